@@ -1,0 +1,30 @@
+# make run   - installs what is missing, builds the client optimised and starts it
+# make test  - installs what is missing, builds with the sanitizers and runs every test
+# make bench - builds optimised and runs the benchmarks
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS = -G Ninja -Wno-dev
+
+.PHONY: run test bench deps build-release build-test clean
+
+deps:
+	@tools/install-deps.sh
+
+build-release: deps
+	@cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DKO_BENCH=ON >/dev/null
+	@cmake --build build/release -j $(JOBS)
+
+run: build-release
+	./build/release/ko
+
+build-test: deps
+	@cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKO_SANITIZE=ON >/dev/null
+	@cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench: build-release
+	@for b in build/release/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build

@@ -1,0 +1,9 @@
+// Configuration files that the server keeps for the client. The server turns
+// the service on or off through bit 1 of the character-list flags.
+#pragma once
+
+class ServerConfigFiles {
+ public:
+  static void SetEnabled(bool on);
+  static bool IsEnabled();
+};

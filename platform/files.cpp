@@ -1,0 +1,267 @@
+// Files, folders and memory maps over POSIX. Names are resolved one part at a
+// time, exactly first and then ignoring ASCII case, because the game's data
+// files carry names whose case differs from the names the code asks for.
+#include "platform/platform_local.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace plat {
+
+namespace {
+
+std::string Slashes(const std::string& path) {
+  std::string s = path;
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  size_t n = strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x + 32);
+    if (y >= 'A' && y <= 'Z') y = char(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` called `part`, exactly or else ignoring case.
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& part) {
+  std::string exact = folder.empty() ? part : (folder == "/" ? "/" + part : folder + "/" + part);
+  if (Exists(exact)) return exact;
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = readdir(d)) {
+    if (SameIgnoringCase(part, e->d_name)) {
+      found = folder.empty() ? std::string(e->d_name)
+                             : (folder == "/" ? "/" : folder + "/") + e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+std::vector<std::string> Parts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : path) {
+    if (c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+// Resolves every part but (optionally) the last. Returns false when a part
+// is missing; `out` then holds what was resolved plus the rest as given.
+bool ResolveParts(const std::string& path, bool keepLast, std::string* out) {
+  std::string p = Slashes(path);
+  if (p.empty()) return false;
+  if (Exists(p)) {
+    *out = p;
+    return true;
+  }
+  std::string folder = p[0] == '/' ? "/" : "";
+  std::vector<std::string> parts = Parts(p);
+  bool ok = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool last = i + 1 == parts.size();
+    std::optional<std::string> next;
+    if (ok && !(last && keepLast) && part != "." && part != "..") next = FindEntry(folder, part);
+    if (!next) {
+      if (!(last && keepLast) && part != "." && part != "..") ok = false;
+      next = folder.empty() ? part : (folder == "/" ? "/" + part : folder + "/" + part);
+    }
+    folder = *next;
+  }
+  *out = folder;
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> ResolvePath(const std::string& path) {
+  std::string out;
+  if (!ResolveParts(path, false, &out)) return std::nullopt;
+  return out;
+}
+
+std::string ResolveForCreate(const std::string& path) {
+  std::string out;
+  ResolveParts(path, false, &out);
+  if (Exists(out)) return out;
+  ResolveParts(path, true, &out);
+  return out;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  std::string f = Slashes(folder), n = Slashes(name);
+  if (f.empty()) return n;
+  if (!n.empty() && n[0] == '/') return n;
+  if (f.back() != '/') f.push_back('/');
+  return f + n;
+}
+
+bool StatPath(const std::string& path, FileInfo* info) {
+  struct stat st;
+  if (stat(Slashes(path).c_str(), &st) != 0) return false;
+  info->size = uint64_t(st.st_size);
+  info->isFolder = S_ISDIR(st.st_mode);
+  info->modified = int64_t(st.st_mtime);
+  return true;
+}
+
+bool MakeFolder(const std::string& path) {
+  std::string p = Slashes(path);
+  if (mkdir(p.c_str(), 0755) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolders(const std::string& path) {
+  std::string p = Slashes(path);
+  for (size_t i = 1; i <= p.size(); ++i) {
+    if (i == p.size() || p[i] == '/') {
+      if (!MakeFolder(p.substr(0, i))) return false;
+    }
+  }
+  return true;
+}
+
+bool RenamePath(const std::string& from, const std::string& to) {
+  return rename(Slashes(from).c_str(), Slashes(to).c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return unlink(Slashes(path).c_str()) == 0; }
+
+std::vector<std::string> ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* d = opendir(Slashes(path).c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d)) {
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  }
+  closedir(d);
+  return names;
+}
+
+std::string CurrentFolder() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+bool ChangeFolder(const std::string& path) { return chdir(Slashes(path).c_str()) == 0; }
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return CurrentFolder();
+  std::string exe(buf, size_t(n));
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? CurrentFolder() : exe.substr(0, slash);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  FILE* f = fopen(Slashes(path).c_str(), "rb");
+  if (!f) return false;
+  bytes->clear();
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+  bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
+  FILE* f = fopen(Slashes(path).c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || fwrite(data, 1, size, f) == size;
+  ok = (fclose(f) == 0) && ok;
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Maps
+
+bool MapFileReadOnly(const std::string& path, MappedFile* out) {
+  *out = MappedFile{};
+  int fd = open(Slashes(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  out->size = size_t(st.st_size);
+  out->handle = fd;
+  if (out->size == 0) return true;   // an empty file maps to no bytes
+  void* p = mmap(nullptr, out->size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (p == MAP_FAILED) {
+    close(fd);
+    *out = MappedFile{};
+    return false;
+  }
+  out->data = static_cast<uint8_t*>(p);
+  return true;
+}
+
+bool MapFileReadWrite(const std::string& path, size_t size, MappedFile* out) {
+  *out = MappedFile{};
+  if (size == 0) return false;
+  int fd = open(Slashes(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || (uint64_t(st.st_size) < size && ftruncate(fd, off_t(size)) != 0)) {
+    close(fd);
+    return false;
+  }
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) {
+    close(fd);
+    return false;
+  }
+  out->data = static_cast<uint8_t*>(p);
+  out->size = size;
+  out->writable = true;
+  out->handle = fd;
+  return true;
+}
+
+bool FlushMappedFile(MappedFile* map) {
+  if (!map->data || !map->writable) return map->data != nullptr || map->size == 0;
+  return msync(map->data, map->size, MS_SYNC) == 0;
+}
+
+void UnmapFile(MappedFile* map) {
+  if (map->data) {
+    if (map->writable) msync(map->data, map->size, MS_SYNC);
+    munmap(map->data, map->size);
+  }
+  if (map->handle >= 0) close(map->handle);
+  *map = MappedFile{};
+}
+
+}  // namespace plat

@@ -1,0 +1,472 @@
+// The backend-independent half of the platform layer: choosing the backend,
+// the clock source, the event queue and its text synthesis, the window state,
+// message boxes, the exit list and the random source.
+#include "platform/platform_local.h"
+
+#include <ctime>
+#include <stdexcept>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace plat {
+
+PlatformState& State() {
+  static PlatformState state;
+  return state;
+}
+
+// ---------------------------------------------------------------------------
+// Backend
+
+bool Init(Backend backend) {
+  PlatformState& s = State();
+  if (s.sdlStarted) sdl::Stop();
+  s.sdlStarted = false;
+  {
+    std::lock_guard<std::mutex> lock(s.eventLock);
+    s.events.clear();
+  }
+  s.window = WindowState{};
+  s.frame = Frame{};
+  s.backend = Backend::Headless;
+  if (backend == Backend::Headless) {
+    UseVirtualClock(true);
+    return true;
+  }
+  UseVirtualClock(false);
+  if (!sdl::Start()) return false;
+  s.sdlStarted = true;
+  s.backend = Backend::Sdl;
+  s.window.desktop = sdl::Desktop();
+  return true;
+}
+
+void Shutdown() {
+  PlatformState& s = State();
+  if (s.window.exists) DestroyMainWindow();
+  if (s.sdlStarted) sdl::Stop();
+  s.sdlStarted = false;
+  s.backend = Backend::Headless;
+}
+
+Backend CurrentBackend() { return State().backend; }
+
+Backend BackendFromEnvironment() {
+  const char* v = getenv("KO_BACKEND");
+  if (v && strcmp(v, "headless") == 0) return Backend::Headless;
+  return Backend::Sdl;
+}
+
+std::string LastError() { return State().lastError; }
+
+static bool Sdl() { return State().backend == Backend::Sdl; }
+
+// ---------------------------------------------------------------------------
+// Clocks
+
+namespace {
+struct ClockState {
+  bool isVirtual = true;
+  uint32_t ticks = 0;
+  int64_t seconds = 1000000000;   // 2001-09-09, a fixed calendar for tests
+  uint32_t msOfSecond = 0;
+};
+ClockState g_clock;
+}  // namespace
+
+uint32_t Ticks() {
+  if (g_clock.isVirtual) return g_clock.ticks;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+  return uint32_t(ms);
+}
+
+int64_t CalendarSeconds() {
+  if (g_clock.isVirtual) return g_clock.seconds;
+  return int64_t(time(nullptr));
+}
+
+CalendarTime LocalCalendarTime() {
+  time_t t;
+  int ms;
+  if (g_clock.isVirtual) {
+    t = time_t(g_clock.seconds);
+    ms = int(g_clock.msOfSecond);
+  } else {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    t = tv.tv_sec;
+    ms = int(tv.tv_usec / 1000);
+  }
+  tm parts{};
+  if (g_clock.isVirtual)
+    gmtime_r(&t, &parts);   // tests must not depend on the machine's zone
+  else
+    localtime_r(&t, &parts);
+  return CalendarTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                      parts.tm_min, parts.tm_sec, ms, parts.tm_wday};
+}
+
+void UseVirtualClock(bool on) { g_clock.isVirtual = on; }
+bool VirtualClockOn() { return g_clock.isVirtual; }
+
+void SetVirtualClock(uint32_t ticks, int64_t calendarSeconds) {
+  g_clock.ticks = ticks;
+  g_clock.seconds = calendarSeconds;
+  g_clock.msOfSecond = 0;
+}
+
+void AdvanceVirtualClock(uint32_t ms) {
+  g_clock.ticks += ms;   // wraps like the real tick
+  uint64_t total = uint64_t(g_clock.msOfSecond) + ms;
+  g_clock.seconds += int64_t(total / 1000);
+  g_clock.msOfSecond = uint32_t(total % 1000);
+}
+
+void Sleep(uint32_t ms) {
+  if (g_clock.isVirtual) {
+    AdvanceVirtualClock(ms);
+    return;
+  }
+  timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+char16_t ControlCharacterForKey(uint16_t key, uint8_t mods) {
+  switch (key) {
+    case kKeyTab: return 0x09;
+    case kKeyEnter: return 0x0D;
+    case kKeyEscape: return 0x1B;
+    case kKeyBackspace: return 0x08;
+    default: break;
+  }
+  if ((mods & kModCtrl) && !(mods & kModAlt) && key >= kKeyA && key <= kKeyA + 25)
+    return char16_t(key - kKeyA + 1);
+  return 0;
+}
+
+void QueueEvent(const Event& e) {
+  PlatformState& s = State();
+  if (e.type == EventType::KeyDown || e.type == EventType::KeyUp)
+    s.window.keys[e.key & 0xFF] = (e.type == EventType::KeyDown);
+  if (e.type == EventType::Resize) {
+    s.window.width = e.width;
+    s.window.height = e.height;
+  }
+  std::lock_guard<std::mutex> lock(s.eventLock);
+  s.events.push_back(e);
+}
+
+void QueueKeyWithText(uint16_t key, uint8_t mods, bool down, bool repeat, bool textFollows) {
+  Event e;
+  e.type = down ? EventType::KeyDown : EventType::KeyUp;
+  e.key = key;
+  e.mods = mods;
+  e.repeat = repeat;
+  QueueEvent(e);
+  if (!down || !textFollows) return;
+  if (char16_t c = ControlCharacterForKey(key, mods)) {
+    Event t;
+    t.type = EventType::Text;
+    t.unit = c;
+    t.mods = mods;
+    QueueEvent(t);
+  }
+}
+
+static bool TakeEvent(Event* out) {
+  PlatformState& s = State();
+  std::lock_guard<std::mutex> lock(s.eventLock);
+  if (s.events.empty()) return false;
+  *out = s.events.front();
+  s.events.pop_front();
+  return true;
+}
+
+bool PollEvent(Event* out) {
+  if (Sdl()) sdl::Pump();
+  return TakeEvent(out);
+}
+
+bool WaitEvent(Event* out, uint32_t timeoutMs) {
+  if (PollEvent(out)) return true;
+  if (Sdl()) {
+    sdl::WaitForEvent(timeoutMs);
+    return PollEvent(out);
+  }
+  // Headless: nothing can arrive while we wait, so the wait is the time-out.
+  Sleep(timeoutMs);
+  return TakeEvent(out);
+}
+
+void InjectEvent(const Event& e) {
+  if (e.type == EventType::KeyDown || e.type == EventType::KeyUp) {
+    QueueKeyWithText(e.key, e.mods, e.type == EventType::KeyDown, e.repeat, true);
+    return;
+  }
+  if (e.type == EventType::MouseDown || e.type == EventType::MouseUp ||
+      e.type == EventType::MouseDoubleClick || e.type == EventType::MouseWheel) {
+    State().window.mouseX = e.x;
+    State().window.mouseY = e.y;
+  }
+  QueueEvent(e);
+}
+
+void InjectKey(uint16_t key, uint8_t mods, bool down, bool repeat) {
+  QueueKeyWithText(key, mods, down, repeat, true);
+}
+
+void InjectText(const std::u16string& text) {
+  for (char16_t c : text) {
+    Event t;
+    t.type = EventType::Text;
+    t.unit = c;
+    QueueEvent(t);
+  }
+}
+
+void PostQuit(int code) {
+  Event e;
+  e.type = EventType::Quit;
+  e.quitCode = code;
+  QueueEvent(e);
+}
+
+void GetMousePosition(int* x, int* y) {
+  if (Sdl()) sdl::GetMouse(&State().window.mouseX, &State().window.mouseY);
+  *x = State().window.mouseX;
+  *y = State().window.mouseY;
+}
+
+void SetMousePosition(int x, int y) {
+  State().window.mouseX = x;
+  State().window.mouseY = y;
+  if (Sdl()) sdl::WarpMouse(x, y);
+}
+
+void CaptureMouse(bool on) {
+  State().window.captured = on;
+  if (Sdl()) sdl::Capture(on);
+}
+bool MouseCaptured() { return State().window.captured; }
+
+void ShowSystemCursor(bool on) {
+  State().window.cursorShown = on;
+  if (Sdl()) sdl::ShowCursor(on);
+}
+bool SystemCursorShown() { return State().window.cursorShown; }
+
+bool KeyHeld(uint16_t key) { return State().window.keys[key & 0xFF]; }
+
+bool SetClipboardText(const std::u16string& text) {
+  State().window.clipboard = text;
+  return Sdl() ? sdl::SetClipboard(text) : true;
+}
+
+std::u16string ClipboardText() {
+  if (Sdl()) return sdl::Clipboard();
+  return State().window.clipboard;
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+bool CreateMainWindow(const WindowDesc& desc) {
+  PlatformState& s = State();
+  if (s.window.exists) DestroyMainWindow();
+  if (Sdl() && !sdl::CreateWindow(desc)) return false;
+  s.window.exists = true;
+  s.window.desc = desc;
+  s.window.width = desc.width;
+  s.window.height = desc.height;
+  s.window.fullScreen = desc.fullScreen;
+  return true;
+}
+
+void DestroyMainWindow() {
+  PlatformState& s = State();
+  if (!s.window.exists) return;
+  if (Sdl()) sdl::DestroyWindow();
+  s.window.exists = false;
+}
+
+bool MainWindowExists() { return State().window.exists; }
+
+void SetWindowTitle(const std::string& utf8) {
+  State().window.desc.title = utf8;
+  if (Sdl() && State().window.exists) sdl::SetTitle(utf8);
+}
+
+std::string WindowTitle() { return State().window.desc.title; }
+
+void SetWindowSize(int width, int height) {
+  WindowState& w = State().window;
+  w.width = width;
+  w.height = height;
+  if (Sdl() && w.exists) sdl::SetSize(width, height);
+}
+
+void GetWindowSize(int* width, int* height) {
+  *width = State().window.width;
+  *height = State().window.height;
+}
+
+void SetWindowResizable(bool on) {
+  State().window.desc.resizable = on;
+  if (Sdl() && State().window.exists) sdl::SetResizable(on);
+}
+
+void SetWindowMinimumSize(int width, int height) {
+  State().window.desc.minWidth = width;
+  State().window.desc.minHeight = height;
+  if (Sdl() && State().window.exists) sdl::SetMinimumSize(width, height);
+}
+
+void SetFullScreen(bool on) {
+  State().window.fullScreen = on;
+  if (Sdl() && State().window.exists) sdl::SetFullScreen(on);
+}
+
+bool IsFullScreen() { return State().window.fullScreen; }
+
+DesktopInfo Desktop() { return State().window.desktop; }
+
+// ---------------------------------------------------------------------------
+// Presentation
+
+void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {
+  if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+  PlatformState& s = State();
+  if (Sdl()) {
+    sdl::Present(pixels, width, height, pitch, format);
+    s.frame.presents++;
+    return;
+  }
+  Frame& f = s.frame;
+  f.width = width;
+  f.height = height;
+  f.format = format;
+  f.pixels.resize(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y)
+    memcpy(&f.pixels[size_t(y) * size_t(width)], pixels + size_t(y) * size_t(pitch),
+           size_t(width) * sizeof(uint16_t));
+  f.presents++;
+}
+
+const Frame& LastFrame() { return State().frame; }
+
+// ---------------------------------------------------------------------------
+// Message boxes
+
+BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
+                     BoxIcon icon) {
+  PlatformState& s = State();
+  s.boxes.push_back(RecordedBox{text, caption, buttons, icon});
+  if (Sdl()) return sdl::ShowBox(text, caption, buttons, icon);
+  if (!s.boxAnswers.empty()) {
+    BoxAnswer a = s.boxAnswers.front();
+    s.boxAnswers.pop_front();
+    return a;
+  }
+  return (buttons == BoxButtons::YesNo || buttons == BoxButtons::YesNoCancel) ? BoxAnswer::Yes
+                                                                              : BoxAnswer::Ok;
+}
+
+const std::vector<RecordedBox>& RecordedBoxes() { return State().boxes; }
+void ClearRecordedBoxes() { State().boxes.clear(); }
+void QueueBoxAnswer(BoxAnswer answer) { State().boxAnswers.push_back(answer); }
+
+// ---------------------------------------------------------------------------
+// Exit
+
+namespace {
+struct ExitEntry {
+  std::function<void()> handler;
+  std::string name;
+};
+std::vector<ExitEntry>& ExitList() {
+  static std::vector<ExitEntry> list;
+  return list;
+}
+ExitHook& Hook() {
+  static ExitHook hook;
+  return hook;
+}
+}  // namespace
+
+void AtExit(std::function<void()> handler, const char* name) {
+  ExitList().push_back(ExitEntry{std::move(handler), name ? name : ""});
+}
+
+void RunExitList() {
+  // A handler may register another or exit again; take each off the list
+  // before running it so that none runs twice.
+  std::vector<ExitEntry>& list = ExitList();
+  while (!list.empty()) {
+    ExitEntry e = std::move(list.back());
+    list.pop_back();
+    if (e.handler) e.handler();
+  }
+}
+
+std::vector<std::string> ExitListNames() {
+  std::vector<std::string> names;
+  for (const ExitEntry& e : ExitList()) names.push_back(e.name);
+  return names;
+}
+
+void ClearExitList() { ExitList().clear(); }
+
+void SetExitHook(ExitHook hook) { Hook() = std::move(hook); }
+
+void Exit(int code) {
+  if (Hook()) {
+    Hook()(code, true);
+    throw std::logic_error("exit hook returned");
+  }
+  RunExitList();
+  Shutdown();
+  fflush(nullptr);
+  std::exit(code);
+}
+
+void ExitProcess(int code) {
+  if (Hook()) {
+    Hook()(code, false);
+    throw std::logic_error("exit hook returned");
+  }
+  fflush(nullptr);
+  _exit(code);
+}
+
+void DebugOutput(const std::string& text) {
+  if (Sdl()) {
+    fputs(text.c_str(), stderr);
+    return;
+  }
+  State().debugOutput.push_back(text);
+}
+
+const std::vector<std::string>& RecordedDebugOutput() { return State().debugOutput; }
+
+// ---------------------------------------------------------------------------
+// Random source
+
+namespace {
+uint32_t g_randomState = 1;   // the runtime's state before any seeding
+}
+
+void SeedRandom(uint32_t seed) { g_randomState = seed; }
+
+int Random() {
+  g_randomState = g_randomState * 214013u + 2531011u;
+  return int((g_randomState >> 16) & 0x7FFF);
+}
+
+}  // namespace plat

@@ -1,0 +1,313 @@
+// The client's only door to the operating system.
+//
+// Everything the game needs from the machine (clocks, the window and its
+// events, presenting the back buffer, message boxes, process exit, named
+// single-instance objects, files and maps, the settings store, the random
+// source) goes through this header. No system type crosses it: handles are
+// opaque, records are plain structs.
+//
+// Two backends implement the window side: SDL (a real desktop window) and
+// headless (an in-memory window and frame, injected input, recorded boxes and
+// exits, a virtual clock). Tests always run headless; the client picks one at
+// start from KO_BACKEND ("sdl" or "headless"), SDL by default. Files, maps,
+// named objects and the settings store are POSIX and shared by both.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---------------------------------------------------------------------------
+// Backend
+
+enum class Backend { Headless, Sdl };
+
+// Starts the backend. Safe to call again: a second call shuts the first down.
+// Returns false (and leaves the headless backend in place) when the SDL
+// backend cannot start, for example without a display.
+bool Init(Backend backend);
+void Shutdown();
+Backend CurrentBackend();
+// KO_BACKEND=headless selects the headless backend; anything else SDL.
+Backend BackendFromEnvironment();
+// The last backend error in words, for reports.
+std::string LastError();
+
+// ---------------------------------------------------------------------------
+// Clocks. One program-wide source: the real clocks, or a virtual clock that
+// only moves when told to (the headless backend starts with it on).
+
+// Milliseconds since an arbitrary start; wraps at 2^32.
+uint32_t Ticks();
+
+struct CalendarTime {
+  int year, month, day;        // month 1-12, day 1-31
+  int hour, minute, second;
+  int millisecond;
+  int weekday;                 // 0 Sunday
+};
+// Seconds since 1970-01-01 UTC.
+int64_t CalendarSeconds();
+CalendarTime LocalCalendarTime();
+
+void UseVirtualClock(bool on);
+bool VirtualClockOn();
+void SetVirtualClock(uint32_t ticks, int64_t calendarSeconds);
+void AdvanceVirtualClock(uint32_t ms);
+
+// Sleeps (real clock) or advances the clock (virtual clock).
+void Sleep(uint32_t ms);
+
+// ---------------------------------------------------------------------------
+// Window and events
+
+struct WindowDesc {
+  std::string title;           // UTF-8
+  int width = 640, height = 480;
+  int minWidth = 0, minHeight = 0;
+  bool resizable = false;
+  bool fullScreen = false;
+};
+
+bool CreateMainWindow(const WindowDesc& desc);
+void DestroyMainWindow();
+bool MainWindowExists();
+void SetWindowTitle(const std::string& utf8);
+std::string WindowTitle();
+void SetWindowSize(int width, int height);
+void GetWindowSize(int* width, int* height);
+void SetWindowResizable(bool on);
+void SetWindowMinimumSize(int width, int height);
+void SetFullScreen(bool on);
+bool IsFullScreen();
+
+struct DesktopInfo {
+  int width = 0, height = 0;
+  int bitsPerPixel = 0;
+};
+DesktopInfo Desktop();
+
+// Key numbers are the classic virtual-key numbers, because macros and the key
+// routing store them in files.
+enum Key : uint16_t {
+  kKeyBackspace = 0x08, kKeyTab = 0x09, kKeyEnter = 0x0D, kKeyShift = 0x10,
+  kKeyControl = 0x11, kKeyAlt = 0x12, kKeyPause = 0x13, kKeyCapsLock = 0x14,
+  kKeyEscape = 0x1B, kKeySpace = 0x20, kKeyPageUp = 0x21, kKeyPageDown = 0x22,
+  kKeyEnd = 0x23, kKeyHome = 0x24, kKeyLeft = 0x25, kKeyUp = 0x26,
+  kKeyRight = 0x27, kKeyDown = 0x28, kKeyPrintScreen = 0x2C, kKeyInsert = 0x2D,
+  kKeyDelete = 0x2E, kKey0 = 0x30, kKeyA = 0x41, kKeyNumpad0 = 0x60,
+  kKeyMultiply = 0x6A, kKeyAdd = 0x6B, kKeySeparator = 0x6C,
+  kKeySubtract = 0x6D, kKeyDecimal = 0x6E, kKeyDivide = 0x6F, kKeyF1 = 0x70,
+  kKeyNumLock = 0x90, kKeyScrollLock = 0x91, kKeySemicolon = 0xBA,
+  kKeyEquals = 0xBB, kKeyComma = 0xBC, kKeyMinus = 0xBD, kKeyPeriod = 0xBE,
+  kKeySlash = 0xBF, kKeyBackquote = 0xC0, kKeyLeftBracket = 0xDB,
+  kKeyBackslash = 0xDC, kKeyRightBracket = 0xDD, kKeyQuote = 0xDE,
+};
+
+enum Modifier : uint8_t { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
+
+enum class MouseButton : uint8_t { Left, Right, Middle, X1, X2 };
+
+enum class EventType : uint8_t {
+  KeyDown, KeyUp,
+  Text,          // one UTF-16 unit in `unit`
+  MouseDown, MouseUp, MouseDoubleClick, MouseWheel,
+  Activate, Deactivate,
+  Close,         // the user asked to close the window
+  Resize,        // new client size in width/height
+  Quit,          // the program asked itself to stop (PostQuit)
+};
+
+struct Event {
+  EventType type = EventType::Quit;
+  uint16_t key = 0;          // virtual-key number (key events)
+  bool repeat = false;       // auto-repeat (key down)
+  uint8_t mods = 0;          // Modifier bits held
+  char16_t unit = 0;         // Text
+  MouseButton button = MouseButton::Left;
+  int x = 0, y = 0;          // mouse events: client coordinates
+  int wheel = 0;             // MouseWheel: +1 per notch away from the user
+  int width = 0, height = 0; // Resize
+  int quitCode = 0;          // Quit
+};
+
+// Takes the next event, if any.
+bool PollEvent(Event* out);
+// Waits at most timeoutMs for an event (the virtual clock advances by the
+// wait instead of sleeping). Returns false on time-out.
+bool WaitEvent(Event* out, uint32_t timeoutMs);
+// Queues an event as if the user had made it; key events made here go
+// through the same text synthesis as real ones.
+void InjectEvent(const Event& e);
+// Key down as the backend sees it, then the text it produces: Tab, Enter,
+// Escape, Backspace and Ctrl+letter give their control characters.
+void InjectKey(uint16_t key, uint8_t mods, bool down, bool repeat = false);
+void InjectText(const std::u16string& text);
+// Asks the loop to stop: queues a Quit event with the code.
+void PostQuit(int code);
+
+void GetMousePosition(int* x, int* y);
+void SetMousePosition(int x, int y);     // moves the pointer (headless: injects)
+void CaptureMouse(bool on);
+bool MouseCaptured();
+void ShowSystemCursor(bool on);
+bool SystemCursorShown();
+bool KeyHeld(uint16_t key);              // state of a key right now
+
+bool SetClipboardText(const std::u16string& text);
+std::u16string ClipboardText();
+
+// ---------------------------------------------------------------------------
+// Presentation: a 16-bit frame of the game-window size.
+
+enum class PixelFormat : uint8_t { RGB555, RGB565 };
+
+// Shows `pixels` (width x height, `pitch` pixels per row) in the window,
+// scaled to the window's client area.
+void PresentFrame(const uint16_t* pixels, int width, int height, int pitch,
+                  PixelFormat format);
+
+struct Frame {
+  int width = 0, height = 0;
+  PixelFormat format = PixelFormat::RGB555;
+  std::vector<uint16_t> pixels;   // width * height
+  uint32_t presents = 0;          // how many frames were shown so far
+};
+// Headless: the last frame shown.
+const Frame& LastFrame();
+
+// ---------------------------------------------------------------------------
+// Message boxes and process exit
+
+enum class BoxButtons : uint8_t { Ok, OkCancel, YesNo, YesNoCancel };
+enum class BoxIcon : uint8_t { None, Information, Warning, Error, Question };
+enum class BoxAnswer : uint8_t { Ok, Cancel, Yes, No };
+
+BoxAnswer MessageBox(const std::string& text, const std::string& caption,
+                     BoxButtons buttons = BoxButtons::Ok,
+                     BoxIcon icon = BoxIcon::None);
+
+struct RecordedBox {
+  std::string text, caption;
+  BoxButtons buttons;
+  BoxIcon icon;
+};
+// Headless: every box shown, oldest first; the answers given come from a
+// queue (empty queue: Ok, or Yes for yes/no boxes).
+const std::vector<RecordedBox>& RecordedBoxes();
+void ClearRecordedBoxes();
+void QueueBoxAnswer(BoxAnswer answer);
+
+// The exit list: handlers run last registered first, once, by Exit.
+void AtExit(std::function<void()> handler, const char* name = "");
+void RunExitList();
+std::vector<std::string> ExitListNames();   // registration order
+void ClearExitList();
+
+// Normal end: runs the exit list, then ends the process.
+[[noreturn]] void Exit(int code);
+// Immediate end: the exit list does not run.
+[[noreturn]] void ExitProcess(int code);
+
+// Tests intercept the two calls above: the hook is called with the code and
+// whether the exit list would run, and must not return (it throws).
+using ExitHook = std::function<void(int code, bool runsExitList)>;
+void SetExitHook(ExitHook hook);
+
+// Text for a debugger: stderr with the SDL backend, recorded when headless.
+void DebugOutput(const std::string& text);
+const std::vector<std::string>& RecordedDebugOutput();
+
+// ---------------------------------------------------------------------------
+// Named single-instance objects. A name exists while any process holds it;
+// they live as lock files in the runtime folder, so separate processes see
+// each other.
+
+struct NamedObject;   // opaque
+
+// Creates (or joins) the object. *alreadyExisted tells whether another
+// holder had it. Null only when the runtime folder cannot be used.
+NamedObject* CreateNamedObject(const std::string& name, bool* alreadyExisted);
+// Joins the object only when it exists already; null otherwise.
+NamedObject* OpenNamedObject(const std::string& name);
+void CloseNamedObject(NamedObject* object);
+// The folder for lock files: KO_RUNTIME_DIR, else $XDG_RUNTIME_DIR/kestra,
+// else /tmp/kestra-<uid>. Tests point it elsewhere.
+void SetRuntimeFolder(const std::string& folder);
+std::string RuntimeFolder();
+
+// ---------------------------------------------------------------------------
+// Files. Names may use '\' or '/'; each part is matched case-insensitively
+// when no exact match exists, since the data files' names differ in case from
+// the names the code uses.
+
+// The path of an existing file or folder, or nothing.
+std::optional<std::string> ResolvePath(const std::string& path);
+// As ResolvePath for `name` inside `folder`; for a file still to be created,
+// the existing folders are resolved and the last part kept as given.
+std::string ResolveForCreate(const std::string& path);
+// Joins with '/', turning '\' into '/'.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+struct FileInfo {
+  uint64_t size = 0;
+  bool isFolder = false;
+  int64_t modified = 0;   // seconds since 1970
+};
+bool StatPath(const std::string& path, FileInfo* info);
+bool MakeFolder(const std::string& path);          // one level; true if it exists
+bool MakeFolders(const std::string& path);         // every level
+bool RenamePath(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+std::vector<std::string> ListFolder(const std::string& path);
+std::string CurrentFolder();
+bool ChangeFolder(const std::string& path);
+// The folder of the running program.
+std::string ProgramFolder();
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+
+// Memory maps. A read-only map covers the whole file; a read-write map has a
+// fixed size and makes or extends the file to it.
+struct MappedFile {
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  bool writable = false;
+  int handle = -1;   // owned by the platform layer
+};
+bool MapFileReadOnly(const std::string& path, MappedFile* out);
+bool MapFileReadWrite(const std::string& path, size_t size, MappedFile* out);
+bool FlushMappedFile(MappedFile* map);
+void UnmapFile(MappedFile* map);
+
+// ---------------------------------------------------------------------------
+// The settings store: string and 32-bit values under key paths such as
+// "SOFTWARE\Corvid\Kestra Online\1.0", kept in one text file.
+
+// The store's file: KO_REGISTRY_FILE, else $XDG_CONFIG_HOME/kestra/registry,
+// else ~/.config/kestra/registry.
+void SetRegistryFile(const std::string& path);
+std::string RegistryFile();
+bool RegistryGetString(const std::string& key, const std::string& name, std::string* out);
+bool RegistryGetNumber(const std::string& key, const std::string& name, uint32_t* out);
+bool RegistrySetString(const std::string& key, const std::string& name, const std::string& value);
+bool RegistrySetNumber(const std::string& key, const std::string& name, uint32_t value);
+bool RegistryDelete(const std::string& key, const std::string& name);
+// Forgets what was read, so the next call reads the file again.
+void RegistryReload();
+
+// ---------------------------------------------------------------------------
+// The program-wide random source, with the classic runtime's rule:
+// state = state * 214013 + 2531011; result = (state >> 16) & 0x7FFF.
+// Several parts of the game depend on its exact sequence.
+
+constexpr int kRandMax = 0x7FFF;
+void SeedRandom(uint32_t seed);
+int Random();
+
+}  // namespace plat

@@ -1,0 +1,72 @@
+// Shared state of the platform layer's own files. Nothing outside platform/
+// includes this.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <deque>
+#include <mutex>
+
+namespace plat {
+
+// The window as the program sees it. The headless backend keeps only this;
+// the SDL backend keeps it in step with the real window.
+struct WindowState {
+  bool exists = false;
+  WindowDesc desc;
+  int width = 0, height = 0;
+  bool fullScreen = false;
+  bool captured = false;
+  bool cursorShown = true;
+  int mouseX = 0, mouseY = 0;
+  bool keys[256] = {};
+  std::u16string clipboard;
+  DesktopInfo desktop{1024, 768, 32};
+};
+
+struct PlatformState {
+  Backend backend = Backend::Headless;
+  bool sdlStarted = false;
+  std::string lastError;
+  WindowState window;
+  std::deque<Event> events;
+  std::mutex eventLock;   // the SDL event watch may push from another thread
+  Frame frame;
+  std::vector<RecordedBox> boxes;
+  std::deque<BoxAnswer> boxAnswers;
+  std::vector<std::string> debugOutput;
+};
+
+PlatformState& State();
+
+// Queues an event and, for key downs, the text the key makes.
+void QueueEvent(const Event& e);
+void QueueKeyWithText(uint16_t key, uint8_t mods, bool down, bool repeat, bool textFollows);
+// The control character a key makes on its own (Tab, Enter, Escape,
+// Backspace, Ctrl+letter), or 0.
+char16_t ControlCharacterForKey(uint16_t key, uint8_t mods);
+
+namespace sdl {
+bool Start();
+void Stop();
+bool CreateWindow(const WindowDesc& desc);
+void DestroyWindow();
+void SetTitle(const std::string& title);
+void SetSize(int w, int h);
+void SetResizable(bool on);
+void SetMinimumSize(int w, int h);
+void SetFullScreen(bool on);
+void Pump();                               // moves SDL events into the queue
+void WaitForEvent(uint32_t timeoutMs);
+void Present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format);
+BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon);
+void GetMouse(int* x, int* y);
+void WarpMouse(int x, int y);
+void Capture(bool on);
+void ShowCursor(bool on);
+bool SetClipboard(const std::u16string& text);
+std::u16string Clipboard();
+DesktopInfo Desktop();
+}  // namespace sdl
+
+}  // namespace plat

@@ -1,0 +1,422 @@
+// The SDL backend: a real desktop window, its events, presentation through a
+// streaming texture, message boxes, cursor and clipboard.
+#include "platform/platform_local.h"
+
+#include <SDL.h>
+
+namespace plat::sdl {
+
+namespace {
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+int g_texWidth = 0, g_texHeight = 0;
+PixelFormat g_texFormat = PixelFormat::RGB555;
+
+void Fail(const char* what) {
+  State().lastError = std::string(what) + ": " + SDL_GetError();
+}
+
+// UTF-8 from SDL into UTF-16 units; bad sequences become U+FFFD.
+std::u16string FromUtf8(const char* s) {
+  std::u16string out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+  while (*p) {
+    uint32_t c = *p;
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) {
+      out.push_back(0xFFFD);
+      ++p;
+      continue;
+    }
+    if (extra > 0) c &= (0x3F >> extra);
+    ++p;
+    bool bad = false;
+    for (int i = 0; i < extra; ++i) {
+      if ((*p & 0xC0) != 0x80) {
+        bad = true;
+        break;
+      }
+      c = (c << 6) | (*p++ & 0x3F);
+    }
+    if (bad || c > 0x10FFFF) {
+      out.push_back(0xFFFD);
+      continue;
+    }
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(char16_t(0xD800 + (c >> 10)));
+      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(char16_t(c));
+    }
+  }
+  return out;
+}
+
+std::string ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (c >> 18)));
+      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+uint8_t Mods(uint16_t sdlMods) {
+  uint8_t m = 0;
+  if (sdlMods & KMOD_SHIFT) m |= kModShift;
+  if (sdlMods & KMOD_CTRL) m |= kModCtrl;
+  if (sdlMods & KMOD_ALT) m |= kModAlt;
+  return m;
+}
+
+// SDL key to the virtual-key number; 0 for keys the game has no number for.
+uint16_t VirtualKey(SDL_Keycode k) {
+  if (k >= 'a' && k <= 'z') return uint16_t(kKeyA + (k - 'a'));
+  if (k >= '0' && k <= '9') return uint16_t(kKey0 + (k - '0'));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return uint16_t(kKeyF1 + (k - SDLK_F1));
+  if (k >= SDLK_F13 && k <= SDLK_F24) return uint16_t(kKeyF1 + 12 + (k - SDLK_F13));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return uint16_t(kKeyNumpad0 + 1 + (k - SDLK_KP_1));
+  switch (k) {
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return kKeyEnter;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return kKeyShift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return kKeyControl;
+    case SDLK_LALT: case SDLK_RALT: return kKeyAlt;
+    case SDLK_PAUSE: return kKeyPause;
+    case SDLK_CAPSLOCK: return kKeyCapsLock;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_SPACE: return kKeySpace;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_HOME: return kKeyHome;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_PRINTSCREEN: return kKeyPrintScreen;
+    case SDLK_INSERT: return kKeyInsert;
+    case SDLK_DELETE: return kKeyDelete;
+    case SDLK_KP_0: return kKeyNumpad0;
+    case SDLK_KP_MULTIPLY: return kKeyMultiply;
+    case SDLK_KP_PLUS: return kKeyAdd;
+    case SDLK_KP_MINUS: return kKeySubtract;
+    case SDLK_KP_PERIOD: return kKeyDecimal;
+    case SDLK_KP_DIVIDE: return kKeyDivide;
+    case SDLK_NUMLOCKCLEAR: return kKeyNumLock;
+    case SDLK_SCROLLLOCK: return kKeyScrollLock;
+    case SDLK_SEMICOLON: return kKeySemicolon;
+    case SDLK_EQUALS: return kKeyEquals;
+    case SDLK_COMMA: return kKeyComma;
+    case SDLK_MINUS: return kKeyMinus;
+    case SDLK_PERIOD: return kKeyPeriod;
+    case SDLK_SLASH: return kKeySlash;
+    case SDLK_BACKQUOTE: return kKeyBackquote;
+    case SDLK_LEFTBRACKET: return kKeyLeftBracket;
+    case SDLK_BACKSLASH: return kKeyBackslash;
+    case SDLK_RIGHTBRACKET: return kKeyRightBracket;
+    case SDLK_QUOTE: return kKeyQuote;
+    default: return 0;
+  }
+}
+
+MouseButton Button(uint8_t b) {
+  switch (b) {
+    case SDL_BUTTON_RIGHT: return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+    case SDL_BUTTON_X1: return MouseButton::X1;
+    case SDL_BUTTON_X2: return MouseButton::X2;
+    default: return MouseButton::Left;
+  }
+}
+
+// Window coordinates to the game's client coordinates (the frame is scaled
+// to the window, so a pointer position is scaled back).
+void ToClient(int wx, int wy, int* cx, int* cy) {
+  *cx = wx;
+  *cy = wy;
+  if (!g_window) return;
+  int ww, wh;
+  SDL_GetWindowSize(g_window, &ww, &wh);
+  int gw = State().window.width, gh = State().window.height;
+  if (ww > 0 && wh > 0 && gw > 0 && gh > 0 && (ww != gw || wh != gh)) {
+    *cx = wx * gw / ww;
+    *cy = wy * gh / wh;
+  }
+}
+
+void Translate(const SDL_Event& ev) {
+  Event e;
+  switch (ev.type) {
+    case SDL_QUIT:
+      e.type = EventType::Close;
+      QueueEvent(e);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          e.type = EventType::Close;
+          QueueEvent(e);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          e.type = EventType::Activate;
+          QueueEvent(e);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          e.type = EventType::Deactivate;
+          QueueEvent(e);
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          e.type = EventType::Resize;
+          e.width = ev.window.data1;
+          e.height = ev.window.data2;
+          QueueEvent(e);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      uint16_t vk = VirtualKey(ev.key.keysym.sym);
+      if (vk == 0) break;
+      // SDL sends no text for these keys, so their characters are made here.
+      QueueKeyWithText(vk, Mods(ev.key.keysym.mod), ev.type == SDL_KEYDOWN, ev.key.repeat != 0,
+                       true);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      // Ctrl+letter already made its control character with the key.
+      if (SDL_GetModState() & KMOD_CTRL) break;
+      for (char16_t u : FromUtf8(ev.text.text)) {
+        e.type = EventType::Text;
+        e.unit = u;
+        QueueEvent(e);
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      e.type = ev.type == SDL_MOUSEBUTTONUP ? EventType::MouseUp
+               : ev.button.clicks >= 2      ? EventType::MouseDoubleClick
+                                            : EventType::MouseDown;
+      e.button = Button(ev.button.button);
+      ToClient(ev.button.x, ev.button.y, &e.x, &e.y);
+      QueueEvent(e);
+      break;
+    case SDL_MOUSEWHEEL:
+      e.type = EventType::MouseWheel;
+      e.wheel = ev.wheel.y;
+      GetMouse(&e.x, &e.y);
+      QueueEvent(e);
+      break;
+    default:
+      break;
+  }
+}
+
+uint32_t SdlFormat(PixelFormat f) {
+  return f == PixelFormat::RGB565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+}
+}  // namespace
+
+bool Start() {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    Fail("SDL_Init");
+    return false;
+  }
+  return true;
+}
+
+void Stop() {
+  DestroyWindow();
+  SDL_Quit();
+}
+
+bool CreateWindow(const WindowDesc& desc) {
+  uint32_t flags = SDL_WINDOW_SHOWN;
+  if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (desc.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  g_window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              desc.width, desc.height, flags);
+  if (!g_window) {
+    Fail("SDL_CreateWindow");
+    return false;
+  }
+  if (desc.minWidth > 0 || desc.minHeight > 0)
+    SDL_SetWindowMinimumSize(g_window, desc.minWidth, desc.minHeight);
+  g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+  if (!g_renderer) {
+    Fail("SDL_CreateRenderer");
+    SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+    return false;
+  }
+  SDL_StartTextInput();
+  return true;
+}
+
+void DestroyWindow() {
+  if (g_texture) SDL_DestroyTexture(g_texture);
+  if (g_renderer) SDL_DestroyRenderer(g_renderer);
+  if (g_window) SDL_DestroyWindow(g_window);
+  g_texture = nullptr;
+  g_renderer = nullptr;
+  g_window = nullptr;
+  g_texWidth = g_texHeight = 0;
+}
+
+void SetTitle(const std::string& title) {
+  if (g_window) SDL_SetWindowTitle(g_window, title.c_str());
+}
+
+void SetSize(int w, int h) {
+  if (g_window) SDL_SetWindowSize(g_window, w, h);
+}
+
+void SetResizable(bool on) {
+  if (g_window) SDL_SetWindowResizable(g_window, on ? SDL_TRUE : SDL_FALSE);
+}
+
+void SetMinimumSize(int w, int h) {
+  if (g_window) SDL_SetWindowMinimumSize(g_window, w, h);
+}
+
+void SetFullScreen(bool on) {
+  if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Pump() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) Translate(ev);
+}
+
+void WaitForEvent(uint32_t timeoutMs) {
+  SDL_Event ev;
+  if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
+}
+
+void Present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {
+  if (!g_renderer) return;
+  if (!g_texture || g_texWidth != width || g_texHeight != height || g_texFormat != format) {
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    g_texture = SDL_CreateTexture(g_renderer, SdlFormat(format), SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+    if (!g_texture) {
+      Fail("SDL_CreateTexture");
+      return;
+    }
+    g_texWidth = width;
+    g_texHeight = height;
+    g_texFormat = format;
+  }
+  SDL_UpdateTexture(g_texture, nullptr, pixels, pitch * int(sizeof(uint16_t)));
+  SDL_RenderClear(g_renderer);
+  SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+  SDL_RenderPresent(g_renderer);
+}
+
+BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons,
+                  BoxIcon icon) {
+  uint32_t flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                   : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                              : SDL_MESSAGEBOX_INFORMATION;
+  SDL_MessageBoxButtonData data[3];
+  int count = 0;
+  auto add = [&](BoxAnswer a, const char* label, uint32_t f) {
+    data[count].flags = f;
+    data[count].buttonid = int(a);
+    data[count].text = label;
+    ++count;
+  };
+  switch (buttons) {
+    case BoxButtons::Ok:
+      add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+      break;
+    case BoxButtons::OkCancel:
+      add(BoxAnswer::Ok, "OK", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+      add(BoxAnswer::Cancel, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+      break;
+    case BoxButtons::YesNo:
+      add(BoxAnswer::Yes, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+      add(BoxAnswer::No, "No", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+      break;
+    case BoxButtons::YesNoCancel:
+      add(BoxAnswer::Yes, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+      add(BoxAnswer::No, "No", 0);
+      add(BoxAnswer::Cancel, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+      break;
+  }
+  SDL_MessageBoxData box{flags, g_window, caption.c_str(), text.c_str(), count, data, nullptr};
+  int hit = -1;
+  if (SDL_ShowMessageBox(&box, &hit) != 0 || hit < 0) {
+    // No way to ask (no display): say it on the terminal and take the
+    // default, as the user could not have answered anything else.
+    fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    return BoxAnswer(data[0].buttonid);
+  }
+  return BoxAnswer(hit);
+}
+
+void GetMouse(int* x, int* y) {
+  int wx = 0, wy = 0;
+  SDL_GetMouseState(&wx, &wy);
+  ToClient(wx, wy, x, y);
+}
+
+void WarpMouse(int x, int y) {
+  if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
+}
+
+void Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+void ShowCursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+
+bool SetClipboard(const std::u16string& text) {
+  return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;
+}
+
+std::u16string Clipboard() {
+  char* t = SDL_GetClipboardText();
+  std::u16string out = t ? FromUtf8(t) : std::u16string();
+  SDL_free(t);
+  return out;
+}
+
+DesktopInfo Desktop() {
+  DesktopInfo d{1024, 768, 32};
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    d.width = mode.w;
+    d.height = mode.h;
+    d.bitsPerPixel = int(SDL_BITSPERPIXEL(mode.format));
+    // A 24-bit desktop reports 24 through 32-bit pixels; both are true colour.
+    if (d.bitsPerPixel == 24) d.bitsPerPixel = 32;
+  }
+  return d;
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,44 @@
+// Helpers every test program shares: a private working folder, the exit hook
+// that turns a program exit into an exception, and a scoped temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace test {
+
+// Thrown by the exit hook in place of ending the process.
+struct ExitCalled {
+  int code;
+  bool runsExitList;
+};
+
+// The folder the test program runs in (made fresh for each program).
+const std::string& WorkFolder();
+
+// A new empty folder under the work folder, removed with its contents on
+// destruction.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs a test body in a forked child and returns its exit status; the
+// child's own failures show in the status (1) and on stderr.
+int RunInChild(const std::function<int()>& body);
+
+// Reads a text file whole; empty when missing.
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+
+}  // namespace test
