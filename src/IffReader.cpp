@@ -97,12 +97,19 @@ bool Iff::push(IffTag tag, const char* what, size_t headerSize, uint32_t minSize
     ByteReader r(data_ + position_ + 4, 4);
     size = r.ReadU32BE();
   }
-  // The block, header and all, must lie inside the block around it; a
-  // larger size would have every later read run past the buffer.
-  if (room < headerSize || size < minSize || size > room - 8) {
+  if (room < headerSize) {
+    char text[96];
+    snprintf(text, sizeof text, "%s header cut short: expected %zu bytes, found %zu", what,
+             headerSize, room);
+    error(function, text, 1);
+    return false;
+  }
+  // The block must lie inside the block around it; a larger size would have
+  // every later read run past the buffer.
+  if (size < minSize || size > room - 8) {
     char text[128];
     snprintf(text, sizeof text, "%s size %u does not fit: expected %u to %zu", what, unsigned(size),
-             unsigned(minSize), room >= 8 ? room - 8 : size_t(0));
+             unsigned(minSize), room - 8);
     error(function, text, 1);
     return false;
   }

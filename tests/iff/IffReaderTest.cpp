@@ -346,3 +346,84 @@ TEST(IffReader, ErrorLineIsCutAtItsBuffer) {
   EXPECT_EQ(report, "File:" + std::string(Iff::kErrorLineSize - 1 - 5, 'n') +
                         " bool Iff::exitForm (IffTag tag)\n");
 }
+
+// Sizes that run past the block around them, or past the buffer, are
+// reported and the block is not entered. Each file sits in a buffer of
+// exactly its size, so a read past it would stop the sanitizer.
+TEST(IffReader, TruncatedAndLyingSizesAreReportedNotRead) {
+  const std::string after(20, 'z');   // room in the buffer past the FORM
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<IffTag> forms;   // entered first
+    bool chunk;                  // then a chunk of the tag at the position
+    std::string report;
+  };
+  const std::string tail = " bool Iff::enterForm (IffTag tag)\n";
+  const std::string chunkTail = " bool Iff::enterChunk (IffTag tag)\n";
+  const Case cases[] = {
+      {"form past the buffer", "FORM" + Be32(100) + "DATA", {}, false,
+       "File:s.iff, Path:: FORM size 100 does not fit: expected 4 to 4 Tag at current position = "
+       "'FORM'." + tail},
+      {"form too small for its type", "FORM" + Be32(2) + "DATA", {}, false,
+       "File:s.iff, Path:: FORM size 2 does not fit: expected 4 to 4 Tag at current position = "
+       "'FORM'." + tail},
+      {"form header cut off", "FORM" + std::string("\0\0", 2), {}, false,
+       "File:s.iff, Path:: Cannot enter FORM ' Tag at current position = 'FORM'." + tail},
+      {"inner form past its parent", Form("DATA", "FORM" + Be32(50) + "LANG") + after, {DATA}, false,
+       "File:s.iff, Path:/DATA: FORM size 50 does not fit: expected 4 to 4 Tag at current position "
+       "= 'FORM'." + tail},
+      {"chunk past its form", Form("DATA", "TEXT" + Be32(10) + "ab") + after, {DATA}, true,
+       "File:s.iff, Path:/DATA: CHUNK size 10 does not fit: expected 0 to 2 Tag at current position "
+       "= 'TEXT'." + chunkTail},
+      {"chunk size of all ones", Form("DATA", "TEXT" + Be32(0xFFFFFFFF) + "abcd"), {DATA}, true,
+       "File:s.iff, Path:/DATA: CHUNK size 4294967295 does not fit: expected 0 to 4 Tag at current "
+       "position = 'TEXT'." + chunkTail},
+      {"chunk header cut off", Form("DATA", "TEXT" + std::string("\0\0", 2)), {DATA}, true,
+       "File:s.iff, Path:/DATA: CHUNK header cut short: expected 8 bytes, found 6 Tag at current "
+       "position = 'TEXT'." + chunkTail},
+      {"file cut inside a chunk", Form("DATA", Chunk("TEXT", "abcdef")).substr(0, 20), {}, false,
+       "File:s.iff, Path:: FORM size 18 does not fit: expected 4 to 12 Tag at current position = "
+       "'FORM'." + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = Of(c.file);
+    Iff iff(b.data(), b.size());
+    iff.setFileName("s.iff");
+    for (IffTag t : c.forms) ASSERT_TRUE(iff.enterForm(t));
+    size_t at = iff.offset();
+    std::string report = FatalOf([&] {
+      if (c.chunk)
+        iff.enterChunk(iff.getCurrentTag());
+      else
+        iff.enterForm(0);
+    });
+    EXPECT_EQ(report, c.report);
+    EXPECT_EQ(iff.depth(), int(c.forms.size()));
+    EXPECT_EQ(iff.offset(), at);
+  }
+}
+
+// A tag that would start past the innermost block is not one of its blocks.
+TEST(IffReader, LookingAheadStaysInsideTheBlock) {
+  Bytes b = Of(Form("DATA", "ab") + Chunk("TEXT", "x"));
+  Iff iff(b.data(), b.size());
+  ASSERT_TRUE(iff.enterForm(DATA));
+  EXPECT_EQ(iff.getCurrentTag(), 0u);   // "ab" and then the FORM's end
+  EXPECT_FALSE(iff.isChunk(IffTagOf("abTE")));
+  EXPECT_EQ(iff.charsLeft(), 2u);
+}
+
+// A writer that left a chunk's pad byte out of its FORM's size: leaving
+// the chunk stops at the FORM's end.
+TEST(IffReader, PadBytePastTheFormStopsAtItsEnd) {
+  Bytes b = Of("FORM" + Be32(15) + "DATA" + "ABCD" + Be32(3) + "xyz");
+  Iff iff(b.data(), b.size());
+  ASSERT_TRUE(iff.enterForm(DATA));
+  ASSERT_TRUE(iff.enterChunk(IffTagOf("ABCD")));
+  ASSERT_TRUE(iff.exitChunk(0, 0));
+  EXPECT_EQ(iff.offset(), b.size());
+  EXPECT_TRUE(iff.atEndOfForm());
+  EXPECT_TRUE(iff.exitForm(DATA));
+}
