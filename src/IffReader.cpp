@@ -90,13 +90,7 @@ bool Iff::push(IffTag tag, const char* what, size_t headerSize, uint32_t minSize
     error(function, text, 1);
     return false;
   }
-  size_t end = limit();
-  size_t room = end - position_;   // at least the 4 bytes of the tag
-  uint32_t size = 0;
-  if (room >= 8) {
-    ByteReader r(data_ + position_ + 4, 4);
-    size = r.ReadU32BE();
-  }
+  size_t room = limit() - position_;   // at least the 4 bytes of the tag
   if (room < headerSize) {
     char text[96];
     snprintf(text, sizeof text, "%s header cut short: expected %zu bytes, found %zu", what,
@@ -104,6 +98,8 @@ bool Iff::push(IffTag tag, const char* what, size_t headerSize, uint32_t minSize
     error(function, text, 1);
     return false;
   }
+  ByteReader sizeField(data_ + position_ + 4, 4);
+  uint32_t size = sizeField.ReadU32BE();
   // The block must lie inside the block around it; a larger size would have
   // every later read run past the buffer.
   if (size < minSize || size > room - 8) {
@@ -127,18 +123,22 @@ bool Iff::push(IffTag tag, const char* what, size_t headerSize, uint32_t minSize
   return true;
 }
 
+bool Iff::refuse(const char* function, const char* text, IffTag tag, bool namesTag) {
+  char line[96];
+  if (namesTag)
+    snprintf(line, sizeof line, "%s '%c%c%c%c'", text, TagChar(tag, 0), TagChar(tag, 1),
+             TagChar(tag, 2), TagChar(tag, 3));
+  else
+    snprintf(line, sizeof line, "%s", text);
+  error(function, line, 1);
+  return false;
+}
+
 bool Iff::enterForm(IffTag tag) {
   static const char* const kFunction = "bool Iff::enterForm (IffTag tag)";
   if (noCurrentData()) return false;
-  if (!isForm(tag)) {
-    char text[64];
-    snprintf(text, sizeof text, "Cannot enter FORM '%c%c%c%c'", TagChar(tag, 0), TagChar(tag, 1),
-             TagChar(tag, 2), TagChar(tag, 3));
-    error(kFunction, text, 1);
-    return false;
-  }
-  IffTag type = tagAt(position_ + 8, limit());
-  if (!push(type, "FORM", 12, 4, kFunction)) return false;
+  if (!isForm(tag)) return refuse(kFunction, "Cannot enter FORM", tag, true);
+  if (!push(tagAt(position_ + 8, limit()), "FORM", 12, 4, kFunction)) return false;
   lastFormSize_ = stack_[size_t(depth_ - 1)].size;
   return true;
 }
@@ -146,13 +146,7 @@ bool Iff::enterForm(IffTag tag) {
 bool Iff::enterChunk(IffTag tag) {
   static const char* const kFunction = "bool Iff::enterChunk (IffTag tag)";
   if (noCurrentData()) return false;
-  if (!isChunk(tag)) {
-    char text[64];
-    snprintf(text, sizeof text, "Cannot enter CHUNK '%c%c%c%c'", TagChar(tag, 0), TagChar(tag, 1),
-             TagChar(tag, 2), TagChar(tag, 3));
-    error(kFunction, text, 1);
-    return false;
-  }
+  if (!isChunk(tag)) return refuse(kFunction, "Cannot enter CHUNK", tag, true);
   if (!push(tag, "CHUNK", 8, 0, kFunction)) return false;
   lastChunkSize_ = stack_[size_t(depth_ - 1)].size;
   return true;
@@ -160,16 +154,7 @@ bool Iff::enterChunk(IffTag tag) {
 
 bool Iff::exitChunk(IffTag tag, int check) {
   static const char* const kFunction = "bool Iff::exitChunk (IffTag tag)";
-  if (depth_ <= 0) {
-    char text[64];
-    if (tag)
-      snprintf(text, sizeof text, "depth <= 0. Cannot exit CHUNK '%c%c%c%c'", TagChar(tag, 0),
-               TagChar(tag, 1), TagChar(tag, 2), TagChar(tag, 3));
-    else
-      snprintf(text, sizeof text, "depth <= 0. Cannot exit CHUNK");
-    error(kFunction, text, 1);
-    return false;
-  }
+  if (depth_ <= 0) return refuse(kFunction, "depth <= 0. Cannot exit CHUNK", tag, tag != 0);
   const IffEntry e = stack_[size_t(depth_ - 1)];
   if (check == 1 && position_ != e.end()) error(kFunction, "extra data in CHUNK", 1);
   --depth_;
@@ -182,16 +167,7 @@ bool Iff::exitChunk(IffTag tag, int check) {
 
 bool Iff::exitForm(IffTag tag) {
   static const char* const kFunction = "bool Iff::exitForm (IffTag tag)";
-  if (depth_ <= 0) {
-    char text[64];
-    if (tag)
-      snprintf(text, sizeof text, "depth <= 0. Cannot exit FORM '%c%c%c%c'", TagChar(tag, 0),
-               TagChar(tag, 1), TagChar(tag, 2), TagChar(tag, 3));
-    else
-      snprintf(text, sizeof text, "depth <= 0. Cannot exit FORM");
-    error(kFunction, text, 1);
-    return false;
-  }
+  if (depth_ <= 0) return refuse(kFunction, "depth <= 0. Cannot exit FORM", tag, tag != 0);
   --depth_;
   position_ = stack_[size_t(depth_)].end();
   return true;

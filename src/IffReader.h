@@ -116,6 +116,9 @@ class Iff {
   // The tag at an offset when four bytes lie before end, else 0.
   IffTag tagAt(size_t at, size_t end) const;
   bool noCurrentData() const;
+  // Reports text (with the four characters of tag when namesTag) as fatal;
+  // false.
+  bool refuse(const char* function, const char* text, IffTag tag, bool namesTag);
   bool push(IffTag tag, const char* what, size_t headerSize, uint32_t minSize, const char* function);
   // Room check of the reads: reports when fewer than need bytes are left.
   size_t roomForRead(size_t need, const char* function);

@@ -14,28 +14,21 @@ bool IffWriter::inChunk(const char* what) {
   return true;
 }
 
-void IffWriter::beginForm(IffTag type) {
+void IffWriter::openBlock(bool isForm, IffTag tag) {
   if (!ok()) return;
   if (!open_.empty() && !open_.back().isForm) {
-    fail("FORM begun inside a CHUNK");
+    fail(isForm ? "FORM begun inside a CHUNK" : "CHUNK begun inside a CHUNK");
     return;
   }
-  out_.U32BE(kIffForm);
-  open_.push_back({out_.size(), true, type});
+  out_.U32BE(isForm ? kIffForm : tag);
+  open_.push_back({out_.size(), isForm, tag});
   out_.U32BE(0);
-  out_.U32BE(type);
+  if (isForm) out_.U32BE(tag);
 }
 
-void IffWriter::beginChunk(IffTag tag) {
-  if (!ok()) return;
-  if (!open_.empty() && !open_.back().isForm) {
-    fail("CHUNK begun inside a CHUNK");
-    return;
-  }
-  out_.U32BE(tag);
-  open_.push_back({out_.size(), false, tag});
-  out_.U32BE(0);
-}
+void IffWriter::beginForm(IffTag type) { openBlock(true, type); }
+
+void IffWriter::beginChunk(IffTag tag) { openBlock(false, tag); }
 
 bool IffWriter::closeBlock(bool isForm, const char* what) {
   if (!ok()) return false;

@@ -53,6 +53,7 @@ class IffWriter {
 
   bool fail(const char* what);
   bool inChunk(const char* what);
+  void openBlock(bool isForm, IffTag tag);
   bool closeBlock(bool isForm, const char* what);
 
   ByteWriter out_;
