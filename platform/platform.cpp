@@ -60,6 +60,13 @@ Backend BackendFromEnvironment() {
 
 std::string LastError() { return State().lastError; }
 
+std::string MessagesLocale() {
+  // The order in which the C library itself picks the messages locale.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = getenv(name); v && *v) return v;
+  return {};
+}
+
 static bool Sdl() { return State().backend == Backend::Sdl; }
 
 // ---------------------------------------------------------------------------

@@ -285,6 +285,10 @@ bool MapFileReadWrite(const std::string& path, size_t size, MappedFile* out);
 bool FlushMappedFile(MappedFile* map);
 void UnmapFile(MappedFile* map);
 
+// The locale the user reads messages in, as POSIX names it ("de_DE.UTF-8"):
+// LC_ALL, else LC_MESSAGES, else LANG; empty when none is set.
+std::string MessagesLocale();
+
 // ---------------------------------------------------------------------------
 // The settings store: string and 32-bit values under key paths such as
 // "SOFTWARE\Corvid\Kestra Online\1.0", kept in one text file.

@@ -1,0 +1,14 @@
+// The skill-name table: one record per skill whose name field holds 80
+// UTF-16 units. The language start-up writes the names from the localised
+// strings; the skills window and the skill groups read them.
+#pragma once
+
+constexpr int kSkillNameCount = 52;
+constexpr int kSkillNameUnits = 80;
+
+// The name field of a skill (kSkillNameUnits units, NUL-terminated), or null
+// for a number outside 0..kSkillNameCount - 1.
+char16_t* SkillNameField(int skill);
+// Writes a name, cut to kSkillNameUnits - 1 units and a terminator.
+void SetSkillName(int skill, const char16_t* name);
+const char16_t* GetSkillName(int skill);

@@ -1,0 +1,111 @@
+#include "LanguageWriter.h"
+
+#include "IffWriter.h"
+
+namespace {
+
+constexpr IffTag kData = IffTagOf("DATA");
+constexpr IffTag kLang = IffTagOf("LANG");
+
+}  // namespace
+
+std::vector<uint8_t> BuildLangCodeFile(const std::vector<LanguageCodeEntry>& entries) {
+  IffWriter w;
+  w.beginForm(kData);
+  w.beginForm(kLang);
+  w.beginForm(IffTagOf("WIN3"));
+  for (const LanguageCodeEntry& e : entries) {
+    w.beginChunk(IffTagOf("CODE"));
+    w.writeString(e.code);
+    w.writeInt32(e.id, false);
+    w.writeString(e.name);
+    w.writeString(e.country);
+    w.endChunk();
+  }
+  w.endForm();
+  w.endForm();
+  w.endForm();
+  return w.complete() ? w.data() : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> BuildClilocFile(const ClilocEntries& entries) {
+  ByteWriter w;
+  w.U32LE(2);   // header values, not read by the client
+  w.U16LE(1);
+  for (const auto& [number, text] : entries) {
+    const size_t length = text.size() > 0xFFFF ? 0xFFFF : text.size();
+    w.U32LE(uint32_t(number));
+    w.U8(0);
+    w.U16LE(uint16_t(length));
+    w.Bytes(text.data(), length);
+  }
+  return std::vector<uint8_t>(w.bytes().begin(), w.bytes().end());
+}
+
+std::vector<uint8_t> BuildLanguageSection(const LanguageSectionSpec& spec) {
+  const size_t n = spec.texts.size();
+  auto fits = [n](size_t size) { return size == 0 || size == n; };
+  if (!fits(spec.colours.size()) || !fits(spec.fonts.size()) || !fits(spec.positions.size()) ||
+      !fits(spec.frames.size()) || !fits(spec.keys.size()))
+    return {};
+  IffWriter w;
+  w.beginForm(kData);
+  w.beginForm(kLang);
+  w.beginChunk(IffTagOf("INFO"));
+  w.writeString(spec.code);
+  w.writeInt32(spec.charSize, false);
+  w.writeInt32(spec.info2, false);
+  w.writeString(spec.name);
+  w.writeInt32(spec.info3, false);
+  w.writeInt32(int32_t(n), false);
+  w.endChunk();
+
+  w.beginChunk(IffTagOf("TEXT"));
+  for (const std::u16string& text : spec.texts) {
+    if (spec.charSize == 2) {
+      w.writeUtf16String(text);
+    } else {
+      std::string narrow;
+      for (char16_t unit : text) narrow.push_back(char(uint8_t(unit)));
+      w.writeString(narrow);
+    }
+  }
+  w.endChunk();
+  auto pairs = [&w](IffTag tag, const std::vector<std::pair<int32_t, int32_t>>& values) {
+    if (values.empty()) return;
+    w.beginChunk(tag);
+    for (const auto& [a, b] : values) {
+      w.writeInt32(a, false);
+      w.writeInt32(b, false);
+    }
+    w.endChunk();
+  };
+  if (!spec.colours.empty()) {
+    w.beginChunk(IffTagOf("COLR"));
+    for (const auto& c : spec.colours) {
+      w.writeInt32(c.red, false);
+      w.writeInt32(c.green, false);
+      w.writeInt32(c.blue, false);
+    }
+    w.endChunk();
+  }
+  if (!spec.fonts.empty()) {
+    w.beginChunk(IffTagOf("FONT"));
+    for (int32_t f : spec.fonts) w.writeInt32(f, false);
+    w.endChunk();
+  }
+  pairs(IffTagOf("POSN"), spec.positions);
+  pairs(IffTagOf("TIME"), spec.frames);
+  if (!spec.keys.empty()) {
+    w.beginChunk(IffTagOf("TKEY"));
+    for (const auto& list : spec.keys) {
+      w.writeInt32(list.stringIndex, false);
+      w.writeInt32(int32_t(list.keys.size()), false);
+      for (int32_t k : list.keys) w.writeInt32(k, false);
+    }
+    w.endChunk();
+  }
+  w.endForm();
+  w.endForm();
+  return w.complete() ? w.data() : std::vector<uint8_t>{};
+}
