@@ -379,6 +379,8 @@ void LanguageManager::setUserLanguageCodeString(const char* code) { CopyCode(g.u
 
 const MegaCliloc& LanguageManager::table() { return g.table; }
 
+void LanguageManager::resetForTests() { g = LanguageState{}; }
+
 UniString& GetClilocString(UniString& result, int32_t number, int quiet) {
   // One buffer for every lookup; the text is copied out before returning.
   static char16_t buffer[kLookupUnits];

@@ -85,6 +85,9 @@ class LanguageManager {
   static void setUserLanguageCodeString(const char* code);
 
   static const MegaCliloc& table();
+  // Forgets everything, started or not (a test whose start-up ended in a
+  // fatal report leaves a half-made state behind).
+  static void resetForTests();
 };
 
 // The three-letter language of a POSIX locale name ("en_US.UTF-8" gives
