@@ -78,28 +78,29 @@ void WriteItemRecord(ByteWriter& w, const ItemTileData& t) {
   WriteName(w, t.name);
 }
 
-// Refuses a group that is out of range or not whole; reports why.
-bool CheckGroup(const char* who, int group, int first, int last, size_t size, size_t expected) {
+// The start of a rewrite: the group must be one of first-last and whole,
+// and the file must open (mapped up to the group's end; it must exist
+// already, a rewrite never makes a new one). Each refusal is reported and
+// changes nothing. Groups first-last lie one after another from `base`.
+bool BeginRewrite(const char* who, int group, int first, int last, const uint8_t* data, size_t size,
+                  size_t base, size_t groupSize, size_t* offset, plat::MappedFile* map) {
+  if (!data) size = 0;
   if (group < first || group > last) {
     KOReport::error("%s: group %d is outside %d-%d; the group is ignored.\n", who, group, first, last);
     return false;
   }
-  if (size < expected) {
-    KOReport::error("%s: group %d holds %zu bytes, expected %zu; the group is ignored.\n", who, group,
-                    size, expected);
+  if (size < groupSize) {
+    KOReport::error("%s: group %d holds %zu bytes, expected %zu; the group is ignored.\n", who, group, size,
+                    groupSize);
     return false;
   }
-  return true;
-}
-
-// tiledata.mul mapped for writing up to the end of one group; the file must
-// exist already (a rewrite never makes a new one).
-bool OpenForRewrite(size_t end, plat::MappedFile* map) {
+  *offset = base + groupSize * size_t(group - first);
   std::optional<std::string> path = gamefiles::FindDataFile(kTileDataFileName);
-  if (!path || !plat::MapFileReadWrite(*path, end, map)) {
+  if (!path || !plat::MapFileReadWrite(*path, *offset + groupSize, map)) {
     KOReport::error(kCannotOpen, kTileDataFileName);
     return false;
   }
+  AllocateTileData();
   return true;
 }
 
@@ -149,14 +150,12 @@ bool CObjectManager::LoadTileData() {
 }
 
 bool CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size) {
-  const char* who = "CObjectManager::SetItemTileData";
-  if (!data) size = 0;
-  if (!CheckGroup(who, group, kFirstItemTileGroup, kLastItemTileGroup, size, kItemTileGroupSize)) return false;
   // Item group 512 lies right after the land groups.
-  size_t offset = size_t(kItemTileGroupsOffset) + size_t(kItemTileGroupSize) * size_t(group - kFirstItemTileGroup);
+  size_t offset = 0;
   plat::MappedFile map;
-  if (!OpenForRewrite(offset + kItemTileGroupSize, &map)) return false;
-  AllocateTileData();
+  if (!BeginRewrite("CObjectManager::SetItemTileData", group, kFirstItemTileGroup, kLastItemTileGroup, data, size,
+                    kItemTileGroupsOffset, kItemTileGroupSize, &offset, &map))
+    return false;
 
   const TileDataHooks& hooks = GetTileDataHooks();
   ByteReader r(data, size);
@@ -179,18 +178,16 @@ bool CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size
 }
 
 bool CObjectManager::SetLandTileData(int group, const uint8_t* data, size_t size) {
-  const char* who = "CObjectManager::SetLandTileData";
-  if (!data) size = 0;
-  if (!CheckGroup(who, group, 0, kTileGroupCount - 1, size, kLandTileGroupSize)) return false;
-  size_t offset = size_t(kLandTileGroupSize) * size_t(group);
+  size_t offset = 0;
   plat::MappedFile map;
-  if (!OpenForRewrite(offset + kLandTileGroupSize, &map)) return false;
-  AllocateTileData();
+  if (!BeginRewrite("CObjectManager::SetLandTileData", group, 0, kTileGroupCount - 1, data, size, 0,
+                    kLandTileGroupSize, &offset, &map))
+    return false;
 
   const TileDataHooks& hooks = GetTileDataHooks();
   ByteReader r(data, size);
   ByteWriter w;
-  w.U32LE(r.ReadU32LE());
+  w.U32LE(r.ReadU32LE());   // the header goes back unchanged
   for (int i = 0; i < kTileRecordsPerGroup; ++i) {
     uint32_t id = uint32_t(kTileRecordsPerGroup * group + i);
     LandTileData t = ReadLandRecord(r);
