@@ -183,6 +183,20 @@ TEST_F(DefTableFile, RedirectedBodiesAreRefusedInEveryTable) {
   }
 }
 
+// Even for a body the conversion table redirects while the file is read,
+// the first line of its id stays.
+TEST_F(DefTableFile, FirstLineWinsForRedirectedBodiesToo) {
+  BodyConvTable::Set(50, {1050, -1});
+  SetExpansionAnimFilesPresent(1, true);
+  SetServerFeatures(kFeatureExpansionAnims2);
+  ArtTable t;
+  t.InitTable(Write("body.def", "50 {1} 0\n50 {2} 0\n"));
+  EXPECT_FALSE(t.contains(50));
+  ResetServerFeatures();
+  ASSERT_TRUE(t.contains(50));
+  EXPECT_EQ(t.find(50)->alternatives, Alts{1});
+}
+
 TEST_F(DefTableFile, ArtTableTakesOnlyMissingArt) {
   SetDefTableLookups({[](uint16_t id) { return id == 16400; }, nullptr});
   ArtDefTable t;

@@ -120,7 +120,10 @@ void ArtTable::ReadFile(const std::string& path) {
     DefLine line;
     if (!ParseLine(text, &line)) continue;
     ++lineCount_;
-    if (!contains(line.id)) insert(line.id, line.entry);
+    // The first accepted line of an id wins. The map is asked directly: the
+    // body-conversion refusal of contains() depends on what the server
+    // enables later and must not let a later line replace an earlier one.
+    if (!entries_.count(line.id)) insert(line.id, line.entry);
   }
 }
 

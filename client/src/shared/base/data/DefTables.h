@@ -32,9 +32,9 @@ class ArtTable {
 
   virtual ~ArtTable() = default;
 
-  // Reads a file into the table: for each accepted line whose id the table
-  // does not contain yet, insert (so the first line of an id wins). A
-  // missing file is reported and leaves the table empty.
+  // Reads a file into the table: for each accepted line whose id has no
+  // entry yet, insert (so the first line of an id wins). A missing file is
+  // reported and leaves the table empty.
   virtual void InitTable(const std::string& path);
   // False for an id below 2048 that the body-conversion table redirects to
   // an enabled animation set (in every table); else whether the id has an
