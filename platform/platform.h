@@ -302,6 +302,16 @@ bool RegistryDelete(const std::string& key, const std::string& name);
 void RegistryReload();
 
 // ---------------------------------------------------------------------------
+// Host names. The IPv4 addresses of a host name (first octet in the most
+// significant byte), in the order the system's resolver gives them; empty
+// when the name is unknown. Tests put a resolver of their own in place.
+
+std::vector<uint32_t> ResolveHostIPv4(const std::string& host);
+using HostResolver = std::function<std::vector<uint32_t>(const std::string& host)>;
+// A null resolver puts the system's back.
+void SetHostResolver(HostResolver resolver);
+
+// ---------------------------------------------------------------------------
 // The program-wide random source, with the classic runtime's rule:
 // state = state * 214013 + 2531011; result = (state >> 16) & 0x7FFF.
 // Several parts of the game depend on its exact sequence.
