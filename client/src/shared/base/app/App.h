@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/KOCfg.h"
+#include "app/TextFilters.h"
 
 constexpr int kCharacterSlots = 5;
 constexpr int kMaxIgnored = 20;
 constexpr int kMaxObsceneWords = 80;
-constexpr int kObsceneWordUnits = 30;   // with the terminating zero
 constexpr int kIgnoreNameSize = 30;
 
 // "ignore.lst": records of 34 bytes until the end of the file.
@@ -77,12 +77,13 @@ struct AppState {
 
   IgnoreEntry ignore[kMaxIgnored] = {};
   int ignoreCount = 0;
-  char16_t obscene[kMaxObsceneWords][kObsceneWordUnits] = {};
+  ObsceneWord obscene[kMaxObsceneWords] = {};
   int obsceneCount = 0;
 
   std::vector<SpeechKeyword> speechKeywords;   // in file order, duplicates kept
 
   PendingUse pendingUse;
+  bool useArmed = false;   // the pending use waits for a target (RunPendingUse)
   bool targeting = false;
   int requestedWarMode = -1;   // -1: no request pending
   uint8_t warModeBytes[3] = {4, 0, 0};

@@ -38,7 +38,7 @@ void AddObsceneWord(const std::u16string& word, const std::string& path) {
                       path.c_str(), word.size(), kObsceneWordUnits - 1);
     keep = kObsceneWordUnits - 1;
   }
-  char16_t* slot = g_App.obscene[g_App.obsceneCount++];
+  char16_t* slot = g_App.obscene[g_App.obsceneCount++].data();
   for (size_t i = 0; i < keep; ++i) slot[i] = word[i];
   slot[keep] = 0;
 }
@@ -122,7 +122,7 @@ void CApp::SaveFilterLists(int which) {
   } else {
     name = kObsceneFile;
     for (int i = 0; i < g_App.obsceneCount; ++i) {
-      for (const char16_t* u = g_App.obscene[i]; *u; ++u) w.U16LE(uint16_t(*u + kObsceneShift));
+      for (const char16_t* u = g_App.obscene[i].data(); *u; ++u) w.U16LE(uint16_t(*u + kObsceneShift));
       w.U16LE(kLineFeed + kObsceneShift);
     }
   }

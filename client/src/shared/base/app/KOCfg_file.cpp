@@ -12,6 +12,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/ServerConfigFiles.h"
+#include "app/TextFilters.h"
 #include "data/DataServices.h"
 #include "login/LoginState.h"
 #include "platform/platform.h"
@@ -161,27 +162,9 @@ void SaveDirective(const std::string& characterFile, int32_t id, const char* val
 }  // namespace
 
 std::string SafeFolderName(const char* name) {
-  // The file-name rule: split at every character that separates folders or
-  // is not allowed in a name, and join the pieces each followed by "_".
-  constexpr size_t kMaxName = 28;
-  constexpr const char* kSeparators = "\\/:*?\"<>|.";
-  std::string work = name ? std::string(name).substr(0, kMaxName) : std::string();
-  std::vector<std::string> pieces;
-  size_t at = 0;
-  while (at < work.size()) {
-    size_t sep = work.find_first_of(kSeparators, at);
-    size_t end = sep == std::string::npos ? work.size() : sep;
-    if (end > at) pieces.push_back(work.substr(at, end - at));
-    at = end + 1;
-  }
-  std::string out;
-  if (pieces.size() == 1 && strcasecmp(pieces[0].c_str(), work.c_str()) == 0) {
-    out = work;
-  } else {
-    for (const std::string& p : pieces) out += p + "_";
-  }
-  if (!out.empty() && out.back() == ' ') out.back() = '_';
-  // An empty folder name would merge two levels of the path into one.
+  std::string out = SanitizeFileName(name ? std::string_view(name) : std::string_view());
+  // A name of separators only (such as "..") comes out empty; an empty
+  // folder name would merge two levels of the path into one.
   if (out.empty()) out = "_";
   return out;
 }
