@@ -257,6 +257,7 @@ struct FileInfo {
   uint64_t size = 0;
   bool isFolder = false;
   int64_t modified = 0;   // seconds since 1970
+  bool readOnly = false;  // the owner's write permission is off
 };
 bool StatPath(const std::string& path, FileInfo* info);
 bool MakeFolder(const std::string& path);          // one level; true if it exists

@@ -241,6 +241,9 @@ bool getKOCfgDirective(int32_t id, char* buffer, size_t size) {
 }
 
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size) {
+  // A file the user made read-only stays as it is.
+  plat::FileInfo info;
+  if (plat::StatPath(path, &info) && (info.readOnly || info.isFolder)) return false;
   std::string temp = path + ".tmp";
   if (!plat::WriteWholeFile(temp, data, size)) {
     plat::RemoveFile(temp);
