@@ -102,6 +102,11 @@ struct AppState {
 
 extern AppState g_App;
 
+// The obscene-word list as the text filters take it.
+inline ObsceneWordList AppObsceneWords() {
+  return ObsceneWordList(g_App.obscene, size_t(g_App.obsceneCount));
+}
+
 class CApp {
  public:
   static void Init();

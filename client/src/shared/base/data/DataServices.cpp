@@ -33,11 +33,11 @@ std::string DataServices::FindFile(const std::string& name) {
 std::string DataServices::FindFileForWrite(const std::string& name) {
   for (const std::string& folder : SearchPaths()) {
     std::string path = plat::JoinPath(folder, name);
-    std::string parent = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return path;
+    auto parent = plat::ResolvePath(path.substr(0, slash));
     plat::FileInfo info;
-    if (parent.empty()) return path;
-    if (auto resolved = plat::ResolvePath(parent); resolved && plat::StatPath(*resolved, &info) && info.isFolder)
-      return plat::ResolveForCreate(path);
+    if (parent && plat::StatPath(*parent, &info) && info.isFolder) return plat::ResolveForCreate(path);
   }
   return {};
 }
