@@ -130,6 +130,7 @@ bool StatPath(const std::string& path, FileInfo* info) {
   info->size = uint64_t(st.st_size);
   info->isFolder = S_ISDIR(st.st_mode);
   info->modified = int64_t(st.st_mtime);
+  info->readOnly = (st.st_mode & S_IWUSR) == 0;
   return true;
 }
 

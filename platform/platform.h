@@ -257,6 +257,7 @@ struct FileInfo {
   uint64_t size = 0;
   bool isFolder = false;
   int64_t modified = 0;   // seconds since 1970
+  bool readOnly = false;  // the owner's write permission is off
 };
 bool StatPath(const std::string& path, FileInfo* info);
 bool MakeFolder(const std::string& path);          // one level; true if it exists
@@ -300,6 +301,16 @@ bool RegistrySetNumber(const std::string& key, const std::string& name, uint32_t
 bool RegistryDelete(const std::string& key, const std::string& name);
 // Forgets what was read, so the next call reads the file again.
 void RegistryReload();
+
+// ---------------------------------------------------------------------------
+// Host names. The IPv4 addresses of a host name (first octet in the most
+// significant byte), in the order the system's resolver gives them; empty
+// when the name is unknown. Tests put a resolver of their own in place.
+
+std::vector<uint32_t> ResolveHostIPv4(const std::string& host);
+using HostResolver = std::function<std::vector<uint32_t>(const std::string& host)>;
+// A null resolver puts the system's back.
+void SetHostResolver(HostResolver resolver);
 
 // ---------------------------------------------------------------------------
 // The program-wide random source, with the classic runtime's rule:
