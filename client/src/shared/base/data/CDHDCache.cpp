@@ -210,6 +210,7 @@ const uint8_t* CDHDCache::GetCacheItem(int32_t indexRow, int32_t dataRow, int32_
     const uint8_t* p = GetRecord(indexRow, item);
     if (!p) {
       KOReport::warning("CDHDCache::GetCacheItem(2): code would have crashed. returning 0 instead.\n");
+      *length = 0;
       return nullptr;
     }
     ByteReader r(p, IndexRecord::kSize);
