@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -273,6 +274,13 @@ std::string ProgramFolder();
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
+// A C runtime stream on a path with either separator; null on failure (the
+// reason is then in LastFileError).
+std::FILE* OpenStream(const std::string& path, const char* mode);
+
+// The system's error number of the last OpenStream or map call that failed.
+int LastFileError();
+
 // Memory maps. A read-only map covers the whole file; a read-write map has a
 // fixed size and makes or extends the file to it.
 struct MappedFile {
@@ -295,6 +303,8 @@ void UnmapFile(MappedFile* map);
 void SetRegistryFile(const std::string& path);
 std::string RegistryFile();
 bool RegistryGetString(const std::string& key, const std::string& name, std::string* out);
+// True when any value is stored under the key.
+bool RegistryKeyExists(const std::string& key);
 bool RegistryGetNumber(const std::string& key, const std::string& name, uint32_t* out);
 bool RegistrySetString(const std::string& key, const std::string& name, const std::string& value);
 bool RegistrySetNumber(const std::string& key, const std::string& name, uint32_t value);
