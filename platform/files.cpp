@@ -16,6 +16,8 @@ namespace plat {
 
 namespace {
 
+int g_lastFileError = 0;
+
 std::string Slashes(const std::string& path) {
   std::string s = path;
   for (char& c : s)
@@ -130,6 +132,7 @@ bool StatPath(const std::string& path, FileInfo* info) {
   info->size = uint64_t(st.st_size);
   info->isFolder = S_ISDIR(st.st_mode);
   info->modified = int64_t(st.st_mtime);
+  info->readOnly = (st.st_mode & S_IWUSR) == 0;
   return true;
 }
 
@@ -203,15 +206,27 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
   return ok;
 }
 
+std::FILE* OpenStream(const std::string& path, const char* mode) {
+  std::FILE* f = fopen(Slashes(path).c_str(), mode);
+  if (!f) g_lastFileError = errno;
+  return f;
+}
+
+int LastFileError() { return g_lastFileError; }
+
 // ---------------------------------------------------------------------------
 // Maps
 
 bool MapFileReadOnly(const std::string& path, MappedFile* out) {
   *out = MappedFile{};
   int fd = open(Slashes(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    g_lastFileError = errno;
+    return false;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    g_lastFileError = S_ISREG(st.st_mode) ? errno : EISDIR;
     close(fd);
     return false;
   }
@@ -220,6 +235,7 @@ bool MapFileReadOnly(const std::string& path, MappedFile* out) {
   if (out->size == 0) return true;   // an empty file maps to no bytes
   void* p = mmap(nullptr, out->size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (p == MAP_FAILED) {
+    g_lastFileError = errno;
     close(fd);
     *out = MappedFile{};
     return false;
@@ -230,16 +246,24 @@ bool MapFileReadOnly(const std::string& path, MappedFile* out) {
 
 bool MapFileReadWrite(const std::string& path, size_t size, MappedFile* out) {
   *out = MappedFile{};
-  if (size == 0) return false;
+  if (size == 0) {
+    g_lastFileError = EINVAL;
+    return false;
+  }
   int fd = open(Slashes(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    g_lastFileError = errno;
+    return false;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || (uint64_t(st.st_size) < size && ftruncate(fd, off_t(size)) != 0)) {
+    g_lastFileError = errno;
     close(fd);
     return false;
   }
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) {
+    g_lastFileError = errno;
     close(fd);
     return false;
   }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -257,6 +258,7 @@ struct FileInfo {
   uint64_t size = 0;
   bool isFolder = false;
   int64_t modified = 0;   // seconds since 1970
+  bool readOnly = false;  // the owner's write permission is off
 };
 bool StatPath(const std::string& path, FileInfo* info);
 bool MakeFolder(const std::string& path);          // one level; true if it exists
@@ -271,6 +273,13 @@ std::string ProgramFolder();
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+
+// A C runtime stream on a path with either separator; null on failure (the
+// reason is then in LastFileError).
+std::FILE* OpenStream(const std::string& path, const char* mode);
+
+// The system's error number of the last OpenStream or map call that failed.
+int LastFileError();
 
 // Memory maps. A read-only map covers the whole file; a read-write map has a
 // fixed size and makes or extends the file to it.
@@ -298,12 +307,24 @@ std::string MessagesLocale();
 void SetRegistryFile(const std::string& path);
 std::string RegistryFile();
 bool RegistryGetString(const std::string& key, const std::string& name, std::string* out);
+// True when any value is stored under the key.
+bool RegistryKeyExists(const std::string& key);
 bool RegistryGetNumber(const std::string& key, const std::string& name, uint32_t* out);
 bool RegistrySetString(const std::string& key, const std::string& name, const std::string& value);
 bool RegistrySetNumber(const std::string& key, const std::string& name, uint32_t value);
 bool RegistryDelete(const std::string& key, const std::string& name);
 // Forgets what was read, so the next call reads the file again.
 void RegistryReload();
+
+// ---------------------------------------------------------------------------
+// Host names. The IPv4 addresses of a host name (first octet in the most
+// significant byte), in the order the system's resolver gives them; empty
+// when the name is unknown. Tests put a resolver of their own in place.
+
+std::vector<uint32_t> ResolveHostIPv4(const std::string& host);
+using HostResolver = std::function<std::vector<uint32_t>(const std::string& host)>;
+// A null resolver puts the system's back.
+void SetHostResolver(HostResolver resolver);
 
 // ---------------------------------------------------------------------------
 // The program-wide random source, with the classic runtime's rule:

@@ -134,6 +134,12 @@ bool RegistryGetString(const std::string& key, const std::string& name, std::str
   return true;
 }
 
+bool RegistryKeyExists(const std::string& key) {
+  Load();
+  auto it = TheStore().values.lower_bound({Lower(key), std::string()});
+  return it != TheStore().values.end() && it->first.first == Lower(key);
+}
+
 bool RegistryGetNumber(const std::string& key, const std::string& name, uint32_t* out) {
   Load();
   auto it = TheStore().values.find({Lower(key), Lower(name)});

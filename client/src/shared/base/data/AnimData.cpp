@@ -1,0 +1,112 @@
+#include "data/AnimData.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/KOReport.h"
+#include "app/MemoryManager.h"
+#include "data/GameFiles.h"
+#include "src/ByteReader.h"
+
+namespace {
+
+AnimDataEntry g_entries[kAnimDataEntryCount];
+uint32_t g_tick = 0;
+AnimatedObjectList* g_list = nullptr;
+
+// One record of the file or the patch. The current frame and the count are
+// held within the 64 frames, so no later step can index past them.
+bool ReadEntry(ByteReader& r, AnimDataEntry* e) {
+  AnimDataEntry t;
+  r.ReadBytes(t.frames, kAnimDataMaxFrames);
+  uint8_t current = r.ReadU8();
+  uint8_t count = r.ReadU8();
+  t.interval = r.ReadU8();
+  t.startDelay = r.ReadU8();
+  if (r.failed()) return false;
+  t.currentFrame = current < kAnimDataMaxFrames ? current : kAnimDataMaxFrames - 1;
+  t.frameCount = count <= kAnimDataMaxFrames ? count : kAnimDataMaxFrames;
+  *e = t;
+  return true;
+}
+
+bool IsLive(const void* p) {
+  return IsLivePointer(p) && reinterpret_cast<uintptr_t>(p) != kFreedBlockFill;
+}
+
+}  // namespace
+
+AnimDataEntry* GetAnimDataEntry(uint32_t graphic) {
+  return graphic < uint32_t(kAnimDataEntryCount) ? &g_entries[graphic] : nullptr;
+}
+
+void LoadAnimData() {
+  for (AnimDataEntry& e : g_entries) {
+    e = AnimDataEntry{};
+    e.interval = kAnimDataDefaultInterval;
+  }
+  std::optional<std::string> path = gamefiles::FindDataFile("animdata.mul");
+  std::vector<uint8_t> bytes;
+  if (!path || !gamefiles::ReadFile(*path, &bytes)) return;
+  ByteReader r(bytes.data(), bytes.size());
+  for (int e = 0; e < kAnimDataEntryCount; ++e) {
+    if (e % kAnimDataEntriesPerGroup == 0) r.skip(kAnimDataGroupHeaderSize);
+    if (!ReadEntry(r, &g_entries[e])) {
+      KOReport::error("LoadAnimData: '%s' is %zu bytes, expected %d; entries from %d on are left empty.\n",
+                      path->c_str(), bytes.size(), kAnimDataFileSize, e);
+      return;
+    }
+  }
+}
+
+bool PatchAnimDataGroup(int32_t group, const uint8_t* data, size_t size) {
+  if (group < 0 || group >= kAnimDataGroupCount) {
+    KOReport::warning("LoadVersionFile: animation-data group %d is outside 0-%d; the patch is ignored.\n", group,
+                      kAnimDataGroupCount - 1);
+    return false;
+  }
+  if (!data || size < size_t(kAnimDataGroupSize)) {
+    KOReport::warning("LoadVersionFile: animation-data group %d holds %zu bytes, expected %d; the patch is "
+                      "ignored.\n",
+                      group, data ? size : 0, kAnimDataGroupSize);
+    return false;
+  }
+  ByteReader r(data, size);
+  r.skip(kAnimDataGroupHeaderSize);
+  for (int i = 0; i < kAnimDataEntriesPerGroup; ++i)
+    ReadEntry(r, &g_entries[group * kAnimDataEntriesPerGroup + i]);
+  return true;
+}
+
+void animCrap::Update() {
+  ++g_tick;
+  if (!g_list) return;
+  const int32_t tick = int32_t(g_tick);
+  for (void* obj = g_list->First(); obj; obj = g_list->Next(obj)) {
+    uint32_t checkWord = IsLive(obj) ? g_list->CheckWord(obj) : 0;
+    if (!MemoryManager::validateRawPointer(obj, checkWord, "animedit", 51)) {
+      KOReport::error("animCrap::Update: either pointer 'pObj' is not valid, or the data it points to is not "
+                      "valid. breaking out of loop.\n");
+      return;
+    }
+    if (g_list->IsHidden(obj)) continue;
+    AnimDataEntry* a = GetAnimDataEntry(g_list->Graphic(obj));
+    if (!a || a->interval == 0 || (g_tick + a->startDelay) % a->interval != 0) continue;
+
+    // Out of the draw list first, so that the old area is redrawn.
+    g_list->RemoveFromDrawList(obj);
+    // Objects sharing the art id share the entry: it steps once per tick.
+    if (a->lastStepTick != tick) {
+      unsigned next = a->currentFrame + 1u;
+      a->currentFrame = uint8_t(next >= a->frameCount || next >= unsigned(kAnimDataMaxFrames) ? 0 : next);
+      a->lastStepTick = tick;
+    }
+    g_list->SetArtIncrement(obj, a->frames[a->currentFrame]);
+    g_list->AddToDrawList(obj);
+  }
+}
+
+void animCrap::SetObjectList(AnimatedObjectList* list) { g_list = list; }
+int32_t animCrap::Tick() { return int32_t(g_tick); }
+void animCrap::ResetTick() { g_tick = 0; }

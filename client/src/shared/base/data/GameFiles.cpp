@@ -1,0 +1,44 @@
+#include "data/GameFiles.h"
+
+#include "platform/platform.h"
+
+namespace gamefiles {
+
+namespace {
+std::string g_folder;
+}
+
+void SetDataFolder(const std::string& folder) { g_folder = folder; }
+const std::string& DataFolder() { return g_folder; }
+
+std::optional<std::string> FindDataFile(const std::string& name) {
+  return plat::ResolvePath(InstallPath(name));
+}
+
+std::string InstallPath(const std::string& name) {
+  if (g_folder.empty()) return name;
+  return plat::JoinPath(g_folder, name);
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
+  std::optional<std::string> found = plat::ResolvePath(path);
+  return found && plat::ReadWholeFile(*found, bytes);
+}
+
+std::vector<std::string> SplitLines(const std::vector<uint8_t>& bytes, size_t maxChars) {
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    size_t end = i;
+    while (end < bytes.size() && bytes[end] != '\n') ++end;
+    size_t len = end - i;
+    // Text files written on the other platform end their lines with "\r\n".
+    if (len > 0 && bytes[i + len - 1] == '\r') --len;
+    if (len > maxChars) len = maxChars;
+    lines.emplace_back(reinterpret_cast<const char*>(bytes.data() + i), len);
+    i = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace gamefiles

@@ -1,0 +1,22 @@
+// What the application shell asks of the gump framework: the pointer shape
+// and the switches of the popup-help (tooltip) code that configuration
+// directives set.
+#pragma once
+
+#include "app/ServiceSlot.h"
+
+class GumpServices {
+ public:
+  virtual ~GumpServices() = default;
+  // 17 plain pointer, 19 target pointer, 20 busy pointer.
+  virtual void SetCursorType(int type) { (void)type; }
+  // `PopupHelpSticky` on.
+  virtual void SetPopupHelpSticky() {}
+  // `PopupHelpPersistant` "no"/"off"/"false"/"0".
+  virtual void ClearPopupHelpPersistent() {}
+  // `PopupHelpEnabled` with any value: the tooltip code's enabled flag goes
+  // to 0 and its turned-off-by-configuration flag to 1.
+  virtual void DisablePopupHelp() {}
+};
+
+using GumpServicesSlot = ServiceSlot<GumpServices>;

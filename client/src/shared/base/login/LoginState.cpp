@@ -1,0 +1,3 @@
+#include "login/LoginState.h"
+
+bool g_LoginDoNotRemember = false;

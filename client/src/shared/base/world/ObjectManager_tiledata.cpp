@@ -1,0 +1,201 @@
+// Reading tiledata.mul and writing back the groups an edit server replaces.
+//
+// The file is read field by field (its records are packed: 26 and 37 bytes,
+// no padding). A rewrite opens the file first, so a file that cannot be
+// opened changes neither the file nor the tables; the group number and the
+// group's size are checked before anything else, because a group outside
+// the tables would land past them and past the file's end.
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/KOReport.h"
+#include "data/GameFiles.h"
+#include "platform/platform.h"
+#include "src/ByteReader.h"
+#include "world/ObjectManager.h"
+#include "world/TileData.h"
+
+namespace {
+
+const char kCannotOpen[] = "CObjectManager::SetItemTileData: cannot open '%s'.\n";
+
+void ReadName(ByteReader& r, char (&name)[kTileNameLength + 1]) {
+  if (!r.ReadBytes(name, kTileNameLength)) memset(name, 0, kTileNameLength);
+  // Only the text up to the first 0 counts; the rest is cleared so that a
+  // record read back after a rewrite equals the one written.
+  size_t len = strnlen(name, kTileNameLength);
+  memset(name + len, 0, kTileNameLength + 1 - len);
+}
+
+// One record in the file's form; the reader's failure flag says whether it
+// was whole.
+LandTileData ReadLandRecord(ByteReader& r) {
+  LandTileData t;
+  t.flags = r.ReadU32LE();
+  t.textureId = r.ReadU16LE();
+  ReadName(r, t.name);
+  return t;
+}
+
+ItemTileData ReadItemRecord(ByteReader& r) {
+  ItemTileData t;
+  t.flags = r.ReadU32LE();
+  t.weight = r.ReadU8();
+  t.layer = r.ReadU8();
+  t.value = r.ReadS32LE();
+  t.animation = r.ReadS16LE();
+  t.staticHue = r.ReadS16LE();
+  t.lightId = r.ReadU16LE();
+  t.height = r.ReadU8();
+  ReadName(r, t.name);
+  return t;
+}
+
+// Names go back as a bounded copy: the text up to its first 0, then zeros.
+void WriteName(ByteWriter& w, const char* name) {
+  size_t len = strnlen(name, kTileNameLength);
+  w.Bytes(name, len);
+  w.Zeros(kTileNameLength - len);
+}
+
+void WriteLandRecord(ByteWriter& w, const LandTileData& t) {
+  w.U32LE(t.flags);
+  w.U16LE(t.textureId);
+  WriteName(w, t.name);
+}
+
+void WriteItemRecord(ByteWriter& w, const ItemTileData& t) {
+  w.U32LE(t.flags);
+  w.U8(t.weight);
+  w.U8(t.layer);
+  w.U32LE(uint32_t(t.value));
+  w.U16LE(uint16_t(t.animation));
+  w.U16LE(uint16_t(t.staticHue));
+  w.U16LE(t.lightId);
+  w.U8(t.height);
+  WriteName(w, t.name);
+}
+
+// The start of a rewrite: the group must be one of first-last and whole,
+// and the file must open (mapped up to the group's end; it must exist
+// already, a rewrite never makes a new one). Each refusal is reported and
+// changes nothing. Groups first-last lie one after another from `base`.
+bool BeginRewrite(const char* who, int group, int first, int last, const uint8_t* data, size_t size,
+                  size_t base, size_t groupSize, size_t* offset, plat::MappedFile* map) {
+  if (!data) size = 0;
+  if (group < first || group > last) {
+    KOReport::error("%s: group %d is outside %d-%d; the group is ignored.\n", who, group, first, last);
+    return false;
+  }
+  if (size < groupSize) {
+    KOReport::error("%s: group %d holds %zu bytes, expected %zu; the group is ignored.\n", who, group, size,
+                    groupSize);
+    return false;
+  }
+  *offset = base + groupSize * size_t(group - first);
+  std::optional<std::string> path = gamefiles::FindDataFile(kTileDataFileName);
+  if (!path || !plat::MapFileReadWrite(*path, *offset + groupSize, map)) {
+    KOReport::error(kCannotOpen, kTileDataFileName);
+    return false;
+  }
+  AllocateTileData();
+  return true;
+}
+
+void WriteGroup(plat::MappedFile* map, size_t offset, const ByteWriter& w) {
+  memcpy(map->data + offset, w.bytes().data(), w.size());
+  plat::UnmapFile(map);
+}
+
+}  // namespace
+
+void CObjectManager::startup() {
+  KOReport::print("CObjectManager::startup: begin.\n");
+  AllocateTileData();
+  LoadTileData();
+}
+
+void CObjectManager::shutdown() { FreeTileData(); }
+
+bool CObjectManager::LoadTileData() {
+  AllocateTileData();
+  std::vector<uint8_t> bytes;
+  std::optional<std::string> path = gamefiles::FindDataFile(kTileDataFileName);
+  if (!path || !gamefiles::ReadFile(*path, &bytes)) {
+    KOReport::error(kCannotOpen, kTileDataFileName);
+    return false;
+  }
+  ByteReader r(bytes.data(), bytes.size());
+  for (int id = 0; id < kTileRecordCount; ++id) {
+    if (id % kTileRecordsPerGroup == 0) r.skip(kTileGroupHeaderSize);
+    LandTileData t = ReadLandRecord(r);
+    if (r.failed()) break;
+    *MutableLandTileData(uint32_t(id)) = t;
+  }
+  for (int graphic = 0; graphic < kTileRecordCount && r.ok(); ++graphic) {
+    if (graphic % kTileRecordsPerGroup == 0) r.skip(kTileGroupHeaderSize);
+    ItemTileData t = ReadItemRecord(r);
+    if (r.failed()) break;
+    *MutableItemTileData(uint32_t(graphic)) = t;
+  }
+  if (r.failed()) {
+    KOReport::error("CObjectManager::LoadTileData: '%s' is %zu bytes, expected %d; the records past its end "
+                    "are left empty.\n",
+                    path->c_str(), bytes.size(), kTileDataFileSize);
+    return false;
+  }
+  return true;
+}
+
+bool CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size) {
+  // Item group 512 lies right after the land groups.
+  size_t offset = 0;
+  plat::MappedFile map;
+  if (!BeginRewrite("CObjectManager::SetItemTileData", group, kFirstItemTileGroup, kLastItemTileGroup, data, size,
+                    kItemTileGroupsOffset, kItemTileGroupSize, &offset, &map))
+    return false;
+
+  const TileDataHooks& hooks = GetTileDataHooks();
+  ByteReader r(data, size);
+  ByteWriter w;
+  w.U32LE(r.ReadU32LE());   // the header goes back unchanged
+  bool rebuildLists = false;
+  for (int i = 0; i < kTileRecordsPerGroup; ++i) {
+    uint32_t graphic = uint32_t(kTileRecordsPerGroup * (group - kFirstItemTileGroup) + i);
+    ItemTileData t = ReadItemRecord(r);
+    ItemTileData& old = *MutableItemTileData(graphic);
+    if ((old.flags ^ t.flags) & (kTileFlagLightSource | kTileFlagAnimated)) rebuildLists = true;
+    if ((old.flags != t.flags || old.staticHue != t.staticHue) && hooks.relinkByGraphic)
+      hooks.relinkByGraphic(uint16_t(graphic));
+    old = t;
+    WriteItemRecord(w, t);
+  }
+  WriteGroup(&map, offset, w);
+  if (rebuildLists && hooks.rebuildLightAndAnimatedLists) hooks.rebuildLightAndAnimatedLists();
+  return true;
+}
+
+bool CObjectManager::SetLandTileData(int group, const uint8_t* data, size_t size) {
+  size_t offset = 0;
+  plat::MappedFile map;
+  if (!BeginRewrite("CObjectManager::SetLandTileData", group, 0, kTileGroupCount - 1, data, size, 0,
+                    kLandTileGroupSize, &offset, &map))
+    return false;
+
+  const TileDataHooks& hooks = GetTileDataHooks();
+  ByteReader r(data, size);
+  ByteWriter w;
+  w.U32LE(r.ReadU32LE());   // the header goes back unchanged
+  for (int i = 0; i < kTileRecordsPerGroup; ++i) {
+    uint32_t id = uint32_t(kTileRecordsPerGroup * group + i);
+    LandTileData t = ReadLandRecord(r);
+    LandTileData& old = *MutableLandTileData(id);
+    if (old.textureId != t.textureId && hooks.invalidateLandById) hooks.invalidateLandById(uint16_t(id));
+    old = t;
+    WriteLandRecord(w, t);
+  }
+  WriteGroup(&map, offset, w);
+  return true;
+}

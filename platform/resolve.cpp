@@ -1,0 +1,44 @@
+// Host-name lookup over the system resolver, IPv4 only: the game's address
+// records carry four address bytes and a port.
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include "platform/platform_local.h"
+
+namespace plat {
+
+namespace {
+
+HostResolver g_resolver;
+
+std::vector<uint32_t> SystemResolve(const std::string& host) {
+  std::vector<uint32_t> out;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) return out;
+  for (addrinfo* a = list; a; a = a->ai_next) {
+    if (a->ai_family != AF_INET || !a->ai_addr) continue;
+    uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+    // The resolver lists an address once per socket type it was not told to
+    // leave out; keep each address once, in order.
+    bool seen = false;
+    for (uint32_t v : out) seen = seen || v == address;
+    if (!seen) out.push_back(address);
+  }
+  freeaddrinfo(list);
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint32_t> ResolveHostIPv4(const std::string& host) {
+  if (host.empty()) return {};
+  return g_resolver ? g_resolver(host) : SystemResolve(host);
+}
+
+void SetHostResolver(HostResolver resolver) { g_resolver = std::move(resolver); }
+
+}  // namespace plat

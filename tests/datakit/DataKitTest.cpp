@@ -1,0 +1,104 @@
+#include "tools/datakit/DataKit.h"
+
+#include "app/Facet.h"
+#include "data/CDHDCache.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+datakit::KitInstallation Kit(uint32_t seed, bool small) {
+  datakit::KitOptions o;
+  o.seed = seed;
+  o.smallWorld = small;
+  return datakit::BuildInstallation(o);
+}
+
+TEST(DataKit, TheSameSeedGivesTheSameInstallation) {
+  datakit::KitInstallation a = Kit(5, true), b = Kit(5, true), c = Kit(6, true);
+  ASSERT_EQ(a.files.size(), b.files.size());
+  for (const auto& [name, file] : a.files) {
+    EXPECT_EQ(file.bytes, b.files.at(name).bytes) << name;
+    EXPECT_EQ(file.size, b.files.at(name).size) << name;
+  }
+  int differing = 0;
+  for (const auto& [name, file] : a.files) differing += file.bytes != c.files.at(name).bytes;
+  EXPECT_GT(differing, 10);
+}
+
+TEST(DataKit, WritesEveryRowThePatchFileAndTheLists) {
+  datakit::KitInstallation kit = Kit(1, true);
+  for (int32_t row = 0; row < kDataFileRows; ++row) {
+    ASSERT_TRUE(kit.files.count(kDataFiles[row].name)) << kDataFiles[row].name;
+    if (kDataFiles[row].required) {
+      EXPECT_FALSE(kit.files.at(kDataFiles[row].name).bytes.empty());
+    }
+    // Record files hold whole records.
+    if (kDataFiles[row].recordSize > 0) {
+      EXPECT_EQ(kit.files.at(kDataFiles[row].name).bytes.size() % size_t(kDataFiles[row].recordSize), 0u);
+    }
+  }
+  for (const char* name : {"verdata.mul", "mapdifl0.mul", "stadifl3.mul"}) EXPECT_TRUE(kit.files.count(name)) << name;
+  EXPECT_EQ(kit.files.size(), size_t(kDataFileRows) + 1 + 8);   // rows, patch file, 8 lists
+}
+
+TEST(DataKit, SmallWorldMapsEndAfterTheirColumnsAndLargeOnesAreSparse) {
+  datakit::KitInstallation small = Kit(1, true), large = Kit(1, false);
+  for (int32_t facet : {0, 2, 3}) {
+    const char* name = kDataFiles[GetMapFileNumByFacetId(facet)].name;
+    uint64_t blocksDown = uint64_t(GetMapHeightByFacet(facet) / 8);
+    const datakit::KitFile& s = small.files.at(name);
+    EXPECT_EQ(s.size, s.bytes.size());
+    EXPECT_EQ(s.size, uint64_t(small.populatedColumns[facet]) * blocksDown * 196);
+    const datakit::KitFile& l = large.files.at(name);
+    EXPECT_EQ(l.size, uint64_t(GetMapWidthByFacet(facet) / 8) * blocksDown * 196);
+    EXPECT_LT(l.bytes.size(), l.size);
+  }
+
+  test::TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(datakit::WriteInstallation(large, folder.path(), &error)) << error;
+  plat::FileInfo info;
+  ASSERT_TRUE(plat::StatPath(folder.file("map0.mul"), &info));
+  EXPECT_EQ(info.size, 6144u / 8 * 4096 / 8 * 196);
+  std::vector<uint8_t> map;
+  ASSERT_TRUE(plat::ReadWholeFile(folder.file("map0.mul"), &map));
+  EXPECT_EQ(map[map.size() - 1], 0);
+  const std::string& written = large.files.at("map0.mul").bytes;
+  EXPECT_EQ(memcmp(written.data(), map.data(), written.size()), 0);
+}
+
+TEST(DataKit, FormatsMatchTheirLayouts) {
+  // Written with the kit, read back here by hand from the layouts.
+  datakit::MapCell cells[64];
+  cells[9] = datakit::MapCell{0x1234, -3};
+  std::string block = datakit::BuildMapBlock(cells);
+  ASSERT_EQ(block.size(), 196u);
+  EXPECT_EQ(uint8_t(block[4 + 27]), 0x34);
+  EXPECT_EQ(uint8_t(block[4 + 28]), 0x12);
+  EXPECT_EQ(int8_t(block[4 + 29]), -3);
+
+  std::string statics = datakit::BuildStaticsBlock({{0x0ABC, 7, 2, -1, 0x0102}});
+  EXPECT_EQ(statics, std::string("\xBC\x0A\x07\x02\xFF\x02\x01", 7));
+
+  std::string index, data;
+  datakit::BuildIndexed({{1, 9, "xy"}}, 3, &index, &data);
+  EXPECT_EQ(data, "xy");
+  EXPECT_EQ(index, std::string("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0"
+                               "\0\0\0\0\x02\0\0\0\x09\0\0\0"
+                               "\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0",
+                               36));
+
+  std::string verdata = datakit::BuildVerdata({{4, 2, 5, "abc"}, {12, 1, 0, ""}});
+  EXPECT_EQ(verdata, std::string("\x02\0\0\0"
+                                 "\x04\0\0\0\x02\0\0\0\x2C\0\0\0\x03\0\0\0\x05\0\0\0"
+                                 "\x0C\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+                                 "abc",
+                                 47));
+
+  datakit::Rng rng(1);
+  EXPECT_EQ(datakit::BuildAnimDataPatch(rng).size(), 4u + 8 * 68);
+  EXPECT_EQ(datakit::BuildHuePatch(rng, "h").size(), 4u + 8 * 88);
+  EXPECT_EQ(datakit::BuildDiffList({1, 0x01020304}), std::string("\x01\0\0\0\x04\x03\x02\x01", 8));
+}
+
+}  // namespace

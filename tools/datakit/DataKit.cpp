@@ -1,0 +1,298 @@
+// Writers of the data-file table's rows, the patch file and the difference
+// lists. The world is a seeded pattern of land and statics over the first
+// block columns of each facet; the large maps are written sparse at their
+// full size, or (small world) cut after the populated columns.
+#include "DataKit.h"
+
+#include "app/Facet.h"
+#include "data/CDHDCache.h"
+#include "platform/platform.h"
+#include "src/ByteReader.h"
+
+namespace datakit {
+
+namespace {
+
+constexpr int32_t kPopulatedColumns = 16;
+constexpr int32_t kSmallWorldColumns = 4;
+
+uint32_t Mix(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  Rng rng((uint64_t(a) << 32) ^ (uint64_t(b) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(c) << 16) ^ d);
+  return rng.Next();
+}
+
+// An item whose first four bytes name its row and number, then seeded bytes.
+KitItem MakeItem(Rng& rng, int32_t row, int32_t number, uint32_t minLength, uint32_t spread) {
+  KitItem item;
+  item.number = number;
+  ByteWriter w;
+  w.U32LE(uint32_t(row) << 24 | uint32_t(number));
+  uint32_t length = minLength + rng.Below(spread);
+  for (uint32_t i = 4; i < length; ++i) w.U8(uint8_t(rng.Next()));
+  item.bytes = w.bytes();
+  item.extra = int32_t(rng.Below(0x10000));
+  return item;
+}
+
+void AddPair(KitInstallation* kit, Rng& rng, int32_t indexRow, int32_t dataRow, int32_t count, int32_t absentEvery) {
+  std::vector<KitItem> items;
+  for (int32_t n = 0; n < count; ++n) {
+    if (absentEvery > 0 && n % absentEvery == absentEvery - 1) continue;
+    items.push_back(MakeItem(rng, dataRow, n, 8, 120));
+  }
+  std::string index, data;
+  BuildIndexed(items, count, &index, &data);
+  kit->files[kDataFiles[indexRow].name] = KitFile{index, index.size()};
+  kit->files[kDataFiles[dataRow].name] = KitFile{data, data.size()};
+  kit->items[dataRow] = items;
+}
+
+// The map, statics index and statics of one facet's own files.
+void AddFacetWorld(KitInstallation* kit, int32_t facet, int32_t columns) {
+  const uint32_t seed = kit->options.seed;
+  const FacetRow& row = kFacetTable[facet];
+  const int32_t blocksDown = row.height / 8;
+  const uint32_t populated = uint32_t(columns) * uint32_t(blocksDown);
+  ByteWriter map;
+  std::vector<KitItem> statics;
+  for (uint32_t block = 0; block < populated; ++block) {
+    MapCell cells[64];
+    for (int32_t c = 0; c < 64; ++c) cells[c] = KitLandCell(seed, facet, block, c);
+    map.Bytes(BuildMapBlock(cells).data(), size_t(kMapBlockSize));
+    std::vector<StaticEntry> entries = KitStatics(seed, facet, block);
+    if (!entries.empty()) statics.push_back(KitItem{int32_t(block), 0, BuildStaticsBlock(entries)});
+  }
+  uint64_t fullSize = uint64_t(row.width / 8) * uint64_t(blocksDown) * kMapBlockSize;
+  kit->files[kDataFiles[row.mapFile].name] =
+      KitFile{map.bytes(), kit->options.smallWorld ? uint64_t(map.size()) : fullSize};
+  std::string index, data;
+  BuildIndexed(statics, int32_t(populated), &index, &data);
+  kit->files[kDataFiles[row.staticsIndexFile].name] = KitFile{index, index.size()};
+  kit->files[kDataFiles[row.staticsFile].name] = KitFile{data, data.size()};
+  kit->items[row.staticsFile] = statics;
+  kit->populatedColumns[facet] = columns;
+}
+
+// The difference files and lists of a facet: a few populated blocks are sent
+// to difference records holding other land and statics.
+void AddFacetDiffs(KitInstallation* kit, Rng& rng, int32_t facet) {
+  const FacetRow& row = kFacetTable[facet];
+  const uint32_t populated = uint32_t(kit->populatedColumns[facet]) * uint32_t(row.height / 8);
+  std::vector<uint32_t>& mapBlocks = kit->mapDiffBlocks[facet];
+  std::vector<uint32_t>& staticBlocks = kit->staticDiffBlocks[facet];
+  for (int i = 0; i < 3; ++i) {
+    mapBlocks.push_back(rng.Below(populated));
+    staticBlocks.push_back(rng.Below(populated));
+  }
+  ByteWriter mapDiff;
+  for (size_t i = 0; i < mapBlocks.size(); ++i) {
+    MapCell cells[64];
+    for (int32_t c = 0; c < 64; ++c) cells[c] = MapCell{uint16_t(0x300 + i), int8_t(c % 5)};
+    mapDiff.Bytes(BuildMapBlock(cells).data(), size_t(kMapBlockSize));
+  }
+  std::vector<KitItem> statics;
+  for (size_t i = 0; i < staticBlocks.size(); ++i)
+    statics.push_back(KitItem{int32_t(i), 0,
+                              BuildStaticsBlock({StaticEntry{uint16_t(0x700 + i), uint8_t(i), 3, 10, 0}})});
+  std::string index, data;
+  BuildIndexed(statics, int32_t(statics.size()), &index, &data);
+  kit->files[kDataFiles[row.mapDiffFile].name] = KitFile{mapDiff.bytes(), mapDiff.size()};
+  kit->files[kDataFiles[row.staticsDiffIndexFile].name] = KitFile{index, index.size()};
+  kit->files[kDataFiles[row.staticsDiffFile].name] = KitFile{data, data.size()};
+  kit->items[row.staticsDiffFile] = statics;
+  char name[32];
+  snprintf(name, sizeof name, "mapdifl%d.mul", facet);
+  std::string list = BuildDiffList(mapBlocks);
+  kit->files[name] = KitFile{list, list.size()};
+  snprintf(name, sizeof name, "stadifl%d.mul", facet);
+  list = BuildDiffList(staticBlocks);
+  kit->files[name] = KitFile{list, list.size()};
+}
+
+}  // namespace
+
+uint32_t Rng::Next() {
+  state_ += 0x9E3779B97F4A7C15ull;
+  uint64_t z = state_;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return uint32_t((z ^ (z >> 31)) >> 32);
+}
+
+uint32_t Rng::Below(uint32_t n) { return n ? Next() % n : 0; }
+
+void BuildIndexed(const std::vector<KitItem>& items, int32_t recordCount, std::string* index, std::string* data) {
+  std::vector<IndexRecord> records(size_t(recordCount > 0 ? recordCount : 0));
+  ByteWriter d;
+  for (const KitItem& item : items) {
+    if (item.number < 0) continue;
+    if (size_t(item.number) >= records.size()) records.resize(size_t(item.number) + 1);
+    records[size_t(item.number)] = IndexRecord{int32_t(d.size()), int32_t(item.bytes.size()), item.extra};
+    d.Bytes(item.bytes.data(), item.bytes.size());
+  }
+  ByteWriter w;
+  for (const IndexRecord& r : records) r.Write(w);
+  *index = w.bytes();
+  *data = d.bytes();
+}
+
+std::string BuildVerdata(const std::vector<KitPatch>& patches) {
+  ByteWriter w;
+  w.U32LE(uint32_t(patches.size()));
+  uint32_t offset = uint32_t(VerdataEntry::kCountSize + VerdataEntry::kSize * patches.size());
+  for (const KitPatch& p : patches) {
+    w.U32LE(uint32_t(p.fileId));
+    w.U32LE(uint32_t(p.block));
+    w.U32LE(p.bytes.empty() ? 0 : offset);
+    w.U32LE(uint32_t(p.bytes.size()));
+    w.U32LE(uint32_t(p.extra));
+    offset += uint32_t(p.bytes.size());
+  }
+  for (const KitPatch& p : patches) w.Bytes(p.bytes.data(), p.bytes.size());
+  return w.bytes();
+}
+
+std::string BuildAnimDataPatch(Rng& rng) {
+  ByteWriter w;
+  w.U32LE(rng.Next());   // group header, not read
+  for (int e = 0; e < 8; ++e) {
+    uint8_t count = uint8_t(1 + rng.Below(10));
+    for (int f = 0; f < 64; ++f) w.U8(f < count ? uint8_t(f) : 0);
+    w.U8(0);
+    w.U8(count);
+    w.U8(uint8_t(1 + rng.Below(4)));
+    w.U8(uint8_t(rng.Below(3)));
+  }
+  return w.bytes();
+}
+
+std::string BuildHuePatch(Rng& rng, const std::string& namePrefix) {
+  ByteWriter w;
+  w.U32LE(rng.Next());   // group header, not read
+  for (int h = 0; h < 8; ++h) {
+    for (int c = 0; c < 32; ++c) w.U16LE(uint16_t(rng.Below(0x8000)));
+    w.U16LE(0);
+    w.U16LE(31);
+    w.FixedString(namePrefix + std::to_string(h), 20);
+  }
+  return w.bytes();
+}
+
+std::string BuildFontPatch(Rng& rng) {
+  ByteWriter w;
+  for (int g = 0; g < 224; ++g) {
+    uint8_t width = uint8_t(2 + rng.Below(6)), height = uint8_t(6 + rng.Below(6));
+    w.U8(width);
+    w.U8(height);
+    w.U8(0);
+    for (int p = 0; p < width * height; ++p) w.U16LE(rng.Below(2) ? 0x7FFF : 0);
+  }
+  return w.bytes();
+}
+
+std::string BuildDiffList(const std::vector<uint32_t>& blocks) {
+  ByteWriter w;
+  for (uint32_t b : blocks) w.U32LE(b);
+  return w.bytes();
+}
+
+std::string BuildMapBlock(const MapCell (&cells)[64]) {
+  ByteWriter w;
+  w.U32LE(0);   // header, not read
+  for (const MapCell& c : cells) {
+    w.U16LE(c.land);
+    w.U8(uint8_t(c.z));
+  }
+  return w.bytes();
+}
+
+std::string BuildStaticsBlock(const std::vector<StaticEntry>& entries) {
+  ByteWriter w;
+  for (const StaticEntry& e : entries) {
+    w.U16LE(e.graphic);
+    w.U8(e.x);
+    w.U8(e.y);
+    w.U8(uint8_t(e.z));
+    w.U16LE(e.hue);
+  }
+  return w.bytes();
+}
+
+MapCell KitLandCell(uint32_t seed, int32_t facet, uint32_t block, int32_t cell) {
+  uint32_t r = Mix(seed, uint32_t(facet), block, uint32_t(cell));
+  // Mostly grass (3-6), some dirt (0x71-0x74), gentle heights.
+  uint16_t land = (r & 7) == 0 ? uint16_t(0x71 + ((r >> 3) & 3)) : uint16_t(3 + ((r >> 3) & 3));
+  return MapCell{land, int8_t(int32_t((r >> 8) % 5) - 2)};
+}
+
+std::vector<StaticEntry> KitStatics(uint32_t seed, int32_t facet, uint32_t block) {
+  uint32_t r = Mix(seed ^ 0x5A5A5A5A, uint32_t(facet), block, 0);
+  std::vector<StaticEntry> out;
+  uint32_t count = r % 4 == 0 ? 1 + (r >> 4) % 3 : 0;   // a quarter of the blocks
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t s = Mix(seed, uint32_t(facet), block, 100 + i);
+    out.push_back(StaticEntry{uint16_t(0xC8 + s % 40), uint8_t((s >> 8) & 7), uint8_t((s >> 11) & 7),
+                              int8_t((s >> 14) % 10), 0});
+  }
+  return out;
+}
+
+KitInstallation BuildInstallation(const KitOptions& options) {
+  KitInstallation kit;
+  kit.options = options;
+  Rng rng(options.seed);
+  const int32_t columns = options.smallWorld ? kSmallWorldColumns : kPopulatedColumns;
+
+  AddFacetWorld(&kit, 0, columns);   // facets 0 and 1 share their map and statics
+  kit.populatedColumns[1] = columns;
+  AddFacetWorld(&kit, 2, columns);
+  AddFacetWorld(&kit, 3, columns);
+  for (int32_t f = 0; f < kFacetCount; ++f) AddFacetDiffs(&kit, rng, f);
+
+  AddPair(&kit, rng, kRowArtIndex, kRowArt, 96, 7);
+  AddPair(&kit, rng, kRowAnimIndex, kRowAnim, 48, 5);
+  AddPair(&kit, rng, kRowSoundIndex, kRowSound, 8, 0);
+  AddPair(&kit, rng, kRowTextureIndex, kRowTextures, 8, 0);
+  AddPair(&kit, rng, kRowGumpIndex, kRowGumpArt, 32, 6);
+  AddPair(&kit, rng, kRowMultiIndex, kRowMulti, 8, 0);
+  AddPair(&kit, rng, kRowSkillsIndex, kRowSkills, 16, 0);
+  AddPair(&kit, rng, kRowAnim2Index, kRowAnim2, 16, 0);
+  AddPair(&kit, rng, kRowAnim3Index, kRowAnim3, 16, 0);
+
+  // The patch file: one replaced art item, one hidden gump and one patch of
+  // each table kind.
+  const KitItem& art = kit.items[kRowArt].at(1);
+  kit.patches.push_back(KitPatch{kRowArt, art.number, 77, MakeItem(rng, kRowArt, art.number, 16, 16).bytes});
+  kit.patches.push_back(KitPatch{kRowGumpArt, kit.items[kRowGumpArt].at(0).number, 0, std::string()});
+  kit.patches.push_back(KitPatch{kVerdataAnimData, 2, 0, BuildAnimDataPatch(rng)});
+  kit.patches.push_back(KitPatch{kVerdataHues, 3, 0, BuildHuePatch(rng, "kit hue ")});
+  kit.patches.push_back(KitPatch{kVerdataFonts, 1, 0, BuildFontPatch(rng)});
+  std::string verdata = BuildVerdata(kit.patches);
+  kit.files["verdata.mul"] = KitFile{verdata, verdata.size()};
+  return kit;
+}
+
+bool WriteInstallation(const KitInstallation& kit, const std::string& folder, std::string* error) {
+  if (!plat::MakeFolders(folder)) {
+    if (error) *error = "cannot make the folder '" + folder + "'";
+    return false;
+  }
+  for (const auto& [name, file] : kit.files) {
+    std::string path = plat::JoinPath(folder, name);
+    std::FILE* f = plat::OpenStream(path, "wb");
+    bool ok = f != nullptr;
+    if (ok && !file.bytes.empty()) ok = fwrite(file.bytes.data(), 1, file.bytes.size(), f) == file.bytes.size();
+    // A larger file ends in a hole: only its last byte is written.
+    if (ok && file.size > file.bytes.size()) {
+      ok = fseek(f, long(file.size - 1), SEEK_SET) == 0 && fputc(0, f) != EOF;
+    }
+    if (f && fclose(f) != 0) ok = false;
+    if (!ok) {
+      if (error) *error = "cannot write '" + path + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace datakit
