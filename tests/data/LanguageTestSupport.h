@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/KOReport.h"
+#include "data/FileManager.h"
 #include "data/LanguageManager.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"
@@ -44,6 +45,8 @@ inline std::string Wide(const std::u16string& s) {
   return w.bytes();
 }
 
+inline const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
+
 class LanguageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,6 +54,11 @@ class LanguageFixture : public ::testing::Test {
     KOReport::message("language test: start\n");
     home_ = plat::CurrentFolder();
     ASSERT_TRUE(plat::ChangeFolder(folder_.path()));
+    // The folder is the installation the file manager searches.
+    plat::RegistrySetString(kProductKey, "ExePath", folder_.path() + "/client.exe");
+    plat::RegistryDelete(kProductKey, "InstCDPath");
+    FileManager::shutdown();
+    FileManager::startup();
     LanguageManager::resetForTests();
     LanguageManager::setSystemLocaleForTests("en_US.UTF-8");
     mark_ = test::ReadText(LogPath()).size();
@@ -58,6 +66,8 @@ class LanguageFixture : public ::testing::Test {
   void TearDown() override {
     LanguageManager::resetForTests();
     LanguageManager::setSystemLocaleForTests(nullptr);
+    FileManager::shutdown();
+    plat::RegistryDelete(kProductKey, "ExePath");
     plat::ChangeFolder(home_);
   }
 
