@@ -138,7 +138,7 @@ std::vector<LanguageSectionSpec> KitLanguageSections(const std::string& code) {
         {"Others wait to be built again.", "Andere warten darauf, neu gebaut zu werden."},
         {"Your road starts at the ford.", "Dein Weg beginnt an der Furt."},
     };
-    int32_t first = 690;
+    int32_t first = 127 + 554;   // the first frame that shows a subtitle
     for (const auto& l : lines) {
       s.texts.push_back(Wide(l[de ? 1 : 0]));
       s.frames.push_back({first, first + 179});
