@@ -56,9 +56,11 @@ struct LanguageState {
 
 LanguageState g;
 
+// The first three characters of a code (fewer when it is shorter).
 void CopyCode(char* dst, const char* src) {
-  strncpy(dst, src ? src : "", 3);
-  dst[3] = 0;
+  int i = 0;
+  for (; src && i < 3 && src[i]; ++i) dst[i] = src[i];
+  for (; i < 4; ++i) dst[i] = 0;
 }
 
 LanguageCode* FindNode(const char* code) {
