@@ -1,3 +1,4 @@
+#include "data/AnimData.h"
 #include "data/CDHDCache.h"
 
 #include <map>
@@ -248,27 +249,26 @@ TEST_F(CDHDCacheTest, TablePatchesReachTheirHooks) {
                                      {kVerdataHues, 4, h, 100, 0},   // too short for 8 hues
                                  },
                                  anim.bytes + hue.bytes + font.bytes));
-  std::vector<AnimDataPatch> anims;
   std::vector<HuePatch> hues;
   std::vector<FontPatch> fonts;
-  SetAnimDataPatchHook([&](const AnimDataPatch& p) { anims.push_back(p); });
   SetHuePatchHook([&](const HuePatch& p) { hues.push_back(p); });
   SetFontPatchHook([&](const FontPatch& p) { fonts.push_back(p); });
   ASSERT_TRUE(Start());
   LoadVersionFile();
-  SetAnimDataPatchHook(nullptr);
   SetHuePatchHook(nullptr);
   SetFontPatchHook(nullptr);
 
-  ASSERT_EQ(anims.size(), 1u);
-  EXPECT_EQ(anims[0].group, 2);
-  EXPECT_EQ(anims[0].entries[0].frames[63], 63);
-  EXPECT_EQ(anims[0].entries[0].currentFrame, 9);
-  EXPECT_EQ(anims[0].entries[0].frameCount, 64);   // 200 is stored as 64
-  EXPECT_EQ(anims[0].entries[7].frames[0], 7);
-  EXPECT_EQ(anims[0].entries[7].frameCount, 4);
-  EXPECT_EQ(anims[0].entries[7].frameInterval, 3);
-  EXPECT_EQ(anims[0].entries[7].startDelay, 1);
+  // Group 2 of the animation data: entries 16 to 23.
+  const AnimDataEntry* first = GetAnimDataEntry(16);
+  const AnimDataEntry* last = GetAnimDataEntry(23);
+  ASSERT_TRUE(first && last);
+  EXPECT_EQ(first->frames[63], 63);
+  EXPECT_EQ(first->currentFrame, 9);
+  EXPECT_EQ(first->frameCount, 64);   // 200 is held to 64
+  EXPECT_EQ(last->frames[0], 7);
+  EXPECT_EQ(last->frameCount, 4);
+  EXPECT_EQ(last->interval, 3);
+  EXPECT_EQ(last->startDelay, 1);
 
   ASSERT_EQ(hues.size(), 1u);
   EXPECT_EQ(hues[0].group, 3);

@@ -1,4 +1,5 @@
 #include "tools/datakit/DataKit.h"
+#include "tools/datakit/DemoInstallation.h"
 
 #include "app/Facet.h"
 #include "data/CDHDCache.h"
@@ -102,3 +103,16 @@ TEST(DataKit, FormatsMatchTheirLayouts) {
 }
 
 }  // namespace
+
+// The demo installation holds every file the client reads so far.
+TEST(DemoInstallation, WritesEveryReaderFile) {
+  test::TempFolder dir;
+  datakit::KitOptions options;
+  options.smallWorld = true;
+  std::string error;
+  ASSERT_TRUE(datakit::WriteDemoInstallation(options, dir.path(), &error)) << error;
+  for (const char* name : {"tiledata.mul", "animdata.mul", "regions.mul", "bodyconv.def", "art.def",
+                           "namerule.dat", "verdata.mul", "map0.mul", "artidx.mul"}) {
+    EXPECT_TRUE(plat::ResolvePath(dir.file(name)).has_value()) << name;
+  }
+}

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "tools/datakit/DataKit.h"
+#include "tools/datakit/DemoInstallation.h"
 
 namespace {
 
@@ -40,9 +40,8 @@ int main(int argc, char** argv) {
   }
   if (out.empty()) return Usage();
 
-  datakit::KitInstallation kit = datakit::BuildInstallation(options);
   std::string error;
-  if (!datakit::WriteInstallation(kit, out, &error)) {
+  if (!datakit::WriteDemoInstallation(options, out, &error)) {
     fprintf(stderr, "datakit: %s\n", error.c_str());
     return 1;
   }
@@ -55,7 +54,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  printf("datakit: wrote %zu files into '%s' (seed %u%s)\n", kit.files.size(), out.c_str(), options.seed,
+  printf("datakit: wrote the installation into '%s' (seed %u%s)\n", out.c_str(), options.seed,
          options.smallWorld ? ", small world" : "");
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "automation/AutomationServices.h"
 #include "comm/CommServices.h"
 #include "data/DataServices.h"
+#include "data/DataSettings.h"
 #include "net/NetServices.h"
 #include "options/OptionServices.h"
 #include "platform/platform.h"
@@ -85,6 +86,18 @@ void ComputeMapFileMask() {
 
 }  // namespace
 
+// The data layer reads what it needs of the configuration through one
+// struct; the patch file is read after this, so `UseVerData` reaches it.
+static void ShareSettingsWithDataFiles() {
+  DataSettings& d = GetDataSettings();
+  d.useVerData = g_Config.useVerData != 0;
+  d.maxHD = g_Config.hdUsage != 0;
+  d.cacheSize = g_Config.cacheSize;
+  d.hdPath = [](const char* name) { return CApp::get_HDpath(name); };
+  d.cdPath = [](const char* name) { return CApp::get_CDpath(name); };
+  d.outOfMemoryExit = OutOfMemoryExit;
+}
+
 void CApp::Init() {
   if (g_initEntered) return;
   g_initEntered = true;
@@ -123,6 +136,7 @@ void CApp::Init() {
 
   readConfig("ko.cfg", true);
   readConfig(LoginFileName().c_str(), false);
+  ShareSettingsWithDataFiles();
 
   LoadCharData();
   OptionServicesSlot::Get().LoadMacros();

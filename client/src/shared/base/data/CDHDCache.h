@@ -82,23 +82,6 @@ constexpr int32_t kVerdataAnimData = 51;
 constexpr int32_t kVerdataHues = 52;
 constexpr int32_t kVerdataFonts = 53;
 
-// A patched animation-data group: 8 entries after a 4-byte group header.
-struct AnimDataPatch {
-  static constexpr int kEntries = 8;
-  static constexpr size_t kHeaderSize = 4;
-  static constexpr size_t kEntrySize = 68;
-  static constexpr uint8_t kMaxFrames = 64;
-  struct Entry {
-    int8_t frames[64];
-    uint8_t currentFrame;
-    uint8_t frameCount;      // at most 64
-    uint8_t frameInterval;
-    uint8_t startDelay;
-  };
-  int32_t group = 0;
-  Entry entries[kEntries] = {};
-};
-
 // A patched hue group: 8 hues after a 4-byte group header.
 struct HuePatch {
   static constexpr int kHues = 8;
@@ -127,16 +110,13 @@ struct FontPatch {
 
 // The tables that own these kinds apply them; a group or font number outside
 // a table is the hook's to ignore.
-using AnimDataPatchHook = std::function<void(const AnimDataPatch&)>;
 using HuePatchHook = std::function<void(const HuePatch&)>;
 using FontPatchHook = std::function<void(const FontPatch&)>;
-void SetAnimDataPatchHook(AnimDataPatchHook hook);
 void SetHuePatchHook(HuePatchHook hook);
 void SetFontPatchHook(FontPatchHook hook);
 
 // Each reads a patch of its kind from exactly its own bytes; false when they
 // are too few.
-bool ReadAnimDataPatch(ByteReader& r, AnimDataPatch* out);
 bool ReadHuePatch(ByteReader& r, HuePatch* out);
 bool ReadFontPatch(ByteReader& r, FontPatch* out);
 

@@ -4,13 +4,13 @@
 // count and every entry's range are checked against the file: entries
 // outside it are skipped, and each patch is read within its own length.
 #include "app/KOReport.h"
+#include "data/AnimData.h"
 #include "data/CDHDCache_local.h"
 #include "data/DataSettings.h"
 #include "data/FileManager.h"
 
 namespace {
 
-AnimDataPatchHook g_animDataHook;
 HuePatchHook g_hueHook;
 FontPatchHook g_fontHook;
 
@@ -26,10 +26,10 @@ void ApplyTablePatch(const VerdataEntry& e, int32_t index) {
   ByteReader r(CDHD().patchView + e.offset, size_t(e.length));
   bool ok = true;
   if (e.fileId == kVerdataAnimData) {
-    AnimDataPatch p;
-    p.group = e.block;
-    ok = ReadAnimDataPatch(r, &p);
-    if (ok && g_animDataHook) g_animDataHook(p);
+    // The animation-data table reads its own groups (and reports its own
+    // refusals).
+    PatchAnimDataGroup(e.block, CDHD().patchView + e.offset, size_t(e.length));
+    return;
   } else if (e.fileId == kVerdataHues) {
     HuePatch p;
     p.group = e.block;
@@ -49,22 +49,8 @@ void ApplyTablePatch(const VerdataEntry& e, int32_t index) {
 
 }  // namespace
 
-void SetAnimDataPatchHook(AnimDataPatchHook hook) { g_animDataHook = std::move(hook); }
 void SetHuePatchHook(HuePatchHook hook) { g_hueHook = std::move(hook); }
 void SetFontPatchHook(FontPatchHook hook) { g_fontHook = std::move(hook); }
-
-bool ReadAnimDataPatch(ByteReader& r, AnimDataPatch* out) {
-  r.skip(AnimDataPatch::kHeaderSize);
-  for (AnimDataPatch::Entry& e : out->entries) {
-    r.ReadBytes(e.frames, sizeof e.frames);
-    e.currentFrame = r.ReadU8();
-    uint8_t count = r.ReadU8();
-    e.frameCount = count > AnimDataPatch::kMaxFrames ? AnimDataPatch::kMaxFrames : count;
-    e.frameInterval = r.ReadU8();
-    e.startDelay = r.ReadU8();
-  }
-  return r.ok();
-}
 
 bool ReadHuePatch(ByteReader& r, HuePatch* out) {
   r.skip(HuePatch::kHeaderSize);

@@ -1,16 +1,34 @@
 #include "data/DataServices.h"
 
 #include "app/App.h"
+#include "data/FileManager.h"
 #include "platform/platform.h"
 
-std::string DataServices::GetHDPath() { return g_App.installFolder; }
+// Once the file manager runs, it is the one that knows the folders; before
+// that (and in tests of the application object alone) the folders the
+// application object read from the settings store serve.
 
-std::string DataServices::GetCDPath() { return g_App.cdFolder; }
+std::string DataServices::GetHDPath() {
+  return FileManager::isStarted() ? FileManager::getHDPath() : g_App.installFolder;
+}
 
-void DataServices::AddSearchPath(const std::string& path) { added_.push_back(path); }
+std::string DataServices::GetCDPath() {
+  return FileManager::isStarted() ? FileManager::getCDPath() : g_App.cdFolder;
+}
+
+void DataServices::AddSearchPath(const std::string& path) {
+  if (FileManager::isStarted())
+    FileManager::addSearchPath(path.c_str());
+  else
+    added_.push_back(path);
+}
 
 std::vector<std::string> DataServices::SearchPaths() {
   std::vector<std::string> paths;
+  if (FileManager::isStarted()) {
+    for (int i = 0; i < FileManager::getSearchPathCount(); ++i) paths.push_back(FileManager::getSearchPath(i));
+    return paths;
+  }
   std::string hd = GetHDPath(), cd = GetCDPath();
   // Without an installation folder the names are taken from the current
   // folder, as the path builders of the application object do.

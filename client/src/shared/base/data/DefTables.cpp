@@ -1,5 +1,8 @@
 #include "data/DefTables.h"
 
+#include "data/CDHDCache.h"
+#include "src/ByteReader.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -7,8 +10,10 @@
 
 #include "app/KOReport.h"
 #include "data/BodyTypes.h"
+#include "data/CDHDCache.h"
 #include "data/GameFiles.h"
 #include "platform/platform.h"
+#include "src/ByteReader.h"
 #include "world/TileData.h"
 
 const char* const kDefTableFiles[kDefTableCount] = {
@@ -170,11 +175,22 @@ void ArtDefTable::insert(uint16_t id, const DefEntry& entry) {
   ArtTable::insert(id, entry);
 }
 
+// The sound's index record in the data-file table, unless a lookup of the
+// caller's replaces it.
+static bool SoundIndexRecord(uint16_t id, int32_t* offset, int32_t* length) {
+  if (g_lookups.soundIndexRecord) return g_lookups.soundIndexRecord(id, offset, length);
+  const uint8_t* rec = CDHDCache::GetRecord(kRowSoundIndex, id);
+  if (!rec) return false;
+  ByteReader r(rec, IndexRecord::kSize);
+  IndexRecord record = IndexRecord::Read(r);
+  *offset = record.offset;
+  *length = record.length;
+  return r.ok();
+}
+
 void SoundDefTable::insert(uint16_t id, const DefEntry& entry) {
   int32_t offset = -1, length = 0;
-  if (g_lookups.soundIndexRecord && g_lookups.soundIndexRecord(id, &offset, &length) && offset != -1 &&
-      length > kMaxEmptySoundLength)
-    return;
+  if (SoundIndexRecord(id, &offset, &length) && offset != -1 && length > kMaxEmptySoundLength) return;
   ArtTable::insert(id, entry);
 }
 

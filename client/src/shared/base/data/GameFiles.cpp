@@ -1,5 +1,8 @@
 #include "data/GameFiles.h"
 
+#include "data/DataServices.h"
+#include "data/DataSettings.h"
+#include "data/FileManager.h"
 #include "platform/platform.h"
 
 namespace gamefiles {
@@ -11,13 +14,21 @@ std::string g_folder;
 void SetDataFolder(const std::string& folder) { g_folder = folder; }
 const std::string& DataFolder() { return g_folder; }
 
+// A folder set here wins (tests and tools read one folder); otherwise the
+// file manager's search paths and installation folder serve.
 std::optional<std::string> FindDataFile(const std::string& name) {
+  if (g_folder.empty() && FileManager::isStarted()) {
+    std::string found = DataServicesSlot::Get().FindFile(name);
+    if (found.empty()) return std::nullopt;
+    return found;
+  }
   return plat::ResolvePath(InstallPath(name));
 }
 
 std::string InstallPath(const std::string& name) {
-  if (g_folder.empty()) return name;
-  return plat::JoinPath(g_folder, name);
+  if (!g_folder.empty()) return plat::JoinPath(g_folder, name);
+  if (FileManager::isStarted() || GetDataSettings().hdPath) return DataHDPath(name.c_str());
+  return name;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {

@@ -1,0 +1,43 @@
+#include "tools/datakit/DemoInstallation.h"
+
+#include "tools/datakit/AnimDataWriter.h"
+#include "tools/datakit/DefWriter.h"
+#include "tools/datakit/NameRulesWriter.h"
+#include "tools/datakit/RegionWriter.h"
+#include "tools/datakit/TileDataWriter.h"
+
+namespace datakit {
+
+NameRulesTable DemoNameRules() {
+  NameRulesTable t;
+  t.lists[0] = {"lord", "lady", "sir", "king", "queen"};
+  t.lists[1] = {"counselor", "seer", "admin", "gamemaster"};
+  t.lists[2] = {"rudeword"};
+  t.lists[3] = {"crudeword"};
+  return t;
+}
+
+bool WriteDemoInstallation(const KitOptions& options, const std::string& folder, std::string* error) {
+  KitInstallation kit = BuildInstallation(options);
+  if (!WriteInstallation(kit, folder, error)) return false;
+  struct Step {
+    const char* what;
+    bool ok;
+  } steps[] = {
+      {"tiledata.mul", WriteTileData(folder, options.seed)},
+      {"the .def tables", WriteDefTables(folder, options.seed)},
+      {"bodyconv.def", WriteBodyConv(folder, options.seed)},
+      {"animdata.mul", WriteAnimData(folder, options.seed)},
+      {"regions.mul", WriteRegions(folder, options.seed)},
+      {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
+  };
+  for (const Step& s : steps) {
+    if (!s.ok) {
+      if (error) *error = std::string("cannot write ") + s.what + " into '" + folder + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace datakit
