@@ -69,7 +69,10 @@ TEST_F(LanguageManagerTest, LanguageFromTheLocaleTheConfigurationOrEnglish) {
     SCOPED_TRACE(c.locale);
     LanguageManager::resetForTests();
     LanguageManager::setSystemLocaleForTests(c.locale);
-    LanguageManager::setConfiguredLanguage(c.configured);
+    if (c.configured)
+      Write("ko.cfg", std::string("UserLanguageCodeString=") + c.configured + "\n");
+    else
+      plat::RemoveFile(folder_.file("ko.cfg"));
     const size_t before = NewLog().size();
     LanguageManager::startup();
     EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), c.user);
@@ -77,7 +80,6 @@ TEST_F(LanguageManagerTest, LanguageFromTheLocaleTheConfigurationOrEnglish) {
                             before) != std::string::npos,
               c.warned);
   }
-  LanguageManager::setConfiguredLanguage(nullptr);
 }
 
 TEST_F(LanguageManagerTest, LanguageListFromTheFile) {

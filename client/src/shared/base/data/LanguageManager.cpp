@@ -14,6 +14,7 @@
 #include "LanguageFiles.h"
 #include "LanguageIff.h"
 #include "LanguageSection.h"
+#include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/WideText.h"
 #include "options/SkillNames.h"
@@ -47,7 +48,6 @@ struct LanguageState {
   LanguageCode* head = nullptr;
   LanguageCode* defaultNode = nullptr;
   char userCode[4] = {};
-  std::string configured;
   std::optional<std::string> localeForTests;
   MegaCliloc table;
   // Newest first, so a reloaded section is found before an older copy.
@@ -165,8 +165,9 @@ void LanguageManager::startup() {
   g.defaultNode = AddNode(kDefaultCode, kDefaultId, "English", "United States");
   loadLanguageCodes();
   setLanguageDefaults();
-  if (!g.configured.empty()) {
-    CopyCode(g.userCode, g.configured.c_str());
+  char configured[64] = {};
+  if (getKOCfgDirective(kCfgUserLanguageCodeString, configured, sizeof configured)) {
+    CopyCode(g.userCode, configured);
     LogUserCode();
     setLanguageDefaults();
   }
@@ -367,8 +368,6 @@ LanguageSection* LanguageManager::loadSection(const char* file, const char* code
 }
 
 int LanguageManager::sectionCount() { return int(g.sections.size()); }
-
-void LanguageManager::setConfiguredLanguage(const char* code) { g.configured = code ? code : ""; }
 
 void LanguageManager::setSystemLocaleForTests(const char* locale) {
   if (locale)

@@ -75,9 +75,6 @@ class LanguageManager {
                                       bool exact);
   static int sectionCount();
 
-  // The configured language (the UserLanguageCodeString directive); the
-  // configuration code hands it over before startup. Null or empty: none.
-  static void setConfiguredLanguage(const char* code);
   // The system locale as POSIX names it ("de_DE.UTF-8"); tests inject one,
   // null goes back to reading the environment.
   static void setSystemLocaleForTests(const char* locale);
