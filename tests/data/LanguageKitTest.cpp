@@ -76,13 +76,13 @@ TEST_F(LanguageKit, AnEnglishInstallation) {
 }
 
 TEST(LanguageWriter, SectionArraysMustMatchTheTexts) {
-  LanguageSectionSpec spec;
-  spec.code = "enu";
-  spec.name = "x";
-  spec.texts = {u"a", u"b"};
-  EXPECT_FALSE(BuildLanguageSection(spec).empty());
-  spec.fonts = {1};
-  EXPECT_TRUE(BuildLanguageSection(spec).empty());
+  LanguageSectionData section;
+  section.code = "enu";
+  section.name = "x";
+  section.texts = {u"a", u"b"};
+  EXPECT_FALSE(BuildLanguageSection(section).empty());
+  section.fonts = {1};
+  EXPECT_TRUE(BuildLanguageSection(section).empty());
 }
 
 TEST(LanguageWriter, StringTableLayout) {

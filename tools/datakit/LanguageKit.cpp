@@ -119,11 +119,11 @@ ClilocEntries KitClilocTable(const std::string& code) {
   return t;
 }
 
-std::vector<LanguageSectionSpec> KitLanguageSections(const std::string& code) {
+std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
   const bool de = German(code);
-  std::vector<LanguageSectionSpec> out;
-  auto section = [&](const char* name) -> LanguageSectionSpec& {
-    out.push_back(LanguageSectionSpec{});
+  std::vector<LanguageSectionData> out;
+  auto section = [&](const char* name) -> LanguageSectionData& {
+    out.push_back(LanguageSectionData{});
     out.back().code = code;
     out.back().name = name;
     return out.back();
@@ -131,7 +131,7 @@ std::vector<LanguageSectionSpec> KitLanguageSections(const std::string& code) {
 
   // Intro subtitles, shown by frame from frame 127 of the movie (+554).
   {
-    LanguageSectionSpec& s = section("intro");
+    LanguageSectionData& s = section("intro");
     const char* lines[][2] = {
         {"The river remembers every town it passes.", "Der Fluss erinnert sich an jede Stadt."},
         {"Some of them still stand.", "Manche stehen noch."},
@@ -156,7 +156,7 @@ std::vector<LanguageSectionSpec> KitLanguageSections(const std::string& code) {
                                                {"gt_2400", 200},  {"gt_4000", 200},
                                                {"gt_5000", 400},  {"gt_5400", 200}};
   for (const auto& [name, count] : gumps) {
-    LanguageSectionSpec& s = section(name);
+    LanguageSectionData& s = section(name);
     const int base = atoi(name + 3);
     for (int i = 0; i < count; ++i)
       s.texts.push_back(Wide((de ? "Fenstertext " : "Gump text ") + std::to_string(base + i)));
@@ -164,7 +164,7 @@ std::vector<LanguageSectionSpec> KitLanguageSections(const std::string& code) {
 
   // Tooltips 100000 and up.
   {
-    LanguageSectionSpec& s = section("tooltips");
+    LanguageSectionData& s = section("tooltips");
     std::map<int, std::pair<const char*, const char*>> named = {
         {8, {"Log in", "Anmelden"}},
         {9, {"Account name", "Kontoname"}},
@@ -192,7 +192,7 @@ std::vector<LanguageSectionSpec> KitLanguageSections(const std::string& code) {
   // Conference chat: labels, menu items, the command words (entries 65 to
   // 93) and the message templates of the server's sub-commands.
   {
-    LanguageSectionSpec& s = section("chat");
+    LanguageSectionData& s = section("chat");
     std::vector<std::string> e(110);
     e[0] = de ? "Neue Konferenz" : "New Conference";
     e[1] = de ? "Keine Konferenz" : "No Conference";
@@ -230,7 +230,7 @@ std::vector<LanguageSectionSpec> KitLanguageSections(const std::string& code) {
 
   // The options window's layout, in its own little grammar.
   {
-    LanguageSectionSpec& s = section("optnkovl");
+    LanguageSectionData& s = section("optnkovl");
     const char* layout[] = {
         de ? "Einige Änderungen werden erst nach einem Neustart wirksam."
            : "Some changes take effect only after the client restarts.",
@@ -271,7 +271,7 @@ bool WriteLanguageFolder(const std::string& installFolder, std::string* error) {
     if (!write(plat::JoinPath(installFolder, std::string("cliloc.") + code),
                BuildClilocFile(KitClilocTable(code))))
       return false;
-    for (const LanguageSectionSpec& s : KitLanguageSections(code))
+    for (const LanguageSectionData& s : KitLanguageSections(code))
       if (!write(plat::JoinPath(folder, s.name + "." + code), BuildLanguageSection(s))) return false;
   }
   return true;

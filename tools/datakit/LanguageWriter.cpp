@@ -42,27 +42,27 @@ std::vector<uint8_t> BuildClilocFile(const ClilocEntries& entries) {
   return std::vector<uint8_t>(w.bytes().begin(), w.bytes().end());
 }
 
-std::vector<uint8_t> BuildLanguageSection(const LanguageSectionSpec& spec) {
-  const size_t n = spec.texts.size();
+std::vector<uint8_t> BuildLanguageSection(const LanguageSectionData& section) {
+  const size_t n = section.texts.size();
   auto fits = [n](size_t size) { return size == 0 || size == n; };
-  if (!fits(spec.colours.size()) || !fits(spec.fonts.size()) || !fits(spec.positions.size()) ||
-      !fits(spec.frames.size()) || !fits(spec.keys.size()))
+  if (!fits(section.colours.size()) || !fits(section.fonts.size()) || !fits(section.positions.size()) ||
+      !fits(section.frames.size()) || !fits(section.keys.size()))
     return {};
   IffWriter w;
   w.beginForm(kData);
   w.beginForm(kLang);
   w.beginChunk(IffTagOf("INFO"));
-  w.writeString(spec.code);
-  w.writeInt32(spec.charSize, false);
-  w.writeInt32(spec.info2, false);
-  w.writeString(spec.name);
-  w.writeInt32(spec.info3, false);
+  w.writeString(section.code);
+  w.writeInt32(section.charSize, false);
+  w.writeInt32(section.info2, false);
+  w.writeString(section.name);
+  w.writeInt32(section.info3, false);
   w.writeInt32(int32_t(n), false);
   w.endChunk();
 
   w.beginChunk(IffTagOf("TEXT"));
-  for (const std::u16string& text : spec.texts) {
-    if (spec.charSize == 2) {
+  for (const std::u16string& text : section.texts) {
+    if (section.charSize == 2) {
       w.writeUtf16String(text);
     } else {
       std::string narrow;
@@ -80,25 +80,25 @@ std::vector<uint8_t> BuildLanguageSection(const LanguageSectionSpec& spec) {
     }
     w.endChunk();
   };
-  if (!spec.colours.empty()) {
+  if (!section.colours.empty()) {
     w.beginChunk(IffTagOf("COLR"));
-    for (const auto& c : spec.colours) {
+    for (const auto& c : section.colours) {
       w.writeInt32(c.red, false);
       w.writeInt32(c.green, false);
       w.writeInt32(c.blue, false);
     }
     w.endChunk();
   }
-  if (!spec.fonts.empty()) {
+  if (!section.fonts.empty()) {
     w.beginChunk(IffTagOf("FONT"));
-    for (int32_t f : spec.fonts) w.writeInt32(f, false);
+    for (int32_t f : section.fonts) w.writeInt32(f, false);
     w.endChunk();
   }
-  pairs(IffTagOf("POSN"), spec.positions);
-  pairs(IffTagOf("TIME"), spec.frames);
-  if (!spec.keys.empty()) {
+  pairs(IffTagOf("POSN"), section.positions);
+  pairs(IffTagOf("TIME"), section.frames);
+  if (!section.keys.empty()) {
     w.beginChunk(IffTagOf("TKEY"));
-    for (const auto& list : spec.keys) {
+    for (const auto& list : section.keys) {
       w.writeInt32(list.stringIndex, false);
       w.writeInt32(int32_t(list.keys.size()), false);
       for (int32_t k : list.keys) w.writeInt32(k, false);

@@ -25,7 +25,7 @@ std::vector<uint8_t> BuildClilocFile(const ClilocEntries& entries);
 
 // A language section; every optional array is written as its chunk when it
 // is not empty and must then hold one entry per text.
-struct LanguageSectionSpec {
+struct LanguageSectionData {
   std::string code;   // "enu"
   std::string name;   // section name in INFO
   int32_t charSize = 2;
@@ -46,7 +46,7 @@ struct LanguageSectionSpec {
   std::vector<Keys> keys;
 };
 // Empty when an optional array's size differs from the number of texts.
-std::vector<uint8_t> BuildLanguageSection(const LanguageSectionSpec& spec);
+std::vector<uint8_t> BuildLanguageSection(const LanguageSectionData& section);
 
 // Writes into installFolder: "language/langcode.iff", "cliloc.enu",
 // "cliloc.deu" and, in "language/", the sections intro, gt_0000, gt_1010,
@@ -58,4 +58,4 @@ bool WriteLanguageFolder(const std::string& installFolder, std::string* error);
 // The contents WriteLanguageFolder writes, for tests and other kit users.
 std::vector<LanguageCodeEntry> KitLanguageCodes();
 ClilocEntries KitClilocTable(const std::string& code);
-std::vector<LanguageSectionSpec> KitLanguageSections(const std::string& code);
+std::vector<LanguageSectionData> KitLanguageSections(const std::string& code);
