@@ -2,6 +2,7 @@
 
 #include "tools/datakit/AnimDataWriter.h"
 #include "tools/datakit/DefWriter.h"
+#include "tools/datakit/LanguageWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/RegionWriter.h"
 #include "tools/datakit/TileDataWriter.h"
@@ -37,7 +38,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       return false;
     }
   }
-  return true;
+  return WriteLanguageFolder(folder, error);
 }
 
 }  // namespace datakit
