@@ -93,7 +93,8 @@ void CBigMobComponent::MakeComponents(CContainerObj* owner, int32_t column, int3
                                       int32_t bottom, bool mountBand) {
   if (baseLine >= bottom) return;
   if (mountBand) AddBand(owner, column + 1, row + 1, baseLine - 22, std::min(bottom, baseLine + 22));
-  for (int32_t i = 0; baseLine + 44 * i < bottom; ++i)
+  // At most one band per row of the table: a wild rectangle cannot flood it.
+  for (int32_t i = 0; baseLine + 44 * i < bottom && i < kDrawTableSize; ++i)
     AddBand(owner, column + 1 + i, row + 1 + i, baseLine + 44 * i, std::min(bottom, baseLine + 44 * i + 44));
 }
 

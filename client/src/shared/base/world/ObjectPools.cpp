@@ -138,11 +138,8 @@ CDynamicObj* NewDynamicObj(uint32_t serial, uint16_t graphic, int8_t increment) 
   if (!obj) return nullptr;
   obj->ResetObjDefaults();
   obj->ResetDynamicFields();
-  obj->SetSerial(serial);
+  obj->SetIdentity(serial, graphic, increment);
   WorldLists::PushAll(obj);
-  obj->graphic = graphic & 0x3FFF;
-  obj->graphicIncrement = increment;
-  obj->ApplyArtSubstitution(false);
   return obj;
 }
 

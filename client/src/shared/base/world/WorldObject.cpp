@@ -443,6 +443,13 @@ void CDynamicObj::SetSerial(uint32_t newSerial) {
   WorldLists::IndexSerialChange(this, old);
 }
 
+void CDynamicObj::SetIdentity(uint32_t newSerial, uint16_t newGraphic, int8_t increment) {
+  SetSerial(newSerial);
+  graphic = newGraphic & 0x3FFF;
+  graphicIncrement = increment;
+  ApplyArtSubstitution(false);
+}
+
 bool CDynamicObj::CanRelease() { return multiComponents == nullptr; }
 
 bool CDynamicObj::IsEquipped() {
@@ -653,10 +660,7 @@ void CDynamicObj::EquipOn(CMobile* mobile, uint8_t onLayer) {
 // ---- CContainerObj
 
 CContainerObj::CContainerObj(uint32_t newSerial, uint16_t newGraphic, int8_t increment, bool keepInList) {
-  SetSerial(newSerial);
-  graphic = newGraphic & 0x3FFF;
-  graphicIncrement = increment;
-  ApplyArtSubstitution(false);
+  SetIdentity(newSerial, newGraphic, increment);
   if (!keepInList) WorldLists::UnlinkAll(this);
 }
 
@@ -737,10 +741,7 @@ CSpellbookObj::CSpellbookObj(uint32_t newSerial, uint16_t newGraphic, int8_t inc
     : CContainerObj(newSerial, newGraphic, increment, keepInList) {}
 
 CMapObj::CMapObj(uint32_t newSerial, uint16_t newGraphic, int8_t increment, bool keepInList) {
-  SetSerial(newSerial);
-  graphic = newGraphic & 0x3FFF;
-  graphicIncrement = increment;
-  ApplyArtSubstitution(false);
+  SetIdentity(newSerial, newGraphic, increment);
   if (!keepInList) WorldLists::UnlinkAll(this);
 }
 

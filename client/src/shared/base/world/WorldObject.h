@@ -150,6 +150,8 @@ class CDynamicObj : public CObj {
   uint32_t serial() const { return serial_; }
   // Changes the serial and the serial index with it.
   void SetSerial(uint32_t serial);
+  // Serial, graphic (masked), increment and the remapped graphic.
+  void SetIdentity(uint32_t serial, uint16_t graphic, int8_t increment);
 
   static void SetStatusFlags(CDynamicObj* object, uint8_t status);
   void SetPersonalLight(int32_t value);
