@@ -16,6 +16,7 @@
 #include "src/ByteReader.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
+#include "world/WorldLists.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ void WriteGroup(plat::MappedFile* map, size_t offset, const ByteWriter& w) {
 
 void CObjectManager::startup() {
   KOReport::print("CObjectManager::startup: begin.\n");
+  WorldLists::InstallHooks();
   AllocateTileData();
   LoadTileData();
 }
@@ -167,9 +169,12 @@ bool CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size
     ItemTileData t = ReadItemRecord(r);
     ItemTileData& old = *MutableItemTileData(graphic);
     if ((old.flags ^ t.flags) & (kTileFlagLightSource | kTileFlagAnimated)) rebuildLists = true;
-    if ((old.flags != t.flags || old.staticHue != t.staticHue) && hooks.relinkByGraphic)
-      hooks.relinkByGraphic(uint16_t(graphic));
+    const bool relink = old.flags != t.flags || old.staticHue != t.staticHue;
     old = t;
+    // Relinked after the store: the insertion computes the draw z and the
+    // lists from the new record (removal dirties the rectangle kept from
+    // the old one).
+    if (relink && hooks.relinkByGraphic) hooks.relinkByGraphic(uint16_t(graphic));
     WriteItemRecord(w, t);
   }
   WriteGroup(&map, offset, w);

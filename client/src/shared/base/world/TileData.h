@@ -137,8 +137,8 @@ size_t FormatTileName(const char* name, uint32_t flags, bool plural, char* out, 
 // What a tile-data rewrite asks of the world and the draw table. Each is
 // optional; the object manager and the draw table set them when they start.
 struct TileDataHooks {
-  // DrawMapThingie::RelinkByGraphic: called before the flags or static hue
-  // of an item graphic change.
+  // DrawMapThingie::RelinkByGraphic: called once the flags or static hue of
+  // an item graphic have changed.
   std::function<void(uint16_t graphic)> relinkByGraphic;
   // DrawMapThingie::InvalidateLandById: called before a land id's texture
   // changes.

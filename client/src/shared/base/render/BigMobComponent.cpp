@@ -1,0 +1,110 @@
+#include "render/BigMobComponent.h"
+
+#include <algorithm>
+
+#include "app/KOReport.h"
+#include "app/MemoryManager.h"
+#include "render/DrawView.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+bool IsFreedLink(const void* p) { return reinterpret_cast<uintptr_t>(p) == kFreedPointer; }
+
+// The band of one component, made and linked.
+void AddBand(CContainerObj* owner, int32_t cellX, int32_t cellY, int32_t bandTop, int32_t bandBottom) {
+  auto* part = new CBigMobComponent(cellX & kDrawTableMask, cellY & kDrawTableMask, bandTop, bandBottom, owner);
+  // Linked with the owner's iso position kept: the component stands for a
+  // piece of the owner, only its cell is its own.
+  part->LinkIntoCell(part->x, part->y);
+}
+
+}  // namespace
+
+CBigMobComponent::CBigMobComponent(int32_t cellX, int32_t cellY, int32_t top_, int32_t bottom_,
+                                   CContainerObj* myOwner)
+    : bandTop(top_), bandBottom(bottom_), owner(myOwner) {
+  if (!myOwner) KOReport::fatal("CBigMobComponent::CBigMobComponent: myOwner == NULL\n");
+  x = int16_t(cellX);
+  y = int16_t(cellY);
+  left = myOwner->left;
+  right = myOwner->right;
+  top = bandTop;
+  bottom = bandBottom;
+  isoColumn = myOwner->isoColumn;
+  isoRow = x + y;
+  drawZ = myOwner->drawZ;
+  nextMobComp = myOwner->bigMobComponents;
+  if (IsLivePointer(nextMobComp)) nextMobComp->prevMobComp = this;
+  myOwner->bigMobComponents = this;
+}
+
+CBigMobComponent::~CBigMobComponent() {
+  if (inDrawList) RemoveFromCell(x, y,
+                                 "CDrawItem::RemoveFromDrawList(): code would have asserted because "
+                                 "'DrawMapThingie::table[locY][locX] == this' evaluates to 0. A creature part was "
+                                 "not the head of its cell; the whole table was searched.\n");
+  if (IsFreedLink(nextMobComp)) {
+    KOReport::warning("CBigMobComponent::~CBigMobComponent: nextMobComp == "
+                      "reinterpret_cast<CBigMobComponent*>(0xdddddddd) ... code would have crashed. continuing...\n");
+  } else if (nextMobComp) {
+    nextMobComp->prevMobComp = prevMobComp;
+  }
+  if (IsFreedLink(prevMobComp)) {
+    KOReport::warning("CBigMobComponent::~CBigMobComponent: prevMobComp == "
+                      "reinterpret_cast<CBigMobComponent*>(0xdddddddd) ... code would have crashed. continuing...\n");
+  } else if (prevMobComp) {
+    prevMobComp->nextMobComp = IsFreedLink(nextMobComp) ? nullptr : nextMobComp;
+  } else if (IsFreedLink(owner)) {
+    KOReport::warning("CBigMobComponent::~CBigMobComponent: owner == "
+                      "reinterpret_cast<CContainerObj*>(0xdddddddd) ... code would have crashed. continuing...\n");
+  } else if (owner && owner->bigMobComponents == this) {
+    owner->bigMobComponents = IsFreedLink(nextMobComp) ? nullptr : nextMobComp;
+  }
+  owner = nullptr;
+  nextMobComp = prevMobComp = nullptr;
+  nextDraw = prevDraw = nullptr;
+  inDrawList = 0;
+}
+
+void CBigMobComponent::Release() {
+  if (IsFreedLink(owner)) {
+    KOReport::warning("CBigMobComponent::Release: owner == reinterpret_cast<CContainerObj*>(0xdddddddd) ... code "
+                      "would have crashed. continuing...\n");
+    return;
+  }
+  delete this;
+}
+
+void CBigMobComponent::DrawClip(const ScreenRect* clip) {
+  if (!clip) KOReport::fatal("CBigMobComponent::DrawClip: r == NULL\n");
+  ScreenRect band = *clip;
+  band.top = std::max(clip->top, bandTop - DrawView::offsetY);
+  band.bottom = std::min(clip->bottom, bandBottom - DrawView::offsetY);
+  if (band.top >= band.bottom || !IsLivePointer(owner)) return;
+  drawingComponent = true;
+  owner->DrawClip(&band);
+  drawingComponent = false;
+}
+
+bool CBigMobComponent::IsHidden() { return IsLivePointer(owner) ? owner->IsHidden() : true; }
+
+void CBigMobComponent::MakeComponents(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine,
+                                      int32_t bottom, bool mountBand) {
+  if (baseLine >= bottom) return;
+  if (mountBand) AddBand(owner, column + 1, row + 1, baseLine - 22, std::min(bottom, baseLine + 22));
+  // At most one band per row of the table: a wild rectangle cannot flood it.
+  for (int32_t i = 0; baseLine + 44 * i < bottom && i < kDrawTableSize; ++i)
+    AddBand(owner, column + 1 + i, row + 1 + i, baseLine + 44 * i, std::min(bottom, baseLine + 44 * i + 44));
+}
+
+void CBigMobComponent::ReleaseComponents(CContainerObj* owner) {
+  while (CBigMobComponent* part = owner->bigMobComponents) {
+    if (IsFreedLink(part)) break;
+    part->Release();
+    // A part that could not leave the list (its owner link was corrupt)
+    // is abandoned rather than released again.
+    if (owner->bigMobComponents == part) break;
+  }
+  owner->bigMobComponents = nullptr;
+}

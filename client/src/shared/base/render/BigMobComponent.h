@@ -1,0 +1,48 @@
+// Parts of creatures larger than a tile.
+//
+// A large creature, a rider on a large mount or a corpse covers more than
+// its own tile, while its own draw item sits in one cell. Each band of its
+// image below its base line is a small draw item linked into a cell further
+// down the screen (one tile down per band), just before that cell's first
+// land item, that draws the owner again clipped to the band. The owner makes
+// its components at every insertion and releases them at every removal.
+#pragma once
+
+#include <cstdint>
+
+#include "render/DrawItem.h"
+
+class CContainerObj;
+
+class CBigMobComponent : public CDrawItem {
+ public:
+  // Puts the component at the head of the owner's list; a null owner is
+  // fatal.
+  CBigMobComponent(int32_t cellX, int32_t cellY, int32_t bandTop, int32_t bandBottom, CContainerObj* owner);
+  ~CBigMobComponent() override;
+
+  void Release() override;
+  void DrawClip(const ScreenRect* clip) override;
+  void ComputeRect() override {}   // fixed at construction
+  bool IsBigMobComponent() override { return true; }
+  bool IsHidden() override;
+
+  // The bands of an owner just linked into cell (column, row) with base
+  // line `baseLine` and rectangle bottom `bottom`: with `mountBand`, first
+  // the band around the base line of a large mount, then one band of 44
+  // pixels per tile down while the image reaches below.
+  static void MakeComponents(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
+                             bool mountBand);
+  // Releases every component of the owner (head first) and clears its list.
+  static void ReleaseComponents(CContainerObj* owner);
+
+  // Set while a component draws its owner: the owner's drawing then keeps
+  // the part below its base line.
+  static inline bool drawingComponent = false;
+
+  int32_t bandTop = 0;
+  int32_t bandBottom = 0;
+  CContainerObj* owner = nullptr;
+  CBigMobComponent* nextMobComp = nullptr;
+  CBigMobComponent* prevMobComp = nullptr;
+};

@@ -1,0 +1,31 @@
+// The one door through which the world model and the draw table announce
+// what changed on screen. The dirty-rectangle work of the world redraw
+// installs a sink; until it does (and in tests that do not care) the
+// announcements are dropped.
+#pragma once
+
+#include <cstdint>
+
+// A rectangle in pixels, right and bottom exclusive.
+struct ScreenRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+class DirtyRectSink {
+ public:
+  virtual ~DirtyRectSink() = default;
+  // A back-buffer rectangle to redraw at the next frame.
+  virtual void DirtyRect(const ScreenRect& rect) = 0;
+  // The whole world view is to be redrawn.
+  virtual void RequestFullRedraw() = 0;
+};
+
+// Null: announcements are dropped.
+void SetDirtyRectSink(DirtyRectSink* sink);
+DirtyRectSink* GetDirtyRectSink();
+
+void DirtyRect(const ScreenRect& rect);
+void RequestFullRedraw();

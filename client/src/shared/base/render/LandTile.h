@@ -1,0 +1,47 @@
+// Land tiles as draw items: flat tiles, and stretched tiles whose four
+// corners stand at their own heights. Both come from pools (world/ObjectPools.h)
+// and go back there when released; the map manager makes them for the tiles
+// around the map centre and the draw table drops them as the window moves.
+#pragma once
+
+#include <cstdint>
+
+#include "render/DrawItem.h"
+
+class CLandTile : public CDrawItem {
+ public:
+  void Init(int32_t landId, int16_t tileX, int16_t tileY, int16_t tileZ);
+
+  void Release() override;
+  void DrawClip(const ScreenRect* clip) override;
+  void ComputeRect() override;
+  void AddToDrawList() override;
+  bool IsLand() override { return true; }
+
+  int32_t landId = 0;
+  CLandTile* freeNext = nullptr;   // the pool's free list
+};
+
+class CStretchedLandTile : public CLandTile {
+ public:
+  // Corner heights in the map manager's order: top, right, bottom, left.
+  void Init(int32_t landId, int16_t tileX, int16_t tileY, int16_t tileZ, const int8_t corners[4]);
+
+  void Release() override;
+  void DrawClip(const ScreenRect* clip) override;
+  void ComputeRect() override;
+  void AddToDrawList() override;
+  bool IsStretchedLand() override { return true; }
+  // The surface: the centre height along the flatter diagonal.
+  int32_t GetTopZ() override;
+  // The lowest corner.
+  int32_t GetBaseZ() override;
+  // The edge height towards a direction 0-7.
+  int32_t GetZAt(int32_t direction) override;
+
+  int8_t cornerZ[4] = {};
+  uint8_t facesAway = 0;   // the bottom corner 11 or more above the top one
+};
+
+// The land id of a land draw item, else -1.
+int32_t LandIdOf(CDrawItem* item);

@@ -1,0 +1,180 @@
+// Mobiles and the player: their list, their step cells, their creature
+// parts and their tear-down.
+#include "world/Mobile.h"
+
+#include "app/KOReport.h"
+#include "app/MemoryManager.h"
+#include "data/BodyTypes.h"
+#include "platform/platform.h"
+#include "render/BigMobComponent.h"
+#include "render/DrawView.h"
+#include "world/WorldLists.h"
+#include "world/WorldObjectServices.h"
+
+namespace {
+
+const char kMobileRemoveWarning[] =
+    "CMobile::RemoveFromDrawList(): code would have asserted because 'DrawMapThingie::table[locY][locX] == this' "
+    "evaluates to 0\n";
+
+// Mounts whose image reaches down around the rider's base line.
+bool IsLargeMountGraphic(uint16_t g) { return g == 16024 || g == 16061 || g == 16062; }
+
+struct BodyArt {
+  uint16_t body;
+  int32_t art;
+};
+constexpr BodyArt kBodyArt[] = {{5, 24861},   {6, 24858},   {200, 24863}, {201, 24859}, {204, 24868}, {205, 24869},
+                                {211, 24856}, {212, 24862}, {214, 24857}, {217, 24860}, {225, 24866}, {226, 24864},
+                                {228, 24865}, {238, 24867}, {291, 24870}, {292, 24871}};
+
+}  // namespace
+
+CMobile::CMobile(uint32_t newSerial, uint16_t body, int8_t increment)
+    : CContainerObj(newSerial, body, increment, true) {
+  remappedGraphic = graphic;
+  WorldLists::PushMobile(this);
+  lastUpdate = plat::Ticks();
+  ++WorldLists::mobileCount;
+}
+
+CMobile::~CMobile() {
+  if (World().IsQuitting()) return;
+  World().RemoveDeathLinks(this);
+  RemoveFromDrawList();
+  World().StopAction(this);
+  World().DeleteAttachedEffects(this);
+  World().DeleteEffectsAimedAt(this);
+  if (IsLivePointer(tradeGump)) World().CancelTrade(this, tradeGump);
+  tradeGump = nullptr;
+  World().DropTracked(serial());
+  World().ClearAttackTarget(serial());
+  if (!notInWorld) RemoveFromWorld();
+  // Each release empties its slot (RemoveFromWorld), so the slot is read
+  // again rather than kept.
+  for (int layerIndex = 0; layerIndex < kMobileLayerCount; ++layerIndex) {
+    CDynamicObj* worn = layers[layerIndex];
+    if (!IsLivePointer(worn)) continue;
+    worn->Release();
+    if (layers[layerIndex] == worn) layers[layerIndex] = nullptr;
+  }
+  ReleaseContainerParts();
+  WorldLists::UnlinkMobile(this);
+  --WorldLists::mobileCount;
+}
+
+void CMobile::StepCell(int32_t* column, int32_t* row) {
+  *column = x;
+  *row = y;
+  if (!stepping) return;
+  switch (direction) {
+    case 0:
+    case 1: ++*row; break;
+    case 5:
+    case 6: ++*column; break;
+    case 7: ++*column, ++*row; break;
+    default: break;
+  }
+}
+
+void CMobile::AddToDrawList() {
+  if (inDrawList) RemoveFromDrawList();
+  if (notInWorld) return;
+  drawZ = z + (GetHeight() > 0 ? 1 : 0);
+  SetIsoPosition();
+  int32_t column = 0, row = 0;
+  StepCell(&column, &row);
+  LinkAtShiftedCell(column, row, &column, &row);
+  MakeComponentsAt(column, row);
+  PlayFootsteps();
+}
+
+void CMobile::MakeComponentsAt(int32_t column, int32_t row) {
+  CDynamicObj* mount = IsMounted() ? layers[kMountLayer] : nullptr;
+  const bool creatureMount = IsLivePointer(mount) && BodyIsCreatureType(World().MountItemToBody(mount->graphic));
+  if (!BodyIsCreatureType(graphic) && !creatureMount) return;
+  CBigMobComponent::MakeComponents(this, column, row, baseLine, bottom,
+                                   creatureMount && IsLargeMountGraphic(mount->graphic));
+}
+
+void CMobile::RemoveFromDrawList() {
+  if (!inDrawList) return;
+  CBigMobComponent::ReleaseComponents(this);
+  int32_t column = 0, row = 0;
+  StepCell(&column, &row);
+  RemoveFromCell(column + cellShift, row - cellShift, kMobileRemoveWarning);
+}
+
+int32_t CMobile::GetArt() {
+  for (const BodyArt& b : kBodyArt)
+    if (b.body == graphic) return b.art;
+  return -1;
+}
+
+void CMobile::GetScreenAnchor(int32_t* outX, int32_t* outY) {
+  if (outX) *outX = (x - y + DrawView::viewColumn) * kTileStepPixels - stepOffsetX + 1;
+  if (outY) *outY = (x + y) * kTileStepPixels - drawnZ * kZUnitPixels - stepOffsetY + 20;
+}
+
+int32_t CMobile::GetActionFrame() { return actionPlaying ? actionFrame : -1; }
+
+bool CMobile::IsGhost() { return graphic == 402 || graphic == 403 || dead; }
+
+void CMobile::PlayFootsteps() { World().PlayFootsteps(this); }
+
+void CMobile::SetNotoriety(int32_t value) {
+  notoriety = value;
+  CDrawItem::InvalidateRect(this);
+}
+
+bool CMobile::IsNotNotoriety1() { return notoriety % 100 != 1; }
+
+bool CMobile::IsNotNotoriety4To6() {
+  const int32_t n = notoriety % 100;
+  return n < 4 || n > 6;
+}
+
+CDynamicObj* CMobile::GetLayer(int32_t layerIndex) {
+  return layerIndex >= 0 && layerIndex < kMobileLayerCount ? layers[layerIndex] : nullptr;
+}
+
+void CMobile::SetDead(uint8_t flag) {
+  dead = flag;
+  CDrawItem::InvalidateRect(this);
+}
+
+void CMobile::SetIdle(int32_t value) {
+  const bool linked = inDrawList != 0;
+  if (linked) RemoveFromDrawList();
+  idle = value;
+  if (linked) AddToDrawList();
+}
+
+CPlayerMobile::CPlayerMobile(uint32_t newSerial, uint16_t body, int8_t increment)
+    : CMobile(newSerial, body, increment) {
+  warMode = 0;
+  WorldLists::player = this;
+}
+
+CPlayerMobile::~CPlayerMobile() {
+  if (WorldLists::player == this) WorldLists::player = nullptr;
+}
+
+void CPlayerMobile::SetNotoriety(int32_t value) {
+  notoriety = value;
+  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) CDrawItem::InvalidateRect(m);
+}
+
+void CPlayerMobile::StepCell(int32_t* column, int32_t* row) {
+  *column = x;
+  *row = y;
+  if (walkStepFrame == 0) return;
+  switch (direction) {
+    case 1:
+    case 2: ++*column; break;
+    case 3: ++*column, ++*row; break;
+    case 4:
+    case 5: ++*row; break;
+    default: break;
+  }
+}

@@ -1,0 +1,131 @@
+// Mobiles (creatures and people) and the player's own mobile.
+//
+// A mobile is a container: it wears objects on 30 layer slots (25 holds the
+// mount) and owns the extra draw items of a creature larger than a tile.
+// While a step is shown it is listed in the cell of the tile with the
+// larger x and y of the two it stands between, so that it covers both.
+#pragma once
+
+#include <cstdint>
+
+#include "world/WorldObject.h"
+
+constexpr int kMobileLayerCount = 30;
+constexpr int kMountLayer = 25;
+constexpr int kMaxQueuedSteps = 4;
+constexpr uint8_t kDefaultUpdateRange = 18;
+
+struct MobileStep {
+  int16_t x = 0, y = 0, z = 0;
+  int16_t graphic = 0;
+  uint8_t direction = 0;   // bit 7: running
+  uint8_t status = 0;
+};
+
+class CMobile : public CContainerObj {
+ public:
+  CMobile(uint32_t serial, uint16_t body, int8_t increment);
+  ~CMobile() override;
+
+  void ComputeRect() override;
+  void DrawClip(const ScreenRect* clip) override;
+  void AddToDrawList() override;
+  void RemoveFromDrawList() override;
+  bool IsHidden() override;
+  bool IsMobile() override { return true; }
+  uint32_t GetTileFlags() override { return 0; }
+  bool IsMovable() override { return false; }
+  int32_t GetHeight() override { return 15; }
+  int32_t GetLightId() override { return 1; }
+  int32_t GetArt() override;
+  void GetScreenAnchor(int32_t* outX, int32_t* outY) override;
+
+  // The mobile operations, in their fixed order (42-51).
+  virtual int32_t ChooseFrame() { return -1; }       // the drawing's frame choice
+  virtual bool IsSeated() { return false; }          // the seated test
+  virtual int32_t GetActionFrame();
+  virtual void UpdateDrawPosition() {}               // the walk code positions the drawing
+  virtual bool IsGhost();
+  virtual void PlayFootsteps();
+  virtual void SetNotoriety(int32_t value);
+  virtual bool IsNotNotoriety1();
+  virtual bool IsNotNotoriety4To6();
+  virtual ScreenRect GetMountRect(uint16_t mountGraphic, int32_t anchorX, int32_t anchorY);
+
+  CDynamicObj* GetLayer(int32_t layerIndex);
+  int32_t GetNotoriety() const { return notoriety % 100; }
+  bool IsMounted() const { return mounted != 0; }
+  void SetDead(uint8_t flag);
+  // Idle changes what the drawing shows: out of the draw list, change, in.
+  void SetIdle(int32_t value);
+  // The step cell: where the mobile is listed while a step is shown.
+  virtual void StepCell(int32_t* column, int32_t* row);
+
+  CMobile* mobileNext = nullptr;
+  CMobile* mobilePrev = nullptr;
+  CDynamicObj* layers[kMobileLayerCount] = {};
+  int32_t stepCountdown = 0;
+  int32_t frameCounter = 0;
+  int32_t running = 0;
+  int32_t idle = 0;
+  uint32_t lastUpdate = 0;
+  int32_t warMode = 0;
+  MobileStep steps[kMaxQueuedSteps] = {};
+  int32_t stepCount = 0;
+  int16_t previousX = 0, previousY = 0, previousZ = 0;
+  int32_t stepOffsetX = 0, stepOffsetY = 0;
+  int32_t drawnZ = 0;
+  int32_t mounted = 0;
+  int32_t steepStep = 0;
+  int32_t steepDelta = 0;
+  // Set by the movement code while a server move is being shown (x and y
+  // already hold the destination).
+  int32_t stepping = 0;
+  // Action animation state.
+  int32_t actionPlaying = 0;
+  int32_t actionFrame = 0;
+  int32_t actionFrameCount = 0;
+  int32_t actionId = 0;
+  int32_t actionTiming = 10;
+  int32_t actionReverse = 0;
+  int32_t actionRepeat = 0;
+  int32_t actionListIndex = -1;
+  void* attachedEffects = nullptr;
+  CGump* tradeGump = nullptr;
+  int32_t notoriety = 0;
+  int32_t dying = 0;
+  uint8_t dead = 0;
+
+ protected:
+  // The components of Algorithm 4 after the mobile was linked into
+  // (column, row).
+  void MakeComponentsAt(int32_t column, int32_t row);
+};
+
+class CPlayerMobile : public CMobile {
+ public:
+  CPlayerMobile(uint32_t serial, uint16_t body, int8_t increment);
+  ~CPlayerMobile() override;
+
+  bool IsPlayer() override { return true; }
+  bool IsWithinRange(int32_t, int32_t, int32_t) override { return true; }
+  // The player keeps the base test: hidden only when not linked.
+  bool IsHidden() override { return inDrawList == 0; }
+  void SetNotoriety(int32_t value) override;
+  bool IsNotNotoriety1() override { return true; }
+  bool IsNotNotoriety4To6() override { return true; }
+  void StepCell(int32_t* column, int32_t* row) override;
+
+  uint8_t GetUpdateRange() const { return updateRange; }
+  void SetUpdateRange(uint8_t value) { updateRange = value; }
+  void ResetUpdateRange() { updateRange = kDefaultUpdateRange; }
+
+  int32_t following = 0;
+  uint32_t followSerial = 0;
+  uint32_t highlightedTarget = 0;
+  int32_t references[4] = {-1, -1, -1, -1};
+  uint8_t updateRange = kDefaultUpdateRange;
+  // The walk code's step frame counter: not 0 while a step of the player
+  // is shown (x and y then still hold the tile being left).
+  int32_t walkStepFrame = 0;
+};

@@ -1,0 +1,275 @@
+// World objects: everything the client shows in the world that is not land.
+//
+//   CDrawItem
+//     CObj                  map statics (pooled)
+//       CDynamicObj         objects with a server serial (pooled)
+//         CContainerObj     objects that hold others
+//           CCorpse
+//           CSpellbookObj
+//           CMobile         (Mobile.h)
+//             CPlayerMobile
+//         CMapObj           map items with course pins
+//
+// Where an object is, which program-wide lists it is on (WorldLists) and
+// what it is inside of are kept by PlaceAt, MoveTo, RemoveFromWorld and the
+// container operations; nothing else links or unlinks them. Whatever
+// changes an object's look (position, graphic, hue, direction, idle state)
+// goes through a setter that takes the draw item out, changes it and puts it
+// back, because a draw item's rectangle and cell are fixed at insertion.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "render/DrawItem.h"
+
+class CGump;
+class CBarkGump;
+class MultiComponentList;
+class CBigMobComponent;
+class CDynamicObj;
+class CMobile;
+class CContainerObj;
+
+// Hue 0 keeps only the partial-hue bit; numbers past the table become 1.
+uint16_t NormalizeHue(uint16_t hue);
+
+// Graphic predicates on graphic + increment.
+bool IsFilteredGraphicId(int32_t graphic);
+
+class CObj : public CDrawItem {
+ public:
+  CObj();
+  ~CObj() override;
+
+  void Release() override;
+  void DrawClip(const ScreenRect* clip) override;
+  void ComputeRect() override;
+  void AddToDrawList() override;
+  bool IsObj() override { return true; }
+  bool IsDropOnScroll() override { return false; }
+  bool IsHidden() override;
+  uint32_t GetTileFlags() override;
+  int32_t GetTopZ() override;
+  void RemoveFromWorld() override;
+  bool IsWithinRange(int32_t range, int32_t tileX, int32_t tileY) override;
+
+  // The object operations, in their fixed order after the draw item's.
+  virtual void PlaceAt(int16_t tileX, int16_t tileY, int16_t tileZ);   // 25
+  virtual void MoveTo(int16_t tileX, int16_t tileY, int16_t tileZ);    // 26
+  virtual bool IsCorpse() { return false; }                            // 27
+  virtual bool IsEquipped() { return false; }                          // 28
+  virtual bool IsMovable() { return false; }                           // 29
+  virtual bool IsSpellbook() { return false; }                         // 30
+  virtual bool IsMapItem() { return false; }                           // 31
+  virtual bool IsSpellScrollBook() { return false; }                   // 32
+  virtual bool IsMultiComponent();                                     // 33
+  virtual bool IsMultiPreview() { return false; }                      // 34
+  virtual void SetMultiComponent();                                    // 35
+  virtual int32_t GetHeight();                                         // 36
+  virtual int32_t GetLightId();                                        // 37
+  // The art-file number to draw, or -1 for none.
+  virtual int32_t GetArt();                                            // 38
+  virtual bool IsPile();                                               // 39
+  virtual bool IsCoin();                                               // 40
+
+  const char* GetName();
+  std::u16string GetDisplayName();
+  void AddBark(const std::u16string& text, int32_t font, uint16_t hue);
+  void AddBarkReplacing(const std::u16string& text, int32_t font, uint16_t hue);
+  void PruneBarks();
+  void DeleteUnkeptBarks();
+  bool HasSubstituteArt();
+  bool IsFilteredGraphic();
+
+  // Changes of look: out of the draw list, change, back in.
+  void SetGraphic(uint16_t newGraphic, int8_t increment);
+  void SetHue(uint16_t newHue, uint16_t newEffectiveHue);
+  void SetDirection(uint8_t newDirection);
+  // A new position for an object in the world (MoveTo) or inside a
+  // container (stored only).
+  void SetPosition(int16_t tileX, int16_t tileY, int16_t tileZ);
+
+  // Puts the object back to the state of a fresh pool element.
+  void ResetObjDefaults();
+  // Lists that follow the tile flags: animated, flagged, light.
+  void JoinFlagLists();
+  void LeaveFlagLists();
+  bool IsLightSource();
+  // The remapped graphic and, for statics, the effective hue from the art
+  // substitution table.
+  void ApplyArtSubstitution(bool setEffectiveHue);
+  void DeleteAllBarks();
+
+  uint16_t graphic = 0;
+  uint16_t remappedGraphic = 0;
+  int8_t graphicIncrement = 0;
+  uint16_t amount = 0;
+  uint16_t hue = 0;
+  uint16_t effectiveHue = 0;
+  CObj* next = nullptr;
+  CObj* prev = nullptr;
+  CObj* lightNext = nullptr;
+  CObj* lightPrev = nullptr;
+  CObj* animNext = nullptr;
+  CObj* animPrev = nullptr;
+  CObj* flaggedNext = nullptr;
+  CObj* flaggedPrev = nullptr;
+  CObj* multiNext = nullptr;
+  CObj* multiPrev = nullptr;
+  CBarkGump* barks = nullptr;
+  uint8_t notInWorld = 1;
+  uint8_t inLightList = 0;
+  uint8_t direction = 0;
+  int32_t drawFlags = 0;
+  uint8_t objectFlags = 0;
+  CObj* freeNext = nullptr;   // the pool's free list
+  uint8_t onFreeList = 0;     // set while the element waits in its pool
+
+ protected:
+  // The part of release and destruction common to statics and the rest.
+  void LeaveWorldAndLists();
+};
+
+class CDynamicObj : public CObj {
+ public:
+  CDynamicObj();
+  ~CDynamicObj() override;
+
+  void Release() override;
+  bool IsDropOnScroll() override { return true; }
+  void RemoveFromWorld() override;
+  bool IsWithinRange(int32_t range, int32_t tileX, int32_t tileY) override;
+  bool CanRelease() override;
+  bool IsEquipped() override;
+  bool IsMovable() override;
+
+  // The point overhead windows are placed at: the rectangle's centre.
+  virtual void GetScreenAnchor(int32_t* outX, int32_t* outY);          // 41
+
+  uint32_t serial() const { return serial_; }
+  // Changes the serial and the serial index with it.
+  void SetSerial(uint32_t serial);
+  // Serial, graphic (masked), increment and the remapped graphic.
+  void SetIdentity(uint32_t serial, uint16_t graphic, int8_t increment);
+
+  static void SetStatusFlags(CDynamicObj* object, uint8_t status);
+  void SetPersonalLight(int32_t value);
+  bool LoadMultiComponents(int32_t multiId);
+  void MoveMultiComponents(int32_t tileX, int32_t tileY, int32_t tileZ);
+
+  // Inside a container (pushed at the head of its contents, or in the
+  // order its kind keeps) or worn on a mobile's layer.
+  void AddToContainer(CContainerObj* into, int16_t tileX, int16_t tileY, int16_t tileZ);
+  void EquipOn(CMobile* mobile, uint8_t onLayer);
+  bool IsInside(CDynamicObj* object);
+  // The outermost container, or the object itself.
+  CDynamicObj* Outermost();
+
+  // Clears what a taken pool element must not carry over.
+  void ResetDynamicFields();
+  // The pool's part of releasing and the destructor's: everything but the
+  // memory.
+  void TearDown();
+
+  CDynamicObj* container = nullptr;
+  CDynamicObj* allNext = nullptr;
+  CDynamicObj* allPrev = nullptr;
+  CGump* statusGump = nullptr;
+  CGump* secondGump = nullptr;
+  CGump* thirdGump = nullptr;
+  MultiComponentList* multiComponents = nullptr;
+  uint8_t status = 0;
+  uint8_t layer = 0;
+  int32_t personalLight = 0;
+  char* name = nullptr;
+
+ private:
+  friend struct WorldLists;
+  uint32_t serial_ = 0;
+  bool torn_ = false;
+};
+
+class CContainerObj : public CDynamicObj {
+ public:
+  CContainerObj(uint32_t serial, uint16_t graphic, int8_t increment, bool keepInList);
+  ~CContainerObj() override;
+
+  void Release() override;
+  bool IsContainer() override { return true; }
+  bool IsSpellScrollBook() override;
+
+  // Releases the contents, first object first, until none is left.
+  void DeleteContents();
+  int32_t CountContents();
+
+  CDynamicObj* contents = nullptr;
+  CGump* containerGump = nullptr;
+  CBigMobComponent* bigMobComponents = nullptr;
+  // Whole tiles the cell of a corpse or mobile is shifted by (0 for plain
+  // containers); written by their rectangle code.
+  int32_t cellShift = 0;
+  // The base line of a corpse or mobile, world-screen y.
+  int32_t baseLine = 0;
+
+ protected:
+  // For the mobiles, which run their own tear-down first.
+  void ReleaseContainerParts();
+};
+
+class CCorpse : public CContainerObj {
+ public:
+  static constexpr uint16_t kGraphic = 8198;
+  static constexpr int kLayerCount = 26;   // layers 1-26
+
+  CCorpse(uint32_t serial, uint16_t graphic);
+
+  void ComputeRect() override;
+  void DrawClip(const ScreenRect* clip) override;
+  void AddToDrawList() override;
+  void RemoveFromDrawList() override;
+  uint32_t GetTileFlags() override { return 0; }
+  bool IsCorpse() override { return true; }
+  int32_t GetHeight() override { return 6; }
+
+  int32_t layerSerials[kLayerCount] = {};
+};
+
+class CSpellbookObj : public CContainerObj {
+ public:
+  CSpellbookObj(uint32_t serial, uint16_t graphic, int8_t increment, bool keepInList);
+  bool IsSpellbook() override { return true; }
+};
+
+struct MapPin {
+  int16_t x = 0;
+  int16_t y = 0;
+  MapPin* next = nullptr;
+};
+
+class CMapObj : public CDynamicObj {
+ public:
+  CMapObj(uint32_t serial, uint16_t graphic, int8_t increment, bool keepInList);
+  ~CMapObj() override;
+
+  void Release() override;
+  bool IsMapItem() override { return true; }
+
+  // 1 append, 2 insert as number `index` (from 0), 3 move number `index`,
+  // 4 remove number `index`, 5 remove all. Returns the new count; op 3
+  // returns `index` and hands out the pin (-1 and null when there is no
+  // such pin); other ops return op - 1.
+  int32_t EditPins(int32_t op, int32_t index, int16_t pinX, int16_t pinY, MapPin** outPin = nullptr);
+  MapPin* PinAt(int32_t index);
+
+  MapPin* pins = nullptr;
+  int32_t pinCount = 0;
+  CGump* mapGump = nullptr;
+};
+
+void AddMultiComp(CObj* object);
+void RemoveMultiComp(CObj* object);
+// The highest top of the visible objects at a tile, from the land's height.
+int32_t GetHighestObjZ(int32_t tileX, int32_t tileY);
+// The player's update range, 18 when there is no player.
+int32_t PlayerUpdateRange();

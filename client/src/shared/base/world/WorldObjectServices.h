@@ -1,0 +1,106 @@
+// What the world objects need of the subsystems built around them: windows
+// that show objects, overhead texts, lights, seasons, effects, the map and
+// the configuration. Each is one small virtual call with a default that
+// does nothing (or answers "none"), so the world model runs and is tested
+// alone; the owning subsystem installs a WorldObjectServices of its own at start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CGump;
+class CBarkGump;
+class MultiComponentList;
+class CObj;
+class CDynamicObj;
+class CContainerObj;
+class CMobile;
+
+// What a container window draws for an item: art or, for the graphics
+// 13700-13729, gump art.
+struct ContainerItemPicture {
+  bool gumpArt = false;
+  int32_t id = -1;   // -1: nothing to draw
+};
+
+class WorldObjectServices {
+ public:
+  virtual ~WorldObjectServices() = default;
+
+  // Application: the quit paths set it; destructors then skip their work.
+  virtual bool IsQuitting() { return false; }
+  // Configuration directive TreeCanopies.
+  virtual bool TreeCanopies() { return true; }
+
+  // Seasons: the current season (0-4) and a static's season substitute.
+  virtual int32_t CurrentSeason() { return 0; }
+  virtual uint16_t SeasonStaticGraphic(uint16_t graphic) { return graphic; }
+
+  // Lights: the light area of an object changed; the radar map is rebuilt
+  // when the light level changes.
+  virtual void DirtyLightArea(CObj*) {}
+  virtual void RebuildRadar() {}
+
+  // Map manager: the four corner heights of the land at a tile (false when
+  // unknown) and whether the land is hidden because the player is under it.
+  virtual bool LandCornerHeights(int32_t, int32_t, int8_t[4]) { return false; }
+  virtual bool IsLandHidden() { return false; }
+  // Localised strings.
+  virtual std::u16string LocalisedString(int32_t) { return std::u16string(); }
+
+  // Overhead texts. NewBark makes one and puts it at the head of the
+  // object's bark list; DeleteBark takes it off the list and deletes it
+  // (restacking the others unless `quiet`).
+  virtual CBarkGump* NewBark(CObj*, const std::u16string&, int32_t /*font*/, uint16_t /*hue*/) { return nullptr; }
+  virtual void DeleteBark(CObj*, CBarkGump*, bool /*quiet*/) {}
+  virtual CBarkGump* NextBark(CBarkGump*) { return nullptr; }
+  virtual bool IsBarkKept(CBarkGump*) { return false; }
+
+  // Windows that show objects.
+  virtual void CloseGump(CGump*) {}
+  // Clears the window's back pointer to the object.
+  virtual void DetachGump(CGump*, CDynamicObj*) {}
+  virtual bool IsBulletinLine(CGump*) { return false; }
+  virtual void RemoveBulletinLine(CGump*) {}
+  virtual bool IsStatusBar(CGump*) { return false; }
+  virtual bool IsPartyMember(uint32_t) { return false; }
+  // Closes every top-level window whose object is the object.
+  virtual void CloseWindowsOf(CDynamicObj*) {}
+  // Every open paperdoll of the mobile redraws.
+  virtual void RedrawPaperdolls(CMobile*) {}
+  // Every open container window of the container redraws the area an item
+  // covered at (x, y) in window space.
+  virtual void RedrawContainerItem(CContainerObj*, int32_t, int32_t, const ContainerItemPicture&) {}
+  // Container windows (top level or in a trade window) forget the item.
+  virtual void ForgetContainerItem(CDynamicObj*) {}
+  // Closes the container's window, clearing its link when it is a drag
+  // target.
+  virtual void CloseContainerWindow(CContainerObj*, CGump*) {}
+  // The last open vendor window in buy mode of the stock's owner is told
+  // that the item changed.
+  virtual void VendorStockChanged(CContainerObj*, uint32_t /*itemSerial*/) {}
+
+  // Multi layouts: builds a list for a multi id (null when none), frees it,
+  // its extent in tiles, and moves its components to a new base.
+  virtual MultiComponentList* LoadMultiComponents(CDynamicObj*, int32_t) { return nullptr; }
+  virtual void FreeMultiComponents(MultiComponentList*) {}
+  virtual int32_t MultiExtent(MultiComponentList*) { return 0; }
+  virtual void MoveMultiComponents(MultiComponentList*, int32_t, int32_t, int32_t) {}
+
+  // Mobiles.
+  virtual void RemoveDeathLinks(CMobile*) {}
+  virtual void StopAction(CMobile*) {}
+  virtual void DeleteAttachedEffects(CMobile*) {}
+  virtual void DeleteEffectsAimedAt(CMobile*) {}
+  // Sends the trade cancel for the window's trade and closes it.
+  virtual void CancelTrade(CMobile*, CGump*) {}
+  virtual void DropTracked(uint32_t) {}
+  virtual void ClearAttackTarget(uint32_t) {}
+  virtual void PlayFootsteps(CMobile*) {}
+  // The body a mount item shows (0 when none).
+  virtual int32_t MountItemToBody(uint16_t) { return 0; }
+};
+
+// Null restores the defaults.
+void SetWorldObjectServices(WorldObjectServices* services);
+WorldObjectServices& World();
