@@ -1,0 +1,291 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+std::vector<plat::Event> Drain() {
+  std::vector<plat::Event> out;
+  plat::Event e;
+  while (plat::PollEvent(&e)) out.push_back(e);
+  return out;
+}
+
+TEST(Events, KeysMakeTheirControlCharacters) {
+  Drain();
+  struct Case {
+    uint16_t key;
+    uint8_t mods;
+    char16_t text;   // 0: no text event
+  } cases[] = {
+      {plat::kKeyTab, 0, 0x09},        {plat::kKeyEnter, 0, 0x0D},
+      {plat::kKeyEscape, 0, 0x1B},     {plat::kKeyBackspace, 0, 0x08},
+      {plat::kKeyA + 2, plat::kModCtrl, 0x03},   // Ctrl+C
+      {plat::kKeyA + 25, plat::kModCtrl | plat::kModShift, 0x1A},
+      {plat::kKeyA, 0, 0},             // plain letters come as text input
+      {plat::kKeyA, plat::kModCtrl | plat::kModAlt, 0},
+      {plat::kKeyF1, plat::kModCtrl, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    plat::InjectKey(c.key, c.mods, true);
+    std::vector<plat::Event> ev = Drain();
+    ASSERT_EQ(ev.size(), c.text ? 2u : 1u);
+    EXPECT_EQ(ev[0].type, plat::EventType::KeyDown);
+    EXPECT_EQ(ev[0].key, c.key);
+    EXPECT_EQ(ev[0].mods, c.mods);
+    EXPECT_TRUE(plat::KeyHeld(c.key));
+    if (c.text) {
+      EXPECT_EQ(ev[1].type, plat::EventType::Text);
+      EXPECT_EQ(ev[1].unit, c.text);
+    }
+    plat::InjectKey(c.key, c.mods, false);
+    ev = Drain();
+    ASSERT_EQ(ev.size(), 1u);   // a key up makes no text
+    EXPECT_EQ(ev[0].type, plat::EventType::KeyUp);
+    EXPECT_FALSE(plat::KeyHeld(c.key));
+  }
+}
+
+TEST(Events, TextMouseAndRepeat) {
+  Drain();
+  plat::InjectText(u"Hé\u4E2D");
+  plat::InjectKey(plat::kKeyLeft, 0, true, true);
+  plat::Event click;
+  click.type = plat::EventType::MouseDown;
+  click.button = plat::MouseButton::Right;
+  click.x = 100;
+  click.y = 200;
+  plat::InjectEvent(click);
+  plat::PostQuit(3);
+  std::vector<plat::Event> ev = Drain();
+  ASSERT_EQ(ev.size(), 6u);
+  EXPECT_EQ(ev[0].unit, u'H');
+  EXPECT_EQ(ev[1].unit, u'é');
+  EXPECT_EQ(ev[2].unit, u'\u4E2D');
+  EXPECT_TRUE(ev[3].repeat);
+  EXPECT_EQ(ev[4].button, plat::MouseButton::Right);
+  int x, y;
+  plat::GetMousePosition(&x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 200);
+  EXPECT_EQ(ev[5].type, plat::EventType::Quit);
+  EXPECT_EQ(ev[5].quitCode, 3);
+}
+
+TEST(Events, WaitingOnTheVirtualClockAdvancesIt) {
+  Drain();
+  uint32_t t0 = plat::Ticks();
+  plat::Event e;
+  EXPECT_FALSE(plat::WaitEvent(&e, 50));
+  EXPECT_EQ(plat::Ticks() - t0, 50u);
+  plat::InjectText(u"x");
+  EXPECT_TRUE(plat::WaitEvent(&e, 50));
+  EXPECT_EQ(plat::Ticks() - t0, 50u);   // an event waiting: no time passes
+}
+
+TEST(Clock, VirtualTicksWrapAndCalendarFollows) {
+  plat::SetVirtualClock(0xFFFFFFF0u, 1000);
+  plat::AdvanceVirtualClock(0x20);
+  EXPECT_EQ(plat::Ticks(), 0x10u);
+  plat::AdvanceVirtualClock(1968);   // 32 + 1968 = 2000 ms in all
+  EXPECT_EQ(plat::CalendarSeconds(), 1002);
+  plat::SetVirtualClock(0, 86400 + 3600 + 61);
+  plat::CalendarTime t = plat::LocalCalendarTime();
+  EXPECT_EQ(t.year, 1970);
+  EXPECT_EQ(t.day, 2);
+  EXPECT_EQ(t.hour, 1);
+  EXPECT_EQ(t.minute, 1);
+  EXPECT_EQ(t.second, 1);
+}
+
+TEST(Window, StateFollowsTheCalls) {
+  plat::WindowDesc d;
+  d.title = "Kestra Online";
+  d.width = 800;
+  d.height = 600;
+  d.resizable = true;
+  ASSERT_TRUE(plat::CreateMainWindow(d));
+  EXPECT_TRUE(plat::MainWindowExists());
+  plat::SetWindowSize(1024, 768);
+  int w, h;
+  plat::GetWindowSize(&w, &h);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  plat::SetFullScreen(true);
+  EXPECT_TRUE(plat::IsFullScreen());
+  plat::SetWindowTitle("other");
+  EXPECT_EQ(plat::WindowTitle(), "other");
+  EXPECT_TRUE(plat::SetClipboardText(u"copy"));
+  EXPECT_EQ(plat::ClipboardText(), u"copy");
+  plat::DestroyMainWindow();
+  EXPECT_FALSE(plat::MainWindowExists());
+}
+
+TEST(Presentation, HeadlessKeepsTheLastFrameRowByRow) {
+  // A 3x2 frame inside a pitch of 5: the padding must not reach the frame.
+  const uint16_t pixels[] = {1, 2, 3, 99, 99, 4, 5, 6, 99, 99};
+  uint32_t before = plat::LastFrame().presents;
+  plat::PresentFrame(pixels, 3, 2, 5, plat::PixelFormat::RGB565);
+  const plat::Frame& f = plat::LastFrame();
+  EXPECT_EQ(f.presents, before + 1);
+  EXPECT_EQ(f.width, 3);
+  EXPECT_EQ(f.format, plat::PixelFormat::RGB565);
+  EXPECT_EQ(f.pixels, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(MessageBoxes, RecordedWithQueuedAnswers) {
+  plat::ClearRecordedBoxes();
+  EXPECT_EQ(plat::MessageBox("Quit?", "Kestra Online", plat::BoxButtons::YesNo), plat::BoxAnswer::Yes);
+  plat::QueueBoxAnswer(plat::BoxAnswer::No);
+  EXPECT_EQ(plat::MessageBox("Quit?", "Kestra Online", plat::BoxButtons::YesNo), plat::BoxAnswer::No);
+  ASSERT_EQ(plat::RecordedBoxes().size(), 2u);
+  EXPECT_EQ(plat::RecordedBoxes()[1].text, "Quit?");
+}
+
+TEST(ExitList, RunsInReverseThroughTheHook) {
+  plat::ClearExitList();
+  std::vector<std::string> ran;
+  plat::AtExit([&] { ran.push_back("first"); }, "first");
+  plat::AtExit([&] { ran.push_back("second"); }, "second");
+  EXPECT_EQ(plat::ExitListNames(), (std::vector<std::string>{"first", "second"}));
+  try {
+    plat::Exit(5);
+  } catch (const test::ExitCalled& e) {
+    EXPECT_EQ(e.code, 5);
+    EXPECT_TRUE(e.runsExitList);
+  }
+  plat::RunExitList();
+  EXPECT_EQ(ran, (std::vector<std::string>{"second", "first"}));
+  EXPECT_TRUE(plat::ExitListNames().empty());
+  try {
+    plat::ExitProcess(1);
+  } catch (const test::ExitCalled& e) {
+    EXPECT_FALSE(e.runsExitList);
+  }
+}
+
+// A real process exit: the list runs on Exit and not on ExitProcess.
+TEST(ExitList, RealExitRunsTheListAndExitProcessDoesNot) {
+  test::TempFolder dir;
+  std::string mark = dir.file("mark");
+  int code = test::RunInChild([&]() -> int {
+    plat::SetExitHook(nullptr);
+    plat::ClearExitList();
+    plat::AtExit([&] { test::WriteText(mark, "ran"); });
+    plat::Exit(7);
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(test::ReadText(mark), "ran");
+  plat::RemoveFile(mark);
+  code = test::RunInChild([&]() -> int {
+    plat::SetExitHook(nullptr);
+    plat::ClearExitList();
+    plat::AtExit([&] { test::WriteText(mark, "ran"); });
+    plat::ExitProcess(1);
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(test::ReadText(mark), "");
+}
+
+TEST(NamedObjects, SeenAcrossProcessesWhileHeld) {
+  test::TempFolder run;
+  plat::SetRuntimeFolder(run.path());
+  EXPECT_EQ(plat::OpenNamedObject("KoPatchApp"), nullptr);
+  bool existed = true;
+  plat::NamedObject* mine = plat::CreateNamedObject("KoClientApp", &existed);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_FALSE(existed);
+  // Another process sees it, both by opening and by creating.
+  int code = test::RunInChild([] {
+    bool e = false;
+    plat::NamedObject* o = plat::CreateNamedObject("KoClientApp", &e);
+    return (o && e && plat::OpenNamedObject("KoClientApp") && !plat::OpenNamedObject("KoPatchApp")) ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  plat::CloseNamedObject(mine);
+  // Released: a new creator is first again.
+  code = test::RunInChild([] {
+    bool e = true;
+    plat::NamedObject* o = plat::CreateNamedObject("KoClientApp", &e);
+    return (o && !e) ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  plat::SetRuntimeFolder(test::WorkFolder() + "/run");
+}
+
+TEST(Files, NamesResolveIgnoringCaseAndBackslashes) {
+  test::TempFolder dir;
+  ASSERT_TRUE(plat::MakeFolders(dir.file("Data/Sub")));
+  test::WriteText(dir.file("Data/Sub/TileData.MUL"), "tiles");
+  auto found = plat::ResolvePath(dir.path() + "\\data\\sub\\tiledata.mul");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(*found, dir.file("Data/Sub/TileData.MUL"));
+  EXPECT_FALSE(plat::ResolvePath(dir.file("data/sub/missing.mul")).has_value());
+  EXPECT_FALSE(plat::ResolvePath(dir.file("nodir/tiledata.mul")).has_value());
+  // A file to create keeps its own name inside the resolved folder.
+  EXPECT_EQ(plat::ResolveForCreate(dir.file("data/sub/New.cfg")), dir.file("Data/Sub/New.cfg"));
+  EXPECT_EQ(plat::ResolveForCreate(dir.file("data/sub/tiledata.mul")), dir.file("Data/Sub/TileData.MUL"));
+  plat::FileInfo info;
+  ASSERT_TRUE(plat::StatPath(*found, &info));
+  EXPECT_EQ(info.size, 5u);
+  EXPECT_FALSE(info.isFolder);
+  EXPECT_EQ(plat::JoinPath("a\\b", "c\\d"), "a/b/c/d");
+}
+
+TEST(Files, MapsReadOnlyAndReadWrite) {
+  test::TempFolder dir;
+  test::WriteText(dir.file("ro.bin"), "abcdef");
+  plat::MappedFile ro;
+  ASSERT_TRUE(plat::MapFileReadOnly(dir.file("ro.bin"), &ro));
+  EXPECT_EQ(ro.size, 6u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ro.data), 6), "abcdef");
+  plat::UnmapFile(&ro);
+  EXPECT_EQ(ro.data, nullptr);
+  EXPECT_FALSE(plat::MapFileReadOnly(dir.file("none.bin"), &ro));
+
+  plat::MappedFile rw;
+  ASSERT_TRUE(plat::MapFileReadWrite(dir.file("cache.ko"), 4096, &rw));
+  memcpy(rw.data + 4000, "kept", 4);
+  EXPECT_TRUE(plat::FlushMappedFile(&rw));
+  plat::UnmapFile(&rw);
+  std::string back = test::ReadText(dir.file("cache.ko"));
+  ASSERT_EQ(back.size(), 4096u);
+  EXPECT_EQ(back.substr(4000, 4), "kept");
+}
+
+TEST(Registry, ValuesSurviveARestart) {
+  test::TempFolder dir;
+  plat::SetRegistryFile(dir.file("registry"));
+  const std::string key = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
+  ASSERT_TRUE(plat::RegistrySetString(key, "ExePath", "C:\\Games\\Kestra\tTab"));
+  ASSERT_TRUE(plat::RegistrySetNumber(key, "UniqueInstanceId", 0xFFFFFFFEu));
+  // A new start reads the file again.
+  plat::RegistryReload();
+  std::string s;
+  uint32_t n = 0;
+  ASSERT_TRUE(plat::RegistryGetString(key, "exepath", &s));   // names ignore case
+  EXPECT_EQ(s, "C:\\Games\\Kestra\tTab");
+  ASSERT_TRUE(plat::RegistryGetNumber(key, "UniqueInstanceId", &n));
+  EXPECT_EQ(n, 0xFFFFFFFEu);
+  EXPECT_FALSE(plat::RegistryGetNumber(key, "ExePath", &n));   // wrong kind
+  EXPECT_FALSE(plat::RegistryGetString(key, "InstCDPath", &s));
+  EXPECT_TRUE(plat::RegistryDelete(key, "ExePath"));
+  plat::RegistryReload();
+  EXPECT_FALSE(plat::RegistryGetString(key, "ExePath", &s));
+  plat::SetRegistryFile(test::WorkFolder() + "/registry");
+}
+
+TEST(Registry, ForeignLinesAreSkipped) {
+  test::TempFolder dir;
+  test::WriteText(dir.file("registry"), "garbage\nk\tn\ts\tv\nk\tbad\tx\t1\n");
+  plat::SetRegistryFile(dir.file("registry"));
+  std::string s;
+  EXPECT_TRUE(plat::RegistryGetString("k", "n", &s));
+  EXPECT_EQ(s, "v");
+  EXPECT_FALSE(plat::RegistryGetString("k", "bad", &s));
+  plat::SetRegistryFile(test::WorkFolder() + "/registry");
+}
+
+}  // namespace
