@@ -63,7 +63,7 @@ TEST_F(EntryTest, WorldStepRunsInItsOrder) {
   std::vector<std::string> calls;
   auto note = [&](const char* name) { return [&calls, name] { calls.push_back(name); }; };
   ManagerHooks& h = g_ManagerHooks;
-  h.speakText = [&](const std::string&, uint32_t, uint32_t) { calls.push_back("speech queue"); };
+  h.speakText = [&](const char*, uint32_t, uint32_t) { calls.push_back("speech queue"); };
   h.stepAlongPath = note("path");
   h.musicUpdate = note("music");
   h.soundUpdate = note("sound");
@@ -154,7 +154,7 @@ struct Speaker {
   std::vector<std::string> sent;
   std::vector<std::string> notices;
   Speaker() {
-    g_ManagerHooks.speakText = [this](const std::string& text, uint32_t value, uint32_t type) {
+    g_ManagerHooks.speakText = [this](const char* text, uint32_t value, uint32_t type) {
       Speak(text, value, type);
     };
     g_ManagerHooks.systemMessage = [this](const char* text, int hue, int font) {
@@ -168,7 +168,7 @@ struct Speaker {
       sent.push_back(text + "/" + std::to_string(value) + "/" + std::to_string(type));
       AddSpeechBudget(int(text.size()));
     } else {
-      QueueSpeech(text, value, type);
+      QueueSpeech(text.c_str(), value, type);
       ShowSpamNotice();
     }
   }
@@ -238,12 +238,12 @@ TEST_F(EntryTest, SpamLimitBelowOneCountsAsOne) {
 
 TEST_F(EntryTest, UnicodeLinesDrainThroughTheUnicodeCall) {
   std::vector<std::u16string> spoken;
-  g_ManagerHooks.speakUnicode = [&](const std::u16string& text, uint32_t, uint32_t) {
+  g_ManagerHooks.speakUnicode = [&](const char16_t* text, uint32_t, uint32_t) {
     spoken.push_back(text);
-    AddSpeechBudget(int(text.size()));
+    AddSpeechBudget(int(spoken.back().size()));
   };
   QueueUnicodeSpeech(u"first", 0, 0);
-  QueueUnicodeSpeech(std::u16string(40, u'x'), 0, 0);
+  QueueUnicodeSpeech(std::u16string(40, u'x').c_str(), 0, 0);
   QueueUnicodeSpeech(u"third", 0, 0);
   DrainSpeechQueue();
   // The second line used the budget up; the third waits.

@@ -3,15 +3,17 @@
 #include <cstdio>
 #include <list>
 
+#include "app/AsciiString.h"
 #include "app/EntryLinks.h"
+#include "app/UniString.h"
 #include "platform/platform.h"
 
 namespace {
 
 struct QueuedSpeech {
   bool unicode = false;
-  std::u16string wide;
-  std::string ascii;
+  UniString wide;
+  AsciiString ascii;
   uint32_t value = 0;
   uint32_t type = 0;
 };
@@ -28,7 +30,7 @@ struct SpeechFloodState {
 
 SpeechFloodState g;
 
-size_t LineLength(const QueuedSpeech& line) { return line.unicode ? line.wide.size() : line.ascii.size(); }
+int LineLength(const QueuedSpeech& line) { return line.unicode ? line.wide.Length() : line.ascii.Length(); }
 
 }  // namespace
 
@@ -38,7 +40,7 @@ bool IsSpeechBudgetLeft() { return g.budget < EffectiveSpamLimit(); }
 
 void AddSpeechBudget(int n) { g.budget += n; }
 
-void QueueSpeech(const std::string& text, uint32_t value, uint32_t type) {
+void QueueSpeech(const char* text, uint32_t value, uint32_t type) {
   QueuedSpeech line;
   line.ascii = text;
   line.value = value;
@@ -46,7 +48,7 @@ void QueueSpeech(const std::string& text, uint32_t value, uint32_t type) {
   g.queue.push_back(std::move(line));
 }
 
-void QueueUnicodeSpeech(const std::u16string& text, uint32_t value, uint32_t type) {
+void QueueUnicodeSpeech(const char16_t* text, uint32_t value, uint32_t type) {
   QueuedSpeech line;
   line.unicode = true;
   line.wide = text;
@@ -82,9 +84,9 @@ void DrainSpeechQueue() {
     g.queue.pop_front();
     // The speech calls add the line's length to the budget.
     if (line.unicode)
-      CallHook(g_ManagerHooks.speakUnicode, line.wide, line.value, line.type);
+      CallHook(g_ManagerHooks.speakUnicode, line.wide.c_str(), line.value, line.type);
     else
-      CallHook(g_ManagerHooks.speakText, line.ascii, line.value, line.type);
+      CallHook(g_ManagerHooks.speakText, line.ascii.c_str(), line.value, line.type);
   }
 }
 

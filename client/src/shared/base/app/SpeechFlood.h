@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <cstddef>
 
 // True while the budget is below `SpamLimit`.
 bool IsSpeechBudgetLeft();
@@ -12,8 +12,8 @@ bool IsSpeechBudgetLeft();
 void AddSpeechBudget(int n);
 // Appends a line to the deferred queue; the two values go back unchanged to
 // the speech call (the second is the speech type).
-void QueueSpeech(const std::string& text, uint32_t value, uint32_t type);
-void QueueUnicodeSpeech(const std::u16string& text, uint32_t value, uint32_t type);
+void QueueSpeech(const char* text, uint32_t value, uint32_t type);
+void QueueUnicodeSpeech(const char16_t* text, uint32_t value, uint32_t type);
 // Tells the player how long the queue will take to go out.
 void ShowSpamNotice();
 
