@@ -97,7 +97,8 @@ const StartupStep kManagerSteps[] = {
     // The live-object registry, which the memory checks fill.
     {"live-object registry", StartLiveObjects, "FreeNodeList", FreeLiveObjects},
     // The window's state, before the application object reads the settings
-    // that the window code answers to.
+    // that the window code answers to. The COM start that stood beside it has
+    // no counterpart on this platform, so nothing goes on the exit list.
     {"CWinApp::startup", WinAppStartup, nullptr, nullptr},
 };
 
