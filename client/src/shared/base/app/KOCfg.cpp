@@ -11,7 +11,7 @@
 #include "app/App_local.h"
 #include "app/KOReport.h"
 #include "app/ServerFeatures.h"
-#include "data/ColorString.h"
+#include "data/HueManager.h"
 #include "data/DataServices.h"
 #include "gumps/GumpServices.h"
 #include "login/LoginState.h"

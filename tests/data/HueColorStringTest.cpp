@@ -1,4 +1,4 @@
-#include "data/ColorString.h"
+#include "data/HueManager.h"
 #include "support/TestSupport.h"
 
 TEST(ColorString, Forms) {
