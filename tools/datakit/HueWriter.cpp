@@ -15,7 +15,8 @@ HueEntry KitHue(uint32_t seed, int index) {
     uint32_t c[3];
     for (int k = 0; k < 3; ++k) c[k] = top[k] * i / (kHueRampSize - 1);
     // Never 0: a ramp colour of 0 would be transparent.
-    h.colours[i] = uint16_t((c[0] << 10 | c[1] << 5 | c[2]) | (i == 0 ? 1 : 0));
+    const uint16_t colour = uint16_t(c[0] << 10 | c[1] << 5 | c[2]);
+    h.colours[i] = colour ? colour : 1;
   }
   if (index % 97 != 0) {
     h.start = h.colours[0];
