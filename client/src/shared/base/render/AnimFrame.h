@@ -1,0 +1,92 @@
+// Animation frames of mobiles: run-length sprites of 8-bit palette indexes.
+//
+// An animation group (one item of the animation rows) is laid out, all
+// little-endian:
+//   u16 palette[256]           RGB555 colours
+//   u32 frame count
+//   u32 frame offset[count]    from the group's start; 0 means no frame
+//   frames
+// and a frame is
+//   u16 centre x, i16 centre y, u16 width, u16 height
+//   runs: u32 header, then count palette indexes; header bits 0-11 count,
+//         bits 12-21 the row (signed 10 bits), bits 22-31 the starting
+//         column (signed 10 bits), both from the anchor; rows ascend;
+//   u32 0x7FFF7FFF ends the frame.
+//
+// None of it is trusted: the frame count is cut to the offsets that fit, an
+// offset outside the group is no frame, and a run is cut at the group's end,
+// where the frame ends too.
+//
+// The drawers write into the back buffer at the drawing base of the world
+// redraw (`g_DrawingBase`, the game area's width as pitch) and take anchors
+// in world-screen pixels, from which they subtract the view offset.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render/DirtyRect.h"
+
+constexpr int32_t kAnimPaletteEntries = 256;
+constexpr size_t kAnimPaletteSize = kAnimPaletteEntries * 2;
+constexpr size_t kAnimFrameHeaderSize = 8;
+constexpr uint32_t kAnimFrameEnd = 0x7FFF7FFF;
+
+// A frame's header and its runs (up to the group's end).
+struct AnimFrame {
+  int32_t centreX = 0;
+  int32_t centreY = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  const uint8_t* runs = nullptr;
+  size_t size = 0;   // bytes from `runs` to the group's end
+};
+
+struct AnimGroup {
+  uint16_t palette[kAnimPaletteEntries] = {};
+  int32_t frameCount = 0;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+
+  // False (and an empty group) when the palette and count do not fit.
+  bool Read(const uint8_t* bytes, size_t length);
+  // False when the index is outside the frames, the offset is 0 or outside
+  // the group, or the header does not fit.
+  bool Frame(int32_t index, AnimFrame* out) const;
+};
+
+// One decoded run header.
+struct AnimRun {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t count = 0;           // cut to the bytes left
+  const uint8_t* indexes = nullptr;
+};
+
+// Walks a frame's runs; stops at the end marker or the bytes' end.
+class AnimRunWalker {
+ public:
+  explicit AnimRunWalker(const AnimFrame& frame) : p_(frame.runs), end_(frame.runs + (frame.runs ? frame.size : 0)) {}
+  bool Next(AnimRun* run);
+
+ private:
+  const uint8_t* p_;
+  const uint8_t* end_;
+};
+
+// Hue flags of the frame drawer: the low 14 bits are a 1-based hue number
+// (0 none); 0x8000 alone asks for the partial hue, 0x4000 alone for
+// darkening what lies under the frame, both for darkening under grey pixels.
+constexpr uint32_t kAnimHueMask = 0x3FFF;
+constexpr uint32_t kAnimFlagDarken = 0x4000;
+constexpr uint32_t kAnimFlagPartial = 0x8000;
+
+// Draws a frame with its anchor at world-screen (x, y), mirrored when flip is
+// set. A hue number outside 1..3000 draws the plain colours.
+void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, const uint16_t* palette,
+                   const AnimFrame& frame);
+// The frame's flattened shadow: even rows at half height, sheared left,
+// every covered pixel halved.
+void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame);
+// True when (px, py) lies on one of the frame's runs, anchor at (x, y).
+bool HitTestAnimFrame(int32_t px, int32_t py, bool flip, int32_t x, int32_t y, const AnimFrame& frame);

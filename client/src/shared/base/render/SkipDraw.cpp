@@ -1,0 +1,160 @@
+// The skip/draw walker and its drawers. Clipping is decided once per run:
+// the columns [cl, cr) and rows [rt, rb) of the image that the clip keeps
+// are worked out first, and each run is then cut to them and handed to the
+// span whole, so transparent areas cost only the walk over the skips.
+#include "render/SkipDraw.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "app/KOReport.h"
+#include "render/DrawManager.h"
+#include "render/GraphicManager.h"
+
+// The pixels of the files are little-endian and are handed to the spans in
+// place.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+int32_t U16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// A piece of a run that the clip keeps: image columns [column, column +
+// count), starting `offset` pixels into the run.
+template <class Receive>
+void ClipRow(const SkipImage& image, int32_t row, int32_t cl, int32_t cr, Receive&& receive) {
+  SkipRowWalker walker(image, row);
+  SkipRun run;
+  while (walker.Next(&run)) {
+    const int32_t p = run.start, end = run.start + run.count;
+    if (p >= cr) break;   // the rest of the row lies right of the clip
+    if (p < cl) {
+      if (end > cr)
+        receive(run, cl, cl - p, cr - cl);
+      else if (end - cl > 0)
+        receive(run, cl, cl - p, end - cl);
+    } else if (end > cr) {
+      receive(run, p, 0, cr - p);
+    } else {
+      receive(run, p, 0, run.count);
+    }
+  }
+}
+
+template <class Receive>
+void WalkClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y, Receive&& receive) {
+  if (image.empty()) return;
+  const int32_t cl = x < clip.left ? clip.left - x : 0;
+  const int32_t cr = clip.right < x + image.width ? clip.right - x : image.width;
+  if (cl >= cr) return;
+  const int32_t rt = y < clip.top ? clip.top - y : 0;
+  const int32_t rb = clip.bottom < y + image.height ? clip.bottom - y : image.height;
+  for (int32_t row = rt; row < rb; ++row)
+    ClipRow(image, row, cl, cr, [&](const SkipRun& run, int32_t column, int32_t offset, int32_t count) {
+      receive(row, column, RunPixels(run.pixels + 2 * size_t(offset), count), count);
+    });
+}
+
+uint16_t* TargetRow(int32_t x, int32_t y) {
+  return DrawTargetBase() + int64_t(y) * DrawTargetPitch() + x;
+}
+
+}  // namespace
+
+SkipImage::SkipImage(const uint8_t* bytes, size_t length) : data(bytes), size(bytes ? length : 0) {
+  if (!bytes || length < kHeaderSize) return;
+  const int32_t w = U16At(bytes + 4), h = U16At(bytes + 6);
+  // The row-offset table must lie inside the bytes.
+  if (kHeaderSize + 2 * size_t(h) > length) return;
+  width = w;
+  height = h;
+}
+
+SkipRowWalker::SkipRowWalker(const SkipImage& image, int32_t row) : image_(image) {
+  if (image.empty() || row < 0 || row >= image.height) {
+    done_ = true;
+    return;
+  }
+  const size_t table = SkipImage::kHeaderSize + 2 * size_t(image.height);
+  pos_ = table + 2 * size_t(U16At(image.data + SkipImage::kHeaderSize + 2 * size_t(row)));
+}
+
+bool SkipRowWalker::Next(SkipRun* run) {
+  if (done_ || pos_ + 4 > image_.size) return done_ = true, false;
+  const uint8_t* p = image_.data + pos_;
+  const int32_t skip = U16At(p), count = U16At(p + 2);
+  pos_ += 4;
+  const int32_t start = column_ + skip;
+  // A run is cut at the width and at the image's last whole pixel.
+  const int32_t fits = int32_t(std::min<size_t>(size_t(count), (image_.size - pos_) / 2));
+  const int32_t kept = std::min(fits, image_.width - start);
+  if (count == 0 || kept <= 0) return done_ = true, false;
+  run->start = start;
+  run->count = kept;
+  run->pixels = image_.data + pos_;
+  pos_ += 2 * size_t(count);
+  column_ = start + count;
+  return true;
+}
+
+const uint16_t* RunPixels(const uint8_t* pixels, int32_t count) {
+  if ((reinterpret_cast<uintptr_t>(pixels) & 1) == 0) return reinterpret_cast<const uint16_t*>(pixels);
+  static std::vector<uint16_t> copy;
+  if (copy.size() < size_t(count)) copy.resize(size_t(count));
+  memcpy(copy.data(), pixels, size_t(count) * 2);
+  return copy.data();
+}
+
+void SkipDrawHandler::startup() { KOReport::message("SkipDrawHandler::startup: begin.\n"); }
+
+SkipImage GetArtImage(int32_t id) {
+  int32_t length = 0;
+  const uint8_t* p = GetArtCacheItem(id, &length);
+  return p ? SkipImage(p, size_t(length)) : SkipImage();
+}
+
+bool SkipImagePixelInRun(const SkipImage& image, int32_t x, int32_t y, uint16_t* pixel) {
+  if (x < 0 || x >= image.width) return false;
+  SkipRowWalker walker(image, y);
+  SkipRun run;
+  while (walker.Next(&run)) {
+    if (x < run.start) return false;
+    if (x < run.start + run.count) {
+      *pixel = uint16_t(U16At(run.pixels + 2 * size_t(x - run.start)));
+      return true;
+    }
+  }
+  return false;
+}
+
+uint16_t GetSkipImagePixel(const SkipImage& image, int32_t x, int32_t y) {
+  uint16_t pixel = 0;
+  return SkipImagePixelInRun(image, x, y, &pixel) ? pixel : 0;
+}
+
+void DrawSkipImage(SpanRoutine span, const SkipImage& image, int32_t x, int32_t y) {
+  if (image.empty() || !DrawTargetBase() || !span) return;
+  for (int32_t row = 0; row < image.height; ++row) {
+    uint16_t* destination = TargetRow(x, y + row);
+    SkipRowWalker walker(image, row);
+    SkipRun run;
+    while (walker.Next(&run)) span(destination + run.start, RunPixels(run.pixels, run.count), run.count);
+  }
+}
+
+void DrawSkipImageClipped(SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
+  if (!DrawTargetBase() || !span) return;
+  WalkClipped(image, clip, x, y, [&](int32_t row, int32_t column, const uint16_t* source, int32_t count) {
+    span(TargetRow(x + column, y + row), source, count);
+  });
+}
+
+void WalkSkipImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y,
+                          SkipPieceReceiver receiver, void* context) {
+  if (!DrawTargetBase() || !receiver) return;
+  WalkClipped(image, clip, x, y, [&](int32_t row, int32_t column, const uint16_t* source, int32_t count) {
+    receiver(context, TargetRow(x + column, y + row), source, count, column, row);
+  });
+}

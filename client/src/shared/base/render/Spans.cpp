@@ -1,0 +1,222 @@
+#include "render/Spans.h"
+
+#include <cstring>
+
+#include "app/KOCfg.h"
+#include "data/HueManager.h"
+#include "render/GraphicManager.h"
+
+int32_t CurrentSpanHue = 0;
+uint32_t SpanStipplePhase = 0;
+
+uint8_t LevelTable[kChannelLevels][kChannelLevels];
+int32_t LevelValueTable[kChannelLevels][kChannelLevels];
+int32_t LevelGreenTable[kChannelLevels][kChannelLevels];
+int32_t LevelRedTable[kChannelLevels][kChannelLevels];
+uint16_t BlendTables[kBlendTableCount][kChannelLevels][kChannelLevels];
+uint8_t GreyLevelTable[kGreyLevelTableSize];
+
+namespace {
+
+constexpr uint16_t kMaxChannel = 31;
+
+const uint16_t (*g_selectedBlend)[kChannelLevels] = BlendTables[0];
+
+uint16_t Cap(uint32_t v) { return uint16_t(v > kMaxChannel ? kMaxChannel : v); }
+
+uint16_t Pack(uint32_t r, uint32_t g, uint32_t b) { return uint16_t((r << 10) | (g << 5) | b); }
+
+// The tables exist before the program's own start-up runs.
+struct TablesAtLoad {
+  TablesAtLoad() {
+    BuildSpanBlendTables();
+    BuildLevelTables();
+  }
+} g_tablesAtLoad;
+
+// The ramp colour of a source pixel's red or green channel.
+inline uint16_t ByRed(const uint16_t* ramp, uint16_t s) { return ramp[RedOf(s)]; }
+inline uint16_t ByGreen(const uint16_t* ramp, uint16_t s) { return ramp[GreenOf(s)]; }
+
+}  // namespace
+
+void BuildSpanBlendTables() {
+  for (uint32_t d = 0; d < kChannelLevels; ++d)
+    for (uint32_t s = 0; s < kChannelLevels; ++s) {
+      const uint32_t product = (d * s) >> 5;
+      BlendTables[0][d][s] = uint16_t(product);
+      BlendTables[1][d][s] = Cap(d + s);
+      BlendTables[2][d][s] = Cap(d + s + product);
+      BlendTables[3][d][s] = Cap(((d + s) >> 1) + product);
+      BlendTables[4][d][s] = Cap(((d + s) >> 2) + product);
+      BlendTables[5][d][s] = uint16_t(d > s ? d - s : 0);
+      BlendTables[6][d][s] = uint16_t(s > d ? s - d : 0);
+    }
+  for (uint32_t p = 0; p < uint32_t(kGreyLevelTableSize); ++p)
+    GreyLevelTable[p] = uint8_t((((p >> 5) & 31) + ((p >> 11) & 15) + (p & 31)) / 3);
+}
+
+void BuildLevelTables() {
+  const int32_t red = g_PixelFormat.redShift, green = g_PixelFormat.greenShift;
+  for (int32_t level = 0; level < kChannelLevels; ++level)
+    for (int32_t channel = 0; channel < kChannelLevels; ++channel) {
+      const int32_t v = channel * (32 - level) / 32;
+      LevelTable[level][channel] = uint8_t(v);
+      LevelValueTable[channel][level] = v;
+      LevelGreenTable[channel][level] = v << green;
+      LevelRedTable[channel][level] = v << red;
+    }
+}
+
+bool IsBlendModeNone(int32_t mode) { return (mode & 15) == 0; }
+
+void SelectBlendTable(int32_t mode) {
+  const int32_t m = mode & 15;
+  g_selectedBlend = BlendTables[m >= 1 && m <= kBlendTableCount ? m - 1 : 0];
+}
+
+const uint16_t (*SelectedBlendTable())[kChannelLevels] { return g_selectedBlend; }
+
+const uint16_t* CurrentSpanRamp() {
+  // The hue table's one accessor answers null outside hue numbers 1..3000.
+  return CurrentSpanHue < 0 ? nullptr : HueManager::GetHueColours(uint32_t(CurrentSpanHue) + 1);
+}
+
+uint16_t TableBlend(uint16_t d, uint16_t s) {
+  const uint16_t (*t)[kChannelLevels] = g_selectedBlend;
+  return Pack(t[RedOf(d)][RedOf(s)], t[GreenOf(d)][GreenOf(s)], t[BlueOf(d)][BlueOf(s)]);
+}
+
+void SpanCopy(uint16_t* destination, const uint16_t* source, int32_t count) {
+  if (count > 0) memmove(destination, source, size_t(count) * 2);
+}
+
+void SpanCopyTransparent(uint16_t* destination, const uint16_t* source, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (source[i]) destination[i] = source[i];
+}
+
+void SpanHue(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  if (!ramp) return SpanCopyTransparent(destination, source, count);
+  for (int32_t i = 0; i < count; ++i)
+    if (source[i]) destination[i] = ByRed(ramp, source[i]);
+}
+
+void SpanHueOpaque(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanHue > kHueCount - 1 ? HueManager::GetHueColours(1) : CurrentSpanRamp();
+  if (!ramp) return SpanCopy(destination, source, count);
+  for (int32_t i = 0; i < count; ++i) destination[i] = ByRed(ramp, source[i]);
+}
+
+void SpanPartialHue(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  if (!ramp) return SpanCopyTransparent(destination, source, count);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t s = source[i];
+    if (s) destination[i] = IsGreyPixel(s) ? ByRed(ramp, s) : s;
+  }
+}
+
+void SpanPartialHueOpaque(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  if (!ramp) return SpanCopy(destination, source, count);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t s = source[i];
+    destination[i] = IsGreyPixel(s) ? ByRed(ramp, s) : s;
+  }
+}
+
+void SpanHueByGreen(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  if (!ramp) return SpanCopy(destination, source, count);
+  for (int32_t i = 0; i < count; ++i) destination[i] = ByGreen(ramp, source[i]);
+}
+
+void SpanBlendTable(uint16_t* destination, const uint16_t* source, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) destination[i] = TableBlend(destination[i], source[i]);
+}
+
+void SpanHueByGreenBlend(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  if (!ramp) return SpanBlendTable(destination, source, count);
+  for (int32_t i = 0; i < count; ++i) destination[i] = TableBlend(destination[i], ByGreen(ramp, source[i]));
+}
+
+void SpanBlend50(uint16_t* destination, const uint16_t* source, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (source[i]) destination[i] = Blend50(destination[i], source[i]);
+}
+
+void SpanTranslucent75(uint16_t* destination, const uint16_t* source, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) destination[i] = Translucent75(destination[i], source[i]);
+}
+
+void SpanTranslucent25(uint16_t* destination, const uint16_t* source, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) destination[i] = Translucent25(destination[i], source[i]);
+}
+
+void SpanHueTranslucent75(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  if (!ramp) return SpanTranslucent75(destination, source, count);
+  for (int32_t i = 0; i < count; ++i) destination[i] = Translucent75(destination[i], ByRed(ramp, source[i]));
+}
+
+void SpanPartialHueTranslucent75(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t s = source[i];
+    destination[i] = ramp && IsGreyPixel(s) ? Translucent75(destination[i], ByRed(ramp, s)) : s;
+  }
+}
+
+void SpanTranslucent75Transparent(uint16_t* destination, const uint16_t* source, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (source[i]) destination[i] = Translucent75(destination[i], source[i]);
+}
+
+void SpanHueTranslucent75Transparent(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  if (!ramp) return SpanTranslucent75Transparent(destination, source, count);
+  for (int32_t i = 0; i < count; ++i)
+    if (source[i]) destination[i] = Translucent75(destination[i], ByRed(ramp, source[i]));
+}
+
+void SpanPartialHueTranslucent75Transparent(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t* ramp = CurrentSpanRamp();
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t s = source[i];
+    if (!s) continue;
+    destination[i] = ramp && IsGreyPixel(s) ? Translucent75(destination[i], ByRed(ramp, s)) : s;
+  }
+}
+
+void SpanRecolourBlood(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const uint16_t blood = uint16_t(g_Config.censoredBloodColor);
+  const uint32_t br = RedOf(blood), bg = GreenOf(blood), bb = BlueOf(blood);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t s = source[i];
+    const uint32_t red = RedOf(s);
+    if (red > GreenOf(s) + BlueOf(s)) {
+      const uint8_t* level = LevelTable[kMaxChannel - red];
+      destination[i] = Pack(level[br], level[bg], level[bb]);
+    } else {
+      destination[i] = s;
+    }
+  }
+}
+
+void SpanStipple(uint16_t* destination, const uint16_t* source, int32_t count) {
+  const int32_t first = SpanStipplePhase == 0xFFFFFFFFu ? 0 : 1;
+  SpanStipplePhase = ~SpanStipplePhase;
+  for (int32_t i = first; i < count; i += 2)
+    if (source[i]) destination[i] = source[i];
+}
+
+void ResetSpanStateForTests() {
+  CurrentSpanHue = 0;
+  SpanStipplePhase = 0;
+  g_selectedBlend = BlendTables[0];
+  BuildSpanBlendTables();
+  BuildLevelTables();
+}
