@@ -8,6 +8,7 @@
 #include "data/CDHDCache.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"
+#include "tools/datakit/ArtWriter.h"
 
 namespace datakit {
 
@@ -15,6 +16,14 @@ namespace {
 
 constexpr int32_t kPopulatedColumns = 16;
 constexpr int32_t kSmallWorldColumns = 4;
+// The art the kit holds: land ids 0-95, static graphics 0-15, the graphics
+// of the world's statics and those of the difference files.
+constexpr int32_t kKitLandArt = 96;
+constexpr int32_t kKitFirstStatics = 16;
+constexpr int32_t kKitStaticGraphicBase = 0xC8;
+constexpr int32_t kKitStaticGraphics = 40;
+constexpr int32_t kKitDiffStaticBase = 0x700;
+constexpr int32_t kStaticArtBase = 0x4000;
 
 uint32_t Mix(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
   Rng rng((uint64_t(a) << 32) ^ (uint64_t(b) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(c) << 16) ^ d);
@@ -34,17 +43,47 @@ KitItem MakeItem(Rng& rng, int32_t row, int32_t number, uint32_t minLength, uint
   return item;
 }
 
+void AddItems(KitInstallation* kit, int32_t indexRow, int32_t dataRow, const std::vector<KitItem>& items,
+              int32_t recordCount) {
+  std::string index, data;
+  BuildIndexed(items, recordCount, &index, &data);
+  kit->files[kDataFiles[indexRow].name] = KitFile{index, index.size()};
+  kit->files[kDataFiles[dataRow].name] = KitFile{data, data.size()};
+  kit->items[dataRow] = items;
+}
+
 void AddPair(KitInstallation* kit, Rng& rng, int32_t indexRow, int32_t dataRow, int32_t count, int32_t absentEvery) {
   std::vector<KitItem> items;
   for (int32_t n = 0; n < count; ++n) {
     if (absentEvery > 0 && n % absentEvery == absentEvery - 1) continue;
     items.push_back(MakeItem(rng, dataRow, n, 8, 120));
   }
-  std::string index, data;
-  BuildIndexed(items, count, &index, &data);
-  kit->files[kDataFiles[indexRow].name] = KitFile{index, index.size()};
-  kit->files[kDataFiles[dataRow].name] = KitFile{data, data.size()};
-  kit->items[dataRow] = items;
+  AddItems(kit, indexRow, dataRow, items, count);
+}
+
+// The art files: land diamonds for the first ids (every seventh absent) and
+// skip/draw images for the statics the kit's world and difference files
+// place, plus the first few static graphics.
+void AddArt(KitInstallation* kit) {
+  const uint32_t seed = kit->options.seed;
+  std::vector<KitItem> items;
+  for (int32_t id = 0; id < kKitLandArt; ++id)
+    if (id % 7 != 6) items.push_back(KitItem{id, 0, BuildArtItem(seed, id)});
+  std::vector<int32_t> graphics;
+  for (int32_t g = 0; g < kKitFirstStatics; ++g) graphics.push_back(g);
+  for (int32_t g = kKitStaticGraphicBase; g < kKitStaticGraphicBase + kKitStaticGraphics; ++g) graphics.push_back(g);
+  for (int32_t g = kKitDiffStaticBase; g < kKitDiffStaticBase + 3; ++g) graphics.push_back(g);
+  for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
+  AddItems(kit, kRowArtIndex, kRowArt, items, items.back().number + 1);
+}
+
+// An animation row: `count` groups, every `absentEvery`-th absent.
+void AddAnim(KitInstallation* kit, int32_t indexRow, int32_t dataRow, int32_t count, int32_t absentEvery) {
+  std::vector<KitItem> items;
+  for (int32_t n = 0; n < count; ++n)
+    if (absentEvery <= 0 || n % absentEvery != absentEvery - 1)
+      items.push_back(KitItem{n, 0, BuildAnimItem(kit->options.seed, dataRow, n)});
+  AddItems(kit, indexRow, dataRow, items, count);
 }
 
 // The map, statics index and statics of one facet's own files.
@@ -93,7 +132,7 @@ void AddFacetDiffs(KitInstallation* kit, Rng& rng, int32_t facet) {
   std::vector<KitItem> statics;
   for (size_t i = 0; i < staticBlocks.size(); ++i)
     statics.push_back(KitItem{int32_t(i), 0,
-                              BuildStaticsBlock({StaticEntry{uint16_t(0x700 + i), uint8_t(i), 3, 10, 0}})});
+                              BuildStaticsBlock({StaticEntry{uint16_t(kKitDiffStaticBase + i), uint8_t(i), 3, 10, 0}})});
   std::string index, data;
   BuildIndexed(statics, int32_t(statics.size()), &index, &data);
   kit->files[kDataFiles[row.mapDiffFile].name] = KitFile{mapDiff.bytes(), mapDiff.size()};
@@ -231,7 +270,7 @@ std::vector<StaticEntry> KitStatics(uint32_t seed, int32_t facet, uint32_t block
   uint32_t count = r % 4 == 0 ? 1 + (r >> 4) % 3 : 0;   // a quarter of the blocks
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t s = Mix(seed, uint32_t(facet), block, 100 + i);
-    out.push_back(StaticEntry{uint16_t(0xC8 + s % 40), uint8_t((s >> 8) & 7), uint8_t((s >> 11) & 7),
+    out.push_back(StaticEntry{uint16_t(kKitStaticGraphicBase + s % kKitStaticGraphics), uint8_t((s >> 8) & 7), uint8_t((s >> 11) & 7),
                               int8_t((s >> 14) % 10), 0});
   }
   return out;
@@ -249,20 +288,20 @@ KitInstallation BuildInstallation(const KitOptions& options) {
   AddFacetWorld(&kit, 3, columns);
   for (int32_t f = 0; f < kFacetCount; ++f) AddFacetDiffs(&kit, rng, f);
 
-  AddPair(&kit, rng, kRowArtIndex, kRowArt, 96, 7);
-  AddPair(&kit, rng, kRowAnimIndex, kRowAnim, 48, 5);
+  AddArt(&kit);
+  AddAnim(&kit, kRowAnimIndex, kRowAnim, 48, 5);
   AddPair(&kit, rng, kRowSoundIndex, kRowSound, 8, 0);
   AddPair(&kit, rng, kRowTextureIndex, kRowTextures, 8, 0);
   AddPair(&kit, rng, kRowGumpIndex, kRowGumpArt, 32, 6);
   AddPair(&kit, rng, kRowMultiIndex, kRowMulti, 8, 0);
   AddPair(&kit, rng, kRowSkillsIndex, kRowSkills, 16, 0);
-  AddPair(&kit, rng, kRowAnim2Index, kRowAnim2, 16, 0);
-  AddPair(&kit, rng, kRowAnim3Index, kRowAnim3, 16, 0);
+  AddAnim(&kit, kRowAnim2Index, kRowAnim2, 16, 0);
+  AddAnim(&kit, kRowAnim3Index, kRowAnim3, 16, 0);
 
-  // The patch file: one replaced art item, one hidden gump and one patch of
-  // each table kind.
+  // The patch file: one replaced art item (another land diamond), one hidden
+  // gump and one patch of each table kind.
   const KitItem& art = kit.items[kRowArt].at(1);
-  kit.patches.push_back(KitPatch{kRowArt, art.number, 77, MakeItem(rng, kRowArt, art.number, 16, 16).bytes});
+  kit.patches.push_back(KitPatch{kRowArt, art.number, 77, EncodeLandArt(KitLandPixels(options.seed + 1, art.number))});
   kit.patches.push_back(KitPatch{kRowGumpArt, kit.items[kRowGumpArt].at(0).number, 0, std::string()});
   kit.patches.push_back(KitPatch{kVerdataAnimData, 2, 0, BuildAnimDataPatch(rng)});
   kit.patches.push_back(KitPatch{kVerdataHues, 3, 0, BuildHuePatch(rng, "kit hue ")});

@@ -2,12 +2,14 @@
 
 #include "tools/datakit/AnimDataWriter.h"
 #include "tools/datakit/DefWriter.h"
+#include "tools/datakit/FontWriter.h"
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/RegionWriter.h"
 #include "tools/datakit/TileDataWriter.h"
+#include "tools/datakit/UniFontWriter.h"
 
 namespace datakit {
 
@@ -35,6 +37,8 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"hues.mul", WriteHues(folder, options.seed)},
       {"palette.mul", WritePalette(folder, options.seed)},
       {"animinfo.mul", WriteAnimInfo(folder, options.seed)},
+      {"fonts.mul", WriteFonts(folder, options.seed)},
+      {"the unifont files", WriteUniFonts(folder, options.seed)},
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
   };
   for (const Step& s : steps) {
