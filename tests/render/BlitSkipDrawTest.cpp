@@ -1,0 +1,228 @@
+// Skip/draw images: pixel reads, drawing whole and clipped, and images whose
+// bytes lie about themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "render/DrawManager.h"
+#include "render/SkipDraw.h"
+#include "tools/datakit/ArtWriter.h"
+
+namespace {
+
+// An image written word by word from the layout: header, width, height, the
+// row offsets (u16 units from the table's end), then each row's words.
+std::vector<uint8_t> Image(int32_t width, const std::vector<std::vector<uint16_t>>& rows) {
+  std::vector<uint16_t> words = {0, 0, uint16_t(width), uint16_t(rows.size())};
+  uint16_t offset = 0;
+  for (const auto& row : rows) {
+    words.push_back(offset);
+    offset = uint16_t(offset + row.size());
+  }
+  for (const auto& row : rows) words.insert(words.end(), row.begin(), row.end());
+  std::vector<uint8_t> bytes;
+  for (uint16_t w : words) {
+    bytes.push_back(uint8_t(w));
+    bytes.push_back(uint8_t(w >> 8));
+  }
+  return bytes;
+}
+
+// Row 0: a skip of 1, pixels A B, a skip of 1, pixel C. Row 1: six pixels.
+// Row 2: nothing.
+const std::vector<uint8_t> kSample = Image(6, {
+                                                  {1, 2, 0xA, 0xB, 1, 1, 0xC, 0, 0},
+                                                  {0, 6, 1, 2, 3, 4, 5, 6, 0, 0},
+                                                  {0, 0},
+                                              });
+
+SkipImage View(const std::vector<uint8_t>& bytes) { return SkipImage(bytes.data(), bytes.size()); }
+
+// A target with a guard column on each side of every row.
+class Target {
+ public:
+  Target(int32_t width, int32_t height, uint16_t fill = 0x5555)
+      : width(width), height(height), pitch(width + 2), pixels(size_t(pitch) * size_t(height), fill) {}
+  ~Target() { SetDrawTarget(nullptr, 0); }
+  void Use() { SetDrawTarget(pixels.data() + 1, pitch); }
+  uint16_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(pitch) + size_t(x) + 1]; }
+  bool GuardsIntact(uint16_t fill = 0x5555) const {
+    for (int32_t y = 0; y < height; ++y)
+      if (pixels[size_t(y) * size_t(pitch)] != fill || pixels[size_t(y) * size_t(pitch) + size_t(pitch) - 1] != fill)
+        return false;
+    return true;
+  }
+  std::vector<uint16_t> Inner() const {
+    std::vector<uint16_t> out;
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) out.push_back(at(x, y));
+    return out;
+  }
+  int32_t width, height, pitch;
+  std::vector<uint16_t> pixels;
+};
+
+TEST(BlitSkipDraw, PixelReads) {
+  const SkipImage image = View(kSample);
+  ASSERT_EQ(image.width, 6);
+  ASSERT_EQ(image.height, 3);
+  struct Case {
+    int32_t x, y;
+    uint16_t expected;
+  } cases[] = {
+      {0, 0, 0},    // in the first skip
+      {1, 0, 0xA}, {2, 0, 0xB},
+      {3, 0, 0},    // in the skip between runs
+      {4, 0, 0xC},
+      {5, 0, 0},    // the first column after the last run
+      {6, 0, 0},    // (width, 0)
+      {0, 1, 1}, {5, 1, 6},
+      {0, 2, 0},    // an empty row
+      {-1, 1, 0}, {0, 3, 0}, {0, -1, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetSkipImagePixel(image, c.x, c.y), c.expected) << c.x << "," << c.y;
+  EXPECT_EQ(GetSkipImagePixel(SkipImage(), 0, 0), 0);
+  uint16_t pixel = 99;
+  EXPECT_FALSE(SkipImagePixelInRun(image, 3, 0, &pixel));
+}
+
+TEST(BlitSkipDraw, WholeImageGoesThroughTheSpan) {
+  Target t(8, 4);
+  t.Use();
+  DrawSkipImage(SpanCopy, View(kSample), 1, 1);
+  const uint16_t _ = 0x5555;
+  const std::vector<uint16_t> expected = {
+      _, _, _, _,   _, _,   _, _,   //
+      _, _, 0xA, 0xB, _, 0xC, _, _,   //
+      _, 1, 2, 3,   4, 5,   6, _,   //
+      _, _, _, _,   _, _,   _, _,   //
+  };
+  EXPECT_EQ(t.Inner(), expected);
+  EXPECT_TRUE(t.GuardsIntact());
+  // No target, no image: nothing happens.
+  SetDrawTarget(nullptr, 0);
+  DrawSkipImage(SpanCopy, View(kSample), 0, 0);
+  t.Use();
+  DrawSkipImage(SpanCopy, SkipImage(), 0, 0);
+}
+
+// Every clip rectangle over two images: the clipped draw equals the whole
+// draw inside the clip and leaves everything outside it alone.
+TEST(BlitSkipDraw, ClippedEqualsUnclippedInsideTheClip) {
+  const std::string kit = datakit::EncodeSkipDraw(datakit::KitStaticPicture(3, 7));
+  const std::vector<uint8_t> kitBytes(kit.begin(), kit.end());
+  for (const std::vector<uint8_t>* bytes : {&kSample, &kitBytes}) {
+    const SkipImage image = View(*bytes);
+    const int32_t W = image.width + 4, H = image.height + 4;
+    Target whole(W, H, 0x5555);
+    whole.Use();
+    DrawSkipImage(SpanCopy, image, 2, 2);
+    const int32_t step = std::max(1, W / 9);
+    for (int32_t l = -1; l <= W; l += step)
+      for (int32_t r = l; r <= W + 1; r += step)
+        for (int32_t top = -1; top <= H; top += std::max(1, H / 7))
+          for (int32_t b = top; b <= H + 1; b += std::max(1, H / 7)) {
+            Target clipped(W, H, 0x5555);
+            clipped.Use();
+            const ScreenRect clip{std::max(l, 0), std::max(top, 0), std::min(r, W), std::min(b, H)};
+            DrawSkipImageClipped(SpanCopy, image, clip, 2, 2);
+            for (int32_t y = 0; y < H; ++y)
+              for (int32_t x = 0; x < W; ++x) {
+                const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                ASSERT_EQ(clipped.at(x, y), inside ? whole.at(x, y) : 0x5555)
+                    << "clip " << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom << " at " << x
+                    << "," << y;
+              }
+          }
+  }
+}
+
+std::vector<int32_t> g_counts;
+void RecordingSpan(uint16_t*, const uint16_t*, int32_t count) { g_counts.push_back(count); }
+
+TEST(BlitSkipDraw, AClipOnePixelInsideTheRightEdgeShortensTheRun) {
+  Target t(6, 3);
+  t.Use();
+  g_counts.clear();
+  DrawSkipImageClipped(RecordingSpan, View(kSample), ScreenRect{0, 1, 5, 2}, 0, 0);
+  EXPECT_EQ(g_counts, std::vector<int32_t>{5});
+  g_counts.clear();
+  // Left clip inside a run: the run starts at the clip.
+  DrawSkipImageClipped(RecordingSpan, View(kSample), ScreenRect{2, 0, 6, 3}, 0, 0);
+  EXPECT_EQ(g_counts, (std::vector<int32_t>{1, 1, 4}));
+  g_counts.clear();
+  // A clip that misses the image costs nothing.
+  DrawSkipImageClipped(RecordingSpan, View(kSample), ScreenRect{6, 0, 9, 3}, 0, 0);
+  EXPECT_TRUE(g_counts.empty());
+}
+
+struct Malformed {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  std::vector<uint16_t> expected;   // the 4 x 2 picture drawn at (0, 0)
+};
+
+TEST(BlitSkipDraw, RunsAreCutAtTheWidthAndTheBytes) {
+  const uint16_t _ = 0x5555;
+  std::vector<uint8_t> cut = Image(4, {{0, 0}, {0, 5, 1, 2}});   // 5 pixels announced, 2 present
+  std::vector<uint8_t> farRow = Image(4, {{0, 1, 7, 0, 0}, {0, 0}});
+  farRow[10] = 0xFF;   // row 1's offset far outside the bytes
+  farRow[11] = 0x7F;
+  std::vector<uint8_t> noEnd = Image(4, {{0, 0}, {1, 2, 8, 9}});   // row 1 ends with the bytes
+  const Malformed cases[] = {
+      {"a run longer than the width", Image(4, {{0, 1000, 1, 2, 3, 4}, {0, 0}}), {1, 2, 3, 4, _, _, _, _}},
+      {"a run longer than the bytes", cut, {_, _, _, _, 1, 2, _, _}},
+      {"a skip past the width", Image(4, {{9, 1, 5, 0, 0}, {2, 1, 6, 0, 0}}), {_, _, _, _, _, _, 6, _}},
+      {"a second run past the width", Image(4, {{1, 2, 1, 2, 0, 3, 3, 3, 3, 0, 0}, {0, 0}}),
+       {_, 1, 2, 3, _, _, _, _}},
+      {"a row offset outside the bytes", farRow, {7, _, _, _, _, _, _, _}},
+      {"a row without its end", noEnd, {_, _, _, _, _, 8, 9, _}},
+      {"a header cut short", std::vector<uint8_t>{0, 0, 0, 0, 4, 0}, {_, _, _, _, _, _, _, _}},
+      {"a row table past the bytes", std::vector<uint8_t>{0, 0, 0, 0, 4, 0, 200, 0, 0, 0}, {_, _, _, _, _, _, _, _}},
+  };
+  for (const Malformed& c : cases) {
+    // Exactly the bytes, so that a read past them is caught.
+    std::vector<uint8_t> exact(c.bytes);
+    Target t(4, 2);
+    t.Use();
+    DrawSkipImage(SpanCopy, View(exact), 0, 0);
+    EXPECT_EQ(t.Inner(), c.expected) << c.name;
+    EXPECT_TRUE(t.GuardsIntact()) << c.name;
+    Target u(4, 2);
+    u.Use();
+    DrawSkipImageClipped(SpanCopy, View(exact), ScreenRect{0, 0, 4, 2}, 0, 0);
+    EXPECT_EQ(u.Inner(), c.expected) << c.name << " (clipped)";
+    for (int32_t y = -1; y <= 2; ++y)
+      for (int32_t x = -1; x <= 4; ++x) GetSkipImagePixel(View(exact), x, y);
+  }
+}
+
+TEST(BlitSkipDraw, ImagesAtOddAddressesDrawTheSame) {
+  std::vector<uint8_t> shifted(kSample.size() + 1);
+  memcpy(shifted.data() + 1, kSample.data(), kSample.size());
+  const SkipImage odd(shifted.data() + 1, kSample.size());
+  Target a(6, 3), b(6, 3);
+  a.Use();
+  DrawSkipImage(SpanCopy, View(kSample), 0, 0);
+  b.Use();
+  DrawSkipImage(SpanCopy, odd, 0, 0);
+  EXPECT_EQ(a.Inner(), b.Inner());
+  EXPECT_EQ(GetSkipImagePixel(odd, 2, 0), 0xB);
+}
+
+TEST(BlitSkipDraw, KitImagesReadBackAsTheirPictures) {
+  for (int32_t graphic : {0, 5, 0xC8, 0x700}) {
+    const datakit::KitPicture p = datakit::KitStaticPicture(11, graphic);
+    const std::string bytes = datakit::EncodeSkipDraw(p);
+    const SkipImage image(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_EQ(image.width, p.width);
+    ASSERT_EQ(image.height, p.height);
+    for (int32_t y = 0; y < p.height; ++y)
+      for (int32_t x = 0; x < p.width; ++x) ASSERT_EQ(GetSkipImagePixel(image, x, y), p.at(x, y)) << x << "," << y;
+  }
+}
+
+}  // namespace
