@@ -91,26 +91,40 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
     if (row < clip.top) continue;
     const RunColumns c = ClipColumns(flip ? ax - run.x - run.count : ax + run.x, run.count, clip);
     uint16_t* out = BackBufferRow(row) + c.first;
-    for (int32_t i = c.from; i < c.to; ++i) {
-      const uint16_t colour = palette[run.indexes[flip ? run.count - 1 - i : i]];
-      if (!ramp) {
-        out[i] = colour;
-        continue;
-      }
-      switch (mode) {
-        case 0:
-          out[i] = ramp[RedOf(colour)];
-          break;
-        case kAnimFlagPartial:
+    // The index of pixel i: forwards, or backwards when flipped; the loops
+    // below visit i in order, so one pointer steps through the indexes.
+    const uint8_t* index = run.indexes + (flip ? run.count - 1 - c.from : c.from);
+    const ptrdiff_t step = flip ? -1 : 1;
+    auto colourAt = [&](int32_t) {
+      const uint16_t colour = palette[*index];
+      index += step;
+      return colour;
+    };
+    // One loop per mode, so that the common plain and hued runs carry no
+    // per-pixel decision.
+    if (!ramp) {
+      for (int32_t i = c.from; i < c.to; ++i) out[i] = colourAt(i);
+      continue;
+    }
+    switch (mode) {
+      case 0:
+        for (int32_t i = c.from; i < c.to; ++i) out[i] = ramp[RedOf(colourAt(i))];
+        break;
+      case kAnimFlagPartial:
+        for (int32_t i = c.from; i < c.to; ++i) {
+          const uint16_t colour = colourAt(i);
           out[i] = IsGreyPixel(colour) ? ramp[RedOf(colour)] : colour;
-          break;
-        case kAnimFlagDarken:
-          out[i] = Darken(out[i], DarkenLevel(colour));
-          break;
-        default:
+        }
+        break;
+      case kAnimFlagDarken:
+        for (int32_t i = c.from; i < c.to; ++i) out[i] = Darken(out[i], DarkenLevel(colourAt(i)));
+        break;
+      default:
+        for (int32_t i = c.from; i < c.to; ++i) {
+          const uint16_t colour = colourAt(i);
           out[i] = IsGreyPixel(colour) ? Darken(out[i], DarkenLevel(colour)) : colour;
-          break;
-      }
+        }
+        break;
     }
   }
 }

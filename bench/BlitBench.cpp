@@ -1,0 +1,121 @@
+// The blitters over a 640 x 480 screen: a screen of skip/draw sprites drawn
+// clipped, a screen of animation frames and a screen of glyphs, each timed
+// beside a memcpy of the same number of pixel bytes. The counter
+// "vs_memcpy" is the blitter's time per byte over memcpy's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/Presentation.h"
+#include "data/FontManager.h"
+#include "render/AnimFrame.h"
+#include "render/DrawManager.h"
+#include "render/SkipDraw.h"
+#include "tools/datakit/ArtWriter.h"
+#include "tools/datakit/FontWriter.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+
+// Nanoseconds per byte of a memcpy of `bytes`, measured once per process.
+double MemcpyNsPerByte(size_t bytes) {
+  std::vector<uint8_t> a(bytes, 1), b(bytes);
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kRounds = 200;
+  for (int i = 0; i < kRounds; ++i) {
+    memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  return ns / (double(kRounds) * double(bytes));
+}
+
+// Reports the ratio of the loop's time per written byte to memcpy's.
+void Ratio(benchmark::State& state, size_t bytesPerIteration, double elapsedNs) {
+  const double iterations = double(state.iterations());
+  state.counters["vs_memcpy"] = (elapsedNs / (iterations * double(bytesPerIteration))) / MemcpyNsPerByte(bytesPerIteration);
+  state.SetBytesProcessed(int64_t(iterations * double(bytesPerIteration)));
+}
+
+void BM_SkipDrawScreen(benchmark::State& state) {
+  std::vector<std::string> items;
+  for (int g = 0; g < 16; ++g) items.push_back(datakit::EncodeSkipDraw(datakit::KitStaticPicture(1, g)));
+  std::vector<uint16_t> screen(size_t(kWidth) * kHeight);
+  SetDrawTarget(screen.data(), kWidth);
+  const ScreenRect clip{0, 0, kWidth, kHeight};
+  size_t bytes = 0;
+  int64_t drawn = 0;
+  for (int y = -20, n = 0; y < kHeight; y += 30)
+    for (int x = -20; x < kWidth; x += 24, ++n) {
+      const std::string& item = items[size_t(n) % items.size()];
+      const SkipImage image(reinterpret_cast<const uint8_t*>(item.data()), item.size());
+      bytes += size_t(image.width) * size_t(image.height) * 2;
+      ++drawn;
+    }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    int n = 0;
+    for (int y = -20; y < kHeight; y += 30)
+      for (int x = -20; x < kWidth; x += 24, ++n) {
+        const std::string& item = items[size_t(n) % items.size()];
+        DrawSkipImageClipped(SpanCopy, SkipImage(reinterpret_cast<const uint8_t*>(item.data()), item.size()), clip, x, y);
+      }
+    benchmark::DoNotOptimize(screen.data());
+  }
+  Ratio(state, bytes, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  state.counters["sprites"] = double(drawn);
+  SetDrawTarget(nullptr, 0);
+}
+BENCHMARK(BM_SkipDrawScreen);
+
+void BM_AnimFrameScreen(benchmark::State& state) {
+  const std::string item = datakit::BuildAnimItem(1, 6, 0);
+  AnimGroup group;
+  group.Read(reinterpret_cast<const uint8_t*>(item.data()), item.size());
+  AnimFrame frame;
+  group.Frame(0, &frame);
+  std::vector<uint16_t> screen(size_t(kWidth) * kHeight);
+  g_Screen.gameAreaWidth = kWidth;
+  g_DrawingBase = screen.data();
+  const ScreenRect clip{0, 0, kWidth, kHeight};
+  size_t bytes = 0;
+  for (int y = 40; y < kHeight + 40; y += 40)
+    for (int x = 10; x < kWidth; x += 30) bytes += size_t(frame.width) * size_t(frame.height) * 2;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int y = 40; y < kHeight + 40; y += 40)
+      for (int x = 10; x < kWidth; x += 30) DrawAnimFrame((x / 30) & 1, 0, x, y, clip, group.palette, frame);
+    benchmark::DoNotOptimize(screen.data());
+  }
+  Ratio(state, bytes, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  g_DrawingBase = nullptr;
+}
+BENCHMARK(BM_AnimFrameScreen);
+
+void BM_GlyphScreen(benchmark::State& state) {
+  const std::string fonts = datakit::BuildFonts(1);
+  FontManager::LoadFontsFrom(reinterpret_cast<const uint8_t*>(fonts.data()), fonts.size());
+  std::vector<uint16_t> screen(size_t(kWidth) * kHeight);
+  const ScreenRect clip{0, 0, kWidth, kHeight};
+  const char* line = "The quick brown fox jumps over the lazy dog, again and again and again and again.";
+  int32_t w = 0, h = 0, b = 0;
+  FontManager::CalcInfo(0, line, &w, &h, &b);
+  const int lines = kHeight / (h + 2);
+  const size_t bytes = size_t(std::min(w, kWidth)) * size_t(h) * 2 * size_t(lines);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int i = 0; i < lines; ++i)
+      FontManager::Drawstring(0, i * (h + 2) + b, 0, 0, line, screen.data(), kWidth, clip);
+    benchmark::DoNotOptimize(screen.data());
+  }
+  Ratio(state, bytes, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  FontManager::ResetForTests();
+}
+BENCHMARK(BM_GlyphScreen);
+
+}  // namespace
