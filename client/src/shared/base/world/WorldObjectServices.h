@@ -88,7 +88,6 @@ class WorldObjectServices {
   virtual void MoveMultiComponents(MultiComponentList*, int32_t, int32_t, int32_t) {}
 
   // Mobiles.
-  virtual void RemoveDeathLinks(CMobile*) {}
   virtual void StopAction(CMobile*) {}
   virtual void DeleteAttachedEffects(CMobile*) {}
   virtual void DeleteEffectsAimedAt(CMobile*) {}
