@@ -41,10 +41,15 @@ CMobile::CMobile(uint32_t newSerial, uint16_t body, int8_t increment)
 
 CMobile::~CMobile() {
   if (World().IsQuitting()) return;
-  // A mobile that dies while its death action plays leaves no link behind.
+  // A mobile destroyed while its death action plays leaves no link behind,
+  // and stopping that action must not release it a second time.
+  dying = 0;
   RemoveDeathLinks(0, int32_t(serial()), true);
   RemoveFromDrawList();
-  World().StopAction(this);
+  {
+    DeathLinkKeep keep(this);
+    World().StopAction(this);
+  }
   World().DeleteAttachedEffects(this);
   World().DeleteEffectsAimedAt(this);
   if (IsLivePointer(tradeGump)) World().CancelTrade(this, tradeGump);
