@@ -174,8 +174,17 @@ void UpdateLandCutOff() {
   }
 }
 
+// The block columns of the part of the facet the centre is in: the band's
+// statics have no place beside the wrapping part's land (which shows the
+// other side of the wrap there), nor the wrapping part's beside the band's.
+bool InCentresPart(int32_t column) {
+  const bool centreInBand = MM::IsInBand(MM::view.centreX);
+  return (column * 8 >= MM::geometry.wrapWidth) == centreInBand;
+}
+
 bool InWindow(int32_t column, int32_t row, int32_t bx0, int32_t by0) {
-  return column >= bx0 && column < bx0 + MM::kWindowBlocks && row >= by0 && row < by0 + MM::kWindowBlocks;
+  return column >= bx0 && column < bx0 + MM::kWindowBlocks && row >= by0 && row < by0 + MM::kWindowBlocks &&
+         InCentresPart(column);
 }
 
 // Step 3 of Algorithm 1 for one block: its statics become world objects.
@@ -357,7 +366,8 @@ void MapManager::RefreshLand() {
 void MapManager::UpdateBlockWindow() {
   const int32_t bx0 = (view.centreX - kLandRadius) >> 3;
   const int32_t by0 = (view.centreY - kLandRadius) >> 3;
-  if (bx0 == view.firstBlockX && by0 == view.firstBlockY) return;
+  const bool inBand = IsInBand(view.centreX);
+  if (bx0 == view.firstBlockX && by0 == view.firstBlockY && inBand == view.windowInBand) return;
   for (CObj* obj = WorldLists::world.head; obj;) {
     CObj* next = obj->next;
     if (!obj->IsDropOnScroll() && !obj->IsMultiComponent() && !InWindow(obj->x >> 3, obj->y >> 3, bx0, by0))
@@ -369,7 +379,7 @@ void MapManager::UpdateBlockWindow() {
   for (int32_t by = by0; by < by0 + kWindowBlocks; ++by) {
     if (by < 0 || by >= geometry.blocksDown) continue;
     for (int32_t bx = bx0; bx < bx0 + kWindowBlocks; ++bx) {
-      if (bx < 0 || bx >= geometry.blocksAcross) continue;
+      if (bx < 0 || bx >= geometry.blocksAcross || !InCentresPart(bx)) continue;
       const int32_t block = bx * geometry.blocksDown + by;
       bool loaded = false;
       for (int32_t id : view.blockIds) loaded = loaded || id == block;
@@ -384,6 +394,7 @@ void MapManager::UpdateBlockWindow() {
   }
   view.firstBlockX = bx0;
   view.firstBlockY = by0;
+  view.windowInBand = inBand;
 }
 
 CLandTile* MapManager::GetWrappedLandTile(int32_t x, int32_t y) {

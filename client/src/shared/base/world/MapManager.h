@@ -70,6 +70,8 @@ class MapManager {
     int32_t area = -1;
     int32_t firstBlockX = kNoWindow, firstBlockY = kNoWindow;
     int32_t blockIds[kWindowSlots];
+    // The window holds the band's blocks or the wrapping part's, never both.
+    bool windowInBand = false;
     // While on, land above the limit and objects at or above it are hidden.
     int32_t cutOff = 0;
     int32_t cutOffZ = 0;
