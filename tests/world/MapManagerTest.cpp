@@ -269,6 +269,17 @@ TEST_F(MapManagerTest, LineOfSightAgainstTheKitWall) {
         << c.from.x << "," << c.from.y << "," << c.from.z << " -> " << c.to.x << "," << c.to.y << "," << c.to.z;
 }
 
+TEST_F(MapManagerTest, TheDigestNibbleComesFromTheBlocksMD5) {
+  // MD5 of 196 zero bytes: 3d b1 24 5b 13 ...; of the bytes 0-195:
+  // 2f 3d 37 c1 10 ...
+  uint8_t zeros[196] = {}, counting[196];
+  for (int i = 0; i < 196; ++i) counting[i] = uint8_t(i);
+  EXPECT_EQ(MapManager::DigestNibble(0, zeros), 0x4);
+  EXPECT_EQ(MapManager::DigestNibble(1, zeros), 0x3);
+  EXPECT_EQ(MapManager::DigestNibble(6, counting), 0x7);
+  EXPECT_EQ(MapManager::DigestNibble(7, counting), 0x0);
+}
+
 TEST_F(MapManagerTest, OneCorruptedBlockDigestGivesOneRequest) {
   ASSERT_EQ(MapManager::blockCheck.table.size(), size_t(kBlockDigestTableSize));
   // Off: nothing is digested.

@@ -1,9 +1,8 @@
 // The kit's designed world and the block digest table.
 #include "tools/datakit/WorldKit.h"
 
-#include <nettle/md5.h>
-
 #include "app/Facet.h"
+#include "world/MapManager.h"
 
 namespace datakit {
 
@@ -83,15 +82,6 @@ bool IsKitEdgeBlock(int32_t facet, uint32_t block) {
          row < uint32_t(kKitEdgeRows);
 }
 
-uint8_t BlockDigestNibble(uint32_t block, const uint8_t* bytes) {
-  md5_ctx ctx;
-  md5_init(&ctx);
-  md5_update(&ctx, size_t(kMapBlockSize), bytes);
-  uint8_t digest[MD5_DIGEST_SIZE];
-  md5_digest(&ctx, sizeof digest, digest);
-  return uint8_t(digest[block % 2 == 0 ? 2 : 4] & 0x0F);
-}
-
 std::string BuildBlockDigestTable(const KitFile& map) {
   const uint8_t zeros[kMapBlockSize] = {};
   std::vector<const uint8_t*> blocks(size_t(kBlockDigestBlocks), zeros);
@@ -104,10 +94,10 @@ std::string BuildBlockDigestTable(const KitFile& map) {
   take(0, map.bytes);
   for (const KitExtent& e : map.extents) take(e.offset, e.bytes);
   // A hole reads as zeros: one digest serves every such block of a parity.
-  const uint8_t zeroNibble[2] = {BlockDigestNibble(0, zeros), BlockDigestNibble(1, zeros)};
+  const uint8_t zeroNibble[2] = {MapManager::DigestNibble(0, zeros), MapManager::DigestNibble(1, zeros)};
   std::string table(size_t(kBlockDigestBlocks / 2), '\0');
   for (uint32_t n = 0; n < uint32_t(kBlockDigestBlocks); ++n) {
-    const uint8_t nibble = blocks[n] == zeros ? zeroNibble[n % 2] : BlockDigestNibble(n, blocks[n]);
+    const uint8_t nibble = blocks[n] == zeros ? zeroNibble[n % 2] : MapManager::DigestNibble(n, blocks[n]);
     uint8_t& entry = reinterpret_cast<uint8_t&>(table[n / 2]);
     entry = n % 2 == 0 ? uint8_t((entry & 0x0F) | (nibble << 4)) : uint8_t((entry & 0xF0) | nibble);
   }

@@ -72,7 +72,5 @@ bool IsKitEdgeBlock(int32_t facet, uint32_t block);
 // from a map file as written: its bytes from the start and its extents; a
 // block in a hole reads as 196 zero bytes.
 std::string BuildBlockDigestTable(const KitFile& map);
-// The nibble the table holds for a block of these bytes.
-uint8_t BlockDigestNibble(uint32_t block, const uint8_t* bytes);
 
 }  // namespace datakit

@@ -94,15 +94,9 @@ void CheckBlock(uint32_t block, const uint8_t* bytes) {
   if (!check.enabled || check.table.empty() || check.digested.count(block)) return;
   check.digested.insert(block);
   if (block / 2 >= check.table.size()) return;
-  md5_ctx ctx;
-  md5_init(&ctx);
-  md5_update(&ctx, size_t(MapBlock::kSize), bytes);
-  uint8_t digest[MD5_DIGEST_SIZE];
-  md5_digest(&ctx, sizeof digest, digest);
   const uint8_t entry = check.table[block / 2];
-  const bool even = block % 2 == 0;
-  const uint8_t expected = even ? uint8_t(entry >> 4) : uint8_t(entry & 0x0F);
-  const uint8_t found = uint8_t(digest[even ? 2 : 4] & 0x0F);
+  const uint8_t expected = block % 2 == 0 ? uint8_t(entry >> 4) : uint8_t(entry & 0x0F);
+  const uint8_t found = MM::DigestNibble(block, bytes);
   if (found != expected)
     NetServicesSlot::Get().SendPacket(BuildMapBlockReportPacket(block, 0, bytes, size_t(MapBlock::kSize)));
 }
@@ -458,6 +452,15 @@ const uint8_t* MapManager::GetStaticsBlock(int32_t block, int32_t* length, int32
                                    length, extra);
   return CDHDCache::GetCacheItem(GetStaticIndexFileNumByFacetId(f), GetStaticFileNumByFacetId(f), block, length,
                                  extra);
+}
+
+uint8_t MapManager::DigestNibble(uint32_t block, const uint8_t* bytes) {
+  md5_ctx ctx;
+  md5_init(&ctx);
+  md5_update(&ctx, size_t(MapBlock::kSize), bytes);
+  uint8_t digest[MD5_DIGEST_SIZE];
+  md5_digest(&ctx, sizeof digest, digest);
+  return uint8_t(digest[block % 2 == 0 ? 2 : 4] & 0x0F);
 }
 
 int32_t MapManager::GetDistance(MapPoint a, MapPoint b) {

@@ -119,6 +119,10 @@ class MapManager {
   // stands on a point between.
   static int32_t LineOfSight(MapPoint from, MapPoint to, uint32_t mask);
 
+  // The nibble of a block's MD5 (RFC 1321) that the digest table holds: the
+  // low 4 bits of digest byte 2 for an even block, of byte 4 for an odd one.
+  static uint8_t DigestNibble(uint32_t block, const uint8_t* bytes);
+
   // The server's block-check packet.
   static void EnableBlockCheck() { blockCheck.enabled = true; }
   // Whether the land cut-off hides land of height z, or an object at z.
