@@ -95,6 +95,13 @@ int64_t CalendarSeconds() {
   return int64_t(time(nullptr));
 }
 
+int64_t CalendarMilliseconds() {
+  if (g_clock.isVirtual) return g_clock.seconds * 1000 + int64_t(g_clock.msOfSecond);
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return int64_t(ts.tv_sec) * 1000 + int64_t(ts.tv_nsec / 1000000);
+}
+
 CalendarTime LocalCalendarTime() {
   time_t t;
   int ms;
@@ -269,6 +276,12 @@ void ShowSystemCursor(bool on) {
 }
 bool SystemCursorShown() { return State().window.cursorShown; }
 
+void SetWaitCursor(bool on) {
+  State().window.waitCursor = on;
+  if (Sdl()) sdl::SetWaitCursor(on);
+}
+bool WaitCursorShown() { return State().window.waitCursor; }
+
 bool KeyHeld(uint16_t key) { return State().window.keys[key & 0xFF]; }
 
 bool SetClipboardText(const std::u16string& text) {
@@ -324,6 +337,20 @@ void GetWindowSize(int* width, int* height) {
   *height = State().window.height;
 }
 
+void SetWindowPosition(int x, int y) {
+  WindowState& w = State().window;
+  w.x = x;
+  w.y = y;
+  if (Sdl() && w.exists) sdl::SetPosition(x, y);
+}
+
+void GetWindowPosition(int* x, int* y) {
+  WindowState& w = State().window;
+  if (Sdl() && w.exists) sdl::GetPosition(&w.x, &w.y);
+  *x = w.x;
+  *y = w.y;
+}
+
 void SetWindowResizable(bool on) {
   State().window.desc.resizable = on;
   if (Sdl() && State().window.exists) sdl::SetResizable(on);
@@ -343,6 +370,10 @@ void SetFullScreen(bool on) {
 bool IsFullScreen() { return State().window.fullScreen; }
 
 DesktopInfo Desktop() { return State().window.desktop; }
+
+void SetDesktopInfo(const DesktopInfo& info) {
+  if (!Sdl()) State().window.desktop = info;
+}
 
 // ---------------------------------------------------------------------------
 // Presentation

@@ -53,6 +53,9 @@ struct CalendarTime {
 };
 // Seconds since 1970-01-01 UTC.
 int64_t CalendarSeconds();
+// Milliseconds since 1970-01-01 UTC, read at one instant (seconds and the
+// part of the second together).
+int64_t CalendarMilliseconds();
 CalendarTime LocalCalendarTime();
 
 void UseVirtualClock(bool on);
@@ -81,6 +84,9 @@ void SetWindowTitle(const std::string& utf8);
 std::string WindowTitle();
 void SetWindowSize(int width, int height);
 void GetWindowSize(int* width, int* height);
+// The window's top-left corner on the desktop.
+void SetWindowPosition(int x, int y);
+void GetWindowPosition(int* x, int* y);
 void SetWindowResizable(bool on);
 void SetWindowMinimumSize(int width, int height);
 void SetFullScreen(bool on);
@@ -91,6 +97,9 @@ struct DesktopInfo {
   int bitsPerPixel = 0;
 };
 DesktopInfo Desktop();
+// Headless: what Desktop() reports from now on (the SDL backend asks the
+// display instead). Init puts back 1024x768 at 32 bits.
+void SetDesktopInfo(const DesktopInfo& info);
 
 // Key numbers are the classic virtual-key numbers, because macros and the key
 // routing store them in files.
@@ -157,6 +166,9 @@ void CaptureMouse(bool on);
 bool MouseCaptured();
 void ShowSystemCursor(bool on);
 bool SystemCursorShown();
+// The busy (wait) cursor in place of the arrow, while the program starts.
+void SetWaitCursor(bool on);
+bool WaitCursorShown();
 bool KeyHeld(uint16_t key);              // state of a key right now
 
 bool SetClipboardText(const std::u16string& text);
@@ -222,6 +234,28 @@ void SetExitHook(ExitHook hook);
 // Text for a debugger: stderr with the SDL backend, recorded when headless.
 void DebugOutput(const std::string& text);
 const std::vector<std::string>& RecordedDebugOutput();
+
+// ---------------------------------------------------------------------------
+// Periodic timers: the callback runs every `periodMs` of real time on a
+// thread of its own (also under the virtual clock, which only the main
+// thread's waits follow).
+
+struct PeriodicTimer;   // opaque
+PeriodicTimer* StartPeriodicTimer(uint32_t periodMs, std::function<void()> callback);
+// Stops the timer and waits for a callback in progress to end; call it
+// without holding a lock that the callback takes.
+void StopPeriodicTimer(PeriodicTimer* timer);
+
+// ---------------------------------------------------------------------------
+// Starting another program (the desktop's web browser, for example). The
+// program is looked up in PATH and runs detached; the call does not wait.
+
+enum class StartResult : uint8_t { Started, NotFound, Failed };
+StartResult StartProgram(const std::string& program, const std::vector<std::string>& args);
+// Tests intercept the call: the hook answers in place of starting anything.
+using StartProgramHook =
+    std::function<StartResult(const std::string& program, const std::vector<std::string>& args)>;
+void SetStartProgramHook(StartProgramHook hook);
 
 // ---------------------------------------------------------------------------
 // Named single-instance objects. A name exists while any process holds it;

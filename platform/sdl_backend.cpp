@@ -12,6 +12,7 @@ SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
 int g_texWidth = 0, g_texHeight = 0;
 PixelFormat g_texFormat = PixelFormat::RGB555;
+SDL_Cursor* g_waitCursor = nullptr;
 
 void Fail(const char* what) {
   State().lastError = std::string(what) + ": " + SDL_GetError();
@@ -252,6 +253,8 @@ bool Start() {
 
 void Stop() {
   DestroyWindow();
+  if (g_waitCursor) SDL_FreeCursor(g_waitCursor);
+  g_waitCursor = nullptr;
   SDL_Quit();
 }
 
@@ -295,6 +298,14 @@ void SetTitle(const std::string& title) {
 
 void SetSize(int w, int h) {
   if (g_window) SDL_SetWindowSize(g_window, w, h);
+}
+
+void SetPosition(int x, int y) {
+  if (g_window) SDL_SetWindowPosition(g_window, x, y);
+}
+
+void GetPosition(int* x, int* y) {
+  if (g_window) SDL_GetWindowPosition(g_window, x, y);
 }
 
 void SetResizable(bool on) {
@@ -394,6 +405,12 @@ void WarpMouse(int x, int y) {
 void Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
 void ShowCursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+
+void SetWaitCursor(bool on) {
+  if (on && !g_waitCursor) g_waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  SDL_Cursor* cursor = on ? g_waitCursor : SDL_GetDefaultCursor();
+  if (cursor) SDL_SetCursor(cursor);
+}
 
 bool SetClipboard(const std::u16string& text) {
   return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;

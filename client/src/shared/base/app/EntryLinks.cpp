@@ -1,0 +1,4 @@
+#include "app/EntryLinks.h"
+
+EntrySettings g_EntrySettings;
+ManagerHooks g_ManagerHooks;

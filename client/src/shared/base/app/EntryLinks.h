@@ -1,0 +1,153 @@
+// What the program entry, the main loop, the window procedure and the
+// presentation read from the rest of the client.
+//
+// The settings are the directive values these files act on; the
+// configuration file fills them (ko.cfg), and the window code changes a few
+// of them (Footsteps, ObscenityFilter, FullScreen) as the player asks.
+//
+// The hooks are the operations of managers that live in other subsystems
+// (mouse, gumps, world, sound, network, macros, speech). Each manager sets
+// its hooks when it starts; an empty hook is skipped, and an empty query
+// answers as if the thing asked about were absent (not in the game, no
+// focused gump, no macro). That way the loop and the window run whole from
+// the first day and each manager joins in at its place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+
+struct EntrySettings {
+  bool allowWindowResize = true;            // AllowWindowResize
+  std::string gamePlayWindowSize = "640x480";  // GamePlayWindowSize
+  std::string fullScreenRes = "640x480";    // FullScreenRes
+  int spamLimit = 30;                       // SpamLimit, characters per second
+  bool frameSkipping = false;               // FrameSkipping
+  bool mouseThread = true;                  // MouseThread: the 25 ms cursor timer
+  bool holdTabForCombat = true;             // HoldTabForCombat
+  bool fullScreen = false;                  // FullScreen
+  bool footsteps = true;                    // Footsteps
+  bool obscenityFilter = true;              // ObscenityFilter
+  bool runtimeDebugMsg = false;             // RuntimeDebugMsg
+  bool use565 = false;                      // use565
+  bool pageFlip = true;                     // PageFlip
+  bool gdiFullScreen = false;               // GDIFullScreen
+  std::string acctID;                       // AcctID
+  std::string acctLastName;                 // AcctLastName
+};
+
+extern EntrySettings g_EntrySettings;
+
+struct ManagerHooks {
+  // Automation interface: the per-frame operation.
+  std::function<void()> automationFrame;   // AutomationHost per-frame operation
+
+  // Application and world state.
+  std::function<bool()> inGame;
+  std::function<void()> refreshPlayerSerial;   // every 100 passes
+  std::function<int()> requestedWarMode;       // -1 when no request is pending
+  std::function<bool()> playerInWarMode;
+  std::function<void(int flag)> setWarMode;    // CApp::SetWarMode: 1 war, 0 peace, -1 toggle
+  std::function<bool()> targeting;
+  std::function<void()> quitGame;              // QuitGame: logout and save, from a close in the game
+  std::function<void()> saveDesktop;           // CGumpManager::SaveDesktop, before the program ends
+  std::function<void()> saveOptions;
+  std::function<void()> serverConfigPoll;      // ServerConfigFiles::Poll with force 0
+  std::function<bool()> serverConfigInUse;
+
+  // Mouse manager and gump manager.
+  std::function<void()> mouseUpdate;   // MouseManager::Update
+  std::function<void()> gumpUpdate;   // CGumpManager::Update
+  // MouseManager::OnLButtonDown, OnLButtonUp, MouseManager::OnRButtonDown, OnRButtonUp
+  std::function<void(int x, int y)> lButtonDown, lButtonUp, rButtonDown, rButtonUp;
+  std::function<void(int kind)> setCursorType;
+  std::function<void(int left, int top, int right, int bottom, int flag)> drawAllGumps;   // CGumpManager::DrawAllGumps
+  std::function<bool()> statusRequestsDone;
+  std::function<void()> processStatusRequests;   // CGumpManager::ProcessStatusRequests
+  std::function<void(int gumpId)> openGump;   // CGumpManager::OpenGump
+  std::function<void()> resetDrawSurface;      // CGumpManager::ResetDrawSurface; else a new back buffer
+  std::function<void()> drawSoftwareCursor;    // into the back buffer, saving what it covers
+  std::function<void()> restoreSoftwareCursor;
+  // The software cursor's position and type as last drawn, and a redraw at a
+  // new position (the 25 ms timer).
+  std::function<bool(int* x, int* y, int* type)> softwareCursorState;
+  std::function<void(int x, int y)> moveSoftwareCursor;
+
+  // Keys and characters.
+  std::function<bool()> hasFocusedGump;
+  std::function<void(uint32_t code)> focusedGumpKey;
+  // The focused gump is the entry field of a window that takes raw keys:
+  // calls that window's key command and answers true.
+  std::function<bool()> rawKeyToFocusedEntry;
+  std::function<bool()> focusedGumpIsOneLineText;
+  std::function<int(uint16_t key, bool ctrl, bool shift, bool alt)> findMacro;   // -1 none
+  std::function<void(int index)> runMacro;
+  std::function<void()> contextHelp;           // F1
+  std::function<bool(uint16_t key, uint32_t flags)> speechLineKeyDown;   // CInputWindow::OnKeyDown
+  std::function<void(char16_t c)> speechLineChar;   // CInputWindow::OnChar
+  std::function<bool()> promptPending;
+  std::function<void()> sendPromptResponse;    // with an empty text
+  std::function<void()> sendTargetCancel;   // SendTargetCancel
+  std::function<bool()> designingHouse;
+  std::function<void()> endHouseDesign;   // CHouseComponentsGump::EndDesign
+
+  // Commands.
+  std::function<bool()> musicEnabled;
+  std::function<void(bool on)> setMusicEnabled;   // MusicManager::SetEnabled
+  std::function<bool()> soundEnabled;
+  std::function<void(bool on)> setSoundEnabled;   // SoundManager::SetEnabled
+  std::function<void(int)> requestOpenSpellbook;   // RequestOpenSpellbook
+  std::function<void()> sendHelpRequest;   // SendHelpRequest
+  std::function<void(const char* text, int hue, int font)> systemMessage;   // SystemMessage
+  std::function<void(const char* text)> messageWindow;   // a simple message gump
+  std::function<void()> requestFullRedraw;   // DrawManager::RequestFullRedraw
+
+  // Main-loop services.
+  std::function<void()> soundUpdate;   // SoundManager::Update
+  std::function<void()> translationUpdate;   // LanguageTranslationServer::Packet::update
+  std::function<void()> pollSockets;   // PollSockets
+  std::function<void()> objectAgeing;          // once a game-clock second
+
+  // The world step, in its order.
+  std::function<void()> stepAlongPath;   // StepAlongPath
+  std::function<void()> musicUpdate;   // MusicManager::Update
+  std::function<void()> walkStep;   // the player's walking step
+  std::function<void()> updateMovement;   // CObjectManager::UpdateMovement
+  std::function<void()> weatherUpdate;   // WeatherManager::Update
+  std::function<void()> macroStep;   // the macro step
+  std::function<void()> updateRangeStep;   // UpdateRangeTick
+  std::function<void()> abilitiesUpdate;   // Abilities::Update
+  std::function<void()> itemPropUpdate;   // CItemPropManager::Update
+  std::function<void()> macroDelayStep;   // the macro delay counter, when not 0, less one
+  std::function<void()> renderFrame;           // RenderFrame; else the back buffer is presented as it is
+  std::function<bool()> moviePlaying;
+  std::function<bool()> keepAliveWanted;       // game socket in game mode, or forced
+  std::function<void()> sendKeepAlivePacket;   // 0x73 with byte 0
+
+  // Speech out (the flood queue speaks its lines again through these).
+  std::function<void(const char* text, uint32_t value, uint32_t type)> speakText;            // SpeakText
+  std::function<void(const char16_t* text, uint32_t value, uint32_t type)> speakUnicode;    // SpeakUnicode
+
+  // Shut-down of the window-bound objects.
+  std::function<void()> freeLanguageSections;   // the localised-string sections
+  std::function<void()> deletePlayerAndSpeechLine;   // the player object, CInputWindow
+  std::function<void()> destroySockets;   // DestroyAllSockets, then CNetInfo
+  std::function<void()> closeMovie;   // CloseMovie
+  std::function<void()> closeJournal;   // the journal-save file (SaveJournal)
+  std::function<void()> deletePreviewAndChatSocket;   // MultiPreviewManager, CGMSSock
+};
+
+extern ManagerHooks g_ManagerHooks;
+
+// Calls a hook when it is set.
+template <typename F, typename... A>
+inline void CallHook(const F& hook, A&&... args) {
+  if (hook) hook(std::forward<A>(args)...);
+}
+
+// Asks a query hook; an empty one gives `absent`.
+template <typename R, typename F, typename... A>
+inline R AskHook(const F& hook, R absent, A&&... args) {
+  return hook ? R(hook(std::forward<A>(args)...)) : absent;
+}

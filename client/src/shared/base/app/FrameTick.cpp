@@ -1,0 +1,103 @@
+// The game frame. Input and gumps are updated every 33 ms or more, the world
+// at most every 76 ms, although the frame itself runs every 50 ms: the world
+// step is the expensive part and the slower rate is what the game's timings
+// (walking, animation) were tuned to.
+#include "app/EntryLinks.h"
+#include "app/MainLoop.h"
+#include "app/Presentation.h"
+#include "app/SpeechFlood.h"
+
+uint32_t g_FrameMilliseconds = 0;
+int64_t g_FrameSeconds = 0;
+GameClock g_GameClock;
+FrameSchedule g_FrameSchedule;
+int64_t g_LastKeepAliveSeconds = 0;
+
+namespace {
+
+// Milliseconds from 1601-01-01 (the file-time epoch) to 1970-01-01.
+constexpr int64_t kFileTimeEpochMs = 11644473600000LL;
+
+constexpr uint32_t kInputStepMs = 32;     // a difference of 32 or less does nothing
+constexpr uint32_t kClockStepMs = 1000;
+constexpr uint32_t kWorldStepMs = 76;
+constexpr int64_t kKeepAliveSeconds = 61;
+
+void ReadFrameClock() {
+  int64_t ms = plat::CalendarMilliseconds();
+  g_FrameMilliseconds = uint32_t(uint64_t(ms + kFileTimeEpochMs));
+  g_FrameSeconds = ms / 1000;
+}
+
+void WorldStep(int skipDraw) {
+  ManagerHooks& h = g_ManagerHooks;
+  DecaySpeechBudget();
+  DrainSpeechQueue();
+  CallHook(h.stepAlongPath);
+  CallHook(h.musicUpdate);
+  CallHook(h.soundUpdate);
+  CallHook(h.walkStep);
+  CallHook(h.updateMovement);
+  CallHook(h.weatherUpdate);
+  CallHook(h.macroStep);
+  CallHook(h.updateRangeStep);
+  CallHook(h.abilitiesUpdate);
+  CallHook(h.itemPropUpdate);
+  CallHook(h.macroDelayStep);
+  if (!skipDraw) {
+    // Until the world renderer draws, the frame shows the back buffer as
+    // the gumps left it.
+    if (h.renderFrame)
+      h.renderFrame();
+    else
+      PresentBackBuffer();
+  }
+  SendKeepAlive();
+  if (!AskHook(h.statusRequestsDone, true)) CallHook(h.processStatusRequests);
+}
+
+}  // namespace
+
+void AdvanceGameClock() {
+  if (++g_GameClock.twentieth < 20) return;
+  g_GameClock.twentieth = 0;
+  if (++g_GameClock.minute < 60) return;
+  g_GameClock.minute = 0;
+  if (++g_GameClock.hour < 24) return;
+  g_GameClock.hour = 0;
+}
+
+void SendKeepAlive() {
+  if (!AskHook(g_ManagerHooks.keepAliveWanted, false)) return;
+  if (g_FrameSeconds - g_LastKeepAliveSeconds < kKeepAliveSeconds) return;
+  g_LastKeepAliveSeconds = g_FrameSeconds;
+  CallHook(g_ManagerHooks.sendKeepAlivePacket);
+}
+
+void FrameTick(int skipDraw) {
+  ManagerHooks& h = g_ManagerHooks;
+  ReadFrameClock();
+  uint32_t now = g_FrameMilliseconds;
+
+  if (now - g_FrameSchedule.lastInput > kInputStepMs) {
+    g_FrameSchedule.lastInput = now;
+    bool clockAdvanced = false;
+    if (now - g_FrameSchedule.lastClock >= kClockStepMs) {
+      g_FrameSchedule.lastClock = now;
+      AdvanceGameClock();
+      clockAdvanced = true;
+    }
+    CallHook(h.mouseUpdate);
+    CallHook(h.gumpUpdate);
+    if (clockAdvanced) CallHook(h.objectAgeing);
+  }
+
+  if (now - g_FrameSchedule.lastWorld < kWorldStepMs) {
+    // A movie is drawn by the gumps alone, at the frame's rate.
+    if (AskHook(h.moviePlaying, false))
+      CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
+    return;
+  }
+  g_FrameSchedule.lastWorld = now;
+  WorldStep(skipDraw);
+}

@@ -1,0 +1,100 @@
+#include "app/MainLoop.h"
+
+#include "app/EntryLinks.h"
+#include "app/MainWindow.h"
+
+uint32_t g_FrameInterval = 50;
+
+uint32_t TickDiff(uint32_t later, uint32_t earlier) {
+  if (earlier > later) return later - earlier - 1;
+  return later - earlier;
+}
+
+PaceAction PaceFrame(uint32_t now, uint32_t* lastFrame) {
+  uint32_t behind = now - *lastFrame;
+  if (behind < g_FrameInterval) return PaceAction::None;
+  if (behind < 2 * g_FrameInterval) {
+    // Exactly one interval on, so that a late frame is caught up next pass.
+    *lastFrame += g_FrameInterval;
+    return PaceAction::OneFrame;
+  }
+  // Two intervals behind: the backlog is dropped, not run frame after frame.
+  *lastFrame = now;
+  return PaceAction::CatchUp;
+}
+
+void RunDueFrames(uint32_t now, uint32_t* lastFrame) {
+  switch (PaceFrame(now, lastFrame)) {
+    case PaceAction::None:
+      break;
+    case PaceAction::OneFrame:
+      FrameTick(0);
+      break;
+    case PaceAction::CatchUp:
+      if (g_EntrySettings.frameSkipping) FrameTick(1);
+      FrameTick(0);
+      break;
+  }
+}
+
+uint32_t TimeUntilNextFrame(uint32_t now, uint32_t lastFrame) {
+  uint32_t behind = now - lastFrame;
+  return behind >= g_FrameInterval ? 0 : g_FrameInterval - behind;
+}
+
+namespace {
+
+// Handles one event as the message step does: the quit event ends the loop;
+// anything else goes through the accelerators and then to the window
+// procedure (both, always), followed by the sound and translation polls.
+void HandleEvent(MainLoopState* state, const plat::Event& e) {
+  if (e.type == plat::EventType::Quit) {
+    state->quit = true;
+    state->quitCode = e.quitCode;
+    return;
+  }
+  if (int command = TranslateAccelerator(e)) OnCommand(command);
+  MainWndProc(e);
+  CallHook(g_ManagerHooks.soundUpdate);
+  CallHook(g_ManagerHooks.translationUpdate);
+}
+
+}  // namespace
+
+void MainLoopPass(MainLoopState* state) {
+  ManagerHooks& h = g_ManagerHooks;
+  CallHook(h.automationFrame);
+
+  if (--state->passCounter == 0) {
+    state->passCounter = 100;
+    CallHook(h.refreshPlayerSerial);
+  }
+
+  if (AskHook(h.serverConfigInUse, false) && AskHook(h.inGame, false)) CallHook(h.serverConfigPoll);
+
+  if (state->havePending) {
+    state->havePending = false;
+    HandleEvent(state, state->pending);
+    if (state->quit) return;
+  }
+  plat::Event e;
+  while (plat::PollEvent(&e)) {
+    HandleEvent(state, e);
+    if (state->quit) return;
+  }
+
+  CallHook(h.pollSockets);
+  CallHook(h.soundUpdate);
+
+  RunDueFrames(plat::Ticks(), &state->lastFrame);
+
+  // Wait for input or for the next frame, whichever comes first. The event
+  // the wait takes is handled first thing next pass.
+  uint32_t wait = TimeUntilNextFrame(plat::Ticks(), state->lastFrame);
+  if (wait > 0 && plat::WaitEvent(&state->pending, wait)) state->havePending = true;
+}
+
+int RunMainLoop(MainLoopState* state) {
+  while (!state->quit) MainLoopPass(state);
+  return state->quitCode;
+}

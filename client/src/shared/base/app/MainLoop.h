@@ -1,0 +1,81 @@
+// The main loop and the paced game frame.
+//
+// One thread runs the game. Each pass of the loop calls the automation
+// interface, handles every waiting event, services the network, and runs the
+// game frame every 50 ms (catching up one late frame, dropping a backlog of
+// two or more). Between frames the loop waits for an event or for the next
+// frame to fall due, so an idle client does not spin.
+//
+// The frame (`FrameTick`, the application object's frame) polls input every
+// 33 ms or more, advances the game clock once a second, runs the world step
+// every 76 ms or more, draws, sends the keep-alive and serves one restored
+// status-bar request.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// Elapsed ticks, later minus earlier; one less when earlier is greater (a
+// wrap of the 32-bit tick).
+uint32_t TickDiff(uint32_t later, uint32_t earlier);
+
+// The frame interval in milliseconds (50; the application's start-up sets it).
+extern uint32_t g_FrameInterval;
+
+// What the pacing does at one pass.
+enum class PaceAction : uint8_t {
+  None,      // less than one interval behind
+  OneFrame,  // one frame; the schedule advances by one interval
+  CatchUp,   // two intervals or more: (a skip-draw frame and) a frame; the schedule restarts from now
+};
+PaceAction PaceFrame(uint32_t now, uint32_t* lastFrame);
+// Runs the frames the pacing asks for at `now`.
+void RunDueFrames(uint32_t now, uint32_t* lastFrame);
+// How long the loop may wait for events before the next frame is due.
+uint32_t TimeUntilNextFrame(uint32_t now, uint32_t lastFrame);
+
+// One pass of the loop. The state carries what passes share.
+struct MainLoopState {
+  uint32_t lastFrame = 0;     // set to the tick count just before the loop starts
+  uint32_t passCounter = 100;
+  bool quit = false;
+  int quitCode = 0;
+  bool havePending = false;   // an event taken by the wait, handled at the next pass
+  plat::Event pending;
+};
+void MainLoopPass(MainLoopState* state);
+// Runs passes until the quit event; returns its code.
+int RunMainLoop(MainLoopState* state);
+
+// Frame clock: system time in milliseconds (the file-time count divided by
+// 10,000, truncated to 32 bits) and calendar seconds, read once per frame.
+extern uint32_t g_FrameMilliseconds;
+extern int64_t g_FrameSeconds;
+
+// Game clock: a twentieth of a game minute passes each real second, so a
+// game minute lasts 20 s and a game day 8 h. The server's time packet sets it.
+struct GameClock {
+  uint32_t hour = 0;        // 0-23
+  uint32_t minute = 0;      // 0-59
+  uint32_t twentieth = 0;   // 0-19
+};
+extern GameClock g_GameClock;
+void AdvanceGameClock();
+
+// The frame's schedule, in frame-clock milliseconds; all 0 at start so that
+// the first frame runs every step.
+struct FrameSchedule {
+  uint32_t lastInput = 0;
+  uint32_t lastClock = 0;
+  uint32_t lastWorld = 0;
+};
+extern FrameSchedule g_FrameSchedule;
+
+// One game frame; a non-zero flag leaves out the world drawing.
+void FrameTick(int skipDraw);
+
+// Sends the keep-alive when 61 seconds of the frame's seconds clock have
+// passed since the last one (and the game socket wants it).
+void SendKeepAlive();
+extern int64_t g_LastKeepAliveSeconds;

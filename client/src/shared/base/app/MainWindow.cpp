@@ -1,0 +1,526 @@
+#include "app/MainWindow.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "app/EntryLinks.h"
+#include "app/KOReport.h"
+#include "app/Presentation.h"
+
+MainWindowState g_MainWindow;
+
+namespace {
+
+plat::NamedObject* g_windowClass = nullptr;
+
+// The cursor timer. The id is cleared under the display lock when the timer
+// is killed, so a tick already on its way sees it is no longer current.
+plat::PeriodicTimer* g_mouseTimer = nullptr;
+std::atomic<uint32_t> g_mouseTimerId{0};
+uint32_t g_nextTimerId = 1;
+std::atomic<bool> g_timerRunning{false};   // the callback's re-entry guard
+int g_timerCursorType = -1;
+
+// The audio busy flag and its lock.
+std::mutex g_audioLock;
+std::condition_variable g_audioFree;
+bool g_audioBusy = false;
+
+constexpr int kPasteOneLine = 80;
+constexpr int kPasteGump = 1000;
+constexpr int kPasteSpeech = 240;
+constexpr size_t kCaptionLimit = 500;
+
+bool InGame() { return AskHook(g_ManagerHooks.inGame, false); }
+bool HasFocusedGump() { return AskHook(g_ManagerHooks.hasFocusedGump, false); }
+
+int RoundUp4(int v) { return (v + 3) & ~3; }
+
+void SystemMessage(const char* format, int a, int b) {
+  char text[128];
+  snprintf(text, sizeof text, format, a, b);
+  CallHook(g_ManagerHooks.systemMessage, text, 33, 3);
+}
+
+void ToggleFullScreen() {
+  g_MainWindow.displaySwitch = true;
+  if (g_Screen.fullScreen)
+    LeaveFullScreen();
+  else
+    EnterFullScreen();
+  g_MainWindow.displaySwitch = false;
+}
+
+bool GumpNavigationKey(uint16_t key) {
+  return (key >= plat::kKeyPageUp && key <= plat::kKeyDown) || key == plat::kKeyInsert ||
+         key == plat::kKeyDelete;
+}
+
+}  // namespace
+
+void WinAppStartup() {
+  KOReport::message("CWinApp::startup(): begin.\n");
+  g_mouseTimerId = 0;
+  g_MainWindow.windowActive = true;
+  g_MainWindow.displaySwitch = false;
+}
+
+bool MainWindowClassExists() {
+  if (g_windowClass) return true;
+  plat::NamedObject* other = plat::OpenNamedObject(kMainWindowClass);
+  if (!other) return false;
+  plat::CloseNamedObject(other);
+  return true;
+}
+
+bool CreateMainWindow(void*, void*, const char*, int) {
+  plat::DesktopInfo desktop = plat::Desktop();
+  plat::WindowDesc desc;
+  desc.title = kProductTitle;
+  desc.width = std::min(640, desktop.width);
+  desc.height = std::min(480, desktop.height);
+  desc.resizable = g_EntrySettings.allowWindowResize;
+  desc.minWidth = GetGameWindowWidth();
+  desc.minHeight = GetGameWindowHeight();
+  if (!plat::CreateMainWindow(desc)) return false;
+  bool existed = false;
+  g_windowClass = plat::CreateNamedObject(kMainWindowClass, &existed);
+  g_MainWindow.created = true;
+  g_MainWindow.closing = false;
+  OnCreate();
+  OnSize(desc.width, desc.height);
+
+  if (!g_EntrySettings.acctID.empty() && !g_EntrySettings.acctLastName.empty()) {
+    std::string name = g_EntrySettings.acctID + " " + g_EntrySettings.acctLastName;
+    SetMainWindowCaption(name.c_str());
+  } else {
+    SetMainWindowCaption(nullptr);
+  }
+  if (g_EntrySettings.fullScreen) OnCommand(kCmdToggleFullScreen);
+  return true;
+}
+
+int TranslateAccelerator(const plat::Event& e) {
+  if (e.type != plat::EventType::KeyDown) return 0;
+  uint8_t mods = e.mods & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
+  if (e.key == plat::kKeyA + ('F' - 'A') && mods == (plat::kModCtrl | plat::kModShift)) return kCmdFootsteps;
+  if (e.key == plat::kKeyEnter && mods == plat::kModAlt) return kCmdToggleFullScreen;
+  if (e.key == plat::kKeyA + ('Z' - 'A') && mods == plat::kModCtrl) return kCmdUndo;
+  if (e.key == plat::kKeyA + ('Z' - 'A') && mods == plat::kModAlt) return kCmdAltZ;
+  return 0;
+}
+
+bool OnCommand(int id) {
+  ManagerHooks& h = g_ManagerHooks;
+  switch (id) {
+    case kCmdClose:
+      OnClose();
+      return true;
+    case kCmdOptions:
+    case kCmdOptionsToo:
+      if (InGame()) CallHook(h.openGump, kOptionsGumpId);
+      return true;
+    case kCmdFullScreen:
+    case kCmdToggleFullScreen:
+      ToggleFullScreen();
+      return true;
+    case kCmdMusic:
+      CallHook(h.setMusicEnabled, !AskHook(h.musicEnabled, false));
+      return true;
+    case kCmdSound:
+      CallHook(h.setSoundEnabled, !AskHook(h.soundEnabled, false));
+      return true;
+    case kCmdWarMode:
+      if (InGame()) CallHook(h.setWarMode, -1);
+      return true;
+    case kCmdSpellbook:
+      if (InGame()) CallHook(h.requestOpenSpellbook, 1);
+      return true;
+    case kCmdRadar:
+      if (InGame()) CallHook(h.openGump, kRadarGumpId);
+      return true;
+    case kCmdObscenityFilter:
+      g_EntrySettings.obscenityFilter = !g_EntrySettings.obscenityFilter;
+      return true;
+    case kCmdHelpRequest:
+      CallHook(h.sendHelpRequest);
+      return true;
+    case kCmdFootsteps:
+      g_EntrySettings.footsteps = !g_EntrySettings.footsteps;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void UpdateSystemCursor() {
+  if (!g_MainWindow.created) return;
+  int x = 0, y = 0;
+  plat::GetMousePosition(&x, &y);
+  bool inside = x >= 0 && y >= 0 && x < g_Screen.gameAreaWidth && y < g_Screen.gameAreaHeight;
+  bool hide = (g_Screen.fullScreen || inside) && g_MainWindow.windowActive;
+  if (hide == !g_MainWindow.systemCursorShown) return;
+  g_MainWindow.systemCursorShown = !hide;
+  plat::ShowSystemCursor(!hide);
+}
+
+void MainWndProc(const plat::Event& e) {
+  UpdateSystemCursor();
+  // The character an Alt+key macro made is taken off the queue unseen.
+  bool swallow = g_MainWindow.swallowNextChar;
+  g_MainWindow.swallowNextChar = false;
+  switch (e.type) {
+    case plat::EventType::KeyDown:
+      OnKeyDown(e.key, e.mods, e.repeat);
+      break;
+    case plat::EventType::KeyUp:
+      OnKeyUp(e.key);
+      break;
+    case plat::EventType::Text:
+      // With Alt held a key makes a system character (the menu's), which
+      // the game does not type.
+      if (!swallow && !(e.mods & plat::kModAlt)) OnChar(e.unit);
+      break;
+    case plat::EventType::MouseDown:
+    case plat::EventType::MouseDoubleClick:
+    case plat::EventType::MouseUp:
+      OnMouseButton(e);
+      break;
+    case plat::EventType::Activate:
+      OnActivate(true);
+      break;
+    case plat::EventType::Deactivate:
+      OnActivate(false);
+      break;
+    case plat::EventType::Close:
+      OnClose();
+      break;
+    case plat::EventType::Resize: {
+      int w = e.width, h = e.height;
+      AdjustWindowSize(&w, &h);
+      if (w != e.width || h != e.height) plat::SetWindowSize(w, h);
+      OnSize(w, h);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void OnCreate() {
+  if (g_EntrySettings.mouseThread) StartMouseTimer();
+}
+
+void OnSize(int width, int height) {
+  if (width == 0 || height == 0) return;
+  if (g_EntrySettings.allowWindowResize) {
+    g_Screen.gameAreaWidth = RoundUp4(std::max(width, GetGameWindowWidth()));
+    g_Screen.gameAreaHeight = RoundUp4(std::max(height, GetGameWindowHeight()));
+    if (g_Screen.viewOffsetX < 0) g_Screen.viewOffsetX = 0;
+    if (g_Screen.viewOffsetY < 0) g_Screen.viewOffsetY = 0;
+  } else {
+    g_Screen.viewOffsetX = 0;
+    g_Screen.viewOffsetY = 0;
+    g_Screen.gameAreaWidth = GetGameWindowWidth();
+    g_Screen.gameAreaHeight = GetGameWindowHeight();
+  }
+  ResetDrawSurface();
+}
+
+void AdjustWindowSize(int* width, int* height) {
+  if (!g_EntrySettings.allowWindowResize) {
+    *width = GetGameWindowWidth();
+    *height = GetGameWindowHeight();
+    return;
+  }
+  plat::DesktopInfo desktop = plat::Desktop();
+  *width = std::min(RoundUp4(std::max(*width, GetGameWindowWidth())), desktop.width);
+  *height = std::min(RoundUp4(std::max(*height, GetGameWindowHeight())), desktop.height);
+}
+
+void OnActivate(bool active) {
+  g_MainWindow.windowActive = active;
+  if (active && AskHook(g_ManagerHooks.targeting, false)) CallHook(g_ManagerHooks.setCursorType, 17);
+}
+
+void OnClose() {
+  // In the game the close is a logout, which asks and saves first.
+  if (InGame()) {
+    CallHook(g_ManagerHooks.quitGame);
+    return;
+  }
+  if (!g_MainWindow.created) return;
+  DestroyMainWindowObject();
+  OnDestroy();
+}
+
+void DestroyMainWindowObject() {
+  if (!g_MainWindow.created) return;
+  plat::DestroyMainWindow();
+  g_MainWindow.created = false;
+  plat::CloseNamedObject(g_windowClass);
+  g_windowClass = nullptr;
+}
+
+void OnDestroy() {
+  if (g_MainWindow.displaySwitch) return;
+  CallHook(g_ManagerHooks.saveDesktop);
+  g_MainWindow.closing = true;
+  plat::PostQuit(0);
+}
+
+void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
+  ManagerHooks& h = g_ManagerHooks;
+  uint32_t flags = (repeat ? kKeyFlagRepeat : 0) | ((mods & plat::kModAlt) ? kKeyFlagAltHeld : 0);
+
+  // 1. Tab: war mode, then the key goes on.
+  if (key == plat::kKeyTab && InGame()) {
+    if (g_EntrySettings.holdTabForCombat) {
+      int requested = AskHook(h.requestedWarMode, -1);
+      if ((requested == -1 && !AskHook(h.playerInWarMode, false)) || requested == 0) CallHook(h.setWarMode, 1);
+    } else if (!repeat) {
+      CallHook(h.setWarMode, -1);
+    }
+  }
+
+  // 2. The entry field of a window that takes raw keys.
+  g_MainWindow.lastKey = key;
+  g_MainWindow.lastKeyFlags = flags;
+  if (AskHook(h.rawKeyToFocusedEntry, false)) return;
+
+  // 3. Macros: the first entry with this key and exactly these modifiers.
+  g_MainWindow.ctrl = (mods & plat::kModCtrl) != 0;
+  g_MainWindow.shift = (mods & plat::kModShift) != 0;
+  g_MainWindow.alt = (mods & plat::kModAlt) != 0;
+  int macro = AskHook(h.findMacro, -1, key, g_MainWindow.ctrl, g_MainWindow.shift, g_MainWindow.alt);
+  if (macro >= 0) {
+    CallHook(h.runMacro, macro);
+    if (g_MainWindow.alt) g_MainWindow.swallowNextChar = true;
+    return;
+  }
+
+  // 4. F1 alone: context help; the key goes on.
+  if (key == plat::kKeyF1 && mods == 0) CallHook(h.contextHelp);
+
+  // 5. and 6. The focused gump's navigation keys, else the speech line.
+  if (HasFocusedGump()) {
+    if (GumpNavigationKey(key)) {
+      CallHook(h.focusedGumpKey, kGumpKeyBase + key);
+      return;
+    }
+  } else if (AskHook(h.speechLineKeyDown, false, key, flags)) {
+    return;
+  }
+
+  // 7. Alt and F10 are swallowed so that no system menu opens; this window
+  // has no menu and no default key handling, so nothing is left to do.
+}
+
+void OnKeyUp(uint16_t key) {
+  ManagerHooks& h = g_ManagerHooks;
+  if (key != plat::kKeyTab || !g_EntrySettings.holdTabForCombat || !InGame()) return;
+  int requested = AskHook(h.requestedWarMode, -1);
+  if ((requested == -1 && AskHook(h.playerInWarMode, false)) || requested == 1) CallHook(h.setWarMode, 0);
+}
+
+void OnChar(char16_t c) {
+  ManagerHooks& h = g_ManagerHooks;
+  if (c == u'\t') {
+    if (HasFocusedGump()) CallHook(h.focusedGumpKey, uint32_t(c));
+    return;
+  }
+  if (c == 0x1B) {
+    if (AskHook(h.promptPending, false))
+      CallHook(h.sendPromptResponse);
+    else if (AskHook(h.targeting, false))
+      CallHook(h.sendTargetCancel);
+    else if (HasFocusedGump())
+      CallHook(h.focusedGumpKey, uint32_t(c));
+    if (AskHook(h.designingHouse, false)) CallHook(h.endHouseDesign);
+    return;
+  }
+  if (HasFocusedGump())
+    CallHook(h.focusedGumpKey, uint32_t(c));
+  else
+    CallHook(h.speechLineChar, c);
+}
+
+void OnMouseButton(const plat::Event& e) {
+  ManagerHooks& h = g_ManagerHooks;
+  // The message carries signed 16-bit coordinates.
+  int x = int16_t(e.x), y = int16_t(e.y);
+  bool down = e.type != plat::EventType::MouseUp;
+  if (e.button != plat::MouseButton::Left && e.button != plat::MouseButton::Right) return;
+  bool left = e.button == plat::MouseButton::Left;
+  if (down) {
+    plat::CaptureMouse(true);
+    CallHook(left ? h.lButtonDown : h.rButtonDown, x, y);
+  } else {
+    plat::CaptureMouse(false);
+    CallHook(left ? h.lButtonUp : h.rButtonUp, x, y);
+  }
+}
+
+void SetMainWindowCaption(const char* text) {
+  std::string caption = kProductTitle;
+  if (text) {
+    std::string part(text);
+    if (part.size() > kCaptionLimit) part.resize(kCaptionLimit);
+    caption += " - " + part;
+  }
+  plat::SetWindowTitle(caption);
+}
+
+void ShowMessageBox(const char* text, const char* caption, bool exitAfter) {
+  plat::MessageBox(text ? text : "", caption ? caption : "", plat::BoxButtons::Ok);
+  if (exitAfter) plat::Exit(1);
+}
+
+void SetCursorForKind(int kind) {
+  bool arrow = (kind >= 1 && kind <= 8) || (kind >= 31 && kind <= 38);
+  CallHook(g_ManagerHooks.setCursorType, arrow ? 0 : 17);
+}
+
+void SetClientAreaSize(int x, int y, int width, int height) {
+  plat::SetWindowPosition(x, y);
+  plat::SetWindowSize(width, height);
+}
+
+void GetMainWindowPos(int* left, int* top) { plat::GetWindowPosition(left, top); }
+
+void EnterFullScreen() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    g_MainWindow.rememberedWidth = g_Screen.gameAreaWidth;
+    g_MainWindow.rememberedHeight = g_Screen.gameAreaHeight;
+    CreatePrimarySurface(InGame());
+  }
+  g_EntrySettings.fullScreen = true;
+  CallHook(g_ManagerHooks.saveOptions);
+  if (g_EntrySettings.runtimeDebugMsg)
+    SystemMessage("Switching to Full Screen Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
+}
+
+void LeaveFullScreen() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    ReleaseDirectDraw();
+    plat::SetWindowSize(g_MainWindow.rememberedWidth, g_MainWindow.rememberedHeight);
+    OnSize(g_MainWindow.rememberedWidth, g_MainWindow.rememberedHeight);
+  }
+  g_EntrySettings.fullScreen = false;
+  CallHook(g_ManagerHooks.saveOptions);
+  if (g_EntrySettings.runtimeDebugMsg)
+    SystemMessage("Switching to Windowed Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
+}
+
+void SetFullScreen(bool on) {
+  if (on == g_Screen.fullScreen) return;
+  OnCommand(kCmdToggleFullScreen);
+  g_Screen.viewOffsetX = 0;
+  g_Screen.viewOffsetY = 0;
+  CallHook(g_ManagerHooks.requestFullRedraw);
+}
+
+void LeaveFullScreenForExternal() {
+  if (g_Screen.fullScreen) SetFullScreen(false);
+}
+
+int OpenWebPage(const char* address) {
+  // The desktop's opener starts the browser the user chose for web pages.
+  plat::StartResult r = plat::StartProgram("xdg-open", {address ? address : ""});
+  if (r == plat::StartResult::Started) return 1;
+  const char* text = "Web browser not found!";
+  if (g_ManagerHooks.messageWindow)
+    g_ManagerHooks.messageWindow(text);
+  else
+    plat::MessageBox(text, "");
+  return 0;
+}
+
+void PasteClipboardText() {
+  std::u16string text = plat::ClipboardText();
+  size_t limit = kPasteSpeech;
+  bool oneLine = false;
+  if (HasFocusedGump()) {
+    oneLine = AskHook(g_ManagerHooks.focusedGumpIsOneLineText, false);
+    limit = oneLine ? kPasteOneLine : kPasteGump;
+  }
+  size_t n = std::min(limit, text.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (oneLine && text[i] == u'\r') break;
+    OnChar(text[i]);
+  }
+}
+
+void StartMouseTimer() {
+  if (g_mouseTimer) return;
+  uint32_t id = g_nextTimerId++;
+  g_mouseTimerId = id;
+  g_mouseTimer = plat::StartPeriodicTimer(25, [id] { MouseTimerTick(id, 1); });
+}
+
+void KillMouseTimer() {
+  plat::PeriodicTimer* timer = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+    if (g_mouseTimerId == 0) return;
+    g_mouseTimerId = 0;
+    timer = g_mouseTimer;
+    g_mouseTimer = nullptr;
+  }
+  // Stopped outside the display lock: a tick waiting for the lock must be
+  // able to finish (it sees the cleared id and does nothing).
+  plat::StopPeriodicTimer(timer);
+}
+
+uint32_t MouseTimerId() { return g_mouseTimerId; }
+
+void MouseTimerTick(uint32_t id, uint32_t user) {
+  {
+    std::lock_guard<std::mutex> lock(g_audioLock);
+    if (g_audioBusy) return;
+    g_audioBusy = true;
+  }
+  bool expected = false;
+  if (id != 0 && id == g_mouseTimerId && user == 1 && g_timerRunning.compare_exchange_strong(expected, true)) {
+    int drawnX = 0, drawnY = 0, type = 0;
+    if (AskHook(g_ManagerHooks.softwareCursorState, false, &drawnX, &drawnY, &type)) {
+      int x = 0, y = 0;
+      plat::GetMousePosition(&x, &y);
+      if (x != drawnX || y != drawnY || type != g_timerCursorType) {
+        std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+        if (id == g_mouseTimerId) CallHook(g_ManagerHooks.moveSoftwareCursor, x, y);
+      }
+      g_timerCursorType = type;
+    }
+    g_timerRunning = false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_audioLock);
+    g_audioBusy = false;
+  }
+  g_audioFree.notify_all();
+}
+
+void AudioLockAcquire() {
+  std::unique_lock<std::mutex> lock(g_audioLock);
+  g_audioFree.wait(lock, [] { return !g_audioBusy; });
+  g_audioBusy = true;
+}
+
+void AudioLockRelease() {
+  {
+    std::lock_guard<std::mutex> lock(g_audioLock);
+    g_audioBusy = false;
+  }
+  g_audioFree.notify_all();
+}
+
+bool AudioLockBusy() {
+  std::lock_guard<std::mutex> lock(g_audioLock);
+  return g_audioBusy;
+}

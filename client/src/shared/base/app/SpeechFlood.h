@@ -1,0 +1,33 @@
+// The speech flood budget: outgoing speech is limited to `SpamLimit`
+// characters per second. A line spoken while the budget is used up waits in
+// the deferred queue, which the world step drains as the budget decays.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+
+// True while the budget is below `SpamLimit`.
+bool IsSpeechBudgetLeft();
+// Adds the characters of a line just sent.
+void AddSpeechBudget(int n);
+// Appends a line to the deferred queue; the two values go back unchanged to
+// the speech call (the second is the speech type).
+void QueueSpeech(const char* text, uint32_t value, uint32_t type);
+void QueueUnicodeSpeech(const char16_t* text, uint32_t value, uint32_t type);
+// Tells the player how long the queue will take to go out.
+void ShowSpamNotice();
+
+// World step: reduce the budget by the time passed, then speak queued lines
+// while the budget allows.
+void DecaySpeechBudget();
+void DrainSpeechQueue();
+
+// Budget 0 and the decay from now (application start-up); the queue emptied
+// (application shut-down).
+void ResetSpeechFlood();
+void ClearSpeechQueue();
+
+int32_t SpeechBudget();
+size_t QueuedSpeechLines();
+// `SpamLimit`, taken as 1 when below (0 would divide by zero).
+int EffectiveSpamLimit();

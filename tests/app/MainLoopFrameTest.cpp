@@ -1,0 +1,254 @@
+#include "app/EntryTestSupport.h"
+
+namespace {
+
+using test::EntryTest;
+
+TEST_F(EntryTest, GameClockRollsOverTwentiethsMinutesAndHours) {
+  struct Case {
+    GameClock before, after;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 1}},
+      {{0, 0, 19}, {0, 1, 0}},
+      {{5, 59, 19}, {6, 0, 0}},
+      {{23, 59, 19}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    g_GameClock = c.before;
+    AdvanceGameClock();
+    EXPECT_EQ(g_GameClock.hour, c.after.hour);
+    EXPECT_EQ(g_GameClock.minute, c.after.minute);
+    EXPECT_EQ(g_GameClock.twentieth, c.after.twentieth);
+  }
+}
+
+TEST_F(EntryTest, AGameMinuteLastsTwentySeconds) {
+  int ageing = 0;
+  g_ManagerHooks.objectAgeing = [&] { ++ageing; };
+  // 20 s of frames at the 50 ms rate.
+  for (int i = 0; i < 400; ++i) {
+    FrameTick(0);
+    plat::AdvanceVirtualClock(50);
+  }
+  EXPECT_EQ(g_GameClock.minute, 1u);
+  EXPECT_EQ(g_GameClock.twentieth, 0u);
+  EXPECT_EQ(ageing, 20);
+}
+
+TEST_F(EntryTest, InputEveryMoreThan32msWorldEvery76ms) {
+  int inputs = 0, gumps = 0, worlds = 0;
+  g_ManagerHooks.mouseUpdate = [&] { ++inputs; };
+  g_ManagerHooks.gumpUpdate = [&] { ++gumps; };
+  g_ManagerHooks.walkStep = [&] { ++worlds; };
+  FrameTick(0);   // the schedule starts at 0: everything runs
+  EXPECT_EQ(inputs, 1);
+  EXPECT_EQ(worlds, 1);
+  plat::AdvanceVirtualClock(32);
+  FrameTick(0);
+  EXPECT_EQ(inputs, 1);
+  plat::AdvanceVirtualClock(1);   // 33 since the input step
+  FrameTick(0);
+  EXPECT_EQ(inputs, 2);
+  EXPECT_EQ(gumps, 2);
+  plat::AdvanceVirtualClock(42);  // 75 since the world step
+  FrameTick(0);
+  EXPECT_EQ(worlds, 1);
+  plat::AdvanceVirtualClock(1);
+  FrameTick(0);
+  EXPECT_EQ(worlds, 2);
+}
+
+TEST_F(EntryTest, WorldStepRunsInItsOrder) {
+  std::vector<std::string> calls;
+  auto note = [&](const char* name) { return [&calls, name] { calls.push_back(name); }; };
+  ManagerHooks& h = g_ManagerHooks;
+  h.speakText = [&](const char*, uint32_t, uint32_t) { calls.push_back("speech queue"); };
+  h.stepAlongPath = note("path");
+  h.musicUpdate = note("music");
+  h.soundUpdate = note("sound");
+  h.walkStep = note("walk");
+  h.updateMovement = note("movement");
+  h.weatherUpdate = note("weather");
+  h.macroStep = note("macro");
+  h.updateRangeStep = note("update range");
+  h.abilitiesUpdate = note("abilities");
+  h.itemPropUpdate = note("item props");
+  h.macroDelayStep = note("macro delay");
+  h.renderFrame = note("render");
+  h.keepAliveWanted = [] { return true; };
+  h.sendKeepAlivePacket = note("keep-alive");
+  h.statusRequestsDone = [] { return false; };
+  h.processStatusRequests = note("status request");
+  QueueSpeech("hello", 1, 2);
+  FrameTick(0);
+  std::vector<std::string> expected = {"speech queue", "path",      "music",       "sound",        "walk",
+                                       "movement",     "weather",   "macro",       "update range", "abilities",
+                                       "item props",   "macro delay", "render",    "keep-alive",   "status request"};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(EntryTest, SkipDrawLeavesOutTheDrawingOnly) {
+  int draws = 0, worlds = 0;
+  g_ManagerHooks.renderFrame = [&] { ++draws; };
+  g_ManagerHooks.walkStep = [&] { ++worlds; };
+  FrameTick(1);
+  EXPECT_EQ(worlds, 1);
+  EXPECT_EQ(draws, 0);
+}
+
+TEST_F(EntryTest, WithoutARendererTheFramePresentsTheBackBuffer) {
+  CreateBackBuffer();
+  uint32_t before = plat::LastFrame().presents;
+  FrameTick(0);
+  EXPECT_EQ(plat::LastFrame().presents, before + 1);
+}
+
+TEST_F(EntryTest, MovieDrawsOnlyTheGumpsBetweenWorldSteps) {
+  std::vector<int> gumpDraws;
+  bool movie = false;
+  g_ManagerHooks.moviePlaying = [&] { return movie; };
+  g_ManagerHooks.drawAllGumps = [&](int l, int t, int r, int b, int flag) {
+    gumpDraws.insert(gumpDraws.end(), {l, t, r, b, flag});
+  };
+  FrameTick(0);
+  plat::AdvanceVirtualClock(50);
+  FrameTick(0);   // world step not due, no movie
+  EXPECT_TRUE(gumpDraws.empty());
+  movie = true;
+  plat::AdvanceVirtualClock(10);
+  FrameTick(0);
+  EXPECT_EQ(gumpDraws, (std::vector<int>{0, 0, 640, 480, 1}));
+}
+
+TEST_F(EntryTest, KeepAliveGoesOutEvery61Seconds) {
+  int sent = 0;
+  bool inGameMode = false;
+  g_ManagerHooks.keepAliveWanted = [&] { return inGameMode; };
+  g_ManagerHooks.sendKeepAlivePacket = [&] { ++sent; };
+  FrameTick(0);
+  EXPECT_EQ(sent, 0);
+  inGameMode = true;
+  plat::AdvanceVirtualClock(100);
+  FrameTick(0);
+  EXPECT_EQ(sent, 1);
+  plat::AdvanceVirtualClock(60000);
+  FrameTick(0);
+  EXPECT_EQ(sent, 1);
+  plat::AdvanceVirtualClock(1000);
+  FrameTick(0);
+  EXPECT_EQ(sent, 2);
+}
+
+TEST_F(EntryTest, FrameClockIsFileTimeMillisecondsAndCalendarSeconds) {
+  plat::SetVirtualClock(5000, 1000000000);
+  plat::AdvanceVirtualClock(250);
+  FrameTick(0);
+  EXPECT_EQ(g_FrameSeconds, 1000000000);
+  uint64_t fileMs = (uint64_t(1000000000) + 11644473600ull) * 1000ull + 250ull;
+  EXPECT_EQ(g_FrameMilliseconds, uint32_t(fileMs));
+}
+
+// The communication code's speech call, as it uses the budget.
+struct Speaker {
+  std::vector<std::string> sent;
+  std::vector<std::string> notices;
+  Speaker() {
+    g_ManagerHooks.speakText = [this](const char* text, uint32_t value, uint32_t type) {
+      Speak(text, value, type);
+    };
+    g_ManagerHooks.systemMessage = [this](const char* text, int hue, int font) {
+      EXPECT_EQ(hue, 0);
+      EXPECT_EQ(font, 3);
+      notices.push_back(text);
+    };
+  }
+  void Speak(const std::string& text, uint32_t value, uint32_t type) {
+    if (IsSpeechBudgetLeft()) {
+      sent.push_back(text + "/" + std::to_string(value) + "/" + std::to_string(type));
+      AddSpeechBudget(int(text.size()));
+    } else {
+      QueueSpeech(text.c_str(), value, type);
+      ShowSpamNotice();
+    }
+  }
+};
+
+TEST_F(EntryTest, FloodBudgetSendsQueuesAndNotifies) {
+  Speaker speaker;
+  speaker.Speak(std::string(40, 'a'), 1, 0);
+  EXPECT_EQ(SpeechBudget(), 40);
+  speaker.Speak(std::string(20, 'b'), 2, 3);
+  EXPECT_EQ(speaker.sent.size(), 1u);
+  EXPECT_EQ(QueuedSpeechLines(), 1u);
+  // (20 queued + 40 - 30) / 30
+  EXPECT_EQ(speaker.notices, std::vector<std::string>{"[Spam detected, speech queued for 1 seconds]"});
+
+  // After a second the budget is 10 and the queued line goes out.
+  plat::AdvanceVirtualClock(1000);
+  DecaySpeechBudget();
+  EXPECT_EQ(SpeechBudget(), 10);
+  DrainSpeechQueue();
+  EXPECT_EQ(QueuedSpeechLines(), 0u);
+  ASSERT_EQ(speaker.sent.size(), 2u);
+  EXPECT_EQ(speaker.sent[1], std::string(20, 'b') + "/2/3");
+  EXPECT_EQ(SpeechBudget(), 30);
+}
+
+TEST_F(EntryTest, FloodBudgetNeverGoesBelowZero) {
+  AddSpeechBudget(5);
+  plat::AdvanceVirtualClock(10000);
+  DecaySpeechBudget();
+  EXPECT_EQ(SpeechBudget(), 0);
+}
+
+TEST_F(EntryTest, FloodBudgetCarriesTheRemainderOfEachDecay) {
+  struct Case {
+    int spamLimit;
+    int steps;
+    int budgetAfter;
+  };
+  // 100 world steps of 76 ms: 7.6 s at the limit's rate, in whole characters.
+  for (Case c : {Case{9, 100, 100 - 68}, Case{1, 100, 100 - 7}, Case{30, 100, 0}, Case{7, 1, 100}}) {
+    test::ResetEntryState();
+    g_EntrySettings.spamLimit = c.spamLimit;
+    AddSpeechBudget(100);
+    for (int i = 0; i < c.steps; ++i) {
+      plat::AdvanceVirtualClock(76);
+      DecaySpeechBudget();
+    }
+    EXPECT_EQ(SpeechBudget(), c.budgetAfter) << c.spamLimit;
+  }
+}
+
+TEST_F(EntryTest, SpamLimitBelowOneCountsAsOne) {
+  for (int limit : {0, -5}) {
+    test::ResetEntryState();
+    Speaker s;
+    g_EntrySettings.spamLimit = limit;
+    EXPECT_EQ(EffectiveSpamLimit(), 1);
+    s.Speak("ab", 0, 0);
+    s.Speak("cd", 0, 0);
+    EXPECT_EQ(s.notices, std::vector<std::string>{"[Spam detected, speech queued for 3 seconds]"});
+    plat::AdvanceVirtualClock(1000);
+    DecaySpeechBudget();
+    EXPECT_EQ(SpeechBudget(), 1);
+  }
+}
+
+TEST_F(EntryTest, UnicodeLinesDrainThroughTheUnicodeCall) {
+  std::vector<std::u16string> spoken;
+  g_ManagerHooks.speakUnicode = [&](const char16_t* text, uint32_t, uint32_t) {
+    spoken.push_back(text);
+    AddSpeechBudget(int(spoken.back().size()));
+  };
+  QueueUnicodeSpeech(u"first", 0, 0);
+  QueueUnicodeSpeech(std::u16string(40, u'x').c_str(), 0, 0);
+  QueueUnicodeSpeech(u"third", 0, 0);
+  DrainSpeechQueue();
+  // The second line used the budget up; the third waits.
+  EXPECT_EQ(spoken.size(), 2u);
+  EXPECT_EQ(QueuedSpeechLines(), 1u);
+}
+
+}  // namespace

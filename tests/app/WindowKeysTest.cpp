@@ -1,0 +1,438 @@
+#include "app/EntryTestSupport.h"
+
+namespace {
+
+// Key routing, characters, paste and commands, driven by injected events
+// through the main loop's pass.
+class WindowKeysTest : public test::EntryTest {
+ protected:
+  std::vector<std::string> calls;
+  bool inGame = false;
+  bool focused = false;
+  bool oneLine = false;
+  int requested = -1;
+  bool war = false;
+  std::u16string typed;
+
+  void SetUp() override {
+    EntryTest::SetUp();
+    ManagerHooks& h = g_ManagerHooks;
+    h.inGame = [this] { return inGame; };
+    h.hasFocusedGump = [this] { return focused; };
+    h.focusedGumpIsOneLineText = [this] { return oneLine; };
+    h.requestedWarMode = [this] { return requested; };
+    h.playerInWarMode = [this] { return war; };
+    h.setWarMode = [this](int flag) {
+      calls.push_back("war " + std::to_string(flag));
+      requested = flag == -1 ? !war : flag;
+    };
+    h.focusedGumpKey = [this](uint32_t code) {
+      calls.push_back("gump " + std::to_string(code));
+      typed.push_back(char16_t(code));
+    };
+    h.speechLineKeyDown = [this](uint16_t key, uint32_t) {
+      calls.push_back("speech key " + std::to_string(key));
+      return true;
+    };
+    h.speechLineChar = [this](char16_t c) {
+      calls.push_back("speech char " + std::to_string(int(c)));
+      typed.push_back(c);
+    };
+    h.contextHelp = [this] { calls.push_back("help"); };
+    // The cursor timer is started by hand where a test wants it.
+    g_EntrySettings.mouseThread = false;
+    ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
+  }
+
+  void Pump() {
+    MainLoopState loop;
+    loop.lastFrame = plat::Ticks();
+    MainLoopPass(&loop);
+  }
+
+  void Key(uint16_t key, uint8_t mods = 0, bool repeat = false) {
+    plat::InjectKey(key, mods, true, repeat);
+    Pump();
+  }
+
+  void KeyUp(uint16_t key) {
+    plat::InjectKey(key, 0, false);
+    Pump();
+  }
+};
+
+TEST_F(WindowKeysTest, ArrowsGoToTheFocusedGumpAsE000CodesElseToTheSpeechLine) {
+  focused = true;
+  for (uint16_t key : {plat::kKeyLeft, plat::kKeyUp, plat::kKeyRight, plat::kKeyDown, plat::kKeyPageUp,
+                       plat::kKeyHome, plat::kKeyInsert, plat::kKeyDelete})
+    Key(key);
+  focused = false;
+  Key(plat::kKeyLeft);
+  std::vector<std::string> expected = {"gump 57381", "gump 57382", "gump 57383", "gump 57384",
+                                       "gump 57377", "gump 57380", "gump 57389", "gump 57390",
+                                       "speech key 37"};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(WindowKeysTest, OtherKeysOfAFocusedGumpReachItOnlyAsCharacters) {
+  focused = true;
+  plat::InjectKey(plat::kKeyA, 0, true);
+  plat::InjectText(u"a");
+  Pump();
+  EXPECT_EQ(calls, std::vector<std::string>{"gump 97"});
+}
+
+TEST_F(WindowKeysTest, AltMacroRunsAndItsCharacterIsSwallowed) {
+  std::vector<int> ran;
+  g_ManagerHooks.findMacro = [](uint16_t key, bool ctrl, bool shift, bool alt) {
+    return (key == plat::kKeyA + 2 && !ctrl && !shift && alt) ? 4 : -1;
+  };
+  g_ManagerHooks.runMacro = [&](int i) { ran.push_back(i); };
+  plat::InjectKey(plat::kKeyA + 2, plat::kModAlt, true);
+  plat::InjectText(u"c");   // the character the key makes
+  Pump();
+  EXPECT_EQ(ran, std::vector<int>{4});
+  EXPECT_TRUE(calls.empty());
+  // Without Alt the same key is not that macro and types.
+  plat::InjectKey(plat::kKeyA + 2, 0, true);
+  plat::InjectText(u"c");
+  Pump();
+  EXPECT_EQ(calls, (std::vector<std::string>{"speech key 67", "speech char 99"}));
+}
+
+TEST_F(WindowKeysTest, HoldingTabEntersWarOnceAndReleasingReturnsToPeace) {
+  inGame = true;
+  Key(plat::kKeyTab);
+  Key(plat::kKeyTab, 0, true);
+  Key(plat::kKeyTab, 0, true);
+  war = true;
+  requested = -1;   // the server answered
+  KeyUp(plat::kKeyTab);
+  std::vector<std::string> wars;
+  for (const std::string& c : calls)
+    if (c.rfind("war", 0) == 0) wars.push_back(c);
+  EXPECT_EQ(wars, (std::vector<std::string>{"war 1", "war 0"}));
+}
+
+TEST_F(WindowKeysTest, TabTogglesWithoutHoldAndIgnoresRepeats) {
+  g_EntrySettings.holdTabForCombat = false;
+  inGame = true;
+  Key(plat::kKeyTab);
+  Key(plat::kKeyTab, 0, true);
+  KeyUp(plat::kKeyTab);
+  inGame = false;
+  Key(plat::kKeyTab);
+  std::vector<std::string> wars;
+  for (const std::string& c : calls)
+    if (c.rfind("war", 0) == 0) wars.push_back(c);
+  EXPECT_EQ(wars, std::vector<std::string>{"war -1"});
+}
+
+TEST_F(WindowKeysTest, F1OpensHelpAndGoesOn) {
+  Key(plat::kKeyF1);
+  Key(plat::kKeyF1, plat::kModShift);
+  EXPECT_EQ(calls, (std::vector<std::string>{"help", "speech key 112", "speech key 112"}));
+}
+
+TEST_F(WindowKeysTest, RawKeyEntryTakesTheKeyBeforeMacros) {
+  int macroLookups = 0;
+  g_ManagerHooks.rawKeyToFocusedEntry = [] { return true; };
+  g_ManagerHooks.findMacro = [&](uint16_t, bool, bool, bool) {
+    ++macroLookups;
+    return 0;
+  };
+  Key(plat::kKeyA + 3, 0, true);
+  EXPECT_EQ(macroLookups, 0);
+  EXPECT_EQ(g_MainWindow.lastKey, plat::kKeyA + 3);
+  EXPECT_EQ(g_MainWindow.lastKeyFlags, kKeyFlagRepeat);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(WindowKeysTest, EscapeAnswersPromptElseCancelsTargetElseGoesToTheGump) {
+  struct Case {
+    bool prompt, targeting, focus, designing;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {true, true, true, false, {"prompt"}},
+      {false, true, true, false, {"cancel target"}},
+      {false, false, true, true, {"gump 27", "end design"}},
+      {false, false, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    ManagerHooks& h = g_ManagerHooks;
+    h.promptPending = [&] { return c.prompt; };
+    h.targeting = [&] { return c.targeting; };
+    focused = c.focus;
+    h.designingHouse = [&] { return c.designing; };
+    h.sendPromptResponse = [this] { calls.push_back("prompt"); };
+    h.sendTargetCancel = [this] { calls.push_back("cancel target"); };
+    h.endHouseDesign = [this] { calls.push_back("end design"); };
+    OnChar(0x1B);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+TEST_F(WindowKeysTest, PasteKeepsItsLimits) {
+  struct Case {
+    bool focus, oneLine;
+    std::u16string clip;
+    std::u16string typed;
+  };
+  std::u16string longText;
+  for (int i = 0; i < 1200; ++i) longText.push_back(char16_t(u'a' + i % 26));
+  const Case cases[] = {
+      {false, false, longText.substr(0, 300), longText.substr(0, 240)},
+      {true, true, longText.substr(0, 100), longText.substr(0, 80)},
+      {true, true, u"abc\rdef", u"abc"},
+      {true, false, longText, longText.substr(0, 1000)},
+      {true, false, u"abc\rdef", u"abc\rdef"},
+      {false, false, u"", u""},
+  };
+  for (const Case& c : cases) {
+    typed.clear();
+    focused = c.focus;
+    oneLine = c.oneLine;
+    plat::SetClipboardText(c.clip);
+    PasteClipboardText();
+    EXPECT_EQ(typed, c.typed);
+  }
+}
+
+TEST_F(WindowKeysTest, MouseButtonsCaptureAndReachTheMouseManager) {
+  std::vector<std::string> mouse;
+  auto note = [&](const char* what) {
+    return [&mouse, what](int x, int y) { mouse.push_back(std::string(what) + std::to_string(x) + "," + std::to_string(y)); };
+  };
+  g_ManagerHooks.lButtonDown = note("L down ");
+  g_ManagerHooks.lButtonUp = note("L up ");
+  g_ManagerHooks.rButtonDown = note("R down ");
+  plat::Event e;
+  e.type = plat::EventType::MouseDown;
+  e.x = 10;
+  e.y = 20;
+  plat::InjectEvent(e);
+  Pump();
+  EXPECT_TRUE(plat::MouseCaptured());
+  e.type = plat::EventType::MouseUp;
+  plat::InjectEvent(e);
+  e.type = plat::EventType::MouseDown;
+  e.button = plat::MouseButton::Right;
+  e.x = 0x1FFFF;   // the message keeps 16 signed bits
+  plat::InjectEvent(e);
+  Pump();
+  EXPECT_EQ(mouse, (std::vector<std::string>{"L down 10,20", "L up 10,20", "R down -1,20"}));
+}
+
+TEST_F(WindowKeysTest, CommandsAndAccelerators) {
+  std::vector<int> gumps;
+  g_ManagerHooks.openGump = [&](int id) { gumps.push_back(id); };
+  bool music = true;
+  g_ManagerHooks.musicEnabled = [&] { return music; };
+  g_ManagerHooks.setMusicEnabled = [&](bool on) { music = on; };
+  EXPECT_TRUE(OnCommand(kCmdOptions));   // not in the game: nothing
+  inGame = true;
+  EXPECT_TRUE(OnCommand(kCmdOptionsToo));
+  EXPECT_TRUE(OnCommand(kCmdRadar));
+  EXPECT_EQ(gumps, (std::vector<int>{5000, 5010}));
+  EXPECT_TRUE(OnCommand(kCmdMusic));
+  EXPECT_FALSE(music);
+  EXPECT_TRUE(OnCommand(kCmdObscenityFilter));
+  EXPECT_FALSE(g_EntrySettings.obscenityFilter);
+  EXPECT_FALSE(OnCommand(12345));
+
+  // Ctrl+Z and Alt+Z are in the table but do nothing.
+  plat::Event z;
+  z.type = plat::EventType::KeyDown;
+  z.key = plat::kKeyA + 25;
+  z.mods = plat::kModCtrl;
+  EXPECT_EQ(TranslateAccelerator(z), kCmdUndo);
+  z.mods = plat::kModAlt;
+  EXPECT_EQ(TranslateAccelerator(z), kCmdAltZ);
+  z.mods = 0;
+  EXPECT_EQ(TranslateAccelerator(z), 0);
+}
+
+TEST_F(WindowKeysTest, AltEnterSwitchesToFullScreenAndBack) {
+  g_EntrySettings.runtimeDebugMsg = true;
+  std::vector<std::string> messages;
+  g_ManagerHooks.systemMessage = [&](const char* text, int hue, int font) {
+    EXPECT_EQ(hue, 33);
+    EXPECT_EQ(font, 3);
+    messages.push_back(text);
+  };
+  plat::Event resize;
+  resize.type = plat::EventType::Resize;
+  resize.width = 900;
+  resize.height = 700;
+  plat::InjectEvent(resize);
+  Pump();
+  EXPECT_EQ(g_Screen.gameAreaWidth, 900);
+
+  plat::InjectKey(plat::kKeyEnter, plat::kModAlt, true);
+  Pump();
+  EXPECT_TRUE(g_Screen.fullScreen);
+  EXPECT_TRUE(plat::IsFullScreen());
+  EXPECT_TRUE(g_EntrySettings.fullScreen);
+  // Outside the game the full screen is always 640x480.
+  EXPECT_EQ(g_Screen.gameAreaWidth, 640);
+  // The key is dispatched as well, but its Enter types nothing.
+  EXPECT_EQ(calls, std::vector<std::string>{"speech key 13"});
+
+  plat::InjectKey(plat::kKeyEnter, plat::kModAlt, true);
+  Pump();
+  EXPECT_FALSE(g_Screen.fullScreen);
+  EXPECT_FALSE(plat::IsFullScreen());
+  EXPECT_EQ(g_Screen.gameAreaWidth, 900);
+  EXPECT_EQ(g_Screen.gameAreaHeight, 700);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Switching to Full Screen Mode 640x480",
+                                                "Switching to Windowed Mode 900x700"}));
+  EXPECT_TRUE(plat::MainWindowExists());   // the switch does not end the program
+}
+
+TEST_F(WindowKeysTest, CloseInTheGameLogsOutAndOutsideEndsTheLoop) {
+  int quits = 0, saves = 0;
+  g_ManagerHooks.quitGame = [&] { ++quits; };
+  g_ManagerHooks.saveDesktop = [&] { ++saves; };
+  inGame = true;
+  OnCommand(kCmdClose);
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(plat::MainWindowExists());
+
+  inGame = false;
+  plat::Event close;
+  close.type = plat::EventType::Close;
+  plat::InjectEvent(close);
+  MainLoopState loop;
+  loop.lastFrame = plat::Ticks();
+  EXPECT_EQ(RunMainLoop(&loop), 0);
+  EXPECT_EQ(saves, 1);
+  EXPECT_FALSE(plat::MainWindowExists());
+  EXPECT_TRUE(g_MainWindow.closing);
+}
+
+TEST_F(WindowKeysTest, CaptionAndCursorKinds) {
+  EXPECT_EQ(plat::WindowTitle(), "Kestra Online");
+  SetMainWindowCaption("Shard");
+  EXPECT_EQ(plat::WindowTitle(), "Kestra Online - Shard");
+  SetMainWindowCaption(std::string(600, 'x').c_str());
+  EXPECT_EQ(plat::WindowTitle().size(), std::string("Kestra Online - ").size() + 500);
+
+  std::vector<int> types;
+  g_ManagerHooks.setCursorType = [&](int t) { types.push_back(t); };
+  for (int kind : {0, 1, 8, 9, 30, 31, 38, 39}) SetCursorForKind(kind);
+  EXPECT_EQ(types, (std::vector<int>{17, 0, 0, 17, 17, 0, 0, 17}));
+}
+
+TEST_F(WindowKeysTest, AccountCaptionAtCreation) {
+  DestroyMainWindowObject();
+  g_EntrySettings.acctID = "acct";
+  g_EntrySettings.acctLastName = "Smith";
+  ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
+  EXPECT_EQ(plat::WindowTitle(), "Kestra Online - acct Smith");
+}
+
+TEST_F(WindowKeysTest, SystemCursorHidesOverTheGameAreaWhileActive) {
+  plat::SetMousePosition(10, 10);
+  Pump();
+  plat::Event e;
+  e.type = plat::EventType::Activate;
+  plat::InjectEvent(e);
+  Pump();
+  EXPECT_FALSE(plat::SystemCursorShown());
+  plat::SetMousePosition(-5, 10);
+  plat::InjectEvent(e);
+  Pump();
+  EXPECT_TRUE(plat::SystemCursorShown());
+  plat::SetMousePosition(10, 10);
+  e.type = plat::EventType::Deactivate;
+  plat::InjectEvent(e);
+  plat::InjectEvent(e);
+  Pump();
+  EXPECT_TRUE(plat::SystemCursorShown());
+}
+
+TEST_F(WindowKeysTest, OpenWebPageStartsTheDesktopOpener) {
+  std::vector<std::string> started;
+  plat::StartResult answer = plat::StartResult::Started;
+  plat::SetStartProgramHook([&](const std::string& program, const std::vector<std::string>& args) {
+    started.push_back(program);
+    started.insert(started.end(), args.begin(), args.end());
+    return answer;
+  });
+  EXPECT_EQ(OpenWebPage("http://example.invalid/page"), 1);
+  EXPECT_EQ(started, (std::vector<std::string>{"xdg-open", "http://example.invalid/page"}));
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+
+  std::vector<std::string> windows;
+  g_ManagerHooks.messageWindow = [&](const char* text) { windows.push_back(text); };
+  answer = plat::StartResult::NotFound;
+  EXPECT_EQ(OpenWebPage("http://example.invalid/"), 0);
+  EXPECT_EQ(windows, std::vector<std::string>{"Web browser not found!"});
+}
+
+// The timer's own thread ticks beside the ticks made here by hand, so the
+// cursor state is guarded and only outcomes that hold either way are checked.
+TEST_F(WindowKeysTest, CursorTimerSkipsWhileAudioIsBusyAndFollowsThePointer) {
+  std::mutex guard;
+  int drawnX = 0, drawnY = 0, moves = 0;
+  g_ManagerHooks.softwareCursorState = [&](int* x, int* y, int* type) {
+    std::lock_guard<std::mutex> g(guard);
+    *x = drawnX;
+    *y = drawnY;
+    *type = 0;
+    return true;
+  };
+  g_ManagerHooks.moveSoftwareCursor = [&](int x, int y) {
+    std::lock_guard<std::mutex> g(guard);
+    drawnX = x;
+    drawnY = y;
+    ++moves;
+  };
+  StartMouseTimer();
+  uint32_t id = MouseTimerId();
+  ASSERT_NE(id, 0u);
+
+  AudioLockAcquire();
+  plat::SetMousePosition(30, 40);
+  MouseTimerTick(id, 1);
+  {
+    std::lock_guard<std::mutex> g(guard);
+    EXPECT_EQ(moves, 0);   // no tick draws while the audio code holds the lock
+  }
+  AudioLockRelease();
+
+  for (int i = 0; i < 1000; ++i) {
+    MouseTimerTick(id, 1);
+    std::lock_guard<std::mutex> g(guard);
+    if (drawnX == 30 && drawnY == 40) break;
+  }
+  {
+    std::lock_guard<std::mutex> g(guard);
+    EXPECT_EQ(drawnX, 30);
+    EXPECT_EQ(drawnY, 40);
+  }
+
+  KillMouseTimer();
+  EXPECT_EQ(MouseTimerId(), 0u);
+  // A tick of the killed timer does nothing.
+  plat::SetMousePosition(50, 60);
+  MouseTimerTick(id, 1);
+  MouseTimerTick(0, 1);
+  EXPECT_EQ(drawnX, 30);
+  EXPECT_FALSE(AudioLockBusy());
+}
+
+TEST_F(WindowKeysTest, WindowPlaceAndClientSize) {
+  SetClientAreaSize(12, 34, 800, 600);
+  int left = 0, top = 0, w = 0, h = 0;
+  GetMainWindowPos(&left, &top);
+  plat::GetWindowSize(&w, &h);
+  EXPECT_EQ(left, 12);
+  EXPECT_EQ(top, 34);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+}
+
+}  // namespace
