@@ -1,3 +1,4 @@
+#include "app/MainLoop.h"
 #include "src/ByteReader.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -47,7 +48,7 @@ TEST_F(AppInit, FillsTheStateFromAnInstallationFolder) {
   EXPECT_EQ(g_App.speechHue, 0x020D);
   EXPECT_EQ(g_App.speechFont, 3);
   EXPECT_EQ(g_App.partyHue, 144);
-  EXPECT_EQ(g_App.frameInterval, 50);
+  EXPECT_EQ(g_FrameInterval, 50u);
   ASSERT_EQ(g_App.speechKeywords.size(), 2u);
   EXPECT_EQ(g_App.speechKeywords[0].text, "bank");
   EXPECT_EQ(g_App.speechKeywords[0].id, 7);
