@@ -14,9 +14,8 @@ namespace datakit {
 namespace {
 
 // The global configuration file and the login file of a fresh installation:
-// a windowed 640x480 client that logs in to a server on this machine.
+// a windowed client that logs in to a server on this machine.
 constexpr const char kDemoConfig[] =
-    "GamePlayWindowSize=640x480\n"
     "FullScreen=off\n"
     "UseVerData=on\n";
 constexpr const char kDemoLogin[] = "LoginServer=127.0.0.1,2593\n";
