@@ -1,4 +1,5 @@
 #include "app/MainLoop.h"
+#include "app/SpeechFlood.h"
 #include "src/ByteReader.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -34,7 +35,13 @@ TEST_F(AppInit, FillsTheStateFromAnInstallationFolder) {
   write("map0.mul", "x");
   write("MAP2.mul", "x");
   g_App.installFolder.clear();
+  // What the speech flood held before is gone after the start; the queue
+  // lives until the shut-down.
+  AddSpeechBudget(40);
+  g_FrameInterval = 7;
   CApp::Init();
+  EXPECT_EQ(SpeechBudget(), 0);
+  CApp::QueueSpeech("later", 1, 2);
 
   EXPECT_TRUE(g_App.initialised);
   EXPECT_EQ(g_App.installFolder, folder.path());
@@ -67,9 +74,11 @@ TEST_F(AppInit, FillsTheStateFromAnInstallationFolder) {
   CApp::Init();
   EXPECT_EQ(g_Config.sound, 1);
 
+  EXPECT_EQ(QueuedSpeechLines(), 1u);
   CApp::shutdown();
   EXPECT_FALSE(g_App.initialised);
   EXPECT_TRUE(log.has("FreeMacroList"));
+  EXPECT_EQ(QueuedSpeechLines(), 0u);
 }
 
 TEST_F(AppInit, MissingExePathShowsTheBoxAndGoesOn) {
