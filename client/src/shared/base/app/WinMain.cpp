@@ -68,7 +68,9 @@ void FreeLiveObjects() {
 }
 
 // The application object answers the window's and the loop's questions
-// about war mode, targeting and the server-kept configuration.
+// about war mode, targeting and the server-kept configuration. Whether the
+// player is in the game, and the player object's serial refresh, wait for
+// the shard connections.
 void ConnectApplicationHooks() {
   ManagerHooks& h = g_ManagerHooks;
   h.requestedWarMode = [] { return g_App.requestedWarMode; };
