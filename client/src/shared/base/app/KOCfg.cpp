@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/App_local.h"
 #include "app/KOReport.h"
+#include "app/Presentation.h"
 #include "app/ServerFeatures.h"
 #include "data/ColorString.h"
 #include "data/DataServices.h"
@@ -86,7 +87,7 @@ void ApplyText(int32_t id, const char* value) {
     case kCfgGamePlayWindowSize: {
       CopyBounded(g_Config.gamePlayWindowSize, value);
       int w = 0, h = 0;
-      if (sscanf(value, "%dx%d", &w, &h) == 2) RenderServicesSlot::Get().SetGameWindowSize(w, h);
+      if (sscanf(value, "%dx%d", &w, &h) == 2) SetGameWindowSize(w, h);
       break;
     }
     case kCfgJournalSaveFile:
