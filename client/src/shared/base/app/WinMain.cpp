@@ -23,6 +23,8 @@
 #include "gumps/GumpServices.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
+#include "world/DeathLinks.h"
+#include "world/MapManager.h"
 #include "world/ObjectManager.h"
 #include "world/WorldServices.h"
 
@@ -86,6 +88,12 @@ void StartApplication() {
   ConnectApplicationHooks();
 }
 
+// Overhead texts kept for deleted objects age once a game-clock second.
+void StartObjects() {
+  CObjectManager::startup();
+  g_ManagerHooks.objectAgeing = AgeSavedBarks;
+}
+
 void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
 
 // Animated scenery steps once per world frame from object movement; until
@@ -143,8 +151,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order: the
 // spell table, MouseManager and GraphicManager (after FileManager);
-// DrawManager, TextManager, MapManager and SkipDrawHandler (after the
-// draw-list table); the session-list mutex, HueManager and FontManager
+// DrawManager and TextManager (after the draw-list table), SkipDrawHandler
+// (after MapManager); the session-list mutex, HueManager and FontManager
 // (after CVersionManager); CGumpManager and PacketManager (after the .def
 // tables); SoundManager (with the music manager's shut-down), PathManager
 // and MvizaRenager (after CApp); WeatherManager (after the regions); the
@@ -160,12 +168,14 @@ const StartupStep kManagerSteps[] = {
     {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
+    // The map window of the current facet, empty until a position arrives.
+    {"MapManager::startup", MapManager::startup, nullptr, nullptr},
     {"CVersionManager::startup", CVersionManager::startup, "CVersionManager::shutdown", CVersionManager::shutdown},
     // The data-file table: everything after it reads game data through it.
     {"CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
     // Tile data, which the world objects and the draw code read.
-    {"CObjectManager::startup", CObjectManager::startup, "CObjectManager::shutdown", CObjectManager::shutdown},
+    {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", CObjectManager::shutdown},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr},
     {"LoadDefTables", LoadDefTables, "FreeDefTables", FreeDefTables},
     // The window's state, before the application object reads the settings

@@ -14,6 +14,7 @@
 #include "data/GameFiles.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"
+#include "world/DeathLinks.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -121,7 +122,11 @@ void CObjectManager::startup() {
   LoadTileData();
 }
 
-void CObjectManager::shutdown() { FreeTileData(); }
+// The overhead texts kept for deleted objects go with the objects.
+void CObjectManager::shutdown() {
+  ClearSavedBarks();
+  FreeTileData();
+}
 
 bool CObjectManager::LoadTileData() {
   AllocateTileData();
