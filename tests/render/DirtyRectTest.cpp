@@ -171,13 +171,11 @@ TEST_F(DirtyRectTest, TheLargeListHolds1024) {
 }
 
 TEST_F(DirtyRectTest, NullRectanglesAndTheDeathScreen) {
-  KOReport::start();
   DirtyRect(static_cast<const ScreenRect*>(nullptr));
   DirtyRect_Internal(nullptr);
   const std::string log = test::ReadText("KOReport" + std::to_string(KOReport::getInstanceNumber()) + ".log");
   EXPECT_NE(log.find("DirtyRect: r == 0\n"), std::string::npos);
   EXPECT_NE(log.find("DirtyRect_Internal: r == 0\n"), std::string::npos);
-  KOReport::stop();
 
   GraphicManager::DeathScreenCounter = 5;
   Dirty({0, 0, 10, 10});
