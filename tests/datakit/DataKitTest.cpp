@@ -38,8 +38,10 @@ TEST(DataKit, WritesEveryRowThePatchFileAndTheLists) {
       EXPECT_EQ(kit.files.at(kDataFiles[row].name).bytes.size() % size_t(kDataFiles[row].recordSize), 0u);
     }
   }
-  for (const char* name : {"verdata.mul", "mapdifl0.mul", "stadifl3.mul"}) EXPECT_TRUE(kit.files.count(name)) << name;
-  EXPECT_EQ(kit.files.size(), size_t(kDataFileRows) + 1 + 8);   // rows, patch file, 8 lists
+  for (const char* name : {"verdata.mul", "mapdifl0.mul", "stadifl3.mul", "mapdigest.dat"})
+    EXPECT_TRUE(kit.files.count(name)) << name;
+  // Rows, the patch file, 8 lists and the block digest table.
+  EXPECT_EQ(kit.files.size(), size_t(kDataFileRows) + 1 + 8 + 1);
 }
 
 TEST(DataKit, SmallWorldMapsEndAfterTheirColumnsAndLargeOnesAreSparse) {

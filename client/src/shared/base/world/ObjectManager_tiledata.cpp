@@ -114,6 +114,8 @@ void WriteGroup(plat::MappedFile* map, size_t offset, const ByteWriter& w) {
 
 void CObjectManager::startup() {
   KOReport::print("CObjectManager::startup: begin.\n");
+  ResetObjectManagerState();
+  InstallWorldServices();
   WorldLists::InstallHooks();
   AllocateTileData();
   LoadTileData();
