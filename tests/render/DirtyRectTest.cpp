@@ -288,6 +288,17 @@ TEST_F(DirtyRectTest, ARectangleTouchingAnItemsEdgeDrawsIt) {
   EXPECT_EQ(box->draws, 2);
 }
 
+TEST_F(DirtyRectTest, AFullRedrawCoversTheGameWindowOfTheFrame) {
+  UseBackBuffer(800, 600);
+  DrawManager::RequestFullRedraw();
+  EXPECT_EQ(Text(Rects()), "{0,0,640,480}");
+  SetGameWindowSize(800, 600);
+  const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(800 * 600, 0x7FFF);
+  DrawManager::roofCutAway = true;
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(BackBufferPixels()[599 * 800 + 799], 0);
+}
+
 TEST_F(DirtyRectTest, RoofCutAwayClearsEachRectangleFirst) {
   const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(640 * 480, 0x7FFF);
   DrawManager::roofCutAway = true;
