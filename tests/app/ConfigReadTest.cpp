@@ -159,7 +159,7 @@ TEST_F(ConfigRead, GeneratedFileAppliesEveryForm) {
 
   for (const char* call : {"DisablePopupHelp", "SetPopupHelpSticky", "ClearPopupHelpPersistent",
                            "SetTranslationAutomatic 10", "SetRangeColoring 0", "ResetPixelFormat555",
-                           "SetUse565 1", "SetItemPropsMode 1 nosave",
+                           "SetItemPropsMode 1 nosave",
                            "AddSearchPath /extra/path", "SetCircleTransCentre 10,20",
                            "SetCircleTransRadius 90", "TrimMultiCache 50", "SetTranslatorName Bob",
                            "SetTranslationServer 2130706433:28888"})

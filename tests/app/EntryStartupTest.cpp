@@ -61,7 +61,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
 
   std::vector<std::string> registered = plat::ExitListNames();
   std::vector<std::string> expected = {"KOReport::stop",        "MemoryManager::shutdown", "FreeNodeList",
-                                       "FileManager::shutdown", "CVersionManager::shutdown", "CDHDCache::shutdown",
+                                       "FileManager::shutdown", "GraphicManager::shutdown", "CVersionManager::shutdown", "CDHDCache::shutdown",
                                        "CObjectManager::shutdown", "FreeDefTables",         "CApp::shutdown",
                                        "RegionManager::shutdown", "KillMouseTimer",       "ProgramExiting"};
   EXPECT_EQ(registered, expected);
@@ -204,9 +204,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, EntrySizeRuleTest,
                                            SizeRule{800, 600, "640x480", true}, SizeRule{1024, 768, "800x600", true}));
 
 TEST_F(EntryTest, WaitCursorShowsDuringStartupOnly) {
-  bool waitAtWindow = false;
+  // The window's first drawing surface is made while the wait cursor shows
+  // (the start-up gumps make another after it is gone).
+  bool waitAtWindow = false, first = true;
   g_ManagerHooks.resetDrawSurface = [&] {
-    waitAtWindow = plat::WaitCursorShown();
+    if (first) waitAtWindow = plat::WaitCursorShown();
+    first = false;
     CreateBackBuffer();
   };
   plat::Event close;

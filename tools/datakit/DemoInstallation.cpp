@@ -2,8 +2,10 @@
 
 #include "tools/datakit/AnimDataWriter.h"
 #include "tools/datakit/DefWriter.h"
+#include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
+#include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/RegionWriter.h"
 #include "tools/datakit/TileDataWriter.h"
 
@@ -47,6 +49,9 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"bodyconv.def", WriteBodyConv(folder, options.seed)},
       {"animdata.mul", WriteAnimData(folder, options.seed)},
       {"regions.mul", WriteRegions(folder, options.seed)},
+      {"hues.mul", WriteHues(folder, options.seed)},
+      {"palette.mul", WritePalette(folder, options.seed)},
+      {"animinfo.mul", WriteAnimInfo(folder, options.seed)},
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},

@@ -12,7 +12,7 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "app/ServerFeatures.h"
-#include "data/ColorString.h"
+#include "data/HueManager.h"
 #include "data/DataServices.h"
 #include "gumps/GumpServices.h"
 #include "login/LoginState.h"
@@ -199,7 +199,6 @@ void ApplySpecial(int32_t id, const char* value) {
     case kCfgUse565:
       RenderServicesSlot::Get().ResetPixelFormat555();
       c.use565 = IsOneOf(value, {"on", "yes"});
-      RenderServicesSlot::Get().SetUse565(c.use565 != 0);
       break;
     case kCfgGDIFullScreen:
       c.gdiFullScreenGiven = true;

@@ -18,11 +18,14 @@
 #include "data/CDHDCache.h"
 #include "data/DefTables.h"
 #include "data/FileManager.h"
+#include "data/HueManager.h"
 #include "data/LanguageManager.h"
 #include "data/Regions.h"
 #include "gumps/GumpServices.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
+#include "render/DrawManager.h"
+#include "render/GraphicManager.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
@@ -83,9 +86,12 @@ void ConnectApplicationHooks() {
   h.serverConfigInUse = ServerConfigFiles::IsEnabled;
 }
 
+// The hue table converted its highlight colours before the configuration
+// was read; once more now, so that configured colours become hues.
 void StartApplication() {
   CApp::Init();
   ConnectApplicationHooks();
+  HueManager::ConvertHighlightColors();
 }
 
 // Overhead texts kept for deleted objects age once a game-clock second.
@@ -150,10 +156,9 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order: the
-// spell table, MouseManager and GraphicManager (after FileManager);
-// DrawManager and TextManager (after the draw-list table), SkipDrawHandler
-// (after MapManager); the session-list mutex, HueManager and FontManager
-// (after CVersionManager); CGumpManager and PacketManager (after the .def
+// spell table and MouseManager (after FileManager); TextManager (after
+// DrawManager), SkipDrawHandler (after MapManager); the session-list mutex
+// (before HueManager) and FontManager (after it); CGumpManager and PacketManager (after the .def
 // tables); SoundManager (with the music manager's shut-down), PathManager
 // and MvizaRenager (after CApp); WeatherManager (after the regions); the
 // light shapes and context help (after the animation data). The body types'
@@ -166,11 +171,17 @@ const StartupStep kManagerSteps[] = {
     // Every file opened by name goes through its search paths; it finds the
     // installation folder (and refuses to go on without one).
     {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
+    // The pixel format, palette, animation information and the frame render.
+    {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
+    // The dirty-rectangle list and the ring over the back buffer.
+    {"DrawManager::startup", DrawManager::startup, nullptr, nullptr},
     // The map window of the current facet, empty until a position arrives.
     {"MapManager::startup", MapManager::startup, nullptr, nullptr},
     {"CVersionManager::startup", CVersionManager::startup, "CVersionManager::shutdown", CVersionManager::shutdown},
+    // The hue table, before the patch file's hue groups and every drawer.
+    {"HueManager::startup", HueManager::startup, nullptr, nullptr},
     // The data-file table: everything after it reads game data through it.
     {"CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
@@ -194,8 +205,7 @@ const StartupStep kManagerSteps[] = {
 // skill names (beside the player file); the cursor drawing, DirectSound and
 // the music manager, CNetInfo (after the window); the metrics report (after
 // the languages); the game-master chat socket (after the logo movie); the
-// world-view gumps, the speech line and the game socket (after the cursor
-// returns).
+// speech line and the game socket (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
@@ -211,6 +221,8 @@ const StartupStep kWindowSteps[] = {
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
+    // The world-view gump and the main menu.
+    {"CreateStartupGumps", CreateStartupGumps, nullptr, nullptr},
 };
 
 void RunSteps(std::span<const StartupStep> steps) {

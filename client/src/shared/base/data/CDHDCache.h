@@ -118,6 +118,9 @@ void SetFontPatchHook(FontPatchHook hook);
 // Each reads a patch of its kind from exactly its own bytes; false when they
 // are too few.
 bool ReadHuePatch(ByteReader& r, HuePatch* out);
+// One 88-byte hue record (the same in "hues.mul"); the last name byte is set
+// to 0. False when the bytes ran out.
+bool ReadHueRecord(ByteReader& r, HuePatch::Hue* out);
 bool ReadFontPatch(ByteReader& r, FontPatch* out);
 
 // Reads the patch file (after the main window exists).

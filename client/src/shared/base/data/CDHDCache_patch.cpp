@@ -54,13 +54,16 @@ void SetFontPatchHook(FontPatchHook hook) { g_fontHook = std::move(hook); }
 
 bool ReadHuePatch(ByteReader& r, HuePatch* out) {
   r.skip(HuePatch::kHeaderSize);
-  for (HuePatch::Hue& h : out->hues) {
-    for (uint16_t& c : h.colours) c = r.ReadU16LE();
-    h.start = r.ReadU16LE();
-    h.end = r.ReadU16LE();
-    r.ReadBytes(h.name, sizeof h.name);
-    h.name[sizeof h.name - 1] = 0;
-  }
+  for (HuePatch::Hue& h : out->hues) ReadHueRecord(r, &h);
+  return r.ok();
+}
+
+bool ReadHueRecord(ByteReader& r, HuePatch::Hue* out) {
+  for (uint16_t& c : out->colours) c = r.ReadU16LE();
+  out->start = r.ReadU16LE();
+  out->end = r.ReadU16LE();
+  r.ReadBytes(out->name, sizeof out->name);
+  out->name[sizeof out->name - 1] = 0;
   return r.ok();
 }
 

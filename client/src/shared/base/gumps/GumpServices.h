@@ -1,6 +1,6 @@
 // What the application shell asks of the gump framework: the pointer shape
 // and the switches of the popup-help (tooltip) code that configuration
-// directives set.
+// directives set, and the gumps the program starts with.
 #pragma once
 
 #include "app/ServiceSlot.h"
@@ -17,6 +17,10 @@ class GumpServices {
   // `PopupHelpEnabled` with any value: the tooltip code's enabled flag goes
   // to 0 and its turned-off-by-configuration flag to 1.
   virtual void DisablePopupHelp() {}
+  // The world-view gump `CMapGump`, kept as the program-wide world view.
+  virtual void CreateWorldViewGump() {}
+  // The main menu gump `CMainMenuGump`, added to the top-level list.
+  virtual void OpenMainMenuGump() {}
 };
 
 using GumpServicesSlot = ServiceSlot<GumpServices>;

@@ -1,7 +1,7 @@
 // The one door through which the world model and the draw table announce
-// what changed on screen. The dirty-rectangle work of the world redraw
-// installs a sink; until it does (and in tests that do not care) the
-// announcements are dropped.
+// what changed on screen. The announcements go to the dirty-rectangle list
+// of the world redraw (render/DrawManager.h); a test may install a sink of
+// its own in its place to record them.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ class DirtyRectSink {
   virtual void RequestFullRedraw() = 0;
 };
 
-// Null: announcements are dropped.
+// Null: the dirty-rectangle list again.
 void SetDirtyRectSink(DirtyRectSink* sink);
 DirtyRectSink* GetDirtyRectSink();
 

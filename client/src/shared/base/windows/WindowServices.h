@@ -1,5 +1,5 @@
 // What the application shell asks of the in-game windows when the war mode
-// changes.
+// changes, and what the frame render asks for the death screen.
 #pragma once
 
 #include "app/ServiceSlot.h"
@@ -16,6 +16,12 @@ class WindowServices {
   // its normal, pressed and highlighted states.
   virtual void SetPaperdollWarButton(int normalArt, int pressedArt, int highlightArt) {
     (void)normalArt, (void)pressedArt, (void)highlightArt;
+  }
+  // A bark text gump with no object, no owner and no keep flag, placed with
+  // its top-left corner at (centreX - text width / 2, centreY - text
+  // height / 2), each division rounded toward zero.
+  virtual void OpenCentredBarkText(const char* text, int font, int hue, int centreX, int centreY) {
+    (void)text, (void)font, (void)hue, (void)centreX, (void)centreY;
   }
 };
 

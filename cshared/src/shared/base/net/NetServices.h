@@ -12,6 +12,10 @@ class NetServices {
   // Hands the packet to the game connection's send queue; false when there
   // is no usable game connection.
   virtual bool SendPacket(const ClientPacket& packet) { (void)packet; return false; }
+  // The game socket object exists. It is made at start-up and lives to the
+  // end of the program, so that is the answer while no network subsystem
+  // says otherwise.
+  virtual bool HasGameSocket() { return true; }
   // Reads the internet-game-room id and web address; true when both exist.
   virtual bool ReadIGRRegistry() { return false; }
   virtual void StopAllIGRSessions() {}

@@ -1,0 +1,284 @@
+// The dirty-rectangle list and the ring.
+//
+// Rectangles are split, never merged: a new one that overlaps a stored one
+// is cut into the parts outside it, so the list stays disjoint and no pixel
+// is drawn twice in a pass. A rectangle across the ring's wrap point is cut
+// there too, so that each stored one lies in one piece of the buffer. When
+// the list is full, one full redraw takes the place of all of them.
+#include "render/DrawManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/EntryLinks.h"
+#include "app/KOReport.h"
+#include "app/Presentation.h"
+#include "render/GraphicManager.h"
+
+bool DrawManager::wholeScreenDirty = false;
+bool DrawManager::roofCutAway = false;
+bool DrawManager::largeList = false;
+
+namespace {
+
+ScreenRect g_rects[kDirtyRectLargeCapacity];
+int32_t g_count = 0;
+
+uint16_t* g_targetBase = nullptr;
+int32_t g_targetPitch = 0;
+
+int32_t BufferWidth() { return g_Screen.gameAreaWidth; }
+int64_t RingSize() { return int64_t(g_Screen.gameAreaWidth) * int64_t(g_Screen.gameAreaHeight); }
+
+// The game window as far as the back buffer holds it: a game window made
+// larger than the buffer (before the buffer is re-created) must not send
+// the drawers past the buffer's end.
+int32_t ViewWidth() { return std::min(GetGameWindowWidth(), g_Screen.gameAreaWidth); }
+int32_t ViewHeight() { return std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight); }
+
+bool DeathScreenRunning() { return GraphicManager::DeathScreenCounter != 0; }
+
+int32_t Capacity() { return DrawManager::largeList ? kDirtyRectLargeCapacity : kDirtyRectCapacity; }
+
+// Cuts a clipped rectangle at the ring's wrap point into the pieces that
+// each lie on one side of it, and inserts them.
+void InsertSplitAtWrap(const ScreenRect& r) {
+  const int64_t w = BufferWidth();
+  const int64_t size = RingSize();
+  if (w <= 0 || size <= 0) {
+    DirtyRect_Internal(&r);
+    return;
+  }
+  const int64_t first = int64_t(r.top) * w + r.left;
+  const int64_t last = int64_t(r.bottom - 1) * w + r.right - 1;
+  const int64_t wrap = size - DrawManager::RingOffset();
+  if ((first < wrap) == (last < wrap)) {
+    DirtyRect_Internal(&r);
+    return;
+  }
+  const int32_t c = int32_t(wrap % w);
+  const int32_t row = int32_t(wrap / w);
+  if (r.left < c && c < r.right) {
+    const ScreenRect pieces[4] = {{r.left, r.top, c, row + 1},
+                                  {c, r.top, r.right, row},
+                                  {c, row, r.right, r.bottom},
+                                  {r.left, row + 1, c, r.bottom}};
+    for (const ScreenRect& p : pieces) DirtyRect_Internal(&p);
+  } else {
+    const int32_t s = c <= r.left ? row : row + 1;
+    const ScreenRect pieces[2] = {{r.left, r.top, r.right, s}, {r.left, s, r.right, r.bottom}};
+    for (const ScreenRect& p : pieces) DirtyRect_Internal(&p);
+  }
+}
+
+// Sets the pixels of game-window columns [x0, x1) of rows [y0, y1) to 0,
+// following the ring.
+void ClearRingBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  uint16_t* buffer = BackBufferPixels();
+  if (!buffer || x1 <= x0 || y1 <= y0) return;
+  const int64_t size = RingSize();
+  for (int32_t y = y0; y < y1; ++y) {
+    int64_t at = DrawManager::RingIndex(x0, y);
+    int64_t left = x1 - x0;
+    while (left > 0) {
+      const int64_t n = std::min(left, size - at);
+      std::fill(buffer + at, buffer + at + n, uint16_t(0));
+      left -= n;
+      at = 0;
+    }
+  }
+}
+
+class DirtyRectList : public DirtyRectSink {
+ public:
+  void DirtyRect(const ScreenRect& rect) override { ::DirtyRect(&rect); }
+  void RequestFullRedraw() override { DrawManager::RequestFullRedraw(); }
+};
+
+DirtyRectList g_list;
+
+}  // namespace
+
+uint16_t* g_DrawingBase = nullptr;
+
+// The target of every announcement while no other sink is installed.
+DirtyRectSink* DefaultDirtyRectSink() { return &g_list; }
+
+void SetDrawTarget(uint16_t* base, int32_t pitch) {
+  g_targetBase = base;
+  g_targetPitch = pitch;
+}
+uint16_t* DrawTargetBase() { return g_targetBase; }
+int32_t DrawTargetPitch() { return g_targetPitch; }
+
+void DirtyRect(const ScreenRect* rect) {
+  if (!rect) {
+    KOReport::error("DirtyRect: r == 0\n");
+    return;
+  }
+  if (DrawManager::wholeScreenDirty || DeathScreenRunning()) return;
+  const int32_t width = ViewWidth(), height = ViewHeight();
+  ScreenRect r = *rect;
+  if (r.left >= width || r.right <= 0 || r.top >= height || r.bottom <= 0) return;
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, width);
+  r.bottom = std::min(r.bottom, height);
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  InsertSplitAtWrap(r);
+}
+
+void DirtyRect_Internal(const ScreenRect* rect) {
+  if (!rect) {
+    KOReport::error("DirtyRect_Internal: r == 0\n");
+    return;
+  }
+  if (DrawManager::wholeScreenDirty) return;
+  const ScreenRect n = *rect;
+  if (!(n.left < ViewWidth() && n.right >= 1 && n.top < ViewHeight() && n.bottom >= 1 && n.right > n.left &&
+        n.bottom > n.top))
+    return;
+  if (g_count >= Capacity()) {
+    // One full redraw covers this rectangle and every stored one.
+    DrawManager::RequestFullRedraw();
+    return;
+  }
+  for (int32_t i = 0; i < g_count; ++i) {
+    const ScreenRect e = g_rects[i];
+    if (!(n.right > e.left && n.left < e.right && n.bottom > e.top && n.top < e.bottom)) continue;
+    // Only the parts of n outside e are new; each is inserted on its own
+    // and checked against the whole list again.
+    const int32_t top = std::max(n.top, e.top), bottom = std::min(n.bottom, e.bottom);
+    if (e.left > n.left) {
+      const ScreenRect part{n.left, top, e.left, bottom};
+      DirtyRect_Internal(&part);
+    }
+    if (e.right < n.right) {
+      const ScreenRect part{e.right, top, n.right, bottom};
+      DirtyRect_Internal(&part);
+    }
+    if (e.top > n.top) {
+      const ScreenRect part{n.left, n.top, n.right, e.top};
+      DirtyRect_Internal(&part);
+    }
+    if (e.bottom < n.bottom) {
+      const ScreenRect part{n.left, e.bottom, n.right, n.bottom};
+      DirtyRect_Internal(&part);
+    }
+    return;
+  }
+  g_rects[g_count++] = n;
+}
+
+void DrawManager::startup() {
+  KOReport::message("DrawManager::startup: begin.\n");
+  roofCutAway = false;
+  g_ManagerHooks.requestFullRedraw = RequestFullRedraw;
+}
+
+int32_t DrawManager::RingOffset() { return g_Screen.ringStart; }
+int32_t DrawManager::RingX() { return BufferWidth() > 0 ? g_Screen.ringStart % BufferWidth() : 0; }
+int32_t DrawManager::RingY() { return BufferWidth() > 0 ? g_Screen.ringStart / BufferWidth() : 0; }
+
+void DrawManager::SetRingOffset(int32_t offset) {
+  const int64_t size = RingSize();
+  int64_t o = size > 0 ? offset % size : 0;
+  if (o < 0) o += size;
+  g_Screen.ringStart = int32_t(o);
+}
+
+int32_t DrawManager::RingIndex(int32_t x, int32_t y) {
+  const int64_t size = RingSize();
+  if (size <= 0) return 0;
+  int64_t i = (int64_t(g_Screen.ringStart) + int64_t(y) * BufferWidth() + x) % size;
+  if (i < 0) i += size;
+  return int32_t(i);
+}
+
+int32_t DrawManager::DirtyRectCount() { return g_count; }
+const ScreenRect& DrawManager::DirtyRectAt(int32_t i) { return g_rects[i]; }
+void DrawManager::ClearDirtyRects() { g_count = 0; }
+
+void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
+  if (wholeScreenDirty) return;
+  const int32_t width = ViewWidth(), height = ViewHeight();
+  // What leaves the game window comes back on the opposite edge through the
+  // ring, so it is cleared before the ring moves.
+  const int32_t rows = std::min(std::abs(dy), height);
+  const int32_t columns = std::min(std::abs(dx), width);
+  int32_t bandTop = 0, bandBottom = 0;
+  if (dy > 0) {
+    bandTop = height - rows;
+    bandBottom = height;
+  } else if (dy < 0) {
+    bandBottom = rows;
+  }
+  ClearRingBand(0, bandTop, width, bandBottom);
+  if (columns > 0) {
+    const int32_t x0 = dx > 0 ? width - columns : 0;
+    const int32_t x1 = x0 + columns;
+    // The rows outside the row band: above it and below it.
+    ClearRingBand(x0, 0, x1, bandTop);
+    ClearRingBand(x0, bandBottom, x1, height);
+  }
+
+  SetRingOffset(int32_t(int64_t(g_Screen.ringStart) - (int64_t(dx) + int64_t(dy) * BufferWidth())));
+
+  // The stored rectangles move with the picture. A moved one may now lie
+  // across the new wrap point, so each goes through the split again.
+  std::vector<ScreenRect> moved(g_rects, g_rects + g_count);
+  g_count = 0;
+  for (ScreenRect r : moved) {
+    r.left = std::max(r.left + dx, 0);
+    r.top = std::max(r.top + dy, 0);
+    r.right = std::min(r.right + dx, width);
+    r.bottom = std::min(r.bottom + dy, height);
+    if (r.right > r.left && r.bottom > r.top) InsertSplitAtWrap(r);
+  }
+}
+
+void DrawManager::ScrollView(int32_t dx, int32_t dy) {
+  ScrollRing(dx, dy);
+  if (wholeScreenDirty) return;
+  const int32_t w = ViewWidth(), h = ViewHeight();
+  std::vector<ScreenRect> strips;
+  if (dx < 0) {
+    strips.push_back({w + dx, 0, w, h});
+    if (dy < 0) strips.push_back({0, h + dy, w + dx, h});
+    if (dy > 0) strips.push_back({0, 0, w + dx, dy});
+  } else if (dx > 0) {
+    strips.push_back({0, 0, dx, h});
+    if (dy < 0) strips.push_back({dx, h + dy, w, h});
+    if (dy > 0) strips.push_back({dx, 0, w, dy});
+  } else if (dy < 0) {
+    strips.push_back({0, h + dy, w, h});
+  } else if (dy > 0) {
+    strips.push_back({0, 0, w, dy});
+  }
+  for (const ScreenRect& r : strips) DirtyRect(&r);
+}
+
+void DrawManager::RequestFullRedraw() {
+  if (wholeScreenDirty || DeathScreenRunning() || !BackBufferPixels()) return;
+  SetRingOffset(0);
+  g_count = 0;
+  const ScreenRect whole{0, 0, ViewWidth(), ViewHeight()};
+  DirtyRect(&whole);
+  wholeScreenDirty = true;
+  ClearBackBuffer();
+}
+
+void DrawManager::ClearBackgroundAndRedraw() {
+  wholeScreenDirty = false;
+  RequestFullRedraw();
+}
+
+void DrawManager::ResetForTests() {
+  g_count = 0;
+  wholeScreenDirty = false;
+  roofCutAway = false;
+  largeList = false;
+  g_Screen.ringStart = 0;
+  g_DrawingBase = BackBufferPixels();
+  SetDrawTarget(nullptr, 0);
+}

@@ -1,0 +1,130 @@
+// The world redraw: the dirty-rectangle list, the back buffer as a ring, and
+// the per-frame pass that redraws exactly the dirty rectangles.
+//
+// The world is never redrawn whole by habit. Whatever changes on screen
+// records its rectangle (`DirtyRect`, render/DirtyRect.h, which lands here);
+// once per world frame `DrawManager::RedrawDirtyRects` draws each recorded
+// rectangle from the draw-list table, back to front, and lights it.
+// Scrolling moves the ring's start (`RingOffset`, the one ring of the back
+// buffer that presentation unwraps, g_Screen.ringStart) instead of the
+// pixels, and dirties only the strips that came into view.
+//
+// The list's rectangles are pairwise disjoint, inside the game window, not
+// empty and never across the ring's wrap point, so that each is drawn once
+// at one base pointer without further wrapping. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/ServiceSlot.h"
+#include "render/DirtyRect.h"
+
+class CDrawItem;
+
+// The list's room: 256 rectangles, 1024 while the large-list flag is set
+// (the placement-preview clean-up step of the redraw). One more rectangle
+// than the room turns into a full redraw.
+constexpr int kDirtyRectCapacity = 256;
+constexpr int kDirtyRectLargeCapacity = 1024;
+
+// The cells of the 64 x 64 draw-list table that can be on screen.
+constexpr int kVisibleCellCount = 1977;
+
+// What the redraw pass asks of the parts that are not in the renderer: the
+// multi placement preview, the pointer and the lighting pass.
+class RedrawServices {
+ public:
+  virtual ~RedrawServices() = default;
+  // A multi placement preview is being shown.
+  virtual bool PreviewActive() { return false; }
+  // The preview's mode (0 to 4), its z and the player's z.
+  virtual int32_t PreviewMode() { return 0; }
+  virtual int32_t PreviewZ() { return 0; }
+  virtual int32_t PlayerZ() { return 0; }
+  // The gump under the pointer is the world-view gump.
+  virtual bool PointerOverWorldView() { return false; }
+  // MouseManager::GetHotspotPosition.
+  virtual void HotspotPosition(int32_t* x, int32_t* y) { *x = *y = 0; }
+  // The game area's top-left corner in the window.
+  virtual void GameAreaCorner(int32_t* x, int32_t* y) { *x = *y = 0; }
+  // MouseManager::GetObjectOffset: the map position of the land tile under
+  // a screen point; false when there is none.
+  virtual bool ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY) {
+    (void)x, (void)y, (void)mapX, (void)mapY;
+    return false;
+  }
+  // MultiPreviewManager::Place.
+  virtual void PlacePreview(int32_t mapX, int32_t mapY) { (void)mapX, (void)mapY; }
+  // ClearMultiPreviewObjects: every removal dirties its rectangle.
+  virtual void ClearPreviewObjects() {}
+  // The lighting pass over a rectangle just drawn (drawing base set).
+  virtual void LightRect(const ScreenRect& rect, bool coloured) { (void)rect, (void)coloured; }
+};
+
+using RedrawServicesSlot = ServiceSlot<RedrawServices>;
+
+// The drawing base: the pointer every world drawer writes through, set to the
+// ring position of the rectangle being drawn, with the back buffer's width
+// as pitch. It is the buffer's start outside the redraw pass.
+extern uint16_t* g_DrawingBase;
+
+// The skip/draw blitters' target: a base and a pitch in pixels.
+void SetDrawTarget(uint16_t* base, int32_t pitch);
+uint16_t* DrawTargetBase();
+int32_t DrawTargetPitch();
+
+// Records a rectangle of the game window as needing redraw: clipped to the
+// game window, split at the ring's wrap point, then inserted. Ignored while
+// the whole screen is dirty or the death screen runs.
+void DirtyRect(const ScreenRect* rect);
+// Inserts one clipped rectangle, splitting it against the stored ones.
+void DirtyRect_Internal(const ScreenRect* rect);
+
+class DrawManager {
+ public:
+  // Logs and clears the roof cut-away flag; sets the full-redraw hook.
+  static void startup();
+
+  static void ScrollView(int32_t dx, int32_t dy);
+  static void ScrollRing(int32_t dx, int32_t dy);
+  static void RequestFullRedraw();
+  // Clears WholeScreenDirty first, so that the redraw happens even when one
+  // is already pending.
+  static void ClearBackgroundAndRedraw();
+  // The per-frame pass, called only by RenderFrame.
+  static void RedrawDirtyRects();
+  // Draws the world into one rectangle of the game window (drawing base set).
+  static void DrawWorldRect(const ScreenRect& rect);
+  static void DirtyItemsChangingRange(int32_t x0, int32_t y0, int32_t range0, int32_t x1, int32_t y1,
+                                      int32_t range1, bool force);
+
+  // The ring: the back-buffer index of the game window's top-left pixel,
+  // and its column and row.
+  static int32_t RingOffset();
+  static int32_t RingX();
+  static int32_t RingY();
+  // Sets the ring start (tests, and the overflow and full-redraw resets).
+  static void SetRingOffset(int32_t offset);
+  // The back-buffer index of game-window pixel (x, y).
+  static int32_t RingIndex(int32_t x, int32_t y);
+
+  // The list as it stands.
+  static int32_t DirtyRectCount();
+  static const ScreenRect& DirtyRectAt(int32_t i);
+  static void ClearDirtyRects();
+
+  // Set while the whole game window is in the list.
+  static bool wholeScreenDirty;
+  // Set by the map manager while the player stands under a roof: each
+  // redrawn rectangle is cleared to black first.
+  static bool roofCutAway;
+  // Room for 1024 rectangles.
+  static bool largeList;
+
+  // The cells of the draw-list table that can be on screen, back to front,
+  // each row * 64 + column relative to the table's window corner.
+  static const int16_t* VisibleCells();
+
+  // Everything back to its start state (tests).
+  static void ResetForTests();
+};

@@ -1,0 +1,163 @@
+// The per-frame redraw: each dirty rectangle is drawn from the draw-list
+// table, cells back to front and items in their list order, then lit.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "app/KOCfg.h"
+#include "app/MemoryManager.h"
+#include "app/Presentation.h"
+#include "render/DrawItem.h"
+#include "render/DrawManager.h"
+#include "render/DrawView.h"
+#include "world/TileData.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+// Cells of the table that can be on screen: the diamond around the player's
+// cell (32, 32), ordered by diagonal and, within one, by row descending.
+std::array<int16_t, kVisibleCellCount> BuildVisibleCellList() {
+  std::array<int16_t, kVisibleCellCount> cells{};
+  size_t n = 0;
+  for (int diagonal = 0; diagonal <= 2 * (kDrawTableSize - 1); ++diagonal)
+    for (int row = std::min(diagonal, kDrawTableSize - 1); row >= 0 && diagonal - row < kDrawTableSize; --row) {
+      const int column = diagonal - row;
+      if (std::abs(column - row) > 29 || diagonal < 31 || diagonal > 97) continue;
+      if (n < cells.size()) cells[n] = int16_t(row * kDrawTableSize + column);
+      ++n;
+    }
+  return cells;
+}
+
+// Built before the program's entry runs; it depends on nothing loaded.
+const std::array<int16_t, kVisibleCellCount> g_visibleCells = BuildVisibleCellList();
+
+CDrawItem* CellList(int16_t cell) {
+  const int32_t row = cell / kDrawTableSize, column = cell % kDrawTableSize;
+  return DrawMapThingie::table[(DrawMapThingie::maskedCornerY + row) & kDrawTableMask]
+                              [(DrawMapThingie::maskedCornerX + column) & kDrawTableMask];
+}
+
+// Edges that touch count as meeting.
+bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) {
+  return item->top <= world.bottom && item->bottom >= world.top && item->left <= world.right &&
+         item->right >= world.left;
+}
+
+// A hidden world object of the foliage flag is still drawn, translucent.
+bool IsTranslucentHidden(CDrawItem* item) {
+  return item->IsObj() && IsFoliageGraphic(static_cast<CObj*>(item)->graphic);
+}
+
+void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) {
+  if (!item->IsHidden()) {
+    item->DrawClip(&rect);
+    return;
+  }
+  if (!IsTranslucentHidden(item)) return;
+  CObj* obj = static_cast<CObj*>(item);
+  // The sprite-mode flag makes the drawers use the translucent span.
+  ItemTileData* tile = MutableItemTileData(uint32_t(obj->graphic + obj->graphicIncrement));
+  const uint32_t kept = tile ? tile->flags : 0;
+  if (tile) tile->flags |= kTileFlagSpriteMode08;
+  item->DrawClip(&rect);
+  if (tile) tile->flags = kept;
+}
+
+// The preview follows the pointer while the pointer is over the world.
+void PlacePreviewUnderPointer(RedrawServices& s) {
+  if (!s.PointerOverWorldView()) return;
+  int32_t x = 0, y = 0;
+  s.HotspotPosition(&x, &y);
+  const int32_t mode = s.PreviewMode();
+  if (mode == 0 || mode == 2 || mode == 3 || mode == 4) {
+    int32_t cornerX = 0, cornerY = 0;
+    s.GameAreaCorner(&cornerX, &cornerY);
+    x -= cornerX;
+    y -= cornerY;
+    y -= 4 * (s.PlayerZ() - s.PreviewZ());
+  }
+  int32_t mapX = 0, mapY = 0;
+  if (s.ObjectOffsetAt(x, y, &mapX, &mapY)) s.PlacePreview(mapX, mapY);
+}
+
+}  // namespace
+
+const int16_t* DrawManager::VisibleCells() { return g_visibleCells.data(); }
+
+void DrawManager::RedrawDirtyRects() {
+  RedrawServices& s = RedrawServicesSlot::Get();
+  if (s.PreviewActive()) PlacePreviewUnderPointer(s);
+
+  if (wholeScreenDirty) {
+    // The game window may have changed size since the request; the whole
+    // window of now is what needs drawing.
+    ClearDirtyRects();
+    wholeScreenDirty = false;
+    const ScreenRect whole{0, 0, GetGameWindowWidth(), GetGameWindowHeight()};
+    DirtyRect(&whole);
+  }
+
+  uint16_t* buffer = BackBufferPixels();
+  const int32_t w = g_Screen.gameAreaWidth;
+  const int64_t size = int64_t(w) * g_Screen.gameAreaHeight;
+  const int32_t gameWidth = std::min(GetGameWindowWidth(), w);
+  const int32_t gameHeight = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
+  if (buffer) {
+    const int64_t wrap = size - RingOffset();
+    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
+      ScreenRect r = DirtyRectAt(i);
+      r.left = std::max(r.left, 0);
+      r.top = std::max(r.top, 0);
+      r.right = std::min(r.right, gameWidth);
+      r.bottom = std::min(r.bottom, gameHeight);
+      if (r.right <= r.left || r.bottom <= r.top) continue;
+      // The rectangle lies on one side of the wrap point, so every pixel of
+      // it is at base + y * w + x without further wrapping.
+      const int64_t first = int64_t(r.top) * w + r.left;
+      g_DrawingBase = buffer + RingOffset() - (first >= wrap ? size : 0);
+      DrawWorldRect(r);
+      s.LightRect(r, g_Config.coloredLighting != 0);
+      g_DrawingBase = buffer;
+    }
+  }
+  wholeScreenDirty = false;
+  ClearDirtyRects();
+
+  if (s.PreviewActive()) {
+    // Removing the preview's objects dirties their rectangles for the next
+    // frame; there may be many.
+    largeList = true;
+    s.ClearPreviewObjects();
+    largeList = false;
+  }
+}
+
+void DrawManager::DrawWorldRect(const ScreenRect& rect) {
+  const int32_t pitch = g_Screen.gameAreaWidth;
+  SetDrawTarget(g_DrawingBase, pitch);
+  const ScreenRect world{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY,
+                         rect.right + DrawView::offsetX, rect.bottom + DrawView::offsetY};
+  if (roofCutAway && g_DrawingBase)
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      std::fill(g_DrawingBase + int64_t(y) * pitch + rect.left, g_DrawingBase + int64_t(y) * pitch + rect.right,
+                uint16_t(0));
+  for (int16_t cell : g_visibleCells)
+    for (CDrawItem* item = CellList(cell); item; item = item->nextDraw)
+      if (MeetsWorldRect(item, world)) DrawItemClipped(item, rect);
+}
+
+void DrawManager::DirtyItemsChangingRange(int32_t x0, int32_t y0, int32_t range0, int32_t x1, int32_t y1,
+                                          int32_t range1, bool force) {
+  const ScreenRect world{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + GetGameWindowWidth(),
+                         DrawView::offsetY + GetGameWindowHeight()};
+  for (int16_t cell : g_visibleCells)
+    for (CDrawItem* item = CellList(cell); item; item = item->nextDraw) {
+      if (!MeetsWorldRect(item, world)) continue;
+      if (item->IsHidden() && !IsTranslucentHidden(item)) continue;
+      const bool a = item->IsWithinRange(range0, x0, y0);
+      const bool b = item->IsWithinRange(range1, x1, y1);
+      if (a != b || (force && !b)) CDrawItem::InvalidateRect(item);
+    }
+}

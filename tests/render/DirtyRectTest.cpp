@@ -1,0 +1,408 @@
+// The dirty-rectangle list: clipping, splitting against stored rectangles
+// and at the ring's wrap point, the overflow to a full redraw, scrolling,
+// the visible cells, and a differential test of the incremental redraw
+// against a full one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/KOReport.h"
+#include "platform/platform.h"
+#include "render/RenderTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using rendertest::BoxItem;
+using rendertest::RedrawTest;
+
+std::string Text(const ScreenRect& r) {
+  return "{" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + "}";
+}
+
+std::string Text(const std::vector<ScreenRect>& rects) {
+  std::string out;
+  for (const ScreenRect& r : rects) out += Text(r);
+  return out;
+}
+
+void Dirty(ScreenRect r) { DirtyRect(&r); }
+
+// How many stored rectangles cover each game-window pixel.
+std::vector<int> Coverage() {
+  const int w = GetGameWindowWidth(), h = GetGameWindowHeight();
+  std::vector<int> cover(size_t(w * h), 0);
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i) {
+    const ScreenRect& r = DrawManager::DirtyRectAt(i);
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) ++cover[size_t(y * w + x)];
+  }
+  return cover;
+}
+
+// The list's invariant: inside the game window, not empty, pairwise
+// disjoint, and each rectangle on one side of the ring's wrap point.
+void ExpectListInvariant() {
+  const int64_t w = g_Screen.gameAreaWidth;
+  const int64_t wrap = w * g_Screen.gameAreaHeight - DrawManager::RingOffset();
+  for (const ScreenRect& r : RedrawTest::Rects()) {
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= GetGameWindowWidth() && r.bottom <= GetGameWindowHeight() &&
+                r.left < r.right && r.top < r.bottom)
+        << Text(r);
+    const int64_t first = r.top * w + r.left, last = (r.bottom - 1) * w + r.right - 1;
+    EXPECT_EQ(first < wrap, last < wrap) << Text(r) << " wrap " << wrap;
+  }
+  for (int c : Coverage()) ASSERT_LE(c, 1) << "overlapping rectangles: " << Text(RedrawTest::Rects());
+}
+
+class DirtyRectTest : public RedrawTest {};
+
+TEST_F(DirtyRectTest, ClippedToTheGameWindow) {
+  struct Case {
+    ScreenRect in;
+    const char* stored;
+  } cases[] = {
+      {{-10, -10, 5, 5}, "{0,0,5,5}"},
+      {{600, 470, 700, 500}, "{600,470,640,480}"},
+      {{640, 0, 700, 10}, ""},     // left at the width
+      {{0, -20, 10, 0}, ""},       // bottom at 0
+      {{10, 10, 10, 20}, ""},      // empty
+      {{30, 20, 10, 40}, ""},      // inverted
+      {{-5000, -5000, 5000, 5000}, "{0,0,640,480}"},
+  };
+  for (const Case& c : cases) {
+    DrawManager::ClearDirtyRects();
+    Dirty(c.in);
+    EXPECT_EQ(Text(Rects()), c.stored) << Text(c.in);
+  }
+}
+
+TEST_F(DirtyRectTest, SplitAgainstStoredRectangles) {
+  Dirty({100, 100, 200, 200});
+  Dirty({120, 120, 180, 180});   // inside: nothing new
+  EXPECT_EQ(Text(Rects()), "{100,100,200,200}");
+  // Covering it: the four parts around it, in the order left, right, top,
+  // bottom.
+  Dirty({50, 50, 250, 250});
+  EXPECT_EQ(Text(Rects()), "{100,100,200,200}{50,100,100,200}{200,100,250,200}{50,50,250,100}{50,200,250,250}");
+  ExpectListInvariant();
+
+  // Random rectangles: the union is exactly what was dirtied and no pixel
+  // is stored twice.
+  DrawManager::ClearDirtyRects();
+  std::vector<int> wanted(640 * 480, 0);
+  plat::SeedRandom(77);
+  for (int i = 0; i < 60; ++i) {
+    ScreenRect r{plat::Random() % 700 - 30, plat::Random() % 520 - 20, 0, 0};
+    r.right = r.left + plat::Random() % 120 + 1;
+    r.bottom = r.top + plat::Random() % 90 + 1;
+    Dirty(r);
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, 480); ++y)
+      for (int x = std::max(r.left, 0); x < std::min(r.right, 640); ++x) wanted[size_t(y * 640 + x)] = 1;
+  }
+  ASSERT_LT(DrawManager::DirtyRectCount(), kDirtyRectCapacity);
+  ExpectListInvariant();
+  EXPECT_EQ(Coverage(), wanted);
+}
+
+TEST_F(DirtyRectTest, RectangleAcrossTheWrapIsCoveredExactly) {
+  struct Case {
+    int32_t ring;   // RingOffset; the wrap is at screen index 640*480 - ring
+    ScreenRect rect;
+    int pieces;
+  } cases[] = {
+      {640 * 480 - (200 * 640 + 300), {100, 150, 500, 260}, 4},   // wrap at column 300 of row 200
+      {640 * 480 - (200 * 640 + 300), {100, 200, 500, 201}, 2},   // one row: before and after the column
+      {640 * 480 - (200 * 640 + 300), {100, 150, 250, 260}, 2},   // wrap column right of it: split below row 200
+      {640 * 480 - (200 * 640 + 300), {320, 150, 500, 260}, 2},   // wrap column left of it: split at row 200
+      {640 * 480 - (200 * 640 + 300), {300, 150, 500, 260}, 2},   // starts at the wrap column
+      {640 * 480 - (200 * 640), {0, 100, 640, 300}, 2},           // wrap at a row's start
+      {640 * 480 - (200 * 640 + 300), {100, 210, 500, 260}, 1},   // wholly after the wrap
+      {640 * 480 - (200 * 640 + 300), {100, 150, 500, 200}, 1},   // wholly before it
+      {1, {0, 0, 640, 480}, 3},                                   // the wrap at the last pixel: the fourth piece is empty
+  };
+  for (const Case& c : cases) {
+    DrawManager::ClearDirtyRects();
+    DrawManager::SetRingOffset(c.ring);
+    Dirty(c.rect);
+    EXPECT_EQ(DrawManager::DirtyRectCount(), c.pieces) << Text(c.rect) << " -> " << Text(Rects());
+    ExpectListInvariant();
+    std::vector<int> wanted(640 * 480, 0);
+    for (int y = c.rect.top; y < c.rect.bottom; ++y)
+      for (int x = c.rect.left; x < c.rect.right; ++x) wanted[size_t(y * 640 + x)] = 1;
+    EXPECT_EQ(Coverage(), wanted) << Text(c.rect) << " -> " << Text(Rects());
+  }
+}
+
+TEST_F(DirtyRectTest, The257thRectangleBecomesAFullRedraw) {
+  const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(640 * 480, 0x1234);
+  DrawManager::SetRingOffset(12345);
+  // 256 disjoint 2 x 2 squares fill the list.
+  for (int i = 0; i < kDirtyRectCapacity; ++i) Dirty({(i % 64) * 4, (i / 64) * 4, (i % 64) * 4 + 2, (i / 64) * 4 + 2});
+  ASSERT_EQ(DrawManager::DirtyRectCount(), kDirtyRectCapacity);
+  EXPECT_FALSE(DrawManager::wholeScreenDirty);
+  Dirty({600, 400, 610, 410});
+  EXPECT_EQ(Text(Rects()), "{0,0,640,480}");
+  EXPECT_TRUE(DrawManager::wholeScreenDirty);
+  EXPECT_EQ(DrawManager::RingOffset(), 0);
+  for (uint16_t p : BackBufferBitmap()->pixels) ASSERT_EQ(p, 0);
+  // Later requests change nothing until the next redraw pass.
+  Dirty({1, 1, 2, 2});
+  DrawManager::ScrollView(-10, 5);
+  DrawManager::RequestFullRedraw();
+  EXPECT_EQ(Text(Rects()), "{0,0,640,480}");
+  EXPECT_EQ(DrawManager::RingOffset(), 0);
+  DrawManager::RedrawDirtyRects();
+  EXPECT_FALSE(DrawManager::wholeScreenDirty);
+  EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+}
+
+TEST_F(DirtyRectTest, TheLargeListHolds1024) {
+  DrawManager::largeList = true;
+  for (int i = 0; i < kDirtyRectLargeCapacity; ++i)
+    Dirty({(i % 64) * 10, (i / 64) * 10, (i % 64) * 10 + 5, (i / 64) * 10 + 5});
+  EXPECT_EQ(DrawManager::DirtyRectCount(), kDirtyRectLargeCapacity);
+  EXPECT_FALSE(DrawManager::wholeScreenDirty);
+  Dirty({635, 475, 640, 480});
+  EXPECT_TRUE(DrawManager::wholeScreenDirty);
+}
+
+TEST_F(DirtyRectTest, NullRectanglesAndTheDeathScreen) {
+  DirtyRect(static_cast<const ScreenRect*>(nullptr));
+  DirtyRect_Internal(nullptr);
+  const std::string log = test::ReadText("KOReport" + std::to_string(KOReport::getInstanceNumber()) + ".log");
+  EXPECT_NE(log.find("DirtyRect: r == 0\n"), std::string::npos);
+  EXPECT_NE(log.find("DirtyRect_Internal: r == 0\n"), std::string::npos);
+
+  GraphicManager::DeathScreenCounter = 5;
+  Dirty({0, 0, 10, 10});
+  DrawManager::RequestFullRedraw();
+  EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+  EXPECT_FALSE(DrawManager::wholeScreenDirty);
+  GraphicManager::DeathScreenCounter = 0;
+
+  // Without a back buffer a full redraw has nothing to clear and waits.
+  DeleteBackBufferBitmap();
+  DrawManager::RequestFullRedraw();
+  EXPECT_FALSE(DrawManager::wholeScreenDirty);
+}
+
+TEST_F(DirtyRectTest, ScrollViewDirtiesTheStripsThatCameIntoView) {
+  struct Case {
+    int dx, dy;
+    const char* strips;
+  } cases[] = {
+      {0, 0, ""},
+      {-44, 0, "{596,0,640,480}"},
+      {44, 0, "{0,0,44,480}"},
+      {0, -22, "{0,458,640,480}"},
+      {0, 22, "{0,0,640,22}"},
+      {-44, -22, "{596,0,640,480}{0,458,596,480}"},
+      {-44, 22, "{596,0,640,480}{0,0,596,22}"},
+      {44, -22, "{0,0,44,480}{44,458,640,480}"},
+      {44, 22, "{0,0,44,480}{44,0,640,22}"},
+  };
+  for (const Case& c : cases) {
+    DrawManager::ClearDirtyRects();
+    DrawManager::SetRingOffset(0);
+    DrawManager::ScrollView(c.dx, c.dy);
+    EXPECT_EQ(DrawManager::RingOffset(), (640 * 480 - (c.dx + c.dy * 640)) % (640 * 480)) << c.dx << "," << c.dy;
+    // The ring moved, so a strip may have been split at the new wrap point:
+    // compare what is covered.
+    std::vector<int> wanted(640 * 480, 0);
+    for (const char* p = c.strips; *p;) {
+      ScreenRect r;
+      int used = 0;
+      sscanf(p, "{%d,%d,%d,%d}%n", &r.left, &r.top, &r.right, &r.bottom, &used);
+      p += used;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) wanted[size_t(y * 640 + x)] = 1;
+    }
+    EXPECT_EQ(Coverage(), wanted) << c.dx << "," << c.dy << " -> " << Text(Rects());
+    ExpectListInvariant();
+  }
+}
+
+TEST_F(DirtyRectTest, ScrollingClearsTheLeavingBandsAndMovesStoredRectangles) {
+  const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(640 * 480, 0x7FFF);
+  Dirty({100, 100, 120, 130});
+  DrawManager::ScrollRing(10, -20);
+  // The top 20 rows and the right 10 columns left the window: after the
+  // move they are the pixels that came in at the opposite edges.
+  auto at = [](int x, int y) { return BackBufferPixels()[DrawManager::RingIndex(x, y)]; };
+  EXPECT_EQ(at(5, 470), 0);     // was (-5, 490): the bottom row band (and the wrap)
+  EXPECT_EQ(at(300, 465), 0);   // was (290, 485)
+  EXPECT_EQ(at(300, 459), 0x7FFF);
+  EXPECT_EQ(at(5, 200), 0);     // was (635, 219)... the column band, one row up
+  EXPECT_EQ(at(20, 200), 0x7FFF);
+  EXPECT_EQ(Text(Rects()), "{110,80,130,110}");
+  // Clamped at the edges.
+  DrawManager::ScrollRing(-120, 0);
+  EXPECT_EQ(Text(Rects()), "{0,80,10,110}");
+  // While the whole screen is dirty nothing moves.
+  DrawManager::RequestFullRedraw();
+  DrawManager::ScrollView(30, 30);
+  EXPECT_EQ(DrawManager::RingOffset(), 0);
+  EXPECT_EQ(Text(Rects()), "{0,0,640,480}");
+}
+
+TEST_F(DirtyRectTest, VisibleCells) {
+  const int16_t* cells = DrawManager::VisibleCells();
+  // (row, column) = (30, 1), (29, 2), ... along diagonal 31 first.
+  EXPECT_EQ(cells[0], 30 * 64 + 1);
+  EXPECT_EQ(cells[1], 29 * 64 + 2);
+  int player = -1;
+  for (int i = 0; i < kVisibleCellCount; ++i) {
+    const int row = cells[i] / 64, column = cells[i] % 64;
+    EXPECT_LE(std::abs(column - row), 29);
+    EXPECT_GE(row + column, 31);
+    EXPECT_LE(row + column, 97);
+    if (i > 0) {
+      const int pr = cells[i - 1] / 64, pc = cells[i - 1] % 64;
+      EXPECT_TRUE(pr + pc < row + column || (pr + pc == row + column && pr > row)) << i;
+    }
+    if (row == 32 && column == 32) player = i;
+  }
+  EXPECT_GT(player, kVisibleCellCount / 3);
+  EXPECT_LT(player, 2 * kVisibleCellCount / 3);
+}
+
+TEST_F(DirtyRectTest, ARectangleTouchingAnItemsEdgeDrawsIt) {
+  BoxItem* box = Add(40, 30, 0, 44, 44, 0x100);
+  DrawView::offsetX = box->left - 100;
+  DrawView::offsetY = box->top - 100;
+  DrawManager::ClearDirtyRects();
+  // The item covers screen {100, 100, 144, 144}; this rectangle ends where
+  // it begins.
+  Dirty({50, 50, 100, 100});
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(box->draws, 1);
+  Dirty({144, 144, 150, 150});
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(box->draws, 2);
+  Dirty({145, 145, 150, 150});
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(box->draws, 2);
+}
+
+TEST_F(DirtyRectTest, AFullRedrawCoversTheGameWindowOfTheFrame) {
+  UseBackBuffer(800, 600);
+  DrawManager::RequestFullRedraw();
+  EXPECT_EQ(Text(Rects()), "{0,0,640,480}");
+  SetGameWindowSize(800, 600);
+  const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(800 * 600, 0x7FFF);
+  DrawManager::roofCutAway = true;
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(BackBufferPixels()[599 * 800 + 799], 0);
+}
+
+TEST_F(DirtyRectTest, RoofCutAwayClearsEachRectangleFirst) {
+  const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(640 * 480, 0x7FFF);
+  DrawManager::roofCutAway = true;
+  DrawManager::SetRingOffset(640 * 100 + 7);
+  Dirty({10, 10, 20, 20});
+  DrawManager::RedrawDirtyRects();
+  auto at = [](int x, int y) { return BackBufferPixels()[DrawManager::RingIndex(x, y)]; };
+  EXPECT_EQ(at(10, 10), 0);
+  EXPECT_EQ(at(19, 19), 0);
+  EXPECT_EQ(at(20, 19), 0x7FFF);
+  EXPECT_EQ(at(9, 10), 0x7FFF);
+}
+
+// A scene of boxes over a background that fills everything; random moves,
+// recolours, removals and scrolls; after every frame the incrementally
+// redrawn picture must equal a full redraw of the same scene.
+class IncrementalRedrawTest : public RedrawTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  // A tile inside the visible diamond (the table's corner is 0, 0).
+  static void RandomTile(int16_t* x, int16_t* y) {
+    for (;;) {
+      const int tx = 16 + plat::Random() % 33, ty = 16 + plat::Random() % 33;
+      if (std::abs(tx - ty) <= 29 && tx + ty >= 31 && tx + ty <= 97) {
+        *x = int16_t(tx);
+        *y = int16_t(ty);
+        return;
+      }
+    }
+  }
+
+  std::vector<uint16_t> FullRedrawPicture() {
+    const std::vector<uint16_t> buffer = BackBufferBitmap()->pixels;
+    const int32_t ring = DrawManager::RingOffset();
+    DrawManager::RequestFullRedraw();
+    DrawManager::RedrawDirtyRects();
+    std::vector<uint16_t> picture = Picture();
+    // Back to the incremental state: the buffer and its ring.
+    const_cast<DibSection16*>(BackBufferBitmap())->pixels = buffer;
+    DrawManager::SetRingOffset(ring);
+    return picture;
+  }
+};
+
+TEST_P(IncrementalRedrawTest, MatchesAFullRedraw) {
+  UseBackBuffer(GetParam().first, GetParam().second);
+  plat::SeedRandom(20240601);
+  // The background: the first visible cell, below everything.
+  BoxItem* ground = Add(1, 30, -128, 1 << 20, 1 << 20, 0x2000);
+  ground->left = ground->top = -(1 << 19);
+  ground->right = ground->bottom = 1 << 19;
+  std::vector<BoxItem*> boxes;
+  for (int i = 0; i < 120; ++i) {
+    int16_t tx, ty;
+    RandomTile(&tx, &ty);
+    boxes.push_back(Add(tx, ty, int16_t(plat::Random() % 40 - 20), 10 + plat::Random() % 80, 10 + plat::Random() % 90,
+                        uint16_t(plat::Random())));
+  }
+  DrawView::offsetX = -320;
+  DrawView::offsetY = 1000;
+  DrawManager::RequestFullRedraw();
+  DrawManager::RedrawDirtyRects();
+
+  for (int frame = 0; frame < 60; ++frame) {
+    const int changes = 1 + plat::Random() % 6;
+    for (int c = 0; c < changes; ++c) {
+      BoxItem* box = boxes[size_t(plat::Random()) % boxes.size()];
+      switch (plat::Random() % 5) {
+        case 0:   // moved
+          RandomTile(&box->x, &box->y);
+          box->AddToDrawList();
+          break;
+        case 1:   // a new look in place
+          box->colour = uint16_t(plat::Random());
+          CDrawItem::InvalidateRect(box);
+          break;
+        case 2:   // taken away or put back
+          if (box->inDrawList)
+            box->RemoveFromDrawList();
+          else
+            box->AddToDrawList();
+          break;
+        case 3:   // grown, re-inserted
+          box->width = 10 + plat::Random() % 120;
+          box->z = int16_t(plat::Random() % 40 - 20);
+          box->AddToDrawList();
+          break;
+        default: {   // the view scrolls
+          const int dx = plat::Random() % 91 - 45, dy = plat::Random() % 61 - 30;
+          DrawView::offsetX -= dx;
+          DrawView::offsetY -= dy;
+          DrawManager::ScrollView(dx, dy);
+          break;
+        }
+      }
+      ExpectListInvariant();
+    }
+    DrawManager::RedrawDirtyRects();
+    const std::vector<uint16_t> incremental = Picture();
+    ASSERT_EQ(incremental, FullRedrawPicture()) << "frame " << frame << ", ring " << DrawManager::RingOffset();
+  }
+  EXPECT_NE(DrawManager::RingOffset(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferSizes, IncrementalRedrawTest,
+                         ::testing::Values(std::make_pair(640, 480), std::make_pair(700, 532)));
+
+}  // namespace
