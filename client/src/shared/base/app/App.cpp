@@ -97,7 +97,6 @@ static void ShareSettingsWithDataFiles() {
   d.cacheSize = g_Config.cacheSize;
   d.hdPath = [](const char* name) { return CApp::get_HDpath(name); };
   d.cdPath = [](const char* name) { return CApp::get_CDpath(name); };
-  d.outOfMemoryExit = OutOfMemoryExit;
 }
 
 void CApp::Init() {

@@ -169,7 +169,7 @@ void UnscrambleStoredText(char* text);
 
 int RandomBelow(int n);
 // The new-handler: leaves full screen, shows the box and exits with 1.
-void OutOfMemoryExit();
+[[noreturn]] void OutOfMemoryExit();
 
 class CVersionManager {
  public:
