@@ -13,8 +13,15 @@ build-release: deps
 	@cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DKO_BENCH=ON >/dev/null
 	@cmake --build build/release -j $(JOBS)
 
+# The demo installation, the settings store and the working folder (where
+# the logs go) all stay under build/.
+DEMO = build/demo
+RUN_DIR = build/run
+
 run: build-release
-	./build/release/ko
+	@[ -f $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
+	@mkdir -p $(RUN_DIR)
+	cd $(RUN_DIR) && KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry $(CURDIR)/build/release/ko
 
 build-test: deps
 	@cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKO_SANITIZE=ON >/dev/null

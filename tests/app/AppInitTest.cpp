@@ -1,3 +1,5 @@
+#include "app/MainLoop.h"
+#include "app/SpeechFlood.h"
 #include "src/ByteReader.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -33,7 +35,13 @@ TEST_F(AppInit, FillsTheStateFromAnInstallationFolder) {
   write("map0.mul", "x");
   write("MAP2.mul", "x");
   g_App.installFolder.clear();
+  // What the speech flood held before is gone after the start; the queue
+  // lives until the shut-down.
+  AddSpeechBudget(40);
+  g_FrameInterval = 7;
   CApp::Init();
+  EXPECT_EQ(SpeechBudget(), 0);
+  CApp::QueueSpeech("later", 1, 2);
 
   EXPECT_TRUE(g_App.initialised);
   EXPECT_EQ(g_App.installFolder, folder.path());
@@ -47,7 +55,7 @@ TEST_F(AppInit, FillsTheStateFromAnInstallationFolder) {
   EXPECT_EQ(g_App.speechHue, 0x020D);
   EXPECT_EQ(g_App.speechFont, 3);
   EXPECT_EQ(g_App.partyHue, 144);
-  EXPECT_EQ(g_App.frameInterval, 50);
+  EXPECT_EQ(g_FrameInterval, 50u);
   ASSERT_EQ(g_App.speechKeywords.size(), 2u);
   EXPECT_EQ(g_App.speechKeywords[0].text, "bank");
   EXPECT_EQ(g_App.speechKeywords[0].id, 7);
@@ -66,9 +74,11 @@ TEST_F(AppInit, FillsTheStateFromAnInstallationFolder) {
   CApp::Init();
   EXPECT_EQ(g_Config.sound, 1);
 
+  EXPECT_EQ(QueuedSpeechLines(), 1u);
   CApp::shutdown();
   EXPECT_FALSE(g_App.initialised);
   EXPECT_TRUE(log.has("FreeMacroList"));
+  EXPECT_EQ(QueuedSpeechLines(), 0u);
 }
 
 TEST_F(AppInit, MissingExePathShowsTheBoxAndGoesOn) {

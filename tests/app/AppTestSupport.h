@@ -88,8 +88,6 @@ struct RecordingRender : RenderServices {
   CallLog* log;
   explicit RecordingRender(CallLog* l) : log(l) {}
   void ResetPixelFormat555() override { log->add("ResetPixelFormat555"); }
-  void SetUse565(bool on) override { log->add(std::string("SetUse565 ") + (on ? "1" : "0")); }
-  void SetGameWindowSize(int w, int h) override { log->add("SetGameWindowSize " + std::to_string(w) + "x" + std::to_string(h)); }
   void SetCircleTransCentre(int x, int y) override { log->add("SetCircleTransCentre " + std::to_string(x) + "," + std::to_string(y)); }
   void SetCircleTransRadius(int r) override { log->add("SetCircleTransRadius " + std::to_string(r)); }
 };

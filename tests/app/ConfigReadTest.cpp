@@ -1,3 +1,4 @@
+#include "app/Presentation.h"
 #include "app/ServerFeatures.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -158,11 +159,15 @@ TEST_F(ConfigRead, GeneratedFileAppliesEveryForm) {
 
   for (const char* call : {"DisablePopupHelp", "SetPopupHelpSticky", "ClearPopupHelpPersistent",
                            "SetTranslationAutomatic 10", "SetRangeColoring 0", "ResetPixelFormat555",
-                           "SetUse565 1", "SetGameWindowSize 800x600", "SetItemPropsMode 1 nosave",
+                           "SetItemPropsMode 1 nosave",
                            "AddSearchPath /extra/path", "SetCircleTransCentre 10,20",
                            "SetCircleTransRadius 90", "TrimMultiCache 50", "SetTranslatorName Bob",
                            "SetTranslationServer 2130706433:28888"})
     EXPECT_TRUE(log.has(call)) << call;
+  // The window size reached the game window's own setter.
+  EXPECT_EQ(GetGameWindowWidth(), 800);
+  EXPECT_EQ(GetGameWindowHeight(), 600);
+  SetGameWindowSize(640, 480);
   SetEditServerConfigured(false);
 }
 

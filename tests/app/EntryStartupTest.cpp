@@ -60,8 +60,10 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
   EXPECT_LT(winApp, loop);
 
   std::vector<std::string> registered = plat::ExitListNames();
-  std::vector<std::string> expected = {"KOReport::stop", "MemoryManager::shutdown", "FreeNodeList",
-                                       "KillMouseTimer", "ProgramExiting"};
+  std::vector<std::string> expected = {"KOReport::stop",        "MemoryManager::shutdown", "FreeNodeList",
+                                       "FileManager::shutdown", "GraphicManager::shutdown", "CVersionManager::shutdown", "CDHDCache::shutdown",
+                                       "CObjectManager::shutdown", "FreeDefTables",         "CApp::shutdown",
+                                       "RegionManager::shutdown", "KillMouseTimer",       "ProgramExiting"};
   EXPECT_EQ(registered, expected);
 
   plat::RunExitList();
@@ -189,12 +191,12 @@ class EntrySizeRuleTest : public EntryTest, public ::testing::WithParamInterface
 TEST_P(EntrySizeRuleTest, SmallScreensStartNotResizable) {
   const SizeRule& r = GetParam();
   plat::SetDesktopInfo(plat::DesktopInfo{r.screenWidth, r.screenHeight, 16});
-  g_EntrySettings.gamePlayWindowSize = r.gamePlayWindowSize;
+  snprintf(g_Config.gamePlayWindowSize, sizeof g_Config.gamePlayWindowSize, "%s", r.gamePlayWindowSize);
   plat::Event close;
   close.type = plat::EventType::Close;
   plat::InjectEvent(close);
   WinMain(nullptr, nullptr, "", 1);
-  EXPECT_EQ(g_EntrySettings.allowWindowResize, r.resizable);
+  EXPECT_EQ(g_Config.allowWindowResize != 0, r.resizable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EntrySizeRuleTest,
@@ -202,9 +204,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, EntrySizeRuleTest,
                                            SizeRule{800, 600, "640x480", true}, SizeRule{1024, 768, "800x600", true}));
 
 TEST_F(EntryTest, WaitCursorShowsDuringStartupOnly) {
-  bool waitAtWindow = false;
+  // The window's first drawing surface is made while the wait cursor shows
+  // (the start-up gumps make another after it is gone).
+  bool waitAtWindow = false, first = true;
   g_ManagerHooks.resetDrawSurface = [&] {
-    waitAtWindow = plat::WaitCursorShown();
+    if (first) waitAtWindow = plat::WaitCursorShown();
+    first = false;
     CreateBackBuffer();
   };
   plat::Event close;

@@ -1,8 +1,12 @@
 // Shared set-up of the entry, loop, window and presentation tests: every
-// program-wide piece of their state put back as the program loads.
+// program-wide piece of their state put back as the program loads, and the
+// settings store pointing at a demo installation, so that the whole start-up
+// runs.
 #pragma once
 
+#include "app/App.h"
 #include "app/EntryLinks.h"
+#include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
@@ -10,8 +14,31 @@
 #include "app/SpeechFlood.h"
 #include "app/WinMain.h"
 #include "support/TestSupport.h"
+#include "tools/datakit/DemoInstallation.h"
 
 namespace test {
+
+constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
+
+// A small demo installation, written once per test program; the files the
+// client writes into it (ko.cfg lines) are the same for every run.
+inline const std::string& DemoInstallation() {
+  static const std::string folder = [] {
+    std::string path = WorkFolder() + "/demo";
+    datakit::KitOptions options;
+    options.smallWorld = true;
+    std::string error;
+    if (!datakit::WriteDemoInstallation(options, path, &error)) ADD_FAILURE() << error;
+    return path;
+  }();
+  return folder;
+}
+
+// Points the installation path at the demo installation (the value names
+// the program; the client keeps its folder).
+inline void RegisterDemoInstallation() {
+  plat::RegistrySetString(kProductKey, "ExePath", DemoInstallation() + "/client.exe");
+}
 
 inline void ResetEntryState() {
   KillMouseTimer();
@@ -24,7 +51,8 @@ inline void ResetEntryState() {
   plat::SetStartProgramHook(nullptr);
   ClearShutdownsRun();
   g_ManagerHooks = ManagerHooks{};
-  g_EntrySettings = EntrySettings{};
+  RegisterDemoInstallation();
+  CApp::ResetForTests();
   g_Screen = ScreenState{};
   SetGameWindowSize(640, 480);
   DeleteBackBufferBitmap();

@@ -28,7 +28,7 @@ TEST_F(EntryTest, AGameMinuteLastsTwentySeconds) {
   g_ManagerHooks.objectAgeing = [&] { ++ageing; };
   // 20 s of frames at the 50 ms rate.
   for (int i = 0; i < 400; ++i) {
-    FrameTick(0);
+    CApp::FrameTick(0);
     plat::AdvanceVirtualClock(50);
   }
   EXPECT_EQ(g_GameClock.minute, 1u);
@@ -41,21 +41,21 @@ TEST_F(EntryTest, InputEveryMoreThan32msWorldEvery76ms) {
   g_ManagerHooks.mouseUpdate = [&] { ++inputs; };
   g_ManagerHooks.gumpUpdate = [&] { ++gumps; };
   g_ManagerHooks.walkStep = [&] { ++worlds; };
-  FrameTick(0);   // the schedule starts at 0: everything runs
+  CApp::FrameTick(0);   // the schedule starts at 0: everything runs
   EXPECT_EQ(inputs, 1);
   EXPECT_EQ(worlds, 1);
   plat::AdvanceVirtualClock(32);
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(inputs, 1);
   plat::AdvanceVirtualClock(1);   // 33 since the input step
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(inputs, 2);
   EXPECT_EQ(gumps, 2);
   plat::AdvanceVirtualClock(42);  // 75 since the world step
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(worlds, 1);
   plat::AdvanceVirtualClock(1);
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(worlds, 2);
 }
 
@@ -80,8 +80,8 @@ TEST_F(EntryTest, WorldStepRunsInItsOrder) {
   h.sendKeepAlivePacket = note("keep-alive");
   h.statusRequestsDone = [] { return false; };
   h.processStatusRequests = note("status request");
-  QueueSpeech("hello", 1, 2);
-  FrameTick(0);
+  CApp::QueueSpeech("hello", 1, 2);
+  CApp::FrameTick(0);
   std::vector<std::string> expected = {"speech queue", "path",      "music",       "sound",        "walk",
                                        "movement",     "weather",   "macro",       "update range", "abilities",
                                        "item props",   "macro delay", "render",    "keep-alive",   "status request"};
@@ -92,7 +92,7 @@ TEST_F(EntryTest, SkipDrawLeavesOutTheDrawingOnly) {
   int draws = 0, worlds = 0;
   g_ManagerHooks.renderFrame = [&] { ++draws; };
   g_ManagerHooks.walkStep = [&] { ++worlds; };
-  FrameTick(1);
+  CApp::FrameTick(1);
   EXPECT_EQ(worlds, 1);
   EXPECT_EQ(draws, 0);
 }
@@ -100,7 +100,7 @@ TEST_F(EntryTest, SkipDrawLeavesOutTheDrawingOnly) {
 TEST_F(EntryTest, WithoutARendererTheFramePresentsTheBackBuffer) {
   CreateBackBuffer();
   uint32_t before = plat::LastFrame().presents;
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(plat::LastFrame().presents, before + 1);
 }
 
@@ -111,13 +111,13 @@ TEST_F(EntryTest, MovieDrawsOnlyTheGumpsBetweenWorldSteps) {
   g_ManagerHooks.drawAllGumps = [&](int l, int t, int r, int b, int flag) {
     gumpDraws.insert(gumpDraws.end(), {l, t, r, b, flag});
   };
-  FrameTick(0);
+  CApp::FrameTick(0);
   plat::AdvanceVirtualClock(50);
-  FrameTick(0);   // world step not due, no movie
+  CApp::FrameTick(0);   // world step not due, no movie
   EXPECT_TRUE(gumpDraws.empty());
   movie = true;
   plat::AdvanceVirtualClock(10);
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(gumpDraws, (std::vector<int>{0, 0, 640, 480, 1}));
 }
 
@@ -126,24 +126,24 @@ TEST_F(EntryTest, KeepAliveGoesOutEvery61Seconds) {
   bool inGameMode = false;
   g_ManagerHooks.keepAliveWanted = [&] { return inGameMode; };
   g_ManagerHooks.sendKeepAlivePacket = [&] { ++sent; };
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(sent, 0);
   inGameMode = true;
   plat::AdvanceVirtualClock(100);
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(sent, 1);
   plat::AdvanceVirtualClock(60000);
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(sent, 1);
   plat::AdvanceVirtualClock(1000);
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(sent, 2);
 }
 
 TEST_F(EntryTest, FrameClockIsFileTimeMillisecondsAndCalendarSeconds) {
   plat::SetVirtualClock(5000, 1000000000);
   plat::AdvanceVirtualClock(250);
-  FrameTick(0);
+  CApp::FrameTick(0);
   EXPECT_EQ(g_FrameSeconds, 1000000000);
   uint64_t fileMs = (uint64_t(1000000000) + 11644473600ull) * 1000ull + 250ull;
   EXPECT_EQ(g_FrameMilliseconds, uint32_t(fileMs));
@@ -168,8 +168,8 @@ struct Speaker {
       sent.push_back(text + "/" + std::to_string(value) + "/" + std::to_string(type));
       AddSpeechBudget(int(text.size()));
     } else {
-      QueueSpeech(text.c_str(), value, type);
-      ShowSpamNotice();
+      CApp::QueueSpeech(text.c_str(), value, type);
+      CApp::ShowSpamNotice();
     }
   }
 };
@@ -211,7 +211,7 @@ TEST_F(EntryTest, FloodBudgetCarriesTheRemainderOfEachDecay) {
   // 100 world steps of 76 ms: 7.6 s at the limit's rate, in whole characters.
   for (Case c : {Case{9, 100, 100 - 68}, Case{1, 100, 100 - 7}, Case{30, 100, 0}, Case{7, 1, 100}}) {
     test::ResetEntryState();
-    g_EntrySettings.spamLimit = c.spamLimit;
+    g_Config.spamLimit = c.spamLimit;
     AddSpeechBudget(100);
     for (int i = 0; i < c.steps; ++i) {
       plat::AdvanceVirtualClock(76);
@@ -225,7 +225,7 @@ TEST_F(EntryTest, SpamLimitBelowOneCountsAsOne) {
   for (int limit : {0, -5}) {
     test::ResetEntryState();
     Speaker s;
-    g_EntrySettings.spamLimit = limit;
+    g_Config.spamLimit = limit;
     EXPECT_EQ(EffectiveSpamLimit(), 1);
     s.Speak("ab", 0, 0);
     s.Speak("cd", 0, 0);

@@ -49,7 +49,7 @@ TEST_F(EntryTest, LateCatchUpRunsOneFrameOrASkipFrameFirst) {
   };
   for (Case c : {Case{false, 1, 1}, Case{true, 1, 0}}) {
     test::ResetEntryState();
-    g_EntrySettings.frameSkipping = c.frameSkipping;
+    g_Config.frameSkipping = c.frameSkipping;
     FrameCounter counter;
     int inputs = 0;
     g_ManagerHooks.mouseUpdate = [&] { ++inputs; };
@@ -121,12 +121,12 @@ TEST_F(EntryTest, AcceleratorIsDispatchedAsWell) {
     ++macroLookups;
     return -1;
   };
-  ASSERT_TRUE(g_EntrySettings.footsteps);
+  ASSERT_TRUE(g_Config.footsteps);
   plat::InjectKey(plat::kKeyA + ('F' - 'A'), plat::kModCtrl | plat::kModShift, true);
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();
   MainLoopPass(&loop);
-  EXPECT_FALSE(g_EntrySettings.footsteps);
+  EXPECT_FALSE(g_Config.footsteps);
   EXPECT_EQ(macroLookups, 1);
 }
 

@@ -100,7 +100,7 @@ TEST_F(EntryTest, PresentedFrameIsTheUnwrappedRingInEveryMode) {
   EXPECT_EQ(plat::LastFrame().pixels.back(), 0xF800);
 
   // GDI full screen takes the window's copies, in the back buffer's format.
-  g_EntrySettings.gdiFullScreen = true;
+  g_Config.gdiFullScreen = true;
   PresentBackBuffer();
   EXPECT_EQ(plat::LastFrame().format, plat::PixelFormat::RGB555);
   EXPECT_EQ(plat::LastFrame().pixels[0], 0x7C00);
@@ -124,7 +124,7 @@ TEST_F(EntryTest, PrimarySurfaceSizeFollowsFullScreenResInTheGame) {
   for (Case c : {Case{true, "800x600", 800, 600}, Case{true, "4000x3000", 640, 480}, Case{true, "junk", 640, 480},
                  Case{false, "800x600", 640, 480}}) {
     test::ResetEntryState();
-    g_EntrySettings.fullScreenRes = c.res;
+    snprintf(g_Config.fullScreenRes, sizeof g_Config.fullScreenRes, "%s", c.res);
     ASSERT_TRUE(CreatePrimarySurface(c.inGame));
     EXPECT_EQ(g_Screen.gameAreaWidth, c.w);
     EXPECT_EQ(g_Screen.gameAreaHeight, c.h);
@@ -144,7 +144,7 @@ TEST_F(EntryTest, BackBufferKeepsItsSizesAndMasks) {
   EXPECT_EQ(BackBufferBitmap()->width, 640);
   EXPECT_EQ(BackBufferBitmap()->masks[0], 0x7C00);
   EXPECT_GE(SecondPixelBuffer().size(), size_t(640) * 480);
-  g_EntrySettings.use565 = true;
+  g_Config.use565 = true;
   SetGameWindowSize(800, 600);
   CreateBackBuffer();
   EXPECT_EQ(BackBufferBitmap()->width, 800);

@@ -15,7 +15,7 @@ class WarMode : public AppFixture {
   ClientPacket TextCommand(uint8_t type, const std::string& text) {
     size_t length = 4 + text.size() + 1;
     ClientPacket p = {0x12, uint8_t(length >> 8), uint8_t(length), type};
-    p.insert(p.end(), text.begin(), text.end());
+    for (char c : text) p.push_back(uint8_t(c));
     p.push_back(0);
     return p;
   }

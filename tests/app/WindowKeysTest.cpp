@@ -40,7 +40,7 @@ class WindowKeysTest : public test::EntryTest {
     };
     h.contextHelp = [this] { calls.push_back("help"); };
     // The cursor timer is started by hand where a test wants it.
-    g_EntrySettings.mouseThread = false;
+    g_Config.mouseThread = false;
     ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
   }
 
@@ -115,7 +115,7 @@ TEST_F(WindowKeysTest, HoldingTabEntersWarOnceAndReleasingReturnsToPeace) {
 }
 
 TEST_F(WindowKeysTest, TabTogglesWithoutHoldAndIgnoresRepeats) {
-  g_EntrySettings.holdTabForCombat = false;
+  g_Config.holdTabForCombat = false;
   inGame = true;
   Key(plat::kKeyTab);
   Key(plat::kKeyTab, 0, true);
@@ -239,7 +239,7 @@ TEST_F(WindowKeysTest, CommandsAndAccelerators) {
   EXPECT_TRUE(OnCommand(kCmdMusic));
   EXPECT_FALSE(music);
   EXPECT_TRUE(OnCommand(kCmdObscenityFilter));
-  EXPECT_FALSE(g_EntrySettings.obscenityFilter);
+  EXPECT_FALSE(g_Config.obscenityFilter);
   EXPECT_FALSE(OnCommand(12345));
 
   // Ctrl+Z and Alt+Z are in the table but do nothing.
@@ -255,7 +255,7 @@ TEST_F(WindowKeysTest, CommandsAndAccelerators) {
 }
 
 TEST_F(WindowKeysTest, AltEnterSwitchesToFullScreenAndBack) {
-  g_EntrySettings.runtimeDebugMsg = true;
+  g_Config.runtimeDebugMsg = true;
   std::vector<std::string> messages;
   g_ManagerHooks.systemMessage = [&](const char* text, int hue, int font) {
     EXPECT_EQ(hue, 33);
@@ -274,7 +274,7 @@ TEST_F(WindowKeysTest, AltEnterSwitchesToFullScreenAndBack) {
   Pump();
   EXPECT_TRUE(g_Screen.fullScreen);
   EXPECT_TRUE(plat::IsFullScreen());
-  EXPECT_TRUE(g_EntrySettings.fullScreen);
+  EXPECT_TRUE(g_Config.fullScreen);
   // Outside the game the full screen is always 640x480.
   EXPECT_EQ(g_Screen.gameAreaWidth, 640);
   // The key is dispatched as well, but its Enter types nothing.
@@ -327,8 +327,8 @@ TEST_F(WindowKeysTest, CaptionAndCursorKinds) {
 
 TEST_F(WindowKeysTest, AccountCaptionAtCreation) {
   DestroyMainWindowObject();
-  g_EntrySettings.acctID = "acct";
-  g_EntrySettings.acctLastName = "Smith";
+  snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", "acct");
+  snprintf(g_Config.acctLastName, sizeof g_Config.acctLastName, "%s", "Smith");
   ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
   EXPECT_EQ(plat::WindowTitle(), "Kestra Online - acct Smith");
 }

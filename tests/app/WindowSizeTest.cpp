@@ -15,8 +15,8 @@ class WindowSizeTest : public EntryTest, public ::testing::WithParamInterface<Si
 
 TEST_P(WindowSizeTest, ResizeRoundsTheGameAreaToMultiplesOfFour) {
   const SizeCase& c = GetParam();
-  g_EntrySettings.mouseThread = false;
-  g_EntrySettings.allowWindowResize = c.allowResize;
+  g_Config.mouseThread = false;
+  g_Config.allowWindowResize = c.allowResize;
   SetGameWindowSize(c.gameWindowWidth, c.gameWindowHeight);
   ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
   g_Screen.viewOffsetX = -3;
@@ -63,11 +63,11 @@ TEST_F(EntryTest, WindowSizeIsCappedAtTheScreen) {
 }
 
 TEST_F(EntryTest, WindowStartsAtMostTheScreenAndResizableAsAllowed) {
-  g_EntrySettings.mouseThread = false;
+  g_Config.mouseThread = false;
   for (bool allow : {true, false}) {
     test::ResetEntryState();
-    g_EntrySettings.mouseThread = false;
-    g_EntrySettings.allowWindowResize = allow;
+    g_Config.mouseThread = false;
+    g_Config.allowWindowResize = allow;
     plat::SetDesktopInfo(plat::DesktopInfo{600, 400, 16});
     ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
     int w = 0, h = 0;
@@ -81,15 +81,15 @@ TEST_F(EntryTest, WindowStartsAtMostTheScreenAndResizableAsAllowed) {
 }
 
 TEST_F(EntryTest, FullScreenSettingSwitchesAtCreation) {
-  g_EntrySettings.mouseThread = false;
-  g_EntrySettings.fullScreen = true;
+  g_Config.mouseThread = false;
+  g_Config.fullScreen = true;
   ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
   EXPECT_TRUE(g_Screen.fullScreen);
   EXPECT_TRUE(plat::IsFullScreen());
 }
 
 TEST_F(EntryTest, SetFullScreenOnlyActsOnAChange) {
-  g_EntrySettings.mouseThread = false;
+  g_Config.mouseThread = false;
   int redraws = 0;
   g_ManagerHooks.requestFullRedraw = [&] { ++redraws; };
   ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));

@@ -38,8 +38,10 @@ TEST(DataKit, WritesEveryRowThePatchFileAndTheLists) {
       EXPECT_EQ(kit.files.at(kDataFiles[row].name).bytes.size() % size_t(kDataFiles[row].recordSize), 0u);
     }
   }
-  for (const char* name : {"verdata.mul", "mapdifl0.mul", "stadifl3.mul"}) EXPECT_TRUE(kit.files.count(name)) << name;
-  EXPECT_EQ(kit.files.size(), size_t(kDataFileRows) + 1 + 8);   // rows, patch file, 8 lists
+  for (const char* name : {"verdata.mul", "mapdifl0.mul", "stadifl3.mul", "mapdigest.dat"})
+    EXPECT_TRUE(kit.files.count(name)) << name;
+  // Rows, the patch file, 8 lists and the block digest table.
+  EXPECT_EQ(kit.files.size(), size_t(kDataFileRows) + 1 + 8 + 1);
 }
 
 TEST(DataKit, SmallWorldMapsEndAfterTheirColumnsAndLargeOnesAreSparse) {
@@ -113,7 +115,7 @@ TEST(DemoInstallation, WritesEveryReaderFile) {
   ASSERT_TRUE(datakit::WriteDemoInstallation(options, dir.path(), &error)) << error;
   for (const char* name : {"tiledata.mul", "animdata.mul", "regions.mul", "bodyconv.def", "art.def",
                            "namerule.dat", "verdata.mul", "map0.mul", "artidx.mul", "cliloc.enu",
-                           "language/langcode.iff"}) {
+                           "language/langcode.iff", "ko.cfg", "login.cfg"}) {
     EXPECT_TRUE(plat::ResolvePath(dir.file(name)).has_value()) << name;
   }
 }

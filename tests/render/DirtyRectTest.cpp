@@ -171,13 +171,11 @@ TEST_F(DirtyRectTest, TheLargeListHolds1024) {
 }
 
 TEST_F(DirtyRectTest, NullRectanglesAndTheDeathScreen) {
-  KOReport::start();
   DirtyRect(static_cast<const ScreenRect*>(nullptr));
   DirtyRect_Internal(nullptr);
   const std::string log = test::ReadText("KOReport" + std::to_string(KOReport::getInstanceNumber()) + ".log");
   EXPECT_NE(log.find("DirtyRect: r == 0\n"), std::string::npos);
   EXPECT_NE(log.find("DirtyRect_Internal: r == 0\n"), std::string::npos);
-  KOReport::stop();
 
   GraphicManager::DeathScreenCounter = 5;
   Dirty({0, 0, 10, 10});
@@ -288,6 +286,17 @@ TEST_F(DirtyRectTest, ARectangleTouchingAnItemsEdgeDrawsIt) {
   Dirty({145, 145, 150, 150});
   DrawManager::RedrawDirtyRects();
   EXPECT_EQ(box->draws, 2);
+}
+
+TEST_F(DirtyRectTest, AFullRedrawCoversTheGameWindowOfTheFrame) {
+  UseBackBuffer(800, 600);
+  DrawManager::RequestFullRedraw();
+  EXPECT_EQ(Text(Rects()), "{0,0,640,480}");
+  SetGameWindowSize(800, 600);
+  const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(800 * 600, 0x7FFF);
+  DrawManager::roofCutAway = true;
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(BackBufferPixels()[599 * 800 + 799], 0);
 }
 
 TEST_F(DirtyRectTest, RoofCutAwayClearsEachRectangleFirst) {

@@ -1,14 +1,18 @@
 // Writers of the data-file table's rows, the patch file and the difference
-// lists. The world is a seeded pattern of land and statics over the first
-// block columns of each facet; the large maps are written sparse at their
+// lists. The world (WorldKit) covers the first block columns of each facet
+// and, on facet 0, the wrap edge; the large maps are written sparse at their
 // full size, or (small world) cut after the populated columns.
 #include "DataKit.h"
+
+#include <algorithm>
 
 #include "app/Facet.h"
 #include "data/CDHDCache.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"
 #include "tools/datakit/ArtWriter.h"
+#include "tools/datakit/WorldKit.h"
+#include "world/MapManager.h"
 
 namespace datakit {
 
@@ -16,19 +20,15 @@ namespace {
 
 constexpr int32_t kPopulatedColumns = 16;
 constexpr int32_t kSmallWorldColumns = 4;
-// The art the kit holds: land ids 0-95, static graphics 0-15, the graphics
-// of the world's statics and those of the difference files.
-constexpr int32_t kKitLandArt = 96;
+// The art the kit holds: land ids 0-255, static graphics 0-15 and those the
+// world and the difference files place (the latter from 0x700).
+constexpr int32_t kKitLandArt = 256;
 constexpr int32_t kKitFirstStatics = 16;
-constexpr int32_t kKitStaticGraphicBase = 0xC8;
-constexpr int32_t kKitStaticGraphics = 40;
-constexpr int32_t kKitDiffStaticBase = 0x700;
+constexpr uint16_t kKitDiffStatic = 0x700;
 constexpr int32_t kStaticArtBase = 0x4000;
+constexpr uint32_t kFirstDiffRow = 16;
 
-uint32_t Mix(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  Rng rng((uint64_t(a) << 32) ^ (uint64_t(b) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(c) << 16) ^ d);
-  return rng.Next();
-}
+KitFile WholeFile(const std::string& bytes) { return KitFile{bytes, bytes.size(), {}}; }
 
 // An item whose first four bytes name its row and number, then seeded bytes.
 KitItem MakeItem(Rng& rng, int32_t row, int32_t number, uint32_t minLength, uint32_t spread) {
@@ -47,8 +47,8 @@ void AddItems(KitInstallation* kit, int32_t indexRow, int32_t dataRow, const std
               int32_t recordCount) {
   std::string index, data;
   BuildIndexed(items, recordCount, &index, &data);
-  kit->files[kDataFiles[indexRow].name] = KitFile{index, index.size()};
-  kit->files[kDataFiles[dataRow].name] = KitFile{data, data.size()};
+  kit->files[kDataFiles[indexRow].name] = WholeFile(index);
+  kit->files[kDataFiles[dataRow].name] = WholeFile(data);
   kit->items[dataRow] = items;
 }
 
@@ -61,18 +61,22 @@ void AddPair(KitInstallation* kit, Rng& rng, int32_t indexRow, int32_t dataRow, 
   AddItems(kit, indexRow, dataRow, items, count);
 }
 
-// The art files: land diamonds for the first ids (every seventh absent) and
-// skip/draw images for the statics the kit's world and difference files
-// place, plus the first few static graphics.
+// The art files: land diamonds for the first land ids (every seventh absent,
+// except those the world uses) and skip/draw images for the first static
+// graphics, the world's statics and those of the difference files.
 void AddArt(KitInstallation* kit) {
   const uint32_t seed = kit->options.seed;
+  const uint16_t usedLand[] = {kKitGrass, kKitDirt, kKitSand, kKitWater, kKitRock};
   std::vector<KitItem> items;
-  for (int32_t id = 0; id < kKitLandArt; ++id)
-    if (id % 7 != 6) items.push_back(KitItem{id, 0, BuildArtItem(seed, id)});
+  for (int32_t id = 0; id < kKitLandArt; ++id) {
+    const bool used = std::find(std::begin(usedLand), std::end(usedLand), id) != std::end(usedLand);
+    if (id % 7 != 6 || used) items.push_back(KitItem{id, 0, BuildArtItem(seed, id)});
+  }
   std::vector<int32_t> graphics;
   for (int32_t g = 0; g < kKitFirstStatics; ++g) graphics.push_back(g);
-  for (int32_t g = kKitStaticGraphicBase; g < kKitStaticGraphicBase + kKitStaticGraphics; ++g) graphics.push_back(g);
-  for (int32_t g = kKitDiffStaticBase; g < kKitDiffStaticBase + 3; ++g) graphics.push_back(g);
+  for (int32_t g : {kKitWall, kKitFloor, kKitDiffStatic, uint16_t(kKitDiffStatic + 1), uint16_t(kKitDiffStatic + 2),
+                    kKitStairs, kKitCandle})
+    graphics.push_back(g);
   for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
   AddItems(kit, kRowArtIndex, kRowArt, items, items.back().number + 1);
 }
@@ -86,42 +90,70 @@ void AddAnim(KitInstallation* kit, int32_t indexRow, int32_t dataRow, int32_t co
   AddItems(kit, indexRow, dataRow, items, count);
 }
 
-// The map, statics index and statics of one facet's own files.
+// The map, statics index and statics of one facet's own files. On facet 0
+// of the large world the wrap-edge blocks are written too, as extents of the
+// sparse map and statics index.
 void AddFacetWorld(KitInstallation* kit, int32_t facet, int32_t columns) {
   const uint32_t seed = kit->options.seed;
   const FacetRow& row = kFacetTable[facet];
   const int32_t blocksDown = row.height / 8;
   const uint32_t populated = uint32_t(columns) * uint32_t(blocksDown);
+  auto mapBlock = [&](uint32_t block) {
+    MapCell cells[64];
+    for (int32_t c = 0; c < 64; ++c) cells[c] = KitLandCell(seed, facet, block, c);
+    return BuildMapBlock(cells);
+  };
   ByteWriter map;
   std::vector<KitItem> statics;
   for (uint32_t block = 0; block < populated; ++block) {
-    MapCell cells[64];
-    for (int32_t c = 0; c < 64; ++c) cells[c] = KitLandCell(seed, facet, block, c);
-    map.Bytes(BuildMapBlock(cells).data(), size_t(kMapBlockSize));
+    map.Bytes(mapBlock(block).data(), size_t(kMapBlockSize));
     std::vector<StaticEntry> entries = KitStatics(seed, facet, block);
     if (!entries.empty()) statics.push_back(KitItem{int32_t(block), 0, BuildStaticsBlock(entries)});
   }
-  uint64_t fullSize = uint64_t(row.width / 8) * uint64_t(blocksDown) * kMapBlockSize;
-  kit->files[kDataFiles[row.mapFile].name] =
-      KitFile{map.bytes(), kit->options.smallWorld ? uint64_t(map.size()) : fullSize};
+  const uint64_t fullSize = uint64_t(row.width / 8) * uint64_t(blocksDown) * kMapBlockSize;
+  KitFile mapFile{map.bytes(), kit->options.smallWorld ? uint64_t(map.size()) : fullSize, {}};
   std::string index, data;
   BuildIndexed(statics, int32_t(populated), &index, &data);
-  kit->files[kDataFiles[row.staticsIndexFile].name] = KitFile{index, index.size()};
-  kit->files[kDataFiles[row.staticsFile].name] = KitFile{data, data.size()};
+  KitFile indexFile{index, index.size(), {}};
+  if (facet == 0 && !kit->options.smallWorld) {
+    for (int32_t column = kKitEdgeFirstColumn; column < kKitEdgeFirstColumn + kKitEdgeColumns; ++column) {
+      const uint32_t first = uint32_t(column * blocksDown);
+      KitExtent mapPart{uint64_t(first) * kMapBlockSize, std::string()};
+      ByteWriter records;
+      for (uint32_t block = first; block < first + uint32_t(kKitEdgeRows); ++block) {
+        mapPart.bytes += mapBlock(block);
+        std::string bytes = BuildStaticsBlock(KitStatics(seed, facet, block));
+        IndexRecord rec{bytes.empty() ? -1 : int32_t(data.size()), int32_t(bytes.size()), 0};
+        rec.Write(records);
+        if (!bytes.empty()) statics.push_back(KitItem{int32_t(block), 0, bytes});
+        data += bytes;
+      }
+      mapFile.extents.push_back(mapPart);
+      indexFile.extents.push_back(KitExtent{uint64_t(first) * IndexRecord::kSize, records.bytes()});
+    }
+    indexFile.size = uint64_t(row.width / 8) * uint64_t(blocksDown) * IndexRecord::kSize;
+  }
+  kit->files[kDataFiles[row.mapFile].name] = mapFile;
+  kit->files[kDataFiles[row.staticsIndexFile].name] = indexFile;
+  kit->files[kDataFiles[row.staticsFile].name] = WholeFile(data);
   kit->items[row.staticsFile] = statics;
   kit->populatedColumns[facet] = columns;
 }
 
 // The difference files and lists of a facet: a few populated blocks are sent
-// to difference records holding other land and statics.
+// to difference records holding other land and statics. They lie south of
+// the designed area (block rows 16 and on), so that its land stays as
+// designed whether or not the server announces the differences.
 void AddFacetDiffs(KitInstallation* kit, Rng& rng, int32_t facet) {
   const FacetRow& row = kFacetTable[facet];
-  const uint32_t populated = uint32_t(kit->populatedColumns[facet]) * uint32_t(row.height / 8);
+  const uint32_t blocksDown = uint32_t(row.height / 8);
+  const uint32_t columns = uint32_t(kit->populatedColumns[facet]);
+  auto pick = [&] { return rng.Below(columns) * blocksDown + kFirstDiffRow + rng.Below(blocksDown - kFirstDiffRow); };
   std::vector<uint32_t>& mapBlocks = kit->mapDiffBlocks[facet];
   std::vector<uint32_t>& staticBlocks = kit->staticDiffBlocks[facet];
   for (int i = 0; i < 3; ++i) {
-    mapBlocks.push_back(rng.Below(populated));
-    staticBlocks.push_back(rng.Below(populated));
+    mapBlocks.push_back(pick());
+    staticBlocks.push_back(pick());
   }
   ByteWriter mapDiff;
   for (size_t i = 0; i < mapBlocks.size(); ++i) {
@@ -132,20 +164,20 @@ void AddFacetDiffs(KitInstallation* kit, Rng& rng, int32_t facet) {
   std::vector<KitItem> statics;
   for (size_t i = 0; i < staticBlocks.size(); ++i)
     statics.push_back(KitItem{int32_t(i), 0,
-                              BuildStaticsBlock({StaticEntry{uint16_t(kKitDiffStaticBase + i), uint8_t(i), 3, 10, 0}})});
+                              BuildStaticsBlock({StaticEntry{uint16_t(kKitDiffStatic + i), uint8_t(i), 3, 10, 0}})});
   std::string index, data;
   BuildIndexed(statics, int32_t(statics.size()), &index, &data);
-  kit->files[kDataFiles[row.mapDiffFile].name] = KitFile{mapDiff.bytes(), mapDiff.size()};
-  kit->files[kDataFiles[row.staticsDiffIndexFile].name] = KitFile{index, index.size()};
-  kit->files[kDataFiles[row.staticsDiffFile].name] = KitFile{data, data.size()};
+  kit->files[kDataFiles[row.mapDiffFile].name] = WholeFile(mapDiff.bytes());
+  kit->files[kDataFiles[row.staticsDiffIndexFile].name] = WholeFile(index);
+  kit->files[kDataFiles[row.staticsDiffFile].name] = WholeFile(data);
   kit->items[row.staticsDiffFile] = statics;
   char name[32];
   snprintf(name, sizeof name, "mapdifl%d.mul", facet);
   std::string list = BuildDiffList(mapBlocks);
-  kit->files[name] = KitFile{list, list.size()};
+  kit->files[name] = WholeFile(list);
   snprintf(name, sizeof name, "stadifl%d.mul", facet);
   list = BuildDiffList(staticBlocks);
-  kit->files[name] = KitFile{list, list.size()};
+  kit->files[name] = WholeFile(list);
 }
 
 }  // namespace
@@ -257,25 +289,6 @@ std::string BuildStaticsBlock(const std::vector<StaticEntry>& entries) {
   return w.bytes();
 }
 
-MapCell KitLandCell(uint32_t seed, int32_t facet, uint32_t block, int32_t cell) {
-  uint32_t r = Mix(seed, uint32_t(facet), block, uint32_t(cell));
-  // Mostly grass (3-6), some dirt (0x71-0x74), gentle heights.
-  uint16_t land = (r & 7) == 0 ? uint16_t(0x71 + ((r >> 3) & 3)) : uint16_t(3 + ((r >> 3) & 3));
-  return MapCell{land, int8_t(int32_t((r >> 8) % 5) - 2)};
-}
-
-std::vector<StaticEntry> KitStatics(uint32_t seed, int32_t facet, uint32_t block) {
-  uint32_t r = Mix(seed ^ 0x5A5A5A5A, uint32_t(facet), block, 0);
-  std::vector<StaticEntry> out;
-  uint32_t count = r % 4 == 0 ? 1 + (r >> 4) % 3 : 0;   // a quarter of the blocks
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t s = Mix(seed, uint32_t(facet), block, 100 + i);
-    out.push_back(StaticEntry{uint16_t(kKitStaticGraphicBase + s % kKitStaticGraphics), uint8_t((s >> 8) & 7), uint8_t((s >> 11) & 7),
-                              int8_t((s >> 14) % 10), 0});
-  }
-  return out;
-}
-
 KitInstallation BuildInstallation(const KitOptions& options) {
   KitInstallation kit;
   kit.options = options;
@@ -307,7 +320,9 @@ KitInstallation BuildInstallation(const KitOptions& options) {
   kit.patches.push_back(KitPatch{kVerdataHues, 3, 0, BuildHuePatch(rng, "kit hue ")});
   kit.patches.push_back(KitPatch{kVerdataFonts, 1, 0, BuildFontPatch(rng)});
   std::string verdata = BuildVerdata(kit.patches);
-  kit.files["verdata.mul"] = KitFile{verdata, verdata.size()};
+  kit.files["verdata.mul"] = WholeFile(verdata);
+  std::string digests = BuildBlockDigestTable(kit.files.at(kDataFiles[kRowMap0].name));
+  kit.files[kBlockDigestFileName] = WholeFile(digests);
   return kit;
 }
 
@@ -321,8 +336,14 @@ bool WriteInstallation(const KitInstallation& kit, const std::string& folder, st
     std::FILE* f = plat::OpenStream(path, "wb");
     bool ok = f != nullptr;
     if (ok && !file.bytes.empty()) ok = fwrite(file.bytes.data(), 1, file.bytes.size(), f) == file.bytes.size();
+    for (const KitExtent& e : file.extents) {
+      if (!ok || e.bytes.empty()) continue;
+      ok = fseek(f, long(e.offset), SEEK_SET) == 0 && fwrite(e.bytes.data(), 1, e.bytes.size(), f) == e.bytes.size();
+    }
     // A larger file ends in a hole: only its last byte is written.
-    if (ok && file.size > file.bytes.size()) {
+    uint64_t written = file.bytes.size();
+    for (const KitExtent& e : file.extents) written = std::max<uint64_t>(written, e.offset + e.bytes.size());
+    if (ok && file.size > written) {
       ok = fseek(f, long(file.size - 1), SEEK_SET) == 0 && fputc(0, f) != EOF;
     }
     if (f && fclose(f) != 0) ok = false;

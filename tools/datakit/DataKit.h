@@ -83,11 +83,19 @@ struct StaticEntry {
 constexpr int32_t kStaticRecordSize = 7;
 std::string BuildStaticsBlock(const std::vector<StaticEntry>& entries);
 
+// Bytes of a sparse file away from its start.
+struct KitExtent {
+  uint64_t offset = 0;
+  std::string bytes;
+};
+
 // A file of the installation. `size` may exceed the bytes: the file is then
-// written sparse, with `bytes` at its start and a hole up to `size`.
+// written sparse, with `bytes` at its start, the extents at their offsets
+// and holes elsewhere up to `size`.
 struct KitFile {
   std::string bytes;
   uint64_t size = 0;
+  std::vector<KitExtent> extents;
 };
 
 struct KitInstallation {

@@ -11,7 +11,24 @@
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/UniFontWriter.h"
 
+#include "platform/platform.h"
+
 namespace datakit {
+
+namespace {
+
+// The global configuration file and the login file of a fresh installation:
+// a windowed client that logs in to a server on this machine.
+constexpr const char kDemoConfig[] =
+    "FullScreen=off\n"
+    "UseVerData=on\n";
+constexpr const char kDemoLogin[] = "LoginServer=127.0.0.1,2593\n";
+
+bool WriteText(const std::string& folder, const char* name, const char* text) {
+  return plat::WriteWholeFile(plat::JoinPath(folder, name), text, strlen(text));
+}
+
+}  // namespace
 
 NameRulesTable DemoNameRules() {
   NameRulesTable t;
@@ -40,6 +57,8 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"fonts.mul", WriteFonts(folder, options.seed)},
       {"the unifont files", WriteUniFonts(folder, options.seed)},
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
+      {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
+      {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
   };
   for (const Step& s : steps) {
     if (!s.ok) {

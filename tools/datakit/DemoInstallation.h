@@ -15,7 +15,8 @@ NameRulesTable DemoNameRules();
 // Writes the data-file rows and the patch file, then the tile data, the
 // substitution tables, body conversion, animation data, regions, the hues,
 // the palette and animation information, the 8-bit and Unicode fonts, the
-// name-rules table and the language files. False with a message when a file cannot be written.
+// name-rules table, the configuration and login files and the language
+// files. False with a message when a file cannot be written.
 bool WriteDemoInstallation(const KitOptions& options, const std::string& folder, std::string* error);
 
 }  // namespace datakit

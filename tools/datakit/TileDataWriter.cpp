@@ -18,6 +18,7 @@ const KitItemTile kKitItemTiles[] = {
     {0x0519, kTileFlagSurface, 255, 0, 0, 0, 0, "cobblestones"},
     {0x05A1, kTileFlagRoof | kTileFlagSurface, 255, 0, 3, 0, 0, "slate roof"},
     {0x0721, kTileFlagBridge | kTileFlagSurface, 255, 0, 10, 0, 0, "wooden bridge"},
+    {0x0749, kTileFlagBridge | kTileFlagSurface, 255, 0, 5, 0, 0, "stairs"},
     {0x0A0F, kTileFlagLightSource | kA, 1, 1, 2, 0, 1, "candle"},
     {0x0CCA, kTileFlagFoliage | kTileFlagImpassable, 255, 0, 20, 0, 0, "leaves"},
     {0x0E75, kTileFlagContainer | kTileFlagWearable | kA, 3, 21, 2, 0x3C, 0, "backpack"},

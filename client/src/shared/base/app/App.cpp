@@ -6,6 +6,8 @@
 
 #include "app/App_local.h"
 #include "app/KOReport.h"
+#include "app/MainLoop.h"
+#include "app/SpeechFlood.h"
 #include "automation/AutomationServices.h"
 #include "comm/CommServices.h"
 #include "data/DataServices.h"
@@ -26,7 +28,7 @@ constexpr size_t kMaxExePath = 260;
 constexpr uint16_t kStartHue = 995;   // the hue of speech before any character data
 constexpr uint16_t kStartPartyHue = 144;
 constexpr int kStartFont = 3;
-constexpr int kFrameInterval = 50;
+constexpr uint32_t kFrameInterval = 50;
 
 // Init runs once, also when it stopped early for a missing installation.
 bool g_initEntered = false;
@@ -95,7 +97,6 @@ static void ShareSettingsWithDataFiles() {
   d.cacheSize = g_Config.cacheSize;
   d.hdPath = [](const char* name) { return CApp::get_HDpath(name); };
   d.cdPath = [](const char* name) { return CApp::get_CDpath(name); };
-  d.outOfMemoryExit = OutOfMemoryExit;
 }
 
 void CApp::Init() {
@@ -110,9 +111,9 @@ void CApp::Init() {
   g_App.speechFont = g_App.emoteFont = kStartFont;
   g_Config.hdUsage = 1;
   g_Config.cacheSize = 0;
-  g_App.clock = GameClock{};
+  g_GameClock = GameClock{};
   g_App.playerSerial = 0;
-  g_App.frameInterval = kFrameInterval;
+  g_FrameInterval = kFrameInterval;
   g_App.speechHue = g_App.emoteHue = kStartHue;
   g_App.partyHue = kStartPartyHue;
   g_Config.loginServerFile.clear();
@@ -146,8 +147,7 @@ void CApp::Init() {
   g_App.warModeBytes[0] = 4;
   g_App.warModeBytes[1] = g_App.warModeBytes[2] = 0;
   g_App.pendingUse = PendingUse{};
-  g_App.speechBudget = 0;
-  g_App.speechDecayTick = plat::Ticks();
+  ResetSpeechFlood();
 
   ComputeMapFileMask();
   g_App.initialised = true;
@@ -155,6 +155,8 @@ void CApp::Init() {
 
 void CApp::shutdown() {
   KOReport::message("CApp::shutdown: begin.\n");
+  // The deferred speech lives until here, also after an Init cut short.
+  ClearSpeechQueue();
   if (!g_App.initialised) return;
   g_App.shardNames.clear();
   g_App.characterNames.clear();
@@ -255,6 +257,11 @@ void OutOfMemoryExit() {
 }
 
 void CVersionManager::startup() { KOReport::message("CVersionManager::startup: begin.\n"); }
+
+// The version text is formatted on first use and lives with the program, so
+// the exit list has nothing to release here; the handler keeps the manager's
+// place in the shut-down order.
+void CVersionManager::shutdown() {}
 
 const char* CVersionManager::GetVersionString() {
   static const std::string version = [] {

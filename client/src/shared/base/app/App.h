@@ -2,7 +2,9 @@
 // to the running client rather than to the world or the windows (the
 // installation folder, the account and character, speech colours, the
 // obscene-word and ignore lists, speech keywords, the map-file mask, war
-// mode, the pending use-with-target, the game clock).
+// mode, the pending use-with-target). Its frame, speech flood budget, game
+// clock and frame interval live beside the main loop (app/MainLoop.h,
+// app/SpeechFlood.h), which drives them.
 //
 // `CApp::Init` reads all of it at start-up; the configuration directives
 // (app/KOCfg.h) hold the values the configuration files set.
@@ -56,10 +58,6 @@ struct PendingUse {
   int32_t value = 0;    // 0: use the name
 };
 
-struct GameClock {
-  int hour = 0, minute = 0, twentieth = 0;
-};
-
 struct AppState {
   bool initialised = false;
   std::string installFolder;   // `ExePath` without the program's file name
@@ -70,9 +68,9 @@ struct AppState {
   int speechFont = 0, emoteFont = 0;
   CharData charData{};
 
+  // The game clock and the frame interval are the main loop's
+  // (g_GameClock, g_FrameInterval); Init sets them.
   uint32_t playerSerial = 0;
-  GameClock clock;
-  int frameInterval = 0;   // ms between game frames
   uint32_t mapFileMask = 0;
 
   IgnoreEntry ignore[kMaxIgnored] = {};
@@ -87,10 +85,6 @@ struct AppState {
   bool targeting = false;
   int requestedWarMode = -1;   // -1: no request pending
   uint8_t warModeBytes[3] = {4, 0, 0};
-
-  // Outgoing speech flood budget (characters) and its last decay tick.
-  uint32_t speechBudget = 0;
-  uint32_t speechDecayTick = 0;
 
   // The login lists that the login packets fill.
   std::vector<std::string> shardNames;
@@ -143,6 +137,15 @@ class CApp {
   static void RunPendingUse(const TargetInfo* target);
   static void SendCommandText(uint8_t type, const char* text);
 
+  // One game frame (app/FrameTick.cpp); a non-zero flag leaves out the
+  // world drawing.
+  static void FrameTick(int skipDraw);
+  // The deferred queue of the speech flood budget (app/SpeechFlood.h): an
+  // 8-bit line and its two values, given back unchanged when it is spoken.
+  static void QueueSpeech(const char* text, uint32_t value, uint32_t type);
+  // Tells the player how long the queue will take to go out.
+  static void ShowSpamNotice();
+
   static void ResetWorldForLogin();
   static void ResetWorldState();
 
@@ -166,10 +169,11 @@ void UnscrambleStoredText(char* text);
 
 int RandomBelow(int n);
 // The new-handler: leaves full screen, shows the box and exits with 1.
-void OutOfMemoryExit();
+[[noreturn]] void OutOfMemoryExit();
 
 class CVersionManager {
  public:
   static void startup();
+  static void shutdown();
   static const char* GetVersionString();
 };

@@ -1,4 +1,3 @@
 #include "app/EntryLinks.h"
 
-EntrySettings g_EntrySettings;
 ManagerHooks g_ManagerHooks;

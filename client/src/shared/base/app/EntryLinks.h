@@ -1,9 +1,6 @@
 // What the program entry, the main loop, the window procedure and the
-// presentation read from the rest of the client.
-//
-// The settings are the directive values these files act on; the
-// configuration file fills them (ko.cfg), and the window code changes a few
-// of them (Footsteps, ObscenityFilter, FullScreen) as the player asks.
+// presentation ask of the rest of the client. (The directive values they act
+// on are the configuration's, app/KOCfg.h.)
 //
 // The hooks are the operations of managers that live in other subsystems
 // (mouse, gumps, world, sound, network, macros, speech). Each manager sets
@@ -15,29 +12,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <utility>
-
-struct EntrySettings {
-  bool allowWindowResize = true;            // AllowWindowResize
-  std::string gamePlayWindowSize = "640x480";  // GamePlayWindowSize
-  std::string fullScreenRes = "640x480";    // FullScreenRes
-  int spamLimit = 30;                       // SpamLimit, characters per second
-  bool frameSkipping = false;               // FrameSkipping
-  bool mouseThread = true;                  // MouseThread: the 25 ms cursor timer
-  bool holdTabForCombat = true;             // HoldTabForCombat
-  bool fullScreen = false;                  // FullScreen
-  bool footsteps = true;                    // Footsteps
-  bool obscenityFilter = true;              // ObscenityFilter
-  bool runtimeDebugMsg = false;             // RuntimeDebugMsg
-  bool use565 = false;                      // use565
-  bool pageFlip = true;                     // PageFlip
-  bool gdiFullScreen = false;               // GDIFullScreen
-  std::string acctID;                       // AcctID
-  std::string acctLastName;                 // AcctLastName
-};
-
-extern EntrySettings g_EntrySettings;
 
 struct ManagerHooks {
   // Automation interface: the per-frame operation.
@@ -128,6 +103,10 @@ struct ManagerHooks {
   // Speech out (the flood queue speaks its lines again through these).
   std::function<void(const char* text, uint32_t value, uint32_t type)> speakText;            // SpeakText
   std::function<void(const char16_t* text, uint32_t value, uint32_t type)> speakUnicode;    // SpeakUnicode
+
+  // The logo movie gump with the state that follows it (1: the intro
+  // movie, 4: the main menu).
+  std::function<void(int nextState)> openLogoMovie;   // CMovieGump "hvlogo.bik"
 
   // Shut-down of the window-bound objects.
   std::function<void()> freeLanguageSections;   // the localised-string sections

@@ -2,6 +2,7 @@
 // at most every 76 ms, although the frame itself runs every 50 ms: the world
 // step is the expensive part and the slower rate is what the game's timings
 // (walking, animation) were tuned to.
+#include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
@@ -74,7 +75,7 @@ void SendKeepAlive() {
   CallHook(g_ManagerHooks.sendKeepAlivePacket);
 }
 
-void FrameTick(int skipDraw) {
+void CApp::FrameTick(int skipDraw) {
   ManagerHooks& h = g_ManagerHooks;
   ReadFrameClock();
   uint32_t now = g_FrameMilliseconds;

@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/App_local.h"
 #include "app/KOReport.h"
+#include "app/Presentation.h"
 #include "app/ServerFeatures.h"
 #include "data/HueManager.h"
 #include "data/DataServices.h"
@@ -86,7 +87,7 @@ void ApplyText(int32_t id, const char* value) {
     case kCfgGamePlayWindowSize: {
       CopyBounded(g_Config.gamePlayWindowSize, value);
       int w = 0, h = 0;
-      if (sscanf(value, "%dx%d", &w, &h) == 2) RenderServicesSlot::Get().SetGameWindowSize(w, h);
+      if (sscanf(value, "%dx%d", &w, &h) == 2) SetGameWindowSize(w, h);
       break;
     }
     case kCfgJournalSaveFile:
@@ -198,7 +199,6 @@ void ApplySpecial(int32_t id, const char* value) {
     case kCfgUse565:
       RenderServicesSlot::Get().ResetPixelFormat555();
       c.use565 = IsOneOf(value, {"on", "yes"});
-      RenderServicesSlot::Get().SetUse565(c.use565 != 0);
       break;
     case kCfgGDIFullScreen:
       c.gdiFullScreenGiven = true;

@@ -1,5 +1,6 @@
 #include "app/MainLoop.h"
 
+#include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 
@@ -28,11 +29,11 @@ void RunDueFrames(uint32_t now, uint32_t* lastFrame) {
     case PaceAction::None:
       break;
     case PaceAction::OneFrame:
-      FrameTick(0);
+      CApp::FrameTick(0);
       break;
     case PaceAction::CatchUp:
-      if (g_EntrySettings.frameSkipping) FrameTick(1);
-      FrameTick(0);
+      if (g_Config.frameSkipping) CApp::FrameTick(1);
+      CApp::FrameTick(0);
       break;
   }
 }

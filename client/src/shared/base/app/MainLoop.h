@@ -6,7 +6,7 @@
 // two or more). Between frames the loop waits for an event or for the next
 // frame to fall due, so an idle client does not spin.
 //
-// The frame (`FrameTick`, the application object's frame) polls input every
+// The frame (`CApp::FrameTick`, app/App.h) polls input every
 // 33 ms or more, advances the game clock once a second, runs the world step
 // every 76 ms or more, draws, sends the keep-alive and serves one restored
 // status-bar request.
@@ -71,9 +71,6 @@ struct FrameSchedule {
   uint32_t lastWorld = 0;
 };
 extern FrameSchedule g_FrameSchedule;
-
-// One game frame; a non-zero flag leaves out the world drawing.
-void FrameTick(int skipDraw);
 
 // Sends the keep-alive when 61 seconds of the frame's seconds clock have
 // passed since the last one (and the game socket wants it).

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/EntryLinks.h"
+#include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 
@@ -82,7 +83,7 @@ bool CreateMainWindow(void*, void*, const char*, int) {
   desc.title = kProductTitle;
   desc.width = std::min(640, desktop.width);
   desc.height = std::min(480, desktop.height);
-  desc.resizable = g_EntrySettings.allowWindowResize;
+  desc.resizable = g_Config.allowWindowResize != 0;
   desc.minWidth = GetGameWindowWidth();
   desc.minHeight = GetGameWindowHeight();
   if (!plat::CreateMainWindow(desc)) return false;
@@ -93,13 +94,13 @@ bool CreateMainWindow(void*, void*, const char*, int) {
   OnCreate();
   OnSize(desc.width, desc.height);
 
-  if (!g_EntrySettings.acctID.empty() && !g_EntrySettings.acctLastName.empty()) {
-    std::string name = g_EntrySettings.acctID + " " + g_EntrySettings.acctLastName;
+  if (g_Config.acctID[0] && g_Config.acctLastName[0]) {
+    std::string name = std::string(g_Config.acctID) + " " + g_Config.acctLastName;
     SetMainWindowCaption(name.c_str());
   } else {
     SetMainWindowCaption(nullptr);
   }
-  if (g_EntrySettings.fullScreen) OnCommand(kCmdToggleFullScreen);
+  if (g_Config.fullScreen) OnCommand(kCmdToggleFullScreen);
   return true;
 }
 
@@ -143,13 +144,13 @@ bool OnCommand(int id) {
       if (InGame()) CallHook(h.openGump, kRadarGumpId);
       return true;
     case kCmdObscenityFilter:
-      g_EntrySettings.obscenityFilter = !g_EntrySettings.obscenityFilter;
+      g_Config.obscenityFilter = !g_Config.obscenityFilter;
       return true;
     case kCmdHelpRequest:
       CallHook(h.sendHelpRequest);
       return true;
     case kCmdFootsteps:
-      g_EntrySettings.footsteps = !g_EntrySettings.footsteps;
+      g_Config.footsteps = !g_Config.footsteps;
       return true;
     default:
       return false;
@@ -211,12 +212,12 @@ void MainWndProc(const plat::Event& e) {
 }
 
 void OnCreate() {
-  if (g_EntrySettings.mouseThread) StartMouseTimer();
+  if (g_Config.mouseThread) StartMouseTimer();
 }
 
 void OnSize(int width, int height) {
   if (width == 0 || height == 0) return;
-  if (g_EntrySettings.allowWindowResize) {
+  if (g_Config.allowWindowResize) {
     g_Screen.gameAreaWidth = RoundUp4(std::max(width, GetGameWindowWidth()));
     g_Screen.gameAreaHeight = RoundUp4(std::max(height, GetGameWindowHeight()));
     if (g_Screen.viewOffsetX < 0) g_Screen.viewOffsetX = 0;
@@ -231,7 +232,7 @@ void OnSize(int width, int height) {
 }
 
 void AdjustWindowSize(int* width, int* height) {
-  if (!g_EntrySettings.allowWindowResize) {
+  if (!g_Config.allowWindowResize) {
     *width = GetGameWindowWidth();
     *height = GetGameWindowHeight();
     return;
@@ -278,7 +279,7 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
 
   // 1. Tab: war mode, then the key goes on.
   if (key == plat::kKeyTab && InGame()) {
-    if (g_EntrySettings.holdTabForCombat) {
+    if (g_Config.holdTabForCombat) {
       int requested = AskHook(h.requestedWarMode, -1);
       if ((requested == -1 && !AskHook(h.playerInWarMode, false)) || requested == 0) CallHook(h.setWarMode, 1);
     } else if (!repeat) {
@@ -321,7 +322,7 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
 
 void OnKeyUp(uint16_t key) {
   ManagerHooks& h = g_ManagerHooks;
-  if (key != plat::kKeyTab || !g_EntrySettings.holdTabForCombat || !InGame()) return;
+  if (key != plat::kKeyTab || !g_Config.holdTabForCombat || !InGame()) return;
   int requested = AskHook(h.requestedWarMode, -1);
   if ((requested == -1 && AskHook(h.playerInWarMode, false)) || requested == 1) CallHook(h.setWarMode, 0);
 }
@@ -398,9 +399,9 @@ void EnterFullScreen() {
     g_MainWindow.rememberedHeight = g_Screen.gameAreaHeight;
     CreatePrimarySurface(InGame());
   }
-  g_EntrySettings.fullScreen = true;
+  g_Config.fullScreen = 1;
   CallHook(g_ManagerHooks.saveOptions);
-  if (g_EntrySettings.runtimeDebugMsg)
+  if (g_Config.runtimeDebugMsg)
     SystemMessage("Switching to Full Screen Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
 }
 
@@ -411,9 +412,9 @@ void LeaveFullScreen() {
     plat::SetWindowSize(g_MainWindow.rememberedWidth, g_MainWindow.rememberedHeight);
     OnSize(g_MainWindow.rememberedWidth, g_MainWindow.rememberedHeight);
   }
-  g_EntrySettings.fullScreen = false;
+  g_Config.fullScreen = 0;
   CallHook(g_ManagerHooks.saveOptions);
-  if (g_EntrySettings.runtimeDebugMsg)
+  if (g_Config.runtimeDebugMsg)
     SystemMessage("Switching to Windowed Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
 }
 

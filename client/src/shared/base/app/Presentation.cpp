@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/EntryLinks.h"
+#include "app/KOCfg.h"
 #include "platform/platform.h"
 
 ScreenState g_Screen;
@@ -24,7 +25,7 @@ std::vector<uint16_t> g_windowFrame;
 std::vector<uint16_t> g_primarySurface;
 
 plat::PixelFormat BackFormat() {
-  return g_EntrySettings.use565 ? plat::PixelFormat::RGB565 : plat::PixelFormat::RGB555;
+  return g_Config.use565 ? plat::PixelFormat::RGB565 : plat::PixelFormat::RGB555;
 }
 
 void CopyRect(const Surface16& dest, int dx, int dy, int w, int h, const uint16_t* ring, int pitch,
@@ -35,8 +36,8 @@ void CopyRect(const Surface16& dest, int dx, int dy, int w, int h, const uint16_
            ring + size_t(sy + row) * size_t(pitch) + size_t(sx), size_t(w) * sizeof(uint16_t));
 }
 
-bool ParseSize(const std::string& text, int* w, int* h) {
-  return sscanf(text.c_str(), "%dx%d", w, h) == 2;
+bool ParseSize(const char* text, int* w, int* h) {
+  return sscanf(text, "%dx%d", w, h) == 2;
 }
 
 // A display mode the screen can take: 16 bits at no more than the desktop's
@@ -59,6 +60,8 @@ void SetGameWindowSize(int width, int height) {
     g_gameWindowWidth = 640;
     g_gameWindowHeight = 480;
   }
+  // The gumps draw into a surface of at least the game window's size.
+  ResetDrawSurface();
 }
 
 std::recursive_mutex& DisplayLock() {
@@ -70,7 +73,7 @@ std::unique_ptr<DibSection16> CreateDibSection16(int width, int height, uint16_t
   auto bitmap = std::make_unique<DibSection16>();
   bitmap->width = width > 0 ? width : 0;
   bitmap->height = height > 0 ? height : 0;
-  if (g_EntrySettings.use565) {
+  if (g_Config.use565) {
     bitmap->masks[0] = 0xF800;
     bitmap->masks[1] = 0x07E0;
   } else {
@@ -129,7 +132,7 @@ bool CreatePrimarySurface(bool inGame) {
   int w = 640, h = 480;
   if (inGame) {
     int rw = 0, rh = 0;
-    if (ParseSize(g_EntrySettings.fullScreenRes, &rw, &rh) && ModeAvailable(rw, rh)) {
+    if (ParseSize(g_Config.fullScreenRes, &rw, &rh) && ModeAvailable(rw, rh)) {
       w = rw;
       h = rh;
     }
@@ -140,7 +143,7 @@ bool CreatePrimarySurface(bool inGame) {
   g_Screen.viewOffsetX = 0;
   g_Screen.viewOffsetY = 0;
   ResetDrawSurface();
-  g_Screen.flipping = g_EntrySettings.pageFlip;
+  g_Screen.flipping = g_Config.pageFlip != 0;
   // A 16-bit display mode is 565 on every display this runs on.
   g_Screen.displayIs565 = true;
   g_Screen.fullScreen = true;
@@ -218,8 +221,8 @@ void PresentBackBuffer() {
   int w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
   int32_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
   size_t size = size_t(w) * size_t(h);
-  if (g_Screen.fullScreen && !g_EntrySettings.gdiFullScreen) {
-    bool to565 = g_Screen.displayIs565 && !g_EntrySettings.use565;
+  if (g_Screen.fullScreen && !g_Config.gdiFullScreen) {
+    bool to565 = g_Screen.displayIs565 && !g_Config.use565;
     g_primarySurface.resize(size);
     CopyRingSpans(Surface16{g_primarySurface.data(), w, h, w}, g_backPixels, w, h, s, to565);
     plat::PresentFrame(g_primarySurface.data(), w, h, w,

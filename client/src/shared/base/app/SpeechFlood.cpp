@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <list>
 
+#include "app/App.h"
 #include "app/AsciiString.h"
 #include "app/EntryLinks.h"
 #include "app/UniString.h"
@@ -34,13 +35,13 @@ int LineLength(const QueuedSpeech& line) { return line.unicode ? line.wide.Lengt
 
 }  // namespace
 
-int EffectiveSpamLimit() { return g_EntrySettings.spamLimit < 1 ? 1 : g_EntrySettings.spamLimit; }
+int EffectiveSpamLimit() { return g_Config.spamLimit < 1 ? 1 : g_Config.spamLimit; }
 
 bool IsSpeechBudgetLeft() { return g.budget < EffectiveSpamLimit(); }
 
 void AddSpeechBudget(int n) { g.budget += n; }
 
-void QueueSpeech(const char* text, uint32_t value, uint32_t type) {
+void CApp::QueueSpeech(const char* text, uint32_t value, uint32_t type) {
   QueuedSpeech line;
   line.ascii = text;
   line.value = value;
@@ -57,7 +58,7 @@ void QueueUnicodeSpeech(const char16_t* text, uint32_t value, uint32_t type) {
   g.queue.push_back(std::move(line));
 }
 
-void ShowSpamNotice() {
+void CApp::ShowSpamNotice() {
   int64_t queued = 0;
   for (const QueuedSpeech& line : g.queue) queued += int64_t(LineLength(line));
   int limit = EffectiveSpamLimit();

@@ -10,20 +10,18 @@
 bool IsSpeechBudgetLeft();
 // Adds the characters of a line just sent.
 void AddSpeechBudget(int n);
-// Appends a line to the deferred queue; the two values go back unchanged to
-// the speech call (the second is the speech type).
-void QueueSpeech(const char* text, uint32_t value, uint32_t type);
+// The 8-bit queue and the notice are the application object's
+// (`CApp::QueueSpeech`, `CApp::ShowSpamNotice`); this is the Unicode twin
+// that the speech code queues its wide lines with.
 void QueueUnicodeSpeech(const char16_t* text, uint32_t value, uint32_t type);
-// Tells the player how long the queue will take to go out.
-void ShowSpamNotice();
 
 // World step: reduce the budget by the time passed, then speak queued lines
 // while the budget allows.
 void DecaySpeechBudget();
 void DrainSpeechQueue();
 
-// Budget 0 and the decay from now (application start-up); the queue emptied
-// (application shut-down).
+// Budget 0 and the decay from now (`CApp::Init`); the queue emptied
+// (`CApp::shutdown`).
 void ResetSpeechFlood();
 void ClearSpeechQueue();
 

@@ -3,13 +3,33 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/App.h"
 #include "app/EntryLinks.h"
+#include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
+#include "app/ServerConfigFiles.h"
+#include "comm/CommServices.h"
+#include "data/AnimData.h"
+#include "data/BodyTypes.h"
+#include "data/CDHDCache.h"
+#include "data/DefTables.h"
+#include "data/FileManager.h"
+#include "data/HueManager.h"
+#include "data/LanguageManager.h"
+#include "data/Regions.h"
+#include "gumps/GumpServices.h"
 #include "platform/platform.h"
+#include "render/DrawItem.h"
+#include "render/DrawManager.h"
+#include "render/GraphicManager.h"
+#include "world/DeathLinks.h"
+#include "world/MapManager.h"
+#include "world/ObjectManager.h"
+#include "world/WorldServices.h"
 
 bool g_ProgramExiting = false;
 
@@ -52,17 +72,54 @@ void FreeLiveObjects() {
   g_LiveObjects = nullptr;
 }
 
+// The application object answers the window's and the loop's questions
+// about war mode, targeting and the server-kept configuration. Whether the
+// player is in the game, and the player object's serial refresh, wait for
+// the shard connections.
+void ConnectApplicationHooks() {
+  ManagerHooks& h = g_ManagerHooks;
+  h.requestedWarMode = [] { return g_App.requestedWarMode; };
+  h.playerInWarMode = [] { return WorldServicesSlot::Get().PlayerWarMode(); };
+  h.setWarMode = CApp::SetWarMode;
+  h.targeting = [] { return g_App.targeting; };
+  h.setCursorType = [](int kind) { GumpServicesSlot::Get().SetCursorType(kind); };
+  h.serverConfigInUse = ServerConfigFiles::IsEnabled;
+}
+
+// The hue table converted its highlight colours before the configuration
+// was read; once more now, so that configured colours become hues.
+void StartApplication() {
+  CApp::Init();
+  ConnectApplicationHooks();
+  HueManager::ConvertHighlightColors();
+}
+
+// Overhead texts kept for deleted objects age once a game-clock second.
+void StartObjects() {
+  CObjectManager::startup();
+  g_ManagerHooks.objectAgeing = AgeSavedBarks;
+}
+
+void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
+
+// Animated scenery steps once per world frame from object movement; until
+// the object manager moves objects, the world step calls it in that place.
+void StartAnimData() {
+  LoadAnimData();
+  g_ManagerHooks.updateMovement = animCrap::Update;
+}
+
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
 // an 800x600 game window cannot either; entering the world allows it again.
 void ApplyWindowSizeRules() {
   plat::DesktopInfo screen = plat::Desktop();
-  if (screen.width == 640 && screen.height == 480) g_EntrySettings.allowWindowResize = false;
+  if (screen.width == 640 && screen.height == 480) g_Config.allowWindowResize = 0;
   int w = 0, h = 0;
-  if (sscanf(g_EntrySettings.gamePlayWindowSize.c_str(), "%dx%d", &w, &h) == 2 && screen.width == 800 &&
+  if (sscanf(g_Config.gamePlayWindowSize, "%dx%d", &w, &h) == 2 && screen.width == 800 &&
       screen.height == 600 && w == 800 && h == 600)
-    g_EntrySettings.allowWindowResize = false;
+    g_Config.allowWindowResize = 0;
 }
 
 void StartMainWindow() {
@@ -75,6 +132,21 @@ void StartMainWindow() {
   }
 }
 
+// The language sections go with the window-bound objects, before the exit
+// list stops the managers.
+void StartLanguages() {
+  LanguageManager::startup();
+  g_ManagerHooks.freeLanguageSections = LanguageManager::shutdown;
+}
+
+// The logo movie opens the chain of start screens (state 1 plays the intro
+// after it); the first launch is then over for good.
+void StartLogoMovie() {
+  int nextState = (g_Config.showIntroAnim || g_Config.clientFirstLaunch) ? 1 : 4;
+  CallHook(g_ManagerHooks.openLogoMovie, nextState);
+  if (g_Config.clientFirstLaunch) saveConfigDirective(kCfgClientFirstLaunch, "no");
+}
+
 // The accelerators are a fixed table (TranslateAccelerator); what is left of
 // this step is giving back the cursor of the start-up.
 void RestoreCursor() { plat::SetWaitCursor(false); }
@@ -83,40 +155,74 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
-// Managers not in this program yet join at their place in this order:
-// FileManager, the spell table, MouseManager, GraphicManager, the draw-list
-// table, DrawManager, TextManager, MapManager, SkipDrawHandler,
-// CVersionManager, the session-list mutex, HueManager, FontManager,
-// CDHDCache, CObjectManager, the body conversion, the .def tables,
-// CGumpManager, PacketManager (all before the window state), then CApp,
-// SoundManager, PathManager, MvizaRenager, regions, WeatherManager, the
-// animation data, the light shapes, body types and context help.
+// Managers not in this program yet join at their places in this order: the
+// spell table and MouseManager (after FileManager); TextManager (after
+// DrawManager), SkipDrawHandler (after MapManager); the session-list mutex
+// (before HueManager) and FontManager (after it); CGumpManager and PacketManager (after the .def
+// tables); SoundManager (with the music manager's shut-down), PathManager
+// and MvizaRenager (after CApp); WeatherManager (after the regions); the
+// light shapes and context help (after the animation data). The body types'
+// fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
     {"MemoryManager::start", MemoryManager::start, "MemoryManager::shutdown", MemoryManager::shutdown},
     // The live-object registry, which the memory checks fill.
     {"live-object registry", StartLiveObjects, "FreeNodeList", FreeLiveObjects},
+    // Every file opened by name goes through its search paths; it finds the
+    // installation folder (and refuses to go on without one).
+    {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
+    // The pixel format, palette, animation information and the frame render.
+    {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
+    // The draw-list table is empty before anything can be drawn into it.
+    {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
+    // The dirty-rectangle list and the ring over the back buffer.
+    {"DrawManager::startup", DrawManager::startup, nullptr, nullptr},
+    // The map window of the current facet, empty until a position arrives.
+    {"MapManager::startup", MapManager::startup, nullptr, nullptr},
+    {"CVersionManager::startup", CVersionManager::startup, "CVersionManager::shutdown", CVersionManager::shutdown},
+    // The hue table, before the patch file's hue groups and every drawer.
+    {"HueManager::startup", HueManager::startup, nullptr, nullptr},
+    // The data-file table: everything after it reads game data through it.
+    {"CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
+    {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
+    // Tile data, which the world objects and the draw code read.
+    {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", CObjectManager::shutdown},
+    {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr},
+    {"LoadDefTables", LoadDefTables, "FreeDefTables", FreeDefTables},
     // The window's state, before the application object reads the settings
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.
     {"CWinApp::startup", WinAppStartup, nullptr, nullptr},
+    // The settings store, ko.cfg and login.cfg, the character's colours, the
+    // frame interval.
+    {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
+    {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
+    {"LoadAnimData", StartAnimData, nullptr, nullptr},
 };
 
 // After the checks. Not in this program yet, at their places: the
-// multi-placement preview (before the size rules), the obscene-word and
-// ignore lists; the patch file, the cursor arts, the player file and the
-// skill names (before the window); the cursor drawing, DirectSound and the
-// music manager, CNetInfo, LanguageManager and the metrics report, the logo
-// movie, the game-master chat socket (after the window); the world-view
-// gumps, the speech line and the game socket (after the cursor returns).
+// multi-placement preview (before the filter lists); the cursor arts and the
+// skill names (beside the player file); the cursor drawing, DirectSound and
+// the music manager, CNetInfo (after the window); the metrics report (after
+// the languages); the game-master chat socket (after the logo movie); the
+// speech line and the game socket (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
     {"SetWaitCursor", ShowWaitCursor, "KillMouseTimer", KillMouseTimer},
+    {"CApp::LoadFilterLists", CApp::LoadFilterLists, nullptr, nullptr},
     // The size rules decide whether the window is made resizable.
     {"window-size rules", ApplyWindowSizeRules, nullptr, nullptr},
+    // The patch file needs the configuration (UseVerData) and the data-file
+    // table; the player object needs the object pools.
+    {"LoadVersionFile", LoadVersionFile, nullptr, nullptr},
+    {"CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
+    {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
+    {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
+    // The world-view gump and the main menu.
+    {"CreateStartupGumps", CreateStartupGumps, nullptr, nullptr},
 };
 
 void RunSteps(std::span<const StartupStep> steps) {

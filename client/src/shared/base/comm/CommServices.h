@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ServiceSlot.h"
+#include "data/Regions.h"
 
 class CommServices {
  public:
@@ -10,6 +11,9 @@ class CommServices {
   virtual void RedrawSpeechLine(int hue, int font) { (void)hue, (void)font; }
   // Frees the wide strings kept by the messenger's web-page windows.
   virtual void FreeMessengerPages() {}
+  // The speech command table ({number, word}, ended by number -1), which the
+  // region start-up searches for "goto"; null while there is none.
+  virtual const SpeechCommandEntry* SpeechCommandTable() { return nullptr; }
 };
 
 using CommServicesSlot = ServiceSlot<CommServices>;

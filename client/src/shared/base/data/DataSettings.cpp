@@ -1,5 +1,6 @@
 #include "data/DataSettings.h"
 
+#include "app/App.h"
 #include "data/FileManager.h"
 #include "platform/platform.h"
 
@@ -32,12 +33,5 @@ std::string DataCDPath(const char* name) {
   return InFolder(cd, name);
 }
 
-void DataOutOfMemoryExit() {
-  if (g_settings.outOfMemoryExit) g_settings.outOfMemoryExit();
-  plat::MessageBox(
-      "There is not enough memory to continue execution.  If you do not have virtual memory enabled, "
-      "this could be the problem. Otherwise, you may be low on disk space, or may need to increase the "
-      "amount of space allocated for virtual memory.",
-      "Out of memory", plat::BoxButtons::Ok, plat::BoxIcon::Error);
-  plat::Exit(1);
-}
+// The application's out-of-memory end: one box, one exit code.
+void DataOutOfMemoryExit() { OutOfMemoryExit(); }

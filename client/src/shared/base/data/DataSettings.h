@@ -21,8 +21,6 @@ struct DataSettings {
   // file manager are used, and a CD path is empty when no CD folder is known.
   std::function<std::string(const char* name)> hdPath;
   std::function<std::string(const char* name)> cdPath;
-  // `OutOfMemoryExit`; unset, the same box and exit code are used here.
-  std::function<void()> outOfMemoryExit;
 };
 
 DataSettings& GetDataSettings();
@@ -32,5 +30,5 @@ void ResetDataSettings();
 // The path of a data file in the installation folder and on the CD.
 std::string DataHDPath(const char* name);
 std::string DataCDPath(const char* name);
-// Ends the program as out of memory (box "Out of memory", exit code 1).
+// Ends the program as out of memory (the application's `OutOfMemoryExit`).
 [[noreturn]] void DataOutOfMemoryExit();

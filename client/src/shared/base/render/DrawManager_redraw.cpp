@@ -90,6 +90,15 @@ void DrawManager::RedrawDirtyRects() {
   RedrawServices& s = RedrawServicesSlot::Get();
   if (s.PreviewActive()) PlacePreviewUnderPointer(s);
 
+  if (wholeScreenDirty) {
+    // The game window may have changed size since the request; the whole
+    // window of now is what needs drawing.
+    ClearDirtyRects();
+    wholeScreenDirty = false;
+    const ScreenRect whole{0, 0, GetGameWindowWidth(), GetGameWindowHeight()};
+    DirtyRect(&whole);
+  }
+
   uint16_t* buffer = BackBufferPixels();
   const int32_t w = g_Screen.gameAreaWidth;
   const int64_t size = int64_t(w) * g_Screen.gameAreaHeight;

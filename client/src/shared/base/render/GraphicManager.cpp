@@ -2,6 +2,8 @@
 // update and the bitmap comparison are in GraphicManager_frame.cpp.
 #include "render/GraphicManager.h"
 
+#include "app/KOCfg.h"
+
 #include <new>
 
 #include "app/EntryLinks.h"
@@ -37,12 +39,6 @@ LogicalPalette* g_paletteHandle = nullptr;
 class GraphicRenderServices : public RenderServices {
  public:
   void ResetPixelFormat555() override { g_PixelFormat = PixelFormatState{}; }
-  void SetUse565(bool on) override { g_EntrySettings.use565 = on; }
-  void SetGameWindowSize(int width, int height) override {
-    ::SetGameWindowSize(width, height);
-    // The gump framework rebuilds its drawing surface for the new size.
-    ResetDrawSurface();
-  }
 };
 GraphicRenderServices g_renderServices;
 
@@ -143,7 +139,7 @@ void GraphicManager::ResetForTests() {
   for (AnimInfoEntry& e : AnimInfo) e = AnimInfoEntry{};
 }
 
-bool Use565() { return g_EntrySettings.use565; }
+bool Use565() { return g_Config.use565 != 0; }
 
 uint16_t MakePixel16(int32_t r, int32_t g, int32_t b) {
   return uint16_t((((r & 0xFF) >> 3) << g_PixelFormat.redShift) | (((g & 0xFF) >> 3) << g_PixelFormat.greenShift) |

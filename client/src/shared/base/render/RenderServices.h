@@ -1,5 +1,5 @@
 // What the configuration sets in the world renderer: the back buffer's pixel
-// format, the game window size and the circle of transparency.
+// format and the circle of transparency.
 #pragma once
 
 #include "app/ServiceSlot.h"
@@ -10,9 +10,6 @@ class RenderServices {
   // Channel shifts back to 10 and 5 and the blend masks to their 555 values
   // (0x7BDE, 0x739C, 0x3DEF, 0x781F).
   virtual void ResetPixelFormat555() {}
-  // The back buffer holds RGB565 when on.
-  virtual void SetUse565(bool on) { (void)on; }
-  virtual void SetGameWindowSize(int width, int height) { (void)width, (void)height; }
   virtual void SetCircleTransCentre(int x, int y) { (void)x, (void)y; }
   virtual void SetCircleTransRadius(int radius) { (void)radius; }
 };

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "render/BigMobComponent.h"
 #include "render/DrawView.h"
+#include "world/DeathLinks.h"
 #include "world/WorldLists.h"
 #include "world/WorldObjectServices.h"
 
@@ -40,9 +41,15 @@ CMobile::CMobile(uint32_t newSerial, uint16_t body, int8_t increment)
 
 CMobile::~CMobile() {
   if (World().IsQuitting()) return;
-  World().RemoveDeathLinks(this);
+  // A mobile destroyed while its death action plays leaves no link behind,
+  // and stopping that action must not release it a second time.
+  dying = 0;
+  RemoveDeathLinks(0, int32_t(serial()), true);
   RemoveFromDrawList();
-  World().StopAction(this);
+  {
+    DeathLinkKeep keep(this);
+    World().StopAction(this);
+  }
   World().DeleteAttachedEffects(this);
   World().DeleteEffectsAimedAt(this);
   if (IsLivePointer(tradeGump)) World().CancelTrade(this, tradeGump);

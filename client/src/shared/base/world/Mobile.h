@@ -58,6 +58,9 @@ class CMobile : public CContainerObj {
   void SetDead(uint8_t flag);
   // Idle changes what the drawing shows: out of the draw list, change, in.
   void SetIdle(int32_t value);
+  // The death packet: the mobile gives up its serial, is linked to its
+  // corpse and plays its death action (DeathLinks.cpp).
+  void Die(uint32_t corpseSerial, int32_t variant);
   // The step cell: where the mobile is listed while a step is shown.
   virtual void StepCell(int32_t* column, int32_t* row);
 

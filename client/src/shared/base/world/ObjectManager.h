@@ -5,9 +5,50 @@
 #include <cstddef>
 #include <cstdint>
 
+class CGump;
+class CDrawItem;
+class CObj;
+class CDynamicObj;
+
+// What the held (picked-up) object was, for the drag window, the drop code
+// and the lift-reject handler. The object itself is released when it is
+// lifted; the server sends it again where it lands.
+struct HeldObject {
+  int16_t x = 0, y = 0, z = 0;
+  uint16_t graphic = 0;
+  uint16_t remappedGraphic = 0;
+  int8_t graphicIncrement = 0;
+  uint32_t serial = 0;
+  uint16_t hue = 0;
+  uint16_t effectiveHue = 0;
+  uint16_t amount = 0;
+  uint8_t status = 0;
+  uint32_t tileFlags = 0;
+  // Where it came from: a container, or a mobile's layer (1-29); 0 for none.
+  uint32_t containerSerial = 0;
+  uint32_t wornBySerial = 0;
+  uint8_t wornLayer = 0;
+  CGump* dragGump = nullptr;
+  // Set while the lift request waits for the server's answer: no other
+  // pick-up starts meanwhile.
+  bool liftPending = false;
+};
+
+// An object record of the add-to-container and container-contents packets.
+struct ContainerContentRecord {
+  uint32_t serial = 0;
+  uint16_t graphic = 0;
+  int8_t graphicIncrement = 0;
+  uint16_t amount = 0;
+  int16_t x = 0, y = 0;
+  uint32_t containerSerial = 0;
+  uint16_t hue = 0;
+};
+
 class CObjectManager {
  public:
-  // Logs its start, allocates both tile-data tables and reads them.
+  // Logs its start, clears the held-object state, allocates both tile-data
+  // tables and reads them.
   static void startup();
   // Frees the tile-data tables.
   static void shutdown();
@@ -25,4 +66,62 @@ class CObjectManager {
   // changes nothing. Returns whether the group was applied.
   static bool SetItemTileData(int group, const uint8_t* data, size_t size);
   static bool SetLandTileData(int group, const uint8_t* data, size_t size);
+
+  // The player first, then the most recently made object with the serial.
+  static CDynamicObj* FindObjectBySerial(uint32_t serial);
+
+  // Empties the world at logout and shard switch. The player stays, and so
+  // does what it wears on layers 26-29.
+  static void ClearWorld();
+  // The object under a screen point (land skipped), or null.
+  static CDrawItem* GetObjAtScreenLoc(int32_t x, int32_t y);
+  // Within 3 tiles of the player (from the outermost container) and no
+  // impassable object between.
+  static bool CanReach(CObj* object);
+  // Picks the object up: `amount` 0 takes the whole stack, or asks how much
+  // of a stack of 2 or more. Out of reach does nothing.
+  static void GetObject(CDynamicObj* object, uint16_t amount);
+  // Releases what left the update range.
+  static void PruneOutOfRange();
+
+  // The held object; cleared by startup.
+  static HeldObject held;
+  // What the macros call the last object (the last used) and the last skill.
+  static uint32_t lastObjectSerial;
+  static uint16_t lastObjectGraphic;
+  static int32_t lastSkill;
 };
+
+// Makes the object of a container-content record and puts it into its
+// container. A missing container drops the record; so does a record that
+// would replace its own container, the player, or an object the container
+// lies inside. Returns the new object or null.
+CDynamicObj* NewDynamicObjByKind(const ContainerContentRecord& record);
+// The class a new object of the serial and graphic is made as (the test
+// order of the object manager and the movement code).
+CDynamicObj* NewObjectOfKind(uint32_t serial, uint16_t graphic, int8_t increment);
+// Hue and effective hue of an object from a packet's hue.
+void SetObjectHueFromPacket(CObj* object, uint16_t packetHue);
+
+// The double-click action.
+void UseObject(CObj* object);
+// The single-click label of a static (dynamic objects get their name from
+// the server).
+void GetLabelGump(CObj* object);
+// The most recently placed world object at the tile whose height span holds
+// z, or null.
+CObj* FindWorldObjectAt(int32_t x, int32_t y, int32_t z);
+// Sends the text command "skill 0" and remembers the skill.
+void SendUseSkillRequest(int32_t skill);
+
+// Graphic predicates.
+int32_t GetSpellbookType(uint16_t graphic);
+bool IsSpellbookGraphic(uint16_t graphic);
+bool IsCoinGraphic(uint16_t graphic);
+bool IsScrollGraphic(uint16_t graphic);
+
+// The application's world requests (WorldServices) served by the object and
+// map managers; installed by their start-up.
+void InstallWorldServices();
+// Clears the held-object state and the macros' last object and skill.
+void ResetObjectManagerState();

@@ -14,6 +14,7 @@
 #include "data/GameFiles.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"
+#include "world/DeathLinks.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -114,12 +115,18 @@ void WriteGroup(plat::MappedFile* map, size_t offset, const ByteWriter& w) {
 
 void CObjectManager::startup() {
   KOReport::print("CObjectManager::startup: begin.\n");
+  ResetObjectManagerState();
+  InstallWorldServices();
   WorldLists::InstallHooks();
   AllocateTileData();
   LoadTileData();
 }
 
-void CObjectManager::shutdown() { FreeTileData(); }
+// The overhead texts kept for deleted objects go with the objects.
+void CObjectManager::shutdown() {
+  ClearSavedBarks();
+  FreeTileData();
+}
 
 bool CObjectManager::LoadTileData() {
   AllocateTileData();

@@ -15,13 +15,16 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "data/DefTables.h"
+#include "net/NetServices.h"
 #include "render/BigMobComponent.h"
 #include "render/DirtyRect.h"
 #include "render/DrawView.h"
+#include "world/DeathLinks.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
+#include "world/WorldManagerServices.h"
 #include "world/WorldObjectServices.h"
 
 namespace {
@@ -625,6 +628,12 @@ void CDynamicObj::AddToContainer(CContainerObj* into, int16_t tileX, int16_t til
   picture.id = GetArt();
   if (picture.id >= 0) World().RedrawContainerItem(into, x, y, picture);
   if (into->graphic == kVendorStockGraphic) World().VendorStockChanged(into, serial_);
+  const ContainerWindowKind window = Managers().OpenContainerWindow(into);
+  if (window == ContainerWindowKind::kSpellbook) Managers().RefreshSpellbookWindow(into);
+  // A new message on an open board: the board asks for its summary.
+  if (window == ContainerWindowKind::kBulletinBoard && into->graphic != kVendorStockGraphic &&
+      into->graphic != kDescendingYGraphic && !into->IsSpellScrollBook())
+    NetServicesSlot::Get().SendPacket(BuildBulletinBoardRequestPacket(4, into->serial(), serial_));
   // A corpse shows some of what it holds: its drawing is rebuilt.
   if (into->IsCorpse() && !into->container && !into->notInWorld) into->AddToDrawList();
 }
@@ -646,7 +655,12 @@ void CDynamicObj::EquipOn(CMobile* mobile, uint8_t onLayer) {
   notInWorld = 0;
   if (onLayer == kMountLayer) {
     mobile->mounted = 1;
-    if (IsMobile() && static_cast<CMobile*>(this)->actionPlaying) World().StopAction(static_cast<CMobile*>(this));
+    // Stopping a dying mobile's action ends its death, which would release
+    // it: not while it is being put on.
+    if (IsMobile() && static_cast<CMobile*>(this)->actionPlaying) {
+      DeathLinkKeep keep(this);
+      World().StopAction(static_cast<CMobile*>(this));
+    }
   }
   if (onLayer == 0) return;
   if (IsLightSource() && !inLightList) {

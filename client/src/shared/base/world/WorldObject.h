@@ -77,6 +77,9 @@ class CObj : public CDrawItem {
   std::u16string GetDisplayName();
   void AddBark(const std::u16string& text, int32_t font, uint16_t hue);
   void AddBarkReplacing(const std::u16string& text, int32_t font, uint16_t hue);
+  // A Unicode overhead text in a language (ObjectManager.cpp).
+  void AddUnicodeBark(const std::u16string& text, int16_t font, int16_t hue, const std::string& language);
+  bool IsAt(int32_t tileX, int32_t tileY) const { return x == tileX && y == tileY; }
   void PruneBarks();
   void DeleteUnkeptBarks();
   bool HasSubstituteArt();
@@ -165,6 +168,10 @@ class CDynamicObj : public CObj {
   bool IsInside(CDynamicObj* object);
   // The outermost container, or the object itself.
   CDynamicObj* Outermost();
+  // The automation interface's drop of the held object into a container
+  // and its use request (ObjectManager.cpp).
+  void DropInto(uint32_t containerSerial);
+  void RequestUse();
 
   // Clears what a taken pool element must not carry over.
   void ResetDynamicFields();

@@ -1,5 +1,7 @@
 #include "world/WorldObjectServices.h"
 
+#include "world/MapManager.h"
+
 namespace {
 WorldObjectServices g_defaults;
 WorldObjectServices* g_services = &g_defaults;
@@ -7,3 +9,10 @@ WorldObjectServices* g_services = &g_defaults;
 
 void SetWorldObjectServices(WorldObjectServices* services) { g_services = services ? services : &g_defaults; }
 WorldObjectServices& World() { return *g_services; }
+
+bool WorldObjectServices::LandCornerHeights(int32_t x, int32_t y, int8_t corners[4]) {
+  MapManager::GetCornerHeights(x, y, corners);
+  return true;
+}
+
+bool WorldObjectServices::IsLandHidden() { return MapManager::view.cutOff != 0; }

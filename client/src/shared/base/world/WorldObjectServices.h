@@ -43,8 +43,9 @@ class WorldObjectServices {
 
   // Map manager: the four corner heights of the land at a tile (false when
   // unknown) and whether the land is hidden because the player is under it.
-  virtual bool LandCornerHeights(int32_t, int32_t, int8_t[4]) { return false; }
-  virtual bool IsLandHidden() { return false; }
+  // The map manager answers both unless a test replaces them.
+  virtual bool LandCornerHeights(int32_t x, int32_t y, int8_t corners[4]);
+  virtual bool IsLandHidden();
   // Localised strings.
   virtual std::u16string LocalisedString(int32_t) { return std::u16string(); }
 
@@ -88,7 +89,6 @@ class WorldObjectServices {
   virtual void MoveMultiComponents(MultiComponentList*, int32_t, int32_t, int32_t) {}
 
   // Mobiles.
-  virtual void RemoveDeathLinks(CMobile*) {}
   virtual void StopAction(CMobile*) {}
   virtual void DeleteAttachedEffects(CMobile*) {}
   virtual void DeleteEffectsAimedAt(CMobile*) {}

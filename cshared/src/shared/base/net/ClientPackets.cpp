@@ -32,3 +32,51 @@ ClientPacket BuildTextCommandPacket(uint8_t type, const std::string& text) {
   w.CString(text.substr(0, keep));
   return Take(w);
 }
+
+ClientPacket BuildDoubleClickPacket(uint32_t serial) {
+  ByteWriter w;
+  w.U8(kPacketDoubleClick);
+  w.U32BE(serial);
+  return Take(w);
+}
+
+ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount) {
+  ByteWriter w;
+  w.U8(kPacketPickUpItem);
+  w.U32BE(serial);
+  w.U16BE(amount);
+  return Take(w);
+}
+
+ClientPacket BuildDropItemPacket(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t containerSerial) {
+  ByteWriter w;
+  w.U8(kPacketDropItem);
+  w.U32BE(serial);
+  w.U16BE(x);
+  w.U16BE(y);
+  w.U8(z);
+  w.U32BE(containerSerial);
+  return Take(w);
+}
+
+ClientPacket BuildBulletinBoardRequestPacket(uint8_t subCommand, uint32_t boardSerial, uint32_t messageSerial) {
+  constexpr uint16_t kLength = 12;
+  ByteWriter w;
+  w.U8(kPacketBulletinBoard);
+  w.U16BE(kLength);
+  w.U8(subCommand);
+  w.U32BE(boardSerial);
+  w.U32BE(messageSerial);
+  return Take(w);
+}
+
+ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint8_t* blockBytes, size_t size) {
+  ByteWriter w;
+  w.U8(kPacketMapBlockReport);
+  w.U32BE(block);
+  w.U16BE(word);
+  const size_t kept = blockBytes ? (size < kMapBlockReportBytes ? size : kMapBlockReportBytes) : 0;
+  if (kept) w.Bytes(blockBytes, kept);
+  for (size_t i = kept; i < kMapBlockReportBytes; ++i) w.U8(0);
+  return Take(w);
+}

@@ -1,8 +1,9 @@
-// Builders of the client packets that the application object sends. All
-// numbers are big-endian; a variable-length packet carries its total length
-// as a 16-bit value after the id.
+// Builders of the client packets that the application object and the world
+// model send. All numbers are big-endian; a variable-length packet carries
+// its total length as a 16-bit value after the id.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@ using ClientPacket = std::vector<uint8_t>;
 constexpr uint8_t kPacketDeathScreen = 0x2C;
 constexpr uint8_t kPacketTextCommand = 0x12;
 constexpr uint8_t kPacketWarMode = 0x72;
+constexpr uint8_t kPacketDoubleClick = 0x06;
+constexpr uint8_t kPacketPickUpItem = 0x07;
+constexpr uint8_t kPacketDropItem = 0x08;
+constexpr uint8_t kPacketBulletinBoard = 0x71;
+constexpr uint8_t kPacketMapBlockReport = 0xC5;
+constexpr size_t kMapBlockReportBytes = 196;
 
 // 0x2C, 2 bytes: the one data byte.
 ClientPacket BuildDeathScreenPacket(uint8_t value);
@@ -21,3 +28,15 @@ ClientPacket BuildWarModePacket(uint8_t flag, const uint8_t kept[3]);
 // 0x12, variable: total length, command type, the text and its zero. The
 // text is cut so that the packet stays within 16-bit lengths.
 ClientPacket BuildTextCommandPacket(uint8_t type, const std::string& text);
+// 0x06, 5 bytes: the serial of the object used.
+ClientPacket BuildDoubleClickPacket(uint32_t serial);
+// 0x07, 7 bytes: the serial of the object lifted and the amount.
+ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount);
+// 0x08, 14 bytes: the item, x, y, z and the container it is dropped into
+// (x and y 0xFFFF and z 255 drop it anywhere in the container).
+ClientPacket BuildDropItemPacket(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t containerSerial);
+// 0x71, 12 bytes: total length, sub-command, board serial, message serial.
+ClientPacket BuildBulletinBoardRequestPacket(uint8_t subCommand, uint32_t boardSerial, uint32_t messageSerial);
+// 0xC5, 203 bytes: the block number, a word and the map block's 196 bytes as
+// they were read (a shorter block is padded with zeros).
+ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint8_t* blockBytes, size_t size);

@@ -1,0 +1,366 @@
+// The object manager: objects by serial, new objects of the right class,
+// containers, picking up, using and pruning.
+//
+// Every object it makes or releases goes through the pools and lists of
+// WorldObject/ObjectPools; a release can take other objects along (a
+// container its contents, a mobile what it wears), so walks that release
+// re-read their lists instead of keeping pointers across a release.
+#include "world/ObjectManager.h"
+
+#include <cstdio>
+
+#include "app/App.h"
+#include "app/KOReport.h"
+#include "app/MemoryManager.h"
+#include "data/DefTables.h"
+#include "data/LanguageManager.h"
+#include "net/NetServices.h"
+#include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/ObjectPools.h"
+#include "world/TileData.h"
+#include "world/WorldLists.h"
+#include "world/WorldManagerServices.h"
+#include "world/WorldObject.h"
+#include "world/WorldObjectServices.h"
+#include "world/WorldServices.h"
+
+HeldObject CObjectManager::held;
+uint32_t CObjectManager::lastObjectSerial = 0;
+uint16_t CObjectManager::lastObjectGraphic = 0;
+int32_t CObjectManager::lastSkill = -1;
+
+namespace {
+
+constexpr uint32_t kMobileSerialBit = 0x40000000u;
+constexpr int32_t kReachTiles = 3;
+constexpr int32_t kReachEyeHeight = 12;
+constexpr int32_t kMultiRangeTiles = 18;
+constexpr int kLastClearedPlayerLayer = 25;   // layers 26-29 stay through a world clear
+constexpr uint16_t kLabelHue = 995;
+constexpr int16_t kLabelFont = 3;
+constexpr int kStackSplitGumpKind = 49;
+constexpr uint8_t kTextCommandUseSkill = 0x24;
+constexpr uint8_t kBulletinSummaryRequest = 4;
+
+void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
+
+bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+
+// The container a record names: the player when it names the player's
+// serial from the login, else the object of that serial.
+CDynamicObj* FindContainer(uint32_t containerSerial) {
+  if (WorldLists::player && containerSerial == g_App.playerSerial) return WorldLists::player;
+  return FindObjectBySerial(containerSerial);
+}
+
+bool IsPlayerSerial(uint32_t serial) {
+  return serial == g_App.playerSerial || (WorldLists::player && WorldLists::player->serial() == serial);
+}
+
+void KeepComponents(CDynamicObj* obj) {
+  if (obj->multiComponents) Managers().KeepMultiComponents(obj->multiComponents);
+}
+
+}  // namespace
+
+void ResetObjectManagerState() {
+  CObjectManager::held = HeldObject{};
+  CObjectManager::lastObjectSerial = 0;
+  CObjectManager::lastObjectGraphic = 0;
+  CObjectManager::lastSkill = -1;
+}
+
+CDynamicObj* CObjectManager::FindObjectBySerial(uint32_t serial) { return ::FindObjectBySerial(serial); }
+
+int32_t GetSpellbookType(uint16_t graphic) {
+  switch (graphic) {
+    case 3643:
+    case 3834: return 1;
+    case 8787: return 2;
+    case 8786: return 3;
+    default: return 0;
+  }
+}
+
+bool IsSpellbookGraphic(uint16_t graphic) { return GetSpellbookType(graphic) != 0; }
+bool IsCoinGraphic(uint16_t graphic) { return graphic == 654 || graphic == 3821 || graphic == 3824; }
+bool IsScrollGraphic(uint16_t graphic) { return InRange(graphic, 3827, 3833) || InRange(graphic, 7981, 8044); }
+
+CDynamicObj* NewObjectOfKind(uint32_t serial, uint16_t graphic, int8_t increment) {
+  if (!(serial & kMobileSerialBit)) return new CMobile(serial, graphic, increment);
+  if (graphic == CCorpse::kGraphic) return new CCorpse(serial, graphic);
+  const uint32_t flags = GetItemTileFlags(graphic);
+  if (flags & kTileFlagMap) return new CMapObj(serial, graphic, increment, true);
+  if (GetSpellbookType(graphic) != 0) return new CSpellbookObj(serial, graphic, increment, true);
+  if (flags & kTileFlagContainer) return new CContainerObj(serial, graphic, increment, true);
+  return NewDynamicObj(serial, graphic, increment);
+}
+
+void SetObjectHueFromPacket(CObj* object, uint16_t packetHue) {
+  object->hue = NormalizeHue(packetHue);
+  object->effectiveHue = object->hue;
+  ArtTable* art = GetDefTable(kDefArt);
+  const uint16_t key = uint16_t(object->graphic + 0x4000);
+  if (art && object->hue == 0 && art->contains(key)) {
+    const DefEntry* entry = art->find(key);
+    object->effectiveHue = uint16_t(entry ? entry->hue : 0);
+  }
+}
+
+CDynamicObj* NewDynamicObjByKind(const ContainerContentRecord& record) {
+  CDynamicObj* container = FindContainer(record.containerSerial);
+  if (!IsLivePointer(container) || !container->IsContainer()) return nullptr;
+  CDynamicObj* old = FindObjectBySerial(record.serial);
+  // Replacing the container itself, the player, or something the container
+  // lies inside would free what this record is about to go into.
+  if (record.serial == container->serial() || IsPlayerSerial(record.serial) ||
+      (IsLivePointer(old) && container->IsInside(old))) {
+    KOReport::warning("NewDynamicObjByKind: object 0x%08x cannot go into container 0x%08x, which is itself or lies "
+                      "inside it; the record is dropped.\n",
+                      unsigned(record.serial), unsigned(record.containerSerial));
+    return nullptr;
+  }
+  if (IsLivePointer(old)) {
+    old->Release();
+    // A release can take other objects along: the container is found again.
+    container = FindContainer(record.containerSerial);
+    if (!IsLivePointer(container) || !container->IsContainer()) return nullptr;
+  }
+  CDynamicObj* obj = NewObjectOfKind(record.serial, record.graphic, record.graphicIncrement);
+  if (!obj) return nullptr;
+  SetObjectHueFromPacket(obj, record.hue);
+  obj->amount = record.amount;
+  obj->AddToContainer(static_cast<CContainerObj*>(container), record.x, record.y, 0);
+  return obj;
+}
+
+void CObjectManager::ClearWorld() {
+  CPlayerMobile* player = WorldLists::player;
+  if (player) {
+    if (!player->notInWorld) player->RemoveFromWorld();
+    for (int layer = 0; layer <= kLastClearedPlayerLayer; ++layer)
+      if (CDynamicObj* worn = player->layers[layer]; IsLivePointer(worn)) worn->Release();
+  }
+  // The world list first (statics and placed objects), then whatever dynamic
+  // object is neither placed nor the player's. A release may take others
+  // along, so the lists are read again after every one; a multi's list
+  // keeps its components, which the world list releases itself.
+  while (CObj* obj = WorldLists::world.head) {
+    if (obj->IsDropOnScroll()) KeepComponents(static_cast<CDynamicObj*>(obj));
+    obj->Release();
+    if (WorldLists::world.head == obj) WorldLists::UnlinkWorld(obj);
+  }
+  CDynamicObj* obj = WorldLists::all.head;
+  while (obj) {
+    if (obj == player || (player && obj->IsInside(player))) {
+      obj = obj->allNext;
+      continue;
+    }
+    KeepComponents(obj);
+    obj->Release();
+    // Only compared: a released heap object is gone.
+    if (WorldLists::all.head == obj) WorldLists::UnlinkAll(obj);
+    obj = WorldLists::all.head;
+  }
+}
+
+CDrawItem* CObjectManager::GetObjAtScreenLoc(int32_t x, int32_t y) {
+  CDrawItem* item = Managers().PickDrawItemAtScreenPoint(x, y);
+  if (item && !VALIDATE_OBJECT(item)) {
+    KOReport::error("CObjectManager::GetObjAtScreenLoc: either pointer 'pItem' is not valid, or the data it points "
+                    "to is not valid. setting 'pItem = 0'.\n");
+    return nullptr;
+  }
+  return item;
+}
+
+bool CObjectManager::CanReach(CObj* object) {
+  CPlayerMobile* player = WorldLists::player;
+  if (!IsLivePointer(object) || !player) return false;
+  if (!object->IsInRangeOfPlayer(kReachTiles)) return false;
+  CObj* at = object;
+  if (object->IsDropOnScroll()) at = static_cast<CDynamicObj*>(object)->Outermost();
+  const MapPoint from{at->x, at->y, at->z};
+  const MapPoint to{player->x, player->y, int16_t(player->z + kReachEyeHeight)};
+  return MapManager::LineOfSight(from, to, kTileFlagImpassable) != 0;
+}
+
+void CObjectManager::GetObject(CDynamicObj* object, uint16_t amount) {
+  if (!CanReach(object)) return;
+  const uint32_t flags = object->GetTileFlags();
+  if (amount == 0 && object->amount >= 2 && (flags & kTileFlagStackable)) {
+    if (!Managers().OpenStackSplit(object))
+      KOReport::warning("CObjectManager::GetObject: Prevented client crash by testing for return value from "
+                        "'(CStackGump*)CGumpManager::OpenGump(pObj, %d, NULL, FALSE);'. It is NULL! Returning from "
+                        "function.\n",
+                        kStackSplitGumpKind);
+    return;
+  }
+  HeldObject h;
+  h.x = object->x;
+  h.y = object->y;
+  h.z = object->z;
+  h.graphic = object->graphic;
+  h.remappedGraphic = object->remappedGraphic;
+  h.graphicIncrement = object->graphicIncrement;
+  h.serial = object->serial();
+  h.hue = NormalizeHue(object->hue);
+  h.effectiveHue = NormalizeHue(object->effectiveHue);
+  h.amount = amount != 0 ? amount : object->amount;
+  h.status = object->status;
+  h.tileFlags = flags;
+  if (CDynamicObj* from = object->container; IsLivePointer(from)) {
+    if (object->IsEquipped()) {
+      auto* wearer = static_cast<CMobile*>(from);
+      h.wornBySerial = wearer->serial();
+      for (int layer = 1; layer < kMobileLayerCount; ++layer)
+        if (wearer->layers[layer] == object) h.wornLayer = uint8_t(layer);
+    } else {
+      h.containerSerial = from->serial();
+    }
+  }
+  object->Release();
+  Managers().ClearHighlightedObject();
+  h.liftPending = true;
+  held = h;
+  Send(BuildPickUpItemPacket(h.serial, h.amount));
+  held.dragGump = Managers().CreateDragGump(held);
+}
+
+void UseObject(CObj* object) {
+  if (!IsLivePointer(object) || !object->IsDropOnScroll()) return;
+  auto* dyn = static_cast<CDynamicObj*>(object);
+  CObjectManager::lastObjectSerial = dyn->serial();
+  CObjectManager::lastObjectGraphic = dyn->graphic;
+  if (dyn->IsMapItem()) {
+    if (CGump* open = Managers().FindGumpForObject(dyn))
+      Managers().BringToFront(open);
+    else
+      dyn->RequestUse();
+    return;
+  }
+  // Scrolls of these graphics wait for a target first (kind 2: an object,
+  // 1: a place, 0: none).
+  int32_t scrollKind = -1;
+  switch (dyn->graphic) {
+    case 899:
+    case 3831:
+    case 3832: scrollKind = 2; break;
+    case 3827:
+    case 3828: scrollKind = 1; break;
+    case 3829:
+    case 3830:
+    case 3833: scrollKind = 0; break;
+    default: break;
+  }
+  if (scrollKind >= 0)
+    CApp::StartTargeting("scroll", scrollKind, int32_t(dyn->serial()));
+  else
+    dyn->RequestUse();
+}
+
+void CDynamicObj::RequestUse() { Send(BuildDoubleClickPacket(serial_)); }
+
+void CDynamicObj::DropInto(uint32_t containerSerial) {
+  CGump* drag = CObjectManager::held.dragGump;
+  CDynamicObj* into = FindObjectBySerial(containerSerial);
+  if (!drag || !IsLivePointer(into) || !into->IsContainer()) return;
+  Send(BuildDropItemPacket(serial_, 0xFFFF, 0xFFFF, 255, containerSerial));
+  CObjectManager::held.dragGump = nullptr;
+  Managers().CloseDragGump(drag);
+}
+
+void CObj::AddUnicodeBark(const std::u16string& text, int16_t font, int16_t barkHue, const std::string& language) {
+  PruneBarks();
+  Managers().AddUnicodeBark(this, text, font, barkHue, language);
+}
+
+void GetLabelGump(CObj* object) {
+  if (!IsLivePointer(object) || object->barks || object->IsDropOnScroll()) return;
+  const char* language = LanguageManager::getUserLanguageCodeString();
+  object->AddUnicodeBark(object->GetDisplayName(), kLabelFont, int16_t(kLabelHue), language ? language : "");
+}
+
+CObj* FindWorldObjectAt(int32_t x, int32_t y, int32_t z) {
+  for (CObj* obj = WorldLists::world.tail; obj; obj = obj->prev)
+    if (obj->IsAt(x, y) && obj->z <= z && z < obj->z + obj->GetHeight()) return obj;
+  return nullptr;
+}
+
+void SendUseSkillRequest(int32_t skill) {
+  char text[32];
+  snprintf(text, sizeof text, "%d %d", int(skill), 0);
+  Send(BuildTextCommandPacket(kTextCommandUseSkill, text));
+  CObjectManager::lastSkill = skill;
+}
+
+void CObjectManager::PruneOutOfRange() {
+  for (CObj* obj = WorldLists::multi.head; obj;) {
+    if (!VALIDATE_OBJECT(obj)) {
+      KOReport::error("CObjectManager::UpdateMovement: either pointer 'pMyObj' is not valid, or the data it points "
+                      "to is not valid. breaking out of loop.\n");
+      break;
+    }
+    CObj* next = obj->multiNext;
+    const bool near = obj->IsInRangeOfPlayer(kMultiRangeTiles);
+    if (near && obj->notInWorld)
+      obj->PlaceAt(obj->x, obj->y, obj->z);
+    else if (!near && !obj->notInWorld)
+      obj->RemoveFromWorld();
+    obj = next;
+  }
+  for (CDynamicObj* obj = WorldLists::all.head; obj;) {
+    if (!VALIDATE_OBJECT(obj)) {
+      KOReport::error("CObjectManager::UpdateMovement: either pointer 'pObj' is not valid, or the data it points to "
+                      "is not valid. releasing pObj.\n");
+      obj->Release();
+      KOReport::error("CObjectManager::UpdateMovement: released 'pObj'. breaking out of loop.\n");
+      break;
+    }
+    CDynamicObj* next = obj->allNext;
+    if (obj->container || obj->IsInUpdateRange()) {
+      obj = next;
+      continue;
+    }
+    // Releasing a container releases its contents: the walk goes on past
+    // the objects inside something.
+    while (next && next->container) next = next->allNext;
+    obj->Release();
+    obj = next;
+  }
+}
+
+namespace {
+
+// The application's world requests, answered by the object and map
+// managers.
+class ManagedWorldServices : public WorldServices {
+ public:
+  bool CreatePlayerObject(uint32_t serial) override {
+    if (CPlayerMobile* player = WorldLists::player)
+      player->SetSerial(serial);
+    else
+      new CPlayerMobile(serial, 0, 0);
+    return VALIDATE_OBJECT(WorldLists::player);
+  }
+  bool HasPlayer() override { return WorldLists::player != nullptr; }
+  bool IsPlayerDead() override { return WorldLists::player && WorldLists::player->IsGhost(); }
+  bool PlayerWarMode() override { return WorldLists::player && WorldLists::player->warMode != 0; }
+  void SetPlayerWarMode(bool war) override {
+    CPlayerMobile* player = WorldLists::player;
+    if (!player) return;
+    player->warMode = war ? 1 : 0;
+    if (player->inDrawList) player->AddToDrawList();   // re-inserted: its drawing follows the mode
+  }
+  void SetFacet(int facet) override { MapManager::SetFacet(facet); }
+  void ClearWorld() override { CObjectManager::ClearWorld(); }
+  void InvalidateBlocks() override { MapManager::InvalidateBlocks(); }
+  void ResetWalkState() override { Managers().ResetWalkState(); }
+};
+
+ManagedWorldServices g_worldServices;
+
+}  // namespace
+
+void InstallWorldServices() { WorldServicesSlot::Set(&g_worldServices); }

@@ -1,0 +1,157 @@
+// The whole program on a demo installation: start-up from the entry to the
+// main loop, a close, and the shut-down down to the log's end.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/EntryTestSupport.h"
+#include "data/LanguageManager.h"
+
+namespace {
+
+class EndToEnd : public test::EntryTest {
+ protected:
+  void SetUp() override {
+    test::EntryTest::SetUp();
+    datakit::KitOptions options;
+    options.smallWorld = true;
+    std::string error;
+    ASSERT_TRUE(datakit::WriteDemoInstallation(options, install.path(), &error)) << error;
+    // A settings store of the installation's own, as `make run` keeps it.
+    plat::SetRegistryFile(install.file("registry"));
+    ASSERT_TRUE(plat::RegistrySetString(test::kProductKey, "ExePath", install.file("client.exe")));
+    ASSERT_TRUE(getcwd(previousFolder, sizeof previousFolder));
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+  }
+
+  void TearDown() override {
+    if (chdir(previousFolder) != 0) ADD_FAILURE() << "cannot go back to " << previousFolder;
+    plat::SetRegistryFile(test::WorkFolder() + "/registry");
+    test::EntryTest::TearDown();
+  }
+
+  std::string ReadLog() const {
+    for (const auto& entry : std::filesystem::directory_iterator(work.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("KOReport", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log")
+        return test::ReadText(entry.path().string());
+    }
+    return {};
+  }
+
+  test::TempFolder install;
+  test::TempFolder work;   // the working folder, where the logs go
+  char previousFolder[4096] = {};
+};
+
+// Closes the window at the first game frame.
+void CloseAtFirstFrame() {
+  g_ManagerHooks.mouseUpdate = [] {
+    if (plat::MainWindowExists() && !g_MainWindow.closing) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+}
+
+TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
+  CloseAtFirstFrame();
+  int code = WinMain(nullptr, nullptr, "", 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+  // The application object found the installation and read its files.
+  EXPECT_TRUE(g_App.initialised);
+  EXPECT_NE(CApp::GetMapFileMask(), 0u);
+  EXPECT_EQ(g_FrameInterval, 50u);
+  EXPECT_EQ(g_LoginServers.count, 1);
+  // The window-bound objects went after the loop: the language sections.
+  EXPECT_FALSE(LanguageManager::isStarted());
+  // The managers answer the window and the loop through their hooks.
+  ASSERT_TRUE(g_ManagerHooks.targeting && g_ManagerHooks.requestedWarMode && g_ManagerHooks.setWarMode);
+  g_App.targeting = true;
+  EXPECT_TRUE(g_ManagerHooks.targeting());
+  EXPECT_EQ(g_ManagerHooks.requestedWarMode(), -1);
+  EXPECT_TRUE(g_ManagerHooks.updateMovement);
+  EXPECT_TRUE(g_ManagerHooks.freeLanguageSections);
+
+  std::string log = ReadLog();
+  const char* inOrder[] = {
+      "reached winmain!\n",
+      "MemoryManager::start\n",
+      "FileManager::startup: starting...\n",
+      "CVersionManager::startup: begin.\n",
+      "CDHDCache::startup(): begin.\n",
+      "CDHDCache::Init(): begin.\n",
+      "CObjectManager::startup: begin.\n",
+      "CWinApp::startup(): begin.\n",
+      "LoadVersionFile(): begin.\n",
+      "LanguageManager::startup: user language set to",
+      "WinMain: just before main program loop.\n",
+  };
+  size_t at = 0;
+  for (const char* text : inOrder) {
+    size_t found = log.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\nlog:\n" << log;
+    at = found;
+  }
+  EXPECT_EQ(log.find("CApp::shutdown"), std::string::npos) << "a manager stopped before the exit list ran";
+
+  // The exit list stops the managers in exact reverse registration order.
+  std::vector<std::string> registered = plat::ExitListNames();
+  ASSERT_FALSE(registered.empty());
+  EXPECT_EQ(registered.front(), "KOReport::stop");
+  plat::RunExitList();
+  std::vector<std::string> reversed(registered.rbegin(), registered.rend());
+  EXPECT_EQ(ShutdownsRun(), reversed);
+  EXPECT_EQ(ShutdownsRun().back(), "KOReport::stop");
+  EXPECT_FALSE(g_App.initialised);
+
+  log = ReadLog();
+  size_t appStop = log.find("CApp::shutdown: begin.\n");
+  size_t filesStop = log.find("FileManager::shutdown: stopping...\n");
+  size_t memoryStop = log.find("MemoryManager::shutdown: stopping...\n");
+  size_t logStop = log.find("KOReport: stopping...");
+  ASSERT_NE(appStop, std::string::npos);
+  EXPECT_LT(appStop, filesStop);
+  EXPECT_LT(filesStop, memoryStop);
+  EXPECT_LT(memoryStop, logStop);
+}
+
+// A first launch writes `ClientFirstLaunch` as "no" into the installation's
+// ko.cfg before the loop, and asks for the logo movie with the intro after it.
+TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
+  std::string cfg = install.file("ko.cfg");
+  test::WriteText(cfg, test::ReadText(cfg) + "ClientFirstLaunch=on\n");
+  int movieNextState = 0;
+  std::string cfgAtLoop;
+  g_ManagerHooks.openLogoMovie = [&](int next) { movieNextState = next; };
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (cfgAtLoop.empty()) cfgAtLoop = test::ReadText(cfg);
+    plat::Event e;
+    e.type = plat::EventType::Close;
+    plat::InjectEvent(e);
+  };
+  WinMain(nullptr, nullptr, "", 1);
+  EXPECT_EQ(movieNextState, 1);
+  EXPECT_NE(cfgAtLoop.find("ClientFirstLaunch=no"), std::string::npos) << cfgAtLoop;
+  EXPECT_EQ(cfgAtLoop.find("ClientFirstLaunch=on"), std::string::npos) << cfgAtLoop;
+}
+
+// Without the installation path the file manager, which starts long before
+// the application object, ends the program with its report.
+TEST_F(EndToEnd, NoInstallationPathEndsAtTheFileManager) {
+  plat::RegistryDelete(test::kProductKey, "ExePath");
+  try {
+    WinMain(nullptr, nullptr, "", 1);
+    ADD_FAILURE() << "no exit";
+  } catch (const test::ExitCalled& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  ASSERT_EQ(plat::RecordedBoxes().size(), 1u);
+  EXPECT_NE(plat::RecordedBoxes()[0].text.find("does not appear to be installed correctly"), std::string::npos);
+  EXPECT_FALSE(g_App.initialised);
+  EXPECT_FALSE(plat::MainWindowExists());
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The kit's designed world and the block digest table.
+#include "tools/datakit/WorldKit.h"
+
+#include "app/Facet.h"
+#include "world/MapManager.h"
+
+namespace datakit {
+
+namespace {
+
+constexpr int32_t kBlockDigestBlocks = 768 * 512;
+constexpr int32_t kEdgeX0 = kKitEdgeFirstColumn * 8;
+constexpr int32_t kBandX0 = 5120;
+constexpr int32_t kEdgeX1 = (kKitEdgeFirstColumn + kKitEdgeColumns) * 8 - 1;
+constexpr int32_t kEdgeY1 = kKitEdgeRows * 8 - 1;
+
+struct PlacedStatic {
+  int32_t x, y;
+  uint16_t graphic;
+  int8_t z;
+  uint16_t hue;
+};
+
+std::vector<PlacedStatic> DesignedStatics() {
+  std::vector<PlacedStatic> s;
+  for (int32_t y = 10; y <= 14; ++y) s.push_back({kKitWallX, y, kKitWall, 0, 0});
+  for (int32_t y = kKitFloorRect.y0; y <= kKitFloorRect.y1; ++y)
+    for (int32_t x = kKitFloorRect.x0; x <= kKitFloorRect.x1; ++x) s.push_back({x, y, kKitFloor, 0, 0});
+  for (int32_t step = 0; step < 4; ++step)
+    s.push_back({kKitStairsX + step, kKitStairsY, kKitStairs, int8_t(5 * step), 0});
+  s.push_back({kKitCandleX, kKitCandleY, kKitCandle, 0, 0});
+  s.push_back({kKitEdgeWallX, kKitEdgeWallY, kKitWall, 0, 0});
+  s.push_back({kKitBandWallX, kKitEdgeWallY, kKitWall, 7, 0});
+  return s;
+}
+
+}  // namespace
+
+MapCell KitLandAt(int32_t x, int32_t y) {
+  if (x >= kEdgeX0 && x <= kEdgeX1 && y >= 0 && y <= kEdgeY1) {
+    if (x == kKitEdgeMarkX && y == kKitEdgeMarkY) return MapCell{kKitSand, 4};
+    return x >= kBandX0 ? MapCell{kKitRock, 7} : MapCell{kKitDirt, 0};
+  }
+  if (kKitSlope.Holds(x, y)) return MapCell{kKitGrass, int8_t(2 * (x - kKitSlope.x0))};
+  if (kKitLedge25.Holds(x, y)) return MapCell{kKitDirt, 25};
+  if (kKitLedge21.Holds(x, y)) return MapCell{kKitDirt, 21};
+  if (kKitWaterPool.Holds(x, y)) return MapCell{kKitWater, -5};
+  if (kKitRockPatch.Holds(x, y)) return MapCell{kKitRock, 10};
+  if (kKitSandPatch.Holds(x, y)) return MapCell{kKitSand, int8_t(x == kKitSandBumpX && y == kKitSandBumpY ? 3 : 0)};
+  // Corners 1, 2, 2, 2 and -1, -1, -1, 0.
+  const int32_t ux = x - kKitCornersUpX, uy = y - kKitCornersUpY;
+  if (ux >= 0 && ux <= 1 && uy >= 0 && uy <= 1) return MapCell{kKitGrass, int8_t(ux == 0 && uy == 0 ? 1 : 2)};
+  const int32_t dx = x - kKitCornersDownX, dy = y - kKitCornersDownY;
+  if (dx >= 0 && dx <= 1 && dy >= 0 && dy <= 1) return MapCell{kKitGrass, int8_t(dx == 0 && dy == 1 ? 0 : -1)};
+  return MapCell{kKitGrass, 0};
+}
+
+MapCell KitLandCell(uint32_t, int32_t facet, uint32_t block, int32_t cell) {
+  const int32_t blocksDown = kFacetTable[facet].height / 8;
+  const int32_t x = int32_t(block / uint32_t(blocksDown)) * 8 + cell % 8;
+  const int32_t y = int32_t(block % uint32_t(blocksDown)) * 8 + cell / 8;
+  return KitLandAt(x, y);
+}
+
+std::vector<StaticEntry> KitStaticsOfBlock(int32_t facet, uint32_t block) {
+  const int32_t blocksDown = kFacetTable[facet].height / 8;
+  const int32_t bx = int32_t(block / uint32_t(blocksDown)), by = int32_t(block % uint32_t(blocksDown));
+  std::vector<StaticEntry> out;
+  for (const PlacedStatic& s : DesignedStatics())
+    if (s.x / 8 == bx && s.y / 8 == by)
+      out.push_back(StaticEntry{s.graphic, uint8_t(s.x % 8), uint8_t(s.y % 8), s.z, s.hue});
+  return out;
+}
+
+std::vector<StaticEntry> KitStatics(uint32_t, int32_t facet, uint32_t block) { return KitStaticsOfBlock(facet, block); }
+
+bool IsKitEdgeBlock(int32_t facet, uint32_t block) {
+  if (facet != 0 && facet != 1) return false;
+  const uint32_t blocksDown = uint32_t(kFacetTable[0].height / 8);
+  const uint32_t column = block / blocksDown, row = block % blocksDown;
+  return column >= uint32_t(kKitEdgeFirstColumn) && column < uint32_t(kKitEdgeFirstColumn + kKitEdgeColumns) &&
+         row < uint32_t(kKitEdgeRows);
+}
+
+std::string BuildBlockDigestTable(const KitFile& map) {
+  const uint8_t zeros[kMapBlockSize] = {};
+  std::vector<const uint8_t*> blocks(size_t(kBlockDigestBlocks), zeros);
+  auto take = [&](uint64_t offset, const std::string& bytes) {
+    for (uint64_t at = 0; at + kMapBlockSize <= bytes.size(); at += kMapBlockSize) {
+      const uint64_t block = (offset + at) / kMapBlockSize;
+      if (block < blocks.size()) blocks[size_t(block)] = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+    }
+  };
+  take(0, map.bytes);
+  for (const KitExtent& e : map.extents) take(e.offset, e.bytes);
+  // A hole reads as zeros: one digest serves every such block of a parity.
+  const uint8_t zeroNibble[2] = {MapManager::DigestNibble(0, zeros), MapManager::DigestNibble(1, zeros)};
+  std::string table(size_t(kBlockDigestBlocks / 2), '\0');
+  for (uint32_t n = 0; n < uint32_t(kBlockDigestBlocks); ++n) {
+    const uint8_t nibble = blocks[n] == zeros ? zeroNibble[n % 2] : MapManager::DigestNibble(n, blocks[n]);
+    uint8_t& entry = reinterpret_cast<uint8_t&>(table[n / 2]);
+    entry = n % 2 == 0 ? uint8_t((entry & 0x0F) | (nibble << 4)) : uint8_t((entry & 0xF0) | nibble);
+  }
+  return table;
+}
+
+}  // namespace datakit
