@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "data/FontManager.h"
 #include "support/HueTestTable.h"
@@ -67,7 +66,7 @@ class FontTest : public datatest::DataFixture {
     FontManager::ResetForTests();
     HueManager::ResetForTests();
     g_Config.shadedFonts = 0;
-    g_EntrySettings.use565 = false;
+    g_Config.use565 = 0;
     DataFixture::TearDown();
   }
 
@@ -298,7 +297,7 @@ TEST_F(FontTest, GoldenGlyphRenders) {
   };
   for (const Case& c : cases) {
     g_Config.shadedFonts = c.shaded;
-    g_EntrySettings.use565 = c.is565;
+    g_Config.use565 = c.is565;
     Canvas(3, 2);
     EXPECT_EQ(FontManager::GetFont(c.font)->DrawGlyph(0, 1, c.hue, 'x', pixels.data(), 3, ScreenRect{0, c.clipTop, 3, 2}), 3);
     EXPECT_EQ(pixels, c.expected) << c.name;

@@ -125,6 +125,10 @@ class DrawManager {
   // each row * 64 + column relative to the table's window corner.
   static const int16_t* VisibleCells();
 
+  // Fills `LevelTable` and its three integer forms (render/Spans.h) from the
+  // channel shifts; run before the program starts.
+  static void BuildBlendTables();
+
   // Everything back to its start state (tests).
   static void ResetForTests();
 };

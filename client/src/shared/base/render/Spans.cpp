@@ -4,6 +4,7 @@
 
 #include "app/KOCfg.h"
 #include "data/HueManager.h"
+#include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 
 int32_t CurrentSpanHue = 0;
@@ -30,7 +31,7 @@ uint16_t Pack(uint32_t r, uint32_t g, uint32_t b) { return uint16_t((r << 10) | 
 struct TablesAtLoad {
   TablesAtLoad() {
     BuildSpanBlendTables();
-    BuildLevelTables();
+    DrawManager::BuildBlendTables();
   }
 } g_tablesAtLoad;
 
@@ -56,7 +57,7 @@ void BuildSpanBlendTables() {
     GreyLevelTable[p] = uint8_t((((p >> 5) & 31) + ((p >> 11) & 15) + (p & 31)) / 3);
 }
 
-void BuildLevelTables() {
+void DrawManager::BuildBlendTables() {
   const int32_t red = g_PixelFormat.redShift, green = g_PixelFormat.greenShift;
   for (int32_t level = 0; level < kChannelLevels; ++level)
     for (int32_t channel = 0; channel < kChannelLevels; ++channel) {
@@ -218,5 +219,5 @@ void ResetSpanStateForTests() {
   SpanStipplePhase = 0;
   g_selectedBlend = BlendTables[0];
   BuildSpanBlendTables();
-  BuildLevelTables();
+  DrawManager::BuildBlendTables();
 }

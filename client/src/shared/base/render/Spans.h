@@ -50,9 +50,8 @@ extern uint8_t GreyLevelTable[kGreyLevelTableSize];
 
 // Fills the seven blend tables and the grey level table.
 void BuildSpanBlendTables();
-// Fills `LevelTable` and its three integer forms from the channel shifts of
-// the pixel format.
-void BuildLevelTables();
+// `LevelTable` and its integer forms are filled by DrawManager::BuildBlendTables
+// (render/DrawManager.h).
 
 // Blend modes: the low 4 bits of an effect's render mode. 0 is no blending,
 // 1 to 7 select tables 1 to 7, 8 to 15 the multiply table.
