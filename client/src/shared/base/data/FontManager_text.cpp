@@ -28,7 +28,13 @@ std::string LimitedText(const char* text, const char* who) {
   return std::string(text, std::min(length, size_t(kFontTextLimit)));
 }
 
-void MissingFontBox() { plat::MessageBox("Missing Font!", "Error"); }
+// The font of a drawing call that shows a missing font in a box (the
+// program goes on).
+const CFont* FontOrBox(int32_t font) {
+  const CFont* f = FontManager::GetFont(font);
+  if (!f) plat::MessageBox("Missing Font!", "Error");
+  return f;
+}
 
 // Draws characters from x on the baseline until one draws nothing.
 void DrawRun(const CFont& f, int32_t x, int32_t baseline, int32_t hue, const std::string& text, uint16_t* destination,
@@ -209,11 +215,8 @@ int32_t FontManager::TruncateToFit(int32_t font, const char* text, int32_t width
 
 int32_t FontManager::Drawstring(int32_t x, int32_t baseline, int32_t font, int32_t hue, const char* text,
                                 uint16_t* destination, int32_t pitch, const ScreenRect& clip) {
-  const CFont* f = GetFont(font);
-  if (!f) {
-    MissingFontBox();
-    return 0;
-  }
+  const CFont* f = FontOrBox(font);
+  if (!f) return 0;
   if (text) DrawRun(*f, x, baseline, hue, text, destination, pitch, clip);
   return 1;
 }
@@ -237,11 +240,8 @@ int32_t FontManager::DrawstringBuf(int32_t x, int32_t y, int32_t font, int32_t h
 
 int32_t FontManager::DrawStringBufEllips(int32_t x, int32_t baseline, int32_t font, int32_t hue, const char* text,
                                          uint16_t* destination, int32_t pitch, const ScreenRect& clip) {
-  const CFont* f = GetFont(font);
-  if (!f) {
-    MissingFontBox();
-    return 0;
-  }
+  const CFont* f = FontOrBox(font);
+  if (!f) return 0;
   if (!text) return 1;
   return DrawEllipsis(*f, x, baseline, hue, LimitedText(text, "FontManager::DrawStringBufEllips"), destination,
                       pitch, clip);
@@ -250,11 +250,8 @@ int32_t FontManager::DrawStringBufEllips(int32_t x, int32_t baseline, int32_t fo
 int32_t FontManager::DrawWideStringBufEllips(int32_t x, int32_t baseline, int32_t font, int32_t hue,
                                              const char16_t* text, uint16_t* destination, int32_t pitch,
                                              const ScreenRect& clip) {
-  const CFont* f = GetFont(font);
-  if (!f) {
-    MissingFontBox();
-    return 0;
-  }
+  const CFont* f = FontOrBox(font);
+  if (!f) return 0;
   if (!text) return 1;
   std::u16string units(text);
   if (units.size() > size_t(kWideEllipsisLimit)) units.resize(size_t(kWideEllipsisLimit));
