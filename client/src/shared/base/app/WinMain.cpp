@@ -18,6 +18,7 @@
 #include "data/CDHDCache.h"
 #include "data/DefTables.h"
 #include "data/FileManager.h"
+#include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
 #include "data/Regions.h"
@@ -26,6 +27,7 @@
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
+#include "render/SkipDraw.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
@@ -157,9 +159,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order: the
 // spell table and MouseManager (after FileManager); TextManager (after
-// DrawManager), SkipDrawHandler (after MapManager); the session-list mutex
-// (before HueManager) and FontManager (after it); CGumpManager and PacketManager (after the .def
-// tables); SoundManager (with the music manager's shut-down), PathManager
+// DrawManager); the session-list mutex (before HueManager); CGumpManager
+// and PacketManager (after the .def tables); SoundManager (with the music manager's shut-down), PathManager
 // and MvizaRenager (after CApp); WeatherManager (after the regions); the
 // light shapes and context help (after the animation data). The body types'
 // fixed animation types are built with the program.
@@ -179,9 +180,13 @@ const StartupStep kManagerSteps[] = {
     {"DrawManager::startup", DrawManager::startup, nullptr, nullptr},
     // The map window of the current facet, empty until a position arrives.
     {"MapManager::startup", MapManager::startup, nullptr, nullptr},
+    {"SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
     {"CVersionManager::startup", CVersionManager::startup, "CVersionManager::shutdown", CVersionManager::shutdown},
     // The hue table, before the patch file's hue groups and every drawer.
     {"HueManager::startup", HueManager::startup, nullptr, nullptr},
+    // The ASCII fonts; their patch hook must be in place before the patch
+    // file is read.
+    {"FontManager::startup", FontManager::startup, "FontManager::shutdown", FontManager::shutdown},
     // The data-file table: everything after it reads game data through it.
     {"CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
