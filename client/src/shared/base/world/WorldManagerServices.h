@@ -70,7 +70,7 @@ class WorldManagerServices {
   // only through the world list.
   virtual void KeepMultiComponents(MultiComponentList*) {}
 
-  // Mobiles: the action of Part 4.103 started (delay, repeat count,
+  // Mobiles: an action animation starts (delay, repeat count,
   // forwards, repeat).
   virtual void StartAction(CMobile*, int32_t /*action*/, int32_t /*frames*/, int32_t /*delay*/,
                            int32_t /*repeatCount*/, bool /*forwards*/, bool /*repeat*/) {}
