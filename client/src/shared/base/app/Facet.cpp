@@ -27,8 +27,8 @@ const FacetRow& Row(const char* accessor, int32_t facet) {
 
 int32_t GetMapWidthByFacet(int32_t f) { return Row("GetMapWidthByFacet", f).width; }
 int32_t GetMapHeightByFacet(int32_t f) { return Row("GetMapHeightByFacet", f).height; }
-int32_t GetMapRWRAPByFacet(int32_t f) { return Row("GetMapRWRAPByFacet", f).rwrap; }
-int32_t GetMapBWRAPByFacet(int32_t f) { return Row("GetMapBWRAPByFacet", f).bwrap; }
+int32_t GetMapRWRAPByFacet(int32_t f) { return Row("GetMapRWRAPByFacet", f).RWRAP; }
+int32_t GetMapBWRAPByFacet(int32_t f) { return Row("GetMapBWRAPByFacet", f).BWRAP; }
 int32_t GetMapFileNumByFacetId(int32_t f) { return Row("GetMapFileNumByFacetId", f).mapFile; }
 int32_t GetStaticFileNumByFacetId(int32_t f) { return Row("GetStaticFileNumByFacetId", f).staticsFile; }
 int32_t GetStaticIndexFileNumByFacetId(int32_t f) {

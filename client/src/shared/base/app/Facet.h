@@ -11,7 +11,7 @@ constexpr int kUnknownFacet = 4;
 struct FacetRow {
   const char* name;
   int32_t width, height;     // tiles
-  int32_t rwrap, bwrap;      // the world wraps beyond these
+  int32_t RWRAP, BWRAP;      // the width and height beyond which the world wraps
   int32_t staticsFile, staticsIndexFile, mapDiffFile, staticsDiffFile, staticsDiffIndexFile, mapFile;
   bool notoQuery;
 };
