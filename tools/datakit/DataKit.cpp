@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "src/ByteReader.h"
 #include "tools/datakit/ArtWriter.h"
+#include "tools/datakit/GumpArtWriter.h"
+#include "tools/datakit/TexMapWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/MapManager.h"
 
@@ -304,8 +306,10 @@ KitInstallation BuildInstallation(const KitOptions& options) {
   AddArt(&kit);
   AddAnim(&kit, kRowAnimIndex, kRowAnim, 48, 5);
   AddPair(&kit, rng, kRowSoundIndex, kRowSound, 8, 0);
-  AddPair(&kit, rng, kRowTextureIndex, kRowTextures, 8, 0);
-  AddPair(&kit, rng, kRowGumpIndex, kRowGumpArt, 32, 6);
+  const std::vector<KitItem> textures = BuildTextureItems(options.seed);
+  AddItems(&kit, kRowTextureIndex, kRowTextures, textures, textures.back().number + 1);
+  const std::vector<KitItem> gumps = BuildGumpArtItems(options.seed);
+  AddItems(&kit, kRowGumpIndex, kRowGumpArt, gumps, gumps.back().number + 1);
   AddPair(&kit, rng, kRowMultiIndex, kRowMulti, 8, 0);
   AddPair(&kit, rng, kRowSkillsIndex, kRowSkills, 16, 0);
   AddAnim(&kit, kRowAnim2Index, kRowAnim2, 16, 0);
