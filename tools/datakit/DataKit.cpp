@@ -77,7 +77,8 @@ void AddArt(KitInstallation* kit) {
   std::vector<int32_t> graphics;
   for (int32_t g = 0; g < kKitFirstStatics; ++g) graphics.push_back(g);
   for (int32_t g : {kKitWall, kKitFloor, kKitDiffStatic, uint16_t(kKitDiffStatic + 1), uint16_t(kKitDiffStatic + 2),
-                    kKitStairs, kKitCandle})
+                    kKitStairs, kKitCandle, kKitLeaves, kKitCoins, uint16_t(kKitCoins + 1), uint16_t(kKitCoins + 2),
+                    kKitIngots, kKitSeasonTree, kKitDesolateTree})
     graphics.push_back(g);
   for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
   AddItems(kit, kRowArtIndex, kRowArt, items, items.back().number + 1);
