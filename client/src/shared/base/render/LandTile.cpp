@@ -26,7 +26,7 @@ constexpr int32_t kMaxCornerLight = 15;
 // colouring is on and the tile lies outside the range.
 bool DrawsGrey(CDrawItem* item) {
   if (WorldLists::player && WorldLists::player->IsGhost()) return true;
-  return ObjectDrawServicesSlot::Get().RangeColourEnabled() && !item->IsInUpdateRange();
+  return ObjectDrawServicesSlot::Get().IsRangeColorEnabled() && !item->IsInUpdateRange();
 }
 
 int32_t Substituted(DefTableId table, int32_t id) {

@@ -113,7 +113,7 @@ void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
   }
 
   if (drawHue > kNoDrawHueAbove) return;
-  if (services.RangeColourEnabled() && !IsInUpdateRange())
+  if (services.IsRangeColorEnabled() && !IsInUpdateRange())
     drawHue = kGreyWorldHue;
   else if (grey)
     drawHue = kGreyWorldHue;
