@@ -426,12 +426,14 @@ TEST_F(CDHDCacheTest, CdFilesAreReadThroughTheBlockCache) {
   for (const char* name : {"artidx.mul", "art.mul", "map0.mul", "staidx0.mul", "statics0.mul", "gumpidx.mul"})
     MoveToCd(name);
   GetDataSettings().maxHD = false;
-  GetDataSettings().cacheSize = 1;
+  // Room for every gump index record the kit holds (over 11,000) besides
+  // the art and map blocks, so that the second pass finds them all cached.
+  GetDataSettings().cacheSize = 4;
   ASSERT_TRUE(Start(true));
   EXPECT_EQ(CDHDCache::cacheFileName(), hd() + "/cache0.ko");
   plat::FileInfo info;
   ASSERT_TRUE(plat::StatPath(CDHDCache::cacheFileName(), &info));
-  EXPECT_EQ(info.size, 1000000u);
+  EXPECT_EQ(info.size, 4000000u);
   EXPECT_FALSE(CDHDCache::IsRowOnHD(kRowMap0));
   EXPECT_TRUE(CDHDCache::IsRowOnHD(kRowGumpArt));
 

@@ -238,6 +238,8 @@ TEST_F(DrawListTest, RemovalFromAWrongCellFindsTheItemAndWarns) {
 TEST_F(DrawListTest, InsertionAndRemovalDirtyTheRectangleMinusTheViewOffset) {
   DrawView::offsetX = 100;
   DrawView::offsetY = 50;
+  (new CPlayerMobile(7, 400, 0))->PlaceAt(40, 40, 0);   // objects are hidden while there is no player
+  sink.rects.clear();
   CObj* o = NewStaticObj(kFlat);
   o->PlaceAt(4, 2, 1);
   ASSERT_EQ(sink.rects.size(), 1u);

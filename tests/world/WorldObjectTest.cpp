@@ -173,6 +173,7 @@ TEST_F(WorldObjectTest, CanopiesLeaveTheDrawListInWinter) {
 }
 
 TEST_F(WorldObjectTest, AChangeOfLookReinsertsTheDrawItem) {
+  (new CPlayerMobile(7, 400, 0))->PlaceAt(40, 40, 0);   // objects are hidden while there is no player
   CDynamicObj* item = NewDynamicObj(0x40000001, kPlain, 0);
   item->PlaceAt(5, 5, 0);
   const int32_t plainDrawZ = item->drawZ;
@@ -382,6 +383,7 @@ TEST_F(WorldObjectTest, FindObjectBySerialFollowsSerialChangesAndDuplicates) {
 
 TEST_F(WorldObjectTest, TileDataRewritesRelinkAndRebuildTheLists) {
   WorldLists::InstallHooks();
+  (new CPlayerMobile(7, 400, 0))->PlaceAt(40, 40, 0);   // objects are hidden while there is no player
   CObj* lamp = NewStaticObj(kPlain);
   lamp->PlaceAt(1, 1, 0);
   EXPECT_FALSE(lamp->inLightList);
@@ -567,6 +569,7 @@ TEST_F(WorldObjectTest, HighestObjZAndRanges) {
     }
   } land;
   SetWorldObjectServices(&land);
+  (new CPlayerMobile(7, 400, 0))->PlaceAt(40, 40, 0);   // objects are hidden while there is no player
   EXPECT_EQ(GetHighestObjZ(3, 3), 6);
   CObj* s = NewStaticObj(kFoliage);   // height 20
   s->PlaceAt(3, 3, 2);

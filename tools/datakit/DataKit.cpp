@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "src/ByteReader.h"
 #include "tools/datakit/ArtWriter.h"
+#include "tools/datakit/GumpArtWriter.h"
+#include "tools/datakit/TexMapWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/MapManager.h"
 
@@ -75,7 +77,8 @@ void AddArt(KitInstallation* kit) {
   std::vector<int32_t> graphics;
   for (int32_t g = 0; g < kKitFirstStatics; ++g) graphics.push_back(g);
   for (int32_t g : {kKitWall, kKitFloor, kKitDiffStatic, uint16_t(kKitDiffStatic + 1), uint16_t(kKitDiffStatic + 2),
-                    kKitStairs, kKitCandle})
+                    kKitStairs, kKitCandle, kKitLeaves, kKitCoins, uint16_t(kKitCoins + 1), uint16_t(kKitCoins + 2),
+                    kKitIngots, kKitSeasonTree, kKitDesolateTree})
     graphics.push_back(g);
   for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
   AddItems(kit, kRowArtIndex, kRowArt, items, items.back().number + 1);
@@ -304,8 +307,10 @@ KitInstallation BuildInstallation(const KitOptions& options) {
   AddArt(&kit);
   AddAnim(&kit, kRowAnimIndex, kRowAnim, 48, 5);
   AddPair(&kit, rng, kRowSoundIndex, kRowSound, 8, 0);
-  AddPair(&kit, rng, kRowTextureIndex, kRowTextures, 8, 0);
-  AddPair(&kit, rng, kRowGumpIndex, kRowGumpArt, 32, 6);
+  const std::vector<KitItem> textures = BuildTextureItems(options.seed);
+  AddItems(&kit, kRowTextureIndex, kRowTextures, textures, textures.back().number + 1);
+  const std::vector<KitItem> gumps = BuildGumpArtItems(options.seed);
+  AddItems(&kit, kRowGumpIndex, kRowGumpArt, gumps, gumps.back().number + 1);
   AddPair(&kit, rng, kRowMultiIndex, kRowMulti, 8, 0);
   AddPair(&kit, rng, kRowSkillsIndex, kRowSkills, 16, 0);
   AddAnim(&kit, kRowAnim2Index, kRowAnim2, 16, 0);

@@ -24,6 +24,13 @@ constexpr uint16_t kKitWall = 0x0080;       // impassable, height 20
 constexpr uint16_t kKitFloor = 0x0519;      // surface, height 0
 constexpr uint16_t kKitStairs = 0x0749;     // surface and bridge, height 5
 constexpr uint16_t kKitCandle = 0x0A0F;     // light source, light id 1
+// Graphics with art for the world pictures: see-through leaves, coins (three
+// pictures by amount), stackable ingots, and a tree with its season-4 look.
+constexpr uint16_t kKitLeaves = 0x0CCA;
+constexpr uint16_t kKitCoins = 0x0EED;
+constexpr uint16_t kKitIngots = 0x1BF2;
+constexpr uint16_t kKitSeasonTree = 3248;
+constexpr uint16_t kKitDesolateTree = 7086;
 
 struct KitRect {
   int32_t x0, y0, x1, y1;   // inclusive

@@ -55,14 +55,9 @@ void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) {
     item->DrawClip(&rect);
     return;
   }
-  if (!IsTranslucentHidden(item)) return;
-  CObj* obj = static_cast<CObj*>(item);
-  // The sprite-mode flag makes the drawers use the translucent span.
-  ItemTileData* tile = MutableItemTileData(uint32_t(obj->graphic + obj->graphicIncrement));
-  const uint32_t kept = tile ? tile->flags : 0;
-  if (tile) tile->flags |= kTileFlagSpriteMode08;
-  item->DrawClip(&rect);
-  if (tile) tile->flags = kept;
+  // Drawn with the translucent mode bit for this draw only; the tile data
+  // itself is never changed.
+  if (IsTranslucentHidden(item)) static_cast<CObj*>(item)->DrawSeeThrough(&rect);
 }
 
 // The preview follows the pointer while the pointer is over the world.

@@ -1,8 +1,47 @@
 #include "render/LandTile.h"
 
+#include <cmath>
 #include <cstdlib>
 
+#include "data/DefTables.h"
+#include "render/DrawManager.h"
+#include "render/DrawView.h"
+#include "render/LandRaster.h"
+#include "render/ObjectDraw.h"
+#include "world/MapManager.h"
+#include "world/Mobile.h"
 #include "world/ObjectPools.h"
+#include "world/TileData.h"
+#include "world/WorldLists.h"
+#include "world/WorldObjectServices.h"
+
+namespace {
+
+// Land id 2 is the map's "nothing here" and is never drawn.
+constexpr int32_t kNeverDrawnLand = 2;
+constexpr int32_t kMaxTextureId = 4096;
+constexpr int32_t kMaxCornerLight = 15;
+
+// Land is drawn grey while the player is a ghost, or when the update-range
+// colouring is on and the tile lies outside the range.
+bool DrawsGrey(CDrawItem* item) {
+  if (WorldLists::player && WorldLists::player->IsGhost()) return true;
+  return ObjectDrawServicesSlot::Get().IsRangeColorEnabled() && !item->IsInUpdateRange();
+}
+
+int32_t Substituted(DefTableId table, int32_t id) {
+  const ArtTable* t = GetDefTable(table);
+  return t && t->contains(uint16_t(id)) ? t->resolve(uint16_t(id), 0) : id;
+}
+
+struct Normal {
+  int32_t x = 0, y = 0, z = 0;
+};
+
+// The normal of a tile from its corners top, right, bottom, left.
+Normal TileNormal(const int8_t c[4]) { return Normal{88 * (c[3] - c[1]), 88 * (c[0] - c[2]), 968}; }
+
+}  // namespace
 
 void CLandTile::Init(int32_t id, int16_t tileX, int16_t tileY, int16_t tileZ) {
   landId = id;
@@ -13,8 +52,18 @@ void CLandTile::Init(int32_t id, int16_t tileX, int16_t tileY, int16_t tileZ) {
 
 void CLandTile::Release() { ReleaseLandTile(this); }
 
-// The rasterisers draw land; until they exist a tile draws nothing.
-void CLandTile::DrawClip(const ScreenRect*) {}
+bool CLandTile::IsHidden() { return inDrawList == 0 || MapManager::HidesLandAt(z); }
+
+void CLandTile::DrawClip(const ScreenRect* clip) {
+  if (!clip) return;
+  const int32_t id = Substituted(kDefArt, landId);
+  if (id == kNeverDrawnLand) return;
+  const int32_t x = left - DrawView::offsetX, y = top - DrawView::offsetY;
+  if (DrawsGrey(this))
+    DrawLandTileGrey(id, x, y, *clip);
+  else
+    DrawLandTile(id, x, y, *clip);
+}
 
 void CLandTile::ComputeRect() {
   left = isoColumn * kTileStepPixels - kTileStepPixels;
@@ -36,11 +85,106 @@ void CStretchedLandTile::Init(int32_t id, int16_t tileX, int16_t tileY, int16_t 
   CLandTile::Init(id, tileX, tileY, tileZ);
   for (int i = 0; i < 4; ++i) cornerZ[i] = corners[i];
   facesAway = cornerZ[2] >= cornerZ[0] + 11 ? 1 : 0;
+  ComputeLighting();
+  ChooseTriangles();
+}
+
+// Each corner's normal is the mean of the normals of the four tiles that
+// share it, scaled to length 256; the light comes from the east, a little
+// from the north and from above.
+void CStretchedLandTile::ComputeLighting() {
+  Normal normals[3][3];
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      int8_t c[4] = {};
+      if (dx == 0 && dy == 0) {
+        for (int i = 0; i < 4; ++i) c[i] = cornerZ[i];
+      } else if (!World().LandCornerHeights(x + dx, y + dy, c)) {
+        for (int i = 0; i < 4; ++i) c[i] = 0;
+      }
+      normals[dy + 1][dx + 1] = TileNormal(c);
+    }
+  // The tiles around each corner, as (column, row) of the 3 x 3 block: top
+  // (x, y), right (x + 1, y), bottom (x + 1, y + 1), left (x, y + 1).
+  static constexpr int kCornerOrigin[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int corner = 0; corner < 4; ++corner) {
+    Normal sum;
+    for (int ty = 0; ty < 2; ++ty)
+      for (int tx = 0; tx < 2; ++tx) {
+        const Normal& n = normals[kCornerOrigin[corner][1] + ty][kCornerOrigin[corner][0] + tx];
+        sum.x += n.x;
+        sum.y += n.y;
+        sum.z += n.z;
+      }
+    Normal mean{sum.x >> 2, sum.y >> 2, sum.z >> 2};
+    const double length = std::sqrt(double(mean.x) * mean.x + double(mean.y) * mean.y + double(mean.z) * mean.z);
+    const double scale = 256.0 / length;   // z is at least 968, so never 0
+    const int32_t nx = int32_t(mean.x * scale), ny = int32_t(mean.y * scale), nz = int32_t(mean.z * scale);
+    const int32_t level = (100 * nx - 30 * ny + 23 * nz) / 1000;
+    cornerLight[corner] = level < 0 ? 0 : level > kMaxCornerLight ? kMaxCornerLight : level;
+  }
+}
+
+void CStretchedLandTile::ChooseTriangles() {
+  const bool split = LandTileSplitsLeftRight(cornerZ);
+  const int32_t a[3] = {0, 1, split ? 2 : 3};
+  const int32_t b[3] = {split ? 2 : 1, split ? 3 : 2, split ? 0 : 3};
+  for (int i = 0; i < 3; ++i) {
+    triangleA[i] = a[i];
+    triangleB[i] = b[i];
+  }
+  // Ties keep the earlier corner.
+  highCornerA = 0;
+  if (cornerZ[1] > cornerZ[0]) highCornerA = 1;
+  const int32_t thirdA = split ? 2 : 3;
+  if (cornerZ[thirdA] > cornerZ[highCornerA]) highCornerA = thirdA;
+  highCornerB = 2;
+  if (cornerZ[3] > cornerZ[2]) highCornerB = 3;
+  const int32_t thirdB = split ? 0 : 1;
+  if (cornerZ[thirdB] > cornerZ[highCornerB]) highCornerB = thirdB;
+}
+
+bool CStretchedLandTile::IsHidden() {
+  return inDrawList == 0 ||
+         (MapManager::HidesLandAt(cornerZ[highCornerA]) && MapManager::HidesLandAt(cornerZ[highCornerB]));
 }
 
 void CStretchedLandTile::Release() { ReleaseStretchedLandTile(this); }
 
-void CStretchedLandTile::DrawClip(const ScreenRect*) {}
+void CStretchedLandTile::DrawClip(const ScreenRect* clip) {
+  if (!clip || facesAway) return;
+  const int32_t id = Substituted(kDefTexture, landId);
+  if (id == kNeverDrawnLand) return;
+  const int32_t textureId = GetLandTileData(uint32_t(id)).textureId;
+  LandTexture texture;
+  if (textureId == 0 || textureId >= kMaxTextureId || !GetLandTexture(textureId, &texture)) return;
+  uint16_t* destination = DrawTargetBase();
+  if (!destination) return;
+  const int32_t pitch = DrawTargetPitch();
+
+  const int32_t l = left - DrawView::offsetX, r = isoRow * kTileStepPixels - DrawView::offsetY;
+  TriangleVertex v[4] = {
+      {l + 22, r - kZUnitPixels * cornerZ[0] - 1, 1},
+      {l + 46, r - kZUnitPixels * cornerZ[1] + 22, 2},
+      {l + 23, r - kZUnitPixels * cornerZ[2] + 45, 3},
+      {l, r - kZUnitPixels * cornerZ[3] + 22, 4},
+  };
+  const auto draw = DrawsGrey(this) ? DrawTexturedTriangleGrey : DrawTexturedTriangle;
+  auto triangle = [&](const int32_t (&t)[3]) {
+    draw(destination, pitch, texture, v[t[0]], v[t[1]], v[t[2]], cornerLight[t[0]], cornerLight[t[1]],
+         cornerLight[t[2]], *clip);
+  };
+  if (MapManager::view.cutOff) {
+    if (MapManager::view.cutOffZ >= cornerZ[highCornerA]) triangle(triangleA);
+    if (MapManager::view.cutOffZ >= cornerZ[highCornerB]) triangle(triangleB);
+    return;
+  }
+  triangle(triangleA);
+  // A tile whose left corner stands far above the other three would show a
+  // seam at its top vertex between the triangles.
+  if (cornerZ[0] == cornerZ[1] && cornerZ[1] == cornerZ[2] && cornerZ[3] > cornerZ[0] + 20) v[0].x += 1;
+  triangle(triangleB);
+}
 
 void CStretchedLandTile::ComputeRect() {
   left = isoColumn * kTileStepPixels - kTileStepPixels;

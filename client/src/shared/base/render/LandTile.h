@@ -17,6 +17,8 @@ class CLandTile : public CDrawItem {
   void ComputeRect() override;
   void AddToDrawList() override;
   bool IsLand() override { return true; }
+  // Not linked, or above the land cut-off.
+  bool IsHidden() override;
 
   int32_t landId = 0;
   CLandTile* freeNext = nullptr;   // the pool's free list
@@ -38,9 +40,23 @@ class CStretchedLandTile : public CLandTile {
   int32_t GetBaseZ() override;
   // The edge height towards a direction 0-7.
   int32_t GetZAt(int32_t direction) override;
+  // Not linked, or both triangles' highest corners above the land cut-off.
+  bool IsHidden() override;
 
   int8_t cornerZ[4] = {};
   uint8_t facesAway = 0;   // the bottom corner 11 or more above the top one
+  // Fixed at initialisation from the 3 x 3 tiles around: each corner's light
+  // level (0-15), the corners of the two triangles and the highest corner
+  // of each.
+  int32_t cornerLight[4] = {};
+  int32_t triangleA[3] = {};
+  int32_t triangleB[3] = {};
+  int32_t highCornerA = 0;
+  int32_t highCornerB = 2;
+
+ private:
+  void ComputeLighting();
+  void ChooseTriangles();
 };
 
 // The land id of a land draw item, else -1.

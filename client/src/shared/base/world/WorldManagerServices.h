@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ServiceSlot.h"
+#include "world/Seasons.h"
 
 class CGump;
 class MultiComponentList;
@@ -76,7 +77,7 @@ class WorldManagerServices {
                            int32_t /*repeatCount*/, bool /*forwards*/, bool /*repeat*/) {}
 
   // Map manager.
-  virtual uint16_t SeasonLandGraphic(uint16_t landId) { return landId; }
+  virtual uint16_t SeasonLandGraphic(uint16_t landId) { return uint16_t(Seasons::GetLandGraphic(landId)); }
   virtual void ResetWalkState() {}
   virtual void DeleteAllGraphicalEffects() {}
   virtual void ClearBackBufferRows() {}

@@ -138,6 +138,7 @@ void CObj::ResetObjDefaults() {
   inLightList = 0;
   direction = 0;
   drawFlags = 0;
+  seeThrough = 0;
   objectFlags = 0;
   freeNext = nullptr;
   onFreeList = 0;

@@ -104,6 +104,15 @@ class CObj : public CDrawItem {
   void ApplyArtSubstitution(bool setEffectiveHue);
   void DeleteAllBarks();
 
+  // The draw with the tile flags the caller passes instead of the graphic's
+  // own (placement previews change them, see-through objects add 0x8).
+  void DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags);
+  // A hidden object of the see-through kind drawn anyway, at quarter strength.
+  void DrawSeeThrough(const ScreenRect* clip);
+  // The art drawn for the object (-1: none): coins by amount, censored
+  // graphics replaced.
+  int32_t DrawnArt();
+
   uint16_t graphic = 0;
   uint16_t remappedGraphic = 0;
   int8_t graphicIncrement = 0;
@@ -128,6 +137,10 @@ class CObj : public CDrawItem {
   uint8_t objectFlags = 0;
   CObj* freeNext = nullptr;   // the pool's free list
   uint8_t onFreeList = 0;     // set while the element waits in its pool
+  // Objects of tile flag 0x20000 only: hidden because they stand between
+  // the player and the camera; recomputed only while the roof cut-off
+  // refreshes (RoofCut::refreshSeeThrough).
+  uint8_t seeThrough = 0;
 
  protected:
   // The part of release and destruction common to statics and the rest.

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "world/Seasons.h"
+
 class CGump;
 class CBarkGump;
 class MultiComponentList;
@@ -33,8 +35,8 @@ class WorldObjectServices {
   virtual bool TreeCanopies() { return true; }
 
   // Seasons: the current season (0-4) and a static's season substitute.
-  virtual int32_t CurrentSeason() { return 0; }
-  virtual uint16_t SeasonStaticGraphic(uint16_t graphic) { return graphic; }
+  virtual int32_t CurrentSeason() { return Seasons::Current(); }
+  virtual uint16_t SeasonStaticGraphic(uint16_t graphic) { return uint16_t(Seasons::GetStaticGraphic(graphic)); }
 
   // Lights: the light area of an object changed; the radar map is rebuilt
   // when the light level changes.

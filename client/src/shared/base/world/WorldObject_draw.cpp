@@ -1,25 +1,177 @@
 // The drawing slots of the world objects: rectangle, hidden test and draw.
 //
-// The art and animation frames are not available to the world model yet,
-// so the rectangles here are the art-less ones (an object covers a tile
-// diamond, a corpse or mobile an empty rectangle at its anchor, with no cell
-// shift) and nothing is drawn. The hidden tests are the draw item's: hidden
-// only while not linked. The frame-based rectangles, the roof and land
-// cut-offs and the draw calls replace these bodies.
+// Statics and items are drawn from their art through the skip/draw blitters,
+// with the span chosen by their draw mode (hue, partial hue, translucency,
+// blood recolour). Corpses and mobiles are drawn from animation frames,
+// which the world model does not have yet: their rectangles here are empty
+// rectangles at their anchors and they draw nothing.
+#include <cstdlib>
+
+#include "app/KOCfg.h"
+#include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/LandRaster.h"
+#include "render/ObjectDraw.h"
+#include "world/MapManager.h"
 #include "world/Mobile.h"
+#include "world/TileData.h"
+#include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
-void CObj::DrawClip(const ScreenRect*) {}
+namespace {
 
-void CObj::ComputeRect() {
-  left = isoColumn * kTileStepPixels;
-  right = left + 2 * kTileStepPixels;
-  top = isoRow * kTileStepPixels - z * kZUnitPixels;
-  bottom = top + 2 * kTileStepPixels;
+constexpr int32_t kPileOffset = 5;
+constexpr int32_t kObjectBaseLine = 43;
+constexpr uint16_t kNoDrawHueAbove = 60000;
+
+SkipImage ArtOf(CObj* obj) {
+  const int32_t art = obj->DrawnArt();
+  return art >= 0 ? GetArtImage(art) : SkipImage();
 }
 
-bool CObj::IsHidden() { return inDrawList == 0; }
+bool SameSums(const CDrawItem* a, const CDrawItem* b) { return a->x + a->y == b->x + b->y; }
+
+// Whether the object stands between the player and the camera: alone, when
+// it covers the player and lies in front; in a group (a wall or a tree made
+// of several graphics), when one of its pieces in front of the player does.
+bool ComputeSeeThrough(CObj* obj) {
+  CPlayerMobile* player = WorldLists::player;
+  if (!player) return false;
+  const ScreenRect playerRect = player->Rect();
+  const int32_t playerSum = player->x + player->y;
+  const int32_t group = SeeThroughGroup(obj->graphic);
+  if (group < 0) return RectsIntersect(obj->Rect(), playerRect) && playerSum < obj->x + obj->y;
+  for (CObj* o = WorldLists::flagged.head; o; o = o->flaggedNext) {
+    if (!o->inDrawList || SeeThroughGroup(o->graphic) != group) continue;
+    if (!RectsIntersect(o->Rect(), playerRect)) continue;
+    const int32_t distance =
+        MapManager::GetDistance(MapPoint{o->x, o->y, o->z}, MapPoint{obj->x, obj->y, obj->z});
+    if (distance != std::abs(o->graphic - obj->graphic)) continue;
+    if (playerSum < o->x + o->y && SameSums(o, obj)) return true;
+  }
+  return false;
+}
+
+// Land before the object in its cell at or above the cut-off hides it.
+bool LandAboveCutOffBefore(CObj* obj) {
+  for (CDrawItem* item = obj->prevDraw; item; item = item->prevDraw)
+    if (item->IsLand() && MapManager::HidesObjectAt(item->z)) return true;
+  return false;
+}
+
+void Blit(SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y, bool clipped) {
+  if (clipped)
+    DrawSkipImageClipped(span, image, clip, x, y);
+  else
+    DrawSkipImage(span, image, x, y);
+}
+
+}  // namespace
+
+int32_t CObj::DrawnArt() {
+  if (g_Config.censorFlesh && IsCensoredGraphic(graphic + graphicIncrement)) return kCensoredArt;
+  return GetArt();
+}
+
+void CObj::DrawClip(const ScreenRect* clip) {
+  DrawWithTileFlags(clip, GetItemTileFlags(uint32_t(graphic + graphicIncrement)));
+}
+
+void CObj::DrawSeeThrough(const ScreenRect* clip) {
+  if (IsCorpse() || IsMobile()) {
+    DrawClip(clip);
+    return;
+  }
+  DrawWithTileFlags(clip, GetItemTileFlags(uint32_t(graphic + graphicIncrement)) | kTileFlagSpriteMode08);
+}
+
+void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
+  if (!clip) return;
+  ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
+  uint16_t drawHue = NormalizeHue(effectiveHue);
+  const bool design = services.DesignActive();
+  bool designHued = false;
+  if (design) {
+    uint16_t designHue = 0;
+    if (services.DesignHue(this, &designHue)) {
+      drawHue = designHue;
+      designHued = true;
+    }
+  }
+  if (IsNeverDrawnGraphic(remappedGraphic)) return;
+  const bool grey = (IsDropOnScroll() && (static_cast<CDynamicObj*>(this)->status & 0x80)) ||
+                    (WorldLists::player && WorldLists::player->IsGhost());
+  if (tileFlags & kTileFlagNoDraw) return;
+  const SkipImage image = ArtOf(this);
+  const int32_t sx = left - DrawView::offsetX, sy = top - DrawView::offsetY;
+  if (image.empty()) {
+    if (grey)
+      DrawLandTileGrey(0, sx, sy, *clip);
+    else
+      DrawLandTile(0, sx, sy, *clip);
+    return;
+  }
+
+  if (drawHue > kNoDrawHueAbove) return;
+  if (services.IsRangeColorEnabled() && !IsInUpdateRange())
+    drawHue = kGreyWorldHue;
+  else if (grey)
+    drawHue = kGreyWorldHue;
+  const int32_t hueNumber = drawHue & 0x3FFF;
+  const bool highlighted =
+      services.HighlightedObject() == this ||
+      (IsDropOnScroll() && services.AttackTargetSerial() != 0 &&
+       static_cast<CDynamicObj*>(this)->serial() == services.AttackTargetSerial());
+  CurrentSpanHue = highlighted ? kHighlightHueEntry : hueNumber - 1;
+
+  uint32_t mode = grey || designHued ? 0 : tileFlags & kDrawModeTileBits;
+  if (hueNumber != 0 || highlighted) mode |= kDrawModeHued;
+  if (hueNumber == 0 && g_Config.censorBlood && IsBloodGraphic(graphic + graphicIncrement)) mode = kDrawModeBlood;
+  mode |= uint32_t(drawFlags);
+  const SpanRoutine span = SpanForDrawMode(mode);
+  if (!span) return;
+
+  const bool pile = IsPile();
+  if (!design && g_Config.useCircleTrans && span != SpanTranslucent25 && services.UnderCircle(this)) {
+    services.DrawThroughCircle(this, span, image, *clip, sx, sy);
+    if (pile) services.DrawThroughCircle(this, span, image, *clip, sx + kPileOffset, sy + kPileOffset);
+    return;
+  }
+  const bool inside = sx >= clip->left && sy >= clip->top && right - DrawView::offsetX <= clip->right &&
+                      bottom - DrawView::offsetY <= clip->bottom;
+  Blit(span, image, *clip, sx, sy, !inside || pile);
+  if (pile) Blit(span, image, *clip, sx + kPileOffset, sy + kPileOffset, true);
+}
+
+void CObj::ComputeRect() {
+  const SkipImage image = ArtOf(this);
+  if (image.empty()) {
+    left = isoColumn * kTileStepPixels;
+    right = left + 2 * kTileStepPixels;
+    top = isoRow * kTileStepPixels - z * kZUnitPixels;
+    bottom = top + 2 * kTileStepPixels;
+    return;
+  }
+  const bool pile = IsPile();
+  bottom = isoRow * kTileStepPixels - z * kZUnitPixels + kObjectBaseLine;
+  top = bottom - image.height - (pile ? kPileOffset : 0);
+  const int32_t width = image.width + (pile ? kPileOffset : 0);
+  left = isoColumn * kTileStepPixels - width / 2;
+  right = left + width;
+}
+
+bool CObj::IsHidden() {
+  if (inDrawList == 0 || !WorldLists::player) return true;
+  const uint32_t flags = GetItemTileFlags(uint32_t(graphic + graphicIncrement));
+  if (MapManager::view.cutOff && (LandAboveCutOffBefore(this) || MapManager::HidesObjectAt(z))) return true;
+  if (z >= RoofCut::cutHeight) return true;
+  if ((flags & kTileFlagRoof) && !(flags & 0x10) && RoofCut::cutHeight != RoofCut::kNothingCut) return true;
+  if (flags & kTileFlagNoDraw) return true;
+  if (ObjectDrawServicesSlot::Get().DesignerHides(this)) return true;
+  if (!(flags & kTileFlagFoliage)) return false;
+  if (RoofCut::refreshSeeThrough) seeThrough = ComputeSeeThrough(this) ? 1 : 0;
+  return seeThrough != 0;
+}
 
 void CCorpse::DrawClip(const ScreenRect*) {}
 

@@ -1,0 +1,102 @@
+// The first pictures of the world: the kit's world drawn around a point into
+// the back buffer by the client's own redraw, each scene against a checksum
+// kept here, and written as a bitmap beside the test program (pictures/)
+// for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/Presentation.h"
+#include "data/DataTestSupport.h"
+#include "render/DrawView.h"
+#include "render/GraphicManager.h"
+#include "support/TestSupport.h"
+#include "tools/datakit/DemoInstallation.h"
+#include "tools/datakit/WorldPicture.h"
+#include "world/MapManager.h"
+#include "world/ObjectManager.h"
+
+namespace {
+
+// Pictures go beside the test program, under the build folder.
+std::string PictureFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path folder = ec ? std::filesystem::path(test::WorkFolder()) : exe.parent_path() / "pictures";
+  std::filesystem::create_directories(folder, ec);
+  return folder.string();
+}
+
+class WorldPictureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new test::TempFolder;
+    datakit::KitOptions options;
+    options.seed = 1;
+    options.smallWorld = true;
+    std::string error;
+    ASSERT_TRUE(datakit::WriteDemoInstallation(options, folder->path(), &error)) << error;
+    datatest::RegisterFolders(folder->path(), "");
+    saved = g_Screen;
+    ASSERT_TRUE(datakit::StartWorldPictures(&error)) << error;
+  }
+  static void TearDownTestSuite() {
+    datakit::StopWorldPictures();
+    ResetObjectManagerState();
+    datatest::ForgetFolders();
+    g_Screen = saved;
+    SetGameWindowSize(640, 480);
+    DrawView::offsetX = DrawView::offsetY = 0;
+    delete folder;
+  }
+
+  static inline test::TempFolder* folder = nullptr;
+  static inline ScreenState saved;
+};
+
+struct Expected {
+  const char* scene;
+  int32_t width, height;
+  uint32_t checksum;
+};
+
+// Reviewed by looking at the pictures: isometric land with the slope's
+// stretched tiles, the floor, wall, stairs and candle, and the showcase
+// objects; the ledge above the cut-off gone; the tree of season 4.
+const Expected kExpected[] = {
+    {"town", 640, 480, 0x426f9bbdu},
+    {"ledge", 640, 480, 0xa631895eu},
+    {"ledge-cut-off", 640, 480, 0x55119e1au},
+    {"town-season-4", 640, 480, 0x101afb33u},
+    {"town", 800, 600, 0xbe262177u},
+};
+
+TEST_F(WorldPictureTest, EachSceneDrawsToItsChecksum) {
+  const std::string out = PictureFolder();
+  std::set<uint32_t> seen;
+  for (const Expected& e : kExpected) {
+    const datakit::WorldScene* scene = nullptr;
+    for (const datakit::WorldScene& s : datakit::kWorldScenes)
+      if (std::string(s.name) == e.scene) scene = &s;
+    ASSERT_NE(scene, nullptr) << e.scene;
+    const datakit::WorldPicture picture = datakit::DrawWorldPicture(*scene, e.width, e.height);
+    const std::string name = std::string(e.scene) + "-" + std::to_string(e.width) + "x" + std::to_string(e.height);
+    EXPECT_TRUE(datakit::WriteBmp(out + "/" + name + ".bmp", picture)) << name;
+    // Most of the window is drawn: land covers it.
+    size_t black = 0;
+    for (uint16_t p : picture.pixels) black += p == 0;
+    EXPECT_LT(black, picture.pixels.size() / 4) << name;
+    EXPECT_EQ(picture.Checksum(), e.checksum) << name << ": 0x" << std::hex << picture.Checksum();
+    seen.insert(picture.Checksum());
+  }
+  EXPECT_EQ(seen.size(), std::size(kExpected));
+}
+
+TEST_F(WorldPictureTest, TheSameSceneDrawsTheSamePictureTwice) {
+  const datakit::WorldPicture a = datakit::DrawWorldPicture(datakit::kWorldScenes[0], 640, 480);
+  const datakit::WorldPicture b = datakit::DrawWorldPicture(datakit::kWorldScenes[0], 640, 480);
+  EXPECT_EQ(a.Checksum(), b.Checksum());
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "tools/datakit/GumpArtWriter.h"
+
+#include <algorithm>
+
+#include "src/ByteReader.h"
+
+namespace datakit {
+
+namespace {
+
+// The first art of each nine-piece frame (corners, edges, centre).
+constexpr int32_t kFrames[] = {2600, 3000, 3500, 5054, 9200, 9270};
+// Bars of three pieces (left, middle, right).
+constexpr int32_t kBars[] = {2070, 2443, 5536};
+// Single pictures the windows name: backgrounds, buttons, icons, gauges.
+constexpr int32_t kSingles[] = {
+    13,    69,    80,    82,    92,    202,   203,   214,   216,   225,   227,   252,   256,   257,   300,
+    510,   1140,  1150,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
+    2150,  2170,  2320,  2360,  2361,  2444,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
+    4000,  4200,  5020,  5021,  5031,  5100,  5401,  5411,  5500,  5538,  5545,  5546,  11060,
+};
+// Hidden by the kit's patch file.
+constexpr int32_t kPatchedAway = 0;
+
+uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
+
+struct Shape {
+  int32_t width, height;
+  bool cutCorners;
+};
+
+Shape ShapeOf(uint32_t seed, int32_t number) {
+  for (int32_t first : kFrames)
+    if (number >= first && number <= first + 8) {
+      const int32_t k = number - first;
+      const int32_t w = k % 3 == 1 ? 32 : 16, h = k / 3 == 1 ? 32 : 16;
+      return Shape{w, h, false};
+    }
+  for (int32_t first : kBars)
+    if (number >= first && number <= first + 2) return Shape{number == first + 1 ? 24 : 10, 12, number != first + 1};
+  if (number == kPatchedAway) return Shape{4, 4, false};
+  Rng rng(uint64_t(seed) << 24 ^ uint64_t(number) * 0x9E3779B1u);
+  return Shape{16 + int32_t(rng.Below(100)), 12 + int32_t(rng.Below(80)), true};
+}
+
+std::vector<int32_t> AllNumbers() {
+  std::vector<int32_t> numbers{kPatchedAway};
+  for (int32_t first : kFrames)
+    for (int32_t k = 0; k < 9; ++k) numbers.push_back(first + k);
+  for (int32_t first : kBars)
+    for (int32_t k = 0; k < 3; ++k) numbers.push_back(first + k);
+  numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+}  // namespace
+
+std::string EncodeGumpArt(const KitPicture& picture) {
+  std::vector<std::vector<std::pair<uint16_t, uint16_t>>> rows(size_t(picture.height));
+  for (int32_t y = 0; y < picture.height; ++y)
+    for (int32_t x = 0; x < picture.width;) {
+      int32_t end = x;
+      while (end < picture.width && picture.at(end, y) == picture.at(x, y) && end - x < 0xFFFF) ++end;
+      rows[size_t(y)].push_back({picture.at(x, y), uint16_t(end - x)});
+      x = end;
+    }
+  ByteWriter w;
+  uint32_t at = uint32_t(picture.height);
+  for (const auto& row : rows) {
+    w.U32LE(at);
+    at += uint32_t(row.size());
+  }
+  for (const auto& row : rows)
+    for (const auto& [colour, length] : row) w.U32LE(uint32_t(colour) | uint32_t(length) << 16);
+  return w.bytes();
+}
+
+const std::vector<int32_t>& KitGumpArtNumbers() {
+  static const std::vector<int32_t> numbers = AllNumbers();
+  return numbers;
+}
+
+KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
+  const Shape shape = ShapeOf(seed, number);
+  Rng rng(uint64_t(seed) << 28 ^ uint64_t(number) * 0x85EBCA6Bu);
+  const uint32_t hueR = 6 + rng.Below(20), hueG = 6 + rng.Below(20), hueB = 6 + rng.Below(20);
+  KitPicture p;
+  p.width = shape.width;
+  p.height = shape.height;
+  p.pixels.assign(size_t(p.width) * size_t(p.height), 0);
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) {
+      const int32_t edge = std::min({x, y, p.width - 1 - x, p.height - 1 - y});
+      // Cut corners stay transparent.
+      if (shape.cutCorners && std::min(x, p.width - 1 - x) + std::min(y, p.height - 1 - y) < 3) continue;
+      uint16_t colour;
+      if (edge == 0) {
+        colour = Rgb(4, 4, 4);   // a dark rim
+      } else if (edge == 1) {
+        const uint32_t g = 20 + uint32_t((x + y) % 8);
+        colour = Rgb(g, g, g);   // a grey bevel, which a partial hue recolours
+      } else {
+        const uint32_t shade = uint32_t((x * 3 + y * 5) % 6);
+        colour = Rgb(hueR + shade, hueG + shade / 2, hueB);
+      }
+      p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = colour;
+    }
+  return p;
+}
+
+std::vector<KitItem> BuildGumpArtItems(uint32_t seed) {
+  std::vector<KitItem> items;
+  for (int32_t number : KitGumpArtNumbers()) {
+    const KitPicture p = KitGumpPicture(seed, number);
+    items.push_back(KitItem{number, p.width << 16 | p.height, EncodeGumpArt(p)});
+  }
+  return items;
+}
+
+}  // namespace datakit

@@ -1,0 +1,52 @@
+// Pictures of the kit's world: the world drawn around a point into the back
+// buffer, the way the client's redraw draws it, and written as a bitmap.
+// The headless tests keep a checksum of each scene and the pictures, so that
+// a person can look at them; `datakit --picture` draws one on demand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datakit {
+
+// A scene: the player's tile (the view centre), the season, and whether the
+// showcase objects are placed around the centre: a hued, a translucent and
+// a see-through static, a pile of ingots, coins and a tree that changes
+// with the season.
+struct WorldScene {
+  const char* name;
+  int32_t x, y, z;
+  int32_t season;
+  bool showcase;
+};
+
+// The scenes the tests keep checksums of: the town (statics, the top of the
+// slope's stretched land, the showcase), the ledges beside the slope, the
+// same from under the higher ledge (the land cut-off hides both) and the
+// town in season 4.
+extern const WorldScene kWorldScenes[4];
+
+struct WorldPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint16_t> pixels;   // RGB555, row by row
+  // FNV-1a over the pixels' little-endian bytes.
+  uint32_t Checksum() const;
+};
+
+// Starts what the drawing needs over the installation the settings store
+// names (the file manager, the data-file table, tile data, substitution
+// tables and hues); false with a message when the data cannot be read.
+bool StartWorldPictures(std::string* error);
+void StopWorldPictures();
+// Builds the world around the scene's centre and draws the whole game
+// window of width x height (640 x 480 or 800 x 600).
+WorldPicture DrawWorldPicture(const WorldScene& scene, int32_t width, int32_t height);
+// A 24-bit bottom-up bitmap file.
+bool WriteBmp(const std::string& path, const WorldPicture& picture);
+
+// Places the showcase objects around (x, y).
+void PlaceShowcase(int32_t x, int32_t y);
+
+}  // namespace datakit
