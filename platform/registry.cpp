@@ -1,7 +1,8 @@
 // The settings store: what the original kept in the system registry, kept
 // here in one text file. Each value is a line
 //   <key>\t<name>\t<s|n>\t<value>
-// with backslash, tab and line feed escaped. The file is read once and
+// with backslash, tab, line feed and carriage return escaped (the reader
+// drops a bare carriage return as part of a line end). The file is read once and
 // rewritten whole (through a temporary file and a rename) on every change,
 // so a crash never leaves half a store behind.
 #include "platform/platform_local.h"
@@ -42,6 +43,7 @@ std::string Escape(const std::string& s) {
     if (c == '\\') o += "\\\\";
     else if (c == '\t') o += "\\t";
     else if (c == '\n') o += "\\n";
+    else if (c == '\r') o += "\\r";
     else o.push_back(c);
   }
   return o;
@@ -52,7 +54,7 @@ std::string Unescape(const std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
       char n = s[++i];
-      o.push_back(n == 't' ? '\t' : n == 'n' ? '\n' : n);
+      o.push_back(n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n);
     } else {
       o.push_back(s[i]);
     }
