@@ -169,10 +169,7 @@ void QueueEvent(const Event& e) {
   PlatformState& s = State();
   if (e.type == EventType::KeyDown || e.type == EventType::KeyUp)
     s.window.keys[e.key & 0xFF] = (e.type == EventType::KeyDown);
-  if (e.type == EventType::Resize) {
-    s.window.width = e.width;
-    s.window.height = e.height;
-  }
+  if (e.type == EventType::Resize) SetClientSize(e.width, e.height);
   std::lock_guard<std::mutex> lock(s.eventLock);
   s.events.push_back(e);
 }
@@ -226,6 +223,7 @@ void InjectEvent(const Event& e) {
   }
   if (e.type == EventType::MouseDown || e.type == EventType::MouseUp ||
       e.type == EventType::MouseDoubleClick || e.type == EventType::MouseWheel) {
+    std::lock_guard<std::mutex> lock(State().pointerLock);
     State().window.mouseX = e.x;
     State().window.mouseY = e.y;
   }
@@ -253,15 +251,39 @@ void PostQuit(int code) {
 }
 
 void GetMousePosition(int* x, int* y) {
-  if (Sdl()) sdl::GetMouse(&State().window.mouseX, &State().window.mouseY);
-  *x = State().window.mouseX;
-  *y = State().window.mouseY;
+  PlatformState& s = State();
+  // Asked of SDL before the lock: scaling the position takes it too.
+  int sdlX = 0, sdlY = 0;
+  bool sdl = Sdl();
+  if (sdl) sdl::GetMouse(&sdlX, &sdlY);
+  std::lock_guard<std::mutex> lock(s.pointerLock);
+  if (sdl) {
+    s.window.mouseX = sdlX;
+    s.window.mouseY = sdlY;
+  }
+  *x = s.window.mouseX;
+  *y = s.window.mouseY;
 }
 
 void SetMousePosition(int x, int y) {
-  State().window.mouseX = x;
-  State().window.mouseY = y;
+  {
+    std::lock_guard<std::mutex> lock(State().pointerLock);
+    State().window.mouseX = x;
+    State().window.mouseY = y;
+  }
   if (Sdl()) sdl::WarpMouse(x, y);
+}
+
+void SetClientSize(int width, int height) {
+  std::lock_guard<std::mutex> lock(State().pointerLock);
+  State().window.width = width;
+  State().window.height = height;
+}
+
+void GetClientSize(int* width, int* height) {
+  std::lock_guard<std::mutex> lock(State().pointerLock);
+  *width = State().window.width;
+  *height = State().window.height;
 }
 
 void CaptureMouse(bool on) {
@@ -303,8 +325,7 @@ bool CreateMainWindow(const WindowDesc& desc) {
   if (Sdl() && !sdl::CreateWindow(desc)) return false;
   s.window.exists = true;
   s.window.desc = desc;
-  s.window.width = desc.width;
-  s.window.height = desc.height;
+  SetClientSize(desc.width, desc.height);
   s.window.fullScreen = desc.fullScreen;
   return true;
 }
@@ -326,16 +347,11 @@ void SetWindowTitle(const std::string& utf8) {
 std::string WindowTitle() { return State().window.desc.title; }
 
 void SetWindowSize(int width, int height) {
-  WindowState& w = State().window;
-  w.width = width;
-  w.height = height;
-  if (Sdl() && w.exists) sdl::SetSize(width, height);
+  SetClientSize(width, height);
+  if (Sdl() && State().window.exists) sdl::SetSize(width, height);
 }
 
-void GetWindowSize(int* width, int* height) {
-  *width = State().window.width;
-  *height = State().window.height;
-}
+void GetWindowSize(int* width, int* height) { GetClientSize(width, height); }
 
 void SetWindowPosition(int x, int y) {
   WindowState& w = State().window;

@@ -33,6 +33,9 @@ struct PlatformState {
   WindowState window;
   std::deque<Event> events;
   std::mutex eventLock;   // the SDL event watch may push from another thread
+  // The pointer and the client size: the software cursor's timer reads the
+  // pointer (and, with SDL, scales it by the client size) on its own thread.
+  std::mutex pointerLock;
   Frame frame;
   std::vector<RecordedBox> boxes;
   std::deque<BoxAnswer> boxAnswers;
@@ -40,6 +43,10 @@ struct PlatformState {
 };
 
 PlatformState& State();
+
+// The client size, set and read under the pointer lock.
+void SetClientSize(int width, int height);
+void GetClientSize(int* width, int* height);
 
 // Queues an event and, for key downs, the text the key makes.
 void QueueEvent(const Event& e);

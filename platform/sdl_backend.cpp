@@ -161,7 +161,8 @@ void ToClient(int wx, int wy, int* cx, int* cy) {
   if (!g_window) return;
   int ww, wh;
   SDL_GetWindowSize(g_window, &ww, &wh);
-  int gw = State().window.width, gh = State().window.height;
+  int gw = 0, gh = 0;
+  GetClientSize(&gw, &gh);
   if (ww > 0 && wh > 0 && gw > 0 && gh > 0 && (ww != gw || wh != gh)) {
     *cx = wx * gw / ww;
     *cy = wy * gh / wh;

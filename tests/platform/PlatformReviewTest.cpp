@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "support/TestSupport.h"
 
 namespace {
@@ -19,6 +22,38 @@ TEST(Registry, EveryCharacterSurvivesARestart) {
     EXPECT_EQ(s, values[i]);
   }
   plat::SetRegistryFile(test::WorkFolder() + "/registry");
+}
+
+// The software cursor's timer reads the pointer on a thread of its own
+// while the main thread takes mouse events and moves the pointer; each read
+// gives a pair that was set together.
+TEST(Mouse, PositionReadFromAnotherThreadWhileEventsArrive) {
+  plat::SetMousePosition(0, 0);
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!done) {
+      int x = 0, y = 0;
+      plat::GetMousePosition(&x, &y);
+      if (x != y) ++torn;
+    }
+  });
+  for (int i = 1; i <= 20000; ++i) {
+    if (i % 2) {
+      plat::SetMousePosition(i, i);
+    } else {
+      plat::Event e;
+      e.type = plat::EventType::MouseDown;
+      e.x = e.y = i;
+      plat::InjectEvent(e);
+    }
+  }
+  done = true;
+  reader.join();
+  plat::Event e;
+  while (plat::PollEvent(&e)) {
+  }
+  EXPECT_EQ(torn, 0);
 }
 
 }  // namespace
