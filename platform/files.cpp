@@ -225,8 +225,10 @@ bool MapFileReadOnly(const std::string& path, MappedFile* out) {
     return false;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    g_lastFileError = S_ISREG(st.st_mode) ? errno : EISDIR;
+  // The mode is only looked at once fstat has filled it in.
+  int statError = fstat(fd, &st) != 0 ? errno : 0;
+  if (statError != 0 || !S_ISREG(st.st_mode)) {
+    g_lastFileError = statError != 0 ? statError : EISDIR;
     close(fd);
     return false;
   }

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "support/TestSupport.h"
@@ -22,6 +23,16 @@ TEST(Registry, EveryCharacterSurvivesARestart) {
     EXPECT_EQ(s, values[i]);
   }
   plat::SetRegistryFile(test::WorkFolder() + "/registry");
+}
+
+// A folder is no file to map: refused, with the reason.
+TEST(Files, MappingAFolderIsRefused) {
+  test::TempFolder dir;
+  plat::MappedFile map;
+  EXPECT_FALSE(plat::MapFileReadOnly(dir.path(), &map));
+  EXPECT_EQ(plat::LastFileError(), EISDIR);
+  EXPECT_EQ(map.data, nullptr);
+  EXPECT_EQ(map.handle, -1);
 }
 
 // The software cursor's timer reads the pointer on a thread of its own
