@@ -480,4 +480,43 @@ TEST_F(CDHDCacheTest, RequiredRowOnNeitherHdNorCdIsFatal) {
   EXPECT_TRUE(LogContains("CDHDCache::Init(): cannot open file 'multi.mul' from either HD or CD."));
 }
 
+
+TEST_F(CDHDCacheTest, APatchedIndexRecordReplacesACdItemCachedBeforeThePatchFile) {
+  // The substitution tables look art up before the patch file is read, so a
+  // CD item can sit in the block cache, copied by its old index record, when
+  // a patch of that record sends the item to other (here longer) bytes.
+  const std::vector<datakit::KitItem>& art = kit.items.at(kRowArt);
+  const datakit::KitItem* shorter = &art[0];
+  const datakit::KitItem* longer = &art[0];
+  for (const datakit::KitItem& it : art) {
+    if (it.bytes.size() < shorter->bytes.size()) shorter = &it;
+    if (it.bytes.size() > longer->bytes.size()) longer = &it;
+  }
+  ASSERT_LT(shorter->bytes.size(), longer->bytes.size());
+  int32_t longerOffset = 0;
+  for (const datakit::KitItem& it : art) {
+    if (&it == longer) break;
+    longerOffset += int32_t(it.bytes.size());
+  }
+  Fixture record;
+  record.i32(longerOffset).i32(int32_t(longer->bytes.size())).i32(9);
+  Write("verdata.mul", PatchFile(1, {{kRowArtIndex, shorter->number, 24, 12, 0}}, record.bytes));
+
+  MoveToCd("artidx.mul");
+  MoveToCd("art.mul");
+  GetDataSettings().maxHD = false;
+  GetDataSettings().cacheSize = 1;
+  ASSERT_TRUE(Start(true));
+  int32_t length = 0, extra = 0;
+  const uint8_t* p = CDHDCache::GetCacheItem(kRowArtIndex, kRowArt, shorter->number, &length, &extra);
+  ASSERT_EQ(Bytes(p, length), Bytes(shorter->bytes));
+
+  LoadVersionFile();
+  p = CDHDCache::GetCacheItem(kRowArtIndex, kRowArt, shorter->number, &length, &extra);
+  EXPECT_EQ(length, int32_t(longer->bytes.size()));
+  EXPECT_EQ(Bytes(p, length), Bytes(longer->bytes));
+  EXPECT_EQ(extra, 9);
+  EXPECT_EQ(CDHDCache::blockCache().CheckConsistency(), "");
+}
+
 }  // namespace

@@ -147,7 +147,13 @@ void LoadVersionFile() {
                         i, e.fileId, e.block, e.offset, e.length, int32_t(s.patchSize));
       continue;
     }
-    if (e.fileId < kDataFileRows) PushPatch(e);
-    else if (e.length > 0) ApplyTablePatch(e, i);
+    if (e.fileId < kDataFileRows) {
+      PushPatch(e);
+      // Art is looked up at start-up, before this file is read, so a CD item
+      // can already sit in the block cache, copied by the index record this
+      // entry replaces. Every index row is followed by its data row.
+      if (kDataFiles[e.fileId].recordSize == int32_t(IndexRecord::kSize) && e.fileId + 1 < kDataFileRows)
+        s.cache.DropItem(e.fileId + 1, e.block);
+    } else if (e.length > 0) ApplyTablePatch(e, i);
   }
 }
