@@ -36,12 +36,13 @@ std::string TableText(int table, WriterSeed& rng) {
   for (int i = 0; i < 20; ++i) {
     uint32_t id = rng.Below(kIdLimit[table]);
     if (!used.insert(id).second) continue;
-    char line[96];
-    int n = snprintf(line, sizeof line, "%u {", id);
+    std::string line = std::to_string(id) + " {";
     int alternatives = 1 + int(rng.Below(3));
-    for (int a = 0; a < alternatives; ++a)
-      n += snprintf(line + n, sizeof line - size_t(n), "%s%u", a ? ", " : "", rng.Below(kIdLimit[table]));
-    snprintf(line + n, sizeof line - size_t(n), "} %u\n", rng.Chance(20) ? 1 + rng.Below(3000) : 0);
+    for (int a = 0; a < alternatives; ++a) {
+      if (a) line += ", ";
+      line += std::to_string(rng.Below(kIdLimit[table]));
+    }
+    line += "} " + std::to_string(rng.Chance(20) ? 1 + rng.Below(3000) : 0) + "\n";
     text += line;
   }
   return text;
