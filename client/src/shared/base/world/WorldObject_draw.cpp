@@ -137,8 +137,12 @@ void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
     if (pile) services.DrawThroughCircle(this, span, image, *clip, sx + kPileOffset, sy + kPileOffset);
     return;
   }
-  const bool inside = sx >= clip->left && sy >= clip->top && right - DrawView::offsetX <= clip->right &&
-                      bottom - DrawView::offsetY <= clip->bottom;
+  // Judged by the art drawn now, not by the rectangle of the insertion: the
+  // art can change under a linked item (a replaced art image, a coin's
+  // amount, the censor switch), and the unclipped blit must not run past
+  // the clip, or past the back buffer.
+  const bool inside = sx >= clip->left && sy >= clip->top && int64_t(sx) + image.width <= clip->right &&
+                      int64_t(sy) + image.height <= clip->bottom;
   Blit(span, image, *clip, sx, sy, !inside || pile);
   if (pile) Blit(span, image, *clip, sx + kPileOffset, sy + kPileOffset, true);
 }
