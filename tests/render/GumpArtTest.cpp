@@ -395,6 +395,15 @@ TEST_F(GumpArtTest, LinesStepAlongTheLongerAxis) {
   DrawLine16(-3, 0, 10, 0, 3, column);   // clipped row
   EXPECT_EQ(column.at(0, 0), 3);
   EXPECT_EQ(column.at(2, 0), 3);
+  // Coordinates at the ends of the integer range neither overflow nor walk
+  // billions of points.
+  DrawLine16(INT32_MIN, 2, INT32_MAX, 2, 4, column);
+  EXPECT_EQ(column.at(0, 2), 4);
+  DrawLine16(2, INT32_MIN, 2, INT32_MAX, 6, column);
+  EXPECT_EQ(column.at(2, 4), 6);
+  DrawLine16(0, INT32_MAX, 2, INT32_MIN, 5, column);
+  TileGumpArtInRect(INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX, 1, column, false);
+  DrawResizePicInRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 100, column);
 
   Image16 blended(3, 1, 0);
   DrawBlendedLine16(0, 0, 1, 0, blended);

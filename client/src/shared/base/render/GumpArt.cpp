@@ -124,10 +124,17 @@ void TileArea(Image16& image, int32_t number, int32_t x0, int32_t y0, int32_t x1
       DrawArt(span, art, clip, int32_t(tx), int32_t(ty), image.data(), image.width, image.height);
 }
 
+// Coordinates from window layouts (and so from the server) are held to a
+// range far beyond any picture, so that sums and differences of them cannot
+// overflow and a line cannot walk billions of points.
+constexpr int32_t kCoordinateLimit = 1 << 16;
+int32_t Bound(int32_t v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
+
 // Every pixel of a line, end points included, in 16.16 fixed point along
 // the longer axis.
 template <class Plot>
 void WalkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot plot) {
+  x0 = Bound(x0), y0 = Bound(y0), x1 = Bound(x1), y1 = Bound(y1);
   if (x0 == x1) {
     for (int32_t y = std::min(y0, y1); y <= std::max(y0, y1); ++y) plot(x0, y);
     return;
@@ -226,6 +233,7 @@ void TileGumpArt(int32_t number, Image16& image) { TileArea(image, number, 0, 0,
 
 void TileGumpArtInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t number, Image16& image,
                        bool checkered) {
+  x = Bound(x), y = Bound(y), width = Bound(width), height = Bound(height);
   TileArea(image, number, x, y, x + width, y + height, checkered ? SpanStipple : SpanCopyTransparent);
 }
 
@@ -234,6 +242,7 @@ void DrawResizePic(int32_t first, Image16& image) { DrawResizePicInRect(0, 0, im
 void DrawResizePicInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t first, Image16& image) {
   int32_t w[9], h[9];
   for (int k = 0; k < 9; ++k) GetGumpArtSize(first + k, &w[k], &h[k]);
+  x = Bound(x), y = Bound(y), width = Bound(width), height = Bound(height);
   const int32_t right = x + width, bottom = y + height;
   DrawInto(image, first, x, y);
   if (w[1] == 0) return;
