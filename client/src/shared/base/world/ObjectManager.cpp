@@ -143,7 +143,9 @@ void CObjectManager::ClearWorld() {
       if (CDynamicObj* worn = player->layers[layer]; IsLivePointer(worn)) worn->Release();
   }
   // The world list first (statics and placed objects), then whatever dynamic
-  // object is neither placed nor the player's. A release may take others
+  // object is neither placed nor the player's: contents of closed containers
+  // and the like would otherwise outlive the connection and still be found
+  // by serial on the next shard. A release may take others
   // along, so the lists are read again after every one; a multi's list
   // keeps its components, which the world list releases itself.
   while (CObj* obj = WorldLists::world.head) {
