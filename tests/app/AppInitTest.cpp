@@ -97,6 +97,19 @@ TEST_F(AppInit, MissingExePathShowsTheBoxAndGoesOn) {
   EXPECT_FALSE(log.has("LoadMacros"));
 }
 
+// The product key, once it exists, is the one read: the edition key is only
+// its stand-in when the product key is absent altogether.
+TEST_F(AppInit, ProductKeyWithoutExePathDoesNotFallBackToTheEditionKey) {
+  plat::RegistrySetString(kProductKey, "StartExePath", "/elsewhere/launcher.exe");
+  install(kEditionKey);
+  write("ko.cfg", "ClientLogin=5\r\n");
+  CApp::Init();
+  plat::RegistryDelete(kProductKey, "StartExePath");
+  ASSERT_EQ(plat::RecordedBoxes().size(), 1u);
+  EXPECT_EQ(plat::RecordedBoxes()[0].caption, "ERROR");
+  EXPECT_FALSE(g_App.initialised);
+}
+
 TEST_F(AppInit, EditionKeyAndMapMaskWithoutMap0) {
   install(kEditionKey);
   write("ko.cfg", "ClientLogin=5\r\n");

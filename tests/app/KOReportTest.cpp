@@ -58,6 +58,9 @@ TEST_F(KOReportTest, FatalShowsItsBoxAndExitsWithOne) {
   ASSERT_EQ(plat::RecordedBoxes().size(), 1u);
   EXPECT_EQ(plat::RecordedBoxes()[0].caption, "KOReport::fatal: ");
   EXPECT_EQ(plat::RecordedBoxes()[0].text, "GetMapWidthByFacet: Unknown facet 4.\n");
+  // A plain box: the OK button and no icon.
+  EXPECT_EQ(plat::RecordedBoxes()[0].buttons, plat::BoxButtons::Ok);
+  EXPECT_EQ(plat::RecordedBoxes()[0].icon, plat::BoxIcon::None);
   EXPECT_NE(test::ReadText(dir.file("KOReport0.log")).find("KOReport::fatal: GetMapWidthByFacet"),
             std::string::npos);
 }

@@ -33,9 +33,11 @@ constexpr uint32_t kFrameInterval = 50;
 // Init runs once, also when it stopped early for a missing installation.
 bool g_initEntered = false;
 
+// The values come from the product key when it exists, else from the
+// edition's key; a value missing from the key that exists is missing.
 bool ReadInstallValue(const char* name, std::string* out) {
-  return plat::RegistryGetString(kProductKey, name, out) ||
-         plat::RegistryGetString(kEditionKey, name, out);
+  const char* key = plat::RegistryKeyExists(kProductKey) ? kProductKey : kEditionKey;
+  return plat::RegistryGetString(key, name, out);
 }
 
 // The folder part of a path: everything before its last separator.

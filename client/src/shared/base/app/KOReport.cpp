@@ -110,7 +110,7 @@ int KOReport::outputText(const char* caption, const char* format, va_list args) 
       fflush(g.log);
     }
     if ((level & 0x20) && (level & 0x08))
-      plat::MessageBox(g.buffer, caption ? caption : "", plat::BoxButtons::Ok, plat::BoxIcon::Error);
+      plat::MessageBox(g.buffer, caption ? caption : "", plat::BoxButtons::Ok);
   } catch (const std::exception&) {
     return 0;
   }
