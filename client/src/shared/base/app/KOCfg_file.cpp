@@ -153,6 +153,8 @@ void SaveDirective(const std::string& characterFile, int32_t id, const char* val
     if (!out.empty() && out.back() != '\n') out += "\n";
     out += std::string(name) + "=" + stored + "\n";
   }
+  // A file that cannot be written (read-only, a full disk) loses only this
+  // one setting: the old file stays whole and the game carries on.
   if (target.empty() || !ReplaceFileContents(target, out.data(), out.size())) {
     if (isFound) KOReport::error("saveConfigDirective: cannot open 'ko.cfg'. why? mode is 'wb'.\n");
     else KOReport::error("saveConfigDirective: cannot open 'ko.cfg'.\n");
