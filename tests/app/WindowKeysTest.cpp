@@ -114,6 +114,20 @@ TEST_F(WindowKeysTest, HoldingTabEntersWarOnceAndReleasingReturnsToPeace) {
   EXPECT_EQ(wars, (std::vector<std::string>{"war 1", "war 0"}));
 }
 
+// With the hold rule on, a fresh Tab press that cannot enter war mode (the
+// player is in it already) toggles as without the rule; its auto-repeat
+// does not.
+TEST_F(WindowKeysTest, HeldTabThatCannotEnterWarTogglesUnlessRepeated) {
+  inGame = true;
+  war = true;
+  Key(plat::kKeyTab, 0, true);
+  Key(plat::kKeyTab);
+  std::vector<std::string> wars;
+  for (const std::string& c : calls)
+    if (c.rfind("war", 0) == 0) wars.push_back(c);
+  EXPECT_EQ(wars, std::vector<std::string>{"war -1"});
+}
+
 TEST_F(WindowKeysTest, TabTogglesWithoutHoldAndIgnoresRepeats) {
   g_Config.holdTabForCombat = false;
   inGame = true;

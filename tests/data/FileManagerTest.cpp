@@ -51,6 +51,29 @@ TEST_F(FileManagerTest, SearchOrderWithAndWithoutCd) {
   EXPECT_EQ(std::string(FileManager::getSearchPath(4)), "extra/");
 }
 
+// The CD folder's value is read with its terminator into a buffer of 1024
+// bytes; whatever was read gets "client\" appended, an empty value too.
+TEST_F(FileManagerTest, CdFolderValueTakesClientAndItsLengthLimit) {
+  RegisterFolders(hd(), "");
+  plat::RegistrySetString(datatest::kProductKey, "InstCDPath", "");
+  FileManager::startup();
+  EXPECT_STREQ(FileManager::getCDPath(), "client\\");
+  ASSERT_EQ(FileManager::getSearchPathCount(), 4);
+  EXPECT_STREQ(FileManager::getSearchPath(1), "client\\");
+  EXPECT_STREQ(FileManager::getSearchPath(3), "client\\tutorial\\");
+  FileManager::shutdown();
+
+  const char* tooLong = "FileManager::setCDPath: temp >= MAX_CD_PATH_LENGTH.\n";
+  // 1022 characters and the terminator fit; the search path made of them is
+  // then too long for its own table.
+  for (size_t length : {size_t(1022), size_t(1023)}) {
+    SCOPED_TRACE(length);
+    plat::RegistrySetString(datatest::kProductKey, "InstCDPath", std::string(length, 'c'));
+    EXPECT_THROW(FileManager::startup(), test::ExitCalled);
+    EXPECT_EQ(LogContains(tooLong), length == 1023);
+  }
+}
+
 TEST_F(FileManagerTest, MissingInstallationIsFatal) {
   ForgetFolders();
   try {

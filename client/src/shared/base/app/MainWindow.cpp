@@ -278,13 +278,15 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   uint32_t flags = (repeat ? kKeyFlagRepeat : 0) | ((mods & plat::kModAlt) ? kKeyFlagAltHeld : 0);
 
   // 1. Tab: war mode, then the key goes on.
+  // With the hold rule, a press that cannot enter war mode toggles as
+  // without it.
   if (key == plat::kKeyTab && InGame()) {
-    if (g_Config.holdTabForCombat) {
-      int requested = AskHook(h.requestedWarMode, -1);
-      if ((requested == -1 && !AskHook(h.playerInWarMode, false)) || requested == 0) CallHook(h.setWarMode, 1);
-    } else if (!repeat) {
+    int requested = AskHook(h.requestedWarMode, -1);
+    bool enterWar = (requested == -1 && !AskHook(h.playerInWarMode, false)) || requested == 0;
+    if (g_Config.holdTabForCombat && enterWar)
+      CallHook(h.setWarMode, 1);
+    else if (!repeat)
       CallHook(h.setWarMode, -1);
-    }
   }
 
   // 2. The entry field of a window that takes raw keys.

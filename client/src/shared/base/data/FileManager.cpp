@@ -84,9 +84,10 @@ void SetHDPath() {
 void SetCDPath() {
   g.cdPath = std::make_unique<std::string>();
   std::string value;
-  if (plat::RegistryKeyExists(kProductKey) && plat::RegistryGetString(kProductKey, "InstCDPath", &value) &&
-      !value.empty()) {
-    if (value.size() >= size_t(FileManager::MAX_CD_PATH_LENGTH))
+  if (plat::RegistryKeyExists(kProductKey) && plat::RegistryGetString(kProductKey, "InstCDPath", &value)) {
+    // The value is read with its terminator into a buffer of
+    // MAX_CD_PATH_LENGTH bytes.
+    if (value.size() + 1 >= size_t(FileManager::MAX_CD_PATH_LENGTH))
       KOReport::fatal("FileManager::setCDPath: temp >= MAX_CD_PATH_LENGTH.\n");
     *g.cdPath = value + "client\\";
   }
