@@ -283,6 +283,8 @@ void ClearShutdownsRun() { Trace().clear(); }
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand) {
   g_args = EntryArguments{instance, previousInstance, commandLine ? commandLine : "", showCommand};
 
+  // The launcher hand-off comes first, before the log: a patch it applies
+  // ends the run at once. It joins here when the launcher code exists.
   KOReport::start();
   RegisterShutdown("KOReport::stop", KOReport::stop);
   KOReport::message("reached winmain!\n");
