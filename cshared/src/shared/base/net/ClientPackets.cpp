@@ -80,3 +80,20 @@ ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint
   for (size_t i = kept; i < kMapBlockReportBytes; ++i) w.U8(0);
   return Take(w);
 }
+
+ClientPacket BuildWalkRequestPacket(uint8_t direction, uint8_t sequence, uint32_t walkKey) {
+  ByteWriter w;
+  w.U8(kPacketWalkRequest);
+  w.U8(direction);
+  w.U8(sequence);
+  w.U32BE(walkKey);
+  return Take(w);
+}
+
+ClientPacket BuildWalkResyncPacket() {
+  ByteWriter w;
+  w.U8(kPacketWalkResync);
+  w.U8(0);
+  w.U8(0);
+  return Take(w);
+}
