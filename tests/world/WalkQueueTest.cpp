@@ -371,6 +371,33 @@ TEST_F(WalkQueueTest, StairsAreDrawnPartwayUpByFacingAndFrame) {
   EXPECT_EQ(StairsDrawZ(7, 5, 12, 2, 1, 42), 42);
 }
 
+TEST_F(WalkQueueTest, OtherMobilesAreDrawnFromTheTileLeftThenSinkingOntoTheTileEntered) {
+  Stand(5, 5);
+  auto* mobile = new CMobile(0x99, 400, 0);
+  mobile->PlaceAt(8, 5, 0);
+  mobile->previousX = 7;
+  mobile->previousY = 5;
+  mobile->previousZ = 22;
+  mobile->direction = 2;
+  mobile->steepStep = 1;
+  mobile->steepDelta = 22;   // 4 + 2 * 2 = 8 frames
+  EXPECT_EQ(MobileFramesPerStep(mobile), 8);
+  struct Case {
+    int32_t countdown, drawnZ;
+  } cases[] = {{7, 22}, {5, 19}, {4, 15}, {2, 8}, {1, 4}, {0, 0}};
+  for (const Case& c : cases) {
+    mobile->stepCountdown = c.countdown;
+    mobile->UpdateDrawPosition();
+    EXPECT_EQ(mobile->drawnZ, c.drawnZ) << c.countdown;
+  }
+  // Without a steep step it stands at its height.
+  mobile->steepStep = 0;
+  mobile->stepCountdown = 1;
+  mobile->UpdateDrawPosition();
+  EXPECT_EQ(mobile->drawnZ, 0);
+  EXPECT_EQ(MobileFramesPerStep(mobile), 4);
+}
+
 TEST_F(WalkQueueTest, TheServersPathRequestActsOnceIn19Calls) {
   CPlayerMobile* player = Stand(5, 5, 0, 2);
   for (int i = 0; i < 18; ++i) PathfindTo(8, 5, 0);

@@ -21,8 +21,10 @@ class WalkServices {
   virtual bool IsPointerNearCentre() { return true; }
 
   // House design: a design tool is selected and the player stands in the
-  // designed house; the components above the player hidden and the
-  // components window laid out again after a step.
+  // designed house (HouseDesignManager::IsDesignActive); the components
+  // above the player hidden (HouseDesignManager::HideUpperFloors) and the
+  // components window laid out again (CHouseComponentsGump::Rebuild) after
+  // a step.
   virtual bool IsDesignActive() { return false; }
   virtual void HideUpperFloors() {}
   virtual void RebuildHouseComponents() {}
@@ -34,7 +36,8 @@ class WalkServices {
   virtual void DeleteUnreachableContainers() {}
   virtual void RepositionBarks() {}
 
-  // What moves with the view: weather particles and graphical effects.
+  // What moves with the view: weather particles (WeatherManager::ShiftParticles)
+  // and graphical effects (CMissileGump::ShiftAll).
   virtual void ShiftWeatherParticles(int32_t, int32_t) {}
   virtual void ShiftEffects(int32_t, int32_t) {}
 

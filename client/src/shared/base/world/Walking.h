@@ -53,7 +53,7 @@ struct WalkState {
   int32_t fromZ = 0, toZ = 0;
   int32_t offsetX = 0, offsetY = 0;   // the player's screen offset within the step
 
-  int64_t lastWalkTime = 0;   // seconds (the frame clock)
+  int64_t lastWalkTime = 0;   // seconds of the frame clock (GetClockSeconds)
   int32_t roundTrip = 0;      // milliseconds, a running average
   int32_t pathCountdown = 20;
 };
