@@ -80,7 +80,7 @@ class WalkTest : public ManagerTest {
   }
   int Resyncs() const {
     int n = 0;
-    for (const ClientPacket& p : net.sent) n += p.size() == 3 && p[0] == 0x22;
+    for (const ClientPacket& p : net.sent) n += p == ClientPacket{0x22, 0x00, 0x00};
     return n;
   }
 

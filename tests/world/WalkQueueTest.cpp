@@ -421,6 +421,7 @@ TEST_F(WalkQueueTest, TheServersPathRequestActsOnceIn19Calls) {
   EXPECT_TRUE(g_PathWalker.active);
   PathfindTo(5, 5, 120);
   EXPECT_FALSE(g_PathWalker.active);
+  EXPECT_EQ(g_PathWalker.first, nullptr);
 }
 
 }  // namespace

@@ -400,7 +400,8 @@ void PathfindTo(int32_t x, int32_t y, int32_t z) {
   PathNode* goal = PathManager::FindPath(MapManager::view.centreX, MapManager::view.centreY,
                                          MapManager::view.centreZ, x, y, z, kServerPathLimit, kServerPathTolerance);
   if (!goal) {
-    g_PathWalker.active = false;
+    // The walker's old path went with the lists.
+    StartPathWalk(nullptr, player->direction & 7);
     return;
   }
   LinkPathForward(goal);
