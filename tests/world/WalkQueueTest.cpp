@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "render/DrawView.h"
 #include "world/WalkFixture.h"
@@ -396,6 +397,45 @@ TEST_F(WalkQueueTest, OtherMobilesAreDrawnFromTheTileLeftThenSinkingOntoTheTileE
   mobile->UpdateDrawPosition();
   EXPECT_EQ(mobile->drawnZ, 0);
   EXPECT_EQ(MobileFramesPerStep(mobile), 4);
+}
+
+// Keys, answers, refusals and forced steps in any order leave a queue that
+// makes sense and a draw table whose lists hold together.
+TEST_F(WalkQueueTest, AnyOrderOfAnswersKeepsTheQueueConsistent) {
+  CPlayerMobile* player = Stand(5, 5, 0, 2);
+  KOReport::resetForTests();
+  uint32_t seed = 11;
+  auto next = [&seed] { return int32_t((seed = seed * 1103515245u + 12345u) >> 16); };
+  for (int i = 0; i < 4000; ++i) {
+    switch (next() % 8) {
+      case 0:
+      case 1: QueueWalkStep(next() % 11 - 1, next() % 3 - 1, next() % 4 != 0); break;
+      case 2: HandleWalkAck(uint8_t(next())); break;
+      case 3:
+        if (g_Walk.count > 0) HandleWalkAck(g_Walk.queue[next() % g_Walk.count].sequence);
+        break;
+      case 4: HandleForcedStep(uint8_t(next())); break;
+      case 5:
+      case 6: WalkUpdate(); break;
+      default:
+        if (next() % 8 == 0) {
+          WalkRefused(uint8_t(next()), uint16_t(5 + next() % 3), uint16_t(5 + next() % 3), uint8_t(next()), 0);
+          g_Walk.resyncRequested = 0;
+        }
+        break;
+    }
+    ASSERT_GE(g_Walk.count, 0);
+    ASSERT_LE(g_Walk.count, kWalkQueueSize);
+    ASSERT_GE(g_Walk.animatedIndex, 0);
+    ASSERT_LE(g_Walk.animatedIndex, g_Walk.count);
+    ASSERT_GE(g_Walk.inFlight, 0);
+    for (int32_t q = 0; q < g_Walk.count; ++q) ASSERT_LT(g_Walk.queue[q].direction, 8);
+    ASSERT_LT(player->direction, 8);
+    ASSERT_EQ(player->inDrawList, 1);
+  }
+  ExpectTableConsistent();
+  // The player was always taken out of the cell it had been put in.
+  EXPECT_EQ(std::string(KOReport::lastText()).find("would have asserted"), std::string::npos);
 }
 
 TEST_F(WalkQueueTest, TheServersPathRequestActsOnceIn19Calls) {
