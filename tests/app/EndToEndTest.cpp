@@ -5,7 +5,11 @@
 #include <filesystem>
 
 #include "app/EntryTestSupport.h"
+#include "data/DefTables.h"
 #include "data/LanguageManager.h"
+#include "render/GraphicManager.h"
+#include "world/WorldObject.h"
+#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -116,6 +120,44 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   EXPECT_LT(appStop, filesStop);
   EXPECT_LT(filesStop, memoryStop);
   EXPECT_LT(memoryStop, logStop);
+}
+
+// Every seam whose owner is built is filled by the start-up itself: asked
+// during the first frame, each answers what only its owner knows.
+TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
+  bool asked = false;
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (asked) return;
+    asked = true;
+    // The art table leaves out art.def lines for art the art files hold.
+    ASSERT_NE(GetArtCacheItem(0x4000, nullptr), nullptr);
+    ArtTable* art = GetDefTable(kDefArt);
+    ASSERT_NE(art, nullptr);
+    EXPECT_FALSE(art->contains(0x4000));
+    EXPECT_EQ(art->resolve(0x4000, 0), 0x4000u);
+    // The world objects ask the configuration whether canopies show.
+    g_Config.treeCanopies = 0;
+    EXPECT_FALSE(World().TreeCanopies());
+    g_Config.treeCanopies = 1;
+    EXPECT_TRUE(World().TreeCanopies());
+    // ...and the localised strings for their names.
+    CObj coin;
+    coin.graphic = 3821;
+    coin.amount = 1;
+    EXPECT_EQ(coin.GetDisplayName(), u"gold coin");
+    // The world redraw and the frame are the draw managers'.
+    EXPECT_TRUE(g_ManagerHooks.requestFullRedraw);
+    EXPECT_TRUE(g_ManagerHooks.renderFrame);
+    plat::Event e;
+    e.type = plat::EventType::Close;
+    plat::InjectEvent(e);
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_TRUE(asked);
+  plat::RunExitList();
+  // The exit list puts the defaults back.
+  g_Config.treeCanopies = 0;
+  EXPECT_TRUE(World().TreeCanopies());
 }
 
 // A first launch writes `ClientFirstLaunch` as "no" into the installation's
