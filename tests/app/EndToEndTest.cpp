@@ -160,6 +160,40 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   EXPECT_TRUE(World().TreeCanopies());
 }
 
+// A fresh installation starts without a warning that is not so: only the
+// reports the start-up always makes on it remain (no CD folder, the regions
+// file's note, the language sections found in their folder after the plain
+// name was tried).
+TEST_F(EndToEnd, AFreshInstallationStartsWithoutFalseWarnings) {
+  CloseAtFirstFrame();
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  const std::string log = ReadLog();
+  struct Known {
+    const char* start;
+    const char* holds;
+  } expected[] = {
+      {"KOReport::error: FileManager::setCDPath: CDPath not set", ""},
+      {"KOReport::warning: RegionManager::readRegionsIntoMemory: ???.", ""},
+      // The language sections are tried by plain name before their folder.
+      {"KOReport::warning: FileManager::open: failed to open '", ".enu'"},
+      {"KOReport::warning: FileManager::open ('fuzzy find'): looking for '", ".enu'"},
+      {"KOReport::warning: FileManager::load: failed to load '", ".enu'"},
+  };
+  size_t at = 0, reports = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("KOReport::warning", 0) != 0 && line.rfind("KOReport::error", 0) != 0) continue;
+    ++reports;
+    bool known = false;
+    for (const Known& k : expected) known = known || (line.rfind(k.start, 0) == 0 && line.find(k.holds) != std::string::npos);
+    EXPECT_TRUE(known) << line;
+  }
+  EXPECT_GT(reports, 0u);
+}
+
 // A first launch writes `ClientFirstLaunch` as "no" into the installation's
 // ko.cfg before the loop, and asks for the logo movie with the intro after it.
 TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
