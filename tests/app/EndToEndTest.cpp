@@ -8,6 +8,9 @@
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
 #include "render/GraphicManager.h"
+#include "tools/datakit/WorldKit.h"
+#include "world/ObjectPools.h"
+#include "world/Seasons.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
 
@@ -135,11 +138,23 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     ASSERT_NE(art, nullptr);
     EXPECT_FALSE(art->contains(0x4000));
     EXPECT_EQ(art->resolve(0x4000, 0), 0x4000u);
-    // The world objects ask the configuration whether canopies show.
+    // The world objects ask the configuration whether canopies show: in
+    // winter a tree's leaves leave the draw list unless asked for.
+    Seasons::Set(3);
     g_Config.treeCanopies = 0;
     EXPECT_FALSE(World().TreeCanopies());
+    CObj* hidden = NewStaticObj(datakit::kKitLeaves);
+    ASSERT_NE(hidden, nullptr);
+    hidden->PlaceAt(4, 4, 0);
+    EXPECT_EQ(hidden->inDrawList, 0);
     g_Config.treeCanopies = 1;
-    EXPECT_TRUE(World().TreeCanopies());
+    CObj* shown = NewStaticObj(datakit::kKitLeaves);
+    ASSERT_NE(shown, nullptr);
+    shown->PlaceAt(6, 6, 0);
+    EXPECT_EQ(shown->inDrawList, 1);
+    hidden->Release();
+    shown->Release();
+    Seasons::Set(Seasons::kStartSeason);
     // ...and the localised strings for their names.
     CObj coin;
     coin.graphic = 3821;
