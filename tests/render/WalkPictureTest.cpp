@@ -7,7 +7,7 @@
 
 #include "net/NetServices.h"
 #include "render/DrawManager.h"
-#include "render/PictureTestSupport.h"
+#include "tests/render/WorldPictureSupport.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/WalkServices.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using rendertest::PictureFolder;
+using picturetest::PictureFolder;
 
 // The server's side of the walk: every request is kept for an answer.
 struct AnsweringNet : NetServices {
@@ -33,7 +33,7 @@ struct AnsweringNet : NetServices {
   std::vector<ClientPacket> sent;
 };
 
-class WalkPictureTest : public rendertest::KitPictureTest {
+class WalkPictureTest : public picturetest::PictureSuite<true> {
  protected:
   void SetUp() override {
     NetServicesSlot::Set(&net);

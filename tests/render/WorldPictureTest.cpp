@@ -2,17 +2,15 @@
 // the back buffer by the client's own redraw, each scene against a checksum
 // kept here, and written as a bitmap beside the test program (pictures/)
 // for a person to look at.
-#include <gtest/gtest.h>
-
 #include <set>
 
-#include "render/PictureTestSupport.h"
-#include "world/MapManager.h"
+#include "tests/render/WorldPictureSupport.h"
 
 namespace {
 
-using rendertest::PictureFolder;
-using WorldPictureTest = rendertest::KitPictureTest;
+using picturetest::PictureFolder;
+
+class WorldPictureTest : public picturetest::PictureSuite<true> {};
 
 struct Expected {
   const char* scene;

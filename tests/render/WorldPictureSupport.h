@@ -1,13 +1,10 @@
-// Shared set-up of the picture tests: the demo installation of the kit's
-// small world for the suite, what the drawing needs started over it, and the
-// folder beside the test program where pictures are written for a person to
-// look at.
+// Shared by the world-picture tests: the folder the pictures are left in and
+// a suite that starts the picture drawing once on a demo installation.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <string>
 
 #include "app/Presentation.h"
 #include "data/DataTestSupport.h"
@@ -18,7 +15,7 @@
 #include "tools/datakit/WorldPicture.h"
 #include "world/ObjectManager.h"
 
-namespace rendertest {
+namespace picturetest {
 
 // Pictures go beside the test program, under the build folder.
 inline std::string PictureFolder() {
@@ -29,13 +26,16 @@ inline std::string PictureFolder() {
   return folder.string();
 }
 
-class KitPictureTest : public ::testing::Test {
+// One demo installation (seed 1) for the whole suite; the large world is
+// written sparse.
+template <bool kSmallWorld>
+class PictureSuite : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder = new test::TempFolder;
     datakit::KitOptions options;
     options.seed = 1;
-    options.smallWorld = true;
+    options.smallWorld = kSmallWorld;
     std::string error;
     ASSERT_TRUE(datakit::WriteDemoInstallation(options, folder->path(), &error)) << error;
     datatest::RegisterFolders(folder->path(), "");
@@ -56,4 +56,4 @@ class KitPictureTest : public ::testing::Test {
   static inline ScreenState saved;
 };
 
-}  // namespace rendertest
+}  // namespace picturetest
