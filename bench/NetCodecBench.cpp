@@ -17,6 +17,7 @@
 
 #include "net/GameCipher.h"
 #include "net/Huffman.h"
+#include "net/PacketCodec.h"
 #include "net/PacketFramer.h"
 #include "tests/net/HuffmanTestEncoder.h"
 
@@ -64,25 +65,47 @@ std::vector<Bytes> GameLikePackets(size_t totalBytes) {
   return packets;
 }
 
+// Packets of every id with random payloads: little for either code to find.
+std::vector<Bytes> VariedPackets(size_t totalBytes) {
+  std::mt19937 rng(7);
+  std::vector<Bytes> packets;
+  size_t total = 0;
+  while (total < totalBytes) {
+    const uint8_t id = uint8_t(rng() % 0xDA);
+    const size_t length = PacketIsVariable(id) ? 3 + rng() % 60 : PacketTableLengthWord(id);
+    if (length > 80) continue;
+    Bytes p(length);
+    p[0] = id;
+    // Payload bytes lean to small values, as coordinates, flags and counts do.
+    for (size_t i = 1; i < length; ++i) p[i] = uint8_t(rng() % 3 ? rng() % 32 : rng());
+    if (PacketIsVariable(id)) p[1] = uint8_t(length >> 8), p[2] = uint8_t(length);
+    total += p.size();
+    packets.push_back(std::move(p));
+  }
+  return packets;
+}
+
 struct Stream {
   Bytes plain;
   Bytes huffman;
   Bytes deflated;
 };
 
-const Stream& GameStream() {
-  static const Stream stream = [] {
-    Stream s;
-    const std::vector<Bytes> packets = GameLikePackets(64 * 1024);
-    for (const Bytes& p : packets) s.plain.insert(s.plain.end(), p.begin(), p.end());
-    s.huffman = huffmantest::EncodeAll(packets);
-    uLongf size = compressBound(uLong(s.plain.size()));
-    s.deflated.resize(size);
-    compress2(s.deflated.data(), &size, s.plain.data(), uLong(s.plain.size()), Z_DEFAULT_COMPRESSION);
-    s.deflated.resize(size);
-    return s;
-  }();
-  return stream;
+Stream MakeStream(const std::vector<Bytes>& packets) {
+  Stream s;
+  for (const Bytes& p : packets) s.plain.insert(s.plain.end(), p.begin(), p.end());
+  s.huffman = huffmantest::EncodeAll(packets);
+  uLongf size = compressBound(uLong(s.plain.size()));
+  s.deflated.resize(size);
+  compress2(s.deflated.data(), &size, s.plain.data(), uLong(s.plain.size()), Z_DEFAULT_COMPRESSION);
+  s.deflated.resize(size);
+  return s;
+}
+
+// Stream 0: a busy street; stream 1: varied packets.
+const Stream& GameStream(int which) {
+  static const Stream streams[2] = {MakeStream(GameLikePackets(64 * 1024)), MakeStream(VariedPackets(64 * 1024))};
+  return streams[which];
 }
 
 double CpuNs() { return double(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
@@ -113,13 +136,14 @@ void Inflate(const Stream& s, Bytes& out) {
   benchmark::DoNotOptimize(out.data());
 }
 
-double InflateNsPerByte() {
-  static const double ns = [] {
-    const Stream& s = GameStream();
+double InflateNsPerByte(int which) {
+  static double measured[2] = {-1, -1};
+  if (measured[which] < 0) {
+    const Stream& s = GameStream(which);
     Bytes out(s.plain.size());
-    return MedianNsPerByte([&] { Inflate(s, out); }, s.plain.size());
-  }();
-  return ns;
+    measured[which] = MedianNsPerByte([&] { Inflate(s, out); }, s.plain.size());
+  }
+  return measured[which];
 }
 
 // Decodes the whole stream packet by packet, as the framer drives it.
@@ -133,8 +157,9 @@ void DecodeAll(const Stream& s, Bytes& out) {
 }
 
 void BM_HuffmanDecode(benchmark::State& state) {
-  const Stream& s = GameStream();
-  const double reference = InflateNsPerByte();
+  const int which = int(state.range(0));
+  const Stream& s = GameStream(which);
+  const double reference = InflateNsPerByte(which);
   Bytes out(PacketFramer::kDecodedBufferSize);
   const double start = CpuNs();
   for (auto _ : state) DecodeAll(s, out);
@@ -143,7 +168,7 @@ void BM_HuffmanDecode(benchmark::State& state) {
   state.counters["huffman_ratio"] = double(s.huffman.size()) / double(s.plain.size());
   state.counters["deflate_ratio"] = double(s.deflated.size()) / double(s.plain.size());
 }
-BENCHMARK(BM_HuffmanDecode);
+BENCHMARK(BM_HuffmanDecode)->Arg(0)->Arg(1);
 
 // The whole framing road: the stream fed in reads of 1,460 bytes, every
 // packet framed and handed on.
@@ -154,8 +179,9 @@ struct CountingSink : PacketSink {
 };
 
 void BM_GameFraming(benchmark::State& state) {
-  const Stream& s = GameStream();
-  const double reference = InflateNsPerByte();
+  const int which = int(state.range(0));
+  const Stream& s = GameStream(which);
+  const double reference = InflateNsPerByte(which);
   CountingSink sink;
   PacketFramer framer(sink);
   const double start = CpuNs();
@@ -169,15 +195,15 @@ void BM_GameFraming(benchmark::State& state) {
   benchmark::DoNotOptimize(sink.packets);
   Report(state, "vs_inflate", reference, s.plain.size(), ns);
 }
-BENCHMARK(BM_GameFraming);
+BENCHMARK(BM_GameFraming)->Arg(0)->Arg(1);
 
 void BM_ZlibInflate(benchmark::State& state) {
-  const Stream& s = GameStream();
+  const Stream& s = GameStream(int(state.range(0)));
   Bytes out(s.plain.size());
   for (auto _ : state) Inflate(s, out);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.plain.size()));
 }
-BENCHMARK(BM_ZlibInflate);
+BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1);
 
 constexpr size_t kKeyStreamBytes = 64 * 1024;
 

@@ -48,13 +48,16 @@ constexpr int kLengthShift = 9;
 constexpr uint16_t kSymbolMask = (1 << kLengthShift) - 1;
 using DecodeTable = std::array<uint16_t, 1 << kHuffmanMaxBits>;
 
-// One entry per value of the next 13 bits, for the fast path: the byte
+// One entry per value of the next 14 bits, for the fast path: the byte
 // symbols (up to three) whose codes lie wholly within them, or END when the
-// first code is END. Bits 0-5: the bits the codes take (the shift count, so
+// first code is END. 14 bits take about two codes of game traffic per
+// lookup; the table (64 KB) stays within the second-level cache. Bits 0-5: the bits the codes take (the shift count, so
 // that the window shifts by the entry itself); 6-7: how many bytes, 0 for
 // END; 8-31: the bytes, first in the lowest.
-constexpr int kRunBits = 13;
+constexpr int kRunBits = 14;
 constexpr int kRunMaxSymbols = 3;
+// Lookups per 8-byte load, which gives at least 57 bits.
+constexpr int kRunLookups = 57 / kRunBits;
 constexpr uint32_t kRunShiftMask = 63;
 constexpr int kRunCountShift = 6;
 using RunTable = std::array<uint32_t, 1 << kRunBits>;
@@ -126,11 +129,11 @@ HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, 
   size_t size = outSize;
   HuffmanResult result = HuffmanResult::kNeedInput;
   // Fast path: eight whole bytes ahead give at least 57 bits, room for four
-  // lookups of 13 bits before the next load; each lookup stores four bytes
-  // and keeps the ones it decoded.
-  while ((pos >> 3) + 8 <= rawSize && size + 16 <= outCapacity) {
+  // lookups before the next load; each lookup stores four bytes and keeps
+  // the ones it decoded.
+  while ((pos >> 3) + 8 <= rawSize && size + kRunLookups * kRunMaxSymbols + 4 <= outCapacity) {
     uint64_t window = LoadBE64(raw + (pos >> 3)) << (pos & 7);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < kRunLookups; ++k) {
       const uint32_t entry = tables.run[window >> (64 - kRunBits)];
       const unsigned count = entry >> kRunCountShift & 3;
       if (count == 0) {
