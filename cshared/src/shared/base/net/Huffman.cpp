@@ -50,10 +50,11 @@ using DecodeTable = std::array<uint16_t, 1 << kHuffmanMaxBits>;
 
 // One entry per value of the next 14 bits, for the fast path: the byte
 // symbols (up to three) whose codes lie wholly within them, or END when the
-// first code is END. 14 bits take about two codes of game traffic per
-// lookup; the table (64 KB) stays within the second-level cache. Bits 0-5: the bits the codes take (the shift count, so
-// that the window shifts by the entry itself); 6-7: how many bytes, 0 for
-// END; 8-31: the bytes, first in the lowest.
+// first code is END. 14 bits take about two codes of game traffic per lookup
+// and the table (64 KB) stays within the second-level cache. Bits 0-5: the
+// bits the codes take (the shift count, so that the window shifts by the
+// entry itself); 6-7: how many bytes, 0 for END; 8-31: the bytes, first in
+// the lowest.
 constexpr int kRunBits = 14;
 constexpr int kRunMaxSymbols = 3;
 // Lookups per 8-byte load, which gives at least 57 bits.
