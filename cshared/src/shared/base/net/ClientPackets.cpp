@@ -67,18 +67,12 @@ ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint
 }
 
 ClientPacket BuildWalkRequestPacket(uint8_t direction, uint8_t sequence, uint32_t walkKey) {
-  ByteWriter w;
-  w.U8(kPacketWalkRequest);
-  w.U8(direction);
-  w.U8(sequence);
-  w.U32BE(walkKey);
-  return Take(w);
+  PacketBuilder p(kPacketWalkRequest);
+  PacketWriteByte(p, direction);
+  PacketWriteByte(p, sequence);
+  PacketWriteInt(p, walkKey);
+  return p.Finish();
 }
 
-ClientPacket BuildWalkResyncPacket() {
-  ByteWriter w;
-  w.U8(kPacketWalkResync);
-  w.U8(0);
-  w.U8(0);
-  return Take(w);
-}
+// Both bytes stay 0: Finish pads the packet to its three bytes.
+ClientPacket BuildWalkResyncPacket() { return PacketBuilder(kPacketWalkResync).Finish(); }
