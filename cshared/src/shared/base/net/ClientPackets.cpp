@@ -40,6 +40,13 @@ ClientPacket BuildDoubleClickPacket(uint32_t serial) {
   return Take(w);
 }
 
+ClientPacket BuildSingleClickPacket(uint32_t serial) {
+  ByteWriter w;
+  w.U8(kPacketSingleClick);
+  w.U32BE(serial);
+  return Take(w);
+}
+
 ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount) {
   ByteWriter w;
   w.U8(kPacketPickUpItem);
