@@ -2,6 +2,7 @@
 // what it is told, a fake overhead text, and kinds that answer one predicate.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,11 +60,36 @@ class PlainGump : public CGump {
   bool closable = true;
 };
 
-// A window that answers true to one predicate, chosen by a member pointer.
-template <bool (CGump::*Kind)()>
+// A window that answers true to the predicates named in `kinds`.
 class KindGump : public PlainGump {
  public:
-  using PlainGump::PlainGump;
+  KindGump(std::vector<std::string> kindNames, int32_t x0 = 0, int32_t y0 = 0, int32_t w = 10, int32_t h = 10,
+           uint16_t colour = 1, std::vector<std::string>* log = nullptr)
+      : PlainGump(kindNames.empty() ? "kind" : kindNames[0].c_str(), x0, y0, w, h, colour, log),
+        kinds(std::move(kindNames)) {}
+  bool Is(const char* name) const { return std::find(kinds.begin(), kinds.end(), name) != kinds.end(); }
+  bool IsInputControl() override { return Is("IsInputControl"); }
+  bool IsCharCreation() override { return Is("IsCharCreation"); }
+  bool IsPaperdoll() override { return Is("IsPaperdoll"); }
+  bool IsContainer() override { return Is("IsContainer"); }
+  bool IsStatus() override { return Is("IsStatus"); }
+  bool IsTextGump() override { return Is("IsTextGump"); }
+  bool IsMapGump() override { return Is("IsMapGump"); }
+  bool IsGenericGump() override { return Is("IsGenericGump"); }
+  bool IsRadar() override { return Is("IsRadar"); }
+  bool IsSkillGump() override { return Is("IsSkillGump"); }
+  bool IsShop() override { return Is("IsShop"); }
+  bool IsTrade() override { return Is("IsTrade"); }
+  bool IsBook() override { return Is("IsBook"); }
+  bool IsGameAreaEdge() override { return Is("IsGameAreaEdge"); }
+  bool IsInputGump() override { return Is("IsInputGump"); }
+  bool IsPointer() override { return Is("IsPointer"); }
+  bool IsHTMLFamily() override { return Is("IsHTMLFamily"); }
+  bool IsNewItemProp() override { return Is("IsNewItemProp"); }
+  bool IsDamageNumbers() override { return Is("IsDamageNumbers"); }
+  bool IsStack() override { return Is("IsStack"); }
+
+  std::vector<std::string> kinds;
 };
 
 // An overhead text hanging over an owner window.

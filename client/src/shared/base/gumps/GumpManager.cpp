@@ -7,6 +7,7 @@
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/Presentation.h"
 #include "app/MemoryManager.h"
 #include "app/ServerFeatures.h"
 #include "app/UniString.h"
@@ -55,6 +56,25 @@ class ManagerServices : public GumpServices {
   void SetCursorType(int type) override { MouseManager::SetCursorType(type); }
 };
 ManagerServices g_services;
+
+// What the world's redraw asks of the windows: whether the pointer is over
+// the world view (the window under it answers IsMapGump), where the pointer
+// is, and where the game area starts.
+class WindowRedrawServices : public RedrawServices {
+ public:
+  bool PointerOverWorldView() override {
+    int32_t x = 0, y = 0;
+    MouseManager::GetHotspotPosition(&x, &y);
+    CGump* g = CGumpManager::GetGumpAt(x, y, nullptr, false);
+    return g && g->IsMapGump();
+  }
+  void HotspotPosition(int32_t* x, int32_t* y) override { MouseManager::GetHotspotPosition(x, y); }
+  void GameAreaCorner(int32_t* x, int32_t* y) override {
+    *x = g_Screen.viewOffsetX;
+    *y = g_Screen.viewOffsetY;
+  }
+};
+WindowRedrawServices g_redrawServices;
 
 // A walk's step over a pointer of the top-level list: true to go on. A
 // pointer that names no live window is reported and dropped from the list;
@@ -111,6 +131,7 @@ void CGumpManager::shutdown() {
   h.focusedGumpKey = nullptr;
   h.lButtonDown = h.lButtonUp = h.rButtonDown = h.rButtonUp = nullptr;
   GumpServicesSlot::Set(nullptr);
+  RedrawServicesSlot::Set(nullptr);
   g_started = false;
 }
 
@@ -138,6 +159,7 @@ void CGumpManager::ResetState() {
 
 void InstallGumpServices() {
   GumpServicesSlot::Set(&g_services);
+  RedrawServicesSlot::Set(&g_redrawServices);
   ManagerHooks& h = g_ManagerHooks;
   h.gumpUpdate = CGumpManager::Update;
   h.drawAllGumps = [](int left, int top, int right, int bottom, int present) {
@@ -222,20 +244,27 @@ void CGumpManager::ReleaseFocus() {
   if (AskHook(g_ManagerHooks.inGame, false)) CApp::DrawSpeechInputLine();
 }
 
+namespace {
+
+// The box made modal and put in front of every window.
+template <typename Text>
+CWaitingGump* OpenModalBox(const Text* text, CGump* owner, bool large, bool disconnect, bool innerPanel) {
+  auto* box = new CWaitingGump(-1, -1, text, owner, false, large, disconnect, innerPanel);
+  CGumpManager::modal = box;
+  CGumpManager::AddGump(box, nullptr);
+  return box;
+}
+
+}  // namespace
+
 CWaitingGump* CGumpManager::OpenMessageBox(const char* text, CGump* owner, bool large, bool disconnect,
                                            bool innerPanel) {
-  auto* box = new CWaitingGump(-1, -1, text, owner, false, large, disconnect, innerPanel);
-  modal = box;
-  AddGump(box, nullptr);
-  return box;
+  return OpenModalBox(text, owner, large, disconnect, innerPanel);
 }
 
 CWaitingGump* CGumpManager::OpenMessageBox(const char16_t* text, CGump* owner, bool large, bool disconnect,
                                            bool innerPanel) {
-  auto* box = new CWaitingGump(-1, -1, text, owner, false, large, disconnect, innerPanel);
-  modal = box;
-  AddGump(box, nullptr);
-  return box;
+  return OpenModalBox(text, owner, large, disconnect, innerPanel);
 }
 
 bool CGumpManager::IsBarkSolid(CGump* bark) {

@@ -114,8 +114,10 @@ CSignGump::CSignGump(int32_t x0, int32_t y0, int32_t artId, int32_t, const char*
   Image16& frame = MakeFrameBitmap(0, width, height);
   DrawGumpArt(SpanCopyTransparent, artId, 0, 0, frame.data(), frame.width, frame.height);
   // The text area is the item area of a container of the same art; no sign
-  // art has one of its own, so the default area serves.
-  const ScreenRect area = kDefaultSignArea;
+  // art has one of its own, so the default area serves, within the art.
+  ScreenRect area = kDefaultSignArea;
+  area.right = std::min(area.right, frame.width);
+  area.bottom = std::min(area.bottom, frame.height);
   FontManager::DrawstringBuf(area.left, area.top, kTextFont, kTextHue, text ? text : "", area.right - area.left + 1,
                              frame.data(), frame.width, area, 0, 0, false);
 }
@@ -222,7 +224,11 @@ void CWaitingGump::Redraw() {
   if (!frame || !background) return;
   ++composeCount;
   frame->pixels = background->pixels;
-  const ScreenRect area = large ? kLargeTextArea : kSmallTextArea;
+  // The text area is fixed while the box's size follows its corner art:
+  // drawing keeps to the bitmap whatever the art.
+  ScreenRect area = large ? kLargeTextArea : kSmallTextArea;
+  area.right = std::min(area.right, frame->width);
+  area.bottom = std::min(area.bottom, frame->height);
   const int32_t wrap = large ? kLargeTextWidth : kSmallTextWidth;
   if (wide) {
     const int32_t savedFont = UnicodeGetFont();

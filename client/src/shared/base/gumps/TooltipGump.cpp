@@ -21,11 +21,12 @@ KeptLayout g_kept;
 int32_t g_layoutCount = 0;
 
 // The size search: the first width whose quotient by the laid-out height,
-// in whole numbers, exceeds 1. A height of 0 (no fonts, no text) ends it
-// with no size.
+// in whole numbers, exceeds 1. A height of 0 (no fonts, or a text with
+// nothing to lay out) ends it with no size.
 void LayOut(const std::u16string& text, int32_t* width, int32_t* height) {
   ++g_layoutCount;
   *width = *height = 0;
+  if (text.empty()) return;
   for (int32_t w = TooltipGump::kFirstWidth; w <= kWidestSearch; w += TooltipGump::kWidthStep) {
     int32_t widest = 0, h = 0;
     UnicodeCalcInfoWrap(text.c_str(), w, &widest, &h, nullptr);
