@@ -86,6 +86,8 @@ TEST_F(ManagerTest, EachCloseSetClosesItsKindsOfWindow) {
                           CGumpManager::CloseObjectGumps, CGumpManager::CloseWorldGumps};
   for (int which = 0; which < 4; ++which) {
     for (const CloseCase& c : cases) Add<KindGump>(nullptr, std::vector<std::string>{c.kind});
+    auto* partyChat = Add<KindGump>(nullptr, std::vector<std::string>{"party chat"});
+    CGumpManager::partyChatGump = partyChat;
     auto* fixed = Add<KindGump>(nullptr, std::vector<std::string>{"fixed", "IsContainer"});
     fixed->closable = false;
     closes[which]();
@@ -97,7 +99,9 @@ TEST_F(ManagerTest, EachCloseSetClosesItsKindsOfWindow) {
     }
     // A window that cannot be closed stays, except when the world closes.
     EXPECT_EQ(std::find(left.begin(), left.end(), "fixed") != left.end(), which != 3);
+    EXPECT_EQ(std::find(left.begin(), left.end(), "party chat") != left.end(), which == 1 || which == 2);
     while (CGumpManager::head) delete CGumpManager::head;
+    EXPECT_EQ(CGumpManager::partyChatGump, nullptr);
   }
 }
 

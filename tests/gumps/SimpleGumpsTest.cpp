@@ -187,7 +187,7 @@ TEST_F(SimpleTest, ASmallBoxCanBeDraggedALargeOneStays) {
 }
 
 TEST_F(SimpleTest, APictureWindowIsDrawnButClicksPassThroughIt) {
-  auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 200, 200, 1, &log);
+  Add<PlainGump>(nullptr, "back", 0, 0, 200, 200, 1, &log);
   std::vector<uint16_t> pixels(20 * 10, 0x0123);
   pixels[0] = 0;
   auto* dumb = Add<CDumbGump>(nullptr, 10, 10, 0, 20, 10, 0, pixels.data(), -1);

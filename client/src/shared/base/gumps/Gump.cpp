@@ -11,7 +11,6 @@
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
-#include "gumps/TooltipGump.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -102,10 +101,7 @@ CGump::~CGump() {
   MouseManager::ReleaseGump(this);
   if (CGumpManager::mouseonGump == this) CGumpManager::mouseonGump = nullptr;
   if (CGumpManager::focus == this) CGumpManager::ReleaseFocus();
-  if (CGumpManager::modal == this) CGumpManager::modal = nullptr;
-  if (CGumpManager::tooltipGump == this) CGumpManager::tooltipGump = nullptr;
-  if (CGumpManager::helpTextGump == this) CGumpManager::helpTextGump = nullptr;
-  if (static_cast<CGump*>(CGumpManager::tooltip) == this) CGumpManager::tooltip = nullptr;
+  CGumpManager::Forget(this);
   // 4. Message boxes that would show this window again forget it.
   for (CGump* g = CGumpManager::head; g; g = g->next) {
     if (!ValidateGump(g, "CGump::~CGump", "pGump", "breaking out of loop.")) break;

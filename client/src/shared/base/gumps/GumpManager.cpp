@@ -38,6 +38,17 @@ int32_t CGumpManager::cascadeY = CGumpManager::kCascadeStart;
 CWaitingGump* CGumpManager::loginWaitingGump = nullptr;
 CGump* CGumpManager::helpTextGump = nullptr;
 TooltipGump* CGumpManager::tooltip = nullptr;
+CGump* CGumpManager::optionsGump = nullptr;
+CGump* CGumpManager::radarGump = nullptr;
+CGump* CGumpManager::menubarGump = nullptr;
+CGump* CGumpManager::pointerGump = nullptr;
+CGump* CGumpManager::partyChatGump = nullptr;
+CGump* CGumpManager::skillsGump = nullptr;
+CGump* CGumpManager::fightingGump = nullptr;
+CGump* CGumpManager::gmChatGump = nullptr;
+CGump* CGumpManager::messengerListGump = nullptr;
+CGump* CGumpManager::messengerStartGump = nullptr;
+CGump* CGumpManager::desktopRestoreGumps[2] = {};
 CGump* CGumpManager::tooltipGump = nullptr;
 std::u16string CGumpManager::tooltipText;
 uint32_t CGumpManager::tooltipStart = 0;
@@ -134,6 +145,7 @@ uint32_t SerialOf(CObj* object) {
 void CGumpManager::startup() {
   KOReport::message("CGumpManager::startup(): begin.\n");
   ResetState();
+  AllocateSaveBuffer();
   g_started = true;
   InstallGumpServices();
 }
@@ -149,6 +161,8 @@ void CGumpManager::shutdown() {
   }
   if (tooltip) delete tooltip;
   tooltip = nullptr;
+  DeleteBackBufferBitmap();
+  FreeSaveBuffer();
   FreeGumpTexts();
   ManagerHooks& h = g_ManagerHooks;
   h.gumpUpdate = nullptr;
@@ -178,6 +192,9 @@ void CGumpManager::ResetState() {
   loginWaitingGump = nullptr;
   helpTextGump = nullptr;
   tooltip = nullptr;
+  optionsGump = radarGump = menubarGump = pointerGump = partyChatGump = skillsGump = fightingGump = gmChatGump =
+      messengerListGump = messengerStartGump = nullptr;
+  desktopRestoreGumps[0] = desktopRestoreGumps[1] = nullptr;
   tooltipGump = nullptr;
   tooltipText.clear();
   tooltipStart = 0;
@@ -206,6 +223,18 @@ void InstallGumpServices() {
   h.rButtonUp = MouseManager::OnRButtonUp;
   // The mouse's frame step, unless a fuller one is already in place.
   if (!h.mouseUpdate) h.mouseUpdate = MouseManager::Update;
+}
+
+void CGumpManager::Forget(CGump* gump) {
+  CGump** references[] = {&mouseonGump,      &modal,         &tooltipGump,  &helpTextGump,
+                          &optionsGump,      &radarGump,     &menubarGump,  &pointerGump,
+                          &partyChatGump,    &skillsGump,    &fightingGump, &gmChatGump,
+                          &messengerListGump, &messengerStartGump, &desktopRestoreGumps[0],
+                          &desktopRestoreGumps[1]};
+  for (CGump** r : references)
+    if (*r == gump) *r = nullptr;
+  if (static_cast<CGump*>(tooltip) == gump) tooltip = nullptr;
+  if (static_cast<CGump*>(loginWaitingGump) == gump) loginWaitingGump = nullptr;
 }
 
 bool CGumpManager::CheckStored(CGump** gump, const char* where, const char* name) {
@@ -417,7 +446,7 @@ void CGumpManager::CloseAllGumps() {
 void CGumpManager::CloseGumpsForLogout() {
   CloseWhere(
       [](CGump* g) {
-        return g->IsClosable() && !g->IsHTMLFamily() && !g->IsTextGump() && !g->IsSkillGump() && !g->IsRadar() &&
+        return g->IsClosable() && g != CGumpManager::partyChatGump && !g->IsTextGump() && !g->IsSkillGump() && !g->IsRadar() &&
                !g->IsPaperdoll() && !g->IsNewItemProp();
       },
       "CGumpManager::CloseGumpsForLogout");

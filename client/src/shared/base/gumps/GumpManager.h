@@ -81,6 +81,9 @@ class CGumpManager {
   static int32_t ScreenWidth();
   static int32_t ScreenHeight();
   static void AddSaveRecord(const GumpSaveRecord& record);
+  // The save buffer at its start-up size (640 x 480), and freed.
+  static void AllocateSaveBuffer();
+  static void FreeSaveBuffer();
   static int32_t SaveRecordCount();
 
   // A stored window pointer checked against the registry; a dead one is
@@ -110,6 +113,20 @@ class CGumpManager {
   static CWaitingGump* loginWaitingGump;
   static CGump* helpTextGump;
   static TooltipGump* tooltip;
+  // The windows there is one of at most; each is forgotten when it goes.
+  static CGump* optionsGump;
+  static CGump* radarGump;
+  static CGump* menubarGump;
+  static CGump* pointerGump;
+  static CGump* partyChatGump;
+  static CGump* skillsGump;
+  static CGump* fightingGump;
+  static CGump* gmChatGump;
+  static CGump* messengerListGump;
+  static CGump* messengerStartGump;
+  static CGump* desktopRestoreGumps[2];
+  // Clears every manager reference to a window that goes.
+  static void Forget(CGump* gump);
 
   // The tooltip timer: the last gump under the pointer, its text, and when
   // either last changed.

@@ -99,6 +99,14 @@ void Present() {
 
 }  // namespace
 
+void CGumpManager::AllocateSaveBuffer() { g_save.assign(size_t(kSaveBufferPixels), 0); }
+
+void CGumpManager::FreeSaveBuffer() {
+  g_save.clear();
+  g_save.shrink_to_fit();
+  g_records.clear();
+}
+
 int64_t CGumpManager::BackIndex(int32_t x, int32_t y) { return g_shift + int64_t(y) * ScreenWidth() + x; }
 uint16_t* CGumpManager::BackPixels() { return BackBufferPixels(); }
 uint16_t* CGumpManager::SavePixels() {
