@@ -11,6 +11,7 @@
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "platform/platform.h"
+#include "render/Spans.h"
 #include "tools/datakit/GumpArtWriter.h"
 #include "tools/datakit/WorldPicture.h"
 
@@ -204,6 +205,22 @@ TEST_F(SimpleTest, APictureWindowIsDrawnButClicksPassThroughIt) {
   EXPECT_EQ(desk.Probe(103, 100), datakit::KitGumpBorderColour(1153));
   EXPECT_EQ(desk.Probe(110, 110), datakit::KitGumpColour(1153));
   EXPECT_EQ(art->gumpArtId, 0);
+}
+
+TEST_F(SimpleTest, APictureWindowCanShowAStaticArtOrBlendItsFrame) {
+  std::vector<uint16_t> pixels(8 * 8, 0x7C00);
+  auto* glass = Add<CDumbGump>(nullptr, 10, 10, 0, 8, 8, 0, pixels.data(), -1);
+  glass->translucent = true;
+  auto* statue = Add<CDumbGump>(nullptr, 100, 100, 0, 44, 60, 0x4000 + 5, nullptr, -1);
+  statue->staticArtMode = true;
+  desk.Frame();
+  EXPECT_EQ(desk.Probe(12, 12), Translucent75(0, 0x7C00));
+  size_t drawn = 0;
+  for (int32_t y = 100; y < 160; ++y)
+    for (int32_t x = 100; x < 144; ++x) drawn += desk.Probe(x, y) != 0;
+  EXPECT_GT(drawn, 50u);
+  // Once shown, the world (here black) is back in the buffer.
+  for (uint16_t p : GumpHarness::BackBufferPicture()) ASSERT_EQ(p, 0);
 }
 
 TEST_F(SimpleTest, ASignShowsItsTextTakesItsPixelsAndClosesOnARightClick) {

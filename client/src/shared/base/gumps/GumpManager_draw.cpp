@@ -108,7 +108,13 @@ void CGumpManager::FreeSaveBuffer() {
 }
 
 int64_t CGumpManager::BackIndex(int32_t x, int32_t y) { return g_shift + int64_t(y) * ScreenWidth() + x; }
-uint16_t* CGumpManager::BackPixels() { return BackBufferPixels(); }
+// Only a back buffer of the screen's size is drawn into: every index the
+// windows compute is bounded by the screen.
+uint16_t* CGumpManager::BackPixels() {
+  const DibSection16* bitmap = BackBufferBitmap();
+  if (!bitmap || bitmap->width != ScreenWidth() || bitmap->height != ScreenHeight()) return nullptr;
+  return BackBufferPixels();
+}
 uint16_t* CGumpManager::SavePixels() {
   GrowSaveBuffer();
   return g_save.data();

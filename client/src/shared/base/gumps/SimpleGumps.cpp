@@ -86,6 +86,7 @@ void CDumbGump::Draw(const ScreenRect& dirty) {
   GumpToScreenCoords(&sx, &sy);
   if (!Overlaps(ScreenRect{sx, sy, sx + frame->width, sy + frame->height}, dirty)) return;
   if (staticArtMode) {
+    if (!CGumpManager::BackPixels()) return;
     // The static art goes through the skip/draw blitters, pointed at the
     // piece of the back buffer being drawn.
     uint16_t* savedBase = DrawTargetBase();
