@@ -268,7 +268,9 @@ TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndUnlinksA
   auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 10, 10, 1);
   // Order: back, win, front.
   auto* child = Add<PlainGump>(win, "child", 0, 0, 5, 5, 1);
+  CGumpManager::SetFocus(win);
   auto* box = CGumpManager::OpenMessageBox("owned", win, false, false, false);
+  EXPECT_EQ(box->previousFocus, win);
   CGumpManager::SetFocus(win);
   MouseManager::SetCapture(win);
   CGumpManager::mouseonGump = win;
@@ -283,6 +285,7 @@ TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndUnlinksA
     EXPECT_EQ(CGumpManager::mouseonGump, nullptr);
     EXPECT_EQ(CGumpManager::updateCursor, front);
     EXPECT_EQ(box->owner, nullptr);
+    EXPECT_EQ(box->previousFocus, nullptr);
     EXPECT_EQ(back->next, win);   // still linked
     EXPECT_TRUE(IsLiveGump(win));
   };

@@ -102,12 +102,14 @@ CGump::~CGump() {
   if (CGumpManager::mouseonGump == this) CGumpManager::mouseonGump = nullptr;
   if (CGumpManager::focus == this) CGumpManager::ReleaseFocus();
   CGumpManager::Forget(this);
-  // 4. Message boxes that would show this window again forget it.
+  // 4. Message boxes that would show this window again, or give it the
+  // focus back, forget it.
   for (CGump* g = CGumpManager::head; g; g = g->next) {
     if (!ValidateGump(g, "CGump::~CGump", "pGump", "breaking out of loop.")) break;
     if (g != this && g->IsWaitingGump()) {
       auto* box = static_cast<CWaitingGump*>(g);
       if (box->owner == this) box->owner = nullptr;
+      if (box->previousFocus == this) box->previousFocus = nullptr;
     }
   }
   // 5. The shown object.
