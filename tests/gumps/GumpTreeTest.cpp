@@ -202,6 +202,22 @@ TEST_F(TreeTest, MovingWithTheClampKeepsAPartOfTheWindowOnScreen) {
   EXPECT_EQ(free->x, 0);
 }
 
+TEST_F(TreeTest, AWindowPlacedBesideTheGameAreaTakesTheNearerSideAndStaysOnScreen) {
+  struct Case {
+    int32_t x, y, toX, toY;
+  };
+  // A 60 x 22 art in a 640 x 480 game area: below it when the bottom edge
+  // is the nearer, else to its right; then kept on screen.
+  for (const Case& c : {Case{100, 400, 100, 458}, Case{600, 10, 580, 10}, Case{-30, 500, 0, 458}}) {
+    auto* g = Add<PlainGump>(nullptr, "g", c.x, c.y, 10, 10, 1);
+    g->gumpArtId = 1153;
+    g->PlaceBesideGameArea();
+    EXPECT_EQ(g->x, c.toX) << c.x << "," << c.y;
+    EXPECT_EQ(g->y, c.toY) << c.x << "," << c.y;
+    delete g;
+  }
+}
+
 TEST_F(TreeTest, MovingCarriesChildrenAndOverheadTextsByTheDistanceActuallyMoved) {
   auto* g = Add<PlainGump>(nullptr, "g", 10, 10, 40, 30, 1);
   auto* child = Add<PlainGump>(g, "child", 3, 4, 5, 5, 1);
