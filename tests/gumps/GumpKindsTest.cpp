@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "world/Mobile.h"
 #include "world/WorldObject.h"
+#include "world/WorldObjectServices.h"
 
 namespace gumptest {
 namespace {
@@ -167,7 +168,12 @@ TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {
   EXPECT_EQ(mobile.statusGump, nullptr);
   EXPECT_EQ(chest.containerGump, nullptr);
   // An object that goes closes its container window and is forgotten by its
-  // status window.
+  // status window (the start-up's world services hand both to the windows).
+  struct Windows : WorldObjectServices {
+    void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
+    void CloseContainerWindow(CContainerObj*, CGump* gump) override { ObjectWindows::Close(gump); }
+  } windows;
+  SetWorldObjectServices(&windows);
   chest.containerGump = top;
   mobile.statusGump = status;
   status->object = &mobile;
@@ -175,6 +181,7 @@ TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {
   EXPECT_FALSE(IsLiveGump(top));
   mobile.Release();
   EXPECT_EQ(status->object, nullptr);
+  SetWorldObjectServices(nullptr);
 }
 
 TEST_F(KindsTest, SaveRecordsStopAtTheirLimitButThePixelsAreStillSaved) {

@@ -9,6 +9,7 @@
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "world/WorldObject.h"
 
 namespace {
 
@@ -35,6 +36,14 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     };
     if (WinMain(nullptr, nullptr, "", 1) != 0) return 2;
     if (!hooksInPlace) return 3;
+    // A container that goes closes its window.
+    auto* chest = new CContainerObj(0x40000009, 0xE75, 0, false);
+    auto* window = new CGump;
+    CGumpManager::AddGump(window, nullptr);
+    window->object = chest;
+    chest->containerGump = window;
+    chest->Release();
+    if (IsLiveGump(window)) return 10;
     // The box is still up in the last frame shown: its frame border at the
     // top edge, next to its transparent corner.
     const ScreenRect r = box->ScreenRectangle();

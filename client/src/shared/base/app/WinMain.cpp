@@ -100,11 +100,17 @@ void StartApplication() {
   HueManager::ConvertHighlightColors();
 }
 
-// What the world objects ask of the configuration and the localised
-// strings; the rest of their questions wait for the windows and effects.
+// What the world objects ask of the configuration, the localised strings
+// and the windows that show them; the rest of their questions wait for the
+// effects and the other windows.
 class StartedWorldObjectServices : public WorldObjectServices {
  public:
   bool TreeCanopies() override { return g_Config.treeCanopies != 0; }
+  void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
+  void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
+  bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
+  void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
+  void CloseContainerWindow(CContainerObj*, CGump* gump) override { ObjectWindows::Close(gump); }
   std::u16string LocalisedString(int32_t number) override {
     UniString text;
     GetClilocString(text, number, 0);

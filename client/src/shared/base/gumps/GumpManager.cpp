@@ -22,7 +22,6 @@
 #include "render/DrawManager.h"
 #include "LanguageSection.h"
 #include "world/WorldObject.h"
-#include "world/WorldObjectServices.h"
 
 CGump* CGumpManager::head = nullptr;
 CGump* CGumpManager::tail = nullptr;
@@ -88,31 +87,6 @@ class WindowRedrawServices : public RedrawServices {
 };
 WindowRedrawServices g_redrawServices;
 
-// What the world objects ask of the windows that show them: a window whose
-// object goes forgets it or closes, so no window keeps a pointer to an
-// object that no longer exists. The rest of the world's needs keep their
-// defaults until their owners join.
-class WindowWorldServices : public WorldObjectServices {
- public:
-  void CloseGump(CGump* gump) override {
-    if (ValidateGump(gump, "CloseGump", "pGump", "returning.")) delete gump;
-  }
-  void DetachGump(CGump* gump, CDynamicObj* object) override {
-    if (IsLiveGump(gump) && gump->object == object) gump->object = nullptr;
-  }
-  bool IsStatusBar(CGump* gump) override { return IsLiveGump(gump) && gump->IsStatus(); }
-  void CloseWindowsOf(CDynamicObj* object) override {
-    CGump* saved = CGumpManager::closeCursor;
-    for (CGump* g = CGumpManager::head; g; g = CGumpManager::closeCursor) {
-      if (!ValidateGump(g, "CloseWindowsOf", "pGump", "breaking out of loop.")) break;
-      CGumpManager::closeCursor = g->next;
-      if (g->object == object) delete g;
-    }
-    CGumpManager::closeCursor = saved;
-  }
-  void CloseContainerWindow(CContainerObj*, CGump* gump) override { CloseGump(gump); }
-};
-WindowWorldServices g_worldServices;
 
 // A walk's step over a pointer of the top-level list: true to go on. A
 // pointer that names no live window is reported and dropped from the list;
@@ -173,7 +147,6 @@ void CGumpManager::shutdown() {
   h.lButtonDown = h.lButtonUp = h.rButtonDown = h.rButtonUp = nullptr;
   GumpServicesSlot::Set(nullptr);
   RedrawServicesSlot::Set(nullptr);
-  SetWorldObjectServices(nullptr);
   g_started = false;
 }
 
@@ -205,7 +178,6 @@ void CGumpManager::ResetState() {
 void InstallGumpServices() {
   GumpServicesSlot::Set(&g_services);
   RedrawServicesSlot::Set(&g_redrawServices);
-  SetWorldObjectServices(&g_worldServices);
   ManagerHooks& h = g_ManagerHooks;
   h.gumpUpdate = CGumpManager::Update;
   h.drawAllGumps = [](int left, int top, int right, int bottom, int present) {
@@ -477,6 +449,24 @@ void CGumpManager::ForEachGenericGump(uint32_t gumpId, uint32_t buttonId, Generi
     if (g->IsGenericGump()) close(g, gumpId, buttonId);
   }
   closeCursor = saved;
+}
+
+// ---------------------------------------------------------------------------
+// The windows of world objects
+
+void ObjectWindows::Close(CGump* gump) {
+  if (ValidateGump(gump, "ObjectWindows::Close", "pGump", "returning.")) delete gump;
+}
+
+void ObjectWindows::Detach(CGump* gump, CDynamicObj* object) {
+  if (IsLiveGump(gump) && gump->object == object) gump->object = nullptr;
+}
+
+bool ObjectWindows::IsStatusBar(CGump* gump) { return IsLiveGump(gump) && gump->IsStatus(); }
+
+void ObjectWindows::CloseAllOf(CDynamicObj* object) {
+  CObj* shown = object;
+  CloseWhere([shown](CGump* g) { return g->object == shown; }, "ObjectWindows::CloseAllOf");
 }
 
 // ---------------------------------------------------------------------------

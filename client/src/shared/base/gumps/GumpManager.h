@@ -135,6 +135,19 @@ class CGumpManager {
   static uint32_t tooltipStart;
 };
 
+class CDynamicObj;
+
+// What the world objects ask of the windows that show them, so that no
+// window keeps a pointer to an object that is gone: a window closes, or
+// forgets its object.
+struct ObjectWindows {
+  static void Close(CGump* gump);
+  static void Detach(CGump* gump, CDynamicObj* object);
+  static bool IsStatusBar(CGump* gump);
+  // Every top-level window that shows the object.
+  static void CloseAllOf(CDynamicObj* object);
+};
+
 // The gump texts: numbers 0 to 99 of the tooltip section's range and the
 // numbered sections, then localised strings from 500000; null for the rest.
 const char16_t* GetGumpText(int32_t number);
