@@ -55,7 +55,7 @@ uint32_t CGumpManager::tooltipStart = 0;
 namespace {
 
 bool g_started = false;
-// The key code of Enter as windows receive it.
+// A text field shows art 2444 while it is being edited, 2443 when idle.
 constexpr int32_t kEditedFieldArt = 2444;
 constexpr int32_t kIdleFieldArt = 2443;
 
