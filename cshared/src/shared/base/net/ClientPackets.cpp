@@ -32,10 +32,9 @@ ClientPacket BuildDoubleClickPacket(uint32_t serial) {
 }
 
 ClientPacket BuildSingleClickPacket(uint32_t serial) {
-  ByteWriter w;
-  w.U8(kPacketSingleClick);
-  w.U32BE(serial);
-  return Take(w);
+  PacketBuilder p(kPacketSingleClick);
+  PacketWriteInt(p, serial);
+  return p.Finish();
 }
 
 ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount) {
