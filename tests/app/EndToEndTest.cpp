@@ -6,6 +6,7 @@
 
 #include "app/EntryTestSupport.h"
 #include "data/LanguageManager.h"
+#include "render/Lights.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
       "CDHDCache::Init(): begin.\n",
       "CObjectManager::startup: begin.\n",
       "CWinApp::startup(): begin.\n",
+      "thelightthingie::startup:\n",
       "LoadVersionFile(): begin.\n",
       "LanguageManager::startup: user language set to",
       "WinMain: just before main program loop.\n",
@@ -97,6 +99,10 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   }
   EXPECT_EQ(log.find("CApp::shutdown"), std::string::npos) << "a manager stopped before the exit list ran";
 
+  // The light shapes stay mapped until the exit list runs.
+  LightShape shape;
+  EXPECT_TRUE(thelightthingie::GetShape(1, &shape));
+
   // The exit list stops the managers in exact reverse registration order.
   std::vector<std::string> registered = plat::ExitListNames();
   ASSERT_FALSE(registered.empty());
@@ -106,13 +112,16 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   EXPECT_EQ(ShutdownsRun(), reversed);
   EXPECT_EQ(ShutdownsRun().back(), "KOReport::stop");
   EXPECT_FALSE(g_App.initialised);
+  EXPECT_FALSE(thelightthingie::GetShape(1, &shape));
 
   log = ReadLog();
+  size_t lightsStop = log.find("thelightthingie::shutdown:\n");
   size_t appStop = log.find("CApp::shutdown: begin.\n");
   size_t filesStop = log.find("FileManager::shutdown: stopping...\n");
   size_t memoryStop = log.find("MemoryManager::shutdown: stopping...\n");
   size_t logStop = log.find("KOReport: stopping...");
   ASSERT_NE(appStop, std::string::npos);
+  EXPECT_LT(lightsStop, appStop);
   EXPECT_LT(appStop, filesStop);
   EXPECT_LT(filesStop, memoryStop);
   EXPECT_LT(memoryStop, logStop);

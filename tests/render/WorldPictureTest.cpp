@@ -11,6 +11,7 @@
 #include "data/DataTestSupport.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/KitWorldTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/WorldPicture.h"
@@ -28,32 +29,7 @@ std::string PictureFolder() {
   return folder.string();
 }
 
-class WorldPictureTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder = new test::TempFolder;
-    datakit::KitOptions options;
-    options.seed = 1;
-    options.smallWorld = true;
-    std::string error;
-    ASSERT_TRUE(datakit::WriteDemoInstallation(options, folder->path(), &error)) << error;
-    datatest::RegisterFolders(folder->path(), "");
-    saved = g_Screen;
-    ASSERT_TRUE(datakit::StartWorldPictures(&error)) << error;
-  }
-  static void TearDownTestSuite() {
-    datakit::StopWorldPictures();
-    ResetObjectManagerState();
-    datatest::ForgetFolders();
-    g_Screen = saved;
-    SetGameWindowSize(640, 480);
-    DrawView::offsetX = DrawView::offsetY = 0;
-    delete folder;
-  }
-
-  static inline test::TempFolder* folder = nullptr;
-  static inline ScreenState saved;
-};
+using WorldPictureTest = rendertest::KitWorldTest;
 
 struct Expected {
   const char* scene;

@@ -27,6 +27,7 @@
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
+#include "render/Lights.h"
 #include "render/SkipDraw.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -161,8 +162,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // spell table and MouseManager (after FileManager); TextManager (after
 // DrawManager); the session-list mutex (before HueManager); CGumpManager
 // and PacketManager (after the .def tables); SoundManager (with the music manager's shut-down), PathManager
-// and MvizaRenager (after CApp); WeatherManager (after the regions); the
-// light shapes and context help (after the animation data). The body types'
+// and MvizaRenager (after CApp); WeatherManager (after the regions); context
+// help (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
@@ -203,6 +204,8 @@ const StartupStep kManagerSteps[] = {
     {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
+    // The light shapes stay mapped until exit; without them no light is drawn.
+    {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
 };
 
 // After the checks. Not in this program yet, at their places: the

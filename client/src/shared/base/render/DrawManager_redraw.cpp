@@ -10,6 +10,7 @@
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/Lights.h"
 #include "world/TileData.h"
 #include "world/WorldObject.h"
 
@@ -78,6 +79,13 @@ void PlacePreviewUnderPointer(RedrawServices& s) {
 }
 
 }  // namespace
+
+void RedrawServices::LightRect(const ScreenRect& rect, bool coloured) {
+  if (coloured)
+    LightPassColoured(rect);
+  else
+    LightPassMono(rect);
+}
 
 const int16_t* DrawManager::VisibleCells() { return g_visibleCells.data(); }
 
