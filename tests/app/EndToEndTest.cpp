@@ -2,6 +2,8 @@
 // main loop, a close, and the shut-down down to the log's end.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 
 #include "app/EntryTestSupport.h"
@@ -145,6 +147,27 @@ TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
   EXPECT_EQ(movieNextState, 1);
   EXPECT_NE(cfgAtLoop.find("ClientFirstLaunch=no"), std::string::npos) << cfgAtLoop;
   EXPECT_EQ(cfgAtLoop.find("ClientFirstLaunch=on"), std::string::npos) << cfgAtLoop;
+}
+
+// A termination signal in the loop ends it without a question, and the exit
+// list then stops every manager.
+TEST_F(EndToEnd, ATerminationSignalEndsTheLoopAndTheExitListStopsTheManagers) {
+  plat::QuitOnTerminationSignals();
+  int frames = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (++frames == 2) raise(SIGTERM);
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  EXPECT_EQ(frames, 2);
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+  EXPECT_FALSE(plat::MainWindowExists());
+  plat::RunExitList();
+  const std::string log = ReadLog();
+  EXPECT_NE(log.find("thelightthingie::shutdown:\n"), std::string::npos);
+  EXPECT_NE(log.find("CApp::shutdown: begin.\n"), std::string::npos);
+  EXPECT_NE(log.find("MemoryManager::shutdown: stopping...\n"), std::string::npos);
 }
 
 // Without the installation path the file manager, which starts long before
