@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
@@ -193,25 +194,65 @@ void ApplyColoured(const ScreenRect& block, const int8_t* map, bool to565) {
   }
 }
 
-// A visible, unblocked source's shape and the part of the block it lights;
-// false when it lights nothing of the block.
-bool SourceOverBlock(CObj* source, const ScreenRect& block, bool coloured, LightShape* shape, ScreenRect* part) {
-  CObj* holder = LightHolder(source);
-  if (!holder->inDrawList || holder->IsHidden()) return false;
-  if (IsOccluded(holder)) return false;
-  int32_t id = LightIdOf(source, holder);
-  if (coloured && (InRange(source->graphic, 15874, 15883) || InRange(source->graphic, 14612, 14633)))
-    id = kColouredId;
-  if (id < 0 || id >= kNoLight || !thelightthingie::GetShape(id, shape)) return false;
-  const ScreenRect r = LightRectOf(holder, shape->width, shape->height);
+// A source that lights part of the rectangle being lit: its shape, the
+// shape's rectangle on screen and its colour code.
+struct LitSource {
+  LightShape shape;
+  ScreenRect rect;
+  int32_t colourCode = 0;
+};
+
+// The visible, unblocked sources whose shapes meet the rectangle, in list
+// order; worked out once per rectangle, not once per block.
+std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
+  static std::vector<LitSource> sources;
+  sources.clear();
+  for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
+    CObj* holder = LightHolder(source);
+    if (!holder->inDrawList || holder->IsHidden()) continue;
+    if (IsOccluded(holder)) continue;
+    int32_t id = LightIdOf(source, holder);
+    if (coloured && (InRange(source->graphic, 15874, 15883) || InRange(source->graphic, 14612, 14633)))
+      id = kColouredId;
+    LitSource lit;
+    if (id < 0 || id >= kNoLight || !thelightthingie::GetShape(id, &lit.shape)) continue;
+    lit.rect = LightRectOf(holder, lit.shape.width, lit.shape.height);
+    if (!RectsIntersect(lit.rect, rect)) continue;
+    lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
+    sources.push_back(lit);
+  }
+  return sources;
+}
+
+const std::vector<LitSource>& NoSources() {
+  static const std::vector<LitSource> none;
+  return none;
+}
+
+// The part of the block a source lights, and the shape's pixel at its
+// corner; false when it lights nothing of the block.
+bool SourceOverBlock(const LitSource& lit, const ScreenRect& block, ScreenRect* part, const uint8_t** shape) {
+  const ScreenRect& r = lit.rect;
   part->left = std::max(r.left, block.left);
   part->top = std::max(r.top, block.top);
   part->right = std::min(r.right, block.right);
   part->bottom = std::min(r.bottom, block.bottom);
   if (part->left >= part->right || part->top >= part->bottom) return false;
-  // The shape's pixel under the part's corner.
-  shape->data += int64_t(part->top - r.top) * shape->width + (part->left - r.left);
+  *shape = lit.shape.data + int64_t(part->top - r.top) * lit.shape.width + (part->left - r.left);
   return true;
+}
+
+// A block that no light reaches is darkened by the ambient level alone.
+void ApplyLevel(const ScreenRect& block, int32_t level, bool to565) {
+  const uint8_t* t = LevelTable[level];
+  const int32_t w = block.right - block.left;
+  for (int32_t y = block.top; y < block.bottom; ++y) {
+    uint16_t* row = BlockRow(block, y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint16_t p = row[x];
+      row[x] = Pack(t[RedOf(p)], t[GreenOf(p)], t[BlueOf(p)], to565);
+    }
+  }
 }
 
 // Calls `each` on every block of at most 64 x 48 pixels of the rectangle.
@@ -387,19 +428,25 @@ void LightPassColoured(const ScreenRect& rect) {
   if (!g_DrawingBase) return;
   const bool to565 = Use565();
   const int32_t ambient = AmbientLightLevel(true);
+  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, true) : NoSources();
   ForEachBlock(rect, [&](const ScreenRect& block) {
     if (ambient == 0) return ApplyDaylight(block, to565);
     int8_t map[kLightBlockWidth * kLightBlockHeight * 3];
     const int32_t w = block.right - block.left, h = block.bottom - block.top;
-    std::memset(map, ambient, size_t(w) * size_t(h) * 3);
-    for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
-      LightShape shape;
+    bool lit = false;
+    for (const LitSource& source : sources) {
       ScreenRect part;
-      if (!SourceOverBlock(source, block, true, &shape, &part)) continue;
-      BlendLightShape::Apply(LightColourCode(source->graphic), block.left, block.top, block.right, shape.width, part,
-                             shape.data, map);
+      const uint8_t* shape = nullptr;
+      if (!SourceOverBlock(source, block, &part, &shape)) continue;
+      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * 3);
+      lit = true;
+      BlendLightShape::Apply(source.colourCode, block.left, block.top, block.right, source.shape.width, part, shape,
+                             map);
     }
-    ApplyColoured(block, map, to565);
+    if (lit)
+      ApplyColoured(block, map, to565);
+    else
+      ApplyLevel(block, ambient, to565);
   });
 }
 
@@ -407,24 +454,30 @@ void LightPassMono(const ScreenRect& rect) {
   if (!g_DrawingBase) return;
   const bool to565 = Use565();
   const int32_t ambient = AmbientLightLevel(false);
+  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, false) : NoSources();
   ForEachBlock(rect, [&](const ScreenRect& block) {
     if (ambient == 0) return ApplyDaylight(block, to565);
     uint8_t map[kLightBlockWidth * kLightBlockHeight];
     const int32_t w = block.right - block.left, h = block.bottom - block.top;
-    std::memset(map, ambient, size_t(w) * size_t(h));
-    for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
-      LightShape shape;
+    bool lit = false;
+    for (const LitSource& source : sources) {
       ScreenRect part;
-      if (!SourceOverBlock(source, block, false, &shape, &part)) continue;
+      const uint8_t* shape = nullptr;
+      if (!SourceOverBlock(source, block, &part, &shape)) continue;
+      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h));
+      lit = true;
       uint8_t* row = map + int64_t(part.top - block.top) * w;
-      for (int32_t y = part.top; y < part.bottom; ++y, shape.data += shape.width, row += w) {
-        const uint8_t* s = shape.data;
+      for (int32_t y = part.top; y < part.bottom; ++y, shape += source.shape.width, row += w) {
+        const uint8_t* s = shape;
         for (int32_t x = part.left - block.left; x < part.right - block.left; ++x, ++s) {
           const uint32_t v = Intensity(*s);
           row[x] = uint8_t(row[x] > v ? row[x] - v : 0);
         }
       }
     }
-    ApplyMono(block, map, to565);
+    if (lit)
+      ApplyMono(block, map, to565);
+    else
+      ApplyLevel(block, ambient, to565);
   });
 }

@@ -61,6 +61,76 @@ uint16_t* TargetRow(int32_t x, int32_t y) {
   return DrawTargetBase() + int64_t(y) * DrawTargetPitch() + x;
 }
 
+// The pixels of a run piece, little-endian and maybe unaligned, copied in
+// place: runs are short (about 20 pixels), so a call per run would cost
+// more than the copy. Fixed-size copies compile to single moves; the last
+// one of a run ends exactly at its end, overlapping the one before.
+inline void CopyRunPixels(uint16_t* destination, const uint8_t* source, int32_t count) {
+  auto* to = reinterpret_cast<uint8_t*>(destination);
+  const size_t bytes = 2 * size_t(count);
+  if (count >= 8) {
+    for (size_t i = 0; i + 16 < bytes; i += 16) memcpy(to + i, source + i, 16);
+    memcpy(to + bytes - 16, source + bytes - 16, 16);
+  } else if (count >= 4) {
+    memcpy(to, source, 8);
+    memcpy(to + bytes - 8, source + bytes - 8, 8);
+  } else if (count >= 2) {
+    memcpy(to, source, 4);
+    memcpy(to + bytes - 4, source + bytes - 4, 4);
+  } else {
+    memcpy(to, source, 2);
+  }
+}
+
+// The rows [rt, rb) of an image copied, each run cut to the columns
+// [cl, cr): the same walk as SkipRowWalker and ClipRow (every cut kept: the
+// width, the bytes' end, the clip) without a walker or a span call per run.
+// An image whose columns all lie inside the clip skips the column cut.
+template <bool kCutColumns>
+void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row, int32_t pitch) {
+  const uint8_t* data = image.data;
+  const size_t size = image.size;
+  const int32_t width = image.width;
+  const size_t table = SkipImage::kHeaderSize + 2 * size_t(image.height);
+  for (int32_t r = rt; r < rb; ++r, row += pitch) {
+    size_t pos = table + 2 * size_t(U16At(data + SkipImage::kHeaderSize + 2 * size_t(r)));
+    int32_t column = 0;
+    while (pos + 4 <= size) {
+      const int32_t skip = U16At(data + pos), count = U16At(data + pos + 2);
+      pos += 4;
+      const int32_t start = column + skip;
+      int32_t kept = count;
+      if (pos + 2 * size_t(count) > size) kept = int32_t((size - pos) / 2);
+      if (kept > width - start) kept = width - start;
+      if (count == 0 || kept <= 0) break;
+      if constexpr (kCutColumns) {
+        if (start >= cr) break;
+        const int32_t from = std::max(start, cl), to = std::min(start + kept, cr);
+        if (to > from) CopyRunPixels(row + from, data + pos + 2 * size_t(from - start), to - from);
+      } else {
+        CopyRunPixels(row + start, data + pos, kept);
+      }
+      pos += 2 * size_t(count);
+      column = start + count;
+    }
+  }
+}
+
+// The opaque copy of a whole image, clipped.
+void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
+  if (image.empty()) return;
+  const int32_t cl = x < clip.left ? clip.left - x : 0;
+  const int32_t cr = clip.right < x + image.width ? clip.right - x : image.width;
+  if (cl >= cr) return;
+  const int32_t rt = y < clip.top ? clip.top - y : 0;
+  const int32_t rb = clip.bottom < y + image.height ? clip.bottom - y : image.height;
+  uint16_t* row = TargetRow(x, y + rt);
+  if (cl == 0 && cr == image.width)
+    CopyRows<false>(image, rt, rb, cl, cr, row, DrawTargetPitch());
+  else
+    CopyRows<true>(image, rt, rb, cl, cr, row, DrawTargetPitch());
+}
+
 }  // namespace
 
 SkipImage::SkipImage(const uint8_t* bytes, size_t length) : data(bytes), size(bytes ? length : 0) {
@@ -146,6 +216,8 @@ void DrawSkipImage(SpanRoutine span, const SkipImage& image, int32_t x, int32_t 
 
 void DrawSkipImageClipped(SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
   if (!DrawTargetBase() || !span) return;
+  // Most of the world is drawn by the plain copy.
+  if (span == SpanCopy) return CopyImageClipped(image, clip, x, y);
   WalkClipped(image, clip, x, y, [&](int32_t row, int32_t column, const uint16_t* source, int32_t count) {
     span(TargetRow(x + column, y + row), source, count);
   });
