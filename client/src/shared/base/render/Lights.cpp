@@ -154,6 +154,31 @@ inline uint16_t Pack(uint32_t r, uint32_t g, uint32_t b, bool to565) {
   return to565 ? uint16_t((r << 11) | (g << 6) | b) : uint16_t((r << 10) | (g << 5) | b);
 }
 
+// A pixel darkened by one level in two lookups: red and green together
+// (the pixel's bits 5-14) and blue, each already in the output format. The
+// values are `LevelTable`'s; built at the first lit pass.
+struct DarkenTables {
+  uint16_t redGreen[2][kMaxLightLevel + 1][1024];
+  uint16_t blue[kMaxLightLevel + 1][32];
+  DarkenTables() {
+    for (int32_t level = 0; level <= kMaxLightLevel; ++level) {
+      const uint8_t* t = LevelTable[level];
+      for (uint32_t rg = 0; rg < 1024; ++rg)
+        for (int f = 0; f < 2; ++f) redGreen[f][level][rg] = Pack(t[rg >> 5], t[rg & 31], 0, f == 1);
+      for (uint32_t b = 0; b < 32; ++b) blue[level][b] = t[b];
+    }
+  }
+};
+
+const DarkenTables& Darken() {
+  static const DarkenTables tables;
+  return tables;
+}
+
+inline uint16_t DarkenPixel(const DarkenTables& d, bool to565, uint32_t level, uint16_t p) {
+  return uint16_t(d.redGreen[to565][level][(p >> 5) & 1023] | d.blue[level][p & 31]);
+}
+
 // The block's pixels, at the drawing base with the back buffer's pitch.
 uint16_t* BlockRow(const ScreenRect& block, int32_t y) {
   return g_DrawingBase + int64_t(y) * g_Screen.gameAreaWidth + block.left;
@@ -171,14 +196,11 @@ void ApplyDaylight(const ScreenRect& block, bool to565) {
 }
 
 void ApplyMono(const ScreenRect& block, const uint8_t* map, bool to565) {
+  const DarkenTables& d = Darken();
   const int32_t w = block.right - block.left;
   for (int32_t y = block.top; y < block.bottom; ++y, map += w) {
     uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t* t = LevelTable[map[x]];
-      const uint16_t p = row[x];
-      row[x] = Pack(t[RedOf(p)], t[GreenOf(p)], t[BlueOf(p)], to565);
-    }
+    for (int32_t x = 0; x < w; ++x) row[x] = DarkenPixel(d, to565, map[x], row[x]);
   }
 }
 
@@ -244,14 +266,12 @@ bool SourceOverBlock(const LitSource& lit, const ScreenRect& block, ScreenRect* 
 
 // A block that no light reaches is darkened by the ambient level alone.
 void ApplyLevel(const ScreenRect& block, int32_t level, bool to565) {
-  const uint8_t* t = LevelTable[level];
+  const uint16_t* redGreen = Darken().redGreen[to565][level];
+  const uint16_t* blue = Darken().blue[level];
   const int32_t w = block.right - block.left;
   for (int32_t y = block.top; y < block.bottom; ++y) {
     uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint16_t p = row[x];
-      row[x] = Pack(t[RedOf(p)], t[GreenOf(p)], t[BlueOf(p)], to565);
-    }
+    for (int32_t x = 0; x < w; ++x) row[x] = uint16_t(redGreen[(row[x] >> 5) & 1023] | blue[row[x] & 31]);
   }
 }
 

@@ -43,15 +43,26 @@ void ClipRow(const SkipImage& image, int32_t row, int32_t cl, int32_t cr, Receiv
   }
 }
 
+// The columns [cl, cr) and rows [rt, rb) of an image at (x, y) that the clip
+// keeps; false when it keeps no column.
+struct ImageClip {
+  int32_t cl = 0, cr = 0, rt = 0, rb = 0;
+  bool Set(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
+    if (image.empty()) return false;
+    cl = x < clip.left ? clip.left - x : 0;
+    cr = clip.right < x + image.width ? clip.right - x : image.width;
+    rt = y < clip.top ? clip.top - y : 0;
+    rb = clip.bottom < y + image.height ? clip.bottom - y : image.height;
+    return cl < cr;
+  }
+};
+
 template <class Receive>
 void WalkClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y, Receive&& receive) {
-  if (image.empty()) return;
-  const int32_t cl = x < clip.left ? clip.left - x : 0;
-  const int32_t cr = clip.right < x + image.width ? clip.right - x : image.width;
-  if (cl >= cr) return;
-  const int32_t rt = y < clip.top ? clip.top - y : 0;
-  const int32_t rb = clip.bottom < y + image.height ? clip.bottom - y : image.height;
-  for (int32_t row = rt; row < rb; ++row)
+  ImageClip c;
+  if (!c.Set(image, clip, x, y)) return;
+  const int32_t cl = c.cl, cr = c.cr;
+  for (int32_t row = c.rt; row < c.rb; ++row)
     ClipRow(image, row, cl, cr, [&](const SkipRun& run, int32_t column, int32_t offset, int32_t count) {
       receive(row, column, RunPixels(run.pixels + 2 * size_t(offset), count), count);
     });
@@ -118,17 +129,13 @@ void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_
 
 // The opaque copy of a whole image, clipped.
 void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
-  if (image.empty()) return;
-  const int32_t cl = x < clip.left ? clip.left - x : 0;
-  const int32_t cr = clip.right < x + image.width ? clip.right - x : image.width;
-  if (cl >= cr) return;
-  const int32_t rt = y < clip.top ? clip.top - y : 0;
-  const int32_t rb = clip.bottom < y + image.height ? clip.bottom - y : image.height;
-  uint16_t* row = TargetRow(x, y + rt);
-  if (cl == 0 && cr == image.width)
-    CopyRows<false>(image, rt, rb, cl, cr, row, DrawTargetPitch());
+  ImageClip c;
+  if (!c.Set(image, clip, x, y)) return;
+  uint16_t* row = TargetRow(x, y + c.rt);
+  if (c.cl == 0 && c.cr == image.width)
+    CopyRows<false>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
   else
-    CopyRows<true>(image, rt, rb, cl, cr, row, DrawTargetPitch());
+    CopyRows<true>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
 }
 
 }  // namespace
@@ -206,6 +213,8 @@ uint16_t GetSkipImagePixel(const SkipImage& image, int32_t x, int32_t y) {
 
 void DrawSkipImage(SpanRoutine span, const SkipImage& image, int32_t x, int32_t y) {
   if (image.empty() || !DrawTargetBase() || !span) return;
+  if (span == SpanCopy)
+    return CopyRows<false>(image, 0, image.height, 0, image.width, TargetRow(x, y), DrawTargetPitch());
   for (int32_t row = 0; row < image.height; ++row) {
     uint16_t* destination = TargetRow(x, y + row);
     SkipRowWalker walker(image, row);
