@@ -5,7 +5,9 @@
 # the peak resident memory, and the CPU it takes over 20 s at rest; then a
 # SIGTERM, after which it must end with code 0 through its exit list.
 # Goals: start-up under 100 ms, resident memory under 64 MB, idle CPU under
-# 1% of a core.
+# 1% of a core. The start-up is given as wall-clock time and as the CPU time
+# the process took to get there (10 ms steps), which a busy machine inflates
+# less.
 #
 #   tools/footprint.sh [BUILD_DIR]      (default build/release)
 #   KO_FOOTPRINT_SECONDS=N              the idle window (default 20)
@@ -45,10 +47,11 @@ measure() {
   (cd "$folder" && exec env KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$client") \
     >"$folder/stdout" 2>&1 &
   local pid=$!
-  local reached=""
+  local reached="" startupCpu=0
   for _ in $(seq 1 5000); do
     if grep -q "just before main program loop" "$log" 2>/dev/null; then
       reached=$(now_ms)
+      startupCpu=$(cpu_ticks "$pid")
       break
     fi
     kill -0 "$pid" 2>/dev/null || break
@@ -82,10 +85,10 @@ measure() {
   fi
   local stopped="no"
   grep -q "KOReport: stopping" "$log" && stopped="yes"
-  awk -v n="$name" -v s="$startup" -v r="$rss" -v c=$((after - before)) -v t="$ticks" -v i="$idle" \
-    -v x="$code" -v e="$stopped" 'BEGIN {
-      printf "  %-9s start-up %4d ms   peak RSS %6.1f MB   idle CPU %5.2f %%   SIGTERM: exit %s, exit list ran: %s\n",
-             n, s, r / 1024, 100 * c / t / i, x, e }'
+  awk -v n="$name" -v s="$startup" -v sc="$startupCpu" -v r="$rss" -v c=$((after - before)) -v t="$ticks" \
+    -v i="$idle" -v x="$code" -v e="$stopped" 'BEGIN {
+      printf "  %-9s start-up %4d ms (CPU %4d ms)   peak RSS %6.1f MB   idle CPU %5.2f %%   SIGTERM: exit %s, exit list ran: %s\n",
+             n, s, 1000 * sc / t, r / 1024, 100 * c / t / i, x, e }'
 }
 
 echo "footprint of $client on $demo (idle window ${idle} s; goals: start-up < 100 ms, RSS < 64 MB, idle CPU < 1 %)"

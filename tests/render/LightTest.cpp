@@ -15,8 +15,8 @@
 #include "render/Lights.h"
 #include "render/Spans.h"
 #include "src/ByteReader.h"
-#include "render/KitWorldTestSupport.h"
 #include "support/TestSupport.h"
+#include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/LightWriter.h"
 #include "tools/datakit/WorldKit.h"
@@ -39,7 +39,7 @@ struct LightState {
   bool use565 = false;
 };
 
-class LightTest : public rendertest::KitWorldTest {
+class LightTest : public picturetest::PictureSuite<true> {
  protected:
   void TearDown() override { Set(LightState{}); }
 

@@ -2,34 +2,15 @@
 // the back buffer by the client's own redraw, each scene against a checksum
 // kept here, and written as a bitmap beside the test program (pictures/)
 // for a person to look at.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <set>
 
-#include "app/Presentation.h"
-#include "data/DataTestSupport.h"
-#include "render/DrawView.h"
-#include "render/GraphicManager.h"
-#include "render/KitWorldTestSupport.h"
-#include "support/TestSupport.h"
-#include "tools/datakit/DemoInstallation.h"
-#include "tools/datakit/WorldPicture.h"
-#include "world/MapManager.h"
-#include "world/ObjectManager.h"
+#include "tests/render/WorldPictureSupport.h"
 
 namespace {
 
-// Pictures go beside the test program, under the build folder.
-std::string PictureFolder() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path folder = ec ? std::filesystem::path(test::WorkFolder()) : exe.parent_path() / "pictures";
-  std::filesystem::create_directories(folder, ec);
-  return folder.string();
-}
+using picturetest::PictureFolder;
 
-using WorldPictureTest = rendertest::KitWorldTest;
+class WorldPictureTest : public picturetest::PictureSuite<true> {};
 
 struct Expected {
   const char* scene;

@@ -1,8 +1,10 @@
-// The kit's world for the picture tests: a demo installation written once
-// per suite, the drawing started over it, and everything put back after.
+// Shared by the world-picture tests: the folder the pictures are left in and
+// a suite that starts the picture drawing once on a demo installation.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "app/Presentation.h"
 #include "data/DataTestSupport.h"
@@ -13,15 +15,27 @@
 #include "tools/datakit/WorldPicture.h"
 #include "world/ObjectManager.h"
 
-namespace rendertest {
+namespace picturetest {
 
-class KitWorldTest : public ::testing::Test {
+// Pictures go beside the test program, under the build folder.
+inline std::string PictureFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path folder = ec ? std::filesystem::path(test::WorkFolder()) : exe.parent_path() / "pictures";
+  std::filesystem::create_directories(folder, ec);
+  return folder.string();
+}
+
+// One demo installation (seed 1) for the whole suite; the large world is
+// written sparse.
+template <bool kSmallWorld>
+class PictureSuite : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder = new test::TempFolder;
     datakit::KitOptions options;
     options.seed = 1;
-    options.smallWorld = true;
+    options.smallWorld = kSmallWorld;
     std::string error;
     ASSERT_TRUE(datakit::WriteDemoInstallation(options, folder->path(), &error)) << error;
     datatest::RegisterFolders(folder->path(), "");
@@ -42,4 +56,4 @@ class KitWorldTest : public ::testing::Test {
   static inline ScreenState saved;
 };
 
-}  // namespace rendertest
+}  // namespace picturetest
