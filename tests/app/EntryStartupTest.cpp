@@ -71,6 +71,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "CObjectManager::shutdown",
                                        "FreeDefTables",
                                        "CApp::shutdown",
+                                       "PathManager::shutdown",
                                        "RegionManager::shutdown",
                                        "thelightthingie::shutdown",
                                        "KillMouseTimer",

@@ -24,6 +24,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectPools.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -185,6 +186,31 @@ TEST_F(LightTest, TheWorldIn565IsThe555PictureConverted) {
     EXPECT_EQ(p565.pixels, converted) << base.global << " coloured " << base.coloured;
     EXPECT_NE(p565.pixels, p555.pixels);
   }
+}
+
+TEST_F(LightTest, TheLightRectangleFollowsItsHolder) {
+  Draw(kCandleScene, {});
+  CObj* candle = Candle();
+  ASSERT_NE(candle, nullptr);
+  // An object: centred on its first sort key, based on its second.
+  ScreenRect r = LightRectOf(candle, 48, 40);
+  int32_t cx = candle->isoColumn * 22 - DrawView::offsetX;
+  int32_t by = candle->isoRow * 22 - 4 * candle->z - DrawView::offsetY + 43;
+  EXPECT_EQ(r.left, cx - 24);
+  EXPECT_EQ(r.top, by - 20 - 22);
+  EXPECT_EQ(r.right - r.left, 48);
+  EXPECT_EQ(r.bottom - r.top, 40);
+  // The player, moved by the step being shown; odd sizes halve down.
+  CPlayerMobile* player = WorldLists::player;
+  g_Walk.offsetX = 5;
+  g_Walk.offsetY = -3;
+  r = LightRectOf(player, 47, 41);
+  cx = (player->x - player->y + DrawView::viewColumn) * 22 + 5 - DrawView::offsetX + 1;
+  by = (player->x + player->y) * 22 - 4 * player->z + 20 - 3 - DrawView::offsetY;
+  g_Walk.offsetX = g_Walk.offsetY = 0;
+  EXPECT_EQ(r.left, cx - 23);
+  EXPECT_EQ(r.top, by - 20 - 22);
+  EXPECT_EQ(r.right - r.left, 47);
 }
 
 TEST_F(LightTest, ColourCodesOfGraphics) {

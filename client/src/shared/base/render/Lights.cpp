@@ -18,10 +18,9 @@
 #include "src/ByteReader.h"
 #include "world/Mobile.h"
 #include "world/TileData.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
-
-PlayerWalkOffsetFn g_PlayerWalkOffset = nullptr;
 
 const uint8_t kLightCurveA[32] = {0,  1,  2,  4,  6,  8,  11, 14, 17, 20, 23, 26, 29, 30, 31, 31,
                                   31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
@@ -126,12 +125,6 @@ void ReportBadRecord(int32_t id, const char* what, uint64_t found, uint64_t limi
   KOReport::warning("thelightthingie: light %d in '%s': %s %llu is beyond %llu; the light is not drawn.\n", id,
                     kLightIndexFileName, what, static_cast<unsigned long long>(found),
                     static_cast<unsigned long long>(limit));
-}
-
-// The player's walking offset while it steps (0 when nobody moves it).
-void PlayerWalkOffset(int32_t* x, int32_t* y) {
-  *x = *y = 0;
-  if (g_PlayerWalkOffset) g_PlayerWalkOffset(x, y);
 }
 
 // A light whose holder stands right behind a tile higher than it sees
@@ -395,7 +388,9 @@ ScreenRect LightRectOf(CDrawItem* holder, int32_t width, int32_t height) {
   if (holder->IsMobile()) {
     int32_t dx = 0, dy = 0;
     if (holder->IsPlayer()) {
-      PlayerWalkOffset(&dx, &dy);
+      // The player's light moves with the step being shown.
+      dx = g_Walk.offsetX;
+      dy = g_Walk.offsetY;
     } else {
       auto* mobile = static_cast<CMobile*>(holder);
       dx = -mobile->stepOffsetX;

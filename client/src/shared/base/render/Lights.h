@@ -93,8 +93,3 @@ struct BlendLightShape {
   static void Apply(int32_t colourCode, int32_t blockLeft, int32_t blockTop, int32_t blockRight,
                     int32_t shapeStride, const ScreenRect& rect, const uint8_t* shape, int8_t* map);
 };
-
-// Light sources that the player's walking offsets move with it; the walk
-// code installs the offset (0 while no step is shown).
-using PlayerWalkOffsetFn = void (*)(int32_t* x, int32_t* y);
-extern PlayerWalkOffsetFn g_PlayerWalkOffset;
