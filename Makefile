@@ -1,6 +1,6 @@
 # make run   - installs what is missing, builds the client optimised and starts it
 # make test  - installs what is missing, builds with the sanitizers and runs every test
-# make bench - builds optimised and runs the benchmarks
+# make bench - builds optimised, runs the benchmarks and measures the client's footprint
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -Wno-dev
 
@@ -30,8 +30,12 @@ build-test: deps
 test: build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks, then the client's footprint on the demo installation
+# (start-up, memory, idle CPU; headless and SDL on a virtual display).
 bench: build-release
+	@tools/install-deps.sh --bench
 	@for b in build/release/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@tools/footprint.sh build/release
 
 clean:
 	rm -rf build

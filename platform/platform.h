@@ -60,6 +60,10 @@ CalendarTime LocalCalendarTime();
 
 void UseVirtualClock(bool on);
 bool VirtualClockOn();
+// Whether Init(Headless) turns the virtual clock on. Off by default: a
+// headless client started by a user waits on the real clock; the test
+// programs ask for the virtual one before they start the backend.
+void UseVirtualClockWhenHeadless(bool on);
 void SetVirtualClock(uint32_t ticks, int64_t calendarSeconds);
 void AdvanceVirtualClock(uint32_t ms);
 
@@ -159,6 +163,10 @@ void InjectKey(uint16_t key, uint8_t mods, bool down, bool repeat = false);
 void InjectText(const std::u16string& text);
 // Asks the loop to stop: queues a Quit event with the code.
 void PostQuit(int code);
+// From now on SIGTERM and SIGINT ask the loop to stop as PostQuit(0) does,
+// so that the program ends through its exit list (both backends). The
+// signal is taken by the next PollEvent or WaitEvent, within one wait.
+void QuitOnTerminationSignals();
 
 void GetMousePosition(int* x, int* y);
 void SetMousePosition(int x, int y);     // moves the pointer (headless: injects)
@@ -179,18 +187,34 @@ std::u16string ClipboardText();
 
 enum class PixelFormat : uint8_t { RGB555, RGB565 };
 
+// A rectangle of the frame, in pixels.
+struct PresentRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The tiles in which two frames are compared: a changed pixel shows its
+// whole tile again, and the changed tiles of one band are shown as one
+// rectangle.
+constexpr int kPresentTileWidth = 64;
+constexpr int kPresentTileHeight = 32;
+
 // Shows `pixels` (width x height, `pitch` pixels per row) in the window,
-// scaled to the window's client area.
+// scaled to the window's client area. Only what differs from the frame shown
+// last is shown: a frame equal to it is not presented at all (the window
+// keeps it), and otherwise only its changed tiles go to the screen where the
+// window is not scaled. A new size or format shows the whole frame.
 void PresentFrame(const uint16_t* pixels, int width, int height, int pitch,
                   PixelFormat format);
 
 struct Frame {
   int width = 0, height = 0;
   PixelFormat format = PixelFormat::RGB555;
-  std::vector<uint16_t> pixels;   // width * height
+  std::vector<uint16_t> pixels;   // width * height, as last shown
   uint32_t presents = 0;          // how many frames were shown so far
+  uint32_t unchanged = 0;         // frames offered that changed nothing
+  std::vector<PresentRect> shown; // the rectangles the last present showed
 };
-// Headless: the last frame shown.
+// The last frame shown (both backends keep it, to compare the next one with).
 const Frame& LastFrame();
 
 // ---------------------------------------------------------------------------

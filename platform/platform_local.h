@@ -69,7 +69,9 @@ void SetMinimumSize(int w, int h);
 void SetFullScreen(bool on);
 void Pump();                               // moves SDL events into the queue
 void WaitForEvent(uint32_t timeoutMs);
-void Present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format);
+// Shows the frame's rectangles that `frame.shown` names (all of it when the
+// window surface was lost or is scaled).
+void Present(const Frame& frame);
 BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon);
 void GetMouse(int* x, int* y);
 void WarpMouse(int x, int y);

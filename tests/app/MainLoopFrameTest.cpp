@@ -99,7 +99,14 @@ TEST_F(EntryTest, SkipDrawLeavesOutTheDrawingOnly) {
 
 TEST_F(EntryTest, WithoutARendererTheFramePresentsTheBackBuffer) {
   CreateBackBuffer();
+  CApp::FrameTick(0);
+  // A frame that changed a pixel is shown; one that changed nothing is not.
   uint32_t before = plat::LastFrame().presents;
+  BackBufferPixels()[0] ^= 0x1F;
+  g_FrameSchedule.lastWorld -= 1000;
+  CApp::FrameTick(0);
+  EXPECT_EQ(plat::LastFrame().presents, before + 1);
+  g_FrameSchedule.lastWorld -= 1000;
   CApp::FrameTick(0);
   EXPECT_EQ(plat::LastFrame().presents, before + 1);
 }

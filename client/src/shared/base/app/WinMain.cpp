@@ -30,6 +30,7 @@
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
+#include "render/Lights.h"
 #include "render/SkipDraw.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -213,8 +214,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // spell table (after FileManager); TextManager (after DrawManager); the
 // session-list mutex (before HueManager); PacketManager (after the .def
 // tables); SoundManager (with the music manager's shut-down; between CApp
-// and PathManager) and MvizaRenager (after PathManager); WeatherManager (after the regions); the
-// light shapes and context help (after the animation data). The body types'
+// and PathManager) and MvizaRenager (after PathManager); WeatherManager
+// (after the regions); context help (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
@@ -262,6 +263,8 @@ const StartupStep kManagerSteps[] = {
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
+    // The light shapes stay mapped until exit; without them no light is drawn.
+    {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
 };
 
 // After the checks. Not in this program yet, at their places: the
