@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/MainLoop.h"
+#include "net/FramerTestSupport.h"
 #include "net/NetTestSupport.h"
 #include "net/PacketCodec.h"
 
@@ -142,6 +143,37 @@ TEST_F(NetTest, PausedPacketsWaitForTheResumeAndKeepTheirOrder) {
   EXPECT_FALSE(gGameSock->paused());
   EXPECT_EQ(events.packets[2], Variable(0xA8, 6, 0x10));
   EXPECT_EQ(events.packets[4], (std::vector<uint8_t>{0x22, 0x01, 0x02}));
+}
+
+TEST_F(NetTest, InGameModeTheResumeReleasesTheHeldPacketsBeforeLaterOnes) {
+  ASSERT_NE(ConnectGameSocket(), nullptr);
+  gGameSock->gameMode = 1;
+  using framertest::Bytes;
+  Bytes coded = framertest::EncodeAll({{0x33, 0x01}, {0x73, 0x00}, Variable(0xA8, 9, 0x40), {0x33, 0x00},
+                                       {0x22, 0x07, 0x08}});
+  // The server's XOR runs on over the whole stream.
+  const uint8_t* digest = gGameSock->inputCipher().digest();
+  for (size_t i = 0; i < coded.size(); ++i) coded[i] ^= digest[i % 16];
+  // The pause and the held packets in one pass, the rest in the next.
+  size_t split = framertest::EncodeAll({{0x33, 0x01}, {0x73, 0x00}, Variable(0xA8, 9, 0x40)}).size();
+  ASSERT_TRUE(peer.Send(Bytes(coded.begin(), coded.begin() + split)));
+  PollWhenReadable(gGameSock);
+  EXPECT_EQ(events.calls, std::vector<std::string>{"packet 33"});
+  ASSERT_TRUE(peer.Send(Bytes(coded.begin() + split, coded.end())));
+  PollWhenReadable(gGameSock);
+  std::vector<std::string> expected = {"packet 33", "packet 73", "packet A8", "packet 22"};
+  EXPECT_EQ(events.calls, expected);
+  EXPECT_EQ(events.packets[2], Variable(0xA8, 9, 0x40));
+}
+
+TEST_F(NetTest, AHandlerThatClosesTheConnectionStopsItsFraming) {
+  ASSERT_NE(ConnectGameSocket(), nullptr);
+  events.onPacket = [](CGameSock& socket, const uint8_t*, uint32_t) { socket.Close(); };
+  ASSERT_TRUE(peer.Send({0x73, 0x00, 0x73, 0x00}));
+  PollWhenReadable(gGameSock);
+  EXPECT_EQ(events.calls, std::vector<std::string>{"packet 73"});
+  EXPECT_FALSE(gGameSock->IsOpen());
+  EXPECT_EQ(gGameSock->gameMode, 0);
 }
 
 TEST_F(NetTest, TheServersCloseIsReportedAfterItsLastPacketsAreHandled) {
