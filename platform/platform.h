@@ -461,6 +461,10 @@ struct SocketReady {
 // wait); write readiness only when asked. Returns 1 when something is
 // ready, 0 when nothing is, -1 when the call fails.
 int SelectSocket(SocketHandle s, bool watchWrite, SocketReady* out, uint32_t timeoutMs);
+// Waits at most timeoutMs of real time until one of the sockets is ready (as
+// the event wait watches them); true when one is. With no open socket in the
+// list it returns false at once.
+bool WaitForSockets(std::span<const SocketWatch> sockets, uint32_t timeoutMs);
 
 // This machine's first IPv4 address: its host name resolved (0 when the name
 // does not resolve). The game server's hand-over compares addresses with it,

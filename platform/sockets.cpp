@@ -237,6 +237,10 @@ int SelectSocket(SocketHandle s, bool watchWrite, SocketReady* out, uint32_t tim
   return 1;
 }
 
+bool WaitForSockets(std::span<const SocketWatch> sockets, uint32_t timeoutMs) {
+  return AnySocketReady(sockets, timeoutMs);
+}
+
 bool AnySocketReady(std::span<const SocketWatch> sockets, uint32_t timeoutMs, int stopHandle) {
   std::vector<pollfd> fds;
   for (const SocketWatch& w : sockets)

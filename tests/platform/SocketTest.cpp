@@ -92,6 +92,17 @@ TEST(Sockets, SelectSeesReadWriteAndRefusesNoHandle) {
   EXPECT_EQ(plat::SelectSocket(plat::kNoSocket, false, &ready, 0), -1);
 }
 
+TEST(Sockets, AWaitOnSeveralSocketsEndsWhenOneIsReady) {
+  Pair a, b;
+  ASSERT_TRUE(a.connected && b.connected);
+  plat::SocketWatch both[] = {{a.client, false}, {b.client, false}};
+  EXPECT_FALSE(plat::WaitForSockets(both, 0));
+  ASSERT_TRUE(b.peer.Send({1}));
+  EXPECT_TRUE(plat::WaitForSockets(both, test::kPeerWaitMs));
+  plat::SocketWatch closed[] = {{plat::kNoSocket, false}};
+  EXPECT_FALSE(plat::WaitForSockets(closed, 0));
+}
+
 TEST(Sockets, NonBlockingSendThatWouldBlockSendsNothing) {
   Pair p;
   ASSERT_TRUE(p.connected);
