@@ -19,6 +19,8 @@ constexpr uint8_t kPacketPickUpItem = 0x07;
 constexpr uint8_t kPacketDropItem = 0x08;
 constexpr uint8_t kPacketBulletinBoard = 0x71;
 constexpr uint8_t kPacketMapBlockReport = 0xC5;
+constexpr uint8_t kPacketWalkRequest = 0x02;
+constexpr uint8_t kPacketWalkResync = 0x22;
 constexpr size_t kMapBlockReportBytes = 196;
 
 // 0x2C, 2 bytes: the one data byte.
@@ -41,3 +43,9 @@ ClientPacket BuildBulletinBoardRequestPacket(uint8_t subCommand, uint32_t boardS
 // 0xC5, 203 bytes: the block number, a word and the map block's 196 bytes as
 // they were read (a shorter block is padded with zeros).
 ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint8_t* blockBytes, size_t size);
+// 0x02, 7 bytes: the direction (bit 7: running), the sequence number and
+// the walk key.
+ClientPacket BuildWalkRequestPacket(uint8_t direction, uint8_t sequence, uint32_t walkKey);
+// 0x22, 3 bytes: the sequence byte and the byte after it, both 0: the walk
+// code's request to be placed again.
+ClientPacket BuildWalkResyncPacket();
