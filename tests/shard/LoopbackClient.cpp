@@ -7,48 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <nettle/md5.h>
-
-#include "tools/shard/HuffmanEncoder.h"
-#include "tools/shard/ShardPacketTable.h"
 #include "tools/shard/ShardSocket.h"
 
 namespace test {
-
-HuffmanTestDecoder::HuffmanTestDecoder() {
-  nodes_.emplace_back();
-  for (int s = 0; s < shard::kHuffmanSymbols; ++s) {
-    int n = 0;
-    for (const char* p = shard::HuffmanCodeText(s); *p; ++p) {
-      const int bit = *p == '1';
-      if (nodes_[size_t(n)].child[bit] < 0) {
-        nodes_[size_t(n)].child[bit] = int(nodes_.size());
-        nodes_.emplace_back();
-      }
-      n = nodes_[size_t(n)].child[bit];
-    }
-    nodes_[size_t(n)].symbol = s;
-  }
-}
-
-bool HuffmanTestDecoder::Decode(const std::vector<uint8_t>& bytes, size_t* bitOffset, shard::Packet* out) const {
-  shard::Packet decoded;
-  int n = 0;
-  for (size_t bit = *bitOffset; bit < bytes.size() * 8; ++bit) {
-    n = nodes_[size_t(n)].child[(bytes[bit / 8] >> (7 - bit % 8)) & 1];
-    if (n < 0) return false;
-    const int s = nodes_[size_t(n)].symbol;
-    if (s < 0) continue;
-    n = 0;
-    if (s == shard::kHuffmanEnd) {
-      *bitOffset = (bit / 8 + 1) * 8;
-      *out = decoded;
-      return true;
-    }
-    decoded.push_back(uint8_t(s));
-  }
-  return false;
-}
 
 LoopbackClient::~LoopbackClient() { Close(); }
 
@@ -65,18 +26,13 @@ bool LoopbackClient::Connect(uint16_t port, uint32_t seed, bool relayKey) {
   }
   const int on = 1;
   setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  login_.Start(seed);
-  traffic_.Start(shard::TrafficKeyBytes(seed, relayKey));
-  md5_ctx md5;
-  md5_init(&md5);
-  md5_update(&md5, traffic_.firstTable().size(), traffic_.firstTable().data());
-  md5_digest(&md5, digest_.size(), digest_.data());
+  login_.Init(seed);
+  traffic_.Init(GameKeyFromSeed(seed, relayKey));
+  input_.Init(traffic_.GetTable());
   gameMode_ = false;
-  received_ = 0;
   send_.clear();
   enciphered_ = 0;
-  raw_.clear();
-  bitOffset_ = 0;
+  framer_.Reset();
   ready_.clear();
   const uint8_t seedBytes[4] = {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), uint8_t(seed)};
   return SendRaw(std::vector<uint8_t>(seedBytes, seedBytes + 4));
@@ -88,12 +44,14 @@ void LoopbackClient::Close() {
 }
 
 void LoopbackClient::Queue(const shard::Packet& packet) {
-  for (uint8_t b : packet) send_.push_back(gameMode_ ? b : uint8_t(b ^ login_.Next()));
+  const size_t start = send_.size();
+  send_.insert(send_.end(), packet.begin(), packet.end());
+  if (!gameMode_) login_.Encipher(send_.data() + start, packet.size());
 }
 
 bool LoopbackClient::Flush() {
   if (gameMode_) {
-    traffic_.Apply(send_.data() + enciphered_, send_.size() - enciphered_);
+    traffic_.Crypt(send_.data() + enciphered_, send_.size() - enciphered_);
     enciphered_ = send_.size();
   }
   const bool ok = SendRaw(send_);
@@ -110,41 +68,27 @@ bool LoopbackClient::Pump(int timeoutMs) {
   if (socket_ < 0) return false;
   pollfd p{socket_, POLLIN, 0};
   if (poll(&p, 1, timeoutMs) <= 0) return false;
-  uint8_t buffer[4096];
-  const ssize_t n = recv(socket_, buffer, sizeof buffer, 0);
+  const ssize_t n = recv(socket_, framer_.RawSpace(), framer_.RawRoom(), 0);
   if (n <= 0) {
     Close();
     return false;
   }
-  for (ssize_t i = 0; i < n; ++i) raw_.push_back(gameMode_ ? uint8_t(buffer[i] ^ digest_[received_++ % 16]) : buffer[i]);
+  if (gameMode_) input_.Decipher(framer_.RawSpace(), size_t(n));
+  framer_.CommitRaw(size_t(n));
+  framer_.ProcessInput(gameMode_);
   return true;
 }
 
-bool LoopbackClient::FrameOne(shard::Packet* packet) {
-  if (gameMode_) {
-    static const HuffmanTestDecoder decoder;
-    if (!decoder.Decode(raw_, &bitOffset_, packet)) return false;
-    raw_.erase(raw_.begin(), raw_.begin() + long(bitOffset_ / 8));
-    bitOffset_ %= 8;
-    return true;
-  }
-  if (raw_.empty()) return false;
-  size_t length = shard::PacketRow(raw_[0]);
-  if (length == shard::kVariableLength) {
-    if (raw_.size() < 3) return false;
-    length = size_t((raw_[1] << 8) | raw_[2]);
-  }
-  if (length == 0 || raw_.size() < length) return false;
-  packet->assign(raw_.begin(), raw_.begin() + long(length));
-  raw_.erase(raw_.begin(), raw_.begin() + long(length));
-  return true;
+void LoopbackClient::OnFramedPacket(const uint8_t* packet, size_t length) {
+  ready_.emplace_back(packet, packet + length);
 }
 
 bool LoopbackClient::Read(shard::Packet* packet, int timeoutMs) {
-  for (;;) {
-    if (FrameOne(packet)) return true;
+  while (ready_.empty())
     if (!Pump(timeoutMs)) return false;
-  }
+  *packet = ready_.front();
+  ready_.pop_front();
+  return true;
 }
 
 bool LoopbackClient::ReadUntil(uint8_t id, shard::Packet* packet, int timeoutMs) {

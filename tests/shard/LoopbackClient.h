@@ -1,24 +1,27 @@
-// A client side written for the shard's tests: it connects over loopback,
-// sends its seed, enciphers what it sends as the client does (login key
-// stream at queue time in login mode, Twofish key stream at flush time in
-// game mode) and decodes what the shard sends (digest XOR and Huffman
-// codes in game mode, plain framing in login mode).
+// A client side for the shard's tests, made of the client's own codec: it
+// connects over loopback, sends its seed, enciphers what it sends as the
+// client's connection does (the login key stream at queue time in login
+// mode, the Twofish key stream at flush time in game mode) and takes what
+// the shard sends through the input XOR and the client's framer (Huffman
+// decoding in game mode). So the shard's encoder and ciphers meet the
+// client's decoder and ciphers, each written on its own side.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <vector>
 
-#include "tools/shard/ShardCiphers.h"
+#include "net/GameCipher.h"
+#include "net/LoginCipher.h"
+#include "net/PacketFramer.h"
 #include "tools/shard/ShardPackets.h"
 
 namespace test {
 
-class LoopbackClient {
+class LoopbackClient : private PacketSink {
  public:
-  ~LoopbackClient();
+  LoopbackClient() : framer_(*this) {}
+  ~LoopbackClient() override;
   // Connects to 127.0.0.1:port and sends the seed. relayKey chooses the
   // game-traffic key of a game-server connection.
   bool Connect(uint16_t port, uint32_t seed, bool relayKey);
@@ -32,7 +35,6 @@ class LoopbackClient {
     Queue(packet);
     return Flush();
   }
-  // Raw bytes on the wire, no cipher (for malformed input).
   bool SendRaw(const std::vector<uint8_t>& bytes);
   void SetGameMode(bool on) { gameMode_ = on; }
 
@@ -43,38 +45,23 @@ class LoopbackClient {
   bool ReadUntil(uint8_t id, shard::Packet* packet, int timeoutMs = 5000);
   // True when the shard closed the connection (waits at most timeoutMs).
   bool WaitClosed(int timeoutMs = 5000);
+  // Packets the client's framer refused.
+  uint64_t dropped() const { return framer_.droppedPackets(); }
 
  private:
   bool Pump(int timeoutMs);
-  bool FrameOne(shard::Packet* packet);
+  void OnFramedPacket(const uint8_t* packet, size_t length) override;
+  bool IsOpen() const override { return socket_ >= 0; }
 
   int socket_ = -1;
   bool gameMode_ = false;
-  shard::LoginKeyStream login_;
-  shard::TrafficKeyStream traffic_;
-  std::array<uint8_t, 16> digest_{};
-  uint32_t received_ = 0;   // bytes received in game mode
+  LoginStreamCipher login_;
+  GameStreamCipher traffic_;
+  GameInputCipher input_;
   std::vector<uint8_t> send_;
   size_t enciphered_ = 0;
-  std::vector<uint8_t> raw_;   // received, digest removed in game mode
-  size_t bitOffset_ = 0;       // Huffman position in raw_
+  PacketFramer framer_;
   std::deque<shard::Packet> ready_;
-};
-
-// A Huffman decoder made from the code table's texts.
-class HuffmanTestDecoder {
- public:
-  HuffmanTestDecoder();
-  // Decodes one packet from `bits` starting at *bitOffset; false when the
-  // end code was not reached (the offset is then left where it was).
-  bool Decode(const std::vector<uint8_t>& bytes, size_t* bitOffset, shard::Packet* out) const;
-
- private:
-  struct Node {
-    int symbol = -1;
-    int child[2] = {-1, -1};
-  };
-  std::vector<Node> nodes_;
 };
 
 }  // namespace test

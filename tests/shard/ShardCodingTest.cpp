@@ -1,16 +1,18 @@
 // The shard's half of the wire: the Huffman encoder against encodings
 // worked out by hand from the code table, the table's own shape, the login
 // key words and stream for a fixed seed, the game-traffic key bytes, the
-// key stream's continuity and the length table.
+// key stream's continuity, and agreement with the client's ciphers and decoder.
 #include <gtest/gtest.h>
 
 #include <nettle/md5.h>
 #include <nettle/twofish.h>
 
-#include "LoopbackClient.h"
+#include "net/GameCipher.h"
+#include "net/Huffman.h"
+#include "net/LoginCipher.h"
 #include "tools/shard/HuffmanEncoder.h"
 #include "tools/shard/ShardCiphers.h"
-#include "tools/shard/ShardPacketTable.h"
+#include "tools/shard/ShardPackets.h"
 
 namespace {
 
@@ -61,21 +63,21 @@ TEST(ShardHuffman, TableIsCompletePrefixFreeAndTwoToElevenBits) {
   EXPECT_STREQ(shard::HuffmanCodeText(shard::kHuffmanEnd), "1101");
 }
 
-TEST(ShardHuffman, EveryByteValueRoundTripsThroughADecoder) {
+TEST(ShardHuffman, ClientDecoderReadsEveryByteValueAndPacketBoundaries) {
   Packet all;
   for (int i = 0; i < 256; ++i) all.push_back(uint8_t(i));
   const Packet two = {0x1B, 0x00, 0xFF};
   Packet stream = shard::HuffmanEncodePacket(all);
   const Packet second = shard::HuffmanEncodePacket(two);
   stream.insert(stream.end(), second.begin(), second.end());
-  const test::HuffmanTestDecoder decoder;
-  size_t offset = 0;
-  Packet out;
-  ASSERT_TRUE(decoder.Decode(stream, &offset, &out));
-  EXPECT_EQ(out, all);
-  ASSERT_TRUE(decoder.Decode(stream, &offset, &out));
-  EXPECT_EQ(out, two);
-  EXPECT_EQ(offset, stream.size() * 8);
+  size_t bit = 0;
+  for (const Packet& expected : {all, two}) {
+    uint8_t out[512];
+    size_t outSize = 0;
+    ASSERT_EQ(HuffmanDecode(stream.data(), stream.size(), bit, out, outSize, sizeof out), HuffmanResult::kEnd);
+    EXPECT_EQ(Packet(out, out + outSize), expected);
+  }
+  EXPECT_EQ(bit, stream.size() * 8);
 }
 
 TEST(ShardLoginCipher, KeyWordsAndStreamForALoopbackSeed) {
@@ -153,24 +155,41 @@ TEST(ShardTrafficCipher, OutputMaskRepeatsTheDigestOfTheFirstTable) {
   for (int i = 0; i < 17; ++i) EXPECT_EQ(bytes[i], digest[i % 16]) << i;
 }
 
-TEST(ShardPacketTable, RowsMatchTheProtocol) {
-  int fixed = 0, variable = 0;
-  for (int id = 0; id < 256; ++id) {
-    const uint16_t row = shard::PacketRow(uint8_t(id));
-    if (id >= shard::kPacketRowCount) {
-      EXPECT_EQ(row, 0) << id;
-      continue;
+// The client's ciphers, written on the other side, run the same streams.
+TEST(ShardCiphers, AgreeWithTheClientsCiphersForManySeeds) {
+  const uint32_t seeds[] = {0, 1, 0x7F000001, 0x0A000005, 0x2B5EED01, 0x80000000, 0xFFFFFFFF, 0xC0A80164};
+  for (uint32_t seed : seeds) {
+    SCOPED_TRACE(seed);
+    shard::LoginKeyStream server;
+    server.Start(seed);
+    LoginStreamCipher client;
+    client.Init(seed);
+    uint8_t bytes[600] = {};
+    client.Encipher(bytes, sizeof bytes);
+    server.Apply(bytes, sizeof bytes);
+    for (uint8_t b : bytes) ASSERT_EQ(b, 0);
+
+    for (bool relay : {false, true}) {
+      const auto key = shard::TrafficKeyBytes(seed, relay);
+      const GameKeyBytes word = GameKeyFromSeed(seed, relay);
+      for (size_t i = 0; i < 16; ++i) ASSERT_EQ(key[i], word[i % 4]);
+      shard::TrafficKeyStream serverStream;
+      serverStream.Start(key);
+      GameStreamCipher clientStream;
+      clientStream.Init(word);
+      GameInputCipher clientInput;
+      clientInput.Init(clientStream.GetTable());
+      shard::OutputMask serverMask;
+      serverMask.Start(serverStream.firstTable());
+      uint8_t traffic[600] = {}, input[40] = {};
+      clientStream.Crypt(traffic, sizeof traffic);
+      serverStream.Apply(traffic, sizeof traffic);
+      serverMask.Apply(input, sizeof input);
+      clientInput.Decipher(input, sizeof input);
+      for (uint8_t b : traffic) ASSERT_EQ(b, 0);
+      for (uint8_t b : input) ASSERT_EQ(b, 0);
     }
-    ASSERT_NE(row, 0) << id;
-    (row == shard::kVariableLength ? variable : fixed) += 1;
   }
-  EXPECT_EQ(fixed, 136);
-  EXPECT_EQ(variable, 82);
-  const struct { uint8_t id; uint16_t row; } kSpots[] = {
-      {0x00, 104}, {0x02, 7}, {0x1B, 37}, {0x22, 3}, {0x55, 1}, {0x5D, 73}, {0x80, 62}, {0x8C, 11},
-      {0x91, 65}, {0xA0, 3}, {0xD9, 204}, {0x1A, shard::kVariableLength}, {0xA8, shard::kVariableLength},
-  };
-  for (const auto& s : kSpots) EXPECT_EQ(shard::PacketRow(s.id), s.row) << int(s.id);
 }
 
 }  // namespace

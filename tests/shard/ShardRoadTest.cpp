@@ -161,6 +161,7 @@ TEST_F(ShardRoad, LoginRoadOnBothRelayPathsReachesTheWorldAndWalks) {
     EXPECT_EQ(got[2].role, c.socketKept ? shard::ConnectionRole::Login : shard::ConnectionRole::Game);
     EXPECT_EQ(got[3].bytes, PlayCharacter(0));
 
+    EXPECT_EQ(client.dropped(), 0u) << "the client's framer refused a packet of the shard's";
     EXPECT_FALSE(shard_->Finished()) << "leaving the login server is not the end";
     client.Close();
     EXPECT_TRUE(shard_->WaitUntilFinished(kShardPatienceMs));

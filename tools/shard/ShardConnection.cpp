@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "net/PacketCodec.h"
 #include "tools/shard/HuffmanEncoder.h"
-#include "tools/shard/ShardPacketTable.h"
 #include "tools/shard/ShardSocket.h"
 
 namespace shard {
@@ -60,14 +60,14 @@ void ShardConnection::Frame(ConnectionEvents& events) {
     Decipher(1);
     if (plain_ < 1) return;
     const uint8_t id = pending_[0];
-    if (!HasPacketRow(id)) {
+    if (!PacketHasRow(id)) {
       Decipher(pending_.size());
       events.OnUnframeable(*this, "unknown packet id", Packet(pending_.begin(), pending_.begin() + long(plain_)));
       Close();
       return;
     }
-    size_t length = PacketRow(id);
-    if (length == kVariableLength) {
+    size_t length = PacketTableLengthWord(id);
+    if (length == kPacketVariable) {
       Decipher(3);
       if (plain_ < 3) return;
       length = size_t((pending_[1] << 8) | pending_[2]);

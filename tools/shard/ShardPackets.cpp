@@ -1,6 +1,6 @@
 #include "tools/shard/ShardPackets.h"
 
-#include "tools/shard/ShardPacketTable.h"
+#include "net/PacketCodec.h"
 
 namespace shard {
 
@@ -217,13 +217,13 @@ std::string CheckClientPacket(const Packet& p) {
   if (p.empty()) return "empty packet";
   const uint8_t id = p[0];
   char text[200];
-  if (!HasPacketRow(id)) {
+  if (!PacketHasRow(id)) {
     snprintf(text, sizeof text, "unknown packet id 0x%02X", id);
     return text;
   }
-  const uint16_t row = PacketRow(id);
+  const uint16_t row = PacketTableLengthWord(id);
   size_t expected = row;
-  if (row == kVariableLength) expected = p.size() >= 3 ? size_t((p[1] << 8) | p[2]) : 0;
+  if (row == kPacketVariable) expected = p.size() >= 3 ? size_t((p[1] << 8) | p[2]) : 0;
   if (p.size() != expected) {
     snprintf(text, sizeof text, "packet 0x%02X is %zu bytes long, its length says %zu", id, p.size(), expected);
     return text;
