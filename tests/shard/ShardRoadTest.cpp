@@ -79,9 +79,11 @@ shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = false) {
 
 class ShardRoad : public test::ShardFixture {
  protected:
-  // Plays the client's side from the account login to the character list;
-  // returns the relay packet.
-  Packet LogInAndRelay(LoopbackClient& client, uint32_t seed) {
+  // Plays the client's side from the account login to the game login;
+  // returns the relay packet. The client compares the relay address with
+  // its own address, which is also its seed unless told otherwise.
+  Packet LogInAndRelay(LoopbackClient& client, uint32_t seed, uint32_t ownAddress = 0) {
+    if (!ownAddress) ownAddress = seed;
     Packet p, relay;
     EXPECT_TRUE(client.Connect(shard_->loginPort(), seed, false));
     EXPECT_TRUE(client.SendPacket(AccountLogin()));
@@ -96,7 +98,7 @@ class ShardRoad : public test::ShardFixture {
     const uint32_t key = r.ReadU32BE();
     // The client's relay step: another address means a new connection
     // seeded with the key; its own address keeps the socket.
-    if (address != seed) {
+    if (address != ownAddress) {
       client.Close();
       EXPECT_TRUE(client.Connect(port, key, true));
     }
@@ -111,21 +113,32 @@ struct RelayCase {
   const char* what;
   shard::RelayPath path;
   uint32_t clientAddress;
+  uint32_t seed;             // the client's seed: its address, or a key of an earlier relay
+  uint32_t injectedAddress;  // the shard told the client's address (0: from the seed)
   bool socketKept;
 };
 
 const RelayCase kRelayCases[] = {
-    {"new connection", shard::RelayPath::NewConnection, kClientAddress, false},
-    {"the client's own address", shard::RelayPath::KeepSocket, kClientAddress, true},
-    {"a client on the loopback address", shard::RelayPath::NewConnection, shard::kLoopbackAddress, true},
+    {"new connection", shard::RelayPath::NewConnection, kClientAddress, kClientAddress, 0, false},
+    {"the client's own address", shard::RelayPath::KeepSocket, kClientAddress, kClientAddress, 0, true},
+    {"a client on the loopback address", shard::RelayPath::NewConnection, shard::kLoopbackAddress,
+     shard::kLoopbackAddress, 0, true},
+    // A second login of the same run is seeded with the last relay key, so
+    // the client's address is told to the shard.
+    {"a second login kept on its socket", shard::RelayPath::KeepSocket, kClientAddress, 0x2B5EED00,
+     kClientAddress, true},
+    {"a second login on a new connection", shard::RelayPath::NewConnection, kClientAddress, 0x2B5EED00,
+     kClientAddress, false},
 };
 
 TEST_F(ShardRoad, LoginRoadOnBothRelayPathsReachesTheWorldAndWalks) {
   for (const RelayCase& c : kRelayCases) {
     SCOPED_TRACE(c.what);
-    StartShard(DemoOptions(c.path));
+    shard::ShardOptions options = DemoOptions(c.path);
+    options.clientAddress = c.injectedAddress;
+    StartShard(std::move(options));
     LoopbackClient client;
-    const Packet relay = LogInAndRelay(client, c.clientAddress);
+    const Packet relay = LogInAndRelay(client, c.seed, c.clientAddress);
     ByteReader r(relay.data() + 1, relay.size() - 1);
     EXPECT_EQ(r.ReadU32BE(), c.socketKept ? c.clientAddress : shard::kLoopbackAddress);
     EXPECT_EQ(r.ReadU16BE(), shard_->gamePort());
@@ -303,6 +316,19 @@ TEST_F(ShardRoad, ConnectionEndingInsideAPacketIsReported) {
   const auto reports = TakeReports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].bytes, cut);
+}
+
+TEST_F(ShardRoad, ScriptWaitsThenSends) {
+  shard::ShardOptions o;
+  o.script.steps = {shard::Expect(0x80), shard::Wait(20), shard::Send(shard::BuildLoginDenied(3))};
+  StartShard(std::move(o));
+  LoopbackClient client;
+  ASSERT_TRUE(client.Connect(shard_->loginPort(), kClientAddress, false));
+  ASSERT_TRUE(client.SendPacket(AccountLogin()));
+  Packet p;
+  ASSERT_TRUE(client.Read(&p));
+  EXPECT_EQ(p, (Packet{0x82, 3}));
+  EXPECT_TRUE(shard_->WaitForScript(kShardPatienceMs));
 }
 
 TEST_F(ShardRoad, WritesTheLoginFileKeepingItsOtherLines) {

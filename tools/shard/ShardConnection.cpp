@@ -23,7 +23,12 @@ void ShardConnection::KeyForGame(uint32_t seed) {
   gameInput_ = gameOutput_ = gameLoginDue_ = true;
 }
 
-void ShardConnection::SwitchToGame() { gameInput_ = gameOutput_ = gameLoginDue_ = true; }
+void ShardConnection::SwitchToGame() {
+  // Bytes that came in behind the relay's trigger were sent in game mode
+  // too; the two streams are XORs, so the order they are undone in is free.
+  if (!gameInput_) traffic_.Apply(pending_.data(), pending_.size());
+  gameInput_ = gameOutput_ = gameLoginDue_ = true;
+}
 
 void ShardConnection::Receive(const uint8_t* bytes, size_t n, ConnectionEvents& events) {
   while (n && seedBytes_ < 4) {
@@ -110,6 +115,7 @@ bool ShardConnection::Send(const Packet& packet) {
 void ShardConnection::Close() {
   CloseSocket(socket_);
   socket_ = -1;
+  closed_ = true;
 }
 
 }  // namespace shard

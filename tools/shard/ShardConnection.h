@@ -33,12 +33,14 @@ class ConnectionEvents {
 
 class ShardConnection {
  public:
+  // The socket may be -1 (nothing is sent then): the input side works on
+  // bytes given to Receive alone.
   ShardConnection(int socket, ConnectionRole role, int number) : socket_(socket), role_(role), number_(number) {}
 
   int socket() const { return socket_; }
   ConnectionRole role() const { return role_; }
   int number() const { return number_; }
-  bool open() const { return socket_ >= 0; }
+  bool open() const { return !closed_; }
   bool seedReceived() const { return seedBytes_ == 4; }
   uint32_t seed() const { return seed_; }
   bool gameOutput() const { return gameOutput_; }
@@ -69,6 +71,7 @@ class ShardConnection {
   int socket_;
   ConnectionRole role_;
   int number_;
+  bool closed_ = false;
   uint8_t seedBuffer_[4] = {};
   int seedBytes_ = 0;
   uint32_t seed_ = 0;
