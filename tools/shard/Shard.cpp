@@ -174,6 +174,9 @@ void Shard::OnPacket(ShardConnection& c, const Packet& packet) {
     received_.push_back(ReceivedPacket{c.number(), c.role(), packet});
     changed_.notify_all();
   }
+  char line[80];
+  snprintf(line, sizeof line, "shard: connection %d sent 0x%02X (%zu bytes)", c.number(), packet[0], packet.size());
+  Note(line);
   const std::vector<ScriptStep>& steps = options_.script.steps;
   if (&c == scriptConnection_ && step_ < steps.size() && steps[step_].kind == StepKind::Expect &&
       steps[step_].id == packet[0]) {
