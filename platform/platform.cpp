@@ -205,14 +205,23 @@ bool PollEvent(Event* out) {
   return TakeEvent(out);
 }
 
-bool WaitEvent(Event* out, uint32_t timeoutMs) {
+bool WaitEvent(Event* out, uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
   if (PollEvent(out)) return true;
   if (Sdl()) {
-    sdl::WaitForEvent(timeoutMs);
+    sdl::WaitForEvent(timeoutMs, sockets);
     return PollEvent(out);
   }
-  // Headless: nothing can arrive while we wait, so the wait is the time-out.
-  Sleep(timeoutMs);
+  // Headless: no event can arrive while we wait, only socket data. Under the
+  // virtual clock the sockets are looked at once: what a peer sends later
+  // does not depend on the clock the test moves.
+  if (VirtualClockOn()) {
+    if (AnySocketReady(sockets, 0)) return false;
+    Sleep(timeoutMs);
+  } else if (sockets.empty()) {
+    Sleep(timeoutMs);
+  } else {
+    AnySocketReady(sockets, timeoutMs);
+  }
   return TakeEvent(out);
 }
 

@@ -3,6 +3,10 @@
 #include "platform/platform_local.h"
 
 #include <SDL.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace plat::sdl {
 
@@ -326,9 +330,35 @@ void Pump() {
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
-void WaitForEvent(uint32_t timeoutMs) {
+// SDL cannot wait on sockets, so a watcher thread waits on them and wakes
+// SDL's wait with an event of its own (which translates to nothing). A pipe
+// calls the watcher off when SDL's wait ends first.
+void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
   SDL_Event ev;
+  int stop[2] = {-1, -1};
+  bool watch = !sockets.empty() && pipe2(stop, O_CLOEXEC) == 0;
+  if (!watch) {
+    if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
+    return;
+  }
+  if (AnySocketReady(sockets, 0)) {
+    close(stop[0]);
+    close(stop[1]);
+    return;
+  }
+  std::thread watcher([&] {
+    if (!AnySocketReady(sockets, kWaitForever, stop[0])) return;
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  });
   if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
+  char byte = 1;
+  while (write(stop[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+  watcher.join();
+  close(stop[0]);
+  close(stop[1]);
 }
 
 void Present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {

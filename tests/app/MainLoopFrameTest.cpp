@@ -121,15 +121,25 @@ TEST_F(EntryTest, MovieDrawsOnlyTheGumpsBetweenWorldSteps) {
   EXPECT_EQ(gumpDraws, (std::vector<int>{0, 0, 640, 480, 1}));
 }
 
-TEST_F(EntryTest, KeepAliveGoesOutEvery61Seconds) {
+TEST_F(EntryTest, KeepAliveGoesOut61SecondsAfterGameModeBeginsAndEvery61After) {
   int sent = 0;
   bool inGameMode = false;
   g_ManagerHooks.keepAliveWanted = [&] { return inGameMode; };
   g_ManagerHooks.sendKeepAlivePacket = [&] { ++sent; };
-  CApp::FrameTick(0);
+  // Long at the login screens: nothing goes out, and the wait does not count.
+  for (int i = 0; i < 5; ++i) {
+    plat::AdvanceVirtualClock(100000);
+    CApp::FrameTick(0);
+  }
   EXPECT_EQ(sent, 0);
   inGameMode = true;
   plat::AdvanceVirtualClock(100);
+  CApp::FrameTick(0);
+  EXPECT_EQ(sent, 0);
+  plat::AdvanceVirtualClock(60000);
+  CApp::FrameTick(0);
+  EXPECT_EQ(sent, 0);
+  plat::AdvanceVirtualClock(1000);
   CApp::FrameTick(0);
   EXPECT_EQ(sent, 1);
   plat::AdvanceVirtualClock(60000);

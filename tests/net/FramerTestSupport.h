@@ -2,6 +2,8 @@
 // server's Huffman code, written from the code table, for round trips.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <vector>

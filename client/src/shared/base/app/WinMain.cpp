@@ -23,6 +23,8 @@
 #include "data/LanguageManager.h"
 #include "data/Regions.h"
 #include "gumps/GumpServices.h"
+#include "net/ClientSock.h"
+#include "net/Network.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
@@ -112,6 +114,20 @@ void StartAnimData() {
 }
 
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
+
+// The socket library after the main window, which owns its failure box.
+// From here on every main-loop pass runs the network pass, the wait between
+// frames also wakes on server data, each frame may send the keep-alive, and
+// the application's packets go to the game connection.
+void StartSockets() {
+  StartNetwork();
+  ManagerHooks& h = g_ManagerHooks;
+  h.pollSockets = PollSockets;
+  h.socketsToWatch = SocketsToWatch;
+  h.keepAliveWanted = KeepAliveWanted;
+  h.sendKeepAlivePacket = QueueKeepAlive;
+  h.destroySockets = StopNetwork;
+}
 
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
 // an 800x600 game window cannot either; entering the world allows it again.
@@ -208,9 +224,9 @@ const StartupStep kManagerSteps[] = {
 // After the checks. Not in this program yet, at their places: the
 // multi-placement preview (before the filter lists); the cursor arts and the
 // skill names (beside the player file); the cursor drawing, DirectSound and
-// the music manager, CNetInfo (after the window); the metrics report (after
-// the languages); the game-master chat socket (after the logo movie); the
-// speech line and the game socket (after the start-up gumps).
+// the music manager (after the window); the metrics report (after the
+// languages); the game-master chat socket (after the logo movie); the speech
+// line (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
@@ -223,11 +239,15 @@ const StartupStep kWindowSteps[] = {
     {"LoadVersionFile", LoadVersionFile, nullptr, nullptr},
     {"CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
+    {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.
     {"CreateStartupGumps", CreateStartupGumps, nullptr, nullptr},
+    // The game socket exists before the first network pass, so that senders
+    // always find one.
+    {"CreateGameSock", StartGameSocket, nullptr, nullptr},
 };
 
 void RunSteps(std::span<const StartupStep> steps) {
