@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "ClientRoadPackets.h"
 #include "net/GameCipher.h"
 #include "net/LoginCipher.h"
 #include "tools/shard/ShardConnection.h"
@@ -36,24 +37,9 @@ class Recorder : public shard::ConnectionEvents {
   }
 };
 
-Packet AccountLogin() {
-  Packet p(62, 0);
-  p[0] = 0x80;
-  p[1] = 'a', p[2] = 'b';
-  p[31] = 'p';
-  p[61] = 7;
-  return p;
-}
+const std::vector<Packet> kLoginPackets = {test::road::AccountLogin(), {0xA0, 0, 0}};
 
-const std::vector<Packet> kLoginPackets = {AccountLogin(), {0xA0, 0, 0}};
-
-Packet GameLogin() {
-  Packet p(65, 0);
-  p[0] = 0x91;
-  p[1] = 0x2B, p[2] = 0x5E, p[3] = 0xED, p[4] = 0x01;
-  p[5] = 'a';
-  return p;
-}
+Packet GameLogin() { return test::road::GameLogin(test::road::kRelayKey); }
 
 const std::vector<Packet> kGamePackets = {
     {0x02, 0x02, 0x01, 0, 0, 0, 0},
