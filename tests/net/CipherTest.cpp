@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "net/GameCipher.h"
@@ -118,6 +119,18 @@ TEST(GameCipher, InputPatternRepeatsEverySixteenBytesAcrossReads) {
   EXPECT_EQ(0, memcmp(bytes.data(), kStreams[1].digest, 16));
   EXPECT_EQ(bytes[16], kStreams[1].digest[0]);
   EXPECT_EQ(input.counter(), 17u);
+
+  // Any split of the reads gives the same bytes.
+  std::vector<uint8_t> whole(100), split(100);
+  for (size_t i = 0; i < whole.size(); ++i) whole[i] = split[i] = uint8_t(i * 31);
+  GameInputCipher a, b;
+  a.Init(stream.GetTable());
+  b.Init(stream.GetTable());
+  a.Decipher(whole.data(), whole.size());
+  for (size_t at = 0, n = 1; at < split.size(); at += n, n += 3)
+    b.Decipher(split.data() + at, std::min(n, split.size() - at));
+  EXPECT_EQ(whole, split);
+  for (size_t i = 0; i < whole.size(); ++i) EXPECT_EQ(whole[i], uint8_t(i * 31) ^ kStreams[1].digest[i % 16]) << i;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A recording connection for the framer tests and a small encoder of the
-// server's Huffman code, written from the code table, for round trips.
+// A recording connection for the framer tests and random well-formed
+// packets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,42 +8,15 @@
 #include <random>
 #include <vector>
 
-#include "net/Huffman.h"
+#include "net/HuffmanTestEncoder.h"
 #include "net/PacketCodec.h"
 #include "net/PacketFramer.h"
 
 namespace framertest {
 
-using Bytes = std::vector<uint8_t>;
-
-// Appends the code of each byte and END, then fills the last byte with zero
-// bits.
-inline Bytes Encode(const Bytes& packet) {
-  Bytes out;
-  unsigned bits = 0, count = 0;
-  auto put = [&](int symbol) {
-    for (const char* c = kHuffmanCodes[symbol]; *c; ++c) {
-      bits = (bits << 1) | unsigned(*c == '1');
-      if (++count == 8) {
-        out.push_back(uint8_t(bits));
-        bits = count = 0;
-      }
-    }
-  };
-  for (uint8_t b : packet) put(b);
-  put(kHuffmanEnd);
-  if (count) out.push_back(uint8_t(bits << (8 - count)));
-  return out;
-}
-
-inline Bytes EncodeAll(const std::vector<Bytes>& packets) {
-  Bytes out;
-  for (const Bytes& p : packets) {
-    const Bytes e = Encode(p);
-    out.insert(out.end(), e.begin(), e.end());
-  }
-  return out;
-}
+using huffmantest::Bytes;
+using huffmantest::Encode;
+using huffmantest::EncodeAll;
 
 inline Bytes Concat(const std::vector<Bytes>& packets) {
   Bytes out;

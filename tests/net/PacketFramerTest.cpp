@@ -194,6 +194,17 @@ TEST(LoginFraming, PauseHoldsPacketsInTheRawBufferUntilTheResume) {
   EXPECT_EQ(sink.framer.RawPending(), 0u);
 }
 
+// On a kept connection the switch to game mode comes with packets still
+// held in the raw buffer: they go out before the first decoded packet.
+TEST(LoginFraming, SwitchToGameModeReleasesThePacketsHeldInLoginMode) {
+  RecordingSink sink;
+  sink.Receive(Concat({kPause, kDoubleClick, kGeneral}), kLogin);
+  EXPECT_EQ(sink.framer.heldCount(), 2u);
+  sink.Receive(Encode(kKeepAlive), kGame);
+  EXPECT_EQ(sink.packets, (std::vector<Bytes>{kPause, kDoubleClick, kGeneral, kKeepAlive}));
+  EXPECT_FALSE(sink.framer.paused());
+}
+
 TEST(LoginFraming, PacketThatCannotFitBehindTheHeldOnesEndsThePause) {
   RecordingSink sink;
   Bytes big = {0xBF, 0xFF, 0xFF};

@@ -6,6 +6,19 @@ namespace {
 
 constexpr uint32_t kLoginServerKeyMask = 0x6D3F1A85;
 
+// bytes ^= key, eight bytes at a time where it can.
+void XorBytes(uint8_t* bytes, const uint8_t* key, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t a, b;
+    memcpy(&a, bytes + i, 8);
+    memcpy(&b, key + i, 8);
+    a ^= b;
+    memcpy(bytes + i, &a, 8);
+  }
+  for (; i < n; ++i) bytes[i] ^= key[i];
+}
+
 }  // namespace
 
 GameKeyBytes GameKeyFromSeed(uint32_t seed, bool useRelayKey) {
@@ -36,8 +49,7 @@ void GameStreamCipher::Crypt(uint8_t* bytes, size_t n) {
       index_ = 0;
     }
     const size_t run = n < kGameStreamTableSize - index_ ? n : kGameStreamTableSize - index_;
-    const uint8_t* key = table_ + index_;
-    for (size_t i = 0; i < run; ++i) bytes[i] ^= key[i];
+    XorBytes(bytes, table_ + index_, run);
     bytes += run;
     n -= run;
     index_ += run;
@@ -58,7 +70,12 @@ void GameInputCipher::Reset() {
 }
 
 void GameInputCipher::Decipher(uint8_t* bytes, size_t n) {
-  uint32_t counter = counter_;
-  for (size_t i = 0; i < n; ++i) bytes[i] ^= digest_[(counter + i) % kInputDigestSize];
-  counter_ = counter + uint32_t(n);
+  // The pattern turned to start at the counter's place; every 16 bytes
+  // start there again.
+  uint8_t pattern[kInputDigestSize];
+  const size_t start = counter_ % kInputDigestSize;
+  for (size_t i = 0; i < sizeof pattern; ++i) pattern[i] = digest_[(start + i) % kInputDigestSize];
+  for (size_t done = 0; done < n; done += kInputDigestSize)
+    XorBytes(bytes + done, pattern, n - done < kInputDigestSize ? n - done : kInputDigestSize);
+  counter_ += uint32_t(n);
 }

@@ -48,8 +48,28 @@ constexpr int kLengthShift = 9;
 constexpr uint16_t kSymbolMask = (1 << kLengthShift) - 1;
 using DecodeTable = std::array<uint16_t, 1 << kHuffmanMaxBits>;
 
-DecodeTable BuildHuffmanTable() {
-  DecodeTable table{};
+// One entry per value of the next 14 bits, for the fast path: the byte
+// symbols (up to three) whose codes lie wholly within them, or END when the
+// first code is END. 14 bits take about two codes of game traffic per lookup
+// and the table (64 KB) stays within the second-level cache. Bits 0-5: the
+// bits the codes take (the shift count, so that the window shifts by the
+// entry itself); 6-7: how many bytes, 0 for END; 8-31: the bytes, first in
+// the lowest.
+constexpr int kRunBits = 14;
+constexpr int kRunMaxSymbols = 3;
+// Lookups per 8-byte load, which gives at least 57 bits.
+constexpr int kRunLookups = 57 / kRunBits;
+constexpr uint32_t kRunShiftMask = 63;
+constexpr int kRunCountShift = 6;
+using RunTable = std::array<uint32_t, 1 << kRunBits>;
+
+struct Tables {
+  DecodeTable single{};
+  RunTable run{};
+};
+
+Tables BuildHuffmanTables() {
+  Tables t;
   for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
     const char* bits = kHuffmanCodes[symbol];
     const int length = int(strlen(bits));
@@ -57,15 +77,39 @@ DecodeTable BuildHuffmanTable() {
     for (int i = 0; i < length; ++i) code = (code << 1) | unsigned(bits[i] == '1');
     const unsigned first = code << (kHuffmanMaxBits - length);
     const unsigned count = 1u << (kHuffmanMaxBits - length);
-    for (unsigned i = 0; i < count; ++i) table[first + i] = uint16_t(symbol | (length << kLengthShift));
+    for (unsigned i = 0; i < count; ++i) t.single[first + i] = uint16_t(symbol | (length << kLengthShift));
   }
-  return table;
+  constexpr unsigned kMask = (1u << kRunBits) - 1;
+  for (unsigned v = 0; v <= kMask; ++v) {
+    // Codes are taken from the front of v while they end within its bits
+    // (the bits not looked at read as zeros, so a code that reaches past them
+    // is not known yet).
+    uint32_t entry = 0;
+    unsigned used = 0, count = 0;
+    while (count < kRunMaxSymbols) {
+      const unsigned rest = (v << used) & kMask;
+      const uint16_t code = t.single[rest >> (kRunBits - kHuffmanMaxBits)];
+      const unsigned length = code >> kLengthShift;
+      const unsigned symbol = code & kSymbolMask;
+      if (used + length > kRunBits) break;
+      if (symbol == kHuffmanEnd) {
+        // END is taken only first, so that a run never passes a packet end.
+        if (count == 0) used = length;
+        break;
+      }
+      entry |= symbol << (8 + 8 * count);
+      used += length;
+      ++count;
+    }
+    t.run[v] = entry | used | (count << kRunCountShift);
+  }
+  return t;
 }
 
 // Built once, shared by every connection.
-const DecodeTable& HuffmanTable() {
-  static const DecodeTable table = BuildHuffmanTable();
-  return table;
+const Tables& HuffmanTables() {
+  static const Tables tables = BuildHuffmanTables();
+  return tables;
 }
 
 inline uint64_t LoadBE64(const uint8_t* p) {
@@ -74,63 +118,62 @@ inline uint64_t LoadBE64(const uint8_t* p) {
   return __builtin_bswap64(v);
 }
 
-// The decoder's position while one call runs.
-struct Decoder {
-  size_t pos;
-  uint8_t* out;
-  size_t size;
-  size_t capacity;
-  HuffmanResult result;
-
-  // Consumes one looked-up code; true when decoding stops (END or a full
-  // output).
-  bool Take(uint16_t entry) {
-    pos += entry >> kLengthShift;
-    const unsigned symbol = entry & kSymbolMask;
-    if (symbol == kHuffmanEnd) {
-      pos = (pos + 7) & ~size_t(7);
-      result = HuffmanResult::kEnd;
-      return true;
-    }
-    out[size++] = uint8_t(symbol);
-    if (size < capacity) return false;
-    result = HuffmanResult::kFull;
-    return true;
-  }
-};
+inline size_t NextByteBoundary(size_t bit) { return (bit + 7) & ~size_t(7); }
 
 }  // namespace
 
 HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, uint8_t* out, size_t& outSize,
                             size_t outCapacity) {
-  const uint16_t* table = HuffmanTable().data();
+  const Tables& tables = HuffmanTables();
   const size_t totalBits = rawSize * 8;
-  Decoder d{bitPos, out, outSize, outCapacity, HuffmanResult::kNeedInput};
-  bool stop = d.size >= outCapacity;
-  if (stop) d.result = HuffmanResult::kFull;
-  while (!stop) {
-    if ((d.pos >> 3) + 8 <= rawSize) {
-      // Eight whole bytes ahead give at least 57 bits: room for five codes of
-      // the longest kind before the next load.
-      uint64_t window = LoadBE64(raw + (d.pos >> 3)) << (d.pos & 7);
-      for (int k = 0; k < 5 && !stop; ++k) {
-        const uint16_t entry = table[window >> (64 - kHuffmanMaxBits)];
-        window <<= entry >> kLengthShift;
-        stop = d.Take(entry);
+  size_t pos = bitPos;
+  size_t size = outSize;
+  HuffmanResult result = HuffmanResult::kNeedInput;
+  // Fast path: eight whole bytes ahead give at least 57 bits, room for four
+  // lookups before the next load; each lookup stores four bytes and keeps
+  // the ones it decoded.
+  while ((pos >> 3) + 8 <= rawSize && size + kRunLookups * kRunMaxSymbols + 4 <= outCapacity) {
+    uint64_t window = LoadBE64(raw + (pos >> 3)) << (pos & 7);
+    for (int k = 0; k < kRunLookups; ++k) {
+      const uint32_t entry = tables.run[window >> (64 - kRunBits)];
+      const unsigned count = entry >> kRunCountShift & 3;
+      if (count == 0) {
+        bitPos = NextByteBoundary(pos + (entry & kRunShiftMask));
+        outSize = size;
+        return HuffmanResult::kEnd;
       }
-      continue;
+      const uint32_t bytes = entry >> 8;
+      memcpy(out + size, &bytes, sizeof bytes);
+      size += count;
+      pos += entry & kRunShiftMask;
+      window <<= entry & kRunShiftMask;
     }
-    // The last few bytes: bits past the end read as 0, and a code longer than
-    // the bits left is cut and waits for more input.
-    if (d.pos >= totalBits) break;
-    const size_t byte = d.pos >> 3;
+  }
+  // The last few bytes of input or room, one code at a time: bits past the
+  // end read as 0, and a code longer than the bits left is cut and waits for
+  // more input.
+  for (;;) {
+    if (size >= outCapacity) {
+      result = HuffmanResult::kFull;
+      break;
+    }
+    if (pos >= totalBits) break;
+    const size_t byte = pos >> 3;
     uint32_t bits = 0;
     for (size_t i = 0; i < 3; ++i) bits = (bits << 8) | (byte + i < rawSize ? raw[byte + i] : 0);
-    const uint16_t entry = table[(bits >> (24 - kHuffmanMaxBits - (d.pos & 7))) & ((1u << kHuffmanMaxBits) - 1)];
-    if ((entry >> kLengthShift) > totalBits - d.pos) break;
-    stop = d.Take(entry);
+    const uint16_t entry =
+        tables.single[(bits >> (24 - kHuffmanMaxBits - (pos & 7))) & ((1u << kHuffmanMaxBits) - 1)];
+    const unsigned length = entry >> kLengthShift;
+    if (length > totalBits - pos) break;
+    pos += length;
+    if ((entry & kSymbolMask) == kHuffmanEnd) {
+      pos = NextByteBoundary(pos);
+      result = HuffmanResult::kEnd;
+      break;
+    }
+    out[size++] = uint8_t(entry);
   }
-  bitPos = d.pos;
-  outSize = d.size;
-  return d.result;
+  bitPos = pos;
+  outSize = size;
+  return result;
 }

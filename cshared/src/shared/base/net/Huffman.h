@@ -24,7 +24,8 @@ enum class HuffmanResult {
 // Decodes from bit bitPos of raw[0, rawSize) into out[outSize, outCapacity)
 // until an END, the end of the input or a full output. bitPos only ever moves
 // past complete codes: after an END it moves to the next byte boundary (the
-// rest of the byte is filler). Decoding looks the next 11 bits up in a table
-// instead of walking a tree bit by bit.
+// rest of the byte is filler). Decoding looks the next bits up in tables
+// instead of walking a tree bit by bit: 14 bits give up to three codes at a
+// time, and near the end of the input or of the room 11 bits give one.
 HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, uint8_t* out, size_t& outSize,
                             size_t outCapacity);

@@ -36,6 +36,14 @@ size_t PacketFramer::Feed(const uint8_t* bytes, size_t n) {
 }
 
 void PacketFramer::ProcessInput(bool gameMode) {
+  if (gameMode != gameMode_ && !held_.empty()) {
+    // Held packets lie in the buffer of the mode they were framed in: the
+    // switch (on a kept connection) ends the pause first.
+    const uint32_t generation = generation_;
+    paused_ = false;
+    ReleaseHeld();
+    if (!Alive(generation)) return;
+  }
   gameMode_ = gameMode;
   if (gameMode)
     FrameGameMode();

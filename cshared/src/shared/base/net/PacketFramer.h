@@ -55,7 +55,8 @@ class PacketFramer {
   size_t RawPending() const { return rawSize_ - rawBit_ / 8; }
 
   // Frames and hands on every whole packet received so far. gameMode: the
-  // input is Huffman-coded.
+  // input is Huffman-coded. Packets still held when the mode changes (a kept
+  // connection entering game mode) are released first.
   void ProcessInput(bool gameMode);
 
   // The hold queue. Pause is the dispatcher's answer to 0x33 with a non-zero
