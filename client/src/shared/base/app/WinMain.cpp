@@ -22,6 +22,7 @@
 #include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
+#include "data/MultiLayouts.h"
 #include "data/Regions.h"
 #include "gumps/GumpServices.h"
 #include "platform/platform.h"
@@ -31,6 +32,7 @@
 #include "render/SkipDraw.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
+#include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
@@ -148,6 +150,13 @@ void StartAnimData() {
 
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
+// The placement preview lives as long as the window-bound objects: it is
+// cleared and deleted with them, after the loop.
+void StartPlacementPreview() {
+  StartMultiPreview();
+  g_ManagerHooks.deletePreviewAndChatSocket = StopMultiPreview;
+}
+
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
 // an 800x600 game window cannot either; entering the world allows it again.
 void ApplyWindowSizeRules() {
@@ -195,8 +204,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // Managers not in this program yet join at their places in this order: the
 // spell table and MouseManager (after FileManager); TextManager (after
 // DrawManager); the session-list mutex (before HueManager); CGumpManager
-// and PacketManager (after the .def tables); SoundManager (with the music manager's shut-down), PathManager
-// and MvizaRenager (after CApp); WeatherManager (after the regions); the
+// and PacketManager (after the .def tables); SoundManager (with the music
+// manager's shut-down) and PathManager (after CApp); WeatherManager (after the regions); the
 // light shapes and context help (after the animation data). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
@@ -236,20 +245,23 @@ const StartupStep kManagerSteps[] = {
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
+    // The multi layouts keep no state; they are read through the data files.
+    {"MvizaRenager::startup", MvizaRenager::startup, nullptr, nullptr},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
 };
 
-// After the checks. Not in this program yet, at their places: the
-// multi-placement preview (before the filter lists); the cursor arts and the
-// skill names (beside the player file); the cursor drawing, DirectSound and
-// the music manager, CNetInfo (after the window); the metrics report (after
-// the languages); the game-master chat socket (after the logo movie); the
-// speech line and the game socket (after the start-up gumps).
+// After the checks. Not in this program yet, at their places: the cursor
+// arts and the skill names (beside the player file); the cursor drawing,
+// DirectSound and the music manager, CNetInfo (after the window); the
+// metrics report (after the languages); the game-master chat socket (after
+// the logo movie); the speech line and the game socket (after the start-up
+// gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
     {"SetWaitCursor", ShowWaitCursor, "KillMouseTimer", KillMouseTimer},
+    {"MultiPreviewManager", StartPlacementPreview, nullptr, nullptr},
     {"CApp::LoadFilterLists", CApp::LoadFilterLists, nullptr, nullptr},
     // The size rules decide whether the window is made resizable.
     {"window-size rules", ApplyWindowSizeRules, nullptr, nullptr},

@@ -80,3 +80,13 @@ ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint
   for (size_t i = kept; i < kMapBlockReportBytes; ++i) w.U8(0);
   return Take(w);
 }
+
+ClientPacket BuildHouseDesignRequestPacket(uint32_t houseSerial) {
+  constexpr uint16_t kLength = 9;
+  ByteWriter w;
+  w.U8(kPacketGeneralInfo);
+  w.U16BE(kLength);
+  w.U16BE(kGeneralInfoHouseDesignRequest);
+  w.U32BE(houseSerial);
+  return Take(w);
+}

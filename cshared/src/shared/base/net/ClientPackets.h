@@ -40,3 +40,9 @@ ClientPacket BuildBulletinBoardRequestPacket(uint8_t subCommand, uint32_t boardS
 // 0xC5, 203 bytes: the block number, a word and the map block's 196 bytes as
 // they were read (a shorter block is padded with zeros).
 ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint8_t* blockBytes, size_t size);
+
+constexpr uint8_t kPacketGeneralInfo = 0xBF;
+constexpr uint16_t kGeneralInfoHouseDesignRequest = 0x1E;
+// 0xBF sub-command 0x1E, 9 bytes: total length, sub-command, the serial of
+// the house whose full design the client asks for.
+ClientPacket BuildHouseDesignRequestPacket(uint32_t houseSerial);
