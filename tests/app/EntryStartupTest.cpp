@@ -63,7 +63,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
   std::vector<std::string> expected = {"KOReport::stop",        "MemoryManager::shutdown", "FreeNodeList",
                                        "FileManager::shutdown", "GraphicManager::shutdown", "CVersionManager::shutdown", "FontManager::shutdown", "CDHDCache::shutdown",
                                        "CObjectManager::shutdown", "FreeDefTables",         "CApp::shutdown",
-                                       "RegionManager::shutdown", "KillMouseTimer",       "ProgramExiting"};
+                                       "PathManager::shutdown",   "RegionManager::shutdown", "KillMouseTimer",       "ProgramExiting"};
   EXPECT_EQ(registered, expected);
 
   plat::RunExitList();

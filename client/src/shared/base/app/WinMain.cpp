@@ -34,6 +34,8 @@
 #include "world/MapManager.h"
 #include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
+#include "world/PathManager.h"
+#include "world/Walking.h"
 #include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
 
@@ -139,6 +141,13 @@ void StopDefTables() {
   SetDefTableLookups({});
 }
 
+// The player's walking joins the world step and the navigation keys with the
+// path finding that drives it.
+void StartPathfinding() {
+  PathManager::startup();
+  InstallWalking();
+}
+
 void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
 
 // Animated scenery steps once per world frame from object movement; until
@@ -204,8 +213,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // Managers not in this program yet join at their places in this order: the
 // spell table and MouseManager (after FileManager); TextManager (after
 // DrawManager); the session-list mutex (before HueManager); CGumpManager
-// and PacketManager (after the .def tables); SoundManager (with the music
-// manager's shut-down) and PathManager (after CApp); WeatherManager (after the regions); the
+// and PacketManager (after the .def tables); SoundManager (with the music manager's shut-down; between CApp
+// and PathManager); WeatherManager (after the regions); the
 // light shapes and context help (after the animation data). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
@@ -245,6 +254,7 @@ const StartupStep kManagerSteps[] = {
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
+    {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     // The multi layouts keep no state; they are read through the data files.
     {"MvizaRenager::startup", MvizaRenager::startup, nullptr, nullptr},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
