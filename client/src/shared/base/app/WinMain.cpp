@@ -160,7 +160,8 @@ void StartAnimData() {
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
 // The placement preview lives as long as the window-bound objects: it is
-// cleared and deleted with them, after the loop.
+// cleared and deleted with them, after the loop (the game-master chat
+// socket, once it exists, goes in the same step after it).
 void StartPlacementPreview() {
   StartMultiPreview();
   g_ManagerHooks.deletePreviewAndChatSocket = StopMultiPreview;
@@ -271,6 +272,7 @@ const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
     {"SetWaitCursor", ShowWaitCursor, "KillMouseTimer", KillMouseTimer},
+    // The redraw asks the preview every frame, so it exists before the first.
     {"MultiPreviewManager", StartPlacementPreview, nullptr, nullptr},
     {"CApp::LoadFilterLists", CApp::LoadFilterLists, nullptr, nullptr},
     // The size rules decide whether the window is made resizable.
