@@ -2,6 +2,9 @@
 // following the pointer frame by frame over the kit's land, leaving nothing
 // in the world between frames, and deleted after the loop.
 #include "app/EntryTestSupport.h"
+#include "gumps/Gump.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
 #include "render/DrawItem.h"
 #include "render/DrawView.h"
 #include "tools/datakit/RecordWriter.h"
@@ -14,6 +17,16 @@
 namespace {
 
 class PreviewRun : public test::EntryTest {};
+
+// The world-view gump over the whole game area, as the world view's own
+// window stands once the game is entered: the redraw asks the window under
+// the pointer whether it is the world view.
+class WorldViewStandIn : public CGump {
+ public:
+  WorldViewStandIn() : CGump(0, 0, nullptr, nullptr, 1, 640, 480) {}
+  bool IsMapGump() override { return true; }
+  bool IsPixelHit() override { return false; }
+};
 
 CDrawItem* LandAt(int32_t x, int32_t y) {
   for (CDrawItem* r = DrawMapThingie::table[y & 63][x & 63]; r; r = r->nextDraw)
@@ -48,6 +61,12 @@ TEST_F(PreviewRun, ThePreviewFollowsThePointerAndLeavesNothingBetweenFrames) {
   bool leftOver = false, aimed = true;
   g_ManagerHooks.mouseUpdate = [&] {
     if (!g_MultiPreview || g_MainWindow.closing) return;
+    // The pointer is polled when a frame is presented, by the software
+    // cursor, which is not in this program yet: polled here in its place.
+    int px = 0, py = 0;
+    plat::GetMousePosition(&px, &py);
+    MouseManager::SetPosition(px, py);
+    MouseManager::Update();
     if (++frames == 1) {
       // The player stands in the kit's town with the view around it; the
       // server's multi target asks for the house's preview.
@@ -58,6 +77,7 @@ TEST_F(PreviewRun, ThePreviewFollowsThePointerAndLeavesNothingBetweenFrames) {
       ASSERT_NE(centre, nullptr);
       DrawView::offsetX = (centre->left + centre->right) / 2 - 320;
       DrawView::offsetY = (centre->top + centre->bottom) / 2 - 240;
+      CGumpManager::AddGump(new WorldViewStandIn, nullptr);
       ASSERT_TRUE(g_MultiPreview->LoadFromMulti(datakit::kKitHouseMulti, 0, 0, 0));
       aimed = PointAt(aims[0].x, aims[0].y);
       return;
