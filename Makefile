@@ -1,10 +1,12 @@
 # make run   - installs what is missing, builds the client optimised and starts it
 # make test  - installs what is missing, builds with the sanitizers and runs every test
 # make bench - builds optimised and runs the benchmarks
+# make fuzz  - builds the fuzz targets (clang, libFuzzer, sanitizers) and runs
+#              each for FUZZ_SECONDS (default 60), in parallel over the cores
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -Wno-dev
 
-.PHONY: run test bench deps build-release build-test clean
+.PHONY: run test bench fuzz deps build-release build-test clean
 
 deps:
 	@tools/install-deps.sh
@@ -32,6 +34,9 @@ test: build-test
 
 bench: build-release
 	@for b in build/release/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+fuzz: deps
+	@tools/fuzz.sh
 
 clean:
 	rm -rf build
