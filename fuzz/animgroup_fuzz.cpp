@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_Screen.gameAreaWidth = fuzz::Canvas::kWidth;
   DrawView::offsetX = DrawView::offsetY = 0;
   fuzz::Input in{data, size};
-  const int32_t x = int32_t(in.TakeU8()) + 20, y = int32_t(in.TakeU8()) + 20;
+  const int32_t x = int32_t(in.TakeU8()) - 40, y = int32_t(in.TakeU8()) - 40;
   const uint32_t flags = in.TakeU16();
 
   AnimGroup group;

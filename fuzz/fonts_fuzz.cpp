@@ -19,12 +19,12 @@ void UseFonts(fuzz::Canvas& canvas) {
       FontManager::TruncateToFit(font, text.c_str(), 80, 70, 40);
       FontManager::GetStringWrapEndXY(font, int32_t(text.size()), text.c_str(), 70, &w, &h);
       FontManager::Drawstring(-3, 10, font, 5, text.c_str(), canvas.data(), fuzz::Canvas::kWidth, canvas.clip);
-      FontManager::DrawstringBuf(300, 220, font, 0, text.c_str(), 90, canvas.data(), fuzz::Canvas::kWidth,
+      FontManager::DrawstringBuf(150, 110, font, 0, text.c_str(), 90, canvas.data(), fuzz::Canvas::kWidth,
                                  canvas.clip, 2, 0, true);
-      FontManager::DrawStringBufEllips(10, 230, font, 1, text.c_str(), canvas.data(), fuzz::Canvas::kWidth,
+      FontManager::DrawStringBufEllips(10, 115, font, 1, text.c_str(), canvas.data(), fuzz::Canvas::kWidth,
                                        canvas.clip);
     }
-    FontManager::DrawWideStringBufEllips(200, 100, font, 3, u"wide \u00E9\u4E00 text", canvas.data(),
+    FontManager::DrawWideStringBufEllips(120, 60, font, 3, u"wide \u00E9\u4E00 text", canvas.data(),
                                          fuzz::Canvas::kWidth, canvas.clip);
   }
 }

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GetGumpArtSize(kNumber, &width, &height);
   DrawGumpArtClipped(SpanCopyTransparent, kNumber, canvas.clip, -7, -9, canvas.data(), fuzz::Canvas::kWidth,
                      fuzz::Canvas::kHeight);
-  DrawGumpArtClipped(SpanCopy, kNumber, canvas.clip, 250, 200, canvas.data(), fuzz::Canvas::kWidth,
+  DrawGumpArtClipped(SpanCopy, kNumber, canvas.clip, 150, 110, canvas.data(), fuzz::Canvas::kWidth,
                      fuzz::Canvas::kHeight);
   canvas.CheckClip();
   for (int32_t i = -1; i < 8; ++i) GetGumpArtPixel(kNumber, i * 7, i * 5);

@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (texture) {
     LandTexture t;
     if (GetLandTexture(kNumber, &t)) {
-      const TriangleVertex a{-20, 10, 0}, b{60, -30, 1}, c{400, 300, 2}, d{100, 100, 3};
+      const TriangleVertex a{-20, 10, 0}, b{60, -30, 1}, c{200, 150, 2}, d{100, 100, 3};
       DrawTexturedTriangle(canvas.data(), fuzz::Canvas::kWidth, t, a, b, c, 0, 31, 15, canvas.clip);
       DrawTexturedTriangleGrey(canvas.data(), fuzz::Canvas::kWidth, t, b, c, d, 4, -3, 40, canvas.clip);
     }
   } else {
     DrawLandTile(kNumber, -10, -12, canvas.clip);
-    DrawLandTile(kNumber, 300, 230, canvas.clip);
-    DrawLandTileGrey(kNumber, 100, 100, canvas.clip);
+    DrawLandTile(kNumber, 140, 110, canvas.clip);
+    DrawLandTileGrey(kNumber, 60, 50, canvas.clip);
   }
   SetDrawTarget(nullptr, 0);
   canvas.CheckClip();

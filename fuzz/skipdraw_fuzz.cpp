@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GetSkipImagePixel(image, row, row);
   }
   DrawSkipImageClipped(SpanCopy, image, canvas.clip, x, y);
-  DrawSkipImageClipped(SpanBlend50, image, canvas.clip, x + 200, y + 150);
+  DrawSkipImageClipped(SpanBlend50, image, canvas.clip, x + 100, y + 60);
   DrawRotated(image, canvas.clip, x, y, angle);
   ScreenRect box{0, 0, image.width, image.height};
   RotateRectBounds(angle, &box);
   DrawRotatedInBox(image, box, x, y, angle, canvas.clip);
-  DrawRotatedGreyHue(image, canvas.clip, x + 100, y, angle, 3);
-  DrawRotatedHueBlend(image, canvas.clip, x, y + 100, angle, 4000);
+  DrawRotatedGreyHue(image, canvas.clip, x + 60, y, angle, 3);
+  DrawRotatedHueBlend(image, canvas.clip, x, y + 60, angle, 4000);
   SetDrawTarget(nullptr, 0);
   canvas.CheckClip();
   return 0;

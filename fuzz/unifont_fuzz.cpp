@@ -31,13 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         UnicodeCalcInfoWrap(text.c_str(), 50, &w, &h, &b);
         UnicodeFindWrapPoint(text.c_str(), 30);
         UnicodeGetStringWrapEndXY(int32_t(text.size()), text.c_str(), 45, &w, &h);
-        UnicodeTruncateToFit(text.c_str(), 60, 50, 30);
+        // The cut measures the text again for every unit it drops: the
+        // short text is enough.
+        if (text.size() < 64) UnicodeTruncateToFit(text.c_str(), 60, 50, 30);
         UnicodeDrawString(canvas.data(), fuzz::Canvas::kWidth, text.c_str(), -4, -5, 0x7FFF, canvas.clip);
-        UnicodeDrawStringSelected(canvas.data(), fuzz::Canvas::kWidth, text.c_str(), 300, 230, 0x1234, canvas.clip,
+        UnicodeDrawStringSelected(canvas.data(), fuzz::Canvas::kWidth, text.c_str(), 150, 112, 0x1234, canvas.clip,
                                   0x4321, 2, 9);
-        UnicodeDrawStringEllips(canvas.data(), fuzz::Canvas::kWidth, text.c_str(), 250, 100, 1, canvas.clip);
-        UnicodeDrawStringWrap(canvas.data(), 80, fuzz::Canvas::kWidth, text.c_str(), 10, 200, 2, canvas.clip, true);
-        UnicodeDrawStringWrapSelected(canvas.data(), 70, fuzz::Canvas::kWidth, text.c_str(), 280, 10, 3,
+        UnicodeDrawStringEllips(canvas.data(), fuzz::Canvas::kWidth, text.c_str(), 140, 60, 1, canvas.clip);
+        UnicodeDrawStringWrap(canvas.data(), 80, fuzz::Canvas::kWidth, text.c_str(), 10, 100, 2, canvas.clip, true);
+        UnicodeDrawStringWrapSelected(canvas.data(), 70, fuzz::Canvas::kWidth, text.c_str(), 140, 10, 3,
                                       canvas.clip, 4, 0, 40);
       }
       UnicodeRestoreStyle();

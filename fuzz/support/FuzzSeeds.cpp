@@ -156,6 +156,13 @@ int main(int argc, char** argv) {
     for (uint8_t b : U32(uint32_t(extra))) p.push_back(b);
     return p;
   });
+  {
+    // A few map blocks of 196 bytes, and statics blocks.
+    const std::vector<uint8_t> map = Read("map0.mul");
+    for (size_t block : {0, 1, 2, 514, 1027})
+      if ((block + 1) * 196 <= map.size()) Put("mapblock", "map0-" + std::to_string(block), {0}, map.data() + block * 196, 196);
+    Items("mapblock", "staidx0.mul", "statics0.mul", 0, 10, [](int32_t, int32_t) { return std::vector<uint8_t>{1}; });
+  }
   printf("fuzz_seeds: %d seeds written into '%s'\n", g_written, g_out.c_str());
   return 0;
 }

@@ -145,8 +145,8 @@ namespace fuzz {
 // Every pixel starts as a guard value; a drawer that writes outside the clip
 // is a finding (CheckClip aborts, so libFuzzer keeps the input).
 struct Canvas {
-  static constexpr int32_t kWidth = 320;
-  static constexpr int32_t kHeight = 240;
+  static constexpr int32_t kWidth = 160;
+  static constexpr int32_t kHeight = 120;
   static constexpr uint16_t kGuard = 0x5A5A;
   std::vector<uint16_t> pixels = std::vector<uint16_t>(size_t(kWidth) * kHeight, kGuard);
   ScreenRect clip{2, 3, kWidth - 5, kHeight - 7};
