@@ -2,6 +2,7 @@
 // row, read by pixel, drawn clipped and tiled into images. The first four
 // bytes are the index record's size value (width << 16 | height), the rest
 // the item, put in place through the patch file.
+#include "app/KOCfg.h"
 #include "render/GumpArt.h"
 #include "render/Spans.h"
 #include "support/FuzzSupport.h"
@@ -14,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)tables;
   fuzz::Input in{data, size};
   const uint32_t extra = uint32_t(in.TakeU16()) | uint32_t(in.TakeU16()) << 16;
+  // Bit 0 of the extra value's low byte also picks the 565 pixel mode.
+  g_Config.use565 = extra & 1;
   constexpr int32_t kNumber = 0x100;
   fuzz::PatchOneItem(kRowGumpArt, kNumber, int32_t(extra), in.data, in.size);
 

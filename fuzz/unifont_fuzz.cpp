@@ -14,9 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UnicodeFontResetForTests();
   for (const char* name : {"unifont.mul", "unifont1.mul", "unifont2.mul"}) fuzz::WriteInstallFile(name, data, size);
 
-  // Units whose glyph offsets the input's first bytes hold, and some text.
+  // A text with colour codes, and one read from the input's first bytes
+  // (which are also the glyph offsets of the first units).
   std::u16string texts[2] = {u"^#00FF00green ^Mline\nsecond line that wraps ^", u""};
-  for (uint32_t unit = 1; unit < 200 && 4 * unit < size; ++unit) texts[1].push_back(char16_t(unit));
+  for (size_t i = 0; i + 1 < size && i < 256; i += 2) {
+    const char16_t unit = char16_t(data[i] | data[i + 1] << 8);
+    if (unit == 0) break;
+    texts[1].push_back(unit);
+  }
   fuzz::Run([&] {
     LoadUnicodeFont();
     UnicodeSetColorCodes(1);
