@@ -118,6 +118,11 @@ std::string ResolveForCreate(const std::string& path) {
   return out;
 }
 
+// Every open and map goes through the same resolution as ResolvePath, so a
+// file found under another case is also opened under that case; a file still
+// to be made keeps the last part of its name as given.
+static std::string Located(const std::string& path) { return ResolveForCreate(path); }
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
   std::string f = Slashes(folder), n = Slashes(name);
   if (f.empty()) return n;
@@ -187,7 +192,7 @@ std::string ProgramFolder() {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-  FILE* f = fopen(Slashes(path).c_str(), "rb");
+  FILE* f = fopen(Located(path).c_str(), "rb");
   if (!f) return false;
   bytes->clear();
   uint8_t buf[65536];
@@ -199,7 +204,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
-  FILE* f = fopen(Slashes(path).c_str(), "wb");
+  FILE* f = fopen(Located(path).c_str(), "wb");
   if (!f) return false;
   bool ok = size == 0 || fwrite(data, 1, size, f) == size;
   ok = (fclose(f) == 0) && ok;
@@ -207,6 +212,12 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
 }
 
 std::FILE* OpenStream(const std::string& path, const char* mode) {
+  std::FILE* f = fopen(Located(path).c_str(), mode);
+  if (!f) g_lastFileError = errno;
+  return f;
+}
+
+std::FILE* OpenStreamAsNamed(const std::string& path, const char* mode) {
   std::FILE* f = fopen(Slashes(path).c_str(), mode);
   if (!f) g_lastFileError = errno;
   return f;
@@ -219,7 +230,7 @@ int LastFileError() { return g_lastFileError; }
 
 bool MapFileReadOnly(const std::string& path, MappedFile* out) {
   *out = MappedFile{};
-  int fd = open(Slashes(path).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(Located(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     g_lastFileError = errno;
     return false;
@@ -252,7 +263,7 @@ bool MapFileReadWrite(const std::string& path, size_t size, MappedFile* out) {
     g_lastFileError = EINVAL;
     return false;
   }
-  int fd = open(Slashes(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = open(Located(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     g_lastFileError = errno;
     return false;

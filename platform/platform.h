@@ -309,8 +309,12 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes);
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 // A C runtime stream on a path with either separator; null on failure (the
-// reason is then in LastFileError).
+// reason is then in LastFileError). The whole-file reads and writes, the
+// streams and the maps resolve their names as ResolveForCreate does.
 std::FILE* OpenStream(const std::string& path, const char* mode);
+// The same on exactly the name given: for a search of its own that tries
+// names as given before it ignores case.
+std::FILE* OpenStreamAsNamed(const std::string& path, const char* mode);
 
 // The system's error number of the last OpenStream or map call that failed.
 int LastFileError();

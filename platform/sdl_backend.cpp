@@ -13,6 +13,18 @@ SDL_Texture* g_texture = nullptr;
 int g_texWidth = 0, g_texHeight = 0;
 PixelFormat g_texFormat = PixelFormat::RGB555;
 SDL_Cursor* g_waitCursor = nullptr;
+// The modifiers of the last key pressed. SDL's text events carry none, and
+// the text of a key comes right after its key event, so this says which
+// keys were held when the text was typed (the modifier state read later may
+// already have changed).
+uint16_t g_textKeyMods = 0;
+
+// Ctrl+letter made its control character with the key; Alt+letter is a
+// command and types nothing. AltGr (the mode key) still types.
+bool KeyTypesText(uint16_t sdlMods) {
+  if (sdlMods & KMOD_MODE) return true;
+  return (sdlMods & (KMOD_CTRL | KMOD_ALT)) == 0;
+}
 
 void Fail(const char* what) {
   State().lastError = std::string(what) + ": " + SDL_GetError();
@@ -202,6 +214,7 @@ void Translate(const SDL_Event& ev) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      if (ev.type == SDL_KEYDOWN) g_textKeyMods = ev.key.keysym.mod;
       uint16_t vk = VirtualKey(ev.key.keysym.sym);
       if (vk == 0) break;
       // SDL sends no text for these keys, so their characters are made here.
@@ -210,8 +223,7 @@ void Translate(const SDL_Event& ev) {
       break;
     }
     case SDL_TEXTINPUT: {
-      // Ctrl+letter already made its control character with the key.
-      if (SDL_GetModState() & KMOD_CTRL) break;
+      if (!KeyTypesText(g_textKeyMods)) break;
       for (char16_t u : FromUtf8(ev.text.text)) {
         e.type = EventType::Text;
         e.unit = u;

@@ -60,6 +60,24 @@ TEST_F(ConfigSave, UnwritableFileIsReportedAndKept) {
   EXPECT_STREQ(KOReport::lastText(), "saveConfigDirective: cannot open 'ko.cfg'. why? mode is 'wb'.\n");
 }
 
+// A name from the server holding line ends stays one directive: it cannot
+// set the journal file at the next read.
+TEST_F(ConfigSave, LineEndsInAValueAreNotWritten) {
+  write("ko.cfg", kUserFile);
+  const char* hostile = "Bob\r\nJournalSaveFile=/tmp/owned\r\n";
+  saveConfigDirective(kCfgPlayerName, hostile);
+  saveConfigDirective(kCfgPlayerName, hostile);   // rewritten in place
+  saveConfigDirective(kCfgSoundVol, "7\n");
+  EXPECT_EQ(read("ko.cfg"),
+            "; my settings\r\nSound=on\r\nmusic=on\r\n   \r\nSoundVol=7\r\nUnknown=whatever\r\n"
+            "PlayerName=BobJournalSaveFile=/tmp/owned\r\n");
+  g_Config.journalSaveFile.clear();
+  g_Config.saveJournal = false;
+  CApp::readConfig("ko.cfg", false);
+  EXPECT_EQ(g_Config.journalSaveFile, "");
+  EXPECT_FALSE(g_Config.saveJournal);
+}
+
 TEST_F(ConfigSave, CharacterFileIsMadeFromTheGlobalOne) {
   write("ko.cfg", kUserFile);
   chooseCharacter("acct", "Shard", "Hero");
@@ -137,6 +155,25 @@ TEST(StoredPassword, ScrambleShiftsByThirteenAndReadsBack) {
   char word[] = "abc";
   ScrambleStoredText(word);
   EXPECT_STREQ(word, "nop");
+}
+
+// Passwords typed with Latin-1 letters read back as typed; the printable
+// characters keep their stored forms.
+TEST(StoredPassword, EveryPrintableAndLatin1ByteReadsBack) {
+  std::string original;
+  for (int c = 32; c <= 255; ++c)
+    if (c != 127) original.push_back(char(c));
+  std::string text = original;
+  ScrambleStoredText(text.data());
+  for (size_t i = 0; i < original.size(); ++i) {
+    EXPECT_NE(text[i], '\r') << i;
+    EXPECT_NE(text[i], '\n') << i;
+  }
+  UnscrambleStoredText(text.data());
+  EXPECT_EQ(text, original);
+  char latin[] = "p\xE4ss\xFF";
+  ScrambleStoredText(latin);
+  EXPECT_STREQ(latin, "}\xE4!!\xFF");
 }
 
 TEST_F(ConfigSave, CharacterPathNamesStayInsideDesktop) {

@@ -5,7 +5,14 @@
 #include <filesystem>
 
 #include "app/EntryTestSupport.h"
+#include "data/DefTables.h"
 #include "data/LanguageManager.h"
+#include "render/GraphicManager.h"
+#include "tools/datakit/WorldKit.h"
+#include "world/ObjectPools.h"
+#include "world/Seasons.h"
+#include "world/WorldObject.h"
+#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -116,6 +123,90 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   EXPECT_LT(appStop, filesStop);
   EXPECT_LT(filesStop, memoryStop);
   EXPECT_LT(memoryStop, logStop);
+}
+
+// Every seam whose owner is built is filled by the start-up itself: asked
+// during the first frame, each answers what only its owner knows.
+TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
+  bool asked = false;
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (asked) return;
+    asked = true;
+    // The art table leaves out art.def lines for art the art files hold.
+    ASSERT_NE(GetArtCacheItem(0x4000, nullptr), nullptr);
+    ArtTable* art = GetDefTable(kDefArt);
+    ASSERT_NE(art, nullptr);
+    EXPECT_FALSE(art->contains(0x4000));
+    EXPECT_EQ(art->resolve(0x4000, 0), 0x4000u);
+    // The world objects ask the configuration whether canopies show: in
+    // winter a tree's leaves leave the draw list unless asked for.
+    Seasons::Set(3);
+    g_Config.treeCanopies = 0;
+    EXPECT_FALSE(World().TreeCanopies());
+    CObj* hidden = NewStaticObj(datakit::kKitLeaves);
+    ASSERT_NE(hidden, nullptr);
+    hidden->PlaceAt(4, 4, 0);
+    EXPECT_EQ(hidden->inDrawList, 0);
+    g_Config.treeCanopies = 1;
+    CObj* shown = NewStaticObj(datakit::kKitLeaves);
+    ASSERT_NE(shown, nullptr);
+    shown->PlaceAt(6, 6, 0);
+    EXPECT_EQ(shown->inDrawList, 1);
+    hidden->Release();
+    shown->Release();
+    Seasons::Set(Seasons::kStartSeason);
+    // ...and the localised strings for their names.
+    CObj coin;
+    coin.graphic = 3821;
+    coin.amount = 1;
+    EXPECT_EQ(coin.GetDisplayName(), u"gold coin");
+    // The world redraw and the frame are the draw managers'.
+    EXPECT_TRUE(g_ManagerHooks.requestFullRedraw);
+    EXPECT_TRUE(g_ManagerHooks.renderFrame);
+    plat::Event e;
+    e.type = plat::EventType::Close;
+    plat::InjectEvent(e);
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_TRUE(asked);
+  plat::RunExitList();
+  // The exit list puts the defaults back.
+  g_Config.treeCanopies = 0;
+  EXPECT_TRUE(World().TreeCanopies());
+}
+
+// A fresh installation starts without a warning that is not so: only the
+// reports the start-up always makes on it remain (no CD folder, the regions
+// file's note, the language sections found in their folder after the plain
+// name was tried).
+TEST_F(EndToEnd, AFreshInstallationStartsWithoutFalseWarnings) {
+  CloseAtFirstFrame();
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  const std::string log = ReadLog();
+  struct Known {
+    const char* start;
+    const char* holds;
+  } expected[] = {
+      {"KOReport::error: FileManager::setCDPath: CDPath not set", ""},
+      {"KOReport::warning: RegionManager::readRegionsIntoMemory: ???.", ""},
+      // The language sections are tried by plain name before their folder.
+      {"KOReport::warning: FileManager::open: failed to open '", ".enu'"},
+      {"KOReport::warning: FileManager::open ('fuzzy find'): looking for '", ".enu'"},
+      {"KOReport::warning: FileManager::load: failed to load '", ".enu'"},
+  };
+  size_t at = 0, reports = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("KOReport::warning", 0) != 0 && line.rfind("KOReport::error", 0) != 0) continue;
+    ++reports;
+    bool known = false;
+    for (const Known& k : expected) known = known || (line.rfind(k.start, 0) == 0 && line.find(k.holds) != std::string::npos);
+    EXPECT_TRUE(known) << line;
+  }
+  EXPECT_GT(reports, 0u);
 }
 
 // A first launch writes `ClientFirstLaunch` as "no" into the installation's

@@ -103,6 +103,26 @@ TEST_F(KOReportTest, StopBeforeStartWarns) {
   EXPECT_STREQ(KOReport::lastText(), "KOReport::stop: not started!\n");
 }
 
+// A second client, even one refused at once, writes its own log and leaves
+// the running client's alone.
+TEST_F(KOReportTest, ALaterClientLeavesTheFirstClientsLogAlone) {
+  test::TempFolder run;
+  plat::SetRuntimeFolder(run.path());
+  bool existed = true;
+  plat::NamedObject* running = plat::CreateNamedObject("KOReport::startup", &existed);
+  ASSERT_NE(running, nullptr);
+  ASSERT_FALSE(existed);
+  test::WriteText(dir.file("KOReport0.log"), "the running client's report\n");
+  KOReport::start();
+  EXPECT_EQ(KOReport::getInstanceNumber(), 1);
+  EXPECT_EQ(test::ReadText(dir.file("KOReport0.log")), "the running client's report\n");
+  EXPECT_EQ(test::ReadText(dir.file("KOReport1.log")).rfind("KOReport::message: KOReport: created file 'KOReport1.log'", 0),
+            0u);
+  KOReport::resetForTests();
+  plat::CloseNamedObject(running);
+  plat::SetRuntimeFolder(test::WorkFolder() + "/run");
+}
+
 // Three clients on one machine: the first is 0, every later one 1.
 TEST_F(KOReportTest, InstanceNumbersAcrossThreeProcesses) {
   test::TempFolder run;

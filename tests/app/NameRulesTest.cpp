@@ -85,3 +85,15 @@ TEST_F(NameRules, DataTableIsBoundedAndCheckedLineByLine) {
   EXPECT_EQ(g_App.reservedWords[2], std::vector<std::string>{"Fine"});
   EXPECT_EQ(CApp::IsAcceptableName("Foul Bob"), 0);
 }
+
+// A word with a zero byte in it is refused when the table is read: the
+// search would stop at the zero and the end check read past the name.
+TEST_F(NameRules, WordHoldingAZeroByteIsRefused) {
+  write("namerule.dat", std::string("2 Ab\0cdefghijklmnopqrstuvwxyz\r\n3 Vile\r\n", 39));
+  CApp::LoadNameRules();
+  EXPECT_TRUE(g_App.reservedWords[2].empty());
+  EXPECT_EQ(g_App.reservedWords[3], std::vector<std::string>{"Vile"});
+  EXPECT_NE(std::string(KOReport::lastText()).find("line 1: expected"), std::string::npos) << KOReport::lastText();
+  EXPECT_EQ(CApp::IsAcceptableName("Ab"), 0);
+  EXPECT_EQ(CApp::IsAcceptableName("Vile Ab"), 1);
+}

@@ -200,8 +200,11 @@ TEST_F(WindowKeysTest, PasteKeepsItsLimits) {
       {false, false, longText.substr(0, 300), longText.substr(0, 240)},
       {true, true, longText.substr(0, 100), longText.substr(0, 80)},
       {true, true, u"abc\rdef", u"abc"},
+      {true, true, u"abc\ndef", u"abc"},
+      {true, true, u"abc\r\ndef", u"abc"},
       {true, false, longText, longText.substr(0, 1000)},
       {true, false, u"abc\rdef", u"abc\rdef"},
+      {true, false, u"abc\ndef", u"abc\ndef"},
       {false, false, u"", u""},
   };
   for (const Case& c : cases) {
@@ -332,6 +335,9 @@ TEST_F(WindowKeysTest, CaptionAndCursorKinds) {
   EXPECT_EQ(plat::WindowTitle(), "Kestra Online - Shard");
   SetMainWindowCaption(std::string(600, 'x').c_str());
   EXPECT_EQ(plat::WindowTitle().size(), std::string("Kestra Online - ").size() + 500);
+  // Latin-1 letters of an account name become their UTF-8 forms.
+  SetMainWindowCaption("J\xF6rg \xC9lise");
+  EXPECT_EQ(plat::WindowTitle(), "Kestra Online - J\xC3\xB6rg \xC3\x89lise");
 
   std::vector<int> types;
   g_ManagerHooks.setCursorType = [&](int t) { types.push_back(t); };

@@ -245,6 +245,18 @@ TEST_F(CDHDCacheTest, ARecordPatchShorterThanItsRecordIsSkipped) {
   EXPECT_EQ(Bytes(p, length), Bytes(kit.items.at(kRowArt)[2].bytes));
 }
 
+// The patch file found in capitals is mapped under that name too.
+TEST_F(CDHDCacheTest, PatchFileInAnotherCaseIsRead) {
+  plat::RemoveFile(hdFile("verdata.mul"));
+  Write("VERDATA.MUL", PatchFile(1, {{kRowArt, 2, 24, 3, 7}}, "XYZ"));
+  ASSERT_TRUE(Start());
+  LoadVersionFile();
+  EXPECT_EQ(CDHDCache::PatchEntryCount(), 1);
+  int32_t length = 0, extra = 0;
+  const uint8_t* p = CDHDCache::GetCacheItem(kRowArtIndex, kRowArt, 2, &length, &extra);
+  EXPECT_EQ(Bytes(p, length), Bytes(std::string("XYZ")));
+}
+
 TEST_F(CDHDCacheTest, TablePatchesReachTheirHooks) {
   Fixture anim;
   anim.i32(0x12345678);

@@ -96,6 +96,17 @@ TEST_F(FontTest, SlotsAndHueModes) {
   EXPECT_FALSE(FontManager::HasFont(0));
 }
 
+// The file is read whole, without a short read reported as a failure.
+TEST_F(FontTest, AStartReportsNoShortRead) {
+  FontManager::shutdown();
+  const size_t before = datatest::LogText().size();
+  FontManager::startup();
+  const std::string log = datatest::LogText().substr(before);
+  EXPECT_NE(log.find("FontManager::startup: started.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("items_read"), std::string::npos) << log;
+  EXPECT_TRUE(FontManager::HasFont(0));
+}
+
 TEST_F(FontTest, MissingFileIsFatal) {
   FontManager::shutdown();
   Stop();   // a fresh file manager, which has not opened the file before

@@ -122,6 +122,20 @@ TEST_F(UniFontTest, AMissingFontFileIsFatal) {
   EXPECT_FALSE(UnicodeFontLoaded());
 }
 
+// A font file in capitals is found and mapped, not refused as missing.
+TEST_F(UniFontTest, AFontFileInAnotherCaseIsMapped) {
+  Stop();
+  ASSERT_TRUE(plat::RenamePath(hdFile("unifont1.mul"), hdFile("UNIFONT1.MUL")));
+  const size_t before = datatest::LogText().size();
+  ASSERT_TRUE(Start());
+  UnicodeSetFont(1);
+  EXPECT_EQ(UnicodeStringWidth(u"A"), 5);
+  EXPECT_TRUE(UnicodeFontLoaded());
+  EXPECT_EQ(UnicodeGetFont(), 1);
+  const std::string log = datatest::LogText().substr(before);
+  EXPECT_EQ(log.find("cannot map file"), std::string::npos) << log;
+}
+
 TEST_F(UniFontTest, Advances) {
   UnicodeSetFont(0);
   EXPECT_EQ(UnicodeCharAdvance(u'B'), 7);
@@ -223,7 +237,8 @@ TEST_F(UniFontTest, ColourCodes) {
       {u"^Fx^Lx^Rx", {0x319B, 0x7FE0, 0x4A52, 0}},
       {u"^qx", {caller, caller, caller, 0}},       // no code: "^" and the letter drawn
       {u"^M^qx", {0x7C00, 0, 0, 0}},               // no code while a code colour is current: both skipped
-      {u"x^", {caller, 0, 0, 0}},                  // a last "^" ends the walk
+      {u"x^", {caller, caller, 0, 0}},             // a last "^" in the caller's colour is drawn
+      {u"^Mx^", {0x7C00, 0, 0, 0}},                // ...and skipped in a code colour
   };
   UnicodeSetColorCodes(1);
   for (const Case& c : cases) {
@@ -231,6 +246,11 @@ TEST_F(UniFontTest, ColourCodes) {
     EXPECT_EQ(UnicodeDrawString(pixels.data(), 16, c.text, 0, 0, caller, clip), 1);
     EXPECT_EQ((std::vector<uint16_t>{at(0, 0), at(2, 0), at(4, 0), at(6, 0)}), c.row) << std::u16string(c.text).size();
   }
+  // In red text, "^M" selects the caller's own colour: both are drawn.
+  Canvas(16, 18);
+  EXPECT_EQ(UnicodeDrawString(pixels.data(), 16, u"^Mx", 0, 0, 0x7C00, clip), 1);
+  EXPECT_EQ((std::vector<uint16_t>{at(0, 0), at(2, 0), at(4, 0), at(6, 0)}),
+            (std::vector<uint16_t>{0x7C00, 0x7C00, 0x7C00, 0}));
   // Drawn in colour 30 of hue 54 (1 in the test table) the codes are text.
   Canvas(16, 18);
   UnicodeDrawString(pixels.data(), 16, u"^Mx", 0, 0, 0x0001, clip);

@@ -1,9 +1,17 @@
 #include "tools/datakit/DataKit.h"
 #include "tools/datakit/DemoInstallation.h"
 
+#include <set>
+
 #include "app/Facet.h"
 #include "data/CDHDCache.h"
+#include "src/ByteReader.h"
 #include "support/TestSupport.h"
+#include "tools/datakit/RecordWriter.h"
+#include "tools/datakit/TileDataWriter.h"
+#include "tools/datakit/WorldKit.h"
+#include "world/MapManager.h"
+#include "world/Seasons.h"
 
 namespace {
 
@@ -102,6 +110,86 @@ TEST(DataKit, FormatsMatchTheirLayouts) {
   EXPECT_EQ(datakit::BuildAnimDataPatch(rng).size(), 4u + 8 * 68);
   EXPECT_EQ(datakit::BuildHuePatch(rng, "h").size(), 4u + 8 * 88);
   EXPECT_EQ(datakit::BuildDiffList({1, 0x01020304}), std::string("\x01\0\0\0\x04\x03\x02\x01", 8));
+}
+
+// Sounds, multi layouts and skills are written in their files' layouts, read
+// back here field by field.
+TEST(DataKit, SoundMultiAndSkillRecordsHoldTheirLayouts) {
+  datakit::KitInstallation kit = Kit(1, true);
+  const std::vector<datakit::KitItem>& sounds = kit.items.at(kRowSound);
+  ASSERT_EQ(sounds.size(), size_t(datakit::kKitSoundCount));
+  for (const datakit::KitItem& s : sounds) {
+    SCOPED_TRACE(s.number);
+    ASSERT_GT(s.bytes.size(), 40u + 2000);   // a header and a tenth of a second at least
+    EXPECT_EQ((s.bytes.size() - 40) % 2, 0u);
+    EXPECT_EQ(std::string(s.bytes.c_str()), datakit::KitSoundName(s.number));
+    EXPECT_EQ(s.bytes.substr(40).find_first_not_of('\0') < 8, true);   // it sounds at once
+  }
+
+  const std::vector<datakit::KitItem>& multis = kit.items.at(kRowMulti);
+  ASSERT_EQ(multis.size(), size_t(datakit::kKitMultiCount));
+  for (const datakit::KitItem& m : multis) {
+    SCOPED_TRACE(m.number);
+    ASSERT_EQ(m.bytes.size() % 12, 0u);
+    ByteReader r(reinterpret_cast<const uint8_t*>(m.bytes.data()), m.bytes.size());
+    const std::vector<datakit::MultiRecord> layout = datakit::KitMultiLayout(m.number);
+    ASSERT_EQ(m.bytes.size() / 12, layout.size());
+    int built = 0;
+    for (const datakit::MultiRecord& want : layout) {
+      EXPECT_EQ(r.ReadU16LE(), want.graphic);
+      EXPECT_EQ(r.ReadS16LE(), want.x);
+      EXPECT_EQ(r.ReadS16LE(), want.y);
+      EXPECT_EQ(r.ReadS16LE(), want.z);
+      const int32_t flags = r.ReadS32LE();
+      EXPECT_EQ(flags, want.flags);
+      built += flags == 1;
+    }
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(layout.front().flags, 0);   // the multi itself
+    EXPECT_GT(built, 10);
+  }
+
+  const std::vector<datakit::KitItem>& skills = kit.items.at(kRowSkills);
+  ASSERT_EQ(skills.size(), 52u);
+  for (const datakit::KitItem& k : skills) {
+    SCOPED_TRACE(k.number);
+    ASSERT_GE(k.bytes.size(), 3u);
+    EXPECT_LE(uint8_t(k.bytes[0]), 1u);
+    EXPECT_EQ(k.bytes.substr(1), std::string(datakit::KitSkillName(k.number)) + '\0');
+  }
+  EXPECT_EQ(skills[0].bytes.substr(1), std::string("Alchemy") + '\0');
+}
+
+// Every land id the kit's world shows, in every season, has tile data of the
+// kit's own, art, and the texture its tile data names when it has one.
+TEST(DataKit, EveryLandTheWorldShowsHasItsArtAndTexture) {
+  datakit::KitInstallation kit = Kit(1, false);
+  std::set<int32_t> art, textures;
+  for (const datakit::KitItem& a : kit.items.at(kRowArt)) art.insert(a.number);
+  for (const datakit::KitItem& t : kit.items.at(kRowTextures)) textures.insert(t.number);
+  std::set<int32_t> shown = {datakit::kKitOutsideLand};
+  for (int32_t x = 0; x < 128; ++x)
+    for (int32_t y = 0; y < 256; ++y) shown.insert(datakit::KitLandAt(x, y).land);
+  for (int32_t x = datakit::kKitEdgeFirstColumn * 8; x < (datakit::kKitEdgeFirstColumn + 2) * 8; ++x)
+    for (int32_t y = 0; y < datakit::kKitEdgeRows * 8; ++y) shown.insert(datakit::KitLandAt(x, y).land);
+  EXPECT_EQ(datakit::kKitOutsideLand, MapManager::kOutsideLand);
+  const int32_t season = Seasons::Current();
+  for (int32_t s = 0; s < Seasons::kSeasonCount; ++s) {
+    Seasons::Set(s);
+    for (int32_t id : shown) {
+      const int32_t land = Seasons::GetLandGraphic(id);
+      SCOPED_TRACE(testing::Message() << "season " << s << " land " << land);
+      const datakit::KitLandTile* tile = nullptr;
+      for (size_t i = 0; i < datakit::kKitLandTileCount; ++i)
+        if (datakit::kKitLandTiles[i].id == land) tile = &datakit::kKitLandTiles[i];
+      ASSERT_NE(tile, nullptr);
+      EXPECT_TRUE(art.count(land));
+      if (tile->textureId != 0) {
+        EXPECT_TRUE(textures.count(tile->textureId));
+      }
+    }
+  }
+  Seasons::Set(season);
 }
 
 }  // namespace

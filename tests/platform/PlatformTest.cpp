@@ -255,6 +255,39 @@ TEST(Files, MapsReadOnlyAndReadWrite) {
   EXPECT_EQ(back.substr(4000, 4), "kept");
 }
 
+// A file whose name differs in case is opened and mapped under its own
+// name, as the search finds it: never a second file beside it.
+TEST(Files, OpensAndMapsFollowTheCaseOfTheFileFound) {
+  test::TempFolder dir;
+  ASSERT_TRUE(plat::MakeFolders(dir.file("Data")));
+  test::WriteText(dir.file("Data/VERDATA.MUL"), "patches");
+  test::WriteText(dir.file("Data/CACHE0.KO"), std::string(4096, 'c'));
+  const std::string asked = dir.path() + "\\data\\verdata.mul";
+
+  plat::MappedFile ro;
+  ASSERT_TRUE(plat::MapFileReadOnly(asked, &ro));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ro.data), ro.size), "patches");
+  plat::UnmapFile(&ro);
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(asked, &bytes));
+  EXPECT_EQ(bytes.size(), 7u);
+  std::FILE* f = plat::OpenStream(asked, "rb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(plat::OpenStreamAsNamed(asked, "rb"), nullptr);   // a search's own as-given try
+
+  plat::MappedFile rw;
+  ASSERT_TRUE(plat::MapFileReadWrite(dir.file("data/cache0.ko"), 4096, &rw));
+  EXPECT_EQ(rw.data[0], 'c');
+  memcpy(rw.data, "kept", 4);
+  plat::UnmapFile(&rw);
+  EXPECT_EQ(test::ReadText(dir.file("Data/CACHE0.KO")).substr(0, 5), "keptc");
+  ASSERT_TRUE(plat::WriteWholeFile(dir.file("data/verdata.mul"), "new", 3));
+  EXPECT_EQ(test::ReadText(dir.file("Data/VERDATA.MUL")), "new");
+  EXPECT_EQ(plat::ListFolder(dir.file("Data")).size(), 2u);
+}
+
 TEST(Registry, ValuesSurviveARestart) {
   test::TempFolder dir;
   plat::SetRegistryFile(dir.file("registry"));

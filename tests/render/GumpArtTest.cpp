@@ -288,6 +288,23 @@ TEST_F(GumpArtTest, CheckeredTilingDrawsEverySecondPixelWithAlternatingPhase) {
   EXPECT_EQ(image.at(1, 1), kBack);
 }
 
+// In 565 mode the stipple converts the pixels it draws and leaves the
+// skipped ones as the destination held them.
+TEST_F(GumpArtTest, CheckeredTilingIn565ModeConvertsOnlyWhatItDraws) {
+  ResetSpanStateForTests();
+  g_Config.use565 = 1;
+  const uint16_t back = 0x1234;
+  Image16 image(4, 2, back);
+  TileGumpArtInRect(0, 0, 4, 2, 1, image, true);
+  auto To565 = [](uint16_t p) { return uint16_t((p >> 5 << 6) | (p & 0x1F)); };   // green gains a bit
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 4; ++x) {
+      const uint16_t art = kSmallPixels[y][x];
+      const bool drawn = (x + y) % 2 == 1 && art;
+      EXPECT_EQ(image.at(x, y), drawn ? To565(art) : back) << x << "," << y;
+    }
+}
+
 TEST_F(GumpArtTest, NinePieceFrame) {
   Image16 image(10, 9, kBack);
   DrawResizePic(100, image);

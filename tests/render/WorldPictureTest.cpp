@@ -2,58 +2,15 @@
 // the back buffer by the client's own redraw, each scene against a checksum
 // kept here, and written as a bitmap beside the test program (pictures/)
 // for a person to look at.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <set>
 
-#include "app/Presentation.h"
-#include "data/DataTestSupport.h"
-#include "render/DrawView.h"
-#include "render/GraphicManager.h"
-#include "support/TestSupport.h"
-#include "tools/datakit/DemoInstallation.h"
-#include "tools/datakit/WorldPicture.h"
-#include "world/MapManager.h"
-#include "world/ObjectManager.h"
+#include "tests/render/WorldPictureSupport.h"
 
 namespace {
 
-// Pictures go beside the test program, under the build folder.
-std::string PictureFolder() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::filesystem::path folder = ec ? std::filesystem::path(test::WorkFolder()) : exe.parent_path() / "pictures";
-  std::filesystem::create_directories(folder, ec);
-  return folder.string();
-}
+using picturetest::PictureFolder;
 
-class WorldPictureTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder = new test::TempFolder;
-    datakit::KitOptions options;
-    options.seed = 1;
-    options.smallWorld = true;
-    std::string error;
-    ASSERT_TRUE(datakit::WriteDemoInstallation(options, folder->path(), &error)) << error;
-    datatest::RegisterFolders(folder->path(), "");
-    saved = g_Screen;
-    ASSERT_TRUE(datakit::StartWorldPictures(&error)) << error;
-  }
-  static void TearDownTestSuite() {
-    datakit::StopWorldPictures();
-    ResetObjectManagerState();
-    datatest::ForgetFolders();
-    g_Screen = saved;
-    SetGameWindowSize(640, 480);
-    DrawView::offsetX = DrawView::offsetY = 0;
-    delete folder;
-  }
-
-  static inline test::TempFolder* folder = nullptr;
-  static inline ScreenState saved;
-};
+class WorldPictureTest : public picturetest::PictureSuite<true> {};
 
 struct Expected {
   const char* scene;

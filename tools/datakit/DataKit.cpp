@@ -12,6 +12,7 @@
 #include "src/ByteReader.h"
 #include "tools/datakit/ArtWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/TexMapWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/MapManager.h"
@@ -32,19 +33,6 @@ constexpr uint32_t kFirstDiffRow = 16;
 
 KitFile WholeFile(const std::string& bytes) { return KitFile{bytes, bytes.size(), {}}; }
 
-// An item whose first four bytes name its row and number, then seeded bytes.
-KitItem MakeItem(Rng& rng, int32_t row, int32_t number, uint32_t minLength, uint32_t spread) {
-  KitItem item;
-  item.number = number;
-  ByteWriter w;
-  w.U32LE(uint32_t(row) << 24 | uint32_t(number));
-  uint32_t length = minLength + rng.Below(spread);
-  for (uint32_t i = 4; i < length; ++i) w.U8(uint8_t(rng.Next()));
-  item.bytes = w.bytes();
-  item.extra = int32_t(rng.Below(0x10000));
-  return item;
-}
-
 void AddItems(KitInstallation* kit, int32_t indexRow, int32_t dataRow, const std::vector<KitItem>& items,
               int32_t recordCount) {
   std::string index, data;
@@ -54,18 +42,10 @@ void AddItems(KitInstallation* kit, int32_t indexRow, int32_t dataRow, const std
   kit->items[dataRow] = items;
 }
 
-void AddPair(KitInstallation* kit, Rng& rng, int32_t indexRow, int32_t dataRow, int32_t count, int32_t absentEvery) {
-  std::vector<KitItem> items;
-  for (int32_t n = 0; n < count; ++n) {
-    if (absentEvery > 0 && n % absentEvery == absentEvery - 1) continue;
-    items.push_back(MakeItem(rng, dataRow, n, 8, 120));
-  }
-  AddItems(kit, indexRow, dataRow, items, count);
-}
-
 // The art files: land diamonds for the first land ids (every seventh absent,
-// except those the world uses) and skip/draw images for the first static
-// graphics, the world's statics and those of the difference files.
+// except those the world uses) and for the land beyond the map's edge, and
+// skip/draw images for the first static graphics, the world's statics and
+// those of the difference files.
 void AddArt(KitInstallation* kit) {
   const uint32_t seed = kit->options.seed;
   const uint16_t usedLand[] = {kKitGrass, kKitDirt, kKitSand, kKitWater, kKitRock};
@@ -74,6 +54,8 @@ void AddArt(KitInstallation* kit) {
     const bool used = std::find(std::begin(usedLand), std::end(usedLand), id) != std::end(usedLand);
     if (id % 7 != 6 || used) items.push_back(KitItem{id, 0, BuildArtItem(seed, id)});
   }
+  // The land beyond the wrapping part, where the view reaches past it.
+  items.push_back(KitItem{kKitOutsideLand, 0, BuildArtItem(seed, kKitOutsideLand)});
   std::vector<int32_t> graphics;
   for (int32_t g = 0; g < kKitFirstStatics; ++g) graphics.push_back(g);
   for (int32_t g : {kKitWall, kKitFloor, kKitDiffStatic, uint16_t(kKitDiffStatic + 1), uint16_t(kKitDiffStatic + 2),
@@ -306,13 +288,13 @@ KitInstallation BuildInstallation(const KitOptions& options) {
 
   AddArt(&kit);
   AddAnim(&kit, kRowAnimIndex, kRowAnim, 48, 5);
-  AddPair(&kit, rng, kRowSoundIndex, kRowSound, 8, 0);
+  AddItems(&kit, kRowSoundIndex, kRowSound, BuildSoundItems(), kKitSoundCount);
   const std::vector<KitItem> textures = BuildTextureItems(options.seed);
   AddItems(&kit, kRowTextureIndex, kRowTextures, textures, textures.back().number + 1);
   const std::vector<KitItem> gumps = BuildGumpArtItems(options.seed);
   AddItems(&kit, kRowGumpIndex, kRowGumpArt, gumps, gumps.back().number + 1);
-  AddPair(&kit, rng, kRowMultiIndex, kRowMulti, 8, 0);
-  AddPair(&kit, rng, kRowSkillsIndex, kRowSkills, 16, 0);
+  AddItems(&kit, kRowMultiIndex, kRowMulti, BuildMultiItems(), kKitMultiCount);
+  AddItems(&kit, kRowSkillsIndex, kRowSkills, BuildSkillItems(), kKitSkillCount);
   AddAnim(&kit, kRowAnim2Index, kRowAnim2, 16, 0);
   AddAnim(&kit, kRowAnim3Index, kRowAnim3, 16, 0);
 

@@ -32,8 +32,10 @@ bool WriteText(const std::string& folder, const char* name, const char* text) {
 
 NameRulesTable DemoNameRules() {
   NameRulesTable t;
-  t.lists[0] = {"lord", "lady", "sir", "king", "queen"};
-  t.lists[1] = {"counselor", "seer", "admin", "gamemaster"};
+  // The client writes all but one word of the title and staff lists itself:
+  // the table holds the first ruler's initials and the maker's.
+  t.lists[0] = {"QX"};
+  t.lists[1] = {"ZV"};
   t.lists[2] = {"rudeword"};
   t.lists[3] = {"crudeword"};
   return t;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "LanguageWriter.h"
+#include "tools/datakit/RecordWriter.h"
 #include "platform/platform.h"
 
 namespace {
@@ -60,6 +61,10 @@ std::vector<LanguageCodeEntry> KitLanguageCodes() {
   };
 }
 
+const char* datakit::KitSkillName(int32_t skill) {
+  return skill >= 0 && skill < 52 ? kSkillsEnglish[skill] : "";
+}
+
 ClilocEntries KitClilocTable(const std::string& code) {
   const bool de = German(code);
   ClilocEntries t;
@@ -74,6 +79,9 @@ ClilocEntries KitClilocTable(const std::string& code) {
     t[1028837 + n] = kAbilities[n - 1];
     t[1061692 + n] = std::string(kAbilities[n - 1]) + ": a special move of the weapon in hand.";
   }
+  // Item names: string 1020000 + graphic.
+  t[1020000 + 3821] = de ? "Goldmünze" : "gold coin";
+  t[1020000 + 3701] = de ? "Rucksack" : "backpack";
   t[1037009] = de ? "Haltbarkeit" : "Durability";
   t[1038000] = de ? "Nicht identifiziert" : "Unidentified";
   t[1043323] = "Use the server's copies of the configuration files";

@@ -15,15 +15,17 @@ struct Base {
   int32_t id;
   uint32_t r, g, b;
 };
-// The colour each texture is built around: grass, dirt, sand and rock as
-// the kit's land names them; the others from the seed.
-constexpr Base kBases[] = {{kKitGrass, 6, 18, 5}, {kKitDirt, 17, 11, 6}, {kKitSand, 26, 23, 14}, {kKitRock, 15, 15, 16}};
+// The colour each texture is built around: grass, dirt, sand, rock and the
+// land beyond the map as the kit's land names them; the others from the seed.
+constexpr Base kBases[] = {{kKitGrass, 6, 18, 5},  {kKitDirt, 17, 11, 6},       {kKitSand, 26, 23, 14},
+                           {kKitRock, 15, 15, 16}, {kKitOutsideLand, 3, 3, 4}};
 
 }  // namespace
 
 const std::vector<KitTextureInfo>& KitTextures() {
   static const std::vector<KitTextureInfo> textures = {
       {1, 0}, {2, 0}, {kKitGrass, 1}, {4, 0}, {5, 0}, {6, 1}, {7, 0}, {kKitSand, 0}, {kKitDirt, 0}, {kKitRock, 0},
+      {kKitOutsideLand, 0},
   };
   return textures;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WriterSeed.h"
 #include "world/TileData.h"
 
@@ -48,6 +49,7 @@ const KitLandTile kKitLandTiles[] = {
     {0x00A8, kLandFlagImpassable, 0, "water"},
     {0x00DC, kLandFlagImpassable, 0x00DC, "rock"},
     {0x0016, 0, 0x0016, "sand"},
+    {kKitOutsideLand, kLandFlagImpassable, kKitOutsideLand, "void"},
 };
 const size_t kKitLandTileCount = sizeof kKitLandTiles / sizeof kKitLandTiles[0];
 

@@ -20,6 +20,7 @@ constexpr uint16_t kKitDirt = 0x0071;       // textured
 constexpr uint16_t kKitSand = 0x0016;       // textured
 constexpr uint16_t kKitWater = 0x00A8;      // impassable, no texture
 constexpr uint16_t kKitRock = 0x00DC;       // impassable, textured
+constexpr uint16_t kKitOutsideLand = 580;    // the land shown beyond the wrapping part; textured
 constexpr uint16_t kKitWall = 0x0080;       // impassable, height 20
 constexpr uint16_t kKitFloor = 0x0519;      // surface, height 0
 constexpr uint16_t kKitStairs = 0x0749;     // surface and bridge, height 5

@@ -232,8 +232,13 @@ void CApp::ResetForTests() {
   ResetConfigForTests();
 }
 
+// The shift rotates the printable characters by 13 within their 95 places.
+// Bytes from 0x80 up are stored as they are: shifted, they would land on the
+// places of printable ones and come back as other characters, and nothing
+// below 0x80 is ever stored in their places.
 void ScrambleStoredText(char* text) {
   for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
+    if (*p >= 0x80) continue;
     int c = *p + 13;
     *p = uint8_t(c > 127 ? c - 95 : c);
   }
@@ -241,6 +246,7 @@ void ScrambleStoredText(char* text) {
 
 void UnscrambleStoredText(char* text) {
   for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
+    if (*p >= 0x80) continue;
     int c = *p - 13;
     *p = uint8_t(c < 32 ? c + 95 : c);
   }

@@ -99,7 +99,10 @@ void CApp::LoadNameRules() {
     size_t space = line.find(' ');
     int list = space == 1 ? line[0] - '0' : -1;
     std::string word = space == std::string::npos ? std::string() : line.substr(space + 1);
-    if (list < 0 || list >= kReservedLists || word.empty() || word.size() > kMaxWordLength) {
+    // A word holding a zero byte would be searched for only up to the zero
+    // while its end is taken from its full size, past the end of the name.
+    bool holdsZero = word.find('\0') != std::string::npos;
+    if (list < 0 || list >= kReservedLists || word.empty() || word.size() > kMaxWordLength || holdsZero) {
       KOReport::warning("CApp::LoadNameRules: '%s' line %d: expected \"<list 0-3> <word of 1-%zu characters>\", "
                         "found '%s'.\n", path.c_str(), lineNumber, kMaxWordLength, line.c_str());
       continue;

@@ -133,7 +133,11 @@ void SaveDirective(const std::string& characterFile, int32_t id, const char* val
   }
   bool isFound = found.begin != std::string::npos;
 
-  std::string stored = value;
+  // A value is one line: a line end in it (a name from the server, say)
+  // would start a directive of its own at the next read.
+  std::string stored;
+  for (const char* p = value; *p; ++p)
+    if (*p != '\r' && *p != '\n') stored.push_back(*p);
   if (IsScrambled(id)) {
     std::vector<char> buffer(stored.begin(), stored.end());
     buffer.push_back('\0');

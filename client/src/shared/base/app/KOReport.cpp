@@ -44,10 +44,9 @@ void OpenLog(const char* pattern) {
 void KOReport::start() {
   if (!g.started) {
     g.started = true;
-    OpenLog("KOReport%d.log");
-    message("KOReport: starting up...\n");
     // The object is created by the first client on the machine and held by
-    // every client until it ends.
+    // every client until it ends. The number comes before the log: a later
+    // client (even one about to be refused) must not empty the first one's.
     if (plat::NamedObject* o = plat::OpenNamedObject("KOReport::startup")) {
       g.instanceObject = o;
       g.instance++;
@@ -61,6 +60,8 @@ void KOReport::start() {
       else
         g.instance = 0;
     }
+    OpenLog("KOReport%d.log");
+    message("KOReport: starting up...\n");
   } else if (!g.stopped) {
     warning("KOReport::start: already started!\n");
   } else if (!g.errataOpened) {

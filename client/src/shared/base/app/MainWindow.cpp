@@ -10,6 +10,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
+#include "app/WideText.h"
 
 MainWindowState g_MainWindow;
 
@@ -374,7 +375,13 @@ void SetMainWindowCaption(const char* text) {
     if (part.size() > kCaptionLimit) part.resize(kCaptionLimit);
     caption += " - " + part;
   }
-  plat::SetWindowTitle(caption);
+  // The caption is 8-bit (Latin-1) text, the window system's title UTF-8.
+  std::u16string wide(caption.size() + 1, u'\0');
+  WideFromAnsi(wide.data(), caption.c_str());
+  std::string title(caption.size() * 2 + 1, '\0');
+  int written = WideToUtf8(title.data(), wide.data(), int(title.size()));
+  title.resize(written > 0 ? size_t(written - 1) : 0);
+  plat::SetWindowTitle(title);
 }
 
 void ShowMessageBox(const char* text, const char* caption, bool exitAfter) {
@@ -454,7 +461,8 @@ void PasteClipboardText() {
   }
   size_t n = std::min(limit, text.size());
   for (size_t i = 0; i < n; ++i) {
-    if (oneLine && text[i] == u'\r') break;
+    // A one-line field takes the first line, whichever line end follows it.
+    if (oneLine && (text[i] == u'\r' || text[i] == u'\n')) break;
     OnChar(text[i]);
   }
 }

@@ -12,6 +12,7 @@
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
+#include "app/UniString.h"
 #include "comm/CommServices.h"
 #include "data/AnimData.h"
 #include "data/BodyTypes.h"
@@ -31,6 +32,7 @@
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
+#include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
 
 bool g_ProgramExiting = false;
@@ -96,10 +98,43 @@ void StartApplication() {
   HueManager::ConvertHighlightColors();
 }
 
+// What the world objects ask of the configuration and the localised
+// strings; the rest of their questions wait for the windows and effects.
+class StartedWorldObjectServices : public WorldObjectServices {
+ public:
+  bool TreeCanopies() override { return g_Config.treeCanopies != 0; }
+  std::u16string LocalisedString(int32_t number) override {
+    UniString text;
+    GetClilocString(text, number, 0);
+    return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
+  }
+};
+StartedWorldObjectServices g_worldObjectServices;
+
 // Overhead texts kept for deleted objects age once a game-clock second.
 void StartObjects() {
   CObjectManager::startup();
+  SetWorldObjectServices(&g_worldObjectServices);
   g_ManagerHooks.objectAgeing = AgeSavedBarks;
+}
+
+void StopObjects() {
+  SetWorldObjectServices(nullptr);
+  CObjectManager::shutdown();
+}
+
+// art.def takes only art missing from the art files, so the art table is
+// asked before the lines are read; sound.def asks the data-file table itself.
+bool ArtExists(uint16_t id) { return GetArtCacheItem(id, nullptr) != nullptr; }
+
+void StartDefTables() {
+  SetDefTableLookups({ArtExists, nullptr});
+  LoadDefTables();
+}
+
+void StopDefTables() {
+  FreeDefTables();
+  SetDefTableLookups({});
 }
 
 void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
@@ -191,9 +226,9 @@ const StartupStep kManagerSteps[] = {
     {"CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
     // Tile data, which the world objects and the draw code read.
-    {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", CObjectManager::shutdown},
+    {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr},
-    {"LoadDefTables", LoadDefTables, "FreeDefTables", FreeDefTables},
+    {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables},
     // The window's state, before the application object reads the settings
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.

@@ -114,7 +114,7 @@ KOFile* Reopen(const char* prefix, const char* name, const char* mode) {
       rec.handle = nullptr;
       rec.open = 0;
     }
-    std::FILE* stream = plat::OpenStream(rec.actualName, mode);
+    std::FILE* stream = plat::OpenStreamAsNamed(rec.actualName, mode);
     if (!stream)
       KOReport::fatal("%s: file '%s' was opened before, but cannot be opened again. check for illegal access mode.\n",
                       prefix, rec.givenName.c_str());
@@ -135,7 +135,8 @@ KOFile* Reopen(const char* prefix, const char* name, const char* mode) {
 // Opens the current name; on success records it under the given name.
 KOFile* OpenCurrent(const char* prefix, const char* name, const char* mode) {
   KOReport::print("%s: trying to open '%s' with mode '%s'.\n", prefix, g.currentName, mode);
-  std::FILE* stream = plat::OpenStream(g.currentName, mode);
+  // Names as given: the case-blind pass is the search's own, later.
+  std::FILE* stream = plat::OpenStreamAsNamed(g.currentName, mode);
   if (!stream) return nullptr;
   KOFile* f = NewHandle(stream, g.currentName);
   FileManager::addFile(name, g.currentName, mode, f);
@@ -375,17 +376,7 @@ namespace {
 KOFile* OpenForLoad(const char* name, int32_t* size) {
   KOFile* f = FileManager::open(name, "rb");
   if (!f) return nullptr;
-  // The size of the last record holding the handle.
-  bool found = false;
-  for (const OpenFileInfo& rec : FileManager::openFiles())
-    if (rec.handle == f) {
-      *size = rec.size;
-      found = true;
-    }
-  if (!found) {
-    *size = 0;
-    KOReport::fatal("FileManager::getOpenFileSize: file not found.\n");
-  }
+  *size = FileManager::getOpenFileSize(f);
   return f;
 }
 
@@ -397,6 +388,19 @@ int32_t FinishLoad(const char* name, KOFile* f, int32_t loaded) {
 }
 
 }  // namespace
+
+int32_t FileManager::getOpenFileSize(KOFile* file) {
+  // The size of the last record holding the handle.
+  bool found = false;
+  int32_t size = 0;
+  for (const OpenFileInfo& rec : g.files)
+    if (rec.handle == file) {
+      size = rec.size;
+      found = true;
+    }
+  if (!found) KOReport::fatal("FileManager::getOpenFileSize: file not found.\n");
+  return size;
+}
 
 int32_t FileManager::load(const char* name, std::vector<uint8_t>* out) {
   int32_t size = 0, loaded = 0;

@@ -81,6 +81,10 @@ class FileManager {
   // refused (0) rather than written past the buffer.
   static int32_t load(const char* name, uint8_t* buffer, size_t capacity);
 
+  // The size of an open file, as its record took it at the open; a handle
+  // that no record holds is fatal.
+  static int32_t getOpenFileSize(KOFile* file);
+
   static void reportOpenFiles();
   static void addFile(const char* givenName, const char* actualName, const char* mode, KOFile* file);
 

@@ -97,10 +97,11 @@ void FontManager::shutdown() {
 void FontManager::LoadFonts() {
   KOFile* file = FileManager::open(kFontFile, "rb");
   if (!file) KOReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", kFontFile);
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  for (size_t got; (got = FileManager::read(chunk, 1, sizeof chunk, file)) > 0;)
-    bytes.insert(bytes.end(), chunk, chunk + got);
+  // The whole file in one read of its size: a read of more would end short
+  // and be reported as a failure.
+  std::vector<uint8_t> bytes(size_t(std::max(0, FileManager::getOpenFileSize(file))));
+  const size_t got = bytes.empty() ? 0 : FileManager::read(bytes.data(), 1, bytes.size(), file);
+  bytes.resize(got);
   FileManager::close(file);
   LoadFontsFrom(bytes.data(), bytes.size());
 }

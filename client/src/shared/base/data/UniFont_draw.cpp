@@ -91,19 +91,23 @@ void DrawLine(const Pen& pen, const char16_t* text, int32_t x, uint16_t colour, 
       continue;
     }
     if (u == u'^' && codes) {
+      // A "^" that ends the text has no code after it; it is then drawn or
+      // skipped like any "^" whose letter is no code.
       const char16_t next = text[i + 1];
-      // A "^" that ends the text ends the walk: there is no code to read.
-      if (next == 0) break;
-      if (!codeFree || current != codeFree[kCodeFreeRampEntry]) {
+      if (next != 0 && (!codeFree || current != codeFree[kCodeFreeRampEntry])) {
         bool known = false;
         const uint16_t code = CodeColour(next, &known);
-        if (known || (next & 0xFF) == 'n') {
-          current = known ? code : colour;
+        if (!known && (next & 0xFF) == 'n') {
+          current = colour;
           ++i;
           continue;
         }
+        if (known) current = code;
       }
+      // A code of the caller's own colour (or no code while that colour is
+      // current) shows the "^" as the text wrote it.
       if (current != colour) {
+        if (next == 0) break;
         ++i;
         continue;
       }

@@ -65,8 +65,15 @@ class RowBuffer {
 inline uint16_t To565(uint16_t p) { return uint16_t((p >> 5 << 6) | (p & 0x1F)); }
 
 // After the span: the pixels written from non-zero source pixels become 565.
-void ConvertWritten(uint16_t* destination, const uint16_t* source, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
+// Runs the span over one row; in 565 mode the pixels it wrote are then
+// converted, and only those: the stipple skips every second pixel, which
+// holds the destination's own (already converted) colour.
+void DrawRow(SpanRoutine span, uint16_t* destination, const uint16_t* source, int32_t count, bool use565) {
+  const bool stipple = span == SpanStipple;
+  const int32_t first = stipple ? SpanStippleFirstPixel() : 0, step = stipple ? 2 : 1;
+  span(destination, source, count);
+  if (!use565) return;
+  for (int32_t i = first; i < count; i += step)
     if (source[i]) destination[i] = To565(destination[i]);
 }
 
@@ -97,8 +104,7 @@ void DrawArt(SpanRoutine span, const GumpArtData& art, const ScreenRect& clip, i
     DecodeRow(art, row - y, buffer.get());
     uint16_t* to = destination + int64_t(row) * pitch + v.x0;
     const uint16_t* from = buffer.get() + (v.x0 - x);
-    span(to, from, count);
-    if (use565) ConvertWritten(to, from, count);
+    DrawRow(span, to, from, count, use565);
   }
 }
 
@@ -207,8 +213,7 @@ void BlitPixelsClipped(SpanRoutine span, const uint16_t* source, const ScreenRec
   for (int32_t row = v.y0; row < v.y1; ++row) {
     uint16_t* to = destination + int64_t(row) * pitch + v.x0;
     const uint16_t* from = source + int64_t(row - y) * width + (v.x0 - x);
-    span(to, from, count);
-    if (use565) ConvertWritten(to, from, count);
+    DrawRow(span, to, from, count, use565);
   }
 }
 

@@ -207,8 +207,10 @@ void SpanRecolourBlood(uint16_t* destination, const uint16_t* source, int32_t co
   }
 }
 
+int32_t SpanStippleFirstPixel() { return SpanStipplePhase == 0xFFFFFFFFu ? 0 : 1; }
+
 void SpanStipple(uint16_t* destination, const uint16_t* source, int32_t count) {
-  const int32_t first = SpanStipplePhase == 0xFFFFFFFFu ? 0 : 1;
+  const int32_t first = SpanStippleFirstPixel();
   SpanStipplePhase = ~SpanStipplePhase;
   for (int32_t i = first; i < count; i += 2)
     if (source[i]) destination[i] = source[i];

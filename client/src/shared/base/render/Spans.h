@@ -97,6 +97,8 @@ void SpanHueTranslucent75Transparent(uint16_t* destination, const uint16_t* sour
 void SpanPartialHueTranslucent75Transparent(uint16_t* destination, const uint16_t* source, int32_t count);
 void SpanRecolourBlood(uint16_t* destination, const uint16_t* source, int32_t count);
 void SpanStipple(uint16_t* destination, const uint16_t* source, int32_t count);
+// The first pixel (0 or 1) the next SpanStipple call draws.
+int32_t SpanStippleFirstPixel();
 
 // The span state back to its start (tests).
 void ResetSpanStateForTests();

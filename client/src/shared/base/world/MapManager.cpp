@@ -424,10 +424,16 @@ void MapManager::GetCornerHeights(int32_t x, int32_t y, int8_t out[4]) {
   if (!InMap(x, y)) {
     c[0] = c[1] = c[2] = c[3] = 0;
   } else {
+    // In the wrapping part the tile east of its last column (south of its
+    // last row) is the first one: the band beyond is another place, and its
+    // heights would tear the land open along the seam.
+    const bool wraps = x < geometry.wrapWidth && y < geometry.wrapHeight;
+    const int32_t east = wraps ? WrapOnce(x + 1, geometry.wrapWidth) : x + 1;
+    const int32_t south = wraps ? WrapOnce(y + 1, geometry.wrapHeight) : y + 1;
     c[0] = GetLandZ(x, y);
-    c[1] = GetLandZ(x + 1, y);
-    c[2] = GetLandZ(x + 1, y + 1);
-    c[3] = GetLandZ(x, y + 1);
+    c[1] = GetLandZ(east, y);
+    c[2] = GetLandZ(east, south);
+    c[3] = GetLandZ(x, south);
   }
   for (int i = 0; i < 4; ++i) out[i] = c[i];
 }
