@@ -24,7 +24,8 @@ cmake --build "$build" -j "$jobs" --target fuzz_all
 # own leaks at exit are not what is fuzzed.
 export ASAN_OPTIONS=detect_leaks=0
 kit="$build/datakit-install"
-if [ ! -f "$kit/.complete" ]; then
+# Written again whenever the kit writer was rebuilt.
+if [ ! "$kit/.complete" -nt "$build/datakit" ]; then
   rm -rf "$kit"
   "$build/datakit" --out "$kit" --small-world >/dev/null
   touch "$kit/.complete"
