@@ -1,82 +1,67 @@
 #include "net/ClientPackets.h"
 
-#include "src/ByteReader.h"
-
-namespace {
-ClientPacket Take(ByteWriter& w) { return ClientPacket(w.bytes().begin(), w.bytes().end()); }
-}  // namespace
+#include "net/PacketCodec.h"
 
 ClientPacket BuildDeathScreenPacket(uint8_t value) {
-  ByteWriter w;
-  w.U8(kPacketDeathScreen);
-  w.U8(value);
-  return Take(w);
+  PacketBuilder p(kPacketDeathScreen);
+  PacketWriteByte(p, value);
+  return p.Finish();
 }
 
 ClientPacket BuildWarModePacket(uint8_t flag, const uint8_t kept[3]) {
-  ByteWriter w;
-  w.U8(kPacketWarMode);
-  w.U8(flag);
-  w.Bytes(kept, 3);
-  return Take(w);
+  PacketBuilder p(kPacketWarMode);
+  PacketWriteByte(p, flag);
+  PacketWriteBytes(p, kept, 3);
+  return p.Finish();
 }
 
 ClientPacket BuildTextCommandPacket(uint8_t type, const std::string& text) {
-  constexpr size_t kHeader = 4;   // id, length, type
-  size_t keep = text.size();
-  if (keep > 0xFFFF - kHeader - 1) keep = 0xFFFF - kHeader - 1;
-  ByteWriter w;
-  w.U8(kPacketTextCommand);
-  w.U16BE(uint16_t(kHeader + keep + 1));
-  w.U8(type);
-  w.CString(text.substr(0, keep));
-  return Take(w);
+  constexpr size_t kHeader = kVariableHeader + 1;  // id, length, type
+  const size_t keep = text.size() < kMaxPacketLength - kHeader - 1 ? text.size() : kMaxPacketLength - kHeader - 1;
+  PacketBuilder p(kPacketTextCommand);
+  PacketWriteByte(p, type);
+  PacketWriteBytes(p, text.data(), keep);
+  PacketWriteByte(p, 0);
+  return p.Finish();
 }
 
 ClientPacket BuildDoubleClickPacket(uint32_t serial) {
-  ByteWriter w;
-  w.U8(kPacketDoubleClick);
-  w.U32BE(serial);
-  return Take(w);
+  PacketBuilder p(kPacketDoubleClick);
+  PacketWriteInt(p, serial);
+  return p.Finish();
 }
 
 ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount) {
-  ByteWriter w;
-  w.U8(kPacketPickUpItem);
-  w.U32BE(serial);
-  w.U16BE(amount);
-  return Take(w);
+  PacketBuilder p(kPacketPickUpItem);
+  PacketWriteInt(p, serial);
+  PacketWriteShort(p, amount);
+  return p.Finish();
 }
 
 ClientPacket BuildDropItemPacket(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t containerSerial) {
-  ByteWriter w;
-  w.U8(kPacketDropItem);
-  w.U32BE(serial);
-  w.U16BE(x);
-  w.U16BE(y);
-  w.U8(z);
-  w.U32BE(containerSerial);
-  return Take(w);
+  PacketBuilder p(kPacketDropItem);
+  PacketWriteInt(p, serial);
+  PacketWriteShort(p, x);
+  PacketWriteShort(p, y);
+  PacketWriteByte(p, z);
+  PacketWriteInt(p, containerSerial);
+  return p.Finish();
 }
 
 ClientPacket BuildBulletinBoardRequestPacket(uint8_t subCommand, uint32_t boardSerial, uint32_t messageSerial) {
-  constexpr uint16_t kLength = 12;
-  ByteWriter w;
-  w.U8(kPacketBulletinBoard);
-  w.U16BE(kLength);
-  w.U8(subCommand);
-  w.U32BE(boardSerial);
-  w.U32BE(messageSerial);
-  return Take(w);
+  PacketBuilder p(kPacketBulletinBoard);
+  PacketWriteByte(p, subCommand);
+  PacketWriteInt(p, boardSerial);
+  PacketWriteInt(p, messageSerial);
+  return p.Finish();
 }
 
 ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint8_t* blockBytes, size_t size) {
-  ByteWriter w;
-  w.U8(kPacketMapBlockReport);
-  w.U32BE(block);
-  w.U16BE(word);
+  PacketBuilder p(kPacketMapBlockReport);
+  PacketWriteInt(p, block);
+  PacketWriteShort(p, word);
   const size_t kept = blockBytes ? (size < kMapBlockReportBytes ? size : kMapBlockReportBytes) : 0;
-  if (kept) w.Bytes(blockBytes, kept);
-  for (size_t i = kept; i < kMapBlockReportBytes; ++i) w.U8(0);
-  return Take(w);
+  PacketWriteBytes(p, blockBytes, kept);
+  // Finish pads the block to its full size with zeros.
+  return p.Finish();
 }

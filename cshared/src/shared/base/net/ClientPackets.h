@@ -1,6 +1,7 @@
 // Builders of the client packets that the application object and the world
-// model send. All numbers are big-endian; a variable-length packet carries
-// its total length as a 16-bit value after the id.
+// model send, written with the packet codec: all numbers big-endian, each
+// packet as long as the length table says, a variable-length packet with its
+// total length as a 16-bit value after the id.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +36,7 @@ ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount);
 // 0x08, 14 bytes: the item, x, y, z and the container it is dropped into
 // (x and y 0xFFFF and z 255 drop it anywhere in the container).
 ClientPacket BuildDropItemPacket(uint32_t serial, uint16_t x, uint16_t y, uint8_t z, uint32_t containerSerial);
-// 0x71, 12 bytes: total length, sub-command, board serial, message serial.
+// 0x71, variable (12 bytes): total length, sub-command, board serial, message serial.
 ClientPacket BuildBulletinBoardRequestPacket(uint8_t subCommand, uint32_t boardSerial, uint32_t messageSerial);
 // 0xC5, 203 bytes: the block number, a word and the map block's 196 bytes as
 // they were read (a shorter block is padded with zeros).

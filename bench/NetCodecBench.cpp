@@ -1,0 +1,254 @@
+// The network codec's hot loops beside their references, in one run:
+// Huffman decoding of a stream of game-like packets against zlib's inflate
+// producing the same bytes, and the game-traffic key stream against raw
+// Nettle Twofish making the same number of key bytes. The counters
+// "vs_inflate" and "vs_nettle" are the processor time per byte over the
+// reference's median processor time per byte (processor time, because the
+// machine is shared and wall time carries the other loads).
+#include <benchmark/benchmark.h>
+#include <nettle/twofish.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "net/GameCipher.h"
+#include "net/Huffman.h"
+#include "net/PacketCodec.h"
+#include "net/PacketFramer.h"
+#include "tests/net/HuffmanTestEncoder.h"
+
+namespace {
+
+using huffmantest::Bytes;
+
+// What a server sends while the player walks a busy street: items and
+// mobiles with serials, graphics and coordinates, and speech.
+std::vector<Bytes> GameLikePackets(size_t totalBytes) {
+  static const char* const kWords[] = {"the", "guard", "sells", "bread", "to", "a", "traveller", "near",
+                                       "bank", "Hail", "friend", "gold", "sword", "shield", "vendor"};
+  std::mt19937 rng(42);
+  std::vector<Bytes> packets;
+  size_t total = 0;
+  while (total < totalBytes) {
+    Bytes p;
+    switch (rng() % 3) {
+      case 0:  // an item: serial, graphic, amount, x, y, z, hue
+        p = {0x1A, 0x00, 0x13, 0x40, 0x00, uint8_t(rng() % 8), uint8_t(rng()), 0x0E, uint8_t(rng() % 0x40),
+             0x00, 0x01, 0x06, uint8_t(rng()), 0x06, uint8_t(rng()), 0x00, 0x00, uint8_t(rng() % 4)};
+        p.push_back(0);
+        break;
+      case 1:  // a mobile moving: serial, body, x, y, z, direction, hue, flags, notoriety
+        p = {0x77, 0x00, 0x00, 0x12, uint8_t(rng()), 0x01, 0x90, 0x06, uint8_t(rng()), 0x06,
+             uint8_t(rng()), 0x00, uint8_t(rng() % 8), 0x83, 0xEA, 0x00, 0x01};
+        break;
+      default: {  // speech: serial, body, type, hue, font, name, text
+        p = {0x1C, 0, 0, 0x00, 0x00, 0x12, uint8_t(rng()), 0x01, 0x90, 0x00, 0x03, 0xB2, 0x00, 0x03};
+        const char name[30] = "Guard";
+        p.insert(p.end(), name, name + sizeof name);
+        for (int w = 0, n = 3 + int(rng() % 8); w < n; ++w) {
+          const char* word = kWords[rng() % std::size(kWords)];
+          p.insert(p.end(), word, word + strlen(word));
+          p.push_back(' ');
+        }
+        p.back() = 0;
+        p[1] = uint8_t(p.size() >> 8);
+        p[2] = uint8_t(p.size());
+      }
+    }
+    total += p.size();
+    packets.push_back(std::move(p));
+  }
+  return packets;
+}
+
+// Packets of every id with random payloads: little for either code to find.
+std::vector<Bytes> VariedPackets(size_t totalBytes) {
+  std::mt19937 rng(7);
+  std::vector<Bytes> packets;
+  size_t total = 0;
+  while (total < totalBytes) {
+    const uint8_t id = uint8_t(rng() % 0xDA);
+    const size_t length = PacketIsVariable(id) ? 3 + rng() % 60 : PacketTableLengthWord(id);
+    if (length > 80) continue;
+    Bytes p(length);
+    p[0] = id;
+    // Payload bytes lean to small values, as coordinates, flags and counts do.
+    for (size_t i = 1; i < length; ++i) p[i] = uint8_t(rng() % 3 ? rng() % 32 : rng());
+    if (PacketIsVariable(id)) p[1] = uint8_t(length >> 8), p[2] = uint8_t(length);
+    total += p.size();
+    packets.push_back(std::move(p));
+  }
+  return packets;
+}
+
+struct Stream {
+  Bytes plain;
+  Bytes huffman;
+  Bytes deflated;
+};
+
+Stream MakeStream(const std::vector<Bytes>& packets) {
+  Stream s;
+  for (const Bytes& p : packets) s.plain.insert(s.plain.end(), p.begin(), p.end());
+  s.huffman = huffmantest::EncodeAll(packets);
+  uLongf size = compressBound(uLong(s.plain.size()));
+  s.deflated.resize(size);
+  compress2(s.deflated.data(), &size, s.plain.data(), uLong(s.plain.size()), Z_DEFAULT_COMPRESSION);
+  s.deflated.resize(size);
+  return s;
+}
+
+// Stream 0: a busy street; stream 1: varied packets.
+const Stream& GameStream(int which) {
+  static const Stream streams[2] = {MakeStream(GameLikePackets(64 * 1024)), MakeStream(VariedPackets(64 * 1024))};
+  return streams[which];
+}
+
+double CpuNs() { return double(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
+
+// The median processor nanoseconds per byte of a reference loop, measured
+// once: 31 samples of 20 runs each.
+double MedianNsPerByte(const std::function<void()>& run, size_t bytes) {
+  constexpr int kSamples = 31, kRuns = 20;
+  std::vector<double> times;
+  for (int i = 0; i < kSamples; ++i) {
+    const double start = CpuNs();
+    for (int r = 0; r < kRuns; ++r) run();
+    times.push_back((CpuNs() - start) / kRuns);
+  }
+  std::nth_element(times.begin(), times.begin() + kSamples / 2, times.end());
+  return times[kSamples / 2] / double(bytes);
+}
+
+void Report(benchmark::State& state, const char* name, double referenceNsPerByte, size_t bytes, double elapsedNs) {
+  const double iterations = double(state.iterations());
+  state.counters[name] = (elapsedNs / (iterations * double(bytes))) / referenceNsPerByte;
+  state.SetBytesProcessed(int64_t(iterations * double(bytes)));
+}
+
+void Inflate(const Stream& s, Bytes& out) {
+  uLongf size = uLongf(out.size());
+  uncompress(out.data(), &size, s.deflated.data(), uLong(s.deflated.size()));
+  benchmark::DoNotOptimize(out.data());
+}
+
+double InflateNsPerByte(int which) {
+  static double measured[2] = {-1, -1};
+  if (measured[which] < 0) {
+    const Stream& s = GameStream(which);
+    Bytes out(s.plain.size());
+    measured[which] = MedianNsPerByte([&] { Inflate(s, out); }, s.plain.size());
+  }
+  return measured[which];
+}
+
+// Decodes the whole stream packet by packet, as the framer drives it.
+void DecodeAll(const Stream& s, Bytes& out) {
+  size_t bitPos = 0;
+  while (bitPos < s.huffman.size() * 8) {
+    size_t size = 0;
+    HuffmanDecode(s.huffman.data(), s.huffman.size(), bitPos, out.data(), size, out.size());
+  }
+  benchmark::DoNotOptimize(out.data());
+}
+
+void BM_HuffmanDecode(benchmark::State& state) {
+  const int which = int(state.range(0));
+  const Stream& s = GameStream(which);
+  const double reference = InflateNsPerByte(which);
+  Bytes out(PacketFramer::kDecodedBufferSize);
+  const double start = CpuNs();
+  for (auto _ : state) DecodeAll(s, out);
+  const double ns = CpuNs() - start;
+  Report(state, "vs_inflate", reference, s.plain.size(), ns);
+  state.counters["huffman_ratio"] = double(s.huffman.size()) / double(s.plain.size());
+  state.counters["deflate_ratio"] = double(s.deflated.size()) / double(s.plain.size());
+}
+BENCHMARK(BM_HuffmanDecode)->Arg(0)->Arg(1);
+
+// The whole framing road: the stream fed in reads of 1,460 bytes, every
+// packet framed and handed on.
+struct CountingSink : PacketSink {
+  size_t packets = 0;
+  void OnFramedPacket(const uint8_t*, size_t) override { ++packets; }
+  bool IsOpen() const override { return true; }
+};
+
+void BM_GameFraming(benchmark::State& state) {
+  const int which = int(state.range(0));
+  const Stream& s = GameStream(which);
+  const double reference = InflateNsPerByte(which);
+  CountingSink sink;
+  PacketFramer framer(sink);
+  const double start = CpuNs();
+  for (auto _ : state) {
+    for (size_t at = 0; at < s.huffman.size(); at += 1460) {
+      framer.Feed(s.huffman.data() + at, std::min<size_t>(1460, s.huffman.size() - at));
+      framer.ProcessInput(true);
+    }
+  }
+  const double ns = CpuNs() - start;
+  benchmark::DoNotOptimize(sink.packets);
+  Report(state, "vs_inflate", reference, s.plain.size(), ns);
+}
+BENCHMARK(BM_GameFraming)->Arg(0)->Arg(1);
+
+void BM_ZlibInflate(benchmark::State& state) {
+  const Stream& s = GameStream(int(state.range(0)));
+  Bytes out(s.plain.size());
+  for (auto _ : state) Inflate(s, out);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.plain.size()));
+}
+BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1);
+
+constexpr size_t kKeyStreamBytes = 64 * 1024;
+
+// Raw Nettle making the same key bytes: one 256-byte table encrypted in
+// place per 256 bytes.
+void RawTwofish(twofish_ctx& context, uint8_t* table) {
+  for (size_t i = 0; i < kKeyStreamBytes; i += kGameStreamTableSize)
+    twofish_encrypt(&context, kGameStreamTableSize, table, table);
+  benchmark::DoNotOptimize(table);
+}
+
+double NettleNsPerByte() {
+  static const double ns = [] {
+    twofish_ctx context;
+    uint8_t key[16] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+    twofish128_set_key(&context, key);
+    uint8_t table[kGameStreamTableSize] = {};
+    return MedianNsPerByte([&] { RawTwofish(context, table); }, kKeyStreamBytes);
+  }();
+  return ns;
+}
+
+void BM_GameStreamCrypt(benchmark::State& state) {
+  const double reference = NettleNsPerByte();
+  GameStreamCipher cipher;
+  cipher.Init(GameKeyFromSeed(0x7F000001, false));
+  Bytes bytes(kKeyStreamBytes, 0x5A);
+  const double start = CpuNs();
+  for (auto _ : state) {
+    cipher.Crypt(bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  const double ns = CpuNs() - start;
+  Report(state, "vs_nettle", reference, kKeyStreamBytes, ns);
+}
+BENCHMARK(BM_GameStreamCrypt);
+
+void BM_RawNettleTwofish(benchmark::State& state) {
+  twofish_ctx context;
+  uint8_t key[16] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+  twofish128_set_key(&context, key);
+  uint8_t table[kGameStreamTableSize] = {};
+  for (auto _ : state) RawTwofish(context, table);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kKeyStreamBytes));
+}
+BENCHMARK(BM_RawNettleTwofish);
+
+}  // namespace

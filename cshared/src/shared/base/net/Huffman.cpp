@@ -1,0 +1,179 @@
+#include "net/Huffman.h"
+
+#include <array>
+
+const char* const kHuffmanCodes[kHuffmanSymbols] = {
+    "00", "11111", "100010", "0110100", "1110101", "101000", "111011", "0110010",
+    "11100000", "01100010", "1010110", "01111001", "110011101", "10010111", "101010", "1010111",
+    "01110001", "01011011", "111001100", "10100111", "0100101", "1001111", "01100110", "01111101",
+    "110010001", "111001110", "0111111", "010010000", "01011001", "01111011", "10010001", "11000110",
+    "101101", "110000110", "01101111", "010010011", "0111001100", "01011010", "0110101110", "0111000000",
+    "101001000", "101001010", "010000010", "0110011111", "101110001", "100100000", "011100111", "0111110011",
+    "101001011", "100000000", "110010000", "010011", "101100001", "100100101", "100110011", "110010101",
+    "101110011", "111001010", "010000110", "111101001", "011011011", "111101100", "010001011", "010000101",
+    "01010", "10010110", "10011100", "111000011", "110011100", "010001111", "110001111", "010010001",
+    "010000111", "011000110", "101110111", "010001001", "011010110", "010001100", "111101110", "111101011",
+    "010000100", "101100100", "101110101", "111001101", "01011110", "010001000", "100101011", "101110010",
+    "100001010", "010001101", "100111010", "100011100", "0111100001", "0111100000", "110000111", "0111011100",
+    "0111011111", "1110100", "110011111", "10001101", "11100100", "1111001", "011101010", "011100001",
+    "01000000", "1000001", "100001011", "010110000", "01101010", "11000001", "1110001", "1111000",
+    "10110001", "101001100", "1000011", "01110110", "1100110", "1001101", "010001010", "101111",
+    "11001001", "011001110", "101001001", "101100000", "0110111010", "0110011110", "1110011111", "011100101",
+    "110010100", "110000100", "100100110", "0110000", "01101100", "100100001", "111101000", "0111000001",
+    "0100011101", "0101100011", "1110000101", "1111011011", "0101111101", "0100000110", "1110010111", "1001001110",
+    "0101110", "10011000", "1100111100", "1100101110", "0111101001", "010111111", "1111011111", "0111011101",
+    "1100101101", "1011101101", "1100001011", "0100000111", "1011101000", "1111011110", "0100100101", "0111101000",
+    "011101001", "0111001101", "0110110101", "101100101", "1000110010", "1011100001", "01110101110", "01111000110",
+    "01111100010", "1000000101", "1010011010", "1001001000", "1011001101", "1000111011", "01111000101", "1001010001",
+    "1011101001", "1001010010", "111101010", "01110100000", "01110010001", "1000111100", "01110010010", "01111010101",
+    "1000110011", "1011001100", "01110010000", "0110111011", "01110100001", "01111000100", "1000010001", "1000000011",
+    "100101010", "1000110001", "01111100000", "1010011011", "01111010111", "1000000010", "01110101101", "1000010011",
+    "1001010011", "1100101100", "1000111101", "1000111111", "1100101111", "0100011100", "1110000100", "1100011100",
+    "0101111100", "1100001010", "1011100000", "1001110110", "1001010000", "01111100011", "1110010110", "0110001111",
+    "1000000100", "1000000110", "1000110000", "1001100101", "1000010010", "1000111110", "01110101100", "01110010011",
+    "01111100001", "0111011110", "01111010110", "1100011101", "01111100101", "01111100100", "1000000111", "01111000111",
+    "1001110111", "01111010100", "11000000", "0101100010", "1111011010", "0100100100", "0110110100", "1001100100",
+    "1100111101", "0111010001", "0110101111", "1110011110", "1001001111", "01101110011", "1001001001", "01101110010",
+    "101100111", "1000010000", "1000111010", "0110111000", "01110101111", "0110001110", "1011101100", "1100010",
+    "1101",
+};
+
+namespace {
+
+// One entry per value of the next 11 input bits: the symbol whose code those
+// bits start with (low 9 bits) and that code's length (high bits). The code
+// is complete and no code is longer than 11 bits, so every value starts with
+// exactly one code.
+constexpr int kLengthShift = 9;
+constexpr uint16_t kSymbolMask = (1 << kLengthShift) - 1;
+using DecodeTable = std::array<uint16_t, 1 << kHuffmanMaxBits>;
+
+// One entry per value of the next 14 bits, for the fast path: the byte
+// symbols (up to three) whose codes lie wholly within them, or END when the
+// first code is END. 14 bits take about two codes of game traffic per lookup
+// and the table (64 KB) stays within the second-level cache. Bits 0-5: the
+// bits the codes take (the shift count, so that the window shifts by the
+// entry itself); 6-7: how many bytes, 0 for END; 8-31: the bytes, first in
+// the lowest.
+constexpr int kRunBits = 14;
+constexpr int kRunMaxSymbols = 3;
+// Lookups per 8-byte load, which gives at least 57 bits.
+constexpr int kRunLookups = 57 / kRunBits;
+constexpr uint32_t kRunShiftMask = 63;
+constexpr int kRunCountShift = 6;
+using RunTable = std::array<uint32_t, 1 << kRunBits>;
+
+struct Tables {
+  DecodeTable single{};
+  RunTable run{};
+};
+
+Tables BuildHuffmanTables() {
+  Tables t;
+  for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
+    const char* bits = kHuffmanCodes[symbol];
+    const int length = int(strlen(bits));
+    unsigned code = 0;
+    for (int i = 0; i < length; ++i) code = (code << 1) | unsigned(bits[i] == '1');
+    const unsigned first = code << (kHuffmanMaxBits - length);
+    const unsigned count = 1u << (kHuffmanMaxBits - length);
+    for (unsigned i = 0; i < count; ++i) t.single[first + i] = uint16_t(symbol | (length << kLengthShift));
+  }
+  constexpr unsigned kMask = (1u << kRunBits) - 1;
+  for (unsigned v = 0; v <= kMask; ++v) {
+    // Codes are taken from the front of v while they end within its bits
+    // (the bits not looked at read as zeros, so a code that reaches past them
+    // is not known yet).
+    uint32_t entry = 0;
+    unsigned used = 0, count = 0;
+    while (count < kRunMaxSymbols) {
+      const unsigned rest = (v << used) & kMask;
+      const uint16_t code = t.single[rest >> (kRunBits - kHuffmanMaxBits)];
+      const unsigned length = code >> kLengthShift;
+      const unsigned symbol = code & kSymbolMask;
+      if (used + length > kRunBits) break;
+      if (symbol == kHuffmanEnd) {
+        // END is taken only first, so that a run never passes a packet end.
+        if (count == 0) used = length;
+        break;
+      }
+      entry |= symbol << (8 + 8 * count);
+      used += length;
+      ++count;
+    }
+    t.run[v] = entry | used | (count << kRunCountShift);
+  }
+  return t;
+}
+
+// Built once, shared by every connection.
+const Tables& HuffmanTables() {
+  static const Tables tables = BuildHuffmanTables();
+  return tables;
+}
+
+inline uint64_t LoadBE64(const uint8_t* p) {
+  uint64_t v;
+  memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+
+inline size_t NextByteBoundary(size_t bit) { return (bit + 7) & ~size_t(7); }
+
+}  // namespace
+
+HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, uint8_t* out, size_t& outSize,
+                            size_t outCapacity) {
+  const Tables& tables = HuffmanTables();
+  const size_t totalBits = rawSize * 8;
+  size_t pos = bitPos;
+  size_t size = outSize;
+  HuffmanResult result = HuffmanResult::kNeedInput;
+  // Fast path: eight whole bytes ahead give at least 57 bits, room for four
+  // lookups before the next load; each lookup stores four bytes and keeps
+  // the ones it decoded.
+  while ((pos >> 3) + 8 <= rawSize && size + kRunLookups * kRunMaxSymbols + 4 <= outCapacity) {
+    uint64_t window = LoadBE64(raw + (pos >> 3)) << (pos & 7);
+    for (int k = 0; k < kRunLookups; ++k) {
+      const uint32_t entry = tables.run[window >> (64 - kRunBits)];
+      const unsigned count = entry >> kRunCountShift & 3;
+      if (count == 0) {
+        bitPos = NextByteBoundary(pos + (entry & kRunShiftMask));
+        outSize = size;
+        return HuffmanResult::kEnd;
+      }
+      const uint32_t bytes = entry >> 8;
+      memcpy(out + size, &bytes, sizeof bytes);
+      size += count;
+      pos += entry & kRunShiftMask;
+      window <<= entry & kRunShiftMask;
+    }
+  }
+  // The last few bytes of input or room, one code at a time: bits past the
+  // end read as 0, and a code longer than the bits left is cut and waits for
+  // more input.
+  for (;;) {
+    if (size >= outCapacity) {
+      result = HuffmanResult::kFull;
+      break;
+    }
+    if (pos >= totalBits) break;
+    const size_t byte = pos >> 3;
+    uint32_t bits = 0;
+    for (size_t i = 0; i < 3; ++i) bits = (bits << 8) | (byte + i < rawSize ? raw[byte + i] : 0);
+    const uint16_t entry =
+        tables.single[(bits >> (24 - kHuffmanMaxBits - (pos & 7))) & ((1u << kHuffmanMaxBits) - 1)];
+    const unsigned length = entry >> kLengthShift;
+    if (length > totalBits - pos) break;
+    pos += length;
+    if ((entry & kSymbolMask) == kHuffmanEnd) {
+      pos = NextByteBoundary(pos);
+      result = HuffmanResult::kEnd;
+      break;
+    }
+    out[size++] = uint8_t(entry);
+  }
+  bitPos = pos;
+  outSize = size;
+  return result;
+}

@@ -1,0 +1,31 @@
+// The fixed Huffman code with which the server compresses its game-mode
+// stream, and its decoder. Each packet is a run of codes ending with the END
+// code; the next packet starts on the next byte boundary. Codes are read most
+// significant bit first from each byte and are 2 to 11 bits long.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kHuffmanSymbols = 257;
+constexpr int kHuffmanEnd = 256;
+constexpr int kHuffmanMaxBits = 11;
+
+// Each symbol's code as the bits arrive, first bit first: the byte values
+// 0x00-0xFF, then END.
+extern const char* const kHuffmanCodes[kHuffmanSymbols];
+
+enum class HuffmanResult {
+  kEnd,        // an END code was decoded
+  kNeedInput,  // the input ran out (a cut code is decoded again later)
+  kFull,       // the output buffer is full
+};
+
+// Decodes from bit bitPos of raw[0, rawSize) into out[outSize, outCapacity)
+// until an END, the end of the input or a full output. bitPos only ever moves
+// past complete codes: after an END it moves to the next byte boundary (the
+// rest of the byte is filler). Decoding looks the next bits up in tables
+// instead of walking a tree bit by bit: 14 bits give up to three codes at a
+// time, and near the end of the input or of the room 11 bits give one.
+HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, uint8_t* out, size_t& outSize,
+                            size_t outCapacity);
