@@ -1,4 +1,5 @@
 # make run   - installs what is missing, builds the client optimised and starts it
+#              with the loopback shard (demo script) as its server
 # make test  - installs what is missing, builds with the sanitizers and runs every test
 # make bench - builds optimised and runs the benchmarks
 JOBS ?= $(shell nproc)
@@ -21,7 +22,7 @@ RUN_DIR = build/run
 run: build-release
 	@[ -f $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
 	@mkdir -p $(RUN_DIR)
-	cd $(RUN_DIR) && KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry $(CURDIR)/build/release/ko
+	@tools/run-demo.sh $(CURDIR)/build/release $(CURDIR)/$(DEMO) $(CURDIR)/$(RUN_DIR)
 
 build-test: deps
 	@cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKO_SANITIZE=ON >/dev/null
