@@ -26,6 +26,8 @@
 #include "gumps/GumpServices.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
@@ -148,6 +150,16 @@ void StartAnimData() {
   g_ManagerHooks.updateMovement = animCrap::Update;
 }
 
+void StartPacketManager() {
+  PacketManager::startup();
+  InstallConnectionEvents();
+}
+
+void StopPacketManager() {
+  ConnectionEventsSlot::Set(nullptr);
+  PacketManager::shutdown();
+}
+
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
 // The socket library after the main window, which owns its failure box.
@@ -211,7 +223,7 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // Managers not in this program yet join at their places in this order: the
 // spell table and MouseManager (after FileManager); TextManager (after
 // DrawManager); the session-list mutex (before HueManager); CGumpManager
-// and PacketManager (after the .def tables); SoundManager (with the music manager's shut-down), PathManager
+// (after the .def tables); SoundManager (with the music manager's shut-down), PathManager
 // and MvizaRenager (after CApp); WeatherManager (after the regions); the
 // light shapes and context help (after the animation data). The body types'
 // fixed animation types are built with the program.
@@ -245,6 +257,9 @@ const StartupStep kManagerSteps[] = {
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables},
+    // The packet handlers read the art table (the player's graphic); the
+    // connections' dispatch and error handling go to them from here on.
+    {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager},
     // The window's state, before the application object reads the settings
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.
