@@ -80,6 +80,7 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   EXPECT_TRUE(g_ManagerHooks.targeting());
   EXPECT_EQ(g_ManagerHooks.requestedWarMode(), -1);
   EXPECT_TRUE(g_ManagerHooks.updateMovement);
+  EXPECT_TRUE(g_ManagerHooks.walkStep && g_ManagerHooks.requestWalk);
   EXPECT_TRUE(g_ManagerHooks.freeLanguageSections);
 
   std::string log = ReadLog();
@@ -92,6 +93,7 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
       "CDHDCache::Init(): begin.\n",
       "CObjectManager::startup: begin.\n",
       "CWinApp::startup(): begin.\n",
+      "PathManager::startup: begin.\n",
       "LoadVersionFile(): begin.\n",
       "LanguageManager::startup: user language set to",
       "WinMain: just before main program loop.\n",

@@ -74,6 +74,23 @@ TEST_F(WindowKeysTest, ArrowsGoToTheFocusedGumpAsE000CodesElseToTheSpeechLine) {
   EXPECT_EQ(calls, expected);
 }
 
+TEST_F(WindowKeysTest, WithoutASpeechLineTheNavigationKeysWalk) {
+  g_ManagerHooks.speechLineKeyDown = nullptr;
+  g_ManagerHooks.requestWalk = [this](int direction, uint32_t flags) {
+    calls.push_back("walk " + std::to_string(direction) + ((flags & kKeyFlagRepeat) ? " repeat" : ""));
+  };
+  for (uint16_t key : {plat::kKeyUp, plat::kKeyPageUp, plat::kKeyRight, plat::kKeyPageDown, plat::kKeyDown,
+                       plat::kKeyEnd, plat::kKeyLeft, plat::kKeyHome, plat::kKeyInsert, plat::kKeyA})
+    Key(key);
+  Key(plat::kKeyRight, 0, true);
+  // A focused gump takes them first.
+  focused = true;
+  Key(plat::kKeyUp);
+  std::vector<std::string> expected = {"walk 0", "walk 1", "walk 2", "walk 3", "walk 4", "walk 5",
+                                       "walk 6", "walk 7", "walk 2 repeat", "gump 57382"};
+  EXPECT_EQ(calls, expected);
+}
+
 TEST_F(WindowKeysTest, OtherKeysOfAFocusedGumpReachItOnlyAsCharacters) {
   focused = true;
   plat::InjectKey(plat::kKeyA, 0, true);

@@ -13,6 +13,7 @@
 #include "tools/datakit/DataKit.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/WorldKit.h"
+#include "world/KitDataFixture.h"
 #include "world/ManagerFixture.h"
 #include "world/WorldServices.h"
 
@@ -21,34 +22,17 @@ namespace {
 using namespace datakit;
 using test::ManagerTest;
 
-const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 
 class MapManagerTest : public ManagerTest {
  protected:
   // One installation for the whole suite: the large world, with the wrap
   // edge, written sparse.
   static void SetUpTestSuite() {
-    folder = new test::TempFolder;
-    ResetDataSettings();
     KitOptions options;
     options.seed = 3;
-    std::string error;
-    ASSERT_TRUE(WriteInstallation(BuildInstallation(options), folder->path(), &error)) << error;
-    ASSERT_TRUE(WriteTileData(folder->path(), options.seed));
-    plat::RegistryDelete(kProductKey, "InstCDPath");
-    plat::RegistrySetString(kProductKey, "ExePath", folder->path() + "/client.exe");
-    FileManager::startup();
-    CDHDCache::startup();
-    CDHDCache::Init();
+    folder = test::OpenKitData(options);
   }
-  static void TearDownTestSuite() {
-    CDHDCache::shutdown();
-    FileManager::shutdown();
-    ResetDataSettings();
-    plat::RegistryDelete(kProductKey, "ExePath");
-    delete folder;
-    folder = nullptr;
-  }
+  static void TearDownTestSuite() { test::CloseKitData(folder); }
 
   void SetUp() override {
     ManagerTest::SetUp();

@@ -31,6 +31,13 @@ std::vector<PlacedStatic> DesignedStatics() {
   s.push_back({kKitCandleX, kKitCandleY, kKitCandle, 0, 0});
   s.push_back({kKitEdgeWallX, kKitEdgeWallY, kKitWall, 0, 0});
   s.push_back({kKitBandWallX, kKitEdgeWallY, kKitWall, 7, 0});
+  s.push_back({kKitRaised25X, kKitRaised25Y, kKitFloor, 25, 0});
+  s.push_back({kKitRaised21X, kKitRaised21Y, kKitFloor, 21, 0});
+  s.push_back({kKitBeamX, kKitBeam15Y, kKitWall, 15, 0});
+  s.push_back({kKitBeamX, kKitBeam16Y, kKitWall, 16, 0});
+  s.push_back({kKitCornerX, kKitCornerY, kKitWall, 0, 0});
+  s.push_back({kKitCornerX + 1, kKitCornerY, kKitWall, 0, 0});
+  s.push_back({kKitCornerX + 1, kKitCornerY + 1, kKitWall, 0, 0});
   return s;
 }
 

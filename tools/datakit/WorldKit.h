@@ -61,6 +61,16 @@ constexpr KitRect kKitFloorRect{10, 10, 13, 13};
 constexpr int32_t kKitStairsX = 14, kKitStairsY = 16;
 constexpr int32_t kKitCandleX = 12, kKitCandleY = 12;
 
+// The walking course, on flat grass at 0: a floor tile raised to 25 and one
+// raised to 21 (steps off them fall), a wall hanging 15 above the ground
+// (no room beneath) and one hanging 16 (room enough), and a corner of three
+// walls around the tile kKitCornerX, kKitCornerY + 1 that closes its
+// north-east.
+constexpr int32_t kKitRaised25X = 4, kKitRaised25Y = 66;
+constexpr int32_t kKitRaised21X = 4, kKitRaised21Y = 70;
+constexpr int32_t kKitBeamX = 9, kKitBeam15Y = 66, kKitBeam16Y = 68;
+constexpr int32_t kKitCornerX = 12, kKitCornerY = 66;
+
 // The wrap edge of facet 0 (map columns 639 and 640, rows 0-7): dirt at z 0
 // up to x 5119 and rock at z 7 in the band from 5120; a sand cell at z 4 at
 // (5119, 10); a wall at (5115, 10) and one in the band at (5122, 10).

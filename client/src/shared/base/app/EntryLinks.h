@@ -64,6 +64,9 @@ struct ManagerHooks {
   std::function<void()> contextHelp;           // F1
   std::function<bool(uint16_t key, uint32_t flags)> speechLineKeyDown;   // CInputWindow::OnKeyDown
   std::function<void(char16_t c)> speechLineChar;   // CInputWindow::OnChar
+  // RequestWalk (direction index 0-7 from the top of the screen, key flags):
+  // the navigation keys walk through it while no speech line takes them.
+  std::function<void(int direction, uint32_t flags)> requestWalk;
   std::function<bool()> promptPending;
   std::function<void()> sendPromptResponse;    // with an empty text
   std::function<void()> sendTargetCancel;   // SendTargetCancel

@@ -56,6 +56,22 @@ void ToggleFullScreen() {
   g_MainWindow.displaySwitch = false;
 }
 
+// The navigation keys as walking direction indexes, 0 being the top of the
+// screen and going clockwise; -1 for other keys.
+int WalkKeyDirection(uint16_t key) {
+  switch (key) {
+    case plat::kKeyUp: return 0;
+    case plat::kKeyPageUp: return 1;
+    case plat::kKeyRight: return 2;
+    case plat::kKeyPageDown: return 3;
+    case plat::kKeyDown: return 4;
+    case plat::kKeyEnd: return 5;
+    case plat::kKeyLeft: return 6;
+    case plat::kKeyHome: return 7;
+    default: return -1;
+  }
+}
+
 bool GumpNavigationKey(uint16_t key) {
   return (key >= plat::kKeyPageUp && key <= plat::kKeyDown) || key == plat::kKeyInsert ||
          key == plat::kKeyDelete;
@@ -315,8 +331,16 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
       CallHook(h.focusedGumpKey, kGumpKeyBase + key);
       return;
     }
-  } else if (AskHook(h.speechLineKeyDown, false, key, flags)) {
-    return;
+  } else if (h.speechLineKeyDown) {
+    if (h.speechLineKeyDown(key, flags)) return;
+  } else {
+    // Without a speech line its navigation keys still walk (the walk code
+    // does nothing while there is no player).
+    int direction = WalkKeyDirection(key);
+    if (direction >= 0) {
+      CallHook(h.requestWalk, direction, flags);
+      return;
+    }
   }
 
   // 7. Alt and F10 are swallowed so that no system menu opens; this window

@@ -23,7 +23,9 @@
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
 #include "data/Regions.h"
+#include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
+#include "gumps/MouseManager.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
@@ -36,6 +38,8 @@
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
+#include "world/PathManager.h"
+#include "world/Walking.h"
 #include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
 
@@ -102,11 +106,17 @@ void StartApplication() {
   HueManager::ConvertHighlightColors();
 }
 
-// What the world objects ask of the configuration and the localised
-// strings; the rest of their questions wait for the windows and effects.
+// What the world objects ask of the configuration, the localised strings
+// and the windows that show them; the rest of their questions wait for the
+// effects and the other windows.
 class StartedWorldObjectServices : public WorldObjectServices {
  public:
   bool TreeCanopies() override { return g_Config.treeCanopies != 0; }
+  void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
+  void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
+  bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
+  void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
+  void CloseContainerWindow(CContainerObj*, CGump* gump) override { ObjectWindows::Close(gump); }
   std::u16string LocalisedString(int32_t number) override {
     UniString text;
     GetClilocString(text, number, 0);
@@ -139,6 +149,13 @@ void StartDefTables() {
 void StopDefTables() {
   FreeDefTables();
   SetDefTableLookups({});
+}
+
+// The player's walking joins the world step and the navigation keys with the
+// path finding that drives it.
+void StartPathfinding() {
+  PathManager::startup();
+  InstallWalking();
 }
 
 void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
@@ -221,10 +238,9 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order: the
-// spell table and MouseManager (after FileManager); TextManager (after
-// DrawManager); the session-list mutex (before HueManager); CGumpManager
-// (after the .def tables); SoundManager (with the music manager's shut-down), PathManager
-// and MvizaRenager (after CApp); WeatherManager (after the regions); the
+// spell table (after FileManager); TextManager (after DrawManager); the
+// session-list mutex (before HueManager); SoundManager (with the music manager's shut-down; between CApp
+// and PathManager) and MvizaRenager (after PathManager); WeatherManager (after the regions); the
 // light shapes and context help (after the animation data). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
@@ -235,6 +251,9 @@ const StartupStep kManagerSteps[] = {
     // Every file opened by name goes through its search paths; it finds the
     // installation folder (and refuses to go on without one).
     {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
+    // The captured window, the pointer kind and the busy count, before any
+    // window exists.
+    {"MouseManager::startup", MouseManager::startup, nullptr, nullptr},
     // The pixel format, palette, animation information and the frame render.
     {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
     // The draw-list table is empty before anything can be drawn into it.
@@ -257,6 +276,9 @@ const StartupStep kManagerSteps[] = {
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables},
+    // The window list, the save buffer under the windows and the frame's
+    // window pass; it answers the window procedure's keys and buttons.
+    {"CGumpManager::startup", CGumpManager::startup, "CGumpManager::shutdown", CGumpManager::shutdown},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
     {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager},
@@ -267,6 +289,7 @@ const StartupStep kManagerSteps[] = {
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
+    {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
 };

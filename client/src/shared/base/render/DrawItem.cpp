@@ -243,6 +243,12 @@ int32_t CDrawItem::ScreenYOfTile() const {
   return (x + y) * kTileStepPixels + (5 - z) * kZUnitPixels - DrawView::offsetY;
 }
 
+CDrawItem* DrawMapThingie::FindTopmostAt(int32_t x, int32_t y) {
+  CDrawItem* r = CellHead(x, y);
+  while (r && r->nextDraw) r = r->nextDraw;
+  return r;
+}
+
 bool RectsIntersect(const ScreenRect& a, const ScreenRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }

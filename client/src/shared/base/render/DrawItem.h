@@ -113,6 +113,8 @@ class DrawMapThingie {
   static void PruneCell(int32_t column, int32_t row);
   static void PruneAll();
   static void Recentre();
+  // The front-most item of the cell of tile (x, y), or null.
+  static CDrawItem* FindTopmostAt(int32_t x, int32_t y);
 
   // Every linked object that is not a mobile and whose graphic plus
   // increment equals `graphic` is taken out and added again, so that a

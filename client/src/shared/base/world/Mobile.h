@@ -44,7 +44,7 @@ class CMobile : public CContainerObj {
   virtual int32_t ChooseFrame() { return -1; }       // the drawing's frame choice
   virtual bool IsSeated() { return false; }          // the seated test
   virtual int32_t GetActionFrame();
-  virtual void UpdateDrawPosition() {}               // the walk code positions the drawing
+  virtual void UpdateDrawPosition();                 // the walk code positions the drawing (Walking_draw.cpp)
   virtual bool IsGhost();
   virtual void PlayFootsteps();
   virtual void SetNotoriety(int32_t value);
@@ -98,6 +98,9 @@ class CMobile : public CContainerObj {
   int32_t notoriety = 0;
   int32_t dying = 0;
   uint8_t dead = 0;
+  // From the stamina and status packets; the walk code reads them.
+  int32_t stamina = 0;
+  int32_t maxStamina = 0;
 
  protected:
   // The components of Algorithm 4 after the mobile was linked into
@@ -118,6 +121,17 @@ class CPlayerMobile : public CMobile {
   bool IsNotNotoriety1() override { return true; }
   bool IsNotNotoriety4To6() override { return true; }
   void StepCell(int32_t* column, int32_t* row) override;
+  // The drawing height during a step and the view position.
+  void UpdateDrawPosition() override;
+
+  // The server's walk keys: each walk request takes the first that is not
+  // 0. AddWalkKey fills the first empty slot (5: all full, the key is
+  // dropped); SetWalkKey fills slot 0-4 and ignores other indexes. Both
+  // return the slot.
+  static constexpr int32_t kWalkKeySlots = 5;
+  uint32_t TakeWalkKey();
+  int32_t AddWalkKey(uint32_t key);
+  int32_t SetWalkKey(uint32_t key, int32_t index);
 
   uint8_t GetUpdateRange() const { return updateRange; }
   void SetUpdateRange(uint8_t value) { updateRange = value; }
@@ -131,4 +145,5 @@ class CPlayerMobile : public CMobile {
   // The walk code's step frame counter: not 0 while a step of the player
   // is shown (x and y then still hold the tile being left).
   int32_t walkStepFrame = 0;
+  uint32_t walkKeys[kWalkKeySlots] = {};
 };

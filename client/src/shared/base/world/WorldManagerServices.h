@@ -10,6 +10,7 @@
 
 #include "app/ServiceSlot.h"
 #include "world/Seasons.h"
+#include "world/Walking.h"
 
 class CGump;
 class MultiComponentList;
@@ -78,7 +79,7 @@ class WorldManagerServices {
 
   // Map manager.
   virtual uint16_t SeasonLandGraphic(uint16_t landId) { return uint16_t(Seasons::GetLandGraphic(landId)); }
-  virtual void ResetWalkState() {}
+  virtual void ResetWalkState() { ::ResetWalkState(); }
   virtual void DeleteAllGraphicalEffects() {}
   virtual void ClearBackBufferRows() {}
   virtual void RefreshRangeColours() {}

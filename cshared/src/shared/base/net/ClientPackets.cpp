@@ -31,6 +31,12 @@ ClientPacket BuildDoubleClickPacket(uint32_t serial) {
   return p.Finish();
 }
 
+ClientPacket BuildSingleClickPacket(uint32_t serial) {
+  PacketBuilder p(kPacketSingleClick);
+  PacketWriteInt(p, serial);
+  return p.Finish();
+}
+
 ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount) {
   PacketBuilder p(kPacketPickUpItem);
   PacketWriteInt(p, serial);
@@ -65,3 +71,14 @@ ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint
   // Finish pads the block to its full size with zeros.
   return p.Finish();
 }
+
+ClientPacket BuildWalkRequestPacket(uint8_t direction, uint8_t sequence, uint32_t walkKey) {
+  PacketBuilder p(kPacketWalkRequest);
+  PacketWriteByte(p, direction);
+  PacketWriteByte(p, sequence);
+  PacketWriteInt(p, walkKey);
+  return p.Finish();
+}
+
+// Both bytes stay 0: Finish pads the packet to its three bytes.
+ClientPacket BuildWalkResyncPacket() { return PacketBuilder(kPacketWalkResync).Finish(); }

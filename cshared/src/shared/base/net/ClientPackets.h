@@ -15,10 +15,13 @@ constexpr uint8_t kPacketDeathScreen = 0x2C;
 constexpr uint8_t kPacketTextCommand = 0x12;
 constexpr uint8_t kPacketWarMode = 0x72;
 constexpr uint8_t kPacketDoubleClick = 0x06;
+constexpr uint8_t kPacketSingleClick = 0x09;
 constexpr uint8_t kPacketPickUpItem = 0x07;
 constexpr uint8_t kPacketDropItem = 0x08;
 constexpr uint8_t kPacketBulletinBoard = 0x71;
 constexpr uint8_t kPacketMapBlockReport = 0xC5;
+constexpr uint8_t kPacketWalkRequest = 0x02;
+constexpr uint8_t kPacketWalkResync = 0x22;
 constexpr size_t kMapBlockReportBytes = 196;
 
 // 0x2C, 2 bytes: the one data byte.
@@ -31,6 +34,9 @@ ClientPacket BuildWarModePacket(uint8_t flag, const uint8_t kept[3]);
 ClientPacket BuildTextCommandPacket(uint8_t type, const std::string& text);
 // 0x06, 5 bytes: the serial of the object used.
 ClientPacket BuildDoubleClickPacket(uint32_t serial);
+// 0x09, 5 bytes: the serial of the object clicked once (its name is asked
+// for).
+ClientPacket BuildSingleClickPacket(uint32_t serial);
 // 0x07, 7 bytes: the serial of the object lifted and the amount.
 ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount);
 // 0x08, 14 bytes: the item, x, y, z and the container it is dropped into
@@ -41,3 +47,9 @@ ClientPacket BuildBulletinBoardRequestPacket(uint8_t subCommand, uint32_t boardS
 // 0xC5, 203 bytes: the block number, a word and the map block's 196 bytes as
 // they were read (a shorter block is padded with zeros).
 ClientPacket BuildMapBlockReportPacket(uint32_t block, uint16_t word, const uint8_t* blockBytes, size_t size);
+// 0x02, 7 bytes: the direction (bit 7: running), the sequence number and
+// the walk key.
+ClientPacket BuildWalkRequestPacket(uint8_t direction, uint8_t sequence, uint32_t walkKey);
+// 0x22, 3 bytes: the sequence byte and the byte after it, both 0: the walk
+// code's request to be placed again.
+ClientPacket BuildWalkResyncPacket();

@@ -1,0 +1,98 @@
+// The whole program on the demo installation: a player placed in the kit's
+// town walks east while the navigation key is held, through the window
+// procedure, the world step and a server that answers every request on the
+// network pass.
+#include "app/EntryTestSupport.h"
+#include "net/NetServices.h"
+#include "render/DrawView.h"
+#include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/Walking.h"
+#include "world/WorldLists.h"
+#include "world/WorldServices.h"
+
+namespace {
+
+using test::EntryTest;
+
+struct AnsweringServer : NetServices {
+  bool SendPacket(const ClientPacket& packet) override {
+    sent.push_back(packet);
+    if (packet.size() == 7 && packet[0] == 0x02) pending.push_back(packet[2]);
+    return true;
+  }
+  void Answer() {
+    for (uint8_t sequence : pending) HandleWalkAck(sequence);
+    pending.clear();
+  }
+  std::vector<ClientPacket> sent;
+  std::vector<uint8_t> pending;
+};
+
+void Inject(plat::EventType type, uint16_t key, bool repeat) {
+  plat::Event e;
+  e.type = type;
+  e.key = key;
+  e.repeat = repeat;
+  plat::InjectEvent(e);
+}
+
+TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
+  AnsweringServer server;
+  NetServicesSlot::Set(&server);
+  g_ManagerHooks.pollSockets = [&] { server.Answer(); };
+  struct Seen {
+    int32_t startX = 0, endX = -1, centreX = -1, queued = -1, viewMoved = 0;
+  } seen;
+  int32_t viewX = 0;
+  int frame = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    ++frame;
+    if (frame == 1) {
+      ASSERT_TRUE(WorldServicesSlot::Get().CreatePlayerObject(0x77));
+      CPlayerMobile* player = WorldLists::player;
+      player->direction = 2;
+      player->PlaceAt(14, 20, 0);
+      MapManager::SetCenter(14, 20, 0, 0);
+      ResetWalk(-1, -1, -1, -1);
+      seen.startX = player->x;
+      viewX = DrawView::offsetX;
+    } else if (frame == 2) {
+      Inject(plat::EventType::KeyDown, plat::kKeyPageDown, false);
+    } else if (frame < 30) {
+      Inject(plat::EventType::KeyDown, plat::kKeyPageDown, true);
+    } else if (frame == 30) {
+      Inject(plat::EventType::KeyUp, plat::kKeyPageDown, false);
+    } else if (frame == 60) {
+      CPlayerMobile* player = WorldLists::player;
+      seen.endX = player->x;
+      seen.centreX = MapManager::view.centreX;
+      seen.queued = g_Walk.count;
+      seen.viewMoved = DrawView::offsetX - viewX;
+      delete player;
+      Inject(plat::EventType::Close, 0, false);
+    }
+  };
+
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  NetServicesSlot::Set(nullptr);
+  g_Walk = WalkState{};
+
+  EXPECT_GE(frame, 60);
+  EXPECT_GT(seen.endX, seen.startX + 2);
+  EXPECT_EQ(seen.centreX, seen.endX);
+  EXPECT_EQ(seen.queued, 0);
+  EXPECT_EQ(seen.viewMoved, (seen.endX - seen.startX) * 22);
+  // Every step went out as a walk east, numbered from 0.
+  int sequence = 0;
+  for (const ClientPacket& p : server.sent) {
+    ASSERT_EQ(p.size(), 7u);
+    EXPECT_EQ(p[0], 0x02);
+    EXPECT_EQ(p[1], 0x02);
+    EXPECT_EQ(p[2], sequence++);
+  }
+  EXPECT_EQ(sequence, seen.endX - seen.startX);
+  EXPECT_GE(plat::LastFrame().presents, 1u);
+}
+
+}  // namespace
