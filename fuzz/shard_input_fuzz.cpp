@@ -7,25 +7,25 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/shard/ShardConnection.h"
+#include "tools/shard/ServedConnection.h"
 
 namespace {
 
-class Events : public shard::ConnectionEvents {
+class Events : public shard::ServedConnectionEvents {
  public:
   size_t switchAt = 0;
   size_t seen = 0;
-  void OnSeed(shard::ShardConnection& c, uint32_t seed) override {
+  void OnSeed(shard::ServedConnection& c, uint32_t seed) override {
     if (c.role() == shard::ConnectionRole::Login)
       c.KeyForLogin(seed);
     else
       c.KeyForGame(seed);
   }
-  void OnPacket(shard::ShardConnection& c, const shard::Packet& packet) override {
+  void OnPacket(shard::ServedConnection& c, const shard::Packet& packet) override {
     (void)shard::CheckClientPacket(packet);
     if (++seen == switchAt && c.role() == shard::ConnectionRole::Login) c.SwitchToGame();
   }
-  void OnUnframeable(shard::ShardConnection&, const std::string&, const shard::Packet&) override {}
+  void OnUnframeable(shard::ServedConnection&, const std::string&, const shard::Packet&) override {}
 };
 
 }  // namespace
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = 1 + (data[0] >> 2);
   Events events;
   events.switchAt = road == 2 ? size_t(data[1] % 8) + 1 : 0;
-  shard::ShardConnection c(-1, road == 1 ? shard::ConnectionRole::Game : shard::ConnectionRole::Login, 1);
+  shard::ServedConnection c(-1, road == 1 ? shard::ConnectionRole::Game : shard::ConnectionRole::Login, 1);
   for (size_t at = 2; at < size && c.open(); at += piece) {
     const size_t n = size - at < piece ? size - at : piece;
     c.Receive(data + at, n, events);

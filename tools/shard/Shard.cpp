@@ -105,15 +105,15 @@ void Shard::Run() {
     // A connection closes on a read, a failed send or bytes it cannot frame.
     for (auto& c : connections_)
       if (!c->open()) Ended(*c);
-    std::erase_if(connections_, [](const std::unique_ptr<ShardConnection>& c) { return !c->open(); });
+    std::erase_if(connections_, [](const std::unique_ptr<ServedConnection>& c) { return !c->open(); });
   }
 }
 
 void Shard::Accept(int listener, ConnectionRole role) {
   const int s = AcceptConnection(listener);
   if (s < 0) return;
-  connections_.push_back(std::make_unique<ShardConnection>(s, role, ++connectionCount_));
-  ShardConnection* c = connections_.back().get();
+  connections_.push_back(std::make_unique<ServedConnection>(s, role, ++connectionCount_));
+  ServedConnection* c = connections_.back().get();
   Note(std::string("shard: ") + (role == ConnectionRole::Login ? "login" : "game") + " connection " +
        std::to_string(c->number()) + " opened");
   if (role == ConnectionRole::Login) {
@@ -128,7 +128,7 @@ void Shard::Accept(int listener, ConnectionRole role) {
   }
 }
 
-void Shard::ReadFrom(ShardConnection& c) {
+void Shard::ReadFrom(ServedConnection& c) {
   uint8_t buffer[4096];
   const long n = ReceiveSome(c.socket(), buffer, sizeof buffer);
   if (n > 0) {
@@ -140,7 +140,7 @@ void Shard::ReadFrom(ShardConnection& c) {
   c.Close();
 }
 
-void Shard::Ended(ShardConnection& c) {
+void Shard::Ended(ServedConnection& c) {
   Note("shard: connection " + std::to_string(c.number()) + " ended");
   if (&c != scriptConnection_) return;
   scriptConnection_ = nullptr;
@@ -149,7 +149,7 @@ void Shard::Ended(ShardConnection& c) {
   changed_.notify_all();
 }
 
-void Shard::OnSeed(ShardConnection& c, uint32_t seed) {
+void Shard::OnSeed(ServedConnection& c, uint32_t seed) {
   if (c.role() == ConnectionRole::Login) {
     c.KeyForLogin(seed);
     // The client's first connection of a run is seeded with its address.
@@ -163,7 +163,7 @@ void Shard::OnSeed(ShardConnection& c, uint32_t seed) {
   c.KeyForGame(seed);
 }
 
-void Shard::OnPacket(ShardConnection& c, const Packet& packet) {
+void Shard::OnPacket(ServedConnection& c, const Packet& packet) {
   const std::string problem = CheckClientPacket(packet);
   if (!problem.empty()) {
     Report(ReportKind::Malformed, c.number(), problem, packet);
@@ -192,7 +192,7 @@ void Shard::OnPacket(ShardConnection& c, const Packet& packet) {
   for (const Packet& reply : r->second(packet)) c.Send(reply);
 }
 
-void Shard::OnUnframeable(ShardConnection& c, const std::string& what, const Packet& bytes) {
+void Shard::OnUnframeable(ServedConnection& c, const std::string& what, const Packet& bytes) {
   Report(ReportKind::Malformed, c.number(), what + "; the connection is closed", bytes);
 }
 
@@ -218,7 +218,7 @@ void Shard::PlayScript() {
       const uint32_t address =
           options_.relayPath == RelayPath::KeepSocket ? clientAddress_ : kLoopbackAddress;
       relayKey_ = s.key;
-      ShardConnection* login = scriptConnection_;
+      ServedConnection* login = scriptConnection_;
       ++step_;
       if (address == clientAddress_) {
         // The client compares the address with its own and keeps the socket.

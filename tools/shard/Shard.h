@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/shard/ShardConnection.h"
+#include "tools/shard/ServedConnection.h"
 #include "tools/shard/ShardScript.h"
 #include "tools/shard/ShardSocket.h"
 
@@ -63,7 +63,7 @@ struct ShardReport {
   Packet bytes;
 };
 
-class Shard : private ConnectionEvents {
+class Shard : private ServedConnectionEvents {
  public:
   explicit Shard(ShardOptions options);
   ~Shard();
@@ -99,17 +99,17 @@ class Shard : private ConnectionEvents {
  private:
   void Run();
   void Accept(int listener, ConnectionRole role);
-  void ReadFrom(ShardConnection& c);
-  void Ended(ShardConnection& c);
+  void ReadFrom(ServedConnection& c);
+  void Ended(ServedConnection& c);
   void PlayScript();
   bool SendToClient(const Packet& packet);
   void Report(ReportKind kind, int connection, const std::string& text, const Packet& bytes);
   void Note(const std::string& text);
   void Changed();
 
-  void OnSeed(ShardConnection& c, uint32_t seed) override;
-  void OnPacket(ShardConnection& c, const Packet& packet) override;
-  void OnUnframeable(ShardConnection& c, const std::string& what, const Packet& bytes) override;
+  void OnSeed(ServedConnection& c, uint32_t seed) override;
+  void OnPacket(ServedConnection& c, const Packet& packet) override;
+  void OnUnframeable(ServedConnection& c, const std::string& what, const Packet& bytes) override;
 
   ShardOptions options_;
   uint16_t loginPort_ = 0, gamePort_ = 0;
@@ -119,8 +119,8 @@ class Shard : private ConnectionEvents {
   bool stopping_ = false;   // under mutex_
 
   // Owned by the shard's thread.
-  std::vector<std::unique_ptr<ShardConnection>> connections_;
-  ShardConnection* scriptConnection_ = nullptr;
+  std::vector<std::unique_ptr<ServedConnection>> connections_;
+  ServedConnection* scriptConnection_ = nullptr;
   int connectionCount_ = 0;
   uint32_t clientAddress_ = 0;
   uint32_t relayKey_ = 0;

@@ -17,25 +17,25 @@ namespace shard {
 
 enum class ConnectionRole : uint8_t { Login, Game };
 
-class ShardConnection;
+class ServedConnection;
 
 // What a connection tells its owner while it takes in bytes.
-class ConnectionEvents {
+class ServedConnectionEvents {
  public:
-  virtual ~ConnectionEvents() = default;
+  virtual ~ServedConnectionEvents() = default;
   // The 4-byte seed has arrived; the owner keys the connection.
-  virtual void OnSeed(ShardConnection& c, uint32_t seed) = 0;
+  virtual void OnSeed(ServedConnection& c, uint32_t seed) = 0;
   // One framed, deciphered packet.
-  virtual void OnPacket(ShardConnection& c, const Packet& packet) = 0;
+  virtual void OnPacket(ServedConnection& c, const Packet& packet) = 0;
   // Bytes that cannot be framed; the connection closes after this.
-  virtual void OnUnframeable(ShardConnection& c, const std::string& what, const Packet& bytes) = 0;
+  virtual void OnUnframeable(ServedConnection& c, const std::string& what, const Packet& bytes) = 0;
 };
 
-class ShardConnection {
+class ServedConnection {
  public:
   // The socket may be -1 (nothing is sent then): the input side works on
   // bytes given to Receive alone.
-  ShardConnection(int socket, ConnectionRole role, int number) : socket_(socket), role_(role), number_(number) {}
+  ServedConnection(int socket, ConnectionRole role, int number) : socket_(socket), role_(role), number_(number) {}
 
   int socket() const { return socket_; }
   ConnectionRole role() const { return role_; }
@@ -56,7 +56,7 @@ class ShardConnection {
   void SwitchToGame();
 
   // Takes in received bytes and reports through `events`.
-  void Receive(const uint8_t* bytes, size_t n, ConnectionEvents& events);
+  void Receive(const uint8_t* bytes, size_t n, ServedConnectionEvents& events);
   // Bytes received but not framed (a packet cut off by the close).
   const Packet& unframed() const { return pending_; }
   // Sends one packet in the connection's output mode; false on failure.
@@ -64,7 +64,7 @@ class ShardConnection {
   void Close();
 
  private:
-  void Frame(ConnectionEvents& events);
+  void Frame(ServedConnectionEvents& events);
   // Makes the first n pending bytes plain (login decipher where it runs).
   void Decipher(size_t n);
 

@@ -9,7 +9,7 @@
 #include "ClientRoadPackets.h"
 #include "net/GameCipher.h"
 #include "net/LoginCipher.h"
-#include "tools/shard/ShardConnection.h"
+#include "tools/shard/ServedConnection.h"
 
 namespace {
 
@@ -17,22 +17,22 @@ using shard::Packet;
 
 constexpr uint32_t kSeed = 0x0A000005;
 
-class Recorder : public shard::ConnectionEvents {
+class Recorder : public shard::ServedConnectionEvents {
  public:
   std::vector<Packet> packets;
   std::vector<std::string> faults;
   size_t switchAfter = 0;   // kept socket: game mode after this many packets
-  void OnSeed(shard::ShardConnection& c, uint32_t seed) override {
+  void OnSeed(shard::ServedConnection& c, uint32_t seed) override {
     if (c.role() == shard::ConnectionRole::Login)
       c.KeyForLogin(seed);
     else
       c.KeyForGame(seed);
   }
-  void OnPacket(shard::ShardConnection& c, const Packet& p) override {
+  void OnPacket(shard::ServedConnection& c, const Packet& p) override {
     packets.push_back(p);
     if (packets.size() == switchAfter) c.SwitchToGame();
   }
-  void OnUnframeable(shard::ShardConnection&, const std::string& what, const Packet&) override {
+  void OnUnframeable(shard::ServedConnection&, const std::string& what, const Packet&) override {
     faults.push_back(what);
   }
 };
@@ -78,7 +78,7 @@ struct RoadCase {
   size_t switchAfter;
 };
 
-TEST(ShardConnection, FramesTheSameWhereverTheBytesAreSplit) {
+TEST(ServedConnection, FramesTheSameWhereverTheBytesAreSplit) {
   std::vector<Packet> gameRoad = {GameLogin()};
   gameRoad.insert(gameRoad.end(), kGamePackets.begin(), kGamePackets.end());
   std::vector<Packet> keptRoad = kLoginPackets;
@@ -97,7 +97,7 @@ TEST(ShardConnection, FramesTheSameWhereverTheBytesAreSplit) {
     for (size_t split = 0; split <= wire.size(); ++split) {
       Recorder r;
       r.switchAfter = c.road.switchAfter;
-      shard::ShardConnection conn(-1, c.road.role, 1);
+      shard::ServedConnection conn(-1, c.road.role, 1);
       conn.Receive(wire.data(), split, r);
       conn.Receive(wire.data() + split, wire.size() - split, r);
       ASSERT_EQ(r.packets, c.expected) << "split at " << split;
@@ -107,13 +107,13 @@ TEST(ShardConnection, FramesTheSameWhereverTheBytesAreSplit) {
   }
 }
 
-TEST(ShardConnection, RandomBytesAreFramedOrRefusedWithoutHarm) {
+TEST(ServedConnection, RandomBytesAreFramedOrRefusedWithoutHarm) {
   std::mt19937 random(19);
   for (int round = 0; round < 200; ++round) {
     Packet bytes(size_t(random() % 400));
     for (uint8_t& b : bytes) b = uint8_t(random());
     Recorder r;
-    shard::ShardConnection conn(-1, round % 2 ? shard::ConnectionRole::Game : shard::ConnectionRole::Login, 1);
+    shard::ServedConnection conn(-1, round % 2 ? shard::ConnectionRole::Game : shard::ConnectionRole::Login, 1);
     for (size_t at = 0; at < bytes.size() && conn.open(); at += 7)
       conn.Receive(bytes.data() + at, std::min<size_t>(7, bytes.size() - at), r);
     for (const Packet& p : r.packets) ASSERT_FALSE(p.empty());

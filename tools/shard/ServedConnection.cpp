@@ -1,4 +1,4 @@
-#include "tools/shard/ShardConnection.h"
+#include "tools/shard/ServedConnection.h"
 
 #include <algorithm>
 
@@ -8,14 +8,14 @@
 
 namespace shard {
 
-void ShardConnection::KeyForLogin(uint32_t seed) {
+void ServedConnection::KeyForLogin(uint32_t seed) {
   login_.Start(seed);
   traffic_.Start(TrafficKeyBytes(seed, false));
   mask_.Start(traffic_.firstTable());
   loginCipher_ = true;
 }
 
-void ShardConnection::KeyForGame(uint32_t seed) {
+void ServedConnection::KeyForGame(uint32_t seed) {
   login_.Start(seed);
   traffic_.Start(TrafficKeyBytes(seed, true));
   mask_.Start(traffic_.firstTable());
@@ -23,14 +23,14 @@ void ShardConnection::KeyForGame(uint32_t seed) {
   gameInput_ = gameOutput_ = gameLoginDue_ = true;
 }
 
-void ShardConnection::SwitchToGame() {
+void ServedConnection::SwitchToGame() {
   // Bytes that came in behind the relay's trigger were sent in game mode
   // too; the two streams are XORs, so the order they are undone in is free.
   if (!gameInput_) traffic_.Apply(pending_.data(), pending_.size());
   gameInput_ = gameOutput_ = gameLoginDue_ = true;
 }
 
-void ShardConnection::Receive(const uint8_t* bytes, size_t n, ConnectionEvents& events) {
+void ServedConnection::Receive(const uint8_t* bytes, size_t n, ServedConnectionEvents& events) {
   while (n && seedBytes_ < 4) {
     seedBuffer_[seedBytes_++] = *bytes++;
     --n;
@@ -49,7 +49,7 @@ void ShardConnection::Receive(const uint8_t* bytes, size_t n, ConnectionEvents& 
   Frame(events);
 }
 
-void ShardConnection::Decipher(size_t n) {
+void ServedConnection::Decipher(size_t n) {
   n = std::min(n, pending_.size());
   if (!loginCipher_) {
     plain_ = pending_.size();
@@ -60,7 +60,7 @@ void ShardConnection::Decipher(size_t n) {
   while (plain_ < n) pending_[plain_++] ^= login_.Next();
 }
 
-void ShardConnection::Frame(ConnectionEvents& events) {
+void ServedConnection::Frame(ServedConnectionEvents& events) {
   while (open()) {
     Decipher(1);
     if (plain_ < 1) return;
@@ -98,7 +98,7 @@ void ShardConnection::Frame(ConnectionEvents& events) {
   }
 }
 
-bool ShardConnection::Send(const Packet& packet) {
+bool ServedConnection::Send(const Packet& packet) {
   if (!open()) return false;
   Packet wire;
   if (gameOutput_) {
@@ -112,7 +112,7 @@ bool ShardConnection::Send(const Packet& packet) {
   return false;
 }
 
-void ShardConnection::Close() {
+void ServedConnection::Close() {
   CloseSocket(socket_);
   socket_ = -1;
   closed_ = true;
