@@ -29,6 +29,8 @@
 #include "gumps/MouseManager.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
@@ -168,6 +170,16 @@ void StartAnimData() {
   g_ManagerHooks.updateMovement = animCrap::Update;
 }
 
+void StartPacketManager() {
+  PacketManager::startup();
+  InstallConnectionEvents();
+}
+
+void StopPacketManager() {
+  ConnectionEventsSlot::Set(nullptr);
+  PacketManager::shutdown();
+}
+
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
 // The socket library after the main window, which owns its failure box.
@@ -238,10 +250,9 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order: the
 // spell table (after FileManager); TextManager (after DrawManager); the
-// session-list mutex (before HueManager); PacketManager (after the .def
-// tables); SoundManager (with the music manager's shut-down; between CApp
-// and PathManager); WeatherManager (after the regions); context help
-// (after the light shapes). The body types'
+// session-list mutex (before HueManager); SoundManager (with the music
+// manager's shut-down; between CApp and PathManager); WeatherManager (after
+// the regions); context help (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
@@ -279,6 +290,9 @@ const StartupStep kManagerSteps[] = {
     // The window list, the save buffer under the windows and the frame's
     // window pass; it answers the window procedure's keys and buttons.
     {"CGumpManager::startup", CGumpManager::startup, "CGumpManager::shutdown", CGumpManager::shutdown},
+    // The packet handlers read the art table (the player's graphic); the
+    // connections' dispatch and error handling go to them from here on.
+    {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager},
     // The window's state, before the application object reads the settings
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.
