@@ -62,7 +62,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
   std::vector<std::string> registered = plat::ExitListNames();
   std::vector<std::string> expected = {"KOReport::stop",        "MemoryManager::shutdown", "FreeNodeList",
                                        "FileManager::shutdown", "GraphicManager::shutdown", "CVersionManager::shutdown", "FontManager::shutdown", "CDHDCache::shutdown",
-                                       "CObjectManager::shutdown", "FreeDefTables",         "CApp::shutdown",
+                                       "CObjectManager::shutdown", "FreeDefTables",         "CGumpManager::shutdown", "CApp::shutdown",
                                        "PathManager::shutdown",   "RegionManager::shutdown", "KillMouseTimer",       "ProgramExiting"};
   EXPECT_EQ(registered, expected);
 
@@ -204,14 +204,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, EntrySizeRuleTest,
                                            SizeRule{800, 600, "640x480", true}, SizeRule{1024, 768, "800x600", true}));
 
 TEST_F(EntryTest, WaitCursorShowsDuringStartupOnly) {
-  // The window's first drawing surface is made while the wait cursor shows
-  // (the start-up gumps make another after it is gone).
-  bool waitAtWindow = false, first = true;
-  g_ManagerHooks.resetDrawSurface = [&] {
-    if (first) waitAtWindow = plat::WaitCursorShown();
-    first = false;
-    CreateBackBuffer();
-  };
+  // The window's first drawing surface (the gump manager's) is made while
+  // the wait cursor shows: it is there, with the cursor, when the logo
+  // movie opens (the start-up gumps make another after the cursor is gone).
+  bool waitAtWindow = false;
+  g_ManagerHooks.openLogoMovie = [&](int) { waitAtWindow = plat::WaitCursorShown() && BackBufferBitmap(); };
   plat::Event close;
   close.type = plat::EventType::Close;
   plat::InjectEvent(close);

@@ -15,10 +15,13 @@ constexpr int32_t kBars[] = {2070, 2443, 5536};
 // Single pictures the windows name: backgrounds, buttons, icons, gauges.
 constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   214,   216,   225,   227,   252,   256,   257,   300,
-    510,   1140,  1150,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
+    510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
     2150,  2170,  2320,  2360,  2361,  2444,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
     4000,  4200,  5020,  5021,  5031,  5100,  5401,  5411,  5500,  5538,  5545,  5546,  11060,
 };
+// The message box's buttons: busy (1150-1152) and OK (1153-1155).
+constexpr int32_t kFirstButton = 1150, kLastButton = 1155;
+constexpr int32_t kButtonWidth = 60, kButtonHeight = 22;
 // Hidden by the kit's patch file.
 constexpr int32_t kPatchedAway = 0;
 
@@ -39,6 +42,7 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
   for (int32_t first : kBars)
     if (number >= first && number <= first + 2) return Shape{number == first + 1 ? 24 : 10, 12, number != first + 1};
   if (number == kPatchedAway) return Shape{4, 4, false};
+  if (number >= kFirstButton && number <= kLastButton) return Shape{kButtonWidth, kButtonHeight, true};
   Rng rng(uint64_t(seed) << 24 ^ uint64_t(number) * 0x9E3779B1u);
   return Shape{16 + int32_t(rng.Below(100)), 12 + int32_t(rng.Below(80)), true};
 }
@@ -82,30 +86,29 @@ const std::vector<int32_t>& KitGumpArtNumbers() {
   return numbers;
 }
 
+uint16_t KitGumpColour(int32_t number) {
+  // Each channel from its own bits of a multiplicative hash, kept between 6
+  // and 30 so that the colour is never black and never the border.
+  const uint32_t h = uint32_t(number) * 2654435761u;
+  return Rgb(6 + (h >> 7) % 25, 6 + (h >> 15) % 25, 6 + (h >> 23) % 25);
+}
+
+uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(number) >> 1) & 0x3DEF) | 0x0421; }
+
 KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
   const Shape shape = ShapeOf(seed, number);
-  Rng rng(uint64_t(seed) << 28 ^ uint64_t(number) * 0x85EBCA6Bu);
-  const uint32_t hueR = 6 + rng.Below(20), hueG = 6 + rng.Below(20), hueB = 6 + rng.Below(20);
   KitPicture p;
   p.width = shape.width;
   p.height = shape.height;
   p.pixels.assign(size_t(p.width) * size_t(p.height), 0);
+  const uint16_t body = KitGumpColour(number), border = KitGumpBorderColour(number);
   for (int32_t y = 0; y < p.height; ++y)
     for (int32_t x = 0; x < p.width; ++x) {
-      const int32_t edge = std::min({x, y, p.width - 1 - x, p.height - 1 - y});
-      // Cut corners stay transparent.
-      if (shape.cutCorners && std::min(x, p.width - 1 - x) + std::min(y, p.height - 1 - y) < 3) continue;
-      uint16_t colour;
-      if (edge == 0) {
-        colour = Rgb(4, 4, 4);   // a dark rim
-      } else if (edge == 1) {
-        const uint32_t g = 20 + uint32_t((x + y) % 8);
-        colour = Rgb(g, g, g);   // a grey bevel, which a partial hue recolours
-      } else {
-        const uint32_t shade = uint32_t((x * 3 + y * 5) % 6);
-        colour = Rgb(hueR + shade, hueG + shade / 2, hueB);
-      }
-      p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = colour;
+      const int32_t dx = std::min(x, p.width - 1 - x), dy = std::min(y, p.height - 1 - y);
+      // Cut corners stay transparent; the pieces of frames and bars lose
+      // only their corner pixels.
+      if (shape.cutCorners ? dx + dy < 3 : dx + dy == 0) continue;
+      p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = (dx == 0 || dy == 0) ? border : body;
     }
   return p;
 }

@@ -1,7 +1,9 @@
 // The kit's gump art: the nine-piece frames, bars and single pictures that
 // the windows name, as run-length gump-art items ("gumpidx.mul" and
-// "gumpart.mul"). Every picture has an opaque body with grey and coloured
-// pixels and transparent corners, so that runs of both kinds occur.
+// "gumpart.mul"). Every picture has a body of one colour derived from its
+// number, a one-pixel border of a darker colour and transparent corners, so
+// that runs of both kinds occur and a pixel of a drawn frame tells which art
+// it came from.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,9 @@ std::string EncodeGumpArt(const KitPicture& picture);
 // The gump-art numbers the kit holds, ascending. The first is a small art
 // that the kit's patch file hides.
 const std::vector<int32_t>& KitGumpArtNumbers();
+// The body and border colours of a gump-art number (never 0, never equal).
+uint16_t KitGumpColour(int32_t number);
+uint16_t KitGumpBorderColour(int32_t number);
 // The picture of a gump-art number the kit holds.
 KitPicture KitGumpPicture(uint32_t seed, int32_t number);
 // The items of the gump-art rows: extra = width << 16 | height.

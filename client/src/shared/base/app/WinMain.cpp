@@ -23,7 +23,9 @@
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
 #include "data/Regions.h"
+#include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
+#include "gumps/MouseManager.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
@@ -100,11 +102,17 @@ void StartApplication() {
   HueManager::ConvertHighlightColors();
 }
 
-// What the world objects ask of the configuration and the localised
-// strings; the rest of their questions wait for the windows and effects.
+// What the world objects ask of the configuration, the localised strings
+// and the windows that show them; the rest of their questions wait for the
+// effects and the other windows.
 class StartedWorldObjectServices : public WorldObjectServices {
  public:
   bool TreeCanopies() override { return g_Config.treeCanopies != 0; }
+  void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
+  void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
+  bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
+  void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
+  void CloseContainerWindow(CContainerObj*, CGump* gump) override { ObjectWindows::Close(gump); }
   std::u16string LocalisedString(int32_t number) override {
     UniString text;
     GetClilocString(text, number, 0);
@@ -202,9 +210,9 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order: the
-// spell table and MouseManager (after FileManager); TextManager (after
-// DrawManager); the session-list mutex (before HueManager); CGumpManager
-// and PacketManager (after the .def tables); SoundManager (with the music manager's shut-down; between CApp
+// spell table (after FileManager); TextManager (after DrawManager); the
+// session-list mutex (before HueManager); PacketManager (after the .def
+// tables); SoundManager (with the music manager's shut-down; between CApp
 // and PathManager) and MvizaRenager (after PathManager); WeatherManager (after the regions); the
 // light shapes and context help (after the animation data). The body types'
 // fixed animation types are built with the program.
@@ -216,6 +224,9 @@ const StartupStep kManagerSteps[] = {
     // Every file opened by name goes through its search paths; it finds the
     // installation folder (and refuses to go on without one).
     {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
+    // The captured window, the pointer kind and the busy count, before any
+    // window exists.
+    {"MouseManager::startup", MouseManager::startup, nullptr, nullptr},
     // The pixel format, palette, animation information and the frame render.
     {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
     // The draw-list table is empty before anything can be drawn into it.
@@ -238,6 +249,9 @@ const StartupStep kManagerSteps[] = {
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables},
+    // The window list, the save buffer under the windows and the frame's
+    // window pass; it answers the window procedure's keys and buttons.
+    {"CGumpManager::startup", CGumpManager::startup, "CGumpManager::shutdown", CGumpManager::shutdown},
     // The window's state, before the application object reads the settings
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.

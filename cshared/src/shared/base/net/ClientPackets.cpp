@@ -31,6 +31,12 @@ ClientPacket BuildDoubleClickPacket(uint32_t serial) {
   return p.Finish();
 }
 
+ClientPacket BuildSingleClickPacket(uint32_t serial) {
+  PacketBuilder p(kPacketSingleClick);
+  PacketWriteInt(p, serial);
+  return p.Finish();
+}
+
 ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount) {
   PacketBuilder p(kPacketPickUpItem);
   PacketWriteInt(p, serial);

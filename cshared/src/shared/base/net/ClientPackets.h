@@ -15,6 +15,7 @@ constexpr uint8_t kPacketDeathScreen = 0x2C;
 constexpr uint8_t kPacketTextCommand = 0x12;
 constexpr uint8_t kPacketWarMode = 0x72;
 constexpr uint8_t kPacketDoubleClick = 0x06;
+constexpr uint8_t kPacketSingleClick = 0x09;
 constexpr uint8_t kPacketPickUpItem = 0x07;
 constexpr uint8_t kPacketDropItem = 0x08;
 constexpr uint8_t kPacketBulletinBoard = 0x71;
@@ -33,6 +34,9 @@ ClientPacket BuildWarModePacket(uint8_t flag, const uint8_t kept[3]);
 ClientPacket BuildTextCommandPacket(uint8_t type, const std::string& text);
 // 0x06, 5 bytes: the serial of the object used.
 ClientPacket BuildDoubleClickPacket(uint32_t serial);
+// 0x09, 5 bytes: the serial of the object clicked once (its name is asked
+// for).
+ClientPacket BuildSingleClickPacket(uint32_t serial);
 // 0x07, 7 bytes: the serial of the object lifted and the amount.
 ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount);
 // 0x08, 14 bytes: the item, x, y, z and the container it is dropped into

@@ -1,0 +1,78 @@
+// The windows' part of a frame over a 640 x 480 back buffer: four windows
+// of 320 x 240 with a few transparent pixels each, the world under them
+// saved, the windows drawn and the world put back (the frame is not handed
+// to the screen). Timed beside a memcpy of the pixel bytes the pass moves
+// (saved, drawn and restored: three times the windows' area). The counter
+// "vs_memcpy" is the pass's time per byte over memcpy's; "ring" runs it with
+// the ring turned so that the wrap point lies inside a window.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "app/KOCfg.h"
+#include "app/Presentation.h"
+#include "gumps/GumpManager.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+
+double MemcpyNsPerByte(size_t bytes) {
+  std::vector<uint8_t> a(bytes, 1), b(bytes);
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kRounds = 200;
+  for (int i = 0; i < kRounds; ++i) {
+    memcpy(b.data(), a.data(), bytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  return ns / (double(kRounds) * double(bytes));
+}
+
+class SolidWindow : public CGump {
+ public:
+  SolidWindow(int32_t x0, int32_t y0, uint16_t colour) {
+    x = x0;
+    y = y0;
+    width = kWidth / 2;
+    height = kHeight / 2;
+    rowLength = RowLengthFor(width);
+    Image16& frame = MakeFrameBitmap(0, rowLength, height);
+    std::fill(frame.pixels.begin(), frame.pixels.end(), colour);
+    for (size_t i = 0; i < frame.pixels.size(); i += 97) frame.pixels[i] = 0;
+  }
+};
+
+void BM_WindowsOverTheWorld(benchmark::State& state) {
+  plat::Init(plat::Backend::Headless);
+  g_Config.useToolTips = 0;
+  CGumpManager::startup();
+  g_Screen.gameAreaWidth = kWidth;
+  g_Screen.gameAreaHeight = kHeight;
+  // A back buffer without the presenting surface: the frame is drawn and
+  // put back, not shown.
+  CreateBackBuffer();
+  g_Screen.ringStart = state.range(0) ? kWidth * kHeight - (kHeight / 2 * kWidth + kWidth / 4) : 0;
+  for (int i = 0; i < 4; ++i)
+    CGumpManager::AddGump(new SolidWindow((i % 2) * kWidth / 2, (i / 2) * kHeight / 2, uint16_t(0x1234 + i)),
+                          nullptr);
+  const size_t bytes = size_t(kWidth) * kHeight * sizeof(uint16_t) * 3;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    CGumpManager::DrawAllGumps(ScreenRect{0, 0, kWidth, kHeight}, true);
+    benchmark::DoNotOptimize(BackBufferPixels());
+    benchmark::ClobberMemory();
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  const double iterations = double(state.iterations());
+  state.counters["vs_memcpy"] = (ns / (iterations * double(bytes))) / MemcpyNsPerByte(bytes);
+  state.SetBytesProcessed(int64_t(iterations * double(bytes)));
+  CGumpManager::shutdown();
+}
+BENCHMARK(BM_WindowsOverTheWorld)->ArgName("ring")->Arg(0)->Arg(1);
+
+}  // namespace

@@ -1,0 +1,400 @@
+#include "gumps/Gump.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "app/KOReport.h"
+#include "app/MainWindow.h"
+#include "app/MemoryManager.h"
+#include "app/Presentation.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "gumps/SimpleGumps.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+// Every constructed gump until its destructor's last step. A pointer is
+// tested by its value alone, so a freed window is recognised without
+// touching its memory.
+std::unordered_set<const CGump*>& LiveGumps() {
+  static std::unordered_set<const CGump*> live;
+  return live;
+}
+
+// Overhead texts and the shop's price list are raised with the window they
+// belong to; these are the list steps of raising alone.
+void RelinkAtFront(CGump* g) {
+  if (!g->prev) return;
+  CGump* p = g->parent;
+  CGump*& first = p ? p->firstChild : CGumpManager::head;
+  CGump*& last = p ? p->lastChild : CGumpManager::tail;
+  g->prev->next = g->next;
+  if (g->next)
+    g->next->prev = g->prev;
+  else
+    last = g->prev;
+  g->prev = nullptr;
+  g->next = first;
+  if (first) first->prev = g;
+  first = g;
+  if (!last) last = g;
+}
+
+// The top-level overhead texts hanging over `owner`, from the back of the
+// list up to the owner.
+std::vector<CGump*> BarksOf(CGump* owner) {
+  std::vector<CGump*> barks;
+  for (CGump* g = CGumpManager::tail; g && g != owner; g = g->prev) {
+    if (!ValidateGump(g, "CGump::BringToFront", "pGump", "breaking out of loop.")) break;
+    if (g->IsBark() && g->OwnerGump() == owner) barks.push_back(g);
+  }
+  return barks;
+}
+
+}  // namespace
+
+bool IsLiveGump(const CGump* gump) { return gump && LiveGumps().count(gump) != 0; }
+
+bool ValidateGump(const CGump* gump, const char* where, const char* name, const char* then) {
+  if (IsLiveGump(gump) && gump->checkWord == CGump::kCheckWord) return true;
+  KOReport::error("%s: either pointer '%s' is not valid, or the data it points to is not valid. %s\n", where, name,
+                  then);
+  return false;
+}
+
+void BlitPixelRun(int32_t rows, int32_t rowLength, uint16_t* destination, const uint16_t* source,
+                  int32_t destinationStep, int32_t sourceStep) {
+  for (int32_t r = 0; r < rows; ++r) {
+    SpanCopyTransparent(destination, source, rowLength);
+    destination += destinationStep;
+    source += sourceStep;
+  }
+}
+
+// The arrangement grid of minimised windows keeps no cells yet; a held cell
+// is simply forgotten.
+void ReleaseMinimisedCell(CGump* gump) { gump->gridCellX = gump->gridCellY = 0; }
+
+void CGump::Register() { LiveGumps().insert(this); }
+
+CGump::CGump() { Register(); }
+
+CGump::CGump(int32_t x0, int32_t y0, CGump* /*parent*/, CObj* shown, int32_t count, int32_t w, int32_t h)
+    : width(w), height(h), x(x0), y(y0), object(shown) {
+  rowLength = RowLengthFor(w);
+  normalX = minimisedX = x0;
+  normalY = minimisedY = y0;
+  AllocateFrames(count);
+  gumpArtId = (shown && shown->IsPlayer()) ? 0 : -1;
+  Register();
+}
+
+CGump::~CGump() {
+  // 1. The cell of the minimised arrangement.
+  if (gridCellX || gridCellY) ReleaseMinimisedCell(this);
+  // 2. The walks in progress go on with the next window.
+  if (CGumpManager::updateCursor == this) CGumpManager::updateCursor = next;
+  if (CGumpManager::closeCursor == this) CGumpManager::closeCursor = next;
+  // 3. The mouse, the hover, the focus and the manager's other references.
+  MouseManager::ReleaseGump(this);
+  if (CGumpManager::mouseonGump == this) CGumpManager::mouseonGump = nullptr;
+  if (CGumpManager::focus == this) CGumpManager::ReleaseFocus();
+  CGumpManager::Forget(this);
+  // 4. Message boxes that would show this window again, or give it the
+  // focus back, forget it.
+  for (CGump* g = CGumpManager::head; g; g = g->next) {
+    if (!ValidateGump(g, "CGump::~CGump", "pGump", "breaking out of loop.")) break;
+    if (g != this && g->IsWaitingGump()) {
+      auto* box = static_cast<CWaitingGump*>(g);
+      if (box->owner == this) box->owner = nullptr;
+      if (box->previousFocus == this) box->previousFocus = nullptr;
+    }
+  }
+  // 5. The shown object.
+  if (IsLivePointer(object)) {
+    if (auto* dynamic = dynamic_cast<CDynamicObj*>(object)) {
+      if (dynamic->statusGump == this) dynamic->statusGump = nullptr;
+      if (object->IsContainer())
+        if (auto* container = dynamic_cast<CContainerObj*>(object); container && container->containerGump == this)
+          container->containerGump = nullptr;
+    }
+  }
+  // 6. The children, first to last; their focus release commits nothing.
+  CGump* savedCursor = CGumpManager::closeCursor;
+  const bool savedDeleting = CGumpManager::deletingChildren;
+  CGumpManager::deletingChildren = true;
+  while (CGump* child = firstChild) {
+    if (!ValidateGump(child, "CGump::~CGump", "pChild", "breaking out of loop.")) break;
+    delete child;
+  }
+  CGumpManager::deletingChildren = savedDeleting;
+  CGumpManager::closeCursor = savedCursor;
+  // 7. Out of the list it is in.
+  CGump*& first = parent ? parent->firstChild : CGumpManager::head;
+  CGump*& last = parent ? parent->lastChild : CGumpManager::tail;
+  const bool linked = prev || next || first == this;
+  if (linked) {
+    if (prev)
+      prev->next = next;
+    else if (first == this)
+      first = next;
+    if (next)
+      next->prev = prev;
+    else if (last == this)
+      last = prev;
+  }
+  prev = next = nullptr;
+  // 8. The frame bitmaps, then the frame array.
+  frames.clear();
+  // 9. No longer a window.
+  checkWord = 0;
+  LiveGumps().erase(this);
+}
+
+void CGump::AllocateFrames(int32_t count) {
+  frames.clear();
+  frames.resize(size_t(std::max(count, 0)));
+  frameCount = int32_t(frames.size());
+}
+
+Image16& CGump::MakeFrameBitmap(int32_t index, int32_t w, int32_t h) {
+  if (index >= frameCount) AllocateFrames(index + 1);
+  frames[size_t(index)].bitmap = std::make_unique<Image16>(w, h);
+  return *frames[size_t(index)].bitmap;
+}
+
+Image16* CGump::FrameBitmap(int32_t index) {
+  if (index < 0 || index >= int32_t(frames.size())) return nullptr;
+  return frames[size_t(index)].bitmap.get();
+}
+
+const uint16_t* CGump::GetCurrentFrame() {
+  Image16* b = FrameBitmap(0);
+  return b ? b->pixels.data() : nullptr;
+}
+
+bool CGump::GumpToScreenCoords(int32_t* px, int32_t* py) {
+  bool inGameArea = false;
+  for (CGump* g = this; g; g = g->parent) {
+    if (!ValidateGump(g, "CGump::GumpToScreenCoords", "pGump", "breaking out of loop.")) break;
+    *px += g->x;
+    *py += g->y;
+    if (g->IsInGameArea()) inGameArea = true;
+  }
+  if (inGameArea) {
+    *px += g_Screen.viewOffsetX;
+    *py += g_Screen.viewOffsetY;
+  }
+  return inGameArea;
+}
+
+void CGump::ScreenToGumpCoords(int32_t* px, int32_t* py) {
+  bool inGameArea = false;
+  for (CGump* g = this; g; g = g->parent) {
+    if (!ValidateGump(g, "CGump::ScreenToGumpCoords", "pGump", "breaking out of loop.")) break;
+    *px -= g->x;
+    *py -= g->y;
+    if (g->IsInGameArea()) inGameArea = true;
+  }
+  if (inGameArea) {
+    *px -= g_Screen.viewOffsetX;
+    *py -= g_Screen.viewOffsetY;
+  }
+}
+
+ScreenRect CGump::ScreenRectangle() {
+  int32_t sx = 0, sy = 0;
+  GumpToScreenCoords(&sx, &sy);
+  return ScreenRect{sx, sy, sx + width, sy + height};
+}
+
+void CGump::PreDraw(const ScreenRect& dirty) {
+  if (!visible) return;
+  ScreenRect r = ScreenRectangle();
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, CGumpManager::ScreenWidth());
+  r.bottom = std::min(r.bottom, CGumpManager::ScreenHeight());
+  // Touching edges do not overlap.
+  if (!(r.left < dirty.right && dirty.left < r.right && r.top < dirty.bottom && dirty.top < r.bottom)) return;
+  const ScreenRect cut{std::max(r.left, dirty.left), std::max(r.top, dirty.top), std::min(r.right, dirty.right),
+                       std::min(r.bottom, dirty.bottom)};
+  preDrawn = 1;
+  const int64_t at = CGumpManager::BackIndex(cut.left, cut.top);
+  CGumpManager::AddSaveRecord(GumpSaveRecord{at, at, cut});
+  uint16_t* back = CGumpManager::BackPixels();
+  uint16_t* save = CGumpManager::SavePixels();
+  if (!back || !save) return;
+  const int64_t size = int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
+  const int32_t w = cut.right - cut.left;
+  for (int32_t row = 0; row < cut.bottom - cut.top; ++row) {
+    const int64_t i = at + int64_t(row) * CGumpManager::ScreenWidth();
+    if (i < 0 || i + w > size) continue;
+    memcpy(save + i, back + i, size_t(w) * sizeof(uint16_t));
+  }
+}
+
+void CGump::BlitFrame(const Image16& bitmap, int32_t pitch, const ScreenRect& dirty, SpanRoutine span) {
+  int32_t sx = 0, sy = 0;
+  GumpToScreenCoords(&sx, &sy);
+  const int32_t w = std::min(width, pitch);
+  ScreenRect cut{std::max({sx, dirty.left, 0}), std::max({sy, dirty.top, 0}),
+                 std::min({sx + w, dirty.right, CGumpManager::ScreenWidth()}),
+                 std::min({sy + height, dirty.bottom, CGumpManager::ScreenHeight()})};
+  uint16_t* back = CGumpManager::BackPixels();
+  if (!back || cut.right <= cut.left || cut.bottom <= cut.top) return;
+  const int64_t size = int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
+  const int32_t n = cut.right - cut.left;
+  for (int32_t py = cut.top; py < cut.bottom; ++py) {
+    const int64_t from = int64_t(py - sy) * pitch + (cut.left - sx);
+    const int64_t to = CGumpManager::BackIndex(cut.left, py);
+    // A bitmap smaller than its gump, or a piece outside the buffer's
+    // straight stretch, is not read or written past.
+    if (from + n > int64_t(bitmap.pixels.size()) || to < 0 || to + n > size) continue;
+    span(back + to, bitmap.pixels.data() + from, n);
+  }
+}
+
+void CGump::Draw(const ScreenRect& dirty) {
+  if (!visible) return;
+  if (Image16* bitmap = FrameBitmap(currentFrame))
+    BlitFrame(*bitmap, rowLength, dirty, IsPixelHit() ? SpanCopyTransparent : SpanCopy);
+  for (CGump* c = lastChild; c;) {
+    if (!ValidateGump(c, "CGump::Draw", "pGump", "breaking out of loop.")) break;
+    CGump* before = c->prev;
+    c->Draw(dirty);
+    c = before;
+  }
+}
+
+bool CGump::HitTest(int32_t px, int32_t py) {
+  if (disabled) return false;
+  if (gumpArtId >= 0) {
+    int32_t w = 0, h = 0;
+    GetGumpArtSize(gumpArtId, &w, &h);
+    if (px < 0 || py < 0 || px >= w || py >= h) return false;
+    return GetGumpArtPixel(gumpArtId, px, py) != 0;
+  }
+  if (px < 0 || py < 0 || px >= width || py >= height) return false;
+  if (!IsPixelHit()) return true;
+  const Image16* bitmap = FrameBitmap(currentFrame);
+  const size_t at = size_t(px) + size_t(py) * size_t(width);
+  return bitmap && at < bitmap->pixels.size() && bitmap->pixels[at] != 0;
+}
+
+CGump* CGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
+  if (!HitTest(px, py)) return nullptr;
+  int32_t sx = px, sy = py;
+  GumpToScreenCoords(&sx, &sy);
+  for (CGump* c = firstChild; c; c = c->next) {
+    if (!ValidateGump(c, "CGump::GetGumpAt", "pGump", "returning FALSE.")) return nullptr;
+    if (!c->visible) continue;
+    // Buttons belong either to the normal or to the minimised form.
+    if (c->IsButton() && c->DrawnWhenMinimised() != altSize) continue;
+    if (c->group != 0 && c->group != group) continue;
+    int32_t cx = sx, cy = sy;
+    c->ScreenToGumpCoords(&cx, &cy);
+    if (c != excluded && c->HitTest(cx, cy)) return c->GetGumpAt(cx, cy, nullptr);
+  }
+  return this;
+}
+
+void CGump::OnMouseOver(int32_t, int32_t) { SetCursorForKind(0); }
+
+// The object-property window collapses itself when the pointer leaves a
+// window; it joins here when it exists.
+void CGump::OnMouseLeave() { MouseManager::SetCursorType(0); }
+
+std::u16string& CGump::GetTooltip(std::u16string& text, int32_t, int32_t) {
+  const int32_t number = tooltipNumber == kTooltipFromArt ? gumpArtId : tooltipNumber;
+  const char16_t* found = nullptr;
+  if (number != kTooltipFromArt && number != kNoTooltip) found = GetGumpText(number);
+  text = found ? found : u"";
+  return text;
+}
+
+void CGump::BringToFront(bool keepFocus) {
+  if (IsCharCreation()) return;
+  if (!keepFocus && CGumpManager::focus && CGumpManager::focus->parent != this) CGumpManager::ReleaseFocus();
+  if (!prev) return;
+  RelinkAtFront(this);
+  if (!IsBark())
+    for (CGump* bark : BarksOf(this)) RelinkAtFront(bark);
+  if (IsShop()) {
+    CGump* list = CompanionGump();
+    if (IsLiveGump(list)) {
+      RelinkAtFront(list);
+      for (CGump* bark : BarksOf(list)) RelinkAtFront(bark);
+    }
+  }
+}
+
+void CGump::Move(int32_t dx, int32_t dy, bool topLevelCall, const ScreenRect* ignored, bool clamp) {
+  if (topLevelCall) {
+    const int32_t oldX = x, oldY = y;
+    x += dx;
+    y += dy;
+    if (clamp) {
+      const int32_t w = altSize ? altWidth : width, h = altSize ? altHeight : height;
+      const int32_t a = std::min(w, 50), b = std::min(h, 50);
+      x = std::max(std::min(x, CGumpManager::ScreenWidth() - a), a - w);
+      y = std::max(std::min(y, CGumpManager::ScreenHeight() - b), b - h);
+    }
+    dx = x - oldX;
+    dy = y - oldY;
+  }
+  for (CGump* c = firstChild; c; c = c->next) {
+    if (!ValidateGump(c, "CGump::Move", "pGump", "breaking out of loop.")) break;
+    c->Move(dx, dy, false, ignored, clamp);
+  }
+  for (CGump* g = CGumpManager::head; g; g = g->next) {
+    if (!ValidateGump(g, "CGump::Move", "pGump", "breaking out of loop.")) break;
+    if (g->IsBark() && g->OwnerGump() == this) {
+      g->x += dx;
+      g->y += dy;
+    }
+  }
+}
+
+void CGump::MoveTo(int32_t nx, int32_t ny, bool topLevelCall, const ScreenRect* ignored, bool clamp) {
+  Move(nx - x, ny - y, topLevelCall, ignored, clamp);
+}
+
+void CGump::ClampToScreen() {
+  int32_t w = 0, h = 0;
+  if (IsOptions() || IsPartyGump()) {
+    w = 500, h = 400;
+  } else if (IsHuePicker()) {
+    w = 290, h = 170;
+  } else if (IsChatGump()) {
+    w = 300, h = 200;
+  } else if (IsContextHelp()) {
+    w = 400, h = 300;
+  } else if (IsNewItemProp()) {
+    w = width, h = height;
+  } else {
+    GetGumpArtSize(gumpArtId, &w, &h);
+  }
+  const int32_t sw = CGumpManager::ScreenWidth(), sh = CGumpManager::ScreenHeight();
+  if (x < 0)
+    x = 0;
+  else if (x + w > sw)
+    x = sw - w;
+  if (y < 0)
+    y = 0;
+  else if (y + h > sh)
+    y = sh - h;
+}
+
+void CGump::PlaceBesideGameArea() {
+  const int32_t gw = GetGameWindowWidth(), gh = GetGameWindowHeight();
+  int32_t w = 0, h = 0;
+  GetGumpArtSize(gumpArtId, &w, &h);
+  if (gw + 5 - w / 2 - x > gh + 5 - h / 2 - y)
+    y = gh + 5;
+  else
+    x = gw + 5;
+  ClampToScreen();
+}

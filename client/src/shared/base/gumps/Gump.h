@@ -1,0 +1,262 @@
+// The window framework's base class. Every window of the client (status bars,
+// containers, message boxes, buttons, text fields, tooltips) is a `CGump`: a
+// node of a window tree whose top-level nodes live in the gump manager's
+// z-ordered list (gumps/GumpManager.h). A gump owns its children; they sit
+// relative to it, are drawn after it (last child first) and are hit-tested
+// before it (first child first).
+//
+// The simplest windows compose their look into frame bitmaps (16-bit
+// pictures, colour 0 transparent) whenever their state changes, and the base
+// `Draw` copies the current frame over the world each frame. Others are
+// drawn from gump art, which is also what they are hit-tested against.
+//
+// A window is made with `new`, linked with `CGumpManager::AddGump` and ended
+// with `delete`; the destructor unlinks it and clears every reference the
+// manager and the mouse keep to it. Whether a stored pointer still names a
+// live window is answered by the live-window registry (`IsLiveGump`), never
+// by reading memory that may have been freed. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/DirtyRect.h"
+#include "render/GumpArt.h"
+#include "render/Spans.h"
+
+class CObj;
+class CGump;
+
+// One entry of a gump's frame array: a word (0 in the base) and the frame
+// bitmap, or none.
+struct GumpFrame {
+  uint32_t word = 0;
+  std::unique_ptr<Image16> bitmap;
+};
+
+// True while the pointer names a constructed, not yet destroyed gump. Never
+// reads through the pointer.
+bool IsLiveGump(const CGump* gump);
+// A live gump whose check word is intact; otherwise reports
+// "<where>: either pointer '<name>' is not valid, or the data it points to is
+// not valid. <then>" and answers false.
+bool ValidateGump(const CGump* gump, const char* where, const char* name, const char* then);
+
+// Copies `rows` rows of `rowLength` pixels with the transparent span,
+// stepping the destination and the source by their steps after each row.
+void BlitPixelRun(int32_t rows, int32_t rowLength, uint16_t* destination, const uint16_t* source,
+                  int32_t destinationStep, int32_t sourceStep);
+
+class CGump {
+ public:
+  static constexpr uint32_t kCheckWord = 0xFEEDBEEF;
+  // Tooltip number: take the gump art id; or no tooltip.
+  static constexpr int32_t kTooltipFromArt = -123;
+  static constexpr int32_t kNoTooltip = -1;
+
+  CGump();
+  // The plain art gump: the parent is not stored (the caller links the gump
+  // with AddGump); the art id is 0 for a gump that shows the player.
+  CGump(int32_t x, int32_t y, CGump* parent, CObj* object, int32_t frameCount, int32_t width, int32_t height);
+  virtual ~CGump();
+  CGump(const CGump&) = delete;
+  CGump& operator=(const CGump&) = delete;
+
+  // The virtual interface, in its fixed order.
+  virtual CGump* GetGumpAt(int32_t x, int32_t y, CGump* excluded);
+  virtual const uint16_t* GetCurrentFrame();
+  virtual void PreDraw(const ScreenRect& dirty);
+  virtual void Draw(const ScreenRect& dirty);
+  virtual bool HitTest(int32_t x, int32_t y);
+  virtual void OnLButtonDown(int32_t, int32_t) {}
+  virtual void OnLButtonUp(int32_t, int32_t) {}
+  virtual void OnRButtonDown(int32_t, int32_t) {}
+  virtual void OnRButtonUp(int32_t, int32_t) {}
+  // (-1, -1) clears the hover state.
+  virtual void OnMouseOver(int32_t x, int32_t y);
+  virtual void OnMouseLeave();
+  // Sent to the captured gump while a button is held.
+  virtual void OnMouseMove(int32_t, int32_t) {}
+  // Every update while a click is pending.
+  virtual void CheckClick() {}
+  virtual void OnThumbMove(int32_t, int32_t, CGump*) {}
+  virtual void OnThumbRelease(int32_t, int32_t, CGump*) {}
+  virtual void SetSize(int32_t, int32_t, int32_t) {}
+  virtual void RequestHelpAt(int32_t, int32_t) {}
+  virtual void OnKey(uint32_t) {}
+  virtual void SpareHookA(int32_t) {}
+  // A child control's value changed (toggles, text fields after each edit,
+  // edit lists, list-box picks).
+  virtual void OnChildKey(CGump*) {}
+  virtual void OnChildTab() {}
+  virtual void OnChildEnter() {}
+  virtual void OnChildEscape() {}
+  virtual void OnChildPressed(CGump*) {}
+  virtual void OnChildClicked(CGump*) {}
+  // Once per gump update.
+  virtual void Update() {}
+  virtual void SpareHookB() {}
+  virtual void OnChildTargetRequest(CGump*) {}
+  virtual std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y);
+  virtual void OnCommand(int32_t) {}
+  virtual bool AcceptsDrop() { return false; }
+  // The gump's position is relative to the game area.
+  virtual bool IsInGameArea() { return false; }
+  // The run of 26 category, page and placement commands that only the house
+  // components window answers, by their number 0 to 25.
+  virtual void HouseComponentHook(int32_t) {}
+  virtual void OnItemPropCollapse() {}
+
+  // The type predicates, in their fixed order.
+  virtual bool IsGenericGump() { return false; }
+  virtual bool IsMapGump() { return false; }
+  virtual bool IsGameAreaEdge() { return false; }
+  virtual bool IsInputGump() { return false; }
+  virtual bool IsPaperdoll() { return false; }
+  virtual bool IsPartyGump() { return false; }
+  virtual bool IsContextHelp() { return false; }
+  virtual bool IsPixelHit() { return true; }
+  virtual bool IsClosable() { return true; }
+  virtual bool IsBark() { return false; }
+  virtual bool IsDamageNumbers() { return false; }
+  virtual bool IsSpareA() { return false; }
+  virtual bool IsDragGump() { return false; }
+  virtual bool IsChatGump() { return false; }
+  virtual bool IsGMChatGump() { return false; }
+  virtual bool IsGMChatPart() { return false; }
+  virtual bool IsHTMLGump() { return false; }
+  virtual bool IsSpareB() { return false; }
+  virtual bool IsMessageList() { return false; }
+  virtual bool IsSpareC() { return false; }
+  virtual bool IsHTMLFamily() { return false; }
+  virtual bool IsContainer() { return false; }
+  virtual bool IsTextGump() { return false; }
+  virtual bool IsThumb() { return false; }
+  virtual bool IsStack() { return false; }
+  virtual bool IsShop() { return false; }
+  virtual bool IsBill() { return false; }
+  virtual bool IsButton() { return false; }
+  virtual bool IsStatus() { return false; }
+  virtual bool IsTargetBar() { return false; }
+  virtual bool IsSkillGump() { return false; }
+  virtual bool IsCourse() { return false; }
+  virtual bool IsCharCreation() { return false; }
+  virtual bool IsSpareD() { return false; }
+  virtual bool IsSpareE() { return false; }
+  virtual bool IsOptions() { return false; }
+  virtual bool IsToggleControl() { return false; }
+  virtual bool IsInputControl() { return false; }
+  virtual bool IsUnicodeInputControl() { return false; }
+  virtual bool IsBook() { return false; }
+  virtual bool IsSpellbook() { return false; }
+  virtual bool IsAbilityBook() { return false; }
+  virtual bool IsSpareF() { return false; }
+  virtual bool IsMacroCmd() { return false; }
+  virtual bool IsBBoard() { return false; }
+  virtual bool IsBBLine() { return false; }
+  virtual bool IsBBMsg() { return false; }
+  virtual bool IsFighting() { return false; }
+  virtual bool IsSpareG() { return false; }
+  virtual bool IsMissile() { return false; }
+  virtual bool IsSpareH() { return false; }
+  virtual bool IsSign() { return false; }
+  virtual bool IsHuePicker() { return false; }
+  virtual bool IsEditList() { return false; }
+  virtual bool IsUnicodeEditList() { return false; }
+  virtual bool IsSpellIcon() { return false; }
+  virtual bool IsSkillIcon() { return false; }
+  virtual bool IsAbilityIcon() { return false; }
+  virtual bool IsWaitingGump() { return false; }
+  virtual bool IsRadar() { return false; }
+  virtual bool IsTrade() { return false; }
+  virtual bool IsTooltip() { return false; }
+  virtual bool IsProfile() { return false; }
+  virtual bool IsEscalate() { return false; }
+  virtual bool IsPointer() { return false; }
+  virtual bool IsSkillStateButton() { return false; }
+  virtual bool IsItemPropTooltip() { return false; }
+  virtual bool IsHouseComponents() { return false; }
+  virtual bool IsNewItemProp() { return false; }
+  virtual bool IsListBox() { return false; }
+  virtual bool IsAcctLoginGump() { return false; }
+
+  // What the families built on the base answer beyond the table: a button's
+  // form (0 normal, 1 minimised) it is drawn in; the window an overhead
+  // text hangs over; the shop's price list; a bark's end of life; a bark
+  // re-placing itself after the view scrolled; the commit of an edited
+  // field when it loses the keyboard focus.
+  virtual int32_t DrawnWhenMinimised() { return 0; }
+  virtual CGump* OwnerGump() { return nullptr; }
+  virtual CGump* CompanionGump() { return nullptr; }
+  virtual bool BarkExpired(uint32_t) { return false; }
+  virtual void Reposition() {}
+  virtual void OnFocusLost() {}
+
+  // Adds the game-area offset once when any gump of the chain is in the
+  // game area; answers whether it did.
+  bool GumpToScreenCoords(int32_t* x, int32_t* y);
+  void ScreenToGumpCoords(int32_t* x, int32_t* y);
+  void Move(int32_t dx, int32_t dy, bool topLevelCall, const ScreenRect* ignored, bool clamp);
+  void MoveTo(int32_t x, int32_t y, bool topLevelCall, const ScreenRect* ignored, bool clamp);
+  void BringToFront(bool keepFocus);
+  void ClampToScreen();
+  void PlaceBesideGameArea();
+  int32_t GetX() const { return x; }
+  int32_t GetY() const { return y; }
+
+  // The screen rectangle the gump covers.
+  ScreenRect ScreenRectangle();
+  // Allocates n empty frame entries (the old ones are freed).
+  void AllocateFrames(int32_t count);
+  // The bitmap of a frame entry, made (cleared) at width x height.
+  Image16& MakeFrameBitmap(int32_t index, int32_t w, int32_t h);
+  Image16* FrameBitmap(int32_t index);
+  // Copies the bitmap of a frame over the back buffer at the gump's screen
+  // position, clipped to the dirty rectangle, rows stepped by `pitch`.
+  void BlitFrame(const Image16& bitmap, int32_t pitch, const ScreenRect& dirty, SpanRoutine span);
+
+  uint32_t checkWord = kCheckWord;
+  const char* className = "normal gump";
+  int32_t commandId = 0;
+  int32_t userWord = 0;
+  int32_t currentFrame = 0;
+  int32_t frameCount = 0;
+  int32_t rowLength = 0;
+  int32_t width = 0, height = 0;
+  int32_t altWidth = 0, altHeight = 0;
+  int32_t x = 0, y = 0;
+  CObj* object = nullptr;
+  uint32_t objectSerial = 0;
+  std::vector<GumpFrame> frames;
+  CGump* next = nullptr;
+  CGump* prev = nullptr;
+  CGump* firstChild = nullptr;
+  CGump* parent = nullptr;
+  CGump* lastChild = nullptr;
+  int32_t gumpArtId = -1;
+  uint8_t group = 0;
+  int32_t reserved1 = 0;
+  int32_t preDrawn = 0;
+  int32_t altSize = 0;
+  int32_t reserved2 = 0;
+  int32_t visible = 1;
+  int32_t grabX = 0, grabY = 0;
+  int32_t reserved3[2] = {};
+  int32_t normalX = 0, normalY = 0;
+  int32_t minimisedX = 0, minimisedY = 0;
+  int32_t gridCellX = 0, gridCellY = 0;
+  int32_t tooltipNumber = kTooltipFromArt;
+  int32_t reserved4 = 0;
+  uint8_t disabled = 0;
+
+ private:
+  void Register();
+};
+
+// Width rounded up to a multiple of 8: the row step of the base draw.
+inline int32_t RowLengthFor(int32_t width) { return (width + 7) & ~7; }
+
+// Gives back a held cell of the arrangement grid of minimised windows.
+void ReleaseMinimisedCell(CGump* gump);

@@ -1,0 +1,550 @@
+#include "gumps/GumpManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/App.h"
+#include "app/EntryLinks.h"
+#include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/Presentation.h"
+#include "app/MemoryManager.h"
+#include "app/ServerFeatures.h"
+#include "app/UniString.h"
+#include "data/LanguageManager.h"
+#include "gumps/GumpServices.h"
+#include "gumps/MouseManager.h"
+#include "gumps/SimpleGumps.h"
+#include "gumps/TooltipGump.h"
+#include "net/ClientPackets.h"
+#include "net/NetServices.h"
+#include "platform/platform.h"
+#include "render/DrawManager.h"
+#include "LanguageSection.h"
+#include "world/WorldObject.h"
+
+CGump* CGumpManager::head = nullptr;
+CGump* CGumpManager::tail = nullptr;
+CGump* CGumpManager::focus = nullptr;
+CGump* CGumpManager::modal = nullptr;
+CGump* CGumpManager::mouseonGump = nullptr;
+CGump* CGumpManager::closeCursor = nullptr;
+CGump* CGumpManager::updateCursor = nullptr;
+bool CGumpManager::deletingChildren = false;
+bool CGumpManager::noSurface = true;
+int32_t CGumpManager::cascadeX = CGumpManager::kCascadeStart;
+int32_t CGumpManager::cascadeY = CGumpManager::kCascadeStart;
+CWaitingGump* CGumpManager::loginWaitingGump = nullptr;
+CGump* CGumpManager::helpTextGump = nullptr;
+TooltipGump* CGumpManager::tooltip = nullptr;
+CGump* CGumpManager::optionsGump = nullptr;
+CGump* CGumpManager::radarGump = nullptr;
+CGump* CGumpManager::menubarGump = nullptr;
+CGump* CGumpManager::pointerGump = nullptr;
+CGump* CGumpManager::partyChatGump = nullptr;
+CGump* CGumpManager::skillsGump = nullptr;
+CGump* CGumpManager::fightingGump = nullptr;
+CGump* CGumpManager::gmChatGump = nullptr;
+CGump* CGumpManager::messengerListGump = nullptr;
+CGump* CGumpManager::messengerStartGump = nullptr;
+CGump* CGumpManager::desktopRestoreGumps[2] = {};
+CGump* CGumpManager::tooltipGump = nullptr;
+std::u16string CGumpManager::tooltipText;
+uint32_t CGumpManager::tooltipStart = 0;
+
+namespace {
+
+bool g_started = false;
+// A text field shows art 2444 while it is being edited, 2443 when idle.
+constexpr int32_t kEditedFieldArt = 2444;
+constexpr int32_t kIdleFieldArt = 2443;
+
+// What the application shell asks of the framework: the pointer kind. The
+// popup-help switches and the start-up windows belong to windows that join
+// later and keep their defaults.
+class ManagerServices : public GumpServices {
+ public:
+  void SetCursorType(int type) override { MouseManager::SetCursorType(type); }
+};
+ManagerServices g_services;
+
+// What the world's redraw asks of the windows: whether the pointer is over
+// the world view (the window under it answers IsMapGump), where the pointer
+// is, and where the game area starts.
+class WindowRedrawServices : public RedrawServices {
+ public:
+  bool PointerOverWorldView() override {
+    int32_t x = 0, y = 0;
+    MouseManager::GetHotspotPosition(&x, &y);
+    CGump* g = CGumpManager::GetGumpAt(x, y, nullptr, false);
+    return g && g->IsMapGump();
+  }
+  void HotspotPosition(int32_t* x, int32_t* y) override { MouseManager::GetHotspotPosition(x, y); }
+  void GameAreaCorner(int32_t* x, int32_t* y) override {
+    *x = g_Screen.viewOffsetX;
+    *y = g_Screen.viewOffsetY;
+  }
+};
+WindowRedrawServices g_redrawServices;
+
+
+// A walk's step over a pointer of the top-level list: true to go on. A
+// pointer that names no live window is reported and dropped from the list;
+// a live one with a damaged check word is reported (and deleted, when the
+// walk deletes).
+bool WalkStep(CGump* g, const char* where, const char* then) {
+  if (ValidateGump(g, where, "pGump", then)) return true;
+  if (!IsLiveGump(g)) CGumpManager::DropDeadGump(g);
+  return false;
+}
+
+template <typename Pred>
+void CloseWhere(Pred shouldClose, const char* where) {
+  CGump* saved = CGumpManager::closeCursor;
+  for (CGump* g = CGumpManager::head; g; g = CGumpManager::closeCursor) {
+    if (!WalkStep(g, where, "breaking out of loop.")) break;
+    CGumpManager::closeCursor = g->next;
+    if (shouldClose(g)) delete g;
+  }
+  CGumpManager::closeCursor = saved;
+}
+
+uint32_t SerialOf(CObj* object) {
+  auto* dynamic = dynamic_cast<CDynamicObj*>(object);
+  return dynamic ? dynamic->serial() : 0;
+}
+
+}  // namespace
+
+void CGumpManager::startup() {
+  KOReport::message("CGumpManager::startup(): begin.\n");
+  ResetState();
+  AllocateSaveBuffer();
+  g_started = true;
+  InstallGumpServices();
+}
+
+void CGumpManager::shutdown() {
+  KOReport::message("CGumpManager::shutdown(): begin.\n");
+  while (head) {
+    if (!IsLiveGump(head)) {
+      DropDeadGump(head);
+      continue;
+    }
+    delete head;
+  }
+  if (tooltip) delete tooltip;
+  tooltip = nullptr;
+  DeleteBackBufferBitmap();
+  FreeSaveBuffer();
+  FreeGumpTexts();
+  ManagerHooks& h = g_ManagerHooks;
+  h.gumpUpdate = nullptr;
+  h.drawAllGumps = nullptr;
+  h.resetDrawSurface = nullptr;
+  h.hasFocusedGump = nullptr;
+  h.focusedGumpKey = nullptr;
+  h.lButtonDown = h.lButtonUp = h.rButtonDown = h.rButtonUp = nullptr;
+  GumpServicesSlot::Set(nullptr);
+  RedrawServicesSlot::Set(nullptr);
+  g_started = false;
+}
+
+bool CGumpManager::started() { return g_started; }
+
+void CGumpManager::ResetForTests() {
+  ResetState();
+  MouseManager::ResetForTests();
+}
+
+void CGumpManager::ResetState() {
+  head = tail = focus = modal = mouseonGump = closeCursor = updateCursor = nullptr;
+  deletingChildren = false;
+  noSurface = true;
+  cascadeX = cascadeY = kCascadeStart;
+  loginWaitingGump = nullptr;
+  helpTextGump = nullptr;
+  tooltip = nullptr;
+  optionsGump = radarGump = menubarGump = pointerGump = partyChatGump = skillsGump = fightingGump = gmChatGump =
+      messengerListGump = messengerStartGump = nullptr;
+  desktopRestoreGumps[0] = desktopRestoreGumps[1] = nullptr;
+  tooltipGump = nullptr;
+  tooltipText.clear();
+  tooltipStart = 0;
+  TooltipGump::ForgetLayout();
+  FreeGumpTexts();
+}
+
+void InstallGumpServices() {
+  GumpServicesSlot::Set(&g_services);
+  RedrawServicesSlot::Set(&g_redrawServices);
+  ManagerHooks& h = g_ManagerHooks;
+  h.gumpUpdate = CGumpManager::Update;
+  h.drawAllGumps = [](int left, int top, int right, int bottom, int present) {
+    CGumpManager::DrawAllGumps(ScreenRect{left, top, right, bottom}, present != 0);
+  };
+  h.resetDrawSurface = CGumpManager::ResetDrawSurface;
+  h.hasFocusedGump = [] { return CGumpManager::focus != nullptr; };
+  h.focusedGumpKey = [](uint32_t code) {
+    if (CGumpManager::CheckStored(&CGumpManager::focus, "focusedGumpKey", "CGumpManager::focus"))
+      CGumpManager::focus->OnKey(code);
+  };
+  h.lButtonDown = MouseManager::OnLButtonDown;
+  h.lButtonUp = MouseManager::OnLButtonUp;
+  h.rButtonDown = MouseManager::OnRButtonDown;
+  h.rButtonUp = MouseManager::OnRButtonUp;
+  // The mouse's frame step, unless a fuller one is already in place.
+  if (!h.mouseUpdate) h.mouseUpdate = MouseManager::Update;
+}
+
+void CGumpManager::Forget(CGump* gump) {
+  CGump** references[] = {&mouseonGump,      &modal,         &tooltipGump,  &helpTextGump,
+                          &optionsGump,      &radarGump,     &menubarGump,  &pointerGump,
+                          &partyChatGump,    &skillsGump,    &fightingGump, &gmChatGump,
+                          &messengerListGump, &messengerStartGump, &desktopRestoreGumps[0],
+                          &desktopRestoreGumps[1]};
+  for (CGump** r : references)
+    if (*r == gump) *r = nullptr;
+  if (static_cast<CGump*>(tooltip) == gump) tooltip = nullptr;
+  if (static_cast<CGump*>(loginWaitingGump) == gump) loginWaitingGump = nullptr;
+}
+
+bool CGumpManager::CheckStored(CGump** gump, const char* where, const char* name) {
+  if (!*gump) return false;
+  if (ValidateGump(*gump, where, name, "setting it to NULL.")) return true;
+  *gump = nullptr;
+  return false;
+}
+
+void CGumpManager::DropDeadGump(const CGump* dead) {
+  // The live windows reachable from the head up to the dead pointer, then
+  // those reachable from the tail back to it.
+  std::vector<CGump*> front, back;
+  for (CGump* g = head; g && g != dead && IsLiveGump(g); g = g->next) front.push_back(g);
+  for (CGump* g = tail; g && g != dead && IsLiveGump(g); g = g->prev) back.insert(back.begin(), g);
+  for (CGump* g : back)
+    if (std::find(front.begin(), front.end(), g) == front.end()) front.push_back(g);
+  head = tail = nullptr;
+  for (CGump* g : front) {
+    g->prev = tail;
+    g->next = nullptr;
+    if (tail)
+      tail->next = g;
+    else
+      head = g;
+    tail = g;
+  }
+  if (closeCursor == dead) closeCursor = nullptr;
+  if (updateCursor == dead) updateCursor = nullptr;
+}
+
+void CGumpManager::AddGump(CGump* gump, CGump* parent, int32_t) {
+  if (!gump) return;
+  CGump*& first = parent ? parent->firstChild : head;
+  CGump*& last = parent ? parent->lastChild : tail;
+  gump->prev = nullptr;
+  gump->parent = parent;
+  gump->next = first;
+  if (first) first->prev = gump;
+  first = gump;
+  if (!last) last = gump;
+}
+
+void CGumpManager::SetFocus(CGump* gump) {
+  if (focus == gump) return;
+  ReleaseFocus();
+  focus = gump;
+  CApp::DrawSpeechInputLine();
+}
+
+void CGumpManager::ReleaseFocus() {
+  if (!focus) return;
+  CGump* old = focus;
+  focus = nullptr;
+  if (deletingChildren) return;
+  if (!ValidateGump(old, "CGumpManager::ReleaseFocus", "pGump", "returning.")) return;
+  // Each kind of edited field commits what was typed; a text field also
+  // shows its idle frame again.
+  if ((old->IsInputControl() || old->IsUnicodeInputControl()) && old->gumpArtId == kEditedFieldArt)
+    old->gumpArtId = kIdleFieldArt;
+  if (old->IsGenericGump() || old->IsHTMLFamily() || old->IsProfile() || old->IsEscalate() || old->IsStack() ||
+      old->IsInputControl() || old->IsUnicodeInputControl() || old->IsBook() || old->IsBBMsg() ||
+      old->IsSkillGump() || old->IsEditList() || old->IsUnicodeEditList())
+    old->OnFocusLost();
+  if (AskHook(g_ManagerHooks.inGame, false)) CApp::DrawSpeechInputLine();
+}
+
+namespace {
+
+// The box made modal and put in front of every window.
+template <typename Text>
+CWaitingGump* OpenModalBox(const Text* text, CGump* owner, bool large, bool disconnect, bool innerPanel) {
+  auto* box = new CWaitingGump(-1, -1, text, owner, false, large, disconnect, innerPanel);
+  CGumpManager::modal = box;
+  CGumpManager::AddGump(box, nullptr);
+  return box;
+}
+
+}  // namespace
+
+CWaitingGump* CGumpManager::OpenMessageBox(const char* text, CGump* owner, bool large, bool disconnect,
+                                           bool innerPanel) {
+  return OpenModalBox(text, owner, large, disconnect, innerPanel);
+}
+
+CWaitingGump* CGumpManager::OpenMessageBox(const char16_t* text, CGump* owner, bool large, bool disconnect,
+                                           bool innerPanel) {
+  return OpenModalBox(text, owner, large, disconnect, innerPanel);
+}
+
+bool CGumpManager::IsBarkSolid(CGump* bark) {
+  if (bark->IsItemPropTooltip()) return true;
+  CObj* o = bark->object;
+  return IsLivePointer(o) && (o->IsMobile() || o->IsCorpse());
+}
+
+CGump* CGumpManager::GetGumpAt(int32_t x, int32_t y, CGump* excluded, bool barksSolid) {
+  if (CheckStored(&modal, "CGumpManager::GetGumpAt", "CGumpManager::modal")) {
+    int32_t mx = x, my = y;
+    modal->ScreenToGumpCoords(&mx, &my);
+    if (!modal->HitTest(mx, my)) return nullptr;
+    return modal->GetGumpAt(mx, my, excluded);
+  }
+  for (CGump* g = head; g; g = g->next) {
+    if (!WalkStep(g, "CGumpManager::GetGumpAt", "returning NULL.")) return nullptr;
+    if (g == excluded || !g->visible) continue;
+    int32_t gx = x, gy = y;
+    g->ScreenToGumpCoords(&gx, &gy);
+    if (!g->HitTest(gx, gy)) continue;
+    if (g->IsBark() && barksSolid && !IsBarkSolid(g)) continue;
+    return g->GetGumpAt(gx, gy, excluded);
+  }
+  return nullptr;
+}
+
+void CGumpManager::Update() {
+  UpdateBarks();
+  // The radar's blink and rebuild join here when the radar exists.
+  for (CGump* g = head; g; g = updateCursor) {
+    if (!WalkStep(g, "CGumpManager::Update", "breaking out of loop.")) break;
+    updateCursor = g->next;
+    g->Update();
+  }
+  updateCursor = nullptr;
+  for (CGump* g = tail; g;) {
+    if (!ValidateGump(g, "CGumpManager::Update", "pGump", "deleting gump and breaking out of draw loop.")) {
+      if (IsLiveGump(g)) {
+        delete g;
+        KOReport::error("CGumpManager::Update: deleted pGump.\n");
+      } else {
+        DropDeadGump(g);
+      }
+      break;
+    }
+    CGump* before = g->prev;
+    if (g->IsDamageNumbers()) g->Reposition();
+    g = before;
+  }
+}
+
+void CGumpManager::UpdateBarks() {
+  const uint32_t now = plat::Ticks();
+  CGump* saved = closeCursor;
+  for (CGump* g = head; g; g = closeCursor) {
+    if (!WalkStep(g, "CGumpManager::UpdateBarks", "breaking out of loop.")) break;
+    closeCursor = g->next;
+    if ((g->IsBark() || g->IsItemPropTooltip()) && g->BarkExpired(now)) delete g;
+  }
+  closeCursor = saved;
+}
+
+void CGumpManager::RepositionBarks() {
+  CGump* saved = closeCursor;
+  for (CGump* g = head; g; g = closeCursor) {
+    if (!WalkStep(g, "CGumpManager::RepositionBarks", "breaking out of loop.")) break;
+    closeCursor = g->next;
+    if (g->IsBark() || g->IsDamageNumbers()) g->Reposition();
+  }
+  closeCursor = saved;
+}
+
+CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* list,
+                                       bool wantStatus) {
+  if (!object) return nullptr;
+  const bool none = !wantPaperdoll && !wantShop && !wantStatus;
+  for (CGump* g = list; g; g = g->next) {
+    if (!ValidateGump(g, "CGumpManager::FindGumpForObject", "pGump", "returning NULL.")) return nullptr;
+    if (g->object == object) {
+      if (g->IsCourse() || g->IsStack()) return g;
+      if (g->IsContainer() && object->IsContainer() && none) return g;
+      if (object->IsMobile()) {
+        if (g->IsPaperdoll()) {
+          if (wantPaperdoll) return g;
+        } else if (g->IsShop()) {
+          if (wantShop) return g;
+        } else if (g->IsStatus()) {
+          if (wantStatus) return g;
+        } else if (none) {
+          return g;
+        }
+      }
+    } else if (!g->object && g->objectSerial != 0 && g->objectSerial == SerialOf(object) && g->IsStatus() &&
+               object->IsMobile()) {
+      // A status bar whose mobile went away and came back.
+      return g;
+    }
+    if (CGump* found = FindGumpForObject(object, wantPaperdoll, wantShop, g->firstChild, wantStatus)) return found;
+  }
+  return nullptr;
+}
+
+CGump* CGumpManager::FindOwnerGump(CObj* object) {
+  auto* dynamic = dynamic_cast<CDynamicObj*>(object);
+  CDynamicObj* holder = dynamic ? dynamic->container : nullptr;
+  if (!IsLivePointer(holder)) return nullptr;
+  const bool onMobile = holder->IsMobile();
+  if (!onMobile && !holder->IsContainer()) return nullptr;
+  for (CGump* g = head; g; g = g->next) {
+    if (!ValidateGump(g, "CGumpManager::FindOwnerGump", "pGump", "returning NULL.")) return nullptr;
+    if (g->object == holder && (onMobile ? g->IsPaperdoll() : g->IsContainer())) return g;
+  }
+  return nullptr;
+}
+
+void CGumpManager::CloseAllGumps() {
+  CloseWhere([](CGump* g) { return g->IsClosable(); }, "CGumpManager::CloseAllGumps");
+}
+
+void CGumpManager::CloseGumpsForLogout() {
+  CloseWhere(
+      [](CGump* g) {
+        return g->IsClosable() && g != CGumpManager::partyChatGump && !g->IsTextGump() && !g->IsSkillGump() && !g->IsRadar() &&
+               !g->IsPaperdoll() && !g->IsNewItemProp();
+      },
+      "CGumpManager::CloseGumpsForLogout");
+}
+
+void CGumpManager::CloseObjectGumps() {
+  CloseWhere(
+      [](CGump* g) {
+        return g->IsClosable() && (g->IsContainer() || g->IsBook() || g->IsShop() || g->IsBill() ||
+                                   g->IsPaperdoll() || g->IsSkillGump() || g->IsStatus() || g->IsTrade() ||
+                                   g->IsGenericGump());
+      },
+      "CGumpManager::CloseObjectGumps");
+}
+
+void CGumpManager::CloseWorldGumps() {
+  CloseWhere([](CGump* g) { return !g->IsMapGump() && !g->IsGameAreaEdge() && !g->IsInputGump() && !g->IsPointer(); },
+             "CGumpManager::CloseWorldGumps");
+  DrawManager::ClearBackgroundAndRedraw();
+}
+
+void CGumpManager::ForEachGenericGump(uint32_t gumpId, uint32_t buttonId, GenericClose close) {
+  if (!close) return;
+  CGump* saved = closeCursor;
+  for (CGump* g = head; g; g = closeCursor) {
+    if (!WalkStep(g, "CGumpManager::ForEachGenericGump", "breaking out of loop.")) break;
+    closeCursor = g->next;
+    if (g->IsGenericGump()) close(g, gumpId, buttonId);
+  }
+  closeCursor = saved;
+}
+
+// ---------------------------------------------------------------------------
+// The windows of world objects
+
+void ObjectWindows::Close(CGump* gump) {
+  if (ValidateGump(gump, "ObjectWindows::Close", "pGump", "returning.")) delete gump;
+}
+
+void ObjectWindows::Detach(CGump* gump, CDynamicObj* object) {
+  if (IsLiveGump(gump) && gump->object == object) gump->object = nullptr;
+}
+
+bool ObjectWindows::IsStatusBar(CGump* gump) { return IsLiveGump(gump) && gump->IsStatus(); }
+
+void ObjectWindows::CloseAllOf(CDynamicObj* object) {
+  CObj* shown = object;
+  CloseWhere([shown](CGump* g) { return g->object == shown; }, "ObjectWindows::CloseAllOf");
+}
+
+// ---------------------------------------------------------------------------
+// Gump texts
+
+namespace {
+
+struct TextSection {
+  const char* name;
+  int32_t base;
+  bool tried = false;
+};
+TextSection g_textSections[] = {{"gt_5400", 5400}, {"gt_5000", 5000}, {"gt_4000", 4000},
+                                {"gt_2400", 2400}, {"gt_2310", 2310}, {"gt_2000", 2000},
+                                {"gt_1010", 1010}, {"gt_0000", 0},    {"tooltips", 100000}};
+constexpr int32_t kFirstLocalisedText = 500000;
+
+// The section, loaded once for the user language; null when it cannot be.
+// The language manager owns it, so it is looked up each time.
+LanguageSection* Section(TextSection& s) {
+  const char* code = LanguageManager::getUserLanguageCodeString();
+  if (LanguageSection* found = LanguageManager::findSection(s.name, code, s.name, false)) return found;
+  if (s.tried) return nullptr;
+  s.tried = true;
+  return LanguageManager::loadSection(s.name, code, s.name, false, false, false);
+}
+
+const char16_t* Entry(TextSection& s, int32_t index) {
+  LanguageSection* section = Section(s);
+  if (!section || index < 0 || index >= section->getCount()) return nullptr;
+  UniString* text = section->getStr(index, true);
+  return text ? text->c_str() : nullptr;
+}
+
+UniString& LocalisedText() {
+  static UniString text;
+  return text;
+}
+
+}  // namespace
+
+const char16_t* GetGumpText(int32_t number) {
+  if (number < 0) return nullptr;
+  // The numbered sections first, highest range first, then the tooltips.
+  for (TextSection& s : g_textSections) {
+    if (s.base == 0 || s.base == 100000) continue;
+    if (number < s.base) continue;
+    LanguageSection* section = Section(s);
+    if (section && number - s.base < section->getCount()) return Entry(s, number - s.base);
+  }
+  TextSection& first = g_textSections[7];
+  if (LanguageSection* section = Section(first); section && number < section->getCount()) return Entry(first, number);
+  TextSection& tips = g_textSections[8];
+  if (number >= tips.base)
+    if (LanguageSection* section = Section(tips); section && number - tips.base < section->getCount())
+      return Entry(tips, number - tips.base);
+  if (number >= kFirstLocalisedText) {
+    UniString& text = LocalisedText();
+    GetClilocString(text, number, 1);
+    if (!text.IsEmpty()) return text.c_str();
+  }
+  return nullptr;
+}
+
+void FreeGumpTexts() {
+  for (TextSection& s : g_textSections) s.tried = false;
+}
+
+// ---------------------------------------------------------------------------
+
+void SingleClickObject(CObj* object) {
+  if (!object) return;
+  const uint32_t serial = SerialOf(object);
+  if (CharListExpansionFeatures() || g_Config.editServerAddress != 0) {
+    // Objects that carry properties answer with their property list
+    // instead; the property windows show it.
+    if (object->IsMobile() || object->IsCorpse()) return;
+  }
+  if (serial == 0) return;
+  NetServicesSlot::Get().SendPacket(BuildSingleClickPacket(serial));
+}

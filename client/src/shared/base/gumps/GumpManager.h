@@ -1,0 +1,160 @@
+// The owner of every window: the top-level list in z-order (head in front),
+// the keyboard focus, the modal window, the window under the mouse, and the
+// frame's drawing of the windows over the world.
+//
+// Windows are drawn straight into the back buffer over the world the
+// renderer left there. Before a frame's windows draw, the world pixels under
+// each are saved (`CGump::PreDraw`); once the frame is shown they are copied
+// back, newest first, so the back buffer holds only the world again and the
+// renderer never redraws the world for a window. The back buffer is a ring
+// (app/Presentation.h): a rectangle that crosses the ring's wrap point is
+// drawn in pieces, each in one straight stretch of memory, and only the last
+// piece shows the frame.
+//
+// Walks over the list may call into windows that delete windows, the next
+// one of the walk included: such walks keep their next window in one of two
+// cursors (close and update) that a destructor moves on when it deletes the
+// window a cursor names. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gumps/Gump.h"
+
+class CWaitingGump;
+class TooltipGump;
+
+// A saved rectangle of world pixels: where it lies in the save buffer and in
+// the back buffer (pixel indexes) and the rectangle it covers.
+struct GumpSaveRecord {
+  int64_t saveIndex = 0;
+  int64_t backIndex = 0;
+  ScreenRect rect;
+};
+
+class CGumpManager {
+ public:
+  static constexpr int32_t kMaxSaveRecords = 32768;
+  static constexpr int32_t kSaveBufferPixels = 640 * 480;
+  static constexpr int32_t kCascadeStart = 16;
+
+  static void startup();
+  static void shutdown();
+  static bool started();
+
+  // Links the gump as the front-most child of the parent, or at the head of
+  // the top-level list.
+  static void AddGump(CGump* gump, CGump* parent, int32_t unused = 0);
+  static void SetFocus(CGump* gump);
+  static void ReleaseFocus();
+  static CWaitingGump* OpenMessageBox(const char* text, CGump* owner, bool large, bool disconnect, bool innerPanel);
+  static CWaitingGump* OpenMessageBox(const char16_t* text, CGump* owner, bool large, bool disconnect,
+                                      bool innerPanel);
+
+  static CGump* GetGumpAt(int32_t x, int32_t y, CGump* excluded, bool barksSolid);
+  static void DrawAllGumps(const ScreenRect& dirty, bool present);
+  static void Update();
+  static void UpdateBarks();
+  static void RepositionBarks();
+  static bool IsBarkSolid(CGump* bark);
+
+  static CGump* FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* list, bool wantStatus);
+  static CGump* FindOwnerGump(CObj* object);
+
+  static void CloseAllGumps();
+  static void CloseGumpsForLogout();
+  static void CloseObjectGumps();
+  static void CloseWorldGumps();
+  // Hands both values to the server-described window's close for every
+  // top-level gump that answers IsGenericGump.
+  using GenericClose = void (*)(CGump* gump, uint32_t gumpId, uint32_t buttonId);
+  static void ForEachGenericGump(uint32_t gumpId, uint32_t buttonId, GenericClose close);
+
+  static void ResetDrawSurface();
+
+  // The drawing of one frame: the back-buffer index of a screen pixel of the
+  // piece being drawn, the buffers, and the save records.
+  static int64_t BackIndex(int32_t x, int32_t y);
+  static uint16_t* BackPixels();
+  static uint16_t* SavePixels();
+  static int32_t ScreenWidth();
+  static int32_t ScreenHeight();
+  static void AddSaveRecord(const GumpSaveRecord& record);
+  // The save buffer at its start-up size (640 x 480), and freed.
+  static void AllocateSaveBuffer();
+  static void FreeSaveBuffer();
+  static int32_t SaveRecordCount();
+
+  // A stored window pointer checked against the registry; a dead one is
+  // reported and cleared.
+  static bool CheckStored(CGump** gump, const char* where, const char* name);
+
+  // Drops a pointer that names no live window from the top-level list,
+  // keeping every live window reachable from either end.
+  static void DropDeadGump(const CGump* dead);
+
+  // Everything back to the state of start-up, the mouse's too (tests).
+  static void ResetForTests();
+  // The manager's own state as start-up leaves it.
+  static void ResetState();
+
+  static CGump* head;
+  static CGump* tail;
+  static CGump* focus;
+  static CGump* modal;
+  static CGump* mouseonGump;
+  static CGump* closeCursor;
+  static CGump* updateCursor;
+  static bool deletingChildren;
+  static bool noSurface;
+  static int32_t cascadeX, cascadeY;
+  // The status box of the login road (one at most), cleared when it closes.
+  static CWaitingGump* loginWaitingGump;
+  static CGump* helpTextGump;
+  static TooltipGump* tooltip;
+  // The windows there is one of at most; each is forgotten when it goes.
+  static CGump* optionsGump;
+  static CGump* radarGump;
+  static CGump* menubarGump;
+  static CGump* pointerGump;
+  static CGump* partyChatGump;
+  static CGump* skillsGump;
+  static CGump* fightingGump;
+  static CGump* gmChatGump;
+  static CGump* messengerListGump;
+  static CGump* messengerStartGump;
+  static CGump* desktopRestoreGumps[2];
+  // Clears every manager reference to a window that goes.
+  static void Forget(CGump* gump);
+
+  // The tooltip timer: the last gump under the pointer, its text, and when
+  // either last changed.
+  static CGump* tooltipGump;
+  static std::u16string tooltipText;
+  static uint32_t tooltipStart;
+};
+
+class CDynamicObj;
+
+// What the world objects ask of the windows that show them, so that no
+// window keeps a pointer to an object that is gone: a window closes, or
+// forgets its object.
+struct ObjectWindows {
+  static void Close(CGump* gump);
+  static void Detach(CGump* gump, CDynamicObj* object);
+  static bool IsStatusBar(CGump* gump);
+  // Every top-level window that shows the object.
+  static void CloseAllOf(CDynamicObj* object);
+};
+
+// The gump texts: numbers 0 to 99 of the tooltip section's range and the
+// numbered sections, then localised strings from 500000; null for the rest.
+const char16_t* GetGumpText(int32_t number);
+void FreeGumpTexts();
+
+// The single-click action on a world object.
+void SingleClickObject(CObj* object);
+
+// Installs the manager where the application and the renderer reach it.
+void InstallGumpServices();

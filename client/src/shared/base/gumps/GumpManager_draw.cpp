@@ -1,0 +1,201 @@
+// The windows' part of a frame: drawn back to front over the world in the
+// back buffer, the world under them saved first and put back once the frame
+// is shown, and the tooltip timer.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/Presentation.h"
+#include "app/WideText.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "gumps/TooltipGump.h"
+#include "platform/platform.h"
+#include "render/DrawManager.h"
+
+namespace {
+
+// The back-buffer index of screen pixel (0, 0) for the piece being drawn:
+// the ring's offset, less one turn of the ring for a piece that lies wholly
+// past the wrap point, so that every index of the piece is in the buffer.
+int64_t g_shift = 0;
+std::vector<uint16_t> g_save(CGumpManager::kSaveBufferPixels);
+std::vector<GumpSaveRecord> g_records;
+
+// The save buffer holds a whole screen.
+void GrowSaveBuffer() {
+  const size_t pixels = size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight);
+  if (g_save.size() < pixels) g_save.resize(pixels);
+}
+
+// A pass over the top-level list from the back: a pointer that names no
+// live window is dropped, a damaged live one deleted; the pass ends either
+// way.
+bool PassStep(CGump* g, const char* then) {
+  if (ValidateGump(g, "CGumpManager::DrawAllGumps", "pGump", then)) return true;
+  if (IsLiveGump(g)) {
+    delete g;
+    KOReport::error("CGumpManager::DrawAllGumps: deleted pGump.\n");
+  } else {
+    CGumpManager::DropDeadGump(g);
+  }
+  return false;
+}
+
+void RunTooltipTimer() {
+  int32_t px = 0, py = 0, cw = 0, ch = 0;
+  MouseManager::GetHotspotPosition(&px, &py);
+  MouseManager::GetCursorSize(&cw, &ch);
+  CGump* g = CGumpManager::GetGumpAt(px, py, nullptr, false);
+  if (!g || strcmp(g->className, "tutorial gump") == 0) return;
+  int32_t gx = px, gy = py;
+  g->ScreenToGumpCoords(&gx, &gy);
+  std::u16string text;
+  g->GetTooltip(text, gx, gy);
+  if (g != CGumpManager::tooltipGump || WideCompareNoCase(text.c_str(), CGumpManager::tooltipText.c_str()) != 0) {
+    CGumpManager::tooltipGump = g;
+    CGumpManager::tooltipText = text;
+    CGumpManager::tooltipStart = plat::Ticks();
+    return;
+  }
+  const uint32_t delay = uint32_t(std::max(g_Config.toolTipPreDelay, 0));
+  if (plat::Ticks() - CGumpManager::tooltipStart <= delay || text.empty()) return;
+  auto* tip = new TooltipGump(px, py, text);
+  if (!tip->HasLayout()) {
+    delete tip;
+    return;
+  }
+  if (px <= 320)
+    tip->x = cw <= 250 ? px + cw : px;
+  else
+    tip->x = px - tip->width;
+  tip->y = py > 240 ? py - tip->height : py;
+  if (tip->x >= CGumpManager::ScreenWidth() || tip->y >= CGumpManager::ScreenHeight()) {
+    delete tip;
+    return;
+  }
+  CGumpManager::tooltip = tip;
+}
+
+void Present() {
+  // The animating mobiles' step and the status bars' redraw join here.
+  if (!CGumpManager::noSurface) PresentBackBuffer();
+  uint16_t* back = CGumpManager::BackPixels();
+  const int32_t w = CGumpManager::ScreenWidth();
+  const int64_t size = int64_t(w) * CGumpManager::ScreenHeight();
+  for (auto r = g_records.rbegin(); r != g_records.rend(); ++r) {
+    const int32_t n = r->rect.right - r->rect.left;
+    for (int32_t row = 0; row < r->rect.bottom - r->rect.top; ++row) {
+      const int64_t to = r->backIndex + int64_t(row) * w;
+      const int64_t from = r->saveIndex + int64_t(row) * w;
+      if (!back || to < 0 || to + n > size || from < 0 || from + n > int64_t(g_save.size())) continue;
+      memcpy(back + to, g_save.data() + from, size_t(n) * sizeof(uint16_t));
+    }
+  }
+  g_records.clear();
+}
+
+}  // namespace
+
+void CGumpManager::AllocateSaveBuffer() { g_save.assign(size_t(kSaveBufferPixels), 0); }
+
+void CGumpManager::FreeSaveBuffer() {
+  g_save.clear();
+  g_save.shrink_to_fit();
+  g_records.clear();
+}
+
+int64_t CGumpManager::BackIndex(int32_t x, int32_t y) { return g_shift + int64_t(y) * ScreenWidth() + x; }
+// Only a back buffer of the screen's size is drawn into: every index the
+// windows compute is bounded by the screen.
+uint16_t* CGumpManager::BackPixels() {
+  const DibSection16* bitmap = BackBufferBitmap();
+  if (!bitmap || bitmap->width != ScreenWidth() || bitmap->height != ScreenHeight()) return nullptr;
+  return BackBufferPixels();
+}
+uint16_t* CGumpManager::SavePixels() {
+  GrowSaveBuffer();
+  return g_save.data();
+}
+int32_t CGumpManager::ScreenWidth() { return g_Screen.gameAreaWidth; }
+int32_t CGumpManager::ScreenHeight() { return g_Screen.gameAreaHeight; }
+int32_t CGumpManager::SaveRecordCount() { return int32_t(g_records.size()); }
+
+void CGumpManager::AddSaveRecord(const GumpSaveRecord& record) {
+  // A full table still lets the pixels be saved; they are not put back.
+  if (int32_t(g_records.size()) < kMaxSaveRecords) g_records.push_back(record);
+}
+
+void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
+  // The menu bar's upkeep joins here with the menu bar.
+  const int32_t w = ScreenWidth(), h = ScreenHeight();
+  const ScreenRect d{std::max(dirty.left, 0), std::max(dirty.top, 0), std::min(dirty.right, w),
+                     std::min(dirty.bottom, h)};
+  if (d.bottom > d.top && d.right > d.left && BackPixels()) {
+    GrowSaveBuffer();
+    const int64_t size = int64_t(w) * h;
+    const int64_t r = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
+    const int64_t wrap = size - r;
+    const int64_t first = int64_t(d.top) * w + d.left;
+    const int64_t last = int64_t(d.bottom - 1) * w + d.right - 1;
+    if ((first < wrap) != (last < wrap)) {
+      // Each piece lies in one straight stretch of the buffer; only the
+      // last one shows the frame.
+      const int32_t row = int32_t(wrap / w), col = int32_t(wrap % w);
+      if (d.left < col && col < d.right) {
+        DrawAllGumps(ScreenRect{d.left, d.top, col, row + 1}, false);
+        DrawAllGumps(ScreenRect{col, d.top, d.right, row}, false);
+        DrawAllGumps(ScreenRect{col, row, d.right, d.bottom}, false);
+        DrawAllGumps(ScreenRect{d.left, row + 1, col, d.bottom}, present);
+      } else {
+        const int32_t s = col <= d.left ? row : row + 1;
+        DrawAllGumps(ScreenRect{d.left, d.top, d.right, s}, false);
+        DrawAllGumps(ScreenRect{d.left, s, d.right, d.bottom}, present);
+      }
+      return;
+    }
+    g_shift = first >= wrap ? r - size : r;
+
+    if (g_Config.useToolTips) RunTooltipTimer();
+    for (CGump* g = tail; g; g = g->prev) {
+      if (!PassStep(g, "deleting gump and breaking out of pre-draw loop.")) break;
+      g->PreDraw(d);
+    }
+    for (CGump* g = tail; g;) {
+      if (!PassStep(g, "deleting gump and breaking out of draw loop.")) break;
+      CGump* before = g->prev;
+      g->Draw(d);
+      g = before;
+    }
+    if (tooltip) delete tooltip;
+    tooltip = nullptr;
+    g_shift = 0;
+  }
+  if (present) Present();
+}
+
+void CGumpManager::ResetDrawSurface() {
+  DeleteBackBufferBitmap();
+  CreateBackBuffer();
+  GrowSaveBuffer();
+  noSurface = false;
+  // The game area must fit on the screen.
+  const int32_t sw = ScreenWidth(), sh = ScreenHeight();
+  const int32_t gw = GetGameWindowWidth(), gh = GetGameWindowHeight();
+  int32_t ox = g_Screen.viewOffsetX, oy = g_Screen.viewOffsetY;
+  if (ox + gw > sw) {
+    if (ox < 0) ox = 0;
+    ox = std::max(sw - gw, 0);
+  }
+  if (oy + gh > sh) {
+    if (oy < 0) oy = 0;
+    oy = std::max(sh - gh, 0);
+  }
+  if (ox != g_Screen.viewOffsetX || oy != g_Screen.viewOffsetY) {
+    g_Screen.viewOffsetX = ox;
+    g_Screen.viewOffsetY = oy;
+    DrawManager::RequestFullRedraw();
+  }
+}

@@ -1,0 +1,67 @@
+// The windows in the program a user runs: the start-up installs the gump
+// manager where the window procedure, the frame and the renderer reach it,
+// and a message box opened during the loop is drawn over the frame.
+#include <gtest/gtest.h>
+
+#include "app/EntryTestSupport.h"
+#include "gumps/GumpManager.h"
+#include "gumps/GumpServices.h"
+#include "gumps/MouseManager.h"
+#include "gumps/SimpleGumps.h"
+#include "tools/datakit/GumpArtWriter.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
+  const int status = test::RunInChild([] {
+    test::ResetEntryState();
+    static int frames;
+    static CWaitingGump* box;
+    static bool hooksInPlace;
+    frames = 0;
+    box = nullptr;
+    g_ManagerHooks.mouseUpdate = [] {
+      ++frames;
+      if (frames == 1) {
+        hooksInPlace = CGumpManager::started() && g_ManagerHooks.drawAllGumps && g_ManagerHooks.gumpUpdate &&
+                       g_ManagerHooks.resetDrawSurface && g_ManagerHooks.lButtonDown;
+        box = CGumpManager::OpenMessageBox("Verifying Account...", nullptr, false, false, false);
+      }
+      if (frames == 3) {
+        plat::Event e;
+        e.type = plat::EventType::Close;
+        plat::InjectEvent(e);
+      }
+    };
+    if (WinMain(nullptr, nullptr, "", 1) != 0) return 2;
+    if (!hooksInPlace) return 3;
+    // A container that goes closes its window.
+    auto* chest = new CContainerObj(0x40000009, 0xE75, 0, false);
+    auto* window = new CGump;
+    CGumpManager::AddGump(window, nullptr);
+    window->object = chest;
+    chest->containerGump = window;
+    chest->Release();
+    if (IsLiveGump(window)) return 10;
+    // The box is still up in the last frame shown: its frame border at the
+    // top edge, next to its transparent corner.
+    const ScreenRect r = box->ScreenRectangle();
+    const plat::Frame& f = plat::LastFrame();
+    if (f.width != 640) return 4;
+    if (f.pixels[size_t(r.top) * 640 + size_t(r.left + 1)] != datakit::KitGumpBorderColour(2600)) return 5;
+    // The window procedure's keys reach the focused box: Enter closes it.
+    if (!g_ManagerHooks.hasFocusedGump || !g_ManagerHooks.hasFocusedGump()) return 6;
+    OnChar(u'\r');
+    if (CGumpManager::head != nullptr) return 7;
+    // The application's pointer requests reach the mouse.
+    GumpServicesSlot::Get().SetCursorType(19);
+    if (MouseManager::CursorType() != 19) return 8;
+    plat::RunExitList();
+    if (CGumpManager::started() || g_ManagerHooks.drawAllGumps) return 9;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
