@@ -179,11 +179,12 @@ void ApplyWindowSizeRules() {
 void StartMainWindow() {
   if (!CreateMainWindow(g_args.instance, g_args.previousInstance, g_args.commandLine, g_args.showCommand))
     KOReport::fatal("CreateMainWindow: cannot create the window: %s\n", plat::LastError().c_str());
-  // The client draws its own cursor over the game area.
+  // The client shows its own pointer pictures over the game area.
   if (g_MainWindow.systemCursorShown) {
     plat::ShowSystemCursor(false);
     g_MainWindow.systemCursorShown = false;
   }
+  MouseManager::SetSoftwareCursor(true);
 }
 
 // The language sections go with the window-bound objects, before the exit
@@ -265,8 +266,8 @@ const StartupStep kManagerSteps[] = {
 };
 
 // After the checks. Not in this program yet, at their places: the
-// multi-placement preview (before the filter lists); the cursor arts and the
-// skill names (beside the player file); the cursor drawing, DirectSound and
+// multi-placement preview (before the filter lists); the skill names (beside
+// the player file); the cursor drawing, DirectSound and
 // the music manager, CNetInfo (after the window); the metrics report (after
 // the languages); the game-master chat socket (after the logo movie); the
 // speech line and the game socket (after the start-up gumps).
@@ -281,6 +282,9 @@ const StartupStep kWindowSteps[] = {
     // table; the player object needs the object pools.
     {"LoadVersionFile", LoadVersionFile, nullptr, nullptr},
     {"CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
+    // The pointer arts: hotspots and pictures from the art files, which the
+    // patch file read above may have replaced.
+    {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
