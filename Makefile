@@ -1,6 +1,7 @@
 # make run   - installs what is missing, builds the client optimised and starts it
+#              with the loopback shard (demo script) as its server
 # make test  - installs what is missing, builds with the sanitizers and runs every test
-# make bench - builds optimised and runs the benchmarks
+# make bench - builds optimised, runs the benchmarks and measures the client's footprint
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -Wno-dev
 
@@ -21,7 +22,7 @@ RUN_DIR = build/run
 run: build-release
 	@[ -f $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
 	@mkdir -p $(RUN_DIR)
-	cd $(RUN_DIR) && KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry $(CURDIR)/build/release/ko
+	@tools/run-demo.sh $(CURDIR)/build/release $(CURDIR)/$(DEMO) $(CURDIR)/$(RUN_DIR)
 
 build-test: deps
 	@cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKO_SANITIZE=ON >/dev/null
@@ -30,8 +31,12 @@ build-test: deps
 test: build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks, then the client's footprint on the demo installation
+# (start-up, memory, idle CPU; headless and SDL on a virtual display).
 bench: build-release
+	@tools/install-deps.sh --bench
 	@for b in build/release/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@tools/footprint.sh build/release
 
 clean:
 	rm -rf build

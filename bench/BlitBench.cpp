@@ -1,7 +1,10 @@
 // The blitters over a 640 x 480 screen: a screen of skip/draw sprites drawn
 // clipped, a screen of animation frames and a screen of glyphs, each timed
 // beside a memcpy of the same number of pixel bytes. The counter
-// "vs_memcpy" is the blitter's time per byte over memcpy's.
+// "vs_memcpy" is the blitter's time per byte over memcpy's. The sprite
+// screen is also drawn, in the same run and interleaved with ours, by SDL2's
+// run-length colour-key blit of the same sprites onto a 555 surface:
+// "vs_sdl_rle" is our screen's time over SDL2's (medians of both).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/Presentation.h"
+#include "bench/BenchSupport.h"
 #include "data/FontManager.h"
 #include "render/AnimFrame.h"
 #include "render/DrawManager.h"
@@ -42,9 +48,39 @@ void Ratio(benchmark::State& state, size_t bytesPerIteration, double elapsedNs) 
   state.SetBytesProcessed(int64_t(iterations * double(bytesPerIteration)));
 }
 
+// The sprites as SDL2 surfaces: the same pixels, 0 as the colour key,
+// run-length encoded by SDL at the first blit.
+struct SdlSprites {
+  std::vector<SDL_Surface*> sprites;
+  SDL_Surface* screen = nullptr;
+  explicit SdlSprites(const std::vector<datakit::KitPicture>& pictures) {
+    for (const datakit::KitPicture& p : pictures) {
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 16, SDL_PIXELFORMAT_RGB555);
+      for (int y = 0; y < p.height; ++y)
+        memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, p.pixels.data() + size_t(y) * size_t(p.width),
+               size_t(p.width) * 2);
+      SDL_SetColorKey(s, SDL_TRUE, 0);
+      SDL_SetSurfaceRLE(s, 1);
+      sprites.push_back(s);
+    }
+    screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, SDL_PIXELFORMAT_RGB555);
+  }
+  ~SdlSprites() {
+    for (SDL_Surface* s : sprites) SDL_FreeSurface(s);
+    SDL_FreeSurface(screen);
+  }
+};
+
 void BM_SkipDrawScreen(benchmark::State& state) {
+  std::vector<datakit::KitPicture> pictures;
   std::vector<std::string> items;
-  for (int g = 0; g < 16; ++g) items.push_back(datakit::EncodeSkipDraw(datakit::KitStaticPicture(1, g)));
+  for (int g = 0; g < 16; ++g) {
+    pictures.push_back(datakit::KitStaticPicture(1, g));
+    items.push_back(datakit::EncodeSkipDraw(pictures.back()));
+  }
+  std::vector<SkipImage> images;
+  for (const std::string& item : items) images.emplace_back(reinterpret_cast<const uint8_t*>(item.data()), item.size());
+  SdlSprites sdl(pictures);
   std::vector<uint16_t> screen(size_t(kWidth) * kHeight);
   SetDrawTarget(screen.data(), kWidth);
   const ScreenRect clip{0, 0, kWidth, kHeight};
@@ -52,23 +88,41 @@ void BM_SkipDrawScreen(benchmark::State& state) {
   int64_t drawn = 0;
   for (int y = -20, n = 0; y < kHeight; y += 30)
     for (int x = -20; x < kWidth; x += 24, ++n) {
-      const std::string& item = items[size_t(n) % items.size()];
-      const SkipImage image(reinterpret_cast<const uint8_t*>(item.data()), item.size());
+      const SkipImage& image = images[size_t(n) % images.size()];
       bytes += size_t(image.width) * size_t(image.height) * 2;
       ++drawn;
     }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  auto ours = [&] {
+    int n = 0;
+    for (int y = -20; y < kHeight; y += 30)
+      for (int x = -20; x < kWidth; x += 24, ++n) DrawSkipImageClipped(SpanCopy, images[size_t(n) % images.size()], clip, x, y);
+    benchmark::DoNotOptimize(screen.data());
+  };
+  auto theirs = [&] {
     int n = 0;
     for (int y = -20; y < kHeight; y += 30)
       for (int x = -20; x < kWidth; x += 24, ++n) {
-        const std::string& item = items[size_t(n) % items.size()];
-        DrawSkipImageClipped(SpanCopy, SkipImage(reinterpret_cast<const uint8_t*>(item.data()), item.size()), clip, x, y);
+        SDL_Rect at{x, y, 0, 0};
+        SDL_BlitSurface(sdl.sprites[size_t(n) % sdl.sprites.size()], nullptr, sdl.screen, &at);
       }
-    benchmark::DoNotOptimize(screen.data());
+    benchmark::DoNotOptimize(sdl.screen->pixels);
+  };
+  theirs();   // SDL encodes the runs at the first blit
+  bench::MemcpyReference copy(bytes);
+  std::vector<double> oursNs, theirsNs, copyNs;
+  int n = 0;
+  for (auto _ : state) {
+    oursNs.push_back(bench::Interleaved::Time(ours));
+    if (n++ % 2 == 0) {
+      theirsNs.push_back(bench::Interleaved::Time(theirs));
+      copyNs.push_back(bench::Interleaved::Time(std::ref(copy)));
+    }
   }
-  Ratio(state, bytes, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  const double o = bench::Interleaved::Median(oursNs);
+  state.counters["vs_sdl_rle"] = o / bench::Interleaved::Median(theirsNs);
+  state.counters["vs_memcpy"] = o / bench::Interleaved::Median(copyNs);
   state.counters["sprites"] = double(drawn);
+  state.SetBytesProcessed(int64_t(double(state.iterations()) * double(bytes)));
   SetDrawTarget(nullptr, 0);
 }
 BENCHMARK(BM_SkipDrawScreen);

@@ -1,25 +1,31 @@
-// A full redraw of a dense world at 640 x 480 and at 800 x 600: the kit's
-// land (flat and stretched) with 2 to 4 statics on every tile in view,
-// drawn by the client's own redraw pass. The counter "vs_memcpy" is the
-// redraw's time over that of a memcpy of the back buffer; "cells" and
-// "items" are the draw-table cells walked and the draw items that meet the
-// window, per redraw.
+// The world redraw of a dense scene at 640 x 480 and at 800 x 600: the kit's
+// land (flat and stretched) with 2 to 4 statics on every tile in view, lit
+// by 0 to 200 candles at ambient levels 0 and 20, in one channel and in
+// colour, drawn by the client's own redraw pass (the lighting pass
+// included). Mobiles are not drawn by the client yet, so the scene has none.
+//
+// Counters, each the median of windows interleaved with the work in the
+// same run: "vs_memcpy" is a full redraw's time over a memcpy of the back
+// buffer; "vs_full_redraw" is the time of a frame of 256 dirty rectangles
+// over that of a full redraw. "cells" and "items" are the draw-table cells
+// walked and the draw items that meet the window, per redraw.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "app/KOCfg.h"
 #include "app/Presentation.h"
+#include "bench/BenchSupport.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "tools/datakit/DemoInstallation.h"
+#include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WorldPicture.h"
 #include "world/ObjectPools.h"
+#include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -60,9 +66,10 @@ World& TheWorld() {
 }
 
 // The scene drawn once (which builds the land), then 2 to 4 statics on
-// every tile around the centre.
-void BuildDenseScene(int32_t width, int32_t height) {
+// every tile around the centre and `lights` candles spread over the view.
+void BuildDenseScene(int32_t width, int32_t height, int32_t lights, int32_t ambient, bool coloured) {
   TheWorld();
+  WorldLists::globalLightLevel = 0;
   datakit::WorldScene scene{"dense", kCentreX, kCentreY, 0, 1, false};
   datakit::DrawWorldPicture(scene, width, height);
   int32_t n = 0;
@@ -70,18 +77,16 @@ void BuildDenseScene(int32_t width, int32_t height) {
     for (int32_t x = kCentreX - 22; x <= kCentreX + 22; ++x)
       for (int32_t k = 0; k < 2 + (x * 7 + y * 3) % 3; ++k, ++n)
         if (CObj* obj = NewStaticObj(uint16_t(n % kStaticGraphics))) obj->PlaceAt(int16_t(x), int16_t(y), int16_t(k * 3));
+  for (int32_t i = 0; i < lights; ++i)
+    if (CObj* candle = NewStaticObj(datakit::kKitCandle))
+      candle->PlaceAt(int16_t(kCentreX - 13 + (i * 7) % 27), int16_t(kCentreY - 13 + (i * 11) % 27), 12);
+  WorldLists::globalLightLevel = ambient;
+  g_Config.coloredLighting = coloured;
 }
 
-double MemcpyNs(size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes);
-  constexpr int kRounds = 200;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kRounds;
+void EndScene() {
+  WorldLists::globalLightLevel = 0;
+  g_Config.coloredLighting = 0;
 }
 
 // The cells of the redraw and the items in them that meet the window.
@@ -101,26 +106,63 @@ void CountVisited(int32_t width, int32_t height, int64_t* cells, int64_t* items)
   }
 }
 
-void BM_FullRedraw(benchmark::State& state) {
-  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
-  BuildDenseScene(width, height);
-  int64_t cells = 0, items = 0;
-  CountVisited(width, height, &cells, &items);
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    DrawManager::RequestFullRedraw();
-    DrawManager::RedrawDirtyRects();
-    benchmark::DoNotOptimize(BackBufferPixels());
-    benchmark::ClobberMemory();
-  }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  const size_t bytes = size_t(width) * size_t(height) * 2;
-  state.counters["vs_memcpy"] = ns / double(state.iterations()) / MemcpyNs(bytes);
-  state.counters["cells"] = double(cells);
-  state.counters["items"] = double(items);
-  state.counters["redraws_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+void FullRedraw() {
+  DrawManager::RequestFullRedraw();
+  DrawManager::RedrawDirtyRects();
+  benchmark::DoNotOptimize(BackBufferPixels());
 }
 
-BENCHMARK(BM_FullRedraw)->Args({640, 480})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+// 256 disjoint rectangles on a 16 x 16 grid over the window, each a little
+// smaller than its grid cell, redrawn in one frame.
+void FrameOf256Rects(int32_t width, int32_t height) {
+  const int32_t cw = width / 16, ch = height / 16;
+  for (int32_t gy = 0; gy < 16; ++gy)
+    for (int32_t gx = 0; gx < 16; ++gx) {
+      const ScreenRect r{gx * cw + 3, gy * ch + 2, gx * cw + cw - 3, gy * ch + ch - 2};
+      DirtyRect(&r);
+    }
+  DrawManager::RedrawDirtyRects();
+  benchmark::DoNotOptimize(BackBufferPixels());
+}
+
+void BM_FullRedraw(benchmark::State& state) {
+  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
+  int64_t cells = 0, items = 0;
+  CountVisited(width, height, &cells, &items);
+  bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
+  bench::Interleaved run(state, FullRedraw, std::ref(memcpyBuffer));
+  state.counters["vs_memcpy"] = run.Ratio();
+  state.counters["redraw_us"] = run.WorkNs() / 1000;
+  state.counters["cells"] = double(cells);
+  state.counters["items"] = double(items);
+  EndScene();
+}
+
+void BM_Frame256Rects(benchmark::State& state) {
+  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
+  bench::Interleaved run(state, [&] { FrameOf256Rects(width, height); }, FullRedraw);
+  state.counters["vs_full_redraw"] = run.Ratio();
+  state.counters["frame_us"] = run.WorkNs() / 1000;
+  EndScene();
+}
+
+// {width, height, lights, ambient, coloured}
+void RedrawCases(benchmark::internal::Benchmark* b) {
+  for (const auto& size : {std::pair{640, 480}, std::pair{800, 600}}) {
+    b->Args({size.first, size.second, 0, 0, 0});
+    for (int coloured : {0, 1})
+      for (int lights : {50, 200})
+        for (int ambient : {0, 20}) b->Args({size.first, size.second, lights, ambient, coloured});
+  }
+}
+
+BENCHMARK(BM_FullRedraw)->Apply(RedrawCases)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame256Rects)
+    ->Args({640, 480, 0, 0, 0})
+    ->Args({640, 480, 100, 20, 0})
+    ->Args({800, 600, 100, 20, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "Cannot start the display: %s\n", plat::LastError().c_str());
     return 1;
   }
+  // A terminal's interrupt or a service manager's stop ends the loop, and the
+  // exit list then stops the managers as a close does.
+  plat::QuitOnTerminationSignals();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

@@ -3,6 +3,9 @@
 // message boxes, the exit list and the random source.
 #include "platform/platform_local.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <sys/time.h>
@@ -19,6 +22,24 @@ PlatformState& State() {
 // ---------------------------------------------------------------------------
 // Backend
 
+namespace {
+bool g_virtualWhenHeadless = false;
+// Set by the termination signals; read by the event calls of the main thread.
+volatile sig_atomic_t g_quitSignal = 0;
+
+void OnTerminationSignal(int) { g_quitSignal = 1; }
+}  // namespace
+
+void UseVirtualClockWhenHeadless(bool on) { g_virtualWhenHeadless = on; }
+
+void QuitOnTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
 bool Init(Backend backend) {
   PlatformState& s = State();
   if (s.sdlStarted) sdl::Stop();
@@ -31,7 +52,7 @@ bool Init(Backend backend) {
   s.frame = Frame{};
   s.backend = Backend::Headless;
   if (backend == Backend::Headless) {
-    UseVirtualClock(true);
+    UseVirtualClock(g_virtualWhenHeadless);
     return true;
   }
   UseVirtualClock(false);
@@ -193,6 +214,10 @@ void QueueKeyWithText(uint16_t key, uint8_t mods, bool down, bool repeat, bool t
 
 static bool TakeEvent(Event* out) {
   PlatformState& s = State();
+  if (g_quitSignal) {
+    g_quitSignal = 0;
+    PostQuit(0);
+  }
   std::lock_guard<std::mutex> lock(s.eventLock);
   if (s.events.empty()) return false;
   *out = s.events.front();
@@ -205,14 +230,23 @@ bool PollEvent(Event* out) {
   return TakeEvent(out);
 }
 
-bool WaitEvent(Event* out, uint32_t timeoutMs) {
+bool WaitEvent(Event* out, uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
   if (PollEvent(out)) return true;
   if (Sdl()) {
-    sdl::WaitForEvent(timeoutMs);
+    sdl::WaitForEvent(timeoutMs, sockets);
     return PollEvent(out);
   }
-  // Headless: nothing can arrive while we wait, so the wait is the time-out.
-  Sleep(timeoutMs);
+  // Headless: no event can arrive while we wait, only socket data. Under the
+  // virtual clock the sockets are looked at once: what a peer sends later
+  // does not depend on the clock the test moves.
+  if (VirtualClockOn()) {
+    if (AnySocketReady(sockets, 0)) return false;
+    Sleep(timeoutMs);
+  } else if (sockets.empty()) {
+    Sleep(timeoutMs);
+  } else {
+    AnySocketReady(sockets, timeoutMs);
+  }
   return TakeEvent(out);
 }
 
@@ -403,22 +437,59 @@ void SetDesktopInfo(const DesktopInfo& info) {
 // ---------------------------------------------------------------------------
 // Presentation
 
+namespace {
+
+// Compares the new frame with the one shown, tile by tile, takes what
+// changed into the shown copy and returns the changed tiles, those of one
+// band that touch merged into one rectangle.
+std::vector<PresentRect> TakeChangedTiles(Frame& f, const uint16_t* pixels, int pitch) {
+  std::vector<PresentRect> changed;
+  const int w = f.width, h = f.height;
+  for (int top = 0; top < h; top += kPresentTileHeight) {
+    const int bandHeight = std::min(kPresentTileHeight, h - top);
+    for (int left = 0; left < w; left += kPresentTileWidth) {
+      const int tileWidth = std::min(kPresentTileWidth, w - left);
+      const size_t bytes = size_t(tileWidth) * sizeof(uint16_t);
+      bool differs = false;
+      for (int y = top; y < top + bandHeight && !differs; ++y)
+        differs = memcmp(&f.pixels[size_t(y) * size_t(w) + size_t(left)],
+                         pixels + size_t(y) * size_t(pitch) + size_t(left), bytes) != 0;
+      if (!differs) continue;
+      for (int y = top; y < top + bandHeight; ++y)
+        memcpy(&f.pixels[size_t(y) * size_t(w) + size_t(left)], pixels + size_t(y) * size_t(pitch) + size_t(left),
+               bytes);
+      if (!changed.empty() && changed.back().y == top && changed.back().x + changed.back().width == left)
+        changed.back().width += tileWidth;
+      else
+        changed.push_back(PresentRect{left, top, tileWidth, bandHeight});
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
 void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {
   if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
-  PlatformState& s = State();
-  if (Sdl()) {
-    sdl::Present(pixels, width, height, pitch, format);
-    s.frame.presents++;
-    return;
+  Frame& f = State().frame;
+  if (f.width != width || f.height != height || f.format != format) {
+    f.width = width;
+    f.height = height;
+    f.format = format;
+    f.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+      memcpy(&f.pixels[size_t(y) * size_t(width)], pixels + size_t(y) * size_t(pitch),
+             size_t(width) * sizeof(uint16_t));
+    f.shown.assign(1, PresentRect{0, 0, width, height});
+  } else {
+    std::vector<PresentRect> changed = TakeChangedTiles(f, pixels, pitch);
+    if (changed.empty()) {
+      f.unchanged++;
+      return;
+    }
+    f.shown = std::move(changed);
   }
-  Frame& f = s.frame;
-  f.width = width;
-  f.height = height;
-  f.format = format;
-  f.pixels.resize(size_t(width) * size_t(height));
-  for (int y = 0; y < height; ++y)
-    memcpy(&f.pixels[size_t(y) * size_t(width)], pixels + size_t(y) * size_t(pitch),
-           size_t(width) * sizeof(uint16_t));
+  if (Sdl()) sdl::Present(f);
   f.presents++;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ CalendarTime LocalCalendarTime();
 
 void UseVirtualClock(bool on);
 bool VirtualClockOn();
+// Whether Init(Headless) turns the virtual clock on. Off by default: a
+// headless client started by a user waits on the real clock; the test
+// programs ask for the virtual one before they start the backend.
+void UseVirtualClockWhenHeadless(bool on);
 void SetVirtualClock(uint32_t ticks, int64_t calendarSeconds);
 void AdvanceVirtualClock(uint32_t ms);
 
@@ -145,11 +150,23 @@ struct Event {
   int quitCode = 0;          // Quit
 };
 
+// A socket the event wait also watches (see Sockets below): it ends the
+// wait when the socket can be read (data, the peer's close or an error) or,
+// with `write`, when it can take more bytes.
+using SocketHandle = int32_t;
+struct SocketWatch {
+  SocketHandle socket = -1;
+  bool write = false;
+};
+
 // Takes the next event, if any.
 bool PollEvent(Event* out);
-// Waits at most timeoutMs for an event (the virtual clock advances by the
-// wait instead of sleeping). Returns false on time-out.
-bool WaitEvent(Event* out, uint32_t timeoutMs);
+// Waits at most timeoutMs for an event or for one of the watched sockets to
+// become ready, whichever comes first. Returns true when it took an event;
+// false on time-out or socket readiness. Under the virtual clock a socket
+// that is ready already ends the wait at once; otherwise the clock advances
+// by the whole time-out (nothing else can happen meanwhile).
+bool WaitEvent(Event* out, uint32_t timeoutMs, std::span<const SocketWatch> sockets = {});
 // Queues an event as if the user had made it; key events made here go
 // through the same text synthesis as real ones.
 void InjectEvent(const Event& e);
@@ -159,6 +176,10 @@ void InjectKey(uint16_t key, uint8_t mods, bool down, bool repeat = false);
 void InjectText(const std::u16string& text);
 // Asks the loop to stop: queues a Quit event with the code.
 void PostQuit(int code);
+// From now on SIGTERM and SIGINT ask the loop to stop as PostQuit(0) does,
+// so that the program ends through its exit list (both backends). The
+// signal is taken by the next PollEvent or WaitEvent, within one wait.
+void QuitOnTerminationSignals();
 
 void GetMousePosition(int* x, int* y);
 void SetMousePosition(int x, int y);     // moves the pointer (headless: injects)
@@ -192,18 +213,34 @@ std::u16string ClipboardText();
 
 enum class PixelFormat : uint8_t { RGB555, RGB565 };
 
+// A rectangle of the frame, in pixels.
+struct PresentRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The tiles in which two frames are compared: a changed pixel shows its
+// whole tile again, and the changed tiles of one band are shown as one
+// rectangle.
+constexpr int kPresentTileWidth = 64;
+constexpr int kPresentTileHeight = 32;
+
 // Shows `pixels` (width x height, `pitch` pixels per row) in the window,
-// scaled to the window's client area.
+// scaled to the window's client area. Only what differs from the frame shown
+// last is shown: a frame equal to it is not presented at all (the window
+// keeps it), and otherwise only its changed tiles go to the screen where the
+// window is not scaled. A new size or format shows the whole frame.
 void PresentFrame(const uint16_t* pixels, int width, int height, int pitch,
                   PixelFormat format);
 
 struct Frame {
   int width = 0, height = 0;
   PixelFormat format = PixelFormat::RGB555;
-  std::vector<uint16_t> pixels;   // width * height
+  std::vector<uint16_t> pixels;   // width * height, as last shown
   uint32_t presents = 0;          // how many frames were shown so far
+  uint32_t unchanged = 0;         // frames offered that changed nothing
+  std::vector<PresentRect> shown; // the rectangles the last present showed
 };
-// Headless: the last frame shown.
+// The last frame shown (both backends keep it, to compare the next one with).
 const Frame& LastFrame();
 
 // ---------------------------------------------------------------------------
@@ -376,6 +413,105 @@ std::vector<uint32_t> ResolveHostIPv4(const std::string& host);
 using HostResolver = std::function<std::vector<uint32_t>(const std::string& host)>;
 // A null resolver puts the system's back.
 void SetHostResolver(HostResolver resolver);
+
+// ---------------------------------------------------------------------------
+// Sockets: IPv4 stream (TCP) and datagram (UDP) sockets behind handles of our
+// own, a signed 32-bit number with -1 for none. Addresses and ports are in
+// host order (first octet in the most significant byte). A call interrupted
+// by a signal is carried on, and a send to a peer that has gone fails with
+// an error instead of raising a signal. A failing call leaves its error for
+// SocketLastError (per thread), numbered as the classic socket library
+// numbers them, because the client's error reports and texts use those
+// numbers.
+
+constexpr SocketHandle kNoSocket = -1;
+
+enum SocketError : int {
+  kSockNoError = 0,
+  kSockInterrupted = 10004,
+  kSockAccessDenied = 10013,
+  kSockBadAddress = 10014,
+  kSockInvalid = 10022,
+  kSockTooManyOpen = 10024,
+  kSockWouldBlock = 10035,
+  kSockInProgress = 10036,
+  kSockAlready = 10037,
+  kSockNotSocket = 10038,
+  kSockMessageSize = 10040,
+  kSockProtocolType = 10041,
+  kSockNotSupported = 10045,
+  kSockFamilyNotSupported = 10047,
+  kSockAddressInUse = 10048,
+  kSockAddressNotAvailable = 10049,
+  kSockNetworkDown = 10050,
+  kSockNetworkUnreachable = 10051,
+  kSockNetworkReset = 10052,
+  kSockConnectionAborted = 10053,
+  kSockConnectionReset = 10054,
+  kSockNoBuffers = 10055,
+  kSockAlreadyConnected = 10056,
+  kSockNotConnected = 10057,
+  kSockShutDown = 10058,
+  kSockTimedOut = 10060,
+  kSockConnectionRefused = 10061,
+  kSockHostUnreachable = 10065,
+};
+// The error number of a system error code; codes without a counterpart
+// pass through unchanged (below 10000, so they never meet a listed one).
+int SocketErrorFromSystem(int systemError);
+// The error of the calling thread's last failed socket call.
+int SocketLastError();
+
+// A new socket, blocking; kNoSocket on failure.
+SocketHandle OpenTcpSocket();
+SocketHandle OpenUdpSocket();
+void CloseSocket(SocketHandle s);
+// Connects a stream socket; a blocking socket waits until the connection is
+// made or refused.
+bool ConnectSocket(SocketHandle s, uint32_t address, uint16_t port);
+bool SetSocketNonBlocking(SocketHandle s, bool on);
+// Bytes sent (possibly fewer than asked), or -1. A non-blocking socket with
+// no room fails with kSockWouldBlock and sends nothing.
+int SendOnSocket(SocketHandle s, const void* data, size_t size);
+// Bytes received; 0 when the peer has closed its side; -1 on failure
+// (kSockWouldBlock when nothing is waiting on a non-blocking socket).
+int ReceiveOnSocket(SocketHandle s, void* buffer, size_t size);
+int SendDatagram(SocketHandle s, const void* data, size_t size, uint32_t address, uint16_t port);
+// The sender's address and port are stored when the pointers are not null.
+int ReceiveDatagram(SocketHandle s, void* buffer, size_t size, uint32_t* address, uint16_t* port);
+
+// Servers (test peers, the loopback shard): bind (port 0 picks a free one),
+// listen, accept; the bound port.
+bool BindSocket(SocketHandle s, uint32_t address, uint16_t port);
+bool ListenOnSocket(SocketHandle s, int backlog);
+SocketHandle AcceptOnSocket(SocketHandle s, uint32_t* address, uint16_t* port);
+uint16_t SocketLocalPort(SocketHandle s);
+// Closes with a reset instead of an orderly close (the peer's receive fails
+// with kSockConnectionReset): a peer that drops a connection abruptly.
+void ResetAndCloseSocket(SocketHandle s);
+
+// What a socket is ready for. `error` is an exceptional state (urgent data,
+// a handle that is not open); a reset or a close shows as `read`, and the
+// receive then tells which.
+struct SocketReady {
+  bool read = false;
+  bool write = false;
+  bool error = false;
+};
+// Looks at one socket, waiting at most timeoutMs of real time (0: does not
+// wait); write readiness only when asked. Returns 1 when something is
+// ready, 0 when nothing is, -1 when the call fails.
+int SelectSocket(SocketHandle s, bool watchWrite, SocketReady* out, uint32_t timeoutMs);
+// Waits at most timeoutMs of real time until one of the sockets is ready (as
+// the event wait watches them); true when one is. With no open socket in the
+// list it returns false at once.
+bool WaitForSockets(std::span<const SocketWatch> sockets, uint32_t timeoutMs);
+
+// This machine's first IPv4 address: its host name resolved (0 when the name
+// does not resolve). The game server's hand-over compares addresses with it,
+// so tests put a value of their own in place; nullopt puts the system's back.
+uint32_t LocalIPv4();
+void SetLocalIPv4(std::optional<uint32_t> address);
 
 // ---------------------------------------------------------------------------
 // The program-wide random source, with the classic runtime's rule:

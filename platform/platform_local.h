@@ -56,6 +56,12 @@ void QueueKeyWithText(uint16_t key, uint8_t mods, bool down, bool repeat, bool t
 // Backspace, Ctrl+letter), or 0.
 char16_t ControlCharacterForKey(uint16_t key, uint8_t mods);
 
+// Waits at most timeoutMs of real time (kWaitForever: no limit) until one of
+// the sockets is ready; true when one is. A readable `stopHandle` (a pipe,
+// say) ends the wait early with false.
+constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+bool AnySocketReady(std::span<const SocketWatch> sockets, uint32_t timeoutMs, int stopHandle = -1);
+
 namespace sdl {
 bool Start();
 void Stop();
@@ -69,8 +75,10 @@ void SetResizable(bool on);
 void SetMinimumSize(int w, int h);
 void SetFullScreen(bool on);
 void Pump();                               // moves SDL events into the queue
-void WaitForEvent(uint32_t timeoutMs);
-void Present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format);
+void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets);
+// Shows the frame's rectangles that `frame.shown` names (all of it when the
+// window surface was lost or is scaled).
+void Present(const Frame& frame);
 BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon);
 void GetMouse(int* x, int* y);
 void WarpMouse(int x, int y);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/platform_local.h"
 
@@ -40,5 +41,21 @@ std::vector<uint32_t> ResolveHostIPv4(const std::string& host) {
 }
 
 void SetHostResolver(HostResolver resolver) { g_resolver = std::move(resolver); }
+
+namespace {
+std::optional<uint32_t> g_localAddress;
+}
+
+// The host name into a 256-byte buffer, then its first address; the name
+// resolver of the tests is not asked, since they inject the answer itself.
+uint32_t LocalIPv4() {
+  if (g_localAddress) return *g_localAddress;
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return 0;
+  std::vector<uint32_t> addresses = SystemResolve(name);
+  return addresses.empty() ? 0 : addresses.front();
+}
+
+void SetLocalIPv4(std::optional<uint32_t> address) { g_localAddress = address; }
 
 }  // namespace plat

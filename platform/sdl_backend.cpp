@@ -1,20 +1,36 @@
-// The SDL backend: a real desktop window, its events, presentation through a
-// streaming texture, message boxes, cursor and clipboard.
+// The SDL backend: a real desktop window, its events, presentation, message
+// boxes, cursor and clipboard.
+//
+// Presentation writes into the window's own surface and sends the changed
+// rectangles alone to the screen; no renderer is made, so no graphics
+// library is loaded and a client at rest costs nothing to show. The surface
+// is lost when the window changes size (full screen too) and must be filled
+// again when the window is uncovered: both show the last frame whole.
 #include "platform/platform_local.h"
 
 #include <SDL.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+#include <vector>
 
 namespace plat::sdl {
 
 namespace {
 SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
-SDL_Texture* g_texture = nullptr;
-int g_texWidth = 0, g_texHeight = 0;
-PixelFormat g_texFormat = PixelFormat::RGB555;
 SDL_Cursor* g_waitCursor = nullptr;
 // The colour pointer shown now; freed when the next one replaces it.
 SDL_Cursor* g_colourCursor = nullptr;
+// The surface must be filled whole at the next present.
+bool g_surfaceLost = true;
+
+void ShowLastFrameWhole() {
+  g_surfaceLost = true;
+  if (!State().frame.pixels.empty()) Present(State().frame);
+}
+
 // The modifiers of the last key pressed. SDL's text events carry none, and
 // the text of a key comes right after its key event, so this says which
 // keys were held when the text was typed (the modifier state read later may
@@ -209,6 +225,10 @@ void Translate(const SDL_Event& ev) {
           e.width = ev.window.data1;
           e.height = ev.window.data2;
           QueueEvent(e);
+          ShowLastFrameWhole();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          ShowLastFrameWhole();
           break;
         default:
           break;
@@ -259,6 +279,11 @@ uint32_t SdlFormat(PixelFormat f) {
 }  // namespace
 
 bool Start() {
+  // The window surface is filled by this program, never through a texture
+  // of a graphics library; and the termination signals are the platform
+  // layer's (QuitOnTerminationSignals), not a window close.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     Fail("SDL_Init");
     return false;
@@ -287,26 +312,20 @@ bool CreateWindow(const WindowDesc& desc) {
   }
   if (desc.minWidth > 0 || desc.minHeight > 0)
     SDL_SetWindowMinimumSize(g_window, desc.minWidth, desc.minHeight);
-  g_renderer = SDL_CreateRenderer(g_window, -1, 0);
-  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-  if (!g_renderer) {
-    Fail("SDL_CreateRenderer");
+  if (!SDL_GetWindowSurface(g_window)) {
+    Fail("SDL_GetWindowSurface");
     SDL_DestroyWindow(g_window);
     g_window = nullptr;
     return false;
   }
+  g_surfaceLost = true;
   SDL_StartTextInput();
   return true;
 }
 
 void DestroyWindow() {
-  if (g_texture) SDL_DestroyTexture(g_texture);
-  if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_window) SDL_DestroyWindow(g_window);
-  g_texture = nullptr;
-  g_renderer = nullptr;
   g_window = nullptr;
-  g_texWidth = g_texHeight = 0;
 }
 
 void SetTitle(const std::string& title) {
@@ -334,7 +353,9 @@ void SetMinimumSize(int w, int h) {
 }
 
 void SetFullScreen(bool on) {
-  if (g_window) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!g_window) return;
+  SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  ShowLastFrameWhole();
 }
 
 void Pump() {
@@ -342,29 +363,67 @@ void Pump() {
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
-void WaitForEvent(uint32_t timeoutMs) {
+// SDL cannot wait on sockets, so a watcher thread waits on them and wakes
+// SDL's wait with an event of its own (which translates to nothing). A pipe
+// calls the watcher off when SDL's wait ends first.
+void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
   SDL_Event ev;
+  int stop[2] = {-1, -1};
+  bool watch = !sockets.empty() && pipe2(stop, O_CLOEXEC) == 0;
+  if (!watch) {
+    if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
+    return;
+  }
+  if (AnySocketReady(sockets, 0)) {
+    close(stop[0]);
+    close(stop[1]);
+    return;
+  }
+  std::thread watcher([&] {
+    if (!AnySocketReady(sockets, kWaitForever, stop[0])) return;
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+  });
   if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
+  char byte = 1;
+  while (write(stop[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+  watcher.join();
+  close(stop[0]);
+  close(stop[1]);
 }
 
-void Present(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {
-  if (!g_renderer) return;
-  if (!g_texture || g_texWidth != width || g_texHeight != height || g_texFormat != format) {
-    if (g_texture) SDL_DestroyTexture(g_texture);
-    g_texture = SDL_CreateTexture(g_renderer, SdlFormat(format), SDL_TEXTUREACCESS_STREAMING,
-                                  width, height);
-    if (!g_texture) {
-      Fail("SDL_CreateTexture");
-      return;
-    }
-    g_texWidth = width;
-    g_texHeight = height;
-    g_texFormat = format;
+void Present(const Frame& frame) {
+  if (!g_window) return;
+  SDL_Surface* target = SDL_GetWindowSurface(g_window);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint16_t*>(frame.pixels.data()), frame.width, frame.height, 16,
+      frame.width * int(sizeof(uint16_t)), SdlFormat(frame.format));
+  if (!target || !source) {
+    Fail("SDL_CreateRGBSurfaceWithFormatFrom");
+    SDL_FreeSurface(source);
+    return;
   }
-  SDL_UpdateTexture(g_texture, nullptr, pixels, pitch * int(sizeof(uint16_t)));
-  SDL_RenderClear(g_renderer);
-  SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-  SDL_RenderPresent(g_renderer);
+  if (g_surfaceLost || target->w != frame.width || target->h != frame.height) {
+    // A scaled window (full screen, or resized) is shown whole.
+    if (target->w == frame.width && target->h == frame.height)
+      SDL_BlitSurface(source, nullptr, target, nullptr);
+    else
+      SDL_BlitScaled(source, nullptr, target, nullptr);
+    if (SDL_UpdateWindowSurface(g_window) == 0) g_surfaceLost = false;
+  } else {
+    std::vector<SDL_Rect> rects;
+    rects.reserve(frame.shown.size());
+    for (const PresentRect& r : frame.shown) {
+      SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_Rect to = area;
+      SDL_BlitSurface(source, &area, target, &to);
+      rects.push_back(area);
+    }
+    if (SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) g_surfaceLost = true;
+  }
+  SDL_FreeSurface(source);
 }
 
 BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons,

@@ -2,12 +2,15 @@
 // main loop, a close, and the shut-down down to the log's end.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <filesystem>
 
 #include "app/EntryTestSupport.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
 #include "render/GraphicManager.h"
+#include "render/Lights.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/ObjectPools.h"
 #include "world/Seasons.h"
@@ -94,6 +97,7 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
       "CObjectManager::startup: begin.\n",
       "CWinApp::startup(): begin.\n",
       "PathManager::startup: begin.\n",
+      "thelightthingie::startup:\n",
       "LoadVersionFile(): begin.\n",
       "LanguageManager::startup: user language set to",
       "WinMain: just before main program loop.\n",
@@ -106,6 +110,10 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   }
   EXPECT_EQ(log.find("CApp::shutdown"), std::string::npos) << "a manager stopped before the exit list ran";
 
+  // The light shapes stay mapped until the exit list runs.
+  LightShape shape;
+  EXPECT_TRUE(thelightthingie::GetShape(1, &shape));
+
   // The exit list stops the managers in exact reverse registration order.
   std::vector<std::string> registered = plat::ExitListNames();
   ASSERT_FALSE(registered.empty());
@@ -115,13 +123,16 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   EXPECT_EQ(ShutdownsRun(), reversed);
   EXPECT_EQ(ShutdownsRun().back(), "KOReport::stop");
   EXPECT_FALSE(g_App.initialised);
+  EXPECT_FALSE(thelightthingie::GetShape(1, &shape));
 
   log = ReadLog();
+  size_t lightsStop = log.find("thelightthingie::shutdown:\n");
   size_t appStop = log.find("CApp::shutdown: begin.\n");
   size_t filesStop = log.find("FileManager::shutdown: stopping...\n");
   size_t memoryStop = log.find("MemoryManager::shutdown: stopping...\n");
   size_t logStop = log.find("KOReport: stopping...");
   ASSERT_NE(appStop, std::string::npos);
+  EXPECT_LT(lightsStop, appStop);
   EXPECT_LT(appStop, filesStop);
   EXPECT_LT(filesStop, memoryStop);
   EXPECT_LT(memoryStop, logStop);
@@ -229,6 +240,27 @@ TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
   EXPECT_EQ(movieNextState, 1);
   EXPECT_NE(cfgAtLoop.find("ClientFirstLaunch=no"), std::string::npos) << cfgAtLoop;
   EXPECT_EQ(cfgAtLoop.find("ClientFirstLaunch=on"), std::string::npos) << cfgAtLoop;
+}
+
+// A termination signal in the loop ends it without a question, and the exit
+// list then stops every manager.
+TEST_F(EndToEnd, ATerminationSignalEndsTheLoopAndTheExitListStopsTheManagers) {
+  plat::QuitOnTerminationSignals();
+  int frames = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (++frames == 2) raise(SIGTERM);
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  EXPECT_EQ(frames, 2);
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+  EXPECT_FALSE(plat::MainWindowExists());
+  plat::RunExitList();
+  const std::string log = ReadLog();
+  EXPECT_NE(log.find("thelightthingie::shutdown:\n"), std::string::npos);
+  EXPECT_NE(log.find("CApp::shutdown: begin.\n"), std::string::npos);
+  EXPECT_NE(log.find("MemoryManager::shutdown: stopping...\n"), std::string::npos);
 }
 
 // Without the installation path the file manager, which starts long before

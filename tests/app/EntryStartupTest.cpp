@@ -60,10 +60,23 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
   EXPECT_LT(winApp, loop);
 
   std::vector<std::string> registered = plat::ExitListNames();
-  std::vector<std::string> expected = {"KOReport::stop",        "MemoryManager::shutdown", "FreeNodeList",
-                                       "FileManager::shutdown", "GraphicManager::shutdown", "CVersionManager::shutdown", "FontManager::shutdown", "CDHDCache::shutdown",
-                                       "CObjectManager::shutdown", "FreeDefTables",         "CGumpManager::shutdown", "CApp::shutdown",
-                                       "PathManager::shutdown",   "RegionManager::shutdown", "KillMouseTimer",       "ProgramExiting"};
+  std::vector<std::string> expected = {"KOReport::stop",
+                                       "MemoryManager::shutdown",
+                                       "FreeNodeList",
+                                       "FileManager::shutdown",
+                                       "GraphicManager::shutdown",
+                                       "CVersionManager::shutdown",
+                                       "FontManager::shutdown",
+                                       "CDHDCache::shutdown",
+                                       "CObjectManager::shutdown",
+                                       "FreeDefTables",
+                                       "CGumpManager::shutdown",
+                                       "CApp::shutdown",
+                                       "PathManager::shutdown",
+                                       "RegionManager::shutdown",
+                                       "thelightthingie::shutdown",
+                                       "KillMouseTimer",
+                                       "ProgramExiting"};
   EXPECT_EQ(registered, expected);
 
   plat::RunExitList();

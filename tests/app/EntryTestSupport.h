@@ -13,6 +13,7 @@
 #include "app/Presentation.h"
 #include "app/SpeechFlood.h"
 #include "app/WinMain.h"
+#include "net/Network.h"
 #include "support/TestSupport.h"
 #include "tools/datakit/DemoInstallation.h"
 
@@ -50,6 +51,7 @@ inline void ResetEntryState() {
   plat::RunExitList();
   plat::SetStartProgramHook(nullptr);
   ClearShutdownsRun();
+  StopNetwork();
   g_ManagerHooks = ManagerHooks{};
   RegisterDemoInstallation();
   CApp::ResetForTests();

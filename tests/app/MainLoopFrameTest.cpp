@@ -99,7 +99,14 @@ TEST_F(EntryTest, SkipDrawLeavesOutTheDrawingOnly) {
 
 TEST_F(EntryTest, WithoutARendererTheFramePresentsTheBackBuffer) {
   CreateBackBuffer();
+  CApp::FrameTick(0);
+  // A frame that changed a pixel is shown; one that changed nothing is not.
   uint32_t before = plat::LastFrame().presents;
+  BackBufferPixels()[0] ^= 0x1F;
+  g_FrameSchedule.lastWorld -= 1000;
+  CApp::FrameTick(0);
+  EXPECT_EQ(plat::LastFrame().presents, before + 1);
+  g_FrameSchedule.lastWorld -= 1000;
   CApp::FrameTick(0);
   EXPECT_EQ(plat::LastFrame().presents, before + 1);
 }
@@ -121,15 +128,25 @@ TEST_F(EntryTest, MovieDrawsOnlyTheGumpsBetweenWorldSteps) {
   EXPECT_EQ(gumpDraws, (std::vector<int>{0, 0, 640, 480, 1}));
 }
 
-TEST_F(EntryTest, KeepAliveGoesOutEvery61Seconds) {
+TEST_F(EntryTest, KeepAliveGoesOut61SecondsAfterGameModeBeginsAndEvery61After) {
   int sent = 0;
   bool inGameMode = false;
   g_ManagerHooks.keepAliveWanted = [&] { return inGameMode; };
   g_ManagerHooks.sendKeepAlivePacket = [&] { ++sent; };
-  CApp::FrameTick(0);
+  // Long at the login screens: nothing goes out, and the wait does not count.
+  for (int i = 0; i < 5; ++i) {
+    plat::AdvanceVirtualClock(100000);
+    CApp::FrameTick(0);
+  }
   EXPECT_EQ(sent, 0);
   inGameMode = true;
   plat::AdvanceVirtualClock(100);
+  CApp::FrameTick(0);
+  EXPECT_EQ(sent, 0);
+  plat::AdvanceVirtualClock(60000);
+  CApp::FrameTick(0);
+  EXPECT_EQ(sent, 0);
+  plat::AdvanceVirtualClock(1000);
   CApp::FrameTick(0);
   EXPECT_EQ(sent, 1);
   plat::AdvanceVirtualClock(60000);

@@ -39,8 +39,6 @@ void Inject(plat::EventType type, uint16_t key, bool repeat) {
 
 TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
   AnsweringServer server;
-  NetServicesSlot::Set(&server);
-  g_ManagerHooks.pollSockets = [&] { server.Answer(); };
   struct Seen {
     int32_t startX = 0, endX = -1, centreX = -1, queued = -1, viewMoved = 0;
   } seen;
@@ -49,6 +47,9 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
   g_ManagerHooks.mouseUpdate = [&] {
     ++frame;
     if (frame == 1) {
+      // The server stands in for the game connection the start-up installed.
+      NetServicesSlot::Set(&server);
+      g_ManagerHooks.pollSockets = [&] { server.Answer(); };
       ASSERT_TRUE(WorldServicesSlot::Get().CreatePlayerObject(0x77));
       CPlayerMobile* player = WorldLists::player;
       player->direction = 2;

@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
   fs::current_path(work);
   plat::SetRuntimeFolder((work / "run").string());
   plat::SetRegistryFile((work / "registry").string());
+  // Every test runs on the virtual clock, which moves only when told to.
+  plat::UseVirtualClockWhenHeadless(true);
   plat::Init(plat::Backend::Headless);
   plat::SetExitHook([](int code, bool runs) { throw test::ExitCalled{code, runs}; });
   int result = RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 #include "tools/datakit/FontWriter.h"
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
+#include "tools/datakit/LightWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/RegionWriter.h"
@@ -52,6 +53,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"the .def tables", WriteDefTables(folder, options.seed)},
       {"bodyconv.def", WriteBodyConv(folder, options.seed)},
       {"animdata.mul", WriteAnimData(folder, options.seed)},
+      {"the light files", WriteLights(folder)},
       {"regions.mul", WriteRegions(folder, options.seed)},
       {"hues.mul", WriteHues(folder, options.seed)},
       {"palette.mul", WritePalette(folder, options.seed)},

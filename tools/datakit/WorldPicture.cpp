@@ -10,6 +10,7 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/Lights.h"
 #include "render/ObjectDraw.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -81,11 +82,13 @@ bool StartWorldPictures(std::string* error) {
   LoadDefTables();
   HueManager::startup();
   GraphicManager::BuildGreyTable();
+  thelightthingie::startup();
   return true;
 }
 
 void StopWorldPictures() {
   ClearScene();
+  thelightthingie::shutdown();
   FreeDefTables();
   FreeTileData();
   CDHDCache::shutdown();
@@ -141,7 +144,10 @@ WorldPicture DrawWorldPicture(const WorldScene& scene, int32_t width, int32_t he
   player->top = sy - 70;
   player->bottom = sy + 40;
   RefreshSeeThrough();
+  return RedrawWorldPicture(width, height);
+}
 
+WorldPicture RedrawWorldPicture(int32_t width, int32_t height) {
   DrawManager::RequestFullRedraw();
   DrawManager::RedrawDirtyRects();
   WorldPicture picture;

@@ -43,6 +43,9 @@ void StopWorldPictures();
 // Builds the world around the scene's centre and draws the whole game
 // window of width x height (640 x 480 or 800 x 600).
 WorldPicture DrawWorldPicture(const WorldScene& scene, int32_t width, int32_t height);
+// Draws the whole game window again over the world as it stands (after a
+// test changed something in the scene DrawWorldPicture built).
+WorldPicture RedrawWorldPicture(int32_t width, int32_t height);
 // A 24-bit bottom-up bitmap file.
 bool WriteBmp(const std::string& path, const WorldPicture& picture);
 

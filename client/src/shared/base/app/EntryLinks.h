@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
+
+#include "platform/platform.h"
 
 struct ManagerHooks {
   // Automation interface: the per-frame operation.
@@ -85,6 +88,8 @@ struct ManagerHooks {
   std::function<void()> soundUpdate;   // SoundManager::Update
   std::function<void()> translationUpdate;   // LanguageTranslationServer::Packet::update
   std::function<void()> pollSockets;   // PollSockets
+  // The sockets whose data ends the wait between frames.
+  std::function<std::vector<plat::SocketWatch>()> socketsToWatch;
   std::function<void()> objectAgeing;          // once a game-clock second
 
   // The world step, in its order.
@@ -100,7 +105,7 @@ struct ManagerHooks {
   std::function<void()> macroDelayStep;   // the macro delay counter, when not 0, less one
   std::function<void()> renderFrame;           // RenderFrame; else the back buffer is presented as it is
   std::function<bool()> moviePlaying;
-  std::function<bool()> keepAliveWanted;       // game socket in game mode, or forced
+  std::function<bool()> keepAliveWanted;       // world entered, or game socket in game mode
   std::function<void()> sendKeepAlivePacket;   // 0x73 with byte 0
 
   // Speech out (the flood queue speaks its lines again through these).

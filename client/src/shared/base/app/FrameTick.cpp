@@ -69,7 +69,10 @@ void AdvanceGameClock() {
 }
 
 void SendKeepAlive() {
-  if (!AskHook(g_ManagerHooks.keepAliveWanted, false)) return;
+  if (!AskHook(g_ManagerHooks.keepAliveWanted, false)) {
+    g_LastKeepAliveSeconds = g_FrameSeconds;
+    return;
+  }
   if (g_FrameSeconds - g_LastKeepAliveSeconds < kKeepAliveSeconds) return;
   g_LastKeepAliveSeconds = g_FrameSeconds;
   CallHook(g_ManagerHooks.sendKeepAlivePacket);

@@ -89,10 +89,13 @@ void MainLoopPass(MainLoopState* state) {
 
   RunDueFrames(plat::Ticks(), &state->lastFrame);
 
-  // Wait for input or for the next frame, whichever comes first. The event
-  // the wait takes is handled first thing next pass.
+  // Wait for input, for server data or for the next frame, whichever comes
+  // first. The event the wait takes is handled first thing next pass; data
+  // on a socket is read by the next pass's network step.
   uint32_t wait = TimeUntilNextFrame(plat::Ticks(), state->lastFrame);
-  if (wait > 0 && plat::WaitEvent(&state->pending, wait)) state->havePending = true;
+  if (wait == 0) return;
+  std::vector<plat::SocketWatch> sockets = AskHook(h.socketsToWatch, std::vector<plat::SocketWatch>{});
+  if (plat::WaitEvent(&state->pending, wait, sockets)) state->havePending = true;
 }
 
 int RunMainLoop(MainLoopState* state) {

@@ -3,8 +3,9 @@
 // One thread runs the game. Each pass of the loop calls the automation
 // interface, handles every waiting event, services the network, and runs the
 // game frame every 50 ms (catching up one late frame, dropping a backlog of
-// two or more). Between frames the loop waits for an event or for the next
-// frame to fall due, so an idle client does not spin.
+// two or more). Between frames the loop waits for an event, for data on a
+// connection or for the next frame to fall due, so an idle client does not
+// spin and server data does not wait for the frame.
 //
 // The frame (`CApp::FrameTick`, app/App.h) polls input every
 // 33 ms or more, advances the game clock once a second, runs the world step
@@ -73,6 +74,8 @@ struct FrameSchedule {
 extern FrameSchedule g_FrameSchedule;
 
 // Sends the keep-alive when 61 seconds of the frame's seconds clock have
-// passed since the last one (and the game socket wants it).
+// passed since the last one. While the connection does not want it (the
+// login screens) the time is only remembered, so the first keep-alive comes
+// 61 seconds after world entry or game mode begins.
 void SendKeepAlive();
 extern int64_t g_LastKeepAliveSeconds;

@@ -26,10 +26,13 @@
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
+#include "net/ClientSock.h"
+#include "net/Network.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
+#include "render/Lights.h"
 #include "render/SkipDraw.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -165,6 +168,20 @@ void StartAnimData() {
 
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
+// The socket library after the main window, which owns its failure box.
+// From here on every main-loop pass runs the network pass, the wait between
+// frames also wakes on server data, each frame may send the keep-alive, and
+// the application's packets go to the game connection.
+void StartSockets() {
+  StartNetwork();
+  ManagerHooks& h = g_ManagerHooks;
+  h.pollSockets = PollSockets;
+  h.socketsToWatch = SocketsToWatch;
+  h.keepAliveWanted = KeepAliveWanted;
+  h.sendKeepAlivePacket = QueueKeepAlive;
+  h.destroySockets = StopNetwork;
+}
+
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
 // an 800x600 game window cannot either; entering the world allows it again.
 void ApplyWindowSizeRules() {
@@ -214,8 +231,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // spell table (after FileManager); TextManager (after DrawManager); the
 // session-list mutex (before HueManager); PacketManager (after the .def
 // tables); SoundManager (with the music manager's shut-down; between CApp
-// and PathManager) and MvizaRenager (after PathManager); WeatherManager (after the regions); the
-// light shapes and context help (after the animation data). The body types'
+// and PathManager) and MvizaRenager (after PathManager); WeatherManager
+// (after the regions); context help (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
@@ -263,14 +280,16 @@ const StartupStep kManagerSteps[] = {
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
+    // The light shapes stay mapped until exit; without them no light is drawn.
+    {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
 };
 
 // After the checks. Not in this program yet, at their places: the
 // multi-placement preview (before the filter lists); the skill names (beside
 // the player file); the cursor drawing, DirectSound and
-// the music manager, CNetInfo (after the window); the metrics report (after
-// the languages); the game-master chat socket (after the logo movie); the
-// speech line and the game socket (after the start-up gumps).
+// the music manager (after the window); the metrics report (after the
+// languages); the game-master chat socket (after the logo movie); the speech
+// line (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
@@ -286,11 +305,15 @@ const StartupStep kWindowSteps[] = {
     // patch file read above may have replaced.
     {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
+    {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.
     {"CreateStartupGumps", CreateStartupGumps, nullptr, nullptr},
+    // The game socket exists before the first network pass, so that senders
+    // always find one.
+    {"CreateGameSock", StartGameSocket, nullptr, nullptr},
 };
 
 void RunSteps(std::span<const StartupStep> steps) {

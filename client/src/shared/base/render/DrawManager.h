@@ -57,8 +57,9 @@ class RedrawServices {
   virtual void PlacePreview(int32_t mapX, int32_t mapY) { (void)mapX, (void)mapY; }
   // ClearMultiPreviewObjects: every removal dirties its rectangle.
   virtual void ClearPreviewObjects() {}
-  // The lighting pass over a rectangle just drawn (drawing base set).
-  virtual void LightRect(const ScreenRect& rect, bool coloured) { (void)rect, (void)coloured; }
+  // The lighting pass over a rectangle just drawn (drawing base set); the
+  // renderer's own unless a test replaces it.
+  virtual void LightRect(const ScreenRect& rect, bool coloured);
 };
 
 using RedrawServicesSlot = ServiceSlot<RedrawServices>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "app/KOCfg.h"
 #include "app/MemoryManager.h"
@@ -10,6 +11,7 @@
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/Lights.h"
 #include "world/TileData.h"
 #include "world/WorldObject.h"
 
@@ -40,10 +42,11 @@ CDrawItem* CellList(int16_t cell) {
 }
 
 // Edges that touch count as meeting.
-bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) {
-  return item->top <= world.bottom && item->bottom >= world.top && item->left <= world.right &&
-         item->right >= world.left;
+bool Meets(const ScreenRect& a, const ScreenRect& world) {
+  return a.top <= world.bottom && a.bottom >= world.top && a.left <= world.right && a.right >= world.left;
 }
+
+bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { return Meets(item->Rect(), world); }
 
 // A hidden world object of the foliage flag is still drawn, translucent.
 bool IsTranslucentHidden(CDrawItem* item) {
@@ -58,6 +61,38 @@ void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) {
   // Drawn with the translucent mode bit for this draw only; the tile data
   // itself is never changed.
   if (IsTranslucentHidden(item)) static_cast<CObj*>(item)->DrawSeeThrough(&rect);
+}
+
+// An item that meets the game window, with its rectangle, in draw order.
+struct FrameItem {
+  CDrawItem* item;
+  ScreenRect rect;
+};
+
+// The items of the visible cells that meet `window` (world-screen), back to
+// front: what every dirty rectangle of one frame walks instead of the whole
+// table. Drawing changes no list and no rectangle, so the order and the
+// rectangles hold for the whole frame.
+void CollectFrameItems(const ScreenRect& window, std::vector<FrameItem>* items) {
+  items->clear();
+  for (int16_t cell : g_visibleCells)
+    for (CDrawItem* item = CellList(cell); item; item = item->nextDraw)
+      if (MeetsWorldRect(item, window)) items->push_back(FrameItem{item, item->Rect()});
+}
+
+// Draws one rectangle of the game window (drawing base set) from the
+// items collected for the frame.
+void DrawFrameRect(const ScreenRect& rect, const std::vector<FrameItem>& items) {
+  const int32_t pitch = g_Screen.gameAreaWidth;
+  SetDrawTarget(g_DrawingBase, pitch);
+  const ScreenRect world{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY,
+                         rect.right + DrawView::offsetX, rect.bottom + DrawView::offsetY};
+  if (DrawManager::roofCutAway && g_DrawingBase)
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+      std::fill(g_DrawingBase + int64_t(y) * pitch + rect.left, g_DrawingBase + int64_t(y) * pitch + rect.right,
+                uint16_t(0));
+  for (const FrameItem& f : items)
+    if (Meets(f.rect, world)) DrawItemClipped(f.item, rect);
 }
 
 // The preview follows the pointer while the pointer is over the world.
@@ -79,6 +114,13 @@ void PlacePreviewUnderPointer(RedrawServices& s) {
 
 }  // namespace
 
+void RedrawServices::LightRect(const ScreenRect& rect, bool coloured) {
+  if (coloured)
+    LightPassColoured(rect);
+  else
+    LightPassMono(rect);
+}
+
 const int16_t* DrawManager::VisibleCells() { return g_visibleCells.data(); }
 
 void DrawManager::RedrawDirtyRects() {
@@ -99,7 +141,11 @@ void DrawManager::RedrawDirtyRects() {
   const int64_t size = int64_t(w) * g_Screen.gameAreaHeight;
   const int32_t gameWidth = std::min(GetGameWindowWidth(), w);
   const int32_t gameHeight = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
-  if (buffer) {
+  if (buffer && DirtyRectCount() > 0) {
+    static std::vector<FrameItem> items;
+    CollectFrameItems(ScreenRect{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + gameWidth,
+                                 DrawView::offsetY + gameHeight},
+                      &items);
     const int64_t wrap = size - RingOffset();
     for (int32_t i = 0; i < DirtyRectCount(); ++i) {
       ScreenRect r = DirtyRectAt(i);
@@ -112,7 +158,7 @@ void DrawManager::RedrawDirtyRects() {
       // it is at base + y * w + x without further wrapping.
       const int64_t first = int64_t(r.top) * w + r.left;
       g_DrawingBase = buffer + RingOffset() - (first >= wrap ? size : 0);
-      DrawWorldRect(r);
+      DrawFrameRect(r, items);
       s.LightRect(r, g_Config.coloredLighting != 0);
       g_DrawingBase = buffer;
     }
@@ -130,17 +176,11 @@ void DrawManager::RedrawDirtyRects() {
 }
 
 void DrawManager::DrawWorldRect(const ScreenRect& rect) {
-  const int32_t pitch = g_Screen.gameAreaWidth;
-  SetDrawTarget(g_DrawingBase, pitch);
-  const ScreenRect world{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY,
-                         rect.right + DrawView::offsetX, rect.bottom + DrawView::offsetY};
-  if (roofCutAway && g_DrawingBase)
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      std::fill(g_DrawingBase + int64_t(y) * pitch + rect.left, g_DrawingBase + int64_t(y) * pitch + rect.right,
-                uint16_t(0));
-  for (int16_t cell : g_visibleCells)
-    for (CDrawItem* item = CellList(cell); item; item = item->nextDraw)
-      if (MeetsWorldRect(item, world)) DrawItemClipped(item, rect);
+  std::vector<FrameItem> items;
+  CollectFrameItems(ScreenRect{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY,
+                               rect.right + DrawView::offsetX, rect.bottom + DrawView::offsetY},
+                    &items);
+  DrawFrameRect(rect, items);
 }
 
 void DrawManager::DirtyItemsChangingRange(int32_t x0, int32_t y0, int32_t range0, int32_t x1, int32_t y1,

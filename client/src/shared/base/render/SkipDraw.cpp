@@ -43,15 +43,26 @@ void ClipRow(const SkipImage& image, int32_t row, int32_t cl, int32_t cr, Receiv
   }
 }
 
+// The columns [cl, cr) and rows [rt, rb) of an image at (x, y) that the clip
+// keeps; false when it keeps no column.
+struct ImageClip {
+  int32_t cl = 0, cr = 0, rt = 0, rb = 0;
+  bool Set(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
+    if (image.empty()) return false;
+    cl = x < clip.left ? clip.left - x : 0;
+    cr = clip.right < x + image.width ? clip.right - x : image.width;
+    rt = y < clip.top ? clip.top - y : 0;
+    rb = clip.bottom < y + image.height ? clip.bottom - y : image.height;
+    return cl < cr;
+  }
+};
+
 template <class Receive>
 void WalkClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y, Receive&& receive) {
-  if (image.empty()) return;
-  const int32_t cl = x < clip.left ? clip.left - x : 0;
-  const int32_t cr = clip.right < x + image.width ? clip.right - x : image.width;
-  if (cl >= cr) return;
-  const int32_t rt = y < clip.top ? clip.top - y : 0;
-  const int32_t rb = clip.bottom < y + image.height ? clip.bottom - y : image.height;
-  for (int32_t row = rt; row < rb; ++row)
+  ImageClip c;
+  if (!c.Set(image, clip, x, y)) return;
+  const int32_t cl = c.cl, cr = c.cr;
+  for (int32_t row = c.rt; row < c.rb; ++row)
     ClipRow(image, row, cl, cr, [&](const SkipRun& run, int32_t column, int32_t offset, int32_t count) {
       receive(row, column, RunPixels(run.pixels + 2 * size_t(offset), count), count);
     });
@@ -59,6 +70,72 @@ void WalkClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int3
 
 uint16_t* TargetRow(int32_t x, int32_t y) {
   return DrawTargetBase() + int64_t(y) * DrawTargetPitch() + x;
+}
+
+// The pixels of a run piece, little-endian and maybe unaligned, copied in
+// place: runs are short (about 20 pixels), so a call per run would cost
+// more than the copy. Fixed-size copies compile to single moves; the last
+// one of a run ends exactly at its end, overlapping the one before.
+inline void CopyRunPixels(uint16_t* destination, const uint8_t* source, int32_t count) {
+  auto* to = reinterpret_cast<uint8_t*>(destination);
+  const size_t bytes = 2 * size_t(count);
+  if (count >= 8) {
+    for (size_t i = 0; i + 16 < bytes; i += 16) memcpy(to + i, source + i, 16);
+    memcpy(to + bytes - 16, source + bytes - 16, 16);
+  } else if (count >= 4) {
+    memcpy(to, source, 8);
+    memcpy(to + bytes - 8, source + bytes - 8, 8);
+  } else if (count >= 2) {
+    memcpy(to, source, 4);
+    memcpy(to + bytes - 4, source + bytes - 4, 4);
+  } else {
+    memcpy(to, source, 2);
+  }
+}
+
+// The rows [rt, rb) of an image copied, each run cut to the columns
+// [cl, cr): the same walk as SkipRowWalker and ClipRow (every cut kept: the
+// width, the bytes' end, the clip) without a walker or a span call per run.
+// An image whose columns all lie inside the clip skips the column cut.
+template <bool kCutColumns>
+void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row, int32_t pitch) {
+  const uint8_t* data = image.data;
+  const size_t size = image.size;
+  const int32_t width = image.width;
+  const size_t table = SkipImage::kHeaderSize + 2 * size_t(image.height);
+  for (int32_t r = rt; r < rb; ++r, row += pitch) {
+    size_t pos = table + 2 * size_t(U16At(data + SkipImage::kHeaderSize + 2 * size_t(r)));
+    int32_t column = 0;
+    while (pos + 4 <= size) {
+      const int32_t skip = U16At(data + pos), count = U16At(data + pos + 2);
+      pos += 4;
+      const int32_t start = column + skip;
+      int32_t kept = count;
+      if (pos + 2 * size_t(count) > size) kept = int32_t((size - pos) / 2);
+      if (kept > width - start) kept = width - start;
+      if (count == 0 || kept <= 0) break;
+      if constexpr (kCutColumns) {
+        if (start >= cr) break;
+        const int32_t from = std::max(start, cl), to = std::min(start + kept, cr);
+        if (to > from) CopyRunPixels(row + from, data + pos + 2 * size_t(from - start), to - from);
+      } else {
+        CopyRunPixels(row + start, data + pos, kept);
+      }
+      pos += 2 * size_t(count);
+      column = start + count;
+    }
+  }
+}
+
+// The opaque copy of a whole image, clipped.
+void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
+  ImageClip c;
+  if (!c.Set(image, clip, x, y)) return;
+  uint16_t* row = TargetRow(x, y + c.rt);
+  if (c.cl == 0 && c.cr == image.width)
+    CopyRows<false>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
+  else
+    CopyRows<true>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
 }
 
 }  // namespace
@@ -136,6 +213,8 @@ uint16_t GetSkipImagePixel(const SkipImage& image, int32_t x, int32_t y) {
 
 void DrawSkipImage(SpanRoutine span, const SkipImage& image, int32_t x, int32_t y) {
   if (image.empty() || !DrawTargetBase() || !span) return;
+  if (span == SpanCopy)
+    return CopyRows<false>(image, 0, image.height, 0, image.width, TargetRow(x, y), DrawTargetPitch());
   for (int32_t row = 0; row < image.height; ++row) {
     uint16_t* destination = TargetRow(x, y + row);
     SkipRowWalker walker(image, row);
@@ -146,6 +225,8 @@ void DrawSkipImage(SpanRoutine span, const SkipImage& image, int32_t x, int32_t 
 
 void DrawSkipImageClipped(SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
   if (!DrawTargetBase() || !span) return;
+  // Most of the world is drawn by the plain copy.
+  if (span == SpanCopy) return CopyImageClipped(image, clip, x, y);
   WalkClipped(image, clip, x, y, [&](int32_t row, int32_t column, const uint16_t* source, int32_t count) {
     span(TargetRow(x + column, y + row), source, count);
   });

@@ -1,5 +1,6 @@
 #include "world/WorldObjectServices.h"
 
+#include "render/Lights.h"
 #include "world/MapManager.h"
 
 namespace {
@@ -16,3 +17,5 @@ bool WorldObjectServices::LandCornerHeights(int32_t x, int32_t y, int8_t corners
 }
 
 bool WorldObjectServices::IsLandHidden() { return MapManager::view.cutOff != 0; }
+
+void WorldObjectServices::DirtyLightArea(CObj* source) { DirtyLightRect(source); }

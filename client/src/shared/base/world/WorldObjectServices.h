@@ -38,9 +38,10 @@ class WorldObjectServices {
   virtual int32_t CurrentSeason() { return Seasons::Current(); }
   virtual uint16_t SeasonStaticGraphic(uint16_t graphic) { return uint16_t(Seasons::GetStaticGraphic(graphic)); }
 
-  // Lights: the light area of an object changed; the radar map is rebuilt
-  // when the light level changes.
-  virtual void DirtyLightArea(CObj*) {}
+  // Lights: the light area of an object changed (the renderer dirties it
+  // unless a test replaces it); the radar map is rebuilt when the light
+  // level changes.
+  virtual void DirtyLightArea(CObj* source);
   virtual void RebuildRadar() {}
 
   // Map manager: the four corner heights of the land at a tile (false when

@@ -1,0 +1,498 @@
+#include "render/Lights.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/Presentation.h"
+#include "data/MMF.h"
+#include "render/DrawItem.h"
+#include "render/DrawManager.h"
+#include "render/DrawView.h"
+#include "render/GraphicManager.h"
+#include "render/Spans.h"
+#include "src/ByteReader.h"
+#include "world/Mobile.h"
+#include "world/TileData.h"
+#include "world/Walking.h"
+#include "world/WorldLists.h"
+#include "world/WorldObject.h"
+
+const uint8_t kLightCurveA[32] = {0,  1,  2,  4,  6,  8,  11, 14, 17, 20, 23, 26, 29, 30, 31, 31,
+                                  31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31};
+const uint8_t kLightCurveB[32] = {0, 0, 0, 0, 0, 0, 0,  0,  1,  1,  2,  2,  3,  3,  4,  4,
+                                  5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 19, 21, 23, 25, 27};
+const uint8_t kLightCurveC[32] = {0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                  1, 2, 3, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28};
+const uint8_t kLightCurveD[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+
+namespace {
+
+constexpr int32_t kNoLight = kLightIdCount;
+// The candle and lantern graphics that the coloured pass lights with id 2.
+constexpr int32_t kColouredId = 2;
+// How far below a light's base its rectangle's centre sits.
+constexpr int32_t kLightRaise = 22;
+
+struct LightFiles {
+  std::unique_ptr<CMMF> index;
+  std::unique_ptr<CMMF> shapes;
+  // Ids whose bad record was already reported.
+  bool reported[kLightIdCount] = {};
+};
+LightFiles g_lights;
+
+bool InRange(int32_t g, int32_t low, int32_t high) { return g >= low && g <= high; }
+
+// Shape bytes above 31 light as 31, so that every level stays in 0..31.
+inline uint32_t Intensity(uint8_t v) { return v > kMaxLightLevel ? uint32_t(kMaxLightLevel) : v; }
+
+// The amount each channel is lowered by, per colour code, for every
+// intensity: the code's curves with their halves worked out once.
+struct ChannelCurves {
+  uint8_t red[32], green[32], blue[32];
+};
+
+enum class Curve { None, Full, Half, A, HalfA, B, C, HalfC, D };
+
+uint8_t CurveValue(Curve c, uint32_t v) {
+  switch (c) {
+    case Curve::None: return 0;
+    case Curve::Full: return uint8_t(v);
+    case Curve::Half: return uint8_t(v / 2);
+    case Curve::A: return kLightCurveA[v];
+    case Curve::HalfA: return uint8_t(kLightCurveA[v] / 2);
+    case Curve::B: return kLightCurveB[v];
+    case Curve::C: return kLightCurveC[v];
+    case Curve::HalfC: return uint8_t(kLightCurveC[v] / 2);
+    case Curve::D: return kLightCurveD[v];
+  }
+  return 0;
+}
+
+struct ColourRule {
+  int32_t code;
+  Curve red, green, blue;
+};
+
+const ColourRule kColourRules[] = {
+    {1, Curve::None, Curve::C, Curve::None},     {2, Curve::Half, Curve::Half, Curve::Full},
+    {6, Curve::D, Curve::None, Curve::C},        {30, Curve::A, Curve::HalfA, Curve::None},
+    {31, Curve::C, Curve::HalfC, Curve::None},   {40, Curve::Full, Curve::None, Curve::None},
+    {60, Curve::C, Curve::C, Curve::None},       {61, Curve::B, Curve::B, Curve::None},
+    {62, Curve::B, Curve::B, Curve::B},          {666, Curve::Full, Curve::Full, Curve::Full},
+};
+constexpr size_t kColourRuleCount = sizeof kColourRules / sizeof kColourRules[0];
+
+struct ColourTables {
+  ChannelCurves curves[kColourRuleCount];
+  ColourTables() {
+    for (size_t i = 0; i < kColourRuleCount; ++i)
+      for (uint32_t v = 0; v < 32; ++v) {
+        curves[i].red[v] = CurveValue(kColourRules[i].red, v);
+        curves[i].green[v] = CurveValue(kColourRules[i].green, v);
+        curves[i].blue[v] = CurveValue(kColourRules[i].blue, v);
+      }
+  }
+  // Any code without a rule of its own lights white.
+  const ChannelCurves& For(int32_t code) const {
+    for (size_t i = 0; i < kColourRuleCount; ++i)
+      if (kColourRules[i].code == code) return curves[i];
+    return curves[kColourRuleCount - 1];
+  }
+};
+const ColourTables g_colourTables;
+
+inline int8_t Lower(int8_t level, uint8_t by) { return int8_t(level > by ? level - by : 0); }
+
+// A record of lightidx.mul: offset and length in light.mul, then the width
+// and height that form the record's extra value.
+struct LightIndexRecord {
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
+
+void ReportBadRecord(int32_t id, const char* what, uint64_t found, uint64_t limit) {
+  if (g_lights.reported[id]) return;
+  g_lights.reported[id] = true;
+  KOReport::warning("thelightthingie: light %d in '%s': %s %llu is beyond %llu; the light is not drawn.\n", id,
+                    kLightIndexFileName, what, static_cast<unsigned long long>(found),
+                    static_cast<unsigned long long>(limit));
+}
+
+// A light whose holder stands right behind a tile higher than it sees
+// nothing of it: anything in the cell one down-right that rises more than 4
+// above the holder blocks it, except mobiles, creature parts, hidden items
+// and objects of the see-through flag.
+bool IsOccluded(CDrawItem* holder) {
+  const int32_t column = (holder->x + 1) & kDrawTableMask, row = (holder->y + 1) & kDrawTableMask;
+  for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+    if (holder->z + 4 >= item->z) continue;
+    if (item->IsMobile() || item->IsBigMobComponent() || item->IsHidden()) continue;
+    if (!item->IsLand() && (item->GetTileFlags() & 0x4)) continue;
+    return true;
+  }
+  return false;
+}
+
+// The back buffer's format for one pixel of the world.
+inline uint16_t Pack(uint32_t r, uint32_t g, uint32_t b, bool to565) {
+  return to565 ? uint16_t((r << 11) | (g << 6) | b) : uint16_t((r << 10) | (g << 5) | b);
+}
+
+// A pixel darkened by one level in two lookups: red and green together
+// (the pixel's bits 5-14) and blue, each already in the output format. The
+// values are `LevelTable`'s; built at the first lit pass.
+struct DarkenTables {
+  uint16_t redGreen[2][kMaxLightLevel + 1][1024];
+  uint16_t blue[kMaxLightLevel + 1][32];
+  DarkenTables() {
+    for (int32_t level = 0; level <= kMaxLightLevel; ++level) {
+      const uint8_t* t = LevelTable[level];
+      for (uint32_t rg = 0; rg < 1024; ++rg)
+        for (int f = 0; f < 2; ++f) redGreen[f][level][rg] = Pack(t[rg >> 5], t[rg & 31], 0, f == 1);
+      for (uint32_t b = 0; b < 32; ++b) blue[level][b] = t[b];
+    }
+  }
+};
+
+const DarkenTables& Darken() {
+  static const DarkenTables tables;
+  return tables;
+}
+
+inline uint16_t DarkenPixel(const DarkenTables& d, bool to565, uint32_t level, uint16_t p) {
+  return uint16_t(d.redGreen[to565][level][(p >> 5) & 1023] | d.blue[level][p & 31]);
+}
+
+// The block's pixels, at the drawing base with the back buffer's pitch.
+uint16_t* BlockRow(const ScreenRect& block, int32_t y) {
+  return g_DrawingBase + int64_t(y) * g_Screen.gameAreaWidth + block.left;
+}
+
+// Without darkness every level is 0, whatever the lights: the pixels keep
+// their colour and only change format.
+void ApplyDaylight(const ScreenRect& block, bool to565) {
+  if (!to565) return;
+  const int32_t w = block.right - block.left;
+  for (int32_t y = block.top; y < block.bottom; ++y) {
+    uint16_t* row = BlockRow(block, y);
+    Convert555To565(row, row, w);
+  }
+}
+
+void ApplyMono(const ScreenRect& block, const uint8_t* map, bool to565) {
+  const DarkenTables& d = Darken();
+  const int32_t w = block.right - block.left;
+  for (int32_t y = block.top; y < block.bottom; ++y, map += w) {
+    uint16_t* row = BlockRow(block, y);
+    for (int32_t x = 0; x < w; ++x) row[x] = DarkenPixel(d, to565, map[x], row[x]);
+  }
+}
+
+void ApplyColoured(const ScreenRect& block, const int8_t* map, bool to565) {
+  const int32_t w = block.right - block.left;
+  for (int32_t y = block.top; y < block.bottom; ++y, map += 3 * w) {
+    uint16_t* row = BlockRow(block, y);
+    for (int32_t x = 0; x < w; ++x) {
+      const int8_t* m = map + 3 * x;
+      const uint16_t p = row[x];
+      row[x] = Pack(LevelTable[m[0]][RedOf(p)], LevelTable[m[1]][GreenOf(p)], LevelTable[m[2]][BlueOf(p)], to565);
+    }
+  }
+}
+
+// A source that lights part of the rectangle being lit: its shape, the
+// shape's rectangle on screen and its colour code.
+struct LitSource {
+  LightShape shape;
+  ScreenRect rect;
+  int32_t colourCode = 0;
+};
+
+// The visible, unblocked sources whose shapes meet the rectangle, in list
+// order; worked out once per rectangle, not once per block.
+std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
+  static std::vector<LitSource> sources;
+  sources.clear();
+  for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
+    CObj* holder = LightHolder(source);
+    if (!holder->inDrawList || holder->IsHidden()) continue;
+    if (IsOccluded(holder)) continue;
+    int32_t id = LightIdOf(source, holder);
+    if (coloured && (InRange(source->graphic, 15874, 15883) || InRange(source->graphic, 14612, 14633)))
+      id = kColouredId;
+    LitSource lit;
+    if (id < 0 || id >= kNoLight || !thelightthingie::GetShape(id, &lit.shape)) continue;
+    lit.rect = LightRectOf(holder, lit.shape.width, lit.shape.height);
+    if (!RectsIntersect(lit.rect, rect)) continue;
+    lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
+    sources.push_back(lit);
+  }
+  return sources;
+}
+
+const std::vector<LitSource>& NoSources() {
+  static const std::vector<LitSource> none;
+  return none;
+}
+
+// The part of the block a source lights, and the shape's pixel at its
+// corner; false when it lights nothing of the block.
+bool SourceOverBlock(const LitSource& lit, const ScreenRect& block, ScreenRect* part, const uint8_t** shape) {
+  const ScreenRect& r = lit.rect;
+  part->left = std::max(r.left, block.left);
+  part->top = std::max(r.top, block.top);
+  part->right = std::min(r.right, block.right);
+  part->bottom = std::min(r.bottom, block.bottom);
+  if (part->left >= part->right || part->top >= part->bottom) return false;
+  *shape = lit.shape.data + int64_t(part->top - r.top) * lit.shape.width + (part->left - r.left);
+  return true;
+}
+
+// A block that no light reaches is darkened by the ambient level alone.
+void ApplyLevel(const ScreenRect& block, int32_t level, bool to565) {
+  const uint16_t* redGreen = Darken().redGreen[to565][level];
+  const uint16_t* blue = Darken().blue[level];
+  const int32_t w = block.right - block.left;
+  for (int32_t y = block.top; y < block.bottom; ++y) {
+    uint16_t* row = BlockRow(block, y);
+    for (int32_t x = 0; x < w; ++x) row[x] = uint16_t(redGreen[(row[x] >> 5) & 1023] | blue[row[x] & 31]);
+  }
+}
+
+// Calls `each` on every block of at most 64 x 48 pixels of the rectangle.
+template <class Each>
+void ForEachBlock(const ScreenRect& rect, Each each) {
+  for (int32_t top = rect.top; top < rect.bottom; top += kLightBlockHeight)
+    for (int32_t left = rect.left; left < rect.right; left += kLightBlockWidth)
+      each(ScreenRect{left, top, std::min(left + kLightBlockWidth, rect.right),
+                      std::min(top + kLightBlockHeight, rect.bottom)});
+}
+
+}  // namespace
+
+void thelightthingie::startup() {
+  KOReport::print("thelightthingie::startup:\n");
+  g_lights.index = std::make_unique<CMMF>(CApp::get_HDpath(kLightIndexFileName).c_str());
+  g_lights.shapes = std::make_unique<CMMF>(CApp::get_HDpath(kLightShapeFileName).c_str());
+  g_lights.index->Open(false);
+  g_lights.shapes->Open(false);
+  std::fill(std::begin(g_lights.reported), std::end(g_lights.reported), false);
+}
+
+void thelightthingie::shutdown() {
+  KOReport::print("thelightthingie::shutdown:\n");
+  g_lights.index.reset();
+  g_lights.shapes.reset();
+}
+
+bool thelightthingie::GetShape(int32_t lightId, LightShape* shape) {
+  if (lightId < 0 || lightId >= kLightIdCount || !g_lights.index || !g_lights.shapes) return false;
+  const uint8_t* index = g_lights.index->view();
+  const uint8_t* shapes = g_lights.shapes->view();
+  if (!index || !shapes) return false;
+  const size_t records = g_lights.index->size() / kLightIndexRecordSize;
+  if (size_t(lightId) >= records) {
+    ReportBadRecord(lightId, "the id", uint64_t(lightId), records);
+    return false;
+  }
+  ByteReader in(index + size_t(lightId) * kLightIndexRecordSize, kLightIndexRecordSize);
+  LightIndexRecord r;
+  r.offset = in.ReadU32LE();
+  r.length = in.ReadU32LE();
+  r.width = in.ReadU16LE();
+  r.height = in.ReadU16LE();
+  // An offset of -1 is an id without a shape.
+  if (r.offset == 0xFFFFFFFFu || r.width == 0 || r.height == 0) return false;
+  const uint64_t size = g_lights.shapes->size();
+  const uint64_t area = uint64_t(r.width) * r.height;
+  if (uint64_t(r.offset) + r.length > size) {
+    ReportBadRecord(lightId, "the record's end", uint64_t(r.offset) + r.length, size);
+    return false;
+  }
+  if (area > r.length) {
+    ReportBadRecord(lightId, "the shape's size", area, r.length);
+    return false;
+  }
+  shape->data = shapes + r.offset;
+  shape->width = r.width;
+  shape->height = r.height;
+  return true;
+}
+
+int32_t LightColourCode(uint16_t graphic) {
+  const int32_t g = graphic;
+  int32_t code = 666;
+  if (g == 4012) code = 30;
+  else if (g == 4017) code = 60;
+  else if (g == 5703) code = 61;
+  else if (g == 6587 || g == 7979) code = 40;
+
+  if (InRange(g, 2555, 2580)) code = 30;
+  else if (InRange(g, 2581, 2601) || InRange(g, 2842, 2856)) code = 666;
+  else if (InRange(g, 3553, 3562)) code = 31;
+  else if (InRange(g, 6217, 6224) || InRange(g, 6227, 6234)) code = 61;
+  else if (InRange(g, 6522, 6569) || InRange(g, 6571, 6582)) code = 60;
+  else if (InRange(g, 7885, 7890)) code = 1;
+
+  if (g == 8148 || g == 3948) code = 2;
+
+  if (InRange(g, 3629, 3632)) code = 62;
+  else if (InRange(g, 3633, 3635)) code = 40;
+  else if (InRange(g, 3676, 3690)) code = 6;
+  else if (InRange(g, 4846, 4941) || InRange(g, 12394, 12955) || InRange(g, 13371, 13420) || InRange(g, 13639, 13644))
+    code = 31;
+  else if (InRange(g, 14612, 14633)) code = 1;
+  else if (InRange(g, 14662, 14692) || InRange(g, 14695, 14714)) code = 6;
+  else if (InRange(g, 14732, 14751)) code = 31;
+  else if (InRange(g, 15874, 15883)) code = 1;
+  else if (InRange(g, 15911, 15930)) code = 31;
+  return code;
+}
+
+int32_t AmbientLightLevel(bool coloured) {
+  CPlayerMobile* player = WorldLists::player;
+  if (player && player->IsGhost()) return 0;
+  const int32_t a = WorldLists::globalLightLevel;
+  const int32_t d = a - (player ? player->personalLight : 0);
+  if (g_Config.darkNights) {
+    if (coloured && a >= 12 && d >= 12) return kDarkNightColouredLevel;
+    // d / 2 rounded toward minus infinity.
+    const int32_t half = d >= 0 ? d / 2 : -((-d + 1) / 2);
+    if (!coloured && a > 12 && d * half > 16) return kDarkNightMonoLevel;
+  }
+  return std::clamp(d, 0, kMaxLightLevel);
+}
+
+CObj* LightHolder(CObj* source) {
+  auto* dynamic = dynamic_cast<CDynamicObj*>(source);
+  return dynamic && dynamic->container ? dynamic->container : source;
+}
+
+int32_t LightIdOf(CObj* source, CObj* holder) {
+  if (holder == source) return source->GetLightId();
+  return GetItemTileData(uint32_t(source->graphic + source->graphicIncrement)).lightId;
+}
+
+ScreenRect LightRectOf(CDrawItem* holder, int32_t width, int32_t height) {
+  int32_t cx = 0, by = 0;
+  const int32_t column = holder->x - holder->y + DrawView::viewColumn, row = holder->x + holder->y;
+  if (holder->IsMobile()) {
+    int32_t dx = 0, dy = 0;
+    if (holder->IsPlayer()) {
+      // The player's light moves with the step being shown.
+      dx = g_Walk.offsetX;
+      dy = g_Walk.offsetY;
+    } else {
+      auto* mobile = static_cast<CMobile*>(holder);
+      dx = -mobile->stepOffsetX;
+      dy = -mobile->stepOffsetY;
+    }
+    cx = column * kTileStepPixels + dx - DrawView::offsetX + 1;
+    by = row * kTileStepPixels - kZUnitPixels * holder->z + 20 + dy - DrawView::offsetY;
+  } else {
+    cx = holder->isoColumn * kTileStepPixels - DrawView::offsetX;
+    by = holder->isoRow * kTileStepPixels - kZUnitPixels * holder->z - DrawView::offsetY + 43;
+  }
+  ScreenRect r;
+  r.left = cx - width / 2;
+  r.top = by - height / 2 - kLightRaise;
+  r.right = r.left + width;
+  r.bottom = r.top + height;
+  return r;
+}
+
+void DirtyLightRect(CObj* source) {
+  if (!source) return;
+  CObj* holder = LightHolder(source);
+  const int32_t id = LightIdOf(source, holder);
+  if (id < 0 || id >= kNoLight) return;
+  LightShape shape;
+  if (!thelightthingie::GetShape(id, &shape)) return;
+  const ScreenRect r = LightRectOf(holder, shape.width, shape.height);
+  DirtyRect(&r);
+}
+
+void BlendLightShape::Apply(int32_t colourCode, int32_t blockLeft, int32_t blockTop, int32_t blockRight,
+                            int32_t shapeStride, const ScreenRect& rect, const uint8_t* shape, int8_t* map) {
+  const ChannelCurves& c = g_colourTables.For(colourCode);
+  const int32_t blockWidth = blockRight - blockLeft;
+  const int32_t x0 = rect.left - blockLeft, x1 = rect.right - blockLeft;
+  int8_t* row = map + int64_t(rect.top - blockTop) * blockWidth * 3;
+  for (int32_t y = rect.top; y < rect.bottom; ++y, shape += shapeStride, row += blockWidth * 3) {
+    const uint8_t* s = shape;
+    for (int32_t x = x0; x < x1; ++x, ++s) {
+      const uint32_t v = Intensity(*s);
+      int8_t* m = row + 3 * x;
+      m[0] = Lower(m[0], c.red[v]);
+      m[1] = Lower(m[1], c.green[v]);
+      m[2] = Lower(m[2], c.blue[v]);
+    }
+  }
+}
+
+void LightPassColoured(const ScreenRect& rect) {
+  if (!g_DrawingBase) return;
+  const bool to565 = Use565();
+  const int32_t ambient = AmbientLightLevel(true);
+  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, true) : NoSources();
+  ForEachBlock(rect, [&](const ScreenRect& block) {
+    if (ambient == 0) return ApplyDaylight(block, to565);
+    int8_t map[kLightBlockWidth * kLightBlockHeight * 3];
+    const int32_t w = block.right - block.left, h = block.bottom - block.top;
+    bool lit = false;
+    for (const LitSource& source : sources) {
+      ScreenRect part;
+      const uint8_t* shape = nullptr;
+      if (!SourceOverBlock(source, block, &part, &shape)) continue;
+      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * 3);
+      lit = true;
+      BlendLightShape::Apply(source.colourCode, block.left, block.top, block.right, source.shape.width, part, shape,
+                             map);
+    }
+    if (lit)
+      ApplyColoured(block, map, to565);
+    else
+      ApplyLevel(block, ambient, to565);
+  });
+}
+
+void LightPassMono(const ScreenRect& rect) {
+  if (!g_DrawingBase) return;
+  const bool to565 = Use565();
+  const int32_t ambient = AmbientLightLevel(false);
+  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, false) : NoSources();
+  ForEachBlock(rect, [&](const ScreenRect& block) {
+    if (ambient == 0) return ApplyDaylight(block, to565);
+    uint8_t map[kLightBlockWidth * kLightBlockHeight];
+    const int32_t w = block.right - block.left, h = block.bottom - block.top;
+    bool lit = false;
+    for (const LitSource& source : sources) {
+      ScreenRect part;
+      const uint8_t* shape = nullptr;
+      if (!SourceOverBlock(source, block, &part, &shape)) continue;
+      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h));
+      lit = true;
+      uint8_t* row = map + int64_t(part.top - block.top) * w;
+      for (int32_t y = part.top; y < part.bottom; ++y, shape += source.shape.width, row += w) {
+        const uint8_t* s = shape;
+        for (int32_t x = part.left - block.left; x < part.right - block.left; ++x, ++s) {
+          const uint32_t v = Intensity(*s);
+          row[x] = uint8_t(row[x] > v ? row[x] - v : 0);
+        }
+      }
+    }
+    if (lit)
+      ApplyMono(block, map, to565);
+    else
+      ApplyLevel(block, ambient, to565);
+  });
+}

@@ -1,0 +1,267 @@
+// IPv4 sockets over POSIX. The client's network code is written against the
+// classic socket library's behaviour and error numbers, so this file turns
+// errno into those numbers, keeps sends from raising SIGPIPE and carries on
+// after EINTR.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/platform_local.h"
+
+namespace plat {
+
+namespace {
+
+thread_local int t_lastError = kSockNoError;
+
+bool Fail() {
+  t_lastError = SocketErrorFromSystem(errno);
+  return false;
+}
+
+int FailCount() {
+  Fail();
+  return -1;
+}
+
+sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(address);
+  a.sin_port = htons(port);
+  return a;
+}
+
+// A connect cut short by a signal goes on by itself; wait for its end and
+// take its result, as a retried connect would only report "in progress".
+bool FinishInterruptedConnect(SocketHandle s) {
+  for (;;) {
+    pollfd p{s, POLLOUT, 0};
+    int n = poll(&p, 1, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail();
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return Fail();
+    if (error == 0) return true;
+    errno = error;
+    return Fail();
+  }
+}
+
+short PollEvents(bool watchWrite) { return short(POLLIN | POLLPRI | (watchWrite ? POLLOUT : 0)); }
+
+SocketReady ReadyFrom(short revents) {
+  SocketReady r;
+  // A reset or the peer's close is read readiness: the receive reports it.
+  r.read = (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  r.write = (revents & POLLOUT) != 0;
+  r.error = (revents & (POLLPRI | POLLNVAL)) != 0;
+  return r;
+}
+
+}  // namespace
+
+int SocketErrorFromSystem(int e) {
+  switch (e) {
+    case 0: return kSockNoError;
+    case EINTR: return kSockInterrupted;
+    case EACCES: case EPERM: return kSockAccessDenied;
+    case EFAULT: return kSockBadAddress;
+    case EINVAL: return kSockInvalid;
+    case EMFILE: case ENFILE: return kSockTooManyOpen;
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EAGAIN: return kSockWouldBlock;
+    case EINPROGRESS: return kSockInProgress;
+    case EALREADY: return kSockAlready;
+    case ENOTSOCK: case EBADF: return kSockNotSocket;
+    case EMSGSIZE: return kSockMessageSize;
+    case EPROTOTYPE: return kSockProtocolType;
+    case EOPNOTSUPP: return kSockNotSupported;
+    case EAFNOSUPPORT: return kSockFamilyNotSupported;
+    case EADDRINUSE: return kSockAddressInUse;
+    case EADDRNOTAVAIL: return kSockAddressNotAvailable;
+    case ENETDOWN: return kSockNetworkDown;
+    case ENETUNREACH: return kSockNetworkUnreachable;
+    case ENETRESET: return kSockNetworkReset;
+    case ECONNABORTED: return kSockConnectionAborted;
+    case ECONNRESET: return kSockConnectionReset;
+    case ENOBUFS: case ENOMEM: return kSockNoBuffers;
+    case EISCONN: return kSockAlreadyConnected;
+    case ENOTCONN: return kSockNotConnected;
+    case EPIPE: case ESHUTDOWN: return kSockShutDown;
+    case ETIMEDOUT: return kSockTimedOut;
+    case ECONNREFUSED: return kSockConnectionRefused;
+    case EHOSTUNREACH: case EHOSTDOWN: return kSockHostUnreachable;
+    default: return e;
+  }
+}
+
+int SocketLastError() { return t_lastError; }
+
+SocketHandle OpenTcpSocket() {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return FailCount();
+  return s;
+}
+
+SocketHandle OpenUdpSocket() {
+  int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return FailCount();
+  return s;
+}
+
+void CloseSocket(SocketHandle s) {
+  // close is not retried after EINTR: on Linux the handle is gone either way.
+  if (s >= 0) close(s);
+}
+
+void ResetAndCloseSocket(SocketHandle s) {
+  if (s < 0) return;
+  linger l{1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  close(s);
+}
+
+bool ConnectSocket(SocketHandle s, uint32_t address, uint16_t port) {
+  sockaddr_in a = MakeAddress(address, port);
+  if (connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return true;
+  if (errno == EINTR) return FinishInterruptedConnect(s);
+  return Fail();
+}
+
+bool SetSocketNonBlocking(SocketHandle s, bool on) {
+  int flags = fcntl(s, F_GETFL);
+  if (flags < 0) return Fail();
+  flags = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+  if (fcntl(s, F_SETFL, flags) != 0) return Fail();
+  return true;
+}
+
+int SendOnSocket(SocketHandle s, const void* data, size_t size) {
+  for (;;) {
+    ssize_t n = send(s, data, size, MSG_NOSIGNAL);
+    if (n >= 0) return int(n);
+    if (errno != EINTR) return FailCount();
+  }
+}
+
+int ReceiveOnSocket(SocketHandle s, void* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = recv(s, buffer, size, 0);
+    if (n >= 0) return int(n);
+    if (errno != EINTR) return FailCount();
+  }
+}
+
+int SendDatagram(SocketHandle s, const void* data, size_t size, uint32_t address, uint16_t port) {
+  sockaddr_in a = MakeAddress(address, port);
+  for (;;) {
+    ssize_t n = sendto(s, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    if (n >= 0) return int(n);
+    if (errno != EINTR) return FailCount();
+  }
+}
+
+int ReceiveDatagram(SocketHandle s, void* buffer, size_t size, uint32_t* address, uint16_t* port) {
+  for (;;) {
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    ssize_t n = recvfrom(s, buffer, size, 0, reinterpret_cast<sockaddr*>(&a), &length);
+    if (n >= 0) {
+      if (address) *address = ntohl(a.sin_addr.s_addr);
+      if (port) *port = ntohs(a.sin_port);
+      return int(n);
+    }
+    if (errno != EINTR) return FailCount();
+  }
+}
+
+bool BindSocket(SocketHandle s, uint32_t address, uint16_t port) {
+  int on = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in a = MakeAddress(address, port);
+  if (bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return Fail();
+  return true;
+}
+
+bool ListenOnSocket(SocketHandle s, int backlog) {
+  if (listen(s, backlog) != 0) return Fail();
+  return true;
+}
+
+SocketHandle AcceptOnSocket(SocketHandle s, uint32_t* address, uint16_t* port) {
+  for (;;) {
+    sockaddr_in a{};
+    socklen_t length = sizeof a;
+    int c = accept4(s, reinterpret_cast<sockaddr*>(&a), &length, SOCK_CLOEXEC);
+    if (c >= 0) {
+      if (address) *address = ntohl(a.sin_addr.s_addr);
+      if (port) *port = ntohs(a.sin_port);
+      return c;
+    }
+    if (errno != EINTR) return FailCount();
+  }
+}
+
+uint16_t SocketLocalPort(SocketHandle s) {
+  sockaddr_in a{};
+  socklen_t length = sizeof a;
+  if (getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) != 0) {
+    Fail();
+    return 0;
+  }
+  return ntohs(a.sin_port);
+}
+
+int SelectSocket(SocketHandle s, bool watchWrite, SocketReady* out, uint32_t timeoutMs) {
+  *out = SocketReady{};
+  if (s < 0) {
+    t_lastError = kSockNotSocket;
+    return -1;
+  }
+  pollfd p{s, PollEvents(watchWrite), 0};
+  int n;
+  while ((n = poll(&p, 1, int(timeoutMs))) < 0 && errno == EINTR) {
+  }
+  if (n < 0) return FailCount();
+  if (n == 0) return 0;
+  *out = ReadyFrom(p.revents);
+  return 1;
+}
+
+bool WaitForSockets(std::span<const SocketWatch> sockets, uint32_t timeoutMs) {
+  return AnySocketReady(sockets, timeoutMs);
+}
+
+bool AnySocketReady(std::span<const SocketWatch> sockets, uint32_t timeoutMs, int stopHandle) {
+  std::vector<pollfd> fds;
+  for (const SocketWatch& w : sockets)
+    if (w.socket >= 0) fds.push_back(pollfd{w.socket, PollEvents(w.write), 0});
+  if (fds.empty()) return false;
+  size_t watched = fds.size();
+  if (stopHandle >= 0) fds.push_back(pollfd{stopHandle, POLLIN, 0});
+  // Real time, whatever clock the program reads: this is the wait itself.
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    int wait = -1;
+    if (timeoutMs != kWaitForever) {
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      wait = spent.count() >= timeoutMs ? 0 : int(timeoutMs - spent.count());
+    }
+    int n = poll(fds.data(), fds.size(), wait);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (stopHandle >= 0 && fds[watched].revents) return false;
+    return true;
+  }
+}
+
+}  // namespace plat

@@ -1,0 +1,78 @@
+// The network as the real start-up installs it: the game socket exists when
+// the loop starts, the application's packets go out on it, the loop's network
+// pass reads what the server sends, and the shut-down deletes it.
+#include "app/EntryTestSupport.h"
+#include "net/GameSock.h"
+#include "net/NetServices.h"
+#include "net/ShardConnections.h"
+#include "support/LoopbackPeer.h"
+
+namespace {
+
+using test::EntryTest;
+
+struct Recorder : ConnectionEvents {
+  std::vector<std::vector<uint8_t>> packets;
+  void DispatchPacket(CGameSock&, const uint8_t* packet, uint32_t length) override {
+    packets.emplace_back(packet, packet + length);
+  }
+};
+
+void InjectClose() {
+  plat::Event e;
+  e.type = plat::EventType::Close;
+  plat::InjectEvent(e);
+}
+
+TEST_F(EntryTest, TheLoopCarriesTheGameConnection) {
+  test::LoopbackPeer peer;
+  Recorder recorder;
+  ConnectionEventsSlot::Set(&recorder);
+  plat::SetLocalIPv4(0x7F000001);
+  gConnectSeed = 0;
+
+  bool hooksInstalled = false, socketBeforeLoop = false, sendAccepted = false;
+  std::vector<uint8_t> wire;
+  int frame = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    ++frame;
+    if (frame == 1) {
+      ManagerHooks& h = g_ManagerHooks;
+      hooksInstalled = h.pollSockets && h.socketsToWatch && h.keepAliveWanted && h.sendKeepAlivePacket &&
+                       h.destroySockets;
+      socketBeforeLoop = gGameSock != nullptr && NetServicesSlot::Get().HasGameSocket();
+      // What the login step will do: connect the game socket as the first
+      // shard connection, then send through the application's seam.
+      if (!ConnectGameSock(test::kLoopback, peer.port()) || !peer.Accept()) return InjectClose();
+      AddShardConnection("", gGameSock);
+      sendAccepted = NetServicesSlot::Get().SendPacket(BuildDoubleClickPacket(0x01020304));
+      return;
+    }
+    if (frame == 2) {
+      // The pass between the frames flushed the packet behind the seed.
+      wire = peer.Read(4 + 5);
+      peer.Send({0x73, 0x00});
+      return;
+    }
+    if (!recorder.packets.empty() || frame > 100) InjectClose();
+  };
+
+  int code = WinMain(nullptr, nullptr, "", 1);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(hooksInstalled);
+  EXPECT_TRUE(socketBeforeLoop);
+  EXPECT_TRUE(sendAccepted);
+  ASSERT_EQ(wire.size(), 9u);
+  EXPECT_EQ(std::vector<uint8_t>(wire.begin(), wire.begin() + 4), (std::vector<uint8_t>{0x7F, 0, 0, 1}));
+  ASSERT_EQ(recorder.packets.size(), 1u);
+  EXPECT_EQ(recorder.packets[0], (std::vector<uint8_t>{0x73, 0x00}));
+  // The shut-down deleted the socket; the peer sees the connection end.
+  EXPECT_EQ(gGameSock, nullptr);
+  EXPECT_TRUE(peer.Read(1).empty());
+
+  ConnectionEventsSlot::Set(nullptr);
+  ClearShardConnections();
+  plat::SetLocalIPv4(std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// A client at rest: frames that change nothing are not shown, changed ones
+// only by their changed tiles; the headless clock is the real one unless a
+// test asks; the termination signals end the loop as a quit does.
+#include <csignal>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+
+bool operator==(const plat::PresentRect& a, const plat::PresentRect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+struct Shown {
+  int x, y, width, height;
+};
+
+TEST(PresentChanges, OnlyChangedTilesAreShownAndEqualFramesNotAtAll) {
+  plat::Init(plat::Backend::Headless);
+  std::vector<uint16_t> frame(size_t(kW) * kH, 0x1234);
+  plat::PresentFrame(frame.data(), kW, kH, kW, plat::PixelFormat::RGB555);
+  ASSERT_EQ(plat::LastFrame().presents, 1u);
+  ASSERT_EQ(plat::LastFrame().shown.size(), 1u);
+  EXPECT_TRUE(plat::LastFrame().shown[0] == (plat::PresentRect{0, 0, kW, kH}));
+
+  const struct {
+    std::vector<std::pair<int, int>> pixels;   // changed (x, y)
+    std::vector<Shown> shown;
+  } cases[] = {
+      {{}, {}},
+      {{{0, 0}}, {{0, 0, 64, 32}}},
+      {{{639, 479}}, {{576, 448, 64, 32}}},
+      // Two tiles side by side in a band are one rectangle; a gap splits.
+      {{{63, 40}, {64, 40}}, {{0, 32, 128, 32}}},
+      {{{10, 40}, {200, 40}}, {{0, 32, 64, 32}, {192, 32, 64, 32}}},
+      {{{70, 5}, {70, 33}}, {{64, 0, 64, 32}, {64, 32, 64, 32}}},
+  };
+  for (const auto& c : cases) {
+    const uint32_t presents = plat::LastFrame().presents, unchanged = plat::LastFrame().unchanged;
+    for (auto [x, y] : c.pixels) frame[size_t(y) * kW + x] ^= 0x7FFF;
+    plat::PresentFrame(frame.data(), kW, kH, kW, plat::PixelFormat::RGB555);
+    const plat::Frame& f = plat::LastFrame();
+    EXPECT_EQ(f.pixels, frame);
+    if (c.shown.empty()) {
+      EXPECT_EQ(f.presents, presents);
+      EXPECT_EQ(f.unchanged, unchanged + 1);
+      continue;
+    }
+    EXPECT_EQ(f.presents, presents + 1);
+    ASSERT_EQ(f.shown.size(), c.shown.size());
+    for (size_t i = 0; i < c.shown.size(); ++i)
+      EXPECT_TRUE(f.shown[i] == (plat::PresentRect{c.shown[i].x, c.shown[i].y, c.shown[i].width, c.shown[i].height}))
+          << i << ": " << f.shown[i].x << "," << f.shown[i].y << " " << f.shown[i].width << "x" << f.shown[i].height;
+  }
+  // Another format or size is shown whole, even with the same pixels.
+  plat::PresentFrame(frame.data(), kW, kH, kW, plat::PixelFormat::RGB565);
+  EXPECT_TRUE(plat::LastFrame().shown[0] == (plat::PresentRect{0, 0, kW, kH}));
+  plat::PresentFrame(frame.data(), 600, 400, kW, plat::PixelFormat::RGB565);
+  EXPECT_TRUE(plat::LastFrame().shown[0] == (plat::PresentRect{0, 0, 600, 400}));
+  EXPECT_EQ(plat::LastFrame().pixels[size_t(399) * 600 + 599], frame[size_t(399) * kW + 599]);
+}
+
+TEST(HeadlessClock, RealUnlessATestAsksForTheVirtualOne) {
+  const int code = test::RunInChild([] {
+    plat::UseVirtualClockWhenHeadless(false);
+    plat::Init(plat::Backend::Headless);
+    if (plat::VirtualClockOn()) return 1;
+    // A wait takes real time.
+    const uint32_t before = plat::Ticks();
+    plat::Event e;
+    plat::WaitEvent(&e, 30);
+    if (plat::Ticks() - before < 25) return 2;
+    plat::UseVirtualClockWhenHeadless(true);
+    plat::Init(plat::Backend::Headless);
+    return plat::VirtualClockOn() ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(TerminationSignals, EndTheLoopAsAQuitOfCodeZero) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    const int code = test::RunInChild([signal] {
+      plat::QuitOnTerminationSignals();
+      plat::Event e;
+      while (plat::PollEvent(&e)) {
+      }
+      raise(signal);
+      if (!plat::WaitEvent(&e, 10)) return 1;
+      return e.type == plat::EventType::Quit && e.quitCode == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << signal;
+  }
+}
+
+}  // namespace

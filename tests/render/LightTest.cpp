@@ -1,0 +1,318 @@
+// The lighting pass: ambient darkness, the light shapes of the kit drawn in
+// the world, occlusion, coloured light, the 565 back buffer and the checks
+// on the light files' records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/Presentation.h"
+#include "data/DataTestSupport.h"
+#include "render/DrawManager.h"
+#include "render/DrawView.h"
+#include "render/GraphicManager.h"
+#include "render/Lights.h"
+#include "render/Spans.h"
+#include "src/ByteReader.h"
+#include "support/TestSupport.h"
+#include "tests/render/WorldPictureSupport.h"
+#include "tools/datakit/DemoInstallation.h"
+#include "tools/datakit/LightWriter.h"
+#include "tools/datakit/WorldKit.h"
+#include "tools/datakit/WorldPicture.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+#include "world/ObjectPools.h"
+#include "world/Walking.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+constexpr int32_t kW = 640, kH = 480;
+// Centred a little below the kit's candle, so that its light is on screen.
+const datakit::WorldScene kCandleScene{"candle", datakit::kKitCandleX + 1, datakit::kKitCandleY + 2, 0, 1, false};
+
+struct LightState {
+  int32_t global = 0;
+  bool darkNights = false;
+  bool coloured = false;
+  bool use565 = false;
+};
+
+class LightTest : public picturetest::PictureSuite<true> {
+ protected:
+  void TearDown() override { Set(LightState{}); }
+
+  static void Set(const LightState& s) {
+    WorldLists::globalLightLevel = s.global;
+    g_Config.darkNights = s.darkNights;
+    g_Config.coloredLighting = s.coloured;
+    g_Config.use565 = s.use565;
+  }
+  static datakit::WorldPicture Draw(const datakit::WorldScene& scene, const LightState& s) {
+    Set(s);
+    return datakit::DrawWorldPicture(scene, kW, kH);
+  }
+  // The candle placed from the map's statics.
+  static CObj* Candle() {
+    for (CObj* o = WorldLists::lights.head; o; o = o->lightNext)
+      if (o->graphic == datakit::kKitCandle) return o;
+    return nullptr;
+  }
+  static uint16_t At(const datakit::WorldPicture& p, int32_t x, int32_t y) { return p.pixels[size_t(y) * kW + x]; }
+};
+
+TEST_F(LightTest, DaylightKeepsEveryPixelAndFullDarknessLeavesAThirtySecond) {
+  const datakit::WorldPicture day = Draw(datakit::kWorldScenes[0], {});
+  for (bool coloured : {false, true}) {
+    // A and P equal: D = 0.
+    Draw(datakit::kWorldScenes[0], {12, false, coloured, false});
+    WorldLists::player->personalLight = 12;
+    EXPECT_EQ(datakit::RedrawWorldPicture(kW, kH).pixels, day.pixels) << coloured;
+    WorldLists::player->personalLight = 0;
+    // D = 40 is held at 31: every channel v becomes v / 32.
+    const datakit::WorldPicture night = Draw(datakit::kWorldScenes[0], {40, false, coloured, false});
+    for (size_t i = 0; i < day.pixels.size(); ++i) ASSERT_EQ(night.pixels[i], 0) << i << " coloured " << coloured;
+  }
+}
+
+TEST_F(LightTest, MidLevelsDarkenEachChannelThroughTheLevelTable) {
+  const datakit::WorldPicture day = Draw(datakit::kWorldScenes[0], {});
+  for (bool coloured : {false, true}) {
+    const datakit::WorldPicture dusk = Draw(datakit::kWorldScenes[0], {10, false, coloured, false});
+    // The town scene has no light on screen.
+    for (size_t i = 0; i < day.pixels.size(); i += 97) {
+      const uint16_t p = day.pixels[i];
+      const uint16_t expected =
+          uint16_t((LevelTable[10][RedOf(p)] << 10) | (LevelTable[10][GreenOf(p)] << 5) | LevelTable[10][BlueOf(p)]);
+      ASSERT_EQ(dusk.pixels[i], expected) << i;
+    }
+  }
+}
+
+TEST_F(LightTest, AmbientLevelFollowsDarkNightsPersonalLightAndGhosts) {
+  struct Case {
+    int32_t global, personal;
+    bool darkNights;
+    int32_t coloured, mono;
+  };
+  const Case cases[] = {
+      {0, 0, false, 0, 0},     {12, 0, false, 12, 12},  {12, 0, true, 30, 12},  {13, 0, true, 30, 24},
+      {13, 10, true, 3, 3},    {20, 5, false, 15, 15},  {5, 9, false, 0, 0},    {31, 0, true, 30, 24},
+      {12, 7, true, 5, 5},     {40, 0, false, 31, 31},
+  };
+  Draw(kCandleScene, {});
+  CPlayerMobile* player = WorldLists::player;
+  ASSERT_NE(player, nullptr);
+  for (const Case& c : cases) {
+    WorldLists::globalLightLevel = c.global;
+    player->personalLight = c.personal;
+    g_Config.darkNights = c.darkNights;
+    EXPECT_EQ(AmbientLightLevel(true), c.coloured) << c.global << "/" << c.personal << "/" << c.darkNights;
+    EXPECT_EQ(AmbientLightLevel(false), c.mono) << c.global << "/" << c.personal << "/" << c.darkNights;
+  }
+  // A ghost sees the world in daylight.
+  WorldLists::globalLightLevel = 25;
+  player->personalLight = 0;
+  player->dead = 1;
+  EXPECT_EQ(AmbientLightLevel(true), 0);
+  EXPECT_EQ(AmbientLightLevel(false), 0);
+  player->dead = 0;
+}
+
+TEST_F(LightTest, TheCandleLightsItsShapeAtNight) {
+  for (bool coloured : {false, true}) {
+    const datakit::WorldPicture night = Draw(kCandleScene, {31, false, coloured, false});
+    CObj* candle = Candle();
+    ASSERT_NE(candle, nullptr);
+    const datakit::KitLight& shape = datakit::kKitLights[1];
+    const ScreenRect r = LightRectOf(candle, shape.width, shape.height);
+    ASSERT_GE(r.left, 0);
+    ASSERT_LE(r.bottom, kH);
+    const datakit::WorldPicture day = Draw(kCandleScene, {0, false, coloured, false});
+    size_t lit = 0;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        const uint16_t p = At(night, x, y);
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        if (!inside) {
+          ASSERT_EQ(p, 0) << x << "," << y;
+          continue;
+        }
+        const uint32_t v = datakit::KitLightIntensity(shape, x - r.left, y - r.top);
+        const uint16_t d = At(day, x, y);
+        // Mono: one level, 31 - v. The candle's code 30 lowers red by curve
+        // A, green by half of it, and leaves blue dark.
+        const uint32_t red = coloured ? 31u - kLightCurveA[v] : 31u - v;
+        const uint32_t green = coloured ? 31u - kLightCurveA[v] / 2 : 31u - v;
+        const uint32_t blue = coloured ? 31u : 31u - v;
+        const uint16_t expected = uint16_t((LevelTable[red][RedOf(d)] << 10) | (LevelTable[green][GreenOf(d)] << 5) |
+                                           LevelTable[blue][BlueOf(d)]);
+        ASSERT_EQ(p, expected) << x << "," << y << " coloured " << coloured;
+        lit += p != 0;
+      }
+    EXPECT_GT(lit, 200u) << coloured;
+  }
+}
+
+TEST_F(LightTest, AWallRightBehindTheHolderBlocksTheWholeLight) {
+  Draw(kCandleScene, {31, false, false, false});
+  CObj* candle = Candle();
+  ASSERT_NE(candle, nullptr);
+  // A wall one cell down-right of the candle, more than 4 above it.
+  CObj* wall = NewStaticObj(datakit::kKitWall);
+  ASSERT_NE(wall, nullptr);
+  wall->PlaceAt(int16_t(candle->x + 1), int16_t(candle->y + 1), int16_t(candle->z + 5));
+  const datakit::WorldPicture blocked = datakit::RedrawWorldPicture(kW, kH);
+  for (uint16_t p : blocked.pixels) ASSERT_EQ(p, 0);
+  // At z + 4 it no longer blocks.
+  wall->MoveTo(int16_t(candle->x + 1), int16_t(candle->y + 1), int16_t(candle->z + 4));
+  const datakit::WorldPicture open = datakit::RedrawWorldPicture(kW, kH);
+  size_t lit = 0;
+  for (uint16_t p : open.pixels) lit += p != 0;
+  EXPECT_GT(lit, 200u);
+}
+
+TEST_F(LightTest, TheWorldIn565IsThe555PictureConverted) {
+  for (const LightState base : {LightState{0, false, false}, LightState{10, false, false},
+                                LightState{10, false, true}, LightState{31, false, true}}) {
+    LightState s = base;
+    const datakit::WorldPicture p555 = Draw(kCandleScene, s);
+    s.use565 = true;
+    const datakit::WorldPicture p565 = Draw(kCandleScene, s);
+    std::vector<uint16_t> converted(p555.pixels.size());
+    Convert555To565(converted.data(), p555.pixels.data(), int(converted.size()));
+    EXPECT_EQ(p565.pixels, converted) << base.global << " coloured " << base.coloured;
+    EXPECT_NE(p565.pixels, p555.pixels);
+  }
+}
+
+TEST_F(LightTest, TheLightRectangleFollowsItsHolder) {
+  Draw(kCandleScene, {});
+  CObj* candle = Candle();
+  ASSERT_NE(candle, nullptr);
+  // An object: centred on its first sort key, based on its second.
+  ScreenRect r = LightRectOf(candle, 48, 40);
+  int32_t cx = candle->isoColumn * 22 - DrawView::offsetX;
+  int32_t by = candle->isoRow * 22 - 4 * candle->z - DrawView::offsetY + 43;
+  EXPECT_EQ(r.left, cx - 24);
+  EXPECT_EQ(r.top, by - 20 - 22);
+  EXPECT_EQ(r.right - r.left, 48);
+  EXPECT_EQ(r.bottom - r.top, 40);
+  // The player, moved by the step being shown; odd sizes halve down.
+  CPlayerMobile* player = WorldLists::player;
+  g_Walk.offsetX = 5;
+  g_Walk.offsetY = -3;
+  r = LightRectOf(player, 47, 41);
+  cx = (player->x - player->y + DrawView::viewColumn) * 22 + 5 - DrawView::offsetX + 1;
+  by = (player->x + player->y) * 22 - 4 * player->z + 20 - 3 - DrawView::offsetY;
+  g_Walk.offsetX = g_Walk.offsetY = 0;
+  EXPECT_EQ(r.left, cx - 23);
+  EXPECT_EQ(r.top, by - 20 - 22);
+  EXPECT_EQ(r.right - r.left, 47);
+}
+
+TEST_F(LightTest, ColourCodesOfGraphics) {
+  const struct {
+    uint16_t graphic;
+    int32_t code;
+  } cases[] = {
+      {4012, 30},  {4017, 60},  {5703, 61},  {6587, 40},  {7979, 40},  {2555, 30},  {2580, 30},  {2581, 666},
+      {2856, 666}, {3553, 31},  {3562, 31},  {6217, 61},  {6225, 666}, {6234, 61},  {6522, 60},  {6570, 666},
+      {6582, 60},  {7885, 1},   {8148, 2},   {3948, 2},   {3629, 62},  {3633, 40},  {3676, 6},   {4846, 31},
+      {12394, 31}, {13371, 31}, {13644, 31}, {14612, 1},  {14662, 6},  {14693, 666}, {14714, 6}, {14732, 31},
+      {15874, 1},  {15911, 31}, {15930, 31}, {15931, 666}, {0, 666},   {0x0A0F, 30},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LightColourCode(c.graphic), c.code) << c.graphic;
+}
+
+TEST_F(LightTest, EachColourCodeLowersItsChannelsByItsCurves) {
+  // One row of one pixel at intensity v over a map at 31 everywhere.
+  auto blend = [](int32_t code, uint8_t v) {
+    int8_t map[3] = {31, 31, 31};
+    const uint8_t shape[1] = {v};
+    BlendLightShape::Apply(code, 0, 0, 1, 1, ScreenRect{0, 0, 1, 1}, shape, map);
+    return std::array<int, 3>{map[0], map[1], map[2]};
+  };
+  const uint8_t v = 25;   // A 31, B 15, C 16, D 2
+  const struct {
+    int32_t code;
+    std::array<int, 3> levels;
+  } cases[] = {
+      {1, {31, 15, 31}}, {2, {19, 19, 6}},  {6, {29, 31, 15}},  {30, {0, 16, 31}},  {31, {15, 23, 31}},
+      {40, {6, 31, 31}}, {60, {15, 15, 31}}, {61, {16, 16, 31}}, {62, {16, 16, 16}}, {666, {6, 6, 6}},
+      {7, {6, 6, 6}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(blend(c.code, v), c.levels) << c.code;
+  // Intensities past 31 light as 31 and no level goes below 0.
+  EXPECT_EQ(blend(666, 200), (std::array<int, 3>{0, 0, 0}));
+}
+
+// A light source whose own light id is 100.
+struct DarkTorch : CObj {
+  DarkTorch() { graphic = datakit::kKitCandle; }
+  int32_t GetLightId() override { return kLightIdCount; }
+};
+
+TEST_F(LightTest, ATorchOfLightIdOneHundredCastsAndDirtiesNothing) {
+  const datakit::WorldPicture before = Draw(kCandleScene, {31, false, false, false});
+  DarkTorch torch;
+  DrawManager::ClearDirtyRects();
+  DirtyLightRect(&torch);
+  EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+  // On the light list, two tiles right of the candle: nothing more is lit.
+  torch.PlaceAt(int16_t(datakit::kKitCandleX + 2), int16_t(datakit::kKitCandleY - 2), 0);
+  ASSERT_TRUE(WorldLists::OnLights(&torch));
+  const datakit::WorldPicture after = datakit::RedrawWorldPicture(kW, kH);
+  size_t litBefore = 0, litAfter = 0;
+  for (size_t i = 0; i < before.pixels.size(); ++i) {
+    litBefore += before.pixels[i] != 0;
+    litAfter += after.pixels[i] != 0;
+    if (!before.pixels[i]) {
+      ASSERT_EQ(after.pixels[i], 0) << i;
+    }
+  }
+  EXPECT_GT(litBefore, 200u);
+  EXPECT_LE(litAfter, litBefore);
+  torch.RemoveFromWorld();
+}
+
+// Hand-written light files: good, empty, past the end, too small for the
+// shape, and an id past the records.
+TEST(LightFiles, RecordsAreCheckedAgainstBothFiles) {
+  test::TempFolder folder;
+  ByteWriter index;
+  auto record = [&](uint32_t offset, uint32_t length, uint16_t w, uint16_t h) {
+    index.U32LE(offset), index.U32LE(length), index.U16LE(w), index.U16LE(h);
+  };
+  record(0, 4, 2, 2);                 // 0: the four bytes
+  record(0xFFFFFFFFu, 0, 0, 0);       // 1: no shape
+  record(2, 4, 2, 2);                 // 2: ends past the file
+  record(0, 4, 3, 3);                 // 3: nine bytes in four
+  record(0xFFFFFFF0u, 0x20, 1, 1);    // 4: the sum wraps in 32 bits
+  const char shapes[] = {1, 2, 3, 4};
+  ASSERT_TRUE(plat::WriteWholeFile(plat::JoinPath(folder.path(), kLightIndexFileName), index.bytes().data(),
+                                   index.bytes().size()));
+  ASSERT_TRUE(plat::WriteWholeFile(plat::JoinPath(folder.path(), kLightShapeFileName), shapes, sizeof shapes));
+  const std::string saved = g_App.installFolder;
+  g_App.installFolder = folder.path();
+  thelightthingie::startup();
+  LightShape s;
+  ASSERT_TRUE(thelightthingie::GetShape(0, &s));
+  EXPECT_EQ(s.width, 2);
+  EXPECT_EQ(s.height, 2);
+  EXPECT_EQ(s.data[3], 4);
+  for (int32_t id : {1, 2, 3, 4, 5, 99, 100}) EXPECT_FALSE(thelightthingie::GetShape(id, &s)) << id;
+  thelightthingie::shutdown();
+  EXPECT_FALSE(thelightthingie::GetShape(0, &s));
+  // Missing files: no light at all.
+  test::TempFolder empty;
+  g_App.installFolder = empty.path();
+  thelightthingie::startup();
+  EXPECT_FALSE(thelightthingie::GetShape(0, &s));
+  thelightthingie::shutdown();
+  g_App.installFolder = saved;
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The shard's packet builders against the layouts the client reads, and
+// its checks of the client's packets, case by case.
+#include <gtest/gtest.h>
+
+#include "src/ByteReader.h"
+#include "tools/datakit/WorldKit.h"
+#include "tools/shard/ShardPackets.h"
+#include "tools/shard/ShardScript.h"
+
+namespace {
+
+using shard::Packet;
+
+uint16_t LengthWord(const Packet& p) { return uint16_t((p[1] << 8) | p[2]); }
+
+TEST(ShardPackets, ServerListPlacesEachEntryEvery40Bytes) {
+  const Packet p = shard::BuildServerList(0x2A, {{7, "First", 1, -5, 0x7F000001}, {9, "Second", 2, 3, 0x0A000005}});
+  ASSERT_EQ(p.size(), 6u + 80u);
+  EXPECT_EQ(LengthWord(p), p.size());
+  EXPECT_EQ(p[3], 0x2A);
+  EXPECT_EQ(p[5], 2);
+  ByteReader r(p.data() + 6 + 40, 40);
+  EXPECT_EQ(r.ReadU16BE(), 9);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 48)), "Second");
+  r.skip(32);
+  EXPECT_EQ(r.ReadU8(), 2);
+  EXPECT_EQ(r.ReadS8(), 3);
+  EXPECT_EQ(r.ReadU32BE(), 0x0A000005u);
+  EXPECT_EQ(int8_t(p[6 + 35]), -5);
+}
+
+TEST(ShardPackets, CharacterListHasFiveSlotsThenCitiesThenFlags) {
+  std::vector<shard::CharacterSlot> slots(5);
+  slots[2] = {"Third", "pw"};
+  const Packet p = shard::BuildCharacterList(slots, {{0, "Town", "Inn"}, {1, "Port", "Dock"}}, 0x20);
+  ASSERT_EQ(p.size(), 305u + 63u * 2 + 4);
+  EXPECT_EQ(LengthWord(p), p.size());
+  EXPECT_EQ(p[3], 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 4 + 120)), "Third");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 34 + 120)), "pw");
+  EXPECT_EQ(p[304], 2);
+  EXPECT_EQ(p[305 + 63], 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 306 + 63)), "Port");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 337 + 63)), "Dock");
+  ByteReader r(p.data() + 305 + 126, 4);
+  EXPECT_EQ(r.ReadU32BE(), 0x20u);
+}
+
+TEST(ShardPackets, EmptyCharacterListStillCarriesFiveSlots) {
+  const Packet p = shard::BuildCharacterList({}, {}, 0);
+  ASSERT_EQ(p.size(), 305u + 4);
+  EXPECT_EQ(p[3], 0);
+  for (size_t i = 4; i < 304; ++i) EXPECT_EQ(p[i], 0) << i;
+}
+
+TEST(ShardPackets, LoginConfirmAndRelayFieldsAtTheirOffsets) {
+  const Packet c = shard::BuildLoginConfirm({0x1001, 400, 18, 20, -3, 2, 1, 0, 0, 6144, 4096});
+  ASSERT_EQ(c.size(), 37u);
+  ByteReader r(c.data(), c.size());
+  r.skip(1);
+  EXPECT_EQ(r.ReadU32BE(), 0x1001u);
+  r.skip(4);
+  EXPECT_EQ(r.ReadU16BE(), 400);
+  EXPECT_EQ(r.ReadU16BE(), 18);
+  EXPECT_EQ(r.ReadU16BE(), 20);
+  EXPECT_EQ(r.ReadS16BE(), -3);
+  EXPECT_EQ(r.ReadU8(), 2);
+  EXPECT_EQ(r.ReadU8(), 1);
+  r.skip(4 + 4);
+  EXPECT_EQ(r.ReadU16BE(), 6144);
+  EXPECT_EQ(r.ReadU16BE(), 4096);
+
+  const Packet relay = shard::BuildRelay(0x7F000001, 2594, 0xCAFEF00D);
+  EXPECT_EQ(relay, (Packet{0x8C, 0x7F, 0, 0, 1, 0x0A, 0x22, 0xCA, 0xFE, 0xF0, 0x0D}));
+}
+
+struct ItemCase {
+  const char* what;
+  shard::WorldItem item;
+  Packet expected;
+};
+
+TEST(ShardPackets, WorldItemWritesOptionalFieldsByFlagBits) {
+  const ItemCase cases[] = {
+      {"plain", {0x40000001, 0x0EED, 1, 18, 20, 0, 0, 0, 0},
+       {0x1A, 0, 14, 0x40, 0, 0, 1, 0x0E, 0xED, 0, 18, 0, 20, 0}},
+      {"amount", {0x40000001, 0x0EED, 5, 18, 20, 0, 0, 0, 0},
+       {0x1A, 0, 16, 0xC0, 0, 0, 1, 0x0E, 0xED, 0, 5, 0, 18, 0, 20, 0}},
+      // y 100 with the hue and flags bits.
+      {"hue and flags", {0x40000001, 0x0EED, 1, 18, 100, -2, 0, 0x35, 0x80},
+       {0x1A, 0, 17, 0x40, 0, 0, 1, 0x0E, 0xED, 0, 18, 0xC0, 100, 0xFE, 0, 0x35, 0x80}},
+      {"direction", {0x40000001, 0x0EED, 1, 18, 20, 0, 3, 0, 0},
+       {0x1A, 0, 15, 0x40, 0, 0, 1, 0x0E, 0xED, 0x80, 18, 0, 20, 3, 0}},
+  };
+  for (const ItemCase& c : cases) EXPECT_EQ(shard::BuildWorldItem(c.item), c.expected) << c.what;
+}
+
+TEST(ShardPackets, MobileListsWornItemsAndEndsWithZero) {
+  shard::Mobile m{0x1002, 401, 20, 21, 0, 4, 0x83EA, 0, 1, {{0x40000200, 0x1517, 5, 0x21}, {0x40000201, 0x1711, 3, 0}}};
+  const Packet p = shard::BuildMobile(m);
+  ASSERT_EQ(p.size(), 19u + 9 + 7 + 4);
+  EXPECT_EQ(LengthWord(p), p.size());
+  ByteReader r(p.data() + 19, p.size() - 19);
+  EXPECT_EQ(r.ReadU32BE(), 0x40000200u);
+  EXPECT_EQ(r.ReadU16BE(), 0x9517);
+  EXPECT_EQ(r.ReadU8(), 5);
+  EXPECT_EQ(r.ReadU16BE(), 0x21);
+  EXPECT_EQ(r.ReadU32BE(), 0x40000201u);
+  EXPECT_EQ(r.ReadU16BE(), 0x1711);
+  EXPECT_EQ(r.ReadU8(), 3);
+  EXPECT_EQ(r.ReadU32BE(), 0u);
+  EXPECT_TRUE(r.atEnd());
+}
+
+struct ClientCase {
+  const char* what;
+  Packet packet;
+  const char* problem;   // empty: sound
+};
+
+TEST(ShardPackets, ChecksOfTheClientsPackets) {
+  Packet play(73, 0);
+  play[0] = 0x5D;
+  play[1] = play[2] = play[3] = play[4] = 0xED;
+  Packet badSlot = play;
+  badSlot[68] = 5;
+  const ClientCase cases[] = {
+      {"character choice", play, ""},
+      {"character choice slot 5", badSlot, "slot is 0x5"},
+      {"walk", {0x02, 0x02, 0x01, 0, 0, 0, 0}, ""},
+      {"running walk", {0x02, 0x86, 0x01, 0, 0, 0, 0}, ""},
+      {"walk direction 9", {0x02, 0x09, 0x01, 0, 0, 0, 0}, "direction is 0x09"},
+      {"status request", {0x34, 0xED, 0xED, 0xED, 0xED, 5, 0, 0, 0x10, 0x01}, ""},
+      {"status request type 7", {0x34, 0xED, 0xED, 0xED, 0xED, 7, 0, 0, 0x10, 0x01}, "request type"},
+      {"status request marker", {0x34, 0, 0, 0, 0, 4, 0, 0, 0x10, 0x01}, "marker"},
+      {"version", {0xBD, 0, 6, '1', '.', 0}, ""},
+      {"version without its zero", {0xBD, 0, 5, '1', '.'}, "zero byte"},
+      {"name request", {0x98, 0, 7, 0, 0, 0, 1}, ""},
+      {"name request of 9 bytes", {0x98, 0, 9, 0, 0, 0, 1, 0, 0}, "at most 7"},
+      {"screen size", {0xBF, 0, 13, 0, 5, 0, 0, 2, 0x80, 0, 0, 1, 0xE0}, ""},
+      {"screen size cut", {0xBF, 0, 11, 0, 5, 0, 0, 2, 0x80, 0, 0}, "sub-command 0x0005"},
+      {"length word against the bytes", {0xBF, 0, 20, 0, 5}, "its length says 20"},
+      {"unknown id", {0xE0}, "unknown packet id 0xE0"},
+      {"keep-alive", {0x73, 0}, ""},
+      {"resync", {0x22, 0, 0}, ""},
+      {"resync with bytes", {0x22, 1, 0}, "first byte"},
+  };
+  for (const ClientCase& c : cases) {
+    const std::string problem = shard::CheckClientPacket(c.packet);
+    if (!*c.problem)
+      EXPECT_EQ(problem, "") << c.what;
+    else
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+  }
+}
+
+TEST(ShardPackets, FieldChecksNameTheFieldAndTheValues) {
+  const Packet p = {0x91, 0xCA, 0xFE, 0xF0, 0x0D};
+  EXPECT_EQ(shard::CheckFields(p, {shard::FieldEquals("relay key", 1, 4, 0xCAFEF00D)}), "");
+  EXPECT_EQ(shard::CheckFields(p, {shard::FieldEquals("relay key", 1, 4, 1)}), "relay key is 0xCAFEF00D, expected 0x1");
+  EXPECT_NE(shard::CheckFields(p, {shard::FieldEquals("far", 3, 4, 1)}).find("past the packet"), std::string::npos);
+}
+
+TEST(ShardDemo, PlayerAndEverythingAroundStandOnTheKitsLand) {
+  const shard::DemoWorld w = shard::BuildDemoWorld();
+  EXPECT_EQ(w.player.z, datakit::KitLandAt(w.player.x, w.player.y).z);
+  EXPECT_GE(w.items.size(), 2u);
+  EXPECT_GE(w.mobiles.size(), 2u);
+  EXPECT_EQ(w.mobiles[0].serial, w.player.serial);
+  for (const shard::WorldItem& i : w.items) {
+    EXPECT_EQ(i.z, datakit::KitLandAt(i.x, i.y).z);
+    EXPECT_NE(i.serial & 0x40000000, 0u) << "items carry bit 30";
+  }
+  for (const shard::Mobile& m : w.mobiles) {
+    EXPECT_EQ(m.z, datakit::KitLandAt(m.x, m.y).z);
+    EXPECT_EQ(m.serial & 0x40000000, 0u) << "mobiles do not";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The shard against a client side: the login road on both relay paths,
+// world entry and walk confirmations, the creation road's empty list, the
+// end of the client's connection, and the refusal and report of malformed
+// client packets.
+#include <gtest/gtest.h>
+
+#include "ClientRoadPackets.h"
+#include "LoopbackClient.h"
+#include "ShardFixture.h"
+#include "support/TestSupport.h"
+#include "src/ByteReader.h"
+
+namespace {
+
+using shard::Packet;
+using test::kShardPatienceMs;
+using test::LoopbackClient;
+using namespace test::road;
+
+shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = false) {
+  shard::ShardOptions o;
+  shard::DemoOptions demo;
+  demo.emptyCharacterList = emptyList;
+  demo.relayKey = kRelayKey;
+  o.script = shard::DemoScript(demo);
+  o.relayPath = path;
+  return o;
+}
+
+class ShardRoad : public test::ShardFixture {
+ protected:
+  // Plays the client's side from the account login to the game login;
+  // returns the relay packet. The client compares the relay address with
+  // its own address, which is also its seed unless told otherwise.
+  Packet LogInAndRelay(LoopbackClient& client, uint32_t seed, uint32_t ownAddress = 0) {
+    if (!ownAddress) ownAddress = seed;
+    Packet p, relay;
+    EXPECT_TRUE(client.Connect(shard_->loginPort(), seed, false));
+    EXPECT_TRUE(client.SendPacket(AccountLogin()));
+    EXPECT_TRUE(client.Read(&p));
+    EXPECT_EQ(p.at(0), 0xA8);
+    EXPECT_TRUE(client.SendPacket({0xA0, 0, 0}));
+    EXPECT_TRUE(client.Read(&relay));
+    EXPECT_EQ(relay.at(0), 0x8C);
+    ByteReader r(relay.data() + 1, relay.size() - 1);
+    const uint32_t address = r.ReadU32BE();
+    const uint16_t port = r.ReadU16BE();
+    const uint32_t key = r.ReadU32BE();
+    // The client's relay step: another address means a new connection
+    // seeded with the key; its own address keeps the socket.
+    if (address != ownAddress) {
+      client.Close();
+      EXPECT_TRUE(client.Connect(port, key, true));
+    }
+    client.Queue(GameLogin(key));
+    client.SetGameMode(true);
+    EXPECT_TRUE(client.Flush());
+    return relay;
+  }
+};
+
+struct RelayCase {
+  const char* what;
+  shard::RelayPath path;
+  uint32_t clientAddress;
+  uint32_t seed;             // the client's seed: its address, or a key of an earlier relay
+  uint32_t injectedAddress;  // the shard told the client's address (0: from the seed)
+  bool socketKept;
+};
+
+const RelayCase kRelayCases[] = {
+    {"new connection", shard::RelayPath::NewConnection, kClientAddress, kClientAddress, 0, false},
+    {"the client's own address", shard::RelayPath::KeepSocket, kClientAddress, kClientAddress, 0, true},
+    {"a client on the loopback address", shard::RelayPath::NewConnection, shard::kLoopbackAddress,
+     shard::kLoopbackAddress, 0, true},
+    // A second login of the same run is seeded with the last relay key, so
+    // the client's address is told to the shard.
+    {"a second login kept on its socket", shard::RelayPath::KeepSocket, kClientAddress, 0x2B5EED00,
+     kClientAddress, true},
+    {"a second login on a new connection", shard::RelayPath::NewConnection, kClientAddress, 0x2B5EED00,
+     kClientAddress, false},
+};
+
+TEST_F(ShardRoad, LoginRoadOnBothRelayPathsReachesTheWorldAndWalks) {
+  for (const RelayCase& c : kRelayCases) {
+    SCOPED_TRACE(c.what);
+    shard::ShardOptions options = DemoOptions(c.path);
+    options.clientAddress = c.injectedAddress;
+    StartShard(std::move(options));
+    LoopbackClient client;
+    const Packet relay = LogInAndRelay(client, c.seed, c.clientAddress);
+    ByteReader r(relay.data() + 1, relay.size() - 1);
+    EXPECT_EQ(r.ReadU32BE(), c.socketKept ? c.clientAddress : shard::kLoopbackAddress);
+    EXPECT_EQ(r.ReadU16BE(), shard_->gamePort());
+    EXPECT_EQ(r.ReadU32BE(), kRelayKey);
+
+    Packet p;
+    ASSERT_TRUE(client.Read(&p));
+    ASSERT_EQ(p.at(0), 0xA9);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 4)), "Aldric");
+    ASSERT_TRUE(client.SendPacket(PlayCharacter(0)));
+    std::vector<uint8_t> ids;
+    do {
+      ASSERT_TRUE(client.Read(&p));
+      ids.push_back(p[0]);
+    } while (p[0] != 0x55);
+    EXPECT_EQ(ids, (std::vector<uint8_t>{0x1B, 0x78, 0x78, 0x78, 0x1A, 0x1A, 0x1A, 0x55}));
+    EXPECT_TRUE(shard_->WaitForScript(kShardPatienceMs));
+
+    for (uint8_t seq = 1; seq <= 3; ++seq) {
+      ASSERT_TRUE(client.SendPacket(Walk(seq == 2 ? 0x82 : 2, seq)));
+      ASSERT_TRUE(client.ReadUntil(0x22, &p));
+      EXPECT_EQ(p, (Packet{0x22, seq, 1}));
+    }
+
+    // The shard saw every packet as the client built it, the game login on
+    // the connection the relay chose.
+    ASSERT_TRUE(shard_->WaitForPacket(0x02, 3, kShardPatienceMs));
+    const std::vector<shard::ReceivedPacket> got = shard_->Received();
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[0].bytes, AccountLogin());
+    EXPECT_EQ(got[2].bytes, GameLogin(kRelayKey));
+    EXPECT_EQ(got[2].connection, c.socketKept ? 1 : 2);
+    EXPECT_EQ(got[2].role, c.socketKept ? shard::ConnectionRole::Login : shard::ConnectionRole::Game);
+    EXPECT_EQ(got[3].bytes, PlayCharacter(0));
+
+    EXPECT_EQ(client.dropped(), 0u) << "the client's framer refused a packet of the shard's";
+    EXPECT_FALSE(shard_->Finished()) << "leaving the login server is not the end";
+    client.Close();
+    EXPECT_TRUE(shard_->WaitUntilFinished(kShardPatienceMs));
+    TearDown();
+    shard_.reset();
+    taken_ = 0;
+  }
+}
+
+TEST_F(ShardRoad, EmptyCharacterListLeadsToCreationAndTheWorld) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection, true));
+  LoopbackClient client;
+  LogInAndRelay(client, kClientAddress);
+  Packet p;
+  ASSERT_TRUE(client.Read(&p));
+  ASSERT_EQ(p.at(0), 0xA9);
+  EXPECT_EQ(p[3], 0);
+  ASSERT_TRUE(client.SendPacket(CreateCharacter()));
+  ASSERT_TRUE(client.ReadUntil(0x1B, &p));
+  ASSERT_TRUE(client.ReadUntil(0x55, &p));
+  EXPECT_TRUE(shard_->WaitForScript(kShardPatienceMs));
+}
+
+TEST_F(ShardRoad, ScriptReportsAGameLoginWithAnotherKey) {
+  StartShard(DemoOptions(shard::RelayPath::KeepSocket));
+  LoopbackClient client;
+  Packet p;
+  ASSERT_TRUE(client.Connect(shard_->loginPort(), kClientAddress, false));
+  ASSERT_TRUE(client.SendPacket(AccountLogin()));
+  ASSERT_TRUE(client.ReadUntil(0xA8, &p));
+  ASSERT_TRUE(client.SendPacket({0xA0, 0, 0}));
+  ASSERT_TRUE(client.ReadUntil(0x8C, &p));
+  client.Queue(GameLogin(0x11111111));
+  client.SetGameMode(true);
+  ASSERT_TRUE(client.Flush());
+  ASSERT_TRUE(client.ReadUntil(0xA9, &p));
+  const auto reports = TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, shard::ReportKind::ScriptMismatch);
+  EXPECT_NE(reports[0].text.find("relay key is 0x11111111"), std::string::npos) << reports[0].text;
+}
+
+TEST_F(ShardRoad, GameConnectionSeededWithoutTheRelayKeyIsReported) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  LoopbackClient login, game;
+  Packet p;
+  ASSERT_TRUE(login.Connect(shard_->loginPort(), kClientAddress, false));
+  ASSERT_TRUE(login.SendPacket(AccountLogin()));
+  ASSERT_TRUE(login.SendPacket({0xA0, 0, 0}));
+  ASSERT_TRUE(login.ReadUntil(0x8C, &p));
+  ASSERT_TRUE(game.Connect(shard_->gamePort(), 0x22222222, true));
+  ASSERT_TRUE(shard_->WaitForReports(1, kShardPatienceMs));
+  const auto reports = TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, shard::ReportKind::Connection);
+  EXPECT_NE(reports[0].text.find("0x22222222"), std::string::npos) << reports[0].text;
+}
+
+struct MalformedCase {
+  const char* what;
+  Packet bytes;         // as the client built them (login-enciphered on the wire)
+  const char* report;   // a part of the report's text
+  bool closes;          // framing is lost: the shard ends the connection
+};
+
+const MalformedCase kMalformedCases[] = {
+    {"an id without a row", {0xE0, 1, 2, 3}, "unknown packet id", true},
+    {"a variable length below 3", {0xBD, 0x00, 0x02, 0x41}, "variable length below 3", true},
+    {"a length its layout does not allow", {0x98, 0, 9, 0, 0, 0, 1, 0, 0}, "at most 7", false},
+    {"a walk direction out of range", {0x02, 0x09, 0x01, 0, 0, 0, 0}, "direction is 0x09", false},
+    {"a status request without its marker", {0x34, 0, 0, 0, 0, 4, 0, 0, 0x10, 1}, "marker", false},
+    {"a screen-size notice cut short", {0xBF, 0, 11, 0, 5, 0, 0, 2, 0x80, 0, 0}, "sub-command 0x0005", false},
+};
+
+TEST_F(ShardRoad, MalformedClientPacketsAreRefusedAndReportedWithTheirBytes) {
+  for (const MalformedCase& c : kMalformedCases) {
+    SCOPED_TRACE(c.what);
+    shard::ShardOptions o;
+    o.script.name = "account";
+    o.script.steps = {shard::Expect(0x02), shard::Expect(0x80)};
+    o.script.responders[0x02] = [](const Packet& walk) { return std::vector<Packet>{shard::BuildWalkConfirm(walk[2], 0)}; };
+    StartShard(std::move(o));
+    LoopbackClient client;
+    ASSERT_TRUE(client.Connect(shard_->loginPort(), kClientAddress, false));
+    ASSERT_TRUE(client.SendPacket(c.bytes));
+    ASSERT_TRUE(shard_->WaitForReports(1, kShardPatienceMs));
+    const auto reports = TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, shard::ReportKind::Malformed);
+    EXPECT_NE(reports[0].text.find(c.report), std::string::npos) << reports[0].text;
+    EXPECT_EQ(reports[0].bytes, Packet(c.bytes.begin(), c.bytes.begin() + long(reports[0].bytes.size())));
+    EXPECT_GE(reports[0].bytes.size(), std::min<size_t>(c.bytes.size(), 3));
+    if (c.closes) {
+      EXPECT_TRUE(client.WaitClosed());
+    } else {
+      // Refused: neither recorded nor played to the script, and the
+      // connection goes on.
+      ASSERT_TRUE(client.SendPacket(Walk(1, 7)));
+      ASSERT_TRUE(client.SendPacket(AccountLogin()));
+      EXPECT_TRUE(shard_->WaitForScript(kShardPatienceMs));
+      const auto got = shard_->Received();
+      ASSERT_EQ(got.size(), 2u);
+      EXPECT_EQ(got[0].bytes, Walk(1, 7));
+    }
+    TearDown();
+    shard_.reset();
+    taken_ = 0;
+  }
+}
+
+TEST_F(ShardRoad, MalformedWalkInGameModeGetsNoConfirmation) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  LoopbackClient client;
+  LogInAndRelay(client, kClientAddress);
+  Packet p;
+  ASSERT_TRUE(client.ReadUntil(0xA9, &p));
+  ASSERT_TRUE(client.SendPacket(PlayCharacter(0)));
+  ASSERT_TRUE(client.ReadUntil(0x55, &p));
+  ASSERT_TRUE(client.SendPacket(Walk(0x0C, 1)));
+  ASSERT_TRUE(client.SendPacket(Walk(3, 2)));
+  ASSERT_TRUE(client.ReadUntil(0x22, &p));
+  EXPECT_EQ(p, (Packet{0x22, 2, 1}));
+  const auto reports = TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].bytes, Walk(0x0C, 1));
+}
+
+TEST_F(ShardRoad, ConnectionEndingInsideAPacketIsReported) {
+  shard::ShardOptions o;
+  o.script.steps = {shard::Expect(0x80)};
+  StartShard(std::move(o));
+  LoopbackClient client;
+  ASSERT_TRUE(client.Connect(shard_->loginPort(), kClientAddress, false));
+  Packet cut = AccountLogin();
+  cut.resize(20);
+  ASSERT_TRUE(client.SendPacket(cut));
+  client.Close();
+  ASSERT_TRUE(shard_->WaitUntilFinished(kShardPatienceMs));
+  const auto reports = TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].bytes, cut);
+}
+
+TEST_F(ShardRoad, ScriptWaitsThenSends) {
+  shard::ShardOptions o;
+  o.script.steps = {shard::Expect(0x80), shard::Wait(20), shard::Send(shard::BuildLoginDenied(3))};
+  StartShard(std::move(o));
+  LoopbackClient client;
+  ASSERT_TRUE(client.Connect(shard_->loginPort(), kClientAddress, false));
+  ASSERT_TRUE(client.SendPacket(AccountLogin()));
+  Packet p;
+  ASSERT_TRUE(client.Read(&p));
+  EXPECT_EQ(p, (Packet{0x82, 3}));
+  EXPECT_TRUE(shard_->WaitForScript(kShardPatienceMs));
+}
+
+TEST_F(ShardRoad, WritesTheLoginFileKeepingItsOtherLines) {
+  test::TempFolder folder;
+  const std::string path = folder.file("login.cfg");
+  test::WriteText(path, "LoginServerFile=login.cfg\nLoginServer=10.1.2.3,2593\n  loginserver = 1.2.3.4,7\nX=1");
+  shard::ShardOptions o;
+  o.loginCfgPath = path;
+  StartShard(std::move(o));
+  EXPECT_EQ(test::ReadText(path),
+            "LoginServerFile=login.cfg\nX=1\nLoginServer=127.0.0.1," + std::to_string(shard_->loginPort()) + "\n");
+}
+
+TEST_F(ShardRoad, ListensOnTheGivenPortsOfTheLoopbackAddressOnly) {
+  shard::ShardOptions o;
+  StartShard(std::move(o));
+  const uint16_t login = shard_->loginPort(), game = shard_->gamePort();
+  EXPECT_NE(login, 0);
+  EXPECT_NE(game, 0);
+  EXPECT_NE(login, game);
+  shard_->Stop();
+  shard::ShardOptions again;
+  again.loginPort = login;
+  again.gamePort = game;
+  shard::Shard second(std::move(again));
+  std::string error;
+  ASSERT_TRUE(second.Start(&error)) << error;
+  EXPECT_EQ(second.loginPort(), login);
+  EXPECT_EQ(second.gamePort(), game);
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The client's footprint on the demo installation, for the headless backend
+# and for SDL on a virtual display (Xvfb): the time from the start of the
+# process to its main loop (the log's "just before main program loop" line),
+# the peak resident memory, and the CPU it takes over 20 s at rest; then a
+# SIGTERM, after which it must end with code 0 through its exit list.
+# Goals: start-up under 100 ms, resident memory under 64 MB, idle CPU under
+# 1% of a core. The start-up is given as wall-clock time and as the CPU time
+# the process took to get there (10 ms steps), which a busy machine inflates
+# less.
+#
+#   tools/footprint.sh [BUILD_DIR]      (default build/release)
+#   KO_FOOTPRINT_SECONDS=N              the idle window (default 20)
+set -uo pipefail
+
+build=${1:-build/release}
+idle=${KO_FOOTPRINT_SECONDS:-20}
+root=$(pwd)
+demo=$root/build/demo
+work=$root/build/footprint
+registry=$demo/registry
+client=$root/$build/ko
+ticks=$(getconf CLK_TCK)
+
+if [ ! -x "$client" ]; then
+  echo "footprint: no client at $client" >&2
+  exit 1
+fi
+# The demo installation of `make run`, written again when it predates a
+# file the client now reads.
+if [ ! -f "$registry" ] || [ ! -f "$demo/light.mul" ]; then
+  KO_REGISTRY_FILE=$registry "$root/$build/datakit" --out "$demo" --register >/dev/null || exit 1
+fi
+
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# measure NAME: runs the client with the environment already set, prints one
+# line of figures.
+measure() {
+  local name=$1 folder=$work/$1
+  rm -rf "$folder"
+  mkdir -p "$folder/run"
+  local log=$folder/KOReport0.log
+  local start
+  start=$(now_ms)
+  (cd "$folder" && exec env KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$client") \
+    >"$folder/stdout" 2>&1 &
+  local pid=$!
+  local reached="" startupCpu=0
+  for _ in $(seq 1 5000); do
+    if grep -q "just before main program loop" "$log" 2>/dev/null; then
+      reached=$(now_ms)
+      startupCpu=$(cpu_ticks "$pid")
+      break
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.002
+  done
+  if [ -z "$reached" ]; then
+    echo "  $name: the client did not reach its main loop (see $folder)"
+    kill -KILL "$pid" 2>/dev/null
+    return 1
+  fi
+  local startup=$((reached - start))
+  sleep 1
+  local before after
+  before=$(cpu_ticks "$pid")
+  sleep "$idle"
+  after=$(cpu_ticks "$pid")
+  local rss
+  rss=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+  kill -TERM "$pid"
+  local code=0 waited=0
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 500 ]; do
+    sleep 0.01
+    waited=$((waited + 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    code="hung"
+  else
+    wait "$pid"
+    code=$?
+  fi
+  local stopped="no"
+  grep -q "KOReport: stopping" "$log" && stopped="yes"
+  awk -v n="$name" -v s="$startup" -v sc="$startupCpu" -v r="$rss" -v c=$((after - before)) -v t="$ticks" \
+    -v i="$idle" -v x="$code" -v e="$stopped" 'BEGIN {
+      printf "  %-9s start-up %4d ms (CPU %4d ms)   peak RSS %6.1f MB   idle CPU %5.2f %%   SIGTERM: exit %s, exit list ran: %s\n",
+             n, s, 1000 * sc / t, r / 1024, 100 * c / t / i, x, e }'
+}
+
+echo "footprint of $client on $demo (idle window ${idle} s; goals: start-up < 100 ms, RSS < 64 MB, idle CPU < 1 %)"
+mkdir -p "$work"
+KO_BACKEND=headless measure headless
+
+if command -v Xvfb >/dev/null; then
+  display=$((100 + $$ % 400))
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 500); do
+    [ -S "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.01
+  done
+  DISPLAY=":$display" KO_BACKEND=sdl measure sdl-xvfb
+  kill -TERM "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+else
+  echo "  sdl-xvfb: Xvfb is not installed (tools/install-deps.sh --bench)"
+fi

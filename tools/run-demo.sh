@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# run-demo.sh BUILD DEMO RUN
+#
+# Starts the loopback shard with the demo script (its login file in the demo
+# installation pointed at it), then the client from BUILD with the demo's
+# settings store, working in RUN. The shard stops by itself when the
+# client's connection ends; it is stopped when the client ends in any case.
+# The shard's notes go to RUN/shard.log.
+set -u
+build=$1 demo=$2 run=$3
+log="$run/shard.log"
+: > "$log"
+"$build/shard" --script demo --port 0 --login-cfg "$demo/login.cfg" 2>"$log" &
+shard=$!
+trap 'kill -TERM $shard 2>/dev/null; wait $shard 2>/dev/null' EXIT INT TERM
+# The login file is written before the shard says where it listens.
+for _ in $(seq 100); do
+  grep -q "login port" "$log" && break
+  kill -0 $shard 2>/dev/null || { cat "$log" >&2; exit 1; }
+  sleep 0.05
+done
+head -1 "$log"
+(cd "$run" && KO_REGISTRY_FILE="$demo/registry" "$build/ko")
+status=$?
+echo "client ended ($status); shard notes in $log"
+exit $status

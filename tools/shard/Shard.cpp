@@ -1,0 +1,341 @@
+#include "tools/shard/Shard.h"
+
+#include <strings.h>
+
+#include <chrono>
+
+#include "platform/platform.h"
+
+namespace shard {
+
+namespace {
+
+uint32_t SteadyMs() {
+  using namespace std::chrono;
+  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::string Hex32(uint32_t v) {
+  char text[16];
+  snprintf(text, sizeof text, "0x%08X", v);
+  return text;
+}
+
+std::string AddressText(uint32_t a) {
+  char text[20];
+  snprintf(text, sizeof text, "%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+  return text;
+}
+
+// How long the loop sleeps when nothing happens: it also wakes on every
+// socket and on Stop, so this only bounds a Wait step's lateness.
+constexpr int kIdleWaitMs = 100;
+
+}  // namespace
+
+const char* ReportKindName(ReportKind kind) {
+  switch (kind) {
+    case ReportKind::Malformed: return "malformed client packet";
+    case ReportKind::ScriptMismatch: return "script mismatch";
+    case ReportKind::Connection: return "connection fault";
+  }
+  return "?";
+}
+
+Shard::Shard(ShardOptions options) : options_(std::move(options)) {}
+
+Shard::~Shard() { Stop(); }
+
+bool Shard::Start(std::string* error) {
+  loginListener_ = ListenOnLoopback(options_.loginPort, &loginPort_, error);
+  if (loginListener_ < 0) return false;
+  gameListener_ = ListenOnLoopback(options_.gamePort, &gamePort_, error);
+  if (gameListener_ < 0) {
+    CloseSocket(loginListener_);
+    loginListener_ = -1;
+    return false;
+  }
+  if (!options_.loginCfgPath.empty() && !WriteLoginFile(options_.loginCfgPath, loginPort_)) {
+    if (error) *error = "cannot write the login file '" + options_.loginCfgPath + "'";
+    Stop();
+    return false;
+  }
+  clientAddress_ = options_.clientAddress;
+  Note("shard: script '" + options_.script.name + "', login port " + std::to_string(loginPort_) + ", game port " +
+       std::to_string(gamePort_));
+  thread_ = std::thread(&Shard::Run, this);
+  return true;
+}
+
+void Shard::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.Wake();
+  if (thread_.joinable()) thread_.join();
+  for (auto& c : connections_) c->Close();
+  connections_.clear();
+  scriptConnection_ = nullptr;
+  CloseSocket(loginListener_);
+  CloseSocket(gameListener_);
+  loginListener_ = gameListener_ = -1;
+}
+
+void Shard::Run() {
+  std::vector<int> handles;
+  std::vector<bool> ready;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) return;
+    }
+    handles = {wake_.handle(), loginListener_, gameListener_};
+    for (auto& c : connections_) handles.push_back(c->socket());
+    int timeout = kIdleWaitMs;
+    if (waiting_) timeout = std::max(0, std::min(timeout, int32_t(waitUntil_ - SteadyMs())));
+    WaitReadable(handles, timeout, &ready);
+    if (ready[0]) wake_.Drain();
+    if (ready[1]) Accept(loginListener_, ConnectionRole::Login);
+    if (ready[2]) Accept(gameListener_, ConnectionRole::Game);
+    // Connections accepted just now are not in `handles` yet.
+    for (size_t i = 3; i < handles.size(); ++i)
+      if (ready[i]) ReadFrom(*connections_[i - 3]);
+    PlayScript();
+    // A connection closes on a read, a failed send or bytes it cannot frame.
+    for (auto& c : connections_)
+      if (!c->open()) Ended(*c);
+    std::erase_if(connections_, [](const std::unique_ptr<ServedConnection>& c) { return !c->open(); });
+  }
+}
+
+void Shard::Accept(int listener, ConnectionRole role) {
+  const int s = AcceptConnection(listener);
+  if (s < 0) return;
+  connections_.push_back(std::make_unique<ServedConnection>(s, role, ++connectionCount_));
+  ServedConnection* c = connections_.back().get();
+  Note(std::string("shard: ") + (role == ConnectionRole::Login ? "login" : "game") + " connection " +
+       std::to_string(c->number()) + " opened");
+  if (role == ConnectionRole::Login) {
+    if (!scriptConnection_ && !relayPending_ && step_ == 0) scriptConnection_ = c;
+    return;
+  }
+  if (relayPending_) {
+    relayPending_ = false;
+    scriptConnection_ = c;
+  } else {
+    Report(ReportKind::Connection, c->number(), "a connection to the game port without a relay", {});
+  }
+}
+
+void Shard::ReadFrom(ServedConnection& c) {
+  uint8_t buffer[4096];
+  const long n = ReceiveSome(c.socket(), buffer, sizeof buffer);
+  if (n > 0) {
+    c.Receive(buffer, size_t(n), *this);
+    if (c.open()) return;
+  } else if (!c.unframed().empty()) {
+    Report(ReportKind::Malformed, c.number(), "the connection ended inside a packet", c.unframed());
+  }
+  c.Close();
+}
+
+void Shard::Ended(ServedConnection& c) {
+  Note("shard: connection " + std::to_string(c.number()) + " ended");
+  if (&c != scriptConnection_) return;
+  scriptConnection_ = nullptr;
+  std::lock_guard<std::mutex> lock(mutex_);
+  finished_ = true;
+  changed_.notify_all();
+}
+
+void Shard::OnSeed(ServedConnection& c, uint32_t seed) {
+  if (c.role() == ConnectionRole::Login) {
+    c.KeyForLogin(seed);
+    // The client's first connection of a run is seeded with its address.
+    if (!clientAddress_) clientAddress_ = seed;
+    Note("shard: connection " + std::to_string(c.number()) + " seed " + Hex32(seed));
+    return;
+  }
+  if (seed != relayKey_)
+    Report(ReportKind::Connection, c.number(),
+           "the game connection's seed " + Hex32(seed) + " is not the relay key " + Hex32(relayKey_), {});
+  c.KeyForGame(seed);
+}
+
+void Shard::OnPacket(ServedConnection& c, const Packet& packet) {
+  const std::string problem = CheckClientPacket(packet);
+  if (!problem.empty()) {
+    Report(ReportKind::Malformed, c.number(), problem, packet);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.push_back(ReceivedPacket{c.number(), c.role(), packet});
+    changed_.notify_all();
+  }
+  char line[80];
+  snprintf(line, sizeof line, "shard: connection %d sent 0x%02X (%zu bytes)", c.number(), packet[0], packet.size());
+  Note(line);
+  const std::vector<ScriptStep>& steps = options_.script.steps;
+  if (&c == scriptConnection_ && step_ < steps.size() && steps[step_].kind == StepKind::Expect &&
+      steps[step_].id == packet[0]) {
+    const std::string mismatch = CheckFields(packet, steps[step_].checks);
+    if (!mismatch.empty())
+      Report(ReportKind::ScriptMismatch, c.number(), "step " + std::to_string(step_ + 1) + ": " + mismatch, packet);
+    ++step_;
+    PlayScript();
+    return;
+  }
+  const auto r = options_.script.responders.find(packet[0]);
+  if (r == options_.script.responders.end()) return;
+  for (const Packet& reply : r->second(packet)) c.Send(reply);
+}
+
+void Shard::OnUnframeable(ServedConnection& c, const std::string& what, const Packet& bytes) {
+  Report(ReportKind::Malformed, c.number(), what + "; the connection is closed", bytes);
+}
+
+bool Shard::SendToClient(const Packet& packet) {
+  return scriptConnection_ && scriptConnection_->Send(packet);
+}
+
+void Shard::PlayScript() {
+  const std::vector<ScriptStep>& steps = options_.script.steps;
+  while (scriptConnection_ && scriptConnection_->seedReceived() && step_ < steps.size()) {
+    const ScriptStep& s = steps[step_];
+    if (s.kind == StepKind::Expect) return;
+    if (s.kind == StepKind::Wait) {
+      if (!waiting_) {
+        waiting_ = true;
+        waitUntil_ = SteadyMs() + s.ms;
+      }
+      if (int32_t(waitUntil_ - SteadyMs()) > 0) return;
+      waiting_ = false;
+    } else if (s.kind == StepKind::Send) {
+      SendToClient(s.packet);
+    } else {
+      const uint32_t address =
+          options_.relayPath == RelayPath::KeepSocket ? clientAddress_ : kLoopbackAddress;
+      relayKey_ = s.key;
+      ServedConnection* login = scriptConnection_;
+      ++step_;
+      if (address == clientAddress_) {
+        // The client compares the address with its own and keeps the socket.
+        Note("shard: relay to " + AddressText(address) + ", the client's own address: the socket is kept");
+        SendToClient(BuildRelay(address, gamePort_, s.key));
+        login->SwitchToGame();
+      } else {
+        Note("shard: relay to " + AddressText(address) + ":" + std::to_string(gamePort_));
+        relayPending_ = true;
+        SendToClient(BuildRelay(address, gamePort_, s.key));
+        scriptConnection_ = nullptr;
+      }
+      continue;
+    }
+    ++step_;
+  }
+  if (step_ == steps.size() && !scriptDone_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scriptDone_ = true;
+    changed_.notify_all();
+  }
+}
+
+void Shard::Report(ReportKind kind, int connection, const std::string& text, const Packet& bytes) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    reports_.push_back(ShardReport{kind, connection, text, bytes});
+    changed_.notify_all();
+  }
+  std::string line = std::string("shard: ") + ReportKindName(kind) + " on connection " + std::to_string(connection) +
+                     ": " + text;
+  if (!bytes.empty()) line += " [" + HexBytes(bytes) + "]";
+  Note(line);
+}
+
+void Shard::Note(const std::string& text) {
+  if (options_.log) options_.log(text);
+}
+
+std::vector<ReceivedPacket> Shard::Received() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return received_;
+}
+
+std::vector<ShardReport> Shard::Reports() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reports_;
+}
+
+size_t Shard::CountReceived(uint8_t id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t n = 0;
+  for (const ReceivedPacket& p : received_) n += p.bytes[0] == id;
+  return n;
+}
+
+bool Shard::ScriptDone() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return scriptDone_;
+}
+
+bool Shard::Finished() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return finished_;
+}
+
+bool Shard::WaitFor(const std::function<bool()>& done, uint32_t timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+}
+
+bool Shard::WaitForScript(uint32_t timeoutMs) const {
+  return WaitFor([this] { return scriptDone_; }, timeoutMs);
+}
+
+bool Shard::WaitForPacket(uint8_t id, size_t count, uint32_t timeoutMs) const {
+  return WaitFor(
+      [&] {
+        size_t n = 0;
+        for (const ReceivedPacket& p : received_) n += p.bytes[0] == id;
+        return n >= count;
+      },
+      timeoutMs);
+}
+
+bool Shard::WaitForReports(size_t count, uint32_t timeoutMs) const {
+  return WaitFor([&] { return reports_.size() >= count; }, timeoutMs);
+}
+
+bool Shard::WaitUntilFinished(uint32_t timeoutMs) const {
+  return WaitFor([this] { return finished_; }, timeoutMs);
+}
+
+bool WriteLoginFile(const std::string& path, uint16_t port) {
+  std::vector<uint8_t> old;
+  std::string text;
+  if (plat::ReadWholeFile(path, &old)) {
+    const std::string all(old.begin(), old.end());
+    size_t begin = 0;
+    while (begin < all.size()) {
+      size_t end = all.find('\n', begin);
+      end = end == std::string::npos ? all.size() : end + 1;
+      const std::string line = all.substr(begin, end - begin);
+      begin = end;
+      const size_t name = line.find_first_not_of(" \t");
+      const size_t eq = line.find('=');
+      bool loginServer = false;
+      if (name != std::string::npos && eq != std::string::npos && eq > name) {
+        std::string n = line.substr(name, eq - name);
+        n.erase(n.find_last_not_of(" \t") + 1);
+        loginServer = strcasecmp(n.c_str(), "LoginServer") == 0;
+      }
+      if (!loginServer) text += line.back() == '\n' ? line : line + "\n";
+    }
+  }
+  text += "LoginServer=127.0.0.1," + std::to_string(port) + "\n";
+  return plat::WriteWholeFile(path, text.data(), text.size());
+}
+
+}  // namespace shard

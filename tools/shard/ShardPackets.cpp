@@ -1,0 +1,259 @@
+#include "tools/shard/ShardPackets.h"
+
+#include "net/PacketCodec.h"
+
+namespace shard {
+
+PacketWriter::PacketWriter(uint8_t id, bool variable) : variable_(variable) {
+  bytes_.push_back(id);
+  if (variable_) U16(0);
+}
+
+PacketWriter& PacketWriter::U8(uint8_t v) {
+  bytes_.push_back(v);
+  return *this;
+}
+
+PacketWriter& PacketWriter::U16(uint16_t v) {
+  bytes_.push_back(uint8_t(v >> 8));
+  bytes_.push_back(uint8_t(v));
+  return *this;
+}
+
+PacketWriter& PacketWriter::U32(uint32_t v) {
+  U16(uint16_t(v >> 16));
+  return U16(uint16_t(v));
+}
+
+PacketWriter& PacketWriter::Text(const std::string& text, size_t n) {
+  for (size_t i = 0; i < n; ++i) bytes_.push_back(i < text.size() ? uint8_t(text[i]) : 0);
+  return *this;
+}
+
+Packet PacketWriter::Finish() {
+  if (variable_) {
+    bytes_[1] = uint8_t(bytes_.size() >> 8);
+    bytes_[2] = uint8_t(bytes_.size());
+  }
+  return bytes_;
+}
+
+Packet BuildServerList(uint8_t loginKey, const std::vector<ServerEntry>& servers) {
+  PacketWriter w(0xA8, true);
+  w.U8(loginKey).U16(uint16_t(servers.size()));
+  for (const ServerEntry& s : servers)
+    w.U16(s.id).Text(s.name, 32).U8(s.sortKey).U8(uint8_t(s.timeZone)).U32(s.address);
+  return w.Finish();
+}
+
+Packet BuildLoginDenied(uint8_t reason) { return PacketWriter(0x82, false).U8(reason).Finish(); }
+
+Packet BuildRelay(uint32_t address, uint16_t port, uint32_t key) {
+  return PacketWriter(0x8C, false).U32(address).U16(port).U32(key).Finish();
+}
+
+Packet BuildCharacterList(const std::vector<CharacterSlot>& slots, const std::vector<StartCity>& cities,
+                          uint32_t flags) {
+  constexpr size_t kSlots = 5;
+  PacketWriter w(0xA9, true);
+  uint8_t used = 0;
+  for (size_t i = 0; i < slots.size() && i < kSlots; ++i) used += !slots[i].name.empty();
+  w.U8(used);
+  for (size_t i = 0; i < kSlots; ++i) {
+    const CharacterSlot empty;
+    const CharacterSlot& s = i < slots.size() ? slots[i] : empty;
+    w.Text(s.name, 30).Text(s.password, 30);
+  }
+  w.U8(uint8_t(cities.size()));
+  for (const StartCity& c : cities) w.U8(c.index).Text(c.city, 31).Text(c.building, 31);
+  w.U32(flags);
+  return w.Finish();
+}
+
+Packet BuildLoginConfirm(const LoginConfirm& c) {
+  PacketWriter w(0x1B, false);
+  w.U32(c.serial).U32(0).U16(c.body).U16(c.x).U16(c.y).U16(uint16_t(c.z)).U8(c.direction).U8(c.mapArea);
+  w.U32(0).U16(c.areaX).U16(c.areaY).U16(c.areaWidth).U16(c.areaHeight);
+  for (int i = 0; i < 6; ++i) w.U8(0);
+  return w.Finish();
+}
+
+Packet BuildWorldItem(const WorldItem& item) {
+  const bool hasAmount = item.amount != 1, hasDirection = item.direction != 0;
+  const bool hasHue = item.hue != 0, hasFlags = item.flags != 0;
+  PacketWriter w(0x1A, true);
+  w.U32((item.serial & 0x7FFFFFFF) | (hasAmount ? 0x80000000u : 0));
+  w.U16(item.graphic & 0x7FFF);
+  if (hasAmount) w.U16(item.amount);
+  w.U16(uint16_t((item.x & 0x7FFF) | (hasDirection ? 0x8000 : 0)));
+  w.U16(uint16_t((item.y & 0x3FFF) | (hasHue ? 0x8000 : 0) | (hasFlags ? 0x4000 : 0)));
+  if (hasDirection) w.U8(item.direction);
+  w.U8(uint8_t(item.z));
+  if (hasHue) w.U16(item.hue);
+  if (hasFlags) w.U8(item.flags);
+  return w.Finish();
+}
+
+Packet BuildMobile(const Mobile& m) {
+  PacketWriter w(0x78, true);
+  w.U32(m.serial).U16(m.body).U16(m.x).U16(m.y).U8(uint8_t(m.z)).U8(m.direction).U16(m.hue);
+  w.U8(m.statusFlags).U8(m.notoriety);
+  for (const WornItem& i : m.worn) {
+    w.U32(i.serial).U16(uint16_t((i.graphic & 0x7FFF) | (i.hue ? 0x8000 : 0))).U8(i.layer);
+    if (i.hue) w.U16(i.hue);
+  }
+  w.U32(0);
+  return w.Finish();
+}
+
+Packet BuildLoginComplete() { return PacketWriter(0x55, false).Finish(); }
+
+Packet BuildWalkConfirm(uint8_t sequence, uint8_t notoriety) {
+  return PacketWriter(0x22, false).U8(sequence).U8(notoriety).Finish();
+}
+
+FieldCheck FieldEquals(const char* field, uint16_t offset, uint8_t width, uint32_t value) {
+  return FieldCheck{field, offset, width, value, value};
+}
+
+bool ReadField(const Packet& packet, uint16_t offset, uint8_t width, uint32_t* value) {
+  if (width < 1 || width > 4 || size_t(offset) + width > packet.size()) return false;
+  uint32_t v = 0;
+  for (uint8_t i = 0; i < width; ++i) v = (v << 8) | packet[offset + i];
+  *value = v;
+  return true;
+}
+
+std::string CheckFields(const Packet& packet, const std::vector<FieldCheck>& checks) {
+  char text[160];
+  for (const FieldCheck& c : checks) {
+    uint32_t v = 0;
+    if (!ReadField(packet, c.offset, c.width, &v)) {
+      snprintf(text, sizeof text, "%s (offset %u) lies past the packet's %zu bytes", c.field, c.offset,
+               packet.size());
+      return text;
+    }
+    if (v < c.min || v > c.max) {
+      if (c.min == c.max)
+        snprintf(text, sizeof text, "%s is 0x%X, expected 0x%X", c.field, v, c.min);
+      else
+        snprintf(text, sizeof text, "%s is 0x%X, expected 0x%X-0x%X", c.field, v, c.min, c.max);
+      return text;
+    }
+  }
+  return std::string();
+}
+
+namespace {
+
+constexpr uint32_t kMarker = 0xEDEDEDED;
+constexpr uint32_t kLastSlot = 4;
+
+// A variable packet that carries one zero-ended text from `offset` on.
+std::string TextEndsInPacket(const Packet& p, size_t offset) {
+  if (p.size() <= offset || p.back() != 0) return "its text does not end with a zero byte inside the packet";
+  return std::string();
+}
+
+// 0x02: direction 0-7, with 0x80 added for running.
+std::string CheckWalkDirection(const Packet& p) {
+  if ((p[1] & 0x7F) <= 7) return std::string();
+  char text[64];
+  snprintf(text, sizeof text, "direction is 0x%02X, expected 0-7 or 0x80-0x87", p[1]);
+  return text;
+}
+
+// 0xBF: the sub-commands the client sends at login have fixed sizes.
+std::string CheckGeneralInfo(const Packet& p) {
+  if (p.size() < 5) return "it is shorter than its sub-command";
+  const uint16_t sub = uint16_t((p[3] << 8) | p[4]);
+  static const struct { uint16_t sub; size_t length; } kSizes[] = {
+      {0x0005, 13},   // screen size: two u32
+      {0x000B, 9},    // language code
+      {0x000F, 10},   // byte 0x0A and the map-file mask
+  };
+  for (const auto& s : kSizes) {
+    if (s.sub != sub) continue;
+    if (p.size() != s.length) {
+      char text[96];
+      snprintf(text, sizeof text, "sub-command 0x%04X is %zu bytes long, expected %zu", sub, p.size(), s.length);
+      return text;
+    }
+  }
+  return std::string();
+}
+
+// What the shard knows of the client's packets: fixed fields that must hold
+// a given value or range, the exact or least length of a variable layout,
+// and a check of its own where the layout needs one.
+struct ClientRule {
+  uint8_t id;
+  const char* name;
+  std::vector<FieldCheck> checks;
+  uint16_t minLength = 0, maxLength = 0;   // variable ids; 0 = no bound
+  std::string (*check)(const Packet&) = nullptr;
+};
+
+const std::vector<ClientRule>& ClientRules() {
+  static const std::vector<ClientRule> rules = {
+      {0x00, "character creation", {FieldEquals("marker", 1, 4, kMarker), {"slot", 92, 4, 0, kLastSlot}}},
+      {0x01, "disconnect", {FieldEquals("marker", 1, 4, 0xFFFFFFFF)}},
+      {0x02, "walk request", {}, 0, 0, CheckWalkDirection},
+      {0x22, "walk resync", {FieldEquals("first byte", 1, 1, 0), FieldEquals("second byte", 2, 1, 0)}},
+      {0x34, "status request", {FieldEquals("marker", 1, 4, kMarker), {"request type", 5, 1, 4, 5}}},
+      {0x5D, "character choice", {FieldEquals("marker", 1, 4, kMarker), {"slot", 65, 4, 0, kLastSlot}}},
+      {0x72, "war mode", {{"war flag", 1, 1, 0, 1}}},
+      {0x83, "character deletion", {{"slot", 31, 4, 0, kLastSlot}}},
+      {0x98, "name request", {}, 7, 7},
+      {0xBD, "version", {}, 4, 0, [](const Packet& p) { return TextEndsInPacket(p, 3); }},
+      {0xBF, "general information", {}, 5, 0, CheckGeneralInfo},
+  };
+  return rules;
+}
+
+}  // namespace
+
+std::string CheckClientPacket(const Packet& p) {
+  if (p.empty()) return "empty packet";
+  const uint8_t id = p[0];
+  char text[200];
+  if (!PacketHasRow(id)) {
+    snprintf(text, sizeof text, "unknown packet id 0x%02X", id);
+    return text;
+  }
+  const uint16_t row = PacketTableLengthWord(id);
+  size_t expected = row;
+  if (row == kPacketVariable) expected = p.size() >= 3 ? size_t((p[1] << 8) | p[2]) : 0;
+  if (p.size() != expected) {
+    snprintf(text, sizeof text, "packet 0x%02X is %zu bytes long, its length says %zu", id, p.size(), expected);
+    return text;
+  }
+  for (const ClientRule& r : ClientRules()) {
+    if (r.id != id) continue;
+    std::string problem;
+    if (r.minLength && p.size() < r.minLength) {
+      snprintf(text, sizeof text, "%zu bytes, at least %u expected", p.size(), r.minLength);
+      problem = text;
+    } else if (r.maxLength && p.size() > r.maxLength) {
+      snprintf(text, sizeof text, "%zu bytes, at most %u expected", p.size(), r.maxLength);
+      problem = text;
+    }
+    if (problem.empty()) problem = CheckFields(p, r.checks);
+    if (problem.empty() && r.check) problem = r.check(p);
+    if (!problem.empty()) return std::string(r.name) + " 0x" + HexBytes(&id, 1) + ": " + problem;
+  }
+  return std::string();
+}
+
+std::string HexBytes(const uint8_t* bytes, size_t n) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    if (i) out += ' ';
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
+}  // namespace shard

@@ -1,0 +1,134 @@
+// The packets the shard sends, each built whole by one function (numbers
+// big-endian, fixed texts padded with zero bytes, a variable packet's total
+// length at bytes 1-2), and the checks it makes on the client's packets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace shard {
+
+using Packet = std::vector<uint8_t>;
+
+// Appends fields in wire order; a variable packet patches its length last.
+class PacketWriter {
+ public:
+  explicit PacketWriter(uint8_t id, bool variable);
+  PacketWriter& U8(uint8_t v);
+  PacketWriter& U16(uint16_t v);
+  PacketWriter& U32(uint32_t v);
+  // Exactly n bytes: the text cut or padded with zero bytes.
+  PacketWriter& Text(const std::string& text, size_t n);
+  Packet Finish();
+
+ private:
+  Packet bytes_;
+  bool variable_;
+};
+
+// 0xA8: one shard of the server list.
+struct ServerEntry {
+  uint16_t id;
+  std::string name;      // 32 bytes on the wire
+  uint8_t sortKey;
+  int8_t timeZone;       // hours
+  uint32_t address;      // a.b.c.d with a most significant
+};
+Packet BuildServerList(uint8_t loginKey, const std::vector<ServerEntry>& servers);
+
+// 0x82: the account login refused, with its reason.
+Packet BuildLoginDenied(uint8_t reason);
+
+// 0x8C: go to the game server at address:port and use key as the seed.
+Packet BuildRelay(uint32_t address, uint16_t port, uint32_t key);
+
+// 0xA9: five character slots (empty names for free slots), the start
+// cities and the flag word.
+struct CharacterSlot {
+  std::string name, password;   // 30 bytes each
+};
+struct StartCity {
+  uint8_t index;
+  std::string city, building;   // 31 bytes each
+};
+Packet BuildCharacterList(const std::vector<CharacterSlot>& slots, const std::vector<StartCity>& cities,
+                          uint32_t flags);
+
+// 0x1B: the player's serial, body and place, and the map area.
+struct LoginConfirm {
+  uint32_t serial;
+  uint16_t body;
+  uint16_t x, y;
+  int16_t z;
+  uint8_t direction;
+  uint8_t mapArea;
+  uint16_t areaX, areaY, areaWidth, areaHeight;
+};
+Packet BuildLoginConfirm(const LoginConfirm& c);
+
+// 0x1A: an item on the ground. The optional fields are written when they
+// differ from their defaults (amount 1, direction 0, hue 0, flags 0).
+struct WorldItem {
+  uint32_t serial;
+  uint16_t graphic;
+  uint16_t amount = 1;
+  uint16_t x, y;
+  int8_t z;
+  uint8_t direction = 0;
+  uint16_t hue = 0;
+  uint8_t flags = 0;
+};
+Packet BuildWorldItem(const WorldItem& item);
+
+// 0x78: a mobile with what it wears (a zero serial ends the list).
+struct WornItem {
+  uint32_t serial;
+  uint16_t graphic;
+  uint8_t layer;
+  uint16_t hue = 0;
+};
+struct Mobile {
+  uint32_t serial;
+  uint16_t body;
+  uint16_t x, y;
+  int8_t z;
+  uint8_t direction;
+  uint16_t hue;
+  uint8_t statusFlags;
+  uint8_t notoriety;
+  std::vector<WornItem> worn;
+};
+Packet BuildMobile(const Mobile& m);
+
+// 0x55: everything for the login has been sent.
+Packet BuildLoginComplete();
+
+// 0x22: the walk step of `sequence` is accepted.
+Packet BuildWalkConfirm(uint8_t sequence, uint8_t notoriety);
+
+// A check on one numeric field of a received packet (offset from the id,
+// 1, 2 or 4 bytes big-endian): the value must lie in [min, max].
+struct FieldCheck {
+  const char* field;
+  uint16_t offset;
+  uint8_t width;
+  uint32_t min, max;
+};
+FieldCheck FieldEquals(const char* field, uint16_t offset, uint8_t width, uint32_t value);
+
+// The value of a numeric field; false when the packet is too short.
+bool ReadField(const Packet& packet, uint16_t offset, uint8_t width, uint32_t* value);
+// The first failed check in words, or empty when all hold.
+std::string CheckFields(const Packet& packet, const std::vector<FieldCheck>& checks);
+
+// What is wrong with a framed client packet (an id the client never sends
+// with that layout, a length its layout does not allow, a field out of
+// range), or empty when it is sound. Ids without rules are only framed.
+std::string CheckClientPacket(const Packet& packet);
+
+// A packet's bytes in hex, for reports.
+std::string HexBytes(const uint8_t* bytes, size_t n);
+inline std::string HexBytes(const Packet& p) { return HexBytes(p.data(), p.size()); }
+
+}  // namespace shard

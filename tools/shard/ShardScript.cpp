@@ -1,0 +1,138 @@
+#include "tools/shard/ShardScript.h"
+
+#include "tools/datakit/WorldKit.h"
+#include "tools/shard/ShardSocket.h"
+
+namespace shard {
+
+ScriptStep Expect(uint8_t id, std::vector<FieldCheck> checks) {
+  ScriptStep s;
+  s.kind = StepKind::Expect;
+  s.id = id;
+  s.checks = std::move(checks);
+  return s;
+}
+
+ScriptStep Send(Packet packet) {
+  ScriptStep s;
+  s.kind = StepKind::Send;
+  s.packet = std::move(packet);
+  return s;
+}
+
+ScriptStep Relay(uint32_t key) {
+  ScriptStep s;
+  s.kind = StepKind::Relay;
+  s.key = key;
+  return s;
+}
+
+ScriptStep Wait(uint32_t ms) {
+  ScriptStep s;
+  s.kind = StepKind::Wait;
+  s.ms = ms;
+  return s;
+}
+
+namespace {
+
+constexpr uint8_t kDemoLoginKey = 0x2A;
+constexpr uint16_t kDemoServerId = 0;
+constexpr uint32_t kPlayerSerial = 0x00001001;
+constexpr uint16_t kHumanBody = 400, kHumanFemaleBody = 401, kBeastBody = 201;
+constexpr uint8_t kInnocent = 1, kNeutral = 3;
+
+int8_t LandZ(int32_t x, int32_t y) { return datakit::KitLandAt(x, y).z; }
+
+WorldItem ItemAt(uint32_t serial, uint16_t graphic, uint16_t amount, uint16_t x, uint16_t y, uint16_t hue) {
+  WorldItem i{};
+  i.serial = serial;
+  i.graphic = graphic;
+  i.amount = amount;
+  i.x = x;
+  i.y = y;
+  i.z = LandZ(x, y);
+  i.hue = hue;
+  return i;
+}
+
+Mobile MobileAt(uint32_t serial, uint16_t body, uint16_t x, uint16_t y, uint8_t direction, uint8_t notoriety) {
+  Mobile m{};
+  m.serial = serial;
+  m.body = body;
+  m.x = x;
+  m.y = y;
+  m.z = LandZ(x, y);
+  m.direction = direction;
+  m.notoriety = notoriety;
+  return m;
+}
+
+}  // namespace
+
+DemoWorld BuildDemoWorld() {
+  // The player stands in the kit's town, on flat grass between the floor,
+  // the wall and the slope.
+  constexpr uint16_t kX = 18, kY = 20;
+  DemoWorld w;
+  w.player = LoginConfirm{kPlayerSerial, kHumanBody, kX, kY, LandZ(kX, kY), 2, 0, 0, 0, 6144, 4096};
+  w.items = {
+      ItemAt(0x40000101, datakit::kKitCoins, 3, kX + 1, kY - 3, 0),
+      ItemAt(0x40000102, datakit::kKitIngots, 5, kX - 3, kY + 1, 0),
+      ItemAt(0x40000103, datakit::kKitCoins, 1, kX + 3, kY + 2, 0x0035),
+  };
+  w.mobiles = {
+      MobileAt(kPlayerSerial, kHumanBody, kX, kY, 2, kInnocent),
+      MobileAt(0x00001002, kHumanFemaleBody, kX + 2, kY + 1, 4, kInnocent),
+      MobileAt(0x00001003, kBeastBody, kX - 2, kY - 2, 3, kNeutral),
+  };
+  return w;
+}
+
+Script DemoScript(const DemoOptions& options) {
+  Script s;
+  s.name = options.emptyCharacterList ? "demo-empty" : "demo";
+  const DemoWorld world = BuildDemoWorld();
+  std::vector<CharacterSlot> slots(5);
+  if (!options.emptyCharacterList) slots[0] = CharacterSlot{"Aldric", ""};
+  const std::vector<StartCity> cities = {
+      {0, "Brightwater", "The Sleepy Gull"},
+      {1, "Ashford", "The Mill"},
+  };
+  s.steps = {
+      Expect(0x80),
+      Send(BuildServerList(kDemoLoginKey, {{kDemoServerId, "Loopback Shard", 0, 0, kLoopbackAddress}})),
+      Expect(0xA0, {FieldEquals("server index", 1, 2, kDemoServerId)}),
+      Relay(options.relayKey),
+      Expect(0x91, {FieldEquals("relay key", 1, 4, options.relayKey)}),
+      Send(BuildCharacterList(slots, cities, 0)),
+  };
+  if (options.emptyCharacterList)
+    s.steps.push_back(Expect(0x00));
+  else
+    s.steps.push_back(Expect(0x5D, {FieldEquals("slot", 65, 4, 0)}));
+  s.steps.push_back(Send(BuildLoginConfirm(world.player)));
+  for (const Mobile& m : world.mobiles) s.steps.push_back(Send(BuildMobile(m)));
+  for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
+  s.steps.push_back(Send(BuildLoginComplete()));
+
+  s.responders[0x02] = [](const Packet& walk) { return std::vector<Packet>{BuildWalkConfirm(walk[2], kInnocent)}; };
+  s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
+  return s;
+}
+
+bool ScriptByName(const std::string& name, Script* out) {
+  if (name == "demo") {
+    *out = DemoScript();
+    return true;
+  }
+  if (name == "demo-empty") {
+    DemoOptions o;
+    o.emptyCharacterList = true;
+    *out = DemoScript(o);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace shard

@@ -1,0 +1,67 @@
+// The shard's scripts: a list of steps played in order on the client's
+// connection (expect a packet by id with checks on its fields, send a
+// packet, hand the client over to the game port, wait), and responders that
+// answer a kind of packet whenever it comes (walk requests, for one).
+// Packets the script does not expect are recorded and otherwise left alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/shard/ShardPackets.h"
+
+namespace shard {
+
+enum class StepKind : uint8_t { Expect, Send, Relay, Wait };
+
+struct ScriptStep {
+  StepKind kind = StepKind::Wait;
+  uint8_t id = 0;                   // Expect: the packet id
+  std::vector<FieldCheck> checks;   // Expect
+  Packet packet;                    // Send
+  uint32_t key = 0;                 // Relay: the game server's seed
+  uint32_t ms = 0;                  // Wait
+};
+
+ScriptStep Expect(uint8_t id, std::vector<FieldCheck> checks = {});
+ScriptStep Send(Packet packet);
+// 0x8C: the relay to the shard's game port with `key`. Where the address
+// points is the shard's relay path (ShardOptions).
+ScriptStep Relay(uint32_t key);
+ScriptStep Wait(uint32_t ms);
+
+// The packets sent back for one received packet.
+using Responder = std::function<std::vector<Packet>(const Packet&)>;
+
+struct Script {
+  std::string name;
+  std::vector<ScriptStep> steps;
+  std::map<uint8_t, Responder> responders;
+};
+
+// The demo's road: the server list, the relay, the character list (one
+// character, or none for the creation road), the login confirmation, the
+// world around the player on the kit's map with a few items and mobiles,
+// world entry; walk requests are confirmed and pings answered throughout.
+struct DemoOptions {
+  bool emptyCharacterList = false;
+  uint32_t relayKey = 0x2B5EED01;
+};
+Script DemoScript(const DemoOptions& options = DemoOptions());
+
+// The scripts the command knows by name ("demo", "demo-empty"); false for
+// an unknown name.
+bool ScriptByName(const std::string& name, Script* out);
+
+// Where the demo puts the player and what stands around it.
+struct DemoWorld {
+  LoginConfirm player;
+  std::vector<WorldItem> items;
+  std::vector<Mobile> mobiles;   // the player's own first
+};
+DemoWorld BuildDemoWorld();
+
+}  // namespace shard

@@ -1,0 +1,83 @@
+// shard --script NAME [--port N] [--game-port N] [--login-cfg PATH] [--relay new|keep]
+//
+// Runs the loopback shard with a named script ("demo", "demo-empty") on
+// 127.0.0.1 until the client's connection ends or the process is asked to
+// stop (SIGTERM, SIGINT). With --login-cfg the login file there is pointed
+// at the shard's login port. Every note and fault goes to stderr.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/shard/Shard.h"
+
+namespace {
+
+volatile sig_atomic_t g_stopAsked = 0;
+
+void AskStop(int) { g_stopAsked = 1; }
+
+int Usage() {
+  fprintf(stderr,
+          "usage: shard --script demo|demo-empty [--port N] [--game-port N] [--login-cfg PATH] "
+          "[--relay new|keep]\n");
+  return 2;
+}
+
+bool ParsePort(const char* text, uint16_t* port) {
+  char* end = nullptr;
+  const unsigned long v = strtoul(text, &end, 10);
+  if (!end || *end || v > 65535) return false;
+  *port = uint16_t(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  shard::ShardOptions options;
+  std::string scriptName;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--script" && hasValue) {
+      scriptName = argv[++i];
+    } else if (a == "--port" && hasValue) {
+      if (!ParsePort(argv[++i], &options.loginPort)) return Usage();
+    } else if (a == "--game-port" && hasValue) {
+      if (!ParsePort(argv[++i], &options.gamePort)) return Usage();
+    } else if (a == "--login-cfg" && hasValue) {
+      options.loginCfgPath = argv[++i];
+    } else if (a == "--relay" && hasValue) {
+      const std::string path = argv[++i];
+      if (path == "new") options.relayPath = shard::RelayPath::NewConnection;
+      else if (path == "keep") options.relayPath = shard::RelayPath::KeepSocket;
+      else return Usage();
+    } else {
+      return Usage();
+    }
+  }
+  if (!shard::ScriptByName(scriptName, &options.script)) return Usage();
+  options.log = [](const std::string& line) { fprintf(stderr, "%s\n", line.c_str()); };
+
+  struct sigaction stop{};
+  stop.sa_handler = AskStop;
+  sigaction(SIGTERM, &stop, nullptr);
+  sigaction(SIGINT, &stop, nullptr);
+
+  shard::Shard server(std::move(options));
+  std::string error;
+  if (!server.Start(&error)) {
+    fprintf(stderr, "shard: %s\n", error.c_str());
+    return 1;
+  }
+  // The shard's own thread does the work; this one only watches for the end.
+  while (!g_stopAsked && !server.WaitUntilFinished(100)) {
+  }
+  server.Stop();
+  const size_t faults = server.Reports().size();
+  fprintf(stderr, "shard: stopped (%zu fault%s reported)\n", faults, faults == 1 ? "" : "s");
+  return faults ? 1 : 0;
+}
