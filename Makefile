@@ -2,10 +2,12 @@
 #              with the loopback shard (demo script) as its server
 # make test  - installs what is missing, builds with the sanitizers and runs every test
 # make bench - builds optimised, runs the benchmarks and measures the client's footprint
+# make fuzz  - builds the fuzz targets (clang, libFuzzer, sanitizers) and runs
+#              each for FUZZ_SECONDS (default 60), in parallel over the cores
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -Wno-dev
 
-.PHONY: run test bench deps build-release build-test clean
+.PHONY: run test bench fuzz deps build-release build-test clean
 
 deps:
 	@tools/install-deps.sh
@@ -37,6 +39,9 @@ bench: build-release
 	@tools/install-deps.sh --bench
 	@for b in build/release/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@tools/footprint.sh build/release
+
+fuzz: deps
+	@tools/fuzz.sh
 
 clean:
 	rm -rf build

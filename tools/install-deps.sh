@@ -5,7 +5,8 @@ set -euo pipefail
 # With --bench: also the virtual display on which the footprint script runs
 # the SDL client.
 packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev nettle-dev zlib1g-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-dev)   # the fuzz build: clang and its libFuzzer and sanitizer runtimes
 [ "${1:-}" = "--bench" ] && packages+=(xvfb)
 missing=()
 for p in "${packages[@]}"; do

@@ -71,6 +71,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "CObjectManager::shutdown",
                                        "FreeDefTables",
                                        "CGumpManager::shutdown",
+                                       "PacketManager::shutdown",
                                        "CApp::shutdown",
                                        "PathManager::shutdown",
                                        "RegionManager::shutdown",

@@ -4,6 +4,7 @@
 #include "app/EntryTestSupport.h"
 #include "net/GameSock.h"
 #include "net/NetServices.h"
+#include "net/PacketDispatch.h"
 #include "net/ShardConnections.h"
 #include "support/LoopbackPeer.h"
 
@@ -11,12 +12,14 @@ namespace {
 
 using test::EntryTest;
 
-struct Recorder : ConnectionEvents {
+// What reached the dispatcher's table, as a handler sees it.
+struct Recorder {
   std::vector<std::vector<uint8_t>> packets;
-  void DispatchPacket(CGameSock&, const uint8_t* packet, uint32_t length) override {
-    packets.emplace_back(packet, packet + length);
-  }
 };
+Recorder* g_recorder = nullptr;
+void RecordPacket(const PacketView& packet) {
+  g_recorder->packets.emplace_back(packet.data(), packet.data() + packet.size());
+}
 
 void InjectClose() {
   plat::Event e;
@@ -27,7 +30,7 @@ void InjectClose() {
 TEST_F(EntryTest, TheLoopCarriesTheGameConnection) {
   test::LoopbackPeer peer;
   Recorder recorder;
-  ConnectionEventsSlot::Set(&recorder);
+  g_recorder = &recorder;
   plat::SetLocalIPv4(0x7F000001);
   gConnectSeed = 0;
 
@@ -44,6 +47,9 @@ TEST_F(EntryTest, TheLoopCarriesTheGameConnection) {
       // What the login step will do: connect the game socket as the first
       // shard connection, then send through the application's seam.
       if (!ConnectGameSock(test::kLoopback, peer.port()) || !peer.Accept()) return InjectClose();
+      // The start-up installed the dispatcher; the ping reply has no
+      // handler of its own yet, so the test lends it one.
+      SetPacketHandler(0x73, RecordPacket);
       AddShardConnection("", gGameSock);
       sendAccepted = NetServicesSlot::Get().SendPacket(BuildDoubleClickPacket(0x01020304));
       return;
@@ -70,7 +76,7 @@ TEST_F(EntryTest, TheLoopCarriesTheGameConnection) {
   EXPECT_EQ(gGameSock, nullptr);
   EXPECT_TRUE(peer.Read(1).empty());
 
-  ConnectionEventsSlot::Set(nullptr);
+  g_recorder = nullptr;
   ClearShardConnections();
   plat::SetLocalIPv4(std::nullopt);
 }

@@ -225,6 +225,26 @@ TEST_F(CDHDCacheTest, PatchEntries) {
   EXPECT_NE(CDHDCache::GetCacheItem(kRowGumpIndex, kRowGumpArt, 0, &length, &extra), nullptr);
 }
 
+TEST_F(CDHDCacheTest, ARecordPatchShorterThanItsRecordIsSkipped) {
+  // Data starts after the count and 2 entries: 4 + 40 = 44. The five-byte
+  // patches are followed by other bytes of the file, which are no part of
+  // them: the records they would replace stay the data files' own.
+  const std::string data = "AAAAA" + std::string(300, '\x22');
+  Write("verdata.mul", PatchFile(2, {{kRowMap0, 1, 44, 5, 0}, {kRowArtIndex, 2, 44, 5, 0}}, data));
+  ASSERT_TRUE(Start());
+  LoadVersionFile();
+  EXPECT_TRUE(LogContains("verdata.mul entry 0 (file id 0, block 1): 5 bytes, less than the row's 196-byte "
+                          "record; entry skipped."));
+  EXPECT_EQ(CDHDCache::PatchEntryCount(), 0);
+  const std::vector<uint8_t> own = Bytes(CDHDCache::GetRecord(kRowMap0, 1), 196);
+  GetDataSettings().useVerData = false;
+  EXPECT_EQ(own, Bytes(CDHDCache::GetRecord(kRowMap0, 1), 196));
+  GetDataSettings().useVerData = true;
+  int32_t length = 0, extra = 0;
+  const uint8_t* p = CDHDCache::GetCacheItem(kRowArtIndex, kRowArt, 2, &length, &extra);
+  EXPECT_EQ(Bytes(p, length), Bytes(kit.items.at(kRowArt)[2].bytes));
+}
+
 // The patch file found in capitals is mapped under that name too.
 TEST_F(CDHDCacheTest, PatchFileInAnotherCaseIsRead) {
   plat::RemoveFile(hdFile("verdata.mul"));

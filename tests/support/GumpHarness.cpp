@@ -172,7 +172,9 @@ uint16_t GumpHarness::Probe(int32_t x, int32_t y) {
 }
 
 std::vector<uint16_t> GumpHarness::Shown() { return plat::LastFrame().pixels; }
-uint32_t GumpHarness::Presents() { return plat::LastFrame().presents; }
+// Frames handed to the screen: the platform shows only what changed, so a
+// frame equal to the last one counts as presented though nothing was copied.
+uint32_t GumpHarness::Presents() { return plat::LastFrame().presents + plat::LastFrame().unchanged; }
 
 std::vector<uint16_t> GumpHarness::BackBufferPicture() {
   const int32_t w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;

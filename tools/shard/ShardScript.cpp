@@ -1,5 +1,7 @@
 #include "tools/shard/ShardScript.h"
 
+#include <cstdlib>
+
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardSocket.h"
 
@@ -121,7 +123,21 @@ Script DemoScript(const DemoOptions& options) {
   return s;
 }
 
+Script LoginDeniedScript(uint8_t reason) {
+  Script s;
+  s.name = "denied-" + std::to_string(reason);
+  s.steps = {Expect(0x80), Send(BuildLoginDenied(reason))};
+  return s;
+}
+
 bool ScriptByName(const std::string& name, Script* out) {
+  if (name.rfind("denied-", 0) == 0) {
+    char* end = nullptr;
+    const long reason = strtol(name.c_str() + 7, &end, 10);
+    if (end == name.c_str() + 7 || *end || reason < 0 || reason > 255) return false;
+    *out = LoginDeniedScript(uint8_t(reason));
+    return true;
+  }
   if (name == "demo") {
     *out = DemoScript();
     return true;

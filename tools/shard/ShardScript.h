@@ -52,8 +52,12 @@ struct DemoOptions {
 };
 Script DemoScript(const DemoOptions& options = DemoOptions());
 
-// The scripts the command knows by name ("demo", "demo-empty"); false for
-// an unknown name.
+// The login server refuses the account with `reason` (0x82) and waits for
+// the client to close the connection.
+Script LoginDeniedScript(uint8_t reason);
+
+// The scripts the command knows by name ("demo", "demo-empty", "denied-N"
+// with N the refusal reason 0-255); false for an unknown name.
 bool ScriptByName(const std::string& name, Script* out);
 
 // Where the demo puts the player and what stands around it.

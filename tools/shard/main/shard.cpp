@@ -1,6 +1,6 @@
 // shard --script NAME [--port N] [--game-port N] [--login-cfg PATH] [--relay new|keep]
 //
-// Runs the loopback shard with a named script ("demo", "demo-empty") on
+// Runs the loopback shard with a named script ("demo", "demo-empty", "denied-N") on
 // 127.0.0.1 until the client's connection ends or the process is asked to
 // stop (SIGTERM, SIGINT). With --login-cfg the login file there is pointed
 // at the shard's login port. Every note and fault goes to stderr.
@@ -21,7 +21,7 @@ void AskStop(int) { g_stopAsked = 1; }
 
 int Usage() {
   fprintf(stderr,
-          "usage: shard --script demo|demo-empty [--port N] [--game-port N] [--login-cfg PATH] "
+          "usage: shard --script demo|demo-empty|denied-N [--port N] [--game-port N] [--login-cfg PATH] "
           "[--relay new|keep]\n");
   return 2;
 }

@@ -101,6 +101,8 @@ inline ObsceneWordList AppObsceneWords() {
   return ObsceneWordList(g_App.obscene, size_t(g_App.obsceneCount));
 }
 
+struct ShardConnection;
+
 class CApp {
  public:
   static void Init();
@@ -154,7 +156,36 @@ class CApp {
 
   // Program-load state again; tests.
   static void ResetForTests();
+
+  // The login steps and the shard connections (app/App_shards.cpp).
+  static int ConnectToLoginServer();
+  static void VerifyAccount(const char* account, const char* password, uint8_t key);
+  static void EnterWorld(const char* name, int slot);
+  static void NetworkConnectionPass(uint32_t address, uint16_t port);
+  static void ConnectToShard(const char* name, intptr_t owner);
+  static int32_t ShowShardMenu(int saveCurrent);
+  static void SwitchShard(int32_t id);
+  static void CloseShardConnection();
+  static void SaveShardState();
+  static void ClearWorldForShardSwitch();
+  static void ActivateShardConnection(ShardConnection& record);
 };
+
+// The login server chosen last: host-order address and port.
+struct ChosenServer {
+  uint32_t address = 0;
+  uint16_t port = 0;
+};
+extern ChosenServer g_ChosenServer;
+// Picks the address of the selected entry of the login server list (or of
+// the backup list), or the `EditServer` address when one is set.
+void ChooseServer(int useBackup);
+// The name of entry `index` of the login server's shard list, or "shard
+// number out of range".
+const char* GetShardNameByIndex(int index);
+// The application's answer to the connections: the relay step, the switch
+// to another connection and the "Connection lost" box; installed at start-up.
+void InstallConnectionEvents();
 
 bool IsNameSeparatorChar(int c);
 bool IsInvalidNameChar(int c);

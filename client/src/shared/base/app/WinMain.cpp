@@ -22,12 +22,15 @@
 #include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
+#include "data/MultiLayouts.h"
 #include "data/Regions.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
@@ -36,6 +39,7 @@
 #include "render/SkipDraw.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
+#include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
 #include "world/Walking.h"
@@ -166,6 +170,16 @@ void StartAnimData() {
   g_ManagerHooks.updateMovement = animCrap::Update;
 }
 
+void StartPacketManager() {
+  PacketManager::startup();
+  InstallConnectionEvents();
+}
+
+void StopPacketManager() {
+  ConnectionEventsSlot::Set(nullptr);
+  PacketManager::shutdown();
+}
+
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
 // The socket library after the main window, which owns its failure box.
@@ -180,6 +194,14 @@ void StartSockets() {
   h.keepAliveWanted = KeepAliveWanted;
   h.sendKeepAlivePacket = QueueKeepAlive;
   h.destroySockets = StopNetwork;
+}
+
+// The placement preview lives as long as the window-bound objects: it is
+// cleared and deleted with them, after the loop (the game-master chat
+// socket, once it exists, goes in the same step after it).
+void StartPlacementPreview() {
+  StartMultiPreview();
+  g_ManagerHooks.deletePreviewAndChatSocket = StopMultiPreview;
 }
 
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
@@ -229,10 +251,9 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order: the
 // spell table (after FileManager); TextManager (after DrawManager); the
-// session-list mutex (before HueManager); PacketManager (after the .def
-// tables); SoundManager (with the music manager's shut-down; between CApp
-// and PathManager) and MvizaRenager (after PathManager); WeatherManager
-// (after the regions); context help (after the light shapes). The body types'
+// session-list mutex (before HueManager); SoundManager (with the music
+// manager's shut-down; between CApp and PathManager); WeatherManager (after
+// the regions); context help (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
@@ -270,6 +291,9 @@ const StartupStep kManagerSteps[] = {
     // The window list, the save buffer under the windows and the frame's
     // window pass; it answers the window procedure's keys and buttons.
     {"CGumpManager::startup", CGumpManager::startup, "CGumpManager::shutdown", CGumpManager::shutdown},
+    // The packet handlers read the art table (the player's graphic); the
+    // connections' dispatch and error handling go to them from here on.
+    {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager},
     // The window's state, before the application object reads the settings
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.
@@ -278,22 +302,25 @@ const StartupStep kManagerSteps[] = {
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
+    // The multi layouts keep no state; they are read through the data files.
+    {"MvizaRenager::startup", MvizaRenager::startup, nullptr, nullptr},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
     // The light shapes stay mapped until exit; without them no light is drawn.
     {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
 };
 
-// After the checks. Not in this program yet, at their places: the
-// multi-placement preview (before the filter lists); the skill names (beside
-// the player file); the cursor drawing, DirectSound and
-// the music manager (after the window); the metrics report (after the
+// After the checks. Not in this program yet, at their places: the skill
+// names (beside the player file); the cursor drawing, DirectSound and the
+// music manager (after the window); the metrics report (after the
 // languages); the game-master chat socket (after the logo movie); the speech
 // line (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
     {"SetWaitCursor", ShowWaitCursor, "KillMouseTimer", KillMouseTimer},
+    // The redraw asks the preview every frame, so it exists before the first.
+    {"MultiPreviewManager", StartPlacementPreview, nullptr, nullptr},
     {"CApp::LoadFilterLists", CApp::LoadFilterLists, nullptr, nullptr},
     // The size rules decide whether the window is made resizable.
     {"window-size rules", ApplyWindowSizeRules, nullptr, nullptr},

@@ -2,7 +2,8 @@
 // records of the rows (a later entry for the same row and block hides an
 // earlier one), animation-data groups, hue groups and whole fonts. The entry
 // count and every entry's range are checked against the file: entries
-// outside it are skipped, and each patch is read within its own length.
+// outside it, and record patches shorter than their row's record, are
+// skipped, and each patch is read within its own length.
 #include "app/KOReport.h"
 #include "data/AnimData.h"
 #include "data/CDHDCache_local.h"
@@ -145,6 +146,15 @@ void LoadVersionFile() {
       KOReport::warning("LoadVersionFile(): verdata.mul entry %d (file id %d, block %d): offset %d and length %d lie "
                         "outside the file's %d bytes; entry skipped.\n",
                         i, e.fileId, e.block, e.offset, e.length, int32_t(s.patchSize));
+      continue;
+    }
+    // The readers of a record row take a whole record from the patch's
+    // offset: a shorter patch would hand them the bytes that follow it.
+    const int32_t recordSize = e.fileId < kDataFileRows ? kDataFiles[e.fileId].recordSize : 0;
+    if (e.length > 0 && e.length < recordSize) {
+      KOReport::warning("LoadVersionFile(): verdata.mul entry %d (file id %d, block %d): %d bytes, less than the "
+                        "row's %d-byte record; entry skipped.\n",
+                        i, e.fileId, e.block, e.length, recordSize);
       continue;
     }
     if (e.fileId < kDataFileRows) {

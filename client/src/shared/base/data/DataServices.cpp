@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "data/FileManager.h"
+#include "data/MultiCache.h"
 #include "platform/platform.h"
 
 // Once the file manager runs, it is the one that knows the folders; before
@@ -59,3 +60,5 @@ std::string DataServices::FindFileForWrite(const std::string& name) {
   }
   return {};
 }
+
+void DataServices::TrimMultiCache(int size) { MultiCache::trimTo(size); }

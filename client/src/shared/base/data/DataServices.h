@@ -38,7 +38,7 @@ class DataServices {
   virtual void SetDocumentType(const std::string& text) { (void)text; }
 
   // `HouseCacheSize`: trims the multi cache to that many entries.
-  virtual void TrimMultiCache(int size) { (void)size; }
+  virtual void TrimMultiCache(int size);
 
   // The folders FindFile tries, in order.
   std::vector<std::string> SearchPaths();

@@ -122,6 +122,9 @@ class DrawMapThingie {
   static void RelinkByGraphic(uint16_t graphic);
   // Dirties every linked land tile of the land id (low 15 bits compared).
   static void InvalidateLandById(uint16_t landId);
+  // The land item whose rectangle holds the game-window point and whose
+  // centre is nearest to it (|dx| + |dy|; the first found of equals), or null.
+  static CDrawItem* FindLandTileNearPoint(int32_t x, int32_t y);
 
   // Cells pruned since the counter was last reset (tests and statistics).
   static int32_t prunedCellCount;

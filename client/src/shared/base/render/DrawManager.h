@@ -30,33 +30,21 @@ constexpr int kDirtyRectLargeCapacity = 1024;
 // The cells of the 64 x 64 draw-list table that can be on screen.
 constexpr int kVisibleCellCount = 1977;
 
-// What the redraw pass asks of the parts that are not in the renderer: the
-// multi placement preview, the pointer and the lighting pass.
+// What the redraw pass asks of the pointer and the lighting pass. Until the
+// window manager installs its answers, the pointer is the platform's and the
+// whole game area is the world view.
 class RedrawServices {
  public:
   virtual ~RedrawServices() = default;
-  // A multi placement preview is being shown.
-  virtual bool PreviewActive() { return false; }
-  // The preview's mode (0 to 4), its z and the player's z.
-  virtual int32_t PreviewMode() { return 0; }
-  virtual int32_t PreviewZ() { return 0; }
-  virtual int32_t PlayerZ() { return 0; }
   // The gump under the pointer is the world-view gump.
-  virtual bool PointerOverWorldView() { return false; }
+  virtual bool PointerOverWorldView();
   // MouseManager::GetHotspotPosition.
-  virtual void HotspotPosition(int32_t* x, int32_t* y) { *x = *y = 0; }
+  virtual void HotspotPosition(int32_t* x, int32_t* y);
   // The game area's top-left corner in the window.
-  virtual void GameAreaCorner(int32_t* x, int32_t* y) { *x = *y = 0; }
+  virtual void GameAreaCorner(int32_t* x, int32_t* y);
   // MouseManager::GetObjectOffset: the map position of the land tile under
-  // a screen point; false when there is none.
-  virtual bool ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY) {
-    (void)x, (void)y, (void)mapX, (void)mapY;
-    return false;
-  }
-  // MultiPreviewManager::Place.
-  virtual void PlacePreview(int32_t mapX, int32_t mapY) { (void)mapX, (void)mapY; }
-  // ClearMultiPreviewObjects: every removal dirties its rectangle.
-  virtual void ClearPreviewObjects() {}
+  // a point of the window; false when there is none.
+  virtual bool ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY);
   // The lighting pass over a rectangle just drawn (drawing base set); the
   // renderer's own unless a test replaces it.
   virtual void LightRect(const ScreenRect& rect, bool coloured);

@@ -8,11 +8,16 @@
 #include "app/KOCfg.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
+#include "house/HouseServices.h"
+#include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/Lights.h"
+#include "world/Mobile.h"
+#include "world/MultiPreview.h"
 #include "world/TileData.h"
+#include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -95,21 +100,27 @@ void DrawFrameRect(const ScreenRect& rect, const std::vector<FrameItem>& items) 
     if (Meets(f.rect, world)) DrawItemClipped(f.item, rect);
 }
 
-// The preview follows the pointer while the pointer is over the world.
+
+bool PreviewActive() { return g_MultiPreview && g_MultiPreview->Active(); }
+
+// The preview follows the pointer while the pointer is over the world. The
+// house designer's tools aim at their level: the pointer is taken relative
+// to the game area and raised by the level's height above the player.
 void PlacePreviewUnderPointer(RedrawServices& s) {
   if (!s.PointerOverWorldView()) return;
   int32_t x = 0, y = 0;
   s.HotspotPosition(&x, &y);
-  const int32_t mode = s.PreviewMode();
+  const int32_t mode = HouseDesignServicesSlot::Get().ToolMode();
   if (mode == 0 || mode == 2 || mode == 3 || mode == 4) {
     int32_t cornerX = 0, cornerY = 0;
     s.GameAreaCorner(&cornerX, &cornerY);
     x -= cornerX;
     y -= cornerY;
-    y -= 4 * (s.PlayerZ() - s.PreviewZ());
+    const int32_t playerZ = WorldLists::player ? WorldLists::player->z : 0;
+    y -= 4 * (playerZ - g_MultiPreview->lastZ);
   }
   int32_t mapX = 0, mapY = 0;
-  if (s.ObjectOffsetAt(x, y, &mapX, &mapY)) s.PlacePreview(mapX, mapY);
+  if (s.ObjectOffsetAt(x, y, &mapX, &mapY)) g_MultiPreview->Place(mapX, mapY);
 }
 
 }  // namespace
@@ -123,9 +134,55 @@ void RedrawServices::LightRect(const ScreenRect& rect, bool coloured) {
 
 const int16_t* DrawManager::VisibleCells() { return g_visibleCells.data(); }
 
+bool RedrawServices::PointerOverWorldView() {
+  int32_t x = 0, y = 0, cornerX = 0, cornerY = 0;
+  HotspotPosition(&x, &y);
+  GameAreaCorner(&cornerX, &cornerY);
+  return x >= cornerX && y >= cornerY && x < cornerX + GetGameWindowWidth() && y < cornerY + GetGameWindowHeight();
+}
+
+void RedrawServices::HotspotPosition(int32_t* x, int32_t* y) {
+  int px = 0, py = 0;
+  plat::GetMousePosition(&px, &py);
+  *x = px;
+  *y = py;
+}
+
+void RedrawServices::GameAreaCorner(int32_t* x, int32_t* y) {
+  *x = g_Screen.viewOffsetX;
+  *y = g_Screen.viewOffsetY;
+}
+
+bool RedrawServices::ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY) {
+  int32_t cornerX = 0, cornerY = 0;
+  GameAreaCorner(&cornerX, &cornerY);
+  CDrawItem* land = DrawMapThingie::FindLandTileNearPoint(x - cornerX, y - cornerY);
+  if (!land) return false;
+  *mapX = land->x;
+  *mapY = land->y;
+  return true;
+}
+
+CDrawItem* DrawMapThingie::FindLandTileNearPoint(int32_t x, int32_t y) {
+  const int32_t wx = x + DrawView::offsetX, wy = y + DrawView::offsetY;
+  CDrawItem* best = nullptr;
+  int32_t bestDistance = 9999;
+  for (int32_t i = kVisibleCellCount - 1; i >= 0; --i)
+    for (CDrawItem* item = CellList(g_visibleCells[size_t(i)]); item; item = item->nextDraw) {
+      if (!item->IsLand() || wx < item->left || wx >= item->right || wy < item->top || wy >= item->bottom) continue;
+      const int32_t distance =
+          std::abs((item->left + item->right) / 2 - wx) + std::abs((item->top + item->bottom) / 2 - wy);
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = item;
+      }
+    }
+  return best;
+}
+
 void DrawManager::RedrawDirtyRects() {
   RedrawServices& s = RedrawServicesSlot::Get();
-  if (s.PreviewActive()) PlacePreviewUnderPointer(s);
+  if (PreviewActive()) PlacePreviewUnderPointer(s);
 
   if (wholeScreenDirty) {
     // The game window may have changed size since the request; the whole
@@ -166,11 +223,11 @@ void DrawManager::RedrawDirtyRects() {
   wholeScreenDirty = false;
   ClearDirtyRects();
 
-  if (s.PreviewActive()) {
+  if (PreviewActive()) {
     // Removing the preview's objects dirties their rectangles for the next
     // frame; there may be many.
     largeList = true;
-    s.ClearPreviewObjects();
+    ClearMultiPreviewObjects();
     largeList = false;
   }
 }

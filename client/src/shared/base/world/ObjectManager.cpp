@@ -17,6 +17,8 @@
 #include "net/NetServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
+#include "world/MultiComponents.h"
+#include "world/MultiPreview.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -59,7 +61,7 @@ bool IsPlayerSerial(uint32_t serial) {
 }
 
 void KeepComponents(CDynamicObj* obj) {
-  if (obj->multiComponents) Managers().KeepMultiComponents(obj->multiComponents);
+  if (obj->multiComponents) obj->multiComponents->setKeepComponents(true);
 }
 
 }  // namespace
@@ -359,6 +361,8 @@ class ManagedWorldServices : public WorldServices {
   void ClearWorld() override { CObjectManager::ClearWorld(); }
   void InvalidateBlocks() override { MapManager::InvalidateBlocks(); }
   void ResetWalkState() override { Managers().ResetWalkState(); }
+  bool ResetMultiPreview() override { return g_MultiPreview && g_MultiPreview->Reset(); }
+  void ClearPlacedPreviewObjects() override { ClearMultiPreviewObjects(); }
 };
 
 ManagedWorldServices g_worldServices;

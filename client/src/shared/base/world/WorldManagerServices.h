@@ -13,7 +13,6 @@
 #include "world/Walking.h"
 
 class CGump;
-class MultiComponentList;
 class CBarkGump;
 class CDrawItem;
 class CObj;
@@ -67,10 +66,6 @@ class WorldManagerServices {
                               const std::string& /*language*/) {}
   virtual bool DescribeBark(CBarkGump*, BarkContents*) { return false; }
   virtual void RestoreBark(CObj*, const BarkContents&) {}
-
-  // Multi layouts: the list keeps its components, so that they are released
-  // only through the world list.
-  virtual void KeepMultiComponents(MultiComponentList*) {}
 
   // Mobiles: an action animation starts (delay, repeat count,
   // forwards, repeat).

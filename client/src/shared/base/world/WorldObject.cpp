@@ -21,6 +21,7 @@
 #include "render/DrawView.h"
 #include "world/DeathLinks.h"
 #include "world/Mobile.h"
+#include "world/MultiComponents.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -426,8 +427,7 @@ void CDynamicObj::TearDown() {
   torn_ = true;
   std::free(name);
   name = nullptr;
-  if (multiComponents) World().FreeMultiComponents(multiComponents);
-  multiComponents = nullptr;
+  FreeMultiComponents(this);
   if (IsLivePointer(statusGump)) World().DetachGump(statusGump, this);
   if (IsLivePointer(secondGump)) World().DetachGump(secondGump, this);
   statusGump = secondGump = nullptr;
@@ -489,7 +489,7 @@ bool CDynamicObj::IsInside(CDynamicObj* object) {
 
 bool CDynamicObj::IsWithinRange(int32_t range, int32_t tileX, int32_t tileY) {
   if (IsPlayer()) return true;
-  if (multiComponents) range += World().MultiExtent(multiComponents);
+  if (multiComponents) range += multiComponents->extent;
   int32_t refX = x, refY = y;
   if (IsMobile()) {
     auto* m = static_cast<CMobile*>(this);
@@ -590,12 +590,12 @@ void CDynamicObj::SetPersonalLight(int32_t value) {
 }
 
 bool CDynamicObj::LoadMultiComponents(int32_t multiId) {
-  if (!multiComponents) multiComponents = World().LoadMultiComponents(this, multiId);
+  if (!multiComponents) ::LoadMultiComponents(multiId, this);
   return multiComponents != nullptr;
 }
 
 void CDynamicObj::MoveMultiComponents(int32_t tileX, int32_t tileY, int32_t tileZ) {
-  if (multiComponents) World().MoveMultiComponents(multiComponents, tileX, tileY, tileZ);
+  if (multiComponents) multiComponents->moveTo(tileX, tileY, tileZ);
 }
 
 void CDynamicObj::AddToContainer(CContainerObj* into, int16_t tileX, int16_t tileY, int16_t tileZ) {

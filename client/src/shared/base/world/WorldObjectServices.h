@@ -12,7 +12,6 @@
 
 class CGump;
 class CBarkGump;
-class MultiComponentList;
 class CObj;
 class CDynamicObj;
 class CContainerObj;
@@ -83,13 +82,6 @@ class WorldObjectServices {
   // The last open vendor window in buy mode of the stock's owner is told
   // that the item changed.
   virtual void VendorStockChanged(CContainerObj*, uint32_t /*itemSerial*/) {}
-
-  // Multi layouts: builds a list for a multi id (null when none), frees it,
-  // its extent in tiles, and moves its components to a new base.
-  virtual MultiComponentList* LoadMultiComponents(CDynamicObj*, int32_t) { return nullptr; }
-  virtual void FreeMultiComponents(MultiComponentList*) {}
-  virtual int32_t MultiExtent(MultiComponentList*) { return 0; }
-  virtual void MoveMultiComponents(MultiComponentList*, int32_t, int32_t, int32_t) {}
 
   // Mobiles.
   virtual void StopAction(CMobile*) {}

@@ -82,3 +82,10 @@ ClientPacket BuildWalkRequestPacket(uint8_t direction, uint8_t sequence, uint32_
 
 // Both bytes stay 0: Finish pads the packet to its three bytes.
 ClientPacket BuildWalkResyncPacket() { return PacketBuilder(kPacketWalkResync).Finish(); }
+
+ClientPacket BuildHouseDesignRequestPacket(uint32_t houseSerial) {
+  PacketBuilder p(kPacketGeneralInfo);
+  PacketWriteShort(p, kGeneralInfoHouseDesignRequest);
+  PacketWriteInt(p, houseSerial);
+  return p.Finish();
+}

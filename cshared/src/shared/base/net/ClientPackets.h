@@ -53,3 +53,9 @@ ClientPacket BuildWalkRequestPacket(uint8_t direction, uint8_t sequence, uint32_
 // 0x22, 3 bytes: the sequence byte and the byte after it, both 0: the walk
 // code's request to be placed again.
 ClientPacket BuildWalkResyncPacket();
+
+constexpr uint8_t kPacketGeneralInfo = 0xBF;
+constexpr uint16_t kGeneralInfoHouseDesignRequest = 0x1E;
+// 0xBF sub-command 0x1E, 9 bytes: total length, sub-command, the serial of
+// the house whose full design the client asks for.
+ClientPacket BuildHouseDesignRequestPacket(uint32_t houseSerial);

@@ -1,6 +1,7 @@
 #include "net/ShardConnections.h"
 
 #include <algorithm>
+#include <strings.h>
 
 ShardConnection* gCurrentConnection = nullptr;
 
@@ -10,7 +11,9 @@ std::vector<std::unique_ptr<ShardConnection>>& ShardConnections() {
 }
 
 ShardConnection* AddShardConnection(const std::string& name, CGameSock* socket) {
+  static int32_t nextId = 1;
   auto record = std::make_unique<ShardConnection>();
+  record->id = nextId++;
   record->name = name;
   record->socket = socket;
   ShardConnections().push_back(std::move(record));
@@ -34,4 +37,16 @@ ShardConnection* FindShardConnection(const CGameSock* socket) {
 void ClearShardConnections() {
   gCurrentConnection = nullptr;
   ShardConnections().clear();
+}
+
+ShardConnection* FindShardConnectionByName(const std::string& name) {
+  for (auto& record : ShardConnections())
+    if (strcasecmp(record->name.c_str(), name.c_str()) == 0) return record.get();
+  return nullptr;
+}
+
+ShardConnection* FindShardConnectionById(int32_t id) {
+  for (auto& record : ShardConnections())
+    if (record->id == id) return record.get();
+  return nullptr;
 }

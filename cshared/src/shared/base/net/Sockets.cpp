@@ -184,6 +184,11 @@ void PollSockets() {
 }
 
 void DestroyAllSockets() {
+  // Every shard connection's socket goes with the list (the game socket is
+  // one of them when it is listed).
+  for (auto& record : ShardConnections())
+    if (record->socket) QueueSocketForDelete(record->socket);
+  ClearShardConnections();
   DeleteQueuedSockets();
   if (!gGameSock) return;
   CloseGameSock();

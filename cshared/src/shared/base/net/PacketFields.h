@@ -1,0 +1,24 @@
+// The handlers' reads of fixed fields: each gives the field's value, or 0
+// when the packet ends before it, and moves past the field either way, so
+// that the fields after a short one keep their offsets.
+#pragma once
+
+#include "net/PacketCodec.h"
+
+inline uint8_t FieldU8(const PacketView& p, int32_t& pos) {
+  uint8_t v = 0;
+  if (!PacketReadByte(p, pos, v)) pos += 1;
+  return v;
+}
+
+inline uint16_t FieldU16(const PacketView& p, int32_t& pos) {
+  uint16_t v = 0;
+  if (!PacketReadShort(p, pos, v)) pos += 2;
+  return v;
+}
+
+inline uint32_t FieldU32(const PacketView& p, int32_t& pos) {
+  uint32_t v = 0;
+  if (!PacketReadInt(p, pos, v)) pos += 4;
+  return v;
+}

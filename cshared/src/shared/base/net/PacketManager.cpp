@@ -1,0 +1,265 @@
+#include "net/PacketManager.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/App.h"
+#include "app/EntryLinks.h"
+#include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/MainWindow.h"
+#include "app/Presentation.h"
+#include "data/DefTables.h"
+#include "data/LanguageManager.h"
+#include "login/LoginRoadServices.h"
+#include "net/GameSock.h"
+#include "net/LoginPackets.h"
+#include "net/PacketDispatch.h"
+#include "net/PacketFields.h"
+#include "net/ShardConnections.h"
+#include "render/DrawManager.h"
+#include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+uint8_t gInWorld = 0;
+ServerMapArea g_ServerMapArea;
+
+namespace {
+
+constexpr uint8_t kPacketLoginConfirm = 0x1B;
+constexpr uint8_t kPacketStatusRequest = 0x34;
+constexpr uint8_t kPacketVersion = 0xBD;
+constexpr uint8_t kPacketAssistVersion = 0xBE;
+constexpr uint8_t kPacketGeneralInfo = 0xBF;
+constexpr uint16_t kInfoScreenSize = 0x0005;
+constexpr uint16_t kInfoLanguage = 0x000B;
+constexpr uint16_t kInfoMapFileMask = 0x000F;
+constexpr uint8_t kStatusRequestBasic = 5;
+constexpr const char* kDefaultScreenSize = "640x480";
+
+struct HandlerRow {
+  uint8_t id;
+  PacketHandler handler;
+};
+
+// The handlers this client has; the others' ids are ignored until their
+// owners register them here.
+constexpr HandlerRow kHandlers[] = {
+    {0x1B, HandleLoginConfirm},
+    {0x55, HandleLoginComplete},
+    {0x5C, HandleIgnored5C},
+    {0x76, HandleServerChange},
+    {0x81, HandleCombinedList},
+    {0x82, HandleLoginDenied},
+    {0x85, HandleDeleteResult},
+    {0x86, HandleCharacterListAfterDelete},
+    {0x8C, HandleRelay},
+    {0xA8, HandleServerList},
+    {0xA9, HandleCharacterList},
+    {0xB9, HandleFeatureFlags},
+    {0xBD, HandleVersionRequest},
+    {0xBE, HandleAssistVersion},
+};
+
+void SystemMessage(const char* text, int hue, int font) { CallHook(g_ManagerHooks.systemMessage, text, hue, font); }
+
+
+void Send(const ClientPacket& packet) {
+  if (gGameSock) gGameSock->QueuePacket(packet.data(), packet.size());
+}
+
+void WriteVersionText(PacketBuilder& p) {
+  const char* version = CVersionManager::GetVersionString();
+  PacketWriteBytes(p, version, strlen(version) + 1);
+}
+
+PacketBuilder GeneralInfo(uint16_t subCommand) {
+  PacketBuilder p(kPacketGeneralInfo);
+  PacketWriteShort(p, subCommand);
+  return p;
+}
+
+// The map area of 0x1B and 0x76.
+void ReadMapArea(const PacketView& packet, int32_t& pos) {
+  g_ServerMapArea.x = FieldU16(packet, pos);
+  g_ServerMapArea.y = FieldU16(packet, pos);
+  g_ServerMapArea.width = FieldU16(packet, pos);
+  g_ServerMapArea.height = FieldU16(packet, pos);
+}
+
+}  // namespace
+
+void PacketManager::startup() {
+  KOReport::message("PacketManager::startup: begin.\n");
+  RegisterPacketHandlers();
+}
+
+void PacketManager::shutdown() { ClearPacketHandlers(); }
+
+void RegisterPacketHandlers() {
+  for (const HandlerRow& row : kHandlers) SetPacketHandler(row.id, row.handler);
+}
+
+ClientPacket BuildStatusRequestPacket(uint8_t type, uint32_t serial) {
+  PacketBuilder p(kPacketStatusRequest);
+  PacketWriteInt(p, 0xEDEDEDED);
+  PacketWriteByte(p, type);
+  PacketWriteInt(p, serial);
+  return p.Finish();
+}
+
+ClientPacket BuildVersionPacket() {
+  PacketBuilder p(kPacketVersion);
+  WriteVersionText(p);
+  return p.Finish();
+}
+
+ClientPacket BuildAssistVersionPacket(uint32_t value) {
+  PacketBuilder p(kPacketAssistVersion);
+  PacketWriteInt(p, value);
+  WriteVersionText(p);
+  return p.Finish();
+}
+
+ClientPacket BuildScreenSizePacket(uint32_t width, uint32_t height) {
+  PacketBuilder p = GeneralInfo(kInfoScreenSize);
+  PacketWriteInt(p, width);
+  PacketWriteInt(p, height);
+  return p.Finish();
+}
+
+ClientPacket BuildLanguagePacket(const char* code) {
+  uint8_t bytes[4] = {};
+  if (code) memcpy(bytes, code, strnlen(code, 3));
+  PacketBuilder p = GeneralInfo(kInfoLanguage);
+  PacketWriteBytes(p, bytes, 4);
+  return p.Finish();
+}
+
+ClientPacket BuildMapFileMaskPacket(uint32_t mask) {
+  PacketBuilder p = GeneralInfo(kInfoMapFileMask);
+  PacketWriteByte(p, 0x0A);
+  PacketWriteInt(p, mask & 0xFF);
+  return p.Finish();
+}
+
+// 0x1B (37 bytes): serial u32; u32 unused; body u16; x, y, z u16;
+// direction; map-area id; u32 unused; map area x, y, width, height u16;
+// six bytes not read.
+void HandleLoginConfirm(const PacketView& packet) {
+  ShardConnection* record = gCurrentConnection;
+  const char* shard = record ? record->name.c_str() : "";
+  char text[160];
+  snprintf(text, sizeof text, "%s (%s)", g_Config.playerName, g_App.shardName);
+  SetMainWindowCaption(text);
+
+  int32_t pos = 0;
+  const uint32_t serial = FieldU32(packet, pos);
+  const uint32_t unused1 = FieldU32(packet, pos);
+  const uint16_t body = FieldU16(packet, pos);
+  const int16_t x = int16_t(FieldU16(packet, pos));
+  const int16_t y = int16_t(FieldU16(packet, pos));
+  const int16_t z = int16_t(FieldU16(packet, pos));
+  const uint8_t direction = FieldU8(packet, pos);
+  const uint8_t area = FieldU8(packet, pos);
+  const uint32_t unused2 = FieldU32(packet, pos);
+  const int32_t areaPos = pos;
+  int32_t readPos = areaPos;
+  const uint16_t ax = FieldU16(packet, readPos), ay = FieldU16(packet, readPos);
+  const uint16_t aw = FieldU16(packet, readPos), ah = FieldU16(packet, readPos);
+  snprintf(text, sizeof text, "Login confirm on %s", shard);
+  SystemMessage(text, 55, 3);
+
+  if (record) {
+    record->playerSerial = serial;
+    record->x = x;
+    record->y = y;
+    record->z = z;
+    record->z32 = z;
+    record->direction = direction;
+    record->mapArea = area;
+    record->loggedIn = true;
+    if (record->socket) record->socket->inGame = 1;
+    if (record->owner != -1) ConnectionEventsSlot::Get().SwitchShard(record->id);
+  }
+  if (record && record->socket != gGameSock) return;
+
+  pos = areaPos;
+  ReadMapArea(packet, pos);
+  g_ServerMapArea.id = area;
+  g_App.playerSerial = serial;
+  CApp::ResetWorldForLogin();
+  if (CPlayerMobile* player = WorldLists::player) {
+    const uint16_t graphic = body & 0x3FFF;
+    player->SetIdentity(serial, graphic, 0);
+    const ArtTable* art = GetDefTable(kDefArt);
+    player->remappedGraphic =
+        art && art->contains(uint16_t(graphic + 0x4000)) ? art->resolve(uint16_t(graphic + 0x4000), 0) : graphic;
+    player->direction = direction;
+    player->PlaceAt(x, y, z);
+  }
+  MapManager::SetCenter(x, y, z, area);
+  LoginRoadServicesSlot::Get().ClosePreGameWindows();
+  SystemMessage("Welcome to Kestra Online!", 0, 3);
+  ClearBackBuffer();
+  gWorldEntered = 1;
+  DrawManager::RequestFullRedraw();
+
+  Send(BuildStatusRequestPacket(kStatusRequestBasic, serial));
+  Send(BuildVersionPacket());
+  int width = 640, height = 480;
+  sscanf(g_Config.gamePlayWindowSize, "%dx%d", &width, &height);
+  Send(BuildScreenSizePacket(uint32_t(width), uint32_t(height)));
+  Send(BuildLanguagePacket(LanguageManager::getUserLanguageCodeString()));
+  Send(BuildMapFileMaskPacket(CApp::GetMapFileMask()));
+  LoginRoadServicesSlot::Get().AutomationEvent(
+      5, {int32_t(serial), int32_t(unused1), body, x, y, z, direction, area, int32_t(unused2), ax, ay, aw, ah});
+}
+
+// 0x76 (16 bytes): x, y, z u16 (not used); map-area id; map area x, y,
+// width, height u16.
+void HandleServerChange(const PacketView& packet) {
+  int32_t pos = 6;
+  const uint8_t area = FieldU8(packet, pos);
+  ReadMapArea(packet, pos);
+  g_ServerMapArea.id = area;
+  MapManager::SetCenter(-1, -1, -1, area);
+  gWorldEntered = 1;
+}
+
+// 0xBD: a request whose content is not read.
+void HandleVersionRequest(const PacketView& packet) {
+  (void)packet;
+  Send(BuildVersionPacket());
+}
+
+// 0xBE: u32 value, answered with the value and the version text.
+void HandleAssistVersion(const PacketView& packet) {
+  int32_t pos = 0;
+  Send(BuildAssistVersionPacket(FieldU32(packet, pos)));
+}
+
+// 0x5C: one byte, no effect.
+void HandleIgnored5C(const PacketView& packet) {
+  int32_t pos = 0;
+  (void)FieldU8(packet, pos);
+}
+
+void EnterWorld() {
+  LoginRoadServices& road = LoginRoadServicesSlot::Get();
+  snprintf(g_Config.gamePlayWindowSize, sizeof g_Config.gamePlayWindowSize, "%s", kDefaultScreenSize);
+  CApp::readConfig("ko.cfg", true);
+  CallHook(g_ManagerHooks.setMusicEnabled, g_Config.music != 0);
+  CallHook(g_ManagerHooks.setSoundEnabled, g_Config.sound != 0);
+  road.ShowWorldView();
+  gInWorld = 1;
+  CApp::DrawSpeechInputLine();
+  const bool defaultDesktop = road.CloseWorldGumpsAndLoadDesktop();
+  g_Config.allowWindowResize = 1;
+  if (g_Config.runtimeDebugMsg)
+    SystemMessage(g_Config.fullScreen ? "Using Full Screen Mode..." : "Using Windowed Mode...", 33, 3);
+  DrawManager::RequestFullRedraw();
+  if (defaultDesktop && !g_Config.fullScreen) road.PlaceDefaultDesktopWindows();
+  road.OpenItemPropWindowIfNone();
+}

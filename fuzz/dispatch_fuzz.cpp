@@ -1,0 +1,69 @@
+// Arbitrary server packets through the dispatcher and every registered
+// handler: the input is cut into packets by the length table (a variable
+// packet's length word is taken as it stands, and cut to the bytes left),
+// and the first byte decides whether the packets arrive on the game socket
+// or on a secondary shard connection in game mode.
+#include <cstddef>
+#include <cstdint>
+
+#include "login/LoginRoadServices.h"
+#include "net/GameSock.h"
+#include "net/LoginPackets.h"
+#include "net/PacketCodec.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
+#include "net/Sockets.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The windows answer as if each kind were open, so the handlers take their
+// longest roads.
+struct OpenWindows : LoginRoadServices {
+  bool AccountGumpExists() override { return true; }
+  bool CharacterGumpExists() override { return true; }
+  int CharacterRows() override { return 1; }
+};
+
+OpenWindows g_windows;
+
+bool Init() {
+  plat::Init(plat::Backend::Headless);
+  RegisterPacketHandlers();
+  LoginRoadServicesSlot::Set(&g_windows);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = Init();
+  (void)ready;
+  if (size < 1) return 0;
+  EnsureGameSock();
+  AddShardConnection("", gGameSock);
+  CGameSock* secondary = new CGameSock;
+  secondary->gameMode = 1;
+  secondary->addedConnection = 1;
+  AddShardConnection("Second", secondary);
+  CGameSock* receiver = (data[0] & 1) ? secondary : gGameSock;
+
+  size_t at = 1;
+  while (at < size) {
+    const uint8_t* packet = data + at;
+    const size_t left = size - at;
+    size_t length = PacketGetLength(packet, left);
+    if (length == 0 || length > left) length = left;
+    // The connection may be gone after a handler closed it.
+    if (FindShardConnection(receiver)) receiver->DispatchPacket(packet, length);
+    at += length;
+  }
+
+  for (auto& record : ShardConnections())
+    if (record->socket != gGameSock) QueueSocketForDelete(record->socket);
+  ClearShardConnections();
+  DestroyAllSockets();
+  ResetLoginValues();
+  gConnectSeed = 0;
+  return 0;
+}
