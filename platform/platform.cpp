@@ -338,6 +338,15 @@ void SetWaitCursor(bool on) {
 }
 bool WaitCursorShown() { return State().window.waitCursor; }
 
+void SetColourCursor(const CursorImage& image) {
+  CursorImage& kept = State().window.colourCursor;
+  const uint32_t changes = kept.changes + 1;
+  kept = image;
+  kept.changes = changes;
+  if (Sdl()) sdl::SetColourCursor(image);
+}
+const CursorImage& ColourCursor() { return State().window.colourCursor; }
+
 bool KeyHeld(uint16_t key) { return State().window.keys[key & 0xFF]; }
 
 bool SetClipboardText(const std::u16string& text) {

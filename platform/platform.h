@@ -190,6 +190,19 @@ bool SystemCursorShown();
 // The busy (wait) cursor in place of the arrow, while the program starts.
 void SetWaitCursor(bool on);
 bool WaitCursorShown();
+// A colour pointer from 16-bit pixels (row after row, colour 0 transparent)
+// with its hotspot; it replaces the arrow until the next one and shows also
+// while the system cursor is hidden (the program draws its own pointer that
+// way). The headless backend keeps the last one given, for tests.
+struct CursorImage {
+  int width = 0, height = 0;
+  int hotX = 0, hotY = 0;
+  bool rgb565 = false;            // else 555
+  std::vector<uint16_t> pixels;   // width * height
+  uint32_t changes = 0;           // how many pointers were set so far
+};
+void SetColourCursor(const CursorImage& image);
+const CursorImage& ColourCursor();
 bool KeyHeld(uint16_t key);              // state of a key right now
 
 bool SetClipboardText(const std::u16string& text);

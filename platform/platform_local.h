@@ -20,6 +20,7 @@ struct WindowState {
   bool captured = false;
   bool cursorShown = true;
   bool waitCursor = false;
+  CursorImage colourCursor;
   int mouseX = 0, mouseY = 0;
   bool keys[256] = {};
   std::u16string clipboard;
@@ -84,6 +85,7 @@ void WarpMouse(int x, int y);
 void Capture(bool on);
 void ShowCursor(bool on);
 void SetWaitCursor(bool on);
+void SetColourCursor(const CursorImage& image);
 bool SetClipboard(const std::u16string& text);
 std::u16string Clipboard();
 DesktopInfo Desktop();

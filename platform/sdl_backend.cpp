@@ -21,6 +21,8 @@ namespace plat::sdl {
 namespace {
 SDL_Window* g_window = nullptr;
 SDL_Cursor* g_waitCursor = nullptr;
+// The colour pointer shown now; freed when the next one replaces it.
+SDL_Cursor* g_colourCursor = nullptr;
 // The surface must be filled whole at the next present.
 bool g_surfaceLost = true;
 
@@ -293,6 +295,8 @@ void Stop() {
   DestroyWindow();
   if (g_waitCursor) SDL_FreeCursor(g_waitCursor);
   g_waitCursor = nullptr;
+  if (g_colourCursor) SDL_FreeCursor(g_colourCursor);
+  g_colourCursor = nullptr;
   SDL_Quit();
 }
 
@@ -476,12 +480,47 @@ void WarpMouse(int x, int y) {
 
 void Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
-void ShowCursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+// A colour pointer of the program's own stays visible: hiding the system
+// cursor hides only the arrow.
+void ShowCursor(bool on) { SDL_ShowCursor(on || g_colourCursor ? SDL_ENABLE : SDL_DISABLE); }
 
 void SetWaitCursor(bool on) {
   if (on && !g_waitCursor) g_waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
-  SDL_Cursor* cursor = on ? g_waitCursor : SDL_GetDefaultCursor();
+  SDL_Cursor* cursor = on ? g_waitCursor : g_colourCursor ? g_colourCursor : SDL_GetDefaultCursor();
   if (cursor) SDL_SetCursor(cursor);
+}
+
+void SetColourCursor(const CursorImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < size_t(image.width) * size_t(image.height))
+    return;
+  // 16-bit pixels to 32-bit ARGB, colour 0 fully transparent.
+  std::vector<uint32_t> argb(size_t(image.width) * size_t(image.height));
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const uint16_t p = image.pixels[i];
+    if (!p) continue;
+    uint32_t r, g, b;
+    if (image.rgb565) {
+      r = (p >> 11) & 31;
+      g = ((p >> 5) & 63) >> 1;
+      b = p & 31;
+    } else {
+      r = (p >> 10) & 31;
+      g = (p >> 5) & 31;
+      b = p & 31;
+    }
+    argb[i] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), image.width, image.height, 32,
+                                                            image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+  SDL_FreeSurface(surface);
+  if (!cursor) return;
+  SDL_SetCursor(cursor);
+  SDL_ShowCursor(SDL_ENABLE);
+  if (g_colourCursor) SDL_FreeCursor(g_colourCursor);
+  g_colourCursor = cursor;
 }
 
 bool SetClipboard(const std::u16string& text) {

@@ -63,7 +63,7 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        {"IsPixelHit", "IsClosable", "IsSign"}, false},
       {"waiting gump", [] { return new CWaitingGump(0, 0, "x", nullptr, false, false, false, false); },
        {"IsPixelHit", "IsWaitingGump"}, true},
-      {"button gump", [] { return new CButtonGump(0, 0, 1153, 1155, 1154, nullptr); },
+      {"Button gump", [] { return new CButtonGump(0, 0, nullptr, 0, 0, nullptr, 1153, 1155, 0); },
        {"IsPixelHit", "IsClosable", "IsButton"}, false},
       {"TooltipGump", [] { return new TooltipGump(0, 0, u"tip"); }, {"IsPixelHit", "IsClosable", "IsTooltip"},
        false},

@@ -122,15 +122,6 @@ TEST_F(ManagerTest, ReleasingTheFocusCommitsTheFieldUnlessItsWindowIsBeingDelete
   EXPECT_EQ(log, (std::vector<std::string>{"win~", "IsInputControl~"}));
 }
 
-class CapturingNet : public NetServices {
- public:
-  bool SendPacket(const ClientPacket& packet) override {
-    sent.push_back(packet);
-    return true;
-  }
-  std::vector<ClientPacket> sent;
-};
-
 TEST_F(ManagerTest, ASingleClickAsksTheServerForTheName) {
   CapturingNet net;
   NetServicesSlot::Set(&net);

@@ -8,6 +8,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
+#include "tools/datakit/ArtWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
 #include "world/WorldObject.h"
 
@@ -36,6 +37,12 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     };
     if (WinMain(nullptr, nullptr, "", 1) != 0) return 2;
     if (!hooksInPlace) return 3;
+    // The pointer arts were read beside the player file: the normal pointer's
+    // hotspot is where the kit marked it.
+    int32_t hotX = 0, hotY = 0;
+    datakit::KitCursorHotspot(0x605D, &hotX, &hotY);
+    const MouseManager::CursorKind& normal = MouseManager::Kind(MouseManager::kCursorNormal);
+    if (!normal.loaded || normal.hotX != hotX || normal.hotY != hotY) return 11;
     // A container that goes closes its window.
     auto* chest = new CContainerObj(0x40000009, 0xE75, 0, false);
     auto* window = new CGump;
@@ -56,7 +63,8 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     if (CGumpManager::head != nullptr) return 7;
     // The application's pointer requests reach the mouse.
     GumpServicesSlot::Get().SetCursorType(19);
-    if (MouseManager::CursorType() != 19) return 8;
+    // Before the world every request shows the normal pointer.
+    if (MouseManager::CursorType() != MouseManager::kCursorNormal) return 8;
     plat::RunExitList();
     if (CGumpManager::started() || g_ManagerHooks.drawAllGumps) return 9;
     return 0;

@@ -9,6 +9,7 @@
 
 #include "gumps/Gump.h"
 #include "gumps/GumpManager.h"
+#include "net/NetServices.h"
 #include "support/GumpHarness.h"
 
 namespace gumptest {
@@ -90,6 +91,16 @@ class KindGump : public PlainGump {
   bool IsStack() override { return Is("IsStack"); }
 
   std::vector<std::string> kinds;
+};
+
+// The network as the windows see it: every packet sent is kept.
+class CapturingNet : public NetServices {
+ public:
+  bool SendPacket(const ClientPacket& packet) override {
+    sent.push_back(packet);
+    return true;
+  }
+  std::vector<ClientPacket> sent;
 };
 
 // An overhead text hanging over an owner window.

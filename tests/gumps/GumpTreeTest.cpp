@@ -109,7 +109,7 @@ TEST_F(TreeTest, ChildrenAreHitFrontToBeforeTheirParentAndHiddenWithIt) {
 
 TEST_F(TreeTest, AButtonIsHitOnlyInTheFormItBelongsTo) {
   auto* win = Add<PlainGump>(nullptr, "win", 0, 0, 200, 200, 1);
-  auto* button = Add<CButtonGump>(win, 10, 10, 1153, 1155, 1154, nullptr);
+  auto* button = Add<CButtonGump>(win, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);
   button->drawnWhenMinimised = 1;
   EXPECT_EQ(CGumpManager::GetGumpAt(30, 20, nullptr, false), win);
   win->altSize = 1;

@@ -44,6 +44,9 @@ TEST_F(SimpleTest, AMessageBoxOverTheWorldIsShownOnceAndTheWorldComesBackExactly
   const std::vector<uint16_t> world = datakit::DrawWorldPicture(datakit::kWorldScenes[0], kW, kH).pixels;
   // Straight, then turned so that the wrap point lies inside the box.
   for (const int32_t ringStart : {0, kW * kH - (240 * kW + 320)}) {
+    // The pointer away from where the button will be: a hovered button shows
+    // its hover art.
+    desk.MoveTo(0, 0);
     GumpHarness::LoadBackBuffer(world, ringStart);
     CWaitingGump* box = CGumpManager::OpenMessageBox(
         "The client could not attach to the game server. It must have been taken down, please wait a few "

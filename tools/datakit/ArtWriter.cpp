@@ -1,5 +1,7 @@
 #include "tools/datakit/ArtWriter.h"
 
+#include <algorithm>
+
 #include "src/ByteReader.h"
 #include "tools/datakit/DataKit.h"
 
@@ -91,7 +93,38 @@ std::string EncodeLandArt(const std::vector<uint16_t>& pixels) {
   return w.bytes();
 }
 
+void KitCursorHotspot(int32_t art, int32_t* hotX, int32_t* hotY) {
+  const int32_t k = art - kKitFirstCursorArt;
+  // One pointer (the last war art) carries no green: its hotspot stays 0, 0.
+  if (art == 0x6062) {
+    *hotX = *hotY = 0;
+    return;
+  }
+  *hotX = 1 + k % 5;
+  *hotY = 1 + k % 4;
+}
+
+KitPicture KitCursorPicture(int32_t art) {
+  const int32_t k = art - kKitFirstCursorArt;
+  KitPicture p;
+  p.width = 13 + k % 4;
+  p.height = 14 + k % 3;
+  p.pixels.assign(size_t(p.width) * size_t(p.height), 0);
+  // A solid wedge whose red channel varies by art, so that a tint shows.
+  const uint16_t body = uint16_t((8 + k % 20) << 10 | 4 << 5 | 6);
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x <= std::min(y, p.width - 1); ++x) p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = body;
+  int32_t hx = 0, hy = 0;
+  KitCursorHotspot(art, &hx, &hy);
+  if (hx || hy) {
+    p.pixels[size_t(hx)] = kKitHotspotGreen;
+    p.pixels[size_t(hy) * size_t(p.width)] = kKitHotspotGreen;
+  }
+  return p;
+}
+
 std::string BuildArtItem(uint32_t seed, int32_t id) {
+  if (id >= kKitFirstCursorArt && id <= kKitLastCursorArt) return EncodeSkipDraw(KitCursorPicture(id));
   if (id < kStaticArtBase) return EncodeLandArt(KitLandPixels(seed, id));
   return EncodeSkipDraw(KitStaticPicture(seed, id - kStaticArtBase));
 }

@@ -25,6 +25,14 @@ std::string EncodeSkipDraw(const KitPicture& picture);
 // The picture of static graphic g (art id 0x4000 + g).
 KitPicture KitStaticPicture(uint32_t seed, int32_t graphic);
 
+// The pointer arts 0x6053 .. 0x6079 (full art ids): a seeded arrow whose
+// hotspot is marked by pure green (0x03E0) pixels: the top row's pixel at
+// column hotX and the first pixel of row hotY. Widths are odd and even.
+constexpr int32_t kKitFirstCursorArt = 0x6053, kKitLastCursorArt = 0x6079;
+constexpr uint16_t kKitHotspotGreen = 0x03E0;
+void KitCursorHotspot(int32_t art, int32_t* hotX, int32_t* hotY);
+KitPicture KitCursorPicture(int32_t art);
+
 // Land art: the 1012 pixels of a 44 x 44 diamond, rows 2, 4, ..., 44, 44,
 // ..., 2 pixels wide, stored one after another without a header.
 constexpr int32_t kLandPixels = 1012;

@@ -63,6 +63,9 @@ void AddArt(KitInstallation* kit) {
                     kKitIngots, kKitSeasonTree, kKitDesolateTree})
     graphics.push_back(g);
   for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
+  // The pointer arts, read by the mouse manager beside the player file.
+  for (int32_t id = kKitFirstCursorArt; id <= kKitLastCursorArt; ++id) items.push_back(KitItem{id, 0, BuildArtItem(seed, id)});
+  std::sort(items.begin(), items.end(), [](const KitItem& a, const KitItem& b) { return a.number < b.number; });
   AddItems(kit, kRowArtIndex, kRowArt, items, items.back().number + 1);
 }
 

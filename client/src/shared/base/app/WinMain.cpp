@@ -218,11 +218,12 @@ void ApplyWindowSizeRules() {
 void StartMainWindow() {
   if (!CreateMainWindow(g_args.instance, g_args.previousInstance, g_args.commandLine, g_args.showCommand))
     KOReport::fatal("CreateMainWindow: cannot create the window: %s\n", plat::LastError().c_str());
-  // The client draws its own cursor over the game area.
+  // The client shows its own pointer pictures over the game area.
   if (g_MainWindow.systemCursorShown) {
     plat::ShowSystemCursor(false);
     g_MainWindow.systemCursorShown = false;
   }
+  MouseManager::SetSoftwareCursor(true);
 }
 
 // The language sections go with the window-bound objects, before the exit
@@ -309,11 +310,11 @@ const StartupStep kManagerSteps[] = {
     {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
 };
 
-// After the checks. Not in this program yet, at their places: the cursor
-// arts and the skill names (beside the player file); the cursor drawing,
-// DirectSound and the music manager (after the window); the metrics report
-// (after the languages); the game-master chat socket (after the logo movie);
-// the speech line (after the start-up gumps).
+// After the checks. Not in this program yet, at their places: the skill
+// names (beside the player file); the cursor drawing, DirectSound and the
+// music manager (after the window); the metrics report (after the
+// languages); the game-master chat socket (after the logo movie); the speech
+// line (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
@@ -327,6 +328,9 @@ const StartupStep kWindowSteps[] = {
     // table; the player object needs the object pools.
     {"LoadVersionFile", LoadVersionFile, nullptr, nullptr},
     {"CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
+    // The pointer arts: hotspots and pictures from the art files, which the
+    // patch file read above may have replaced.
+    {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},

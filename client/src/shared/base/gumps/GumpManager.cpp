@@ -193,6 +193,9 @@ void InstallGumpServices() {
   h.lButtonUp = MouseManager::OnLButtonUp;
   h.rButtonDown = MouseManager::OnRButtonDown;
   h.rButtonUp = MouseManager::OnRButtonUp;
+  // The pointer is polled before each present.
+  h.drawSoftwareCursor = MouseManager::DrawCursorIntoFrame;
+  h.restoreSoftwareCursor = MouseManager::RestoreUnderCursor;
   // The mouse's frame step, unless a fuller one is already in place.
   if (!h.mouseUpdate) h.mouseUpdate = MouseManager::Update;
 }

@@ -1,14 +1,18 @@
 // The mouse as the windows see it: the captured window, the pointer position,
-// the requested pointer kind and the busy count, and the button presses the
-// window procedure hands over, turned into window events.
+// the requested pointer kind and the busy count, the 46 pointer kinds, the
+// walking direction the pointer gives from the game-area centre, and the
+// popup help asked for a world object the pointer rests on.
 //
-// This is the small core the windows need: a press goes to the window under
-// the pointer, which keeps the capture until it gives it back; releases and
-// moves go to the captured window. Hover, clicks by timer and the pointer
-// art join it with the rest of the mouse handling. Main thread only.
+// The window procedure hands over the four button messages; the position is
+// polled once per frame. A press goes to the window under the pointer, which
+// keeps the capture until it gives it back; while a window holds it, or a
+// button is down, the platform keeps sending the mouse to us also outside
+// the window. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class CGump;
 
@@ -16,8 +20,25 @@ class MouseManager {
  public:
   static constexpr int32_t kCursorNormal = 17;
   static constexpr int32_t kCursorBusy = 20;
+  static constexpr int32_t kKindCount = 46;
+  static constexpr int32_t kPeaceOffset = 23;
+  static constexpr int32_t kFirstCursorArt = 0x6053;
+  static constexpr int32_t kCursorArtCount = 39;
+  static constexpr uint8_t kHelpRequestId = 0xB6;
+
+  struct CursorKind {
+    int32_t firstArt = 0, lastArt = 0;
+    uint8_t hotX = 0, hotY = 0;
+    int32_t width = 0, height = 0;
+    bool loaded = false;
+  };
 
   static void startup();
+  // Hotspots, sizes and the pointer pictures from the 39 pointer arts; once
+  // the data files are open.
+  static void LoadCursors();
+  // The picture of a pointer art: the normal or the grey set.
+  static const std::vector<uint16_t>& CursorBitmap(int32_t art, bool grey, int32_t* width, int32_t* height);
 
   // A window that is not alive is refused: the capture becomes null.
   static void SetCapture(CGump* gump);
@@ -25,28 +46,65 @@ class MouseManager {
   // Forgets the gump when it holds the capture (window destructor).
   static void ReleaseGump(CGump* gump);
 
-  // The requested pointer kind; while the busy count is above 0 a normal
-  // pointer shows as the busy one.
+  // The requested pointer kind: always the normal pointer before the world,
+  // the busy pointer while the busy count is above 0.
   static void SetCursorType(int32_t type);
   static int32_t CursorType();
+  static int32_t GetCursorType() { return CursorType(); }
+  static bool IsCursorChanged();
   static int32_t ShownCursor();
   static void BeginBusy();
   static void EndBusy();
   static int32_t BusyCount();
+  // The kind of the cursor table shown, -1 before the first choice.
+  static int32_t DisplayedKind();
+  static const CursorKind& Kind(int32_t kind);
 
   // The pointer's hotspot in screen coordinates and the current pointer
   // art's size.
   static void GetHotspotPosition(int32_t* x, int32_t* y);
+  // A new hotspot position from the poll; chooses the kind shown.
   static void SetPosition(int32_t x, int32_t y);
   static void GetCursorSize(int32_t* width, int32_t* height);
   static void SetCursorSize(int32_t width, int32_t height);
+  static void GetLastClickPosition(int32_t* x, int32_t* y);
+  static uint32_t GetPressedSerial();
 
   static void OnLButtonDown(int32_t x, int32_t y);
   static void OnLButtonUp(int32_t x, int32_t y);
   static void OnRButtonDown(int32_t x, int32_t y);
   static void OnRButtonUp(int32_t x, int32_t y);
-  // Once per frame: the captured window gets the pointer's move.
+  // Once per frame: hover help, then move, over, leave and the click timers.
   static void Update();
+  static void UpdateHelpHovering();
+  static int32_t HoverState();
+
+  // 0 .. 7 clockwise from straight up, or -1 outside the game area (unless
+  // `anywhere`).
+  static int32_t GetWalkDirection(bool anywhere);
+  static bool IsPointerNearCentre();
+
+  // The serial of the world object drawn under a screen point (0 none); by
+  // default the world's hit test in game-area coordinates.
+  static std::function<uint32_t(int32_t x, int32_t y)> objectAtPoint;
+
+  // The pointer is the platform's colour pointer made from our pictures;
+  // start-up sets this once the system arrow is hidden.
+  static void SetSoftwareCursor(bool on);
+  // Before each present: polls the platform's pointer and, when it moved,
+  // takes the new position (and with it the kind shown). The picture itself
+  // is the platform's, so nothing is drawn into the frame.
+  static void DrawCursorIntoFrame();
+  // After the present: the change has been shown.
+  static void RestoreUnderCursor();
 
   static void ResetForTests();
+
+ private:
+  static void UpdateCursor();
+  static void PresentCursor();
 };
+
+// The help-text request for an object: serial, a flag byte and the first
+// three bytes of the user's language code.
+bool SendHelpTextRequest(uint32_t serial);

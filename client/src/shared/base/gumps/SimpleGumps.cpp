@@ -196,7 +196,9 @@ void CWaitingGump::Build(CGump* ownerGump, bool busyRequest, bool innerPanel) {
   const int32_t* arts = busyRequest ? kBusyButton : kOkButton;
   int32_t bw = 0, bh = 0;
   GetGumpArtSize(kBusyButton[0], &bw, &bh);
-  auto* button = new CButtonGump((width - bw) / 2, height - 2 * bh, arts[0], arts[1], arts[2], OnCancel);
+  auto* button = new CButtonGump((width - bw) / 2, height - 2 * bh, this, CButtonGump::kPush, 0, OnCancel, arts[0],
+                                 arts[1], 0);
+  button->hoverArt = arts[2];
   CGumpManager::AddGump(button, this);
   if (large && busyRequest) {
     busy = true;
