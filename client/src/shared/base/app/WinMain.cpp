@@ -33,6 +33,7 @@
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
+#include "world/UpdateRange.h"
 #include "world/Walking.h"
 #include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
@@ -113,11 +114,13 @@ class StartedWorldObjectServices : public WorldObjectServices {
 };
 StartedWorldObjectServices g_worldObjectServices;
 
-// Overhead texts kept for deleted objects age once a game-clock second.
+// Overhead texts kept for deleted objects age once a game-clock second; the
+// update range is asked for from the world step.
 void StartObjects() {
   CObjectManager::startup();
   SetWorldObjectServices(&g_worldObjectServices);
   g_ManagerHooks.objectAgeing = AgeSavedBarks;
+  g_ManagerHooks.updateRangeStep = UpdateRangeTick;
 }
 
 void StopObjects() {

@@ -19,6 +19,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
+#include "world/UpdateRange.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
@@ -359,6 +360,8 @@ class ManagedWorldServices : public WorldServices {
   void ClearWorld() override { CObjectManager::ClearWorld(); }
   void InvalidateBlocks() override { MapManager::InvalidateBlocks(); }
   void ResetWalkState() override { Managers().ResetWalkState(); }
+  void SetRangeColoring(bool on) override { SetRangeColor(on); }
+  void ResetUpdateRange() override { ::ResetUpdateRange(); }
 };
 
 ManagedWorldServices g_worldServices;
