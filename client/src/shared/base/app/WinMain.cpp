@@ -29,6 +29,7 @@
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/SkipDraw.h"
+#include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
@@ -115,12 +116,14 @@ class StartedWorldObjectServices : public WorldObjectServices {
 StartedWorldObjectServices g_worldObjectServices;
 
 // Overhead texts kept for deleted objects age once a game-clock second; the
-// update range is asked for from the world step.
+// update range is asked for and the weapon in hand followed from the world
+// step.
 void StartObjects() {
   CObjectManager::startup();
   SetWorldObjectServices(&g_worldObjectServices);
   g_ManagerHooks.objectAgeing = AgeSavedBarks;
   g_ManagerHooks.updateRangeStep = UpdateRangeTick;
+  g_ManagerHooks.abilitiesUpdate = Abilities::Update;
 }
 
 void StopObjects() {
