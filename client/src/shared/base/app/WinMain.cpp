@@ -154,11 +154,11 @@ void StartPathfinding() {
 
 void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
 
-// Animated scenery steps once per world frame from object movement; until
-// the object manager moves objects, the world step calls it in that place.
+// Animated scenery steps once per world frame from object movement, which
+// joins the world step once the animation data is there.
 void StartAnimData() {
   LoadAnimData();
-  g_ManagerHooks.updateMovement = animCrap::Update;
+  InstallObjectMovement();
 }
 
 void ShowWaitCursor() { plat::SetWaitCursor(true); }

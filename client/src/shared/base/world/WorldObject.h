@@ -199,6 +199,7 @@ class CDynamicObj : public CObj {
   CGump* secondGump = nullptr;
   CGump* thirdGump = nullptr;
   MultiComponentList* multiComponents = nullptr;
+  int32_t multiId = -1;   // the layout its components were built for
   uint8_t status = 0;
   uint8_t layer = 0;
   int32_t personalLight = 0;
