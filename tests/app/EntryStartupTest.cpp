@@ -61,7 +61,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
 
   std::vector<std::string> registered = plat::ExitListNames();
   std::vector<std::string> expected = {"KOReport::stop",        "MemoryManager::shutdown", "FreeNodeList",
-                                       "FileManager::shutdown", "GraphicManager::shutdown", "CVersionManager::shutdown", "FontManager::shutdown", "CDHDCache::shutdown",
+                                       "FileManager::shutdown", "SpellTable::shutdown", "GraphicManager::shutdown", "CVersionManager::shutdown", "FontManager::shutdown", "CDHDCache::shutdown",
                                        "CObjectManager::shutdown", "FreeDefTables",         "CApp::shutdown",
                                        "PathManager::shutdown",   "RegionManager::shutdown", "KillMouseTimer",       "ProgramExiting"};
   EXPECT_EQ(registered, expected);

@@ -34,6 +34,7 @@
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
+#include "world/Spells.h"
 #include "world/UpdateRange.h"
 #include "world/Walking.h"
 #include "world/WorldObjectServices.h"
@@ -207,8 +208,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
-// Managers not in this program yet join at their places in this order: the
-// spell table and MouseManager (after FileManager); TextManager (after
+// Managers not in this program yet join at their places in this order:
+// MouseManager (after FileManager); TextManager (after
 // DrawManager); the session-list mutex (before HueManager); CGumpManager
 // and PacketManager (after the .def tables); SoundManager (with the music manager's shut-down; between CApp
 // and PathManager) and MvizaRenager (after PathManager); WeatherManager (after the regions); the
@@ -222,6 +223,8 @@ const StartupStep kManagerSteps[] = {
     // Every file opened by name goes through its search paths; it finds the
     // installation folder (and refuses to go on without one).
     {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
+    // The spells by number, which the spellbook windows and macros ask.
+    {"SpellTable::startup", SpellTable::startup, "SpellTable::shutdown", SpellTable::shutdown},
     // The pixel format, palette, animation information and the frame render.
     {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
     // The draw-list table is empty before anything can be drawn into it.
