@@ -82,7 +82,7 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   g_App.targeting = true;
   EXPECT_TRUE(g_ManagerHooks.targeting());
   EXPECT_EQ(g_ManagerHooks.requestedWarMode(), -1);
-  EXPECT_TRUE(g_ManagerHooks.updateMovement);
+  EXPECT_TRUE(g_ManagerHooks.updateMovement && g_ManagerHooks.updateRangeStep && g_ManagerHooks.abilitiesUpdate);
   EXPECT_TRUE(g_ManagerHooks.walkStep && g_ManagerHooks.requestWalk);
   EXPECT_TRUE(g_ManagerHooks.freeLanguageSections);
 

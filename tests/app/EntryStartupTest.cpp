@@ -64,6 +64,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "MemoryManager::shutdown",
                                        "FreeNodeList",
                                        "FileManager::shutdown",
+                                       "SpellTable::shutdown",
                                        "GraphicManager::shutdown",
                                        "CVersionManager::shutdown",
                                        "FontManager::shutdown",

@@ -37,11 +37,14 @@
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
 #include "render/SkipDraw.h"
+#include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
+#include "world/Spells.h"
+#include "world/UpdateRange.h"
 #include "world/Walking.h"
 #include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
@@ -128,11 +131,15 @@ class StartedWorldObjectServices : public WorldObjectServices {
 };
 StartedWorldObjectServices g_worldObjectServices;
 
-// Overhead texts kept for deleted objects age once a game-clock second.
+// Overhead texts kept for deleted objects age once a game-clock second; the
+// update range is asked for and the weapon in hand followed from the world
+// step.
 void StartObjects() {
   CObjectManager::startup();
   SetWorldObjectServices(&g_worldObjectServices);
   g_ManagerHooks.objectAgeing = AgeSavedBarks;
+  g_ManagerHooks.updateRangeStep = UpdateRangeTick;
+  g_ManagerHooks.abilitiesUpdate = Abilities::Update;
 }
 
 void StopObjects() {
@@ -163,11 +170,11 @@ void StartPathfinding() {
 
 void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
 
-// Animated scenery steps once per world frame from object movement; until
-// the object manager moves objects, the world step calls it in that place.
+// Animated scenery steps once per world frame from object movement, which
+// joins the world step once the animation data is there.
 void StartAnimData() {
   LoadAnimData();
-  g_ManagerHooks.updateMovement = animCrap::Update;
+  InstallObjectMovement();
 }
 
 void StartPacketManager() {
@@ -249,11 +256,11 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
-// Managers not in this program yet join at their places in this order: the
-// spell table (after FileManager); TextManager (after DrawManager); the
-// session-list mutex (before HueManager); SoundManager (with the music
-// manager's shut-down; between CApp and PathManager); WeatherManager (after
-// the regions); context help (after the light shapes). The body types'
+// Managers not in this program yet join at their places in this order:
+// TextManager (after DrawManager); the session-list mutex (before
+// HueManager); SoundManager (with the music manager's shut-down; between
+// CApp and PathManager); WeatherManager (after the regions); context help
+// (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
@@ -263,6 +270,8 @@ const StartupStep kManagerSteps[] = {
     // Every file opened by name goes through its search paths; it finds the
     // installation folder (and refuses to go on without one).
     {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
+    // The spells by number, which the spellbook windows and macros ask.
+    {"SpellTable::startup", SpellTable::startup, "SpellTable::shutdown", SpellTable::shutdown},
     // The captured window, the pointer kind and the busy count, before any
     // window exists.
     {"MouseManager::startup", MouseManager::startup, nullptr, nullptr},

@@ -11,6 +11,7 @@
 #include "render/DirtyRect.h"
 #include "render/SkipDraw.h"
 #include "render/Spans.h"
+#include "world/UpdateRange.h"
 
 class CDrawItem;
 class CObj;
@@ -64,7 +65,7 @@ class ObjectDrawServices {
   // The serial of the player's attack target (0: none).
   virtual uint32_t AttackTargetSerial() { return 0; }
   // The update-range colouring is on.
-  virtual bool IsRangeColorEnabled() { return false; }
+  virtual bool IsRangeColorEnabled() { return ::IsRangeColorEnabled(); }
   // The circle of transparency covers the object, and its blender.
   virtual bool UnderCircle(CObj*) { return false; }
   virtual void DrawThroughCircle(CObj*, SpanRoutine, const SkipImage&, const ScreenRect&, int32_t, int32_t) {}

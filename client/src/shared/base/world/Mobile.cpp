@@ -127,8 +127,6 @@ int32_t CMobile::GetActionFrame() { return actionPlaying ? actionFrame : -1; }
 
 bool CMobile::IsGhost() { return graphic == 402 || graphic == 403 || dead; }
 
-void CMobile::PlayFootsteps() { World().PlayFootsteps(this); }
-
 void CMobile::SetNotoriety(int32_t value) {
   notoriety = value;
   CDrawItem::InvalidateRect(this);

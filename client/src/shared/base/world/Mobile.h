@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "world/Walking.h"
 #include "world/WorldObject.h"
 
 constexpr int kMobileLayerCount = 30;
@@ -61,6 +62,17 @@ class CMobile : public CContainerObj {
   // The death packet: the mobile gives up its serial, is linked to its
   // corpse and plays its death action (DeathLinks.cpp).
   void Die(uint32_t corpseSerial, int32_t variant);
+  // Action animations (the server's action packet, deaths, idle
+  // animations); StopAction ends one that is flagged.
+  void StartAction(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backwards,
+                   int32_t repeat);
+  void StopAction();
+  // The frames the mobile's current step takes.
+  int32_t GetStepFrames() { return MobileFramesPerStep(this); }
+  // The idle animations' random choice, at most once in 15 s.
+  void IdleAnimation();
+  // The action and frame the drawing shows now (the footsteps follow it).
+  void GetShownActionFrame(int32_t* action, int32_t* frame);
   // The step cell: where the mobile is listed while a step is shown.
   virtual void StepCell(int32_t* column, int32_t* row);
 
@@ -93,6 +105,9 @@ class CMobile : public CContainerObj {
   int32_t actionReverse = 0;
   int32_t actionRepeat = 0;
   int32_t actionListIndex = -1;
+  int32_t actionRepeatLeft = 0;
+  int32_t actionRepeatFlag = 0;
+  int32_t actionFrameTimer = 0;
   void* attachedEffects = nullptr;
   CGump* tradeGump = nullptr;
   int32_t notoriety = 0;

@@ -21,6 +21,7 @@
 #include "world/MultiPreview.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
+#include "world/UpdateRange.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
@@ -363,6 +364,8 @@ class ManagedWorldServices : public WorldServices {
   void ResetWalkState() override { Managers().ResetWalkState(); }
   bool ResetMultiPreview() override { return g_MultiPreview && g_MultiPreview->Reset(); }
   void ClearPlacedPreviewObjects() override { ClearMultiPreviewObjects(); }
+  void SetRangeColoring(bool on) override { SetRangeColor(on); }
+  void ResetUpdateRange() override { ::ResetUpdateRange(); }
 };
 
 ManagedWorldServices g_worldServices;

@@ -45,6 +45,33 @@ struct ContainerContentRecord {
   uint16_t hue = 0;
 };
 
+// One object's place and look from the server's move, update and
+// world-item packets.
+struct MoveRecord {
+  uint32_t serial = 0;
+  uint16_t graphic = 0;   // 0x4000 or more: a multi, id = graphic - 0x4000
+  int8_t graphicIncrement = 0;
+  int16_t amount = 0;
+  int32_t x = 0, y = 0;
+  int8_t z = 0;
+  uint8_t direction = 0;  // bits 0-6 direction, bit 7 running; an item's light id
+  uint16_t hue = 0;
+  uint8_t status = 0;
+};
+
+struct PathNode;
+
+// The path towards a followed mobile, searched again on each of its moves.
+struct FollowState {
+  bool present = false;
+  PathNode* goal = nullptr;
+  int32_t x = 0, y = 0, z = 0;
+  int32_t direction = 0;
+};
+extern FollowState g_Follow;
+// Runs while the player stands still; the player's footsteps follow it.
+extern int32_t g_GlobalFrameCounter;
+
 class CObjectManager {
  public:
   // Logs its start, clears the held-object state, allocates both tile-data
@@ -83,6 +110,12 @@ class CObjectManager {
   static void GetObject(CDynamicObj* object, uint16_t amount);
   // Releases what left the update range.
   static void PruneOutOfRange();
+  // Creates, places or moves the object of a move record; a mobile's
+  // move is queued as a step (ObjectMovement.cpp).
+  static void HandleMove(const MoveRecord& record);
+  // Once per world frame: the steps of every mobile but the player, idle
+  // states and animations, the player's war-mode facing, animated tiles.
+  static void UpdateMovement();
 
   // The held object; cleared by startup.
   static HeldObject held;
@@ -125,3 +158,6 @@ bool IsScrollGraphic(uint16_t graphic);
 void InstallWorldServices();
 // Clears the held-object state and the macros' last object and skill.
 void ResetObjectManagerState();
+
+// Object movement joins the world step (g_ManagerHooks).
+void InstallObjectMovement();

@@ -31,6 +31,7 @@
 #include "world/WorldObjectServices.h"
 
 WalkState g_Walk;
+int32_t g_ZeroMovesPerTile = 0;
 
 namespace {
 
@@ -322,12 +323,22 @@ int32_t PlayerFramesPerStep(int32_t body, bool mounted, bool falling, bool runni
 }
 
 int32_t MobileFramesPerStep(CMobile* mobile) {
+  // The animation information covers bodies below 1000; the others walk
+  // (and are drawn) as body 50.
+  constexpr int32_t kFirstUncoveredBody = 1000, kStandInBody = 50;
+  if (mobile->graphic >= kFirstUncoveredBody) mobile->graphic = kStandInBody;
   const AnimInfoEntry info = GraphicManager::GetAnimInfo(mobile->graphic);
   int32_t frames;
   if (mobile->steepStep)
     frames = info.first + 2 * (mobile->steepDelta / kFallDrop);
   else
     frames = mobile->running ? info.second : info.first;
+  if (frames == 0) {
+    static bool reported = false;
+    ++g_ZeroMovesPerTile;
+    if (!reported) plat::MessageBox("MovesPerTile()==0", "UpdateMovement:", plat::BoxButtons::Ok);
+    reported = true;
+  }
   return frames < 1 ? 1 : frames;
 }
 

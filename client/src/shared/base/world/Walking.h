@@ -87,7 +87,9 @@ void WalkUpdate();
 void ComputeStepOffset(int32_t direction, int32_t frame);
 // Frames a step of the player takes now (never below 1).
 int32_t PlayerFramesPerStep(int32_t body, bool mounted, bool falling, bool running, int32_t drop);
-// Frames a step of another mobile takes (never below 1).
+// Frames a step of another mobile takes (never below 1; a 0 in the table
+// is shown once and counted in g_ZeroMovesPerTile).
+extern int32_t g_ZeroMovesPerTile;
 int32_t MobileFramesPerStep(CMobile* mobile);
 // The draw z of a mobile standing on (x, y, z) with facing and frame index
 // m, on stairs or a bridge; `fallZ` is used while nothing stands there.

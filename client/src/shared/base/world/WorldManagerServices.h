@@ -10,6 +10,7 @@
 
 #include "app/ServiceSlot.h"
 #include "world/Seasons.h"
+#include "world/UpdateRange.h"
 #include "world/Walking.h"
 
 class CGump;
@@ -77,7 +78,7 @@ class WorldManagerServices {
   virtual void ResetWalkState() { ::ResetWalkState(); }
   virtual void DeleteAllGraphicalEffects() {}
   virtual void ClearBackBufferRows() {}
-  virtual void RefreshRangeColours() {}
+  virtual void RefreshRangeColours() { ::RefreshRangeColouring(); }
   virtual void RebuildRadar() {}
 };
 

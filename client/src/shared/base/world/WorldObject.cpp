@@ -416,6 +416,7 @@ void CDynamicObj::ResetDynamicFields() {
   statusGump = secondGump = thirdGump = nullptr;
   personalLight = 0;
   multiComponents = nullptr;
+  multiId = -1;
   name = nullptr;
   status = 0;
   layer = 0;

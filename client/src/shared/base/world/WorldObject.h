@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <string>
 
 #include "render/DrawItem.h"
@@ -199,6 +200,7 @@ class CDynamicObj : public CObj {
   CGump* secondGump = nullptr;
   CGump* thirdGump = nullptr;
   MultiComponentList* multiComponents = nullptr;
+  int32_t multiId = -1;   // the layout its components were built for
   uint8_t status = 0;
   uint8_t layer = 0;
   int32_t personalLight = 0;
@@ -255,10 +257,17 @@ class CCorpse : public CContainerObj {
   int32_t layerSerials[kLayerCount] = {};
 };
 
+// Under the new spellbook protocol the server lists a book's spells as
+// numbers; under the old one they are the scrolls inside it, each scroll's
+// amount being its spell number (Spells.cpp).
 class CSpellbookObj : public CContainerObj {
  public:
   CSpellbookObj(uint32_t serial, uint16_t graphic, int8_t increment, bool keepInList);
   bool IsSpellbook() override { return true; }
+  int32_t GetSpellCount();
+  int32_t GetSpellAt(int32_t n);   // -1 when there is none
+
+  std::vector<int32_t> spells;
 };
 
 struct MapPin {

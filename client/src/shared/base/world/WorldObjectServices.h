@@ -91,7 +91,6 @@ class WorldObjectServices {
   virtual void CancelTrade(CMobile*, CGump*) {}
   virtual void DropTracked(uint32_t) {}
   virtual void ClearAttackTarget(uint32_t) {}
-  virtual void PlayFootsteps(CMobile*) {}
   // The body a mount item shows (0 when none).
   virtual int32_t MountItemToBody(uint16_t) { return 0; }
 };

@@ -22,6 +22,9 @@ constexpr uint8_t kPacketBulletinBoard = 0x71;
 constexpr uint8_t kPacketMapBlockReport = 0xC5;
 constexpr uint8_t kPacketWalkRequest = 0x02;
 constexpr uint8_t kPacketWalkResync = 0x22;
+constexpr uint8_t kPacketUpdateRange = 0xC8;
+constexpr uint8_t kPacketGeneralInfo = 0xBF;
+constexpr uint8_t kPacketEncodedCommand = 0xD7;
 constexpr size_t kMapBlockReportBytes = 196;
 
 // 0x2C, 2 bytes: the one data byte.
@@ -54,8 +57,15 @@ ClientPacket BuildWalkRequestPacket(uint8_t direction, uint8_t sequence, uint32_
 // code's request to be placed again.
 ClientPacket BuildWalkResyncPacket();
 
-constexpr uint8_t kPacketGeneralInfo = 0xBF;
 constexpr uint16_t kGeneralInfoHouseDesignRequest = 0x1E;
 // 0xBF sub-command 0x1E, 9 bytes: total length, sub-command, the serial of
 // the house whose full design the client asks for.
 ClientPacket BuildHouseDesignRequestPacket(uint32_t houseSerial);
+// 0xC8, 2 bytes: the update range wanted, in tiles.
+ClientPacket BuildUpdateRangePacket(uint8_t range);
+// 0xD7, variable: the serial, the sub-command, each value as tag 0 (int32)
+// and the value, then the end byte 7.
+ClientPacket BuildEncodedCommand(uint32_t serial, uint16_t subCommand, const std::vector<int32_t>& values);
+// 0xBF sub-command 0x1C, variable: the cast request. With a book serial
+// (not 0): 1 and the serial; without: 2; then the spell number.
+ClientPacket BuildCastSpellPacket(uint16_t spell, uint32_t bookSerial);

@@ -1,0 +1,59 @@
+// The spells of the three schools by number (1-64, 101-116, 201-210): their
+// circles, costs, icons and strings; the requests to cast a spell and to
+// open a spellbook; and the spell lists of spellbook items.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int32_t kSpellTableSize = 90;
+
+struct SpellInfo {
+  std::string name;
+  std::string reagents;   // reagent names separated by newlines
+  std::string words;
+};
+
+namespace SpellTable {
+// Builds the table: the 90 spells in ascending order.
+void startup();
+void shutdown();
+}  // namespace SpellTable
+
+int32_t GetSpellCount();
+int32_t GetSpellIdByIndex(int32_t n);   // 0 outside the table
+// "Bad Spell" for a number not in the table.
+const char* GetSpellName(int32_t id);
+const char* GetSpellReagents(int32_t id);
+const char* GetSpellWords(int32_t id);
+// The world content of a spell (names, reagents, words); false when the
+// number is not in the table.
+bool SetSpellStrings(int32_t id, const SpellInfo& info);
+int32_t GetSpellCircle(int32_t id);
+int32_t GetSpellManaCost(int32_t id);
+int32_t GetSpellTithingCost(int32_t id);
+int32_t GetSpellMinSkill(int32_t id);
+int32_t GetSpellIconGump(int32_t id);
+int32_t GetSpellClilocId(int32_t id);
+int32_t GetSpellbookIndexSections(int32_t bookType);
+
+// The new spellbook protocol: the server's character-list flag 0x20, or an
+// edit server.
+void SetNewSpellbookProtocol(bool on);
+bool NewSpellbookProtocol();
+
+// The text command 0x43 with "1", "2" or "3"; other book types send
+// nothing.
+void RequestOpenSpellbook(int32_t bookType);
+// Casts the spell from the book (serial 0: without one); with `remember`
+// the spell becomes the last spell.
+void SendCastSpellRequest(int32_t id, uint32_t bookSerial, bool remember);
+extern int32_t g_LastSpell;
+
+// The spellbook-content record (0xBF sub-command 0x1B), from after the
+// sub-command: uint16 (unused), uint32 book serial, uint16 graphic (unused),
+// uint16 first spell number, then 8 bytes of bits. Returns the bytes used,
+// 0 when the record is short (nothing changes then).
+constexpr size_t kSpellbookContentBytes = 18;
+size_t HandleSpellbookContent(const uint8_t* data, size_t size);

@@ -1,0 +1,253 @@
+// Other mobiles moved by scripted server moves: the queue of four and its
+// deduplication, the jump of a full queue, teleports, steep steps with
+// their frame counts and pixel offsets, the wrap near the facet's edge,
+// idle states and footsteps on the virtual clock.
+#include <gtest/gtest.h>
+
+#include "app/KOCfg.h"
+#include "data/BodyTypes.h"
+#include "platform/platform.h"
+#include "render/DrawView.h"
+#include "world/MovementServices.h"
+#include "world/WalkFixture.h"
+
+namespace {
+
+struct RecordingMovement : MovementServices {
+  std::vector<int32_t> sounds, positionedSounds;
+  int starts = 0, stops = 0;
+  uint32_t target = 0;
+  void AnimationStart(CMobile*) override { ++starts; }
+  bool AnimationStop(CMobile*) override {
+    ++stops;
+    return false;
+  }
+  void PlaySound(int32_t id, int32_t, int32_t, int32_t, int32_t, int32_t) override { sounds.push_back(id); }
+  void PlaySoundAt(int32_t id, int32_t, int32_t, int32_t, float, int32_t, int32_t, int32_t) override {
+    positionedSounds.push_back(id);
+  }
+  uint32_t AttackTarget() override { return target; }
+};
+
+class ObjectMovementTest : public test::WalkTest {
+ protected:
+  void SetUp() override {
+    WalkTest::SetUp();
+    plat::UseVirtualClock(true);
+    plat::SetVirtualClock(50000, 0);
+    MovementServicesSlot::Set(&movement);
+    g_Follow = FollowState{};
+    GraphicManager::AnimInfo[400] = AnimInfoEntry{8, 4};
+    player = Stand(10, 10);
+  }
+  void TearDown() override {
+    MovementServicesSlot::Set(nullptr);
+    plat::UseVirtualClock(false);
+    g_Config.footsteps = 0;
+    WalkTest::TearDown();
+  }
+  static MoveRecord Move(int32_t x, int32_t y, int8_t z, uint8_t direction, uint8_t status = 0) {
+    MoveRecord r;
+    r.serial = kMobile;
+    r.graphic = 400;
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    r.direction = direction;
+    r.status = status;
+    return r;
+  }
+  CMobile* Mobile() { return static_cast<CMobile*>(CObjectManager::FindObjectBySerial(kMobile)); }
+  // World frames until the mobile stands on its last queued step.
+  int FramesUntilStill(CMobile* m, int limit = 100) {
+    int frames = 0;
+    while ((m->stepCountdown != 0 || m->stepCount > 0) && frames < limit) {
+      CObjectManager::UpdateMovement();
+      ++frames;
+    }
+    return frames;
+  }
+  static constexpr uint32_t kMobile = 0x2000;
+  RecordingMovement movement;
+  CPlayerMobile* player = nullptr;
+};
+
+TEST_F(ObjectMovementTest, AMoveIdenticalToTheLastQueuedStepAddsNothingButAStatusChangeDoes) {
+  CObjectManager::HandleMove(Move(12, 10, 0, 2));
+  CMobile* m = Mobile();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->stepCount, 0);   // a new mobile stands where the record says
+  CObjectManager::HandleMove(Move(12, 10, 0, 2));
+  EXPECT_EQ(m->stepCount, 0);
+  CObjectManager::HandleMove(Move(12, 10, 0, 0x82));   // running now
+  EXPECT_EQ(m->stepCount, 1);
+  CObjectManager::HandleMove(Move(13, 10, 0, 2));
+  CObjectManager::HandleMove(Move(13, 10, 0, 2));
+  EXPECT_EQ(m->stepCount, 2);
+  CObjectManager::HandleMove(Move(13, 10, 0, 2, 0x40));
+  EXPECT_EQ(m->stepCount, 3);
+}
+
+TEST_F(ObjectMovementTest, AFifthMoveWhileFourWaitJumpsTheMobileAndEmptiesItsQueue) {
+  CObjectManager::HandleMove(Move(12, 10, 0, 2));
+  CMobile* m = Mobile();
+  for (int i = 1; i <= 4; ++i) CObjectManager::HandleMove(Move(12 + i, 10, 0, 2));
+  EXPECT_EQ(m->stepCount, 4);
+  CObjectManager::HandleMove(Move(17, 11, 0, 3));
+  EXPECT_EQ(m->stepCount, 0);
+  EXPECT_EQ(m->x, 17);
+  EXPECT_EQ(m->y, 11);
+  EXPECT_EQ(m->direction, 3);
+  EXPECT_EQ(m->stepCountdown, 1);
+}
+
+TEST_F(ObjectMovementTest, StepsPlayOneAfterAnotherWithTheirCountdownsAndOffsets) {
+  CObjectManager::HandleMove(Move(12, 10, 0, 2));
+  CMobile* m = Mobile();
+  CObjectManager::HandleMove(Move(13, 10, 0, 2));   // east-south on the screen: direction 2
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(m->x, 13);
+  EXPECT_EQ(m->stepCountdown, 7);   // walk count 8
+  EXPECT_EQ(m->previousX, 12);
+  EXPECT_EQ(m->stepOffsetX, 22 * 7 / 8);
+  EXPECT_EQ(m->stepOffsetY, 22 * 7 / 8);
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(m->stepCountdown, 6);
+  EXPECT_EQ(m->stepOffsetX, 22 * 6 / 8);
+  EXPECT_EQ(FramesUntilStill(m), 6);
+  EXPECT_EQ(m->stepOffsetX, 0);
+  // Running takes the run count.
+  CObjectManager::HandleMove(Move(13, 11, 0, 0x83));
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(m->stepCountdown, 3);
+  EXPECT_EQ(m->stepOffsetX, 0);
+  EXPECT_EQ(m->stepOffsetY, 44 * 3 / 4);
+}
+
+TEST_F(ObjectMovementTest, ADropOf25WithWalk8TakesTwelveFramesAndATeleportNone) {
+  MoveRecord start = Move(12, 10, 30, 2);
+  CObjectManager::HandleMove(start);
+  CMobile* m = Mobile();
+  CObjectManager::HandleMove(Move(13, 10, 5, 2));
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(m->steepStep, 1);
+  EXPECT_EQ(m->steepDelta, 25);
+  EXPECT_EQ(m->stepCountdown, 11);
+  EXPECT_EQ(m->stepOffsetX, 22 * 11 / 12);
+  CObjectManager::HandleMove(Move(16, 10, 5, 2));   // three tiles
+  FramesUntilStill(m);
+  EXPECT_EQ(m->x, 16);
+  EXPECT_EQ(m->stepCountdown, 0);
+}
+
+TEST_F(ObjectMovementTest, RecordsNearTheFacetEdgeWrapTowardsTheViewCentre) {
+  const int32_t w = MapManager::geometry.wrapWidth;
+  struct Case {
+    int32_t centreX, recordX, expected;   // expected -1: released, out of range
+  } cases[] = {{w - 3, 3, w + 3}, {3, w - 3, -3}, {100, 3, -1},
+               // From the band nothing wraps: the record stays at 3, far away.
+               {w, 3, -1}};
+  for (const Case& c : cases) {
+    MapManager::view.centreX = c.centreX;
+    MapManager::view.centreY = 100;
+    player->PlaceAt(int16_t(c.centreX), 100, 0);
+    DrawView::centreX = c.centreX;
+    DrawView::centreY = 100;
+    MoveRecord r = Move(c.recordX, 100, 0, 2);
+    r.serial = 0x40001000;
+    r.graphic = 0x0EED;
+    r.amount = 1;
+    CObjectManager::HandleMove(r);
+    CDynamicObj* item = CObjectManager::FindObjectBySerial(r.serial);
+    if (c.expected == -1) {
+      EXPECT_EQ(item, nullptr) << c.centreX;
+      continue;
+    }
+    ASSERT_NE(item, nullptr) << c.centreX;
+    EXPECT_EQ(item->x, c.expected) << c.centreX;
+    item->Release();
+  }
+}
+
+TEST_F(ObjectMovementTest, AMobileIsIdleAfter2SecondsWithoutAMoveAndWakesWithTheNext) {
+  CObjectManager::HandleMove(Move(12, 10, 0, 2));
+  CMobile* m = Mobile();
+  plat::AdvanceVirtualClock(2000);
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(m->idle, 0);
+  plat::AdvanceVirtualClock(1);
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(m->idle, 1);
+  EXPECT_EQ(m->frameCounter, 3);
+  CObjectManager::HandleMove(Move(13, 10, 0, 2));
+  EXPECT_EQ(m->idle, 0);
+}
+
+TEST_F(ObjectMovementTest, IdleAnimationsWaitFifteenSecondsAndStopAt21Mobiles) {
+  CObjectManager::HandleMove(Move(12, 10, 0, 2));
+  CMobile* m = Mobile();
+  plat::AdvanceVirtualClock(15000);
+  for (int i = 0; i < 500; ++i) m->IdleAnimation();
+  EXPECT_EQ(movement.starts, 0);   // 15 s exactly is not enough
+  plat::AdvanceVirtualClock(1);
+  // 21 mobiles: none starts.
+  std::vector<CMobile*> crowd;
+  while (WorldLists::mobileCount < 21) crowd.push_back(new CMobile(0x3000 + uint32_t(crowd.size()), 400, 0));
+  for (int i = 0; i < 500; ++i) m->IdleAnimation();
+  EXPECT_EQ(movement.starts, 0);
+  for (CMobile* c : crowd) c->Release();
+  // With few mobiles one of 4n + 120 draws gives 0 or 1.
+  for (int i = 0; i < 2000 && movement.starts == 0; ++i) m->IdleAnimation();
+  ASSERT_EQ(movement.starts, 1);
+  EXPECT_EQ(m->actionPlaying, 1);
+  EXPECT_TRUE(m->actionId == 5 || m->actionId == 6) << m->actionId;   // people
+  EXPECT_EQ(m->actionFrameCount, 5);
+  m->StopAction();
+  EXPECT_EQ(m->actionPlaying, 0);
+  EXPECT_EQ(movement.stops, 1);
+}
+
+TEST_F(ObjectMovementTest, FootstepsSoundAtFramesOneAndSixOfAWalkingPerson) {
+  g_Config.footsteps = 1;
+  CObjectManager::HandleMove(Move(12, 10, 0, 2));
+  CMobile* m = Mobile();
+  ASSERT_EQ(GetBodyAnimType(400), 3);
+  std::vector<int32_t> heard;
+  for (int32_t counter = 0; counter < 9; ++counter) {
+    m->frameCounter = counter;
+    movement.positionedSounds.clear();
+    m->PlayFootsteps();
+    heard.push_back(movement.positionedSounds.empty() ? 0 : movement.positionedSounds[0]);
+  }
+  EXPECT_EQ(heard, (std::vector<int32_t>{0, 299, 0, 0, 0, 0, 300, 0, 0}));
+  // Idle, grey or with the directive off: nothing.
+  m->frameCounter = 1;
+  movement.positionedSounds.clear();
+  m->idle = 1;
+  m->PlayFootsteps();
+  m->idle = 0;
+  g_Config.footsteps = 0;
+  m->PlayFootsteps();
+  EXPECT_TRUE(movement.positionedSounds.empty());
+  // The player's are not placed.
+  g_Config.footsteps = 1;
+  player->idle = 0;
+  g_GlobalFrameCounter = 6;
+  player->PlayFootsteps();
+  EXPECT_EQ(movement.sounds, std::vector<int32_t>{300});
+}
+
+TEST_F(ObjectMovementTest, InWarModeTheStandingPlayerTurnsToItsTarget) {
+  CObjectManager::HandleMove(Move(10, 14, 0, 2));   // straight south of the player
+  movement.target = kMobile;
+  player->warMode = 1;
+  player->idle = 1;
+  player->direction = 0;
+  g_Walk.lastWalkTime = -10;
+  CObjectManager::UpdateMovement();
+  ASSERT_EQ(g_Walk.count, 1);
+  EXPECT_EQ(g_Walk.queue[0].direction, 4);
+  EXPECT_FALSE(g_Walk.queue[0].Moves());
+}
+
+}  // namespace
