@@ -27,24 +27,10 @@ namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
 
-// Nanoseconds per byte of a memcpy of `bytes`, measured once per process.
-double MemcpyNsPerByte(size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes);
-  const auto start = std::chrono::steady_clock::now();
-  constexpr int kRounds = 200;
-  for (int i = 0; i < kRounds; ++i) {
-    memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  return ns / (double(kRounds) * double(bytes));
-}
-
 // Reports the ratio of the loop's time per written byte to memcpy's.
 void Ratio(benchmark::State& state, size_t bytesPerIteration, double elapsedNs) {
   const double iterations = double(state.iterations());
-  state.counters["vs_memcpy"] = (elapsedNs / (iterations * double(bytesPerIteration))) / MemcpyNsPerByte(bytesPerIteration);
+  state.counters["vs_memcpy"] = (elapsedNs / (iterations * double(bytesPerIteration))) / bench::MemcpyNsPerByte(bytesPerIteration);
   state.SetBytesProcessed(int64_t(iterations * double(bytesPerIteration)));
 }
 

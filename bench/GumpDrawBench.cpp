@@ -7,6 +7,8 @@
 // the ring turned so that the wrap point lies inside a window.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -19,19 +21,6 @@
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-
-double MemcpyNsPerByte(size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes);
-  const auto start = std::chrono::steady_clock::now();
-  constexpr int kRounds = 200;
-  for (int i = 0; i < kRounds; ++i) {
-    memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  return ns / (double(kRounds) * double(bytes));
-}
 
 class SolidWindow : public CGump {
  public:
@@ -69,7 +58,7 @@ void BM_WindowsOverTheWorld(benchmark::State& state) {
   }
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   const double iterations = double(state.iterations());
-  state.counters["vs_memcpy"] = (ns / (iterations * double(bytes))) / MemcpyNsPerByte(bytes);
+  state.counters["vs_memcpy"] = (ns / (iterations * double(bytes))) / bench::MemcpyNsPerByte(bytes);
   state.SetBytesProcessed(int64_t(iterations * double(bytes)));
   CGumpManager::shutdown();
 }
