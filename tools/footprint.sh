@@ -11,7 +11,7 @@
 #
 #   tools/footprint.sh [BUILD_DIR]      (default build/release)
 #   KO_FOOTPRINT_SECONDS=N              the idle window (default 20)
-set -uo pipefail
+set -u -o pipefail
 
 build=${1:-build/release}
 idle=${KO_FOOTPRINT_SECONDS:-20}
