@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "tools/shard/Shard.h"
 #include "tools/shard/ShardPackets.h"
+#include "tools/shard/ShardScript.h"
 
 namespace test::road {
 
@@ -14,6 +16,17 @@ using shard::Packet;
 // The client's own address in these tests (its first seed).
 constexpr uint32_t kClientAddress = 0x0A000005;
 constexpr uint32_t kRelayKey = 0x2B5EED01;
+
+// The demo road on the given relay path, handing over with kRelayKey.
+inline shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = false) {
+  shard::ShardOptions o;
+  shard::DemoOptions demo;
+  demo.emptyCharacterList = emptyList;
+  demo.relayKey = kRelayKey;
+  o.script = shard::DemoScript(demo);
+  o.relayPath = path;
+  return o;
+}
 
 inline void PutText(Packet* p, const std::string& text, size_t n) {
   for (size_t i = 0; i < n; ++i) p->push_back(i < text.size() ? uint8_t(text[i]) : 0);

@@ -17,16 +17,6 @@ using test::kShardPatienceMs;
 using test::LoopbackClient;
 using namespace test::road;
 
-shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = false) {
-  shard::ShardOptions o;
-  shard::DemoOptions demo;
-  demo.emptyCharacterList = emptyList;
-  demo.relayKey = kRelayKey;
-  o.script = shard::DemoScript(demo);
-  o.relayPath = path;
-  return o;
-}
-
 class ShardRoad : public test::ShardFixture {
  protected:
   // Plays the client's side from the account login to the game login;

@@ -112,12 +112,7 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
   for (shard::RelayPath path : {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket}) {
     const bool kept = path == shard::RelayPath::KeepSocket;
     SCOPED_TRACE(kept ? "socket kept" : "new connection");
-    shard::ShardOptions options;
-    shard::DemoOptions demo;
-    demo.relayKey = kRelayKey;
-    options.script = shard::DemoScript(demo);
-    options.relayPath = path;
-    StartShard(std::move(options));
+    StartShard(test::road::DemoOptions(path));
     const shard::DemoWorld world = shard::BuildDemoWorld();
 
     std::unique_ptr<shard::Shard> second;

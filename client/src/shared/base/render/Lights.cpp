@@ -439,60 +439,65 @@ void BlendLightShape::Apply(int32_t colourCode, int32_t blockLeft, int32_t block
   }
 }
 
-void LightPassColoured(const ScreenRect& rect) {
+namespace {
+
+// Both passes walk a rectangle the same way: in daylight a block is only
+// converted, a block no light reaches is darkened by one level, and a lit
+// block gets a map of `kChannels` levels a pixel, filled with the ambient
+// level and lowered by every light over it through `blend`.
+template <class Level, int kChannels, class Blend, class Apply>
+void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) {
   if (!g_DrawingBase) return;
   const bool to565 = Use565();
-  const int32_t ambient = AmbientLightLevel(true);
-  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, true) : NoSources();
+  const int32_t ambient = AmbientLightLevel(coloured);
+  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, coloured) : NoSources();
   ForEachBlock(rect, [&](const ScreenRect& block) {
     if (ambient == 0) return ApplyDaylight(block, to565);
-    int8_t map[kLightBlockWidth * kLightBlockHeight * 3];
+    Level map[kLightBlockWidth * kLightBlockHeight * kChannels];
     const int32_t w = block.right - block.left, h = block.bottom - block.top;
     bool lit = false;
     for (const LitSource& source : sources) {
       ScreenRect part;
       const uint8_t* shape = nullptr;
       if (!SourceOverBlock(source, block, &part, &shape)) continue;
-      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * 3);
+      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * kChannels);
       lit = true;
-      BlendLightShape::Apply(source.colourCode, block.left, block.top, block.right, source.shape.width, part, shape,
-                             map);
+      blend(source, block, part, shape, map);
     }
     if (lit)
-      ApplyColoured(block, map, to565);
+      apply(block, map, to565);
     else
       ApplyLevel(block, ambient, to565);
   });
 }
 
+}  // namespace
+
+void LightPassColoured(const ScreenRect& rect) {
+  LightPass<int8_t, 3>(
+      rect, true,
+      [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, const uint8_t* shape,
+         int8_t* map) {
+        BlendLightShape::Apply(source.colourCode, block.left, block.top, block.right, source.shape.width, part,
+                               shape, map);
+      },
+      ApplyColoured);
+}
+
 void LightPassMono(const ScreenRect& rect) {
-  if (!g_DrawingBase) return;
-  const bool to565 = Use565();
-  const int32_t ambient = AmbientLightLevel(false);
-  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, false) : NoSources();
-  ForEachBlock(rect, [&](const ScreenRect& block) {
-    if (ambient == 0) return ApplyDaylight(block, to565);
-    uint8_t map[kLightBlockWidth * kLightBlockHeight];
-    const int32_t w = block.right - block.left, h = block.bottom - block.top;
-    bool lit = false;
-    for (const LitSource& source : sources) {
-      ScreenRect part;
-      const uint8_t* shape = nullptr;
-      if (!SourceOverBlock(source, block, &part, &shape)) continue;
-      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h));
-      lit = true;
-      uint8_t* row = map + int64_t(part.top - block.top) * w;
-      for (int32_t y = part.top; y < part.bottom; ++y, shape += source.shape.width, row += w) {
-        const uint8_t* s = shape;
-        for (int32_t x = part.left - block.left; x < part.right - block.left; ++x, ++s) {
-          const uint32_t v = Intensity(*s);
-          row[x] = uint8_t(row[x] > v ? row[x] - v : 0);
+  LightPass<uint8_t, 1>(
+      rect, false,
+      [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, const uint8_t* shape,
+         uint8_t* map) {
+        const int32_t w = block.right - block.left;
+        uint8_t* row = map + int64_t(part.top - block.top) * w;
+        for (int32_t y = part.top; y < part.bottom; ++y, shape += source.shape.width, row += w) {
+          const uint8_t* s = shape;
+          for (int32_t x = part.left - block.left; x < part.right - block.left; ++x, ++s) {
+            const uint32_t v = Intensity(*s);
+            row[x] = uint8_t(row[x] > v ? row[x] - v : 0);
+          }
         }
-      }
-    }
-    if (lit)
-      ApplyMono(block, map, to565);
-    else
-      ApplyLevel(block, ambient, to565);
-  });
+      },
+      ApplyMono);
 }
