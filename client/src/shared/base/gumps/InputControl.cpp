@@ -23,6 +23,13 @@ CInputControlGump* g_pickOwner = nullptr;
 
 void ShowSystemText(const char* text) { CallHook(g_ManagerHooks.systemMessage, text, 0, 3); }
 
+// The field's own text widened: every unit is one byte.
+std::string Narrow(const std::u16string& wide) {
+  std::string narrow;
+  for (char16_t u : wide) narrow.push_back(char(uint8_t(u)));
+  return narrow;
+}
+
 }  // namespace
 
 CInputControlGump::CInputControlGump(int32_t x0, int32_t y0, CGump*, int32_t art, int32_t readOnlyArt0,
@@ -117,80 +124,46 @@ void CInputControlGump::Redraw() {
   Image16* bitmap = FrameBitmap(0);
   if (!bitmap) return;
   PaintFieldBackground(*bitmap);
-  int32_t offset = 0;
-  FontManager::CalcInfo(font, "Aq", nullptr, nullptr, &offset);
-  const int32_t baseline = topMargin + offset;
-  if (mode != kModeText && mode != kModePicker)
-    DrawNumber(*bitmap, baseline, TextHue());
-  else
-    DrawText(*bitmap, baseline, TextHue());
+  ComposeText(*bitmap);
   PaintOverText(*bitmap);
 }
 
-void CInputControlGump::DrawNumber(Image16& bitmap, int32_t baseline, uint16_t textHue) {
-  char digits[16];
-  const int32_t count = snprintf(digits, sizeof digits, "%d", number);
-  const ScreenRect clip = TextClip();
-  uint16_t* pixels = bitmap.data();
-  const int32_t pitch = bitmap.width;
-  if (Focused()) {
-    const int32_t first = std::clamp(firstVisible, 0, count);
-    FontManager::Drawstring(leftMargin, baseline, font, textHue, digits + first, pixels, pitch, clip);
-    const int32_t caretX = FontManager::StringWidthN(font, std::max(caret - first, 0), digits + first);
-    FontManager::Drawstring(leftMargin + caretX, baseline + 2, font, kCaretHue, "_", pixels, pitch, clip);
-    return;
-  }
-  int32_t textX = leftMargin;
-  if (centred) {
-    int32_t w = 0;
-    FontManager::CalcInfo(font, digits, &w, nullptr, nullptr);
-    textX = (width - w) / 2;
-  }
-  FontManager::Drawstring(textX, baseline, font, textHue, digits, pixels, pitch, clip);
+std::u16string CInputControlGump::WideText() const {
+  const char* end = text + TextLength();
+  std::u16string wide;
+  for (const char* p = text; p != end; ++p) wide.push_back(char16_t(uint8_t(*p)));
+  return wide;
 }
 
-void CInputControlGump::DrawText(Image16& bitmap, int32_t baseline, uint16_t textHue) {
-  const int32_t length = TextLength();
-  const int32_t first = std::clamp(firstVisible, 0, length);
-  const char* shown = text + first;
-  const std::string stars(size_t(length - first), '*');
-  const ScreenRect clip = TextClip();
-  const int32_t wrapWidth = width - 2 * leftMargin;
-  uint16_t* pixels = bitmap.data();
-  const int32_t pitch = bitmap.width;
-  if (Focused()) {
-    const int32_t toCaret = std::clamp(caret - first, 0, length - first);
-    int32_t caretX = 0, caretY = 0;
-    if (password) {
-      FontManager::Drawstring(leftMargin, baseline, font, textHue, stars.c_str(), pixels, pitch, clip);
-      caretX = FontManager::StringWidthN(font, toCaret, stars.c_str());
-    } else if (multiLine) {
-      FontManager::DrawstringBuf(leftMargin, topMargin, font, textHue, shown, wrapWidth, pixels, pitch, clip, 0, 0,
-                                 false);
-      FontManager::GetStringWrapEndXY(font, toCaret, shown, wrapWidth, &caretX, &caretY);
-    } else {
-      FontManager::Drawstring(leftMargin, baseline, font, textHue, shown, pixels, pitch, clip);
-      caretX = FontManager::StringWidthN(font, toCaret, shown);
-    }
-    FontManager::Drawstring(leftMargin + caretX, baseline + caretY + 2, font, kCaretHue, "_", pixels, pitch, clip);
-    return;
-  }
-  if (password) {
-    FontManager::Drawstring(leftMargin, baseline, font, textHue, stars.c_str(), pixels, pitch, clip);
-  } else if (centred) {
-    int32_t w = 0;
-    FontManager::CalcInfo(font, text, &w, nullptr, nullptr);
-    if (w < wrapWidth)
-      FontManager::Drawstring((width - w) / 2, baseline, font, textHue, text, pixels, pitch, clip);
-    else
-      FontManager::DrawStringBufEllips(leftMargin, baseline, font, textHue, text, pixels, pitch, clip);
-    if (!readOnly) PaintDropArrow(bitmap);
-  } else if (multiLine) {
-    FontManager::DrawstringBuf(leftMargin, topMargin, font, textHue, shown, wrapWidth, pixels, pitch, clip, 0, 0,
-                               false);
-  } else {
-    FontManager::Drawstring(leftMargin, baseline, font, textHue, shown, pixels, pitch, clip);
-  }
+int32_t CInputControlGump::LineY() {
+  int32_t offset = 0;
+  FontManager::CalcInfo(font, "Aq", nullptr, nullptr, &offset);
+  return topMargin + offset;
+}
+
+void CInputControlGump::PaintLine(Image16& bitmap, int32_t px, int32_t py, const std::u16string& line,
+                                  bool caretColour) {
+  FontManager::Drawstring(px, py, font, caretColour ? kCaretHue : TextHue(), Narrow(line).c_str(), bitmap.data(),
+                          bitmap.width, TextClip());
+}
+
+int32_t CInputControlGump::LineWidth(const std::u16string& line, int32_t count) {
+  return FontManager::StringWidthN(font, count, Narrow(line).c_str());
+}
+
+void CInputControlGump::PaintWrapped(Image16& bitmap, const std::u16string& wrapped, int32_t wrapWidth) {
+  FontManager::DrawstringBuf(leftMargin, topMargin, font, TextHue(), Narrow(wrapped).c_str(), wrapWidth,
+                             bitmap.data(), bitmap.width, TextClip(), 0, 0, false);
+}
+
+void CInputControlGump::WrapEnd(const std::u16string& wrapped, int32_t position, int32_t wrapWidth, int32_t* px,
+                                int32_t* py) {
+  FontManager::GetStringWrapEndXY(font, position, Narrow(wrapped).c_str(), wrapWidth, px, py);
+}
+
+void CInputControlGump::PaintCut(Image16& bitmap, const std::u16string& line) {
+  FontManager::DrawStringBufEllips(leftMargin, LineY(), font, TextHue(), Narrow(line).c_str(), bitmap.data(),
+                                   bitmap.width, TextClip());
 }
 
 void CInputControlGump::OnDoubleClick() {

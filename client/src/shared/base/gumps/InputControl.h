@@ -79,9 +79,15 @@ class CInputControlGump : public CInputFieldGump {
   virtual uint16_t TextHue() const { return hue; }
   virtual void PaintOverText(Image16&) {}
 
+  std::u16string WideText() const override;
+  int32_t LineY() override;
+  void PaintLine(Image16& bitmap, int32_t x, int32_t y, const std::u16string& line, bool caretColour) override;
+  int32_t LineWidth(const std::u16string& line, int32_t count) override;
+  void PaintWrapped(Image16& bitmap, const std::u16string& text, int32_t wrapWidth) override;
+  void WrapEnd(const std::u16string& text, int32_t position, int32_t wrapWidth, int32_t* x, int32_t* y) override;
+  void PaintCut(Image16& bitmap, const std::u16string& line) override;
+
  private:
-  void DrawNumber(Image16& bitmap, int32_t baseline, uint16_t textHue);
-  void DrawText(Image16& bitmap, int32_t baseline, uint16_t textHue);
   const char* VisibleText() const;
 };
 

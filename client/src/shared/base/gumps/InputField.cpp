@@ -89,6 +89,61 @@ void CInputFieldGump::PaintDropArrow(Image16& bitmap) {
   DrawGumpArt(SpanCopyTransparent, art, ax, ay, bitmap.data(), bitmap.width, bitmap.height);
 }
 
+void CInputFieldGump::ComposeText(Image16& bitmap) {
+  const int32_t lineY = LineY();
+  if (mode != kModeText && mode != kModePicker) {
+    ComposeNumber(bitmap, lineY);
+    return;
+  }
+  const std::u16string whole = WideText();
+  const int32_t length = int32_t(whole.size());
+  const int32_t first = std::clamp(firstVisible, 0, length);
+  const std::u16string shown = password ? std::u16string(size_t(length - first), u'*') : whole.substr(size_t(first));
+  const int32_t wrapWidth = width - 2 * leftMargin;
+  if (Focused()) {
+    const int32_t toCaret = std::clamp(caret - first, 0, length - first);
+    int32_t caretX = 0, caretY = 0;
+    if (!password && multiLine) {
+      PaintWrapped(bitmap, shown, wrapWidth);
+      WrapEnd(shown, toCaret, wrapWidth, &caretX, &caretY);
+    } else {
+      PaintLine(bitmap, leftMargin, lineY, shown, false);
+      caretX = LineWidth(shown, toCaret);
+    }
+    PaintLine(bitmap, leftMargin + caretX, lineY + caretY + 2, u"_", true);
+    return;
+  }
+  if (password) {
+    PaintLine(bitmap, leftMargin, lineY, shown, false);
+  } else if (centred) {
+    const int32_t w = LineWidth(whole, length);
+    if (w < wrapWidth)
+      PaintLine(bitmap, (width - w) / 2, lineY, whole, false);
+    else
+      PaintCut(bitmap, whole);
+    if (!readOnly) PaintDropArrow(bitmap);
+  } else if (multiLine) {
+    PaintWrapped(bitmap, shown, wrapWidth);
+  } else {
+    PaintLine(bitmap, leftMargin, lineY, shown, false);
+  }
+}
+
+void CInputFieldGump::ComposeNumber(Image16& bitmap, int32_t lineY) {
+  char printed[16];
+  const int32_t count = snprintf(printed, sizeof printed, "%d", number);
+  const std::u16string digits(printed, printed + count);
+  if (Focused()) {
+    const int32_t first = std::clamp(firstVisible, 0, count);
+    const std::u16string shown = digits.substr(size_t(first));
+    PaintLine(bitmap, leftMargin, lineY, shown, false);
+    PaintLine(bitmap, leftMargin + LineWidth(shown, std::max(caret - first, 0)), lineY + 2, u"_", true);
+    return;
+  }
+  const int32_t textX = centred ? (width - LineWidth(digits, count)) / 2 : leftMargin;
+  PaintLine(bitmap, textX, lineY, digits, false);
+}
+
 void CInputFieldGump::Draw(const ScreenRect& dirty) { DrawOwnBitmap(dirty); }
 
 bool CInputFieldGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }

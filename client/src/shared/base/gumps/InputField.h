@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gumps/Gump.h"
 
@@ -121,6 +122,23 @@ class CInputFieldGump : public CGump {
   // Whether hovering changes the look.
   virtual bool HoverChangesLook() const { return hoverArt != 0; }
 
+  // What the two text kinds draw with, every text given as UTF-16 units
+  // (8-bit text widened). The whole text; the y that lines are drawn at
+  // (top margin plus the font's offset); one line, in the text colour or in
+  // the caret's; the width of a line's first `count` characters; the text
+  // wrapped into `wrapWidth` from the top-left margins, and where its
+  // character `position` falls; one line cut with "..." at the clip.
+  virtual std::u16string WideText() const = 0;
+  virtual int32_t LineY() = 0;
+  virtual void PaintLine(Image16& bitmap, int32_t x, int32_t y, const std::u16string& line, bool caretColour) = 0;
+  virtual int32_t LineWidth(const std::u16string& line, int32_t count) = 0;
+  virtual void PaintWrapped(Image16& bitmap, const std::u16string& text, int32_t wrapWidth) = 0;
+  virtual void WrapEnd(const std::u16string& text, int32_t position, int32_t wrapWidth, int32_t* x, int32_t* y) = 0;
+  virtual void PaintCut(Image16& bitmap, const std::u16string& line) = 0;
+  // The number or the text with the caret (when focused) over the
+  // background.
+  void ComposeText(Image16& bitmap);
+
   // The background of the current state: alternate, hover, empty,
   // read-only, else the normal art.
   int32_t BackgroundArt() const;
@@ -136,6 +154,7 @@ class CInputFieldGump : public CGump {
   ScreenRect TextClip() const;
 
  private:
+  void ComposeNumber(Image16& bitmap, int32_t lineY);
   void OnNumberKey(uint32_t key);
   void OnTextKey(uint32_t key);
   void EraseBeforeCaret(bool forward);
