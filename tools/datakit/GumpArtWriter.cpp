@@ -12,12 +12,14 @@ namespace {
 constexpr int32_t kFrames[] = {2600, 3000, 3500, 5054, 9200, 9270};
 // Bars of three pieces (left, middle, right).
 constexpr int32_t kBars[] = {2070, 2443, 5536};
+// Scroll backgrounds: top piece, three middle pieces, bottom piece.
+constexpr int32_t kScrolls[] = {9380};
 // Single pictures the windows name: backgrounds, buttons, icons, gauges.
 constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
     510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
-    2150,  2170,  2320,  2360,  2361,  2444,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
-    4000,  4200,  5020,  5021,  5031,  5100,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
+    2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2444,  2445,  2446,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
+    4000,  4200,  5009,  5020,  5021,  5031,  5100,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
 };
 // Runs of login-screen buttons (up, down and hover arts side by side) and
 // the selection marks and sort buttons of the shard list, all one size so
@@ -49,6 +51,9 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
     }
   for (int32_t first : kBars)
     if (number >= first && number <= first + 2) return Shape{number == first + 1 ? 24 : 10, 12, number != first + 1};
+  for (int32_t first : kScrolls)
+    if (number >= first && number <= first + 4)
+      return Shape{number == first || number == first + 4 ? 120 : 110, number == first + 2 ? 10 : 16, false};
   if (number == kPatchedAway) return Shape{4, 4, false};
   if (number >= kFirstButton && number <= kLastButton) return Shape{kButtonWidth, kButtonHeight, true};
   for (const ArtRun& run : kLoginButtons)
@@ -63,6 +68,8 @@ std::vector<int32_t> AllNumbers() {
     for (int32_t k = 0; k < 9; ++k) numbers.push_back(first + k);
   for (int32_t first : kBars)
     for (int32_t k = 0; k < 3; ++k) numbers.push_back(first + k);
+  for (int32_t first : kScrolls)
+    for (int32_t k = 0; k < 5; ++k) numbers.push_back(first + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
   for (const ArtRun& run : kLoginButtons)
     for (int32_t n = run.first; n <= run.last; ++n) numbers.push_back(n);
