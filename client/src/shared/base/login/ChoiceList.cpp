@@ -4,6 +4,7 @@
 
 #include "data/FontManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
 
@@ -115,8 +116,13 @@ void CChoiceListGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
   Redraw();
 }
 
-void CChoiceListGump::FillTarget(int32_t) {
-  if (IsLiveGump(owner)) owner->OnChildKey(target);
+void CChoiceListGump::FillTarget(int32_t row) {
+  if (!IsLiveGump(target) || !target->IsInputControl()) return;
+  auto* field = static_cast<CInputControlGump*>(target);
+  field->number = ids[size_t(row)];
+  field->SetText(texts[size_t(row)].c_str());
+  field->Redraw();
+  if (IsLiveGump(owner)) owner->OnChildKey(field);
 }
 
 void CChoiceListGump::DrawCaption(Image16& image) {

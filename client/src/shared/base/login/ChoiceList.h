@@ -78,7 +78,8 @@ class CChoiceListGump : public CGump {
   void Press(int32_t px, int32_t py);
   // Picks the row under a point (the subclasses' own rule).
   virtual void ChooseRowAt(int32_t px, int32_t py) = 0;
-  // Writes the row into the target text control and tells the owner.
+  // Writes the row into the target text field (its number the row id, its
+  // text the row's) and tells the owner.
   void FillTarget(int32_t row);
   // The caption and the rows into the frame bitmap: hue of a row by the
   // subclass's rule, the marks when asked.
