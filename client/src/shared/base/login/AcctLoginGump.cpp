@@ -1,5 +1,6 @@
 #include "login/AcctLoginGump.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -8,8 +9,10 @@
 #include "app/KOCfg.h"
 #include "data/FileManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginState.h"
+#include "net/AccountPackets.h"
 #include "login/MainMenuGump.h"
 #include "render/GumpArt.h"
 
@@ -46,7 +49,35 @@ bool ReadDecimal(std::string_view text, int32_t* value) {
   return true;
 }
 
+// A label: a picker-mode field that never takes the focus, showing a text.
+CInputControlGump* AddLabel(CGump* parent, int32_t x, int32_t y, int32_t w, int32_t font, uint16_t hue,
+                            const char* text) {
+  auto* label = CInputControlGump::CInputControlGumpPlain(x, y, parent, w, 30, CInputFieldGump::kModePicker,
+                                                          CAcctLoginGump::kFieldLength, font, hue, 0, 0, 0);
+  label->SetText(text);
+  label->Redraw();
+  CGumpManager::AddGump(label, parent);
+  return label;
+}
+
+// A field of the login subclass, 210 by 30, its text at the given margins.
+CInputControlSub* AddField(CGump* parent, int32_t x, int32_t y, uint8_t topMargin, int32_t tooltip) {
+  auto* field = new CInputControlSub(x, y, parent, CInputControlSub::kFrameArt, 0, CInputFieldGump::kModeText,
+                                     CAcctLoginGump::kFieldLength, CAcctLoginGump::kFieldFont,
+                                     CAcctLoginGump::kTextHue, 1, 0, 210);
+  field->height = 30;
+  field->MakeFrameBitmap(0, field->width, field->height);
+  field->leftMargin = 7;
+  field->topMargin = topMargin;
+  field->tooltipNumber = tooltip;
+  field->Redraw();
+  CGumpManager::AddGump(field, parent);
+  return field;
+}
+
 }  // namespace
+
+const char kLegalNotice[] = "Kestra Online (c) its makers. All rights reserved.";
 
 int32_t ParseVerinfoPatchNumber(std::string_view text) {
   size_t at = 0;
@@ -67,10 +98,8 @@ int32_t ParseVerinfoPatchNumber(std::string_view text) {
 int32_t ReadVerinfoPatchNumber() {
   KOFile* file = FileManager::open("verinfo", "r");
   if (!file) return -1;
-  std::string text;
-  char buffer[512];
-  size_t got = 0;
-  while ((got = FileManager::read(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  std::string text(size_t(std::max(FileManager::getOpenFileSize(file), 0)), '\0');
+  text.resize(FileManager::read(text.data(), 1, text.size(), file));
   FileManager::close(file);
   return ParseVerinfoPatchNumber(text);
 }
@@ -105,6 +134,19 @@ CAcctLoginGump::CAcctLoginGump() {
   Image16& frame = MakeLoginScreenFrame(this);
   DrawResizePicInRect(128, 288, 451, 157, kFrameArt, frame);
   DrawGumpArt(SpanCopyTransparent, kLogoArt, 286, 45, frame.data(), frame.width, frame.height);
+
+  AddLabel(this, 250, 303, 320, 2, kTextHue, "Log in to Kestra Online");
+  AddLabel(this, 200, 419, 360, 9, kTextHue, BuildVersionLine().c_str())->tooltipNumber = kNoTooltip;
+  AddLabel(this, 200, 453, 360, 6, 1153, kLegalNotice);
+  AddLabel(this, 180, 343, 160, 2, kTextHue, "Account Name");
+  accountField = AddField(this, 328, 343, 0, 100009);
+  AddLabel(this, 180, 383, 140, 2, kTextHue, "Password");
+  passwordField = AddField(this, 328, 383, 2, 100010);
+  passwordField->password = 1;
+  passwordField->Redraw();
+
+  CGumpManager::ReleaseFocus();
+  CGumpManager::SetFocus(IsIGREnabled() ? accountField : passwordField);
 
   // Remember-password: a window opened without it forgets the stored
   // password in the global file.
@@ -145,15 +187,35 @@ void CAcctLoginGump::OnChildEnter() {
 
 void CAcctLoginGump::OnChildEscape() { OpenMainMenu(); }
 
-void CAcctLoginGump::OnChildTab() {}
+void CAcctLoginGump::OnChildTab() {
+  CGump* had = CGumpManager::focus;
+  BringToFront(false);
+  CGumpManager::ReleaseFocus();
+  CInputControlSub* from = had == accountField ? accountField : passwordField;
+  CInputControlSub* to = from == accountField ? passwordField : accountField;
+  from->alternate = 0;
+  from->Redraw();
+  to->alternate = 1;
+  CGumpManager::SetFocus(to);
+  to->Redraw();
+}
 
-void CAcctLoginGump::OnChildPressed(CGump*) {}
+void CAcctLoginGump::OnChildPressed(CGump* child) {
+  if (child != accountField && child != passwordField) return;
+  auto* pressed = static_cast<CInputControlSub*>(child);
+  if (pressed->alternate) return;
+  CInputControlSub* other = pressed == accountField ? passwordField : accountField;
+  pressed->alternate = 1;
+  other->alternate = 0;
+  pressed->Redraw();
+  other->Redraw();
+}
 
-std::string CAcctLoginGump::AccountText() const { return std::string(); }
-std::string CAcctLoginGump::PasswordText() const { return std::string(); }
+std::string CAcctLoginGump::AccountText() const { return accountField->Text(); }
+std::string CAcctLoginGump::PasswordText() const { return passwordField->Text(); }
 
 void CAcctLoginGump::Update() {
-  const bool filled = !AccountText().empty() && !PasswordText().empty();
+  const bool filled = accountField->Text()[0] && passwordField->Text()[0];
   nextArrow->flashArt = filled ? kNextHover : 0;
   for (CGump* c = firstChild; c;) {
     if (!ValidateGump(c, "CAcctLoginGump::Update", "pChild", "breaking out of loop.")) break;

@@ -10,7 +10,8 @@
 
 #include "gumps/ButtonGump.h"
 
-class CInputControl;
+class CInputControlGump;
+class CInputControlSub;
 class CMainMenuGump;
 
 class CAcctLoginGump : public CGump {
@@ -39,16 +40,19 @@ class CAcctLoginGump : public CGump {
   bool IsClosable() override { return false; }
   bool IsAcctLoginGump() override { return true; }
 
-  // The typed texts (empty while there is no field).
+  // The typed texts.
   std::string AccountText() const;
   std::string PasswordText() const;
 
   CButtonGump* nextArrow = nullptr;
-  CInputControl* accountField = nullptr;
-  CInputControl* passwordField = nullptr;
+  CInputControlSub* accountField = nullptr;
+  CInputControlSub* passwordField = nullptr;
   // Never made by this window: the login reads null as "do not remember".
   CGump* rememberToggle = nullptr;
 };
+
+// The legal notice under the version line.
+extern const char kLegalNotice[];
 
 // The current account login window, or null.
 CAcctLoginGump* GetAccountLoginGump();

@@ -4,17 +4,25 @@
 // message boxes keep the seam's defaults here.
 #include "login/LoginWindows.h"
 
+#include <cstdio>
+
+#include "app/App.h"
+#include "app/KOCfg.h"
 #include "gumps/GumpManager.h"
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
 #include "login/ScrollChoiceGump.h"
+#include "login/LoginState.h"
 #include "login/ServerListGump.h"
+#include "net/AccountPackets.h"
+#include "net/Sockets.h"
 #include "net/LoginPackets.h"
 #include "net/ShardPinger.h"
 
 namespace {
 
 LoginWindowsRoad g_road;
+constexpr const char* kCannotConnect = "Couldn't connect to Kestra Online.  Please try again in a few moments.";
 
 }  // namespace
 
@@ -52,7 +60,34 @@ void LoginWindowsRoad::AddShardPingerEntry(uint32_t address) {
   if (ShardPinger* pinger = GetShardPinger()) pinger->AddEntry(address);
 }
 
-void InstallLoginWindows() { LoginRoadServicesSlot::Set(&g_road); }
+void LogInWithTypedAccount() {
+  CAcctLoginGump* gump = GetAccountLoginGump();
+  if (!gump) return;
+  LoginRoadServices& road = LoginRoadServicesSlot::Get();
+  g_Config.acctLastName[0] = 0;
+  snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", gump->AccountText().c_str());
+  snprintf(g_Config.acctPassword, sizeof g_Config.acctPassword, "%s", gump->PasswordText().c_str());
+  // The window has no remember toggle: the password is not stored.
+  g_Config.rememberAcctPW = 0;
+  g_LoginDoNotRemember = true;
+  if (!IsGameSockOpen()) {
+    gump->visible = 0;
+    road.ShowStatus("Connecting... ");
+    if (!CApp::ConnectToLoginServer()) {
+      road.CloseStatus();
+      road.OpenMessageBox(kCannotConnect, MessageOwner::AccountGump, false);
+      return;
+    }
+    road.CloseStatus();
+  }
+  CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, uint8_t(g_Config.nextLoginKey));
+  if (!IsIGREnabled()) saveGlobalConfigDirective(kCfgAcctID, g_Config.acctID);
+}
+
+void InstallLoginWindows() {
+  LoginRoadServicesSlot::Set(&g_road);
+  if (!g_LogInAction) g_LogInAction = LogInWithTypedAccount;
+}
 
 void RemoveLoginWindows() {
   if (&LoginRoadServicesSlot::Get() == &g_road) LoginRoadServicesSlot::Set(nullptr);

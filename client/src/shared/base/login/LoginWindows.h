@@ -17,6 +17,12 @@ class LoginWindowsRoad : public LoginRoadServices {
   void AddShardPingerEntry(uint32_t address) override;
 };
 
+// The first step of the login: the typed account and password become the
+// remembered ones, the login server is connected when no connection is open,
+// and the account request goes out. The start-up makes it the "Log in"
+// action when no other is in place.
+void LogInWithTypedAccount();
+
 void InstallLoginWindows();
 // Puts the seam's defaults back when the login windows are installed.
 void RemoveLoginWindows();

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
 #include "login/AcctLoginGump.h"
 #include "net/AccountPackets.h"
@@ -160,7 +161,15 @@ CMainMenuGump::CMainMenuGump() {
   DrawGumpArt(SpanCopyTransparent, kBackgroundArt, 0, 0, frame.data(), frame.width, frame.height);
   DrawGumpArt(SpanCopyTransparent, kBannerArt, 0, 4, frame.data(), frame.width, frame.height);
 
-  OpenAccountLoginGump(this);
+  CAcctLoginGump* login = OpenAccountLoginGump(this);
+  if (g_Config.acctID[0]) {
+    login->accountField->SetText(g_Config.acctID);
+    login->accountField->Redraw();
+  }
+  if (g_Config.rememberAcctPW) {
+    login->passwordField->SetText(g_Config.acctPassword);
+    login->passwordField->Redraw();
+  }
   AddLoginScreenButtons(this);
 }
 
