@@ -11,6 +11,7 @@
 #include "app/KOCfg.h"
 #include "data/FontManager.h"
 #include "gumps/GumpTestSupport.h"
+#include "gumps/InputControl.h"
 #include "login/LoginWindows.h"
 #include "login/MainMenuGump.h"
 #include "login/ScrollChoiceGump.h"
@@ -114,6 +115,8 @@ TEST_F(ServerListTest, EachSortOrdersTheRowsByItsKeyKeepingTiesAndSkippingTheUns
   // the earlier; the 0x32 shard is never picked and ends where the swaps
   // leave it.
   EXPECT_EQ(ShownIds(), (std::vector<int32_t>{12, 13, 15, 11, 14}));
+  desk.Frame();
+  EXPECT_TRUE(KeepPicture("server_list", 640, 480, GumpHarness::Shown()));
   gump->SortBySortByte();
   EXPECT_EQ(ShownIds(), (std::vector<int32_t>{13, 11, 15, 12, 14}));
   // By ping: the tie of Norrow and Eastmarch keeps the one standing earlier
@@ -162,6 +165,7 @@ TEST_F(ServerListTest, TheDefaultIsTheLastServerWhenStillListedElseTheFirst) {
   g_Config.lastServerID = 15;
   EXPECT_EQ(OpenServerListGump()->defaultId, 15);
   EXPECT_EQ(GetServerListGump()->highlightedName, "Southreach");
+  EXPECT_STREQ(GetServerListGump()->nameField->Text(), "Southreach");
   g_Config.lastServerID = 99;
   EXPECT_EQ(OpenServerListGump()->defaultId, 11);
   EXPECT_EQ(GetServerListGump()->highlightedName, "Eastmarch");

@@ -6,6 +6,7 @@
 #include "data/FontManager.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
+#include "gumps/UnicodeInputControl.h"
 #include "login/LoginRoadServices.h"
 #include "login/MainMenuGump.h"
 #include "login/ServerListGump.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int32_t kUpArrow = 250, kUpArrowDown = 251, kDownArrow = 252, kDownArrowDown = 253;
+constexpr int32_t kSearchLineText = 1044580;
 constexpr int32_t kColumnTop = 257, kColumnBottom = 255, kColumnMiddle = 256;
 
 // The three sort buttons under a shard list: x, up, down and hover art,
@@ -69,6 +71,13 @@ CScrollChoiceGump::CScrollChoiceGump(CGump* owner0, int32_t art, int32_t x0, int
     columnBottom = h - 20;
   }
   AddScrollColumn();
+  if (serverMode) {
+    auto* line = CUnicodeInputControlGump::CUnicodeInputControlGumpPlain(0, h - 40, this, 160, 30,
+                                                                        CInputFieldGump::kModeText, 30, 9, 995, 1, 0, 0);
+    if (const char16_t* text = GetGumpText(kSearchLineText)) line->SetText(text);
+    line->Redraw();
+    CGumpManager::AddGump(line, this);
+  }
   if (serverMode)
     for (const SortButton& b : kSortButtons)
       AddButton(this, b.x, h - 40, CButtonGump::kPush, b.command, b.up, b.down, b.hover)->tooltipNumber = b.tooltip;

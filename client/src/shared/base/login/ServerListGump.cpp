@@ -4,10 +4,10 @@
 
 #include "app/App.h"
 #include "app/KOCfg.h"
-#include "data/HueManager.h"
 #include "data/LanguageManager.h"
-#include "data/UniFont.h"
 #include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
+#include "gumps/UnicodeInputControl.h"
 #include "login/MainMenuGump.h"
 #include "login/ScrollChoiceGump.h"
 #include "net/AccountPackets.h"
@@ -29,6 +29,7 @@ struct Heading {
 };
 constexpr Heading kHeadings[] = {{155, 70, 88, 1044579}, {400, 70, 14, 1044577}, {470, 70, 995, 1044578}};
 constexpr int32_t kHeadingWidth = 300, kHeadingHeight = 30;
+constexpr int32_t kNameFieldLength = 32;
 
 // The entries of the server list (the empty one after them not counted).
 size_t EntryCount() {
@@ -68,16 +69,14 @@ uint32_t SortKey(ServerSort sort, size_t entry, bool* candidate) {
   return ping->replies > 0 ? ping->average.load() : CServerListGump::kNoReplyKey;
 }
 
-void DrawHeadings(Image16& image) {
-  const ScreenRect clip{0, 0, image.width, image.height};
-  for (const Heading& h : kHeadings) {
-    const char16_t* text = GetGumpText(h.text);
-    if (!text) continue;
-    const uint16_t* colours = HueManager::GetHueColours(h.hue);
-    const uint16_t colour = colours ? colours[31] : 0x7FFF;
-    const ScreenRect box{h.x, h.y, std::min(h.x + kHeadingWidth, clip.right), std::min(h.y + kHeadingHeight, clip.bottom)};
-    UnicodeDrawStringEllips(image.data(), image.width, text, h.x, h.y, colour, box);
-  }
+// A column heading: a Unicode field showing its localised text.
+void AddHeading(CServerListGump* parent, const Heading& h) {
+  const int32_t limit = g_Config.unicodeSpeech ? 0xFFFF : 0x7FFF;
+  auto* heading = CUnicodeInputControlGump::CUnicodeInputControlGumpPlain(
+      h.x, h.y, parent, kHeadingWidth, kHeadingHeight, CInputFieldGump::kModeText, limit, 1, h.hue, 0, 0, 0);
+  if (const char16_t* text = GetGumpText(h.text)) heading->SetText(text);
+  heading->Redraw();
+  CGumpManager::AddGump(heading, parent);
 }
 
 }  // namespace
@@ -109,7 +108,7 @@ CServerListGump* OpenServerListGump() {
 CServerListGump::CServerListGump() {
   className = "ServerList gump";
   g_serverList = this;
-  Image16& image = MakeLoginScreenFrame(this);
+  MakeLoginScreenFrame(this);
   if (ShardPinger* pinger = GetShardPinger()) pinger->SetCallback(OnPingerChange);
   refreshNeeded = false;
   CGumpManager::SetFocus(this);
@@ -146,7 +145,13 @@ CServerListGump::CServerListGump() {
       5540, 5541, 5542, 100019);
   backArrow = AddArtButton(
       this, 586, 445, [](CGump* g) { static_cast<CServerListGump*>(g)->Back(); }, 5537, 5538, 5539, 100018);
-  DrawHeadings(image);
+  // The highlighted server's name; the selection never reads it back.
+  nameField = CInputControlGump::CInputControlGumpPlain(240, 418, this, 160, 30, CInputFieldGump::kModeText,
+                                                        kNameFieldLength, 9, 1153, 1, 0, 0);
+  nameField->SetText(highlightedName.c_str());
+  nameField->Redraw();
+  CGumpManager::AddGump(nameField, this);
+  for (const Heading& h : kHeadings) AddHeading(this, h);
   AddLoginScreenButtons(this);
   SortServers();
 }

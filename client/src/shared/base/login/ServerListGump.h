@@ -14,6 +14,7 @@
 
 #include "gumps/ButtonGump.h"
 
+class CInputControlGump;
 class CScrollChoiceGump;
 
 enum class ServerSort : uint8_t { Distance, SortByte, Ping };
@@ -63,6 +64,7 @@ class CServerListGump : public CGump {
   CButtonGump* backArrow = nullptr;
   CButtonGump* selectButton = nullptr;
   CScrollChoiceGump* list = nullptr;
+  CInputControlGump* nameField = nullptr;
   // Server-list entry numbers in display order.
   std::vector<uint8_t> order;
   ServerSort currentSort = ServerSort::Distance;

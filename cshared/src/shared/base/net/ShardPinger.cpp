@@ -11,7 +11,11 @@ bool g_threaded = true;
 // this long, not on every 1 ms pass.
 constexpr uint32_t kBindRetry = ShardPinger::kPingInterval;
 
-void WorkerPass(ShardPinger* pinger) {
+}  // namespace
+
+ShardPinger::ShardPinger() : lastCallback_(plat::Ticks()) {}
+
+void ShardPinger::ThreadMain(ShardPinger* pinger) {
   static thread_local bool lowered = false;
   if (!lowered) {
     plat::LowerThreadPriority();
@@ -19,10 +23,6 @@ void WorkerPass(ShardPinger* pinger) {
   }
   if (g_current.load() == pinger && !pinger->stop.load()) pinger->Pass();
 }
-
-}  // namespace
-
-ShardPinger::ShardPinger() : lastCallback_(plat::Ticks()) {}
 
 ShardPinger::~ShardPinger() { CloseAndClear(); }
 
@@ -140,7 +140,7 @@ void CreateShardPinger() {
   DestroyShardPinger();
   auto* pinger = new ShardPinger;
   g_current = pinger;
-  if (g_threaded) g_worker = plat::StartPeriodicTimer(1, [pinger] { WorkerPass(pinger); });
+  if (g_threaded) g_worker = plat::StartPeriodicTimer(1, [pinger] { ShardPinger::ThreadMain(pinger); });
 }
 
 void DestroyShardPinger() {

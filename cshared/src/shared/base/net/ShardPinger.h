@@ -67,6 +67,11 @@ class ShardPinger {
   // entries due, every waiting echo read, the callback called when due.
   void Pass();
 
+  // One tick of the worker (every millisecond): a pass while the pinger is
+  // the current one and not stopping; the first tick lowers the thread's
+  // priority.
+  static void ThreadMain(ShardPinger* pinger);
+
   // The socket closed and every entry deleted (the first step of
   // destruction; a later pass opens a new socket and finds no entries).
   void CloseAndClear();
