@@ -384,3 +384,62 @@ TEST_F(FieldTest, ACentredEditableFieldShowsItsArrowAndCentresShortText) {
 
 }  // namespace
 }  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+// The background chooser, reachable from a test.
+class ArtField : public CInputControlGump {
+ public:
+  ArtField() : CInputControlGump(0, 0, nullptr, 2620, 2642, 0, 30, 1, 902, 1, 0, 0) {}
+  using CInputFieldGump::BackgroundArt;
+};
+
+TEST_F(FieldTest, TheBackgroundFollowsTheFieldsState) {
+  ArtField field;
+  field.emptyArt = 2700;
+  field.hoverArt = 2701;
+  field.alternateArt = 2703;
+  struct Case {
+    int alternate, hovered, readOnly;
+    const char* text;
+    int32_t art;
+  };
+  const Case cases[] = {
+      {1, 1, 1, "", 2703}, {0, 1, 1, "", 2701}, {0, 0, 1, "", 2700},
+      {0, 0, 1, "x", 2642}, {0, 0, 0, "x", 2620},
+  };
+  for (const Case& c : cases) {
+    field.alternate = c.alternate;
+    field.hovered = c.hovered;
+    field.readOnly = c.readOnly;
+    field.SetText(c.text);
+    EXPECT_EQ(field.BackgroundArt(), c.art) << c.alternate << c.hovered << c.readOnly << c.text;
+  }
+}
+
+TEST_F(FieldTest, AMultiLineFieldWrapsAndRefusesWhatWouldOverflowItsHeight) {
+  Field8* field = Field(60, 30);
+  field->multiLine = 1;
+  Focus(field);
+  int notices = 0;
+  int32_t length = 0;
+  for (int i = 0; i < 80; ++i) {
+    notices = owner->Count(":key");
+    desk.Type(i % 4 == 3 ? u" " : u"w");
+    if (field->TextLength() == length) break;
+    length = field->TextLength();
+  }
+  // The refused character went in and out again with one notice; the text
+  // wraps over more than one line of the box.
+  EXPECT_EQ(owner->Count(":key"), notices + 1);
+  ASSERT_GT(length, 0);
+  int32_t widest = 0, total = 0, first = 0, lineHeight = 0;
+  FontManager::CalcInfoWrap(1, field->text, 54, &widest, &total, &first, 0);
+  FontManager::CalcInfo(1, "w", nullptr, &lineHeight, nullptr);
+  EXPECT_GT(total, lineHeight);
+  EXPECT_EQ(field->TextLength(), length);
+}
+
+}  // namespace
+}  // namespace gumptest
