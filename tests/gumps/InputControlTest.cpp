@@ -9,6 +9,7 @@
 #include "FieldTestSupport.h"
 #include "app/App.h"
 #include "app/EntryLinks.h"
+#include "app/MainWindow.h"
 #include "data/FontManager.h"
 #include "net/NetServices.h"
 #include "world/Mobile.h"
@@ -439,6 +440,20 @@ TEST_F(FieldTest, AMultiLineFieldWrapsAndRefusesWhatWouldOverflowItsHeight) {
   FontManager::CalcInfo(1, "w", nullptr, &lineHeight, nullptr);
   EXPECT_GT(total, lineHeight);
   EXPECT_EQ(field->TextLength(), length);
+}
+
+}  // namespace
+}  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+TEST_F(FieldTest, APasteIntoAFieldTakesItsFirstLine) {
+  Field8* field = Field(400, 20, CInputFieldGump::kModeText, 150);
+  CGumpManager::SetFocus(field);
+  plat::SetClipboardText(u"first line\r\nsecond line");
+  PasteClipboardText();
+  EXPECT_STREQ(field->text, "first line");
 }
 
 }  // namespace
