@@ -12,6 +12,8 @@
 #include "app/MainWindow.h"
 #include "data/FontManager.h"
 #include "net/NetServices.h"
+#include "net/PacketDispatch.h"
+#include "net/PacketManager.h"
 #include "world/Mobile.h"
 
 namespace gumptest {
@@ -454,6 +456,39 @@ TEST_F(FieldTest, APasteIntoAFieldTakesItsFirstLine) {
   plat::SetClipboardText(u"first line\r\nsecond line");
   PasteClipboardText();
   EXPECT_STREQ(field->text, "first line");
+}
+
+}  // namespace
+}  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+TEST_F(FieldTest, TheServersNameAnswerReachesThePickOwnerThroughTheDispatcher) {
+  RegisterPacketHandlers();
+  PacketHandler handler = GetPacketHandler(0x98);
+  ASSERT_NE(handler, nullptr);
+  Field8* field = Field();
+  field->playerPick = 1;
+  field->clickToFocus = 0;
+  desk.DoubleClick(15, 15);
+  ASSERT_EQ(CInputControlGump::PickOwner(), field);
+  std::vector<uint8_t> packet{0x98, 0x00, 0x25, 0x01, 0x02, 0x03, 0x04};
+  const std::string name = "Marigold";
+  packet.insert(packet.end(), name.begin(), name.end());
+  packet.resize(37, 0);
+  handler(PacketView(packet));
+  EXPECT_STREQ(field->text, "Marigold");
+  EXPECT_EQ(CInputControlGump::PickOwner(), nullptr);
+  // A cut packet gives what it holds.
+  EndTargeting();
+  desk.Advance(1000);
+  desk.MoveTo(15, 15);
+  desk.DoubleClick(15, 15);
+  handler(PacketView(std::vector<uint8_t>{0x98, 0x00, 0x09, 0x01, 0x02, 0x03, 0x04, 'J', 'o'}));
+  EXPECT_STREQ(field->text, "Jo");
+  ClearPacketHandlers();
+  EndTargeting();
 }
 
 }  // namespace
