@@ -60,7 +60,7 @@ int32_t CInputControlGump::TextLength() const { return int32_t(strnlen(text, kTe
 
 void CInputControlGump::SetText(const char* value, size_t limit) {
   const size_t n = value ? strnlen(value, std::min(limit, kTextSize - 1)) : 0;
-  memcpy(text, value ? value : "", n);
+  memmove(text, value ? value : "", n);
   text[n] = '\0';
   caret = std::clamp(caret, 0, int32_t(n));
   firstVisible = std::clamp(firstVisible, 0, int32_t(n));
