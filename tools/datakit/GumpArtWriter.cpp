@@ -14,6 +14,11 @@ constexpr int32_t kFrames[] = {2600, 3000, 3500, 5054, 9200, 9270};
 constexpr int32_t kBars[] = {2070, 2443, 5536};
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
+// An edit list's background with its ruled rows on either side (the 8-bit
+// list rules with the next art, the Unicode list with the one before).
+constexpr int32_t kEditListArt = 9390;
+// The row marker of the edit lists: 16 rows high, so rows are 17 apart.
+constexpr int32_t kRowMarkerArt = 5031;
 // Single pictures the windows name: backgrounds, buttons, icons, gauges.
 constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
@@ -54,6 +59,8 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
   for (int32_t first : kScrolls)
     if (number >= first && number <= first + 4)
       return Shape{number == first || number == first + 4 ? 120 : 110, number == first + 2 ? 10 : 16, false};
+  if (number >= kEditListArt - 1 && number <= kEditListArt + 1) return Shape{170, 120, false};
+  if (number == kRowMarkerArt) return Shape{8, 16, false};
   if (number == kPatchedAway) return Shape{4, 4, false};
   if (number >= kFirstButton && number <= kLastButton) return Shape{kButtonWidth, kButtonHeight, true};
   for (const ArtRun& run : kLoginButtons)
@@ -70,6 +77,7 @@ std::vector<int32_t> AllNumbers() {
     for (int32_t k = 0; k < 3; ++k) numbers.push_back(first + k);
   for (int32_t first : kScrolls)
     for (int32_t k = 0; k < 5; ++k) numbers.push_back(first + k);
+  for (int32_t k = -1; k <= 1; ++k) numbers.push_back(kEditListArt + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
   for (const ArtRun& run : kLoginButtons)
     for (int32_t n = run.first; n <= run.last; ++n) numbers.push_back(n);
