@@ -1,0 +1,115 @@
+// The small windows that ask the player to confirm: deleting the character
+// chosen in the character selection window, playing it, and a yes/no
+// question with two callbacks. Each is a top-level window, dragged by its
+// body, whose look is one frame bitmap painted when it is made; its owner
+// links it with CGumpManager::AddGump.
+//
+// A right click (or Escape) closes a character confirmation, which brings
+// the selection window back; a right click leaves a yes/no box open. The
+// yes/no box is modal while it lives: clicks outside it reach no window.
+#pragma once
+
+#include <cstdint>
+
+#include "app/ServiceSlot.h"
+#include "gumps/ButtonGump.h"
+#include "gumps/SimpleGumps.h"
+
+// The login road's steps the character confirmations start: deleting the
+// selected character (the confirm button and Enter) and playing it (the OK
+// button and Enter). The login road installs its own.
+class ConfirmationSteps {
+ public:
+  virtual ~ConfirmationSteps() = default;
+  virtual void DeleteCharacter(CGump* confirmation) { (void)confirmation; }
+  virtual void PlayCharacter(CGump* confirmation) { (void)confirmation; }
+};
+
+using ConfirmationStepsSlot = ServiceSlot<ConfirmationSteps>;
+
+// What the confirmations share: a press raises the window and starts a
+// drag, a release ends it, and none of them is closed with the others.
+class CConfirmGump : public CGump {
+ public:
+  static constexpr int32_t kTextHue = 902;
+
+  void OnLButtonDown(int32_t x, int32_t y) override;
+  void OnLButtonUp(int32_t x, int32_t y) override;
+  void OnMouseMove(int32_t x, int32_t y) override;
+  bool IsClosable() override { return false; }
+
+  GumpDrag drag;
+
+ protected:
+  // The one frame, width x height, cleared.
+  Image16& MakeFrame(int32_t w, int32_t h);
+  // A push button with up, down and hover arts, linked as a child.
+  CButtonGump* AddButton(int32_t bx, int32_t by, const int32_t (&arts)[3], GumpCommand callback);
+  // Text in an 8-bit font into the frame, wrapped to a width, clipped.
+  void WriteText(int32_t tx, int32_t ty, int32_t font, const char* text, int32_t wrap, const ScreenRect& clip,
+                 bool centre);
+};
+
+// Holds a right click (and Escape) that closes the window: the capture is
+// given back and the window deleted.
+class CCharacterConfirmGump : public CConfirmGump {
+ public:
+  ~CCharacterConfirmGump() override;
+  void OnRButtonUp(int32_t x, int32_t y) override;
+  void OnChildEscape() override;
+};
+
+class CDeleteCharGump : public CCharacterConfirmGump {
+ public:
+  static constexpr int32_t kFrameArt = 2600;
+  static constexpr int32_t kTextWidth = 268, kTextHeight = 124;
+  static constexpr int32_t kTextX = 60, kTextY = 50, kTextMargin = 120, kFont = 2;
+  static constexpr int32_t kConfirmArts[3] = {1153, 1155, 1154};
+  static constexpr int32_t kCancelArts[3] = {1150, 1152, 1151};
+
+  // Centred in the game window.
+  CDeleteCharGump(const char* name, int32_t ignored);
+
+  // Every point is the window's: while it is in front it takes every click.
+  bool HitTest(int32_t, int32_t) override { return true; }
+  void OnChildEnter() override;
+};
+
+class CPlayCharGump : public CCharacterConfirmGump {
+ public:
+  static constexpr int32_t kArt = 1140;
+  static constexpr int32_t kX = 121, kY = 102;
+  static constexpr int32_t kTextX = 60, kQuestionY = 50, kPasswordY = 125, kTextMargin = 120, kFont = 2;
+  static constexpr int32_t kOkX = 117, kCancelX = 204, kButtonY = 190;
+  static constexpr int32_t kOkArts[3] = {1147, 1148, 1149};
+  static constexpr int32_t kCancelArts[3] = {1144, 1145, 1146};
+
+  CPlayCharGump(const char* name, int32_t ignored);
+
+  bool HitTest(int32_t x, int32_t y) override;
+  void OnChildEnter() override;
+};
+
+class CYesNoGump : public CConfirmGump {
+ public:
+  static constexpr int32_t kArt = 2070;
+  static constexpr int32_t kFont = 1;
+  static constexpr int32_t kTextX = 33, kTextY = 30, kTextWidth = 115;
+  static constexpr ScreenRect kTextClip{33, 30, 148, 63};
+  static constexpr int32_t kYesX = 100, kNoX = 37, kButtonY = 75;
+  static constexpr int32_t kYesArts[3] = {2074, 2075, 2076};
+  static constexpr int32_t kNoArts[3] = {2071, 2072, 2073};
+  // The automation event of a new box.
+  static constexpr int kOpenedEvent = 26;
+
+  // Centred in the game window and made the modal window. The callbacks
+  // get the box; the usual "no" is CloseOwnerGump.
+  CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, void* ownerContext);
+  ~CYesNoGump() override;
+
+  bool HitTest(int32_t x, int32_t y) override;
+  // The right button only gives the capture back: the box stays.
+  void OnRButtonUp(int32_t x, int32_t y) override;
+
+  void* ownerContext = nullptr;
+};
