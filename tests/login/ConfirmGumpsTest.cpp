@@ -10,9 +10,11 @@
 
 #include "automation/AutomationServices.h"
 #include "gumps/GumpTestSupport.h"
+#include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
 #include "login/ConfirmGumps.h"
 #include "login/LoginRoadServices.h"
+#include "platform/platform.h"
 #include "render/GraphicManager.h"
 #include "render/GumpArt.h"
 
@@ -56,10 +58,11 @@ class ConfirmTest : public HarnessTest {
     AutomationServicesSlot::Set(nullptr);
     HarnessTest::TearDown();
   }
-  // The children of a window, front first.
+  // The buttons of a window, front first.
   static std::vector<CButtonGump*> Buttons(CGump* g) {
     std::vector<CButtonGump*> out;
-    for (CGump* c = g->firstChild; c; c = c->next) out.push_back(static_cast<CButtonGump*>(c));
+    for (CGump* c = g->firstChild; c; c = c->next)
+      if (c->IsButton()) out.push_back(static_cast<CButtonGump*>(c));
     return out;
   }
   // Clicks the middle of a child.
@@ -112,7 +115,7 @@ void ExpectButtons(const std::vector<CButtonGump*>& buttons, const std::vector<B
 
 CButtonGump* ButtonWithArt(CGump* g, int32_t up) {
   for (CGump* c = g->firstChild; c; c = c->next)
-    if (c->gumpArtId == up) return static_cast<CButtonGump*>(c);
+    if (c->IsButton() && c->gumpArtId == up) return static_cast<CButtonGump*>(c);
   return nullptr;
 }
 
@@ -209,6 +212,40 @@ TEST_F(ConfirmTest, ThePlayConfirmationStandsAtItsPlaceAndStartsThePlayStep) {
   EXPECT_EQ(CGumpManager::head, back);
   EXPECT_EQ(road.shown, 1);
   delete back;
+}
+
+TEST_F(ConfirmTest, ThePasswordFieldHasTheFocusAndEnterAndEscapeActAsTheButtons) {
+  auto* box = Add<CPlayCharGump>(nullptr, "Cy", 0);
+  CInputControlGump* field = box->passwordField;
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->parent, box);
+  EXPECT_EQ(CGumpManager::focus, field);
+  int32_t w = 0, h = 0;
+  GetGumpArtSize(1141, &w, &h);
+  EXPECT_EQ(field->x, 60);
+  EXPECT_EQ(field->y, 130);
+  EXPECT_EQ(field->width, w);
+  EXPECT_EQ(field->height, h + 1);
+  EXPECT_EQ(field->readOnlyArt, 1141);
+  EXPECT_EQ(field->hoverArt, 1142);
+  EXPECT_EQ(field->alternateArt, 1143);
+  EXPECT_EQ(field->alternate, 1);
+  EXPECT_EQ(field->password, 1);
+  EXPECT_EQ(field->maximum, 30);
+  EXPECT_EQ(field->font, 1);
+  EXPECT_EQ(field->leftMargin, 12);
+  EXPECT_EQ(field->topMargin, 5);
+  desk.Type(u"secret");
+  EXPECT_STREQ(box->Password(), "secret");
+  desk.Type(std::u16string(40, u'x'));
+  EXPECT_EQ(std::string(box->Password()).size(), 30u);
+  desk.Key(plat::kKeyEnter);
+  ASSERT_EQ(steps.calls.size(), 1u);
+  EXPECT_EQ(steps.calls[0], (std::pair<std::string, CGump*>{"play", box}));
+  desk.Key(plat::kKeyEscape);
+  EXPECT_EQ(CGumpManager::head, nullptr);
+  EXPECT_EQ(CGumpManager::focus, nullptr);
+  EXPECT_EQ(road.shown, 1);
 }
 
 int g_yes = 0;

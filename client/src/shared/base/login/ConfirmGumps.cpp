@@ -5,6 +5,7 @@
 #include "automation/AutomationServices.h"
 #include "data/FontManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginRoadServices.h"
 #include "render/GraphicManager.h"
@@ -96,7 +97,23 @@ CPlayCharGump::CPlayCharGump(const char* name, int32_t) {
   WriteText(kTextX, kQuestionY, kFont, WithName("Play as %s?", name).c_str(), w - kTextMargin, whole, false);
   AddButton(kOkX, kButtonY, kOkArts, PlayCharacter);
   AddButton(kCancelX, kButtonY, kCancelArts, CloseOwnerGump);
+
+  passwordField = new CInputControlGump(kFieldX, kFieldY, this, kFieldArt, kFieldArt, CInputFieldGump::kModeText,
+                                        kPasswordLimit, kFieldFont, kTextHue, 1, 0, 0);
+  passwordField->hoverArt = kFieldHoverArt;
+  passwordField->alternateArt = kFieldAlternateArt;
+  passwordField->leftMargin = kFieldLeftMargin;
+  passwordField->topMargin = kFieldTopMargin;
+  passwordField->password = 1;
+  passwordField->alternate = 1;
+  CGumpManager::AddGump(passwordField, this);
+  // Set directly as the window opens: the field that had the focus is not
+  // asked to commit.
+  CGumpManager::focus = passwordField;
+  passwordField->Redraw();
 }
+
+const char* CPlayCharGump::Password() const { return passwordField ? passwordField->Text() : ""; }
 
 bool CPlayCharGump::HitTest(int32_t px, int32_t py) { return Inside(this, px, py); }
 void CPlayCharGump::OnChildEnter() { PlayCharacter(this); }

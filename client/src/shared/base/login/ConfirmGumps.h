@@ -15,6 +15,8 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/SimpleGumps.h"
 
+class CInputControlGump;
+
 // The login road's steps the character confirmations start: deleting the
 // selected character (the confirm button and Enter) and playing it (the OK
 // button and Enter). The login road installs its own.
@@ -83,11 +85,22 @@ class CPlayCharGump : public CCharacterConfirmGump {
   static constexpr int32_t kOkX = 117, kCancelX = 204, kButtonY = 190;
   static constexpr int32_t kOkArts[3] = {1147, 1148, 1149};
   static constexpr int32_t kCancelArts[3] = {1144, 1145, 1146};
+  // The password field: its arts (background and read-only, hover,
+  // alternate), place, length, font and margins.
+  static constexpr int32_t kFieldArt = 1141, kFieldHoverArt = 1142, kFieldAlternateArt = 1143;
+  static constexpr int32_t kFieldX = 60, kFieldY = 130, kPasswordLimit = 30, kFieldFont = 1;
+  static constexpr uint8_t kFieldLeftMargin = 12, kFieldTopMargin = 5;
 
+  // The password field takes the keyboard focus; Enter in it is the OK
+  // button, Escape the cancel button.
   CPlayCharGump(const char* name, int32_t ignored);
 
   bool HitTest(int32_t x, int32_t y) override;
   void OnChildEnter() override;
+  // The password typed so far.
+  const char* Password() const;
+
+  CInputControlGump* passwordField = nullptr;
 };
 
 class CYesNoGump : public CConfirmGump {
