@@ -1,10 +1,12 @@
 // The confirmation windows through the headless desk: where they stand and
 // what they show, their buttons and the login road's steps they start, the
-// right click that closes a character confirmation but not a yes/no box,
-// the yes/no box's modality and dragging.
+// play confirmation's password field, the right click that closes a
+// character confirmation but not a modal box, the modal boxes' hold on the
+// mouse, and dragging.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,10 +297,43 @@ TEST_F(ConfirmTest, TheYesNoBoxIsModalYesOnTheRightNoOnTheLeftAndARightClickLeav
   delete back;
 }
 
+TEST_F(ConfirmTest, TheWaitingBoxAtTheEndOfPlayTakesEveryClickAndStaysOnARightClick) {
+  auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 640, 480, 1, &log);
+  int owner = 0;
+  auto* box = Add<CIGR_SaveGump>(nullptr, u"Saving your time of play", &owner);
+  int32_t w = 0, h = 0;
+  GetGumpArtSize(2070, &w, &h);
+  EXPECT_STREQ(box->className, "IGRSave gump");
+  EXPECT_EQ(box->x, GetGameWindowHalfWidth() - w / 2);
+  EXPECT_EQ(box->y, GetGameWindowHalfHeight() - h / 2);
+  EXPECT_EQ(box->ownerContext, &owner);
+  EXPECT_EQ(CGumpManager::modal, box);
+  EXPECT_EQ(box->firstChild, nullptr);
+  const ScreenRect text = TextOverArt(box, 2070);
+  ASSERT_GE(text.left, 33);
+  EXPECT_GE(text.top, 30);
+  EXPECT_LE(text.right, w - 33);
+  EXPECT_LE(text.bottom, h - 30);
+  desk.Press(2, 2);
+  EXPECT_EQ(MouseManager::GetCapture(), box);
+  desk.Release(2, 2);
+  desk.Click(600, 400, true);
+  EXPECT_EQ(CGumpManager::modal, box);
+  EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+  EXPECT_TRUE(log.empty());
+  delete box;
+  EXPECT_EQ(CGumpManager::modal, nullptr);
+  delete back;
+}
+
 TEST_F(ConfirmTest, TheConfirmationsAreDraggedByTheirBodies) {
-  std::vector<CGump*> boxes{new CYesNoGump("Drag?", CloseOwnerGump, CloseOwnerGump, nullptr),
-                            new CPlayCharGump("Di", 0), new CDeleteCharGump("Di", 0)};
-  for (CGump* box : boxes) {
+  // Made one at a time: a modal box is the modal window from its making.
+  const std::vector<std::function<CGump*()>> makers{
+      [] { return new CYesNoGump("Drag?", CloseOwnerGump, CloseOwnerGump, nullptr); },
+      [] { return new CIGR_SaveGump(u"Drag", nullptr); }, [] { return new CPlayCharGump("Di", 0); },
+      [] { return new CDeleteCharGump("Di", 0); }};
+  for (const auto& make : makers) {
+    CGump* box = make();
     CGumpManager::AddGump(box, nullptr);
     const int32_t x0 = box->x, y0 = box->y;
     desk.Press(x0 + 3, y0 + 3);

@@ -4,6 +4,7 @@
 
 #include "automation/AutomationServices.h"
 #include "data/FontManager.h"
+#include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
@@ -118,9 +119,8 @@ const char* CPlayCharGump::Password() const { return passwordField ? passwordFie
 bool CPlayCharGump::HitTest(int32_t px, int32_t py) { return Inside(this, px, py); }
 void CPlayCharGump::OnChildEnter() { PlayCharacter(this); }
 
-CYesNoGump::CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, void* context)
-    : ownerContext(context) {
-  className = "YesNo gump";
+CModalBoxGump::CModalBoxGump(const char* name, void* context) : ownerContext(context) {
+  className = name;
   gumpArtId = kArt;
   int32_t w = 0, h = 0;
   GetGumpArtSize(kArt, &w, &h);
@@ -129,15 +129,27 @@ CYesNoGump::CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, voi
   y = GetGameWindowHalfHeight() - h / 2;
   CGumpManager::modal = this;
   DrawGumpArt(SpanCopyTransparent, kArt, 0, 0, frame.data(), frame.width, frame.height);
+}
+
+CModalBoxGump::~CModalBoxGump() {
+  if (CGumpManager::modal == this) CGumpManager::modal = nullptr;
+}
+
+void CModalBoxGump::OnRButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
+
+CYesNoGump::CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, void* context)
+    : CModalBoxGump("YesNo gump", context) {
   WriteText(kTextX, kTextY, kFont, message, kTextWidth, kTextClip, false);
   AddButton(kYesX, kButtonY, kYesArts, yes);
   AddButton(kNoX, kButtonY, kNoArts, no);
   AutomationServicesSlot::Get().NotifyWindowEvent(kOpenedEvent, this, message ? message : "");
 }
 
-CYesNoGump::~CYesNoGump() {
-  if (CGumpManager::modal == this) CGumpManager::modal = nullptr;
-}
-
 bool CYesNoGump::HitTest(int32_t px, int32_t py) { return Inside(this, px, py); }
-void CYesNoGump::OnRButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
+
+CIGR_SaveGump::CIGR_SaveGump(const char16_t* message, void* context) : CModalBoxGump("IGRSave gump", context) {
+  Image16* frame = FrameBitmap(0);
+  if (!frame || !message) return;
+  UnicodeDrawString(frame->data(), frame->width, message, kTextX, kTextY, kTextColour,
+                    ScreenRect{kTextX, kTextY, width - kTextX, height - kTextY});
+}

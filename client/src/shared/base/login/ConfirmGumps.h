@@ -1,12 +1,14 @@
-// The small windows that ask the player to confirm: deleting the character
-// chosen in the character selection window, playing it, and a yes/no
-// question with two callbacks. Each is a top-level window, dragged by its
-// body, whose look is one frame bitmap painted when it is made; its owner
-// links it with CGumpManager::AddGump.
+// The small windows that ask the player to confirm or to wait: deleting the
+// character chosen in the character selection window, playing it, a yes/no
+// question with two callbacks, and the box shown while the end of play is
+// reported. Each is a top-level window, dragged by its body, whose look is
+// one frame bitmap painted when it is made; its owner links it with
+// CGumpManager::AddGump.
 //
 // A right click (or Escape) closes a character confirmation, which brings
-// the selection window back; a right click leaves a yes/no box open. The
-// yes/no box is modal while it lives: clicks outside it reach no window.
+// the selection window back; a right click leaves the other two open. Those
+// are modal while they live: clicks outside a yes/no box reach no window,
+// and the waiting box takes every click.
 #pragma once
 
 #include <cstdint>
@@ -103,11 +105,27 @@ class CPlayCharGump : public CCharacterConfirmGump {
   CInputControlGump* passwordField = nullptr;
 };
 
-class CYesNoGump : public CConfirmGump {
+// The two modal boxes: the art 2070 centred in the game window, made the
+// modal window, with the owner's context kept for it. The right button only
+// gives the capture back.
+class CModalBoxGump : public CConfirmGump {
  public:
   static constexpr int32_t kArt = 2070;
+  static constexpr int32_t kTextX = 33, kTextY = 30;
+
+  ~CModalBoxGump() override;
+  void OnRButtonUp(int32_t x, int32_t y) override;
+
+  void* ownerContext = nullptr;
+
+ protected:
+  CModalBoxGump(const char* name, void* ownerContext);
+};
+
+class CYesNoGump : public CModalBoxGump {
+ public:
   static constexpr int32_t kFont = 1;
-  static constexpr int32_t kTextX = 33, kTextY = 30, kTextWidth = 115;
+  static constexpr int32_t kTextWidth = 115;
   static constexpr ScreenRect kTextClip{33, 30, 148, 63};
   static constexpr int32_t kYesX = 100, kNoX = 37, kButtonY = 75;
   static constexpr int32_t kYesArts[3] = {2074, 2075, 2076};
@@ -115,14 +133,20 @@ class CYesNoGump : public CConfirmGump {
   // The automation event of a new box.
   static constexpr int kOpenedEvent = 26;
 
-  // Centred in the game window and made the modal window. The callbacks
-  // get the box; the usual "no" is CloseOwnerGump.
+  // The callbacks get the box; the usual "no" is CloseOwnerGump.
   CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, void* ownerContext);
-  ~CYesNoGump() override;
 
   bool HitTest(int32_t x, int32_t y) override;
-  // The right button only gives the capture back: the box stays.
-  void OnRButtonUp(int32_t x, int32_t y) override;
+};
 
-  void* ownerContext = nullptr;
+// No buttons: the quit and logout code deletes it once the end of play has
+// been reported.
+class CIGR_SaveGump : public CModalBoxGump {
+ public:
+  static constexpr uint16_t kTextColour = 1;
+
+  CIGR_SaveGump(const char16_t* message, void* ownerContext);
+
+  // Every click is the box's while it is open.
+  bool HitTest(int32_t, int32_t) override { return true; }
 };
