@@ -9,8 +9,11 @@
 #include "FieldTestSupport.h"
 #include "app/App.h"
 #include "app/EntryLinks.h"
+#include "app/MainWindow.h"
 #include "data/FontManager.h"
 #include "net/NetServices.h"
+#include "net/PacketDispatch.h"
+#include "net/PacketManager.h"
 #include "world/Mobile.h"
 
 namespace gumptest {
@@ -380,6 +383,112 @@ TEST_F(FieldTest, ACentredEditableFieldShowsItsArrowAndCentresShortText) {
     for (int32_t xx = 0; xx < b.width; ++xx)
       if (b.at(xx, yy)) leftmost = std::min(leftmost, xx);
   EXPECT_EQ(leftmost, (100 - w) / 2);
+}
+
+}  // namespace
+}  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+// The background chooser, reachable from a test.
+class ArtField : public CInputControlGump {
+ public:
+  ArtField() : CInputControlGump(0, 0, nullptr, 2620, 2642, 0, 30, 1, 902, 1, 0, 0) {}
+  using CInputFieldGump::BackgroundArt;
+};
+
+TEST_F(FieldTest, TheBackgroundFollowsTheFieldsState) {
+  ArtField field;
+  field.emptyArt = 2700;
+  field.hoverArt = 2701;
+  field.alternateArt = 2703;
+  struct Case {
+    int alternate, hovered, readOnly;
+    const char* text;
+    int32_t art;
+  };
+  const Case cases[] = {
+      {1, 1, 1, "", 2703}, {0, 1, 1, "", 2701}, {0, 0, 1, "", 2700},
+      {0, 0, 1, "x", 2642}, {0, 0, 0, "x", 2620},
+  };
+  for (const Case& c : cases) {
+    field.alternate = c.alternate;
+    field.hovered = c.hovered;
+    field.readOnly = c.readOnly;
+    field.SetText(c.text);
+    EXPECT_EQ(field.BackgroundArt(), c.art) << c.alternate << c.hovered << c.readOnly << c.text;
+  }
+}
+
+TEST_F(FieldTest, AMultiLineFieldWrapsAndRefusesWhatWouldOverflowItsHeight) {
+  Field8* field = Field(60, 30);
+  field->multiLine = 1;
+  Focus(field);
+  int notices = 0;
+  int32_t length = 0;
+  for (int i = 0; i < 80; ++i) {
+    notices = owner->Count(":key");
+    desk.Type(i % 4 == 3 ? u" " : u"w");
+    if (field->TextLength() == length) break;
+    length = field->TextLength();
+  }
+  // The refused character went in and out again with one notice; the text
+  // wraps over more than one line of the box.
+  EXPECT_EQ(owner->Count(":key"), notices + 1);
+  ASSERT_GT(length, 0);
+  int32_t widest = 0, total = 0, first = 0, lineHeight = 0;
+  FontManager::CalcInfoWrap(1, field->text, 54, &widest, &total, &first, 0);
+  FontManager::CalcInfo(1, "w", nullptr, &lineHeight, nullptr);
+  EXPECT_GT(total, lineHeight);
+  EXPECT_EQ(field->TextLength(), length);
+}
+
+}  // namespace
+}  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+TEST_F(FieldTest, APasteIntoAFieldTakesItsFirstLine) {
+  Field8* field = Field(400, 20, CInputFieldGump::kModeText, 150);
+  CGumpManager::SetFocus(field);
+  plat::SetClipboardText(u"first line\r\nsecond line");
+  PasteClipboardText();
+  EXPECT_STREQ(field->text, "first line");
+}
+
+}  // namespace
+}  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+TEST_F(FieldTest, TheServersNameAnswerReachesThePickOwnerThroughTheDispatcher) {
+  RegisterPacketHandlers();
+  PacketHandler handler = GetPacketHandler(0x98);
+  ASSERT_NE(handler, nullptr);
+  Field8* field = Field();
+  field->playerPick = 1;
+  field->clickToFocus = 0;
+  desk.DoubleClick(15, 15);
+  ASSERT_EQ(CInputControlGump::PickOwner(), field);
+  std::vector<uint8_t> packet{0x98, 0x00, 0x25, 0x01, 0x02, 0x03, 0x04};
+  const std::string name = "Marigold";
+  packet.insert(packet.end(), name.begin(), name.end());
+  packet.resize(37, 0);
+  handler(PacketView(packet));
+  EXPECT_STREQ(field->text, "Marigold");
+  EXPECT_EQ(CInputControlGump::PickOwner(), nullptr);
+  // A cut packet gives what it holds.
+  EndTargeting();
+  desk.Advance(1000);
+  desk.MoveTo(15, 15);
+  desk.DoubleClick(15, 15);
+  handler(PacketView(std::vector<uint8_t>{0x98, 0x00, 0x09, 0x01, 0x02, 0x03, 0x04, 'J', 'o'}));
+  EXPECT_STREQ(field->text, "Jo");
+  ClearPacketHandlers();
+  EndTargeting();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/MainWindow.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
@@ -284,7 +285,7 @@ void CEditListGump::OnMouseMove(int32_t px, int32_t py) {
 }
 
 void CEditListGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClickTime <= plat::DoubleClickTime()) return;
+  if (clickState != 1 || plat::Ticks() - firstClickTime <= GetDoubleClickTime()) return;
   clickState = 0;
   if (dragging) moved = 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/App.h"
 #include "app/EntryLinks.h"
@@ -12,6 +13,7 @@
 #include "gumps/GumpManager.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
+#include "net/PacketFields.h"
 #include "render/DrawItem.h"
 #include "render/Spans.h"
 #include "world/WorldObject.h"
@@ -58,7 +60,7 @@ int32_t CInputControlGump::TextLength() const { return int32_t(strnlen(text, kTe
 
 void CInputControlGump::SetText(const char* value, size_t limit) {
   const size_t n = value ? strnlen(value, std::min(limit, kTextSize - 1)) : 0;
-  memcpy(text, value ? value : "", n);
+  memmove(text, value ? value : "", n);
   text[n] = '\0';
   caret = std::clamp(caret, 0, int32_t(n));
   firstVisible = std::clamp(firstVisible, 0, int32_t(n));
@@ -205,6 +207,17 @@ void CInputControlGump::ReceivePickedName(const char* name) {
 }
 
 void CInputControlGump::ForgetPickOwner() { g_pickOwner = nullptr; }
+
+void HandleNameAnswer(const PacketView& packet) {
+  constexpr size_t kNameBytes = 30;
+  // Positions count from the end of the header: the serial, then the name.
+  int32_t pos = 0;
+  FieldU32(packet, pos);
+  // The name ends at its terminator, at its 30 bytes or at the packet's end.
+  std::string_view name;
+  PacketReadString(packet, pos, name);
+  CInputControlGump::ReceivePickedName(std::string(name.substr(0, kNameBytes)).c_str());
+}
 
 CInputControlSub::CInputControlSub(int32_t x0, int32_t y0, CGump* parent0, int32_t art, int32_t readOnlyArt0,
                                    int32_t mode0, int32_t maximum0, int32_t font0, int32_t hue0,

@@ -21,6 +21,7 @@
 #include "gumps/InputField.h"
 
 class CDrawItem;
+class PacketView;
 
 class CInputControlGump : public CInputFieldGump {
  public:
@@ -90,6 +91,10 @@ class CInputControlGump : public CInputFieldGump {
  private:
   const char* VisibleText() const;
 };
+
+// 0x98, the name of the mobile a player pick asked for: offset 3 the serial
+// (not used), offset 7 the name in 30 bytes. It goes to the waiting field.
+void HandleNameAnswer(const PacketView& packet);
 
 // The field of the login and character-creation windows: a nine-piece frame
 // background, a hover and an alternate text hue and an icon at the right end.

@@ -178,7 +178,7 @@ void CInputFieldGump::OnLButtonDown(int32_t px, int32_t py) {
 }
 
 void CInputFieldGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClickTime <= plat::DoubleClickTime()) return;
+  if (clickState != 1 || plat::Ticks() - firstClickTime <= GetDoubleClickTime()) return;
   clickState = 0;
   if (buttonDown) held = 1;
 }

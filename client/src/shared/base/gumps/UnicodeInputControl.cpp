@@ -129,7 +129,7 @@ int32_t CUnicodeInputControlGump::CaretIndexAt(int32_t px, int32_t py) {
     const std::u16string stars(size_t(length - (shown - text)), u'*');
     return UnicodeCharsInWidth(stars.c_str(), px - 1);
   }
-  if (multiLine) return UnicodeTruncateToFit(shown, width - 6, px - 1, py);
+  if (multiLine) return UnicodeCharsBeforePoint(shown, width - 6, px - 1, py);
   return UnicodeCharsInWidth(shown, px - 1);
 }
 
