@@ -14,6 +14,7 @@
 #include "net/AccountPackets.h"
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
+#include "login/LoginRoadBoxes.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
 #include "net/LoginRoadTestSupport.h"
@@ -33,21 +34,37 @@ namespace {
 using namespace test::road;
 
 // The player's choices: the first shard of the list, the first character.
+void ChooseFirstShard() {
+  const ServerListEntry& entry = g_LoginValues.servers[0];
+  snprintf(g_App.shardName, sizeof g_App.shardName, "%s", entry.name.c_str());
+  const ClientPacket choice = BuildSelectServerPacket(uint16_t(entry.id));
+  gGameSock->QueuePacket(choice.data(), choice.size());
+}
+
+void PlayFirstCharacter() { CApp::EnterWorld(g_LoginValues.characters.names[0], 0); }
+
+// The choices, with every other call of the road recorded.
 struct PlayerChoices : test::RecordingRoad {
   int serverLists = 0, characterLists = 0;
   void OpenServerList() override {
     RecordingRoad::OpenServerList();
     ++serverLists;
-    const ServerListEntry& entry = g_LoginValues.servers[0];
-    snprintf(g_App.shardName, sizeof g_App.shardName, "%s", entry.name.c_str());
-    const ClientPacket choice = BuildSelectServerPacket(uint16_t(entry.id));
-    gGameSock->QueuePacket(choice.data(), choice.size());
+    ChooseFirstShard();
   }
   void ShowCharacterGump() override {
     RecordingRoad::ShowCharacterGump();
     ++characterLists;
-    CApp::EnterWorld(g_LoginValues.characters.names[0], 0);
+    PlayFirstCharacter();
   }
+};
+
+// The choices over the start-up's own boxes.
+struct BoxedChoices : LoginRoadBoxes {
+  int rows = 0;
+  void OpenServerList() override { ChooseFirstShard(); }
+  void AddCharacter(const char*, int) override { ++rows; }
+  int CharacterRows() override { return rows; }
+  void ShowCharacterGump() override { PlayFirstCharacter(); }
 };
 
 // The land the client built around the player against the kit's map: of
@@ -94,6 +111,12 @@ int64_t LandArtMismatches(const plat::Frame& frame, int32_t x, int32_t y) {
       mismatches += frame.pixels[size_t(top + row) * size_t(frame.width) + size_t(left + c)] != art.at(i);
   }
   return mismatches;
+}
+
+size_t WaitingGumps() {
+  size_t n = 0;
+  for (CGump* g = CGumpManager::head; g; g = g->next) n += g->IsWaitingGump();
+  return n;
 }
 
 size_t LitPixels(const plat::Frame& frame) {
@@ -335,6 +358,47 @@ TEST_F(StartupRoad, ARefusalShowsItsTextInTheStartupsMessageBox) {
   EXPECT_EQ(shown, "Someone is already using this account.");
   EXPECT_TRUE(modal);
   EXPECT_GT(boxPixels, 1000u);
+}
+
+// Over the start-up's own boxes: the status box goes with the login
+// confirmation, and a shard that goes away once the player is in the world
+// leaves one "Connection lost" box, however many frames follow.
+TEST_F(StartupRoad, TheStatusBoxGoesAtWorldEntryAndALostShardShowsOneBox) {
+  StartShard(test::road::DemoOptions(shard::RelayPath::KeepSocket));
+  BoxedChoices choices;
+  size_t boxesInWorld = 99, boxesAfter = 0;
+  std::string shown;
+  int enteredAt = 0, lostAt = 0;
+  const int code = Run([&](int frame) {
+    if (frame == 1) {
+      LoginRoadServicesSlot::Set(&choices);
+      PointAtShard(shard_->loginPort());
+      if (CApp::ConnectToLoginServer() != 1) return false;
+      CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, 0x2A);
+      return true;
+    }
+    if (frame > 15000) return false;
+    if (!gInWorld) return true;
+    if (!enteredAt) {
+      enteredAt = frame;
+      boxesInWorld = WaitingGumps();
+      shard_->Stop();
+      return true;
+    }
+    if (!CGumpManager::openMessageBox) return true;
+    if (!lostAt) {
+      lostAt = frame;
+      shown = static_cast<CWaitingGump*>(CGumpManager::openMessageBox)->text;
+    }
+    if (frame < lostAt + 40) return true;
+    boxesAfter = WaitingGumps();
+    return false;
+  });
+  LoginRoadServicesSlot::Set(nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(boxesInWorld, 0u) << "the status box closed with the login confirmation";
+  EXPECT_EQ(shown, "Connection lost");
+  EXPECT_EQ(boxesAfter, 1u);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ void LoginRoadBoxes::OpenMessageBox(const char* text, MessageOwner owner, bool d
 
 bool LoginRoadBoxes::MessageBoxOpen() { return CGumpManager::openMessageBox != nullptr; }
 
+void LoginRoadBoxes::ClosePreGameWindows() { CloseStatus(); }
+
 CGump* LoginRoadBoxes::OwnerGump(MessageOwner owner) {
   (void)owner;
   return nullptr;

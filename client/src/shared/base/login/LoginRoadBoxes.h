@@ -20,6 +20,10 @@ class LoginRoadBoxes : public LoginRoadServices {
   // Modal, in front of every window.
   void OpenMessageBox(const char* text, MessageOwner owner, bool disconnect) override;
   bool MessageBoxOpen() override;
+  // Of the pre-game windows the login confirmation closes, the status box
+  // ("Entering Elandor...") is this one's; the windows' owners close theirs
+  // and call this.
+  void ClosePreGameWindows() override;
 
  protected:
   // The window a box belongs to; none while the login windows are not there.
