@@ -14,7 +14,7 @@
 #include "net/AccountPackets.h"
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
-#include "login/LoginRoadBoxes.h"
+#include "login/GumpLoginRoad.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
 #include "net/LoginRoadTestSupport.h"
@@ -59,7 +59,7 @@ struct PlayerChoices : test::RecordingRoad {
 };
 
 // The choices over the start-up's own boxes.
-struct BoxedChoices : LoginRoadBoxes {
+struct BoxedChoices : GumpLoginRoad {
   int rows = 0;
   void OpenServerList() override { ChooseFirstShard(); }
   void AddCharacter(const char*, int) override { ++rows; }

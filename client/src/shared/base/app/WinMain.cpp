@@ -28,7 +28,7 @@
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
-#include "login/LoginRoadBoxes.h"
+#include "login/GumpLoginRoad.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
@@ -179,16 +179,16 @@ void StartAnimData() {
   InstallObjectMovement();
 }
 
-// The login road's status and message boxes are waiting gumps, so the
-// handlers come after the gump manager.
+// The login road's boxes are waiting gumps and world entry closes windows,
+// so the handlers come after the gump manager.
 void StartPacketManager() {
   PacketManager::startup();
   InstallConnectionEvents();
-  InstallLoginRoadBoxes();
+  InstallGumpLoginRoad();
 }
 
 void StopPacketManager() {
-  RemoveLoginRoadBoxes();
+  RemoveGumpLoginRoad();
   ConnectionEventsSlot::Set(nullptr);
   PacketManager::shutdown();
 }

@@ -1,17 +1,17 @@
-// The login road's boxes as the player sees them: the status box (one
-// waiting box at a time, CGumpManager::loginWaitingGump) and the program's
-// message box (CGumpManager::openMessageBox), both waiting gumps of the gump
-// manager. The start-up installs this as the login road's services; the
-// login windows' owners derive from it, name the windows a box belongs to
-// (a dismissed box shows its owner again) and answer the road's other
-// calls, which keep their defaults here.
+// The login road over the gump manager, as the start-up installs it: the
+// status box (one waiting box at a time, CGumpManager::loginWaitingGump),
+// the program's message box (CGumpManager::openMessageBox), and world
+// entry's closing of every window but the world's. The login windows'
+// owners derive from it, name the windows a box belongs to (a dismissed box
+// shows its owner again) and answer the road's other calls, which keep
+// their defaults here.
 #pragma once
 
 #include "login/LoginRoadServices.h"
 
 class CGump;
 
-class LoginRoadBoxes : public LoginRoadServices {
+class GumpLoginRoad : public LoginRoadServices {
  public:
   // A new status box replaces the old one; it carries the button.
   void ShowStatus(const char* text) override;
@@ -24,6 +24,9 @@ class LoginRoadBoxes : public LoginRoadServices {
   // ("Entering Elandor...") is this one's; the windows' owners close theirs
   // and call this.
   void ClosePreGameWindows() override;
+  // Every top-level window but the world's goes; no desktop file is loaded
+  // until the desktop's owner derives from this.
+  bool CloseWorldGumpsAndLoadDesktop() override;
 
  protected:
   // The window a box belongs to; none while the login windows are not there.
@@ -33,6 +36,6 @@ class LoginRoadBoxes : public LoginRoadServices {
   void OpenStatus(const char* text, CGump* owner);
 };
 
-// The start-up's step: the boxes become the login road's services.
-void InstallLoginRoadBoxes();
-void RemoveLoginRoadBoxes();
+// The start-up's step: this becomes the login road's services.
+void InstallGumpLoginRoad();
+void RemoveGumpLoginRoad();
