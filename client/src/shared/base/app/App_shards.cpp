@@ -80,6 +80,7 @@ void InstallConnectionEvents() { ConnectionEventsSlot::Set(&g_AppConnectionEvent
 
 void ChooseServer(int useBackup) {
   KOReport::print("File:%s, Function:ChooseServer: begin.\n", "multcli");
+  gWorldEntered = 0;
   EnsureGameSock();
   gGameSock->gameMode = 0;
   gGameSock->useRelayKey = 0;
