@@ -13,6 +13,7 @@
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
 #include "data/UniFont.h"
+#include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
@@ -63,6 +64,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x85, HandleDeleteResult},
     {0x86, HandleCharacterListAfterDelete},
     {0x8C, HandleRelay},
+    {0x98, HandleNameAnswer},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
     {0xB9, HandleFeatureFlags},
