@@ -10,6 +10,7 @@
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
+#include "app/Metrics.h"
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
@@ -28,7 +29,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "net/ClientSock.h"
-#include "login/LoginWindows.h"
+#include "login/LoginFlow.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
@@ -178,15 +179,16 @@ void StartAnimData() {
   InstallObjectMovement();
 }
 
-// The login windows answer the login road from the moment the window list
-// exists; the login packets reach them through it.
+// The login flow answers the login road from the moment the window list
+// exists: its boxes are waiting gumps, and the login packets reach the login
+// windows through it.
 void StartGumps() {
   CGumpManager::startup();
-  InstallLoginWindows();
+  InstallLoginFlow();
 }
 
 void StopGumps() {
-  RemoveLoginWindows();
+  RemoveLoginFlow();
   CGumpManager::shutdown();
 }
 
@@ -334,8 +336,8 @@ const StartupStep kManagerSteps[] = {
 
 // After the checks. Not in this program yet, at their places: the skill
 // names (beside the player file); the cursor drawing, DirectSound and the
-// music manager (after the window); the metrics report (after the
-// languages); the game-master chat socket (after the logo movie); the speech
+// music manager (after the window); the metrics survey (with the time-zone
+// offset); the game-master chat socket (after the logo movie); the speech
 // line (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
@@ -356,6 +358,9 @@ const StartupStep kWindowSteps[] = {
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
+    // Of the metrics report only the time-zone offset so far; the server
+    // list measures the shards' distances from it.
+    {"MetricsStartup", StoreTimeZoneOffset, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.

@@ -1,0 +1,177 @@
+// The whole login road of the program a user runs, against the loopback
+// shard: credentials typed in the account window, the shard list, the
+// hand-over, the character selection window, the play request (with and
+// without a character password) and world entry. Each screen is kept as a
+// picture; the configuration the road writes is read back.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "app/EntryTestSupport.h"
+#include "app/KOCfg.h"
+#include "ClientRoadPackets.h"
+#include "ShardFixture.h"
+#include "gumps/GumpManager.h"
+#include "gumps/ToggleControl.h"
+#include "login/AcctLoginGump.h"
+#include "login/LoginFlow.h"
+#include "login/LoginGump.h"
+#include "login/LoginState.h"
+#include "login/MainMenuGump.h"
+#include "login/ServerListGump.h"
+#include "net/LoginPackets.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
+#include "support/GumpHarness.h"
+
+namespace {
+
+using namespace test::road;
+
+class LoginRoadEndToEnd : public test::ShardFixture {
+ protected:
+  void SetUp() override {
+    test::ResetEntryState();
+    ResetLoginValues();
+    plat::SetLocalIPv4(kClientAddress);
+    g_LoginDoNotRemember = false;
+  }
+  void TearDown() override {
+    ShardFixture::TearDown();
+    test::ResetEntryState();
+    ClearShardConnections();
+    ResetLoginValues();
+    plat::SetLocalIPv4(std::nullopt);
+    g_LoginDoNotRemember = false;
+  }
+  static void Press(uint16_t key) {
+    plat::InjectKey(key, 0, true);
+    plat::InjectKey(key, 0, false);
+  }
+  static void ClickAt(int x, int y) {
+    plat::Event e;
+    e.x = x;
+    e.y = y;
+    e.type = plat::EventType::MouseDown;
+    plat::InjectEvent(e);
+    e.type = plat::EventType::MouseUp;
+    plat::InjectEvent(e);
+  }
+  static void Keep(const std::string& name) {
+    const plat::Frame& f = plat::LastFrame();
+    gumptest::KeepPicture(name, f.width, f.height, f.pixels);
+  }
+  static CGump* FindWindow(const std::string& name) {
+    for (CGump* w = CGumpManager::head; w; w = w->next)
+      if (name == w->className) return w;
+    return nullptr;
+  }
+  static std::string Directive(int32_t id) {
+    char value[128] = {};
+    return getKOCfgDirective(id, value, sizeof value) ? value : "<absent>";
+  }
+};
+
+TEST_F(LoginRoadEndToEnd, TypedCredentialsLeadThroughTheShardListAndTheHandOverIntoTheWorld) {
+  for (const std::string password : {"", "sesame"}) {
+    SCOPED_TRACE(password.empty() ? "no character password" : "character password");
+    if (!password.empty()) {
+      ShardFixture::TearDown();
+      test::ResetEntryState();
+      ResetLoginValues();
+      g_LoginDoNotRemember = false;
+    }
+    StartShard(DemoOptions(shard::RelayPath::KeepSocket, false, password));
+    int phase = 0, frames = 0, worldAt = 0, typedAt = 0;
+    std::string storedPassword, readBack;
+    bool selectionShown = false, confirmation = false;
+    int clientLogin = 0;
+    g_ManagerHooks.mouseUpdate = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++frames;
+      if (phase == 0 && GetAccountLoginGump()) {
+        g_LoginServers = LoginServerList();
+        g_LoginServers.entries[0] = {shard::kLoopbackAddress, shard_->loginPort(), ""};
+        g_LoginServers.count = 1;
+        g_Config.nextLoginKey = 0x2A;
+        clientLogin = g_Config.clientLogin;
+        // The window offers no remember toggle of its own: one is put in
+        // place, ticked, so that the password is stored.
+        CAcctLoginGump* account = GetAccountLoginGump();
+        auto* toggle = new CToggleControlGump(0, 0, 0, 210, 211, 0, 902, "", 1, 0, 0);
+        CGumpManager::AddGump(toggle, account);
+        account->rememberToggle = toggle;
+        // The password field has the focus; Tab goes to the account field.
+        plat::InjectText(u"secret");
+        Press(plat::kKeyTab);
+        plat::InjectText(u"tester");
+        phase = 1;
+        typedAt = frames;
+      } else if (phase == 1 && frames == typedAt + 3) {
+        Keep(password.empty() ? "login-1-account" : "login-1-account-again");
+        Press(plat::kKeyEnter);
+        phase = 2;
+      } else if (phase == 2 && GetServerListGump()) {
+        storedPassword = Directive(kCfgAcctPassword);
+        char raw[64] = {};
+        std::strncpy(raw, storedPassword.c_str(), sizeof raw - 1);
+        const std::string typed = g_Config.acctPassword;
+        applyConfigDirective(kCfgAcctPassword, raw, false);
+        readBack = g_Config.acctPassword;
+        std::strncpy(g_Config.acctPassword, typed.c_str(), sizeof g_Config.acctPassword - 1);
+        Keep("login-2-shard-list");
+        Press(plat::kKeyEnter);
+        phase = 3;
+      } else if (phase == 3 && GetLoginGump() && GetLoginGump()->visible) {
+        selectionShown = true;
+        Keep("login-3-character-selection");
+        ClickAt(CLoginGump::kNextX + 5, CLoginGump::kArrowY + 5);
+        phase = password.empty() ? 5 : 4;
+      } else if (phase == 4 && FindWindow("PlayChar gump")) {
+        confirmation = true;
+        plat::InjectText(u"sesame");
+        Keep("login-4-play-confirmation");
+        Press(plat::kKeyEnter);
+        phase = 5;
+      } else if (phase == 5 && gInWorld) {
+        if (!worldAt) worldAt = frames;
+        if (frames == worldAt + 20) {
+          Keep(password.empty() ? "login-5-world" : "login-5-world-password");
+          phase = 6;
+        }
+      }
+      if (phase == 6 || frames > 20000) {
+        plat::Event e;
+        e.type = plat::EventType::Close;
+        plat::InjectEvent(e);
+      }
+    };
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    EXPECT_EQ(phase, 6);
+    EXPECT_TRUE(selectionShown);
+    EXPECT_EQ(confirmation, !password.empty());
+    EXPECT_EQ(CharacterPassword(), password);
+
+    const std::vector<shard::ReceivedPacket> got = shard_->Received();
+    std::vector<uint8_t> ids;
+    for (const shard::ReceivedPacket& p : got) ids.push_back(p.bytes.empty() ? 0 : p.bytes[0]);
+    ASSERT_GE(ids.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(ids.begin(), ids.begin() + 4), (std::vector<uint8_t>{0x80, 0xA0, 0x91, 0x5D}));
+
+    // What the road wrote: the password scrambled once, so that it reads
+    // back as typed; the account, the shard, the character, the counter.
+    EXPECT_NE(storedPassword, "secret");
+    EXPECT_NE(storedPassword, "<absent>");
+    EXPECT_EQ(readBack, "secret");
+    EXPECT_EQ(Directive(kCfgRememberAcctPW), "yes");
+    EXPECT_EQ(Directive(kCfgGlobalQueue), "off");
+    EXPECT_EQ(Directive(kCfgAcctID), "tester");
+    EXPECT_EQ(Directive(kCfgNextLoginKey), "42");
+    EXPECT_EQ(Directive(kCfgLastServerID), "0");
+    EXPECT_EQ(Directive(kCfgPlayerName), "Aldric");
+    EXPECT_EQ(Directive(kCfgDefaultChar), "0");
+    EXPECT_EQ(Directive(kCfgClientLogin), std::to_string(clientLogin + 1));
+  }
+}
+
+}  // namespace
