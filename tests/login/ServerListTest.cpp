@@ -168,6 +168,9 @@ TEST_F(ServerListTest, TheDefaultIsTheLastServerWhenStillListedElseTheFirst) {
   EXPECT_STREQ(GetServerListGump()->nameField->Text(), "Southreach");
   g_Config.lastServerID = 99;
   EXPECT_EQ(OpenServerListGump()->defaultId, 11);
+  // The replaced window closed quietly: no main menu, no status.
+  EXPECT_EQ(GetMainMenu(), nullptr);
+  EXPECT_TRUE(road.statuses.empty());
   EXPECT_EQ(GetServerListGump()->highlightedName, "Eastmarch");
 }
 
