@@ -324,3 +324,27 @@ TEST_F(ServerListTest, TheServerListPacketFeedsThePingerAndOpensTheWindow) {
 
 }  // namespace
 }  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+// The combined list's shards: a plain list over the main menu that takes
+// the mouse; a pick sends the choice and closes the list.
+TEST_F(ServerListTest, TheCombinedListPicksAShardAndCloses) {
+  List({{31, "Gamma", 0, 0, 0}, {32, "", 0, 0, 0}, {33, "Delta", 0, 0, 0}});
+  OpenMainMenu();
+  road.OpenScrollChoice();
+  auto* list = static_cast<CScrollChoiceGump*>(CGumpManager::modal);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 2);
+  EXPECT_EQ(list->ids[1], 33);
+  desk.Press(list->x + list->listLeft + 2, list->y + list->listTop + list->RowHeight() + 1);
+  desk.Frame();
+  EXPECT_EQ(SentSelections(), (std::vector<uint16_t>{33}));
+  EXPECT_FALSE(IsLiveGump(list));
+  EXPECT_EQ(CGumpManager::modal, nullptr);
+  EXPECT_STREQ(g_App.shardName, "Delta");
+}
+
+}  // namespace
+}  // namespace gumptest
