@@ -168,6 +168,13 @@ TEST_F(MainMenuTest, TypedAccountAndPasswordReachTheAccountRequest) {
   EXPECT_EQ(CGumpManager::focus, login->accountField);
   EXPECT_EQ(login->accountField->alternate, 1);
   EXPECT_EQ(login->passwordField->alternate, 0);
+
+  // Escape starts again at a fresh main menu.
+  CMainMenuGump* old = GetMainMenu();
+  desk.Key(plat::kKeyEscape);
+  EXPECT_NE(GetMainMenu(), old);
+  ASSERT_NE(GetAccountLoginGump(), nullptr);
+  EXPECT_EQ(GetAccountLoginGump()->AccountText(), "");
 }
 
 TEST_F(MainMenuTest, TheNextArrowBlinksOnlyWithBothFieldsFilled) {

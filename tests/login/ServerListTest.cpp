@@ -168,6 +168,9 @@ TEST_F(ServerListTest, TheDefaultIsTheLastServerWhenStillListedElseTheFirst) {
   EXPECT_STREQ(GetServerListGump()->nameField->Text(), "Southreach");
   g_Config.lastServerID = 99;
   EXPECT_EQ(OpenServerListGump()->defaultId, 11);
+  // The replaced window closed quietly: no main menu, no status.
+  EXPECT_EQ(GetMainMenu(), nullptr);
+  EXPECT_TRUE(road.statuses.empty());
   EXPECT_EQ(GetServerListGump()->highlightedName, "Eastmarch");
 }
 
@@ -317,6 +320,30 @@ TEST_F(ServerListTest, TheServerListPacketFeedsThePingerAndOpensTheWindow) {
   EXPECT_EQ(pinger->GetEntry(1)->address, 0x0A010203u);
   ASSERT_NE(GetServerListGump(), nullptr);
   EXPECT_EQ(ShownIds(), (std::vector<int32_t>{7, 8}));
+}
+
+}  // namespace
+}  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+// The combined list's shards: a plain list over the main menu that takes
+// the mouse; a pick sends the choice and closes the list.
+TEST_F(ServerListTest, TheCombinedListPicksAShardAndCloses) {
+  List({{31, "Gamma", 0, 0, 0}, {32, "", 0, 0, 0}, {33, "Delta", 0, 0, 0}});
+  OpenMainMenu();
+  road.OpenScrollChoice();
+  auto* list = static_cast<CScrollChoiceGump*>(CGumpManager::modal);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 2);
+  EXPECT_EQ(list->ids[1], 33);
+  desk.Press(list->x + list->listLeft + 2, list->y + list->listTop + list->RowHeight() + 1);
+  desk.Frame();
+  EXPECT_EQ(SentSelections(), (std::vector<uint16_t>{33}));
+  EXPECT_FALSE(IsLiveGump(list));
+  EXPECT_EQ(CGumpManager::modal, nullptr);
+  EXPECT_STREQ(g_App.shardName, "Delta");
 }
 
 }  // namespace

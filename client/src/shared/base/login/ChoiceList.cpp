@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/MainWindow.h"
 #include "data/FontManager.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
@@ -96,7 +97,7 @@ void CChoiceListGump::OnLButtonUp(int32_t, int32_t) {
 }
 
 void CChoiceListGump::CheckClick() {
-  if (clickState == 1 && plat::Ticks() - pressTime > kDoubleClickTime) {
+  if (clickState == 1 && plat::Ticks() - pressTime > GetDoubleClickTime()) {
     clickState = 0;
     if (held) longPress = 1;
   }

@@ -19,8 +19,6 @@ class CChoiceListGump : public CGump {
   static constexpr uint16_t kDefaultHue = 902;
   // Art of the three selection marks, drawn at x 26, 40 and 54.
   static constexpr int32_t kFirstMarkArt = 2360;
-  // The system's double-click time, in milliseconds.
-  static constexpr uint32_t kDoubleClickTime = 500;
 
   CChoiceListGump(CGump* owner, CGump* target, int32_t wideMode);
 

@@ -47,6 +47,11 @@ void LoginWindowsRoad::OpenScrollChoice() {
   CGumpManager::modal = list;
 }
 
+void LoginWindowsRoad::ReturnToMainMenu() {
+  CGumpManager::CloseWorldGumps();
+  OpenMainMenu();
+}
+
 void LoginWindowsRoad::RecreateShardPinger() { CreateShardPinger(); }
 
 void LoginWindowsRoad::AddShardPingerEntry(uint32_t address) {

@@ -13,6 +13,7 @@ class LoginWindowsRoad : public GumpLoginRoad {
   void FocusAccountGump() override;
   void OpenServerList() override;
   void OpenScrollChoice() override;
+  void ReturnToMainMenu() override;
   void RecreateShardPinger() override;
   void AddShardPingerEntry(uint32_t address) override;
 };

@@ -99,6 +99,9 @@ int32_t GetServerIdAt(int32_t index) {
 }
 
 CServerListGump* OpenServerListGump() {
+  // A list replaced by a newer one was not closed by the player: its shard
+  // list must neither drop the connection nor reopen the main menu.
+  if (g_serverList && g_serverList->list) g_serverList->list->serverMode = 0;
   delete g_serverList;
   auto* gump = new CServerListGump;
   CGumpManager::AddGump(gump, nullptr);
