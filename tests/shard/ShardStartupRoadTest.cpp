@@ -56,6 +56,13 @@ struct PlayerChoices : test::RecordingRoad {
     ++characterLists;
     PlayFirstCharacter();
   }
+  // The main menu the start-up opened goes at world entry, as every window
+  // but the world's does.
+  bool CloseWorldGumpsAndLoadDesktop() override {
+    RecordingRoad::CloseWorldGumpsAndLoadDesktop();
+    CGumpManager::CloseWorldGumps();
+    return false;
+  }
 };
 
 // The choices over the start-up's own boxes.

@@ -336,8 +336,6 @@ void LoginFlowRoad::ClosePreGameWindows() {
   CharacterCreationWindowsSlot::Get().CloseAll();
 }
 
-void LoginFlowRoad::ReturnToMainMenu() { OpenMainMenu(); }
-
 void LoginFlowRoad::OpenStatusFor(const char* text, CGump* owner) { OpenStatus(text, owner); }
 
 CGump* LoginFlowRoad::OwnerGump(MessageOwner owner) {

@@ -31,7 +31,6 @@ class LoginFlowRoad : public LoginWindowsRoad {
   void NewCharacter() override;
   void EnterOnCharacterGump() override;
   void ClosePreGameWindows() override;
-  void ReturnToMainMenu() override;
   // A status box owned by a window.
   void OpenStatusFor(const char* text, CGump* owner);
 
