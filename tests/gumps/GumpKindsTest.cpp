@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/Presentation.h"
+#include "comm/ChatParts.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpTestSupport.h"
+#include "gumps/HTMLBox.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
+#include "gumps/TextWindowGump.h"
 #include "gumps/TooltipGump.h"
 #include "platform/platform.h"
 #include "world/Mobile.h"
@@ -67,6 +70,11 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        {"IsPixelHit", "IsClosable", "IsButton"}, false},
       {"TooltipGump", [] { return new TooltipGump(0, 0, u"tip"); }, {"IsPixelHit", "IsClosable", "IsTooltip"},
        false},
+      {"HTMLBox", [] { return new HTMLBox(nullptr, 0, 0, false, false); }, {"IsClosable", "IsHTMLFamily"}, false},
+      {"TextWindowGump", [] { return new TextWindowGump(0, 0, 200, 100, u"t"); }, {"IsClosable", "IsHTMLFamily"},
+       false},
+      {"ChatBorder", [] { return new ChatBorder(nullptr); }, {"IsClosable", "IsHTMLFamily"}, false},
+      {"ChatScrollBar", [] { return new ChatScrollBar(nullptr); }, {"IsClosable", "IsHTMLFamily"}, false},
   };
   for (const KindCase& c : cases) {
     CGump* g = c.make();
