@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "app/App.h"
 #include "app/KOCfg.h"
 #include "comm/CommServices.h"
 #include "data/UniFont.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/HTMLBox.h"
+#include "gumps/HTMLBoxRows.h"
 #include "gumps/MouseManager.h"
 #include "gumps/TextWindowGump.h"
 #include "gumps/TooltipGump.h"
+#include "net/ClientPackets.h"
 #include "platform/platform.h"
+#include "world/ObjectManager.h"
+#include "world/WorldObject.h"
 
 namespace gumptest {
 namespace {
@@ -195,6 +200,105 @@ TEST_F(HTMLBoxTest, ACommandClickTellsTheParent) {
   HTMLBox* box = Box(kHtmlReadOnly | kHtmlBoxCommandClick, u"row");
   desk.Click(20 + box->TextArea().left + 2, 20 + box->TextArea().top + 2);
   EXPECT_EQ(owner->commandId, 7);
+}
+
+class HeldSerialComm : public CommServices {
+ public:
+  uint32_t GMToolsSerial() override { return serial; }
+  uint32_t serial = 0;
+};
+
+TEST_F(HTMLBoxTest, AClickWhileTargetingSendsTheHeldObject) {
+  CapturingNet net;
+  NetServicesSlot::Set(&net);
+  HeldSerialComm comm;
+  CommServicesSlot::Set(&comm);
+  CDynamicObj* held = NewObjectOfKind(0x40000123, 0x0EED, 0);
+  ASSERT_NE(held, nullptr);
+  held->SetPosition(100, 200, 5);
+  comm.serial = 0x40000123;
+  HTMLBox* box = Box(kHtmlReadOnly, u"text");
+  g_TargetCursor = TargetCursorState{0x01020304, 0, 0x07, true};
+  g_App.clickBlocking = true;
+  g_App.targeting = true;
+  desk.Click(30, 30);
+  EXPECT_TRUE(net.sent.empty());
+  g_App.clickBlocking = false;
+  desk.Click(30, 30);
+  ASSERT_EQ(net.sent.size(), 1u);
+  EXPECT_EQ(net.sent[0], (ClientPacket{0x6C, 0, 1, 2, 3, 4, 7, 0x40, 0, 1, 0x23, 0, 100, 0, 200, 0, 5, 0x0E, 0xED}));
+  EXPECT_FALSE(g_App.targeting);
+  EXPECT_FALSE(g_TargetCursor.callbackSet);
+  desk.Click(30, 30);
+  EXPECT_EQ(net.sent.size(), 1u);
+  (void)box;
+  g_TargetCursor = TargetCursorState{};
+  NetServicesSlot::Set(nullptr);
+}
+
+// The mail windows' list as the rows see it: the selection it keeps and
+// what it is told.
+class RecordingList : public HTMLMessageList {
+ public:
+  RecordingList(CGump* parent, std::vector<std::string>* log) : HTMLMessageList(parent, nullptr), events(log) {}
+  void Refresh() override { events->push_back("refresh " + std::to_string(selectionStart) + "-" +
+                                              std::to_string(selectionEnd) + " current " + std::to_string(current)); }
+  void OnLButtonDown(int32_t x, int32_t y) override {
+    events->push_back("list down " + std::to_string(x) + "," + std::to_string(y));
+  }
+  std::vector<std::string>* events;
+};
+
+class MailWindow : public PlainGump {
+ public:
+  explicit MailWindow(std::vector<std::string>* log) : PlainGump("mail", 0, 0, 400, 300, 0x2222, log) {}
+  bool IsHTMLFamily() override { return true; }
+  void OnCommand(int32_t value) override { Note(":command " + std::to_string(value)); }
+};
+
+TEST_F(HTMLBoxTest, ListRowsSelectExtendAndOpen) {
+  auto* mail = Add<MailWindow>(nullptr, &log);
+  auto* list = new RecordingList(mail, &log);
+  list->x = 10;
+  list->y = 10;
+  list->width = 300;
+  list->height = 200;
+  auto* first = new HTMLBox2(list, 0, u"from", u"subject", u"date", 439);
+  const int32_t edges[3] = {0, 100, 200};
+  first->SetRect(ScreenRect{0, 0, 300, 20}, edges);
+  auto* second = new HTMLBox2(list, 1, u"a", u"b", u"c", 439);
+  second->SetRect(ScreenRect{0, 20, 300, 40}, edges);
+  EXPECT_EQ(first->boxes[1]->GetX(), 100);
+  EXPECT_EQ(first->boxes[1]->width, 98);
+  EXPECT_EQ(first->boxes[2]->width, 98);
+  log.clear();
+  desk.Click(15, 15);
+  EXPECT_EQ(log, (std::vector<std::string>{"list down 5,5", "refresh 0-0 current -1"}));
+  log.clear();
+  desk.Click(15, 15);
+  EXPECT_EQ(log, (std::vector<std::string>{"list down 5,5", "mail:command 49"}));
+  log.clear();
+  plat::InjectKey(plat::kKeyShift, plat::kModShift, true);
+  desk.Click(15, 35);
+  plat::InjectKey(plat::kKeyShift, 0, false);
+  EXPECT_EQ(log, (std::vector<std::string>{"list down 5,25", "refresh 0-1 current -1"}));
+
+  auto* marked = new HTMLBox3(list, 2, u"note", false);
+  marked->SetRect(ScreenRect{0, 40, 300, 60});
+  EXPECT_EQ(marked->box->flags, HTMLBox3::kItalicFlags);
+  EXPECT_EQ(marked->box->GetX(), 15);
+  marked->marker = 1;
+  log.clear();
+  desk.Click(15, 55);
+  EXPECT_EQ(log, (std::vector<std::string>{"list down 5,45", "refresh -1--1 current -1"}));
+
+  auto* picked = new HTMLBox4(list, 3, u"contact");
+  picked->highlight = 1;
+  picked->SetRect(ScreenRect{0, 60, 300, 80});
+  EXPECT_EQ(picked->FrameBitmap(0)->at(0, 0), 1);   // highlighted: the cleared row inverted
+  log.clear();
+  desk.Click(15, 75);
+  EXPECT_EQ(log, (std::vector<std::string>{"list down 5,65", "refresh -1--1 current 3"}));
 }
 
 class TooltipSizeTest : public HarnessTest {

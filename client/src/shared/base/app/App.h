@@ -83,6 +83,8 @@ struct AppState {
   PendingUse pendingUse;
   bool useArmed = false;   // the pending use waits for a target (RunPendingUse)
   bool targeting = false;
+  // Clicks are blocked from answering a target (0 in normal play).
+  bool clickBlocking = false;
   int requestedWarMode = -1;   // -1: no request pending
   uint8_t warModeBytes[3] = {4, 0, 0};
 

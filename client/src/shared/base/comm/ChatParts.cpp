@@ -11,6 +11,14 @@ namespace {
 
 ChatScrollOwner* OwnerOf(CGump* part) { return dynamic_cast<ChatScrollOwner*>(part->parent); }
 
+// The point at the bar's coordinates, when it lies on the bar.
+bool OnBar(CGump* from, ChatScrollBar* bar, int32_t* x, int32_t* y) {
+  if (!bar || !IsLiveGump(bar) || bar->parent != from) return false;
+  *x -= bar->x;
+  *y -= bar->y;
+  return *x >= 0 && *y >= 0 && *x < bar->width && *y < bar->height;
+}
+
 // A part's mouse at the owner's coordinates.
 template <class Call>
 void ToOwner(CGump* part, int32_t x, int32_t y, Call&& call) {
@@ -85,18 +93,6 @@ void ChatScrollBar::OnThumbMove(int32_t position, int32_t range, CGump*) {
   if (ChatScrollOwner* owner = OwnerOf(this)) owner->OnChatThumbMoved(position, range);
 }
 
-void ForwardMouseToScrollBar(CGump* from, ChatScrollBar* bar, ChatMouse kind, int32_t px, int32_t py) {
-  if (!bar || !IsLiveGump(bar) || bar->parent != from) return;
-  const int32_t bx = px - bar->x, by = py - bar->y;
-  if (bx < 0 || by < 0 || bx >= bar->width || by >= bar->height) return;
-  if (kind == ChatMouse::kDown)
-    bar->OnLButtonDown(bx, by);
-  else if (kind == ChatMouse::kDrag)
-    bar->OnMouseMove(bx, by);
-  else
-    bar->OnLButtonUp(bx, by);
-}
-
 ChatTextBox::ChatTextBox(int32_t x0, int32_t y0, int32_t w, int32_t h, CGump* owner) {
   className = "ChatTextBox";
   CGumpManager::AddGump(this, owner);
@@ -145,3 +141,15 @@ void ChatTextBox::Redraw() {
   }
 }
 
+
+void ChatTextBox::ForwardMouseDown(CGump* from, ChatScrollBar* bar, int32_t px, int32_t py) {
+  if (OnBar(from, bar, &px, &py)) bar->OnLButtonDown(px, py);
+}
+
+void ChatTextBox::ForwardMouseDrag(CGump* from, ChatScrollBar* bar, int32_t px, int32_t py) {
+  if (OnBar(from, bar, &px, &py)) bar->OnMouseMove(px, py);
+}
+
+void ChatTextBox::ForwardMouseUp(CGump* from, ChatScrollBar* bar, int32_t px, int32_t py) {
+  if (OnBar(from, bar, &px, &py)) bar->OnLButtonUp(px, py);
+}

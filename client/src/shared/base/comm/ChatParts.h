@@ -65,11 +65,6 @@ class ChatScrollBar : public CGump {
   CThumbGump* thumb = nullptr;
 };
 
-// Passes a press, a drag or a release, given at `from`'s coordinates, to
-// the scroll bar when the point lies on it.
-enum class ChatMouse { kDown, kDrag, kUp };
-void ForwardMouseToScrollBar(CGump* from, ChatScrollBar* bar, ChatMouse kind, int32_t x, int32_t y);
-
 class ChatTextBox : public ChatPart {
  public:
   static constexpr size_t kMaxLines = 500;
@@ -96,6 +91,12 @@ class ChatTextBox : public ChatPart {
   void ScrollLine(bool down);
   int32_t LargestOffset() const;
   void Redraw();
+
+  // Pass a press, a drag or a release, given at `from`'s coordinates, to
+  // the scroll bar when the point lies on it.
+  static void ForwardMouseDown(CGump* from, ChatScrollBar* bar, int32_t x, int32_t y);
+  static void ForwardMouseDrag(CGump* from, ChatScrollBar* bar, int32_t x, int32_t y);
+  static void ForwardMouseUp(CGump* from, ChatScrollBar* bar, int32_t x, int32_t y);
 
   std::deque<Line> lines;
   int32_t scrollTop = 0;

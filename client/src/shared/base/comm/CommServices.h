@@ -20,6 +20,8 @@ class CommServices {
   virtual void ContextHelpShowTopic(int topic, int force) { (void)topic, (void)force; }
   // A "?" link of a help page other than a topic, for the open help window.
   virtual void ContextHelpOnLink(const std::u16string& href) { (void)href; }
+  // The object serial the game-master tools hold (0: none).
+  virtual uint32_t GMToolsSerial() { return 0; }
   // One command line on the game-master chat connection.
   virtual void GMChatSendCommandW(int command, const std::u16string& text) { (void)command, (void)text; }
 };

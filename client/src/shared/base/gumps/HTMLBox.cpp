@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/App.h"
 #include "app/MainWindow.h"
 #include "app/WideText.h"
 #include "comm/CommServices.h"
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
+#include "net/ClientPackets.h"
 #include "platform/platform.h"
 #include "render/GraphicManager.h"
 #include "render/GumpArt.h"
 #include "render/Spans.h"
+#include "world/Targeting.h"
+#include "world/WorldLists.h"
+#include "world/WorldObject.h"
 
 namespace {
 
@@ -34,6 +39,15 @@ bool ShiftAlone() { return g_MainWindow.shift && !g_MainWindow.ctrl && !g_MainWi
 }  // namespace
 
 HTMLBox::Remembered HTMLBox::remembered;
+
+void InvertHighlight(Image16& image, const ScreenRect& area) {
+  const uint16_t mask = Use565() ? 0xFFFF : 0x7FFF;
+  for (int32_t py = std::max(area.top, 0); py < std::min(area.bottom, image.height); ++py)
+    for (int32_t px = std::max(area.left, 0); px < std::min(area.right, image.width); ++px) {
+      uint16_t& p = image.pixels[size_t(py) * size_t(image.width) + size_t(px)];
+      p = p == 0 ? 1 : uint16_t(~p & mask);
+    }
+}
 
 HTMLBox::HTMLBox(CGump* owner, int32_t commandValue, uint32_t flagWord, bool tab, bool addNow)
     : command(commandValue), tabToParent(tab), flags(flagWord) {
@@ -116,14 +130,7 @@ void HTMLBox::Redraw() {
     scrollRange = std::max(content + textArea.top - textArea.bottom, 1);
     if (scrollBar) scrollBar->SetThumbPosition(scroll, scrollRange);
   }
-  if (highlighted) {
-    const uint16_t mask = Use565() ? 0xFFFF : 0x7FFF;
-    for (int32_t py = std::max(textArea.top, 0); py < std::min(textArea.bottom, image->height); ++py)
-      for (int32_t px = std::max(textArea.left, 0); px < std::min(textArea.right, image->width); ++px) {
-        uint16_t& p = image->pixels[size_t(py) * size_t(image->width) + size_t(px)];
-        p = p == 0 ? 1 : uint16_t(~p & mask);
-      }
-  }
+  if (highlighted) InvertHighlight(*image, textArea);
 }
 
 // The family's drawing: the box's bitmap over what lies behind (a tooltip's
@@ -177,6 +184,12 @@ void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
     resizing = 1;
     return;
   }
+  // While targeting, a click on a box answers with the object the
+  // game-master tools hold.
+  if (g_App.targeting && g_TargetCursor.callbackSet && !g_App.clickBlocking) {
+    const uint32_t serial = CommServicesSlot::Get().GMToolsSerial();
+    if (CDynamicObj* held = serial ? FindObjectBySerial(serial) : nullptr) SendTargetObject(held);
+  }
   if (movable) {
     moving = 1;
     return;
@@ -191,11 +204,10 @@ void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
     CGumpManager::SetFocus(this);
   }
   if ((flags & kHtmlBoxCommandClick) && InTextArea(px, py) && parent) {
-    parent->commandId = command;
-    parent->OnCommand(command);
+    parent->SendCommand(command);
     if (!IsLiveGump(this)) return;
   }
-  ForwardMouseToScrollBar(this, scrollBar, ChatMouse::kDown, px, py);
+  ChatTextBox::ForwardMouseDown(this, scrollBar, px, py);
 }
 
 void HTMLBox::OnMouseMove(int32_t px, int32_t py) {
@@ -224,7 +236,7 @@ void HTMLBox::OnMouseMove(int32_t px, int32_t py) {
     Redraw();
     CGumpManager::SetFocus(this);
   }
-  ForwardMouseToScrollBar(this, scrollBar, ChatMouse::kDrag, px, py);
+  ChatTextBox::ForwardMouseDrag(this, scrollBar, px, py);
 }
 
 void HTMLBox::OnLButtonUp(int32_t px, int32_t py) {
@@ -253,7 +265,7 @@ void HTMLBox::OnLButtonUp(int32_t px, int32_t py) {
       Redraw();
     }
   }
-  ForwardMouseToScrollBar(this, scrollBar, ChatMouse::kUp, px, py);
+  ChatTextBox::ForwardMouseUp(this, scrollBar, px, py);
 }
 
 void HTMLBox::DeleteAt(int32_t from, int32_t to) {

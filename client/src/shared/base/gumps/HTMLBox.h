@@ -28,6 +28,10 @@ constexpr uint32_t kHtmlBoxNoFrame = 0x0080;
 constexpr uint32_t kHtmlBoxCommandClick = 0x0200;
 constexpr uint32_t kHtmlBoxSmallFrame = 0x2000;
 
+// The selected-row look over a rectangle of a bitmap: 0 becomes 1, every
+// other pixel its complement.
+void InvertHighlight(Image16& image, const ScreenRect& area);
+
 class HTMLBox : public CGump, public ChatScrollOwner {
  public:
   static constexpr int32_t kFrameArts = 3500;

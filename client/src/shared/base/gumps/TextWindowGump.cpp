@@ -15,7 +15,7 @@ constexpr int kHueRampEntry = 30;
 
 // The handle's command: the free resize, from the window's size at the
 // pointer, ending in the window's SetSize.
-void StartFreeResize(CGump* window) {
+void ResizeFreeGump(CGump* window) {
   if (!window) return;
   int32_t sx = 0, sy = 0;
   window->GumpToScreenCoords(&sx, &sy);
@@ -39,7 +39,7 @@ TextWindowGump::TextWindowGump(int32_t x0, int32_t y0, int32_t w, int32_t h, con
   bottomBorder = new ChatBorder(this);
   leftBorder = new ChatBorder(this);
   rightBorder = new ChatBorder(this);
-  resizeHandle = new CButtonGump(0, 0, this, CButtonGump::kPush, 0, StartFreeResize, kHandleArt, kHandleArt, 0);
+  resizeHandle = new CButtonGump(0, 0, this, CButtonGump::kPush, 0, ResizeFreeGump, kHandleArt, kHandleArt, 0);
   CGumpManager::AddGump(resizeHandle, this);
   SetRect(w, h);
   AddLine(title);
