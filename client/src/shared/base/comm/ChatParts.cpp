@@ -27,6 +27,16 @@ void ToOwner(CGump* part, int32_t x, int32_t y, Call&& call) {
 
 }  // namespace
 
+void ChatPart::CheckClick() {
+  if (parent) parent->CheckClick();
+}
+
+std::u16string& ChatPart::GetTooltip(std::u16string& text, int32_t px, int32_t py) {
+  if (parent) return parent->GetTooltip(text, px + x, py + y);
+  text.clear();
+  return text;
+}
+
 void ChatPart::OnLButtonDown(int32_t px, int32_t py) {
   ToOwner(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnLButtonDown(ox, oy); });
 }

@@ -25,9 +25,12 @@ class ChatScrollOwner {
   virtual void OnChatLineScroll(bool down) = 0;
 };
 
-// A part that passes its mouse on to its owner, at the owner's coordinates.
+// A part that passes its mouse on to its owner, at the owner's coordinates,
+// and asks its owner for the click timer and the tooltip.
 class ChatPart : public CGump {
  public:
+  void CheckClick() override;
+  std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y) override;
   void OnLButtonDown(int32_t x, int32_t y) override;
   void OnLButtonUp(int32_t x, int32_t y) override;
   void OnMouseMove(int32_t x, int32_t y) override;

@@ -39,6 +39,13 @@ HTMLBox* HTMLListRow::AddBox(uint32_t flags, const std::u16string& text) {
   return box;
 }
 
+void HTMLListRow::Place(const ScreenRect& rect) {
+  x = rect.left;
+  y = rect.top;
+  width = rowLength = std::max(rect.right - rect.left, 1);
+  height = std::max(rect.bottom - rect.top, 1);
+}
+
 void HTMLListRow::Paint(int32_t invertFrom) {
   Image16& image = MakeFrameBitmap(0, width, height);
   if (highlight) InvertHighlight(image, ScreenRect{invertFrom, 0, width, height});
@@ -70,10 +77,7 @@ HTMLBox2::HTMLBox2(CGump* owner, int32_t rowIndex, const std::u16string& first, 
 }
 
 void HTMLBox2::SetRect(const ScreenRect& rect, const int32_t edges[3]) {
-  x = rect.left;
-  y = rect.top;
-  width = rowLength = std::max(rect.right - rect.left, 1);
-  height = std::max(rect.bottom - rect.top, 1);
+  Place(rect);
   for (int i = 0; i < 3; ++i) {
     const int32_t end = i < 2 ? edges[i + 1] : width;
     boxes[i]->SetRect(edges[i], 0, end - edges[i] - 2, height);
@@ -100,10 +104,7 @@ HTMLBox3::HTMLBox3(CGump* owner, int32_t rowIndex, const std::u16string& text, b
 }
 
 void HTMLBox3::SetRect(const ScreenRect& rect) {
-  x = rect.left;
-  y = rect.top;
-  width = rowLength = std::max(rect.right - rect.left, 1);
-  height = std::max(rect.bottom - rect.top, 1);
+  Place(rect);
   MakeFrameBitmap(0, width, height);
   box->SetRect(15, 0, width - 17, height);
 }
@@ -125,10 +126,7 @@ HTMLBox4::HTMLBox4(CGump* owner, int32_t rowIndex, const std::u16string& text) :
 }
 
 void HTMLBox4::SetRect(const ScreenRect& rect) {
-  x = rect.left;
-  y = rect.top;
-  width = rowLength = std::max(rect.right - rect.left, 1);
-  height = std::max(rect.bottom - rect.top, 1);
+  Place(rect);
   box->SetRect(2, 0, width - 2, height);
   Paint(0);
 }

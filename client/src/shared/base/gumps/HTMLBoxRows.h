@@ -55,6 +55,8 @@ class HTMLListRow : public CGump {
   HTMLListRow(CGump* parent, int32_t rowIndex);
   // A text box of the row: it shows, the row takes its clicks.
   HTMLBox* AddBox(uint32_t flags, const std::u16string& text);
+  // The row's place and size in its list.
+  void Place(const ScreenRect& rect);
   // The row's bitmap at its size, cleared, inverted from x on when
   // highlighted.
   void Paint(int32_t invertFrom);

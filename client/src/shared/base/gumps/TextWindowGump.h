@@ -12,7 +12,9 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/Gump.h"
 
-class TextWindowGump : public CGump, public ChatScrollOwner {
+// Built like a chat part itself: it asks its parent (if any) for the click
+// timer and the tooltip.
+class TextWindowGump : public ChatPart, public ChatScrollOwner {
  public:
   static constexpr int32_t kHorizontalBorderArt = 2700;
   static constexpr int32_t kVerticalBorderArt = 2701;
@@ -33,8 +35,6 @@ class TextWindowGump : public CGump, public ChatScrollOwner {
   void OnRButtonUp(int32_t x, int32_t y) override;
   void OnMouseMove(int32_t x, int32_t y) override;
   void SetSize(int32_t width, int32_t height, int32_t flag) override;
-  bool IsPixelHit() override { return false; }
-  bool IsHTMLFamily() override { return true; }
 
   void OnChatThumbMoved(int32_t position, int32_t range) override;
   void OnChatLineScroll(bool down) override;
