@@ -134,14 +134,15 @@ void HTMLBox::Redraw() {
 }
 
 // The family's drawing: the box's bitmap over what lies behind (a tooltip's
-// background shows through), then the children from the back.
+// background shows through), then the children from the back; minimised,
+// only the buttons of the minimised form.
 void HTMLBox::Draw(const ScreenRect& dirty) {
   if (!visible) return;
   if (Image16* bitmap = FrameBitmap(0)) BlitFrame(*bitmap, rowLength, dirty, SpanCopyTransparent);
   for (CGump* c = lastChild; c;) {
     if (!ValidateGump(c, "HTMLBox::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
-    if (!c->IsButton() || c->DrawnWhenMinimised() == 0) c->Draw(dirty);
+    if (!altSize || (c->IsButton() && c->DrawnWhenMinimised())) c->Draw(dirty);
     c = before;
   }
 }

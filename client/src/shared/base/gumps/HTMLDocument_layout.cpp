@@ -316,6 +316,9 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
     const int32_t link = runs_[r].link;
     if (link >= 0 && links_[size_t(link)].anchorY < 0) links_[size_t(link)].anchorY = kLineHeight * L.runLine[r];
   }
+  // Whether each link shows as visited, asked of the history once a draw.
+  std::vector<bool> visited(links_.size());
+  for (size_t k = 0; k < links_.size(); ++k) visited[k] = links_[k].visited || InHistory(links_[k].href);
   const int32_t lo = std::min(selectionStart, selectionEnd), hi = std::max(selectionStart, selectionEnd);
   for (size_t l = 0; l < L.lines.size(); ++l) {
     const Lines::Line& line = L.lines[l];
@@ -341,10 +344,7 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
       if (segmentRun >= 0) segmentEnd = cell.x + cell.advance;
       if (cell.shown == 0) continue;
       int32_t colour = run.colour < 0 ? textColour : run.colour;
-      if (style & kHtmlLink) {
-        const HTMLLink& link = links_[size_t(run.link)];
-        colour = (link.visited || InHistory(link.href)) ? visitedColour : linkColour;
-      }
+      if (style & kHtmlLink) colour = visited[size_t(run.link)] ? visitedColour : linkColour;
       const int32_t x = area.left + cell.x;
       StyleScope scope(style);
       if (cell.shown != u' ') DrawGlyph(canvas, cell.shown, x, top, uint16_t(colour), flags_);
