@@ -338,6 +338,14 @@ TEST_F(TooltipSizeTest, TheSearchStopsAtTheFirstPleasantWidth) {
   delete tip;
 }
 
+TEST_F(TooltipSizeTest, ARightClickOnItsTextClosesIt) {
+  auto* tip = new TooltipGump(10, 10, u"Log in");
+  ASSERT_NE(tip->textBox, nullptr);
+  EXPECT_EQ(CGumpManager::GetGumpAt(10 + tip->width / 2, 10 + tip->height / 2, nullptr, false), tip->textBox);
+  desk.Click(10 + tip->width / 2, 10 + tip->height / 2, true);
+  EXPECT_FALSE(IsLiveGump(tip));
+}
+
 TEST_F(TooltipSizeTest, TheFontSettingPicksTheSizeAndLongTextsStayPlain) {
   struct Case {
     int font;

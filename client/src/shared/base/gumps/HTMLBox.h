@@ -32,7 +32,9 @@ constexpr uint32_t kHtmlBoxSmallFrame = 0x2000;
 // other pixel its complement.
 void InvertHighlight(Image16& image, const ScreenRect& area);
 
-class HTMLBox : public CGump, public ChatScrollOwner {
+// Built on the chat parts: the right button's release, the click timer and
+// the tooltip are its owner's.
+class HTMLBox : public ChatPart, public ChatScrollOwner {
  public:
   static constexpr int32_t kFrameArts = 3500;
   static constexpr int32_t kSmallFrameArts = 3000;
@@ -59,8 +61,6 @@ class HTMLBox : public CGump, public ChatScrollOwner {
   void OnLButtonUp(int32_t x, int32_t y) override;
   void OnMouseMove(int32_t x, int32_t y) override;
   void OnKey(uint32_t key) override;
-  bool IsPixelHit() override { return false; }
-  bool IsHTMLFamily() override { return true; }
 
   void OnChatThumbMoved(int32_t position, int32_t range) override;
   void OnChatLineScroll(bool down) override;
