@@ -97,7 +97,7 @@ std::u16string HTMLBox::Text() const {
   return t ? *t : std::u16string();
 }
 
-// The nine pieces copied opaquely: the top row, middle rows as high as the
+// The nine arts copied opaquely: the top row, middle rows as high as the
 // lowest of the three middle arts, the bottom row; clipped left of the
 // scroll bar.
 void HTMLBox::DrawFrame(Image16& image) {

@@ -1,5 +1,5 @@
 // The window part that shows an HTML document (gumps/HTMLDocument.h) inside
-// an optional nine-piece frame with an optional scroll bar. Help pages, mail,
+// an optional frame of nine arts with an optional scroll bar. Help pages, mail,
 // the profile, the game-master chat and tooltips use it. An editable box
 // lets the user place a caret, select, type, delete, cut and paste in the
 // document's first run (the whole text of a plain-text document); links

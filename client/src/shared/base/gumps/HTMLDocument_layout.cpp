@@ -30,8 +30,8 @@ int32_t AdvanceOf(char16_t unit, bool password) {
   return unit == u' ' ? UnicodeGetSpaceWidth() : UnicodeCharAdvance(unit);
 }
 
-// The widest piece between line breaks of a text in a style.
-int32_t WidestPiece(const std::u16string& text, uint32_t style, bool password) {
+// The widest stretch between line breaks of a text in a style.
+int32_t WidestStretch(const std::u16string& text, uint32_t style, bool password) {
   StyleScope scope(style);
   int32_t widest = 0, w = 0;
   for (char16_t u : text) {
@@ -58,7 +58,9 @@ struct Canvas {
   int32_t pitch;
   ScreenRect clip;
 
-  bool Inside(int32_t x, int32_t y) const { return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom; }
+  bool Inside(int32_t x, int32_t y) const {
+    return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+  }
   void Put(int32_t x, int32_t y, uint16_t c) const {
     if (Inside(x, y)) pixels[int64_t(y) * pitch + x] = c;
   }
@@ -134,7 +136,7 @@ const HTMLDocument::Lines& HTMLDocument::LayOut(int32_t width, int32_t startX, i
   for (int32_t r = 0; r < RunCount(); ++r) {
     uint32_t s = runs_[size_t(r)].style;
     if (flags_ & kHtmlShrink) {
-      while (runs_[size_t(r)].indent + WidestPiece(runs_[size_t(r)].text, s, password) >= avail && !(s & kHtmlSmall))
+      while (runs_[size_t(r)].indent + WidestStretch(runs_[size_t(r)].text, s, password) >= avail && !(s & kHtmlSmall))
         s = (s & kHtmlBig) ? (s & ~kHtmlBig) : (s | kHtmlSmall);
     }
     L.runStyle[size_t(r)] = s;
@@ -302,9 +304,10 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
                                  std::min(area.bottom, bitmapHeight)}};
   scrollY = std::max(scrollY, 0);
   if (fill)
-    for (int32_t y = canvas.clip.top; y < canvas.clip.bottom; ++y)
-      std::fill(pixels + int64_t(y) * bitmapWidth + canvas.clip.left, pixels + int64_t(y) * bitmapWidth + canvas.clip.right,
-                uint16_t(backgroundColour));
+    for (int32_t y = canvas.clip.top; y < canvas.clip.bottom; ++y) {
+      uint16_t* row = pixels + int64_t(y) * bitmapWidth;
+      std::fill(row + canvas.clip.left, row + canvas.clip.right, uint16_t(backgroundColour));
+    }
   for (HTMLLink& link : links_) {
     link.rects.clear();
     link.anchorY = -1;
@@ -324,7 +327,7 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
     const Lines::Line& line = L.lines[l];
     const int32_t top = lineTop(int32_t(l));
     int32_t segmentRun = -1, segmentStart = 0, segmentEnd = 0;
-    // A link run's piece of a line ends: its rectangle is kept.
+    // A link run's stretch of a line ends: its rectangle is kept.
     auto closeSegment = [&]() {
       if (segmentRun < 0) return;
       HTMLLink& link = links_[size_t(runs_[size_t(segmentRun)].link)];

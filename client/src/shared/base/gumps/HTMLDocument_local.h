@@ -11,7 +11,10 @@ namespace htmlparse {
 
 // The recognised start tags in the order they are compared: the first
 // whose name the tag begins with wins, so "BIG" is found before "B".
-enum Tag { kBaseFont, kStrong, kCenter, kSmall, kBig, kDiv, kBQ, kBR, kEm, kH1, kH2, kH3, kH4, kH5, kH6, kB, kI, kU, kP, kA };
+enum Tag {
+  kBaseFont, kStrong, kCenter, kSmall, kBig, kDiv, kBQ, kBR, kEm, kH1,
+  kH2,       kH3,     kH4,     kH5,    kH6,  kB,   kI,  kU,  kP,  kA
+};
 inline constexpr const char* kTags[] = {"BASEFONT", "STRONG", "CENTER", "SMALL", "BIG", "DIV", "BQ",
                                         "BR",       "EM",     "H1",     "H2",    "H3",  "H4",  "H5",
                                         "H6",       "B",      "I",      "U",     "P",   "A"};
