@@ -326,6 +326,9 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
   for (size_t l = 0; l < L.lines.size(); ++l) {
     const Lines::Line& line = L.lines[l];
     const int32_t top = lineTop(int32_t(l));
+    // Lines outside the clip draw nothing but still give their links'
+    // rectangles.
+    const bool shown = top + kLineHeight > canvas.clip.top && top < canvas.clip.bottom;
     int32_t segmentRun = -1, segmentStart = 0, segmentEnd = 0;
     // A link run's stretch of a line ends: its rectangle is kept.
     auto closeSegment = [&]() {
@@ -345,7 +348,7 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
         segmentStart = cell.x;
       }
       if (segmentRun >= 0) segmentEnd = cell.x + cell.advance;
-      if (cell.shown == 0) continue;
+      if (cell.shown == 0 || !shown) continue;
       int32_t colour = run.colour < 0 ? textColour : run.colour;
       if (style & kHtmlLink) colour = visited[size_t(run.link)] ? visitedColour : linkColour;
       const int32_t x = area.left + cell.x;
