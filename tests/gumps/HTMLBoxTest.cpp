@@ -218,9 +218,10 @@ TEST_F(HTMLBoxTest, AClickWhileTargetingSendsTheHeldObject) {
   held->SetPosition(100, 200, 5);
   comm.serial = 0x40000123;
   HTMLBox* box = Box(kHtmlReadOnly, u"text");
-  g_TargetCursor = TargetCursorState{0x01020304, 0, 0x07, true};
+  g_TargetCursor = TargetCursorState{0x01020304, 0, 0x07};
   g_App.clickBlocking = true;
   g_App.targeting = true;
+  g_App.targetCallback = [](CDrawItem*) {};
   desk.Click(30, 30);
   EXPECT_TRUE(net.sent.empty());
   g_App.clickBlocking = false;
@@ -228,7 +229,7 @@ TEST_F(HTMLBoxTest, AClickWhileTargetingSendsTheHeldObject) {
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], (ClientPacket{0x6C, 0, 1, 2, 3, 4, 7, 0x40, 0, 1, 0x23, 0, 100, 0, 200, 0, 5, 0x0E, 0xED}));
   EXPECT_FALSE(g_App.targeting);
-  EXPECT_FALSE(g_TargetCursor.callbackSet);
+  EXPECT_EQ(g_App.targetCallback, nullptr);
   desk.Click(30, 30);
   EXPECT_EQ(net.sent.size(), 1u);
   (void)box;

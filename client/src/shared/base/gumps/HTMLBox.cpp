@@ -187,7 +187,7 @@ void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
   }
   // While targeting, a click on a box answers with the object the
   // game-master tools hold.
-  if (g_App.targeting && g_TargetCursor.callbackSet && !g_App.clickBlocking) {
+  if (g_App.targeting && g_App.targetCallback && !g_App.clickBlocking) {
     const uint32_t serial = CommServicesSlot::Get().GMToolsSerial();
     if (CDynamicObj* held = serial ? FindObjectBySerial(serial) : nullptr) SendTargetObject(held);
   }

@@ -14,5 +14,4 @@ void SendTargetObject(CObj* object) {
   NetServicesSlot::Get().SendPacket(reply);
   EndTargeting();
   g_TargetCursor.flags = 0;
-  g_TargetCursor.callbackSet = false;
 }

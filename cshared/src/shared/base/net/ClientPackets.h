@@ -26,20 +26,23 @@ constexpr uint8_t kPacketUpdateRange = 0xC8;
 constexpr uint8_t kPacketGeneralInfo = 0xBF;
 constexpr uint8_t kPacketEncodedCommand = 0xD7;
 constexpr uint8_t kPacketTargetResponse = 0x6C;
+constexpr uint8_t kPacketNameRequest = 0x98;
 constexpr size_t kMapBlockReportBytes = 196;
 
 // The target cursor the server sent last: its id and flags, which every
-// reply repeats, and whether a target callback waits for a click.
+// reply repeats.
 struct TargetCursorState {
   uint32_t cursorId = 0;
   uint8_t type = 0;
   uint8_t flags = 0;
-  bool callbackSet = false;
 };
 extern TargetCursorState g_TargetCursor;
 
 // 0x2C, 2 bytes: the one data byte.
 ClientPacket BuildDeathScreenPacket(uint8_t value);
+// 0x98, variable (always 7 bytes): total length and the serial of the
+// mobile whose name the client asks for.
+ClientPacket BuildNameRequestPacket(uint32_t serial);
 // 0x72, 5 bytes: the war flag and the three bytes kept from the server's
 // war-mode packet.
 ClientPacket BuildWarModePacket(uint8_t flag, const uint8_t kept[3]);
