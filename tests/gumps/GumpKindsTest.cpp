@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "app/Presentation.h"
+#include "comm/ChatParts.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/EditList.h"
+#include "gumps/GumpTestSupport.h"
+#include "gumps/HTMLBox.h"
 #include "gumps/InputControl.h"
 #include "gumps/ListBox.h"
-#include "gumps/UnicodeInputControl.h"
-#include "gumps/GumpTestSupport.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
+#include "gumps/TextWindowGump.h"
 #include "gumps/TooltipGump.h"
+#include "gumps/UnicodeInputControl.h"
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
 #include "login/PanelChoiceGump.h"
@@ -76,6 +79,11 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        {"IsPixelHit", "IsClosable", "IsButton"}, false},
       {"TooltipGump", [] { return new TooltipGump(0, 0, u"tip"); }, {"IsPixelHit", "IsClosable", "IsTooltip"},
        false},
+      {"HTMLBox", [] { return new HTMLBox(nullptr, 0, 0, false, false); }, {"IsClosable", "IsHTMLFamily"}, false},
+      {"TextWindowGump", [] { return new TextWindowGump(0, 0, 200, 100, u"t"); }, {"IsClosable", "IsHTMLFamily"},
+       false},
+      {"ChatBorder", [] { return new ChatBorder(nullptr); }, {"IsClosable", "IsHTMLFamily"}, false},
+      {"ChatScrollBar", [] { return new ChatScrollBar(nullptr); }, {"IsClosable", "IsHTMLFamily"}, false},
       {"InputControl gump", [] { return new CInputControlGump(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },
        {"IsPixelHit", "IsClosable", "IsInputControl"}, false},
       {"InputControl gump", [] { return new CInputControlSub(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },

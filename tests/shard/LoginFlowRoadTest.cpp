@@ -80,6 +80,14 @@ class LoginRoadEndToEnd : public test::ShardFixture {
     return nullptr;
   }
   void PlayThrough(const std::string& password);
+  // True once the condition has held for a few frames running, so that
+  // the frame shown holds the window.
+  static bool Settled(bool condition, int* frames) {
+    *frames = condition ? *frames + 1 : 0;
+    if (*frames < 4) return false;
+    *frames = 0;
+    return true;
+  }
   static std::string Directive(int32_t id) {
     char value[128] = {};
     return getKOCfgDirective(id, value, sizeof value) ? value : "<absent>";
@@ -95,7 +103,7 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
     int phase = 0, frames = 0, worldAt = 0, typedAt = 0;
     std::string storedPassword, readBack, rememberedAtList;
     bool selectionShown = false, confirmation = false;
-    int clientLogin = 0;
+    int clientLogin = 0, seen = 0;
     g_ManagerHooks.mouseUpdate = [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ++frames;
@@ -127,7 +135,7 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
         Keep(password.empty() ? "login-1-account" : "login-1-account-again");
         Press(plat::kKeyEnter);
         phase = 2;
-      } else if (phase == 2 && GetServerListGump()) {
+      } else if (phase == 2 && Settled(GetServerListGump() != nullptr, &seen)) {
         storedPassword = Directive(kCfgAcctPassword);
         char raw[64] = {};
         std::strncpy(raw, storedPassword.c_str(), sizeof raw - 1);
@@ -140,14 +148,15 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
         Keep("login-2-shard-list");
         Press(plat::kKeyEnter);
         phase = 3;
-      } else if (phase == 3 && GetLoginGump() && GetLoginGump()->visible) {
+      } else if (phase == 3 && Settled(GetLoginGump() && GetLoginGump()->visible, &seen)) {
         selectionShown = true;
         Keep("login-3-character-selection");
         ClickAt(CLoginGump::kNextX + 5, CLoginGump::kArrowY + 5);
         phase = password.empty() ? 5 : 4;
-      } else if (phase == 4 && FindWindow("PlayChar gump")) {
+      } else if (phase == 4 && FindWindow("PlayChar gump") && !confirmation) {
         confirmation = true;
         plat::InjectText(u"sesame");
+      } else if (phase == 4 && Settled(confirmation, &seen)) {
         Keep("login-4-play-confirmation");
         Press(plat::kKeyEnter);
         phase = 5;

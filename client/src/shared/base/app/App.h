@@ -88,6 +88,8 @@ struct AppState {
   PendingUse pendingUse;
   bool useArmed = false;   // the pending use waits for a target (RunPendingUse)
   bool targeting = false;
+  // Clicks are blocked from answering a target (0 in normal play).
+  bool clickBlocking = false;
   // The pick that the target cursor answers: its callback, the target kind
   // (0 neutral, 1 harmful, 2 beneficial) and the pending-target byte the
   // callback clears.

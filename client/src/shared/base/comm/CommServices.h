@@ -1,6 +1,8 @@
 // What the application shell asks of the communication subsystem.
 #pragma once
 
+#include <string>
+
 #include "app/ServiceSlot.h"
 #include "data/Regions.h"
 
@@ -14,6 +16,14 @@ class CommServices {
   // The speech command table ({number, word}, ended by number -1), which the
   // region start-up searches for "goto"; null while there is none.
   virtual const SpeechCommandEntry* SpeechCommandTable() { return nullptr; }
+  // Context help shows a topic (force 1 shows it even when help is closed).
+  virtual void ContextHelpShowTopic(int topic, int force) { (void)topic, (void)force; }
+  // A "?" link of a help page other than a topic, for the open help window.
+  virtual void ContextHelpOnLink(const std::u16string& href) { (void)href; }
+  // The object serial the game-master tools hold (0: none).
+  virtual uint32_t GMToolsSerial() { return 0; }
+  // One command line on the game-master chat connection.
+  virtual void GMChatSendCommandW(int command, const std::u16string& text) { (void)command, (void)text; }
 };
 
 using CommServicesSlot = ServiceSlot<CommServices>;

@@ -320,6 +320,11 @@ std::u16string& CGump::GetTooltip(std::u16string& text, int32_t, int32_t) {
   return text;
 }
 
+void CGump::SendCommand(int32_t value) {
+  commandId = value;
+  OnCommand(value);
+}
+
 void CGump::BringToFront(bool keepFocus) {
   if (IsCharCreation()) return;
   if (!keepFocus && CGumpManager::focus && CGumpManager::focus->parent != this) CGumpManager::ReleaseFocus();

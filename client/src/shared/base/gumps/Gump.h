@@ -203,6 +203,8 @@ class CGump {
   void Move(int32_t dx, int32_t dy, bool topLevelCall, const ScreenRect* ignored, bool clamp);
   void MoveTo(int32_t x, int32_t y, bool topLevelCall, const ScreenRect* ignored, bool clamp);
   void BringToFront(bool keepFocus);
+  // The command id becomes the value, then the gump's OnCommand with it.
+  void SendCommand(int32_t value);
   void ClampToScreen();
   void PlaceBesideGameArea();
   int32_t GetX() const { return x; }

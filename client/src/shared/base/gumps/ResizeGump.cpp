@@ -14,12 +14,6 @@ void SendCommandToBar(CGump* bar) {
   if (bar) bar->OnCommand(bar->commandId);
 }
 
-int32_t ArtHeight(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpArtSize(art, &w, &h);
-  return h;
-}
-
 int32_t MakeEven(int32_t n) { return n + (n & 1); }
 
 }  // namespace
@@ -31,7 +25,7 @@ OptScrollBar::OptScrollBar(CGump* owner) {
   downButton = new CButtonGump(0, 0, this, CButtonGump::kRepeat, 0, SendCommandToBar, kDownArt, kDownDownArt, 0);
   downButton->commandValue = 1;
   downButton->sendsCommand = 1;
-  thumb = new CThumbGump(0, 0, true, ArtHeight(kThumbArt), 0, kThumbArt);
+  thumb = new CThumbGump(0, 0, true, GumpArtHeight(kThumbArt), 0, kThumbArt);
   CGumpManager::AddGump(upButton, this);
   CGumpManager::AddGump(downButton, this);
   CGumpManager::AddGump(thumb, this);

@@ -185,6 +185,18 @@ void GetGumpArtSize(int32_t number, int32_t* width, int32_t* height) {
   if (height) *height = found ? art.height : 0;
 }
 
+int32_t GumpArtWidth(int32_t number) {
+  int32_t w = 0, h = 0;
+  GetGumpArtSize(number, &w, &h);
+  return w;
+}
+
+int32_t GumpArtHeight(int32_t number) {
+  int32_t w = 0, h = 0;
+  GetGumpArtSize(number, &w, &h);
+  return h;
+}
+
 void DrawGumpArt(SpanRoutine span, int32_t number, int32_t x, int32_t y, uint16_t* destination, int32_t pitch,
                  int32_t destHeight) {
   DrawGumpArtClipped(span, number, kNoClip, x, y, destination, pitch, destHeight);

@@ -37,6 +37,8 @@ struct Image16 {
 
 // The size of a gump art, 0 x 0 when absent.
 void GetGumpArtSize(int32_t number, int32_t* width, int32_t* height);
+int32_t GumpArtWidth(int32_t number);
+int32_t GumpArtHeight(int32_t number);
 
 // Draws the art with its top-left at (x, y) of a destination of pitch pixels
 // per row and destHeight rows, clipped to it.

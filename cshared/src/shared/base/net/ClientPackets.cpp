@@ -128,3 +128,19 @@ ClientPacket BuildCastSpellPacket(uint16_t spell, uint32_t bookSerial) {
   PacketWriteShort(p, spell);
   return p.Finish();
 }
+
+TargetCursorState g_TargetCursor;
+
+ClientPacket BuildTargetResponsePacket(uint8_t targetType, uint32_t serial, uint16_t x, uint16_t y, uint16_t z,
+                                       uint16_t graphic) {
+  PacketBuilder p(kPacketTargetResponse);
+  PacketWriteByte(p, targetType);
+  PacketWriteInt(p, g_TargetCursor.cursorId);
+  PacketWriteByte(p, g_TargetCursor.flags);
+  PacketWriteInt(p, serial);
+  PacketWriteShort(p, x);
+  PacketWriteShort(p, y);
+  PacketWriteShort(p, z);
+  PacketWriteShort(p, graphic);
+  return p.Finish();
+}

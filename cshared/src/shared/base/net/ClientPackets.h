@@ -25,8 +25,18 @@ constexpr uint8_t kPacketWalkResync = 0x22;
 constexpr uint8_t kPacketUpdateRange = 0xC8;
 constexpr uint8_t kPacketGeneralInfo = 0xBF;
 constexpr uint8_t kPacketEncodedCommand = 0xD7;
+constexpr uint8_t kPacketTargetResponse = 0x6C;
 constexpr uint8_t kPacketNameRequest = 0x98;
 constexpr size_t kMapBlockReportBytes = 196;
+
+// The target cursor the server sent last: its id and flags, which every
+// reply repeats.
+struct TargetCursorState {
+  uint32_t cursorId = 0;
+  uint8_t type = 0;
+  uint8_t flags = 0;
+};
+extern TargetCursorState g_TargetCursor;
 
 // 0x2C, 2 bytes: the one data byte.
 ClientPacket BuildDeathScreenPacket(uint8_t value);
@@ -73,3 +83,8 @@ ClientPacket BuildEncodedCommand(uint32_t serial, uint16_t subCommand, const std
 // 0xBF sub-command 0x1C, variable: the cast request. With a book serial
 // (not 0): 1 and the serial; without: 2; then the spell number.
 ClientPacket BuildCastSpellPacket(uint16_t spell, uint32_t bookSerial);
+// 0x6C, 19 bytes: target type (0 an object, 1 a place), the cursor id and
+// the cursor's flags byte of the last target cursor, the serial (0 for a
+// place), x, y, z and the graphic.
+ClientPacket BuildTargetResponsePacket(uint8_t targetType, uint32_t serial, uint16_t x, uint16_t y, uint16_t z,
+                                       uint16_t graphic);

@@ -1,0 +1,77 @@
+// The HTML subset on the data kit's Unicode fonts: a server text of about
+// 30,000 characters (a long profile or mail: paragraphs, bold, links, line
+// breaks) parsed, laid out and drawn into a 640 x 480 bitmap, the work of
+// one new text in an HTML box. Timed beside a memcpy of the bitmap's bytes;
+// the counter "vs_memcpy" is the median parse-and-draw time over the median
+// memcpy time of the same run.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/KOReport.h"
+#include "data/FileManager.h"
+#include "gumps/HTMLDocument.h"
+#include "platform/platform.h"
+#include "tools/datakit/UniFontWriter.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
+
+// The kit's fonts in a folder of their own, found through the settings
+// store as the installation.
+void StartFonts() {
+  namespace fs = std::filesystem;
+  static const std::string root =
+      (fs::temp_directory_path() / ("ko-htmlbench-" + std::to_string(getpid()))).string();
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  });
+  fs::create_directories(root + "/install");
+  fs::create_directories(root + "/run");
+  plat::SetRuntimeFolder(root + "/run");
+  plat::SetRegistryFile(root + "/registry");
+  plat::Init(plat::Backend::Headless);
+  plat::RegistrySetString(kProductKey, "ExePath", root + "/install/client.exe");
+  datakit::WriteUniFonts(root + "/install", 1);
+  KOReport::start();
+  if (!FileManager::isStarted()) FileManager::startup();
+}
+
+std::u16string LongPage() {
+  std::u16string page = u"<body text=#7FFF link=#001F leftmargin=4>";
+  while (page.size() < 30000)
+    page += u"<p>A paragraph of <b>bold</b> and <i>slanted</i> words that wraps over a few lines of the box, with "
+            u"<a href=\"http://example.invalid/page\">a link</a> and a <u>line</u> after it.</p><br>";
+  return page;
+}
+
+void BM_HtmlParseLayoutDraw(benchmark::State& state) {
+  static bool started = (StartFonts(), true);
+  (void)started;
+  const std::u16string page = LongPage();
+  std::vector<uint16_t> bitmap(size_t(kWidth) * kHeight);
+  const ScreenRect area{0, 0, kWidth - 16, kHeight};
+  bench::MemcpyReference reference(bitmap.size() * sizeof(uint16_t));
+  bench::Interleaved timing(
+      state,
+      [&] {
+        HTMLDocument doc(page.c_str(), 0, 0x7FFF);
+        benchmark::DoNotOptimize(doc.Draw(bitmap.data(), kWidth, kHeight, area, 0, -1, -1, true));
+      },
+      reference);
+  state.counters["vs_memcpy"] = timing.Ratio();
+  state.counters["chars"] = double(page.size());
+}
+BENCHMARK(BM_HtmlParseLayoutDraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace

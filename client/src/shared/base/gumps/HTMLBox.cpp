@@ -1,0 +1,409 @@
+#include "gumps/HTMLBox.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/App.h"
+#include "app/MainWindow.h"
+#include "app/WideText.h"
+#include "comm/CommServices.h"
+#include "data/UniFont.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "net/ClientPackets.h"
+#include "platform/platform.h"
+#include "render/GraphicManager.h"
+#include "render/GumpArt.h"
+#include "render/Spans.h"
+#include "world/Targeting.h"
+#include "world/WorldLists.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+constexpr uint32_t kKeyBase = 0xE000;   // navigation keys come as this + the key
+constexpr uint32_t kKeyLeft = kKeyBase + plat::kKeyLeft, kKeyRight = kKeyBase + plat::kKeyRight;
+constexpr uint32_t kKeyUp = kKeyBase + plat::kKeyUp, kKeyDown = kKeyBase + plat::kKeyDown;
+constexpr uint32_t kKeyHome = kKeyBase + plat::kKeyHome, kKeyEnd = kKeyBase + plat::kKeyEnd;
+constexpr uint32_t kKeyInsert = kKeyBase + plat::kKeyInsert, kKeyDelete = kKeyBase + plat::kKeyDelete;
+
+std::u16string Selected(const std::u16string& text, int32_t a, int32_t b) {
+  const int32_t lo = std::clamp(std::min(a, b), 0, int32_t(text.size()));
+  const int32_t hi = std::clamp(std::max(a, b), 0, int32_t(text.size()));
+  return text.substr(size_t(lo), size_t(hi - lo));
+}
+
+// Shift counts only while neither Ctrl nor Alt is down.
+bool ShiftAlone() { return g_MainWindow.shift && !g_MainWindow.ctrl && !g_MainWindow.alt; }
+
+}  // namespace
+
+HTMLBox::Remembered HTMLBox::remembered;
+
+void InvertHighlight(Image16& image, const ScreenRect& area) {
+  const uint16_t mask = Use565() ? 0xFFFF : 0x7FFF;
+  for (int32_t py = std::max(area.top, 0); py < std::min(area.bottom, image.height); ++py)
+    for (int32_t px = std::max(area.left, 0); px < std::min(area.right, image.width); ++px) {
+      uint16_t& p = image.pixels[size_t(py) * size_t(image.width) + size_t(px)];
+      p = p == 0 ? 1 : uint16_t(~p & mask);
+    }
+}
+
+HTMLBox::HTMLBox(CGump* owner, int32_t commandValue, uint32_t flagWord, bool tab, bool addNow)
+    : command(commandValue), tabToParent(tab), flags(flagWord) {
+  className = "HTMLBox";
+  width = height = rowLength = 1;
+  MakeFrameBitmap(0, 1, 1);
+  const int32_t first = (flags & (kHtmlBoxSmallFrame | kHtmlBoxSingleLine)) ? kSmallFrameArts : kFrameArts;
+  for (int32_t i = 0; i < 9; ++i) frameArts[i] = first + i;
+  if (!(flags & kHtmlBoxNoScrollBar)) scrollBar = new ChatScrollBar(this);
+  if (addNow) CGumpManager::AddGump(this, owner);
+}
+
+HTMLBox::~HTMLBox() {
+  if (document) document->Clear();
+}
+
+void HTMLBox::SetRect(int32_t x0, int32_t y0, int32_t w, int32_t h) {
+  x = x0;
+  y = y0;
+  width = rowLength = std::max(w, 1);
+  height = std::max(h, 1);
+  MakeFrameBitmap(0, width, height);
+  if (flags & kHtmlBoxNoFrame) {
+    textArea = ScreenRect{0, 0, width, height};
+  } else {
+    const int32_t left = GumpArtWidth(frameArts[3]), top = GumpArtHeight(frameArts[1]);
+    textArea = ScreenRect{left, top, width - left, height - top};
+  }
+  if (scrollBar) {
+    textArea.right -= GumpArtWidth(ChatScrollBar::kWidthArt);
+    const int32_t barX = (flags & kHtmlBoxNoFrame) ? textArea.right : textArea.right + textArea.left;
+    if (textArea.bottom > textArea.top) scrollBar->SetRect(barX, 0, height);
+  }
+  Redraw();
+}
+
+void HTMLBox::SetText(const char16_t* text, int32_t textColour) {
+  document = std::make_unique<HTMLDocument>(text, flags, textColour);
+  scrollRange = 100;
+  scroll = 0;
+  if (scrollBar) scrollBar->SetThumbPosition(0, 100);
+  Redraw();
+}
+
+std::u16string HTMLBox::Text() const {
+  const std::u16string* t = document ? document->FirstRunText() : nullptr;
+  return t ? *t : std::u16string();
+}
+
+// The nine arts copied opaquely: the top row, middle rows as high as the
+// lowest of the three middle arts, the bottom row; clipped left of the
+// scroll bar.
+void HTMLBox::DrawFrame(Image16& image) {
+  const ScreenRect clip{0, 0, scrollBar ? width - GumpArtWidth(ChatScrollBar::kWidthArt) : width, height};
+  int32_t w[9], h[9];
+  for (int i = 0; i < 9; ++i) GetGumpArtSize(frameArts[i], &w[i], &h[i]);
+  auto row = [&](int first, int32_t y0) {
+    DrawGumpArtClipped(SpanCopy, frameArts[first], clip, 0, y0, image.data(), image.width, image.height);
+    for (int32_t x0 = w[first]; w[first + 1] > 0 && x0 < clip.right - w[first + 2]; x0 += w[first + 1]) {
+      const ScreenRect inner{clip.left, clip.top, clip.right - w[first + 2], clip.bottom};
+      DrawGumpArtClipped(SpanCopy, frameArts[first + 1], inner, x0, y0, image.data(), image.width, image.height);
+    }
+    DrawGumpArtClipped(SpanCopy, frameArts[first + 2], clip, clip.right - w[first + 2], y0, image.data(),
+                       image.width, image.height);
+  };
+  row(0, 0);
+  const int32_t middle = std::min({h[3], h[4], h[5]});
+  for (int32_t y0 = h[1]; middle > 0 && y0 < height - h[7]; y0 += middle) row(3, y0);
+  row(6, height - h[7]);
+}
+
+void HTMLBox::Redraw() {
+  Image16* image = FrameBitmap(0);
+  if (!image) return;
+  std::fill(image->pixels.begin(), image->pixels.end(), 0);
+  if (!(flags & kHtmlBoxNoFrame)) DrawFrame(*image);
+  if (document) {
+    const int32_t content = document->Draw(image->data(), image->width, image->height, textArea, scroll,
+                                           selectionStart, selectionEnd, (flags & kHtmlFill) != 0);
+    scrollRange = std::max(content + textArea.top - textArea.bottom, 1);
+    if (scrollBar) scrollBar->SetThumbPosition(scroll, scrollRange);
+  }
+  if (highlighted) InvertHighlight(*image, textArea);
+}
+
+// The family's drawing: the box's bitmap over what lies behind (a tooltip's
+// background shows through), then the children from the back; minimised,
+// only the buttons of the minimised form.
+void HTMLBox::Draw(const ScreenRect& dirty) {
+  if (!visible) return;
+  if (Image16* bitmap = FrameBitmap(0)) BlitFrame(*bitmap, rowLength, dirty, SpanCopyTransparent);
+  for (CGump* c = lastChild; c;) {
+    if (!ValidateGump(c, "HTMLBox::Draw", "pGump", "breaking out of loop.")) break;
+    CGump* before = c->prev;
+    if (!altSize || (c->IsButton() && c->DrawnWhenMinimised())) c->Draw(dirty);
+    c = before;
+  }
+}
+
+void HTMLBox::StartEditing() {
+  EmptyPlaceholder();
+  selectionStart = selectionEnd = 0;
+  Redraw();
+  CGumpManager::ReleaseFocus();
+  CGumpManager::SetFocus(this);
+}
+
+void HTMLBox::EmptyPlaceholder() {
+  if (!placeholder) return;
+  placeholder = 0;
+  if (document) document->SetFirstRunText(u"");
+}
+
+void HTMLBox::SetScroll(int32_t value) {
+  scroll = std::clamp(value, 0, scrollRange);
+  if (scrollBar) scrollBar->SetThumbPosition(scroll, scrollRange);
+}
+
+void HTMLBox::OnChatThumbMoved(int32_t position, int32_t range) {
+  if (scrollRange <= 0 || range <= 0) return;
+  SetScroll(int32_t(int64_t(position) * scrollRange / range));
+  Redraw();
+}
+
+void HTMLBox::OnChatLineScroll(bool down) {
+  const int32_t before = scroll;
+  SetScroll(scroll + (down ? kLineHeight : -kLineHeight));
+  if (scroll != before) Redraw();
+}
+
+void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
+  grabX = px;
+  grabY = py;
+  if (resizable && plat::KeyHeld(plat::kKeyShift)) {
+    resizing = 1;
+    return;
+  }
+  // While targeting, a click on a box answers with the object the
+  // game-master tools hold.
+  if (g_App.targeting && g_App.targetCallback && !g_App.clickBlocking) {
+    const uint32_t serial = CommServicesSlot::Get().GMToolsSerial();
+    if (CDynamicObj* held = serial ? FindObjectBySerial(serial) : nullptr) SendTargetObject(held);
+  }
+  if (movable) {
+    moving = 1;
+    return;
+  }
+  if (Editable() && InTextArea(px, py)) {
+    EmptyPlaceholder();
+    if (document) {
+      const int32_t at = document->CharIndexAt(px, py, textArea, scroll);
+      if (at >= 0) selectionStart = selectionEnd = at;
+    }
+    Redraw();
+    CGumpManager::SetFocus(this);
+  }
+  if ((flags & kHtmlBoxCommandClick) && InTextArea(px, py) && parent) {
+    parent->SendCommand(command);
+    if (!IsLiveGump(this)) return;
+  }
+  ChatTextBox::ForwardMouseDown(this, scrollBar, px, py);
+}
+
+void HTMLBox::OnMouseMove(int32_t px, int32_t py) {
+  const bool shift = plat::KeyHeld(plat::kKeyShift);
+  if (resizing && !shift) {
+    resizing = 0;
+    moving = 1;
+  } else if (moving && shift && resizable) {
+    moving = 0;
+    resizing = 1;
+  }
+  if (moving) {
+    Move(px - grabX, py - grabY, true, nullptr, true);
+  } else if (resizing) {
+    const int32_t w = width + px - grabX, h = height + py - grabY;
+    if (w >= kMinSize && h >= kMinSize) {
+      SetRect(x, y, w, h);
+      grabX = px;
+      grabY = py;
+      remembered.width = w;
+      remembered.height = h;
+    }
+  } else if (Editable() && InTextArea(px, py) && selectionStart >= 0 && document) {
+    const int32_t at = document->CharIndexAt(px, py, textArea, scroll);
+    if (at >= 0) selectionEnd = at;
+    Redraw();
+    CGumpManager::SetFocus(this);
+  }
+  ChatTextBox::ForwardMouseDrag(this, scrollBar, px, py);
+}
+
+void HTMLBox::OnLButtonUp(int32_t px, int32_t py) {
+  MouseManager::SetCapture(nullptr);
+  if (moving) {
+    remembered.x = x;
+    remembered.y = y;
+  }
+  moving = resizing = 0;
+  if (document && !(flags & (kHtmlPlainText | kHtmlNoLinks))) {
+    std::u16string link;
+    const int32_t result = document->LinkAt(px, py, &link);
+    if (result >= 0 && !link.empty()) {
+      selectionStart = selectionEnd = -1;
+      if (result == 1) {
+        CommServicesSlot::Get().GMChatSendCommandW(1, link);
+      } else {
+        LeaveFullScreenForExternal();
+        std::vector<char> narrow(link.size() + 1);
+        AnsiFromWide(narrow.data(), link.c_str());
+        OpenWebPage(narrow.data());
+        Redraw();
+      }
+    } else if (result >= 0) {
+      SetScroll(std::min(result, scrollRange));
+      Redraw();
+    }
+  }
+  ChatTextBox::ForwardMouseUp(this, scrollBar, px, py);
+}
+
+void HTMLBox::DeleteAt(int32_t from, int32_t to) {
+  std::u16string text = Text();
+  from = std::clamp(from, 0, int32_t(text.size()));
+  to = std::clamp(to, from, int32_t(text.size()));
+  text.erase(size_t(from), size_t(to - from));
+  document->SetFirstRunText(text);
+  selectionStart = selectionEnd = from;
+}
+
+bool HTMLBox::DeleteSelection() {
+  if (selectionStart < 0 || selectionEnd < 0 || selectionStart == selectionEnd) return false;
+  DeleteAt(std::min(selectionStart, selectionEnd), std::max(selectionStart, selectionEnd));
+  return true;
+}
+
+void HTMLBox::Insert(const std::u16string& inserted) {
+  if (!Editable() || !document || !document->FirstRunText() || selectionStart < 0) return;
+  std::u16string text = Text();
+  if (text.size() > ((flags & kHtmlBoxSingleLine) ? kMaxSingleLine : kMaxText)) return;
+  const size_t at = std::min(size_t(selectionStart), text.size());
+  text.insert(at, inserted);
+  document->SetFirstRunText(text);
+  selectionStart = selectionEnd = int32_t(at + inserted.size());
+}
+
+void HTMLBox::MoveCaret(int32_t index, bool shift) {
+  if (shift)
+    selectionEnd = index;
+  else
+    selectionStart = selectionEnd = index;
+}
+
+void HTMLBox::MoveCaretLine(int32_t direction, bool shift) {
+  int32_t cx = 0, cy = 0;
+  const int32_t from = shift ? selectionEnd : selectionStart;
+  if (!document->CaretPosition(from, &cx, &cy, textArea, scroll)) return;
+  const int32_t at = document->CharIndexAt(cx, cy + direction * kLineHeight, textArea, scroll);
+  if (at >= 0 && at < int32_t(Text().size()))
+    MoveCaret(at, shift);
+  else if (!shift)
+    selectionEnd = selectionStart;
+}
+
+void HTMLBox::AfterEdit() {
+  Redraw();
+  ScrollToSelectionEnd();
+}
+
+void HTMLBox::ScrollToSelectionEnd() {
+  if (!document) return;
+  const int32_t index = selectionEnd >= 0 ? selectionEnd : selectionStart;
+  int32_t cx = 0, cy = 0;
+  if (index < 0 || !document->CaretPosition(index, &cx, &cy, textArea, scroll)) return;
+  const int32_t before = scroll;
+  int32_t value = scroll;
+  const int32_t top = textArea.top + document->topMargin, bottom = textArea.bottom - document->bottomMargin;
+  if (cy < top)
+    value -= top - cy;
+  else if (cy + kLineHeight > bottom)
+    value += cy + kLineHeight - bottom;
+  SetScroll(value);
+  if (scroll != before) Redraw();
+}
+
+void HTMLBox::OnKey(uint32_t key) {
+  if (!Editable() || !document || !document->FirstRunText()) return;
+  const bool shift = ShiftAlone();
+  const int32_t length = int32_t(Text().size());
+  const bool singleLine = (flags & kHtmlBoxSingleLine) != 0;
+  // Without a caret only Escape does anything.
+  if (selectionStart < 0 && key != 0x1B) return;
+  switch (key) {
+    case kKeyLeft:
+    case kKeyRight: {
+      const int32_t step = key == kKeyLeft ? -1 : 1;
+      const int32_t from = shift ? selectionEnd : selectionStart;
+      const int32_t to = from + step;
+      if (to < 0 || to > length) {
+        if (!shift) selectionEnd = selectionStart;
+      } else {
+        MoveCaret(to, shift);
+      }
+      break;
+    }
+    case kKeyUp:
+    case kKeyDown:
+      if (singleLine) return;
+      MoveCaretLine(key == kKeyUp ? -1 : 1, shift);
+      break;
+    case kKeyHome:
+    case kKeyEnd:
+      MoveCaret(key == kKeyHome ? 0 : length, shift);
+      break;
+    case 0x08:
+      if (!DeleteSelection() && selectionStart > 0) DeleteAt(selectionStart - 1, selectionStart);
+      break;
+    case kKeyDelete:
+      if (selectionStart != selectionEnd) {
+        if (shift) plat::SetClipboardText(Selected(Text(), selectionStart, selectionEnd));
+        DeleteSelection();
+      } else {
+        DeleteAt(selectionStart, selectionStart + 1);
+      }
+      break;
+    case kKeyInsert:
+      if (!shift) return;
+      DeleteSelection();
+      Insert(plat::ClipboardText());
+      break;
+    case 0x09:
+      if (tabToParent) {
+        if (parent) parent->OnChildTab();
+        return;
+      }
+      DeleteSelection();
+      Insert(u"    ");
+      break;
+    case 0x0D:
+      if (singleLine) return;
+      DeleteSelection();
+      Insert(u"\n");
+      break;
+    case 0x1B:
+      CGumpManager::ReleaseFocus();
+      selectionStart = selectionEnd = -1;
+      Redraw();
+      return;
+    default: {
+      if (key >= kKeyBase || key < 0x20) return;
+      const char16_t unit = char16_t(key);
+      if (!UnicodeHasGlyph(unit)) return;
+      DeleteSelection();
+      Insert(std::u16string(1, unit));
+      break;
+    }
+  }
+  AfterEdit();
+}
