@@ -44,8 +44,14 @@ struct KitItem {
 };
 
 // Builds an index of `recordCount` records (absent unless an item fills
-// them) and the data file holding the items in order.
-void BuildIndexed(const std::vector<KitItem>& items, int32_t recordCount, std::string* index, std::string* data);
+// them) and the data file holding the items in order. An alias {number, of}
+// gives record `number` the place of item `of`.
+struct KitAlias {
+  int32_t number = 0;
+  int32_t of = 0;
+};
+void BuildIndexed(const std::vector<KitItem>& items, int32_t recordCount, std::string* index, std::string* data,
+                  const std::vector<KitAlias>& aliases = {});
 
 // One entry of the patch file.
 struct KitPatch {
