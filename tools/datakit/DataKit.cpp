@@ -41,6 +41,7 @@ void AddItems(KitInstallation* kit, int32_t indexRow, int32_t dataRow, const std
   kit->files[kDataFiles[indexRow].name] = WholeFile(index);
   kit->files[kDataFiles[dataRow].name] = WholeFile(data);
   kit->items[dataRow] = items;
+  if (!aliases.empty()) kit->aliases[dataRow] = aliases;
 }
 
 // The art files: land diamonds for the first land ids (every seventh absent,

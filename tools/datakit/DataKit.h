@@ -107,8 +107,10 @@ struct KitFile {
 struct KitInstallation {
   KitOptions options;
   std::map<std::string, KitFile> files;   // by file name
-  // The items of each index and data pair, by data row, before patches.
+  // The items of each index and data pair, by data row, before patches,
+  // and the records that share an item's place.
   std::map<int32_t, std::vector<KitItem>> items;
+  std::map<int32_t, std::vector<KitAlias>> aliases;
   // Block columns of each facet that hold land and statics.
   int32_t populatedColumns[4] = {};
   std::vector<KitPatch> patches;
