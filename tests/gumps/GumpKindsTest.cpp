@@ -13,6 +13,7 @@
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "gumps/TooltipGump.h"
+#include "login/ConfirmGumps.h"
 #include "platform/platform.h"
 #include "world/Mobile.h"
 #include "world/WorldObject.h"
@@ -86,6 +87,11 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        {"IsPixelHit", "IsClosable", "IsListBox"}, false},
       {"ListBoxControl gump", [] { return new CListBoxControlGump2(0, 0, 3000, 50, 10, 0, 1, 902, 0); },
        {"IsPixelHit", "IsClosable", "IsListBox"}, false},
+      {"DeleteChar gump", [] { return new CDeleteCharGump("x", 0); }, {"IsPixelHit"}, false},
+      {"PlayChar gump", [] { return new CPlayCharGump("x", 0); }, {"IsPixelHit"}, false},
+      {"YesNo gump", [] { return new CYesNoGump("x", CloseOwnerGump, CloseOwnerGump, nullptr); }, {"IsPixelHit"},
+       false},
+      {"IGRSave gump", [] { return new CIGR_SaveGump(u"x", nullptr); }, {"IsPixelHit"}, false},
   };
   for (const KindCase& c : cases) {
     CGump* g = c.make();
