@@ -39,6 +39,10 @@ class PlainGump : public CGump {
   }
   void OnLButtonDown(int32_t px, int32_t py) override { Note(":down " + std::to_string(px) + "," + std::to_string(py)); }
   void OnLButtonUp(int32_t px, int32_t py) override { Note(":up " + std::to_string(px) + "," + std::to_string(py)); }
+  void OnRButtonDown(int32_t px, int32_t py) override {
+    Note(":rdown " + std::to_string(px) + "," + std::to_string(py));
+  }
+  void OnRButtonUp(int32_t px, int32_t py) override { Note(":rup " + std::to_string(px) + "," + std::to_string(py)); }
   void OnKey(uint32_t key) override { Note(":key " + std::to_string(key)); }
   void Update() override {
     Note(":update");

@@ -1,9 +1,15 @@
 // The mouse manager through the headless desk: the walking octants and the
 // near ellipse, the pointer kinds of war and peace, the busy and pre-world
 // pointers, the pointer pictures the platform is handed (hotspots from the
-// kit's green marks, the war tint, the grey set), and the popup help asked
-// once after a second of hovering on the virtual clock.
+// kit's green marks, the war tint, the grey set, the two arts of the normal
+// pointer in turn), the popup help asked once after a second of hovering on
+// the virtual clock, where right presses go, the serial under a press, the
+// context menu's lit object, and the land tile under a point.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/EntryLinks.h"
 #include "app/Facet.h"
@@ -13,8 +19,15 @@
 #include "gumps/MouseManager.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"
+#include "app/KOReport.h"
+#include "render/DrawItem.h"
+#include "render/DrawManager.h"
+#include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/LandTile.h"
 #include "tools/datakit/ArtWriter.h"
+#include "world/Mobile.h"
+#include "world/ObjectPools.h"
 
 namespace gumptest {
 namespace {
@@ -158,13 +171,14 @@ TEST_F(MouseTest, WarPointersTakeTheCombatTintAndPeaceOnOtherFacetsIsGrey) {
   EXPECT_EQ(plat::ColourCursor().pixels[size_t(5 * plat::ColourCursor().width)], p);
 }
 
-TEST_F(MouseTest, HelpIsAskedOnceAfterASecondOfHovering) {
+TEST_F(MouseTest, HelpIsAskedOnceAfterASecondOfHoveringUnlessTheObjectHasGone) {
   CapturingNet net;
   NetServicesSlot::Set(&net);
   g_Config.popupHelpEnabled = 1;
   g_Config.popupHelpPreDelay = 1000;
   g_Config.popupHelpPersistant = 1;
-  MouseManager::objectAtPoint = [](int32_t x, int32_t) -> uint32_t { return x < 300 ? 0x40000005u : 0u; };
+  auto* mobile = new CMobile(0x00000005, 400, 0);
+  MouseManager::objectAtPoint = [](int32_t x, int32_t) -> uint32_t { return x < 300 ? 0x00000005u : 0u; };
   desk.MoveTo(200, 200);
   for (int32_t step = 0; step < 9; ++step) {
     desk.Advance(100);
@@ -176,18 +190,266 @@ TEST_F(MouseTest, HelpIsAskedOnceAfterASecondOfHovering) {
     desk.Frame();
   }
   ASSERT_EQ(net.sent.size(), 1u);
+  // Serial, a zero byte, then the language code's first three bytes.
   const ClientPacket& b6 = net.sent[0];
   ASSERT_EQ(b6.size(), 9u);
   EXPECT_EQ(b6[0], MouseManager::kHelpRequestId);
-  EXPECT_EQ((ClientPacket{b6.begin() + 1, b6.begin() + 5}), (ClientPacket{0x40, 0x00, 0x00, 0x05}));
+  EXPECT_EQ((ClientPacket{b6.begin() + 1, b6.begin() + 6}), (ClientPacket{0x00, 0x00, 0x00, 0x05, 0x00}));
   // A moving pointer asks nothing.
-  MouseManager::objectAtPoint = [](int32_t, int32_t) -> uint32_t { return 0x40000006u; };
+  MouseManager::objectAtPoint = [](int32_t, int32_t) -> uint32_t { return 0x00000006u; };
   for (int32_t step = 0; step < 30; ++step) {
     desk.Advance(100);
     desk.MoveTo(100 + step, 200);
   }
   EXPECT_EQ(net.sent.size(), 1u);
+  // An object that leaves the world while the pointer rests where it was
+  // is not asked about.
+  auto* other = new CMobile(0x00000006, 400, 0);
+  MouseManager::objectAtPoint = [](int32_t, int32_t) -> uint32_t { return 0x00000006u; };
+  desk.MoveTo(150, 150);
+  for (int32_t step = 0; step < 30 && MouseManager::HoverState() < 2; ++step) {
+    desk.Advance(100);
+    desk.Frame();
+  }
+  ASSERT_EQ(MouseManager::HoverState(), 2);
+  delete other;
+  desk.Frame();
+  EXPECT_EQ(net.sent.size(), 1u);
+  EXPECT_STREQ(KOReport::lastText(), "MouseManager::UpdateHelpHovering: pointer 'hover_object' is not valid,setting to 0.\n");
   NetServicesSlot::Set(nullptr);
+  delete mobile;
+}
+
+TEST_F(MouseTest, TheNormalPointerShowsItsTwoArtsInTurn) {
+  // The war form (kind 17) and the peace form (kind 40) have two arts each;
+  // every other kind has one.
+  for (const bool atWar : {true, false}) {
+    war = atWar;
+    MouseManager::SetCursorType(MouseManager::kCursorNormal);
+    MouseManager::SetPosition(300 + (atWar ? 0 : 1), 100);
+    const int32_t kind = MouseManager::kCursorNormal + (atWar ? 0 : MouseManager::kPeaceOffset);
+    ASSERT_EQ(MouseManager::DisplayedKind(), kind);
+    const int32_t first = MouseManager::Kind(kind).firstArt;
+    ASSERT_EQ(MouseManager::Kind(kind).lastArt, first + 1);
+    // The kit's arts differ in their height and their colour.
+    auto shown = [] {
+      const plat::CursorImage& c = plat::ColourCursor();
+      return std::pair<int32_t, uint16_t>{c.height, c.pixels[size_t(5 * c.width + 1)]};
+    };
+    auto art = [](int32_t id) {
+      const datakit::KitPicture p = datakit::KitCursorPicture(id);
+      return std::pair<int32_t, uint16_t>{p.height, p.at(1, 5)};
+    };
+    const auto art0 = art(first), art1 = art(first + 1);
+    ASSERT_NE(art0, art1);
+    EXPECT_EQ(shown(), art0);
+    desk.Advance(499);
+    desk.Frame();
+    EXPECT_EQ(MouseManager::CursorFrame(), 0);
+    desk.Advance(1);
+    desk.Frame();
+    EXPECT_EQ(MouseManager::CursorFrame(), 1);
+    EXPECT_EQ(shown(), art1);
+    // The hotspot is the kind's, whichever art shows.
+    int32_t x = 0, y = 0;
+    MouseManager::GetHotspotPosition(&x, &y);
+    EXPECT_EQ(x, 300 + (atWar ? 0 : 1));
+    desk.Advance(500);
+    desk.Frame();
+    EXPECT_EQ(MouseManager::CursorFrame(), 0);
+    EXPECT_EQ(shown(), art0);
+    desk.Advance(500);
+    desk.Frame();
+    ASSERT_EQ(MouseManager::CursorFrame(), 1);
+    // Another kind starts at its first art and stays there.
+    MouseManager::SetCursorType(19);
+    MouseManager::SetPosition(310, 100);
+    EXPECT_EQ(MouseManager::CursorFrame(), 0);
+    const uint32_t changes = plat::ColourCursor().changes;
+    for (int32_t step = 0; step < 4; ++step) {
+      desk.Advance(500);
+      desk.Frame();
+    }
+    EXPECT_EQ(MouseManager::CursorFrame(), 0);
+    EXPECT_EQ(plat::ColourCursor().changes, changes);
+  }
+}
+
+// A property tooltip hanging over something, which counts as a window.
+class PropertyTooltip : public FakeBark {
+ public:
+  using FakeBark::FakeBark;
+  bool IsItemPropTooltip() override { return true; }
+};
+
+TEST_F(MouseTest, RightPressesGoToWindowsAndNeverToOverheadSpeech) {
+  auto* win = Add<PlainGump>(nullptr, "win", 100, 100, 60, 60, 1, &log);
+  auto* mobile = new CMobile(0x2A, 400, 0);
+  auto* speech = Add<FakeBark>(nullptr, win, 110, 110);
+  speech->object = mobile;
+  speech->events = &log;
+  // Speech over a mobile takes a left press, but a right press goes to the
+  // window behind it.
+  desk.Press(115, 115);
+  EXPECT_EQ(MouseManager::GetCapture(), speech);
+  desk.Release(115, 115);
+  MouseManager::SetCapture(nullptr);
+  desk.Click(115, 115, true);
+  EXPECT_EQ(log, (std::vector<std::string>{"bark:down 5,5", "bark:up 5,5", "win:rdown 15,15", "win:rup 15,15"}));
+  log.clear();
+  // The property tooltip is a window.
+  auto* tip = Add<PropertyTooltip>(nullptr, win, 130, 130);
+  tip->events = &log;
+  desk.Click(135, 135, true);
+  EXPECT_EQ(log, (std::vector<std::string>{"bark:rdown 5,5", "bark:rup 5,5"}));
+  log.clear();
+  // Nothing under the pointer: no capture, nobody told.
+  desk.Press(400, 400, true);
+  EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+  desk.Release(400, 400, true);
+  // With a modal window only it takes right presses.
+  auto* modal = Add<PlainGump>(nullptr, "modal", 300, 300, 40, 40, 1, &log);
+  CGumpManager::modal = modal;
+  desk.Click(115, 115, true);
+  desk.Click(305, 306, true);
+  EXPECT_EQ(log, (std::vector<std::string>{"modal:rdown 5,6", "modal:rup 5,6"}));
+  CGumpManager::modal = nullptr;
+  delete modal;
+  delete tip;
+  delete speech;
+  delete win;
+  delete mobile;
+}
+
+// A container window that names the item drawn at a point.
+class ItemWindow : public PlainGump {
+ public:
+  ItemWindow(int32_t x0, int32_t y0, CDynamicObj* shown) : PlainGump("box", x0, y0, 50, 50, 1), item(shown) {}
+  bool IsContainer() override { return true; }
+  CDynamicObj* GetItemAt(int32_t px, int32_t py) override {
+    asked.push_back(std::to_string(px) + "," + std::to_string(py));
+    return px < 20 ? item : nullptr;
+  }
+  void OnLButtonDown(int32_t, int32_t) override {
+    if (closeOnPress) delete this;
+  }
+  CDynamicObj* item;
+  bool closeOnPress = false;
+  std::vector<std::string> asked;
+};
+
+TEST_F(MouseTest, APressNamesTheItemUnderItInAContainerOrTheWorld) {
+  auto* item = new CMobile(0x40000010, 400, 0);
+  auto* box = Add<ItemWindow>(nullptr, 200, 200, item);
+  Add<PlainGump>(nullptr, "win", 0, 0, 50, 50, 1);
+  MouseManager::objectAtPoint = [](int32_t, int32_t) -> uint32_t { return 0x40000077u; };
+  struct PressCase {
+    int32_t x, y;
+    uint32_t serial;
+  };
+  const PressCase cases[] = {
+      {210, 205, 0x40000010u},   // on the container's item
+      {240, 205, 0},             // on the container, no item there
+      {10, 10, 0},               // on a window that is no container
+      {400, 400, 0x40000077u},   // on the world
+  };
+  for (const PressCase& c : cases) {
+    desk.Press(c.x, c.y);
+    EXPECT_EQ(MouseManager::GetPressedSerial(), c.serial) << c.x << "," << c.y;
+    int32_t lx = 0, ly = 0;
+    MouseManager::GetLastClickPosition(&lx, &ly);
+    EXPECT_EQ(lx, c.x);
+    EXPECT_EQ(ly, c.y);
+    desk.Release(c.x, c.y);
+    MouseManager::SetCapture(nullptr);
+  }
+  EXPECT_EQ(box->asked, (std::vector<std::string>{"10,5", "40,5"}));
+  // A container that closes on the press is not asked.
+  box->closeOnPress = true;
+  desk.Press(210, 205);
+  EXPECT_EQ(MouseManager::GetPressedSerial(), 0u);
+  desk.Release(210, 205);
+  delete item;
+}
+
+struct RecordingSink : DirtyRectSink {
+  void DirtyRect(const ScreenRect& r) override { rects.push_back(r); }
+  void RequestFullRedraw() override {}
+  std::vector<ScreenRect> rects;
+};
+
+TEST_F(MouseTest, LeavingTheContextMenuRedrawsItsObjectAndForgetsBoth) {
+  auto* player = new CPlayerMobile(1, 400, 0);
+  auto* lit = new CMobile(0x2B, 400, 0);
+  lit->inDrawList = 1;
+  lit->left = 30;
+  lit->top = 40;
+  lit->right = 70;
+  lit->bottom = 90;
+  auto* menu = Add<PlainGump>(nullptr, "menu", 100, 100, 50, 50, 1);
+  player->contextMenu = menu;
+  player->highlightedTarget = lit->serial();
+  RecordingSink sink;
+  DirtyRectSink* before = GetDirtyRectSink();
+  SetDirtyRectSink(&sink);
+  desk.MoveTo(120, 120);
+  MouseManager::Update();
+  EXPECT_EQ(player->contextMenu, menu);
+  EXPECT_EQ(player->highlightedTarget, lit->serial());
+  EXPECT_TRUE(sink.rects.empty());
+  desk.MoveTo(300, 300);
+  MouseManager::Update();
+  SetDirtyRectSink(before);
+  EXPECT_EQ(player->contextMenu, nullptr);
+  EXPECT_EQ(player->highlightedTarget, 0u);
+  ASSERT_EQ(sink.rects.size(), 1u);
+  const ScreenRect expected{30 - DrawView::offsetX, 40 - DrawView::offsetY, 70 - DrawView::offsetX,
+                            90 - DrawView::offsetY};
+  EXPECT_EQ(sink.rects[0].left, expected.left);
+  EXPECT_EQ(sink.rects[0].bottom, expected.bottom);
+  lit->inDrawList = 0;
+  delete lit;
+  delete player;
+}
+
+TEST_F(MouseTest, TheLandTileUnderAPointIsTheNearestWhoseRectangleHoldsIt) {
+  const int32_t column = DrawView::viewColumn, offsetX = DrawView::offsetX, offsetY = DrawView::offsetY;
+  DrawMapThingie::Clear();
+  DrawView::viewColumn = 64;
+  DrawView::offsetX = DrawView::offsetY = 0;
+  CLandTile* a = NewLandTile(3, 20, 20, 0);
+  a->AddToDrawList();
+  CLandTile* b = NewLandTile(3, 21, 20, 0);
+  b->AddToDrawList();
+  ASSERT_TRUE(a->inDrawList && b->inDrawList);
+  auto centre = [](const CDrawItem* t, int32_t* x, int32_t* y) {
+    *x = (t->left + t->right) / 2;
+    *y = (t->top + t->bottom) / 2;
+  };
+  int32_t x = 0, y = 0, tx = 0, ty = 0;
+  centre(a, &x, &y);
+  MouseManager::GetTileAt(x, y, &tx, &ty);
+  EXPECT_EQ(tx, 20);
+  EXPECT_EQ(ty, 20);
+  centre(b, &x, &y);
+  MouseManager::GetTileAt(x, y, &tx, &ty);
+  EXPECT_EQ(tx, 21);
+  EXPECT_EQ(ty, 20);
+  MouseManager::GetTileAt(a->left - 100, a->top - 100, &tx, &ty);
+  EXPECT_EQ(tx, -1);
+  EXPECT_EQ(ty, -1);
+  // The world's redraw asks through the windows, in window coordinates.
+  g_Screen.viewOffsetX = 8;
+  int32_t mapX = 0, mapY = 0;
+  EXPECT_TRUE(RedrawServicesSlot::Get().ObjectOffsetAt(x + 8, y, &mapX, &mapY));
+  EXPECT_EQ(mapX, 21);
+  EXPECT_FALSE(RedrawServicesSlot::Get().ObjectOffsetAt(a->left - 100, a->top - 100, &mapX, &mapY));
+  g_Screen.viewOffsetX = 0;
+  DrawMapThingie::PruneAll();
+  DrawMapThingie::Clear();
+  DrawView::viewColumn = column;
+  DrawView::offsetX = offsetX;
+  DrawView::offsetY = offsetY;
 }
 
 }  // namespace

@@ -115,6 +115,27 @@ TEST_F(WalkQueueTest, AnUnknownAcknowledgementResynchronisesOnce) {
   EXPECT_EQ(WalkRequests().back().second, 0);
 }
 
+TEST_F(WalkQueueTest, TheWalkStateResetForgetsPendingStepsTheSequenceAndTheBlock) {
+  CPlayerMobile* player = Stand(5, 5, 0, 2);
+  for (int i = 0; i < 3; ++i) QueueWalkStep(kEastKey, 0, 1);
+  WalkUpdate();
+  ASSERT_GT(g_Walk.stepFrame + player->walkStepFrame, 0);
+  HandleWalkAck(9);
+  ASSERT_EQ(g_Walk.blocked, 1);
+  ResetWalkState();
+  EXPECT_EQ(g_Walk.count, 0);
+  EXPECT_EQ(g_Walk.animatedIndex, 0);
+  EXPECT_EQ(g_Walk.sequence, 0);
+  EXPECT_EQ(g_Walk.blocked, 0);
+  EXPECT_EQ(g_Walk.inFlight, 0);
+  EXPECT_EQ(g_Walk.stepFrame, 0);
+  EXPECT_EQ(player->walkStepFrame, 0);
+  // Walking starts again from sequence 0.
+  QueueWalkStep(kEastKey, 0, 1);
+  EXPECT_EQ(g_Walk.count, 1);
+  EXPECT_EQ(WalkRequests().back().second, 0);
+}
+
 TEST_F(WalkQueueTest, TheSecondShownStepAcknowledgedFirstResynchronises) {
   Stand(5, 5, 0, 2);
   QueueWalkStep(kEastKey, 0, 1);

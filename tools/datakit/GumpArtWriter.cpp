@@ -11,7 +11,14 @@ namespace {
 // The first art of each nine-piece frame (corners, edges, centre).
 constexpr int32_t kFrames[] = {2600, 3000, 3500, 5054, 9200, 9270};
 // Bars of three pieces (left, middle, right).
-constexpr int32_t kBars[] = {2070, 2443, 5536};
+constexpr int32_t kBars[] = {2443, 5536};
+// Pictures of a fixed size, one or a run: the yes/no box and its buttons,
+// the play confirmation's background, password field and buttons.
+struct SizedRun {
+  int32_t first, last, width, height;
+};
+constexpr SizedRun kSized[] = {{2070, 2070, 180, 110}, {2071, 2076, 40, 20}, {1140, 1140, 300, 230},
+                               {1141, 1143, 160, 20},  {1144, 1149, 60, 22}};
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
 // An edit list's background with its ruled rows on either side (the 8-bit
@@ -54,6 +61,8 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
       const int32_t w = k % 3 == 1 ? 32 : 16, h = k / 3 == 1 ? 32 : 16;
       return Shape{w, h, false};
     }
+  for (const SizedRun& run : kSized)
+    if (number >= run.first && number <= run.last) return Shape{run.width, run.height, true};
   for (int32_t first : kBars)
     if (number >= first && number <= first + 2) return Shape{number == first + 1 ? 24 : 10, 12, number != first + 1};
   for (int32_t first : kScrolls)
@@ -73,6 +82,8 @@ std::vector<int32_t> AllNumbers() {
   std::vector<int32_t> numbers{kPatchedAway};
   for (int32_t first : kFrames)
     for (int32_t k = 0; k < 9; ++k) numbers.push_back(first + k);
+  for (const SizedRun& run : kSized)
+    for (int32_t n = run.first; n <= run.last; ++n) numbers.push_back(n);
   for (int32_t first : kBars)
     for (int32_t k = 0; k < 3; ++k) numbers.push_back(first + k);
   for (int32_t first : kScrolls)

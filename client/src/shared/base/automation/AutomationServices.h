@@ -3,6 +3,8 @@
 
 #include "app/ServiceSlot.h"
 
+class CGump;
+
 class AutomationServices {
  public:
   virtual ~AutomationServices() = default;
@@ -11,6 +13,11 @@ class AutomationServices {
   // An event with one value described by a format ("i": a 32-bit integer).
   virtual void NotifyEvent(int event, const char* format, int value) {
     (void)event, (void)format, (void)value;
+  }
+  // An event about a window: the window (the interface gives it its handle)
+  // and a text.
+  virtual void NotifyWindowEvent(int event, CGump* window, const char* text) {
+    (void)event, (void)window, (void)text;
   }
 };
 

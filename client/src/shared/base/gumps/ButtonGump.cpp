@@ -55,6 +55,10 @@ CButtonGump* CButtonGump::CButtonGumpRect(int32_t left, int32_t top, int32_t rig
   return button;
 }
 
+void CloseOwnerGump(CGump* owner) {
+  if (ValidateGump(owner, "CloseOwnerGump", "pGump", "returning.")) delete owner;
+}
+
 void CButtonGump::Fire() {
   if (sendsCommand && parent) parent->commandId = commandValue;
   if (callback) callback(parent);

@@ -15,6 +15,9 @@
 
 using GumpCommand = void (*)(CGump* owner);
 
+// The shared button callback that closes the window the button sits on.
+void CloseOwnerGump(CGump* owner);
+
 class CButtonGump : public CGump {
  public:
   enum Mode { kPush = 0, kToggle = 1, kRepeat = 2 };

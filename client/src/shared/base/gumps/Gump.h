@@ -27,6 +27,7 @@
 #include "render/Spans.h"
 
 class CObj;
+class CDynamicObj;
 class CGump;
 
 // One entry of a gump's frame array: a word (0 in the base) and the frame
@@ -193,6 +194,7 @@ class CGump {
   virtual bool BarkExpired(uint32_t) { return false; }
   virtual void Reposition() {}
   virtual void OnFocusLost() {}
+  virtual CDynamicObj* GetItemAt(int32_t, int32_t) { return nullptr; }
 
   // Adds the game-area offset once when any gump of the chain is in the
   // game area; answers whether it did.

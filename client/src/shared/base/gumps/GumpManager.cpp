@@ -72,7 +72,7 @@ ManagerServices g_services;
 
 // What the world's redraw asks of the windows: whether the pointer is over
 // the world view (the window under it answers IsMapGump), where the pointer
-// is, and where the game area starts.
+// is, where the game area starts, and the land tile under a point.
 class WindowRedrawServices : public RedrawServices {
  public:
   bool PointerOverWorldView() override {
@@ -85,6 +85,10 @@ class WindowRedrawServices : public RedrawServices {
   void GameAreaCorner(int32_t* x, int32_t* y) override {
     *x = g_Screen.viewOffsetX;
     *y = g_Screen.viewOffsetY;
+  }
+  bool ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY) override {
+    MouseManager::GetTileAt(x - g_Screen.viewOffsetX, y - g_Screen.viewOffsetY, mapX, mapY);
+    return *mapX != -1;
   }
 };
 WindowRedrawServices g_redrawServices;
@@ -314,23 +318,42 @@ bool CGumpManager::IsBarkSolid(CGump* bark) {
   return IsLivePointer(o) && (o->IsMobile() || o->IsCorpse());
 }
 
-CGump* CGumpManager::GetGumpAt(int32_t x, int32_t y, CGump* excluded, bool barksSolid) {
-  if (CheckStored(&modal, "CGumpManager::GetGumpAt", "CGumpManager::modal")) {
+namespace {
+// The window taking a screen point: the modal window alone when there is
+// one, else the first visible top-level window from the front whose hit
+// test passes and which the rule does not pass over, through its own
+// GetGumpAt.
+template <typename PassOver>
+CGump* TopLevelAt(int32_t x, int32_t y, CGump* excluded, PassOver passOver) {
+  if (CGumpManager::CheckStored(&CGumpManager::modal, "CGumpManager::GetGumpAt", "CGumpManager::modal")) {
+    CGump* modal = CGumpManager::modal;
     int32_t mx = x, my = y;
     modal->ScreenToGumpCoords(&mx, &my);
     if (!modal->HitTest(mx, my)) return nullptr;
     return modal->GetGumpAt(mx, my, excluded);
   }
-  for (CGump* g = head; g; g = g->next) {
+  for (CGump* g = CGumpManager::head; g; g = g->next) {
     if (!WalkStep(g, "CGumpManager::GetGumpAt", "returning NULL.")) return nullptr;
     if (g == excluded || !g->visible) continue;
     int32_t gx = x, gy = y;
     g->ScreenToGumpCoords(&gx, &gy);
     if (!g->HitTest(gx, gy)) continue;
-    if (g->IsBark() && barksSolid && !IsBarkSolid(g)) continue;
+    if (passOver(g)) continue;
     return g->GetGumpAt(gx, gy, excluded);
   }
   return nullptr;
+}
+}  // namespace
+
+CGump* CGumpManager::GetGumpAt(int32_t x, int32_t y, CGump* excluded, bool barksSolid) {
+  return TopLevelAt(x, y, excluded,
+                    [barksSolid](CGump* g) { return g->IsBark() && barksSolid && !CGumpManager::IsBarkSolid(g); });
+}
+
+CGump* CGumpManager::GetRightButtonTarget(int32_t x, int32_t y) {
+  // Overhead speech never takes a right press, not even over a mobile; the
+  // object-property tooltip is a window.
+  return TopLevelAt(x, y, nullptr, [](CGump* g) { return g->IsBark() && !g->IsItemPropTooltip(); });
 }
 
 void CGumpManager::Update() {

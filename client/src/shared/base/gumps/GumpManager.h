@@ -53,6 +53,9 @@ class CGumpManager {
                                       bool innerPanel);
 
   static CGump* GetGumpAt(int32_t x, int32_t y, CGump* excluded, bool barksSolid);
+  // Where a right press goes: like GetGumpAt, but overhead speech is always
+  // passed over (the object-property tooltip counts as a window).
+  static CGump* GetRightButtonTarget(int32_t x, int32_t y);
   static void DrawAllGumps(const ScreenRect& dirty, bool present);
   static void Update();
   static void UpdateBarks();

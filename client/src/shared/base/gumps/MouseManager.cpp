@@ -12,8 +12,12 @@
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
 #include "net/PacketCodec.h"
+#include "render/DrawItem.h"
 #include "render/GraphicManager.h"
 #include "render/SkipDraw.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+#include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 #include "platform/platform.h"
@@ -42,6 +46,7 @@ struct MouseState {
   int32_t displayedKind = -1;
   int32_t currentArt = 0;
   int32_t frame = 0;
+  uint32_t frameStart = 0;
   int32_t cursorWidth = 0, cursorHeight = 0;
   bool leftDown = false, rightDown = false;
   bool shiftAtRelease = false;
@@ -76,6 +81,9 @@ struct CursorBitmaps {
 CursorBitmaps g_bitmaps;
 
 constexpr uint16_t kHotspotGreen = 0x03E0;
+// How long each picture of a pointer kind with two arts (the normal pointer
+// of war and of peace) is shown before the other takes its place.
+constexpr uint32_t kCursorFrameMs = 500;
 
 uint16_t To565(uint16_t p) { return uint16_t(((p & 0x7FE0) << 1) | (p & 0x1F)); }
 
@@ -381,8 +389,24 @@ void MouseManager::UpdateCursor() {
   }
   g_mouse.displayedKind = k;
   g_mouse.frame = 0;
+  g_mouse.frameStart = plat::Ticks();
   PresentCursor();
 }
+
+void MouseManager::AnimateCursor() {
+  const int32_t kind = g_mouse.displayedKind;
+  if (kind < 0) return;
+  const int32_t frames = g_kinds[kind].lastArt - g_kinds[kind].firstArt + 1;
+  const uint32_t now = plat::Ticks();
+  if (frames < 2 || now - g_mouse.frameStart < kCursorFrameMs) return;
+  g_mouse.frameStart = now;
+  g_mouse.frame = (g_mouse.frame + 1) % frames;
+  g_mouse.currentArt = g_kinds[kind].firstArt + g_mouse.frame;
+  g_mouse.cursorChanged = true;
+  PresentCursor();
+}
+
+int32_t MouseManager::CursorFrame() { return g_mouse.frame; }
 
 int32_t MouseManager::GetWalkDirection(bool anywhere) {
   int32_t x = 0, y = 0;
@@ -420,10 +444,20 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y) {
   if (!g_mouse.capture) g_mouse.capture = CGumpManager::GetGumpAt(px, py, nullptr, true);
   SyncPlatformCapture();
   CGump* g = Captured("MouseManager::OnLButtonDown");
-  if (g) Deliver(g, px, py, &CGump::OnLButtonDown);
+  int32_t gx = px, gy = py;
+  if (g) {
+    g->ScreenToGumpCoords(&gx, &gy);
+    g->OnLButtonDown(gx, gy);
+  }
   g_mouse.lastClickX = px;
   g_mouse.lastClickY = py;
-  if (!g && objectAtPoint) g_mouse.pressedSerial = objectAtPoint(px, py);
+  if (!g) {
+    if (objectAtPoint) g_mouse.pressedSerial = objectAtPoint(px, py);
+  } else if (IsLiveGump(g) && g->IsContainer()) {
+    // The press may have closed the window; a container still open names
+    // the item it was on.
+    if (CDynamicObj* item = g->GetItemAt(gx, gy)) g_mouse.pressedSerial = item->serial();
+  }
 }
 
 void MouseManager::OnLButtonUp(int32_t x, int32_t y) {
@@ -447,7 +481,7 @@ void MouseManager::OnRButtonDown(int32_t x, int32_t y) {
   g_mouse.rightDown = true;
   int32_t px = 0, py = 0;
   ButtonMessageAt(x, y, &px, &py);
-  if (!g_mouse.capture) g_mouse.capture = CGumpManager::GetGumpAt(px, py, nullptr, true);
+  if (!g_mouse.capture) g_mouse.capture = CGumpManager::GetRightButtonTarget(px, py);
   SyncPlatformCapture();
   if (CGump* g = Captured("MouseManager::OnRButtonDown")) Deliver(g, px, py, &CGump::OnRButtonDown);
 }
@@ -501,6 +535,11 @@ void MouseManager::UpdateHelpHovering() {
       }
       break;
     case 2:
+      // The object may have left the world while the pointer rested on it.
+      if (g_mouse.hoverObject && !CObjectManager::FindObjectBySerial(g_mouse.hoverObject)) {
+        KOReport::error("MouseManager::UpdateHelpHovering: pointer 'hover_object' is not valid,setting to 0.\n");
+        g_mouse.hoverObject = 0;
+      }
       if (g_mouse.hoverObject && g_Config.popupHelpEnabled) SendHelpTextRequest(g_mouse.hoverObject);
       g_mouse.requestTime = now;
       g_mouse.hoverState = 3;
@@ -522,6 +561,7 @@ void MouseManager::UpdateHelpHovering() {
 }
 
 void MouseManager::Update() {
+  AnimateCursor();
   UpdateHelpHovering();
   int32_t px = 0, py = 0;
   GetHotspotPosition(&px, &py);
@@ -531,6 +571,14 @@ void MouseManager::Update() {
   if (before && before != g && before->IsGenericGump()) before->OnMouseOver(-1, -1);
   g_mouse.previousX = px;
   g_mouse.previousY = py;
+  // A context menu the pointer has left no longer keeps its object lit.
+  CPlayerMobile* player = WorldLists::player;
+  if (player && player->contextMenu && player->contextMenu != g) {
+    if (player->highlightedTarget)
+      CDrawItem::InvalidateRect(CObjectManager::FindObjectBySerial(player->highlightedTarget));
+    player->contextMenu = nullptr;
+    player->highlightedTarget = 0;
+  }
   if (g && !ValidateGump(g, "MouseManager::Update", "pGump", "setting 'pGump = 0'.")) g = nullptr;
   CGump* over = CGumpManager::mouseonGump;
   if (over && over != g) {
@@ -553,10 +601,16 @@ bool SendHelpTextRequest(uint32_t serial) {
   PacketBuilder packet;
   PacketBegin(packet, MouseManager::kHelpRequestId);
   PacketWriteInt(packet, serial);
-  PacketWriteByte(packet, 1);
+  PacketWriteByte(packet, 0);
   char code[3] = {};
   if (const char* language = LanguageManager::getUserLanguageCodeString())
     std::memcpy(code, language, strnlen(language, sizeof code));
   PacketWriteBytes(packet, code, sizeof code);
   return SendPacket(packet);
+}
+
+void MouseManager::GetTileAt(int32_t x, int32_t y, int32_t* tileX, int32_t* tileY) {
+  const CDrawItem* land = DrawMapThingie::FindLandTileNearPoint(x, y);
+  *tileX = land ? land->x : -1;
+  *tileY = land ? land->y : -1;
 }

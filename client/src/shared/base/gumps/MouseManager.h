@@ -58,6 +58,9 @@ class MouseManager {
   static int32_t BusyCount();
   // The kind of the cursor table shown, -1 before the first choice.
   static int32_t DisplayedKind();
+  // The picture of the shown kind: 0, or 1 while a two-art kind shows its
+  // second art.
+  static int32_t CursorFrame();
   static const CursorKind& Kind(int32_t kind);
 
   // The pointer's hotspot in screen coordinates and the current pointer
@@ -74,7 +77,8 @@ class MouseManager {
   static void OnLButtonUp(int32_t x, int32_t y);
   static void OnRButtonDown(int32_t x, int32_t y);
   static void OnRButtonUp(int32_t x, int32_t y);
-  // Once per frame: hover help, then move, over, leave and the click timers.
+  // Once per frame: the pointer's second art in turn, hover help, then move,
+  // over, leave and the click timers.
   static void Update();
   static void UpdateHelpHovering();
   static int32_t HoverState();
@@ -83,6 +87,9 @@ class MouseManager {
   // `anywhere`).
   static int32_t GetWalkDirection(bool anywhere);
   static bool IsPointerNearCentre();
+  // The map x and y of the land tile at a point of the game area (the
+  // visible land tile holding it whose centre is nearest), or (-1, -1).
+  static void GetTileAt(int32_t x, int32_t y, int32_t* tileX, int32_t* tileY);
 
   // The serial of the world object drawn under a screen point (0 none); by
   // default the world's hit test in game-area coordinates.
@@ -102,9 +109,10 @@ class MouseManager {
 
  private:
   static void UpdateCursor();
+  static void AnimateCursor();
   static void PresentCursor();
 };
 
-// The help-text request for an object: serial, a flag byte and the first
+// The help-text request for an object: serial, a zero byte and the first
 // three bytes of the user's language code.
 bool SendHelpTextRequest(uint32_t serial);

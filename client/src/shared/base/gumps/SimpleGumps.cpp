@@ -37,7 +37,12 @@ constexpr int32_t kLargeFont = 2, kSmallFont = 1;
 // Where the sign's text goes when its art has no item area.
 constexpr ScreenRect kDefaultSignArea{0, 0, 200, 200};
 
-// Shared dragging of a window by its body.
+bool Overlaps(const ScreenRect& a, const ScreenRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
 void DragPress(CGump* g, GumpDrag* d, int32_t x, int32_t y, bool raise) {
   if (raise) g->BringToFront(false);
   d->dragging = true;
@@ -53,12 +58,6 @@ void DragRelease(GumpDrag* d) {
   d->dragging = false;
   MouseManager::SetCapture(nullptr);
 }
-
-bool Overlaps(const ScreenRect& a, const ScreenRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 

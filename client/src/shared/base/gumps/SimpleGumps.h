@@ -16,6 +16,14 @@ struct GumpDrag {
   int32_t anchorX = 0, anchorY = 0;
 };
 
+// Dragging a window by its body, shared by the small windows: the press
+// (raising the window when asked) sets the anchor, each move while dragging
+// moves the window by the distance from it (kept on screen), and the
+// release ends the drag and gives the capture back.
+void DragPress(CGump* g, GumpDrag* d, int32_t x, int32_t y, bool raise);
+void DragMove(CGump* g, GumpDrag* d, int32_t x, int32_t y);
+void DragRelease(GumpDrag* d);
+
 class CDumbGump : public CGump {
  public:
   // A frame of width x height, filled from `source` when given, with the

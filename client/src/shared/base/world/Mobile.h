@@ -154,7 +154,11 @@ class CPlayerMobile : public CMobile {
 
   int32_t following = 0;
   uint32_t followSerial = 0;
+  // The object shown highlighted (the one a context menu is open for) and
+  // that menu's window: the mouse clears both, and redraws the object, once
+  // the pointer is off the menu.
   uint32_t highlightedTarget = 0;
+  CGump* contextMenu = nullptr;
   int32_t references[4] = {-1, -1, -1, -1};
   uint8_t updateRange = kDefaultUpdateRange;
   // The walk code's step frame counter: not 0 while a step of the player
