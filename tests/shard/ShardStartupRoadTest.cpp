@@ -192,8 +192,8 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
     int enteredAt = 0;
     const int code = Run([&](int frame) {
       if (frame == 1) {
-        // The player's choices stand in for the login windows the start-up
-        // would have opened.
+        // The start-up installed the real login windows; the player's
+        // choices stand in for them from here on.
         LoginRoadServicesSlot::Set(&road_);
         // The character list's choice of the server's copies of the files.
         ServerConfigFiles::SetUseServerCopy(true);

@@ -2,6 +2,7 @@
 
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
+#include "login/AcctLoginGump.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
 }
 
 CGump* GumpLoginRoad::OwnerGump(MessageOwner owner) {
-  (void)owner;
-  return nullptr;
+  return owner == MessageOwner::AccountGump ? GetAccountLoginGump() : nullptr;
 }
 
 void InstallGumpLoginRoad() { LoginRoadServicesSlot::Set(&g_gumpLoginRoad); }

@@ -1,17 +1,18 @@
 // The login road over the gump manager, as the start-up installs it: the
-// status box (one waiting box at a time, CGumpManager::loginWaitingGump),
-// the program's message box (CGumpManager::openMessageBox), and world
-// entry's closing of every window but the world's. The login windows'
-// owners derive from it, name the windows a box belongs to (a dismissed box
-// shows its owner again) and answer the road's other calls, which keep
-// their defaults here.
+// login windows' road (login/LoginWindows.h) with the status box (one
+// waiting box at a time, CGumpManager::loginWaitingGump), the program's
+// message box (CGumpManager::openMessageBox), and world entry's closing of
+// every window but the world's. Windows still to come (the character
+// selection, the desktop) derive from it, name the windows a box belongs to
+// (a dismissed box shows its owner again) and answer the road's other
+// calls, which keep their defaults here.
 #pragma once
 
-#include "login/LoginRoadServices.h"
+#include "login/LoginWindows.h"
 
 class CGump;
 
-class GumpLoginRoad : public LoginRoadServices {
+class GumpLoginRoad : public LoginWindowsRoad {
  public:
   // A new status box replaces the old one; it carries the button.
   void ShowStatus(const char* text) override;
@@ -29,7 +30,8 @@ class GumpLoginRoad : public LoginRoadServices {
   bool CloseWorldGumpsAndLoadDesktop() override;
 
  protected:
-  // The window a box belongs to; none while the login windows are not there.
+  // The window a box belongs to: the account window when it is open; the
+  // character selection's is not there yet.
   virtual CGump* OwnerGump(MessageOwner owner);
 
  private:
