@@ -56,6 +56,13 @@ struct PlayerChoices : test::RecordingRoad {
     ++characterLists;
     PlayFirstCharacter();
   }
+  // World entry closes the login windows (the main menu) as the start-up's
+  // road does.
+  bool CloseWorldGumpsAndLoadDesktop() override {
+    RecordingRoad::CloseWorldGumpsAndLoadDesktop();
+    CGumpManager::CloseWorldGumps();
+    return false;
+  }
 };
 
 // The choices over the start-up's own boxes.
