@@ -14,6 +14,7 @@
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
 #include "platform/platform.h"
+#include "support/FuzzSupport.h"
 
 namespace {
 
@@ -27,8 +28,11 @@ struct OpenWindows : LoginRoadServices {
 
 OpenWindows g_windows;
 
+// World entry (0x55) reads the installation (the Unicode font, the
+// character's ko.cfg): the shared set-up gives it an empty one, where a
+// missing file is an answer.
 bool Init() {
-  plat::Init(plat::Backend::Headless);
+  fuzz::Ready();
   RegisterPacketHandlers();
   LoginRoadServicesSlot::Set(&g_windows);
   return true;
@@ -48,16 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddShardConnection("Second", secondary);
   CGameSock* receiver = (data[0] & 1) ? secondary : gGameSock;
 
-  size_t at = 1;
-  while (at < size) {
-    const uint8_t* packet = data + at;
-    const size_t left = size - at;
-    size_t length = PacketGetLength(packet, left);
-    if (length == 0 || length > left) length = left;
-    // The connection may be gone after a handler closed it.
-    if (FindShardConnection(receiver)) receiver->DispatchPacket(packet, length);
-    at += length;
-  }
+  fuzz::Run([&] {
+    size_t at = 1;
+    while (at < size) {
+      const uint8_t* packet = data + at;
+      const size_t left = size - at;
+      size_t length = PacketGetLength(packet, left);
+      if (length == 0 || length > left) length = left;
+      // The connection may be gone after a handler closed it.
+      if (FindShardConnection(receiver)) receiver->DispatchPacket(packet, length);
+      at += length;
+    }
+  });
 
   for (auto& record : ShardConnections())
     if (record->socket != gGameSock) QueueSocketForDelete(record->socket);

@@ -145,6 +145,21 @@ CalendarTime LocalCalendarTime() {
                       parts.tm_min, parts.tm_sec, ms, parts.tm_wday};
 }
 
+namespace {
+std::optional<int32_t> g_timeZoneBias;
+}  // namespace
+
+int32_t TimeZoneBiasMinutes() {
+  if (g_timeZoneBias) return *g_timeZoneBias;
+  if (g_clock.isVirtual) return 0;
+  const time_t t = time(nullptr);
+  tm parts{};
+  if (!localtime_r(&t, &parts)) return 0;
+  return int32_t(-parts.tm_gmtoff / 60);
+}
+
+void SetTimeZoneBiasMinutes(std::optional<int32_t> minutes) { g_timeZoneBias = minutes; }
+
 void UseVirtualClock(bool on) { g_clock.isVirtual = on; }
 bool VirtualClockOn() { return g_clock.isVirtual; }
 

@@ -58,6 +58,11 @@ int64_t CalendarSeconds();
 // part of the second together).
 int64_t CalendarMilliseconds();
 CalendarTime LocalCalendarTime();
+// The local time zone's bias: the minutes to add to local time to get UTC
+// (west of Greenwich positive), daylight saving included. Under the virtual
+// clock it is 0, as local time is UTC there, unless a test set one.
+int32_t TimeZoneBiasMinutes();
+void SetTimeZoneBiasMinutes(std::optional<int32_t> minutes);
 
 void UseVirtualClock(bool on);
 bool VirtualClockOn();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/EntryTestSupport.h"
+#include "app/Metrics.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
 #include "render/GraphicManager.h"
@@ -67,8 +68,12 @@ void CloseAtFirstFrame() {
 
 TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   CloseAtFirstFrame();
+  plat::SetTimeZoneBiasMinutes(-180);
   int code = WinMain(nullptr, nullptr, "", 1);
+  plat::SetTimeZoneBiasMinutes(std::nullopt);
   EXPECT_EQ(code, 0);
+  // The local time zone was read at start-up, for the server list.
+  EXPECT_EQ(GetLocalTimeZoneHours(), -3);
   EXPECT_TRUE(plat::RecordedBoxes().empty());
   // The application object found the installation and read its files.
   EXPECT_TRUE(g_App.initialised);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KOCfg.h"
+#include "app/Metrics.h"
 #include "net/AccountPackets.h"
 #include "net/ClientSock.h"
 #include "net/PacketManager.h"
@@ -118,6 +119,16 @@ TEST_F(AccountPackets, ServerGameLoginCharacterAndDisconnectLayouts) {
   PutU32(&erase, 0xC0A80007);
   EXPECT_EQ(BuildDeleteCharacterPacket(4, "pw"), erase);
   EXPECT_EQ(BuildDisconnectPacket(), (Bytes{0x01, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(AccountPackets, TheHardwareReportIsTheMetricsOwners) {
+  EXPECT_TRUE(BuildMetricsPacketForward().empty()) << "nothing to send without the report";
+  struct Report : MetricsServices {
+    ClientPacket BuildMetricsPacket() override { return {0xD9, 1, 2}; }
+  } report;
+  MetricsServicesSlot::Set(&report);
+  EXPECT_EQ(BuildMetricsPacketForward(), (Bytes{0xD9, 1, 2}));
+  MetricsServicesSlot::Set(nullptr);
 }
 
 TEST_F(AccountPackets, WorldEntryReports) {

@@ -344,4 +344,18 @@ TEST_F(KeepAliveTest, WorldEntryAloneAlsoStartsIt) {
   EXPECT_EQ(gGameSock->sendLength(), 2u);
 }
 
+// Choosing a login server starts a new road: the world entered before no
+// longer keeps the connection alive, and the game socket leaves game mode.
+TEST_F(KeepAliveTest, ChoosingALoginServerEndsIt) {
+  ASSERT_NE(ConnectGameSocket(), nullptr);
+  gWorldEntered = 1;
+  gGameSock->gameMode = 1;
+  g_Config.editServerAddress = 0x7F000001;
+  ChooseServer(0);
+  EXPECT_EQ(gWorldEntered, 0);
+  EXPECT_EQ(gGameSock->gameMode, 0);
+  RunFrames(200);
+  EXPECT_EQ(gGameSock->sendLength(), 0u);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
+#include "app/Metrics.h"
 #include "app/ServerFeatures.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
@@ -111,6 +112,41 @@ TEST_F(LoginPackets, TimeZoneDistance) {
   EXPECT_EQ(TimeZoneDistance(10, -10), 4);
   EXPECT_EQ(TimeZoneDistance(5, 3), 2);
   EXPECT_EQ(TimeZoneDistance(0, 0), 0);
+}
+
+// The local hours are the system's bias (minutes to add to local time to
+// get UTC) over 60, cut toward 0, read once at start-up; the server list
+// measures from them.
+TEST_F(LoginPackets, ServerDistancesAreMeasuredFromTheLocalTimeZone) {
+  struct Case {
+    int32_t biasMinutes, hours;
+    int8_t shard;
+    uint8_t distance;
+  };
+  const Case cases[] = {{-600, -10, 10, 4}, {180, 3, 5, 2}, {-150, -2, -2, 0}, {59, 0, 0, 0}, {-59, 0, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.biasMinutes);
+    plat::SetTimeZoneBiasMinutes(c.biasMinutes);
+    StoreTimeZoneOffset();
+    EXPECT_EQ(GetLocalTimeZoneHours(), c.hours);
+    Handle(HandleServerList, ServerList(1, {{7, "Brightwater", c.shard, {1, 2, 3, 4}}}));
+    EXPECT_EQ(g_LoginValues.servers[0].distance, c.distance);
+  }
+  plat::SetTimeZoneBiasMinutes(std::nullopt);
+  StoreTimeZoneOffset();
+  EXPECT_EQ(GetLocalTimeZoneHours(), 0) << "local time is UTC under the virtual clock";
+}
+
+TEST_F(LoginPackets, TheServerListSendsTheMetricsReportWhenDue) {
+  struct CountingMetrics : MetricsServices {
+    int asked = 0;
+    void SendMetricsIfDue() override { ++asked; }
+  } metrics;
+  MetricsServicesSlot::Set(&metrics);
+  Handle(HandleServerList, ServerList(1, {{7, "Brightwater", 0, {1, 2, 3, 4}}}));
+  Handle(HandleServerList, ServerList(0, {}));
+  MetricsServicesSlot::Set(nullptr);
+  EXPECT_EQ(metrics.asked, 2) << "asked first by every server list, the empty one too";
 }
 
 TEST_F(LoginPackets, AnAddedConnectionChoosesItsShardByName) {

@@ -100,6 +100,35 @@ TEST(Clock, VirtualTicksWrapAndCalendarFollows) {
   EXPECT_EQ(t.second, 1);
 }
 
+// The bias is the minutes west of Greenwich from the system's zone, 0
+// under the virtual clock, or what a test set.
+TEST(Clock, TimeZoneBias) {
+  const bool wasVirtual = plat::VirtualClockOn();
+  const char* zone = getenv("TZ");
+  const std::string savedZone = zone ? zone : "";
+  plat::UseVirtualClock(false);
+  struct Case {
+    const char* zone;
+    int32_t bias;
+  };
+  for (const Case& c : {Case{"EST5", 300}, Case{"IST-5:30", -330}, Case{"UTC0", 0}}) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(plat::TimeZoneBiasMinutes(), c.bias) << c.zone;
+  }
+  if (zone)
+    setenv("TZ", savedZone.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  plat::UseVirtualClock(true);
+  EXPECT_EQ(plat::TimeZoneBiasMinutes(), 0);
+  plat::SetTimeZoneBiasMinutes(-120);
+  EXPECT_EQ(plat::TimeZoneBiasMinutes(), -120);
+  plat::SetTimeZoneBiasMinutes(std::nullopt);
+  plat::UseVirtualClock(wasVirtual);
+}
+
 TEST(Window, StateFollowsTheCalls) {
   plat::WindowDesc d;
   d.title = "Kestra Online";

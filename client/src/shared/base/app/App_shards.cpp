@@ -6,6 +6,7 @@
 // connection to open, when, with which request, and what the user sees.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/App.h"
 #include "app/EntryLinks.h"
@@ -61,12 +62,25 @@ class AppConnectionEvents : public ConnectionEvents {
 
 AppConnectionEvents g_AppConnectionEvents;
 
+// The player state a shard connection keeps: the walk keys that shard's
+// server handed out, which its walk requests must go on using.
+static_assert(sizeof(CPlayerMobile::walkKeys) == ShardConnection::kPlayerStateSize);
+
+void SavePlayerState(const CPlayerMobile& player, uint8_t (&state)[ShardConnection::kPlayerStateSize]) {
+  memcpy(state, player.walkKeys, sizeof state);
+}
+
+void RestorePlayerState(CPlayerMobile& player, const uint8_t (&state)[ShardConnection::kPlayerStateSize]) {
+  memcpy(player.walkKeys, state, sizeof state);
+}
+
 }  // namespace
 
 void InstallConnectionEvents() { ConnectionEventsSlot::Set(&g_AppConnectionEvents); }
 
 void ChooseServer(int useBackup) {
   KOReport::print("File:%s, Function:ChooseServer: begin.\n", "multcli");
+  gWorldEntered = 0;
   EnsureGameSock();
   gGameSock->gameMode = 0;
   gGameSock->useRelayKey = 0;
@@ -139,7 +153,7 @@ void CApp::EnterWorld(const char* name, int slot) {
   char text[16];
   snprintf(text, sizeof text, "%d", g_Config.clientLogin);
   saveGlobalConfigDirective(kCfgClientLogin, text);
-  const ClientInfoBlock block = MakeClientInfoBlock(uint16_t(GetMapFileMask()), ServerConfigFiles::IsEnabled() ? 1 : 0,
+  const ClientInfoBlock block = MakeClientInfoBlock(uint16_t(GetMapFileMask()), ServerConfigFiles::GetUseServerCopy() ? 1 : 0,
                                                     uint32_t(g_Config.clientLogin), 0);
   if (gGameSock) Queue(*gGameSock, BuildPlayCharacterPacket(name, block, uint32_t(slot)));
   g_Config.allowWindowResize = 1;
@@ -238,9 +252,13 @@ int32_t CApp::ShowShardMenu(int saveCurrent) {
 }
 
 void CApp::SwitchShard(int32_t id) {
-  if (id == -1) id = ShowShardMenu(1);
+  const bool fromMenu = id == -1;
+  if (fromMenu) id = ShowShardMenu(1);
   ShardConnection* record = FindShardConnectionById(id);
   if (!record || record->socket == gGameSock) return;
+  // The menu saved the shard being left; a switch by id saves it here, or
+  // coming back to it would find the player where its login put it.
+  if (!fromMenu) SaveShardState();
   ClearWorldForShardSwitch();
   ActivateShardConnection(*record);
 }
@@ -260,6 +278,7 @@ void CApp::SaveShardState() {
   record->z32 = player->z;
   record->facet = g_CurrentFacetId;
   record->updateRange = player->GetUpdateRange();
+  SavePlayerState(*player, record->playerState);
 }
 
 void CApp::ClearWorldForShardSwitch() {
@@ -278,6 +297,7 @@ void CApp::ActivateShardConnection(ShardConnection& record) {
   if (CPlayerMobile* player = WorldLists::player) {
     player->SetSerial(record.playerSerial);
     player->SetUpdateRange(record.updateRange);
+    RestorePlayerState(*player, record.playerState);
   }
   WorldServicesSlot::Get().SetFacet(record.facet);
   char text[96];

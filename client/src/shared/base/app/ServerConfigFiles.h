@@ -6,4 +6,8 @@ class ServerConfigFiles {
  public:
   static void SetEnabled(bool on);
   static bool IsEnabled();
+  // The character list's choice of the server's copies over the local ones;
+  // world entry sends it in the play request.
+  static void SetUseServerCopy(bool on);
+  static bool GetUseServerCopy();
 };

@@ -10,6 +10,7 @@
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
+#include "app/Metrics.h"
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
@@ -27,8 +28,9 @@
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
-#include "net/ClientSock.h"
+#include "login/GumpLoginRoad.h"
 #include "login/LoginWindows.h"
+#include "net/ClientSock.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
@@ -245,12 +247,17 @@ void StopGumps() {
   CGumpManager::shutdown();
 }
 
+// The login road's boxes are waiting gumps over the login windows, and
+// world entry closes windows: from the packet handlers on, the road is the
+// windows' with the boxes.
 void StartPacketManager() {
   PacketManager::startup();
   InstallConnectionEvents();
+  InstallGumpLoginRoad();
 }
 
 void StopPacketManager() {
+  RemoveGumpLoginRoad();
   ConnectionEventsSlot::Set(nullptr);
   PacketManager::shutdown();
 }
@@ -389,8 +396,8 @@ const StartupStep kManagerSteps[] = {
 
 // After the checks. Not in this program yet, at their places: the skill
 // names (beside the player file); the cursor drawing, DirectSound and the
-// music manager (after the window); the metrics report (after the
-// languages); the game-master chat socket (after the logo movie); the speech
+// music manager (after the window); the metrics survey (with the time-zone
+// offset); the game-master chat socket (after the logo movie); the speech
 // line (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
@@ -411,6 +418,9 @@ const StartupStep kWindowSteps[] = {
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
+    // Of the metrics report only the time-zone offset so far; the server
+    // list measures the shards' distances from it.
+    {"MetricsStartup", StoreTimeZoneOffset, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.

@@ -36,6 +36,7 @@ bool CGumpManager::noSurface = true;
 int32_t CGumpManager::cascadeX = CGumpManager::kCascadeStart;
 int32_t CGumpManager::cascadeY = CGumpManager::kCascadeStart;
 CWaitingGump* CGumpManager::loginWaitingGump = nullptr;
+CGump* CGumpManager::openMessageBox = nullptr;
 CGump* CGumpManager::helpTextGump = nullptr;
 TooltipGump* CGumpManager::tooltip = nullptr;
 CGump* CGumpManager::optionsGump = nullptr;
@@ -170,6 +171,7 @@ void CGumpManager::ResetState() {
   noSurface = true;
   cascadeX = cascadeY = kCascadeStart;
   loginWaitingGump = nullptr;
+  openMessageBox = nullptr;
   helpTextGump = nullptr;
   tooltip = nullptr;
   optionsGump = radarGump = menubarGump = pointerGump = partyChatGump = skillsGump = fightingGump = gmChatGump =
@@ -213,7 +215,7 @@ void InstallGumpServices() {
 }
 
 void CGumpManager::Forget(CGump* gump) {
-  CGump** references[] = {&mouseonGump,      &modal,         &tooltipGump,  &helpTextGump,
+  CGump** references[] = {&mouseonGump,      &modal,         &tooltipGump,  &helpTextGump,  &openMessageBox,
                           &optionsGump,      &radarGump,     &menubarGump,  &pointerGump,
                           &partyChatGump,    &skillsGump,    &fightingGump, &gmChatGump,
                           &messengerListGump, &messengerStartGump, &desktopRestoreGumps[0],

@@ -114,6 +114,9 @@ class CGumpManager {
   static int32_t cascadeX, cascadeY;
   // The status box of the login road (one at most), cleared when it closes.
   static CWaitingGump* loginWaitingGump;
+  // The program's open message box ("Connection lost" is shown once while
+  // it stands), cleared when it closes.
+  static CGump* openMessageBox;
   static CGump* helpTextGump;
   static TooltipGump* tooltip;
   // The windows there is one of at most; each is forgotten when it goes.

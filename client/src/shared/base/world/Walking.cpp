@@ -268,6 +268,19 @@ void ResetWalk(int32_t sequence, int32_t x, int32_t y, int32_t z) {
   Services().ComputeRoofZ();
 }
 
+void ResetPlayerStepOffset() {
+  g_Walk.offsetX = g_Walk.offsetY = 0;
+  CPlayerMobile* player = Player();
+  if (!player) return;
+  player->stepOffsetX = player->stepOffsetY = 0;
+  // The drawn height may change with the position: the player is listed
+  // again where it is now drawn.
+  const bool linked = player->inDrawList != 0;
+  if (linked) player->RemoveFromDrawList();
+  player->UpdateDrawPosition();
+  if (linked) player->AddToDrawList();
+}
+
 void WalkRefused(uint8_t sequence, uint16_t x, uint16_t y, uint8_t direction, int8_t z) {
   ResetWalk(sequence, x, y, z);
   if (CPlayerMobile* player = Player()) player->SetDirection(uint8_t(direction & 7));

@@ -82,6 +82,9 @@ void PathfindTo(int32_t x, int32_t y, int32_t z);                       // 0x38
 
 // Clears the whole walk state.
 void ResetWalkState();
+// The player's step offsets back to 0 and the view placed on the player
+// again (world entry): the view offset follows the player's position.
+void ResetPlayerStepOffset();
 // Once per world frame.
 void WalkUpdate();
 void ComputeStepOffset(int32_t direction, int32_t frame);

@@ -5,6 +5,7 @@
 
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/Metrics.h"
 #include "net/ClientSock.h"
 #include "net/PacketCodec.h"
 
@@ -102,6 +103,8 @@ ClientPacket BuildDeleteCharacterPacket(uint32_t slot, const char* password) {
   PacketWriteInt(p, GetLocalIPv4());
   return p.Finish();
 }
+
+ClientPacket BuildMetricsPacketForward() { return MetricsServicesSlot::Get().BuildMetricsPacket(); }
 
 ClientPacket BuildDisconnectPacket() {
   PacketBuilder p(kPacketDisconnect);

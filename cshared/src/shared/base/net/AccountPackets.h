@@ -64,6 +64,9 @@ ClientPacket BuildPlayCharacterPacket(const char* name, const ClientInfoBlock& b
 ClientPacket BuildDeleteCharacterPacket(uint32_t slot, const char* password);
 // 0x01, 5 bytes: 0xFFFFFFFF.
 ClientPacket BuildDisconnectPacket();
+// 0xD9, the hardware report: built by the metrics report's owner (empty
+// while there is none).
+ClientPacket BuildMetricsPacketForward();
 
 // The internet-game-room state the account login reads.
 bool IsIGREnabled();

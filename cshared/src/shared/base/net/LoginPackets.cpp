@@ -10,6 +10,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
+#include "app/Metrics.h"
 #include "app/ServerFeatures.h"
 #include "login/LoginRoadServices.h"
 #include "net/AccountPackets.h"
@@ -168,6 +169,7 @@ const char* DeleteResultText(uint8_t reason) {
 // signed value), then 40-byte entries {u16 id, name[32], sort byte,
 // time-zone byte, IPv4 address in network order}.
 void HandleServerList(const PacketView& packet) {
+  MetricsServicesSlot::Get().SendMetricsIfDue();
   SetLoginCaption();
   int32_t pos = 0;
   StoreLoginKey(FieldU8(packet, pos));
@@ -211,7 +213,7 @@ void HandleServerList(const PacketView& packet) {
   Road().CloseCharacterGump();
   Road().HideAccountGump();
   for (ServerListEntry& entry : g_LoginValues.servers)
-    if (entry.used) entry.distance = TimeZoneDistance(entry.timeZone, g_LoginValues.localTimeZone);
+    if (entry.used) entry.distance = TimeZoneDistance(entry.timeZone, GetLocalTimeZoneHours());
   Road().OpenServerList();
   Road().AutomationEvent(1, {entries, 0, g_Config.autoLogIn});
 }

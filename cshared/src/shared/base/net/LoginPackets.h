@@ -55,9 +55,6 @@ struct LoginValues {
   CharacterList characters;
   int32_t characterCount = 0;
   std::vector<StartCity> cities;
-  // The local time zone in whole hours, for the servers' distances (0 until
-  // the application sets it).
-  int32_t localTimeZone = 0;
 };
 extern LoginValues g_LoginValues;
 

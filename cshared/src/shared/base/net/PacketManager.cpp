@@ -8,9 +8,11 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
+#include "app/Metrics.h"
 #include "app/Presentation.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
+#include "data/UniFont.h"
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
 #include "net/GameSock.h"
@@ -18,9 +20,13 @@
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
 #include "net/ShardConnections.h"
+#include "net/WorldEntryServices.h"
+#include "platform/platform.h"
 #include "render/DrawManager.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
+#include "world/WalkServices.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 
 uint8_t gInWorld = 0;
@@ -38,6 +44,8 @@ constexpr uint16_t kInfoLanguage = 0x000B;
 constexpr uint16_t kInfoMapFileMask = 0x000F;
 constexpr uint8_t kStatusRequestBasic = 5;
 constexpr const char* kDefaultScreenSize = "640x480";
+// The first-time desktop leaves this much of the desktop's height free.
+constexpr int kDefaultDesktopMargin = 30;
 
 struct HandlerRow {
   uint8_t id;
@@ -206,15 +214,19 @@ void HandleLoginConfirm(const PacketView& packet) {
   SystemMessage("Welcome to Kestra Online!", 0, 3);
   ClearBackBuffer();
   gWorldEntered = 1;
+  WalkServicesSlot::Get().ComputeRoofZ();
   DrawManager::RequestFullRedraw();
 
+  WorldEntryServices& entry = WorldEntryServicesSlot::Get();
   Send(BuildStatusRequestPacket(kStatusRequestBasic, serial));
+  entry.SetSkillGumpRequested(false);
   Send(BuildVersionPacket());
   int width = 640, height = 480;
   sscanf(g_Config.gamePlayWindowSize, "%dx%d", &width, &height);
   Send(BuildScreenSizePacket(uint32_t(width), uint32_t(height)));
   Send(BuildLanguagePacket(LanguageManager::getUserLanguageCodeString()));
   Send(BuildMapFileMaskPacket(CApp::GetMapFileMask()));
+  entry.ClearObjectPropertyCache();
   LoginRoadServicesSlot::Get().AutomationEvent(
       5, {int32_t(serial), int32_t(unused1), body, x, y, z, direction, area, int32_t(unused2), ax, ay, aw, ah});
 }
@@ -250,18 +262,51 @@ void HandleIgnored5C(const PacketView& packet) {
 
 void EnterWorld() {
   LoginRoadServices& road = LoginRoadServicesSlot::Get();
+  WorldEntryServices& entry = WorldEntryServicesSlot::Get();
+  UnicodeSetStyle(0);
+  UnicodeSetFont(1);
   snprintf(g_Config.gamePlayWindowSize, sizeof g_Config.gamePlayWindowSize, "%s", kDefaultScreenSize);
   CApp::readConfig("ko.cfg", true);
   CallHook(g_ManagerHooks.setMusicEnabled, g_Config.music != 0);
   CallHook(g_ManagerHooks.setSoundEnabled, g_Config.sound != 0);
+  if (g_Config.sound) entry.SetSoundVolume(g_Config.soundVol);
+  entry.LoadMacros();
   road.ShowWorldView();
   gInWorld = 1;
   CApp::DrawSpeechInputLine();
+  SetFullScreen(g_Config.fullScreen != 0);
   const bool defaultDesktop = road.CloseWorldGumpsAndLoadDesktop();
   g_Config.allowWindowResize = 1;
+  // The view is placed on the player here: until now it stood where the
+  // login screens left it.
+  ResetPlayerStepOffset();
+  entry.SetCircleCentre(GetGameWindowWidth() / 2, GetGameWindowHeight() / 2 - 5);
+
   if (g_Config.runtimeDebugMsg)
-    SystemMessage(g_Config.fullScreen ? "Using Full Screen Mode..." : "Using Windowed Mode...", 33, 3);
+    SystemMessage(g_Screen.fullScreen ? "Using Full Screen Mode..." : "Using Windowed Mode...", 33, 3);
+  entry.LayoutGameAreaEdges();
+  ResetDrawSurface();
+  if (!g_Screen.fullScreen) {
+    if (!entry.DesktopSetWindowSize()) {
+      int left = 0, top = 0;
+      GetMainWindowPos(&left, &top);
+      SetClientAreaSize(left, top, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
+    }
+  } else {
+    // The per-character file may name another full-screen size: the
+    // surface is made again for it.
+    LeaveFullScreen();
+    CApp::readConfig("ko.cfg", true);
+    EnterFullScreen();
+    entry.LayoutGameAreaEdges();
+  }
+
   DrawManager::RequestFullRedraw();
-  if (defaultDesktop && !g_Config.fullScreen) road.PlaceDefaultDesktopWindows();
+  if (defaultDesktop && !g_Config.fullScreen) {
+    const plat::DesktopInfo desktop = plat::Desktop();
+    SetClientAreaSize(0, 0, desktop.width, desktop.height - kDefaultDesktopMargin);
+    road.PlaceDefaultDesktopWindows();
+  }
+  if (MetricsServicesSlot::Get().TakeMetricsFlag()) road.OpenMetricsQuestion();
   road.OpenItemPropWindowIfNone();
 }

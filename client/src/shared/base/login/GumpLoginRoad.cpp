@@ -1,0 +1,53 @@
+#include "login/GumpLoginRoad.h"
+
+#include "gumps/GumpManager.h"
+#include "gumps/SimpleGumps.h"
+#include "login/AcctLoginGump.h"
+
+namespace {
+
+GumpLoginRoad g_gumpLoginRoad;
+
+}  // namespace
+
+void GumpLoginRoad::OpenStatus(const char* text, CGump* owner) {
+  CloseStatus();
+  // The busy variant of the box: its button stands for giving up the step.
+  auto* box = new CWaitingGump(-1, -1, text, owner, true, false, false, false);
+  CGumpManager::AddGump(box, nullptr);
+  CGumpManager::loginWaitingGump = box;
+}
+
+void GumpLoginRoad::ShowStatus(const char* text) { OpenStatus(text, OwnerGump(MessageOwner::None)); }
+
+void GumpLoginRoad::CloseStatus() {
+  // The destructor clears the manager's reference.
+  delete CGumpManager::loginWaitingGump;
+}
+
+void GumpLoginRoad::ShowStatusOnAccountGump(const char* text) {
+  OpenStatus(text, OwnerGump(MessageOwner::AccountGump));
+}
+
+void GumpLoginRoad::OpenMessageBox(const char* text, MessageOwner owner, bool disconnect) {
+  CGumpManager::openMessageBox = CGumpManager::OpenMessageBox(text, OwnerGump(owner), false, disconnect, false);
+}
+
+bool GumpLoginRoad::MessageBoxOpen() { return CGumpManager::openMessageBox != nullptr; }
+
+void GumpLoginRoad::ClosePreGameWindows() { CloseStatus(); }
+
+bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
+  CGumpManager::CloseWorldGumps();
+  return false;
+}
+
+CGump* GumpLoginRoad::OwnerGump(MessageOwner owner) {
+  return owner == MessageOwner::AccountGump ? GetAccountLoginGump() : nullptr;
+}
+
+void InstallGumpLoginRoad() { LoginRoadServicesSlot::Set(&g_gumpLoginRoad); }
+
+void RemoveGumpLoginRoad() {
+  if (&LoginRoadServicesSlot::Get() == &g_gumpLoginRoad) LoginRoadServicesSlot::Set(nullptr);
+}
