@@ -232,7 +232,8 @@ TEST_F(LightTest, EachColourCodeLowersItsChannelsByItsCurves) {
   auto blend = [](int32_t code, uint8_t v) {
     int8_t map[3] = {31, 31, 31};
     const uint8_t shape[1] = {v};
-    BlendLightShape::Apply(code, 0, 0, 1, 1, ScreenRect{0, 0, 1, 1}, shape, map);
+    const ScreenRect one{0, 0, 1, 1};
+    BlendLightShape::Apply(code, LightShape{shape, 1, 1}, one, one, one, map);
     return std::array<int, 3>{map[0], map[1], map[2]};
   };
   const uint8_t v = 25;   // A 31, B 15, C 16, D 2

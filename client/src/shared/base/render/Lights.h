@@ -85,11 +85,12 @@ void DirtyLightRect(CObj* source);
 void LightPassColoured(const ScreenRect& rect);
 void LightPassMono(const ScreenRect& rect);
 
-// Brightens a block's coloured light map (three levels per pixel) from a
-// shape, over `rect` (the block's part that the light covers, in the block's
-// coordinates): one member per colour code, each channel lowered by its
-// curve and never below 0.
+// Brightens a block's coloured light map from a shape whose rectangle on
+// screen is `shapeRect`, over `part` (the block's part that the light
+// covers; screen coordinates like the block). The map is planar: the block's
+// red levels, then its green, then its blue. Each channel is lowered by the
+// colour code's curve and never below 0.
 struct BlendLightShape {
-  static void Apply(int32_t colourCode, int32_t blockLeft, int32_t blockTop, int32_t blockRight,
-                    int32_t shapeStride, const ScreenRect& rect, const uint8_t* shape, int8_t* map);
+  static void Apply(int32_t colourCode, const LightShape& shape, const ScreenRect& shapeRect, const ScreenRect& block,
+                    const ScreenRect& part, int8_t* map);
 };
