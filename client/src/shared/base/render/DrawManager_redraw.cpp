@@ -220,6 +220,9 @@ void DrawManager::RedrawDirtyRects() {
       CollectFrameItems(ScreenRect{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + gameWidth,
                                    DrawView::offsetY + gameHeight},
                         &items);
+    // Many rectangles share one gathering of the lights.
+    if (!one && AmbientLightLevel(g_Config.coloredLighting != 0) != 0)
+      GatherFrameLights(ScreenRect{0, 0, gameWidth, gameHeight}, g_Config.coloredLighting != 0);
     const int64_t wrap = size - RingOffset();
     for (int32_t i = 0; i < DirtyRectCount(); ++i) {
       ScreenRect r = DirtyRectAt(i);
@@ -239,6 +242,7 @@ void DrawManager::RedrawDirtyRects() {
       s.LightRect(r, g_Config.coloredLighting != 0);
       g_DrawingBase = buffer;
     }
+    ForgetFrameLights();
   }
   wholeScreenDirty = false;
   ClearDirtyRects();

@@ -273,6 +273,26 @@ std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
   return sources;
 }
 
+// The sources over the whole game window, gathered once for a frame of
+// many rectangles (GatherFrameLights), and the pass they were gathered for.
+struct FrameLights {
+  bool active = false;
+  bool coloured = false;
+  std::vector<LitSource> sources;
+};
+FrameLights g_frameLights;
+
+// The sources over a rectangle: from the frame's list when one was
+// gathered for this pass, in the same order.
+const std::vector<LitSource>& SourcesFor(const ScreenRect& rect, bool coloured) {
+  if (!g_frameLights.active || g_frameLights.coloured != coloured) return SourcesOver(rect, coloured);
+  static std::vector<LitSource> sources;
+  sources.clear();
+  for (const LitSource& lit : g_frameLights.sources)
+    if (RectsIntersect(lit.rect, rect)) sources.push_back(lit);
+  return sources;
+}
+
 const std::vector<LitSource>& NoSources() {
   static const std::vector<LitSource> none;
   return none;
@@ -502,7 +522,7 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
   if (!g_DrawingBase) return;
   const bool to565 = Use565();
   const int32_t ambient = AmbientLightLevel(coloured);
-  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, coloured) : NoSources();
+  const std::vector<LitSource>& sources = ambient ? SourcesFor(rect, coloured) : NoSources();
   ForEachBlock(rect, [&](const ScreenRect& block) {
     if (ambient == 0) return ApplyDaylight(block, to565);
     Level map[kLightBlockWidth * kLightBlockHeight * kChannels];
@@ -524,6 +544,17 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
 }
 
 }  // namespace
+
+void GatherFrameLights(const ScreenRect& window, bool coloured) {
+  g_frameLights.sources = SourcesOver(window, coloured);
+  g_frameLights.coloured = coloured;
+  g_frameLights.active = true;
+}
+
+void ForgetFrameLights() {
+  g_frameLights.active = false;
+  g_frameLights.sources.clear();
+}
 
 void LightPassColoured(const ScreenRect& rect) {
   LightPass<int8_t, 3>(
