@@ -32,20 +32,29 @@
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
 #include "platform/platform.h"
+#include "render/AnimatingMobiles.h"
+#include "render/CircleOfTransparency.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
+#include "render/MobileFrames.h"
+#include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
+#include "render/WorldPick.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/MovementServices.h"
 #include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
 #include "world/Spells.h"
 #include "world/UpdateRange.h"
+#include "world/WalkServices.h"
 #include "world/Walking.h"
+#include "world/WorldManagerServices.h"
 #include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
 
@@ -128,8 +137,45 @@ class StartedWorldObjectServices : public WorldObjectServices {
     GetClilocString(text, number, 0);
     return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
   }
+  void StopAction(CMobile* mobile) override { AnimatingMobiles::Stop(mobile, 0); }
+  int32_t MountItemToBody(uint16_t graphic) override { return ::MountItemToBody(graphic); }
 };
 StartedWorldObjectServices g_worldObjectServices;
+
+// The renderer's answers to the world model: the action list, the roof
+// cut-off and the carried lights after a step, the pick under a point and
+// the circle of transparency.
+class StartedMovementServices : public MovementServices {
+ public:
+  void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
+  bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
+};
+StartedMovementServices g_movementServices;
+
+class StartedWalkServices : public WalkServices {
+ public:
+  void ComputeRoofZ() override { DrawManager::ComputeRoofZ(); }
+  void DirtyCarriedLights(CMobile* mobile) override { ::DirtyCarriedLights(mobile); }
+};
+StartedWalkServices g_walkServices;
+
+class StartedManagerServices : public WorldManagerServices {
+ public:
+  CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y) override {
+    return ::PickDrawItemAtScreenPoint(x, y, true);
+  }
+};
+StartedManagerServices g_managerServices;
+
+class StartedObjectDrawServices : public ObjectDrawServices {
+ public:
+  bool UnderCircle(CObj* object) override { return g_CircleOfTransparency.Covers(object); }
+  void DrawThroughCircle(CObj*, SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x,
+                         int32_t y) override {
+    DrawSkipImageCircle(span, image, clip, x, y);
+  }
+};
+StartedObjectDrawServices g_objectDrawServices;
 
 // Overhead texts kept for deleted objects age once a game-clock second; the
 // update range is asked for and the weapon in hand followed from the world
@@ -137,12 +183,21 @@ StartedWorldObjectServices g_worldObjectServices;
 void StartObjects() {
   CObjectManager::startup();
   SetWorldObjectServices(&g_worldObjectServices);
+  MovementServicesSlot::Set(&g_movementServices);
+  WalkServicesSlot::Set(&g_walkServices);
+  WorldManagerServicesSlot::Set(&g_managerServices);
+  ObjectDrawServicesSlot::Set(&g_objectDrawServices);
   g_ManagerHooks.objectAgeing = AgeSavedBarks;
   g_ManagerHooks.updateRangeStep = UpdateRangeTick;
   g_ManagerHooks.abilitiesUpdate = Abilities::Update;
 }
 
 void StopObjects() {
+  AnimatingMobiles::Clear();
+  ObjectDrawServicesSlot::Set(nullptr);
+  WorldManagerServicesSlot::Set(nullptr);
+  WalkServicesSlot::Set(nullptr);
+  MovementServicesSlot::Set(nullptr);
   SetWorldObjectServices(nullptr);
   CObjectManager::shutdown();
 }
