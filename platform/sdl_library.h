@@ -24,6 +24,7 @@
   X(SDL_GetDefaultCursor) \
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_GetError) \
+  X(SDL_GetHint) \
   X(SDL_GetMouseState) \
   X(SDL_GetWindowPosition) \
   X(SDL_GetWindowSize) \
@@ -80,6 +81,7 @@ bool LoadLibrary();
 #define SDL_GetDefaultCursor (::plat::sdl::g_library.SDL_GetDefaultCursor)
 #define SDL_GetDesktopDisplayMode (::plat::sdl::g_library.SDL_GetDesktopDisplayMode)
 #define SDL_GetError (::plat::sdl::g_library.SDL_GetError)
+#define SDL_GetHint (::plat::sdl::g_library.SDL_GetHint)
 #define SDL_GetMouseState (::plat::sdl::g_library.SDL_GetMouseState)
 #define SDL_GetWindowPosition (::plat::sdl::g_library.SDL_GetWindowPosition)
 #define SDL_GetWindowSize (::plat::sdl::g_library.SDL_GetWindowSize)
