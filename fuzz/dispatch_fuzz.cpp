@@ -14,6 +14,8 @@
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
 #include "platform/platform.h"
+#include "world/ObjectManager.h"
+#include "world/TileData.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ OpenWindows g_windows;
 
 bool Init() {
   plat::Init(plat::Backend::Headless);
+  // The world packets' handlers make objects, which look up tile data.
+  AllocateTileData();
   RegisterPacketHandlers();
   LoginRoadServicesSlot::Set(&g_windows);
   return true;
@@ -63,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (record->socket != gGameSock) QueueSocketForDelete(record->socket);
   ClearShardConnections();
   DestroyAllSockets();
+  // The world packets' objects go with the input.
+  CObjectManager::ClearWorld();
   ResetLoginValues();
   gConnectSeed = 0;
   return 0;

@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "data/DefTables.h"
+#include "data/MultiCache.h"
 #include "data/LanguageManager.h"
 #include "login/LoginRoadServices.h"
 #include "net/GameSock.h"
@@ -17,6 +18,7 @@
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
 #include "net/ShardConnections.h"
+#include "net/WorldPackets.h"
 #include "render/DrawManager.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -46,10 +48,13 @@ struct HandlerRow {
 // The handlers this client has; the others' ids are ignored until their
 // owners register them here.
 constexpr HandlerRow kHandlers[] = {
+    {0x1A, HandleWorldItem},
     {0x1B, HandleLoginConfirm},
     {0x55, HandleLoginComplete},
     {0x5C, HandleIgnored5C},
     {0x76, HandleServerChange},
+    {0x77, HandleMobileMoving},
+    {0x78, HandleMobileIncoming},
     {0x81, HandleCombinedList},
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
@@ -60,6 +65,11 @@ constexpr HandlerRow kHandlers[] = {
     {0xB9, HandleFeatureFlags},
     {0xBD, HandleVersionRequest},
     {0xBE, HandleAssistVersion},
+    {0xBF, HandleGeneralInfo},
+    {0xC8, HandleUpdateRange},
+    {0xD2, HandleMobileMoving},
+    {0xD3, HandleMobileIncoming},
+    {0xD8, HandleHouseDesignPacket},
 };
 
 void SystemMessage(const char* text, int hue, int font) { CallHook(g_ManagerHooks.systemMessage, text, hue, font); }
@@ -255,6 +265,9 @@ void EnterWorld() {
   road.ShowWorldView();
   gInWorld = 1;
   CApp::DrawSpeechInputLine();
+  // The desktop loader loads the character's house designs before its
+  // windows; until it is built they are loaded here.
+  MultiCache::load();
   const bool defaultDesktop = road.CloseWorldGumpsAndLoadDesktop();
   g_Config.allowWindowResize = 1;
   if (g_Config.runtimeDebugMsg)
