@@ -14,6 +14,7 @@
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
 #include "platform/platform.h"
+#include "support/FuzzSupport.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
 
@@ -30,7 +31,10 @@ struct OpenWindows : LoginRoadServices {
 OpenWindows g_windows;
 
 bool Init() {
-  plat::Init(plat::Backend::Headless);
+  // World entry reads the character's files through the file manager, on
+  // the target's own installation folder.
+  fuzz::Ready();
+  fuzz::StartFileManager();
   // The world packets' handlers make objects, which look up tile data.
   AllocateTileData();
   RegisterPacketHandlers();
@@ -52,16 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AddShardConnection("Second", secondary);
   CGameSock* receiver = (data[0] & 1) ? secondary : gGameSock;
 
-  size_t at = 1;
-  while (at < size) {
-    const uint8_t* packet = data + at;
-    const size_t left = size - at;
-    size_t length = PacketGetLength(packet, left);
-    if (length == 0 || length > left) length = left;
-    // The connection may be gone after a handler closed it.
-    if (FindShardConnection(receiver)) receiver->DispatchPacket(packet, length);
-    at += length;
-  }
+  fuzz::Run([&] {
+    size_t at = 1;
+    while (at < size) {
+      const uint8_t* packet = data + at;
+      const size_t left = size - at;
+      size_t length = PacketGetLength(packet, left);
+      if (length == 0 || length > left) length = left;
+      // The connection may be gone after a handler closed it.
+      if (FindShardConnection(receiver)) receiver->DispatchPacket(packet, length);
+      at += length;
+    }
+  });
 
   for (auto& record : ShardConnections())
     if (record->socket != gGameSock) QueueSocketForDelete(record->socket);

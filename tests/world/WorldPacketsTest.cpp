@@ -145,6 +145,19 @@ TEST_F(WorldPacketsTest, AMobileAppearsWithWhatItWearsAndItsMovesBecomeSteps) {
   EXPECT_EQ(m->GetLayer(1)->graphic, datakit::kKitCandle);
   EXPECT_EQ(m->GetLayer(1)->hue, 0x21);
 
+  // The longer form carries three words more before what is worn.
+  Bytes longIncoming = MobileFields(0x2003, 401, 98, 100, 0, 6);
+  for (int i = 0; i < 6; ++i) longIncoming.push_back(0xEE);
+  Put32(&longIncoming, 0x40002003);
+  Put16(&longIncoming, datakit::kKitCoins);
+  longIncoming.push_back(2);
+  Put32(&longIncoming, 0);
+  Deliver(Framed(0xD3, longIncoming));
+  ASSERT_NE(MobileOf(0x2003), nullptr);
+  ASSERT_NE(MobileOf(0x2003)->GetLayer(2), nullptr);
+  EXPECT_EQ(MobileOf(0x2003)->GetLayer(2)->serial(), 0x40002003u);
+  EXPECT_EQ(MobileOf(0x2003)->GetLayer(2)->hue, 0);
+
   // Two steps east, then one repeated (nothing added), in 0x77 and 0xD2.
   Deliver(Framed(0x77, MobileFields(0x2001, 400, 103, 100, 0, 2, 0, 4)));
   Bytes longForm = MobileFields(0x2001, 400, 104, 100, 0, 2);
