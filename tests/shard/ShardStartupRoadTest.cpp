@@ -4,7 +4,18 @@
 // makes) and drives the loop against the loopback shard, from the account
 // login to world entry on both relay paths, then opens a second shard
 // connection and switches to it.
-#include "StartupRoadFixture.h"
+#include <chrono>
+#include <thread>
+
+#include "app/EntryTestSupport.h"
+#include "ShardFixture.h"
+#include "ClientRoadPackets.h"
+#include "net/AccountPackets.h"
+#include "net/GameSock.h"
+#include "net/LoginPackets.h"
+#include "net/LoginRoadTestSupport.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/MapManager.h"
 #include "world/WorldLists.h"
@@ -13,6 +24,24 @@
 namespace {
 
 using namespace test::road;
+
+// The player's choices: the first shard of the list, the first character.
+struct PlayerChoices : test::RecordingRoad {
+  int serverLists = 0, characterLists = 0;
+  void OpenServerList() override {
+    RecordingRoad::OpenServerList();
+    ++serverLists;
+    const ServerListEntry& entry = g_LoginValues.servers[0];
+    snprintf(g_App.shardName, sizeof g_App.shardName, "%s", entry.name.c_str());
+    const ClientPacket choice = BuildSelectServerPacket(uint16_t(entry.id));
+    gGameSock->QueuePacket(choice.data(), choice.size());
+  }
+  void ShowCharacterGump() override {
+    RecordingRoad::ShowCharacterGump();
+    ++characterLists;
+    CApp::EnterWorld(g_LoginValues.characters.names[0], 0);
+  }
+};
 
 // The land the client built around the player against the kit's map: of
 // the 37 x 37 tiles around the centre that lie inside the kit's small map
@@ -30,7 +59,54 @@ void ProbeLand(int32_t cx, int32_t cy, size_t* matching, size_t* inside) {
     }
 }
 
-using StartupRoad = test::road::StartupRoadTest;
+class StartupRoad : public test::ShardFixture {
+ protected:
+  void SetUp() override {
+    test::ResetEntryState();
+    ResetLoginValues();
+    gInWorld = 0;
+    plat::SetLocalIPv4(kClientAddress);
+    LoginRoadServicesSlot::Set(&road_);
+  }
+  void TearDown() override {
+    LoginRoadServicesSlot::Set(nullptr);
+    ShardFixture::TearDown();
+    test::ResetEntryState();
+    ClearShardConnections();
+    ResetLoginValues();
+    gInWorld = 0;
+    gWorldEntered = 0;
+    gConnectSeed = 0;
+    plat::SetLocalIPv4(std::nullopt);
+  }
+
+  // Runs the program; `step` is called every frame with the frame's number
+  // and returns false to close the window. Frames are a millisecond apart in
+  // real time, so the shard's thread keeps up.
+  int Run(std::function<bool(int)> step) {
+    int frame = 0;
+    g_ManagerHooks.mouseUpdate = [&frame, step] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!step(++frame)) {
+        plat::Event e;
+        e.type = plat::EventType::Close;
+        plat::InjectEvent(e);
+      }
+    };
+    return WinMain(nullptr, nullptr, "", 1);
+  }
+
+  void PointAtShard(uint16_t port) {
+    g_LoginServers = LoginServerList();
+    g_LoginServers.entries[0] = {shard::kLoopbackAddress, port, ""};
+    g_LoginServers.count = 1;
+    g_LoginServers.selected = 0;
+    snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", "tester");
+    snprintf(g_Config.acctPassword, sizeof g_Config.acctPassword, "%s", "secret");
+  }
+
+  PlayerChoices road_;
+};
 
 TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) {
   for (shard::RelayPath path : {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket}) {
@@ -48,7 +124,9 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
     int enteredAt = 0;
     const int code = Run([&](int frame) {
       if (frame == 1) {
-        connected = LogIn();
+        PointAtShard(shard_->loginPort());
+        connected = CApp::ConnectToLoginServer() == 1;
+        CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, 0x2A);
         return connected;
       }
       if (frame > 15000) return false;
@@ -124,7 +202,12 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
     }
 
     // The next path on a fresh shard and program.
-    Restart();
+    ShardFixture::TearDown();
+    shard_.reset();
+    taken_ = 0;
+    TearDown();
+    road_ = PlayerChoices();
+    SetUp();
   }
 }
 

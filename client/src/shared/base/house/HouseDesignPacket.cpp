@@ -50,7 +50,7 @@ void Store(std::vector<MultiDesignComponent>* design, size_t* next, const MultiD
 
 // Records of 5 bytes (or 4 with z from the plane) until the bytes are used
 // up; a record cut by the end keeps zeros for its missing fields.
-void DecodeRecords(std::vector<MultiDesignComponent>* design, size_t* next, const uint8_t* data, size_t size,
+void DecodeRecordPlane(std::vector<MultiDesignComponent>* design, size_t* next, const uint8_t* data, size_t size,
                    bool zInRecord, int16_t planeZ) {
   ByteReader in(data, size);
   while (!in.atEnd()) {
@@ -65,7 +65,7 @@ void DecodeRecords(std::vector<MultiDesignComponent>* design, size_t* next, cons
 
 // One 16-bit graphic per cell of the rectangle, column by column; 0 leaves
 // the cell empty and takes no record number.
-void DecodeGrid(std::vector<MultiDesignComponent>* design, size_t* next, const uint8_t* data, size_t size,
+void DecodeGridPlane(std::vector<MultiDesignComponent>* design, size_t* next, const uint8_t* data, size_t size,
                 uint8_t index, MultiBounds b) {
   if (index == 0) {
     b.maxY += 1;
@@ -114,7 +114,7 @@ size_t DecodeDesignRecords(std::vector<MultiDesignComponent>* design, const uint
   // out of the design rather than becoming empty components.
   const size_t described = std::min(design->size() - 1, (size + kRecordBytes - 1) / kRecordBytes);
   size_t next = 1;
-  DecodeRecords(design, &next, data, std::min(size, described * kRecordBytes), true, 0);
+  DecodeRecordPlane(design, &next, data, std::min(size, described * kRecordBytes), true, 0);
   return next;
 }
 
@@ -145,11 +145,11 @@ size_t DecodeDesignPlanes(std::vector<MultiDesignComponent>* design, const uint8
     if (type > kPlaneGrid) continue;
     const std::vector<uint8_t> plane = Inflate(bytes, packed, unpacked);
     if (type == kPlaneRecords)
-      DecodeRecords(design, &next, plane.data(), plane.size(), true, 0);
+      DecodeRecordPlane(design, &next, plane.data(), plane.size(), true, 0);
     else if (type == kPlaneFlatRecords)
-      DecodeRecords(design, &next, plane.data(), plane.size(), false, DesignPlaneZ(index));
+      DecodeRecordPlane(design, &next, plane.data(), plane.size(), false, DesignPlaneZ(index));
     else if (haveBounds)
-      DecodeGrid(design, &next, plane.data(), plane.size(), index, bounds);
+      DecodeGridPlane(design, &next, plane.data(), plane.size(), index, bounds);
   }
   return next;
 }
