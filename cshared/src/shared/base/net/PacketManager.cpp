@@ -264,10 +264,10 @@ void EnterWorld() {
   CallHook(g_ManagerHooks.setSoundEnabled, g_Config.sound != 0);
   road.ShowWorldView();
   gInWorld = 1;
-  CApp::DrawSpeechInputLine();
   // The desktop loader loads the character's house designs before its
   // windows; until it is built they are loaded here.
   MultiCache::load();
+  CApp::DrawSpeechInputLine();
   const bool defaultDesktop = road.CloseWorldGumpsAndLoadDesktop();
   g_Config.allowWindowResize = 1;
   if (g_Config.runtimeDebugMsg)
