@@ -89,6 +89,8 @@ class WorldPacketsEndToEnd : public test::road::StartupRoadTest {
 
 TEST_F(WorldPacketsEndToEnd, MovesRangeSpellbookAbilityAndAHouseDesignKeptAcrossARestart) {
   for (const fs::path& p : CacheFiles()) fs::remove(p);
+  // A fresh program has no ability armed.
+  g_Abilities = AbilityState{};
   const shard::DemoWorld world = shard::BuildDemoWorld();
   const uint16_t x = world.player.x, y = world.player.y;
   auto landZ = [](int32_t tx, int32_t ty) { return datakit::KitLandAt(tx, ty).z; };
