@@ -4,6 +4,7 @@
 #include "platform/platform_local.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -348,6 +349,20 @@ void SetColourCursor(const CursorImage& image) {
 const CursorImage& ColourCursor() { return State().window.colourCursor; }
 
 bool KeyHeld(uint16_t key) { return State().window.keys[key & 0xFF]; }
+
+namespace {
+constexpr uint32_t kDefaultDoubleClickTime = 500;
+std::atomic<uint32_t> g_doubleClickTime{0};
+}  // namespace
+
+uint32_t DoubleClickTime() {
+  if (uint32_t set = g_doubleClickTime.load()) return set;
+  if (Sdl())
+    if (uint32_t system = sdl::DoubleClickTime()) return system;
+  return kDefaultDoubleClickTime;
+}
+
+void SetDoubleClickTime(uint32_t ms) { g_doubleClickTime.store(ms); }
 
 bool SetClipboardText(const std::u16string& text) {
   State().window.clipboard = text;

@@ -204,6 +204,11 @@ struct CursorImage {
 void SetColourCursor(const CursorImage& image);
 const CursorImage& ColourCursor();
 bool KeyHeld(uint16_t key);              // state of a key right now
+// The longest time between the two presses of a double click, in ms: the
+// user's setting where the window system has one, else 500. Tests set their
+// own (0 goes back to the system's).
+uint32_t DoubleClickTime();
+void SetDoubleClickTime(uint32_t ms);
 
 bool SetClipboardText(const std::u16string& text);
 std::u16string ClipboardText();

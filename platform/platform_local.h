@@ -88,6 +88,8 @@ void SetWaitCursor(bool on);
 void SetColourCursor(const CursorImage& image);
 bool SetClipboard(const std::u16string& text);
 std::u16string Clipboard();
+// The double-click time the window system was told, or 0 for none.
+uint32_t DoubleClickTime();
 DesktopInfo Desktop();
 }  // namespace sdl
 

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -532,6 +533,13 @@ std::u16string Clipboard() {
   std::u16string out = t ? FromUtf8(t) : std::u16string();
   SDL_free(t);
   return out;
+}
+
+uint32_t DoubleClickTime() {
+  const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+  if (!hint) return 0;
+  const long ms = strtol(hint, nullptr, 10);
+  return ms > 0 ? uint32_t(ms) : 0;
 }
 
 DesktopInfo Desktop() {

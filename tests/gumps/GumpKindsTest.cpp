@@ -5,6 +5,10 @@
 
 #include "app/Presentation.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/EditList.h"
+#include "gumps/InputControl.h"
+#include "gumps/ListBox.h"
+#include "gumps/UnicodeInputControl.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
@@ -67,6 +71,21 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        {"IsPixelHit", "IsClosable", "IsButton"}, false},
       {"TooltipGump", [] { return new TooltipGump(0, 0, u"tip"); }, {"IsPixelHit", "IsClosable", "IsTooltip"},
        false},
+      {"InputControl gump", [] { return new CInputControlGump(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },
+       {"IsPixelHit", "IsClosable", "IsInputControl"}, false},
+      {"InputControl gump", [] { return new CInputControlSub(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },
+       {"IsPixelHit", "IsClosable", "IsInputControl"}, false},
+      {"UnicodeInputControl gump",
+       [] { return new CUnicodeInputControlGump(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },
+       {"IsPixelHit", "IsClosable", "IsUnicodeInputControl"}, false},
+      {"edit list gump", [] { return new CEditListGump(0, 0, 0, 0, 9390, 5); },
+       {"IsPixelHit", "IsClosable", "IsEditList"}, false},
+      {"unicode edit list gump", [] { return new CUnicodeEditListGump(0, 0, 0, 0, 9390, 5, 20); },
+       {"IsPixelHit", "IsClosable", "IsUnicodeEditList"}, false},
+      {"ListBoxControl gump", [] { return new CListBoxControlGump(0, 0, 9380, 0, 0, 1, 902, 4); },
+       {"IsPixelHit", "IsClosable", "IsListBox"}, false},
+      {"ListBoxControl gump", [] { return new CListBoxControlGump2(0, 0, 3000, 50, 10, 0, 1, 902, 0); },
+       {"IsPixelHit", "IsClosable", "IsListBox"}, false},
   };
   for (const KindCase& c : cases) {
     CGump* g = c.make();

@@ -12,12 +12,19 @@ namespace {
 constexpr int32_t kFrames[] = {2600, 3000, 3500, 5054, 9200, 9270};
 // Bars of three pieces (left, middle, right).
 constexpr int32_t kBars[] = {2070, 2443, 5536};
+// Scroll backgrounds: top piece, three middle pieces, bottom piece.
+constexpr int32_t kScrolls[] = {9380};
+// An edit list's background with its ruled rows on either side (the 8-bit
+// list rules with the next art, the Unicode list with the one before).
+constexpr int32_t kEditListArt = 9390;
+// The row marker of the edit lists: 16 rows high, so rows are 17 apart.
+constexpr int32_t kRowMarkerArt = 5031;
 // Single pictures the windows name: backgrounds, buttons, icons, gauges.
 constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
     510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
-    2150,  2170,  2320,  2360,  2361,  2444,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
-    4000,  4200,  5020,  5021,  5031,  5100,  5401,  5411,  5500,  5538,  5545,  5546,  11060,
+    2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2444,  2445,  2446,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
+    4000,  4200,  5009,  5020,  5021,  5031,  5100,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  11060,
 };
 // The message box's buttons: busy (1150-1152) and OK (1153-1155).
 constexpr int32_t kFirstButton = 1150, kLastButton = 1155;
@@ -41,6 +48,11 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
     }
   for (int32_t first : kBars)
     if (number >= first && number <= first + 2) return Shape{number == first + 1 ? 24 : 10, 12, number != first + 1};
+  for (int32_t first : kScrolls)
+    if (number >= first && number <= first + 4)
+      return Shape{number == first || number == first + 4 ? 120 : 110, number == first + 2 ? 10 : 16, false};
+  if (number >= kEditListArt - 1 && number <= kEditListArt + 1) return Shape{170, 120, false};
+  if (number == kRowMarkerArt) return Shape{8, 16, false};
   if (number == kPatchedAway) return Shape{4, 4, false};
   if (number >= kFirstButton && number <= kLastButton) return Shape{kButtonWidth, kButtonHeight, true};
   Rng rng(uint64_t(seed) << 24 ^ uint64_t(number) * 0x9E3779B1u);
@@ -53,6 +65,9 @@ std::vector<int32_t> AllNumbers() {
     for (int32_t k = 0; k < 9; ++k) numbers.push_back(first + k);
   for (int32_t first : kBars)
     for (int32_t k = 0; k < 3; ++k) numbers.push_back(first + k);
+  for (int32_t first : kScrolls)
+    for (int32_t k = 0; k < 5; ++k) numbers.push_back(first + k);
+  for (int32_t k = -1; k <= 1; ++k) numbers.push_back(kEditListArt + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());

@@ -52,6 +52,11 @@ struct TargetInfo {
   uint32_t serial = 0;
 };
 
+class CDrawItem;
+// Called with the world object the user picked under the target cursor, or
+// null when there is none.
+using TargetCallback = void (*)(CDrawItem* picked);
+
 struct PendingUse {
   std::string name;
   int kind = 0;         // 0 at once, 1 at a location, 2 on a dynamic object
@@ -83,6 +88,12 @@ struct AppState {
   PendingUse pendingUse;
   bool useArmed = false;   // the pending use waits for a target (RunPendingUse)
   bool targeting = false;
+  // The pick that the target cursor answers: its callback, the target kind
+  // (0 neutral, 1 harmful, 2 beneficial) and the pending-target byte the
+  // callback clears.
+  TargetCallback targetCallback = nullptr;
+  uint8_t targetKind = 0;
+  uint8_t pendingTarget = 0;
   int requestedWarMode = -1;   // -1: no request pending
   uint8_t warModeBytes[3] = {4, 0, 0};
 

@@ -62,6 +62,8 @@ void BeginTargeting() {
 
 void EndTargeting() {
   g_App.targeting = false;
+  g_App.targetCallback = nullptr;
+  g_App.targetKind = 0;
   GumpServicesSlot::Get().SetCursorType(kCursorNormal);
   ResetPreview();
 }

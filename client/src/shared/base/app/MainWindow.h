@@ -98,6 +98,9 @@ void UpdateSystemCursor();
 void SetMainWindowCaption(const char* text);
 void ShowMessageBox(const char* text, const char* caption, bool exitAfter);
 void SetCursorForKind(int kind);
+// The system's double-click time in ms, read at each use: the windows'
+// click recognition compares the time between two presses with it.
+inline uint32_t GetDoubleClickTime() { return plat::DoubleClickTime(); }
 void SetClientAreaSize(int x, int y, int width, int height);
 void GetMainWindowPos(int* left, int* top);
 

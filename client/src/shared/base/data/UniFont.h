@@ -76,6 +76,11 @@ int32_t UnicodeFindWrapPoint(const char16_t* text, int32_t width);
 void UnicodeCalcInfoWrap(const char16_t* text, int32_t width, int32_t* maxWidth, int32_t* height, int32_t* baseline);
 void UnicodeGetStringWrapEndXY(int32_t position, const char16_t* text, int32_t width, int32_t* x, int32_t* y);
 int32_t UnicodeTruncateToFit(const char16_t* text, int32_t width, int32_t maxX, int32_t maxY);
+// How many units of the text wrapped in `width` lie before the point (x, y):
+// where a press puts the caret of a multi-line field.
+inline int32_t UnicodeCharsBeforePoint(const char16_t* text, int32_t width, int32_t x, int32_t y) {
+  return UnicodeTruncateToFit(text, width, x, y);
+}
 
 // One line with colour codes; 0 when the fonts are not loaded, else 1.
 int32_t UnicodeDrawString(uint16_t* destination, int32_t pitch, const char16_t* text, int32_t x, int32_t y,

@@ -257,6 +257,11 @@ void CGump::BlitFrame(const Image16& bitmap, int32_t pitch, const ScreenRect& di
   }
 }
 
+void CGump::DrawOwnBitmap(const ScreenRect& dirty) {
+  if (!visible) return;
+  if (Image16* bitmap = FrameBitmap(0)) BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
+}
+
 void CGump::Draw(const ScreenRect& dirty) {
   if (!visible) return;
   if (Image16* bitmap = FrameBitmap(currentFrame))

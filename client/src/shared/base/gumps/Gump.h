@@ -216,6 +216,10 @@ class CGump {
   // Copies the bitmap of a frame over the back buffer at the gump's screen
   // position, clipped to the dirty rectangle, rows stepped by `pitch`.
   void BlitFrame(const Image16& bitmap, int32_t pitch, const ScreenRect& dirty, SpanRoutine span);
+  // The controls that compose themselves into frame 0: its bitmap copied
+  // over the screen while visible, and a hit anywhere in its rectangle.
+  void DrawOwnBitmap(const ScreenRect& dirty);
+  bool InsideOwnRectangle(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
   uint32_t checkWord = kCheckWord;
   const char* className = "normal gump";

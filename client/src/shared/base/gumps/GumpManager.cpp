@@ -144,6 +144,7 @@ void CGumpManager::shutdown() {
   h.resetDrawSurface = nullptr;
   h.hasFocusedGump = nullptr;
   h.focusedGumpKey = nullptr;
+  h.focusedGumpIsOneLineText = nullptr;
   h.lButtonDown = h.lButtonUp = h.rButtonDown = h.rButtonUp = nullptr;
   GumpServicesSlot::Set(nullptr);
   RedrawServicesSlot::Set(nullptr);
@@ -188,6 +189,11 @@ void InstallGumpServices() {
   h.focusedGumpKey = [](uint32_t code) {
     if (CGumpManager::CheckStored(&CGumpManager::focus, "focusedGumpKey", "CGumpManager::focus"))
       CGumpManager::focus->OnKey(code);
+  };
+  // A paste into a text field takes one line of it.
+  h.focusedGumpIsOneLineText = [] {
+    CGump* focused = CGumpManager::focus;
+    return IsLiveGump(focused) && (focused->IsInputControl() || focused->IsUnicodeInputControl());
   };
   h.lButtonDown = MouseManager::OnLButtonDown;
   h.lButtonUp = MouseManager::OnLButtonUp;

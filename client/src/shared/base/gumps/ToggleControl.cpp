@@ -53,14 +53,9 @@ void CToggleControlGump::Redraw() {
   DrawGumpArt(SpanCopyTransparent, art, 0, 0, bitmap->data(), bitmap->width, bitmap->height);
 }
 
-void CToggleControlGump::Draw(const ScreenRect& dirty) {
-  if (!visible) return;
-  if (Image16* bitmap = FrameBitmap(0)) BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
-}
+void CToggleControlGump::Draw(const ScreenRect& dirty) { DrawOwnBitmap(dirty); }
 
-bool CToggleControlGump::HitTest(int32_t px, int32_t py) {
-  return px >= 0 && py >= 0 && px < width && py < height;
-}
+bool CToggleControlGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CToggleControlGump::OnLButtonDown(int32_t px, int32_t py) {
   if (parent) parent->BringToFront(false);

@@ -37,6 +37,12 @@ ClientPacket BuildSingleClickPacket(uint32_t serial) {
   return p.Finish();
 }
 
+ClientPacket BuildNameRequestPacket(uint32_t serial) {
+  PacketBuilder p(kPacketNameRequest);
+  PacketWriteInt(p, serial);
+  return p.Finish();
+}
+
 ClientPacket BuildPickUpItemPacket(uint32_t serial, uint16_t amount) {
   PacketBuilder p(kPacketPickUpItem);
   PacketWriteInt(p, serial);

@@ -25,10 +25,14 @@ constexpr uint8_t kPacketWalkResync = 0x22;
 constexpr uint8_t kPacketUpdateRange = 0xC8;
 constexpr uint8_t kPacketGeneralInfo = 0xBF;
 constexpr uint8_t kPacketEncodedCommand = 0xD7;
+constexpr uint8_t kPacketNameRequest = 0x98;
 constexpr size_t kMapBlockReportBytes = 196;
 
 // 0x2C, 2 bytes: the one data byte.
 ClientPacket BuildDeathScreenPacket(uint8_t value);
+// 0x98, variable (always 7 bytes): total length and the serial of the
+// mobile whose name the client asks for.
+ClientPacket BuildNameRequestPacket(uint32_t serial);
 // 0x72, 5 bytes: the war flag and the three bytes kept from the server's
 // war-mode packet.
 ClientPacket BuildWarModePacket(uint8_t flag, const uint8_t kept[3]);

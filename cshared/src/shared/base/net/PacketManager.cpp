@@ -12,6 +12,7 @@
 #include "data/DefTables.h"
 #include "data/MultiCache.h"
 #include "data/LanguageManager.h"
+#include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
@@ -60,6 +61,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x85, HandleDeleteResult},
     {0x86, HandleCharacterListAfterDelete},
     {0x8C, HandleRelay},
+    {0x98, HandleNameAnswer},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
     {0xB9, HandleFeatureFlags},
