@@ -300,6 +300,9 @@ PeriodicTimer* StartPeriodicTimer(uint32_t periodMs, std::function<void()> callb
 // Stops the timer and waits for a callback in progress to end; call it
 // without holding a lock that the callback takes.
 void StopPeriodicTimer(PeriodicTimer* timer);
+// Gives the calling thread the lowest scheduling priority there is (a
+// background worker that must never slow the game down).
+void LowerThreadPriority();
 
 // ---------------------------------------------------------------------------
 // Starting another program (the desktop's web browser, for example). The

@@ -3,6 +3,9 @@
 // the rest of its period.
 #include "platform/platform_local.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -44,6 +47,11 @@ void StopPeriodicTimer(PeriodicTimer* timer) {
   timer->wake.notify_all();
   if (timer->thread.joinable()) timer->thread.join();
   delete timer;
+}
+
+void LowerThreadPriority() {
+  // On this system a thread's nice value is its own; 19 is the lowest.
+  setpriority(PRIO_PROCESS, id_t(gettid()), 19);
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 // procedure, the world step and a server that answers every request on the
 // network pass.
 #include "app/EntryTestSupport.h"
+#include "login/MainMenuGump.h"
 #include "net/NetServices.h"
 #include "render/DrawView.h"
 #include "world/MapManager.h"
@@ -47,6 +48,9 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
   g_ManagerHooks.mouseUpdate = [&] {
     ++frame;
     if (frame == 1) {
+      // The way into the world closes the main menu of the start-up, whose
+      // focused field would take the keys.
+      CloseMainMenu();
       // The server stands in for the game connection the start-up installed.
       NetServicesSlot::Set(&server);
       g_ManagerHooks.pollSockets = [&] { server.Answer(); };

@@ -7,6 +7,7 @@
 #include "data/CDHDCache.h"
 #include "src/ByteReader.h"
 #include "support/TestSupport.h"
+#include "tools/datakit/GumpArtWriter.h"
 #include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/WorldKit.h"
@@ -203,7 +204,33 @@ TEST(DemoInstallation, WritesEveryReaderFile) {
   ASSERT_TRUE(datakit::WriteDemoInstallation(options, dir.path(), &error)) << error;
   for (const char* name : {"tiledata.mul", "animdata.mul", "regions.mul", "bodyconv.def", "art.def",
                            "namerule.dat", "spells.dat", "verdata.mul", "map0.mul", "artidx.mul", "cliloc.enu",
-                           "language/langcode.iff", "ko.cfg", "login.cfg"}) {
+                           "language/langcode.iff", "ko.cfg", "login.cfg", "verinfo"}) {
     EXPECT_TRUE(plat::ResolvePath(dir.file(name)).has_value()) << name;
+  }
+}
+
+// The login screens' arts: backgrounds, frames, the login-screen buttons, the
+// arrows, the shard list's marks and sort buttons. Every button's up, down
+// and hover arts are there and share one size.
+TEST(DataKit, HoldsTheArtsOfTheLoginScreens) {
+  const std::vector<int32_t>& numbers = datakit::KitGumpArtNumbers();
+  const std::set<int32_t> held(numbers.begin(), numbers.end());
+  std::vector<int32_t> wanted{1417, 1418, 3604, 5500, 5536, 9013};
+  for (int32_t first : {3500, 5054})
+    for (int32_t k = 0; k < 9; ++k) wanted.push_back(first + k);
+  for (int32_t n = 250; n <= 257; ++n) wanted.push_back(n);
+  for (int32_t n = 5608; n <= 5610; ++n) wanted.push_back(n);
+  for (int32_t n = 5507; n <= 5527; ++n) wanted.push_back(n);
+  for (int32_t n = 5537; n <= 5542; ++n) wanted.push_back(n);
+  for (int32_t n = 2360; n <= 2371; ++n) wanted.push_back(n);
+  for (int32_t n : wanted) EXPECT_TRUE(held.count(n)) << n;
+  for (int32_t up : {5507, 5510, 5513, 5519, 5522, 5525, 5608, 2363, 2366, 2369}) {
+    const datakit::KitPicture a = datakit::KitGumpPicture(1, up);
+    for (int32_t k = 1; k <= 2; ++k) {
+      const datakit::KitPicture b = datakit::KitGumpPicture(1, up + k);
+      EXPECT_EQ(a.width, b.width) << up + k;
+      EXPECT_EQ(a.height, b.height) << up + k;
+      EXPECT_NE(datakit::KitGumpColour(up), datakit::KitGumpColour(up + k)) << up + k;
+    }
   }
 }

@@ -13,6 +13,11 @@
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "gumps/TooltipGump.h"
+#include "login/AcctLoginGump.h"
+#include "login/MainMenuGump.h"
+#include "login/PanelChoiceGump.h"
+#include "login/ScrollChoiceGump.h"
+#include "login/ServerListGump.h"
 #include "platform/platform.h"
 #include "world/Mobile.h"
 #include "world/WorldObject.h"
@@ -86,6 +91,16 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        {"IsPixelHit", "IsClosable", "IsListBox"}, false},
       {"ListBoxControl gump", [] { return new CListBoxControlGump2(0, 0, 3000, 50, 10, 0, 1, 902, 0); },
        {"IsPixelHit", "IsClosable", "IsListBox"}, false},
+      {"MainMenu gump", [] { return new CMainMenuGump; }, {"IsPixelHit"}, true},
+      {"AcctLogin gump", [] { return new CAcctLoginGump; }, {"IsPixelHit", "IsAcctLoginGump"}, true},
+      {"ServerList gump", [] { return new CServerListGump; }, {"IsClosable"}, false},
+      {"scrollchoice gump",
+       [] { return new CScrollChoiceGump(nullptr, 3500, 0, 0, 100, 100, nullptr, false, false); },
+       {"IsPixelHit", "IsClosable"}, true},
+      {"scrollchoice gump", [] { return new CSkillScrollChoiceGump(nullptr, 3500, 100, 100, 9); },
+       {"IsPixelHit", "IsClosable"}, true},
+      {"CPanelChoiceGump", [] { return new CPanelChoiceGump(0, 0, 50, 20, nullptr, nullptr, 0, 0); },
+       {"IsPixelHit"}, true},
   };
   for (const KindCase& c : cases) {
     CGump* g = c.make();

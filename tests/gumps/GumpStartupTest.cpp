@@ -8,6 +8,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
+#include "login/MainMenuGump.h"
 #include "tools/datakit/ArtWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
 #include "world/WorldObject.h"
@@ -60,7 +61,8 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     // The window procedure's keys reach the focused box: Enter closes it.
     if (!g_ManagerHooks.hasFocusedGump || !g_ManagerHooks.hasFocusedGump()) return 6;
     OnChar(u'\r');
-    if (CGumpManager::head != nullptr) return 7;
+    // Only the main menu of the start-up stays.
+    if (CGumpManager::head != GetMainMenu() || !GetMainMenu() || GetMainMenu()->next) return 7;
     // The application's pointer requests reach the mouse.
     GumpServicesSlot::Get().SetCursorType(19);
     // Before the world every request shows the normal pointer.

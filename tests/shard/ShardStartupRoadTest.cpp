@@ -124,6 +124,9 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
     int enteredAt = 0;
     const int code = Run([&](int frame) {
       if (frame == 1) {
+        // The start-up installed the real login windows; the player's
+        // choices stand in for them from here on.
+        LoginRoadServicesSlot::Set(&road_);
         PointAtShard(shard_->loginPort());
         connected = CApp::ConnectToLoginServer() == 1;
         CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, 0x2A);

@@ -65,6 +65,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"spells.dat", WriteSpellData(folder)},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
+      {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},
   };
   for (const Step& s : steps) {
     if (!s.ok) {

@@ -24,8 +24,16 @@ constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
     510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
     2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2444,  2445,  2446,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
-    4000,  4200,  5009,  5020,  5021,  5031,  5100,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  11060,
+    4000,  4200,  5009,  5020,  5021,  5031,  5100,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
 };
+// Runs of login-screen buttons (up, down and hover arts side by side) and
+// the selection marks and sort buttons of the shard list, all one size so
+// that buttons placed a row apart never overlap.
+struct ArtRun {
+  int32_t first, last;
+};
+constexpr ArtRun kLoginButtons[] = {{2362, 2371}, {5507, 5527}, {5539, 5542}, {5608, 5610}};
+constexpr int32_t kLoginButtonWidth = 36, kLoginButtonHeight = 20;
 // The message box's buttons: busy (1150-1152) and OK (1153-1155).
 constexpr int32_t kFirstButton = 1150, kLastButton = 1155;
 constexpr int32_t kButtonWidth = 60, kButtonHeight = 22;
@@ -55,6 +63,8 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
   if (number == kRowMarkerArt) return Shape{8, 16, false};
   if (number == kPatchedAway) return Shape{4, 4, false};
   if (number >= kFirstButton && number <= kLastButton) return Shape{kButtonWidth, kButtonHeight, true};
+  for (const ArtRun& run : kLoginButtons)
+    if (number >= run.first && number <= run.last) return Shape{kLoginButtonWidth, kLoginButtonHeight, true};
   Rng rng(uint64_t(seed) << 24 ^ uint64_t(number) * 0x9E3779B1u);
   return Shape{16 + int32_t(rng.Below(100)), 12 + int32_t(rng.Below(80)), true};
 }
@@ -69,6 +79,8 @@ std::vector<int32_t> AllNumbers() {
     for (int32_t k = 0; k < 5; ++k) numbers.push_back(first + k);
   for (int32_t k = -1; k <= 1; ++k) numbers.push_back(kEditListArt + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
+  for (const ArtRun& run : kLoginButtons)
+    for (int32_t n = run.first; n <= run.last; ++n) numbers.push_back(n);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;

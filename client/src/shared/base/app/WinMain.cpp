@@ -29,6 +29,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "net/ClientSock.h"
+#include "login/LoginWindows.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
@@ -179,6 +180,18 @@ void StartAnimData() {
   InstallObjectMovement();
 }
 
+// The login windows answer the login road from the moment the window list
+// exists; the login packets reach them through it.
+void StartGumps() {
+  CGumpManager::startup();
+  InstallLoginWindows();
+}
+
+void StopGumps() {
+  RemoveLoginWindows();
+  CGumpManager::shutdown();
+}
+
 void StartPacketManager() {
   PacketManager::startup();
   InstallConnectionEvents();
@@ -311,7 +324,7 @@ const StartupStep kManagerSteps[] = {
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables},
     // The window list, the save buffer under the windows and the frame's
     // window pass; it answers the window procedure's keys and buttons.
-    {"CGumpManager::startup", CGumpManager::startup, "CGumpManager::shutdown", CGumpManager::shutdown},
+    {"CGumpManager::startup", StartGumps, "CGumpManager::shutdown", StopGumps},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
     {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager},

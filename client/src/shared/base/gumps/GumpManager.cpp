@@ -16,6 +16,7 @@
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "gumps/TooltipGump.h"
+#include "login/MainMenuGump.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"
@@ -59,12 +60,13 @@ bool g_started = false;
 constexpr int32_t kEditedFieldArt = 2444;
 constexpr int32_t kIdleFieldArt = 2443;
 
-// What the application shell asks of the framework: the pointer kind. The
-// popup-help switches and the start-up windows belong to windows that join
-// later and keep their defaults.
+// What the application shell asks of the framework: the pointer kind and
+// the main menu of the start-up. The popup-help switches and the world view
+// belong to windows that join later and keep their defaults.
 class ManagerServices : public GumpServices {
  public:
   void SetCursorType(int type) override { MouseManager::SetCursorType(type); }
+  void OpenMainMenuGump() override { OpenMainMenu(); }
 };
 ManagerServices g_services;
 
