@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   UnicodeFont("unifont.mul");
   UnicodeFont("unifont1.mul");
   File("namerule", "namerule.dat");
+  File("spelldata", "spells.dat");
   File("kocfg", "ko.cfg");
   File("kocfg", "login.cfg");
   File("verdata", "verdata.mul");

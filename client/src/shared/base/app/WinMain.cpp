@@ -23,6 +23,7 @@
 #include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
+#include "data/MultiCache.h"
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
 #include "gumps/GumpManager.h"
@@ -53,6 +54,7 @@
 #include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
+#include "world/SpellData.h"
 #include "world/Spells.h"
 #include "world/UpdateRange.h"
 #include "world/WalkServices.h"
@@ -262,6 +264,14 @@ void StopPacketManager() {
   PacketManager::shutdown();
 }
 
+// The desktop saver writes the character's files when the player leaves the
+// world or closes the window; it is not built yet, so of those files the
+// house-design cache, the one that is, is saved when the program ends while
+// in the world (world entry loads it, EnterWorld).
+void SaveHouseDesigns() {
+  if (gInWorld) MultiCache::save();
+}
+
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
 // The socket library after the main window, which owns its failure box.
@@ -309,9 +319,11 @@ void StartMainWindow() {
 }
 
 // The language sections go with the window-bound objects, before the exit
-// list stops the managers.
+// list stops the managers. The spells' names are localised strings, so the
+// spell table takes its texts once they are loaded.
 void StartLanguages() {
   LanguageManager::startup();
+  LoadSpellStrings();
   g_ManagerHooks.freeLanguageSections = LanguageManager::shutdown;
 }
 
@@ -387,7 +399,9 @@ const StartupStep kManagerSteps[] = {
     {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     // The multi layouts keep no state; they are read through the data files.
-    {"MvizaRenager::startup", MvizaRenager::startup, nullptr, nullptr},
+    // The house designs of the character are written back at exit (see
+    // SaveHouseDesigns).
+    {"MvizaRenager::startup", MvizaRenager::startup, "MultiCache::save", SaveHouseDesigns},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
     // The light shapes stay mapped until exit; without them no light is drawn.
