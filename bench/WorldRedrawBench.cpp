@@ -1,8 +1,9 @@
 // The world redraw of a dense scene at 640 x 480 and at 800 x 600: the kit's
 // land (flat and stretched) with 2 to 4 statics on every tile in view, lit
 // by 0 to 200 candles at ambient levels 0 and 20, in one channel and in
-// colour, drawn by the client's own redraw pass (the lighting pass
-// included). Mobiles are not drawn by the client yet, so the scene has none.
+// colour, with or without mobiles on one tile in ten (people in a hued
+// cloak, every other one riding the kit's mount), drawn by the client's own
+// redraw pass (the lighting pass included).
 //
 // Counters, each the median of windows interleaved with the work in the
 // same run: "vs_memcpy" is a full redraw's time over a memcpy of the back
@@ -22,8 +23,10 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "tools/datakit/DemoInstallation.h"
+#include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WorldPicture.h"
+#include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
@@ -65,9 +68,28 @@ World& TheWorld() {
   return world;
 }
 
+// A person on a tile, in a hued cloak, riding the kit's mount when asked.
+void PlacePerson(uint32_t serial, int32_t x, int32_t y, bool mounted) {
+  constexpr uint16_t kCloak = 0x1515, kCloakHue = 38;
+  constexpr uint8_t kCloakLayer = 20;
+  auto* person = new CMobile(serial, uint16_t(datakit::kKitPersonBody), 0);
+  person->direction = uint8_t(serial % 8);
+  person->PlaceAt(int16_t(x), int16_t(y), 0);
+  auto wear = [&](uint32_t itemSerial, uint16_t graphic, uint8_t layer, uint16_t hue) {
+    auto* item = new CDynamicObj();
+    item->SetIdentity(itemSerial, graphic, 0);
+    item->hue = item->effectiveHue = hue;
+    item->EquipOn(person, layer);
+  };
+  wear(0x40000000 | (serial << 1), kCloak, kCloakLayer, kCloakHue);
+  if (mounted) wear(0x40000001 | (serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+}
+
 // The scene drawn once (which builds the land), then 2 to 4 statics on
-// every tile around the centre and `lights` candles spread over the view.
-void BuildDenseScene(int32_t width, int32_t height, int32_t lights, int32_t ambient, bool coloured) {
+// every tile around the centre, a person on one tile in ten when asked, and
+// `lights` candles spread over the view.
+void BuildDenseScene(int32_t width, int32_t height, int32_t lights, int32_t ambient, bool coloured,
+                     bool mobiles = false) {
   TheWorld();
   WorldLists::globalLightLevel = 0;
   datakit::WorldScene scene{"dense", kCentreX, kCentreY, 0, 1, false};
@@ -77,6 +99,15 @@ void BuildDenseScene(int32_t width, int32_t height, int32_t lights, int32_t ambi
     for (int32_t x = kCentreX - 22; x <= kCentreX + 22; ++x)
       for (int32_t k = 0; k < 2 + (x * 7 + y * 3) % 3; ++k, ++n)
         if (CObj* obj = NewStaticObj(uint16_t(n % kStaticGraphics))) obj->PlaceAt(int16_t(x), int16_t(y), int16_t(k * 3));
+  if (mobiles) {
+    uint32_t serial = 0x2000;
+    for (int32_t y = kCentreY - 22; y <= kCentreY + 22; ++y)
+      for (int32_t x = kCentreX - 22; x <= kCentreX + 22; ++x)
+        if ((x * 3 + y * 7) % 10 == 0 && (x != kCentreX || y != kCentreY)) {
+          PlacePerson(serial, x, y, serial % 2 == 1);
+          ++serial;
+        }
+  }
   for (int32_t i = 0; i < lights; ++i)
     if (CObj* candle = NewStaticObj(datakit::kKitCandle))
       candle->PlaceAt(int16_t(kCentreX - 13 + (i * 7) % 27), int16_t(kCentreY - 13 + (i * 11) % 27), 12);
@@ -127,7 +158,8 @@ void FrameOf256Rects(int32_t width, int32_t height) {
 
 void BM_FullRedraw(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
-  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
+  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0,
+                  state.range(5) != 0);
   int64_t cells = 0, items = 0;
   CountVisited(width, height, &cells, &items);
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
@@ -148,13 +180,14 @@ void BM_Frame256Rects(benchmark::State& state) {
   EndScene();
 }
 
-// {width, height, lights, ambient, coloured}
+// {width, height, lights, ambient, coloured, mobiles}
 void RedrawCases(benchmark::internal::Benchmark* b) {
   for (const auto& size : {std::pair{640, 480}, std::pair{800, 600}}) {
-    b->Args({size.first, size.second, 0, 0, 0});
+    b->Args({size.first, size.second, 0, 0, 0, 0});
     for (int coloured : {0, 1})
       for (int lights : {50, 200})
-        for (int ambient : {0, 20}) b->Args({size.first, size.second, lights, ambient, coloured});
+        for (int ambient : {0, 20}) b->Args({size.first, size.second, lights, ambient, coloured, 0});
+    for (int coloured : {0, 1}) b->Args({size.first, size.second, 100, 20, coloured, 1});
   }
 }
 

@@ -15,6 +15,8 @@
 #include "net/Sockets.h"
 #include "platform/platform.h"
 #include "support/FuzzSupport.h"
+#include "world/ObjectManager.h"
+#include "world/TileData.h"
 
 namespace {
 
@@ -29,10 +31,13 @@ struct OpenWindows : LoginRoadServices {
 OpenWindows g_windows;
 
 // World entry (0x55) reads the installation (the Unicode font, the
-// character's ko.cfg): the shared set-up gives it an empty one, where a
-// missing file is an answer.
+// character's ko.cfg, the house designs) through the file manager: the
+// shared set-up gives it an empty one, where a missing file is an answer.
 bool Init() {
   fuzz::Ready();
+  fuzz::StartFileManager();
+  // The world packets' handlers make objects, which look up tile data.
+  AllocateTileData();
   RegisterPacketHandlers();
   LoginRoadServicesSlot::Set(&g_windows);
   return true;
@@ -69,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (record->socket != gGameSock) QueueSocketForDelete(record->socket);
   ClearShardConnections();
   DestroyAllSockets();
+  // The world packets' objects go with the input.
+  CObjectManager::ClearWorld();
   ResetLoginValues();
   gConnectSeed = 0;
   return 0;

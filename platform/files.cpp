@@ -195,9 +195,20 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   FILE* f = fopen(Located(path).c_str(), "rb");
   if (!f) return false;
   bytes->clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+  // Read straight into the vector, sized once from the file's size; a file
+  // that grows meanwhile is read on to its end in steps.
+  struct stat st {};
+  size_t have = fstat(fileno(f), &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
+  bytes->resize(have);
+  size_t got = have ? fread(bytes->data(), 1, have, f) : 0;
+  for (;;) {
+    if (got < bytes->size()) break;
+    bytes->resize(got + 65536);
+    const size_t n = fread(bytes->data() + got, 1, 65536, f);
+    got += n;
+    if (n == 0) break;
+  }
+  bytes->resize(got);
   bool ok = !ferror(f);
   fclose(f);
   return ok;

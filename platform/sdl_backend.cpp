@@ -7,8 +7,8 @@
 // is lost when the window changes size (full screen too) and must be filled
 // again when the window is uncovered: both show the last frame whole.
 #include "platform/platform_local.h"
+#include "platform/sdl_library.h"
 
-#include <SDL.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -280,6 +280,7 @@ uint32_t SdlFormat(PixelFormat f) {
 }  // namespace
 
 bool Start() {
+  if (!LoadLibrary()) return false;
   // The window surface is filled by this program, never through a texture
   // of a graphics library; and the termination signals are the platform
   // layer's (QuitOnTerminationSignals), not a window close.

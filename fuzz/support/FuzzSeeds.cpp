@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   UnicodeFont("unifont.mul");
   UnicodeFont("unifont1.mul");
   File("namerule", "namerule.dat");
+  File("spelldata", "spells.dat");
   File("kocfg", "ko.cfg");
   File("kocfg", "login.cfg");
   File("verdata", "verdata.mul");
@@ -162,6 +163,16 @@ int main(int argc, char** argv) {
     for (size_t block : {0, 1, 2, 514, 1027})
       if ((block + 1) * 196 <= map.size()) Put("mapblock", "map0-" + std::to_string(block), {0}, map.data() + block * 196, 196);
     Items("mapblock", "staidx0.mul", "statics0.mul", 0, 10, [](int32_t, int32_t) { return std::vector<uint8_t>{1}; });
+  }
+  {
+    // The two light files as one input: the index's length, the index, the
+    // shapes.
+    const std::vector<uint8_t> index = Read("lightidx.mul"), shapes = Read("light.mul");
+    if (!index.empty() && index.size() <= 0xFFFF && index.size() + shapes.size() <= kMaxSeed) {
+      std::vector<uint8_t> both = index;
+      both.insert(both.end(), shapes.begin(), shapes.end());
+      Put("lights", "lightidx-light", {uint8_t(index.size()), uint8_t(index.size() >> 8)}, both.data(), both.size());
+    }
   }
   printf("fuzz_seeds: %d seeds written into '%s'\n", g_written, g_out.c_str());
   return 0;

@@ -12,9 +12,11 @@
 #include "data/LanguageManager.h"
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
+#include "tools/datakit/SpellDataWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/ObjectPools.h"
 #include "world/Seasons.h"
+#include "world/Spells.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
 
@@ -178,6 +180,14 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     coin.graphic = 3821;
     coin.amount = 1;
     EXPECT_EQ(coin.GetDisplayName(), u"gold coin");
+    // The spells take their names from the localised strings, their words
+    // and reagents from the installation's data table.
+    for (int32_t spell : {1, 116, 210}) {
+      EXPECT_EQ(GetSpellName(spell), datakit::KitSpellName(spell));
+      EXPECT_EQ(GetSpellWords(spell), datakit::KitSpellWords(spell));
+    }
+    EXPECT_EQ(GetSpellReagents(2), datakit::KitSpellReagents(2)[0] + "\n" + datakit::KitSpellReagents(2)[1] + "\n" +
+                                       datakit::KitSpellReagents(2)[2]);
     // The world redraw and the frame are the draw managers'.
     EXPECT_TRUE(g_ManagerHooks.requestFullRedraw);
     EXPECT_TRUE(g_ManagerHooks.renderFrame);

@@ -75,6 +75,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "PacketManager::shutdown",
                                        "CApp::shutdown",
                                        "PathManager::shutdown",
+                                       "MultiCache::save",
                                        "RegionManager::shutdown",
                                        "thelightthingie::shutdown",
                                        "KillMouseTimer",

@@ -1,6 +1,7 @@
 #include "data/AnimData.h"
 #include "data/CDHDCache.h"
 
+#include <algorithm>
 #include <map>
 
 #include "DataTestSupport.h"
@@ -23,6 +24,11 @@ class CDHDCacheTest : public datatest::DataFixture {
       std::map<int32_t, const datakit::KitItem*> byNumber;
       for (const datakit::KitItem& it : items) byNumber[it.number] = &it;
       int32_t last = items.empty() ? 0 : items.back().number + 1;
+      if (kit.aliases.count(dataRow))
+        for (const datakit::KitAlias& a : kit.aliases.at(dataRow)) {
+          byNumber[a.number] = byNumber.at(a.of);
+          last = std::max(last, a.number + 1);
+        }
       for (int32_t n = 0; n <= last; ++n) {
         int32_t length = -7, extra = -7;
         const uint8_t* p = CDHDCache::GetCacheItem(dataRow - 1, dataRow, n, &length, &extra);

@@ -203,7 +203,7 @@ TEST(DemoInstallation, WritesEveryReaderFile) {
   std::string error;
   ASSERT_TRUE(datakit::WriteDemoInstallation(options, dir.path(), &error)) << error;
   for (const char* name : {"tiledata.mul", "animdata.mul", "regions.mul", "bodyconv.def", "art.def",
-                           "namerule.dat", "verdata.mul", "map0.mul", "artidx.mul", "cliloc.enu",
+                           "namerule.dat", "spells.dat", "verdata.mul", "map0.mul", "artidx.mul", "cliloc.enu",
                            "language/langcode.iff", "ko.cfg", "login.cfg", "verinfo"}) {
     EXPECT_TRUE(plat::ResolvePath(dir.file(name)).has_value()) << name;
   }

@@ -17,6 +17,7 @@
 #include "gumps/TooltipGump.h"
 #include "gumps/UnicodeInputControl.h"
 #include "login/AcctLoginGump.h"
+#include "login/ConfirmGumps.h"
 #include "login/MainMenuGump.h"
 #include "login/PanelChoiceGump.h"
 #include "login/ScrollChoiceGump.h"
@@ -109,6 +110,11 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        {"IsPixelHit", "IsClosable"}, true},
       {"CPanelChoiceGump", [] { return new CPanelChoiceGump(0, 0, 50, 20, nullptr, nullptr, 0, 0); },
        {"IsPixelHit"}, true},
+      {"DeleteChar gump", [] { return new CDeleteCharGump("x", 0); }, {"IsPixelHit"}, false},
+      {"PlayChar gump", [] { return new CPlayCharGump("x", 0); }, {"IsPixelHit"}, false},
+      {"YesNo gump", [] { return new CYesNoGump("x", CloseOwnerGump, CloseOwnerGump, nullptr); }, {"IsPixelHit"},
+       false},
+      {"IGRSave gump", [] { return new CIGR_SaveGump(u"x", nullptr); }, {"IsPixelHit"}, false},
   };
   for (const KindCase& c : cases) {
     CGump* g = c.make();

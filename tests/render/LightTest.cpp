@@ -174,6 +174,33 @@ TEST_F(LightTest, AWallRightBehindTheHolderBlocksTheWholeLight) {
   EXPECT_GT(lit, 200u);
 }
 
+TEST_F(LightTest, AFrameOfManyRectanglesLightsAsAWholeRedrawDoes) {
+  // The candle's light cut by a grid of 16 x 16 rectangles, each a little
+  // inside its grid cell and lit on its own from the lights gathered once
+  // for the frame; what lies between them is not touched.
+  constexpr uint16_t kUntouched = 0x1234;
+  auto inside = [](int32_t x, int32_t y) {
+    const int32_t cx = x % (kW / 16), cy = y % (kH / 16);
+    return cx >= 3 && cx < kW / 16 - 3 && cy >= 2 && cy < kH / 16 - 2;
+  };
+  for (const LightState s : {LightState{20, false, false}, LightState{20, false, true}, LightState{31, true, true}}) {
+    const datakit::WorldPicture whole = Draw(kCandleScene, s);
+    uint16_t* buffer = BackBufferPixels();
+    std::fill(buffer, buffer + size_t(kW) * kH, kUntouched);
+    for (int32_t gy = 0; gy < 16; ++gy)
+      for (int32_t gx = 0; gx < 16; ++gx) {
+        const ScreenRect r{gx * kW / 16 + 3, gy * kH / 16 + 2, (gx + 1) * kW / 16 - 3, (gy + 1) * kH / 16 - 2};
+        DirtyRect(r);
+      }
+    ASSERT_EQ(DrawManager::DirtyRectCount(), 256);
+    DrawManager::RedrawDirtyRects();
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x)
+        ASSERT_EQ(buffer[DrawManager::RingIndex(x, y)], inside(x, y) ? At(whole, x, y) : kUntouched)
+            << x << "," << y << " level " << s.global << " coloured " << s.coloured;
+  }
+}
+
 TEST_F(LightTest, TheWorldIn565IsThe555PictureConverted) {
   for (const LightState base : {LightState{0, false, false}, LightState{10, false, false},
                                 LightState{10, false, true}, LightState{31, false, true}}) {
@@ -232,7 +259,8 @@ TEST_F(LightTest, EachColourCodeLowersItsChannelsByItsCurves) {
   auto blend = [](int32_t code, uint8_t v) {
     int8_t map[3] = {31, 31, 31};
     const uint8_t shape[1] = {v};
-    BlendLightShape::Apply(code, 0, 0, 1, 1, ScreenRect{0, 0, 1, 1}, shape, map);
+    const ScreenRect one{0, 0, 1, 1};
+    BlendLightShape::Apply(code, LightShape{shape, 1, 1}, one, one, one, map);
     return std::array<int, 3>{map[0], map[1], map[2]};
   };
   const uint8_t v = 25;   // A 31, B 15, C 16, D 2

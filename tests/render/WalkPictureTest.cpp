@@ -80,6 +80,12 @@ TEST_F(WalkPictureTest, ThePictureScrollsWithEachFrameOfTheWalk) {
   DrawManager::RedrawDirtyRects();
   const datakit::WorldPicture start = Picture();
   const int32_t x0 = DrawView::offsetX, y0 = DrawView::offsetY;
+  // The player stays in the middle while the world moves under it.
+  auto onScreen = [&] {
+    return ScreenRect{player->left - DrawView::offsetX, player->top - DrawView::offsetY,
+                      player->right - DrawView::offsetX, player->bottom - DrawView::offsetY};
+  };
+  const ScreenRect playerAtStart = onScreen();
   const std::string out = PictureFolder();
   EXPECT_TRUE(datakit::WriteBmp(out + "/walk-start-640x480.bmp", start));
 
@@ -106,13 +112,19 @@ TEST_F(WalkPictureTest, ThePictureScrollsWithEachFrameOfTheWalk) {
   EXPECT_EQ(DrawView::offsetX - x0, 66);
   EXPECT_EQ(DrawView::offsetY - y0, 66);
 
-  // The last picture is the first moved up and left by 66 pixels each way.
+  // The last picture is the first moved up and left by 66 pixels each way,
+  // but for the player.
   const datakit::WorldPicture end = Picture();
+  const ScreenRect playerAtEnd = onScreen();
+  auto inside = [](const ScreenRect& r, int32_t x, int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+  };
   EXPECT_TRUE(datakit::WriteBmp(out + "/walk-end-640x480.bmp", end));
   EXPECT_NE(start.Checksum(), end.Checksum());
   size_t same = 0, compared = 0;
   for (int32_t y = 0; y + 66 < start.height; ++y)
     for (int32_t x = 0; x + 66 < start.width; ++x) {
+      if (inside(playerAtEnd, x, y) || inside(playerAtStart, x + 66, y + 66)) continue;
       ++compared;
       same += end.pixels[size_t(y) * size_t(end.width) + size_t(x)] ==
               start.pixels[size_t(y + 66) * size_t(start.width) + size_t(x + 66)];

@@ -20,13 +20,17 @@ struct Expected {
 
 // Reviewed by looking at the pictures: isometric land with the slope's
 // stretched tiles, the floor, wall, stairs and candle, and the showcase
-// objects; the ledge above the cut-off gone; the tree of season 4.
+// objects; the ledge above the cut-off gone; the tree of season 4; the
+// player standing in the middle of each; the kit's creatures (a walker in a
+// hued cloak, a rider, the large creature, a corpse and a person seated on
+// a chair).
 const Expected kExpected[] = {
-    {"town", 640, 480, 0x426f9bbdu},
-    {"ledge", 640, 480, 0xa631895eu},
-    {"ledge-cut-off", 640, 480, 0x55119e1au},
-    {"town-season-4", 640, 480, 0x101afb33u},
-    {"town", 800, 600, 0xbe262177u},
+    {"town", 640, 480, 0xbabcf82fu},
+    {"ledge", 640, 480, 0xae70ccf5u},
+    {"ledge-cut-off", 640, 480, 0xfeab3089u},
+    {"town-season-4", 640, 480, 0x3981e7f1u},
+    {"town", 800, 600, 0x28d44969u},
+    {"town-mobiles", 640, 480, 0xa09ff8fcu},
 };
 
 TEST_F(WorldPictureTest, EachSceneDrawsToItsChecksum) {

@@ -207,7 +207,7 @@ TEST_F(MultiTest, ACachedDesignIsAppliedAfterARestartWithoutARequest) {
   ASSERT_TRUE(HandleHouseRevisionPacket(RevisionNotice(serial, 4).data(), 8));
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], (ClientPacket{0xBF, 0x00, 0x09, 0x00, 0x1E, 0x40, 0x00, 0x12, 0x34}));
-  HandleHouseDesign(serial, 4, design);
+  StoreHouseDesign(serial, 4, design);
   EXPECT_EQ(house->multiComponents->count(), 2);
   MultiCache::save();
 

@@ -8,6 +8,7 @@
 #include "data/BodyTypes.h"
 #include "platform/platform.h"
 #include "render/DrawView.h"
+#include "tools/datakit/MobileAnimWriter.h"
 #include "world/MovementServices.h"
 #include "world/WalkFixture.h"
 
@@ -201,7 +202,9 @@ TEST_F(ObjectMovementTest, IdleAnimationsWaitFifteenSecondsAndStopAt21Mobiles) {
   ASSERT_EQ(movement.starts, 1);
   EXPECT_EQ(m->actionPlaying, 1);
   EXPECT_TRUE(m->actionId == 5 || m->actionId == 6) << m->actionId;   // people
-  EXPECT_EQ(m->actionFrameCount, 5);
+  // Started with 5 frames; the rectangle code refreshed the count from the
+  // group it fetched.
+  EXPECT_EQ(m->actionFrameCount, datakit::KitMobileFrameCount(400, m->actionId));
   m->StopAction();
   EXPECT_EQ(m->actionPlaying, 0);
   EXPECT_EQ(movement.stops, 1);

@@ -12,6 +12,7 @@
 #include "src/ByteReader.h"
 #include "tools/datakit/ArtWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/TexMapWriter.h"
 #include "tools/datakit/WorldKit.h"
@@ -34,12 +35,13 @@ constexpr uint32_t kFirstDiffRow = 16;
 KitFile WholeFile(const std::string& bytes) { return KitFile{bytes, bytes.size(), {}}; }
 
 void AddItems(KitInstallation* kit, int32_t indexRow, int32_t dataRow, const std::vector<KitItem>& items,
-              int32_t recordCount) {
+              int32_t recordCount, const std::vector<KitAlias>& aliases = {}) {
   std::string index, data;
-  BuildIndexed(items, recordCount, &index, &data);
+  BuildIndexed(items, recordCount, &index, &data, aliases);
   kit->files[kDataFiles[indexRow].name] = WholeFile(index);
   kit->files[kDataFiles[dataRow].name] = WholeFile(data);
   kit->items[dataRow] = items;
+  if (!aliases.empty()) kit->aliases[dataRow] = aliases;
 }
 
 // The art files: land diamonds for the first land ids (every seventh absent,
@@ -60,7 +62,7 @@ void AddArt(KitInstallation* kit) {
   for (int32_t g = 0; g < kKitFirstStatics; ++g) graphics.push_back(g);
   for (int32_t g : {kKitWall, kKitFloor, kKitDiffStatic, uint16_t(kKitDiffStatic + 1), uint16_t(kKitDiffStatic + 2),
                     kKitStairs, kKitCandle, kKitLeaves, kKitCoins, uint16_t(kKitCoins + 1), uint16_t(kKitCoins + 2),
-                    kKitIngots, kKitSeasonTree, kKitDesolateTree})
+                    kKitIngots, kKitSeasonTree, kKitDesolateTree, kKitChair})
     graphics.push_back(g);
   for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
   // The pointer arts, read by the mouse manager beside the player file.
@@ -69,13 +71,19 @@ void AddArt(KitInstallation* kit) {
   AddItems(kit, kRowArtIndex, kRowArt, items, items.back().number + 1);
 }
 
-// An animation row: `count` groups, every `absentEvery`-th absent.
+// An animation row: `count` groups, every `absentEvery`-th absent; the
+// first row also holds the creatures' groups.
 void AddAnim(KitInstallation* kit, int32_t indexRow, int32_t dataRow, int32_t count, int32_t absentEvery) {
   std::vector<KitItem> items;
   for (int32_t n = 0; n < count; ++n)
     if (absentEvery <= 0 || n % absentEvery != absentEvery - 1)
       items.push_back(KitItem{n, 0, BuildAnimItem(kit->options.seed, dataRow, n)});
-  AddItems(kit, indexRow, dataRow, items, count);
+  std::vector<KitAlias> aliases;
+  if (dataRow == kRowAnim) {
+    for (KitItem& item : KitMobileAnimItems(kit->options.seed, &aliases)) items.push_back(std::move(item));
+    count = kKitMobileAnimEnd;
+  }
+  AddItems(kit, indexRow, dataRow, items, count, aliases);
 }
 
 // The map, statics index and statics of one facet's own files. On facet 0
@@ -180,7 +188,8 @@ uint32_t Rng::Next() {
 
 uint32_t Rng::Below(uint32_t n) { return n ? Next() % n : 0; }
 
-void BuildIndexed(const std::vector<KitItem>& items, int32_t recordCount, std::string* index, std::string* data) {
+void BuildIndexed(const std::vector<KitItem>& items, int32_t recordCount, std::string* index, std::string* data,
+                  const std::vector<KitAlias>& aliases) {
   std::vector<IndexRecord> records(size_t(recordCount > 0 ? recordCount : 0));
   ByteWriter d;
   for (const KitItem& item : items) {
@@ -188,6 +197,11 @@ void BuildIndexed(const std::vector<KitItem>& items, int32_t recordCount, std::s
     if (size_t(item.number) >= records.size()) records.resize(size_t(item.number) + 1);
     records[size_t(item.number)] = IndexRecord{int32_t(d.size()), int32_t(item.bytes.size()), item.extra};
     d.Bytes(item.bytes.data(), item.bytes.size());
+  }
+  for (const KitAlias& a : aliases) {
+    if (a.number < 0 || a.of < 0 || size_t(a.of) >= records.size()) continue;
+    if (size_t(a.number) >= records.size()) records.resize(size_t(a.number) + 1);
+    records[size_t(a.number)] = records[size_t(a.of)];
   }
   ByteWriter w;
   for (const IndexRecord& r : records) r.Write(w);

@@ -44,8 +44,14 @@ struct KitItem {
 };
 
 // Builds an index of `recordCount` records (absent unless an item fills
-// them) and the data file holding the items in order.
-void BuildIndexed(const std::vector<KitItem>& items, int32_t recordCount, std::string* index, std::string* data);
+// them) and the data file holding the items in order. An alias {number, of}
+// gives record `number` the place of item `of`.
+struct KitAlias {
+  int32_t number = 0;
+  int32_t of = 0;
+};
+void BuildIndexed(const std::vector<KitItem>& items, int32_t recordCount, std::string* index, std::string* data,
+                  const std::vector<KitAlias>& aliases = {});
 
 // One entry of the patch file.
 struct KitPatch {
@@ -101,8 +107,10 @@ struct KitFile {
 struct KitInstallation {
   KitOptions options;
   std::map<std::string, KitFile> files;   // by file name
-  // The items of each index and data pair, by data row, before patches.
+  // The items of each index and data pair, by data row, before patches,
+  // and the records that share an item's place.
   std::map<int32_t, std::vector<KitItem>> items;
+  std::map<int32_t, std::vector<KitAlias>> aliases;
   // Block columns of each facet that hold land and statics.
   int32_t populatedColumns[4] = {};
   std::vector<KitPatch> patches;

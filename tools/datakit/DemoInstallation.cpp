@@ -9,6 +9,7 @@
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/RegionWriter.h"
+#include "tools/datakit/SpellDataWriter.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/UniFontWriter.h"
 
@@ -61,6 +62,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"fonts.mul", WriteFonts(folder, options.seed)},
       {"the unifont files", WriteUniFonts(folder, options.seed)},
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
+      {"spells.dat", WriteSpellData(folder)},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},

@@ -6,6 +6,7 @@
 
 #include "LanguageWriter.h"
 #include "tools/datakit/RecordWriter.h"
+#include "tools/datakit/SpellDataWriter.h"
 #include "platform/platform.h"
 
 namespace {
@@ -79,6 +80,7 @@ ClilocEntries KitClilocTable(const std::string& code) {
     t[1028837 + n] = kAbilities[n - 1];
     t[1061692 + n] = std::string(kAbilities[n - 1]) + ": a special move of the weapon in hand.";
   }
+  for (int32_t spell : datakit::KitSpellNumbers()) t[datakit::KitSpellNameString(spell)] = datakit::KitSpellName(spell);
   // Item names: string 1020000 + graphic.
   t[1020000 + 3821] = de ? "Goldmünze" : "gold coin";
   t[1020000 + 3701] = de ? "Rucksack" : "backpack";

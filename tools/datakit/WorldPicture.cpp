@@ -21,6 +21,7 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 #include "platform/platform.h"
+#include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
 
 namespace datakit {
@@ -49,7 +50,25 @@ void RefreshSeeThrough() {
   RoofCut::refreshSeeThrough = false;
 }
 
+SceneMobiles g_sceneMobiles;
+
+CDynamicObj* Wear(CMobile* m, uint32_t serial, uint16_t graphic, uint8_t layer, uint16_t hue) {
+  auto* item = new CDynamicObj();
+  item->SetIdentity(serial, graphic, 0);
+  item->hue = item->effectiveHue = hue;
+  item->EquipOn(m, layer);
+  return item;
+}
+
+CMobile* NewMobile(uint32_t serial, uint16_t body, uint8_t direction, int32_t x, int32_t y) {
+  auto* m = new CMobile(serial, body, 0);
+  m->direction = direction;
+  m->PlaceAt(int16_t(x), int16_t(y), 0);
+  return m;
+}
+
 void ClearScene() {
+  g_sceneMobiles = SceneMobiles{};
   ResetWorld();
   delete WorldLists::player;
   DrawMapThingie::Clear();
@@ -57,11 +76,12 @@ void ClearScene() {
 
 }  // namespace
 
-const WorldScene kWorldScenes[4] = {
+const WorldScene kWorldScenes[5] = {
     {"town", 18, 20, 0, 1, true},
     {"ledge", 29, 39, 0, 1, false},
     {"ledge-cut-off", 29, 40, 0, 1, false},
     {"town-season-4", 18, 20, 0, 4, true},
+    {"town-mobiles", 18, 20, 0, 1, true, true},
 };
 
 uint32_t WorldPicture::Checksum() const {
@@ -119,6 +139,29 @@ void PlaceShowcase(int32_t x, int32_t y) {
   PlaceStatic(kKitSeasonTree, x - 2, y - 2, 0);
 }
 
+SceneMobiles PlaceMobiles(int32_t x, int32_t y) {
+  SceneMobiles s;
+  constexpr uint16_t kCloak = 0x1515, kCloakHue = 38;
+  constexpr uint8_t kCloakLayer = 20;
+  s.walker = NewMobile(0x1001, uint16_t(kKitPersonBody), 2, x + 2, y + 1);
+  Wear(s.walker, 0x40001001, kCloak, kCloakLayer, kCloakHue);
+  s.walker->frameCounter = 3;
+  s.rider = NewMobile(0x1002, uint16_t(kKitPersonBody), 4, x - 2, y + 2);
+  Wear(s.rider, 0x40001002, kKitMountItem, kMountLayer, 0);
+  s.rider->SetIdle(1);
+  s.beast = NewMobile(0x1003, uint16_t(kKitCreatureBody), 6, x + 3, y - 3);
+  s.corpse = new CCorpse(0x40001004, CCorpse::kGraphic);
+  s.corpse->amount = uint16_t(kKitPersonBody);
+  s.corpse->direction = 1;
+  s.corpse->PlaceAt(int16_t(x - 1), int16_t(y - 3), 0);
+  s.chair = PlaceStatic(kKitChair, x + 4, y + 3, 0);
+  s.sitter = NewMobile(0x1005, uint16_t(kKitPersonBody), 3, x + 4, y + 3);
+  s.sitter->SetIdle(1);
+  return s;
+}
+
+const SceneMobiles& LastSceneMobiles() { return g_sceneMobiles; }
+
 WorldPicture DrawWorldPicture(const WorldScene& scene, int32_t width, int32_t height) {
   ClearScene();
   Seasons::Set(scene.season);
@@ -137,12 +180,7 @@ WorldPicture DrawWorldPicture(const WorldScene& scene, int32_t width, int32_t he
   DrawView::offsetY = sy - height / 2;
   MapManager::SetCenter(scene.x, scene.y, scene.z, 0);
   if (scene.showcase) PlaceShowcase(scene.x, scene.y);
-  // Mobiles have no animation frames yet, so the player's rectangle is the
-  // box of a standing figure around its anchor.
-  player->left = sx - 20;
-  player->right = sx + 20;
-  player->top = sy - 70;
-  player->bottom = sy + 40;
+  g_sceneMobiles = scene.mobiles ? PlaceMobiles(scene.x, scene.y) : SceneMobiles{};
   RefreshSeeThrough();
   return RedrawWorldPicture(width, height);
 }

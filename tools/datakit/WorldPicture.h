@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+class CCorpse;
+class CMobile;
+class CObj;
+
 namespace datakit {
 
 // A scene: the player's tile (the view centre), the season, and whether the
@@ -19,13 +23,14 @@ struct WorldScene {
   int32_t x, y, z;
   int32_t season;
   bool showcase;
+  bool mobiles = false;   // the kit's creatures around the centre (PlaceMobiles)
 };
 
 // The scenes the tests keep checksums of: the town (statics, the top of the
 // slope's stretched land, the showcase), the ledges beside the slope, the
 // same from under the higher ledge (the land cut-off hides both) and the
-// town in season 4.
-extern const WorldScene kWorldScenes[4];
+// town in season 4, and the town with the kit's creatures.
+extern const WorldScene kWorldScenes[5];
 
 struct WorldPicture {
   int32_t width = 0;
@@ -51,5 +56,19 @@ bool WriteBmp(const std::string& path, const WorldPicture& picture);
 
 // Places the showcase objects around (x, y).
 void PlaceShowcase(int32_t x, int32_t y);
+
+// The creatures of a mobiles scene, as PlaceMobiles leaves them.
+struct SceneMobiles {
+  CMobile* walker = nullptr;    // a person in a hued cloak, walking
+  CMobile* rider = nullptr;     // a person on the kit's mount, standing
+  CMobile* beast = nullptr;     // the large creature
+  CCorpse* corpse = nullptr;    // a person's corpse
+  CMobile* sitter = nullptr;    // a person seated on the kit's chair
+  CObj* chair = nullptr;
+};
+// Places them around (x, y).
+SceneMobiles PlaceMobiles(int32_t x, int32_t y);
+// The scene DrawWorldPicture last built with mobiles.
+const SceneMobiles& LastSceneMobiles();
 
 }  // namespace datakit

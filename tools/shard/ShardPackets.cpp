@@ -1,5 +1,7 @@
 #include "tools/shard/ShardPackets.h"
 
+#include <zlib.h>
+
 #include "net/PacketCodec.h"
 
 namespace shard {
@@ -106,6 +108,61 @@ Packet BuildMobile(const Mobile& m) {
   return w.Finish();
 }
 
+Packet BuildMobileMoving(const Mobile& m) {
+  PacketWriter w(0x77, false);
+  w.U32(m.serial).U16(m.body).U16(m.x).U16(m.y).U8(uint8_t(m.z)).U8(m.direction).U16(m.hue);
+  return w.U8(m.statusFlags).U8(m.notoriety).Finish();
+}
+
+Packet BuildUpdateRange(uint8_t range) { return PacketWriter(0xC8, false).U8(range).Finish(); }
+
+Packet BuildGeneralInfo(uint16_t subCommand, const Packet& data) {
+  PacketWriter w(0xBF, true);
+  w.U16(subCommand);
+  for (uint8_t b : data) w.U8(b);
+  return w.Finish();
+}
+
+Packet BuildHouseRevision(uint32_t house, uint32_t revision) {
+  PacketWriter data(0, false);
+  data.U32(house).U32(revision);
+  Packet bytes = data.Finish();
+  return BuildGeneralInfo(0x1D, Packet(bytes.begin() + 1, bytes.end()));
+}
+
+Packet BuildSpellbookContent(uint32_t book, uint16_t graphic, uint16_t first, const uint8_t (&bits)[8]) {
+  PacketWriter data(0, false);
+  data.U16(1).U32(book).U16(graphic).U16(first);
+  for (uint8_t b : bits) data.U8(b);
+  Packet bytes = data.Finish();
+  return BuildGeneralInfo(0x1B, Packet(bytes.begin() + 1, bytes.end()));
+}
+
+Packet BuildHouseDesign(uint32_t house, uint32_t revision, const std::vector<DesignPart>& parts, bool acknowledge) {
+  Packet plane;
+  for (const DesignPart& p : parts) {
+    plane.push_back(uint8_t(p.graphic >> 8));
+    plane.push_back(uint8_t(p.graphic));
+    plane.push_back(uint8_t(p.x));
+    plane.push_back(uint8_t(p.y));
+    plane.push_back(uint8_t(p.z));
+  }
+  uLongf packedSize = compressBound(uLong(plane.size()));
+  Packet packed(packedSize);
+  compress2(packed.data(), &packedSize, plane.data(), uLong(plane.size()), Z_BEST_COMPRESSION);
+  packed.resize(packedSize);
+  // Plane type 0, index 0; both sizes as 12-bit numbers split over the
+  // header's last three bytes.
+  const size_t unpacked = plane.size();
+  Packet data = {0x01, 0x00, uint8_t(unpacked), uint8_t(packed.size()),
+                 uint8_t(((unpacked >> 8) << 4) | ((packed.size() >> 8) & 15))};
+  data.insert(data.end(), packed.begin(), packed.end());
+  PacketWriter w(0xD8, true);
+  w.U8(3).U8(acknowledge ? 1 : 0).U32(house).U32(revision).U16(uint16_t(parts.size())).U16(uint16_t(data.size()));
+  for (uint8_t b : data) w.U8(b);
+  return w.Finish();
+}
+
 Packet BuildLoginComplete() { return PacketWriter(0x55, false).Finish(); }
 
 Packet BuildWalkConfirm(uint8_t sequence, uint8_t notoriety) {
@@ -171,6 +228,7 @@ std::string CheckGeneralInfo(const Packet& p) {
       {0x0005, 13},   // screen size: two u32
       {0x000B, 9},    // language code
       {0x000F, 10},   // byte 0x0A and the map-file mask
+      {0x001E, 9},    // the house-design request: u32 house serial
   };
   for (const auto& s : kSizes) {
     if (s.sub != sub) continue;
@@ -180,6 +238,12 @@ std::string CheckGeneralInfo(const Packet& p) {
       return text;
     }
   }
+  return std::string();
+}
+
+// 0xD7: u32 serial, u16 sub-command, tagged values, the end byte 7.
+std::string CheckEncodedCommand(const Packet& p) {
+  if (p.back() != 7) return "it does not end with the end byte 7";
   return std::string();
 }
 
@@ -207,6 +271,8 @@ const std::vector<ClientRule>& ClientRules() {
       {0x98, "name request", {}, 7, 7},
       {0xBD, "version", {}, 4, 0, [](const Packet& p) { return TextEndsInPacket(p, 3); }},
       {0xBF, "general information", {}, 5, 0, CheckGeneralInfo},
+      {0xC8, "update range", {{"range", 1, 1, 5, 18}}},
+      {0xD7, "encoded command", {}, 10, 0, CheckEncodedCommand},
   };
   return rules;
 }

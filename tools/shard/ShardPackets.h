@@ -101,6 +101,27 @@ struct Mobile {
 };
 Packet BuildMobile(const Mobile& m);
 
+// 0x77: a mobile moved (or turned, or changed its flags).
+Packet BuildMobileMoving(const Mobile& m);
+
+// 0xC8: the update range the server grants.
+Packet BuildUpdateRange(uint8_t range);
+
+// 0xBF: a general-information sub-command and its data.
+Packet BuildGeneralInfo(uint16_t subCommand, const Packet& data);
+// 0xBF 0x1D: the house's design revision.
+Packet BuildHouseRevision(uint32_t house, uint32_t revision);
+// 0xBF 0x1B: the spells of a spellbook from `first` on, one bit each.
+Packet BuildSpellbookContent(uint32_t book, uint16_t graphic, uint16_t first, const uint8_t (&bits)[8]);
+
+// 0xD8: a house design as one zlib-compressed plane of 5-byte records
+// {u16 graphic, s8 x, s8 y, s8 z}; `acknowledge` asks for 0xD7 15.
+struct DesignPart {
+  uint16_t graphic;
+  int8_t x, y, z;
+};
+Packet BuildHouseDesign(uint32_t house, uint32_t revision, const std::vector<DesignPart>& parts, bool acknowledge);
+
 // 0x55: everything for the login has been sent.
 Packet BuildLoginComplete();
 

@@ -23,6 +23,7 @@
 #include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
+#include "data/MultiCache.h"
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
 #include "gumps/GumpManager.h"
@@ -34,20 +35,30 @@
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
 #include "platform/platform.h"
+#include "render/AnimatingMobiles.h"
+#include "render/CircleOfTransparency.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
+#include "render/MobileFrames.h"
+#include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
+#include "render/WorldPick.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/MovementServices.h"
 #include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
+#include "world/SpellData.h"
 #include "world/Spells.h"
 #include "world/UpdateRange.h"
+#include "world/WalkServices.h"
 #include "world/Walking.h"
+#include "world/WorldManagerServices.h"
 #include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
 
@@ -130,8 +141,45 @@ class StartedWorldObjectServices : public WorldObjectServices {
     GetClilocString(text, number, 0);
     return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
   }
+  void StopAction(CMobile* mobile) override { AnimatingMobiles::Stop(mobile, 0); }
+  int32_t MountItemToBody(uint16_t graphic) override { return ::MountItemToBody(graphic); }
 };
 StartedWorldObjectServices g_worldObjectServices;
+
+// The renderer's answers to the world model: the action list, the roof
+// cut-off and the carried lights after a step, the pick under a point and
+// the circle of transparency.
+class StartedMovementServices : public MovementServices {
+ public:
+  void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
+  bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
+};
+StartedMovementServices g_movementServices;
+
+class StartedWalkServices : public WalkServices {
+ public:
+  void ComputeRoofZ() override { DrawManager::ComputeRoofZ(); }
+  void DirtyCarriedLights(CMobile* mobile) override { ::DirtyCarriedLights(mobile); }
+};
+StartedWalkServices g_walkServices;
+
+class StartedManagerServices : public WorldManagerServices {
+ public:
+  CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y) override {
+    return ::PickDrawItemAtScreenPoint(x, y, true);
+  }
+};
+StartedManagerServices g_managerServices;
+
+class StartedObjectDrawServices : public ObjectDrawServices {
+ public:
+  bool UnderCircle(CObj* object) override { return g_CircleOfTransparency.Covers(object); }
+  void DrawThroughCircle(CObj*, SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x,
+                         int32_t y) override {
+    DrawSkipImageCircle(span, image, clip, x, y);
+  }
+};
+StartedObjectDrawServices g_objectDrawServices;
 
 // Overhead texts kept for deleted objects age once a game-clock second; the
 // update range is asked for and the weapon in hand followed from the world
@@ -139,12 +187,21 @@ StartedWorldObjectServices g_worldObjectServices;
 void StartObjects() {
   CObjectManager::startup();
   SetWorldObjectServices(&g_worldObjectServices);
+  MovementServicesSlot::Set(&g_movementServices);
+  WalkServicesSlot::Set(&g_walkServices);
+  WorldManagerServicesSlot::Set(&g_managerServices);
+  ObjectDrawServicesSlot::Set(&g_objectDrawServices);
   g_ManagerHooks.objectAgeing = AgeSavedBarks;
   g_ManagerHooks.updateRangeStep = UpdateRangeTick;
   g_ManagerHooks.abilitiesUpdate = Abilities::Update;
 }
 
 void StopObjects() {
+  AnimatingMobiles::Clear();
+  ObjectDrawServicesSlot::Set(nullptr);
+  WorldManagerServicesSlot::Set(nullptr);
+  WalkServicesSlot::Set(nullptr);
+  MovementServicesSlot::Set(nullptr);
   SetWorldObjectServices(nullptr);
   CObjectManager::shutdown();
 }
@@ -202,6 +259,14 @@ void StopPacketManager() {
   PacketManager::shutdown();
 }
 
+// The desktop saver writes the character's files when the player leaves the
+// world or closes the window; it is not built yet, so of those files the
+// house-design cache, the one that is, is saved when the program ends while
+// in the world (world entry loads it, EnterWorld).
+void SaveHouseDesigns() {
+  if (gInWorld) MultiCache::save();
+}
+
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
 // The socket library after the main window, which owns its failure box.
@@ -249,9 +314,11 @@ void StartMainWindow() {
 }
 
 // The language sections go with the window-bound objects, before the exit
-// list stops the managers.
+// list stops the managers. The spells' names are localised strings, so the
+// spell table takes its texts once they are loaded.
 void StartLanguages() {
   LanguageManager::startup();
+  LoadSpellStrings();
   g_ManagerHooks.freeLanguageSections = LanguageManager::shutdown;
 }
 
@@ -327,7 +394,9 @@ const StartupStep kManagerSteps[] = {
     {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     // The multi layouts keep no state; they are read through the data files.
-    {"MvizaRenager::startup", MvizaRenager::startup, nullptr, nullptr},
+    // The house designs of the character are written back at exit (see
+    // SaveHouseDesigns).
+    {"MvizaRenager::startup", MvizaRenager::startup, "MultiCache::save", SaveHouseDesigns},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
     // The light shapes stay mapped until exit; without them no light is drawn.

@@ -47,14 +47,15 @@ void LoadAnimData() {
     e.interval = kAnimDataDefaultInterval;
   }
   std::optional<std::string> path = gamefiles::FindDataFile("animdata.mul");
-  std::vector<uint8_t> bytes;
-  if (!path || !gamefiles::ReadFile(*path, &bytes)) return;
-  ByteReader r(bytes.data(), bytes.size());
+  if (!path) return;
+  const gamefiles::MappedFile file(*path);
+  if (!file.ok()) return;
+  ByteReader r(file.data(), file.size());
   for (int e = 0; e < kAnimDataEntryCount; ++e) {
     if (e % kAnimDataEntriesPerGroup == 0) r.skip(kAnimDataGroupHeaderSize);
     if (!ReadEntry(r, &g_entries[e])) {
       KOReport::error("LoadAnimData: '%s' is %zu bytes, expected %d; entries from %d on are left empty.\n",
-                      path->c_str(), bytes.size(), kAnimDataFileSize, e);
+                      path->c_str(), file.size(), kAnimDataFileSize, e);
       return;
     }
   }

@@ -36,6 +36,25 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
   return found && plat::ReadWholeFile(*found, bytes);
 }
 
+MappedFile::MappedFile(const std::string& path) {
+  std::optional<std::string> found = plat::ResolvePath(path);
+  plat::MappedFile map;
+  if (!found || !plat::MapFileReadOnly(*found, &map)) return;
+  ok_ = true;
+  data_ = map.data;
+  size_ = map.size;
+  handle_ = map.handle;
+}
+
+MappedFile::~MappedFile() {
+  if (!ok_) return;
+  plat::MappedFile map;
+  map.data = const_cast<uint8_t*>(data_);
+  map.size = size_;
+  map.handle = handle_;
+  plat::UnmapFile(&map);
+}
+
 std::vector<std::string> SplitLines(const std::vector<uint8_t>& bytes, size_t maxChars) {
   std::vector<std::string> lines;
   size_t i = 0;

@@ -14,6 +14,7 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "data/FileManager.h"
+#include "house/HouseServices.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "src/ByteReader.h"
@@ -256,10 +257,11 @@ void HandleHouseRevision(uint32_t serial, int32_t revision) {
   MultiCacheEntry* entry = MultiCache::find(serial);
   if (entry && entry->revision == revision) {
     MultiCache::apply(serial);
-    return;
+  } else {
+    if (entry) MultiCache::evict(int32_t(serial));
+    SendRequest(serial);
   }
-  if (entry) MultiCache::evict(int32_t(serial));
-  SendRequest(serial);
+  HouseDesignServicesSlot::Get().DesignChanged(serial);
 }
 
 bool HandleHouseRevisionPacket(const uint8_t* data, size_t size) {
@@ -276,7 +278,7 @@ bool HandleHouseRevisionPacket(const uint8_t* data, size_t size) {
   return true;
 }
 
-void HandleHouseDesign(uint32_t serial, int32_t revision, std::vector<MultiDesignComponent> components) {
+void StoreHouseDesign(uint32_t serial, int32_t revision, std::vector<MultiDesignComponent> components) {
   CDynamicObj* house = FindObjectBySerial(serial);
   // The entry is keyed by where the house stands: without the house there
   // is nothing to key it by, nor anything to build.

@@ -68,11 +68,12 @@ class MultiCache {
 // The server's house-revision notice (general information 0xBF, sub-command
 // 0x1D: uint32 serial, uint32 revision): a cached design of that revision is
 // applied; otherwise a stale entry goes and the full design is requested
-// (0xBF sub-command 0x1E).
+// (0xBF sub-command 0x1E). The house designer hears of it either way.
 void HandleHouseRevision(uint32_t serial, int32_t revision);
 // The same from the sub-command's bytes (after the sub-command); false when
 // they are too short.
 bool HandleHouseRevisionPacket(const uint8_t* data, size_t size);
-// The server's full house design (0xD8), its planes decoded into
-// components: stored for the house at its position and applied.
-void HandleHouseDesign(uint32_t serial, int32_t revision, std::vector<MultiDesignComponent> components);
+// A decoded house design (the server's 0xD8, house/HouseDesignPacket.h):
+// stored for the house at its position in place of an older one, and
+// applied.
+void StoreHouseDesign(uint32_t serial, int32_t revision, std::vector<MultiDesignComponent> components);

@@ -21,7 +21,8 @@ namespace {
 // the ring's offset, less one turn of the ring for a piece that lies wholly
 // past the wrap point, so that every index of the piece is in the buffer.
 int64_t g_shift = 0;
-std::vector<uint16_t> g_save(CGumpManager::kSaveBufferPixels);
+// Sized by AllocateSaveBuffer at start-up and grown to the screen on use.
+std::vector<uint16_t> g_save;
 std::vector<GumpSaveRecord> g_records;
 
 // The save buffer holds a whole screen.

@@ -23,6 +23,10 @@ class HouseDesignServices {
     (void)x, (void)y;
     return false;
   }
+  // A new design or revision of the house arrived: when it is the house
+  // being designed, the designer brings its floors, counts and grid up to
+  // date.
+  virtual void DesignChanged(uint32_t serial) { (void)serial; }
 };
 
 using HouseDesignServicesSlot = ServiceSlot<HouseDesignServices>;

@@ -2,6 +2,7 @@
 
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
+#include "login/AcctLoginGump.h"
 
 void GumpLoginRoad::OpenStatus(const char* text, CGump* owner) {
   CloseStatus();
@@ -36,6 +37,5 @@ bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
 }
 
 CGump* GumpLoginRoad::OwnerGump(MessageOwner owner) {
-  (void)owner;
-  return nullptr;
+  return owner == MessageOwner::AccountGump ? GetAccountLoginGump() : nullptr;
 }

@@ -82,6 +82,10 @@ class DrawManager {
   static void ClearBackgroundAndRedraw();
   // The per-frame pass, called only by RenderFrame.
   static void RedrawDirtyRects();
+  // The roof cut-off over the player (RoofCut, render/ObjectDraw.h): run
+  // after each step of the player, when the player is placed and when the
+  // season changes; asks for a full redraw when the heights change.
+  static void ComputeRoofZ();
   // Draws the world into one rectangle of the game window (drawing base set).
   static void DrawWorldRect(const ScreenRect& rect);
   static void DirtyItemsChangingRange(int32_t x0, int32_t y0, int32_t range0, int32_t x1, int32_t y1,

@@ -85,19 +85,34 @@ void CollectFrameItems(const ScreenRect& window, std::vector<FrameItem>* items) 
       if (MeetsWorldRect(item, window)) items->push_back(FrameItem{item, item->Rect()});
 }
 
-// Draws one rectangle of the game window (drawing base set) from the
-// items collected for the frame.
-void DrawFrameRect(const ScreenRect& rect, const std::vector<FrameItem>& items) {
+// Sets the draw target for one rectangle of the game window (drawing base
+// set), clears it when the roof is cut away, and gives its world-screen
+// rectangle.
+ScreenRect StartFrameRect(const ScreenRect& rect) {
   const int32_t pitch = g_Screen.gameAreaWidth;
   SetDrawTarget(g_DrawingBase, pitch);
-  const ScreenRect world{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY,
-                         rect.right + DrawView::offsetX, rect.bottom + DrawView::offsetY};
   if (DrawManager::roofCutAway && g_DrawingBase)
     for (int32_t y = rect.top; y < rect.bottom; ++y)
       std::fill(g_DrawingBase + int64_t(y) * pitch + rect.left, g_DrawingBase + int64_t(y) * pitch + rect.right,
                 uint16_t(0));
+  return ScreenRect{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY, rect.right + DrawView::offsetX,
+                    rect.bottom + DrawView::offsetY};
+}
+
+// Draws one rectangle from the items collected for the frame.
+void DrawFrameRect(const ScreenRect& rect, const std::vector<FrameItem>& items) {
+  const ScreenRect world = StartFrameRect(rect);
   for (const FrameItem& f : items)
     if (Meets(f.rect, world)) DrawItemClipped(f.item, rect);
+}
+
+// Draws the one rectangle of a frame straight from the table: collecting
+// first would walk the same items twice.
+void DrawOnlyRect(const ScreenRect& rect) {
+  const ScreenRect world = StartFrameRect(rect);
+  for (int16_t cell : g_visibleCells)
+    for (CDrawItem* item = CellList(cell); item; item = item->nextDraw)
+      if (MeetsWorldRect(item, world)) DrawItemClipped(item, rect);
 }
 
 
@@ -200,9 +215,14 @@ void DrawManager::RedrawDirtyRects() {
   const int32_t gameHeight = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
   if (buffer && DirtyRectCount() > 0) {
     static std::vector<FrameItem> items;
-    CollectFrameItems(ScreenRect{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + gameWidth,
-                                 DrawView::offsetY + gameHeight},
-                      &items);
+    const bool one = DirtyRectCount() == 1;
+    if (!one)
+      CollectFrameItems(ScreenRect{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + gameWidth,
+                                   DrawView::offsetY + gameHeight},
+                        &items);
+    // Many rectangles share one gathering of the lights.
+    if (!one && AmbientLightLevel(g_Config.coloredLighting != 0) != 0)
+      GatherFrameLights(ScreenRect{0, 0, gameWidth, gameHeight}, g_Config.coloredLighting != 0);
     const int64_t wrap = size - RingOffset();
     for (int32_t i = 0; i < DirtyRectCount(); ++i) {
       ScreenRect r = DirtyRectAt(i);
@@ -215,10 +235,14 @@ void DrawManager::RedrawDirtyRects() {
       // it is at base + y * w + x without further wrapping.
       const int64_t first = int64_t(r.top) * w + r.left;
       g_DrawingBase = buffer + RingOffset() - (first >= wrap ? size : 0);
-      DrawFrameRect(r, items);
+      if (one)
+        DrawOnlyRect(r);
+      else
+        DrawFrameRect(r, items);
       s.LightRect(r, g_Config.coloredLighting != 0);
       g_DrawingBase = buffer;
     }
+    ForgetFrameLights();
   }
   wholeScreenDirty = false;
   ClearDirtyRects();

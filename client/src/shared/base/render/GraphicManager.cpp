@@ -15,6 +15,7 @@
 #include "data/FileManager.h"
 #include "gumps/GumpServices.h"
 #include "platform/platform.h"
+#include "render/CircleOfTransparency.h"
 #include "render/DrawItem.h"
 #include "render/DrawView.h"
 #include "render/RenderServices.h"
@@ -39,6 +40,8 @@ LogicalPalette* g_paletteHandle = nullptr;
 class GraphicRenderServices : public RenderServices {
  public:
   void ResetPixelFormat555() override { g_PixelFormat = PixelFormatState{}; }
+  void SetCircleTransCentre(int x, int y) override { g_CircleOfTransparency.SetCentre(x, y); }
+  void SetCircleTransRadius(int radius) override { g_CircleOfTransparency.SetRadius(radius); }
 };
 GraphicRenderServices g_renderServices;
 

@@ -18,6 +18,7 @@
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"
+#include "render/AnimatingMobiles.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
@@ -77,6 +78,8 @@ void RenderFrame() {
     DrawManager::RedrawDirtyRects();
   else
     DeathScreenStep();
+  // The actions and missiles step once per drawn frame, before the gumps.
+  AnimatingMobiles::UpdateAll();
   ManagerHooks& h = g_ManagerHooks;
   CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
   CApp::DrawSpeechInputLine();

@@ -7,6 +7,7 @@
 #include "data/CDHDCache.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
+#include "render/RunCopy.h"
 #include "render/SkipDraw.h"
 #include "render/Spans.h"
 
@@ -68,7 +69,7 @@ void DrawDiamond(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) 
     if constexpr (kGrey) {
       for (int32_t i = 0; i < to - from; ++i) destination[i] = GraphicManager::GreyTable[TexelAt(source, i) & 0x7FFF];
     } else {
-      SpanCopy(destination, RunPixels(source, to - from), to - from);
+      CopyRunPixels(destination, source, to - from);
     }
   }
 }

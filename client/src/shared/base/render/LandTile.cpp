@@ -7,6 +7,7 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/LandRaster.h"
+#include "render/LandTileCache.h"
 #include "render/ObjectDraw.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -160,30 +161,39 @@ void CStretchedLandTile::DrawClip(const ScreenRect* clip) {
   if (textureId == 0 || textureId >= kMaxTextureId || !GetLandTexture(textureId, &texture)) return;
   uint16_t* destination = DrawTargetBase();
   if (!destination) return;
-  const int32_t pitch = DrawTargetPitch();
 
-  const int32_t l = left - DrawView::offsetX, r = isoRow * kTileStepPixels - DrawView::offsetY;
+  // The vertices relative to the anchor: the tile's left edge and the
+  // height of its top corner.
+  const int32_t top = kZUnitPixels * cornerZ[0];
   TriangleVertex v[4] = {
-      {l + 22, r - kZUnitPixels * cornerZ[0] - 1, 1},
-      {l + 46, r - kZUnitPixels * cornerZ[1] + 22, 2},
-      {l + 23, r - kZUnitPixels * cornerZ[2] + 45, 3},
-      {l, r - kZUnitPixels * cornerZ[3] + 22, 4},
+      {22, -1, 1},
+      {46, top - kZUnitPixels * cornerZ[1] + 22, 2},
+      {23, top - kZUnitPixels * cornerZ[2] + 45, 3},
+      {0, top - kZUnitPixels * cornerZ[3] + 22, 4},
   };
-  const auto draw = DrawsGrey(this) ? DrawTexturedTriangleGrey : DrawTexturedTriangle;
+  LandTileLook look;
+  look.texture = texture;
+  look.textureId = textureId;
+  look.grey = DrawsGrey(this);
   auto triangle = [&](const int32_t (&t)[3]) {
-    draw(destination, pitch, texture, v[t[0]], v[t[1]], v[t[2]], cornerLight[t[0]], cornerLight[t[1]],
-         cornerLight[t[2]], *clip);
+    for (int i = 0; i < 3; ++i) {
+      look.vertices[look.triangleCount][i] = v[t[i]];
+      look.lights[look.triangleCount][i] = cornerLight[t[i]];
+    }
+    ++look.triangleCount;
   };
   if (MapManager::view.cutOff) {
     if (MapManager::view.cutOffZ >= cornerZ[highCornerA]) triangle(triangleA);
     if (MapManager::view.cutOffZ >= cornerZ[highCornerB]) triangle(triangleB);
-    return;
+  } else {
+    triangle(triangleA);
+    // A tile whose left corner stands far above the other three would show
+    // a seam at its top vertex between the triangles.
+    if (cornerZ[0] == cornerZ[1] && cornerZ[1] == cornerZ[2] && cornerZ[3] > cornerZ[0] + 20) v[0].x += 1;
+    triangle(triangleB);
   }
-  triangle(triangleA);
-  // A tile whose left corner stands far above the other three would show a
-  // seam at its top vertex between the triangles.
-  if (cornerZ[0] == cornerZ[1] && cornerZ[1] == cornerZ[2] && cornerZ[3] > cornerZ[0] + 20) v[0].x += 1;
-  triangle(triangleB);
+  DrawLandTileLook(look, destination, DrawTargetPitch(), left - DrawView::offsetX,
+                   isoRow * kTileStepPixels - DrawView::offsetY - top, *clip);
 }
 
 void CStretchedLandTile::ComputeRect() {

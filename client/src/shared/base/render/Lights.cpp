@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "app/App.h"
@@ -44,6 +47,10 @@ struct LightFiles {
   std::unique_ptr<CMMF> shapes;
   // Ids whose bad record was already reported.
   bool reported[kLightIdCount] = {};
+  // The amounts each shape lowers the channels by, per colour code: three
+  // planes of the shape's size (red, green, blue), worked out at first use
+  // and kept while the files stay mapped.
+  std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
 };
 LightFiles g_lights;
 
@@ -142,35 +149,21 @@ bool IsOccluded(CDrawItem* holder) {
   return false;
 }
 
-// The back buffer's format for one pixel of the world.
-inline uint16_t Pack(uint32_t r, uint32_t g, uint32_t b, bool to565) {
-  return to565 ? uint16_t((r << 11) | (g << 6) | b) : uint16_t((r << 10) | (g << 5) | b);
+// A pixel darkened channel by channel: each channel c at level l becomes
+// c * (32 - l) / 32 (the rule of `LevelTable`), written in the back
+// buffer's format. Red and green are scaled where they stand at bits 5-9
+// (c * keep < 1024, so the product fits in 16 bits), then moved into place:
+// plain 16-bit arithmetic, so that the loops below run on whole vectors of
+// pixels.
+template <bool k565>
+inline uint16_t Darkened(uint16_t p, uint16_t keepRed, uint16_t keepGreen, uint16_t keepBlue) {
+  const uint16_t r = uint16_t(uint16_t(uint16_t((p >> 5) & 0x3E0) * keepRed) >> 5) & 0x3E0;
+  const uint16_t g = uint16_t(uint16_t(uint16_t(p & 0x3E0) * keepGreen) >> 5) & 0x3E0;
+  const uint16_t b = uint16_t(uint16_t(uint16_t(p & 31) * keepBlue) >> 5);
+  return k565 ? uint16_t(r << 6 | g << 1 | b) : uint16_t(r << 5 | g | b);
 }
 
-// A pixel darkened by one level in two lookups: red and green together
-// (the pixel's bits 5-14) and blue, each already in the output format. The
-// values are `LevelTable`'s; built at the first lit pass.
-struct DarkenTables {
-  uint16_t redGreen[2][kMaxLightLevel + 1][1024];
-  uint16_t blue[kMaxLightLevel + 1][32];
-  DarkenTables() {
-    for (int32_t level = 0; level <= kMaxLightLevel; ++level) {
-      const uint8_t* t = LevelTable[level];
-      for (uint32_t rg = 0; rg < 1024; ++rg)
-        for (int f = 0; f < 2; ++f) redGreen[f][level][rg] = Pack(t[rg >> 5], t[rg & 31], 0, f == 1);
-      for (uint32_t b = 0; b < 32; ++b) blue[level][b] = t[b];
-    }
-  }
-};
-
-const DarkenTables& Darken() {
-  static const DarkenTables tables;
-  return tables;
-}
-
-inline uint16_t DarkenPixel(const DarkenTables& d, bool to565, uint32_t level, uint16_t p) {
-  return uint16_t(d.redGreen[to565][level][(p >> 5) & 1023] | d.blue[level][p & 31]);
-}
+inline uint16_t Keep(uint8_t level) { return uint16_t(32 - level); }
 
 // The block's pixels, at the drawing base with the back buffer's pitch.
 uint16_t* BlockRow(const ScreenRect& block, int32_t y) {
@@ -188,25 +181,64 @@ void ApplyDaylight(const ScreenRect& block, bool to565) {
   }
 }
 
+// Calls `rows` with the back buffer's format as a constant.
+template <class Rows>
+void InFormat(bool to565, Rows rows) {
+  if (to565)
+    rows(std::true_type{});
+  else
+    rows(std::false_type{});
+}
+
 void ApplyMono(const ScreenRect& block, const uint8_t* map, bool to565) {
-  const DarkenTables& d = Darken();
   const int32_t w = block.right - block.left;
-  for (int32_t y = block.top; y < block.bottom; ++y, map += w) {
-    uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) row[x] = DarkenPixel(d, to565, map[x], row[x]);
+  InFormat(to565, [&](auto k565) {
+    const uint8_t* m = map;
+    for (int32_t y = block.top; y < block.bottom; ++y, m += w) {
+      uint16_t* row = BlockRow(block, y);
+      for (int32_t x = 0; x < w; ++x) {
+        const uint16_t keep = Keep(m[x]);
+        row[x] = Darkened<k565>(row[x], keep, keep, keep);
+      }
+    }
+  });
+}
+
+// The coloured map is planar: the block's red levels, then its green, then
+// its blue.
+void ApplyColoured(const ScreenRect& block, const int8_t* map, bool to565) {
+  const int32_t w = block.right - block.left;
+  const size_t plane = size_t(w) * size_t(block.bottom - block.top);
+  InFormat(to565, [&](auto k565) {
+    const auto* red = reinterpret_cast<const uint8_t*>(map);
+    for (int32_t y = block.top; y < block.bottom; ++y, red += w) {
+      uint16_t* row = BlockRow(block, y);
+      const uint8_t* green = red + plane;
+      const uint8_t* blue = green + plane;
+      for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), Keep(blue[x]));
+    }
+  });
+}
+
+// The amounts a shape lowers each channel by for a colour code: three
+// planes of the shape's size.
+void BuildLowering(const LightShape& shape, int32_t colourCode, std::vector<uint8_t>* planes) {
+  const ChannelCurves& c = g_colourTables.For(colourCode);
+  const size_t area = size_t(shape.width) * size_t(shape.height);
+  planes->resize(3 * area);
+  for (size_t i = 0; i < area; ++i) {
+    const uint32_t v = Intensity(shape.data[i]);
+    (*planes)[i] = c.red[v];
+    (*planes)[area + i] = c.green[v];
+    (*planes)[2 * area + i] = c.blue[v];
   }
 }
 
-void ApplyColoured(const ScreenRect& block, const int8_t* map, bool to565) {
-  const int32_t w = block.right - block.left;
-  for (int32_t y = block.top; y < block.bottom; ++y, map += 3 * w) {
-    uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) {
-      const int8_t* m = map + 3 * x;
-      const uint16_t p = row[x];
-      row[x] = Pack(LevelTable[m[0]][RedOf(p)], LevelTable[m[1]][GreenOf(p)], LevelTable[m[2]][BlueOf(p)], to565);
-    }
-  }
+// The planes of a shape of the mapped files, kept.
+const uint8_t* ShapeLowering(const LightShape& shape, int32_t colourCode) {
+  std::vector<uint8_t>& planes = g_lights.lowering[std::make_tuple(shape.data, shape.width, shape.height, colourCode)];
+  if (planes.empty()) BuildLowering(shape, colourCode, &planes);
+  return planes.data();
 }
 
 // A source that lights part of the rectangle being lit: its shape, the
@@ -215,6 +247,7 @@ struct LitSource {
   LightShape shape;
   ScreenRect rect;
   int32_t colourCode = 0;
+  const uint8_t* lowering = nullptr;   // the coloured pass's planes
 };
 
 // The visible, unblocked sources whose shapes meet the rectangle, in list
@@ -234,8 +267,29 @@ std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
     lit.rect = LightRectOf(holder, lit.shape.width, lit.shape.height);
     if (!RectsIntersect(lit.rect, rect)) continue;
     lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
+    if (coloured) lit.lowering = ShapeLowering(lit.shape, lit.colourCode);
     sources.push_back(lit);
   }
+  return sources;
+}
+
+// The sources over the whole game window, gathered once for a frame of
+// many rectangles (GatherFrameLights), and the pass they were gathered for.
+struct FrameLights {
+  bool active = false;
+  bool coloured = false;
+  std::vector<LitSource> sources;
+};
+FrameLights g_frameLights;
+
+// The sources over a rectangle: from the frame's list when one was
+// gathered for this pass, in the same order.
+const std::vector<LitSource>& SourcesFor(const ScreenRect& rect, bool coloured) {
+  if (!g_frameLights.active || g_frameLights.coloured != coloured) return SourcesOver(rect, coloured);
+  static std::vector<LitSource> sources;
+  sources.clear();
+  for (const LitSource& lit : g_frameLights.sources)
+    if (RectsIntersect(lit.rect, rect)) sources.push_back(lit);
   return sources;
 }
 
@@ -244,28 +298,54 @@ const std::vector<LitSource>& NoSources() {
   return none;
 }
 
-// The part of the block a source lights, and the shape's pixel at its
-// corner; false when it lights nothing of the block.
-bool SourceOverBlock(const LitSource& lit, const ScreenRect& block, ScreenRect* part, const uint8_t** shape) {
+// The part of the block a source lights, and the index in the shape of the
+// part's corner; false when it lights nothing of the block.
+bool SourceOverBlock(const LitSource& lit, const ScreenRect& block, ScreenRect* part, size_t* corner) {
   const ScreenRect& r = lit.rect;
   part->left = std::max(r.left, block.left);
   part->top = std::max(r.top, block.top);
   part->right = std::min(r.right, block.right);
   part->bottom = std::min(r.bottom, block.bottom);
   if (part->left >= part->right || part->top >= part->bottom) return false;
-  *shape = lit.shape.data + int64_t(part->top - r.top) * lit.shape.width + (part->left - r.left);
+  *corner = size_t(part->top - r.top) * size_t(lit.shape.width) + size_t(part->left - r.left);
   return true;
+}
+
+// Lowers the levels of `part` (screen coordinates) of a block's map plane
+// by the amounts from `amounts` (the part's corner, rows `stride` apart),
+// never below 0. Amounts past 31 lower as 31.
+void LowerPlane(const ScreenRect& block, const ScreenRect& part, const uint8_t* amounts, int32_t stride,
+                uint8_t* plane) {
+  const int32_t w = block.right - block.left, x0 = part.left - block.left, count = part.right - part.left;
+  uint8_t* row = plane + int64_t(part.top - block.top) * w + x0;
+  for (int32_t y = part.top; y < part.bottom; ++y, amounts += stride, row += w)
+    for (int32_t x = 0; x < count; ++x) {
+      const uint8_t by = std::min(amounts[x], uint8_t(kMaxLightLevel));
+      row[x] = uint8_t(row[x] - std::min(row[x], by));
+    }
+}
+
+// Lowers a block's planar coloured map over `part` by a source's planes,
+// from the shape's index `corner` on.
+void LowerColoured(const uint8_t* lowering, const LightShape& shape, size_t corner, const ScreenRect& block,
+                   const ScreenRect& part, int8_t* map) {
+  const size_t shapePlane = size_t(shape.width) * size_t(shape.height);
+  const size_t blockPlane = size_t(block.right - block.left) * size_t(block.bottom - block.top);
+  for (size_t channel = 0; channel < 3; ++channel)
+    LowerPlane(block, part, lowering + channel * shapePlane + corner, shape.width,
+               reinterpret_cast<uint8_t*>(map) + channel * blockPlane);
 }
 
 // A block that no light reaches is darkened by the ambient level alone.
 void ApplyLevel(const ScreenRect& block, int32_t level, bool to565) {
-  const uint16_t* redGreen = Darken().redGreen[to565][level];
-  const uint16_t* blue = Darken().blue[level];
   const int32_t w = block.right - block.left;
-  for (int32_t y = block.top; y < block.bottom; ++y) {
-    uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) row[x] = uint16_t(redGreen[(row[x] >> 5) & 1023] | blue[row[x] & 31]);
-  }
+  const uint16_t keep = Keep(uint8_t(level));
+  InFormat(to565, [&](auto k565) {
+    for (int32_t y = block.top; y < block.bottom; ++y) {
+      uint16_t* row = BlockRow(block, y);
+      for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], keep, keep, keep);
+    }
+  });
 }
 
 // Calls `each` on every block of at most 64 x 48 pixels of the rectangle.
@@ -286,12 +366,14 @@ void thelightthingie::startup() {
   g_lights.index->Open(false);
   g_lights.shapes->Open(false);
   std::fill(std::begin(g_lights.reported), std::end(g_lights.reported), false);
+  g_lights.lowering.clear();
 }
 
 void thelightthingie::shutdown() {
   KOReport::print("thelightthingie::shutdown:\n");
   g_lights.index.reset();
   g_lights.shapes.reset();
+  g_lights.lowering.clear();
 }
 
 bool thelightthingie::GetShape(int32_t lightId, LightShape* shape) {
@@ -421,22 +503,12 @@ void DirtyLightRect(CObj* source) {
   DirtyRect(&r);
 }
 
-void BlendLightShape::Apply(int32_t colourCode, int32_t blockLeft, int32_t blockTop, int32_t blockRight,
-                            int32_t shapeStride, const ScreenRect& rect, const uint8_t* shape, int8_t* map) {
-  const ChannelCurves& c = g_colourTables.For(colourCode);
-  const int32_t blockWidth = blockRight - blockLeft;
-  const int32_t x0 = rect.left - blockLeft, x1 = rect.right - blockLeft;
-  int8_t* row = map + int64_t(rect.top - blockTop) * blockWidth * 3;
-  for (int32_t y = rect.top; y < rect.bottom; ++y, shape += shapeStride, row += blockWidth * 3) {
-    const uint8_t* s = shape;
-    for (int32_t x = x0; x < x1; ++x, ++s) {
-      const uint32_t v = Intensity(*s);
-      int8_t* m = row + 3 * x;
-      m[0] = Lower(m[0], c.red[v]);
-      m[1] = Lower(m[1], c.green[v]);
-      m[2] = Lower(m[2], c.blue[v]);
-    }
-  }
+void BlendLightShape::Apply(int32_t colourCode, const LightShape& shape, const ScreenRect& shapeRect,
+                            const ScreenRect& block, const ScreenRect& part, int8_t* map) {
+  const size_t corner = size_t(part.top - shapeRect.top) * size_t(shape.width) + size_t(part.left - shapeRect.left);
+  std::vector<uint8_t> lowering;
+  BuildLowering(shape, colourCode, &lowering);
+  LowerColoured(lowering.data(), shape, corner, block, part, map);
 }
 
 namespace {
@@ -450,7 +522,7 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
   if (!g_DrawingBase) return;
   const bool to565 = Use565();
   const int32_t ambient = AmbientLightLevel(coloured);
-  const std::vector<LitSource>& sources = ambient ? SourcesOver(rect, coloured) : NoSources();
+  const std::vector<LitSource>& sources = ambient ? SourcesFor(rect, coloured) : NoSources();
   ForEachBlock(rect, [&](const ScreenRect& block) {
     if (ambient == 0) return ApplyDaylight(block, to565);
     Level map[kLightBlockWidth * kLightBlockHeight * kChannels];
@@ -458,11 +530,11 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
     bool lit = false;
     for (const LitSource& source : sources) {
       ScreenRect part;
-      const uint8_t* shape = nullptr;
-      if (!SourceOverBlock(source, block, &part, &shape)) continue;
+      size_t corner = 0;
+      if (!SourceOverBlock(source, block, &part, &corner)) continue;
       if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * kChannels);
       lit = true;
-      blend(source, block, part, shape, map);
+      blend(source, block, part, corner, map);
     }
     if (lit)
       apply(block, map, to565);
@@ -473,13 +545,22 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
 
 }  // namespace
 
+void GatherFrameLights(const ScreenRect& window, bool coloured) {
+  g_frameLights.sources = SourcesOver(window, coloured);
+  g_frameLights.coloured = coloured;
+  g_frameLights.active = true;
+}
+
+void ForgetFrameLights() {
+  g_frameLights.active = false;
+  g_frameLights.sources.clear();
+}
+
 void LightPassColoured(const ScreenRect& rect) {
   LightPass<int8_t, 3>(
       rect, true,
-      [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, const uint8_t* shape,
-         int8_t* map) {
-        BlendLightShape::Apply(source.colourCode, block.left, block.top, block.right, source.shape.width, part,
-                               shape, map);
+      [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, size_t corner, int8_t* map) {
+        LowerColoured(source.lowering, source.shape, corner, block, part, map);
       },
       ApplyColoured);
 }
@@ -487,17 +568,8 @@ void LightPassColoured(const ScreenRect& rect) {
 void LightPassMono(const ScreenRect& rect) {
   LightPass<uint8_t, 1>(
       rect, false,
-      [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, const uint8_t* shape,
-         uint8_t* map) {
-        const int32_t w = block.right - block.left;
-        uint8_t* row = map + int64_t(part.top - block.top) * w;
-        for (int32_t y = part.top; y < part.bottom; ++y, shape += source.shape.width, row += w) {
-          const uint8_t* s = shape;
-          for (int32_t x = part.left - block.left; x < part.right - block.left; ++x, ++s) {
-            const uint32_t v = Intensity(*s);
-            row[x] = uint8_t(row[x] > v ? row[x] - v : 0);
-          }
-        }
+      [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, size_t corner, uint8_t* map) {
+        LowerPlane(block, part, source.shape.data + corner, source.shape.width, map);
       },
       ApplyMono);
 }

@@ -80,16 +80,25 @@ ScreenRect LightRectOf(CDrawItem* holder, int32_t width, int32_t height);
 // Dirties the rectangle a source lights; nothing for ids of 100 or more.
 void DirtyLightRect(CObj* source);
 
+// The light sources over the game window gathered once for a frame of many
+// rectangles: until ForgetFrameLights, the passes of the same kind (coloured
+// or not) take theirs from this list instead of walking every light per
+// rectangle. Nothing that moves a light or hides its holder may happen in
+// between.
+void GatherFrameLights(const ScreenRect& window, bool coloured);
+void ForgetFrameLights();
+
 // The lighting pass over one dirty rectangle of the game window, drawn just
 // before through the drawing base.
 void LightPassColoured(const ScreenRect& rect);
 void LightPassMono(const ScreenRect& rect);
 
-// Brightens a block's coloured light map (three levels per pixel) from a
-// shape, over `rect` (the block's part that the light covers, in the block's
-// coordinates): one member per colour code, each channel lowered by its
-// curve and never below 0.
+// Brightens a block's coloured light map from a shape whose rectangle on
+// screen is `shapeRect`, over `part` (the block's part that the light
+// covers; screen coordinates like the block). The map is planar: the block's
+// red levels, then its green, then its blue. Each channel is lowered by the
+// colour code's curve and never below 0.
 struct BlendLightShape {
-  static void Apply(int32_t colourCode, int32_t blockLeft, int32_t blockTop, int32_t blockRight,
-                    int32_t shapeStride, const ScreenRect& rect, const uint8_t* shape, int8_t* map);
+  static void Apply(int32_t colourCode, const LightShape& shape, const ScreenRect& shapeRect, const ScreenRect& block,
+                    const ScreenRect& part, int8_t* map);
 };

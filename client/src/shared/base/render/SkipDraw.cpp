@@ -12,6 +12,7 @@
 #include "app/KOReport.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
+#include "render/RunCopy.h"
 
 // The pixels of the files are little-endian and are handed to the spans in
 // place.
@@ -70,27 +71,6 @@ void WalkClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int3
 
 uint16_t* TargetRow(int32_t x, int32_t y) {
   return DrawTargetBase() + int64_t(y) * DrawTargetPitch() + x;
-}
-
-// The pixels of a run piece, little-endian and maybe unaligned, copied in
-// place: runs are short (about 20 pixels), so a call per run would cost
-// more than the copy. Fixed-size copies compile to single moves; the last
-// one of a run ends exactly at its end, overlapping the one before.
-inline void CopyRunPixels(uint16_t* destination, const uint8_t* source, int32_t count) {
-  auto* to = reinterpret_cast<uint8_t*>(destination);
-  const size_t bytes = 2 * size_t(count);
-  if (count >= 8) {
-    for (size_t i = 0; i + 16 < bytes; i += 16) memcpy(to + i, source + i, 16);
-    memcpy(to + bytes - 16, source + bytes - 16, 16);
-  } else if (count >= 4) {
-    memcpy(to, source, 8);
-    memcpy(to + bytes - 8, source + bytes - 8, 8);
-  } else if (count >= 2) {
-    memcpy(to, source, 4);
-    memcpy(to + bytes - 4, source + bytes - 4, 4);
-  } else {
-    memcpy(to, source, 2);
-  }
 }
 
 // The rows [rt, rb) of an image copied, each run cut to the columns

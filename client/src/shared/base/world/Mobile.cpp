@@ -118,9 +118,13 @@ int32_t CMobile::GetArt() {
   return -1;
 }
 
+// The player's anchor follows the walk's scroll instead of step offsets.
 void CMobile::GetScreenAnchor(int32_t* outX, int32_t* outY) {
-  if (outX) *outX = (x - y + DrawView::viewColumn) * kTileStepPixels - stepOffsetX + 1;
-  if (outY) *outY = (x + y) * kTileStepPixels - drawnZ * kZUnitPixels - stepOffsetY + 20;
+  const int32_t column = (x - y + DrawView::viewColumn) * kTileStepPixels + 1;
+  const int32_t base = (x + y) * kTileStepPixels - drawnZ * kZUnitPixels + 20;
+  const bool player = IsPlayer();
+  if (outX) *outX = player ? column + g_Walk.offsetX : column - stepOffsetX;
+  if (outY) *outY = player ? base + g_Walk.offsetY : base - stepOffsetY;
 }
 
 int32_t CMobile::GetActionFrame() { return actionPlaying ? actionFrame : -1; }

@@ -130,13 +130,14 @@ void CObjectManager::shutdown() {
 
 bool CObjectManager::LoadTileData() {
   AllocateTileData();
-  std::vector<uint8_t> bytes;
   std::optional<std::string> path = gamefiles::FindDataFile(kTileDataFileName);
-  if (!path || !gamefiles::ReadFile(*path, &bytes)) {
+  std::optional<gamefiles::MappedFile> file;
+  if (path) file.emplace(*path);
+  if (!file || !file->ok()) {
     KOReport::error(kCannotOpen, kTileDataFileName);
     return false;
   }
-  ByteReader r(bytes.data(), bytes.size());
+  ByteReader r(file->data(), file->size());
   for (int id = 0; id < kTileRecordCount; ++id) {
     if (id % kTileRecordsPerGroup == 0) r.skip(kTileGroupHeaderSize);
     LandTileData t = ReadLandRecord(r);
@@ -152,7 +153,7 @@ bool CObjectManager::LoadTileData() {
   if (r.failed()) {
     KOReport::error("CObjectManager::LoadTileData: '%s' is %zu bytes, expected %d; the records past its end "
                     "are left empty.\n",
-                    path->c_str(), bytes.size(), kTileDataFileSize);
+                    path->c_str(), file->size(), kTileDataFileSize);
     return false;
   }
   return true;

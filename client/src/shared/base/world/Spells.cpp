@@ -7,6 +7,7 @@
 
 #include "app/KOCfg.h"
 #include "net/NetServices.h"
+#include "src/ByteReader.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObject.h"
 #include "world/WorldManagerServices.h"
@@ -147,11 +148,14 @@ void SendCastSpellRequest(int32_t id, uint32_t bookSerial, bool remember) {
 }
 
 size_t HandleSpellbookContent(const uint8_t* data, size_t size) {
-  if (!data || size < kSpellbookContentBytes) return 0;
-  auto u16 = [&](size_t at) { return uint16_t((data[at] << 8) | data[at + 1]); };
-  const uint32_t serial = uint32_t(data[2]) << 24 | uint32_t(data[3]) << 16 | uint32_t(data[4]) << 8 | data[5];
-  const int32_t first = u16(8);
-  const uint8_t* bits = data + 10;
+  ByteReader in(data, size);
+  in.ReadU16BE();   // not used
+  const uint32_t serial = in.ReadU32BE();
+  in.ReadU16BE();   // the book's graphic, not used
+  const int32_t first = in.ReadU16BE();
+  uint8_t bits[kBookBits] = {};
+  for (uint8_t& b : bits) b = in.ReadU8();
+  if (in.failed()) return 0;
   CDynamicObj* obj = CObjectManager::FindObjectBySerial(serial);
   if (obj && obj->IsSpellbook()) {
     auto* book = static_cast<CSpellbookObj*>(obj);

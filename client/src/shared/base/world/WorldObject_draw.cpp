@@ -2,9 +2,8 @@
 //
 // Statics and items are drawn from their art through the skip/draw blitters,
 // with the span chosen by their draw mode (hue, partial hue, translucency,
-// blood recolour). Corpses and mobiles are drawn from animation frames,
-// which the world model does not have yet: their rectangles here are empty
-// rectangles at their anchors and they draw nothing.
+// blood recolour). Corpses and mobiles are drawn from animation frames
+// (render/MobileDraw.cpp).
 #include <cstdlib>
 
 #include "app/KOCfg.h"
@@ -175,31 +174,4 @@ bool CObj::IsHidden() {
   if (!(flags & kTileFlagFoliage)) return false;
   if (RoofCut::refreshSeeThrough) seeThrough = ComputeSeeThrough(this) ? 1 : 0;
   return seeThrough != 0;
-}
-
-void CCorpse::DrawClip(const ScreenRect*) {}
-
-void CCorpse::ComputeRect() {
-  const int32_t ax = (x - y + DrawView::viewColumn) * kTileStepPixels + 1;
-  const int32_t ay = (x + y) * kTileStepPixels - z * kZUnitPixels + 20;
-  baseLine = ay;
-  cellShift = 0;
-  left = right = ax;
-  top = bottom = ay;
-}
-
-void CMobile::DrawClip(const ScreenRect*) {}
-
-void CMobile::ComputeRect() {
-  const int32_t ax = (x - y + DrawView::viewColumn) * kTileStepPixels - stepOffsetX + 1;
-  baseLine = (x + y) * kTileStepPixels + (5 - drawnZ) * kZUnitPixels;
-  cellShift = 0;
-  left = right = ax;
-  top = bottom = baseLine - stepOffsetY;
-}
-
-bool CMobile::IsHidden() { return inDrawList == 0; }
-
-ScreenRect CMobile::GetMountRect(uint16_t, int32_t anchorX, int32_t anchorY) {
-  return ScreenRect{anchorX, anchorY, anchorX, anchorY};
 }

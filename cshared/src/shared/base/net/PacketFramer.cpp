@@ -12,8 +12,8 @@ bool IsResume(const uint8_t* packet) { return packet[1] == 0; }
 
 PacketFramer::PacketFramer(PacketSink& sink)
     : sink_(sink),
-      raw_(std::make_unique<uint8_t[]>(kRawBufferSize)),
-      decoded_(std::make_unique<uint8_t[]>(kDecodedBufferSize)) {}
+      raw_(std::make_unique_for_overwrite<uint8_t[]>(kRawBufferSize)),
+      decoded_(std::make_unique_for_overwrite<uint8_t[]>(kDecodedBufferSize)) {}
 
 void PacketFramer::Reset() {
   rawSize_ = 0;

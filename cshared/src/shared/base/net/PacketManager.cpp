@@ -11,6 +11,7 @@
 #include "app/Metrics.h"
 #include "app/Presentation.h"
 #include "data/DefTables.h"
+#include "data/MultiCache.h"
 #include "data/LanguageManager.h"
 #include "data/UniFont.h"
 #include "gumps/InputControl.h"
@@ -21,6 +22,7 @@
 #include "net/PacketFields.h"
 #include "net/ShardConnections.h"
 #include "net/WorldEntryServices.h"
+#include "net/WorldPackets.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
 #include "world/MapManager.h"
@@ -55,11 +57,14 @@ struct HandlerRow {
 // The handlers this client has; the others' ids are ignored until their
 // owners register them here.
 constexpr HandlerRow kHandlers[] = {
+    {0x1A, HandleWorldItem},
     {0x1B, HandleLoginConfirm},
     {0x22, HandleWalkAckPacket},
     {0x55, HandleLoginComplete},
     {0x5C, HandleIgnored5C},
     {0x76, HandleServerChange},
+    {0x77, HandleMobileMoving},
+    {0x78, HandleMobileIncoming},
     {0x81, HandleCombinedList},
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
@@ -71,6 +76,11 @@ constexpr HandlerRow kHandlers[] = {
     {0xB9, HandleFeatureFlags},
     {0xBD, HandleVersionRequest},
     {0xBE, HandleAssistVersion},
+    {0xBF, HandleGeneralInfo},
+    {0xC8, HandleUpdateRange},
+    {0xD2, HandleMobileMoving},
+    {0xD3, HandleMobileIncoming},
+    {0xD8, HandleHouseDesignPacket},
 };
 
 void SystemMessage(const char* text, int hue, int font) { CallHook(g_ManagerHooks.systemMessage, text, hue, font); }
@@ -280,6 +290,9 @@ void EnterWorld() {
   entry.LoadMacros();
   road.ShowWorldView();
   gInWorld = 1;
+  // The desktop loader loads the character's house designs before its
+  // windows; until it is built they are loaded here.
+  MultiCache::load();
   CApp::DrawSpeechInputLine();
   SetFullScreen(g_Config.fullScreen != 0);
   const bool defaultDesktop = road.CloseWorldGumpsAndLoadDesktop();

@@ -1,0 +1,160 @@
+#include "render/AnimatingMobiles.h"
+
+#include <algorithm>
+
+#include "app/KOReport.h"
+#include "app/MemoryManager.h"
+#include "render/DirtyRect.h"
+#include "render/DrawView.h"
+#include "render/RotatedSprite.h"
+#include "render/SkipDraw.h"
+#include "render/Spans.h"
+#include "app/Presentation.h"
+#include "world/DeathLinks.h"
+#include "world/Mobile.h"
+
+namespace {
+
+constexpr uint16_t kAnimatedMissile = 682;
+constexpr int32_t kAnimatedMissileFrames = 8;
+constexpr int32_t kMissileMargin = 60;
+constexpr int32_t kItemArtBase = 0x4000;
+
+// Every frame change: out of the draw list, change, back in.
+template <class Change>
+void Relink(CMobile* m, Change change) {
+  const bool linked = m->inDrawList != 0;
+  if (linked) m->RemoveFromDrawList();
+  change();
+  m->actionFrameTimer = 0;
+  if (linked) m->AddToDrawList();
+}
+
+}  // namespace
+
+void AnimatingMobiles::Start(CMobile* mobile) {
+  if (!IsLivePointer(mobile) || mobile->actionListIndex != -1) return;
+  mobiles_.push_back(mobile);
+  mobile->actionListIndex = 1;
+}
+
+int32_t AnimatingMobiles::Stop(CMobile* mobile, int32_t direction) {
+  if (!IsLivePointer(mobile)) return 0;
+  const bool dying = mobile->dying != 0;
+  if (mobile->actionListIndex == 1) {
+    const bool linked = mobile->inDrawList != 0;
+    if (linked) mobile->RemoveFromDrawList();
+    mobile->actionPlaying = 0;
+    if (linked) mobile->AddToDrawList();
+    mobiles_.remove(mobile);
+    mobile->actionListIndex = -1;
+  }
+  if (dying && !mobile->IsPlayer()) {
+    // The corpse takes the direction the death links saved; the dying
+    // mobile is released.
+    (void)direction;
+    OnActionStopped(mobile, false);
+    return 1;
+  }
+  mobile->dying = 0;
+  return 0;
+}
+
+void AnimatingMobiles::Advance(CMobile* m) {
+  if (m->actionReverse) {
+    if (m->actionFrame != 0 && m->actionFrame <= m->actionFrameCount) {
+      Relink(m, [m] { --m->actionFrame; });
+    } else if (m->actionRepeatLeft != 0) {
+      Relink(m, [m] {
+        --m->actionRepeatLeft;
+        m->actionFrame = m->actionFrameCount - 1;
+      });
+    } else if (m->actionRepeatFlag) {
+      Relink(m, [m] {
+        m->actionReverse = 0;
+        m->actionRepeatFlag = 0;
+        ++m->actionFrame;
+      });
+    } else {
+      Stop(m, 0);
+    }
+    return;
+  }
+  if (m->actionFrame < m->actionFrameCount - 1) {
+    Relink(m, [m] { ++m->actionFrame; });
+  } else if (m->actionRepeatLeft != m->actionRepeat - 1) {
+    Relink(m, [m] {
+      ++m->actionRepeatLeft;
+      m->actionFrame = 0;
+    });
+  } else if (m->actionRepeatFlag) {
+    Relink(m, [m] {
+      m->actionReverse = 1;
+      m->actionRepeatFlag = 0;
+      --m->actionFrame;
+    });
+  } else {
+    Stop(m, 0);
+  }
+}
+
+void AnimatingMobiles::StepMissile(std::list<MissileRecord*>::iterator at) {
+  MissileRecord* r = *at;
+  if (r->graphic == kAnimatedMissile) r->frameOffset = uint8_t((r->frameOffset + 1) % kAnimatedMissileFrames);
+  if (++r->step >= r->steps) {
+    missiles_.erase(at);
+    delete r;
+    return;
+  }
+  r->x += r->dx;
+  r->y += r->dy;
+  const SkipImage art = GetArtImage(r->graphic + r->frameOffset + kItemArtBase);
+  const int32_t px = int32_t(r->x), py = int32_t(r->y);
+  ScreenRect dirty{px - kMissileMargin, py - kMissileMargin, px + art.width + kMissileMargin,
+                   py + art.height + kMissileMargin};
+  DirtyRect(dirty);
+  ScreenRect clip{std::max(dirty.left, 0), std::max(dirty.top, 0),
+                  std::min(dirty.right, GetGameWindowWidth() - 1), std::min(dirty.bottom, GetGameWindowHeight() - 1)};
+  const int32_t dx = int16_t(px), dy = int16_t(py);
+  if (!art.empty()) {
+    if (r->hue != 0) {
+      if (r->blendMode == 0) {
+        DrawRotatedGreyHue(art, clip, dx, dy, r->angle, r->hue);
+      } else {
+        SelectBlendTable(r->blendMode);
+        DrawRotatedHueBlend(art, clip, dx, dy, r->angle, r->hue);
+      }
+    } else if (r->blendMode == 0) {
+      DrawRotated(art, clip, dx, dy, r->angle);
+    } else {
+      SelectBlendTable(r->blendMode);
+      DrawRotatedBlend(art, clip, dx, dy, r->angle);
+    }
+  }
+  r->lastX = r->x + float(DrawView::offsetX);
+  r->lastY = r->y + float(DrawView::offsetY);
+}
+
+void AnimatingMobiles::UpdateAll() {
+  for (auto it = mobiles_.begin(); it != mobiles_.end();) {
+    CMobile* m = *it;
+    ++it;
+    // A frame stays for delay + 2 steps: the counter passes the delay, then
+    // the advance sets it back to 0.
+    if (m->actionFrameTimer++ > m->actionTiming) Advance(m);
+  }
+  for (auto it = missiles_.begin(); it != missiles_.end();) {
+    auto at = it++;
+    StepMissile(at);
+  }
+}
+
+// At exit the mobiles may be gone already (they skip their tear-down while
+// the program quits), so the list is dropped without reading them.
+void AnimatingMobiles::Clear() {
+  mobiles_.clear();
+  for (MissileRecord* r : missiles_) delete r;
+  missiles_.clear();
+}
+
+int32_t RadiansToAngle256(float radians) { return int32_t(double(radians) * 128 * 0.31831724770174946); }

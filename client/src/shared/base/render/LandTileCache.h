@@ -1,0 +1,45 @@
+// The finished pixels of stretched land tiles, kept between frames.
+//
+// A stretched tile's two textured triangles cost tens of instructions a
+// pixel, and what they produce depends only on the texture, the grey flag,
+// the triangles' vertices relative to one another and the corner light
+// levels: the rasteriser is exact integer arithmetic and moves with its
+// vertices pixel for pixel, and its clip only chooses which of the same
+// pixels are written. So a tile is rasterised once, unclipped, into an
+// image of runs, and every later draw of an equal tile copies the runs that
+// its clip keeps. A tile whose light, texture, heights or neighbours change
+// has another key and is rasterised again.
+//
+// The images are shared by key, not owned by tiles, so nothing goes stale
+// when a tile is released or reused; the cache is emptied whole when it
+// outgrows its budget. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render/DirtyRect.h"
+#include "render/LandRaster.h"
+
+// What a stretched tile draws: up to two triangles, in drawing order, with
+// vertices relative to the tile's anchor and a light level per vertex.
+struct LandTileLook {
+  LandTexture texture;
+  int32_t textureId = 0;
+  bool grey = false;
+  int32_t triangleCount = 0;
+  TriangleVertex vertices[2][3];
+  int32_t lights[2][3] = {};
+};
+
+// Draws the look with its anchor at (x, y) of destination (pitch pixels per
+// row), clipped: the same pixels as DrawTexturedTriangle(Grey) on each
+// triangle in turn.
+void DrawLandTileLook(const LandTileLook& look, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
+                      const ScreenRect& clip);
+
+// Forgets every kept image.
+void ClearLandTileImages();
+// The images kept and their bytes (tests and statistics).
+size_t LandTileImageCount();
+size_t LandTileImageBytes();

@@ -1,0 +1,506 @@
+// The drawing of corpses, mobiles and the player: rectangle, hidden test and
+// draw.
+//
+// A mobile is drawn from animation frames: its shadow, its mount, its body
+// and, for people, what it wears in the layer order of its direction. The
+// rectangle is computed once per insertion from the frames shown then; it
+// is wider than the body so that equipment, the mount and the shadow stay
+// inside it. Creatures larger than a tile are drawn in bands by their
+// components (BigMobComponent.h); the owner itself keeps to its base line.
+#include <algorithm>
+
+#include "app/KOCfg.h"
+#include "app/MemoryManager.h"
+#include "app/ServerFeatures.h"
+#include "data/BodyTypes.h"
+#include "data/DefTables.h"
+#include "render/BigMobComponent.h"
+#include "render/CircleOfTransparency.h"
+#include "render/DrawView.h"
+#include "render/MobileDrawServices.h"
+#include "render/MobileDraw_local.h"
+#include "render/ObjectDraw.h"
+#include "render/SeatedMobiles.h"
+#include "world/DeathLinks.h"
+#include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+#include "world/TileData.h"
+#include "world/WorldLists.h"
+#include "world/WorldObjectServices.h"
+
+namespace {
+
+constexpr int32_t kNoShadowBodies[] = {21, 52, 95, 150, 151, 221};
+constexpr uint32_t kStatusGreyBit = 0x80;
+constexpr uint16_t kHueFlags = 0xBFFF;   // the hue number and the partial-hue bit
+constexpr int32_t kShardSetHue = 8, kHelpCustomerHue = 53, kHelpCustomerInSetHue = 368;
+constexpr uint16_t kHairCover = 8270;
+constexpr int32_t kHairCoverLayer = 22;
+constexpr int32_t kCoveringHeight = 20;
+constexpr uint32_t kCoveringFlags = kTileFlagRoof | kTileFlagSurface;
+
+bool CastsShadow(int32_t body) { return std::find(std::begin(kNoShadowBodies), std::end(kNoShadowBodies), body) == std::end(kNoShadowBodies); }
+
+// The entry of a body table, or null.
+const DefEntry* DefEntryOf(DefTableId table, int32_t id) {
+  const ArtTable* t = GetDefTable(table);
+  if (!t || id < 0 || id > 0xFFFF || !t->contains(uint16_t(id))) return nullptr;
+  return t->find(uint16_t(id));
+}
+
+uint16_t WithPartialFlag(CDynamicObj* item, uint16_t hue) {
+  if (hue != kMobileGreyHue && (GetItemTileFlags(uint32_t(item->graphic)) & kTileFlagPartialHue)) hue |= 0x8000;
+  return hue;
+}
+
+// A creature body, or a rider of a creature mount: the parts below the base
+// line belong to the components.
+bool DrawsInBands(CMobile* m) {
+  CDynamicObj* mount = m->IsMounted() ? m->layers[kMountLayer] : nullptr;
+  return BodyIsCreatureType(m->graphic) ||
+         (IsLivePointer(mount) && BodyIsCreatureType(MountItemToBody(mount->graphic)));
+}
+
+ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) {
+  ScreenRect r = clip;
+  if (bands && !CBigMobComponent::drawingComponent) r.bottom = std::min(r.bottom, baseLine - DrawView::offsetY);
+  return r;
+}
+
+void DrawMount(CMobile* m, const MountChoice& mount, const MobileAnchor& a, const ScreenRect& clip,
+               const MobileHues& h) {
+  const int32_t action = mount.inTable ? MountAction(mount.body, m->actionId) : m->actionId;
+  if (action == 13) return;
+  FetchedFrame f;
+  if (!WornFrame(m, mount.body, action, &f)) return;
+  const bool flip = IsMirroredDirection(m->direction);
+  uint16_t hue = uint16_t(mount.item->hue & kHueFlags);
+  CPlayerMobile* player = WorldLists::player;
+  if (h.allGrey || m->IsGhost() || (player && player->IsGhost())) hue = kMobileGreyHue;
+  DrawAnimFrameShadow(flip, a.x, a.y, clip, f.frame);
+  DrawAnimFrame(flip, hue, a.x, a.y, clip, f.group.palette, f.frame);
+}
+
+void DrawEquipment(CMobile* m, const MobileAnchor& a, int32_t raise, const ScreenRect& clip, const MobileHues& h) {
+  const bool flip = IsMirroredDirection(m->direction);
+  const uint8_t* order = EquipmentOrder(m->direction, WornItem(m, 13));
+  for (int32_t i = 0; i < kMobileLayerOrderLength; ++i) {
+    const int32_t layer = order[i];
+    if (layer == kMountLayer) continue;
+    CDynamicObj* item = WornItem(m, layer);
+    if (!item || SkipsLayer(m, layer, item)) continue;
+    uint16_t hue = item->hue;
+    const int32_t anim = EquipmentAnim(item, m->graphic, &hue);
+    FetchedFrame f;
+    if (anim < 0 || !WornFrame(m, anim, m->actionId, &f)) continue;
+    DrawAnimFrame(flip, ItemHue(h, item, hue), a.x, a.y - raise, clip, f.group.palette, f.frame);
+  }
+}
+
+}  // namespace
+
+MobileHues HuesOf(CMobile* m) {
+  MobileHues h;
+  CPlayerMobile* player = WorldLists::player;
+  if (m->IsPlayer()) {
+    h.allGrey = (m->status & kStatusGreyBit) != 0;
+    h.body = h.allGrey ? kMobileGreyHue : uint16_t(m->hue & kHueFlags);
+    if (!h.allGrey && (m->hue & 0x3FFF) == 0)
+      if (const DefEntry* e = DefEntryOf(kDefBody, m->graphic)) h.body = uint16_t(e->hue);
+    return h;
+  }
+  MobileDrawServices& services = MobileDrawServicesSlot::Get();
+  const uint32_t serial = m->serial();
+  if (services.HighlightedUnderPointer(m) || (serial != 0 && serial == services.CurrentOpponent()) ||
+      (serial != 0 && serial == ObjectDrawServicesSlot::Get().AttackTargetSerial())) {
+    h.overrideHue = uint16_t(GetNotorietyHue(m));
+    h.overridden = true;
+  }
+  if (m->status & kStatusGreyBit) {
+    h.overrideHue = kMobileGreyHue;
+    h.overridden = true;
+  }
+  const bool inSet = services.InShardSerialSet(serial);
+  if (inSet) {
+    h.overrideHue = kShardSetHue;
+    h.overridden = true;
+  }
+  if (serial != 0 && serial == services.HelpQueueCustomer()) {
+    h.overrideHue = inSet ? kHelpCustomerInSetHue : kHelpCustomerHue;
+    h.overridden = true;
+  }
+  h.shardOrHelp = inSet || (serial != 0 && serial == services.HelpQueueCustomer());
+  h.ghost = m->IsGhost() || (player && player->IsGhost());
+  if (h.overridden) {
+    h.body = h.overrideHue;
+  } else {
+    h.body = uint16_t(m->hue & kHueFlags);
+    if ((m->hue & 0x3FFF) == 0)
+      if (const DefEntry* e = DefEntryOf(kDefBody, m->graphic)) h.body = uint16_t(e->hue);
+  }
+  if (h.ghost && !h.shardOrHelp) h.body = kMobileGreyHue;
+  return h;
+}
+
+uint16_t ItemHue(const MobileHues& h, CDynamicObj* item, uint16_t itemHue) {
+  if (h.allGrey) return kMobileGreyHue;
+  uint16_t hue = h.overridden ? h.overrideHue : uint16_t(itemHue & kHueFlags);
+  if (h.ghost && !h.shardOrHelp) hue = kMobileGreyHue;
+  return WithPartialFlag(item, hue);
+}
+
+MobileAnchor AnchorOf(CMobile* m) {
+  MobileAnchor a;
+  const int32_t column = (m->x - m->y + DrawView::viewColumn) * kTileStepPixels;
+  a.base = (m->x + m->y) * kTileStepPixels + (5 - m->drawnZ) * kZUnitPixels;
+  if (m->IsPlayer()) {
+    a.x = g_Walk.offsetX + column + 1;
+    a.y = a.base + g_Walk.offsetY;
+  } else {
+    a.x = column - m->stepOffsetX + 1;
+    a.y = a.base - m->stepOffsetY;
+  }
+  return a;
+}
+
+MobileAnchor CorpseAnchorOf(CCorpse* c) {
+  MobileAnchor a;
+  a.x = (c->x - c->y + DrawView::viewColumn) * kTileStepPixels + 1;
+  a.y = (c->x + c->y) * kTileStepPixels - c->z * kZUnitPixels + 20;
+  a.base = a.y;
+  return a;
+}
+
+int32_t DrawnBody(CMobile* m) {
+  if (m->graphic == 402 || m->graphic == 403) return m->graphic - 2;
+  return m->graphic;
+}
+
+MobileFrameState StateOf(CMobile* m) {
+  MobileFrameState s;
+  const bool player = m->IsPlayer();
+  s.frameCounter = player ? g_GlobalFrameCounter : m->frameCounter;
+  s.actionFrame = m->GetActionFrame();
+  s.repeatCounter = m->actionRepeatLeft;
+  s.running = player ? g_Walk.running != 0 : m->running != 0;
+  s.mobile = m;
+  return s;
+}
+
+bool FetchedFrame::Fetch(const FrameChoice& choice) {
+  if (!FetchAnimGroup(choice.group, &group)) return false;
+  return choice.frame >= 0 && choice.frame < group.frameCount && group.Frame(choice.frame, &frame);
+}
+
+bool MobileBodyFrame(CMobile* m, FetchedFrame* out) {
+  int32_t action = m->actionId;
+  const FrameChoice choice = MobileFrameChoice(DrawnBody(m), m->direction, StateOf(m), &action);
+  m->actionId = action;
+  if (!FetchAnimGroup(choice.group, &out->group)) return false;
+  m->actionFrameCount = out->group.frameCount;
+  return choice.frame < out->group.frameCount && out->group.Frame(choice.frame, &out->frame);
+}
+
+bool WornFrame(CMobile* m, int32_t anim, int32_t action, FetchedFrame* out) {
+  FrameChoice choice = MobileFrameChoice(anim, m->direction, StateOf(m), &action);
+  if (!FetchAnimGroup(choice.group, &out->group) || out->group.frameCount <= 0) return false;
+  choice.frame = std::min(choice.frame, out->group.frameCount - 1);
+  return out->group.Frame(choice.frame, &out->frame);
+}
+
+CDynamicObj* CorpseLayerItem(CCorpse* c, int32_t layer) {
+  if (!IsLivePointer(c) || layer < 0 || layer >= CCorpse::kLayerCount) return nullptr;
+  const uint32_t serial = uint32_t(c->layerSerials[layer]);
+  if (serial == 0) return nullptr;
+  for (CDynamicObj* o = c->contents; IsLivePointer(o); o = static_cast<CDynamicObj*>(o->next))
+    if (o->serial() == serial) return o;
+  return nullptr;
+}
+
+CDynamicObj* WornItem(CMobile* m, int32_t layer) {
+  CDynamicObj* item = m->GetLayer(layer);
+  if (IsLivePointer(item)) return item;
+  if (!(m->serial() & 0x80000000u)) return nullptr;
+  CDynamicObj* corpse = GetDeathCorpse(int32_t(m->serial()));
+  return IsLivePointer(corpse) && corpse->IsCorpse() ? CorpseLayerItem(static_cast<CCorpse*>(corpse), layer)
+                                                     : nullptr;
+}
+
+const uint8_t* EquipmentOrder(int32_t direction, CDynamicObj* layer13) {
+  bool alternate = false;
+  if (IsLivePointer(layer13)) {
+    const int32_t anim = GetItemTileData(layer13->graphic).animation;
+    alternate = anim >= 921 && anim <= 925 && CharListExpansionFeatures();
+  }
+  return LayerDrawOrder(direction, alternate);
+}
+
+int32_t EquipmentAnim(CDynamicObj* item, int32_t wearerBody, uint16_t* hue) {
+  int32_t anim = GetItemTileData(item->graphic).animation;
+  if (const DefEntry* e = DefEntryOf(kDefBody, anim)) {
+    if (!e->alternatives.empty()) anim = GetDefTable(kDefBody)->resolve(uint16_t(anim), 0);
+    if (hue && (*hue & 0x3FFF) == 0) *hue = uint16_t(e->hue);
+  }
+  if (anim == 538 && (wearerBody == 401 || wearerBody == 745)) anim = 986;
+  return anim >= kFirstEquipmentAnim && anim <= kLastEquipmentAnim ? anim : -1;
+}
+
+bool SkipsLayer(CMobile* m, int32_t layer, CDynamicObj* item) {
+  if (layer == kBackpackLayer) return true;
+  if (MobileDrawServicesSlot::Get().IsLayerHidden(m, layer)) return true;
+  CDynamicObj* cover = m->GetLayer(kHairCoverLayer);
+  return IsLivePointer(cover) && cover->graphic == kHairCover && IsHairLayerItem(item);
+}
+
+ScreenRect MobileFrameRect(const AnimFrame& f, bool flip, int32_t ax, int32_t ay, int32_t* height) {
+  ScreenRect r;
+  int32_t h = f.height;
+  r.bottom = ay - f.centreY - 1;
+  if (f.centreY >= 0) {
+    r.bottom = ay;
+    h += f.centreY;
+  }
+  r.left = ax - (flip ? f.width - f.centreX : f.centreX) - 1;
+  r.top = r.bottom - h;
+  r.right = r.left + f.width;
+  if (height) *height = h;
+  return r;
+}
+
+ScreenRect CorpseFrameRect(const AnimFrame& f, bool flip, int32_t ax, int32_t ay, bool bottomRule) {
+  ScreenRect r;
+  r.bottom = ay - f.centreY;
+  r.left = ax - (flip ? f.width - f.centreX : f.centreX);
+  r.top = r.bottom - f.height;
+  r.right = r.left + f.width;
+  if (bottomRule && f.centreY >= 0) r.bottom = ay;
+  return r;
+}
+
+void Widen(ScreenRect* r, const ScreenRect& by) {
+  r->left = std::min(r->left, by.left);
+  r->top = std::min(r->top, by.top);
+  r->right = std::max(r->right, by.right);
+  r->bottom = std::max(r->bottom, by.bottom);
+}
+
+bool ChooseMount(CMobile* m, MountChoice* out) {
+  CDynamicObj* item = m->GetLayer(kMountLayer);
+  if (!IsLivePointer(item)) return false;
+  out->item = item;
+  out->graphic = item->graphic;
+  const int32_t mountBody = MountItemToBody(item->graphic);
+  if (const DefEntry* e = DefEntryOf(kDefBody, mountBody)) {
+    (void)e;
+    out->graphic = SubstitutedMountItem(GetDefTable(kDefBody)->resolve(uint16_t(mountBody), 0));
+  }
+  if (const MountRecord* r = FindMountRecord(out->graphic)) {
+    out->inTable = true;
+    out->body = r->body;
+    out->raise = r->raise;
+  } else {
+    out->body = GetItemTileData(out->graphic).animation;
+  }
+  return true;
+}
+
+int32_t MountAction(int32_t mountBody, int32_t riderAction) {
+  const int32_t capped = riderAction < 0 || riderAction > 13 ? 13 : riderAction;
+  if (!IsBodyAnimType2(mountBody)) return capped;
+  switch (riderAction) {
+    case 5: case 6: case 25: return 2;
+    case 23: return 0;
+    case 24: return 1;
+    case 26: case 27: case 28: case 29:
+      return mountBody == 187 || mountBody == 188 || mountBody == 791 ? 9 : 5;
+    default: return capped;
+  }
+}
+
+void CCorpse::ComputeRect() {
+  const MobileAnchor a = CorpseAnchorOf(this);
+  baseLine = a.base;
+  cellShift = 0;
+  left = right = a.x;
+  top = bottom = a.y;
+  if (amount >= kNoDrawBody) return;
+  const bool flip = IsMirroredDirection(direction & 0x7F);
+  FetchedFrame f;
+  if (!f.Fetch(CorpseFrameChoice(amount, direction))) return;
+  ScreenRect r = CorpseFrameRect(f.frame, flip, a.x, a.y, true);
+  const int32_t s = r.right - a.x + kTileStepPixels;
+  cellShift = s > 2 * kTileStepPixels ? s / (2 * kTileStepPixels) : 0;
+  if (IsBodyAnimType3(amount)) {
+    for (int32_t layer = 0; layer < 25; ++layer) {
+      if (layer == kBackpackLayer) continue;
+      CDynamicObj* item = CorpseLayerItem(this, layer);
+      if (!item) continue;
+      const int32_t anim = GetItemTileData(item->graphic).animation;
+      FetchedFrame worn;
+      if (anim < kFirstEquipmentAnim || anim > kLastEquipmentAnim || !worn.Fetch(CorpseFrameChoice(anim, direction)))
+        continue;
+      Widen(&r, CorpseFrameRect(worn.frame, flip, a.x, a.y, false));
+    }
+  }
+  left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+}
+
+void CCorpse::DrawClip(const ScreenRect* clip) {
+  if (!clip || amount >= kNoDrawBody || IsInDeathTable(int32_t(serial()), -1)) return;
+  CPlayerMobile* player = WorldLists::player;
+  const bool playerGhost = player && player->IsGhost();
+  uint16_t hue = uint16_t(this->hue & kHueFlags);
+  if ((this->hue & 0x3FFF) == 0)
+    if (const DefEntry* e = DefEntryOf(kDefCorpse, amount)) hue = uint16_t(e->hue);
+  if ((status & kStatusGreyBit) || playerGhost) hue = kMobileGreyHue;
+  const MobileAnchor a = CorpseAnchorOf(this);
+  const ScreenRect r = ClipToBaseLine(*clip, baseLine, true);
+  const bool flip = IsMirroredDirection(direction & 0x7F);
+  FetchedFrame f;
+  if (!f.Fetch(CorpseFrameChoice(amount, direction))) return;
+  DrawAnimFrame(flip, hue, a.x, a.y, r, f.group.palette, f.frame);
+  if (!IsBodyAnimType3(amount)) return;
+  const uint8_t* order = EquipmentOrder(direction & 0x7F, CorpseLayerItem(this, 13));
+  for (int32_t i = 0; i < kMobileLayerOrderLength; ++i) {
+    const int32_t layer = order[i];
+    if (layer == kBackpackLayer || layer == kMountLayer) continue;
+    CDynamicObj* item = CorpseLayerItem(this, layer);
+    if (!item) continue;
+    uint16_t itemHue = item->hue;
+    const int32_t anim = EquipmentAnim(item, amount, &itemHue);
+    FetchedFrame worn;
+    if (anim < 0 || !worn.Fetch(CorpseFrameChoice(anim, direction))) continue;
+    itemHue = playerGhost ? kMobileGreyHue : WithPartialFlag(item, uint16_t(itemHue & kHueFlags));
+    DrawAnimFrame(flip, itemHue, a.x, a.y, r, worn.group.palette, worn.frame);
+  }
+}
+
+namespace {
+
+// The rectangle of the frames a mobile shows; with `shadowRoom`, widened
+// for the shadow of bodies that cast one. Sets the base line and the cell
+// shift.
+ScreenRect MobileRect(CMobile* m, bool shadowRoom) {
+  const MobileAnchor a = AnchorOf(m);
+  m->baseLine = a.base;
+  m->cellShift = 0;
+  ScreenRect r{a.x, a.y, a.x, a.y};
+  const int32_t body = DrawnBody(m);
+  if (body >= kNoDrawBody) return r;
+  FetchedFrame f;
+  if (!MobileBodyFrame(m, &f)) return r;
+  const bool flip = IsMirroredDirection(m->direction);
+  int32_t height = 0;
+  r = MobileFrameRect(f.frame, flip, a.x, a.y, &height);
+  const int32_t s = r.right - a.x + kTileStepPixels;
+  m->cellShift = s > 2 * kTileStepPixels ? s / (2 * kTileStepPixels) : 0;
+  if (shadowRoom && CastsShadow(body)) {
+    r.right += height / 2;
+    r.left = a.x - (flip ? f.frame.width - f.frame.centreX : f.frame.centreX) - 21;
+  }
+  if (!IsBodyAnimType3(body)) return r;
+  for (int32_t layer = 1; layer <= kMountLayer; ++layer) {
+    if (layer == kBackpackLayer) continue;
+    CDynamicObj* item = WornItem(m, layer);
+    if (!item) continue;
+    int32_t anim = -1;
+    if (layer == kMountLayer) {
+      MountChoice mount;
+      ChooseMount(m, &mount);
+      if (mount.inTable) {
+        Widen(&r, MountBox(mount.graphic, a.x, a.y));
+        continue;
+      }
+      anim = GetItemTileData(mount.graphic).animation;
+      if (anim < kFirstEquipmentAnim || anim > kLastEquipmentAnim) continue;
+    } else {
+      anim = EquipmentAnim(item, body, nullptr);
+      if (anim < 0) continue;
+    }
+    FetchedFrame worn;
+    if (!WornFrame(m, anim, m->actionId, &worn)) continue;
+    ScreenRect wr = MobileFrameRect(worn.frame, flip, a.x, a.y, nullptr);
+    if (layer == kMountLayer) wr.right += worn.frame.width / 2;
+    Widen(&r, wr);
+  }
+  return r;
+}
+
+}  // namespace
+
+void CMobile::ComputeRect() {
+  if (IsSeatedOnChair(this, true)) {
+    cellShift = 0;
+    ComputeSeatedRect(this);
+    return;
+  }
+  const ScreenRect r = MobileRect(this, true);
+  left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+}
+
+ScreenRect GetMobileFullBounds(CMobile* mobile) { return MobileRect(mobile, false); }
+
+void CMobile::DrawClip(const ScreenRect* clip) {
+  const int32_t body = DrawnBody(this);
+  if (!clip || body >= kNoDrawBody || notInWorld) return;
+  if (IsSeatedOnChair(this)) {
+    DrawSeated(this, *clip);
+    return;
+  }
+  const MobileHues h = HuesOf(this);
+  const MobileAnchor a = AnchorOf(this);
+  const ScreenRect r = ClipToBaseLine(*clip, baseLine, DrawsInBands(this));
+  const bool flip = IsMirroredDirection(direction);
+  FetchedFrame f;
+  const bool hasBody = MobileBodyFrame(this, &f);
+  const bool shadow = IsPlayer() ? !h.allGrey && !IsGhost() : true;
+  if (hasBody && shadow && CastsShadow(body)) DrawAnimFrameShadow(flip, a.x, a.y, r, f.frame);
+  MountChoice mount;
+  int32_t raise = 0;
+  if (ChooseMount(this, &mount)) {
+    DrawMount(this, mount, a, r, h);
+    if (mount.inTable) raise = mount.raise;
+  }
+  if (hasBody) DrawAnimFrame(flip, h.body, a.x, a.y - raise, r, f.group.palette, f.frame);
+  if (IsBodyAnimType3(body)) DrawEquipment(this, a, raise, r, h);
+}
+
+bool CMobile::IsHidden() {
+  if (inDrawList == 0) return true;
+  if (IsPlayer()) return false;
+  if (z >= RoofCut::cutHeight) return true;
+  if (MapManager::view.cutOff)
+    for (CDrawItem* item = prevDraw; item; item = item->prevDraw)
+      if (item->IsLand() && MapManager::HidesObjectAt(item->z)) return true;
+  // Covered: a roof or floor 20 above over all five cells around it.
+  static constexpr int32_t kCover[5][2] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}, {2, 2}};
+  for (const auto& d : kCover) {
+    bool covered = false;
+    for (CDrawItem* item = DrawMapThingie::table[(y + d[1]) & kDrawTableMask][(x + d[0]) & kDrawTableMask]; item;
+         item = item->nextDraw) {
+      if (item == this || item->z < z + kCoveringHeight || item->IsMobile() || item->IsLand() ||
+          item->IsBigMobComponent())
+        continue;
+      if (!(item->GetTileFlags() & kCoveringFlags) || item->IsHidden()) continue;
+      covered = true;
+      break;
+    }
+    if (!covered) return false;
+  }
+  return true;
+}
+
+ScreenRect CMobile::GetMountRect(uint16_t mountGraphic, int32_t anchorX, int32_t anchorY) {
+  return MountBox(mountGraphic, anchorX, anchorY);
+}
+
+void DirtyCarriedLights(CMobile* m) {
+  if (!IsLivePointer(m) || !m->inDrawList) return;
+  for (CDynamicObj* item : m->layers)
+    if (IsLivePointer(item) && item->IsLightSource()) World().DirtyLightArea(item);
+  if (m->IsPlayer() && g_Config.useCircleTrans) {
+    const CCircleOfTransparency& c = g_CircleOfTransparency;
+    DirtyRect(ScreenRect{c.left, c.top, c.right, c.bottom});
+  }
+}

@@ -1,0 +1,229 @@
+// The kit's creatures in the demo world: the picture (kept beside the test
+// program), the pick at exact pixels, the roof cut-off over the player and
+// over a covered mobile, and the incremental redraw against a full one
+// while mobiles walk, act, sit down and stand up under the circle of
+// transparency.
+#include <algorithm>
+#include <vector>
+
+#include "app/KOCfg.h"
+#include "platform/platform.h"
+#include "render/AnimatingMobiles.h"
+#include "render/CircleOfTransparency.h"
+#include "render/DrawManager.h"
+#include "render/ObjectDraw.h"
+#include "render/WorldPick.h"
+#include "tests/render/WorldPictureSupport.h"
+#include "tools/datakit/MobileAnimWriter.h"
+#include "tools/datakit/WorldKit.h"
+#include "world/Mobile.h"
+#include "world/MovementServices.h"
+#include "world/ObjectPools.h"
+#include "world/TileData.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+using picturetest::PictureFolder;
+
+struct ListServices : MovementServices {
+  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
+  bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
+};
+
+struct CircleServices : ObjectDrawServices {
+  bool UnderCircle(CObj* o) override { return g_CircleOfTransparency.Covers(o); }
+  void DrawThroughCircle(CObj*, SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x,
+                         int32_t y) override {
+    DrawSkipImageCircle(span, image, clip, x, y);
+  }
+};
+
+class MobilePictureTest : public picturetest::PictureSuite<true> {
+ protected:
+  void SetUp() override {
+    MovementServicesSlot::Set(&movement_);
+    ObjectDrawServicesSlot::Set(&circle_);
+    RoofCut::cutHeight = RoofCut::floodHeight = RoofCut::kNothingCut;
+  }
+  void TearDown() override {
+    AnimatingMobiles::Clear();
+    g_Config.useCircleTrans = 0;
+    RoofCut::cutHeight = RoofCut::floodHeight = RoofCut::kNothingCut;
+    ObjectDrawServicesSlot::Set(nullptr);
+    MovementServicesSlot::Set(nullptr);
+  }
+
+  static const datakit::WorldScene& Scene() { return datakit::kWorldScenes[4]; }
+
+  // The screen points where the item's own pixels are picked.
+  static std::vector<std::pair<int32_t, int32_t>> PickedPoints(CDrawItem* item) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (int32_t y = item->top; y < item->bottom; ++y)
+      for (int32_t x = item->left; x < item->right; ++x) {
+        const int32_t sx = x - DrawView::offsetX, sy = y - DrawView::offsetY;
+        if (PickDrawItemAtScreenPoint(sx, sy, true) == item) points.emplace_back(sx, sy);
+      }
+    return points;
+  }
+
+  ListServices movement_;
+  CircleServices circle_;
+};
+
+TEST_F(MobilePictureTest, TheTownWithCreatures) {
+  const datakit::WorldPicture picture = datakit::DrawWorldPicture(Scene(), 640, 480);
+  EXPECT_TRUE(datakit::WriteBmp(PictureFolder() + "/town-mobiles-640x480.bmp", picture));
+  const datakit::SceneMobiles& s = datakit::LastSceneMobiles();
+  ASSERT_NE(s.walker, nullptr);
+  // Every creature has a rectangle from its frames, and pixels of its own.
+  for (CDrawItem* item : std::initializer_list<CDrawItem*>{s.walker, s.rider, s.beast, s.corpse, s.sitter,
+                                                          WorldLists::player}) {
+    EXPECT_LT(item->left, item->right);
+    EXPECT_LT(item->top, item->bottom);
+    EXPECT_FALSE(PickedPoints(item).empty());
+  }
+  // The large creature reaches below its tile: its parts are linked.
+  EXPECT_NE(s.beast->bigMobComponents, nullptr);
+  EXPECT_GT(s.rider->right - s.rider->left, 150) << "the mount's box";
+  // The scene differs from the town without creatures.
+  const datakit::WorldPicture town = datakit::DrawWorldPicture(datakit::kWorldScenes[0], 640, 480);
+  EXPECT_NE(town.Checksum(), picture.Checksum());
+}
+
+TEST_F(MobilePictureTest, PickTakesTheFrontMostPixel) {
+  datakit::DrawWorldPicture(Scene(), 640, 480);
+  const datakit::SceneMobiles& s = datakit::LastSceneMobiles();
+  // A pixel of the walker's rectangle outside its figure is not the walker.
+  const auto points = PickedPoints(s.walker);
+  ASSERT_FALSE(points.empty());
+  EXPECT_NE(PickDrawItemAtScreenPoint(s.walker->left - DrawView::offsetX, s.walker->top - DrawView::offsetY, true),
+            s.walker);
+  // A static in front of it takes the pixels they share (raised, so that
+  // its small art meets the figure).
+  CObj* front = NewStaticObj(datakit::kKitWall);
+  front->PlaceAt(int16_t(s.walker->x + 1), int16_t(s.walker->y + 1), 20);
+  int32_t covered = 0;
+  for (auto [x, y] : points)
+    if (PickDrawItemAtScreenPoint(x, y, true) == front) ++covered;
+  EXPECT_GT(covered, 0);
+  front->RemoveFromDrawList();
+  for (auto [x, y] : points) ASSERT_EQ(PickDrawItemAtScreenPoint(x, y, true), s.walker);
+  // Bare land: null without land, the land tile with it.
+  const int32_t lx = 5, ly = 470;
+  EXPECT_EQ(PickDrawItemAtScreenPoint(lx, ly, true), nullptr);
+  CDrawItem* land = PickDrawItemAtScreenPoint(lx, ly, false);
+  ASSERT_NE(land, nullptr);
+  EXPECT_TRUE(land->IsLand());
+}
+
+TEST(LandDiamond, Edges) {
+  EXPECT_TRUE(LandDiamondHolds(10, 11));    // u + v = 21
+  EXPECT_FALSE(LandDiamondHolds(10, 10));   // 20
+  EXPECT_TRUE(LandDiamondHolds(40, 25));    // 65
+  EXPECT_FALSE(LandDiamondHolds(40, 26));   // 66
+  EXPECT_TRUE(LandDiamondHolds(0, 22));     // v - u = 22: 65
+  EXPECT_FALSE(LandDiamondHolds(0, 23));    // 23: 66
+  EXPECT_FALSE(LandDiamondHolds(23, 0));    // v - u + 43 = 20
+  EXPECT_TRUE(LandDiamondHolds(22, 0));     // 21
+}
+
+TEST_F(MobilePictureTest, RoofOverThePlayerAndOverACoveredMobile) {
+  datakit::DrawWorldPicture(Scene(), 640, 480);
+  constexpr uint16_t kRoof = 3;
+  ItemTileData* tile = MutableItemTileData(kRoof);
+  const ItemTileData saved = *tile;
+  tile->flags = kTileFlagRoof;
+  // A roof at 20 over a house east of the player, and a mobile inside.
+  const int32_t hx = 30, hy = 30;
+  for (int32_t y = hy - 3; y <= hy + 3; ++y)
+    for (int32_t x = hx - 3; x <= hx + 3; ++x) NewStaticObj(kRoof)->PlaceAt(int16_t(x), int16_t(y), 20);
+  auto* inside = new CMobile(0x2001, 400, 0);
+  inside->PlaceAt(int16_t(hx), int16_t(hy), 0);
+  CPlayerMobile* player = WorldLists::player;
+  DrawManager::ComputeRoofZ();
+  EXPECT_EQ(RoofCut::cutHeight, RoofCut::kNothingCut);
+  EXPECT_TRUE(inside->IsHidden()) << "covered by the roof";
+
+  // The player walks in: the whole roof goes, and the mobile shows.
+  player->MoveTo(int16_t(hx - 1), int16_t(hy - 1), 0);
+  DrawManager::ComputeRoofZ();
+  EXPECT_EQ(RoofCut::floodHeight, 20);
+  EXPECT_EQ(RoofCut::cutHeight, 20);
+  EXPECT_FALSE(inside->IsHidden());
+  EXPECT_FALSE(player->IsHidden());
+  // A lower roof than 16 above the player keeps the cut at 16 above.
+  player->MoveTo(int16_t(hx - 1), int16_t(hy - 1), 5);
+  DrawManager::ComputeRoofZ();
+  EXPECT_EQ(RoofCut::cutHeight, 21);
+  // Out again: nothing is cut.
+  player->MoveTo(int16_t(hx - 6), int16_t(hy - 6), 0);
+  DrawManager::ComputeRoofZ();
+  EXPECT_EQ(RoofCut::cutHeight, RoofCut::kNothingCut);
+  *tile = saved;
+}
+
+TEST_F(MobilePictureTest, IncrementalRedrawMatchesAFullOneWithCreatures) {
+  g_Config.useCircleTrans = 1;
+  g_CircleOfTransparency.SetRadius(64);
+  g_CircleOfTransparency.SetCentre(320, 240);
+  datakit::DrawWorldPicture(Scene(), 640, 480);
+  const datakit::SceneMobiles& s = datakit::LastSceneMobiles();
+  // A tall static in front of the player, under the circle.
+  CPlayerMobile* player = WorldLists::player;
+  CObj* wall = NewStaticObj(datakit::kKitWall);
+  wall->PlaceAt(int16_t(player->x + 1), int16_t(player->y + 1), 10);
+  ASSERT_TRUE(g_CircleOfTransparency.Covers(wall));
+  datakit::RedrawWorldPicture(640, 480);
+
+  plat::SeedRandom(20261212);
+  CMobile* movers[] = {s.walker, s.rider, s.beast, s.sitter};
+  const int16_t chairX = s.chair->x, chairY = s.chair->y;
+  for (int frame = 0; frame < 40; ++frame) {
+    CMobile* m = movers[plat::Random() % 4];
+    const int change = plat::Random() % 5;
+    switch (change) {
+      case 0:   // an action
+        m->StartAction(plat::Random() % 30, 5, plat::Random() % 2, 1 + plat::Random() % 2, plat::Random() % 2,
+                       plat::Random() % 2);
+        break;
+      case 1:   // a step
+        m->MoveTo(int16_t(m->x + plat::Random() % 3 - 1), int16_t(m->y + plat::Random() % 3 - 1), 0);
+        break;
+      case 2:   // a turn
+        m->SetDirection(uint8_t(plat::Random() % 8));
+        break;
+      case 3:   // onto the chair and off again
+        if (m->x == chairX && m->y == chairY)
+          m->MoveTo(int16_t(chairX + 1), chairY, 0);
+        else
+          m->MoveTo(chairX, chairY, 0);
+        break;
+      default:   // the walking frame
+        m->frameCounter += 1;
+        m->SetIdle(plat::Random() % 2);
+        break;
+    }
+    for (int step = 0; step < 3; ++step) AnimatingMobiles::UpdateAll();
+    DrawManager::RedrawDirtyRects();
+    std::vector<uint16_t> incremental;
+    const uint16_t* buffer = BackBufferPixels();
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 640; ++x) incremental.push_back(buffer[DrawManager::RingIndex(x, y)]);
+    const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+    // Where they differ, for a reader of a failure.
+    ScreenRect diff{640, 480, -1, -1};
+    for (int32_t i = 0; i < 640 * 480; ++i)
+      if (incremental[size_t(i)] != full.pixels[size_t(i)]) {
+        diff.left = std::min(diff.left, i % 640), diff.right = std::max(diff.right, i % 640);
+        diff.top = std::min(diff.top, i / 640), diff.bottom = std::max(diff.bottom, i / 640);
+      }
+    ASSERT_EQ(diff.right, -1) << "frame " << frame << ", change " << change << " of mobile " << std::hex
+                              << m->serial() << std::dec << ": pixels differ in {" << diff.left << "," << diff.top
+                              << "," << diff.right << "," << diff.bottom << "}, mobile at {"
+                              << m->left - DrawView::offsetX << "," << m->top - DrawView::offsetY << ","
+                              << m->right - DrawView::offsetX << "," << m->bottom - DrawView::offsetY << "}";
+  }
+}
+
+}  // namespace

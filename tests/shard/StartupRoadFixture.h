@@ -1,0 +1,108 @@
+// The fixture of the tests that run the program a user runs against the
+// loopback shard: the player's choices at the login windows (the first shard
+// of the list, the first character), the program-wide state put back around
+// each run, and WinMain driven frame by frame.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "app/EntryTestSupport.h"
+#include "ClientRoadPackets.h"
+#include "ShardFixture.h"
+#include "net/AccountPackets.h"
+#include "net/GameSock.h"
+#include "net/LoginPackets.h"
+#include "net/LoginRoadTestSupport.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
+
+namespace test::road {
+
+struct PlayerChoices : test::RecordingRoad {
+  int serverLists = 0, characterLists = 0;
+  void OpenServerList() override {
+    RecordingRoad::OpenServerList();
+    ++serverLists;
+    const ServerListEntry& entry = g_LoginValues.servers[0];
+    snprintf(g_App.shardName, sizeof g_App.shardName, "%s", entry.name.c_str());
+    const ClientPacket choice = BuildSelectServerPacket(uint16_t(entry.id));
+    gGameSock->QueuePacket(choice.data(), choice.size());
+  }
+  void ShowCharacterGump() override {
+    RecordingRoad::ShowCharacterGump();
+    ++characterLists;
+    CApp::EnterWorld(g_LoginValues.characters.names[0], 0);
+  }
+};
+
+class StartupRoadTest : public test::ShardFixture {
+ protected:
+  void SetUp() override {
+    test::ResetEntryState();
+    ResetLoginValues();
+    gInWorld = 0;
+    plat::SetLocalIPv4(kClientAddress);
+    LoginRoadServicesSlot::Set(&road_);
+  }
+  void TearDown() override {
+    LoginRoadServicesSlot::Set(nullptr);
+    ShardFixture::TearDown();
+    test::ResetEntryState();
+    ClearShardConnections();
+    ResetLoginValues();
+    gInWorld = 0;
+    gWorldEntered = 0;
+    gConnectSeed = 0;
+    plat::SetLocalIPv4(std::nullopt);
+  }
+
+  // Ends this run's shard and program and starts afresh, for the next run
+  // on the same installation.
+  void Restart() {
+    ShardFixture::TearDown();
+    shard_.reset();
+    taken_ = 0;
+    TearDown();
+    road_ = PlayerChoices();
+    SetUp();
+  }
+
+  // Runs the program; `step` is called every frame with the frame's number
+  // and returns false to close the window. Frames are a millisecond apart in
+  // real time, so the shard's thread keeps up.
+  int Run(std::function<bool(int)> step) {
+    int frame = 0;
+    g_ManagerHooks.mouseUpdate = [&frame, step] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!step(++frame)) {
+        plat::Event e;
+        e.type = plat::EventType::Close;
+        plat::InjectEvent(e);
+      }
+    };
+    return WinMain(nullptr, nullptr, "", 1);
+  }
+
+  void PointAtShard(uint16_t port) {
+    g_LoginServers = LoginServerList();
+    g_LoginServers.entries[0] = {shard::kLoopbackAddress, port, ""};
+    g_LoginServers.count = 1;
+    g_LoginServers.selected = 0;
+    snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", "tester");
+    snprintf(g_Config.acctPassword, sizeof g_Config.acctPassword, "%s", "secret");
+  }
+
+  // The first frame's part: the account login on the shard of this test.
+  bool LogIn() {
+    PointAtShard(shard_->loginPort());
+    const bool connected = CApp::ConnectToLoginServer() == 1;
+    CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, 0x2A);
+    return connected;
+  }
+
+  PlayerChoices road_;
+};
+
+}  // namespace test::road
