@@ -14,11 +14,6 @@
 #include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
 
-// The leak checker of the checked build: the system's message-bus library,
-// which SDL's video start-up loads, keeps a buffer to the end of the
-// process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 // The frame on which the window's picture is taken, and the one on which

@@ -16,9 +16,6 @@
 #include "net/Sockets.h"
 #include "net/ShardConnections.h"
 #include "net/ShardPinger.h"
-#include "render/DrawView.h"
-#include "world/MapManager.h"
-#include "world/Mobile.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -38,25 +35,9 @@ class MainRoad : public test::ShardFixture {
     ShardFixture::TearDown();
     Reset();
   }
-  static void Reset() {
-    test::ResetEntryState();
-    ClearShardConnections();
-    ResetLoginValues();
-    gInWorld = 0;
-    gWorldEntered = 0;
-    gConnectSeed = 0;
-    g_Walk = WalkState{};
-    plat::SetLocalIPv4(kClientAddress);
-    g_Config.acctID[0] = 0;
-    g_Config.acctPassword[0] = 0;
-  }
+  static void Reset() { ResetRoadState(kClientAddress); }
 };
 
-struct Walked {
-  int32_t fromX = -1, fromY = -1, toX = -1, toY = -1;
-  int32_t centreFromX = -1, centreFromY = -1, centreX = -1, centreY = -1;
-  int32_t viewFromX = 0, viewFromY = 0, viewToX = 0, viewToY = 0;
-};
 
 TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) {
   for (shard::RelayPath path : {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket}) {
@@ -65,7 +46,6 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     StartShard(DemoOptions(path));
     RoadPlayer player(shard_->loginPort(), kept ? "road-kept-" : "road-new-");
     ArrowWalk walk(plat::kKeyDown, kSteps);
-    Walked seen;
     bool walking = false, done = false;
     g_ManagerHooks.mouseUpdate = [&] {
       // Frames a millisecond apart in real time, so that the shard's
@@ -73,24 +53,9 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       const RoadScreen screen = player.Frame();
       if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !done) {
-        CPlayerMobile* me = WorldLists::player;
-        if (!walking && me) {
-          walking = true;
-          seen.fromX = me->x;
-          seen.fromY = me->y;
-          seen.centreFromX = MapManager::view.centreX;
-          seen.centreFromY = MapManager::view.centreY;
-          seen.viewFromX = DrawView::offsetX;
-          seen.viewFromY = DrawView::offsetY;
-        }
+        walking = walking || WorldLists::player != nullptr;
         if (walking && walk.Frame(shard_->CountReceived(0x02))) {
           done = true;
-          seen.toX = me->x;
-          seen.toY = me->y;
-          seen.centreX = MapManager::view.centreX;
-          seen.centreY = MapManager::view.centreY;
-          seen.viewToX = DrawView::offsetX;
-          seen.viewToY = DrawView::offsetY;
           KeepShownFrame(std::string(kept ? "road-kept-" : "road-new-") + "5-walked");
         }
       }

@@ -29,18 +29,7 @@ class RoadFaults : public test::ShardFixture {
     ShardFixture::TearDown();
     Reset();
   }
-  static void Reset() {
-    test::ResetEntryState();
-    ClearShardConnections();
-    ResetLoginValues();
-    gInWorld = 0;
-    gWorldEntered = 0;
-    gConnectSeed = 0;
-    g_Walk = WalkState{};
-    plat::SetLocalIPv4(kClientAddress);
-    g_Config.acctID[0] = 0;
-    g_Config.acctPassword[0] = 0;
-  }
+  static void Reset() { ResetRoadState(kClientAddress); }
 
   // Runs the program with `player` at the keys; `then` is called every
   // frame after the player's own move and returns false to close the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/EntryTestSupport.h"
 #include "app/KOCfg.h"
 #include "gumps/Gump.h"
 #include "gumps/InputControl.h"
@@ -18,6 +19,7 @@
 #include "net/LoginPackets.h"
 #include "net/ClientSock.h"
 #include "net/PacketManager.h"
+#include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "support/GumpHarness.h"
 #include "tools/shard/Shard.h"
@@ -36,6 +38,22 @@ inline const char* RoadScreenName(RoadScreen s) {
     case RoadScreen::World: return "world";
   }
   return "?";
+}
+
+// The program-wide state a road leaves behind, put back before and after
+// each run: the entry's, the connections', the login values', the walk's,
+// and the account the window remembers.
+inline void ResetRoadState(uint32_t clientAddress) {
+  test::ResetEntryState();
+  ClearShardConnections();
+  ResetLoginValues();
+  gInWorld = 0;
+  gWorldEntered = 0;
+  gConnectSeed = 0;
+  g_Walk = WalkState{};
+  plat::SetLocalIPv4(clientAddress);
+  g_Config.acctID[0] = 0;
+  g_Config.acctPassword[0] = 0;
 }
 
 inline void PressKey(uint16_t key) {
