@@ -18,10 +18,12 @@ constexpr uint32_t kClientAddress = 0x0A000005;
 constexpr uint32_t kRelayKey = 0x2B5EED01;
 
 // The demo road on the given relay path, handing over with kRelayKey.
-inline shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = false) {
+inline shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = false,
+                                      const std::string& characterPassword = "") {
   shard::ShardOptions o;
   shard::DemoOptions demo;
   demo.emptyCharacterList = emptyList;
+  demo.characterPassword = characterPassword;
   demo.relayKey = kRelayKey;
   o.script = shard::DemoScript(demo);
   o.relayPath = path;

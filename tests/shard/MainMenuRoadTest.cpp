@@ -9,6 +9,7 @@
 #include "app/EntryTestSupport.h"
 #include "ClientRoadPackets.h"
 #include "ShardFixture.h"
+#include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
 #include "login/ServerListGump.h"
@@ -50,6 +51,9 @@ TEST_F(MainMenuRoad, TypedAccountLogsInAndEnterInTheServerListChoosesTheDefaultS
       g_LoginServers.count = 1;
       g_Config.nextLoginKey = 0x2A;
       g_Config.lastServerID = 0x7777;
+      // The fields start empty, whatever an earlier run left remembered.
+      GetAccountLoginGump()->accountField->SetText("");
+      GetAccountLoginGump()->passwordField->SetText("");
       // The password field has the focus; Tab goes to the account field.
       plat::InjectText(u"secret");
       plat::InjectKey(plat::kKeyTab, 0, true);

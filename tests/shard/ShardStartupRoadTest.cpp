@@ -56,8 +56,8 @@ struct PlayerChoices : test::RecordingRoad {
     ++characterLists;
     PlayFirstCharacter();
   }
-  // World entry closes the login windows (the main menu) as the start-up's
-  // road does.
+  // The main menu the start-up opened goes at world entry, as every window
+  // but the world's does.
   bool CloseWorldGumpsAndLoadDesktop() override {
     RecordingRoad::CloseWorldGumpsAndLoadDesktop();
     CGumpManager::CloseWorldGumps();
@@ -199,8 +199,8 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
     int enteredAt = 0;
     const int code = Run([&](int frame) {
       if (frame == 1) {
-        // The start-up installed the real login windows; the player's
-        // choices stand in for them from here on.
+        // The player's choices stand in for the login windows the start-up
+        // would have opened.
         LoginRoadServicesSlot::Set(&road_);
         // The character list's choice of the server's copies of the files.
         ServerConfigFiles::SetUseServerCopy(true);

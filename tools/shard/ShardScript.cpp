@@ -96,7 +96,7 @@ Script DemoScript(const DemoOptions& options) {
   s.name = options.emptyCharacterList ? "demo-empty" : "demo";
   const DemoWorld world = BuildDemoWorld();
   std::vector<CharacterSlot> slots(5);
-  if (!options.emptyCharacterList) slots[0] = CharacterSlot{"Aldric", ""};
+  if (!options.emptyCharacterList) slots[0] = CharacterSlot{"Aldric", options.characterPassword};
   const std::vector<StartCity> cities = {
       {0, "Brightwater", "The Sleepy Gull"},
       {1, "Ashford", "The Mill"},

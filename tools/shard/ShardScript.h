@@ -48,6 +48,8 @@ struct Script {
 // world entry; walk requests are confirmed and pings answered throughout.
 struct DemoOptions {
   bool emptyCharacterList = false;
+  // The first character's password (none when empty).
+  std::string characterPassword;
   uint32_t relayKey = 0x2B5EED01;
 };
 Script DemoScript(const DemoOptions& options = DemoOptions());

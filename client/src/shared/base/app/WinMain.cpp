@@ -29,8 +29,7 @@
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
-#include "login/GumpLoginRoad.h"
-#include "login/LoginWindows.h"
+#include "login/LoginFlow.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
@@ -237,29 +236,25 @@ void StartAnimData() {
   InstallObjectMovement();
 }
 
-// The login windows answer the login road from the moment the window list
-// exists; the login packets reach them through it.
+// The login flow answers the login road from the moment the window list
+// exists: its boxes are waiting gumps, and the login packets reach the login
+// windows through it.
 void StartGumps() {
   CGumpManager::startup();
-  InstallLoginWindows();
+  InstallLoginFlow();
 }
 
 void StopGumps() {
-  RemoveLoginWindows();
+  RemoveLoginFlow();
   CGumpManager::shutdown();
 }
 
-// The login road's boxes are waiting gumps over the login windows, and
-// world entry closes windows: from the packet handlers on, the road is the
-// windows' with the boxes.
 void StartPacketManager() {
   PacketManager::startup();
   InstallConnectionEvents();
-  InstallGumpLoginRoad();
 }
 
 void StopPacketManager() {
-  RemoveGumpLoginRoad();
   ConnectionEventsSlot::Set(nullptr);
   PacketManager::shutdown();
 }

@@ -7,15 +7,13 @@
 
 #include "app/App.h"
 #include "app/KOCfg.h"
-#include "app/MainWindow.h"
 #include "data/FileManager.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
+#include "login/LoginFlow.h"
 #include "login/LoginState.h"
 #include "net/AccountPackets.h"
-#include "net/LoginPackets.h"
-#include "net/Sockets.h"
 #include "login/MainMenuGump.h"
 #include "render/GumpArt.h"
 
@@ -191,13 +189,7 @@ void CAcctLoginGump::OnChildEnter() {
 // Escape starts again at a fresh main menu with no connection. The new menu
 // replaces this window's, and this window with it: nothing of it is touched
 // after.
-void CAcctLoginGump::OnChildEscape() {
-  OpenMainMenu();
-  gConnectionActive = false;
-  g_LoginFlags.shardActive = false;
-  CloseGameSock();
-  SetMainWindowCaption("");
-}
+void CAcctLoginGump::OnChildEscape() { ReturnToMainMenu(); }
 
 void CAcctLoginGump::OnChildTab() {
   CGump* had = CGumpManager::focus;

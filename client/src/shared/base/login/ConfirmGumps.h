@@ -77,6 +77,9 @@ class CDeleteCharGump : public CCharacterConfirmGump {
   // Every point is the window's: while it is in front it takes every click.
   bool HitTest(int32_t, int32_t) override { return true; }
   void OnChildEnter() override;
+
+  // The login flow's delete step (login/LoginFlow.cpp).
+  static void Confirm(CGump* confirmation);
 };
 
 class CPlayCharGump : public CCharacterConfirmGump {
@@ -101,6 +104,9 @@ class CPlayCharGump : public CCharacterConfirmGump {
   void OnChildEnter() override;
   // The password typed so far.
   const char* Password() const;
+
+  // The login flow's play step (login/LoginFlow.cpp).
+  static void Play(CGump* confirmation);
 
   CInputControlGump* passwordField = nullptr;
 };

@@ -2,13 +2,6 @@
 
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
-#include "login/AcctLoginGump.h"
-
-namespace {
-
-GumpLoginRoad g_gumpLoginRoad;
-
-}  // namespace
 
 void GumpLoginRoad::OpenStatus(const char* text, CGump* owner) {
   CloseStatus();
@@ -43,11 +36,6 @@ bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
 }
 
 CGump* GumpLoginRoad::OwnerGump(MessageOwner owner) {
-  return owner == MessageOwner::AccountGump ? GetAccountLoginGump() : nullptr;
-}
-
-void InstallGumpLoginRoad() { LoginRoadServicesSlot::Set(&g_gumpLoginRoad); }
-
-void RemoveGumpLoginRoad() {
-  if (&LoginRoadServicesSlot::Get() == &g_gumpLoginRoad) LoginRoadServicesSlot::Set(nullptr);
+  (void)owner;
+  return nullptr;
 }

@@ -1,18 +1,17 @@
-// The login road over the gump manager, as the start-up installs it: the
-// login windows' road (login/LoginWindows.h) with the status box (one
-// waiting box at a time, CGumpManager::loginWaitingGump), the program's
-// message box (CGumpManager::openMessageBox), and world entry's closing of
-// every window but the world's. Windows still to come (the character
-// selection, the desktop) derive from it, name the windows a box belongs to
-// (a dismissed box shows its owner again) and answer the road's other
-// calls, which keep their defaults here.
+// The login road over the gump manager, the base of the start-up's: the
+// status box (one waiting box at a time, CGumpManager::loginWaitingGump),
+// the program's message box (CGumpManager::openMessageBox), and world
+// entry's closing of every window but the world's. The login windows'
+// owners derive from it, name the windows a box belongs to (a dismissed box
+// shows its owner again) and answer the road's other calls, which keep
+// their defaults here.
 #pragma once
 
-#include "login/LoginWindows.h"
+#include "login/LoginRoadServices.h"
 
 class CGump;
 
-class GumpLoginRoad : public LoginWindowsRoad {
+class GumpLoginRoad : public LoginRoadServices {
  public:
   // A new status box replaces the old one; it carries the button.
   void ShowStatus(const char* text) override;
@@ -30,14 +29,8 @@ class GumpLoginRoad : public LoginWindowsRoad {
   bool CloseWorldGumpsAndLoadDesktop() override;
 
  protected:
-  // The window a box belongs to: the account window when it is open; the
-  // character selection's is not there yet.
+  // The window a box belongs to; none while the login windows are not there.
   virtual CGump* OwnerGump(MessageOwner owner);
-
- private:
+  // A status box owned by a window, replacing the open one.
   void OpenStatus(const char* text, CGump* owner);
 };
-
-// The start-up's step: this becomes the login road's services.
-void InstallGumpLoginRoad();
-void RemoveGumpLoginRoad();

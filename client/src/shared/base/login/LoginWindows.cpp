@@ -1,7 +1,7 @@
 // The login windows behind the login road's seam: what the login packets'
 // handlers ask of the account window, the server list, the combined list and
 // the shard pinger reaches the windows of this folder. The status and
-// message boxes keep the seam's defaults here.
+// message boxes are the gump road's.
 #include "login/LoginWindows.h"
 
 #include <cstdio>
@@ -18,13 +18,6 @@
 #include "net/Sockets.h"
 #include "net/LoginPackets.h"
 #include "net/ShardPinger.h"
-
-namespace {
-
-LoginWindowsRoad g_road;
-constexpr const char* kCannotConnect = "Couldn't connect to Kestra Online.  Please try again in a few moments.";
-
-}  // namespace
 
 bool LoginWindowsRoad::AccountGumpExists() { return GetAccountLoginGump() != nullptr; }
 
@@ -63,37 +56,4 @@ void LoginWindowsRoad::RecreateShardPinger() { CreateShardPinger(); }
 
 void LoginWindowsRoad::AddShardPingerEntry(uint32_t address) {
   if (ShardPinger* pinger = GetShardPinger()) pinger->AddEntry(address);
-}
-
-void LogInWithTypedAccount() {
-  CAcctLoginGump* gump = GetAccountLoginGump();
-  if (!gump) return;
-  LoginRoadServices& road = LoginRoadServicesSlot::Get();
-  g_Config.acctLastName[0] = 0;
-  snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", gump->AccountText().c_str());
-  snprintf(g_Config.acctPassword, sizeof g_Config.acctPassword, "%s", gump->PasswordText().c_str());
-  // The window has no remember toggle: the password is not stored.
-  g_Config.rememberAcctPW = 0;
-  g_LoginDoNotRemember = true;
-  if (!IsGameSockOpen()) {
-    gump->visible = 0;
-    road.ShowStatus("Connecting... ");
-    if (!CApp::ConnectToLoginServer()) {
-      road.CloseStatus();
-      road.OpenMessageBox(kCannotConnect, MessageOwner::AccountGump, false);
-      return;
-    }
-    road.CloseStatus();
-  }
-  CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, uint8_t(g_Config.nextLoginKey));
-  if (!IsIGREnabled()) saveGlobalConfigDirective(kCfgAcctID, g_Config.acctID);
-}
-
-void InstallLoginWindows() {
-  LoginRoadServicesSlot::Set(&g_road);
-  if (!g_LogInAction) g_LogInAction = LogInWithTypedAccount;
-}
-
-void RemoveLoginWindows() {
-  if (&LoginRoadServicesSlot::Get() == &g_road) LoginRoadServicesSlot::Set(nullptr);
 }

@@ -1,12 +1,12 @@
 // The login windows' side of the login road's seam (login/LoginRoadServices.h):
 // the account window, the server list, the combined shard list and the shard
-// pinger. Start-up installs it; an implementation of the status and message
-// boxes builds on it by deriving from it.
+// pinger, over the gump road's status and message boxes. The login flow
+// (login/LoginFlow.h) derives from it and is what the start-up installs.
 #pragma once
 
-#include "login/LoginRoadServices.h"
+#include "login/GumpLoginRoad.h"
 
-class LoginWindowsRoad : public LoginRoadServices {
+class LoginWindowsRoad : public GumpLoginRoad {
  public:
   bool AccountGumpExists() override;
   void HideAccountGump() override;
@@ -17,13 +17,3 @@ class LoginWindowsRoad : public LoginRoadServices {
   void RecreateShardPinger() override;
   void AddShardPingerEntry(uint32_t address) override;
 };
-
-// The first step of the login: the typed account and password become the
-// remembered ones, the login server is connected when no connection is open,
-// and the account request goes out. The start-up makes it the "Log in"
-// action when no other is in place.
-void LogInWithTypedAccount();
-
-void InstallLoginWindows();
-// Puts the seam's defaults back when the login windows are installed.
-void RemoveLoginWindows();
