@@ -11,6 +11,7 @@
 #include "app/EntryTestSupport.h"
 #include "ClientRoadPackets.h"
 #include "ShardFixture.h"
+#include "gumps/GumpManager.h"
 #include "net/AccountPackets.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
@@ -34,6 +35,13 @@ struct PlayerChoices : test::RecordingRoad {
     RecordingRoad::ShowCharacterGump();
     ++characterLists;
     CApp::EnterWorld(g_LoginValues.characters.names[0], 0);
+  }
+  // The main menu the start-up opened goes at world entry, as every window
+  // but the world's does.
+  bool CloseWorldGumpsAndLoadDesktop() override {
+    RecordingRoad::CloseWorldGumpsAndLoadDesktop();
+    CGumpManager::CloseWorldGumps();
+    return false;
   }
 };
 
@@ -96,6 +104,9 @@ class StartupRoadTest : public test::ShardFixture {
 
   // The first frame's part: the account login on the shard of this test.
   bool LogIn() {
+    // The player's choices stand in for the login windows the start-up has
+    // just installed.
+    LoginRoadServicesSlot::Set(&road_);
     PointAtShard(shard_->loginPort());
     const bool connected = CApp::ConnectToLoginServer() == 1;
     CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, 0x2A);

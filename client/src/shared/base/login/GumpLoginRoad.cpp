@@ -2,7 +2,6 @@
 
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
-#include "login/AcctLoginGump.h"
 
 void GumpLoginRoad::OpenStatus(const char* text, CGump* owner) {
   CloseStatus();
@@ -37,5 +36,6 @@ bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
 }
 
 CGump* GumpLoginRoad::OwnerGump(MessageOwner owner) {
-  return owner == MessageOwner::AccountGump ? GetAccountLoginGump() : nullptr;
+  (void)owner;
+  return nullptr;
 }
