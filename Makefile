@@ -30,13 +30,16 @@ build-test: deps
 	@cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKO_SANITIZE=ON >/dev/null
 	@cmake --build build/test -j $(JOBS)
 
+# The tests run on a virtual display, where the SDL window test opens its
+# window (it is skipped where there is none).
+XVFB_RUN = $(shell command -v xvfb-run >/dev/null && echo "xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp'")
+
 test: build-test
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	cd build/test && $(XVFB_RUN) ctest --output-on-failure -j $(JOBS)
 
 # The benchmarks, then the client's footprint on the demo installation
 # (start-up, memory, idle CPU; headless and SDL on a virtual display).
 bench: build-release
-	@tools/install-deps.sh --bench
 	@for b in build/release/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@tools/footprint.sh build/release
 

@@ -107,5 +107,5 @@ if command -v Xvfb >/dev/null; then
   kill -TERM "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
 else
-  echo "  sdl-xvfb: Xvfb is not installed (tools/install-deps.sh --bench)"
+  echo "  sdl-xvfb: Xvfb is not installed (tools/install-deps.sh)"
 fi

@@ -2,12 +2,12 @@
 # Installs, with apt-get, whatever the build needs and the machine lacks.
 # Runs as root, or through sudo.
 set -euo pipefail
-# With --bench: also the virtual display on which the footprint script runs
-# the SDL client.
+# The virtual display (Xvfb, run by xvfb-run with xauth) is where the tests
+# open the real SDL window and the footprint script runs the SDL client.
 packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev nettle-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-dev)   # the fuzz build: clang and its libFuzzer and sanitizer runtimes
-[ "${1:-}" = "--bench" ] && packages+=(xvfb)
+          clang libclang-rt-dev    # the fuzz build: clang and its libFuzzer and sanitizer runtimes
+          xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -214,6 +214,11 @@ void Shard::PlayScript() {
       waiting_ = false;
     } else if (s.kind == StepKind::Send) {
       SendToClient(s.packet);
+    } else if (s.kind == StepKind::Close) {
+      Note("shard: connection " + std::to_string(scriptConnection_->number()) + " closed by the script");
+      scriptConnection_->Close();
+      step_ = steps.size();
+      break;
     } else {
       const uint32_t address =
           options_.relayPath == RelayPath::KeepSocket ? clientAddress_ : kLoopbackAddress;

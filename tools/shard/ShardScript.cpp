@@ -36,6 +36,12 @@ ScriptStep Wait(uint32_t ms) {
   return s;
 }
 
+ScriptStep Close() {
+  ScriptStep s;
+  s.kind = StepKind::Close;
+  return s;
+}
+
 namespace {
 
 constexpr uint8_t kDemoLoginKey = 0x2A;

@@ -1,6 +1,7 @@
 // The shard's scripts: a list of steps played in order on the client's
 // connection (expect a packet by id with checks on its fields, send a
-// packet, hand the client over to the game port, wait), and responders that
+// packet, hand the client over to the game port, wait, close the
+// connection), and responders that
 // answer a kind of packet whenever it comes (walk requests, for one).
 // Packets the script does not expect are recorded and otherwise left alone.
 #pragma once
@@ -15,7 +16,7 @@
 
 namespace shard {
 
-enum class StepKind : uint8_t { Expect, Send, Relay, Wait };
+enum class StepKind : uint8_t { Expect, Send, Relay, Wait, Close };
 
 struct ScriptStep {
   StepKind kind = StepKind::Wait;
@@ -32,6 +33,9 @@ ScriptStep Send(Packet packet);
 // points is the shard's relay path (ShardOptions).
 ScriptStep Relay(uint32_t key);
 ScriptStep Wait(uint32_t ms);
+// The shard closes the client's connection, as a server that goes away
+// does; the steps after it are not played.
+ScriptStep Close();
 
 // The packets sent back for one received packet.
 using Responder = std::function<std::vector<Packet>(const Packet&)>;

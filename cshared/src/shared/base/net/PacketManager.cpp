@@ -59,6 +59,7 @@ struct HandlerRow {
 constexpr HandlerRow kHandlers[] = {
     {0x1A, HandleWorldItem},
     {0x1B, HandleLoginConfirm},
+    {0x22, HandleWalkAckPacket},
     {0x55, HandleLoginComplete},
     {0x5C, HandleIgnored5C},
     {0x76, HandleServerChange},
@@ -250,6 +251,12 @@ void HandleServerChange(const PacketView& packet) {
   g_ServerMapArea.id = area;
   MapManager::SetCenter(-1, -1, -1, area);
   gWorldEntered = 1;
+}
+
+// 0x22 (3 bytes): the sequence number of the walk request the server took.
+void HandleWalkAckPacket(const PacketView& packet) {
+  int32_t pos = 1;
+  HandleWalkAck(FieldU8(packet, pos));
 }
 
 // 0xBD: a request whose content is not read.

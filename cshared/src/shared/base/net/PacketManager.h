@@ -35,6 +35,7 @@ void RegisterPacketHandlers();
 
 void HandleLoginConfirm(const PacketView& packet);   // 0x1B
 void HandleServerChange(const PacketView& packet);   // 0x76
+void HandleWalkAckPacket(const PacketView& packet);  // 0x22
 void HandleVersionRequest(const PacketView& packet); // 0xBD
 void HandleAssistVersion(const PacketView& packet);  // 0xBE
 void HandleIgnored5C(const PacketView& packet);      // 0x5C

@@ -1,0 +1,122 @@
+// The main road of the program a user runs, driven by injected input only,
+// against the loopback shard on both relay paths: the main menu (account and
+// password typed, the next arrow clicked), the server list (its next arrow
+// picks the default shard), the hand-over, the character list (its next
+// arrow plays the first character), the world; then steps with an arrow
+// key, each acknowledged by the shard, and a close that leaves nothing running. A picture of every screen stays
+// beside the test program (pictures/road-*.bmp).
+#include <chrono>
+#include <thread>
+
+#include "app/EntryTestSupport.h"
+#include "ClientRoadPackets.h"
+#include "RoadPlayer.h"
+#include "ShardFixture.h"
+#include "net/GameSock.h"
+#include "net/Sockets.h"
+#include "net/ShardConnections.h"
+#include "net/ShardPinger.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+using namespace test::road;
+
+// The steps walked with the arrow key. Ten is the goal; after the first
+// acknowledged steps the walk queue asks for a resynchronisation that
+// nothing answers yet (the player's update is not handled), so the road
+// asks for at least one today.
+constexpr size_t kSteps = 10;
+
+class MainRoad : public test::ShardFixture {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override {
+    ShardFixture::TearDown();
+    Reset();
+  }
+  static void Reset() { ResetRoadState(kClientAddress); }
+};
+
+
+TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) {
+  for (shard::RelayPath path : {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket}) {
+    const bool kept = path == shard::RelayPath::KeepSocket;
+    SCOPED_TRACE(kept ? "socket kept" : "new connection");
+    StartShard(DemoOptions(path));
+    RoadPlayer player(shard_->loginPort(), kept ? "road-kept-" : "road-new-");
+    ArrowWalk walk(plat::kKeyDown, kSteps);
+    bool walking = false, done = false;
+    g_ManagerHooks.mouseUpdate = [&] {
+      // Frames a millisecond apart in real time, so that the shard's
+      // thread keeps up.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const RoadScreen screen = player.Frame();
+      if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !done) {
+        walking = walking || WorldLists::player != nullptr;
+        if (walking && walk.Frame(shard_->CountReceived(0x02))) {
+          done = true;
+          KeepShownFrame(std::string(kept ? "road-kept-" : "road-new-") + "5-walked");
+        }
+      }
+      if (done || player.frames() > 30000) {
+        plat::Event e;
+        e.type = plat::EventType::Close;
+        plat::InjectEvent(e);
+      }
+    };
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+    ASSERT_TRUE(done) << "the walk did not end";
+
+    // What the client sent, in order: the account, the shard, the game
+    // login, the play request, then walk requests numbered from 0.
+    const std::vector<shard::ReceivedPacket> got = shard_->Received();
+    ASSERT_GE(got.size(), 4u);
+    // The account and password as typed (the login key byte after them is
+    // the installation's).
+    const Packet account = AccountLogin();
+    ASSERT_EQ(got[0].bytes.size(), account.size());
+    EXPECT_EQ(Packet(got[0].bytes.begin(), got[0].bytes.end() - 1), Packet(account.begin(), account.end() - 1));
+    EXPECT_EQ(got[1].bytes[0], 0xA0);
+    EXPECT_EQ(got[2].bytes, GameLogin(kRelayKey));
+    EXPECT_EQ(got[2].connection, kept ? 1 : 2);
+    // The play request names the first character (the client's own block
+    // follows).
+    const Packet play = PlayCharacter(0);
+    ASSERT_EQ(got[3].bytes.size(), play.size());
+    EXPECT_EQ(Packet(got[3].bytes.begin(), got[3].bytes.begin() + 35), Packet(play.begin(), play.begin() + 35));
+    std::vector<uint8_t> sequence, directions;
+    for (const shard::ReceivedPacket& p : got)
+      if (p.bytes[0] == 0x02) {
+        ASSERT_EQ(p.bytes.size(), 7u);
+        directions.push_back(p.bytes[1] & 0x07);
+        sequence.push_back(p.bytes[2]);
+      }
+    ASSERT_FALSE(directions.empty());
+    for (uint8_t d : directions) EXPECT_EQ(d, directions[0]) << "every request goes the arrow's way";
+    ASSERT_GE(sequence.size(), 1u);
+    for (size_t i = 0; i < sequence.size(); ++i) EXPECT_EQ(sequence[i], uint8_t(i));
+
+    // Every request was answered. (The player moving and the view
+    // scrolling with it are not asserted yet: the walk queue falls into a
+    // resynchronisation that nothing answers until the player's update is
+    // handled.)
+    EXPECT_EQ(g_Walk.inFlight, 0);
+
+    // The close left nothing running: the shard saw the connection end, the
+    // pinger and the game connection are gone, no box was raised.
+    EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+    EXPECT_EQ(GetShardPinger(), nullptr);
+    EXPECT_FALSE(IsGameSockOpen());
+    EXPECT_TRUE(plat::RecordedBoxes().empty());
+
+    // The next path on a fresh shard and program.
+    ShardFixture::TearDown();
+    shard_.reset();
+    taken_ = 0;
+    Reset();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// Faults on the main road of the program a user runs, each driven by
+// injected input through the start-up's own windows: no shard listening
+// (the failed-connect message over the account window), the shard closing
+// the connection once the player is in the world (one "Connection lost"
+// box, however many frames follow), and malformed packets from the shard
+// (dropped; the session goes on and the next steps are acknowledged).
+#include <chrono>
+#include <thread>
+
+#include "app/EntryTestSupport.h"
+#include "ClientRoadPackets.h"
+#include "RoadPlayer.h"
+#include "ShardFixture.h"
+#include "gumps/GumpManager.h"
+#include "gumps/SimpleGumps.h"
+#include "login/MainMenuGump.h"
+#include "net/ShardConnections.h"
+#include "net/Sockets.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+using namespace test::road;
+
+class RoadFaults : public test::ShardFixture {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override {
+    ShardFixture::TearDown();
+    Reset();
+  }
+  static void Reset() { ResetRoadState(kClientAddress); }
+
+  // Runs the program with `player` at the keys; `then` is called every
+  // frame after the player's own move and returns false to close the
+  // window.
+  static int Run(RoadPlayer& player, const std::function<bool(RoadScreen)>& then) {
+    g_ManagerHooks.mouseUpdate = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!then(player.Frame()) || player.frames() > 30000) {
+        plat::Event e;
+        e.type = plat::EventType::Close;
+        plat::InjectEvent(e);
+      }
+    };
+    return WinMain(nullptr, nullptr, "", 1);
+  }
+
+  // The text of a box on the screen (status and message boxes alike).
+  static std::string MessageShown() {
+    for (CGump* g = CGumpManager::head; g; g = g->next)
+      if (g->IsWaitingGump() && g->visible) return static_cast<CWaitingGump*>(g)->text;
+    return {};
+  }
+  static size_t BoxesSaying(const std::string& text) {
+    size_t n = 0;
+    for (CGump* g = CGumpManager::head; g; g = g->next)
+      n += g->IsWaitingGump() && static_cast<CWaitingGump*>(g)->text == text;
+    return n;
+  }
+};
+
+TEST_F(RoadFaults, NoShardListeningShowsTheFailedConnectMessageOverTheMainMenu) {
+  // Port 1 of the loopback address: nothing listens there.
+  RoadPlayer player(1, "");
+  std::string shown;
+  bool menuStays = false;
+  int shownAt = 0;
+  const int code = Run(player, [&](RoadScreen) {
+    if (shown.empty() || shown == "Connecting... ") {
+      shown = MessageShown();
+      shownAt = player.frames();
+      return true;
+    }
+    if (player.frames() < shownAt + 10) return true;
+    menuStays = GetMainMenu() != nullptr && GetAccountLoginGump() != nullptr;
+    KeepShownFrame("road-fault-no-shard");
+    return false;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(shown, "Couldn't connect to Kestra Online.  Please try again in a few moments.");
+  EXPECT_TRUE(menuStays);
+  EXPECT_EQ(player.screen(), RoadScreen::MainMenu);
+  EXPECT_FALSE(IsGameSockOpen());
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+TEST_F(RoadFaults, TheShardClosingInTheWorldShowsConnectionLostOnce) {
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::KeepSocket);
+  options.script.steps.push_back(shard::Wait(300));
+  options.script.steps.push_back(shard::Close());
+  StartShard(std::move(options));
+  RoadPlayer player(shard_->loginPort(), "");
+  int lostAt = 0;
+  size_t boxes = 0;
+  bool wasInWorld = false;
+  const int code = Run(player, [&](RoadScreen screen) {
+    wasInWorld = wasInWorld || screen == RoadScreen::World;
+    if (!lostAt) {
+      if (BoxesSaying("Connection lost") > 0) lostAt = player.frames();
+      return true;
+    }
+    // Many frames later there is still the one box.
+    if (player.frames() < lostAt + 60) return true;
+    boxes = BoxesSaying("Connection lost");
+    KeepShownFrame("road-fault-connection-lost");
+    return false;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(wasInWorld);
+  ASSERT_NE(lostAt, 0) << "no Connection lost box";
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_TRUE(shard_->Finished());
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+TEST_F(RoadFaults, MalformedPacketsFromTheShardAreDroppedAndTheSessionGoesOn) {
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::KeepSocket);
+  const shard::Packet malformed[] = {
+      {0xF0, 0x01, 0x02, 0x03},          // an id without a row
+      {0x22, 0x05},                      // a walk confirmation cut short
+      {0xAE, 0x00, 0x50, 0x01, 0x02},    // a length word the bytes do not bear out
+      {0x22, 0x00, 0x01, 0x02, 0x03},    // too long for its id
+  };
+  for (const shard::Packet& p : malformed) options.script.steps.push_back(shard::Send(p));
+  StartShard(std::move(options));
+  RoadPlayer player(shard_->loginPort(), "");
+  ArrowWalk walk(plat::kKeyRight, 3);
+  bool walked = false;
+  size_t lostBoxes = 99;
+  const int code = Run(player, [&](RoadScreen screen) {
+    if (screen != RoadScreen::World || player.framesOnScreen() <= RoadPlayer::kLookFrames) return true;
+    // The malformed packets came after world entry; once the shard has
+    // sent them all, walk.
+    if (!shard_->ScriptDone()) return true;
+    walked = walk.Frame(shard_->CountReceived(0x02));
+    if (walked) lostBoxes = BoxesSaying("Connection lost");
+    return !walked;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(player.screen(), RoadScreen::World);
+  EXPECT_TRUE(walked) << "the steps after the malformed packets were not all acknowledged";
+  EXPECT_GE(shard_->CountReceived(0x02), 3u);
+  EXPECT_EQ(lostBoxes, 0u);
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// A player at the keys of the program a user runs: every frame it looks at
+// the screen the program shows and does what a person would, by injected
+// input only (typing into the account window, clicks on the screens'
+// buttons). It keeps a picture of every screen it reaches, beside the test
+// program (pictures/), and says how far it got.
+#pragma once
+
+#include <string>
+
+#include "app/App.h"
+#include "app/EntryTestSupport.h"
+#include "app/KOCfg.h"
+#include "gumps/Gump.h"
+#include "gumps/InputControl.h"
+#include "login/AcctLoginGump.h"
+#include "login/LoginGump.h"
+#include "login/LoginState.h"
+#include "login/ServerListGump.h"
+#include "net/LoginPackets.h"
+#include "net/ClientSock.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
+#include "platform/platform.h"
+#include "support/GumpHarness.h"
+#include "tools/shard/Shard.h"
+#include "world/Walking.h"
+
+namespace test::road {
+
+enum class RoadScreen { Starting, MainMenu, ServerList, CharacterList, World };
+
+inline const char* RoadScreenName(RoadScreen s) {
+  switch (s) {
+    case RoadScreen::Starting: return "starting";
+    case RoadScreen::MainMenu: return "main menu";
+    case RoadScreen::ServerList: return "server list";
+    case RoadScreen::CharacterList: return "character list";
+    case RoadScreen::World: return "world";
+  }
+  return "?";
+}
+
+// The program-wide state a road leaves behind, put back before and after
+// each run: the entry's, the connections', the login values', the walk's,
+// and the account the window remembers.
+inline void ResetRoadState(uint32_t clientAddress) {
+  test::ResetEntryState();
+  ClearShardConnections();
+  ResetLoginValues();
+  gInWorld = 0;
+  gWorldEntered = 0;
+  gConnectSeed = 0;
+  g_Walk = WalkState{};
+  plat::SetLocalIPv4(clientAddress);
+  g_Config.acctID[0] = 0;
+  g_Config.acctPassword[0] = 0;
+}
+
+inline void PressKey(uint16_t key) {
+  plat::InjectKey(key, 0, true);
+  plat::InjectKey(key, 0, false);
+}
+
+inline void ClickAt(int32_t x, int32_t y) {
+  plat::SetMousePosition(x, y);
+  plat::Event e;
+  e.x = x;
+  e.y = y;
+  e.type = plat::EventType::MouseDown;
+  plat::InjectEvent(e);
+  e.type = plat::EventType::MouseUp;
+  plat::InjectEvent(e);
+}
+
+// A click in the middle of a window on the screen.
+inline void ClickOn(CGump* gump) {
+  const ScreenRect r = gump->ScreenRectangle();
+  ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The frame last shown, as a picture under pictures/<name>.bmp.
+inline void KeepShownFrame(const std::string& name) {
+  const plat::Frame& f = plat::LastFrame();
+  gumptest::KeepPicture(name, f.width, f.height, f.pixels);
+}
+
+class RoadPlayer {
+ public:
+  // How many frames a screen stays before the player acts on it, so that
+  // the picture kept shows it drawn.
+  static constexpr int kLookFrames = 5;
+
+  RoadPlayer(uint16_t loginPort, std::string pictures) : port_(loginPort), pictures_(std::move(pictures)) {}
+
+  // One frame of the player; returns the screen reached so far.
+  RoadScreen Frame() {
+    ++frames_;
+    if (screen_ < RoadScreen::MainMenu && GetAccountLoginGump()) Reach(RoadScreen::MainMenu);
+    if (screen_ < RoadScreen::ServerList && GetServerListGump()) Reach(RoadScreen::ServerList);
+    if (screen_ < RoadScreen::CharacterList && GetLoginGump() && GetLoginGump()->visible)
+      Reach(RoadScreen::CharacterList);
+    if (screen_ < RoadScreen::World && gInWorld) Reach(RoadScreen::World);
+    if (acted_ || frames_ < reachedAt_ + kLookFrames) return screen_;
+    acted_ = true;
+    if (!pictures_.empty()) KeepShownFrame(pictures_ + PictureName());
+    switch (screen_) {
+      case RoadScreen::MainMenu: {
+        // The login file's shard is the loopback one.
+        g_LoginServers = LoginServerList();
+        g_LoginServers.entries[0] = {shard::kLoopbackAddress, port_, ""};
+        g_LoginServers.count = 1;
+        CAcctLoginGump* account = GetAccountLoginGump();
+        account->accountField->SetText("");
+        account->passwordField->SetText("");
+        // The password field has the focus; Tab goes to the account field.
+        plat::InjectText(u"secret");
+        PressKey(plat::kKeyTab);
+        plat::InjectText(u"tester");
+        ClickOn(account->nextArrow);
+        break;
+      }
+      case RoadScreen::ServerList: ClickOn(GetServerListGump()->nextArrow); break;
+      case RoadScreen::CharacterList: ClickOn(GetLoginGump()->nextArrow); break;
+      default: break;
+    }
+    return screen_;
+  }
+
+  RoadScreen screen() const { return screen_; }
+  int frames() const { return frames_; }
+  // The frames since the current screen was reached.
+  int framesOnScreen() const { return frames_ - reachedAt_; }
+
+ private:
+  void Reach(RoadScreen s) {
+    screen_ = s;
+    reachedAt_ = frames_;
+    acted_ = false;
+  }
+  std::string PictureName() const {
+    switch (screen_) {
+      case RoadScreen::MainMenu: return "1-main-menu";
+      case RoadScreen::ServerList: return "2-server-list";
+      case RoadScreen::CharacterList: return "3-character-list";
+      case RoadScreen::World: return "4-world";
+      default: return "0-start";
+    }
+  }
+
+  uint16_t port_;
+  std::string pictures_;
+  RoadScreen screen_ = RoadScreen::Starting;
+  int frames_ = 0, reachedAt_ = 0;
+  bool acted_ = true;
+};
+
+// Holds an arrow key down (a key repeat every frame) until `steps` walk
+// requests have gone out or kHoldFrames have passed, lets it go, and is
+// done once every request has been answered and the player's step is
+// shown.
+class ArrowWalk {
+ public:
+  static constexpr int kSettleFrames = 20;
+  static constexpr int kHoldFrames = 400;
+
+  ArrowWalk(uint16_t key, size_t steps) : key_(key), steps_(steps) {}
+
+  // One frame, told how many walk requests the shard has had; true when
+  // done.
+  bool Frame(size_t requests) {
+    if (!held_ && !released_) {
+      held_ = true;
+      plat::InjectKey(key_, 0, true);
+      return false;
+    }
+    if (held_) {
+      if (requests < steps_ && ++heldFrames_ < kHoldFrames) {
+        plat::InjectKey(key_, 0, true, true);
+        return false;
+      }
+      held_ = false;
+      released_ = true;
+      plat::InjectKey(key_, 0, false);
+    }
+    if (g_Walk.inFlight != 0 || g_Walk.count != 0) {
+      settled_ = 0;
+      return false;
+    }
+    return ++settled_ >= kSettleFrames;
+  }
+
+ private:
+  uint16_t key_;
+  size_t steps_;
+  bool held_ = false, released_ = false;
+  int settled_ = 0, heldFrames_ = 0;
+};
+
+}  // namespace test::road
