@@ -12,10 +12,12 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
+#include "app/Presentation.h"
 #include "net/GameSock.h"
 #include "net/Sockets.h"
 #include "net/ShardConnections.h"
 #include "net/ShardPinger.h"
+#include "render/CircleOfTransparency.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -47,11 +49,18 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     RoadPlayer player(shard_->loginPort(), kept ? "road-kept-" : "road-new-");
     ArrowWalk walk(plat::kKeyDown, kSteps);
     bool walking = false, done = false;
+    // Where world entry put the circle of transparency, and the window's
+    // middle it aims at.
+    int32_t circle[2] = {-1, -1}, middle[2] = {0, 0};
     g_ManagerHooks.mouseUpdate = [&] {
       // Frames a millisecond apart in real time, so that the shard's
       // thread keeps up.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       const RoadScreen screen = player.Frame();
+      if (screen == RoadScreen::World && circle[0] < 0) {
+        circle[0] = g_CircleOfTransparency.centreX, circle[1] = g_CircleOfTransparency.centreY;
+        middle[0] = GetGameWindowWidth() / 2, middle[1] = GetGameWindowHeight() / 2 - 5;
+      }
       if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !done) {
         walking = walking || WorldLists::player != nullptr;
         if (walking && walk.Frame(shard_->CountReceived(0x02))) {
@@ -68,6 +77,8 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
     ASSERT_TRUE(done) << "the walk did not end";
+    EXPECT_EQ(circle[0], middle[0]) << "world entry centres the circle of transparency";
+    EXPECT_EQ(circle[1], middle[1]);
 
     // What the client sent, in order: the account, the shard, the game
     // login, the play request, then walk requests numbered from 0.

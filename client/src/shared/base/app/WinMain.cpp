@@ -34,6 +34,7 @@
 #include "net/Network.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
+#include "net/WorldEntryServices.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/CircleOfTransparency.h"
@@ -181,6 +182,13 @@ class StartedObjectDrawServices : public ObjectDrawServices {
 };
 StartedObjectDrawServices g_objectDrawServices;
 
+// World entry centres the circle of transparency on the game window.
+class StartedWorldEntryServices : public WorldEntryServices {
+ public:
+  void SetCircleCentre(int32_t x, int32_t y) override { g_CircleOfTransparency.SetCentre(x, y); }
+};
+StartedWorldEntryServices g_worldEntryServices;
+
 // Overhead texts kept for deleted objects age once a game-clock second; the
 // update range is asked for and the weapon in hand followed from the world
 // step.
@@ -191,6 +199,7 @@ void StartObjects() {
   WalkServicesSlot::Set(&g_walkServices);
   WorldManagerServicesSlot::Set(&g_managerServices);
   ObjectDrawServicesSlot::Set(&g_objectDrawServices);
+  WorldEntryServicesSlot::Set(&g_worldEntryServices);
   g_ManagerHooks.objectAgeing = AgeSavedBarks;
   g_ManagerHooks.updateRangeStep = UpdateRangeTick;
   g_ManagerHooks.abilitiesUpdate = Abilities::Update;
@@ -198,6 +207,7 @@ void StartObjects() {
 
 void StopObjects() {
   AnimatingMobiles::Clear();
+  WorldEntryServicesSlot::Set(nullptr);
   ObjectDrawServicesSlot::Set(nullptr);
   WorldManagerServicesSlot::Set(nullptr);
   WalkServicesSlot::Set(nullptr);
