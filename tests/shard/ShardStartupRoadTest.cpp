@@ -9,7 +9,7 @@
 
 #include "app/EntryTestSupport.h"
 #include "app/ServerConfigFiles.h"
-#include "ShardFixture.h"
+#include "StartupRoadFixture.h"
 #include "ClientRoadPackets.h"
 #include "net/AccountPackets.h"
 #include "gumps/GumpManager.h"
@@ -32,38 +32,6 @@
 namespace {
 
 using namespace test::road;
-
-// The player's choices: the first shard of the list, the first character.
-void ChooseFirstShard() {
-  const ServerListEntry& entry = g_LoginValues.servers[0];
-  snprintf(g_App.shardName, sizeof g_App.shardName, "%s", entry.name.c_str());
-  const ClientPacket choice = BuildSelectServerPacket(uint16_t(entry.id));
-  gGameSock->QueuePacket(choice.data(), choice.size());
-}
-
-void PlayFirstCharacter() { CApp::EnterWorld(g_LoginValues.characters.names[0], 0); }
-
-// The choices, with every other call of the road recorded.
-struct PlayerChoices : test::RecordingRoad {
-  int serverLists = 0, characterLists = 0;
-  void OpenServerList() override {
-    RecordingRoad::OpenServerList();
-    ++serverLists;
-    ChooseFirstShard();
-  }
-  void ShowCharacterGump() override {
-    RecordingRoad::ShowCharacterGump();
-    ++characterLists;
-    PlayFirstCharacter();
-  }
-  // The main menu the start-up opened goes at world entry, as every window
-  // but the world's does.
-  bool CloseWorldGumpsAndLoadDesktop() override {
-    RecordingRoad::CloseWorldGumpsAndLoadDesktop();
-    CGumpManager::CloseWorldGumps();
-    return false;
-  }
-};
 
 // The choices over the start-up's own boxes.
 struct BoxedChoices : GumpLoginRoad {
@@ -132,53 +100,12 @@ size_t LitPixels(const plat::Frame& frame) {
   return lit;
 }
 
-class StartupRoad : public test::ShardFixture {
+class StartupRoad : public StartupRoadTest {
  protected:
-  void SetUp() override {
-    test::ResetEntryState();
-    ResetLoginValues();
-    gInWorld = 0;
-    plat::SetLocalIPv4(kClientAddress);
-  }
   void TearDown() override {
-    LoginRoadServicesSlot::Set(nullptr);
-    ShardFixture::TearDown();
-    test::ResetEntryState();
-    ClearShardConnections();
-    ResetLoginValues();
-    gInWorld = 0;
-    gWorldEntered = 0;
-    gConnectSeed = 0;
+    StartupRoadTest::TearDown();
     ServerConfigFiles::SetUseServerCopy(false);
-    plat::SetLocalIPv4(std::nullopt);
   }
-
-  // Runs the program; `step` is called every frame with the frame's number
-  // and returns false to close the window. Frames are a millisecond apart in
-  // real time, so the shard's thread keeps up.
-  int Run(std::function<bool(int)> step) {
-    int frame = 0;
-    g_ManagerHooks.mouseUpdate = [&frame, step] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (!step(++frame)) {
-        plat::Event e;
-        e.type = plat::EventType::Close;
-        plat::InjectEvent(e);
-      }
-    };
-    return WinMain(nullptr, nullptr, "", 1);
-  }
-
-  void PointAtShard(uint16_t port) {
-    g_LoginServers = LoginServerList();
-    g_LoginServers.entries[0] = {shard::kLoopbackAddress, port, ""};
-    g_LoginServers.count = 1;
-    g_LoginServers.selected = 0;
-    snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", "tester");
-    snprintf(g_Config.acctPassword, sizeof g_Config.acctPassword, "%s", "secret");
-  }
-
-  PlayerChoices road_;
 };
 
 TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) {

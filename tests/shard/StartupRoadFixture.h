@@ -21,20 +21,28 @@
 
 namespace test::road {
 
+// The player's choices: the first shard of the list, the first character.
+inline void ChooseFirstShard() {
+  const ServerListEntry& entry = g_LoginValues.servers[0];
+  snprintf(g_App.shardName, sizeof g_App.shardName, "%s", entry.name.c_str());
+  const ClientPacket choice = BuildSelectServerPacket(uint16_t(entry.id));
+  gGameSock->QueuePacket(choice.data(), choice.size());
+}
+
+inline void PlayFirstCharacter() { CApp::EnterWorld(g_LoginValues.characters.names[0], 0); }
+
+// The choices, with every other call of the road recorded.
 struct PlayerChoices : test::RecordingRoad {
   int serverLists = 0, characterLists = 0;
   void OpenServerList() override {
     RecordingRoad::OpenServerList();
     ++serverLists;
-    const ServerListEntry& entry = g_LoginValues.servers[0];
-    snprintf(g_App.shardName, sizeof g_App.shardName, "%s", entry.name.c_str());
-    const ClientPacket choice = BuildSelectServerPacket(uint16_t(entry.id));
-    gGameSock->QueuePacket(choice.data(), choice.size());
+    ChooseFirstShard();
   }
   void ShowCharacterGump() override {
     RecordingRoad::ShowCharacterGump();
     ++characterLists;
-    CApp::EnterWorld(g_LoginValues.characters.names[0], 0);
+    PlayFirstCharacter();
   }
   // The main menu the start-up opened goes at world entry, as every window
   // but the world's does.
