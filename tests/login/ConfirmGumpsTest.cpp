@@ -14,7 +14,9 @@
 #include "gumps/GumpTestSupport.h"
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
+#include "gumps/HTMLBox.h"
 #include "login/ConfirmGumps.h"
+#include "login/GumpLoginRoad.h"
 #include "login/LoginRoadServices.h"
 #include "platform/platform.h"
 #include "render/GraphicManager.h"
@@ -294,6 +296,65 @@ TEST_F(ConfirmTest, TheYesNoBoxIsModalYesOnTheRightNoOnTheLeftAndARightClickLeav
   EXPECT_EQ(CGumpManager::head, back);
   EXPECT_EQ(CGumpManager::modal, nullptr);
   EXPECT_EQ(g_yes, 1);
+  delete back;
+}
+
+TEST_F(ConfirmTest, TheHtmlBoxOfTheMetricsQuestionFramesItsTextUnderOneButtonAndLeavesOtherWindowsTheirClicks) {
+  auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 640, 480, 1, &log);
+  // World entry's opener, as the start-up's login road answers it.
+  GumpLoginRoad gumpRoad;
+  gumpRoad.OpenMetricsQuestion();
+  ASSERT_NE(CGumpManager::head, back);
+  auto* box = static_cast<CYesNoGump*>(CGumpManager::head);
+  EXPECT_STREQ(box->className, "YesNo gump");
+  EXPECT_EQ(box->gumpArtId, 2070);
+  EXPECT_EQ(box->width, 400);
+  EXPECT_EQ(box->height, 300);
+  EXPECT_EQ(box->x, GetGameWindowHalfWidth() - 200);
+  EXPECT_EQ(box->y, GetGameWindowHalfHeight() - 150);
+  EXPECT_EQ(CGumpManager::modal, nullptr);
+  EXPECT_TRUE(automation.events.empty());
+
+  // The two frames painted once, nothing else in the bitmap.
+  Image16 frames(400, 300);
+  DrawResizePicInRect(0, 0, 400, 300, 5054, frames);
+  DrawResizePicInRect(10, 10, 380, 250, 3500, frames);
+  EXPECT_TRUE(std::equal(frames.data(), frames.data() + 400 * 300, box->FrameBitmap(0)->data()));
+
+  ASSERT_NE(box->htmlBox, nullptr);
+  EXPECT_EQ(box->htmlBox->parent, box);
+  EXPECT_EQ(box->htmlBox->x, 25);
+  EXPECT_EQ(box->htmlBox->y, 30);
+  EXPECT_EQ(box->htmlBox->width, 350);
+  EXPECT_EQ(box->htmlBox->height, 200);
+  EXPECT_EQ(box->htmlBox->flags, 8322u);
+  ASSERT_NE(GetGumpText(1062552), nullptr);
+  EXPECT_EQ(box->htmlBox->Text(), std::u16string(GetGumpText(1062552)));
+
+  int32_t bw = 0, bh = 0;
+  GetGumpArtSize(2074, &bw, &bh);
+  ExpectButtons(Buttons(box), {{200 - bw / 2, 300 - bh - 10, 2074, 2075, 2076}});
+  desk.Frame();
+  EXPECT_TRUE(KeepPicture("metrics_question", 640, 480, GumpHarness::Shown()));
+
+  // Not modal: the window behind takes a click outside the box.
+  desk.Click(5, 5);
+  EXPECT_FALSE(log.empty());
+  log.clear();
+  // A right click leaves it; its button closes it.
+  desk.Click(box->x + 5, box->y + 5, true);
+  EXPECT_EQ(CGumpManager::head, box);
+  ClickChild(ButtonWithArt(box, 2074));
+  EXPECT_EQ(CGumpManager::head, back);
+
+  // With a button of the caller's own, the button gets the box.
+  g_yes = 0;
+  CGumpManager::AddGump(CYesNoGump::CYesNoGumpHtml(u"<b>Notice</b>", CountYes, nullptr), nullptr);
+  auto* own = static_cast<CYesNoGump*>(CGumpManager::head);
+  ClickChild(ButtonWithArt(own, 2074));
+  EXPECT_EQ(g_yes, 1);
+  EXPECT_EQ(CGumpManager::head, own);
+  delete own;
   delete back;
 }
 

@@ -6,6 +6,7 @@
 #include "data/FontManager.h"
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
+#include "gumps/HTMLBox.h"
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginRoadServices.h"
@@ -131,6 +132,14 @@ CModalBoxGump::CModalBoxGump(const char* name, void* context) : ownerContext(con
   DrawGumpArt(SpanCopyTransparent, kArt, 0, 0, frame.data(), frame.width, frame.height);
 }
 
+CModalBoxGump::CModalBoxGump(const char* name, void* context, int32_t w, int32_t h) : ownerContext(context) {
+  className = name;
+  gumpArtId = kArt;
+  MakeFrame(w, h);
+  x = GetGameWindowHalfWidth() - w / 2;
+  y = GetGameWindowHalfHeight() - h / 2;
+}
+
 CModalBoxGump::~CModalBoxGump() {
   if (CGumpManager::modal == this) CGumpManager::modal = nullptr;
 }
@@ -143,6 +152,24 @@ CYesNoGump::CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, voi
   AddButton(kYesX, kButtonY, kYesArts, yes);
   AddButton(kNoX, kButtonY, kNoArts, no);
   AutomationServicesSlot::Get().NotifyWindowEvent(kOpenedEvent, this, message ? message : "");
+}
+
+CYesNoGump::CYesNoGump(const char16_t* html, GumpCommand button, void* context)
+    : CModalBoxGump("YesNo gump", context, kHtmlWidth, kHtmlHeight) {
+  Image16& frame = *FrameBitmap(0);
+  DrawResizePicInRect(0, 0, kHtmlWidth, kHtmlHeight, kHtmlFrameArt, frame);
+  DrawResizePicInRect(kHtmlPanel.left, kHtmlPanel.top, kHtmlPanel.right - kHtmlPanel.left,
+                      kHtmlPanel.bottom - kHtmlPanel.top, kHtmlPanelArt, frame);
+  htmlBox = new HTMLBox(this, 0, kHtmlTextFlags, false, true);
+  htmlBox->SetText(html ? html : u"", kHtmlTextColour);
+  htmlBox->SetRect(kHtmlTextX, kHtmlTextY, kHtmlTextWidth, kHtmlTextHeight);
+  int32_t bw = 0, bh = 0;
+  GetGumpArtSize(kYesArts[0], &bw, &bh);
+  AddButton(kHtmlWidth / 2 - bw / 2, kHtmlHeight - bh - kHtmlButtonBottom, kYesArts, button);
+}
+
+CYesNoGump* CYesNoGump::CYesNoGumpHtml(const char16_t* html, GumpCommand button, void* context) {
+  return new CYesNoGump(html, button, context);
 }
 
 bool CYesNoGump::HitTest(int32_t px, int32_t py) { return Inside(this, px, py); }

@@ -111,9 +111,9 @@ class CPlayCharGump : public CCharacterConfirmGump {
   CInputControlGump* passwordField = nullptr;
 };
 
-// The two modal boxes: the art 2070 centred in the game window, made the
-// modal window, with the owner's context kept for it. The right button only
-// gives the capture back.
+// The boxes that answer for an owner: the yes/no boxes and the save box,
+// centred in the game window, with the owner's context kept for them. The
+// right button only gives the capture back. All but the HTML kind are modal.
 class CModalBoxGump : public CConfirmGump {
  public:
   static constexpr int32_t kArt = 2070;
@@ -125,8 +125,13 @@ class CModalBoxGump : public CConfirmGump {
   void* ownerContext = nullptr;
 
  protected:
+  // The art 2070 painted, made the modal window.
   CModalBoxGump(const char* name, void* ownerContext);
+  // A blank frame of this size; not modal.
+  CModalBoxGump(const char* name, void* ownerContext, int32_t w, int32_t h);
 };
+
+class HTMLBox;
 
 class CYesNoGump : public CModalBoxGump {
  public:
@@ -139,10 +144,28 @@ class CYesNoGump : public CModalBoxGump {
   // The automation event of a new box.
   static constexpr int kOpenedEvent = 26;
 
+  // The HTML kind: a larger frame, the text in an HTML box, one button.
+  static constexpr int32_t kHtmlWidth = 400, kHtmlHeight = 300;
+  static constexpr int32_t kHtmlFrameArt = 5054, kHtmlPanelArt = 3500;
+  static constexpr ScreenRect kHtmlPanel{10, 10, 390, 260};
+  static constexpr int32_t kHtmlTextX = 25, kHtmlTextY = 30, kHtmlTextWidth = 350, kHtmlTextHeight = 200;
+  static constexpr uint32_t kHtmlTextFlags = 8322;
+  static constexpr int32_t kHtmlTextColour = 1;
+  static constexpr int32_t kHtmlButtonBottom = 10;
+
   // The callbacks get the box; the usual "no" is CloseOwnerGump.
   CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, void* ownerContext);
+  // The HTML kind (world entry's server notice): it leaves the other windows
+  // their clicks, since its one button only acknowledges. The caller links it.
+  static CYesNoGump* CYesNoGumpHtml(const char16_t* html, GumpCommand button, void* ownerContext);
 
   bool HitTest(int32_t x, int32_t y) override;
+
+  // The HTML kind's text; null in the plain box.
+  HTMLBox* htmlBox = nullptr;
+
+ private:
+  CYesNoGump(const char16_t* html, GumpCommand button, void* ownerContext);
 };
 
 // No buttons: the quit and logout code deletes it once the end of play has

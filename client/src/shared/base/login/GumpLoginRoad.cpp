@@ -2,6 +2,7 @@
 
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
+#include "login/ConfirmGumps.h"
 
 void GumpLoginRoad::OpenStatus(const char* text, CGump* owner) {
   CloseStatus();
@@ -33,6 +34,11 @@ void GumpLoginRoad::ClosePreGameWindows() { CloseStatus(); }
 bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
   CGumpManager::CloseWorldGumps();
   return false;
+}
+
+void GumpLoginRoad::OpenMetricsQuestion() {
+  const char16_t* text = GetGumpText(kMetricsQuestionText);
+  CGumpManager::AddGump(CYesNoGump::CYesNoGumpHtml(text ? text : u"", CloseOwnerGump, nullptr), nullptr);
 }
 
 CGump* GumpLoginRoad::OwnerGump(MessageOwner owner) {

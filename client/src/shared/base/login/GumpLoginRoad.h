@@ -7,9 +7,14 @@
 // their defaults here.
 #pragma once
 
+#include <cstdint>
+
 #include "login/LoginRoadServices.h"
 
 class CGump;
+
+// The localised text of world entry's metrics question.
+constexpr int32_t kMetricsQuestionText = 1062552;
 
 class GumpLoginRoad : public LoginRoadServices {
  public:
@@ -27,6 +32,8 @@ class GumpLoginRoad : public LoginRoadServices {
   // Every top-level window but the world's goes; no desktop file is loaded
   // until the desktop's owner derives from this.
   bool CloseWorldGumpsAndLoadDesktop() override;
+  // The HTML yes/no box with the metrics question; its button closes it.
+  void OpenMetricsQuestion() override;
 
  protected:
   // The window a box belongs to; none while the login windows are not there.
