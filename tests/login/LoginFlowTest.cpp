@@ -192,6 +192,37 @@ TEST_F(LoginFlowTest, APasswordProtectedCharacterAsksForItsPasswordFirst) {
   EXPECT_EQ(CGumpManager::loginWaitingGump->text, "Entering Elandor...");
 }
 
+TEST_F(LoginFlowTest, EnterAndEscapeTypedInTheWindowReachItThroughTheKeyboardFocus) {
+  ReceiveList({{"Aldric", ""}, {"Brenna", ""}, {"", ""}, {"", ""}, {"", ""}});
+  CLoginGump* g = GetLoginGump();
+  EXPECT_EQ(CGumpManager::focus, g) << "shown with the focus: its rows take no keys";
+  g->SelectRow(2);
+  desk.Key(plat::kKeyEnter);
+  EXPECT_EQ(BoxText(), "No character to login with.");
+  desk.Key(plat::kKeyEnter);   // the box's
+  EXPECT_TRUE(g->visible);
+  EXPECT_EQ(CGumpManager::focus, g) << "the box gives the focus back";
+  g->SelectRow(1);
+  desk.Key(plat::kKeyEnter);
+  EXPECT_STREQ(g_Config.playerName, "Brenna");
+  EXPECT_FALSE(g->visible);
+  ASSERT_NE(CGumpManager::loginWaitingGump, nullptr);
+  EXPECT_EQ(CGumpManager::loginWaitingGump->text, "Entering Elandor...");
+
+  // Hidden, it holds no keys of its own.
+  delete CGumpManager::loginWaitingGump;
+  CGumpManager::SetFocus(g);
+  const int32_t logins = g_Config.clientLogin;
+  desk.Key(plat::kKeyEnter);
+  EXPECT_EQ(g_Config.clientLogin, logins);
+
+  g->visible = 1;
+  desk.Key(plat::kKeyEscape);
+  EXPECT_EQ(SentIds(), std::vector<uint8_t>{0x01});
+  EXPECT_EQ(GetLoginGump(), nullptr);
+  EXPECT_NE(GetMainMenu(), nullptr);
+}
+
 TEST_F(LoginFlowTest, EmptyRowsGiveTheirMessages) {
   ReceiveList({{"Aldric", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}});
   CLoginGump* g = GetLoginGump();

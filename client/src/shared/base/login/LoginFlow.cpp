@@ -321,7 +321,7 @@ int LoginFlowRoad::CharacterRows() {
 }
 
 void LoginFlowRoad::ShowCharacterGump() {
-  if (CLoginGump* gump = GetLoginGump()) gump->visible = 1;
+  if (CLoginGump* gump = GetLoginGump()) gump->Show();
 }
 
 void LoginFlowRoad::NewCharacter() { CLoginGump::NewCharacter(GetLoginGump()); }

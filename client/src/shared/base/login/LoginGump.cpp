@@ -100,6 +100,19 @@ void CLoginGump::OnMouseOver(int32_t, int32_t) {
   MouseManager::SetCursorType(MouseManager::kCursorNormal);
 }
 
+void CLoginGump::OnKey(uint32_t key) {
+  // Hidden behind a confirmation or a box, it keeps the focus but the keys
+  // are not for it.
+  if (!visible) return;
+  if (key == CInputFieldGump::kKeyEnter) OnChildEnter();
+  else if (key == CInputFieldGump::kKeyEscape) OnChildEscape();
+}
+
+void CLoginGump::Show() {
+  visible = 1;
+  CGumpManager::SetFocus(this);
+}
+
 void CLoginGump::OnChildEnter() { Play(this); }
 
 void CLoginGump::OnChildEscape() { LeaveCharacterSelection(); }

@@ -40,6 +40,9 @@ class CLoginGump : public CGump {
   void OnLButtonUp(int32_t px, int32_t py) override;
   void OnRButtonUp(int32_t px, int32_t py) override;
   void OnMouseOver(int32_t px, int32_t py) override;
+  // Its rows are read-only and take no keys, so the window itself holds the
+  // keyboard focus while shown: Enter and Escape are its children's.
+  void OnKey(uint32_t key) override;
   void OnChildEnter() override;
   void OnChildEscape() override;
   void OnChildPressed(CGump* child) override;
@@ -54,6 +57,8 @@ class CLoginGump : public CGump {
   void RemoveCharacter(int32_t slot);
   // The rows the window may hold.
   static int32_t RowLimit();
+  // Shown with the keyboard focus.
+  void Show();
 
   // The steps of the login flow the buttons run.
   static void Play(CGump* window);
