@@ -9,6 +9,7 @@
 
 #include "app/EntryTestSupport.h"
 #include "app/KOCfg.h"
+#include "app/MainWindow.h"
 #include "app/ServerConfigFiles.h"
 #include "ClientRoadPackets.h"
 #include "ShardFixture.h"
@@ -26,6 +27,7 @@
 #include "net/LoginPackets.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
+#include "net/Sockets.h"
 #include "support/GumpHarness.h"
 
 namespace {
@@ -219,8 +221,8 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
   };
   StartShard(std::move(options));
   int phase = 0, frames = 0;
-  std::string message;
-  bool disconnect = false;
+  std::string message, title;
+  bool disconnect = false, loggedOut = false;
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ++frames;
@@ -245,9 +247,17 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
       phase = 3;
     } else if (phase == 3) {
       Keep("login-relay-failed");
+      Press(plat::kKeyEnter);
       phase = 4;
+    } else if (phase == 4 && !CGumpManager::openMessageBox) {
+      // Dismissed: logged out to a fresh main menu.
+      loggedOut = GetMainMenu() && GetMainMenu()->visible && CGumpManager::head == GetMainMenu() &&
+                  ShardConnections().empty() && !IsGameSockConnected();
+      title = plat::WindowTitle();
+      Keep("login-relay-failed-logged-out");
+      phase = 5;
     }
-    if (phase == 4 || frames > 20000) {
+    if (phase == 5 || frames > 20000) {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
@@ -260,6 +270,10 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
   EXPECT_TRUE(disconnect);
   EXPECT_FALSE(gConnectionActive);
   EXPECT_FALSE(g_LoginFlags.shardActive);
+  EXPECT_EQ(phase, 5);
+  EXPECT_TRUE(loggedOut);
+  SetMainWindowCaption("");
+  EXPECT_EQ(title, plat::WindowTitle()) << "the caption is emptied";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "login/ConfirmGumps.h"
 #include "login/LoginGump.h"
 #include "login/LoginState.h"
+#include "login/Logout.h"
 #include "login/MainMenuGump.h"
 #include "net/AccountPackets.h"
 #include "net/LoginPackets.h"
@@ -352,10 +353,12 @@ void InstallLoginFlow() {
   LoginRoadServicesSlot::Set(&g_flowRoad);
   ConfirmationStepsSlot::Set(&g_confirmations);
   g_LogInAction = LogIn;
+  g_LogoutToMainMenu = LogoutToMainMenu;
 }
 
 void RemoveLoginFlow() {
   if (&LoginRoadServicesSlot::Get() == &g_flowRoad) LoginRoadServicesSlot::Set(nullptr);
   if (&ConfirmationStepsSlot::Get() == &g_confirmations) ConfirmationStepsSlot::Set(nullptr);
   if (g_LogInAction == LogIn) g_LogInAction = nullptr;
+  if (g_LogoutToMainMenu == LogoutToMainMenu) g_LogoutToMainMenu = nullptr;
 }

@@ -78,10 +78,12 @@ class LoginRoadServices {
   // The shard menu at the cursor; the chosen id, 0 for none.
   virtual int32_t TrackShardMenu(const std::vector<ShardMenuItem>& items) { (void)items; return 0; }
 
-  // World entry's windows: the world view shown, every top-level window
-  // but the world's closed and the desktop file loaded (true when it was the
-  // default desktop), the metrics question, the object-property window.
+  // World entry's windows: the world view shown (and hidden again by
+  // logout), every top-level window but the world's closed and the desktop
+  // file loaded (true when it was the default desktop), the metrics
+  // question, the object-property window.
   virtual void ShowWorldView() {}
+  virtual void HideWorldView() {}
   virtual bool CloseWorldGumpsAndLoadDesktop() { return false; }
   virtual void PlaceDefaultDesktopWindows() {}
   virtual void OpenMetricsQuestion() {}

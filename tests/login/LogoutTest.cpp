@@ -1,0 +1,165 @@
+// Logging out to the main menu on the headless desk, with two shard
+// connections to loopback peers (an edit server's plain bytes, so that the
+// goodbye can be read as sent): every connection told and closed, the
+// flags, the caption and the character forgotten, the world's windows gone,
+// a fresh main menu; and the disconnect box whose dismissal runs it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/MainWindow.h"
+#include "gumps/GumpTestSupport.h"
+#include "gumps/SimpleGumps.h"
+#include "login/LoginFlow.h"
+#include "login/LoginRoadServices.h"
+#include "login/Logout.h"
+#include "login/MainMenuGump.h"
+#include "net/ClientSock.h"
+#include "net/GameSock.h"
+#include "net/LoginPackets.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
+#include "net/Sockets.h"
+#include "platform/platform.h"
+#include "support/LoopbackPeer.h"
+
+namespace gumptest {
+namespace {
+
+struct RecordingLogout : LogoutServices {
+  void HideQuestPointer() override { calls.push_back("quest pointer"); }
+  void ResetGameMasterChat() override { calls.push_back("chat"); }
+  void ClearPartyMembers() override { calls.push_back("party"); }
+  std::vector<std::string> calls;
+};
+
+const std::vector<uint8_t> kGoodbye{0x01, 0xFF, 0xFF, 0xFF, 0xFF};
+
+class LogoutTest : public HarnessTest {
+ protected:
+  void SetUp() override {
+    HarnessTest::SetUp();
+    ResetLoginValues();
+    InstallLoginFlow();
+    LogoutServicesSlot::Set(&services);
+    // An edit server's connections carry no seed and no cipher.
+    g_Config.editServerAddress = test::kLoopback;
+  }
+  void TearDown() override {
+    CloseMainMenu();
+    RemoveLoginFlow();
+    LogoutServicesSlot::Set(nullptr);
+    DestroyAllSockets();
+    ClearShardConnections();
+    g_Config.editServerAddress = 0;
+    gInWorld = 0;
+    gWorldEntered = 0;
+    gConnectionActive = false;
+    g_LoginFlags = LoginFlags();
+    ResetLoginValues();
+    HarnessTest::TearDown();
+  }
+  // A connection to the peer, listed under the name.
+  static CGameSock* Connect(test::LoopbackPeer& peer, const char* name) {
+    auto* socket = new CGameSock;
+    if (socket->Connect(test::kLoopback, peer.port()) != 1 || !peer.Accept()) {
+      delete socket;
+      return nullptr;
+    }
+    AddShardConnection(name, socket);
+    return socket;
+  }
+  // The title an empty caption gives.
+  static std::string EmptyCaption() {
+    const std::string now = plat::WindowTitle();
+    SetMainWindowCaption("");
+    const std::string empty = plat::WindowTitle();
+    plat::SetWindowTitle(now);
+    return empty;
+  }
+
+  RecordingLogout services;
+};
+
+TEST_F(LogoutTest, EveryConnectionIsToldAndClosedTheCharacterForgottenAndAFreshMainMenuOpens) {
+  test::LoopbackPeer loginPeer, gamePeer;
+  DestroyAllSockets();
+  CGameSock* login = Connect(loginPeer, "");
+  CGameSock* game = Connect(gamePeer, "Loopback Shard");
+  ASSERT_NE(login, nullptr);
+  ASSERT_NE(game, nullptr);
+  gGameSock = game;
+  gInWorld = 1;
+  gWorldEntered = 1;
+  gConnectionActive = true;
+  g_LoginFlags.shardActive = true;
+  snprintf(g_App.shardName, sizeof g_App.shardName, "%s", "Loopback Shard");
+  snprintf(g_Config.playerName, sizeof g_Config.playerName, "%s", "Aldric");
+  snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", "tester");
+  SetMainWindowCaption("Aldric (Loopback Shard)");
+  const std::string emptyCaption = EmptyCaption();
+  Add<PlainGump>(nullptr, "world window", 10, 10, 100, 100, 3);
+  CMainMenuGump* oldMenu = OpenMainMenu();
+  (void)oldMenu;
+
+  LogoutToMainMenu();
+
+  EXPECT_TRUE(ShardConnections().empty());
+  EXPECT_EQ(gCurrentConnection, nullptr);
+  ASSERT_NE(gGameSock, nullptr) << "a game socket object is kept";
+  EXPECT_NE(gGameSock, game);
+  EXPECT_FALSE(IsGameSockConnected());
+  for (test::LoopbackPeer* peer : {&loginPeer, &gamePeer}) {
+    EXPECT_EQ(peer->Read(kGoodbye.size()), kGoodbye);
+    EXPECT_TRUE(peer->Read(1).empty()) << "closed after the goodbye";
+  }
+  EXPECT_EQ(gInWorld, 0);
+  EXPECT_EQ(gWorldEntered, 0);
+  EXPECT_FALSE(gConnectionActive);
+  EXPECT_FALSE(g_LoginFlags.shardActive);
+  EXPECT_TRUE(g_LoginFlags.returnToStart);
+  EXPECT_EQ(plat::WindowTitle(), emptyCaption);
+  EXPECT_STREQ(g_App.shardName, "");
+  EXPECT_STREQ(g_Config.playerName, "");
+  EXPECT_STREQ(g_Config.acctID, "tester") << "kept while the server keeps no files";
+  EXPECT_EQ(services.calls, (std::vector<std::string>{"quest pointer", "chat", "party"}));
+  // Only the fresh menu is left.
+  ASSERT_NE(GetMainMenu(), nullptr);
+  EXPECT_EQ(CGumpManager::head, GetMainMenu());
+  EXPECT_EQ(CGumpManager::head->next, nullptr);
+  desk.Frame();
+  EXPECT_TRUE(KeepPicture("logout_main_menu", 640, 480, GumpHarness::Shown()));
+}
+
+TEST_F(LogoutTest, DismissingABoxWithTheDisconnectFlagLogsOut) {
+  test::LoopbackPeer peer;
+  DestroyAllSockets();
+  CGameSock* socket = Connect(peer, "");
+  ASSERT_NE(socket, nullptr);
+  gGameSock = socket;
+  OpenMainMenu();
+  GetMainMenu()->visible = 0;
+  LoginRoadServicesSlot::Get().OpenMessageBox("The game server could not be reached.", MessageOwner::AccountGump, true);
+  auto* box = CGumpManager::openMessageBox;
+  ASSERT_NE(box, nullptr);
+  desk.Key(plat::kKeyEnter);
+  EXPECT_FALSE(IsLiveGump(box));
+  EXPECT_TRUE(ShardConnections().empty());
+  EXPECT_EQ(peer.Read(kGoodbye.size()), kGoodbye);
+  ASSERT_NE(GetMainMenu(), nullptr);
+  EXPECT_TRUE(GetMainMenu()->visible);
+  EXPECT_EQ(CGumpManager::head, GetMainMenu());
+
+  // A box without the flag only goes.
+  LoginRoadServicesSlot::Get().OpenMessageBox("Login denied.", MessageOwner::None, false);
+  CMainMenuGump* menu = GetMainMenu();
+  desk.Key(plat::kKeyEnter);
+  EXPECT_EQ(GetMainMenu(), menu);
+  EXPECT_EQ(CGumpManager::openMessageBox, nullptr);
+}
+
+}  // namespace
+}  // namespace gumptest
