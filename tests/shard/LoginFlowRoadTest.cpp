@@ -11,6 +11,7 @@
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/ServerConfigFiles.h"
+#include "app/ServerFeatures.h"
 #include "ClientRoadPackets.h"
 #include "ShardFixture.h"
 #include "gumps/GumpManager.h"
@@ -24,6 +25,7 @@
 #include "login/MainMenuGump.h"
 #include "login/ServerListGump.h"
 #include "net/ClientSock.h"
+#include "net/GameSock.h"
 #include "net/LoginPackets.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
@@ -54,6 +56,9 @@ class LoginRoadEndToEnd : public test::ShardFixture {
     ServerConfigFiles::SetUseServerCopy(false);
     plat::SetLocalIPv4(std::nullopt);
     g_LoginDoNotRemember = false;
+    g_Config.editServerAddress = 0;
+    g_Config.editServerPort = 0;
+    SetEditServerConfigured(false);
     // The account the window remembers is not the next test's.
     g_Config.acctID[0] = 0;
     g_Config.acctPassword[0] = 0;
@@ -75,6 +80,29 @@ class LoginRoadEndToEnd : public test::ShardFixture {
   static void Keep(const std::string& name) {
     const plat::Frame& f = plat::LastFrame();
     gumptest::KeepPicture(name, f.width, f.height, f.pixels);
+  }
+  // The account window's fields emptied, then the credentials typed as a
+  // user does: the password field has the focus, Tab goes to the account.
+  static void TypeCredentials() {
+    GetAccountLoginGump()->accountField->SetText("");
+    GetAccountLoginGump()->passwordField->SetText("");
+    plat::InjectText(u"secret");
+    Press(plat::kKeyTab);
+    plat::InjectText(u"tester");
+  }
+  // The program's window closed once the road is done, or has taken too
+  // long.
+  static void CloseWhen(bool done, int frames) {
+    if (!done && frames <= 20000) return;
+    plat::Event e;
+    e.type = plat::EventType::Close;
+    plat::InjectEvent(e);
+  }
+  // The ids of the packets the shard received, in order.
+  std::vector<uint8_t> ReceivedIds() const {
+    std::vector<uint8_t> ids;
+    for (const shard::ReceivedPacket& p : shard_->Received()) ids.push_back(p.bytes.empty() ? 0 : p.bytes[0]);
+    return ids;
   }
   static CGump* FindWindow(const std::string& name) {
     for (CGump* w = CGumpManager::head; w; w = w->next)
@@ -125,12 +153,7 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
         CGumpManager::AddGump(toggle, account);
         account->rememberToggle = toggle;
         // The fields start empty, whatever an earlier run remembered.
-        account->accountField->SetText("");
-        account->passwordField->SetText("");
-        // The password field has the focus; Tab goes to the account field.
-        plat::InjectText(u"secret");
-        Press(plat::kKeyTab);
-        plat::InjectText(u"tester");
+        TypeCredentials();
         phase = 1;
         typedAt = frames;
       } else if (phase == 1 && frames == typedAt + 3) {
@@ -169,11 +192,7 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
           phase = 6;
         }
       }
-      if (phase == 6 || frames > 20000) {
-        plat::Event e;
-        e.type = plat::EventType::Close;
-        plat::InjectEvent(e);
-      }
+      CloseWhen(phase == 6, frames);
     };
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     EXPECT_EQ(phase, 6);
@@ -181,9 +200,7 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
     EXPECT_EQ(confirmation, !password.empty());
     EXPECT_EQ(CharacterPassword(), password);
 
-    const std::vector<shard::ReceivedPacket> got = shard_->Received();
-    std::vector<uint8_t> ids;
-    for (const shard::ReceivedPacket& p : got) ids.push_back(p.bytes.empty() ? 0 : p.bytes[0]);
+    const std::vector<uint8_t> ids = ReceivedIds();
     ASSERT_GE(ids.size(), 4u);
     EXPECT_EQ(std::vector<uint8_t>(ids.begin(), ids.begin() + 4), (std::vector<uint8_t>{0x80, 0xA0, 0x91, 0x5D}));
 
@@ -207,6 +224,65 @@ TEST_F(LoginRoadEndToEnd, TypedCredentialsLeadThroughTheShardListAndTheHandOverI
 
 TEST_F(LoginRoadEndToEnd, ACharacterPasswordIsAskedBeforePlaying) { PlayThrough("sesame"); }
 
+// An edit server: the client connects to it straight, sends no seed and
+// enciphers nothing; after the game login the server's packets come
+// Huffman-coded without the mask. The shard plays the same road in that
+// mode and reports any byte that does not fit it. Enter in the character
+// selection window plays.
+TEST_F(LoginRoadEndToEnd, AnEditServerIsLoggedIntoWithoutSeedOrCiphers) {
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
+  options.editServer = true;
+  StartShard(std::move(options));
+  int phase = 0, frames = 0, seen = 0, worldAt = 0;
+  bool plain = false, gameMode = false;
+  g_ManagerHooks.mouseUpdate = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ++frames;
+    if (phase == 0 && GetAccountLoginGump()) {
+      // No login server: the edit server is the one to connect to.
+      g_LoginServers = LoginServerList();
+      g_Config.editServerAddress = shard::kLoopbackAddress;
+      g_Config.editServerPort = shard_->loginPort();
+      SetEditServerConfigured(true);
+      TypeCredentials();
+      Press(plat::kKeyEnter);
+      phase = 1;
+    } else if (phase == 1 && Settled(GetServerListGump() != nullptr, &seen)) {
+      Keep("login-edit-server-1-shard-list");
+      Press(plat::kKeyEnter);
+      phase = 2;
+    } else if (phase == 2 && Settled(GetLoginGump() && GetLoginGump()->visible, &seen)) {
+      Keep("login-edit-server-2-character-selection");
+      Press(plat::kKeyEnter);
+      phase = 3;
+    } else if (phase == 3 && gInWorld) {
+      if (!worldAt) {
+        worldAt = frames;
+        plain = gGameSock && gGameSock->ciphersOn() == 0;
+        gameMode = gGameSock && gGameSock->gameMode != 0;
+      }
+      if (frames == worldAt + 20) {
+        Keep("login-edit-server-3-world");
+        phase = 4;
+      }
+    }
+    CloseWhen(phase == 4, frames);
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_EQ(phase, 4);
+  EXPECT_TRUE(plain);
+  EXPECT_TRUE(gameMode);
+  const std::vector<uint8_t> ids = ReceivedIds();
+  std::vector<int> connections;
+  for (const shard::ReceivedPacket& p : shard_->Received()) connections.push_back(p.connection);
+  ASSERT_GE(ids.size(), 4u);
+  EXPECT_EQ(std::vector<uint8_t>(ids.begin(), ids.begin() + 4), (std::vector<uint8_t>{0x80, 0xA0, 0x91, 0x5D}));
+  // The game login and what follows go to the game port's connection.
+  EXPECT_EQ(connections[1], 1);
+  EXPECT_EQ(connections[2], 2);
+  EXPECT_STREQ(g_Config.playerName, "Aldric");
+}
+
 // A game server that cannot be reached: three tries, then the message that
 // logs out to the main menu when dismissed.
 TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
@@ -223,6 +299,7 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
   int phase = 0, frames = 0;
   std::string message, title;
   bool disconnect = false, loggedOut = false;
+  int seen = 0;
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ++frames;
@@ -230,11 +307,7 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
       g_LoginServers = LoginServerList();
       g_LoginServers.entries[0] = {shard::kLoopbackAddress, shard_->loginPort(), ""};
       g_LoginServers.count = 1;
-      GetAccountLoginGump()->accountField->SetText("");
-      GetAccountLoginGump()->passwordField->SetText("");
-      plat::InjectText(u"secret");
-      Press(plat::kKeyTab);
-      plat::InjectText(u"tester");
+      TypeCredentials();
       Press(plat::kKeyEnter);
       phase = 1;
     } else if (phase == 1 && GetServerListGump()) {
@@ -249,7 +322,7 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
       Keep("login-relay-failed");
       Press(plat::kKeyEnter);
       phase = 4;
-    } else if (phase == 4 && !CGumpManager::openMessageBox) {
+    } else if (phase == 4 && Settled(!CGumpManager::openMessageBox, &seen)) {
       // Dismissed: logged out to a fresh main menu.
       loggedOut = GetMainMenu() && GetMainMenu()->visible && CGumpManager::head == GetMainMenu() &&
                   ShardConnections().empty() && !IsGameSockConnected();
@@ -257,11 +330,7 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
       Keep("login-relay-failed-logged-out");
       phase = 5;
     }
-    if (phase == 5 || frames > 20000) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
+    CloseWhen(phase == 5, frames);
   };
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_EQ(message,

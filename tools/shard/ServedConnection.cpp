@@ -23,10 +23,17 @@ void ServedConnection::KeyForGame(uint32_t seed) {
   gameInput_ = gameOutput_ = gameLoginDue_ = true;
 }
 
+void ServedConnection::StartWithoutCiphers(bool game) {
+  seedBytes_ = 4;
+  ciphers_ = false;
+  loginCipher_ = false;
+  gameInput_ = gameOutput_ = game;
+}
+
 void ServedConnection::SwitchToGame() {
   // Bytes that came in behind the relay's trigger were sent in game mode
   // too; the two streams are XORs, so the order they are undone in is free.
-  if (!gameInput_) traffic_.Apply(pending_.data(), pending_.size());
+  if (!gameInput_ && ciphers_) traffic_.Apply(pending_.data(), pending_.size());
   gameInput_ = gameOutput_ = gameLoginDue_ = true;
 }
 
@@ -45,7 +52,7 @@ void ServedConnection::Receive(const uint8_t* bytes, size_t n, ServedConnectionE
   pending_.insert(pending_.end(), bytes, bytes + n);
   // The Twofish stream runs over every byte received in game mode, packet
   // boundaries or not.
-  if (gameInput_) traffic_.Apply(pending_.data() + start, n);
+  if (gameInput_ && ciphers_) traffic_.Apply(pending_.data() + start, n);
   Frame(events);
 }
 
@@ -103,7 +110,7 @@ bool ServedConnection::Send(const Packet& packet) {
   Packet wire;
   if (gameOutput_) {
     HuffmanEncodePacket(packet.data(), packet.size(), &wire);
-    mask_.Apply(wire.data(), wire.size());
+    if (ciphers_) mask_.Apply(wire.data(), wire.size());
   } else {
     wire = packet;
   }

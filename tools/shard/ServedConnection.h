@@ -50,6 +50,10 @@ class ServedConnection {
   // Keys a game-server connection opened with the relay key as its seed:
   // both directions in game mode, the first packet also login-enciphered.
   void KeyForGame(uint32_t seed);
+  // A client in edit-server mode sends no seed and enciphers nothing, and
+  // its game mode reads Huffman codes without the mask: the connection
+  // starts seeded and plain, in game mode on the game port.
+  void StartWithoutCiphers(bool game);
   // The client kept this socket after a relay: game mode from now on, with
   // the game traffic keyed at its connect and the login cipher running on
   // over its game login.
@@ -81,7 +85,8 @@ class ServedConnection {
   bool loginCipher_ = false;   // the login key stream is over the input
   bool gameInput_ = false;     // the Twofish key stream is over the input
   bool gameLoginDue_ = false;  // the next packet is the game login
-  bool gameOutput_ = false;    // output is Huffman-coded and masked
+  bool gameOutput_ = false;    // output is Huffman-coded (and masked)
+  bool ciphers_ = true;        // the key streams and the mask run at all
   Packet pending_;             // after the Twofish stream
   size_t plain_ = 0;           // leading pending bytes fully deciphered
 };

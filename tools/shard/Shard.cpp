@@ -116,6 +116,7 @@ void Shard::Accept(int listener, ConnectionRole role) {
   ServedConnection* c = connections_.back().get();
   Note(std::string("shard: ") + (role == ConnectionRole::Login ? "login" : "game") + " connection " +
        std::to_string(c->number()) + " opened");
+  if (options_.editServer) c->StartWithoutCiphers(role == ConnectionRole::Game);
   if (role == ConnectionRole::Login) {
     if (!scriptConnection_ && !relayPending_ && step_ == 0) scriptConnection_ = c;
     return;

@@ -40,6 +40,9 @@ struct ShardOptions {
   // The client's own IPv4 address, as the relay compares it; 0 takes the
   // seed of the first login connection (the client seeds with its address).
   uint32_t clientAddress = 0;
+  // The client runs in edit-server mode: no seed, nothing enciphered either
+  // way; what the game server sends is Huffman-coded alone.
+  bool editServer = false;
   // Each report and note as a line of text (the command prints them).
   std::function<void(const std::string&)> log;
 };
