@@ -15,6 +15,7 @@
 #include "gumps/GumpTestSupport.h"
 #include "gumps/InputControl.h"
 #include "gumps/SimpleGumps.h"
+#include "login/AcctLoginGump.h"
 #include "login/ConfirmGumps.h"
 #include "login/LoginFlow.h"
 #include "login/LoginGump.h"
@@ -171,6 +172,24 @@ TEST_F(LoginFlowTest, PressingARowSelectsItAndPlayingItSendsThePlayRequest) {
   ASSERT_NE(CGumpManager::loginWaitingGump, nullptr);
   EXPECT_EQ(CGumpManager::loginWaitingGump->text, "Entering Elandor...");
   EXPECT_TRUE(CharacterPassword().empty());
+  // Giving up the wait brings the window back.
+  EXPECT_EQ(CGumpManager::loginWaitingGump->owner, g);
+  desk.Key(plat::kKeyEnter);
+  EXPECT_EQ(CGumpManager::loginWaitingGump, nullptr);
+  EXPECT_TRUE(g->visible);
+}
+
+TEST_F(LoginFlowTest, VerifyingTheAccountBelongsToTheAccountWindow) {
+  OpenMainMenu();
+  CAcctLoginGump* account = GetAccountLoginGump();
+  ASSERT_NE(account, nullptr);
+  account->visible = 0;
+  CApp::VerifyAccount("tester", "secret", 0x2A);
+  ASSERT_NE(CGumpManager::loginWaitingGump, nullptr);
+  EXPECT_EQ(CGumpManager::loginWaitingGump->text, "Verifying Account... ");
+  EXPECT_EQ(CGumpManager::loginWaitingGump->owner, account);
+  desk.Key(plat::kKeyEnter);
+  EXPECT_TRUE(account->visible);
 }
 
 TEST_F(LoginFlowTest, APasswordProtectedCharacterAsksForItsPasswordFirst) {

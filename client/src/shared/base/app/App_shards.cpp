@@ -142,13 +142,13 @@ int CApp::ConnectToLoginServer() {
 }
 
 void CApp::VerifyAccount(const char* account, const char* password, uint8_t key) {
-  Road().ShowStatus("Verifying Account... ");
+  Road().ShowStatusOwnedBy("Verifying Account... ", MessageOwner::AccountGump);
   EnsureGameSock();
   SendAccountLogin(*gGameSock, account, password, key);
 }
 
 void CApp::EnterWorld(const char* name, int slot) {
-  Road().ShowStatus("Entering Elandor...");
+  Road().ShowStatusOwnedBy("Entering Elandor...", MessageOwner::CharacterGump);
   ++g_Config.clientLogin;
   char text[16];
   snprintf(text, sizeof text, "%d", g_Config.clientLogin);

@@ -19,9 +19,9 @@ void GumpLoginRoad::CloseStatus() {
   delete CGumpManager::loginWaitingGump;
 }
 
-void GumpLoginRoad::ShowStatusOnAccountGump(const char* text) {
-  OpenStatus(text, OwnerGump(MessageOwner::AccountGump));
-}
+void GumpLoginRoad::ShowStatusOnAccountGump(const char* text) { ShowStatusOwnedBy(text, MessageOwner::AccountGump); }
+
+void GumpLoginRoad::ShowStatusOwnedBy(const char* text, MessageOwner owner) { OpenStatus(text, OwnerGump(owner)); }
 
 void GumpLoginRoad::OpenMessageBox(const char* text, MessageOwner owner, bool disconnect) {
   CGumpManager::openMessageBox = CGumpManager::OpenMessageBox(text, OwnerGump(owner), false, disconnect, false);

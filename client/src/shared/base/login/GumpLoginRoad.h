@@ -22,6 +22,7 @@ class GumpLoginRoad : public LoginRoadServices {
   void ShowStatus(const char* text) override;
   void CloseStatus() override;
   void ShowStatusOnAccountGump(const char* text) override;
+  void ShowStatusOwnedBy(const char* text, MessageOwner owner) override;
   // Modal, in front of every window.
   void OpenMessageBox(const char* text, MessageOwner owner, bool disconnect) override;
   bool MessageBoxOpen() override;

@@ -29,6 +29,13 @@ class LoginRoadServices {
   virtual void CloseStatus() {}
   // The status box owned by the account window, with its button.
   virtual void ShowStatusOnAccountGump(const char* text) { (void)text; }
+  // A status box owned by a window, which its button shows again (the
+  // account window while the account is verified, the character selection
+  // window while the world is entered).
+  virtual void ShowStatusOwnedBy(const char* text, MessageOwner owner) {
+    (void)owner;
+    ShowStatus(text);
+  }
   // A message box; with the disconnect flag its dismissal leads back to the
   // main menu.
   virtual void OpenMessageBox(const char* text, MessageOwner owner, bool disconnect) {
