@@ -145,7 +145,11 @@ TEST_F(LogoutTest, DismissingABoxWithTheDisconnectFlagLogsOut) {
   LoginRoadServicesSlot::Get().OpenMessageBox("The game server could not be reached.", MessageOwner::AccountGump, true);
   auto* box = CGumpManager::openMessageBox;
   ASSERT_NE(box, nullptr);
-  desk.Key(plat::kKeyEnter);
+  // Its button, pressed with the mouse: the box goes from under the press.
+  ASSERT_NE(box->firstChild, nullptr);
+  desk.Frame();
+  const ScreenRect button = box->firstChild->ScreenRectangle();
+  desk.Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
   EXPECT_FALSE(IsLiveGump(box));
   EXPECT_TRUE(ShardConnections().empty());
   EXPECT_EQ(peer.Read(kGoodbye.size()), kGoodbye);
