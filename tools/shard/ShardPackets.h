@@ -104,6 +104,10 @@ Packet BuildMobile(const Mobile& m);
 // 0x77: a mobile moved (or turned, or changed its flags).
 Packet BuildMobileMoving(const Mobile& m);
 
+// 0x20: the player placed where the server has it (the answer to the
+// client's walk resynchronisation, 0x22 with zero fields).
+Packet BuildPlayerUpdate(const Mobile& player, uint16_t mapArea);
+
 // 0xC8: the update range the server grants.
 Packet BuildUpdateRange(uint8_t range);
 
