@@ -100,6 +100,8 @@ TEST_F(WalkPacketsTest, TheServersAnswersToWalkingSetThePlayerAndTheQueue) {
        false, 1, 1, 1},
       {"0x20 with the status flags the player has redraws no status bar", Before::TwoStepsQueued,
        PlayerUpdate(kPlayerSerial, 400, 0, 0, 6, 5, 2, 0), 6, 5, 0, 2, 0, false, false, 1, 1, 0},
+      {"0x20 takes the facing alone from a direction byte with more in it", Before::TwoStepsQueued,
+       PlayerUpdate(kPlayerSerial, 400, 0, 0, 6, 5, 0x85, 0), 6, 5, 0, 5, 0, false, false, 1, 1, 0},
       {"0x20 for another serial changes nothing", Before::Resynchronising,
        PlayerUpdate(kOtherSerial, 401, 0x21, 0x02, 9, 7, 3, 0), 6, 5, 0, 2, 0, true, true, 0, 0, 0},
       {"0x20 for another serial leaves the queue", Before::TwoStepsQueued,

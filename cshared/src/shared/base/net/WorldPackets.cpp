@@ -201,7 +201,9 @@ void HandlePlayerUpdate(const PacketView& packet) {
   player->y = int16_t(y);
   player->z = z;
   player->graphic = graphic & 0x3FFF;
-  player->direction = direction;
+  // A facing: whatever else the byte carries would index past the
+  // direction tables.
+  player->direction = direction & 7;
   player->stepOffsetX = player->stepOffsetY = 0;
   if (linked) player->AddToDrawList();
   SetObjectHueFromPacket(player, hue);
