@@ -5,6 +5,7 @@
 // box, however many frames follow), and malformed packets from the shard
 // (dropped; the session goes on and the next steps are acknowledged).
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "app/EntryTestSupport.h"
@@ -16,6 +17,9 @@
 #include "login/MainMenuGump.h"
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
+#include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/StepTest.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -142,6 +146,55 @@ TEST_F(RoadFaults, MalformedPacketsFromTheShardAreDroppedAndTheSessionGoesOn) {
   EXPECT_TRUE(walked) << "the steps after the malformed packets were not all acknowledged";
   EXPECT_GE(shard_->CountReceived(0x02), 3u);
   EXPECT_EQ(lostBoxes, 0u);
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+// The shard confirms the first step under a sequence the client never sent:
+// the client asks once to be placed again, the shard answers with the
+// player's update where it has the player, and the walk goes on from there.
+TEST_F(RoadFaults, AConfirmationOfAnUnknownStepIsResynchronisedAndTheWalkGoesOn) {
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::KeepSocket);
+  const shard::Responder confirm = options.script.responders[0x02];
+  auto first = std::make_shared<bool>(true);
+  options.script.responders[0x02] = [confirm, first](const shard::Packet& request) {
+    std::vector<shard::Packet> replies = confirm(request);
+    if (*first) replies[0][1] = uint8_t(request[2] + 100);
+    *first = false;
+    return replies;
+  };
+  StartShard(std::move(options));
+  RoadPlayer player(shard_->loginPort(), "");
+  constexpr size_t kRequests = 6;
+  ArrowWalk walk(plat::kKeyDown, kRequests);
+  bool walked = false;
+  const int code = Run(player, [&](RoadScreen screen) {
+    if (screen != RoadScreen::World || player.framesOnScreen() <= RoadPlayer::kLookFrames) return true;
+    walked = walk.Frame(shard_->CountReceived(0x02));
+    return !walked;
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(walked) << "the walk did not settle";
+  EXPECT_EQ(shard_->CountReceived(0x22), 1u) << "one resynchronisation request";
+  EXPECT_GE(shard_->CountReceived(0x02), kRequests);
+  EXPECT_FALSE(g_Walk.blocked);
+  EXPECT_FALSE(g_Walk.resyncRequested);
+
+  // The client stands where the shard has it: every request, the first
+  // included, moved it a tile the way it faced or turned it.
+  const shard::DemoWorld world = shard::BuildDemoWorld();
+  int32_t x = world.player.x, y = world.player.y;
+  uint8_t facing = world.player.direction;
+  for (const shard::ReceivedPacket& p : shard_->Received())
+    if (p.bytes[0] == 0x02) {
+      const uint8_t d = p.bytes[1] & 7;
+      if (d == facing) x += kStepDx[d], y += kStepDy[d];
+      facing = d;
+    }
+  ASSERT_NE(WorldLists::player, nullptr);
+  EXPECT_EQ(WorldLists::player->x, x);
+  EXPECT_EQ(WorldLists::player->y, y);
+  EXPECT_EQ(MapManager::view.centreX, x);
+  EXPECT_EQ(MapManager::view.centreY, y);
   EXPECT_TRUE(plat::RecordedBoxes().empty());
 }
 
