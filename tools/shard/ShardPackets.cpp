@@ -176,6 +176,10 @@ Packet BuildWalkConfirm(uint8_t sequence, uint8_t notoriety) {
   return PacketWriter(0x22, false).U8(sequence).U8(notoriety).Finish();
 }
 
+Packet BuildWalkRefused(uint8_t sequence, uint16_t x, uint16_t y, uint8_t direction, int8_t z) {
+  return PacketWriter(0x21, false).U8(sequence).U16(x).U16(y).U8(direction).U8(uint8_t(z)).Finish();
+}
+
 FieldCheck FieldEquals(const char* field, uint16_t offset, uint8_t width, uint32_t value) {
   return FieldCheck{field, offset, width, value, value};
 }
