@@ -78,7 +78,10 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
       }
       if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !done) {
         walking = walking || WorldLists::player != nullptr;
-        if (walking && walk.Frame(shard_->CountReceived(0x02))) {
+        // The client's own count of requests sent (nothing resets it on
+        // this road), so that no eleventh goes out while the shard is still
+        // reading the tenth.
+        if (walking && walk.Frame(g_Walk.sequence)) {
           done = true;
           walked = Place::Now();
           KeepShownFrame(std::string(kept ? "road-kept-" : "road-new-") + "5-walked");
