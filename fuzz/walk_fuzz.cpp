@@ -2,11 +2,15 @@
 // input is a script of operations (one byte picks the operation, the next
 // is its argument) run against a player standing in the kit's town:
 // acknowledgements, refusals, forced steps, path requests, key presses and
-// world frames. The queue must stay within its four entries and every
-// direction a table index.
+// world frames; and the server's packets through the dispatcher (the
+// player's update, the refusal, the confirmation), their fields the bytes
+// that follow (the update always names the player). The queue must stay
+// within its four entries and every direction a table index.
 #include <cstdlib>
 
 #include "app/App.h"
+#include "net/PacketDispatch.h"
+#include "net/PacketManager.h"
 #include "render/DrawItem.h"
 #include "support/FuzzSupport.h"
 #include "world/MapManager.h"
@@ -18,6 +22,11 @@
 #include "world/WorldLists.h"
 
 namespace {
+
+// Operations 8-10 are packets, 0-7 the calls below.
+constexpr uint8_t kPackets[] = {0x20, 0x21, 0x22};
+constexpr size_t kPacketLengths[] = {19, 8, 3};
+constexpr uint8_t kFirstPacketOp = 8, kOps = 11;
 
 // The world goes the way a logout and a facet switch take it.
 void ReleaseWorld() {
@@ -31,7 +40,7 @@ void ReleaseWorld() {
 
 void Step(uint8_t op, uint8_t arg) {
   CPlayerMobile* player = WorldLists::player;
-  switch (op % 8) {
+  switch (op % kOps) {
     case 0: QueueWalkStep(int32_t(arg % 12) - 1, int32_t(arg >> 6) - 1, arg & 1); break;
     case 1: HandleWalkAck(arg); break;
     case 2:
@@ -52,6 +61,22 @@ void Step(uint8_t op, uint8_t arg) {
   if (player && player->direction > 7) std::abort();
 }
 
+// One packet of the operation's kind, its fields from `data` (cut short
+// where the input ends); returns the input bytes it took.
+size_t Deliver(uint8_t op, const uint8_t* data, size_t left) {
+  const size_t which = size_t(op % kOps - kFirstPacketOp);
+  const size_t length = kPacketLengths[which];
+  std::vector<uint8_t> packet = {kPackets[which]};
+  const size_t taken = left < length - 1 ? left : length - 1;
+  packet.insert(packet.end(), data, data + taken);
+  if (packet[0] == 0x20 && packet.size() >= 5) {
+    const uint32_t serial = WorldLists::player ? WorldLists::player->serial() : 0;
+    for (int i = 0; i < 4; ++i) packet[size_t(1 + i)] = uint8_t(serial >> (24 - 8 * i));
+  }
+  GetPacketHandler(packet[0])(PacketView(packet.data(), packet.size()));
+  return taken;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -61,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AllocateTileData();
     CObjectManager::LoadTileData();
     PathManager::startup();
+    RegisterPacketHandlers();
     return true;
   }();
   (void)tiles;
@@ -76,7 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MapManager::SetCenter(18, 20, 0, 0);
     ResetWalk(-1, -1, -1, -1);
     // Bounded, so that one input cannot run long.
-    for (size_t i = 0; i + 1 < size && i < 4096; i += 2) Step(data[i], data[i + 1]);
+    for (size_t i = 0; i + 1 < size && i < 4096;) {
+      if (data[i] % kOps >= kFirstPacketOp) {
+        i += 1 + Deliver(data[i], data + i + 1, size - i - 1);
+        continue;
+      }
+      Step(data[i], data[i + 1]);
+      i += 2;
+    }
   });
   ReleaseWorld();
   g_Walk = WalkState{};

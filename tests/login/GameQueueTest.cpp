@@ -153,13 +153,14 @@ TEST_F(GameQueueTest, EachFailureTellsItsMessageAndConnectsNowhere) {
     GameQueueAddress queue = Queue();
     queue.host = c.host;
     std::thread server;
-    if (c.removeTheFile)
+    if (c.removeTheFile) {
       server = std::thread([&] {
         if (!queuePeer.Accept()) return;
         queuePeer.Read(GameQueueRequest("ops", "tester").size());
         plat::RemoveFile(tmp);
         queuePeer.Close();
       });
+    }
     EXPECT_EQ(FetchServerList(queue), 0) << c.what;
     if (server.joinable()) server.join();
     EXPECT_EQ(messages, (std::vector<Message>{{c.message, 33, 3}})) << c.what;

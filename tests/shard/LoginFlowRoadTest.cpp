@@ -13,6 +13,7 @@
 #include "app/ServerConfigFiles.h"
 #include "app/ServerFeatures.h"
 #include "ClientRoadPackets.h"
+#include "RoadState.h"
 #include "ShardFixture.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
@@ -38,31 +39,10 @@ using namespace test::road;
 
 class LoginRoadEndToEnd : public test::ShardFixture {
  protected:
-  void SetUp() override {
-    test::ResetEntryState();
-    ResetLoginValues();
-    gInWorld = 0;
-    plat::SetLocalIPv4(kClientAddress);
-    g_LoginDoNotRemember = false;
-  }
+  void SetUp() override { ResetRoadState(kClientAddress); }
   void TearDown() override {
     ShardFixture::TearDown();
-    test::ResetEntryState();
-    ClearShardConnections();
-    ResetLoginValues();
-    gInWorld = 0;
-    gWorldEntered = 0;
-    gConnectSeed = 0;
-    ServerConfigFiles::SetUseServerCopy(false);
-    plat::SetLocalIPv4(std::nullopt);
-    g_LoginDoNotRemember = false;
-    g_Config.editServerAddress = 0;
-    g_Config.editServerPort = 0;
-    SetEditServerConfigured(false);
-    // The account the window remembers is not the next test's.
-    g_Config.acctID[0] = 0;
-    g_Config.acctPassword[0] = 0;
-    g_Config.rememberAcctPW = 0;
+    ResetRoadState(std::nullopt);
   }
   static void Press(uint16_t key) {
     plat::InjectKey(key, 0, true);

@@ -2,9 +2,10 @@
 // against the loopback shard on both relay paths: the main menu (account and
 // password typed, the next arrow clicked), the server list (its next arrow
 // picks the default shard), the hand-over, the character list (its next
-// arrow plays the first character), the world; then steps with an arrow
-// key, each acknowledged by the shard, and a close that leaves nothing running. A picture of every screen stays
-// beside the test program (pictures/road-*.bmp).
+// arrow plays the first character), the world; then ten steps with an arrow
+// key, each acknowledged by the shard, the view following the player, and a
+// close that leaves nothing running. A picture of every screen stays beside
+// the test program (pictures/road-*.bmp).
 #include <chrono>
 #include <thread>
 
@@ -18,17 +19,29 @@
 #include "net/ShardConnections.h"
 #include "net/ShardPinger.h"
 #include "render/CircleOfTransparency.h"
+#include "render/DrawItem.h"
+#include "render/DrawView.h"
+#include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/StepTest.h"
 #include "world/WorldLists.h"
 
 namespace {
 
 using namespace test::road;
 
-// The steps walked with the arrow key. Ten is the goal; after the first
-// acknowledged steps the walk queue asks for a resynchronisation that
-// nothing answers yet (the player's update is not handled), so the road
-// asks for at least one today.
 constexpr size_t kSteps = 10;
+
+// Where the view and the player stand: the view's offset in pixels, the
+// player's tile and drawn height.
+struct Place {
+  int32_t viewX = 0, viewY = 0;
+  int32_t x = 0, y = 0, drawnZ = 0;
+  static Place Now() {
+    const CPlayerMobile* p = WorldLists::player;
+    return Place{DrawView::offsetX, DrawView::offsetY, p->x, p->y, p->drawnZ};
+  }
+};
 
 class MainRoad : public test::ShardFixture {
  protected:
@@ -52,6 +65,7 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     // Where world entry put the circle of transparency, and the window's
     // middle it aims at.
     int32_t circle[2] = {-1, -1}, middle[2] = {0, 0};
+    Place entered, walked;
     g_ManagerHooks.mouseUpdate = [&] {
       // Frames a millisecond apart in real time, so that the shard's
       // thread keeps up.
@@ -60,11 +74,16 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
       if (screen == RoadScreen::World && circle[0] < 0) {
         circle[0] = g_CircleOfTransparency.centreX, circle[1] = g_CircleOfTransparency.centreY;
         middle[0] = GetGameWindowWidth() / 2, middle[1] = GetGameWindowHeight() / 2 - 5;
+        entered = Place::Now();
       }
       if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !done) {
         walking = walking || WorldLists::player != nullptr;
-        if (walking && walk.Frame(shard_->CountReceived(0x02))) {
+        // The client's own count of requests sent (nothing resets it on
+        // this road), so that no eleventh goes out while the shard is still
+        // reading the tenth.
+        if (walking && walk.Frame(g_Walk.sequence)) {
           done = true;
+          walked = Place::Now();
           KeepShownFrame(std::string(kept ? "road-kept-" : "road-new-") + "5-walked");
         }
       }
@@ -104,16 +123,36 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
         directions.push_back(p.bytes[1] & 0x07);
         sequence.push_back(p.bytes[2]);
       }
-    ASSERT_FALSE(directions.empty());
+    ASSERT_EQ(sequence.size(), kSteps);
     for (uint8_t d : directions) EXPECT_EQ(d, directions[0]) << "every request goes the arrow's way";
-    ASSERT_GE(sequence.size(), 1u);
     for (size_t i = 0; i < sequence.size(); ++i) EXPECT_EQ(sequence[i], uint8_t(i));
 
-    // Every request was answered. (The player moving and the view
-    // scrolling with it are not asserted yet: the walk queue falls into a
-    // resynchronisation that nothing answers until the player's update is
-    // handled.)
+    // Every request was acknowledged in turn: nothing was left in flight and
+    // no resynchronisation was asked for.
+    EXPECT_EQ(shard_->CountReceived(0x22), 0u);
     EXPECT_EQ(g_Walk.inFlight, 0);
+    EXPECT_EQ(g_Walk.count, 0);
+    EXPECT_FALSE(g_Walk.blocked);
+
+    // A request the way the player faces moves it a tile; the first may
+    // only turn it.
+    uint8_t facing = shard::BuildDemoWorld().player.direction;
+    int32_t moves = 0;
+    for (uint8_t d : directions) {
+      moves += d == facing;
+      facing = d;
+    }
+    EXPECT_GE(moves, int32_t(kSteps) - 1);
+    const int32_t dx = moves * kStepDx[directions[0]], dy = moves * kStepDy[directions[0]];
+    EXPECT_EQ(walked.x - entered.x, dx);
+    EXPECT_EQ(walked.y - entered.y, dy);
+    EXPECT_EQ(MapManager::view.centreX, walked.x) << "the map centre follows the acknowledged steps";
+    EXPECT_EQ(MapManager::view.centreY, walked.y);
+    // The view scrolled with the player: a tile is a half diamond on each
+    // axis, a unit of height a few rows.
+    EXPECT_EQ(walked.viewX - entered.viewX, (dx - dy) * kTileStepPixels);
+    EXPECT_EQ(walked.viewY - entered.viewY,
+              (dx + dy) * kTileStepPixels - (walked.drawnZ - entered.drawnZ) * kZUnitPixels);
 
     // The close left nothing running: the shard saw the connection end, the
     // pinger and the game connection are gone, no box was raised.

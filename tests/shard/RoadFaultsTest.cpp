@@ -5,6 +5,7 @@
 // box, however many frames follow), and malformed packets from the shard
 // (dropped; the session goes on and the next steps are acknowledged).
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "app/EntryTestSupport.h"
@@ -16,6 +17,9 @@
 #include "login/MainMenuGump.h"
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
+#include "world/MapManager.h"
+#include "world/Mobile.h"
+#include "world/StepTest.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -143,6 +147,97 @@ TEST_F(RoadFaults, MalformedPacketsFromTheShardAreDroppedAndTheSessionGoesOn) {
   EXPECT_GE(shard_->CountReceived(0x02), 3u);
   EXPECT_EQ(lostBoxes, 0u);
   EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+// The shard answers the first walk request wrongly: it confirms a step the
+// client never sent (the client asks once to be placed again and the shard
+// answers with the player's update), or it refuses the step (the client
+// goes back where the shard has it; as a server does, the shard passes over
+// the requests already under way until the client numbers from 0 again).
+// Either way the walk goes on from the shard's place.
+TEST_F(RoadFaults, AWrongAnswerToTheFirstStepPutsThePlayerWhereTheShardHasItAndTheWalkGoesOn) {
+  const shard::DemoWorld world = shard::BuildDemoWorld();
+  enum class Answer { UnknownSequence, Refusal };
+  struct Case {
+    const char* name;
+    Answer answer;
+    size_t resyncs;
+  };
+  const Case cases[] = {
+      {"a confirmation of a step never sent", Answer::UnknownSequence, 1},
+      {"a refusal", Answer::Refusal, 0},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) {
+      ShardFixture::TearDown();
+      shard_.reset();
+      taken_ = 0;
+      Reset();
+    }
+    first = false;
+    shard::ShardOptions options = DemoOptions(shard::RelayPath::KeepSocket);
+    const shard::Responder confirm = options.script.responders[0x02];
+    enum class State { First, Refused, Walking };
+    auto state = std::make_shared<State>(State::First);
+    const Answer answer = c.answer;
+    const shard::LoginConfirm start = world.player;
+    options.script.responders[0x02] = [confirm, state, answer, start](const shard::Packet& request) {
+      if (*state == State::Refused && request[2] != 0) return std::vector<shard::Packet>{};
+      if (*state != State::First) {
+        *state = State::Walking;
+        return confirm(request);
+      }
+      if (answer == Answer::Refusal) {
+        *state = State::Refused;
+        return std::vector<shard::Packet>{
+            shard::BuildWalkRefused(request[2], start.x, start.y, start.direction, int8_t(start.z))};
+      }
+      *state = State::Walking;
+      std::vector<shard::Packet> replies = confirm(request);
+      replies[0][1] = uint8_t(request[2] + 100);
+      return replies;
+    };
+    StartShard(std::move(options));
+    RoadPlayer player(shard_->loginPort(), "");
+    constexpr size_t kRequests = 6;
+    ArrowWalk walk(plat::kKeyDown, kRequests);
+    bool walked = false;
+    const int code = Run(player, [&](RoadScreen screen) {
+      if (screen != RoadScreen::World || player.framesOnScreen() <= RoadPlayer::kLookFrames) return true;
+      walked = walk.Frame(shard_->CountReceived(0x02));
+      return !walked;
+    });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(walked) << "the walk did not settle";
+    EXPECT_EQ(shard_->CountReceived(0x22), c.resyncs);
+    EXPECT_GE(shard_->CountReceived(0x02), kRequests);
+    EXPECT_FALSE(g_Walk.blocked);
+    EXPECT_FALSE(g_Walk.resyncRequested);
+
+    // The client stands where the shard has it: every request it took
+    // moved the player a tile the way it faced, or turned it.
+    int32_t x = world.player.x, y = world.player.y;
+    uint8_t facing = world.player.direction;
+    bool passedOver = c.answer == Answer::Refusal, firstRequest = true;
+    for (const shard::ReceivedPacket& p : shard_->Received()) {
+      if (p.bytes[0] != 0x02) continue;
+      passedOver = passedOver && (firstRequest || p.bytes[2] != 0);
+      firstRequest = false;
+      if (passedOver) continue;
+      const uint8_t d = p.bytes[1] & 7;
+      if (d == facing) x += kStepDx[d], y += kStepDy[d];
+      facing = d;
+    }
+    ASSERT_NE(WorldLists::player, nullptr);
+    EXPECT_EQ(WorldLists::player->x, x);
+    EXPECT_EQ(WorldLists::player->y, y);
+    EXPECT_EQ(WorldLists::player->direction & 7, facing);
+    EXPECT_EQ(MapManager::view.centreX, x);
+    EXPECT_EQ(MapManager::view.centreY, y);
+    EXPECT_TRUE(plat::RecordedBoxes().empty());
+  }
 }
 
 }  // namespace

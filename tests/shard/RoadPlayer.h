@@ -22,6 +22,7 @@
 #include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "support/GumpHarness.h"
+#include "RoadState.h"
 #include "tools/shard/Shard.h"
 #include "world/Walking.h"
 
@@ -38,22 +39,6 @@ inline const char* RoadScreenName(RoadScreen s) {
     case RoadScreen::World: return "world";
   }
   return "?";
-}
-
-// The program-wide state a road leaves behind, put back before and after
-// each run: the entry's, the connections', the login values', the walk's,
-// and the account the window remembers.
-inline void ResetRoadState(uint32_t clientAddress) {
-  test::ResetEntryState();
-  ClearShardConnections();
-  ResetLoginValues();
-  gInWorld = 0;
-  gWorldEntered = 0;
-  gConnectSeed = 0;
-  g_Walk = WalkState{};
-  plat::SetLocalIPv4(clientAddress);
-  g_Config.acctID[0] = 0;
-  g_Config.acctPassword[0] = 0;
 }
 
 inline void PressKey(uint16_t key) {

@@ -177,4 +177,52 @@ TEST(ShardDemo, PlayerAndEverythingAroundStandOnTheKitsLand) {
   }
 }
 
+// The demo walks as a server does: a request the way the player faces moves
+// it a tile, any other turns it; each is confirmed with its sequence, and
+// the client's resynchronisation request is answered with the player's
+// update (0x20) at the place the shard keeps.
+TEST(ShardDemo, WalkRequestsMoveOrTurnThePlayerAndTheResynchronisationTellsWhere) {
+  const shard::DemoWorld w = shard::BuildDemoWorld();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> directions;   // the requests' bytes, running bit allowed
+    int dx, dy;
+    uint8_t facing;
+  };
+  const Case cases[] = {
+      {"no request", {}, 0, 0, w.player.direction},
+      {"a turn only", {4}, 0, 0, 4},
+      {"the way it faces", {w.player.direction, w.player.direction}, 2, 0, w.player.direction},
+      {"a turn, then two steps running", {3, 0x83, 0x83}, 2, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shard::Script s = shard::DemoScript();
+    ASSERT_TRUE(s.responders.count(0x02));
+    ASSERT_TRUE(s.responders.count(0x22));
+    uint8_t sequence = 0;
+    for (uint8_t d : c.directions) {
+      const std::vector<Packet> replies = s.responders[0x02](Packet{0x02, d, sequence, 0, 0, 0, 0});
+      ASSERT_EQ(replies.size(), 1u);
+      EXPECT_EQ(replies[0], shard::BuildWalkConfirm(sequence, 1));
+      ++sequence;
+    }
+    const std::vector<Packet> replies = s.responders[0x22](Packet{0x22, 0, 0});
+    ASSERT_EQ(replies.size(), 1u);
+    const Packet& p = replies[0];
+    ASSERT_EQ(p.size(), 19u);
+    ByteReader r(p.data(), p.size());
+    EXPECT_EQ(r.ReadU8(), 0x20);
+    EXPECT_EQ(r.ReadU32BE(), w.player.serial);
+    EXPECT_EQ(r.ReadU16BE(), w.player.body);
+    r.skip(1 + 2 + 1);
+    const uint16_t x = r.ReadU16BE(), y = r.ReadU16BE();
+    EXPECT_EQ(x, w.player.x + c.dx);
+    EXPECT_EQ(y, w.player.y + c.dy);
+    EXPECT_EQ(r.ReadU16BE(), w.player.mapArea);
+    EXPECT_EQ(r.ReadU8(), c.facing);
+    EXPECT_EQ(r.ReadS8(), datakit::KitLandAt(x, y).z);
+  }
+}
+
 }  // namespace

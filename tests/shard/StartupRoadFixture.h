@@ -10,6 +10,7 @@
 
 #include "app/EntryTestSupport.h"
 #include "ClientRoadPackets.h"
+#include "RoadState.h"
 #include "ShardFixture.h"
 #include "gumps/GumpManager.h"
 #include "net/AccountPackets.h"
@@ -56,22 +57,13 @@ struct PlayerChoices : test::RecordingRoad {
 class StartupRoadTest : public test::ShardFixture {
  protected:
   void SetUp() override {
-    test::ResetEntryState();
-    ResetLoginValues();
-    gInWorld = 0;
-    plat::SetLocalIPv4(kClientAddress);
+    ResetRoadState(kClientAddress);
     LoginRoadServicesSlot::Set(&road_);
   }
   void TearDown() override {
     LoginRoadServicesSlot::Set(nullptr);
     ShardFixture::TearDown();
-    test::ResetEntryState();
-    ClearShardConnections();
-    ResetLoginValues();
-    gInWorld = 0;
-    gWorldEntered = 0;
-    gConnectSeed = 0;
-    plat::SetLocalIPv4(std::nullopt);
+    ResetRoadState(std::nullopt);
   }
 
   // Ends this run's shard and program and starts afresh, for the next run

@@ -21,13 +21,14 @@ struct RecordingWalkServices : WalkServices {
   bool pointerNearCentre = true;
   bool designActive = false;
   std::vector<int32_t> sounds;
-  int roofs = 0, bankCloses = 0, containerSweeps = 0, barkMoves = 0, upperFloors = 0;
+  int roofs = 0, bankCloses = 0, containerSweeps = 0, barkMoves = 0, upperFloors = 0, weatherDeletes = 0;
   bool IsPointerNearCentre() override { return pointerNearCentre; }
   bool IsDesignActive() override { return designActive; }
   void HideUpperFloors() override { ++upperFloors; }
   void CloseBankBox() override { ++bankCloses; }
   void DeleteUnreachableContainers() override { ++containerSweeps; }
   void RepositionBarks() override { ++barkMoves; }
+  void DeleteWeatherParticles() override { ++weatherDeletes; }
   void ComputeRoofZ() override { ++roofs; }
   void PlaySoundIfEnabled(int32_t id, int32_t, int32_t) override { sounds.push_back(id); }
 };

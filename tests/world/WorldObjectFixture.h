@@ -48,6 +48,7 @@ struct RecordingServices : WorldObjectServices {
   int nextBarkId = 1;
   bool nextBarkKept = false;
   std::vector<int> deletedBarks;
+  std::vector<CMobile*> statusBarsRedrawn;
 
   int32_t CurrentSeason() override { return season; }
   bool TreeCanopies() override { return canopies; }
@@ -79,6 +80,7 @@ struct RecordingServices : WorldObjectServices {
     return reinterpret_cast<CBarkGump*>(reinterpret_cast<FakeBark*>(b)->next);
   }
   bool IsBarkKept(CBarkGump* b) override { return reinterpret_cast<FakeBark*>(b)->keep; }
+  void RedrawStatusBars(CMobile* m) override { statusBarsRedrawn.push_back(m); }
 };
 
 // A plain draw item standing for a missile effect.

@@ -11,6 +11,7 @@
 #include "net/WorldPackets.h"
 #include "world/Abilities.h"
 #include "world/Mobile.h"
+#include "world/PacketBytes.h"
 #include "world/MultiFixture.h"
 #include "world/Spells.h"
 #include "world/UpdateRange.h"
@@ -18,16 +19,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
+using test::Put16;
+using test::Put32;
 
-void Put16(Bytes* b, uint16_t v) {
-  b->push_back(uint8_t(v >> 8));
-  b->push_back(uint8_t(v));
-}
-void Put32(Bytes* b, uint32_t v) {
-  Put16(b, uint16_t(v >> 16));
-  Put16(b, uint16_t(v));
-}
 
 // A whole packet: the id, the length word when the id is variable, the
 // payload.

@@ -114,6 +114,13 @@ Packet BuildMobileMoving(const Mobile& m) {
   return w.U8(m.statusFlags).U8(m.notoriety).Finish();
 }
 
+Packet BuildPlayerUpdate(const Mobile& player, uint16_t mapArea) {
+  PacketWriter w(0x20, false);
+  w.U32(player.serial).U16(player.body).U8(0).U16(player.hue).U8(player.statusFlags);
+  w.U16(player.x).U16(player.y).U16(mapArea).U8(player.direction).U8(uint8_t(player.z));
+  return w.Finish();
+}
+
 Packet BuildUpdateRange(uint8_t range) { return PacketWriter(0xC8, false).U8(range).Finish(); }
 
 Packet BuildGeneralInfo(uint16_t subCommand, const Packet& data) {
@@ -167,6 +174,10 @@ Packet BuildLoginComplete() { return PacketWriter(0x55, false).Finish(); }
 
 Packet BuildWalkConfirm(uint8_t sequence, uint8_t notoriety) {
   return PacketWriter(0x22, false).U8(sequence).U8(notoriety).Finish();
+}
+
+Packet BuildWalkRefused(uint8_t sequence, uint16_t x, uint16_t y, uint8_t direction, int8_t z) {
+  return PacketWriter(0x21, false).U8(sequence).U16(x).U16(y).U8(direction).U8(uint8_t(z)).Finish();
 }
 
 FieldCheck FieldEquals(const char* field, uint16_t offset, uint8_t width, uint32_t value) {

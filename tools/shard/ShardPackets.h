@@ -104,6 +104,10 @@ Packet BuildMobile(const Mobile& m);
 // 0x77: a mobile moved (or turned, or changed its flags).
 Packet BuildMobileMoving(const Mobile& m);
 
+// 0x20: the player placed where the server has it (the answer to the
+// client's walk resynchronisation, 0x22 with zero fields).
+Packet BuildPlayerUpdate(const Mobile& player, uint16_t mapArea);
+
 // 0xC8: the update range the server grants.
 Packet BuildUpdateRange(uint8_t range);
 
@@ -127,6 +131,9 @@ Packet BuildLoginComplete();
 
 // 0x22: the walk step of `sequence` is accepted.
 Packet BuildWalkConfirm(uint8_t sequence, uint8_t notoriety);
+// 0x21: the walk step of `sequence` is refused; the player stays at x, y, z
+// facing `direction`.
+Packet BuildWalkRefused(uint8_t sequence, uint16_t x, uint16_t y, uint8_t direction, int8_t z);
 
 // A check on one numeric field of a received packet (offset from the id,
 // 1, 2 or 4 bytes big-endian): the value must lie in [min, max].

@@ -1,9 +1,11 @@
 #include "tools/shard/ShardScript.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardSocket.h"
+#include "world/StepTest.h"
 
 namespace shard {
 
@@ -76,6 +78,28 @@ Mobile MobileAt(uint32_t serial, uint16_t body, uint16_t x, uint16_t y, uint8_t 
   return m;
 }
 
+// The server's side of walking: a request in the direction the player
+// faces moves it a tile onto the land there, any other turns it, as the
+// client predicts. Every request is confirmed; the client's
+// resynchronisation request is answered with the player where the server
+// has it, as a server does.
+void AddWalking(Script& s, const Mobile& start, uint16_t mapArea) {
+  auto player = std::make_shared<Mobile>(start);
+  s.responders[0x02] = [player](const Packet& walk) {
+    const uint8_t d = walk[1] & 7;
+    if (d == (player->direction & 7)) {
+      player->x = uint16_t(player->x + kStepDx[d]);
+      player->y = uint16_t(player->y + kStepDy[d]);
+      player->z = LandZ(player->x, player->y);
+    }
+    player->direction = d;
+    return std::vector<Packet>{BuildWalkConfirm(walk[2], player->notoriety)};
+  };
+  s.responders[0x22] = [player, mapArea](const Packet&) {
+    return std::vector<Packet>{BuildPlayerUpdate(*player, mapArea)};
+  };
+}
+
 }  // namespace
 
 DemoWorld BuildDemoWorld() {
@@ -124,7 +148,7 @@ Script DemoScript(const DemoOptions& options) {
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
   s.steps.push_back(Send(BuildLoginComplete()));
 
-  s.responders[0x02] = [](const Packet& walk) { return std::vector<Packet>{BuildWalkConfirm(walk[2], kInnocent)}; };
+  AddWalking(s, world.mobiles[0], world.player.mapArea);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
   return s;
 }

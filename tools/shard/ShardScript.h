@@ -49,7 +49,9 @@ struct Script {
 // The demo's road: the server list, the relay, the character list (one
 // character, or none for the creation road), the login confirmation, the
 // world around the player on the kit's map with a few items and mobiles,
-// world entry; walk requests are confirmed and pings answered throughout.
+// world entry; walk requests are confirmed (the shard keeps the player's
+// place and facing), a walk resynchronisation is answered with the player's
+// place, and pings are answered throughout.
 struct DemoOptions {
   bool emptyCharacterList = false;
   // The first character's password (none when empty).

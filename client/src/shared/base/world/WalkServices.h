@@ -37,8 +37,10 @@ class WalkServices {
   virtual void RepositionBarks() {}
 
   // What moves with the view: weather particles (WeatherManager::ShiftParticles)
-  // and graphical effects (CMissileGump::ShiftAll).
+  // and graphical effects (CMissileGump::ShiftAll). A player placed anew
+  // by the server leaves its particles behind (WeatherManager::DeleteParticles).
   virtual void ShiftWeatherParticles(int32_t, int32_t) {}
+  virtual void DeleteWeatherParticles() {}
   virtual void ShiftEffects(int32_t, int32_t) {}
 
   // Renderer: the roof cut-off height, the light areas of what a mobile

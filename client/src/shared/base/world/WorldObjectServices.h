@@ -71,6 +71,8 @@ class WorldObjectServices {
   virtual void CloseWindowsOf(CDynamicObj*) {}
   // Every open paperdoll of the mobile redraws.
   virtual void RedrawPaperdolls(CMobile*) {}
+  // Every status bar of the mobile redraws (CStatusGump::Redraw).
+  virtual void RedrawStatusBars(CMobile*) {}
   // Every open container window of the container redraws the area an item
   // covered at (x, y) in window space.
   virtual void RedrawContainerItem(CContainerObj*, int32_t, int32_t, const ContainerItemPicture&) {}

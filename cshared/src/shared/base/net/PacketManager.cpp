@@ -59,6 +59,8 @@ struct HandlerRow {
 constexpr HandlerRow kHandlers[] = {
     {0x1A, HandleWorldItem},
     {0x1B, HandleLoginConfirm},
+    {0x20, HandlePlayerUpdate},
+    {0x21, HandleWalkRefusedPacket},
     {0x22, HandleWalkAckPacket},
     {0x55, HandleLoginComplete},
     {0x5C, HandleIgnored5C},
@@ -253,10 +255,15 @@ void HandleServerChange(const PacketView& packet) {
   gWorldEntered = 1;
 }
 
-// 0x22 (3 bytes): the sequence number of the walk request the server took.
+// 0x22 (3 bytes): u8 sequence of the walk request the server took, s8 the
+// player's notoriety.
 void HandleWalkAckPacket(const PacketView& packet) {
-  int32_t pos = 1;
-  HandleWalkAck(FieldU8(packet, pos));
+  int32_t pos = 0;
+  const uint8_t sequence = FieldU8(packet, pos);
+  const int8_t notoriety = int8_t(FieldU8(packet, pos));
+  if (CPlayerMobile* player = WorldLists::player) player->SetNotoriety(notoriety);
+  HandleWalkAck(sequence);
+  LoginRoadServicesSlot::Get().AutomationEvent(10, {sequence, notoriety});
 }
 
 // 0xBD: a request whose content is not read.

@@ -10,11 +10,16 @@
 #include "net/PacketFields.h"
 #include "net/PacketManager.h"
 #include "world/Abilities.h"
+#include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
+#include "world/PathManager.h"
 #include "world/Spells.h"
 #include "world/UpdateRange.h"
+#include "world/WalkServices.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -49,12 +54,14 @@ MobileFields ReadMobileFields(const PacketView& packet, int32_t& pos) {
 }
 
 // The player's own status flags: changed out of the draw list, so that the
-// drawing follows.
+// drawing follows; the status bars show them.
 void SetPlayerStatus(CPlayerMobile* player, uint8_t status) {
   const bool linked = player->inDrawList != 0;
   if (linked) player->RemoveFromDrawList();
+  const bool changed = player->status != status;
   player->status = status;
   if (linked) player->AddToDrawList();
+  if (changed) World().RedrawStatusBars(player);
 }
 
 void RefreshDrawState(CMobile* m) {
@@ -165,6 +172,62 @@ void HandleMobileIncoming(const PacketView& packet) {
   if (g_Config.showIncomingNames && mobile && !known && !(f.move.status & kStatusHidden) && f.move.graphic != 0 &&
       !isPlayer)
     Send(BuildSingleClickPacket(serial));
+}
+
+void HandlePlayerUpdate(const PacketView& packet) {
+  int32_t pos = 0;
+  const uint32_t serial = FieldU32(packet, pos);
+  const uint16_t graphic = FieldU16(packet, pos);
+  (void)FieldU8(packet, pos);
+  const uint16_t hue = FieldU16(packet, pos);
+  const uint8_t status = FieldU8(packet, pos);
+  const uint16_t x = FieldU16(packet, pos);
+  const uint16_t y = FieldU16(packet, pos);
+  const uint16_t area = FieldU16(packet, pos);
+  const uint8_t direction = FieldU8(packet, pos);
+  const int8_t z = int8_t(FieldU8(packet, pos));
+  CPlayerMobile* player = WorldLists::player;
+  if (!player || player->serial() != serial) return;
+
+  // The server has put the player somewhere else: what walking would have
+  // closed goes, and a path being walked no longer starts from here.
+  WalkServices& walk = WalkServicesSlot::Get();
+  walk.CloseBankBox();
+  g_PathWalker.active = false;
+  MapManager::SetCenter(x, y, z, area);
+  const bool linked = player->inDrawList != 0;
+  if (linked) player->RemoveFromDrawList();
+  player->x = int16_t(x);
+  player->y = int16_t(y);
+  player->z = z;
+  player->graphic = graphic & 0x3FFF;
+  // A facing: whatever else the byte carries would index past the
+  // direction tables.
+  player->direction = direction & 7;
+  player->stepOffsetX = player->stepOffsetY = 0;
+  if (linked) player->AddToDrawList();
+  SetObjectHueFromPacket(player, hue);
+  player->ApplyArtSubstitution(false);
+  const bool statusChanged = player->status != status;
+  player->status = status;
+
+  // The queue's predictions are void; the position just set is kept.
+  ResetWalk(-1, -1, -1, -1);
+  walk.DeleteWeatherParticles();
+  if (statusChanged) World().RedrawStatusBars(player);
+  // This is the answer a resynchronisation waits for: the next one may be
+  // asked again.
+  g_Walk.resyncRequested = 0;
+}
+
+void HandleWalkRefusedPacket(const PacketView& packet) {
+  int32_t pos = 0;
+  const uint8_t sequence = FieldU8(packet, pos);
+  const uint16_t x = FieldU16(packet, pos);
+  const uint16_t y = FieldU16(packet, pos);
+  const uint8_t direction = FieldU8(packet, pos);
+  const int8_t z = int8_t(FieldU8(packet, pos));
+  WalkRefused(sequence, x, y, direction, z);
 }
 
 void HandleUpdateRange(const PacketView& packet) {

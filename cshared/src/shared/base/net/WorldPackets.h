@@ -23,6 +23,14 @@ void HandleMobileMoving(const PacketView& packet);
 // three u16 not used), then what the mobile wears: {u32 item serial (0 ends
 // the list), u16 graphic (bit 15: a hue follows), u8 layer, u16 hue}.
 void HandleMobileIncoming(const PacketView& packet);
+// 0x20 (19 bytes): the player placed by the server: u32 serial, u16
+// graphic, u8 not used, u16 hue, u8 status flags, u16 x, u16 y, u16
+// map-area id, u8 direction, s8 z. It also answers the walk code's
+// resynchronisation request, so it ends any wait for one.
+void HandlePlayerUpdate(const PacketView& packet);
+// 0x21 (8 bytes): a walk step refused: u8 sequence, u16 x, u16 y, u8
+// direction, s8 z (where the server keeps the player).
+void HandleWalkRefusedPacket(const PacketView& packet);
 // 0xC8 (2 bytes): the range the server grants (18 when the byte is missing).
 void HandleUpdateRange(const PacketView& packet);
 // 0xBF (variable): u16 sub-command, then its data. Sub-commands without a

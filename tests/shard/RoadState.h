@@ -1,0 +1,44 @@
+// The program-wide state a run of the program leaves behind, put back
+// before and after each road test in one call: the entry's, the shard
+// connections', the login values' and the login files' choice, the walk's,
+// the account the window remembers and the edit server's address.
+#pragma once
+
+#include <optional>
+
+#include "app/EntryTestSupport.h"
+#include "app/KOCfg.h"
+#include "app/ServerConfigFiles.h"
+#include "app/ServerFeatures.h"
+#include "login/LoginState.h"
+#include "net/ClientSock.h"
+#include "net/LoginPackets.h"
+#include "net/PacketManager.h"
+#include "net/ShardConnections.h"
+#include "platform/platform.h"
+#include "world/Walking.h"
+
+namespace test::road {
+
+// `clientAddress`: the address the program takes for its own (none: the
+// machine's).
+inline void ResetRoadState(std::optional<uint32_t> clientAddress) {
+  test::ResetEntryState();
+  ClearShardConnections();
+  ResetLoginValues();
+  gInWorld = 0;
+  gWorldEntered = 0;
+  gConnectSeed = 0;
+  g_Walk = WalkState{};
+  ServerConfigFiles::SetUseServerCopy(false);
+  g_LoginDoNotRemember = false;
+  g_Config.acctID[0] = 0;
+  g_Config.acctPassword[0] = 0;
+  g_Config.rememberAcctPW = 0;
+  g_Config.editServerAddress = 0;
+  g_Config.editServerPort = 0;
+  SetEditServerConfigured(false);
+  plat::SetLocalIPv4(clientAddress);
+}
+
+}  // namespace test::road
