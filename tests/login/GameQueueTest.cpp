@@ -149,7 +149,9 @@ TEST_F(GameQueueTest, EachFailureTellsItsMessageAndConnectsNowhere) {
   for (const Case& c : cases) {
     messages.clear();
     const std::string tmp = CApp::get_HDpath("servers.tmp");
-    if (c.blockTheFile) ASSERT_TRUE(plat::MakeFolder(tmp));
+    if (c.blockTheFile) {
+      ASSERT_TRUE(plat::MakeFolder(tmp));
+    }
     GameQueueAddress queue = Queue();
     queue.host = c.host;
     std::thread server;
