@@ -192,7 +192,11 @@ void ApplyDaylight(const ScreenRect& block, bool to565) {
 // processor has (chosen when the program loads) and a plain version. The
 // loops they call are inlined into each version; they take the back
 // buffer's format as a constant.
+#if defined(__x86_64__)
 #define KO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KO_VECTOR_CLONES
+#endif
 
 template <bool k565>
 [[gnu::always_inline]] inline void MonoRows(const ScreenRect& block, const uint8_t* map) {
