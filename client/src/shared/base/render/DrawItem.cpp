@@ -259,12 +259,15 @@ bool RectsIntersect(const ScreenRect& a, const ScreenRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+void Widen(ScreenRect* r, const ScreenRect& by) {
+  r->left = std::min(r->left, by.left);
+  r->top = std::min(r->top, by.top);
+  r->right = std::max(r->right, by.right);
+  r->bottom = std::max(r->bottom, by.bottom);
+}
+
 void DrawMapThingie::GrowCellBounds(int32_t column, int32_t row, const ScreenRect& r) {
-  ScreenRect& b = cellBounds[row & kDrawTableMask][column & kDrawTableMask];
-  b.left = std::min(b.left, r.left);
-  b.top = std::min(b.top, r.top);
-  b.right = std::max(b.right, r.right);
-  b.bottom = std::max(b.bottom, r.bottom);
+  Widen(&cellBounds[row & kDrawTableMask][column & kDrawTableMask], r);
 }
 
 void DrawMapThingie::Clear() {

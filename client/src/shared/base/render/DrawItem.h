@@ -100,6 +100,8 @@ class CDrawItem {
 
 // True when two rectangles overlap; touching ones do not.
 bool RectsIntersect(const ScreenRect& a, const ScreenRect& b);
+// Grows `r` to hold `by` as well.
+void Widen(ScreenRect* r, const ScreenRect& by);
 
 // The table and its window.
 class DrawMapThingie {

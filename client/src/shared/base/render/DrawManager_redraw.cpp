@@ -72,10 +72,7 @@ void ForEachItemMeeting(const ScreenRect& world, Each each) {
     ScreenRect exact = DrawMapThingie::kNoBounds;
     for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
       const ScreenRect r = item->Rect();
-      exact.left = std::min(exact.left, r.left);
-      exact.top = std::min(exact.top, r.top);
-      exact.right = std::max(exact.right, r.right);
-      exact.bottom = std::max(exact.bottom, r.bottom);
+      Widen(&exact, r);
       if (Meets(r, world)) each(item, r);
     }
     if (SameRect(bounds, before)) bounds = exact;
