@@ -16,23 +16,8 @@
 
 namespace bench {
 
-// Nanoseconds per byte of a memcpy of `bytes`, taken once: the plain
-// reference of the benchmarks that report a single ratio.
-inline double MemcpyNsPerByte(size_t bytes) {
-  std::vector<uint8_t> a(bytes, 1), b(bytes);
-  const auto start = std::chrono::steady_clock::now();
-  constexpr int kRounds = 200;
-  for (int i = 0; i < kRounds; ++i) {
-    memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  return ns / (double(kRounds) * double(bytes));
-}
-
 // A memcpy of a fixed number of bytes: the reference of the drawing
-// benchmarks (the back buffer's bytes).
+// benchmarks (the back buffer's bytes, or the bytes a blitter writes).
 class MemcpyReference {
  public:
   explicit MemcpyReference(size_t bytes) : from_(bytes, 1), to_(bytes) {}

@@ -1,13 +1,12 @@
 // The blitters over a 640 x 480 screen: a screen of skip/draw sprites drawn
 // clipped, a screen of animation frames and a screen of glyphs, each timed
-// beside a memcpy of the same number of pixel bytes. The counter
-// "vs_memcpy" is the blitter's time per byte over memcpy's. The sprite
+// in windows interleaved with a memcpy of the same number of pixel bytes.
+// The counter "vs_memcpy" is the blitter's median time over memcpy's. The sprite
 // screen is also drawn, in the same run and interleaved with ours, by SDL2's
 // run-length colour-key blit of the same sprites onto a 555 surface:
 // "vs_sdl_rle" is our screen's time over SDL2's (medians of both).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,11 +26,14 @@ namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
 
-// Reports the ratio of the loop's time per written byte to memcpy's.
-void Ratio(benchmark::State& state, size_t bytesPerIteration, double elapsedNs) {
-  const double iterations = double(state.iterations());
-  state.counters["vs_memcpy"] = (elapsedNs / (iterations * double(bytesPerIteration))) / bench::MemcpyNsPerByte(bytesPerIteration);
-  state.SetBytesProcessed(int64_t(iterations * double(bytesPerIteration)));
+// Times `draw` against a memcpy of the bytes it writes, in windows
+// interleaved in the same run: "vs_memcpy" is the ratio of the medians.
+template <class Draw>
+void Ratio(benchmark::State& state, size_t bytesPerIteration, Draw draw) {
+  bench::MemcpyReference copy(bytesPerIteration);
+  bench::Interleaved run(state, draw, std::ref(copy));
+  state.counters["vs_memcpy"] = run.Ratio();
+  state.SetBytesProcessed(int64_t(double(state.iterations()) * double(bytesPerIteration)));
 }
 
 // The sprites as SDL2 surfaces: the same pixels, 0 as the colour key,
@@ -126,13 +128,11 @@ void BM_AnimFrameScreen(benchmark::State& state) {
   size_t bytes = 0;
   for (int y = 40; y < kHeight + 40; y += 40)
     for (int x = 10; x < kWidth; x += 30) bytes += size_t(frame.width) * size_t(frame.height) * 2;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  Ratio(state, bytes, [&] {
     for (int y = 40; y < kHeight + 40; y += 40)
       for (int x = 10; x < kWidth; x += 30) DrawAnimFrame((x / 30) & 1, 0, x, y, clip, group.palette, frame);
     benchmark::DoNotOptimize(screen.data());
-  }
-  Ratio(state, bytes, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  });
   g_DrawingBase = nullptr;
 }
 BENCHMARK(BM_AnimFrameScreen);
@@ -147,13 +147,11 @@ void BM_GlyphScreen(benchmark::State& state) {
   FontManager::CalcInfo(0, line, &w, &h, &b);
   const int lines = kHeight / (h + 2);
   const size_t bytes = size_t(std::min(w, kWidth)) * size_t(h) * 2 * size_t(lines);
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  Ratio(state, bytes, [&] {
     for (int i = 0; i < lines; ++i)
       FontManager::Drawstring(0, i * (h + 2) + b, 0, 0, line, screen.data(), kWidth, clip);
     benchmark::DoNotOptimize(screen.data());
-  }
-  Ratio(state, bytes, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  });
   FontManager::ResetForTests();
 }
 BENCHMARK(BM_GlyphScreen);

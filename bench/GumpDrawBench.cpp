@@ -1,15 +1,15 @@
 // The windows' part of a frame over a 640 x 480 back buffer: four windows
 // of 320 x 240 with a few transparent pixels each, the world under them
 // saved, the windows drawn and the world put back (the frame is not handed
-// to the screen). Timed beside a memcpy of the pixel bytes the pass moves
-// (saved, drawn and restored: three times the windows' area). The counter
-// "vs_memcpy" is the pass's time per byte over memcpy's; "ring" runs it with
-// the ring turned so that the wrap point lies inside a window.
+// to the screen). Timed in windows interleaved with a memcpy of the pixel
+// bytes the pass moves (saved, drawn and restored: three times the windows'
+// area). The counter "vs_memcpy" is the pass's median time over memcpy's;
+// "ring" runs it with the ring turned so that the wrap point lies inside a
+// window.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -50,16 +50,16 @@ void BM_WindowsOverTheWorld(benchmark::State& state) {
     CGumpManager::AddGump(new SolidWindow((i % 2) * kWidth / 2, (i / 2) * kHeight / 2, uint16_t(0x1234 + i)),
                           nullptr);
   const size_t bytes = size_t(kWidth) * kHeight * sizeof(uint16_t) * 3;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    CGumpManager::DrawAllGumps(ScreenRect{0, 0, kWidth, kHeight}, true);
-    benchmark::DoNotOptimize(BackBufferPixels());
-    benchmark::ClobberMemory();
-  }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  const double iterations = double(state.iterations());
-  state.counters["vs_memcpy"] = (ns / (iterations * double(bytes))) / bench::MemcpyNsPerByte(bytes);
-  state.SetBytesProcessed(int64_t(iterations * double(bytes)));
+  bench::MemcpyReference copy(bytes);
+  bench::Interleaved run(
+      state,
+      [] {
+        CGumpManager::DrawAllGumps(ScreenRect{0, 0, kWidth, kHeight}, true);
+        benchmark::DoNotOptimize(BackBufferPixels());
+      },
+      std::ref(copy));
+  state.counters["vs_memcpy"] = run.Ratio();
+  state.SetBytesProcessed(int64_t(double(state.iterations()) * double(bytes)));
   CGumpManager::shutdown();
 }
 BENCHMARK(BM_WindowsOverTheWorld)->ArgName("ring")->Arg(0)->Arg(1);

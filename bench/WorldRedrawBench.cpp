@@ -9,7 +9,8 @@
 // same run: "vs_memcpy" is a full redraw's time over a memcpy of the back
 // buffer; "vs_full_redraw" is the time of a frame of 256 dirty rectangles
 // over that of a full redraw. "cells" and "items" are the draw-table cells
-// walked and the draw items that meet the window, per redraw.
+// walked (of the 1,977 that can be on screen) and the draw items that meet
+// the window, per redraw.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -120,20 +121,24 @@ void EndScene() {
   g_Config.coloredLighting = 0;
 }
 
-// The cells of the redraw and the items in them that meet the window.
+bool Meets(const ScreenRect& a, const ScreenRect& world) {
+  return a.top <= world.bottom && a.bottom >= world.top && a.left <= world.right && a.right >= world.left;
+}
+
+// The cells a full redraw walks (those whose bounds meet the window, as a
+// redraw left them) and the items in them that meet the window.
 void CountVisited(int32_t width, int32_t height, int64_t* cells, int64_t* items) {
   const ScreenRect world{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + width, DrawView::offsetY + height};
-  *cells = kVisibleCellCount;
+  *cells = 0;
   *items = 0;
   const int16_t* visible = DrawManager::VisibleCells();
   for (int32_t i = 0; i < kVisibleCellCount; ++i) {
-    const int32_t row = visible[i] / kDrawTableSize, column = visible[i] % kDrawTableSize;
-    for (CDrawItem* item = DrawMapThingie::table[(DrawMapThingie::maskedCornerY + row) & kDrawTableMask]
-                                                [(DrawMapThingie::maskedCornerX + column) & kDrawTableMask];
-         item; item = item->nextDraw)
-      if (item->top <= world.bottom && item->bottom >= world.top && item->left <= world.right &&
-          item->right >= world.left)
-        ++*items;
+    const int32_t row = (DrawMapThingie::maskedCornerY + visible[i] / kDrawTableSize) & kDrawTableMask;
+    const int32_t column = (DrawMapThingie::maskedCornerX + visible[i] % kDrawTableSize) & kDrawTableMask;
+    if (!Meets(DrawMapThingie::cellBounds[row][column], world)) continue;
+    ++*cells;
+    for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw)
+      if (Meets(item->Rect(), world)) ++*items;
   }
 }
 
@@ -161,6 +166,7 @@ void BM_FullRedraw(benchmark::State& state) {
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0,
                   state.range(5) != 0);
   int64_t cells = 0, items = 0;
+  FullRedraw();
   CountVisited(width, height, &cells, &items);
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
   bench::Interleaved run(state, FullRedraw, std::ref(memcpyBuffer));

@@ -312,6 +312,44 @@ TEST_F(DirtyRectTest, RoofCutAwayClearsEachRectangleFirst) {
   EXPECT_EQ(at(9, 10), 0x7FFF);
 }
 
+// A redraw walks only the cells whose bounds meet its rectangle; the bounds
+// hold whatever is linked into a cell, however far its rectangle reaches,
+// and a walk of the cell makes them exact again.
+TEST_F(DirtyRectTest, CellsAreSkippedOnlyWhenNothingInThemCanMeetTheRectangle) {
+  BoxItem* near = Add(40, 30, 0, 44, 44, 0x100);
+  DrawView::offsetX = near->left - 100;
+  DrawView::offsetY = near->top - 100;
+  // A box linked at a far tile whose rectangle covers the whole window.
+  BoxItem* wide = Add(25, 50, 0, 10, 10, 0x200);
+  wide->fixedRect = ScreenRect{DrawView::offsetX - 1000, DrawView::offsetY - 1000, DrawView::offsetX + 2000,
+                               DrawView::offsetY + 2000};
+  wide->AddToDrawList();
+  DrawManager::ClearDirtyRects();
+  struct Case {
+    ScreenRect dirty;
+    int nearDraws, wideDraws;
+  } cases[] = {
+      {{100, 100, 110, 110}, 1, 1},   // both
+      {{400, 300, 410, 310}, 1, 2},   // only the wide one
+      {{143, 143, 160, 160}, 2, 3},   // the near one by its last pixel
+  };
+  for (const Case& c : cases) {
+    Dirty(c.dirty);
+    DrawManager::RedrawDirtyRects();
+    EXPECT_EQ(near->draws, c.nearDraws) << Text(c.dirty);
+    EXPECT_EQ(wide->draws, c.wideDraws) << Text(c.dirty);
+  }
+  const ScreenRect& bounds = DrawMapThingie::cellBounds[50][25];
+  EXPECT_EQ(Text(bounds), Text(wide->Rect()));
+  // Taken out, the cell keeps its bounds until a walk finds it empty.
+  wide->RemoveFromDrawList();
+  EXPECT_EQ(Text(bounds), Text(wide->fixedRect.value()));
+  Dirty({400, 300, 410, 310});
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(wide->draws, 3);
+  EXPECT_EQ(Text(bounds), Text(DrawMapThingie::kNoBounds));
+}
+
 // A scene of boxes over a background that fills everything; random moves,
 // recolours, removals and scrolls; after every frame the incrementally
 // redrawn picture must equal a full redraw of the same scene.
@@ -347,8 +385,8 @@ TEST_P(IncrementalRedrawTest, MatchesAFullRedraw) {
   plat::SeedRandom(20240601);
   // The background: the first visible cell, below everything.
   BoxItem* ground = Add(1, 30, -128, 1 << 20, 1 << 20, 0x2000);
-  ground->left = ground->top = -(1 << 19);
-  ground->right = ground->bottom = 1 << 19;
+  ground->fixedRect = ScreenRect{-(1 << 19), -(1 << 19), 1 << 19, 1 << 19};
+  ground->AddToDrawList();
   std::vector<BoxItem*> boxes;
   for (int i = 0; i < 120; ++i) {
     int16_t tx, ty;

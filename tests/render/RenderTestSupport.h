@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/EntryLinks.h"
@@ -29,6 +30,10 @@ class BoxItem : public CDrawItem {
     z = tileZ;
   }
   void ComputeRect() override {
+    if (fixedRect) {
+      left = fixedRect->left, top = fixedRect->top, right = fixedRect->right, bottom = fixedRect->bottom;
+      return;
+    }
     left = (x - y + DrawView::viewColumn) * kTileStepPixels - width / 2;
     top = (x + y) * kTileStepPixels - z * kZUnitPixels - height;
     right = left + width;
@@ -53,6 +58,8 @@ class BoxItem : public CDrawItem {
   int32_t width, height;
   uint16_t colour;
   int draws = 0;
+  // A rectangle of its own instead of the one around its tile.
+  std::optional<ScreenRect> fixedRect;
 };
 
 class RedrawTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/KOReport.h"
+#include "data/DataChanges.h"
 #include "platform/platform.h"
 
 namespace {
@@ -112,6 +113,7 @@ bool BlockCache::Build(const std::string& fileName, int32_t cacheSize) {
 }
 
 void BlockCache::TearDown() {
+  DataChanges::Note();
   nodes_.clear();
   buckets_.clear();
   freeNodes_ = -1;
@@ -191,6 +193,8 @@ int32_t BlockCache::Evict() {
 }
 
 int32_t BlockCache::Release(int32_t index) {
+  // The released bytes are handed out again.
+  DataChanges::Note();
   const int32_t offset = HeaderField(index, kOffset), size = HeaderField(index, kSize);
   int32_t next = Get(kFreeHead);
   while (next >= 0 && HeaderField(next, kOffset) <= offset) next = HeaderField(next, kNext);

@@ -8,6 +8,7 @@
 #include "app/KOReport.h"
 #include "app/ServerFeatures.h"
 #include "data/CDHDCache_local.h"
+#include "data/DataChanges.h"
 #include "data/DataSettings.h"
 #include "data/FileManager.h"
 #include "platform/platform.h"
@@ -41,6 +42,7 @@ bool CanOpen(const std::string& path) {
 }
 
 void CloseRows() {
+  DataChanges::Note();
   for (DataRowState& row : g.rows) row = DataRowState{};
 }
 
@@ -60,6 +62,7 @@ CDHDState& CDHD() { return g; }
 bool ValidRow(int32_t row) { return row >= 0 && row < kDataFileRows; }
 
 void MapRow(int32_t row, const std::string& path, bool onHD) {
+  DataChanges::Note();
   DataRowState& r = g.rows[row];
   r.onHD = onHD;
   r.file = std::make_unique<CMMF>(path.c_str());

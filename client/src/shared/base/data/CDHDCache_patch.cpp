@@ -7,6 +7,7 @@
 #include "app/KOReport.h"
 #include "data/AnimData.h"
 #include "data/CDHDCache_local.h"
+#include "data/DataChanges.h"
 #include "data/DataSettings.h"
 #include "data/FileManager.h"
 
@@ -16,6 +17,7 @@ HuePatchHook g_hueHook;
 FontPatchHook g_fontHook;
 
 void PushPatch(const VerdataEntry& e) {
+  DataChanges::Note();
   CDHDState& s = CDHD();
   int32_t& head = s.patchHeads[size_t(e.fileId) * kPatchBuckets + size_t(e.block & (kPatchBuckets - 1))];
   s.patchNodes.push_back(PatchNode{e.block, e.offset, e.length, e.extra, head});
@@ -83,6 +85,7 @@ bool ReadFontPatch(ByteReader& r, FontPatch* out) {
 }
 
 void ClearPatches() {
+  DataChanges::Note();
   CDHDState& s = CDHD();
   s.patchNodes.clear();
   s.patchHeads.assign(size_t(kDataFileRows) * kPatchBuckets, -1);

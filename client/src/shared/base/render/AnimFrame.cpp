@@ -13,8 +13,6 @@ namespace {
 uint32_t U32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 int32_t U16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
-int32_t Signed10(uint32_t v) { return int32_t(v & 0x3FF) - ((v & 0x200) ? 0x400 : 0); }
-
 // The columns of a run that the clip keeps: pixel i of the run lands on
 // column first + i; i runs over [from, to).
 struct RunColumns {
@@ -59,20 +57,6 @@ bool AnimGroup::Frame(int32_t index, AnimFrame* out) const {
   out->height = U16At(p + 6);
   out->runs = p + kAnimFrameHeaderSize;
   out->size = size - offset - kAnimFrameHeaderSize;
-  return true;
-}
-
-bool AnimRunWalker::Next(AnimRun* run) {
-  if (!p_ || end_ - p_ < 4) return false;
-  const uint32_t header = U32At(p_);
-  if (header == kAnimFrameEnd) return false;
-  p_ += 4;
-  const int32_t count = int32_t(std::min<ptrdiff_t>(header & 0xFFF, end_ - p_));
-  run->count = count;
-  run->y = Signed10(header >> 12);
-  run->x = Signed10(header >> 22);
-  run->indexes = p_;
-  p_ += count;
   return true;
 }
 

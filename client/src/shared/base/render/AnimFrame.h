@@ -63,13 +63,28 @@ struct AnimRun {
   const uint8_t* indexes = nullptr;
 };
 
-// Walks a frame's runs; stops at the end marker or the bytes' end.
+// Walks a frame's runs; stops at the end marker or the bytes' end. Inline:
+// the drawers call it once per run of a few pixels.
 class AnimRunWalker {
  public:
   explicit AnimRunWalker(const AnimFrame& frame) : p_(frame.runs), end_(frame.runs + (frame.runs ? frame.size : 0)) {}
-  bool Next(AnimRun* run);
+  bool Next(AnimRun* run) {
+    if (!p_ || end_ - p_ < 4) return false;
+    const uint32_t header = uint32_t(p_[0]) | uint32_t(p_[1]) << 8 | uint32_t(p_[2]) << 16 | uint32_t(p_[3]) << 24;
+    if (header == kAnimFrameEnd) return false;
+    p_ += 4;
+    const ptrdiff_t left = end_ - p_, wanted = header & 0xFFF;
+    run->count = int32_t(wanted < left ? wanted : left);
+    run->y = Signed10(header >> 12);
+    run->x = Signed10(header >> 22);
+    run->indexes = p_;
+    p_ += run->count;
+    return true;
+  }
 
  private:
+  static int32_t Signed10(uint32_t v) { return int32_t(v & 0x3FF) - ((v & 0x200) ? 0x400 : 0); }
+
   const uint8_t* p_;
   const uint8_t* end_;
 };

@@ -13,6 +13,7 @@
 // destroyed on the way (DrawItemWatch) instead of following stale links.
 #include "render/DrawItem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -30,6 +31,9 @@ int32_t DrawMapThingie::cornerY = -128;
 int32_t DrawMapThingie::maskedCornerX = 0;
 int32_t DrawMapThingie::maskedCornerY = 0;
 int32_t DrawMapThingie::prunedCellCount = 0;
+// Zero until the first Clear: bounds grown from {0, 0, 0, 0} still hold
+// every item linked.
+ScreenRect DrawMapThingie::cellBounds[kDrawTableSize][kDrawTableSize] = {};
 
 namespace {
 
@@ -196,6 +200,7 @@ void CDrawItem::LinkIntoCell(int32_t column, int32_t row) {
   InsertAfter(head, prev, this);
   inDrawList = 1;
   ComputeRect();
+  DrawMapThingie::GrowCellBounds(column + shift, row - shift, Rect());
   DirtyIfShown();
 }
 
@@ -211,6 +216,7 @@ void CDrawItem::LinkAtShiftedCell(int32_t column, int32_t row, int32_t* outColum
   CDrawItem* prev = nullptr;
   for (CDrawItem* r = head; r && drawZ >= r->drawZ; r = r->nextDraw) prev = r;
   InsertAfter(head, prev, this);
+  DrawMapThingie::GrowCellBounds(column, row, Rect());
   DirtyIfShown();
 }
 
@@ -253,9 +259,22 @@ bool RectsIntersect(const ScreenRect& a, const ScreenRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+void Widen(ScreenRect* r, const ScreenRect& by) {
+  r->left = std::min(r->left, by.left);
+  r->top = std::min(r->top, by.top);
+  r->right = std::max(r->right, by.right);
+  r->bottom = std::max(r->bottom, by.bottom);
+}
+
+void DrawMapThingie::GrowCellBounds(int32_t column, int32_t row, const ScreenRect& r) {
+  Widen(&cellBounds[row & kDrawTableMask][column & kDrawTableMask], r);
+}
+
 void DrawMapThingie::Clear() {
   for (auto& rowHeads : table)
     for (CDrawItem*& h : rowHeads) h = nullptr;
+  for (auto& rowBounds : cellBounds)
+    for (ScreenRect& b : rowBounds) b = kNoBounds;
   maskedCornerX = maskedCornerY = 0;
   cornerX = cornerY = -128;
 }

@@ -11,6 +11,7 @@
 // the table. Main thread only.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "render/DirtyRect.h"
@@ -99,6 +100,8 @@ class CDrawItem {
 
 // True when two rectangles overlap; touching ones do not.
 bool RectsIntersect(const ScreenRect& a, const ScreenRect& b);
+// Grows `r` to hold `by` as well.
+void Widen(ScreenRect* r, const ScreenRect& by);
 
 // The table and its window.
 class DrawMapThingie {
@@ -128,4 +131,14 @@ class DrawMapThingie {
 
   // Cells pruned since the counter was last reset (tests and statistics).
   static int32_t prunedCellCount;
+
+  // Per cell, a rectangle (world-screen) that holds the rectangle of every
+  // item linked into the cell: grown when an item is linked (its rectangle
+  // is fixed then), made exact again by a walk of the whole cell. A redraw
+  // skips a cell whose bounds miss its window without touching its items,
+  // which lie scattered in memory.
+  static ScreenRect cellBounds[kDrawTableSize][kDrawTableSize];
+  // Bounds that meet nothing.
+  static constexpr ScreenRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  static void GrowCellBounds(int32_t column, int32_t row, const ScreenRect& r);
 };

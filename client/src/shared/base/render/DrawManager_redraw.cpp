@@ -53,6 +53,32 @@ bool Meets(const ScreenRect& a, const ScreenRect& world) {
 
 bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { return Meets(item->Rect(), world); }
 
+bool SameRect(const ScreenRect& a, const ScreenRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Calls `each(item, rect)` for the items of the visible cells whose
+// rectangles meet `world`, back to front. A cell whose bounds miss `world`
+// is skipped; a cell walked gets its bounds made exact, unless something
+// was linked into it during the walk.
+template <class Each>
+void ForEachItemMeeting(const ScreenRect& world, Each each) {
+  for (int16_t cell : g_visibleCells) {
+    const int32_t row = (DrawMapThingie::maskedCornerY + cell / kDrawTableSize) & kDrawTableMask;
+    const int32_t column = (DrawMapThingie::maskedCornerX + cell % kDrawTableSize) & kDrawTableMask;
+    ScreenRect& bounds = DrawMapThingie::cellBounds[row][column];
+    if (!Meets(bounds, world)) continue;
+    const ScreenRect before = bounds;
+    ScreenRect exact = DrawMapThingie::kNoBounds;
+    for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+      const ScreenRect r = item->Rect();
+      Widen(&exact, r);
+      if (Meets(r, world)) each(item, r);
+    }
+    if (SameRect(bounds, before)) bounds = exact;
+  }
+}
+
 // A hidden world object of the foliage flag is still drawn, translucent.
 bool IsTranslucentHidden(CDrawItem* item) {
   return item->IsObj() && IsFoliageGraphic(static_cast<CObj*>(item)->graphic);
@@ -80,9 +106,7 @@ struct FrameItem {
 // rectangles hold for the whole frame.
 void CollectFrameItems(const ScreenRect& window, std::vector<FrameItem>* items) {
   items->clear();
-  for (int16_t cell : g_visibleCells)
-    for (CDrawItem* item = CellList(cell); item; item = item->nextDraw)
-      if (MeetsWorldRect(item, window)) items->push_back(FrameItem{item, item->Rect()});
+  ForEachItemMeeting(window, [&](CDrawItem* item, const ScreenRect& r) { items->push_back(FrameItem{item, r}); });
 }
 
 // Sets the draw target for one rectangle of the game window (drawing base
@@ -110,9 +134,7 @@ void DrawFrameRect(const ScreenRect& rect, const std::vector<FrameItem>& items) 
 // first would walk the same items twice.
 void DrawOnlyRect(const ScreenRect& rect) {
   const ScreenRect world = StartFrameRect(rect);
-  for (int16_t cell : g_visibleCells)
-    for (CDrawItem* item = CellList(cell); item; item = item->nextDraw)
-      if (MeetsWorldRect(item, world)) DrawItemClipped(item, rect);
+  ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemClipped(item, rect); });
 }
 
 

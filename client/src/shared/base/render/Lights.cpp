@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include "app/App.h"
@@ -37,6 +36,13 @@ const uint8_t kLightCurveD[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 namespace {
 
 constexpr int32_t kNoLight = kLightIdCount;
+// The lowering of the one-channel pass: the shape's intensities.
+constexpr int32_t kMonoCode = -1;
+// LowerPlane works in whole groups of kGroup bytes and may read amounts and
+// rewrite levels up to kGroup - 1 bytes past a row's part: the light maps
+// and the lowering planes end in that many spare bytes.
+constexpr int32_t kGroup = 32;
+constexpr size_t kPlanePadding = kGroup;
 // The candle and lantern graphics that the coloured pass lights with id 2.
 constexpr int32_t kColouredId = 2;
 // How far below a light's base its rectangle's centre sits.
@@ -48,8 +54,9 @@ struct LightFiles {
   // Ids whose bad record was already reported.
   bool reported[kLightIdCount] = {};
   // The amounts each shape lowers the channels by, per colour code: three
-  // planes of the shape's size (red, green, blue), worked out at first use
-  // and kept while the files stay mapped.
+  // planes of the shape's size (red, green, blue), or one for the
+  // one-channel pass (kMonoCode), worked out at first use and kept while
+  // the files stay mapped.
   std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
 };
 LightFiles g_lights;
@@ -156,17 +163,17 @@ bool IsOccluded(CDrawItem* holder) {
 // plain 16-bit arithmetic, so that the loops below run on whole vectors of
 // pixels.
 template <bool k565>
-inline uint16_t Darkened(uint16_t p, uint16_t keepRed, uint16_t keepGreen, uint16_t keepBlue) {
+[[gnu::always_inline]] inline uint16_t Darkened(uint16_t p, uint16_t keepRed, uint16_t keepGreen, uint16_t keepBlue) {
   const uint16_t r = uint16_t(uint16_t(uint16_t((p >> 5) & 0x3E0) * keepRed) >> 5) & 0x3E0;
   const uint16_t g = uint16_t(uint16_t(uint16_t(p & 0x3E0) * keepGreen) >> 5) & 0x3E0;
   const uint16_t b = uint16_t(uint16_t(uint16_t(p & 31) * keepBlue) >> 5);
   return k565 ? uint16_t(r << 6 | g << 1 | b) : uint16_t(r << 5 | g | b);
 }
 
-inline uint16_t Keep(uint8_t level) { return uint16_t(32 - level); }
+[[gnu::always_inline]] inline uint16_t Keep(uint8_t level) { return uint16_t(32 - level); }
 
 // The block's pixels, at the drawing base with the back buffer's pitch.
-uint16_t* BlockRow(const ScreenRect& block, int32_t y) {
+[[gnu::always_inline]] inline uint16_t* BlockRow(const ScreenRect& block, int32_t y) {
   return g_DrawingBase + int64_t(y) * g_Screen.gameAreaWidth + block.left;
 }
 
@@ -181,51 +188,69 @@ void ApplyDaylight(const ScreenRect& block, bool to565) {
   }
 }
 
-// Calls `rows` with the back buffer's format as a constant.
-template <class Rows>
-void InFormat(bool to565, Rows rows) {
-  if (to565)
-    rows(std::true_type{});
-  else
-    rows(std::false_type{});
+// The pixel loops of the pass, each made in the widest vectors the
+// processor has (chosen when the program loads) and a plain version. The
+// loops they call are inlined into each version; they take the back
+// buffer's format as a constant.
+#if defined(__x86_64__)
+#define KO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KO_VECTOR_CLONES
+#endif
+
+template <bool k565>
+[[gnu::always_inline]] inline void MonoRows(const ScreenRect& block, const uint8_t* map) {
+  const int32_t w = block.right - block.left;
+  const uint8_t* m = map;
+  for (int32_t y = block.top; y < block.bottom; ++y, m += w) {
+    uint16_t* row = BlockRow(block, y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint16_t keep = Keep(m[x]);
+      row[x] = Darkened<k565>(row[x], keep, keep, keep);
+    }
+  }
 }
 
-void ApplyMono(const ScreenRect& block, const uint8_t* map, bool to565) {
-  const int32_t w = block.right - block.left;
-  InFormat(to565, [&](auto k565) {
-    const uint8_t* m = map;
-    for (int32_t y = block.top; y < block.bottom; ++y, m += w) {
-      uint16_t* row = BlockRow(block, y);
-      for (int32_t x = 0; x < w; ++x) {
-        const uint16_t keep = Keep(m[x]);
-        row[x] = Darkened<k565>(row[x], keep, keep, keep);
-      }
-    }
-  });
+KO_VECTOR_CLONES void ApplyMono(const ScreenRect& block, const uint8_t* map, bool to565) {
+  if (to565)
+    MonoRows<true>(block, map);
+  else
+    MonoRows<false>(block, map);
 }
 
 // The coloured map is planar: the block's red levels, then its green, then
 // its blue.
-void ApplyColoured(const ScreenRect& block, const int8_t* map, bool to565) {
+template <bool k565>
+[[gnu::always_inline]] inline void ColouredRows(const ScreenRect& block, const int8_t* map) {
   const int32_t w = block.right - block.left;
   const size_t plane = size_t(w) * size_t(block.bottom - block.top);
-  InFormat(to565, [&](auto k565) {
-    const auto* red = reinterpret_cast<const uint8_t*>(map);
-    for (int32_t y = block.top; y < block.bottom; ++y, red += w) {
-      uint16_t* row = BlockRow(block, y);
-      const uint8_t* green = red + plane;
-      const uint8_t* blue = green + plane;
-      for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), Keep(blue[x]));
-    }
-  });
+  const auto* red = reinterpret_cast<const uint8_t*>(map);
+  for (int32_t y = block.top; y < block.bottom; ++y, red += w) {
+    uint16_t* row = BlockRow(block, y);
+    const uint8_t* green = red + plane;
+    const uint8_t* blue = green + plane;
+    for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), Keep(blue[x]));
+  }
+}
+
+KO_VECTOR_CLONES void ApplyColoured(const ScreenRect& block, const int8_t* map, bool to565) {
+  if (to565)
+    ColouredRows<true>(block, map);
+  else
+    ColouredRows<false>(block, map);
 }
 
 // The amounts a shape lowers each channel by for a colour code: three
-// planes of the shape's size.
+// planes of the shape's size, or the one plane of its intensities for
+// kMonoCode; then the padding, zero.
 void BuildLowering(const LightShape& shape, int32_t colourCode, std::vector<uint8_t>* planes) {
-  const ChannelCurves& c = g_colourTables.For(colourCode);
   const size_t area = size_t(shape.width) * size_t(shape.height);
-  planes->resize(3 * area);
+  planes->assign((colourCode == kMonoCode ? area : 3 * area) + kPlanePadding, 0);
+  if (colourCode == kMonoCode) {
+    for (size_t i = 0; i < area; ++i) (*planes)[i] = uint8_t(Intensity(shape.data[i]));
+    return;
+  }
+  const ChannelCurves& c = g_colourTables.For(colourCode);
   for (size_t i = 0; i < area; ++i) {
     const uint32_t v = Intensity(shape.data[i]);
     (*planes)[i] = c.red[v];
@@ -247,7 +272,7 @@ struct LitSource {
   LightShape shape;
   ScreenRect rect;
   int32_t colourCode = 0;
-  const uint8_t* lowering = nullptr;   // the coloured pass's planes
+  const uint8_t* lowering = nullptr;   // the pass's planes (ShapeLowering)
 };
 
 // The visible, unblocked sources whose shapes meet the rectangle, in list
@@ -267,7 +292,7 @@ std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
     lit.rect = LightRectOf(holder, lit.shape.width, lit.shape.height);
     if (!RectsIntersect(lit.rect, rect)) continue;
     lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
-    if (coloured) lit.lowering = ShapeLowering(lit.shape, lit.colourCode);
+    lit.lowering = ShapeLowering(lit.shape, coloured ? lit.colourCode : kMonoCode);
     sources.push_back(lit);
   }
   return sources;
@@ -313,15 +338,28 @@ bool SourceOverBlock(const LitSource& lit, const ScreenRect& block, ScreenRect* 
 
 // Lowers the levels of `part` (screen coordinates) of a block's map plane
 // by the amounts from `amounts` (the part's corner, rows `stride` apart),
-// never below 0. Amounts past 31 lower as 31.
-void LowerPlane(const ScreenRect& block, const ScreenRect& part, const uint8_t* amounts, int32_t stride,
-                uint8_t* plane) {
+// never below 0. Levels are at most 31, so an amount past 31 lowers as 31.
+// Each row goes in groups of kGroup, the last one's amounts past the part
+// masked to 0: amounts and levels are read, and levels written back
+// unchanged, past the part (kPlanePadding).
+KO_VECTOR_CLONES void LowerPlane(const ScreenRect& block, const ScreenRect& part, const uint8_t* amounts,
+                                 int32_t stride, uint8_t* plane) {
+  // A group of r < kGroup bytes reads its mask at kKeep + kGroup - r: r
+  // bytes kept.
+  static constexpr uint8_t kKeep[2 * kGroup] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const int32_t w = block.right - block.left, x0 = part.left - block.left, count = part.right - part.left;
   uint8_t* row = plane + int64_t(part.top - block.top) * w + x0;
   for (int32_t y = part.top; y < part.bottom; ++y, amounts += stride, row += w)
-    for (int32_t x = 0; x < count; ++x) {
-      const uint8_t by = std::min(amounts[x], uint8_t(kMaxLightLevel));
-      row[x] = uint8_t(row[x] - std::min(row[x], by));
+    for (int32_t x = 0; x < count; x += kGroup) {
+      const uint8_t* keep = kKeep + kGroup - std::min(kGroup, count - x);
+      uint8_t* __restrict level = row + x;
+      const uint8_t* __restrict by = amounts + x;
+      for (int32_t k = 0; k < kGroup; ++k) {
+        const uint8_t b = by[k] & keep[k];
+        level[k] = uint8_t(level[k] > b ? level[k] - b : 0);
+      }
     }
 }
 
@@ -337,24 +375,36 @@ void LowerColoured(const uint8_t* lowering, const LightShape& shape, size_t corn
 }
 
 // A block that no light reaches is darkened by the ambient level alone.
-void ApplyLevel(const ScreenRect& block, int32_t level, bool to565) {
+template <bool k565>
+[[gnu::always_inline]] inline void LevelRows(const ScreenRect& block, uint16_t keep) {
   const int32_t w = block.right - block.left;
-  const uint16_t keep = Keep(uint8_t(level));
-  InFormat(to565, [&](auto k565) {
-    for (int32_t y = block.top; y < block.bottom; ++y) {
-      uint16_t* row = BlockRow(block, y);
-      for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], keep, keep, keep);
-    }
-  });
+  for (int32_t y = block.top; y < block.bottom; ++y) {
+    uint16_t* row = BlockRow(block, y);
+    for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], keep, keep, keep);
+  }
 }
 
-// Calls `each` on every block of at most 64 x 48 pixels of the rectangle.
+KO_VECTOR_CLONES void ApplyLevel(const ScreenRect& block, int32_t level, bool to565) {
+  const uint16_t keep = Keep(uint8_t(level));
+  if (to565)
+    LevelRows<true>(block, keep);
+  else
+    LevelRows<false>(block, keep);
+}
+
+// Calls `each(block, band)` on every block of at most 64 x 48 pixels of the
+// rectangle, with the sources that reach the block's row of blocks.
 template <class Each>
-void ForEachBlock(const ScreenRect& rect, Each each) {
-  for (int32_t top = rect.top; top < rect.bottom; top += kLightBlockHeight)
+void ForEachBlock(const ScreenRect& rect, const std::vector<LitSource>& sources, Each each) {
+  static std::vector<const LitSource*> band;
+  for (int32_t top = rect.top; top < rect.bottom; top += kLightBlockHeight) {
+    const int32_t bottom = std::min(top + kLightBlockHeight, rect.bottom);
+    band.clear();
+    for (const LitSource& source : sources)
+      if (source.rect.top < bottom && source.rect.bottom > top) band.push_back(&source);
     for (int32_t left = rect.left; left < rect.right; left += kLightBlockWidth)
-      each(ScreenRect{left, top, std::min(left + kLightBlockWidth, rect.right),
-                      std::min(top + kLightBlockHeight, rect.bottom)});
+      each(ScreenRect{left, top, std::min(left + kLightBlockWidth, rect.right), bottom}, band);
+  }
 }
 
 }  // namespace
@@ -508,7 +558,12 @@ void BlendLightShape::Apply(int32_t colourCode, const LightShape& shape, const S
   const size_t corner = size_t(part.top - shapeRect.top) * size_t(shape.width) + size_t(part.left - shapeRect.left);
   std::vector<uint8_t> lowering;
   BuildLowering(shape, colourCode, &lowering);
-  LowerColoured(lowering.data(), shape, corner, block, part, map);
+  // The caller's map has no padding.
+  const size_t bytes = 3 * size_t(block.right - block.left) * size_t(block.bottom - block.top);
+  std::vector<int8_t> padded(bytes + kPlanePadding);
+  std::copy(map, map + bytes, padded.begin());
+  LowerColoured(lowering.data(), shape, corner, block, part, padded.data());
+  std::copy(padded.begin(), padded.begin() + long(bytes), map);
 }
 
 namespace {
@@ -523,18 +578,18 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
   const bool to565 = Use565();
   const int32_t ambient = AmbientLightLevel(coloured);
   const std::vector<LitSource>& sources = ambient ? SourcesFor(rect, coloured) : NoSources();
-  ForEachBlock(rect, [&](const ScreenRect& block) {
+  ForEachBlock(rect, sources, [&](const ScreenRect& block, const std::vector<const LitSource*>& band) {
     if (ambient == 0) return ApplyDaylight(block, to565);
-    Level map[kLightBlockWidth * kLightBlockHeight * kChannels];
+    Level map[kLightBlockWidth * kLightBlockHeight * kChannels + kPlanePadding];
     const int32_t w = block.right - block.left, h = block.bottom - block.top;
     bool lit = false;
-    for (const LitSource& source : sources) {
+    for (const LitSource* source : band) {
       ScreenRect part;
       size_t corner = 0;
-      if (!SourceOverBlock(source, block, &part, &corner)) continue;
-      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * kChannels);
+      if (!SourceOverBlock(*source, block, &part, &corner)) continue;
+      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * kChannels + kPlanePadding);
       lit = true;
-      blend(source, block, part, corner, map);
+      blend(*source, block, part, corner, map);
     }
     if (lit)
       apply(block, map, to565);
@@ -569,7 +624,7 @@ void LightPassMono(const ScreenRect& rect) {
   LightPass<uint8_t, 1>(
       rect, false,
       [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, size_t corner, uint8_t* map) {
-        LowerPlane(block, part, source.shape.data + corner, source.shape.width, map);
+        LowerPlane(block, part, source.lowering + corner, source.shape.width, map);
       },
       ApplyMono);
 }

@@ -278,13 +278,6 @@ ScreenRect CorpseFrameRect(const AnimFrame& f, bool flip, int32_t ax, int32_t ay
   return r;
 }
 
-void Widen(ScreenRect* r, const ScreenRect& by) {
-  r->left = std::min(r->left, by.left);
-  r->top = std::min(r->top, by.top);
-  r->right = std::max(r->right, by.right);
-  r->bottom = std::max(r->bottom, by.bottom);
-}
-
 bool ChooseMount(CMobile* m, MountChoice* out) {
   CDynamicObj* item = m->GetLayer(kMountLayer);
   if (!IsLivePointer(item)) return false;

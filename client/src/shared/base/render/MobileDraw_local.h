@@ -64,7 +64,6 @@ bool SkipsLayer(CMobile* m, int32_t layer, CDynamicObj* item);
 ScreenRect MobileFrameRect(const AnimFrame& f, bool flip, int32_t ax, int32_t ay, int32_t* height);
 // The corpse rule; `bottomRule` is the body's own, the equipment skips it.
 ScreenRect CorpseFrameRect(const AnimFrame& f, bool flip, int32_t ax, int32_t ay, bool bottomRule);
-void Widen(ScreenRect* r, const ScreenRect& by);
 
 // The hues of a mobile: the highlight, grey, shard-set and help-queue rules
 // of mobiles other than the player (each that applies replaces the value

@@ -68,11 +68,12 @@ bool CorpseHolds(CCorpse* c, int32_t px, int32_t py) {
 
 bool ObjectHolds(CObj* obj, int32_t u, int32_t v) {
   if (IsNeverDrawnGraphic(obj->graphic)) return false;
-  const int32_t art = obj->DrawnArt();
-  const SkipImage image = art >= 0 ? GetArtImage(art) : SkipImage();
+  // The art the object is drawn with.
+  const CObj::ResolvedLook& look = obj->Look();
+  const SkipImage image = look.image;
   if (image.empty()) return LandDiamondHolds(u, v);
   if (GetSkipImagePixel(image, u, v) != 0) return true;
-  return obj->IsPile() && GetSkipImagePixel(image, u - kPileOffset, v - kPileOffset) != 0;
+  return look.pile && GetSkipImagePixel(image, u - kPileOffset, v - kPileOffset) != 0;
 }
 
 bool ItemHolds(CDrawItem* item, int32_t px, int32_t py, bool ignoreLand) {

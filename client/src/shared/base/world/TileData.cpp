@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "data/DataChanges.h"
+
 const char kTileDataFileName[] = "tiledata.mul";
 
 namespace {
@@ -22,21 +24,23 @@ char g_nameBuffer[64];
 }  // namespace
 
 const LandTileData& GetLandTileData(uint32_t landId) {
-  const LandTileData* p = MutableLandTileData(landId);
-  return p ? *p : kNoLand;
+  return g_land && landId < uint32_t(kTileRecordCount) ? g_land[landId] : kNoLand;
 }
 
 const ItemTileData& GetItemTileData(uint32_t graphic) {
-  const ItemTileData* p = MutableItemTileData(graphic);
-  return p ? *p : kNoItem;
+  return g_items && graphic < uint32_t(kTileRecordCount) ? g_items[graphic] : kNoItem;
 }
 
+// Whoever asks for a record to write may change it: resolved looks are
+// looked up again.
 LandTileData* MutableLandTileData(uint32_t landId) {
+  DataChanges::Note();
   if (!g_land || landId >= uint32_t(kTileRecordCount)) return nullptr;
   return &g_land[landId];
 }
 
 ItemTileData* MutableItemTileData(uint32_t graphic) {
+  DataChanges::Note();
   if (!g_items || graphic >= uint32_t(kTileRecordCount)) return nullptr;
   return &g_items[graphic];
 }
@@ -44,11 +48,13 @@ ItemTileData* MutableItemTileData(uint32_t graphic) {
 bool TileDataAllocated() { return g_land && g_items; }
 
 void AllocateTileData() {
+  DataChanges::Note();
   if (!g_land) g_land = std::make_unique<LandTileData[]>(kTileRecordCount);
   if (!g_items) g_items = std::make_unique<ItemTileData[]>(kTileRecordCount);
 }
 
 void FreeTileData() {
+  DataChanges::Note();
   g_land.reset();
   g_items.reset();
 }

@@ -132,6 +132,7 @@ void CObj::ResetObjDefaults() {
   graphic = remappedGraphic = 0;
   graphicIncrement = 0;
   amount = hue = effectiveHue = 0;
+  look_ = ResolvedLook{};
   next = prev = lightNext = lightPrev = animNext = animPrev = nullptr;
   flaggedNext = flaggedPrev = multiNext = multiPrev = nullptr;
   barks = nullptr;

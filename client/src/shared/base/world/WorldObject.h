@@ -23,6 +23,7 @@
 #include <string>
 
 #include "render/DrawItem.h"
+#include "render/SkipDraw.h"
 
 class CGump;
 class CBarkGump;
@@ -114,6 +115,26 @@ class CObj : public CDrawItem {
   // graphics replaced.
   int32_t DrawnArt();
 
+  // What the draw needs of the data files, looked up when the object is
+  // linked and kept: a redraw only compares what the look came from (the
+  // graphic, its increment and substitute, the amount, the censor switch
+  // and the data caches' change count) and looks it up again when any of
+  // them moved.
+  struct LookKey {
+    uint16_t graphic = 0, remappedGraphic = 0, amount = 0;
+    int8_t graphicIncrement = 0;
+    bool censored = false;
+    bool operator==(const LookKey&) const = default;
+  };
+  struct ResolvedLook {
+    SkipImage image;          // of DrawnArt(); empty for none
+    uint32_t tileFlags = 0;   // of graphic + increment
+    bool pile = false;        // IsPile()
+    uint64_t stamp = 0;       // DataChanges::Count() after the lookup; 0: none yet
+    LookKey key;
+  };
+  const ResolvedLook& Look();
+
   uint16_t graphic = 0;
   uint16_t remappedGraphic = 0;
   int8_t graphicIncrement = 0;
@@ -146,6 +167,9 @@ class CObj : public CDrawItem {
  protected:
   // The part of release and destruction common to statics and the rest.
   void LeaveWorldAndLists();
+
+ private:
+  ResolvedLook look_;
 };
 
 class CDynamicObj : public CObj {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/KOCfg.h"
+#include "data/DataChanges.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/LandRaster.h"
@@ -22,11 +23,6 @@ namespace {
 constexpr int32_t kPileOffset = 5;
 constexpr int32_t kObjectBaseLine = 43;
 constexpr uint16_t kNoDrawHueAbove = 60000;
-
-SkipImage ArtOf(CObj* obj) {
-  const int32_t art = obj->DrawnArt();
-  return art >= 0 ? GetArtImage(art) : SkipImage();
-}
 
 bool SameSums(const CDrawItem* a, const CDrawItem* b) { return a->x + a->y == b->x + b->y; }
 
@@ -72,16 +68,29 @@ int32_t CObj::DrawnArt() {
   return GetArt();
 }
 
-void CObj::DrawClip(const ScreenRect* clip) {
-  DrawWithTileFlags(clip, GetItemTileFlags(uint32_t(graphic + graphicIncrement)));
+const CObj::ResolvedLook& CObj::Look() {
+  const LookKey key{graphic, remappedGraphic, amount, graphicIncrement, g_Config.censorFlesh != 0};
+  ResolvedLook& l = look_;
+  if (l.stamp == DataChanges::Count() && l.key == key) return l;
+  l.key = key;
+  const int32_t art = DrawnArt();
+  l.image = art >= 0 ? GetArtImage(art) : SkipImage();
+  l.tileFlags = GetItemTileFlags(uint32_t(graphic + graphicIncrement));
+  l.pile = IsPile();
+  // Taken after the lookups: a lookup that evicted to make room leaves the
+  // image it returned valid.
+  l.stamp = DataChanges::Count();
+  return l;
 }
+
+void CObj::DrawClip(const ScreenRect* clip) { DrawWithTileFlags(clip, Look().tileFlags); }
 
 void CObj::DrawSeeThrough(const ScreenRect* clip) {
   if (IsCorpse() || IsMobile()) {
     DrawClip(clip);
     return;
   }
-  DrawWithTileFlags(clip, GetItemTileFlags(uint32_t(graphic + graphicIncrement)) | kTileFlagSpriteMode08);
+  DrawWithTileFlags(clip, Look().tileFlags | kTileFlagSpriteMode08);
 }
 
 void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
@@ -101,7 +110,8 @@ void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
   const bool grey = (IsDropOnScroll() && (static_cast<CDynamicObj*>(this)->status & 0x80)) ||
                     (WorldLists::player && WorldLists::player->IsGhost());
   if (tileFlags & kTileFlagNoDraw) return;
-  const SkipImage image = ArtOf(this);
+  const ResolvedLook& look = Look();
+  const SkipImage image = look.image;
   const int32_t sx = left - DrawView::offsetX, sy = top - DrawView::offsetY;
   if (image.empty()) {
     if (grey)
@@ -130,7 +140,7 @@ void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
   const SpanRoutine span = SpanForDrawMode(mode);
   if (!span) return;
 
-  const bool pile = IsPile();
+  const bool pile = look.pile;
   if (!design && g_Config.useCircleTrans && span != SpanTranslucent25 && services.UnderCircle(this)) {
     services.DrawThroughCircle(this, span, image, *clip, sx, sy);
     if (pile) services.DrawThroughCircle(this, span, image, *clip, sx + kPileOffset, sy + kPileOffset);
@@ -147,7 +157,8 @@ void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
 }
 
 void CObj::ComputeRect() {
-  const SkipImage image = ArtOf(this);
+  const ResolvedLook& look = Look();
+  const SkipImage image = look.image;
   if (image.empty()) {
     left = isoColumn * kTileStepPixels;
     right = left + 2 * kTileStepPixels;
@@ -155,7 +166,7 @@ void CObj::ComputeRect() {
     bottom = top + 2 * kTileStepPixels;
     return;
   }
-  const bool pile = IsPile();
+  const bool pile = look.pile;
   bottom = isoRow * kTileStepPixels - z * kZUnitPixels + kObjectBaseLine;
   top = bottom - image.height - (pile ? kPileOffset : 0);
   const int32_t width = image.width + (pile ? kPileOffset : 0);
@@ -165,7 +176,7 @@ void CObj::ComputeRect() {
 
 bool CObj::IsHidden() {
   if (inDrawList == 0 || !WorldLists::player) return true;
-  const uint32_t flags = GetItemTileFlags(uint32_t(graphic + graphicIncrement));
+  const uint32_t flags = Look().tileFlags;
   if (MapManager::view.cutOff && (LandAboveCutOffBefore(this) || MapManager::HidesObjectAt(z))) return true;
   if (z >= RoofCut::cutHeight) return true;
   if ((flags & kTileFlagRoof) && !(flags & 0x10) && RoofCut::cutHeight != RoofCut::kNothingCut) return true;
