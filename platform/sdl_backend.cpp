@@ -10,8 +10,10 @@
 #include "platform/sdl_library.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -279,6 +281,85 @@ uint32_t SdlFormat(PixelFormat f) {
 }
 }  // namespace
 
+// SDL cannot wait on sockets, so a watcher thread waits on them and wakes
+// SDL's wait with an event of its own (which translates to nothing). The
+// thread lives as long as the backend and is handed one wait at a time: a
+// client in the world waits on its socket every frame, and a thread made
+// and joined for each wait would cost more than the wait itself. A byte in
+// the pipe calls the watcher off when SDL's wait ends first.
+namespace {
+struct SocketWatcher {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<SocketWatch> sockets;
+  bool watching = false;   // handed a wait that it has not finished
+  bool quit = false;
+  int stop[2] = {-1, -1};
+  std::thread thread;
+};
+SocketWatcher* g_watcher = nullptr;
+
+void WatchSockets(SocketWatcher* w) {
+  std::unique_lock<std::mutex> hold(w->lock);
+  for (;;) {
+    w->changed.wait(hold, [w] { return w->watching || w->quit; });
+    if (w->quit) return;
+    std::vector<SocketWatch> sockets = w->sockets;
+    hold.unlock();
+    if (AnySocketReady(sockets, kWaitForever, w->stop[0])) {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    }
+    hold.lock();
+    w->watching = false;
+    w->changed.notify_all();
+  }
+}
+
+SocketWatcher* Watcher() {
+  if (g_watcher) return g_watcher;
+  auto* w = new SocketWatcher;
+  if (pipe2(w->stop, O_CLOEXEC | O_NONBLOCK) != 0) {
+    delete w;
+    return nullptr;
+  }
+  w->thread = std::thread(WatchSockets, w);
+  g_watcher = w;
+  return w;
+}
+
+void StopWatcher() {
+  SocketWatcher* w = g_watcher;
+  if (!w) return;
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    w->quit = true;
+  }
+  w->changed.notify_all();
+  w->thread.join();
+  close(w->stop[0]);
+  close(w->stop[1]);
+  delete w;
+  g_watcher = nullptr;
+}
+
+// Ends the watch handed over (at once when a socket ended it already) and
+// empties the pipe for the next one.
+void EndWatch(SocketWatcher* w) {
+  char byte = 1;
+  while (write(w->stop[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+  {
+    std::unique_lock<std::mutex> hold(w->lock);
+    w->changed.wait(hold, [w] { return !w->watching; });
+  }
+  char drain[16];
+  while (read(w->stop[0], drain, sizeof drain) > 0 || errno == EINTR) {
+  }
+}
+}  // namespace
+
 bool Start() {
   if (!LoadLibrary()) return false;
   // The window surface is filled by this program, never through a texture
@@ -286,7 +367,8 @@ bool Start() {
   // layer's (QuitOnTerminationSignals), not a window close.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+  // No SDL timer is used: its subsystem would only add a thread.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Fail("SDL_Init");
     return false;
   }
@@ -294,6 +376,7 @@ bool Start() {
 }
 
 void Stop() {
+  StopWatcher();
   DestroyWindow();
   if (g_waitCursor) SDL_FreeCursor(g_waitCursor);
   g_waitCursor = nullptr;
@@ -365,35 +448,22 @@ void Pump() {
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
-// SDL cannot wait on sockets, so a watcher thread waits on them and wakes
-// SDL's wait with an event of its own (which translates to nothing). A pipe
-// calls the watcher off when SDL's wait ends first.
 void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
   SDL_Event ev;
-  int stop[2] = {-1, -1};
-  bool watch = !sockets.empty() && pipe2(stop, O_CLOEXEC) == 0;
-  if (!watch) {
+  SocketWatcher* w = sockets.empty() ? nullptr : Watcher();
+  if (!w) {
     if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
     return;
   }
-  if (AnySocketReady(sockets, 0)) {
-    close(stop[0]);
-    close(stop[1]);
-    return;
+  if (AnySocketReady(sockets, 0)) return;
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    w->sockets.assign(sockets.begin(), sockets.end());
+    w->watching = true;
   }
-  std::thread watcher([&] {
-    if (!AnySocketReady(sockets, kWaitForever, stop[0])) return;
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-  });
+  w->changed.notify_all();
   if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
-  char byte = 1;
-  while (write(stop[1], &byte, 1) < 0 && errno == EINTR) {
-  }
-  watcher.join();
-  close(stop[0]);
-  close(stop[1]);
+  EndWatch(w);
 }
 
 void Present(const Frame& frame) {

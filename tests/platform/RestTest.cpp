@@ -1,7 +1,12 @@
 // A client at rest: frames that change nothing are not shown, changed ones
 // only by their changed tiles; the headless clock is the real one unless a
-// test asks; the termination signals end the loop as a quit does.
+// test asks; the termination signals end the loop as a quit does; the SDL
+// backend's waits on sockets share one watcher thread.
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -93,6 +98,54 @@ TEST(TerminationSignals, EndTheLoopAsAQuitOfCodeZero) {
     });
     EXPECT_EQ(code, 0) << signal;
   }
+}
+
+// The threads of this process, as the system lists them.
+std::vector<std::string> Threads() {
+  std::vector<std::string> ids = plat::ListFolder("/proc/self/task");
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// A client in the world waits on its socket every frame: the waits end when
+// data arrives, and they share one watcher thread, which the backend's stop
+// ends.
+TEST(SdlSocketWait, EndsOnDataAndSharesOneWatcherThread) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (!plat::Init(plat::Backend::Sdl)) {
+    unsetenv("SDL_VIDEODRIVER");
+    GTEST_SKIP() << "no SDL video: " << plat::LastError();
+  }
+  constexpr uint32_t kLoopback = 0x7F000001;
+  const plat::SocketHandle socket = plat::OpenUdpSocket(), sender = plat::OpenUdpSocket();
+  ASSERT_TRUE(plat::BindSocket(socket, kLoopback, 0));
+  const uint16_t port = plat::SocketLocalPort(socket);
+  const size_t before = Threads().size();
+  plat::SocketWatch watch{socket, false};
+  plat::Event e;
+  EXPECT_FALSE(plat::WaitEvent(&e, 2, {&watch, 1}));
+  const std::vector<std::string> watching = Threads();
+  EXPECT_EQ(watching.size(), before + 1);
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(plat::WaitEvent(&e, 2, {&watch, 1}));
+  EXPECT_EQ(Threads(), watching);
+
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint8_t byte = 1;
+    plat::SendDatagram(sender, &byte, 1, kLoopback, port);
+  });
+  // Without the watcher this would wait the whole ten seconds.
+  EXPECT_FALSE(plat::WaitEvent(&e, 10000, {&watch, 1}));
+  later.join();
+  plat::SocketReady ready;
+  EXPECT_EQ(plat::SelectSocket(socket, false, &ready, 0), 1);
+  EXPECT_EQ(Threads(), watching);
+
+  plat::CloseSocket(socket);
+  plat::CloseSocket(sender);
+  plat::Init(plat::Backend::Headless);
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(Threads().size(), before);
 }
 
 }  // namespace
