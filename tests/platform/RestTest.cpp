@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "support/TestSupport.h"
 
 namespace {
@@ -146,6 +148,34 @@ TEST(SdlSocketWait, EndsOnDataAndSharesOneWatcherThread) {
   plat::Init(plat::Backend::Headless);
   unsetenv("SDL_VIDEODRIVER");
   EXPECT_EQ(Threads().size(), before);
+}
+
+// Under SDL the wait itself takes in what the window system sent: an event
+// already in SDL's queue ends the wait at once, and the events after it wait
+// in SDL's queue for the next poll.
+TEST(SdlSocketWait, AnEventInSdlsQueueEndsTheWait) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (!plat::Init(plat::Backend::Sdl)) {
+    unsetenv("SDL_VIDEODRIVER");
+    GTEST_SKIP() << "no SDL video: " << plat::LastError();
+  }
+  for (SDL_Keycode key : {SDLK_a, SDLK_b}) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.state = SDL_PRESSED;
+    down.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+  }
+  plat::Event e;
+  ASSERT_TRUE(plat::WaitEvent(&e, 10000));
+  EXPECT_EQ(e.type, plat::EventType::KeyDown);
+  EXPECT_EQ(e.key, plat::kKeyA);
+  ASSERT_TRUE(plat::PollEvent(&e));
+  EXPECT_EQ(e.type, plat::EventType::KeyDown);
+  EXPECT_EQ(e.key, plat::kKeyA + 1);
+  EXPECT_FALSE(plat::PollEvent(&e));
+  plat::Init(plat::Backend::Headless);
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
