@@ -283,16 +283,18 @@ uint32_t SdlFormat(PixelFormat f) {
 
 // SDL cannot wait on sockets, so a watcher thread waits on them and wakes
 // SDL's wait with an event of its own (which translates to nothing). The
-// thread lives as long as the backend and is handed one wait at a time: a
-// client in the world waits on its socket every frame, and a thread made
-// and joined for each wait would cost more than the wait itself. A byte in
-// the pipe calls the watcher off when SDL's wait ends first.
+// thread lives as long as the backend, and a watch it is handed goes on
+// from one wait to the next while the sockets stay the same: a client in
+// the world waits on its socket every frame, and neither a thread made for
+// each wait nor a watch called off after each would let it rest. A byte in
+// the pipe calls the watch off when the sockets change.
 namespace {
 struct SocketWatcher {
   std::mutex lock;
   std::condition_variable changed;
-  std::vector<SocketWatch> sockets;
-  bool watching = false;   // handed a wait that it has not finished
+  std::vector<SocketWatch> sockets;   // the watch handed over
+  uint32_t closings = 0;              // SocketClosings() when it was
+  bool watching = false;              // until a socket is ready or the watch is called off
   bool quit = false;
   int stop[2] = {-1, -1};
   std::thread thread;
@@ -329,24 +331,13 @@ SocketWatcher* Watcher() {
   return w;
 }
 
-void StopWatcher() {
-  SocketWatcher* w = g_watcher;
-  if (!w) return;
+// Calls off the watch in progress, if any, and empties the pipe for the
+// next one.
+void CallOffWatch(SocketWatcher* w) {
   {
     std::lock_guard<std::mutex> hold(w->lock);
-    w->quit = true;
+    if (!w->watching) return;
   }
-  w->changed.notify_all();
-  w->thread.join();
-  close(w->stop[0]);
-  close(w->stop[1]);
-  delete w;
-  g_watcher = nullptr;
-}
-
-// Ends the watch handed over (at once when a socket ended it already) and
-// empties the pipe for the next one.
-void EndWatch(SocketWatcher* w) {
   char byte = 1;
   while (write(w->stop[1], &byte, 1) < 0 && errno == EINTR) {
   }
@@ -357,6 +348,31 @@ void EndWatch(SocketWatcher* w) {
   char drain[16];
   while (read(w->stop[0], drain, sizeof drain) > 0 || errno == EINTR) {
   }
+}
+
+// A socket closed since the watch began may have left its number to
+// another, which the watch would not see.
+bool WatchesSameSockets(const SocketWatcher& w, std::span<const SocketWatch> sockets) {
+  if (w.closings != SocketClosings() || w.sockets.size() != sockets.size()) return false;
+  for (size_t i = 0; i < sockets.size(); ++i)
+    if (w.sockets[i].socket != sockets[i].socket || w.sockets[i].write != sockets[i].write) return false;
+  return true;
+}
+
+void StopWatcher() {
+  SocketWatcher* w = g_watcher;
+  if (!w) return;
+  CallOffWatch(w);
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    w->quit = true;
+  }
+  w->changed.notify_all();
+  w->thread.join();
+  close(w->stop[0]);
+  close(w->stop[1]);
+  delete w;
+  g_watcher = nullptr;
 }
 }  // namespace
 
@@ -452,18 +468,27 @@ void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
   SDL_Event ev;
   SocketWatcher* w = sockets.empty() ? nullptr : Watcher();
   if (!w) {
+    if (g_watcher) CallOffWatch(g_watcher);
     if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
     return;
   }
   if (AnySocketReady(sockets, 0)) return;
+  bool handOver;
   {
     std::lock_guard<std::mutex> hold(w->lock);
-    w->sockets.assign(sockets.begin(), sockets.end());
-    w->watching = true;
+    handOver = !w->watching || !WatchesSameSockets(*w, sockets);
   }
-  w->changed.notify_all();
+  if (handOver) {
+    CallOffWatch(w);
+    {
+      std::lock_guard<std::mutex> hold(w->lock);
+      w->sockets.assign(sockets.begin(), sockets.end());
+      w->closings = SocketClosings();
+      w->watching = true;
+    }
+    w->changed.notify_all();
+  }
   if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
-  EndWatch(w);
 }
 
 void Present(const Frame& frame) {
