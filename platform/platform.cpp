@@ -247,10 +247,13 @@ bool PollEvent(Event* out) {
 }
 
 bool WaitEvent(Event* out, uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
-  if (PollEvent(out)) return true;
+  if (TakeEvent(out)) return true;
   if (Sdl()) {
+    // SDL's wait takes in what the window system sent before it sleeps, and
+    // what it leaves in SDL's queue the next poll takes: the display is not
+    // asked again here, as each round trip costs a client at rest.
     sdl::WaitForEvent(timeoutMs, sockets);
-    return PollEvent(out);
+    return TakeEvent(out);
   }
   // Headless: no event can arrive while we wait, only socket data. Under the
   // virtual clock the sockets are looked at once: what a peer sends later

@@ -61,6 +61,9 @@ char16_t ControlCharacterForKey(uint16_t key, uint8_t mods);
 // say) ends the wait early with false.
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 bool AnySocketReady(std::span<const SocketWatch> sockets, uint32_t timeoutMs, int stopHandle = -1);
+// How many sockets were closed so far: a handle number seen again after a
+// closing may name another socket.
+uint32_t SocketClosings();
 
 namespace sdl {
 bool Start();

@@ -10,8 +10,10 @@
 #include "platform/sdl_library.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -279,6 +281,101 @@ uint32_t SdlFormat(PixelFormat f) {
 }
 }  // namespace
 
+// SDL cannot wait on sockets, so a watcher thread waits on them and wakes
+// SDL's wait with an event of its own (which translates to nothing). The
+// thread lives as long as the backend, and a watch it is handed goes on
+// from one wait to the next while the sockets stay the same: a client in
+// the world waits on its socket every frame, and neither a thread made for
+// each wait nor a watch called off after each would let it rest. A byte in
+// the pipe calls the watch off when the sockets change.
+namespace {
+struct SocketWatcher {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<SocketWatch> sockets;   // the watch handed over
+  uint32_t closings = 0;              // SocketClosings() when it was
+  bool watching = false;              // until a socket is ready or the watch is called off
+  bool quit = false;
+  int stop[2] = {-1, -1};
+  std::thread thread;
+};
+SocketWatcher* g_watcher = nullptr;
+
+void WatchSockets(SocketWatcher* w) {
+  std::unique_lock<std::mutex> hold(w->lock);
+  for (;;) {
+    w->changed.wait(hold, [w] { return w->watching || w->quit; });
+    if (w->quit) return;
+    std::vector<SocketWatch> sockets = w->sockets;
+    hold.unlock();
+    if (AnySocketReady(sockets, kWaitForever, w->stop[0])) {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    }
+    hold.lock();
+    w->watching = false;
+    w->changed.notify_all();
+  }
+}
+
+SocketWatcher* Watcher() {
+  if (g_watcher) return g_watcher;
+  auto* w = new SocketWatcher;
+  if (pipe2(w->stop, O_CLOEXEC | O_NONBLOCK) != 0) {
+    delete w;
+    return nullptr;
+  }
+  w->thread = std::thread(WatchSockets, w);
+  g_watcher = w;
+  return w;
+}
+
+// Calls off the watch in progress, if any, and empties the pipe for the
+// next one.
+void CallOffWatch(SocketWatcher* w) {
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    if (!w->watching) return;
+  }
+  char byte = 1;
+  while (write(w->stop[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+  {
+    std::unique_lock<std::mutex> hold(w->lock);
+    w->changed.wait(hold, [w] { return !w->watching; });
+  }
+  char drain[16];
+  while (read(w->stop[0], drain, sizeof drain) > 0 || errno == EINTR) {
+  }
+}
+
+// A socket closed since the watch began may have left its number to
+// another, which the watch would not see.
+bool WatchesSameSockets(const SocketWatcher& w, std::span<const SocketWatch> sockets) {
+  if (w.closings != SocketClosings() || w.sockets.size() != sockets.size()) return false;
+  for (size_t i = 0; i < sockets.size(); ++i)
+    if (w.sockets[i].socket != sockets[i].socket || w.sockets[i].write != sockets[i].write) return false;
+  return true;
+}
+
+void StopWatcher() {
+  SocketWatcher* w = g_watcher;
+  if (!w) return;
+  CallOffWatch(w);
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    w->quit = true;
+  }
+  w->changed.notify_all();
+  w->thread.join();
+  close(w->stop[0]);
+  close(w->stop[1]);
+  delete w;
+  g_watcher = nullptr;
+}
+}  // namespace
+
 bool Start() {
   if (!LoadLibrary()) return false;
   // The window surface is filled by this program, never through a texture
@@ -286,7 +383,8 @@ bool Start() {
   // layer's (QuitOnTerminationSignals), not a window close.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+  // No SDL timer is used: its subsystem would only add a thread.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Fail("SDL_Init");
     return false;
   }
@@ -294,6 +392,7 @@ bool Start() {
 }
 
 void Stop() {
+  StopWatcher();
   DestroyWindow();
   if (g_waitCursor) SDL_FreeCursor(g_waitCursor);
   g_waitCursor = nullptr;
@@ -365,35 +464,31 @@ void Pump() {
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
-// SDL cannot wait on sockets, so a watcher thread waits on them and wakes
-// SDL's wait with an event of its own (which translates to nothing). A pipe
-// calls the watcher off when SDL's wait ends first.
 void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
   SDL_Event ev;
-  int stop[2] = {-1, -1};
-  bool watch = !sockets.empty() && pipe2(stop, O_CLOEXEC) == 0;
-  if (!watch) {
+  SocketWatcher* w = sockets.empty() ? nullptr : Watcher();
+  if (!w) {
+    if (g_watcher) CallOffWatch(g_watcher);
     if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
     return;
   }
-  if (AnySocketReady(sockets, 0)) {
-    close(stop[0]);
-    close(stop[1]);
-    return;
+  if (AnySocketReady(sockets, 0)) return;
+  bool handOver;
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    handOver = !w->watching || !WatchesSameSockets(*w, sockets);
   }
-  std::thread watcher([&] {
-    if (!AnySocketReady(sockets, kWaitForever, stop[0])) return;
-    SDL_Event wake{};
-    wake.type = SDL_USEREVENT;
-    SDL_PushEvent(&wake);
-  });
+  if (handOver) {
+    CallOffWatch(w);
+    {
+      std::lock_guard<std::mutex> hold(w->lock);
+      w->sockets.assign(sockets.begin(), sockets.end());
+      w->closings = SocketClosings();
+      w->watching = true;
+    }
+    w->changed.notify_all();
+  }
   if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
-  char byte = 1;
-  while (write(stop[1], &byte, 1) < 0 && errno == EINTR) {
-  }
-  watcher.join();
-  close(stop[0]);
-  close(stop[1]);
 }
 
 void Present(const Frame& frame) {

@@ -3,6 +3,7 @@
 // errno into those numbers, keeps sends from raising SIGPIPE and carries on
 // after EINTR.
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -118,9 +119,17 @@ SocketHandle OpenUdpSocket() {
   return s;
 }
 
+namespace {
+std::atomic<uint32_t> g_socketClosings{0};
+}  // namespace
+
+uint32_t SocketClosings() { return g_socketClosings.load(); }
+
 void CloseSocket(SocketHandle s) {
   // close is not retried after EINTR: on Linux the handle is gone either way.
-  if (s >= 0) close(s);
+  if (s < 0) return;
+  close(s);
+  ++g_socketClosings;
 }
 
 void ResetAndCloseSocket(SocketHandle s) {
@@ -128,6 +137,7 @@ void ResetAndCloseSocket(SocketHandle s) {
   linger l{1, 0};
   setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l);
   close(s);
+  ++g_socketClosings;
 }
 
 bool ConnectSocket(SocketHandle s, uint32_t address, uint16_t port) {

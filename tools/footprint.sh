@@ -92,6 +92,9 @@ measure() {
 }
 
 echo "footprint of $client on $demo (idle window ${idle} s; goals: start-up < 100 ms, RSS < 64 MB, idle CPU < 1 %)"
+# The machine's load beside the figures: a busy machine stretches the
+# start-up's wall-clock time and the CPU a wake-up costs.
+echo "  load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 mkdir -p "$work"
 KO_BACKEND=headless measure headless
 

@@ -461,6 +461,28 @@ TEST_F(WindowKeysTest, CursorTimerSkipsWhileAudioIsBusyAndFollowsThePointer) {
   EXPECT_FALSE(AudioLockBusy());
 }
 
+// A tick only moves the software cursor: with nothing answering for one, the
+// timer has its number but no thread wakes for it.
+TEST_F(WindowKeysTest, CursorTimerRunsAThreadOnlyForASoftwareCursor) {
+  for (bool cursor : {false, true}) {
+    g_ManagerHooks.softwareCursorState = nullptr;
+    if (cursor)
+      g_ManagerHooks.softwareCursorState = [](int* x, int* y, int* type) {
+        *x = *y = *type = 0;
+        return true;
+      };
+    StartMouseTimer();
+    const uint32_t id = MouseTimerId();
+    EXPECT_NE(id, 0u) << cursor;
+    EXPECT_EQ(MouseTimerThreadRunning(), cursor);
+    StartMouseTimer();   // one timer at a time
+    EXPECT_EQ(MouseTimerId(), id) << cursor;
+    KillMouseTimer();
+    EXPECT_EQ(MouseTimerId(), 0u) << cursor;
+    EXPECT_FALSE(MouseTimerThreadRunning()) << cursor;
+  }
+}
+
 TEST_F(WindowKeysTest, WindowPlaceAndClientSize) {
   SetClientAreaSize(12, 34, 800, 600);
   int left = 0, top = 0, w = 0, h = 0;

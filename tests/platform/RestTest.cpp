@@ -1,8 +1,15 @@
 // A client at rest: frames that change nothing are not shown, changed ones
 // only by their changed tiles; the headless clock is the real one unless a
-// test asks; the termination signals end the loop as a quit does.
+// test asks; the termination signals end the loop as a quit does; the SDL
+// backend's waits on sockets share one watcher thread.
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <SDL.h>
 
 #include "support/TestSupport.h"
 
@@ -93,6 +100,140 @@ TEST(TerminationSignals, EndTheLoopAsAQuitOfCodeZero) {
     });
     EXPECT_EQ(code, 0) << signal;
   }
+}
+
+// The threads of this process, as the system lists them.
+std::vector<std::string> Threads() {
+  std::vector<std::string> ids = plat::ListFolder("/proc/self/task");
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// How often a thread of this process has given up its processor to wait.
+long Waits(const std::string& thread) {
+  std::vector<uint8_t> status;
+  if (!plat::ReadWholeFile("/proc/self/task/" + thread + "/status", &status)) return -1;
+  const std::string text(status.begin(), status.end());
+  const std::string field = "voluntary_ctxt_switches:";
+  const size_t at = text.find(field);
+  return at == std::string::npos ? -1 : std::stol(text.substr(at + field.size()));
+}
+
+// Waits until the thread sleeps (it may not have run yet since it was
+// handed something to do).
+void AwaitSleep(const std::string& thread) {
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<uint8_t> stat;
+    if (!plat::ReadWholeFile("/proc/self/task/" + thread + "/stat", &stat)) return;
+    const std::string text(stat.begin(), stat.end());
+    const size_t end = text.rfind(')');
+    if (end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S') return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A UDP socket on the loopback address, and its port.
+struct LoopbackSocket {
+  static constexpr uint32_t kLoopback = 0x7F000001;
+  plat::SocketHandle socket = plat::OpenUdpSocket();
+  uint16_t port = plat::BindSocket(socket, kLoopback, 0) ? plat::SocketLocalPort(socket) : 0;
+};
+
+// Sends one byte to the port a little later, from another thread.
+std::thread SendLater(plat::SocketHandle sender, uint16_t port) {
+  return std::thread([sender, port] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint8_t byte = 1;
+    plat::SendDatagram(sender, &byte, 1, LoopbackSocket::kLoopback, port);
+  });
+}
+
+// A client in the world waits on its socket every frame: the waits end when
+// data arrives, and one watcher thread serves them all, its watch going on
+// from wait to wait while the socket stays the same; a socket closed and
+// another opened (perhaps under the same number) is watched anew. The
+// backend's stop ends the thread.
+TEST(SdlSocketWait, EndsOnDataAndOneWatchServesTheWaitsOnASocket) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (!plat::Init(plat::Backend::Sdl)) {
+    unsetenv("SDL_VIDEODRIVER");
+    GTEST_SKIP() << "no SDL video: " << plat::LastError();
+  }
+  LoopbackSocket first;
+  const plat::SocketHandle sender = plat::OpenUdpSocket();
+  ASSERT_NE(first.port, 0);
+  const std::vector<std::string> before = Threads();
+  plat::SocketWatch watch{first.socket, false};
+  plat::Event e;
+  EXPECT_FALSE(plat::WaitEvent(&e, 2, {&watch, 1}));
+  const std::vector<std::string> watching = Threads();
+  ASSERT_EQ(watching.size(), before.size() + 1);
+  std::string watcher;
+  for (const std::string& id : watching)
+    if (std::find(before.begin(), before.end(), id) == before.end()) watcher = id;
+  AwaitSleep(watcher);
+  const long waits = Waits(watcher);
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(plat::WaitEvent(&e, 2, {&watch, 1}));
+  EXPECT_EQ(Threads(), watching);
+  EXPECT_EQ(Waits(watcher), waits);   // not woken by the waits
+
+  // Without the watcher this would wait the whole ten seconds.
+  std::thread later = SendLater(sender, first.port);
+  EXPECT_FALSE(plat::WaitEvent(&e, 10000, {&watch, 1}));
+  later.join();
+  uint8_t byte = 0;
+  EXPECT_EQ(plat::ReceiveDatagram(first.socket, &byte, 1, nullptr, nullptr), 1);
+  EXPECT_FALSE(plat::WaitEvent(&e, 2, {&watch, 1}));
+
+  AwaitSleep(watcher);
+  const long watchingFirst = Waits(watcher);
+  plat::CloseSocket(first.socket);
+  LoopbackSocket second;
+  ASSERT_NE(second.port, 0);
+  watch.socket = second.socket;
+  EXPECT_FALSE(plat::WaitEvent(&e, 2, {&watch, 1}));
+  AwaitSleep(watcher);
+  EXPECT_GT(Waits(watcher), watchingFirst);   // called off and handed the new socket
+  later = SendLater(sender, second.port);
+  EXPECT_FALSE(plat::WaitEvent(&e, 10000, {&watch, 1}));
+  later.join();
+  plat::SocketReady ready;
+  EXPECT_EQ(plat::SelectSocket(second.socket, false, &ready, 0), 1);
+  EXPECT_EQ(Threads(), watching);
+
+  plat::CloseSocket(second.socket);
+  plat::CloseSocket(sender);
+  plat::Init(plat::Backend::Headless);
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_EQ(Threads(), before);
+}
+
+// Under SDL the wait itself takes in what the window system sent: an event
+// already in SDL's queue ends the wait at once, and the events after it wait
+// in SDL's queue for the next poll.
+TEST(SdlSocketWait, AnEventInSdlsQueueEndsTheWait) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (!plat::Init(plat::Backend::Sdl)) {
+    unsetenv("SDL_VIDEODRIVER");
+    GTEST_SKIP() << "no SDL video: " << plat::LastError();
+  }
+  for (SDL_Keycode key : {SDLK_a, SDLK_b}) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.state = SDL_PRESSED;
+    down.key.keysym.sym = key;
+    ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+  }
+  plat::Event e;
+  ASSERT_TRUE(plat::WaitEvent(&e, 10000));
+  EXPECT_EQ(e.type, plat::EventType::KeyDown);
+  EXPECT_EQ(e.key, plat::kKeyA);
+  ASSERT_TRUE(plat::PollEvent(&e));
+  EXPECT_EQ(e.type, plat::EventType::KeyDown);
+  EXPECT_EQ(e.key, plat::kKeyA + 1);
+  EXPECT_FALSE(plat::PollEvent(&e));
+  plat::Init(plat::Backend::Headless);
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

@@ -492,11 +492,18 @@ void PasteClipboardText() {
 }
 
 void StartMouseTimer() {
-  if (g_mouseTimer) return;
+  if (g_mouseTimer || g_mouseTimerId != 0) return;
   uint32_t id = g_nextTimerId++;
   g_mouseTimerId = id;
+  // A tick only moves the software cursor. With no owner answering for one
+  // there is nothing to move, and a thread woken forty times a second for
+  // nothing would keep a client at rest from resting: the timer keeps its
+  // number, and no thread runs.
+  if (!g_ManagerHooks.softwareCursorState) return;
   g_mouseTimer = plat::StartPeriodicTimer(25, [id] { MouseTimerTick(id, 1); });
 }
+
+bool MouseTimerThreadRunning() { return g_mouseTimer != nullptr; }
 
 void KillMouseTimer() {
   plat::PeriodicTimer* timer = nullptr;

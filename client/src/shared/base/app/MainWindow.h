@@ -116,6 +116,8 @@ void PasteClipboardText();
 void StartMouseTimer();
 void KillMouseTimer();
 uint32_t MouseTimerId();
+// Whether the timer's thread runs: only while a software cursor can be moved.
+bool MouseTimerThreadRunning();
 void MouseTimerTick(uint32_t id, uint32_t user);
 
 // The audio busy lock: the sound code holds it around device work; the

@@ -93,7 +93,23 @@ void SpanCopy(uint16_t* destination, const uint16_t* source, int32_t count) {
 }
 
 void SpanCopyTransparent(uint16_t* destination, const uint16_t* source, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
+  // Windows draw their art with this every frame, much of it transparent:
+  // eight pixels are looked at together, a transparent eight is not
+  // touched, and the rest is a select rather than a skipped store, so that
+  // it is copied eight at a time.
+  constexpr int32_t kStep = 8;
+  int32_t i = 0;
+  for (; i + kStep <= count; i += kStep) {
+    uint64_t low, high;
+    memcpy(&low, source + i, sizeof low);
+    memcpy(&high, source + i + 4, sizeof high);
+    if ((low | high) == 0) continue;
+    for (int32_t k = i; k < i + kStep; ++k) {
+      const uint16_t s = source[k];
+      destination[k] = s ? s : destination[k];
+    }
+  }
+  for (; i < count; ++i)
     if (source[i]) destination[i] = source[i];
 }
 
