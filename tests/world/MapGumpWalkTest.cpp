@@ -17,9 +17,9 @@
 namespace {
 
 constexpr int32_t kEast = 2, kSouth = 4;
-// Right of the game area's middle, near enough not to run: the pointer
-// points east.
-constexpr int32_t kEastX = 420, kEastY = 240;
+// Down and right of the game area's middle (the map's east on the screen),
+// near enough not to run.
+constexpr int32_t kEastX = 420, kEastY = 340;
 
 class MapGumpWalk : public test::WalkTest {
  protected:
@@ -96,17 +96,28 @@ class MapGumpWalk : public test::WalkTest {
 };
 
 TEST_F(MapGumpWalk, ASingleRightClickWalksOneStepTowardThePointer) {
-  CPlayerMobile* player = Stand(5, 5, 0, kEast);
-  RightPress(kEastX, kEastY);
-  RightRelease(kEastX, kEastY);
-  for (int i = 0; i < 10; ++i) GameFrame();
-  const std::vector<std::pair<int, int>> sent = WalkRequests();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].first, kEast) << "walking, not running, near the middle";
-  EXPECT_EQ(player->x, 6);
-  EXPECT_EQ(player->y, 5);
-  // The mouse was given back with the release.
-  EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+  // Where the pointer is on the screen, and the map direction of the step.
+  struct Case {
+    int32_t x, y;
+    int direction;
+  } cases[] = {{320, 140, 7}, {420, 240, 1}, {kEastX, kEastY, kEast}, {320, 340, 3}, {220, 240, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    Settle();
+    CPlayerMobile* player = Stand(5, 5, 0, uint8_t(c.direction));
+    net.sent.clear();
+    acknowledged = 0;
+    RightPress(c.x, c.y);
+    RightRelease(c.x, c.y);
+    for (int i = 0; i < 10; ++i) GameFrame();
+    const std::vector<std::pair<int, int>> sent = WalkRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, c.direction) << "walking, not running, near the middle";
+    EXPECT_EQ(player->x, 5 + kStepDx[c.direction]);
+    EXPECT_EQ(player->y, 5 + kStepDy[c.direction]);
+    // The mouse was given back with the release.
+    EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+  }
 }
 
 TEST_F(MapGumpWalk, AHeldRightButtonAsksEveryUpdateAndTheWalkLetsOneStepThroughAtATime) {

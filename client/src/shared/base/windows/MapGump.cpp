@@ -35,9 +35,11 @@ bool MovedBeyondSlop(int32_t x, int32_t y, int32_t fromX, int32_t fromY) {
   return std::abs(x - fromX) > CMapGump::kClickSlop || std::abs(y - fromY) > CMapGump::kClickSlop;
 }
 
-// The walk code counts directions 1-8; the pointer gives 0-7 or -1.
+// The pointer's eight directions go clockwise from straight up on the
+// screen, which is the map's north-west: the walk code's 1-8 count from
+// there too (0 is the same as 8). -1, outside the game area, walks nowhere.
 void WalkToward(int32_t direction) {
-  if (direction >= 0) RequestWalkTowards(direction + 1, -1);
+  if (direction >= 0) RequestWalkTowards(direction, -1);
 }
 
 // The drag window keeps the mouse until its drop.
