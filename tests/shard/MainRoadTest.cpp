@@ -3,10 +3,12 @@
 // password typed, the next arrow clicked), the server list (its next arrow
 // picks the default shard), the hand-over, the character list (its next
 // arrow plays the first character), the world; then ten steps with an arrow
-// key, each acknowledged by the shard, the view following the player, and a
-// close that leaves nothing running. A picture of every screen stays beside
-// the test program (pictures/road-*.bmp).
+// key held down, or with the right button held down over the world below
+// the player, each acknowledged by the shard, the view following the
+// player, and a close that leaves nothing running. A picture of every
+// screen stays beside the test program (pictures/road-*.bmp).
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "app/EntryTestSupport.h"
@@ -14,6 +16,7 @@
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
 #include "app/Presentation.h"
+#include "gumps/MouseManager.h"
 #include "net/GameSock.h"
 #include "net/Sockets.h"
 #include "net/ShardConnections.h"
@@ -54,13 +57,34 @@ class MainRoad : public test::ShardFixture {
 };
 
 
+// What walks the player once in the world.
+enum class Walker { ArrowKey, RightButton };
+
+// The right button held this far straight below the game area's middle:
+// the pointer points the way the down arrow walks, near enough not to run.
+constexpr int32_t kPointerBelowMiddle = 100;
+
+HeldWalk WalkerFor(Walker w) {
+  if (w == Walker::ArrowKey) return ArrowWalk(plat::kKeyDown, kSteps);
+  return RightButtonWalk(g_Screen.viewOffsetX + GetGameWindowWidth() / 2,
+                         g_Screen.viewOffsetY + GetGameWindowHeight() / 2 + kPointerBelowMiddle, kSteps);
+}
+
 TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) {
-  for (shard::RelayPath path : {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket}) {
+  struct Run {
+    shard::RelayPath path;
+    Walker walker;
+    const char* name;
+  } runs[] = {{shard::RelayPath::NewConnection, Walker::ArrowKey, "road-new-"},
+              {shard::RelayPath::KeepSocket, Walker::ArrowKey, "road-kept-"},
+              {shard::RelayPath::NewConnection, Walker::RightButton, "road-mouse-"}};
+  for (const Run& run : runs) {
+    const shard::RelayPath path = run.path;
     const bool kept = path == shard::RelayPath::KeepSocket;
-    SCOPED_TRACE(kept ? "socket kept" : "new connection");
+    SCOPED_TRACE(run.name);
     StartShard(DemoOptions(path));
-    RoadPlayer player(shard_->loginPort(), kept ? "road-kept-" : "road-new-");
-    ArrowWalk walk(plat::kKeyDown, kSteps);
+    RoadPlayer player(shard_->loginPort(), run.name);
+    std::optional<HeldWalk> walk;
     bool walking = false, done = false;
     // Where world entry put the circle of transparency, and the window's
     // middle it aims at.
@@ -70,6 +94,8 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
       // Frames a millisecond apart in real time, so that the shard's
       // thread keeps up.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The program's own mouse step, which this hook stands in for.
+      MouseManager::Update();
       const RoadScreen screen = player.Frame();
       if (screen == RoadScreen::World && circle[0] < 0) {
         circle[0] = g_CircleOfTransparency.centreX, circle[1] = g_CircleOfTransparency.centreY;
@@ -81,10 +107,11 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
         // The client's own count of requests sent (nothing resets it on
         // this road), so that no eleventh goes out while the shard is still
         // reading the tenth.
-        if (walking && walk.Frame(g_Walk.sequence)) {
+        if (walking && !walk) walk = WalkerFor(run.walker);
+        if (walking && walk->Frame(g_Walk.sequence)) {
           done = true;
           walked = Place::Now();
-          KeepShownFrame(std::string(kept ? "road-kept-" : "road-new-") + "5-walked");
+          KeepShownFrame(std::string(run.name) + "5-walked");
         }
       }
       if (done || player.frames() > 30000) {
@@ -124,7 +151,8 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
         sequence.push_back(p.bytes[2]);
       }
     ASSERT_EQ(sequence.size(), kSteps);
-    for (uint8_t d : directions) EXPECT_EQ(d, directions[0]) << "every request goes the arrow's way";
+    for (uint8_t d : directions) EXPECT_EQ(d, directions[0]) << "every request goes the same way";
+    EXPECT_EQ(directions[0], 3) << "the way the down arrow and the pointer below the player walk";
     for (size_t i = 0; i < sequence.size(); ++i) EXPECT_EQ(sequence[i], uint8_t(i));
 
     // Every request was acknowledged in turn: nothing was left in flight and
