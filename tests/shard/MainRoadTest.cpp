@@ -9,12 +9,14 @@
 // screen stays beside the test program (pictures/road-*.bmp).
 #include <chrono>
 #include <optional>
+#include <vector>
 #include <thread>
 
 #include "app/EntryTestSupport.h"
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
+#include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "gumps/MouseManager.h"
 #include "net/GameSock.h"
@@ -27,6 +29,7 @@
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/StepTest.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -85,6 +88,8 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     StartShard(DemoOptions(path));
     RoadPlayer player(shard_->loginPort(), run.name);
     std::optional<HeldWalk> walk;
+    // When each walk request was first seen, on the program's clock.
+    std::vector<uint32_t> requestTimes;
     bool walking = false, done = false;
     // Where world entry put the circle of transparency, and the window's
     // middle it aims at.
@@ -108,6 +113,7 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
         // this road), so that no eleventh goes out while the shard is still
         // reading the tenth.
         if (walking && !walk) walk = WalkerFor(run.walker);
+        if (requestTimes.size() < g_Walk.sequence) requestTimes.push_back(plat::Ticks());
         if (walking && walk->Frame(g_Walk.sequence)) {
           done = true;
           walked = Place::Now();
@@ -171,6 +177,15 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
       facing = d;
     }
     EXPECT_GE(moves, int32_t(kSteps) - 1);
+    // The pace: a move is shown in the walking frames of the player's body,
+    // one per world step, and the world steps at most every 76 ms of a
+    // game frame that runs every 50 ms, so every second frame. Held down,
+    // each request after the first waits for the previous move to be shown.
+    const int32_t frames = PlayerFramesPerStep(WorldLists::player->graphic, false, false, false, 0);
+    const uint32_t worldStepMs = 2 * g_FrameInterval;
+    ASSERT_EQ(requestTimes.size(), kSteps);
+    for (size_t i = 2; i < requestTimes.size(); ++i)
+      EXPECT_EQ(requestTimes[i] - requestTimes[i - 1], uint32_t(frames) * worldStepMs) << "request " << i;
     const int32_t dx = moves * kStepDx[directions[0]], dy = moves * kStepDy[directions[0]];
     EXPECT_EQ(walked.x - entered.x, dx);
     EXPECT_EQ(walked.y - entered.y, dy);
