@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "gumps/GumpManager.h"
@@ -53,6 +55,18 @@ TEST_F(MapGumpTest, OneHiddenWorldViewThatTheRoadShowsAndBulkClosingPassesOver) 
   road.ShowWorldView();
   EXPECT_TRUE(view->visible);
   EXPECT_EQ(CGumpManager::GetRightButtonTarget(100, 100), view);
+
+  // In the world the pointer over it shows the walking arrows, or the
+  // target cursor while a target is asked for.
+  g_ManagerHooks.inGame = [] { return true; };
+  desk.MoveTo(100, 100);
+  EXPECT_EQ(MouseManager::CursorType(), CMapGump::kCursorWalk);
+  g_App.targeting = true;
+  g_App.targetCallback = [](CDrawItem*) {};
+  desk.MoveTo(101, 100);
+  EXPECT_EQ(MouseManager::CursorType(), CMapGump::kCursorTarget);
+  g_App.targeting = false;
+  g_App.targetCallback = nullptr;
 
   CGumpManager::CloseWorldGumps();
   EXPECT_TRUE(IsLiveGump(view));

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
@@ -119,6 +120,12 @@ void CMapGump::OnRButtonUp(int32_t px, int32_t py) {
     WalkToward(MouseManager::GetWalkDirection(false));
   }
   GiveBackCapture();
+}
+
+void CMapGump::OnMouseOver(int32_t px, int32_t py) {
+  MouseManager::SetCursorType(g_App.targeting && g_App.targetCallback ? kCursorTarget : kCursorWalk);
+  lastX = px;
+  lastY = py;
 }
 
 void CMapGump::OnMouseMove(int32_t px, int32_t py) {

@@ -28,6 +28,9 @@ class CMapGump : public CGump {
   // Path searches from a click stop after this many nodes.
   static constexpr int32_t kPathNodeLimit = 500;
 
+  // The pointer kinds over the world: the walking arrows, the target.
+  static constexpr int32_t kCursorWalk = 0, kCursorTarget = 19;
+
   // Click states of either button.
   static constexpr int32_t kClickIdle = 0, kClickPending = 1, kClickDouble = 2;
 
@@ -39,6 +42,9 @@ class CMapGump : public CGump {
   void OnLButtonUp(int32_t x, int32_t y) override;
   void OnRButtonDown(int32_t x, int32_t y) override;
   void OnRButtonUp(int32_t x, int32_t y) override;
+  // Over the world the pointer shows the walking direction, or the target
+  // cursor while one is up.
+  void OnMouseOver(int32_t x, int32_t y) override;
   void OnMouseMove(int32_t x, int32_t y) override;
   void CheckClick() override;
   bool AcceptsDrop() override { return true; }
