@@ -23,6 +23,7 @@
 #include "login/ScrollChoiceGump.h"
 #include "login/ServerListGump.h"
 #include "platform/platform.h"
+#include "windows/MapGump.h"
 #include "world/Mobile.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
@@ -66,6 +67,7 @@ struct KindCase {
   std::function<CGump*()> make;
   std::vector<std::string> trueOnes;
   bool inGameArea;
+  bool acceptsDrop = false;
 };
 
 TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
@@ -115,13 +117,14 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
       {"YesNo gump", [] { return new CYesNoGump("x", CloseOwnerGump, CloseOwnerGump, nullptr); }, {"IsPixelHit"},
        false},
       {"IGRSave gump", [] { return new CIGR_SaveGump(u"x", nullptr); }, {"IsPixelHit"}, false},
+      {"map gump", [] { return new CMapGump; }, {"IsPixelHit", "IsClosable", "IsMapGump"}, true, true},
   };
   for (const KindCase& c : cases) {
     CGump* g = c.make();
     EXPECT_STREQ(g->className, c.name);
     EXPECT_EQ(g->checkWord, CGump::kCheckWord);
     EXPECT_EQ(g->IsInGameArea(), c.inGameArea) << c.name;
-    EXPECT_FALSE(g->AcceptsDrop()) << c.name;
+    EXPECT_EQ(g->AcceptsDrop(), c.acceptsDrop) << c.name;
     for (const NamedPredicate& p : kPredicates) {
       const bool expected = std::find(c.trueOnes.begin(), c.trueOnes.end(), p.name) != c.trueOnes.end();
       EXPECT_EQ((g->*p.is)(), expected) << c.name << " " << p.name;

@@ -3,14 +3,18 @@
 // and a message box opened during the loop is drawn over the frame.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/EntryTestSupport.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "login/MainMenuGump.h"
+#include "render/GraphicManager.h"
 #include "tools/datakit/ArtWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "windows/MapGump.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -61,8 +65,11 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     // The window procedure's keys reach the focused box: Enter closes it.
     if (!g_ManagerHooks.hasFocusedGump || !g_ManagerHooks.hasFocusedGump()) return 6;
     OnChar(u'\r');
-    // Only the main menu of the start-up stays.
-    if (CGumpManager::head != GetMainMenu() || !GetMainMenu() || GetMainMenu()->next) return 7;
+    // Only the start-up's windows stay: the main menu, and behind it the
+    // world view, hidden before the world.
+    CMapGump* view = GraphicManager::pMapGump;
+    if (CGumpManager::head != GetMainMenu() || !GetMainMenu() || GetMainMenu()->next != view) return 7;
+    if (!view || view->visible || view->next || std::string(view->className) != "map gump") return 12;
     // The application's pointer requests reach the mouse.
     GumpServicesSlot::Get().SetCursorType(19);
     // Before the world every request shows the normal pointer.

@@ -3,17 +3,22 @@
 // password typed, the next arrow clicked), the server list (its next arrow
 // picks the default shard), the hand-over, the character list (its next
 // arrow plays the first character), the world; then ten steps with an arrow
-// key, each acknowledged by the shard, the view following the player, and a
-// close that leaves nothing running. A picture of every screen stays beside
-// the test program (pictures/road-*.bmp).
+// key held down, or with the right button held down over the world below
+// the player, each acknowledged by the shard, the view following the
+// player, and a close that leaves nothing running. A picture of every
+// screen stays beside the test program (pictures/road-*.bmp).
 #include <chrono>
+#include <optional>
+#include <vector>
 #include <thread>
 
 #include "app/EntryTestSupport.h"
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
+#include "app/MainLoop.h"
 #include "app/Presentation.h"
+#include "gumps/MouseManager.h"
 #include "net/GameSock.h"
 #include "net/Sockets.h"
 #include "net/ShardConnections.h"
@@ -24,6 +29,7 @@
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/StepTest.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -54,13 +60,36 @@ class MainRoad : public test::ShardFixture {
 };
 
 
+// What walks the player once in the world.
+enum class Walker { ArrowKey, RightButton };
+
+// The right button held this far straight below the game area's middle:
+// the pointer points the way the down arrow walks, near enough not to run.
+constexpr int32_t kPointerBelowMiddle = 100;
+
+HeldWalk WalkerFor(Walker w) {
+  if (w == Walker::ArrowKey) return ArrowWalk(plat::kKeyDown, kSteps);
+  return RightButtonWalk(g_Screen.viewOffsetX + GetGameWindowWidth() / 2,
+                         g_Screen.viewOffsetY + GetGameWindowHeight() / 2 + kPointerBelowMiddle, kSteps);
+}
+
 TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) {
-  for (shard::RelayPath path : {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket}) {
+  struct Run {
+    shard::RelayPath path;
+    Walker walker;
+    const char* name;
+  } runs[] = {{shard::RelayPath::NewConnection, Walker::ArrowKey, "road-new-"},
+              {shard::RelayPath::KeepSocket, Walker::ArrowKey, "road-kept-"},
+              {shard::RelayPath::NewConnection, Walker::RightButton, "road-mouse-"}};
+  for (const Run& run : runs) {
+    const shard::RelayPath path = run.path;
     const bool kept = path == shard::RelayPath::KeepSocket;
-    SCOPED_TRACE(kept ? "socket kept" : "new connection");
+    SCOPED_TRACE(run.name);
     StartShard(DemoOptions(path));
-    RoadPlayer player(shard_->loginPort(), kept ? "road-kept-" : "road-new-");
-    ArrowWalk walk(plat::kKeyDown, kSteps);
+    RoadPlayer player(shard_->loginPort(), run.name);
+    std::optional<HeldWalk> walk;
+    // When each walk request was first seen, on the program's clock.
+    std::vector<uint32_t> requestTimes;
     bool walking = false, done = false;
     // Where world entry put the circle of transparency, and the window's
     // middle it aims at.
@@ -70,6 +99,8 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
       // Frames a millisecond apart in real time, so that the shard's
       // thread keeps up.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The program's own mouse step, which this hook stands in for.
+      MouseManager::Update();
       const RoadScreen screen = player.Frame();
       if (screen == RoadScreen::World && circle[0] < 0) {
         circle[0] = g_CircleOfTransparency.centreX, circle[1] = g_CircleOfTransparency.centreY;
@@ -81,10 +112,12 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
         // The client's own count of requests sent (nothing resets it on
         // this road), so that no eleventh goes out while the shard is still
         // reading the tenth.
-        if (walking && walk.Frame(g_Walk.sequence)) {
+        if (walking && !walk) walk = WalkerFor(run.walker);
+        if (requestTimes.size() < g_Walk.sequence) requestTimes.push_back(plat::Ticks());
+        if (walking && walk->Frame(g_Walk.sequence)) {
           done = true;
           walked = Place::Now();
-          KeepShownFrame(std::string(kept ? "road-kept-" : "road-new-") + "5-walked");
+          KeepShownFrame(std::string(run.name) + "5-walked");
         }
       }
       if (done || player.frames() > 30000) {
@@ -124,7 +157,8 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
         sequence.push_back(p.bytes[2]);
       }
     ASSERT_EQ(sequence.size(), kSteps);
-    for (uint8_t d : directions) EXPECT_EQ(d, directions[0]) << "every request goes the arrow's way";
+    for (uint8_t d : directions) EXPECT_EQ(d, directions[0]) << "every request goes the same way";
+    EXPECT_EQ(directions[0], 3) << "the way the down arrow and the pointer below the player walk";
     for (size_t i = 0; i < sequence.size(); ++i) EXPECT_EQ(sequence[i], uint8_t(i));
 
     // Every request was acknowledged in turn: nothing was left in flight and
@@ -143,6 +177,15 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
       facing = d;
     }
     EXPECT_GE(moves, int32_t(kSteps) - 1);
+    // The pace: a move is shown in the walking frames of the player's body,
+    // one per world step, and the world steps at most every 76 ms of a
+    // game frame that runs every 50 ms, so every second frame. Held down,
+    // each request after the first waits for the previous move to be shown.
+    const int32_t frames = PlayerFramesPerStep(WorldLists::player->graphic, false, false, false, 0);
+    const uint32_t worldStepMs = 2 * g_FrameInterval;
+    ASSERT_EQ(requestTimes.size(), kSteps);
+    for (size_t i = 2; i < requestTimes.size(); ++i)
+      EXPECT_EQ(requestTimes[i] - requestTimes[i - 1], uint32_t(frames) * worldStepMs) << "request " << i;
     const int32_t dx = moves * kStepDx[directions[0]], dy = moves * kStepDy[directions[0]];
     EXPECT_EQ(walked.x - entered.x, dx);
     EXPECT_EQ(walked.y - entered.y, dy);

@@ -129,7 +129,7 @@ TEST_F(RoadFaults, MalformedPacketsFromTheShardAreDroppedAndTheSessionGoesOn) {
   for (const shard::Packet& p : malformed) options.script.steps.push_back(shard::Send(p));
   StartShard(std::move(options));
   RoadPlayer player(shard_->loginPort(), "");
-  ArrowWalk walk(plat::kKeyRight, 3);
+  HeldWalk walk = ArrowWalk(plat::kKeyRight, 3);
   bool walked = false;
   size_t lostBoxes = 99;
   const int code = Run(player, [&](RoadScreen screen) {
@@ -202,7 +202,7 @@ TEST_F(RoadFaults, AWrongAnswerToTheFirstStepPutsThePlayerWhereTheShardHasItAndT
     StartShard(std::move(options));
     RoadPlayer player(shard_->loginPort(), "");
     constexpr size_t kRequests = 6;
-    ArrowWalk walk(plat::kKeyDown, kRequests);
+    HeldWalk walk = ArrowWalk(plat::kKeyDown, kRequests);
     bool walked = false;
     const int code = Run(player, [&](RoadScreen screen) {
       if (screen != RoadScreen::World || player.framesOnScreen() <= RoadPlayer::kLookFrames) return true;

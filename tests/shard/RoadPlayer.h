@@ -5,7 +5,9 @@
 // program (pictures/), and says how far it got.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/App.h"
 #include "app/EntryTestSupport.h"
@@ -139,33 +141,35 @@ class RoadPlayer {
   bool acted_ = true;
 };
 
-// Holds an arrow key down (a key repeat every frame) until `steps` walk
-// requests have gone out or kHoldFrames have passed, lets it go, and is
-// done once every request has been answered and the player's step is
-// shown.
-class ArrowWalk {
+// Holds something down that walks (an arrow key, the right button over the
+// world) until `steps` walk requests have gone out or kHoldFrames have
+// passed, lets it go, and is done once every request has been answered and
+// the player's step is shown.
+class HeldWalk {
  public:
   static constexpr int kSettleFrames = 20;
   static constexpr int kHoldFrames = 400;
 
-  ArrowWalk(uint16_t key, size_t steps) : key_(key), steps_(steps) {}
+  // What a person does: press, keep holding (once per frame) and let go.
+  HeldWalk(std::function<void()> press, std::function<void()> hold, std::function<void()> release, size_t steps)
+      : press_(std::move(press)), hold_(std::move(hold)), release_(std::move(release)), steps_(steps) {}
 
   // One frame, told how many walk requests the shard has had; true when
   // done.
   bool Frame(size_t requests) {
     if (!held_ && !released_) {
       held_ = true;
-      plat::InjectKey(key_, 0, true);
+      press_();
       return false;
     }
     if (held_) {
       if (requests < steps_ && ++heldFrames_ < kHoldFrames) {
-        plat::InjectKey(key_, 0, true, true);
+        hold_();
         return false;
       }
       held_ = false;
       released_ = true;
-      plat::InjectKey(key_, 0, false);
+      release_();
     }
     if (g_Walk.inFlight != 0 || g_Walk.count != 0) {
       settled_ = 0;
@@ -175,10 +179,32 @@ class ArrowWalk {
   }
 
  private:
-  uint16_t key_;
+  std::function<void()> press_, hold_, release_;
   size_t steps_;
   bool held_ = false, released_ = false;
   int settled_ = 0, heldFrames_ = 0;
 };
+
+// An arrow key held down: a key repeat every frame.
+inline HeldWalk ArrowWalk(uint16_t key, size_t steps) {
+  return HeldWalk([key] { plat::InjectKey(key, 0, true); }, [key] { plat::InjectKey(key, 0, true, true); },
+                  [key] { plat::InjectKey(key, 0, false); }, steps);
+}
+
+// The right button held down at a point of the window; the pointer stays
+// there.
+inline HeldWalk RightButtonWalk(int32_t x, int32_t y, size_t steps) {
+  auto button = [x, y](plat::EventType type) {
+    plat::SetMousePosition(x, y);
+    plat::Event e;
+    e.type = type;
+    e.button = plat::MouseButton::Right;
+    e.x = x;
+    e.y = y;
+    plat::InjectEvent(e);
+  };
+  return HeldWalk([button] { button(plat::EventType::MouseDown); }, [] {},
+                  [button] { button(plat::EventType::MouseUp); }, steps);
+}
 
 }  // namespace test::road

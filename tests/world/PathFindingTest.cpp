@@ -105,6 +105,25 @@ TEST_F(PathFindingTest, StraightAndDiagonalPathsAreExact) {
   EXPECT_EQ(Find(pinch, 0, 0, 1, 1), nullptr);
 }
 
+TEST_F(PathFindingTest, AWalkedPathGoesWithTheListsThatHoldIt) {
+  const Grid open{{".....", "....."}, 0, 0};
+  StartPathWalk(Find(open, 0, 0, 4, 0), 2);
+  ASSERT_TRUE(g_PathWalker.active);
+  ASSERT_NE(g_PathWalker.first, nullptr);
+  EXPECT_EQ(g_PathWalker.first->x, 0);
+  EXPECT_EQ(g_PathWalker.first->next->x, 1);
+  // Another search (the follow code's, the server's) frees the nodes the
+  // walker stood on: it stops rather than step through freed memory.
+  Find(open, 0, 1, 4, 1);
+  EXPECT_FALSE(g_PathWalker.active);
+  EXPECT_EQ(g_PathWalker.current, nullptr);
+  StartPathWalk(Find(open, 0, 0, 4, 0), 2);
+  EndPathWalk();
+  EXPECT_FALSE(g_PathWalker.active);
+  EXPECT_EQ(PathManager::FirstOpen(), nullptr);
+  EXPECT_EQ(PathManager::FirstClosed(), nullptr);
+}
+
 TEST_F(PathFindingTest, ABlockedGoalIsReachedBesideItOnlyWithTolerance) {
   const Grid grid{{"...#"}, 0, 0};
   PathNode* goal = Find(grid, 0, 0, 3, 0, 0, 500, 1);

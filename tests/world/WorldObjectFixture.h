@@ -61,7 +61,9 @@ struct RecordingServices : WorldObjectServices {
     aimedAt.erase(m);
     for (CDrawItem* d : doomed) delete d;
   }
-  CBarkGump* NewBark(CObj* o, const std::u16string&, int32_t, uint16_t) override {
+  std::vector<std::u16string> barkTexts;
+  CBarkGump* NewBark(CObj* o, const std::u16string& text, int32_t, uint16_t) override {
+    barkTexts.push_back(text);
     auto* b = new FakeBark{nextBarkId++, nextBarkKept, reinterpret_cast<FakeBark*>(o->barks)};
     o->barks = reinterpret_cast<CBarkGump*>(b);
     return o->barks;

@@ -21,6 +21,8 @@
 #include "net/NetServices.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
+#include "render/GraphicManager.h"
+#include "windows/MapGump.h"
 #include "LanguageSection.h"
 #include "world/WorldObject.h"
 
@@ -68,6 +70,10 @@ class ManagerServices : public GumpServices {
  public:
   void SetCursorType(int type) override { MouseManager::SetCursorType(type); }
   void OpenMainMenuGump() override { OpenMainMenu(); }
+  // Behind every window made after it; hidden until the world is entered.
+  void CreateWorldViewGump() override {
+    if (!GraphicManager::pMapGump) GraphicManager::pMapGump = new CMapGump;
+  }
 };
 ManagerServices g_services;
 
@@ -171,6 +177,7 @@ void CGumpManager::ResetState() {
   noSurface = true;
   cascadeX = cascadeY = kCascadeStart;
   loginWaitingGump = nullptr;
+  GraphicManager::pMapGump = nullptr;
   openMessageBox = nullptr;
   helpTextGump = nullptr;
   tooltip = nullptr;

@@ -3,6 +3,8 @@
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
 #include "login/ConfirmGumps.h"
+#include "render/GraphicManager.h"
+#include "windows/MapGump.h"
 
 void GumpLoginRoad::OpenStatus(const char* text, CGump* owner) {
   CloseStatus();
@@ -30,6 +32,14 @@ void GumpLoginRoad::OpenMessageBox(const char* text, MessageOwner owner, bool di
 bool GumpLoginRoad::MessageBoxOpen() { return CGumpManager::openMessageBox != nullptr; }
 
 void GumpLoginRoad::ClosePreGameWindows() { CloseStatus(); }
+
+void GumpLoginRoad::ShowWorldView() {
+  if (CMapGump* view = GraphicManager::pMapGump) view->Show(true);
+}
+
+void GumpLoginRoad::HideWorldView() {
+  if (CMapGump* view = GraphicManager::pMapGump) view->Show(false);
+}
 
 bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
   CGumpManager::CloseWorldGumps();

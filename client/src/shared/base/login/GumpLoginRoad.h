@@ -30,6 +30,10 @@ class GumpLoginRoad : public LoginRoadServices {
   // ("Entering Elandor...") is this one's; the windows' owners close theirs
   // and call this.
   void ClosePreGameWindows() override;
+  // The world view takes the mouse over the game area from world entry
+  // until logout.
+  void ShowWorldView() override;
+  void HideWorldView() override;
   // Every top-level window but the world's goes; no desktop file is loaded
   // until the desktop's owner derives from this.
   bool CloseWorldGumpsAndLoadDesktop() override;

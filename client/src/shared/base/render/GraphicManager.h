@@ -54,6 +54,8 @@ struct LogicalPalette {
   } entries[kPaletteEntries] = {};
 };
 
+class CMapGump;
+
 class GraphicManager {
  public:
   // Loads "palette.mul" (and builds the logical palette on an 8-bit
@@ -66,6 +68,9 @@ class GraphicManager {
   // 0 while the player is alive; the death packet's handler sets 1 and
   // RenderFrame counts it up to 32 and back to 0.
   static int32_t DeathScreenCounter;
+  // The world view, the one window over the game area (made by the
+  // start-up's first gumps, kept until the window list goes).
+  static CMapGump* pMapGump;
   static uint8_t Palette[kPaletteEntries][3];
   static uint16_t GreyTable[kGreyTableSize];
   static AnimInfoEntry AnimInfo[kAnimInfoBodies];

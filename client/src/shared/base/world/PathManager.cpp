@@ -7,6 +7,7 @@
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "world/StepTest.h"
+#include "world/Walking.h"
 
 PathWalker g_PathWalker;
 
@@ -177,7 +178,10 @@ void LinkPathForward(PathNode* goal) {
   for (PathNode* n = goal; n && n->parent; n = n->parent) n->parent->next = n;
 }
 
-void StartPathWalk(PathNode* first, int32_t facing) {
+void StartPathWalk(PathNode* goal, int32_t facing) {
+  LinkPathForward(goal);
+  PathNode* first = goal;
+  while (first && first->parent) first = first->parent;
   g_PathWalker.active = first != nullptr;
   g_PathWalker.first = first;
   g_PathWalker.current = first;
@@ -185,6 +189,36 @@ void StartPathWalk(PathNode* first, int32_t facing) {
   g_PathWalker.y = first ? first->y : 0;
   g_PathWalker.z = first ? first->z : 0;
   g_PathWalker.facing = facing;
+}
+
+void EndPathWalk() { PathManager::FreeLists(); }
+
+void StepAlongPath() {
+  PathWalker& w = g_PathWalker;
+  if (!w.active || g_Walk.inFlight >= kPathStepsInFlight) return;
+  PathNode* n = w.current;
+  if (!n || !n->next) {
+    EndPathWalk();
+    return;
+  }
+  PathNode* to = n->next;
+  int32_t d = 0;
+  while (d < kDirectionCount && (kStepDx[d] != to->x - n->x || kStepDy[d] != to->y - n->y)) ++d;
+  if (d == kDirectionCount) {
+    // A path whose nodes do not touch would be stepped on forever.
+    EndPathWalk();
+    return;
+  }
+  // Facing the next node already: this step moves onto it. Otherwise it
+  // only turns, and the move follows in the next frame.
+  if (d == w.facing) {
+    w.current = to;
+    w.x = to->x;
+    w.y = to->y;
+    w.z = to->z;
+  }
+  w.facing = d;
+  QueueWalkStep(d + 1, -1, 1);
 }
 
 void PathManager::startup() {
@@ -203,6 +237,7 @@ void PathManager::shutdown() {
 void PathManager::FreeLists() {
   FreeList(g_search.openHead);
   FreeList(g_search.closedHead);
+  g_PathWalker = PathWalker{};
 }
 
 int32_t PathManager::Expansions() { return g_search.expansions; }

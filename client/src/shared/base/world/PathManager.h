@@ -36,9 +36,16 @@ extern PathWalker g_PathWalker;
 
 // Sets the forward links from the start node to the goal.
 void LinkPathForward(PathNode* goal);
-// Hands a linked path (its first node and the player's facing) to the path
-// walker and makes it active.
-void StartPathWalk(PathNode* first, int32_t facing);
+// Links a found path forward from its start to `goal` and hands it, from
+// its start node, to the path walker with the player's facing.
+void StartPathWalk(PathNode* goal, int32_t facing);
+// The walker forgets its path and the search's nodes are freed.
+void EndPathWalk();
+// Once per world frame while a path is walked: the next step along it, a
+// turn first where the facing differs, and the end of the walk at the goal.
+// Waits while three requests are unanswered.
+void StepAlongPath();
+constexpr int32_t kPathStepsInFlight = 3;
 
 constexpr int32_t kMaxPathExpansions = 5000;
 // A goal counts as reached within this many z units.
@@ -61,7 +68,8 @@ class PathManager {
   // the goal back to the start. A previous search's nodes are freed first.
   static PathNode* FindPath(int32_t startX, int32_t startY, int32_t startZ, int32_t goalX, int32_t goalY,
                             int32_t goalZ, int32_t limit, int32_t tolerance);
-  // Frees every node of both lists, their heads included.
+  // Frees every node of both lists, their heads included. A path being
+  // walked lives in them, so the walker stops too.
   static void FreeLists();
 
   // Nodes taken from the open list by the last search, the goal included.

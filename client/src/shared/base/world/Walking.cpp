@@ -61,7 +61,6 @@ void StoreWalkTime() { g_Walk.lastWalkTime = g_FrameSeconds; }
 
 std::u16string Wide(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
-void Notice(CPlayerMobile* player, const char* text) { player->AddBark(Wide(text), kNoticeFont, kNoticeHue); }
 
 // 1, 2, ..., 255, then 1 again: 0 belongs to the first step after a reset.
 void AdvanceSequence() {
@@ -128,7 +127,7 @@ void Acknowledge(uint8_t s, bool timed) {
 
 bool StopFollowing(CPlayerMobile* player) {
   if (!player->following) return false;
-  Notice(player, "Stopped following.");
+  WalkNotice("Stopped following.");
   player->following = 0;
   return true;
 }
@@ -182,6 +181,26 @@ void FollowWithView(CPlayerMobile* player) {
 }
 
 }  // namespace
+
+void WalkNotice(const char* text) {
+  if (CPlayerMobile* player = Player()) player->AddBark(Wide(text), kNoticeFont, kNoticeHue);
+}
+
+bool WalkBusy() { return g_Walk.blocked || g_Walk.inFlight > 0; }
+
+void PredictedPlayerTile(int32_t* x, int32_t* y, int32_t* z) {
+  *x = MapManager::view.centreX;
+  *y = MapManager::view.centreY;
+  *z = MapManager::view.centreZ;
+  // An acknowledged step has moved the map centre already.
+  for (int32_t i = 0; i < g_Walk.count; ++i) {
+    const WalkStep& e = g_Walk.queue[i];
+    if (e.acknowledged || !e.Moves()) continue;
+    *x += kStepDx[e.direction];
+    *y += kStepDy[e.direction];
+    *z = e.newZ;
+  }
+}
 
 int32_t WalkFacing() {
   if (g_Walk.count > 0) return g_Walk.queue[g_Walk.count - 1].direction;
@@ -419,25 +438,19 @@ void PathfindTo(int32_t x, int32_t y, int32_t z) {
   if (!player) return;
   char text[96];
   std::snprintf(text, sizeof text, "%d %d %d", int(x), int(y), int(z));
-  Notice(player, text);
-  PathManager::FreeLists();
+  WalkNotice(text);
   PathNode* goal = PathManager::FindPath(MapManager::view.centreX, MapManager::view.centreY,
                                          MapManager::view.centreZ, x, y, z, kServerPathLimit, kServerPathTolerance);
-  if (!goal) {
-    // The walker's old path went with the lists.
-    StartPathWalk(nullptr, player->direction & 7);
-    return;
-  }
-  LinkPathForward(goal);
-  PathNode* first = goal;
-  while (first->parent) first = first->parent;
-  StartPathWalk(first, player->direction & 7);
+  // The walker's old path went with the search's lists.
+  if (!goal) return;
+  StartPathWalk(goal, player->direction & 7);
   std::snprintf(text, sizeof text, "Pathfinding to %d, %d, %d.", int(x), int(y), int(z));
-  Notice(player, text);
+  WalkNotice(text);
 }
 
 void InstallWalking() {
   g_ManagerHooks.walkStep = WalkUpdate;
+  g_ManagerHooks.stepAlongPath = StepAlongPath;
   g_ManagerHooks.requestWalk = RequestWalk;
 }
 

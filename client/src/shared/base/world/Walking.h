@@ -72,6 +72,16 @@ void RequestWalkTowards(int32_t direction, int32_t running);
 // move 0 asks for a turn only. Values outside 0-8 queue nothing.
 void QueueWalkStep(int32_t direction, int32_t running, int32_t move);
 
+// Walking is blocked, or a request still waits for its answer: the mouse's
+// single steps and path searches wait.
+bool WalkBusy();
+// Where the player will stand once the queued moves the server has not yet
+// agreed to are done: the map centre advanced by each of them, at the height
+// of the last.
+void PredictedPlayerTile(int32_t* x, int32_t* y, int32_t* z);
+// A walking notice over the player ("Stopped following.", the path texts).
+void WalkNotice(const char* text);
+
 // The server's answers (the packet dispatcher calls these).
 void HandleWalkAck(uint8_t sequence);                                   // 0x22
 void ResetWalk(int32_t sequence, int32_t x, int32_t y, int32_t z);      // 0x21, and 0x20 with -1
@@ -98,5 +108,5 @@ int32_t MobileFramesPerStep(CMobile* mobile);
 // m, on stairs or a bridge; `fallZ` is used while nothing stands there.
 int32_t StairsDrawZ(int32_t x, int32_t y, int32_t z, int32_t facing, int32_t m, int32_t fallZ);
 
-// The walk step joins the world step (g_ManagerHooks).
+// The walk step and the path walker join the world step (g_ManagerHooks).
 void InstallWalking();

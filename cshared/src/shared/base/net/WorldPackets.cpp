@@ -193,7 +193,7 @@ void HandlePlayerUpdate(const PacketView& packet) {
   // closed goes, and a path being walked no longer starts from here.
   WalkServices& walk = WalkServicesSlot::Get();
   walk.CloseBankBox();
-  g_PathWalker.active = false;
+  EndPathWalk();
   MapManager::SetCenter(x, y, z, area);
   const bool linked = player->inDrawList != 0;
   if (linked) player->RemoveFromDrawList();
