@@ -10,13 +10,17 @@
 #include "app/Metrics.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
+#include "gumps/GumpManager.h"
+#include "net/PacketManager.h"
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
 #include "tools/datakit/SpellDataWriter.h"
 #include "tools/datakit/WorldKit.h"
+#include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/Seasons.h"
 #include "world/Spells.h"
+#include "world/WorldLists.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
 
@@ -191,6 +195,38 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     // The world redraw and the frame are the draw managers'.
     EXPECT_TRUE(g_ManagerHooks.requestFullRedraw);
     EXPECT_TRUE(g_ManagerHooks.renderFrame);
+    // In the game from world entry until the main menu is built again: at
+    // the main menu the start-up opened, not.
+    ASSERT_TRUE(g_ManagerHooks.inGame);
+    EXPECT_FALSE(g_ManagerHooks.inGame());
+    gInWorld = 1;
+    EXPECT_TRUE(g_ManagerHooks.inGame());
+    gInWorld = 0;
+    // The player object the start-up made takes the serial the server gave.
+    ASSERT_TRUE(g_ManagerHooks.refreshPlayerSerial);
+    ASSERT_NE(WorldLists::player, nullptr);
+    const uint32_t serialBefore = WorldLists::player->serial();
+    g_App.playerSerial = 0;
+    g_ManagerHooks.refreshPlayerSerial();
+    EXPECT_EQ(WorldLists::player->serial(), serialBefore) << "no serial yet leaves the player's";
+    g_App.playerSerial = 0x1234;
+    g_ManagerHooks.refreshPlayerSerial();
+    EXPECT_EQ(WorldLists::player->serial(), 0x1234u);
+    // The spellbook key asks the server through the spell code.
+    ASSERT_TRUE(g_ManagerHooks.requestOpenSpellbook);
+    auto* const* spellbook = g_ManagerHooks.requestOpenSpellbook.target<void (*)(int32_t)>();
+    ASSERT_NE(spellbook, nullptr);
+    EXPECT_EQ(*spellbook, &RequestOpenSpellbook);
+    // Without a browser the window's message is the gump manager's modal
+    // box, not a system box.
+    plat::SetStartProgramHook([](const std::string&, const std::vector<std::string>&) {
+      return plat::StartResult::NotFound;
+    });
+    EXPECT_EQ(OpenWebPage("http://example.invalid/"), 0);
+    plat::SetStartProgramHook(nullptr);
+    EXPECT_TRUE(plat::RecordedBoxes().empty());
+    ASSERT_NE(CGumpManager::modal, nullptr);
+    EXPECT_TRUE(CGumpManager::modal->IsWaitingGump());
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);
@@ -201,6 +237,8 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   // The exit list puts the defaults back.
   g_Config.treeCanopies = 0;
   EXPECT_TRUE(World().TreeCanopies());
+  const ManagerHooks& h = g_ManagerHooks;
+  EXPECT_FALSE(h.inGame || h.refreshPlayerSerial || h.requestOpenSpellbook || h.messageWindow);
 }
 
 // A fresh installation starts without a warning that is not so: only the

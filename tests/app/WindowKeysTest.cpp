@@ -325,25 +325,37 @@ TEST_F(WindowKeysTest, AltEnterSwitchesToFullScreenAndBack) {
   EXPECT_TRUE(plat::MainWindowExists());   // the switch does not end the program
 }
 
+// In the game a close is the logout, which ends the program itself; outside
+// it, and in the game of a client without that logout (a window that refused
+// every close would leave the player no way out), the close saves the
+// desktop and ends the loop.
 TEST_F(WindowKeysTest, CloseInTheGameLogsOutAndOutsideEndsTheLoop) {
-  int quits = 0, saves = 0;
-  g_ManagerHooks.quitGame = [&] { ++quits; };
-  g_ManagerHooks.saveDesktop = [&] { ++saves; };
-  inGame = true;
-  OnCommand(kCmdClose);
-  EXPECT_EQ(quits, 1);
-  EXPECT_TRUE(plat::MainWindowExists());
-
-  inGame = false;
-  plat::Event close;
-  close.type = plat::EventType::Close;
-  plat::InjectEvent(close);
-  MainLoopState loop;
-  loop.lastFrame = plat::Ticks();
-  EXPECT_EQ(RunMainLoop(&loop), 0);
-  EXPECT_EQ(saves, 1);
-  EXPECT_FALSE(plat::MainWindowExists());
-  EXPECT_TRUE(g_MainWindow.closing);
+  struct Case {
+    bool inGame, logout;
+    int quits;
+    bool ends;
+  } cases[] = {{true, true, 1, false}, {false, true, 0, true}, {true, false, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "in game " << c.inGame << ", logout " << c.logout);
+    if (!plat::MainWindowExists()) ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
+    int quits = 0, saves = 0;
+    g_ManagerHooks.quitGame = nullptr;
+    if (c.logout) g_ManagerHooks.quitGame = [&] { ++quits; };
+    g_ManagerHooks.saveDesktop = [&] { ++saves; };
+    inGame = c.inGame;
+    plat::Event close;
+    close.type = plat::EventType::Close;
+    plat::InjectEvent(close);
+    // The close, then the quit it posts.
+    MainLoopState loop;
+    loop.lastFrame = plat::Ticks();
+    for (int pass = 0; pass < 2 && !loop.quit; ++pass) MainLoopPass(&loop);
+    EXPECT_EQ(quits, c.quits);
+    EXPECT_EQ(saves, c.ends ? 1 : 0);
+    EXPECT_EQ(plat::MainWindowExists(), !c.ends);
+    EXPECT_EQ(loop.quit, c.ends);
+    EXPECT_EQ(loop.quitCode, 0);
+  }
 }
 
 TEST_F(WindowKeysTest, CaptionAndCursorKinds) {

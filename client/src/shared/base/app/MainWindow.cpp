@@ -265,8 +265,11 @@ void OnActivate(bool active) {
 }
 
 void OnClose() {
-  // In the game the close is a logout, which asks and saves first.
-  if (InGame()) {
+  // In the game the close is a logout, which asks and saves first and ends
+  // the program itself. A client without that logout closes as outside the
+  // game: a window that refused every close would leave the player no way
+  // out of the world.
+  if (InGame() && g_ManagerHooks.quitGame) {
     CallHook(g_ManagerHooks.quitGame);
     return;
   }

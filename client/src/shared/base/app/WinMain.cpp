@@ -59,6 +59,7 @@
 #include "world/UpdateRange.h"
 #include "world/WalkServices.h"
 #include "world/Walking.h"
+#include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
@@ -105,11 +106,20 @@ void FreeLiveObjects() {
 }
 
 // The application object answers the window's and the loop's questions
-// about war mode, targeting and the server-kept configuration. Whether the
-// player is in the game, and the player object's serial refresh, wait for
-// the shard connections.
+// about war mode, targeting, the server-kept configuration and whether the
+// player is in the game: from world entry until the main menu is built
+// again (logout, a lost connection), so the keys of the game, the pointer
+// kinds over the world and the update range act only there.
 void ConnectApplicationHooks() {
   ManagerHooks& h = g_ManagerHooks;
+  h.inGame = [] { return gInWorld != 0; };
+  // A serial the server changed reaches the player object within 100
+  // passes of the loop.
+  h.refreshPlayerSerial = [] {
+    CPlayerMobile* player = WorldLists::player;
+    if (player && g_App.playerSerial != 0 && player->serial() != g_App.playerSerial)
+      player->SetSerial(g_App.playerSerial);
+  };
   h.requestedWarMode = [] { return g_App.requestedWarMode; };
   h.playerInWarMode = [] { return WorldServicesSlot::Get().PlayerWarMode(); };
   h.setWarMode = CApp::SetWarMode;
@@ -118,12 +128,41 @@ void ConnectApplicationHooks() {
   h.serverConfigInUse = ServerConfigFiles::IsEnabled;
 }
 
+void DisconnectApplicationHooks() {
+  ManagerHooks& h = g_ManagerHooks;
+  h.inGame = nullptr;
+  h.refreshPlayerSerial = nullptr;
+  h.requestedWarMode = nullptr;
+  h.playerInWarMode = nullptr;
+  h.setWarMode = nullptr;
+  h.targeting = nullptr;
+  h.setCursorType = nullptr;
+  h.serverConfigInUse = nullptr;
+}
+
 // The hue table converted its highlight colours before the configuration
 // was read; once more now, so that configured colours become hues.
 void StartApplication() {
   CApp::Init();
   ConnectApplicationHooks();
   HueManager::ConvertHighlightColors();
+}
+
+void StopApplication() {
+  DisconnectApplicationHooks();
+  CApp::shutdown();
+}
+
+// The spellbook key asks the server for the book from the start; the
+// window procedure lets it through only in the game.
+void StartSpellTable() {
+  SpellTable::startup();
+  g_ManagerHooks.requestOpenSpellbook = RequestOpenSpellbook;
+}
+
+void StopSpellTable() {
+  g_ManagerHooks.requestOpenSpellbook = nullptr;
+  SpellTable::shutdown();
 }
 
 // What the world objects ask of the configuration, the localised strings
@@ -206,6 +245,9 @@ void StartObjects() {
 }
 
 void StopObjects() {
+  g_ManagerHooks.abilitiesUpdate = nullptr;
+  g_ManagerHooks.updateRangeStep = nullptr;
+  g_ManagerHooks.objectAgeing = nullptr;
   AnimatingMobiles::Clear();
   WorldEntryServicesSlot::Set(nullptr);
   ObjectDrawServicesSlot::Set(nullptr);
@@ -214,6 +256,7 @@ void StopObjects() {
   MovementServicesSlot::Set(nullptr);
   SetWorldObjectServices(nullptr);
   CObjectManager::shutdown();
+  WorldServicesSlot::Set(nullptr);
 }
 
 // art.def takes only art missing from the art files, so the art table is
@@ -249,12 +292,18 @@ void StartAnimData() {
 // The login flow answers the login road from the moment the window list
 // exists: its boxes are waiting gumps, and the login packets reach the login
 // windows through it.
+// The window procedure's simple message (no browser for a web page) is
+// the manager's modal box, in front of every window.
 void StartGumps() {
   CGumpManager::startup();
   InstallLoginFlow();
+  g_ManagerHooks.messageWindow = [](const char* text) {
+    CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
+  };
 }
 
 void StopGumps() {
+  g_ManagerHooks.messageWindow = nullptr;
   RemoveLoginFlow();
   CGumpManager::shutdown();
 }
@@ -363,7 +412,7 @@ const StartupStep kManagerSteps[] = {
     // installation folder (and refuses to go on without one).
     {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
     // The spells by number, which the spellbook windows and macros ask.
-    {"SpellTable::startup", SpellTable::startup, "SpellTable::shutdown", SpellTable::shutdown},
+    {"SpellTable::startup", StartSpellTable, "SpellTable::shutdown", StopSpellTable},
     // The captured window, the pointer kind and the busy count, before any
     // window exists.
     {"MouseManager::startup", MouseManager::startup, nullptr, nullptr},
@@ -401,7 +450,7 @@ const StartupStep kManagerSteps[] = {
     {"CWinApp::startup", WinAppStartup, nullptr, nullptr},
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
-    {"CApp::Init", StartApplication, "CApp::shutdown", CApp::shutdown},
+    {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication},
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     // The multi layouts keep no state; they are read through the data files.
     // The house designs of the character are written back at exit (see
