@@ -2,7 +2,9 @@
 // main loop, a close, and the shut-down down to the log's end.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <utility>
 
 #include <filesystem>
 
@@ -11,16 +13,21 @@
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
 #include "net/PacketManager.h"
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
 #include "tools/datakit/SpellDataWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
+#include "world/MovementServices.h"
+#include "world/MultiPreview.h"
 #include "world/ObjectPools.h"
 #include "world/Seasons.h"
 #include "world/Spells.h"
+#include "world/WalkServices.h"
 #include "world/WorldLists.h"
+#include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
 
@@ -217,6 +224,37 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     auto* const* spellbook = g_ManagerHooks.requestOpenSpellbook.target<void (*)(int32_t)>();
     ASSERT_NE(spellbook, nullptr);
     EXPECT_EQ(*spellbook, &RequestOpenSpellbook);
+    // A step the pointer asks for runs when the pointer is far from the
+    // game area's middle, as the mouse manager measures it.
+    const int32_t midX = g_Screen.viewOffsetX + GetGameWindowWidth() / 2;
+    const int32_t midY = g_Screen.viewOffsetY + GetGameWindowHeight() / 2;
+    for (const auto& [x, y] : {std::pair{midX, midY}, std::pair{midX, midY + 100}, std::pair{0, 0}}) {
+      MouseManager::SetPosition(x, y);
+      EXPECT_EQ(WalkServicesSlot::Get().IsPointerNearCentre(), MouseManager::IsPointerNearCentre());
+    }
+    MouseManager::SetPosition(midX, midY);
+    EXPECT_TRUE(WalkServicesSlot::Get().IsPointerNearCentre());
+    MouseManager::SetPosition(0, 0);
+    EXPECT_FALSE(WalkServicesSlot::Get().IsPointerNearCentre());
+    // No idle animation while the placement preview the start-up made has
+    // a list.
+    ASSERT_NE(g_MultiPreview, nullptr);
+    EXPECT_FALSE(MovementServicesSlot::Get().PreviewShown());
+    ASSERT_TRUE(g_MultiPreview->LoadFromList({PreviewListRecord{datakit::kKitLeaves, 0, 0, 0, 0}}, 0, 0, 0));
+    EXPECT_TRUE(MovementServicesSlot::Get().PreviewShown());
+    g_MultiPreview->Reset();
+    EXPECT_FALSE(MovementServicesSlot::Get().PreviewShown());
+    // A death plays its action on the mobile.
+    CPlayerMobile* actor = WorldLists::player;
+    Managers().StartAction(actor, 9, 5, 0, 1, true, false);
+    EXPECT_NE(actor->actionPlaying, 0);
+    actor->StopAction();
+    // A land cut-off starts from a cleared back buffer.
+    const size_t pixels = size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight);
+    ASSERT_NE(BackBufferPixels(), nullptr);
+    std::fill(BackBufferPixels(), BackBufferPixels() + pixels, uint16_t(0x7FFF));
+    Managers().ClearBackBufferRows();
+    EXPECT_EQ(std::count(BackBufferPixels(), BackBufferPixels() + pixels, uint16_t(0)), ptrdiff_t(pixels));
     // Without a browser the window's message is the gump manager's modal
     // box, not a system box.
     plat::SetStartProgramHook([](const std::string&, const std::vector<std::string>&) {

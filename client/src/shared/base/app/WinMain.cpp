@@ -187,17 +187,22 @@ class StartedWorldObjectServices : public WorldObjectServices {
 StartedWorldObjectServices g_worldObjectServices;
 
 // The renderer's answers to the world model: the action list, the roof
-// cut-off and the carried lights after a step, the pick under a point and
-// the circle of transparency.
+// cut-off and the carried lights after a step, the pick under a point, the
+// back buffer under a land cut-off and the circle of transparency. No mobile
+// plays an idle animation while a placement preview is up; a step the
+// pointer asks for runs when the pointer is far from the centre; a death
+// plays its action.
 class StartedMovementServices : public MovementServices {
  public:
   void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
   bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
+  bool PreviewShown() override { return g_MultiPreview && g_MultiPreview->Active(); }
 };
 StartedMovementServices g_movementServices;
 
 class StartedWalkServices : public WalkServices {
  public:
+  bool IsPointerNearCentre() override { return MouseManager::IsPointerNearCentre(); }
   void ComputeRoofZ() override { DrawManager::ComputeRoofZ(); }
   void DirtyCarriedLights(CMobile* mobile) override { ::DirtyCarriedLights(mobile); }
 };
@@ -208,6 +213,11 @@ class StartedManagerServices : public WorldManagerServices {
   CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y) override {
     return ::PickDrawItemAtScreenPoint(x, y, true);
   }
+  void StartAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
+                   bool forwards, bool repeat) override {
+    mobile->StartAction(action, frames, delay, repeatCount, forwards ? 0 : 1, repeat ? 1 : 0);
+  }
+  void ClearBackBufferRows() override { ::ClearBackBufferRows(); }
 };
 StartedManagerServices g_managerServices;
 
