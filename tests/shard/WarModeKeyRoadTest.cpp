@@ -1,8 +1,9 @@
-// The war-mode key through the program a user runs, against the loopback
-// shard: Tab asks for war mode only in the world. At the main menu (where it
-// moves between the account fields) and at the character list, with the
-// game connection already open, it asks nothing; in the world it sends the
-// war-mode request.
+// What the program a user runs does only in the world, against the loopback
+// shard: Tab asks for war mode only there. At the main menu (where it moves
+// between the account fields) and at the character list, with the game
+// connection already open, it asks nothing; in the world it sends the
+// war-mode request. The pointer keeps the plain kind before the world and
+// shows the walking arrows over it.
 #include <chrono>
 #include <thread>
 
@@ -10,8 +11,10 @@
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
+#include "app/Presentation.h"
 #include "gumps/MouseManager.h"
 #include "net/PacketManager.h"
+#include "windows/MapGump.h"
 
 namespace {
 
@@ -35,18 +38,25 @@ TEST_F(WarModeKeyRoad, TabAsksForWarModeInTheWorldAndNotBefore) {
   // The war mode the client asked for, as each screen was left.
   int requestedAtServerList = -2, requestedAtWorld = -2;
   bool pressedAtCharacters = false, pressedInWorld = false;
+  int32_t pointerAtMenu = -1, pointerInWorld = -1;
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
     // The player pressed Tab at the main menu, between the two fields.
+    if (screen == RoadScreen::MainMenu && player.framesOnScreen() == 1) pointerAtMenu = MouseManager::CursorType();
     if (screen == RoadScreen::ServerList && requestedAtServerList == -2) requestedAtServerList = g_App.requestedWarMode;
     // Before the arrow that plays the character is clicked.
     if (screen == RoadScreen::CharacterList && player.framesOnScreen() == 1 && !pressedAtCharacters) {
       pressedAtCharacters = true;
       PressKey(plat::kKeyTab);
     }
+    // The pointer over the world, below the player.
+    if (screen == RoadScreen::World && player.framesOnScreen() == 1)
+      plat::SetMousePosition(g_Screen.viewOffsetX + GetGameWindowWidth() / 2,
+                             g_Screen.viewOffsetY + GetGameWindowHeight() / 2 + 100);
     if (screen == RoadScreen::World && player.framesOnScreen() == RoadPlayer::kLookFrames + 1 && !pressedInWorld) {
+      pointerInWorld = MouseManager::CursorType();
       requestedAtWorld = g_App.requestedWarMode;
       pressedInWorld = true;
       PressKey(plat::kKeyTab);
@@ -65,6 +75,8 @@ TEST_F(WarModeKeyRoad, TabAsksForWarModeInTheWorldAndNotBefore) {
   ASSERT_TRUE(pressedInWorld);
   EXPECT_EQ(requestedAtServerList, -1) << "Tab at the main menu asked for a war mode";
   EXPECT_EQ(requestedAtWorld, -1) << "Tab at the character list asked for a war mode";
+  EXPECT_EQ(pointerAtMenu, MouseManager::kCursorNormal);
+  EXPECT_EQ(pointerInWorld, CMapGump::kCursorWalk);
 
   // The request came after the character was played, that is from the
   // world, and asked for war, the player being at peace.
