@@ -301,9 +301,8 @@ void StartAnimData() {
 
 // The login flow answers the login road from the moment the window list
 // exists: its boxes are waiting gumps, and the login packets reach the login
-// windows through it.
-// The window procedure's simple message (no browser for a web page) is
-// the manager's modal box, in front of every window.
+// windows through it. The window procedure's simple message (no browser
+// for a web page) is the manager's modal box, in front of every window.
 void StartGumps() {
   CGumpManager::startup();
   InstallLoginFlow();
