@@ -337,7 +337,9 @@ TEST_F(WindowKeysTest, CloseInTheGameLogsOutAndOutsideEndsTheLoop) {
   } cases[] = {{true, true, 1, false}, {false, true, 0, true}, {true, false, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "in game " << c.inGame << ", logout " << c.logout);
-    if (!plat::MainWindowExists()) ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
+    if (!plat::MainWindowExists()) {
+      ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
+    }
     int quits = 0, saves = 0;
     g_ManagerHooks.quitGame = nullptr;
     if (c.logout) g_ManagerHooks.quitGame = [&] { ++quits; };
