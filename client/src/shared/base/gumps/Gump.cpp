@@ -222,6 +222,7 @@ void CGump::PreDraw(const ScreenRect& dirty) {
   const ScreenRect cut{std::max(r.left, dirty.left), std::max(r.top, dirty.top), std::min(r.right, dirty.right),
                        std::min(r.bottom, dirty.bottom)};
   preDrawn = 1;
+  if (CGumpManager::SaveHolds(cut)) return;
   const int64_t at = CGumpManager::BackIndex(cut.left, cut.top);
   CGumpManager::AddSaveRecord(GumpSaveRecord{at, at, cut});
   uint16_t* back = CGumpManager::BackPixels();

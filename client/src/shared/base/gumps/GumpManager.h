@@ -84,6 +84,8 @@ class CGumpManager {
   static int32_t ScreenWidth();
   static int32_t ScreenHeight();
   static void AddSaveRecord(const GumpSaveRecord& record);
+  // Whether the widest save recorded in this pre-draw pass holds `cut`.
+  static bool SaveHolds(const ScreenRect& cut);
   // The save buffer at its start-up size (640 x 480), and freed.
   static void AllocateSaveBuffer();
   static void FreeSaveBuffer();

@@ -24,6 +24,12 @@ int64_t g_shift = 0;
 // Sized by AllocateSaveBuffer at start-up and grown to the screen on use.
 std::vector<uint16_t> g_save;
 std::vector<GumpSaveRecord> g_records;
+// The largest save of the pre-draw pass under way, put back with the
+// others; none outside a pass.
+bool g_preDrawing = false;
+ScreenRect g_widestSave{};
+
+int64_t Area(const ScreenRect& r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
 
 // The save buffer holds a whole screen.
 void GrowSaveBuffer() {
@@ -126,7 +132,14 @@ int32_t CGumpManager::SaveRecordCount() { return int32_t(g_records.size()); }
 
 void CGumpManager::AddSaveRecord(const GumpSaveRecord& record) {
   // A full table still lets the pixels be saved; they are not put back.
-  if (int32_t(g_records.size()) < kMaxSaveRecords) g_records.push_back(record);
+  if (int32_t(g_records.size()) >= kMaxSaveRecords) return;
+  g_records.push_back(record);
+  if (g_preDrawing && Area(record.rect) > Area(g_widestSave)) g_widestSave = record.rect;
+}
+
+bool CGumpManager::SaveHolds(const ScreenRect& cut) {
+  const ScreenRect& w = g_widestSave;
+  return g_preDrawing && w.left <= cut.left && w.top <= cut.top && cut.right <= w.right && cut.bottom <= w.bottom;
 }
 
 void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
@@ -160,10 +173,16 @@ void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
     g_shift = first >= wrap ? r - size : r;
 
     if (g_Config.useToolTips) RunTooltipTimer();
+    // Nothing writes the back buffer while the windows save what lies
+    // under them, so a save inside an earlier one of the pass is held
+    // already (full-screen windows over one another, most of all).
+    g_widestSave = ScreenRect{};
+    g_preDrawing = true;
     for (CGump* g = tail; g; g = g->prev) {
       if (!PassStep(g, "deleting gump and breaking out of pre-draw loop.")) break;
       g->PreDraw(d);
     }
+    g_preDrawing = false;
     for (CGump* g = tail; g;) {
       if (!PassStep(g, "deleting gump and breaking out of draw loop.")) break;
       CGump* before = g->prev;
