@@ -135,15 +135,18 @@ bool LandDiamondHolds(int32_t u, int32_t v) {
 
 CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y, bool ignoreLand) {
   const int32_t px = x + DrawView::offsetX, py = y + DrawView::offsetY;
+  // The pointer is looked up twenty times a second, most of the time over
+  // cells it is nowhere near, or with no world at all: bounds that miss the
+  // point hold no item that could take it, and the items, scattered in
+  // memory, are not walked.
+  auto misses = [px, py](const ScreenRect& b) {
+    return px < b.left || px >= b.right || py < b.top || py >= b.bottom;
+  };
+  if (misses(DrawMapThingie::linkedBounds)) return nullptr;
   const int16_t* cells = DrawManager::VisibleCells();
   for (int32_t i = kVisibleCellCount - 1; i >= 0; --i) {
-    // The pointer is looked up twenty times a second, most of the time over
-    // cells it is nowhere near (or with no world at all): a cell whose
-    // bounds miss the point holds no item that could take it, and its
-    // items, scattered in memory, are not walked.
     const TableCell c = VisibleCell(cells[i]);
-    const ScreenRect& b = DrawMapThingie::cellBounds[c.row][c.column];
-    if (px < b.left || px >= b.right || py < b.top || py >= b.bottom) continue;
+    if (misses(DrawMapThingie::cellBounds[c.row][c.column])) continue;
     CDrawItem* tail = DrawMapThingie::table[c.row][c.column];
     while (tail && tail->nextDraw) tail = tail->nextDraw;
     for (CDrawItem* item = tail; item; item = item->prevDraw)
