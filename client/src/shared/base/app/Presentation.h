@@ -69,6 +69,13 @@ void ReleaseDirectDraw();
 // Copies the finished frame to the screen under the display lock.
 void PresentBackBuffer();
 
+// Whatever may change what the next frame shows notes it here (input,
+// windows made, removed or stepped): the windows are composed over the
+// world again at a world step only after a note, a socket event, or a
+// world that was drawn.
+void NoteFrameChange();
+uint64_t FrameChangeCount();
+
 void ClearBackBuffer();
 void ClearBackBufferRows();
 

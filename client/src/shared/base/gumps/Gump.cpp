@@ -77,7 +77,24 @@ void BlitPixelRun(int32_t rows, int32_t rowLength, uint16_t* destination, const 
 // is simply forgotten.
 void ReleaseMinimisedCell(CGump* gump) { gump->gridCellX = gump->gridCellY = 0; }
 
-void CGump::Register() { LiveGumps().insert(this); }
+// Windows made and removed change the frame.
+void CGump::Register() {
+  LiveGumps().insert(this);
+  NoteFrameChange();
+}
+
+namespace {
+bool g_keptLook = false;
+}  // namespace
+
+void CGump::KeptLook() { g_keptLook = true; }
+
+void CGump::StepUpdate(CGump* gump) {
+  g_keptLook = false;
+  gump->Update();
+  if (!g_keptLook) NoteFrameChange();
+  g_keptLook = false;
+}
 
 CGump::CGump() { Register(); }
 
@@ -92,6 +109,7 @@ CGump::CGump(int32_t x0, int32_t y0, CGump* /*parent*/, CObj* shown, int32_t cou
 }
 
 CGump::~CGump() {
+  NoteFrameChange();
   // 1. The cell of the minimised arrangement.
   if (gridCellX || gridCellY) ReleaseMinimisedCell(this);
   // 2. The walks in progress go on with the next window.
