@@ -70,8 +70,14 @@ TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFra
     c.change();
     EXPECT_EQ(Composes(c.worldDrawn), c.composes) << c.what;
   }
-  // After a change the frames are composed for a while; at rest, now and
-  // then.
+  // A window's step that may have changed its look composes one frame.
+  Rest();
+  CGump::StepUpdate(stepping);
+  EXPECT_TRUE(Composes());
+  desk.Advance(100);
+  EXPECT_FALSE(Composes());
+  // After any other change the frames are composed for a while, as the
+  // mouse and window steps catch up; at rest, now and then.
   Rest();
   NoteFrameChange();
   EXPECT_TRUE(Composes());

@@ -25,6 +25,7 @@ std::vector<uint16_t> g_windowFrame;
 std::vector<uint16_t> g_primarySurface;
 
 uint64_t g_frameChanges = 0;
+uint64_t g_frameSteps = 0;
 
 plat::PixelFormat BackFormat() {
   return g_Config.use565 ? plat::PixelFormat::RGB565 : plat::PixelFormat::RGB555;
@@ -242,6 +243,8 @@ void PresentBackBuffer() {
 
 void NoteFrameChange() { ++g_frameChanges; }
 uint64_t FrameChangeCount() { return g_frameChanges; }
+void NoteFrameStep() { ++g_frameSteps; }
+uint64_t FrameStepCount() { return g_frameSteps; }
 
 void ClearBackBuffer() {
   if (g_backBuffer) std::fill(g_backBuffer->pixels.begin(), g_backBuffer->pixels.end(), 0);

@@ -70,11 +70,15 @@ void ReleaseDirectDraw();
 void PresentBackBuffer();
 
 // Whatever may change what the next frame shows notes it here (input,
-// windows made, removed or stepped): the windows are composed over the
-// world again at a world step only after a note, a socket event, or a
-// world that was drawn.
+// windows made or removed): the windows are composed over the world again
+// at a world step only after a note, a socket event, or a world that was
+// drawn, and for a while after, as the mouse and window steps catch up.
 void NoteFrameChange();
 uint64_t FrameChangeCount();
+// A window's own step that may have changed its look (a flash): the next
+// world step composes the frame, and no more are needed for it.
+void NoteFrameStep();
+uint64_t FrameStepCount();
 
 void ClearBackBuffer();
 void ClearBackBufferRows();

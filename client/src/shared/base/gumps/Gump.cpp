@@ -92,7 +92,7 @@ void CGump::KeptLook() { g_keptLook = true; }
 void CGump::StepUpdate(CGump* gump) {
   g_keptLook = false;
   gump->Update();
-  if (!g_keptLook) NoteFrameChange();
+  if (!g_keptLook) NoteFrameStep();
   g_keptLook = false;
 }
 

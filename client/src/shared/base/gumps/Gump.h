@@ -101,7 +101,7 @@ class CGump {
   // that a frame at rest is not composed again (the default step does).
   virtual void Update() { KeptLook(); }
   static void KeptLook();
-  // Runs the window's step, noting a frame change unless it kept its look.
+  // Runs the window's step, noting it unless it kept its look.
   static void StepUpdate(CGump* gump);
   virtual void SpareHookB() {}
   virtual void OnChildTargetRequest(CGump*) {}

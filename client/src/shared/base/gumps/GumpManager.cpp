@@ -390,7 +390,7 @@ void CGumpManager::Update() {
     CGump* before = g->prev;
     if (g->IsDamageNumbers()) {
       g->Reposition();
-      NoteFrameChange();
+      NoteFrameStep();
     }
     g = before;
   }

@@ -69,6 +69,7 @@ constexpr uint32_t kRestRefreshMs = 1000;
 struct Composition {
   bool done = false;
   FrameSources sources;
+  uint64_t steps = 0;
   uint32_t at = 0;
   uint32_t lastChange = 0;
 };
@@ -189,16 +190,18 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   const uint32_t now = plat::Ticks();
   Composition& c = g_composition;
   if (worldDrawn || !c.done || !(CurrentSources() == c.sources)) c.lastChange = now;
+  const bool stepped = FrameStepCount() != c.steps;
   // A tooltip comes after a delay and is drawn anew in each frame; a held
   // button repeats.
   const bool tooltip = g_Config.useToolTips && tooltipGump && !tooltipText.empty();
   const bool held = MouseManager::GetCapture() != nullptr;
-  if (!tooltip && !held && now - c.lastChange >= kSettleMs && now - c.at < kRestRefreshMs) return;
+  if (!stepped && !tooltip && !held && now - c.lastChange >= kSettleMs && now - c.at < kRestRefreshMs) return;
   DrawAllGumps(ScreenRect{0, 0, ScreenWidth(), ScreenHeight()}, true);
   // Windows made and removed while composing (the tooltip) are part of it.
   c.done = true;
   c.at = now;
   c.sources = CurrentSources();
+  c.steps = FrameStepCount();
 }
 
 void CGumpManager::ForgetComposition() { g_composition = Composition{}; }
