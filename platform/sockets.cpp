@@ -30,6 +30,15 @@ int FailCount() {
   return -1;
 }
 
+// Socket events that can change what the client shows: data or an end
+// received, a failure other than an empty non-blocking queue, a connection
+// made or closed.
+std::atomic<uint64_t> g_socketTraffic{0};
+
+void NoteTrafficUnlessWouldBlock() {
+  if (errno != EAGAIN && errno != EWOULDBLOCK) ++g_socketTraffic;
+}
+
 sockaddr_in MakeAddress(uint32_t address, uint16_t port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -124,11 +133,13 @@ std::atomic<uint32_t> g_socketClosings{0};
 }  // namespace
 
 uint32_t SocketClosings() { return g_socketClosings.load(); }
+uint64_t SocketTraffic() { return g_socketTraffic.load(); }
 
 void CloseSocket(SocketHandle s) {
   // close is not retried after EINTR: on Linux the handle is gone either way.
   if (s < 0) return;
   close(s);
+  ++g_socketTraffic;
   ++g_socketClosings;
 }
 
@@ -141,6 +152,7 @@ void ResetAndCloseSocket(SocketHandle s) {
 }
 
 bool ConnectSocket(SocketHandle s, uint32_t address, uint16_t port) {
+  ++g_socketTraffic;
   sockaddr_in a = MakeAddress(address, port);
   if (connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return true;
   if (errno == EINTR) return FinishInterruptedConnect(s);
@@ -159,15 +171,22 @@ int SendOnSocket(SocketHandle s, const void* data, size_t size) {
   for (;;) {
     ssize_t n = send(s, data, size, MSG_NOSIGNAL);
     if (n >= 0) return int(n);
-    if (errno != EINTR) return FailCount();
+    if (errno == EINTR) continue;
+    NoteTrafficUnlessWouldBlock();
+    return FailCount();
   }
 }
 
 int ReceiveOnSocket(SocketHandle s, void* buffer, size_t size) {
   for (;;) {
     ssize_t n = recv(s, buffer, size, 0);
-    if (n >= 0) return int(n);
-    if (errno != EINTR) return FailCount();
+    if (n >= 0) {
+      ++g_socketTraffic;
+      return int(n);
+    }
+    if (errno == EINTR) continue;
+    NoteTrafficUnlessWouldBlock();
+    return FailCount();
   }
 }
 
@@ -186,11 +205,14 @@ int ReceiveDatagram(SocketHandle s, void* buffer, size_t size, uint32_t* address
     socklen_t length = sizeof a;
     ssize_t n = recvfrom(s, buffer, size, 0, reinterpret_cast<sockaddr*>(&a), &length);
     if (n >= 0) {
+      ++g_socketTraffic;
       if (address) *address = ntohl(a.sin_addr.s_addr);
       if (port) *port = ntohs(a.sin_port);
       return int(n);
     }
-    if (errno != EINTR) return FailCount();
+    if (errno == EINTR) continue;
+    NoteTrafficUnlessWouldBlock();
+    return FailCount();
   }
 }
 

@@ -113,6 +113,17 @@ TEST_F(EntryTest, EachEventIsFollowedBySoundAndTranslationPolls) {
   EXPECT_EQ(calls, expected);
 }
 
+TEST_F(EntryTest, EachEventHandledNotesAFrameChangeAndAPassWithoutOneDoesNot) {
+  MainLoopState loop;
+  loop.lastFrame = plat::Ticks();
+  const uint64_t before = FrameChangeCount();
+  MainLoopPass(&loop);
+  EXPECT_EQ(FrameChangeCount(), before);
+  plat::InjectText(u"xy");
+  MainLoopPass(&loop);
+  EXPECT_EQ(FrameChangeCount(), before + 2);
+}
+
 TEST_F(EntryTest, AcceleratorIsDispatchedAsWell) {
   int macroLookups = 0;
   g_ManagerHooks.findMacro = [&](uint16_t key, bool ctrl, bool shift, bool alt) {

@@ -213,6 +213,38 @@ TEST_F(ManagerTest, ARectangleAcrossTheWrapIsDrawnInPiecesAndShownOnce) {
   EXPECT_EQ(CGumpManager::SaveRecordCount(), 0);
 }
 
+TEST_F(ManagerTest, WindowsOverOneAnotherSaveTheWorldUnderThemOnceAndPutItAllBack) {
+  struct Case {
+    const char* what;
+    ScreenRect under, over;  // the pass saves under the lower window first
+    int32_t saves;
+  };
+  const Case cases[] = {
+      {"two full-screen windows", {0, 0, 640, 480}, {0, 0, 640, 480}, 1},
+      {"a small window over a large one", {0, 0, 640, 480}, {100, 100, 200, 150}, 1},
+      {"two apart", {0, 0, 10, 10}, {20, 20, 30, 30}, 2},
+      {"one partly over the other", {0, 0, 100, 100}, {50, 50, 150, 150}, 2},
+  };
+  const int32_t w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
+  std::vector<uint16_t> world(size_t(w) * size_t(h));
+  for (size_t i = 0; i < world.size(); ++i) world[i] = uint16_t(i % 977 + 1);
+  for (const Case& c : cases) {
+    GumpHarness::LoadBackBuffer(world, 0);
+    auto* under = Add<PlainGump>(nullptr, "under", c.under.left, c.under.top, c.under.right - c.under.left,
+                                 c.under.bottom - c.under.top, 5);
+    auto* over = Add<PlainGump>(nullptr, "over", c.over.left, c.over.top, c.over.right - c.over.left,
+                                c.over.bottom - c.over.top, 6);
+    CGumpManager::DrawAllGumps(ScreenRect{0, 0, w, h}, false);
+    EXPECT_EQ(CGumpManager::SaveRecordCount(), c.saves) << c.what;
+    CGumpManager::DrawAllGumps(ScreenRect{0, 0, 0, 0}, true);
+    EXPECT_EQ(desk.Probe(c.over.left, c.over.top), 6) << c.what;
+    EXPECT_EQ(desk.Probe(c.under.left, c.under.top), c.over.left == c.under.left ? 6 : 5) << c.what;
+    EXPECT_EQ(GumpHarness::BackBufferPicture(), world) << c.what;
+    delete over;
+    delete under;
+  }
+}
+
 class TooltipTest : public HarnessTest {
  protected:
   void SetUp() override {

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <pthread.h>
 #include <thread>
 
@@ -41,6 +42,29 @@ TEST(Sockets, StreamCarriesBytesBothWaysAndReportsThePeersClose) {
   p.peer.Close();
   ASSERT_TRUE(test::WaitReadable(p.client));
   EXPECT_EQ(plat::ReceiveOnSocket(p.client, buffer, sizeof buffer), 0);
+}
+
+TEST(Sockets, TrafficCountsWhatCanChangeTheProgramAndNotAnEmptyQueue) {
+  Pair p;
+  ASSERT_TRUE(p.connected);
+  uint8_t buffer[16];
+  auto counted = [](const std::function<void()>& call) {
+    const uint64_t before = plat::SocketTraffic();
+    call();
+    return plat::SocketTraffic() - before;
+  };
+  ASSERT_TRUE(plat::SetSocketNonBlocking(p.client, true));
+  EXPECT_EQ(counted([&] { EXPECT_EQ(plat::ReceiveOnSocket(p.client, buffer, sizeof buffer), -1); }), 0u);
+  EXPECT_EQ(counted([&] { EXPECT_EQ(plat::SendOnSocket(p.client, buffer, 1), 1); }), 0u);
+  EXPECT_EQ(p.peer.Read(1).size(), 1u);
+  ASSERT_TRUE(p.peer.Send({9}));
+  ASSERT_TRUE(test::WaitReadable(p.client));
+  EXPECT_EQ(counted([&] { EXPECT_EQ(plat::ReceiveOnSocket(p.client, buffer, sizeof buffer), 1); }), 1u);
+  p.peer.Close();
+  ASSERT_TRUE(test::WaitReadable(p.client));
+  EXPECT_EQ(counted([&] { EXPECT_EQ(plat::ReceiveOnSocket(p.client, buffer, sizeof buffer), 0); }), 1u);
+  const plat::SocketHandle other = plat::OpenTcpSocket();
+  EXPECT_EQ(counted([&] { plat::CloseSocket(other); }), 1u);
 }
 
 TEST(Sockets, SendingToAGonePeerFailsWithoutASignal) {

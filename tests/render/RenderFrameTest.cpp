@@ -84,6 +84,22 @@ TEST_F(RenderFrameTest, AliveTheDirtyRectanglesAreRedrawnThenTheWindows) {
   EXPECT_EQ(gumpFrames.size(), 2u);
 }
 
+TEST_F(RenderFrameTest, TheWindowsAreToldWhetherTheWorldUnderThemWasDrawn) {
+  std::vector<bool> told;
+  g_ManagerHooks.composeFrame = [&](bool worldDrawn) { told.push_back(worldDrawn); };
+  Add(40, 30, 0, 44, 44, 0x100);
+  DrawManager::RequestFullRedraw();
+  RenderFrame();
+  RenderFrame();
+  GraphicManager::DeathScreenCounter = 1;
+  RenderFrame();
+  g_ManagerHooks.composeFrame = nullptr;
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
+  // With the hook in place the windows are not drawn through the other.
+  EXPECT_TRUE(gumpFrames.empty());
+  GraphicManager::DeathScreenCounter = 0;
+}
+
 TEST_F(RenderFrameTest, WithoutAGameSocketNothingIsDrawn) {
   net.socket = false;
   GraphicManager::DeathScreenCounter = 1;

@@ -41,6 +41,9 @@ struct ManagerHooks {
   std::function<void(int x, int y)> lButtonDown, lButtonUp, rButtonDown, rButtonUp;
   std::function<void(int kind)> setCursorType;
   std::function<void(int left, int top, int right, int bottom, int flag)> drawAllGumps;   // CGumpManager::DrawAllGumps
+  // The windows over the world at a world step, skipped while nothing they
+  // show or lies under them has changed (CGumpManager::ComposeFrame).
+  std::function<void(bool worldDrawn)> composeFrame;
   std::function<bool()> statusRequestsDone;
   std::function<void()> processStatusRequests;   // CGumpManager::ProcessStatusRequests
   std::function<void(int gumpId)> openGump;   // CGumpManager::OpenGump

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/MainWindow.h"
+#include "app/Presentation.h"
 
 uint32_t g_FrameInterval = 50;
 
@@ -49,6 +50,8 @@ namespace {
 // anything else goes through the accelerators and then to the window
 // procedure (both, always), followed by the sound and translation polls.
 void HandleEvent(MainLoopState* state, const plat::Event& e) {
+  // Any input may change what the windows show.
+  NoteFrameChange();
   if (e.type == plat::EventType::Quit) {
     state->quit = true;
     state->quitCode = e.quitCode;

@@ -24,6 +24,9 @@ std::vector<uint16_t> g_secondBuffer;
 std::vector<uint16_t> g_windowFrame;
 std::vector<uint16_t> g_primarySurface;
 
+uint64_t g_frameChanges = 0;
+uint64_t g_frameSteps = 0;
+
 plat::PixelFormat BackFormat() {
   return g_Config.use565 ? plat::PixelFormat::RGB565 : plat::PixelFormat::RGB555;
 }
@@ -237,6 +240,11 @@ void PresentBackBuffer() {
   }
   CallHook(g_ManagerHooks.restoreSoftwareCursor);
 }
+
+void NoteFrameChange() { ++g_frameChanges; }
+uint64_t FrameChangeCount() { return g_frameChanges; }
+void NoteFrameStep() { ++g_frameSteps; }
+uint64_t FrameStepCount() { return g_frameSteps; }
 
 void ClearBackBuffer() {
   if (g_backBuffer) std::fill(g_backBuffer->pixels.begin(), g_backBuffer->pixels.end(), 0);

@@ -69,6 +69,17 @@ void ReleaseDirectDraw();
 // Copies the finished frame to the screen under the display lock.
 void PresentBackBuffer();
 
+// Whatever may change what the next frame shows notes it here (input,
+// windows made or removed): the windows are composed over the world again
+// at a world step only after a note, a socket event, or a world that was
+// drawn, and for a while after, as the mouse and window steps catch up.
+void NoteFrameChange();
+uint64_t FrameChangeCount();
+// A window's own step that may have changed its look (a flash): the next
+// world step composes the frame, and no more are needed for it.
+void NoteFrameStep();
+uint64_t FrameStepCount();
+
 void ClearBackBuffer();
 void ClearBackBufferRows();
 

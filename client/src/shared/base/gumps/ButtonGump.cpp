@@ -133,6 +133,10 @@ void CButtonGump::Update() {
     flashOn = 1;
     if (flashCounter > flashOffPeriod + flashOnPeriod) flashCounter = 0;
   }
+  // Of the flash, only its art coming and going shows.
+  const int32_t shown = flashOn && flashArt ? flashArt : 0;
+  if (shown == steppedFlashArt) KeptLook();
+  steppedFlashArt = shown;
 }
 
 bool CButtonGump::ShownIn(const ScreenRect& dirty, ScreenRect* screen) {
@@ -197,7 +201,10 @@ void CTextButtonGump::SetLabelText(const std::u16string& text) {
 }
 
 void CTextButtonGump::Update() {
+  // A flashing label also steps each time it is drawn, so its frames are
+  // composed at every step as long as it flashes.
   if (!flashArt) {
+    if (!flashOn) KeptLook();
     flashOn = 0;
     flashCounter = flashOffPeriod;
     return;

@@ -65,6 +65,8 @@ class CButtonGump : public CGump {
   int32_t pressed = 0;
   int32_t flashOn = 0;
   int32_t flashCounter = 0;
+  // The flash art shown after the last step, 0 for none.
+  int32_t steppedFlashArt = 0;
 
  protected:
   // Sets the parent's command id when the button sends one, then calls the

@@ -77,7 +77,24 @@ void BlitPixelRun(int32_t rows, int32_t rowLength, uint16_t* destination, const 
 // is simply forgotten.
 void ReleaseMinimisedCell(CGump* gump) { gump->gridCellX = gump->gridCellY = 0; }
 
-void CGump::Register() { LiveGumps().insert(this); }
+// Windows made and removed change the frame.
+void CGump::Register() {
+  LiveGumps().insert(this);
+  NoteFrameChange();
+}
+
+namespace {
+bool g_keptLook = false;
+}  // namespace
+
+void CGump::KeptLook() { g_keptLook = true; }
+
+void CGump::StepUpdate(CGump* gump) {
+  g_keptLook = false;
+  gump->Update();
+  if (!g_keptLook) NoteFrameStep();
+  g_keptLook = false;
+}
 
 CGump::CGump() { Register(); }
 
@@ -92,6 +109,7 @@ CGump::CGump(int32_t x0, int32_t y0, CGump* /*parent*/, CObj* shown, int32_t cou
 }
 
 CGump::~CGump() {
+  NoteFrameChange();
   // 1. The cell of the minimised arrangement.
   if (gridCellX || gridCellY) ReleaseMinimisedCell(this);
   // 2. The walks in progress go on with the next window.
@@ -222,6 +240,7 @@ void CGump::PreDraw(const ScreenRect& dirty) {
   const ScreenRect cut{std::max(r.left, dirty.left), std::max(r.top, dirty.top), std::min(r.right, dirty.right),
                        std::min(r.bottom, dirty.bottom)};
   preDrawn = 1;
+  if (CGumpManager::SaveHolds(cut)) return;
   const int64_t at = CGumpManager::BackIndex(cut.left, cut.top);
   CGumpManager::AddSaveRecord(GumpSaveRecord{at, at, cut});
   uint16_t* back = CGumpManager::BackPixels();

@@ -96,8 +96,13 @@ class CGump {
   virtual void OnChildEscape() {}
   virtual void OnChildPressed(CGump*) {}
   virtual void OnChildClicked(CGump*) {}
-  // Once per gump update.
-  virtual void Update() {}
+  // Once per gump update. A step that may have changed what the window
+  // shows needs nothing more; one that surely did not calls KeptLook(), so
+  // that a frame at rest is not composed again (the default step does).
+  virtual void Update() { KeptLook(); }
+  static void KeptLook();
+  // Runs the window's step, noting it unless it kept its look.
+  static void StepUpdate(CGump* gump);
   virtual void SpareHookB() {}
   virtual void OnChildTargetRequest(CGump*) {}
   virtual std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y);

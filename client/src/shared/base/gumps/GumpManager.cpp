@@ -154,6 +154,7 @@ void CGumpManager::shutdown() {
   ManagerHooks& h = g_ManagerHooks;
   h.gumpUpdate = nullptr;
   h.drawAllGumps = nullptr;
+  h.composeFrame = nullptr;
   h.resetDrawSurface = nullptr;
   h.hasFocusedGump = nullptr;
   h.focusedGumpKey = nullptr;
@@ -187,6 +188,7 @@ void CGumpManager::ResetState() {
   tooltipGump = nullptr;
   tooltipText.clear();
   tooltipStart = 0;
+  ForgetComposition();
   TooltipGump::ForgetLayout();
   FreeGumpTexts();
 }
@@ -199,6 +201,7 @@ void InstallGumpServices() {
   h.drawAllGumps = [](int left, int top, int right, int bottom, int present) {
     CGumpManager::DrawAllGumps(ScreenRect{left, top, right, bottom}, present != 0);
   };
+  h.composeFrame = CGumpManager::ComposeFrame;
   h.resetDrawSurface = CGumpManager::ResetDrawSurface;
   h.hasFocusedGump = [] { return CGumpManager::focus != nullptr; };
   h.focusedGumpKey = [](uint32_t code) {
@@ -371,7 +374,7 @@ void CGumpManager::Update() {
   for (CGump* g = head; g; g = updateCursor) {
     if (!WalkStep(g, "CGumpManager::Update", "breaking out of loop.")) break;
     updateCursor = g->next;
-    g->Update();
+    CGump::StepUpdate(g);
   }
   updateCursor = nullptr;
   for (CGump* g = tail; g;) {
@@ -385,7 +388,10 @@ void CGumpManager::Update() {
       break;
     }
     CGump* before = g->prev;
-    if (g->IsDamageNumbers()) g->Reposition();
+    if (g->IsDamageNumbers()) {
+      g->Reposition();
+      NoteFrameStep();
+    }
     g = before;
   }
 }

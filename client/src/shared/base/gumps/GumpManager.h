@@ -84,6 +84,12 @@ class CGumpManager {
   static int32_t ScreenWidth();
   static int32_t ScreenHeight();
   static void AddSaveRecord(const GumpSaveRecord& record);
+  // Whether the widest save recorded in this pre-draw pass holds `cut`.
+  static bool SaveHolds(const ScreenRect& cut);
+  // The windows drawn over the whole screen and shown, at a world step,
+  // unless the frame last composed would come out again.
+  static void ComposeFrame(bool worldDrawn);
+  static void ForgetComposition();
   // The save buffer at its start-up size (640 x 480), and freed.
   static void AllocateSaveBuffer();
   static void FreeSaveBuffer();

@@ -24,6 +24,56 @@ int64_t g_shift = 0;
 // Sized by AllocateSaveBuffer at start-up and grown to the screen on use.
 std::vector<uint16_t> g_save;
 std::vector<GumpSaveRecord> g_records;
+// The largest save of the pre-draw pass under way, put back with the
+// others; none outside a pass.
+bool g_preDrawing = false;
+ScreenRect g_widestSave{};
+
+int64_t Area(const ScreenRect& r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
+
+// What a composed frame came from besides the windows' own state, whose
+// changes are noted (NoteFrameChange). A step whose sources all equal those
+// of the last composition would compose the frame already shown.
+struct FrameSources {
+  uint64_t changes = 0;
+  uint64_t traffic = 0;
+  int pointerX = 0, pointerY = 0;
+  const uint16_t* back = nullptr;
+  int32_t width = 0, height = 0, ringStart = 0, viewX = 0, viewY = 0;
+  bool fullScreen = false;
+  bool operator==(const FrameSources&) const = default;
+};
+
+FrameSources CurrentSources() {
+  FrameSources s;
+  s.changes = FrameChangeCount();
+  s.traffic = plat::SocketTraffic();
+  plat::GetMousePosition(&s.pointerX, &s.pointerY);
+  s.back = BackBufferPixels();
+  s.width = g_Screen.gameAreaWidth;
+  s.height = g_Screen.gameAreaHeight;
+  s.ringStart = g_Screen.ringStart;
+  s.viewX = g_Screen.viewOffsetX;
+  s.viewY = g_Screen.viewOffsetY;
+  s.fullScreen = g_Screen.fullScreen;
+  return s;
+}
+
+// After a change the frames are composed for a while longer: the mouse and
+// window steps that follow an input (hover, the double-click time, held
+// buttons) change windows without a note of their own. At rest a frame is
+// still composed now and then.
+constexpr uint32_t kSettleMs = 1000;
+constexpr uint32_t kRestRefreshMs = 1000;
+
+struct Composition {
+  bool done = false;
+  FrameSources sources;
+  uint64_t steps = 0;
+  uint32_t at = 0;
+  uint32_t lastChange = 0;
+};
+Composition g_composition;
 
 // The save buffer holds a whole screen.
 void GrowSaveBuffer() {
@@ -126,8 +176,35 @@ int32_t CGumpManager::SaveRecordCount() { return int32_t(g_records.size()); }
 
 void CGumpManager::AddSaveRecord(const GumpSaveRecord& record) {
   // A full table still lets the pixels be saved; they are not put back.
-  if (int32_t(g_records.size()) < kMaxSaveRecords) g_records.push_back(record);
+  if (int32_t(g_records.size()) >= kMaxSaveRecords) return;
+  g_records.push_back(record);
+  if (g_preDrawing && Area(record.rect) > Area(g_widestSave)) g_widestSave = record.rect;
 }
+
+bool CGumpManager::SaveHolds(const ScreenRect& cut) {
+  const ScreenRect& w = g_widestSave;
+  return g_preDrawing && w.left <= cut.left && w.top <= cut.top && cut.right <= w.right && cut.bottom <= w.bottom;
+}
+
+void CGumpManager::ComposeFrame(bool worldDrawn) {
+  const uint32_t now = plat::Ticks();
+  Composition& c = g_composition;
+  if (worldDrawn || !c.done || !(CurrentSources() == c.sources)) c.lastChange = now;
+  const bool stepped = FrameStepCount() != c.steps;
+  // A tooltip comes after a delay and is drawn anew in each frame; a held
+  // button repeats.
+  const bool tooltip = g_Config.useToolTips && tooltipGump && !tooltipText.empty();
+  const bool held = MouseManager::GetCapture() != nullptr;
+  if (!stepped && !tooltip && !held && now - c.lastChange >= kSettleMs && now - c.at < kRestRefreshMs) return;
+  DrawAllGumps(ScreenRect{0, 0, ScreenWidth(), ScreenHeight()}, true);
+  // Windows made and removed while composing (the tooltip) are part of it.
+  c.done = true;
+  c.at = now;
+  c.sources = CurrentSources();
+  c.steps = FrameStepCount();
+}
+
+void CGumpManager::ForgetComposition() { g_composition = Composition{}; }
 
 void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
   // The menu bar's upkeep joins here with the menu bar.
@@ -160,10 +237,16 @@ void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
     g_shift = first >= wrap ? r - size : r;
 
     if (g_Config.useToolTips) RunTooltipTimer();
+    // Nothing writes the back buffer while the windows save what lies
+    // under them, so a save inside an earlier one of the pass is held
+    // already (full-screen windows over one another, most of all).
+    g_widestSave = ScreenRect{};
+    g_preDrawing = true;
     for (CGump* g = tail; g; g = g->prev) {
       if (!PassStep(g, "deleting gump and breaking out of pre-draw loop.")) break;
       g->PreDraw(d);
     }
+    g_preDrawing = false;
     for (CGump* g = tail; g;) {
       if (!PassStep(g, "deleting gump and breaking out of draw loop.")) break;
       CGump* before = g->prev;

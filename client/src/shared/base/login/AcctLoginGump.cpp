@@ -220,11 +220,13 @@ std::string CAcctLoginGump::PasswordText() const { return passwordField->Text();
 
 void CAcctLoginGump::Update() {
   const bool filled = accountField->Text()[0] && passwordField->Text()[0];
+  // The arrow's own step tells whether its look changed with this.
   nextArrow->flashArt = filled ? kNextHover : 0;
   for (CGump* c = firstChild; c;) {
     if (!ValidateGump(c, "CAcctLoginGump::Update", "pChild", "breaking out of loop.")) break;
     CGump* after = c->next;
-    c->Update();
+    StepUpdate(c);
     c = after;
   }
+  KeptLook();
 }

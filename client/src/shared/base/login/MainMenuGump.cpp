@@ -194,7 +194,8 @@ void CMainMenuGump::Update() {
   for (CGump* c = firstChild; c;) {
     if (!ValidateGump(c, "CMainMenuGump::Update", "pChild", "breaking out of loop.")) break;
     CGump* after = c->next;
-    c->Update();
+    StepUpdate(c);
     c = after;
   }
+  KeptLook();
 }

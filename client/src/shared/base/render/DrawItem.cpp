@@ -34,6 +34,7 @@ int32_t DrawMapThingie::prunedCellCount = 0;
 // Zero until the first Clear: bounds grown from {0, 0, 0, 0} still hold
 // every item linked.
 ScreenRect DrawMapThingie::cellBounds[kDrawTableSize][kDrawTableSize] = {};
+ScreenRect DrawMapThingie::linkedBounds = DrawMapThingie::kNoBounds;
 
 namespace {
 
@@ -268,6 +269,7 @@ void Widen(ScreenRect* r, const ScreenRect& by) {
 
 void DrawMapThingie::GrowCellBounds(int32_t column, int32_t row, const ScreenRect& r) {
   Widen(&cellBounds[row & kDrawTableMask][column & kDrawTableMask], r);
+  Widen(&linkedBounds, r);
 }
 
 void DrawMapThingie::Clear() {
@@ -275,6 +277,7 @@ void DrawMapThingie::Clear() {
     for (CDrawItem*& h : rowHeads) h = nullptr;
   for (auto& rowBounds : cellBounds)
     for (ScreenRect& b : rowBounds) b = kNoBounds;
+  linkedBounds = kNoBounds;
   maskedCornerX = maskedCornerY = 0;
   cornerX = cornerY = -128;
 }

@@ -141,4 +141,7 @@ class DrawMapThingie {
   // Bounds that meet nothing.
   static constexpr ScreenRect kNoBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   static void GrowCellBounds(int32_t column, int32_t row, const ScreenRect& r);
+  // Holds every cell's bounds: grown with them, emptied only with the
+  // table. With no world linked it meets nothing.
+  static ScreenRect linkedBounds;
 };

@@ -82,6 +82,9 @@ class DrawManager {
   static void ClearBackgroundAndRedraw();
   // The per-frame pass, called only by RenderFrame.
   static void RedrawDirtyRects();
+  // Whether the next redraw will draw anything: dirty rectangles, a whole
+  // redraw, or the placement preview that follows the pointer.
+  static bool HasWorkToDraw();
   // The roof cut-off over the player (RoofCut, render/ObjectDraw.h): run
   // after each step of the player, when the player is placed and when the
   // season changes; asks for a full redraw when the heights change.

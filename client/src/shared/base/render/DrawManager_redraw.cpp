@@ -217,6 +217,8 @@ CDrawItem* DrawMapThingie::FindLandTileNearPoint(int32_t x, int32_t y) {
   return best;
 }
 
+bool DrawManager::HasWorkToDraw() { return wholeScreenDirty || DirtyRectCount() > 0 || PreviewActive(); }
+
 void DrawManager::RedrawDirtyRects() {
   RedrawServices& s = RedrawServicesSlot::Get();
   if (PreviewActive()) PlacePreviewUnderPointer(s);

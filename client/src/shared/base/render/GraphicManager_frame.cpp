@@ -74,6 +74,7 @@ int32_t U16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 void RenderFrame() {
   if (!NetServicesSlot::Get().HasGameSocket()) return;
+  const bool worldDrawn = GraphicManager::DeathScreenCounter != 0 || DrawManager::HasWorkToDraw();
   if (GraphicManager::DeathScreenCounter == 0)
     DrawManager::RedrawDirtyRects();
   else
@@ -81,7 +82,10 @@ void RenderFrame() {
   // The actions and missiles step once per drawn frame, before the gumps.
   AnimatingMobiles::UpdateAll();
   ManagerHooks& h = g_ManagerHooks;
-  CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
+  if (h.composeFrame)
+    h.composeFrame(worldDrawn);
+  else
+    CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
   CApp::DrawSpeechInputLine();
   // The gump manager shows the frame once it has drawn it; until there is
   // one, the frame is shown here.

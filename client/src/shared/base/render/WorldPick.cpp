@@ -27,10 +27,13 @@ constexpr int32_t kRoofAbovePlayer = 14;
 constexpr int32_t kRoofFloodStep = 7;
 constexpr int32_t kCutAbovePlayer = 16;
 
-CDrawItem* VisibleCellList(int16_t cell) {
-  const int32_t row = cell / kDrawTableSize, column = cell % kDrawTableSize;
-  return DrawMapThingie::table[(DrawMapThingie::maskedCornerY + row) & kDrawTableMask]
-                              [(DrawMapThingie::maskedCornerX + column) & kDrawTableMask];
+// The table row and column of a visible cell.
+struct TableCell {
+  int32_t row, column;
+};
+TableCell VisibleCell(int16_t cell) {
+  return TableCell{(DrawMapThingie::maskedCornerY + cell / kDrawTableSize) & kDrawTableMask,
+                   (DrawMapThingie::maskedCornerX + cell % kDrawTableSize) & kDrawTableMask};
 }
 
 CDrawItem* TileCell(int32_t x, int32_t y) { return DrawMapThingie::table[y & kDrawTableMask][x & kDrawTableMask]; }
@@ -132,9 +135,19 @@ bool LandDiamondHolds(int32_t u, int32_t v) {
 
 CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y, bool ignoreLand) {
   const int32_t px = x + DrawView::offsetX, py = y + DrawView::offsetY;
+  // The pointer is looked up twenty times a second, most of the time over
+  // cells it is nowhere near, or with no world at all: bounds that miss the
+  // point hold no item that could take it, and the items, scattered in
+  // memory, are not walked.
+  auto misses = [px, py](const ScreenRect& b) {
+    return px < b.left || px >= b.right || py < b.top || py >= b.bottom;
+  };
+  if (misses(DrawMapThingie::linkedBounds)) return nullptr;
   const int16_t* cells = DrawManager::VisibleCells();
   for (int32_t i = kVisibleCellCount - 1; i >= 0; --i) {
-    CDrawItem* tail = VisibleCellList(cells[i]);
+    const TableCell c = VisibleCell(cells[i]);
+    if (misses(DrawMapThingie::cellBounds[c.row][c.column])) continue;
+    CDrawItem* tail = DrawMapThingie::table[c.row][c.column];
     while (tail && tail->nextDraw) tail = tail->nextDraw;
     for (CDrawItem* item = tail; item; item = item->prevDraw)
       if (ItemHolds(item, px, py, ignoreLand)) return item;

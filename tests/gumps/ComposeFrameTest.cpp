@@ -1,0 +1,124 @@
+// The windows composed over the world at a world step only after something
+// they show, or what lies under them, may have changed: each kind of change
+// composes the next frame, a frame at rest is not composed, and what is
+// shown step by step is what composing at every step shows.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/Presentation.h"
+#include "gumps/ButtonGump.h"
+#include "gumps/GumpTestSupport.h"
+#include "gumps/MouseManager.h"
+#include "platform/platform.h"
+#include "tools/datakit/GumpArtWriter.h"
+
+namespace gumptest {
+namespace {
+
+class ComposeTest : public HarnessTest {
+ protected:
+  CButtonGump* Arrow() { return Add<CButtonGump>(nullptr, 10, 10, nullptr, CButtonGump::kPush, 0, nullptr, 1153, 1155, 0); }
+  // A world step's windows; whether a frame was composed and shown.
+  bool Composes(bool worldDrawn = false) {
+    const uint32_t before = desk.Presents();
+    CGumpManager::ComposeFrame(worldDrawn);
+    return desk.Presents() > before;
+  }
+  // Long after the last change, just after a composition.
+  void Rest() {
+    Composes();
+    desk.Advance(1500);
+    Composes();
+    desk.Advance(100);
+  }
+  static constexpr int32_t kMidX = 10 + 30, kMidY = 10 + 11;
+};
+
+TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFrame) {
+  CButtonGump* arrow = Arrow();
+  PlainGump* stepping = Add<PlainGump>(nullptr, "stepping", 300, 300, 20, 20, 3);
+  PlainGump* made = nullptr;
+  const plat::SocketHandle socket = plat::OpenUdpSocket();
+  ASSERT_NE(socket, plat::kNoSocket);
+  ASSERT_TRUE(plat::SetSocketNonBlocking(socket, true));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool worldDrawn, composes;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, false, false},
+      {"the world drawn under the windows", [] {}, true, true},
+      {"a note of a change", [] { NoteFrameChange(); }, false, true},
+      {"a window made", [&] { made = Add<PlainGump>(nullptr, "made", 200, 200, 10, 10, 4); }, false, true},
+      {"a window removed", [&] { delete made; }, false, true},
+      {"a window's step that may change its look", [&] { CGump::StepUpdate(stepping); }, false, true},
+      {"a step that keeps the look", [&] { CGump::StepUpdate(arrow); }, false, false},
+      {"the pointer moved", [] { plat::SetMousePosition(400, 401); }, false, true},
+      {"the ring turned", [] { g_Screen.ringStart += 640; }, false, true},
+      {"a button held down", [&] { MouseManager::SetCapture(arrow); }, false, true},
+      {"the button let go", [] { MouseManager::SetCapture(nullptr); }, false, false},
+      {"nothing waiting on a socket", [&] {
+         char byte = 0;
+         EXPECT_EQ(plat::ReceiveDatagram(socket, &byte, 1, nullptr, nullptr), -1);
+       }, false, false},
+      {"a socket closed", [&] { plat::CloseSocket(socket); }, false, true},
+  };
+  for (const Case& c : cases) {
+    Rest();
+    c.change();
+    EXPECT_EQ(Composes(c.worldDrawn), c.composes) << c.what;
+  }
+  // A window's step that may have changed its look composes one frame.
+  Rest();
+  CGump::StepUpdate(stepping);
+  EXPECT_TRUE(Composes());
+  desk.Advance(100);
+  EXPECT_FALSE(Composes());
+  // After any other change the frames are composed for a while, as the
+  // mouse and window steps catch up; at rest, now and then.
+  Rest();
+  NoteFrameChange();
+  EXPECT_TRUE(Composes());
+  desk.Advance(500);
+  EXPECT_TRUE(Composes());
+  desk.Advance(600);
+  EXPECT_FALSE(Composes());
+  desk.Advance(1000);
+  EXPECT_TRUE(Composes());
+}
+
+TEST_F(ComposeTest, FramesComposedOnlyAfterChangesShowWhatComposingAtEveryStepShows) {
+  // The login arrow starts flashing once both fields are filled: frames of
+  // the input step (20 a second) with a world step at every other one.
+  auto run = [&](bool onChange, uint32_t* presents) {
+    CButtonGump* arrow = Arrow();
+    CGumpManager::ForgetComposition();
+    const uint32_t before = desk.Presents();
+    std::string shown;
+    for (int32_t frame = 0; frame < 120; ++frame) {
+      desk.Advance(50);
+      if (frame == 70) arrow->flashArt = 1150;
+      CGumpManager::Update();
+      if (frame % 2 == 0) {
+        if (onChange)
+          CGumpManager::ComposeFrame(false);
+        else
+          CGumpManager::DrawAllGumps(ScreenRect{0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight}, true);
+      }
+      shown += desk.Probe(kMidX, kMidY) == datakit::KitGumpColour(1150) ? '1' : '0';
+    }
+    *presents = desk.Presents() - before;
+    delete arrow;
+    return shown;
+  };
+  uint32_t everyStep = 0, onChange = 0;
+  const std::string reference = run(false, &everyStep);
+  EXPECT_NE(reference.find('1'), std::string::npos);
+  EXPECT_EQ(run(true, &onChange), reference);
+  EXPECT_LT(onChange, everyStep);
+}
+
+}  // namespace
+}  // namespace gumptest
