@@ -202,6 +202,10 @@ TEST_F(FileManagerTest, LimitsAreFatal) {
   // Three from start-up; the tenth path ends the program.
   EXPECT_EQ(added, 6);
   EXPECT_TRUE(LogContains("FileManager::addSearchPath: numSearchPaths >= MAX_SEARCH_PATHS."));
+  // Where the end is caught, a further path is refused, not written past
+  // the table.
+  EXPECT_THROW(FileManager::addSearchPath("q/"), test::ExitCalled);
+  EXPECT_EQ(FileManager::getSearchPathCount(), 10);
 
   FileManager::shutdown();
   FileManager::startup();

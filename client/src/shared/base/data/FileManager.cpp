@@ -205,12 +205,18 @@ void FileManager::addSearchPath(const char* path) {
     KOReport::fatal(
         "FileManager::addSearchPath: strlen(new_path) >= SearchPathInfo::MAX_PATH_LENGTH. KO startup code needs to "
         "be re-designed so we can allocate memory here!\n");
+  // A full table ends the program; where the end is caught (a test, a
+  // fuzzer), later calls must still not write past the table.
+  constexpr const char* kFull =
+      "FileManager::addSearchPath: numSearchPaths >= MAX_SEARCH_PATHS. KO startup code needs to be re-designed so "
+      "we can allocate memory here!\n";
+  if (g.searchPathCount >= MAX_SEARCH_PATHS) {
+    KOReport::fatal(kFull);
+    return;
+  }
   snprintf(g.searchPaths[g.searchPathCount].path, SearchPathInfo::MAX_PATH_LENGTH, "%s", path);
   g.searchPathCount++;
-  if (g.searchPathCount >= MAX_SEARCH_PATHS)
-    KOReport::fatal(
-        "FileManager::addSearchPath: numSearchPaths >= MAX_SEARCH_PATHS. KO startup code needs to be re-designed so "
-        "we can allocate memory here!\n");
+  if (g.searchPathCount >= MAX_SEARCH_PATHS) KOReport::fatal(kFull);
   KOReport::print("FileManager::addSearchPath: search paths are:\n");
   for (int i = 0; i < g.searchPathCount; ++i) KOReport::print(" %s\n", g.searchPaths[i].path);
 }

@@ -122,8 +122,6 @@ struct ColourTables {
 };
 const ColourTables g_colourTables;
 
-inline int8_t Lower(int8_t level, uint8_t by) { return int8_t(level > by ? level - by : 0); }
-
 // A record of lightidx.mul: offset and length in light.mul, then the width
 // and height that form the record's extra value.
 struct LightIndexRecord {
