@@ -8,6 +8,7 @@
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
 #include "gumps/ScrollBackground.h"
+#include "render/GumpArt.h"
 #include "render/Spans.h"
 
 namespace {
@@ -15,23 +16,11 @@ namespace {
 // The scroll background's middle pieces: art + 1 .. art + 3.
 constexpr int32_t kMiddlePieces = 3;
 
-int32_t ArtHeight(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpArtSize(art, &w, &h);
-  return h;
-}
-
-int32_t ArtWidth(int32_t art) {
-  int32_t w = 0, h = 0;
-  GetGumpArtSize(art, &w, &h);
-  return w;
-}
-
 }  // namespace
 
 CListBoxControlGump::CListBoxControlGump(int32_t x0, int32_t y0, int32_t art, int32_t, int32_t, int32_t font0,
                                          int32_t hue0, int32_t visibleRows0)
-    : CListBoxControlGump(x0, y0, art, ArtWidth(art), ArtHeight(art) + ArtHeight(art + 4), font0, hue0,
+    : CListBoxControlGump(x0, y0, art, GumpArtWidth(art), GumpArtHeight(art) + GumpArtHeight(art + 4), font0, hue0,
                           visibleRows0, false) {
   // The automation interface hears of every scrolling list made.
   AutomationServicesSlot::Get().NotifyEvent(kAutomationEvent, "i", int(reinterpret_cast<uintptr_t>(this)));
@@ -78,11 +67,11 @@ void CListBoxControlGump::AddItem(int32_t value, const char* name) {
   }
 }
 
-int32_t CListBoxControlGump::TopHeight() const { return ArtHeight(gumpArtId); }
-int32_t CListBoxControlGump::BottomHeight() const { return ArtHeight(gumpArtId + 4); }
+int32_t CListBoxControlGump::TopHeight() const { return GumpArtHeight(gumpArtId); }
+int32_t CListBoxControlGump::BottomHeight() const { return GumpArtHeight(gumpArtId + 4); }
 
 int32_t CListBoxControlGump::TextX() const {
-  const int32_t middleWidth = ArtWidth(gumpArtId + 1);
+  const int32_t middleWidth = GumpArtWidth(gumpArtId + 1);
   return (middleWidth < width ? (width - middleWidth) / 2 : 0) + 6;
 }
 
@@ -108,11 +97,11 @@ void CListBoxControlGump::PaintRow(Image16& bitmap, int32_t index, const ScreenR
 void CListBoxControlGump::PaintMarks(Image16& bitmap, const ScreenRect& clip) {
   if (!scrolling) return;
   if (firstShown > 0)
-    DrawGumpArt(SpanCopyTransparent, kUpMarkArt, width - 12 - ArtWidth(kUpMarkArt), TopHeight(), bitmap.data(),
+    DrawGumpArt(SpanCopyTransparent, kUpMarkArt, width - 12 - GumpArtWidth(kUpMarkArt), TopHeight(), bitmap.data(),
                 bitmap.width, bitmap.height);
   if (firstShown + visibleRows < itemCount)
-    DrawGumpArt(SpanCopyTransparent, kDownMarkArt, width - 12 - ArtWidth(kDownMarkArt),
-                clip.bottom - ArtHeight(kDownMarkArt), bitmap.data(), bitmap.width, bitmap.height);
+    DrawGumpArt(SpanCopyTransparent, kDownMarkArt, width - 12 - GumpArtWidth(kDownMarkArt),
+                clip.bottom - GumpArtHeight(kDownMarkArt), bitmap.data(), bitmap.width, bitmap.height);
 }
 
 void CListBoxControlGump::Redraw(int32_t index) {
