@@ -17,11 +17,7 @@ namespace {
 
 // The row art's height + 1: the 8-bit rows' pitch, and how far the rows
 // below a removed one move up.
-int32_t MarkerPitch() {
-  int32_t w = 0, h = 0;
-  GetGumpArtSize(CEditListGump::kRowMarkerArt, &w, &h);
-  return h + 1;
-}
+int32_t MarkerPitch() { return GumpArtHeight(CEditListGump::kRowMarkerArt) + 1; }
 
 }  // namespace
 
