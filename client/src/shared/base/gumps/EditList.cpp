@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/MainWindow.h"
+#include "app/WideText.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
@@ -319,9 +320,8 @@ void CUnicodeEditListGump::AddItem(const char16_t* text, int32_t data) {
 }
 
 void CUnicodeEditListGump::AddItem(const char* text, int32_t data) {
-  std::u16string wide;
-  for (const char* p = text; p && *p && int32_t(wide.size()) < kWidenLimit; ++p)
-    wide.push_back(char16_t(uint8_t(*p)));
+  std::u16string wide(size_t(kWidenLimit) + 1, u'\0');
+  WideFromAnsiN(wide.data(), text, kWidenLimit);
   AddItem(wide.c_str(), data);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/WideText.h"
 #include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/UniFont.h"
@@ -66,9 +67,9 @@ void CUnicodeInputControlGump::SetText(const char16_t* value, size_t limit) {
 }
 
 void CUnicodeInputControlGump::SetTextA(const char* value) {
-  std::u16string wide;
-  for (const char* p = value; p && *p && wide.size() < kTextSize - 1; ++p) wide.push_back(char16_t(uint8_t(*p)));
-  SetText(wide.c_str());
+  char16_t wide[kTextSize] = {};
+  WideFromAnsiN(wide, value, int(kTextSize) - 1);
+  SetText(wide);
 }
 
 void CUnicodeInputControlGump::InsertChar(int32_t at, uint32_t ch) {
