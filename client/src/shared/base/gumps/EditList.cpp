@@ -194,8 +194,7 @@ void CEditListGump::ClearSelection() {
 }
 
 void CEditListGump::OnChildPressed(CGump* child) {
-  if (selectedRow) UnmarkSelected(selectedRow->field);
-  selectedRow = nullptr;
+  ClearSelection();
   for (EditListRow* r = topRow; r; r = r->next) {
     if (r->field != child) continue;
     selectedRow = r;
