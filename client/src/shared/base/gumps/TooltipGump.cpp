@@ -73,9 +73,11 @@ TooltipGump::TooltipGump(int32_t x0, int32_t y0, const std::u16string& tip) {
   // shows through every other pixel of the background.
   Image16& frame = MakeFrameBitmap(0, rowLength, height);
   TileGumpArtInRect(0, 0, width, height, kBackgroundArt, frame, true);
+  // Sized before the text is set, so that the text is laid out and drawn
+  // once, at its width: a shown tooltip is made anew every frame.
   textBox = new HTMLBox(this, 0, kBoxFlags, false, true);
-  textBox->SetText(text.c_str(), int32_t(g_Config.toolTipTextColor));
   textBox->SetRect(kTextInset, kTextInset, width - 2 * kTextInset, height - 2 * kTextInset);
+  textBox->SetText(text.c_str(), int32_t(g_Config.toolTipTextColor));
 }
 
 void TooltipGump::OnLButtonDown(int32_t, int32_t) { BringToFront(false); }
