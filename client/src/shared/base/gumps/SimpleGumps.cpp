@@ -10,6 +10,7 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
+#include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/SkipDraw.h"
@@ -36,10 +37,6 @@ constexpr uint16_t kWideTextColour = 0x0421;
 constexpr int32_t kLargeFont = 2, kSmallFont = 1;
 // Where the sign's text goes when its art has no item area.
 constexpr ScreenRect kDefaultSignArea{0, 0, 200, 200};
-
-bool Overlaps(const ScreenRect& a, const ScreenRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 }  // namespace
 
@@ -83,7 +80,7 @@ void CDumbGump::Draw(const ScreenRect& dirty) {
   if (!frame) return;
   int32_t sx = 0, sy = 0;
   GumpToScreenCoords(&sx, &sy);
-  if (!Overlaps(ScreenRect{sx, sy, sx + frame->width, sy + frame->height}, dirty)) return;
+  if (!RectsIntersect(ScreenRect{sx, sy, sx + frame->width, sy + frame->height}, dirty)) return;
   if (staticArtMode) {
     if (!CGumpManager::BackPixels()) return;
     // The static art goes through the skip/draw blitters, pointed at the
