@@ -37,13 +37,8 @@ namespace {
 
 using namespace test::road;
 
-class LoginRoadEndToEnd : public test::ShardFixture {
+class LoginRoadEndToEnd : public RoadFixture {
  protected:
-  void SetUp() override { ResetRoadState(kClientAddress); }
-  void TearDown() override {
-    ShardFixture::TearDown();
-    ResetRoadState(std::nullopt);
-  }
   static void Press(uint16_t key) {
     plat::InjectKey(key, 0, true);
     plat::InjectKey(key, 0, false);
