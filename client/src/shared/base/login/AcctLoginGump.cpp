@@ -222,11 +222,5 @@ void CAcctLoginGump::Update() {
   const bool filled = accountField->Text()[0] && passwordField->Text()[0];
   // The arrow's own step tells whether its look changed with this.
   nextArrow->flashArt = filled ? kNextHover : 0;
-  for (CGump* c = firstChild; c;) {
-    if (!ValidateGump(c, "CAcctLoginGump::Update", "pChild", "breaking out of loop.")) break;
-    CGump* after = c->next;
-    StepUpdate(c);
-    c = after;
-  }
-  KeptLook();
+  StepLoginScreenChildren(this, "CAcctLoginGump::Update");
 }

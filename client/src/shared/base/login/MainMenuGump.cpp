@@ -112,6 +112,16 @@ void AddLoginScreenButtons(CGump* window) {
   }
 }
 
+void StepLoginScreenChildren(CGump* window, const char* where) {
+  for (CGump* c = window->firstChild; c;) {
+    if (!ValidateGump(c, where, "pChild", "breaking out of loop.")) break;
+    CGump* after = c->next;
+    CGump::StepUpdate(c);
+    c = after;
+  }
+  CGump::KeptLook();
+}
+
 Image16& MakeLoginScreenFrame(CGump* gump) {
   gump->width = 640;
   gump->height = 480;
@@ -190,12 +200,4 @@ void CMainMenuGump::OnChildEnter() {
   if (g_LogInAction) g_LogInAction();
 }
 
-void CMainMenuGump::Update() {
-  for (CGump* c = firstChild; c;) {
-    if (!ValidateGump(c, "CMainMenuGump::Update", "pChild", "breaking out of loop.")) break;
-    CGump* after = c->next;
-    StepUpdate(c);
-    c = after;
-  }
-  KeptLook();
-}
+void CMainMenuGump::Update() { StepLoginScreenChildren(this, "CMainMenuGump::Update"); }

@@ -54,6 +54,11 @@ Image16& MakeLoginScreenFrame(CGump* gump);
 // IsAcctLoginGump), credits, ratings board (only under the language rule).
 void AddLoginScreenButtons(CGump* window);
 
+// A login screen's step: each child's own step in turn; the screen's look is
+// kept unless a child's step changed it. `where` names the screen in the
+// report of a broken child list.
+void StepLoginScreenChildren(CGump* window, const char* where);
+
 // What the buttons run. The quit and web-page commands are here; the intro
 // movie and the credits roll join with their windows.
 struct LoginScreenCommands {
