@@ -176,7 +176,7 @@ CAcctLoginGump::~CAcctLoginGump() {
   if (g_accountGump == this) g_accountGump = nullptr;
 }
 
-bool CAcctLoginGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CAcctLoginGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CAcctLoginGump::OnLButtonDown(int32_t, int32_t) { BringToFront(false); }
 void CAcctLoginGump::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }

@@ -90,7 +90,7 @@ CLoginGump::~CLoginGump() {
   if (g_loginGump == this) g_loginGump = nullptr;
 }
 
-bool CLoginGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CLoginGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CLoginGump::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
 void CLoginGump::OnRButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }

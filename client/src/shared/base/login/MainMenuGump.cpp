@@ -189,7 +189,7 @@ CMainMenuGump::~CMainMenuGump() {
 }
 
 bool CMainMenuGump::HitTest(int32_t px, int32_t py) {
-  return visible && !hitBlocker && px >= 0 && py >= 0 && px < width && py < height;
+  return visible && !hitBlocker && InsideOwnRectangle(px, py);
 }
 
 void CMainMenuGump::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }

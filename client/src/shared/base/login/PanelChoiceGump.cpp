@@ -43,7 +43,7 @@ void CPanelChoiceGump::Draw(const ScreenRect& dirty) {
   if (visible) CGump::Draw(dirty);
 }
 
-bool CPanelChoiceGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CPanelChoiceGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CPanelChoiceGump::OnLButtonDown(int32_t px, int32_t py) {
   Press(px, py);

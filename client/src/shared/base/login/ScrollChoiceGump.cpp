@@ -163,7 +163,7 @@ void CScrollChoiceGump::Redraw() {
   }
 }
 
-bool CScrollChoiceGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CScrollChoiceGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CScrollChoiceGump::OnLButtonDown(int32_t px, int32_t py) { Press(px, py); }
 
