@@ -104,12 +104,17 @@ void AddLoginScreenButtons(CGump* window) {
   for (const LoginScreenButton& b : kLoginScreenButtons) {
     if (b.rule == ButtonRule::AccountWindowOnly && !window->IsAcctLoginGump()) continue;
     if (b.rule == ButtonRule::LanguageRule && !ShowsRatingsButton()) continue;
-    auto* button = new CButtonGump(b.x, b.y, window, CButtonGump::kPush, 0, g_LoginScreenCommands.*b.command, b.up,
-                                   b.down, 0);
-    button->hoverArt = b.hover;
-    button->tooltipNumber = b.tooltip;
-    CGumpManager::AddGump(button, window);
+    AddLoginScreenButton(window, b.x, b.y, g_LoginScreenCommands.*b.command, b.up, b.down, b.hover, b.tooltip);
   }
+}
+
+CButtonGump* AddLoginScreenButton(CGump* parent, int32_t x, int32_t y, GumpCommand command, int32_t up,
+                                  int32_t down, int32_t hover, int32_t tooltip) {
+  auto* button = new CButtonGump(x, y, parent, CButtonGump::kPush, 0, command, up, down, 0);
+  button->hoverArt = hover;
+  button->tooltipNumber = tooltip;
+  CGumpManager::AddGump(button, parent);
+  return button;
 }
 
 void StepLoginScreenChildren(CGump* window, const char* where) {
