@@ -13,6 +13,7 @@
 #include "app/ServerConfigFiles.h"
 #include "app/ServerFeatures.h"
 #include "ClientRoadPackets.h"
+#include "RoadPlayer.h"
 #include "RoadState.h"
 #include "ShardFixture.h"
 #include "gumps/GumpManager.h"
@@ -37,29 +38,13 @@ namespace {
 
 using namespace test::road;
 
-class LoginRoadEndToEnd : public test::ShardFixture {
+class LoginRoadEndToEnd : public RoadFixture {
  protected:
-  void SetUp() override { ResetRoadState(kClientAddress); }
-  void TearDown() override {
-    ShardFixture::TearDown();
-    ResetRoadState(std::nullopt);
-  }
-  static void Press(uint16_t key) {
-    plat::InjectKey(key, 0, true);
-    plat::InjectKey(key, 0, false);
-  }
-  static void ClickAt(int x, int y) {
-    plat::Event e;
-    e.x = x;
-    e.y = y;
-    e.type = plat::EventType::MouseDown;
-    plat::InjectEvent(e);
-    e.type = plat::EventType::MouseUp;
-    plat::InjectEvent(e);
-  }
-  static void Keep(const std::string& name) {
-    const plat::Frame& f = plat::LastFrame();
-    gumptest::KeepPicture(name, f.width, f.height, f.pixels);
+  // The login list holds this test's shard alone.
+  void ListOnlyTheShard() const {
+    g_LoginServers = LoginServerList();
+    g_LoginServers.entries[0] = {shard::kLoopbackAddress, shard_->loginPort(), ""};
+    g_LoginServers.count = 1;
   }
   // The account window's fields emptied, then the credentials typed as a
   // user does: the password field has the focus, Tab goes to the account.
@@ -67,7 +52,7 @@ class LoginRoadEndToEnd : public test::ShardFixture {
     GetAccountLoginGump()->accountField->SetText("");
     GetAccountLoginGump()->passwordField->SetText("");
     plat::InjectText(u"secret");
-    Press(plat::kKeyTab);
+    PressKey(plat::kKeyTab);
     plat::InjectText(u"tester");
   }
   // The program's window closed once the road is done, or has taken too
@@ -118,9 +103,7 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ++frames;
       if (phase == 0 && GetAccountLoginGump()) {
-        g_LoginServers = LoginServerList();
-        g_LoginServers.entries[0] = {shard::kLoopbackAddress, shard_->loginPort(), ""};
-        g_LoginServers.count = 1;
+        ListOnlyTheShard();
         g_Config.nextLoginKey = 0x2A;
         clientLogin = g_Config.clientLogin;
         // The window offers no remember toggle of its own: one is put in
@@ -137,8 +120,8 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
         phase = 1;
         typedAt = frames;
       } else if (phase == 1 && frames == typedAt + 3) {
-        Keep(password.empty() ? "login-1-account" : "login-1-account-again");
-        Press(plat::kKeyEnter);
+        KeepShownFrame(password.empty() ? "login-1-account" : "login-1-account-again");
+        PressKey(plat::kKeyEnter);
         phase = 2;
       } else if (phase == 2 && Settled(GetServerListGump() != nullptr, &seen)) {
         storedPassword = Directive(kCfgAcctPassword);
@@ -150,25 +133,25 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
         readBack = g_Config.acctPassword;
         std::strncpy(g_Config.acctPassword, typed.c_str(), sizeof g_Config.acctPassword - 1);
         rememberedAtList = Directive(kCfgRememberAcctPW);
-        Keep("login-2-shard-list");
-        Press(plat::kKeyEnter);
+        KeepShownFrame("login-2-shard-list");
+        PressKey(plat::kKeyEnter);
         phase = 3;
       } else if (phase == 3 && Settled(GetLoginGump() && GetLoginGump()->visible, &seen)) {
         selectionShown = true;
-        Keep("login-3-character-selection");
+        KeepShownFrame("login-3-character-selection");
         ClickAt(CLoginGump::kNextX + 5, CLoginGump::kArrowY + 5);
         phase = password.empty() ? 5 : 4;
       } else if (phase == 4 && FindWindow("PlayChar gump") && !confirmation) {
         confirmation = true;
         plat::InjectText(u"sesame");
       } else if (phase == 4 && Settled(confirmation, &seen)) {
-        Keep("login-4-play-confirmation");
-        Press(plat::kKeyEnter);
+        KeepShownFrame("login-4-play-confirmation");
+        PressKey(plat::kKeyEnter);
         phase = 5;
       } else if (phase == 5 && gInWorld) {
         if (!worldAt) worldAt = frames;
         if (frames == worldAt + 20) {
-          Keep(password.empty() ? "login-5-world" : "login-5-world-password");
+          KeepShownFrame(password.empty() ? "login-5-world" : "login-5-world-password");
           phase = 6;
         }
       }
@@ -225,15 +208,15 @@ TEST_F(LoginRoadEndToEnd, AnEditServerIsLoggedIntoWithoutSeedOrCiphers) {
       g_Config.editServerPort = shard_->loginPort();
       SetEditServerConfigured(true);
       TypeCredentials();
-      Press(plat::kKeyEnter);
+      PressKey(plat::kKeyEnter);
       phase = 1;
     } else if (phase == 1 && Settled(GetServerListGump() != nullptr, &seen)) {
-      Keep("login-edit-server-1-shard-list");
-      Press(plat::kKeyEnter);
+      KeepShownFrame("login-edit-server-1-shard-list");
+      PressKey(plat::kKeyEnter);
       phase = 2;
     } else if (phase == 2 && Settled(GetLoginGump() && GetLoginGump()->visible, &seen)) {
-      Keep("login-edit-server-2-character-selection");
-      Press(plat::kKeyEnter);
+      KeepShownFrame("login-edit-server-2-character-selection");
+      PressKey(plat::kKeyEnter);
       phase = 3;
     } else if (phase == 3 && gInWorld) {
       if (!worldAt) {
@@ -242,7 +225,7 @@ TEST_F(LoginRoadEndToEnd, AnEditServerIsLoggedIntoWithoutSeedOrCiphers) {
         gameMode = gGameSock && gGameSock->gameMode != 0;
       }
       if (frames == worldAt + 20) {
-        Keep("login-edit-server-3-world");
+        KeepShownFrame("login-edit-server-3-world");
         phase = 4;
       }
     }
@@ -284,14 +267,12 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ++frames;
     if (phase == 0 && GetAccountLoginGump()) {
-      g_LoginServers = LoginServerList();
-      g_LoginServers.entries[0] = {shard::kLoopbackAddress, shard_->loginPort(), ""};
-      g_LoginServers.count = 1;
+      ListOnlyTheShard();
       TypeCredentials();
-      Press(plat::kKeyEnter);
+      PressKey(plat::kKeyEnter);
       phase = 1;
     } else if (phase == 1 && GetServerListGump()) {
-      Press(plat::kKeyEnter);
+      PressKey(plat::kKeyEnter);
       phase = 2;
     } else if (phase == 2 && CGumpManager::openMessageBox) {
       auto* box = static_cast<CWaitingGump*>(CGumpManager::openMessageBox);
@@ -299,15 +280,15 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
       disconnect = box->disconnect;
       phase = 3;
     } else if (phase == 3) {
-      Keep("login-relay-failed");
-      Press(plat::kKeyEnter);
+      KeepShownFrame("login-relay-failed");
+      PressKey(plat::kKeyEnter);
       phase = 4;
     } else if (phase == 4 && Settled(!CGumpManager::openMessageBox, &seen)) {
       // Dismissed: logged out to a fresh main menu.
       loggedOut = GetMainMenu() && GetMainMenu()->visible && CGumpManager::head == GetMainMenu() &&
                   ShardConnections().empty() && !IsGameSockConnected();
       title = plat::WindowTitle();
-      Keep("login-relay-failed-logged-out");
+      KeepShownFrame("login-relay-failed-logged-out");
       phase = 5;
     }
     CloseWhen(phase == 5, frames);

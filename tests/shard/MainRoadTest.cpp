@@ -49,15 +49,7 @@ struct Place {
   }
 };
 
-class MainRoad : public test::ShardFixture {
- protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override {
-    ShardFixture::TearDown();
-    Reset();
-  }
-  static void Reset() { ResetRoadState(kClientAddress); }
-};
+class MainRoad : public RoadFixture {};
 
 
 // What walks the player once in the world.
@@ -205,10 +197,7 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     EXPECT_TRUE(plat::RecordedBoxes().empty());
 
     // The next path on a fresh shard and program.
-    ShardFixture::TearDown();
-    shard_.reset();
-    taken_ = 0;
-    Reset();
+    Restart();
   }
 }
 

@@ -26,15 +26,8 @@ namespace {
 
 using namespace test::road;
 
-class RoadFaults : public test::ShardFixture {
+class RoadFaults : public RoadFixture {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override {
-    ShardFixture::TearDown();
-    Reset();
-  }
-  static void Reset() { ResetRoadState(kClientAddress); }
-
   // Runs the program with `player` at the keys; `then` is called every
   // frame after the player's own move and returns false to close the
   // window.
@@ -170,12 +163,7 @@ TEST_F(RoadFaults, AWrongAnswerToTheFirstStepPutsThePlayerWhereTheShardHasItAndT
   bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!first) {
-      ShardFixture::TearDown();
-      shard_.reset();
-      taken_ = 0;
-      Reset();
-    }
+    if (!first) Restart();
     first = false;
     shard::ShardOptions options = DemoOptions(shard::RelayPath::KeepSocket);
     const shard::Responder confirm = options.script.responders[0x02];

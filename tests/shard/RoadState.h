@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "ClientRoadPackets.h"
+#include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "app/KOCfg.h"
 #include "app/ServerConfigFiles.h"
@@ -40,5 +42,26 @@ inline void ResetRoadState(std::optional<uint32_t> clientAddress) {
   SetEditServerConfigured(false);
   plat::SetLocalIPv4(clientAddress);
 }
+
+// A road test: the program-wide state put back around it, the client on its
+// own address while it runs and on the machine's after.
+class RoadFixture : public test::ShardFixture {
+ protected:
+  void SetUp() override { ResetRoadState(kClientAddress); }
+  void TearDown() override {
+    ShardFixture::TearDown();
+    ResetRoadState(std::nullopt);
+  }
+
+  // Ends this run's shard and program and starts afresh, for the next run
+  // in the same test.
+  void Restart() {
+    ShardFixture::TearDown();
+    shard_.reset();
+    taken_ = 0;
+    TearDown();
+    SetUp();
+  }
+};
 
 }  // namespace test::road

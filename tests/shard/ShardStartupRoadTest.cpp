@@ -241,12 +241,7 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
     }
 
     // The next path on a fresh shard and program.
-    ShardFixture::TearDown();
-    shard_.reset();
-    taken_ = 0;
-    TearDown();
-    road_ = PlayerChoices();
-    SetUp();
+    Restart();
   }
 }
 

@@ -54,27 +54,22 @@ struct PlayerChoices : test::RecordingRoad {
   }
 };
 
-class StartupRoadTest : public test::ShardFixture {
+class StartupRoadTest : public RoadFixture {
  protected:
   void SetUp() override {
-    ResetRoadState(kClientAddress);
+    RoadFixture::SetUp();
     LoginRoadServicesSlot::Set(&road_);
   }
   void TearDown() override {
     LoginRoadServicesSlot::Set(nullptr);
-    ShardFixture::TearDown();
-    ResetRoadState(std::nullopt);
+    RoadFixture::TearDown();
   }
 
-  // Ends this run's shard and program and starts afresh, for the next run
-  // on the same installation.
+  // The next run on the same installation also starts with the player's
+  // choices afresh.
   void Restart() {
-    ShardFixture::TearDown();
-    shard_.reset();
-    taken_ = 0;
-    TearDown();
+    RoadFixture::Restart();
     road_ = PlayerChoices();
-    SetUp();
   }
 
   // Runs the program; `step` is called every frame with the frame's number

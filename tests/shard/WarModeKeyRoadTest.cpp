@@ -23,14 +23,7 @@ using namespace test::road;
 constexpr uint8_t kWarModeRequest = 0x72;
 constexpr uint8_t kPlayCharacter = 0x5D;
 
-class WarModeKeyRoad : public test::ShardFixture {
- protected:
-  void SetUp() override { ResetRoadState(kClientAddress); }
-  void TearDown() override {
-    ShardFixture::TearDown();
-    ResetRoadState(std::nullopt);
-  }
-};
+class WarModeKeyRoad : public RoadFixture {};
 
 TEST_F(WarModeKeyRoad, TabAsksForWarModeInTheWorldAndNotBefore) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));

@@ -176,7 +176,7 @@ CAcctLoginGump::~CAcctLoginGump() {
   if (g_accountGump == this) g_accountGump = nullptr;
 }
 
-bool CAcctLoginGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CAcctLoginGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CAcctLoginGump::OnLButtonDown(int32_t, int32_t) { BringToFront(false); }
 void CAcctLoginGump::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
@@ -222,11 +222,5 @@ void CAcctLoginGump::Update() {
   const bool filled = accountField->Text()[0] && passwordField->Text()[0];
   // The arrow's own step tells whether its look changed with this.
   nextArrow->flashArt = filled ? kNextHover : 0;
-  for (CGump* c = firstChild; c;) {
-    if (!ValidateGump(c, "CAcctLoginGump::Update", "pChild", "breaking out of loop.")) break;
-    CGump* after = c->next;
-    StepUpdate(c);
-    c = after;
-  }
-  KeptLook();
+  StepLoginScreenChildren(this, "CAcctLoginGump::Update");
 }

@@ -60,8 +60,8 @@ int32_t CChoiceListGump::RowHeight() {
   return std::max(h, 1);
 }
 
-int32_t CChoiceListGump::RowAt(int32_t px, int32_t py) {
-  if (px < listLeft || px >= listRight || py < listTop || py >= listBottom) return -1;
+int32_t CChoiceListGump::RowAt(int32_t px, int32_t py, int32_t right) {
+  if (px < listLeft || px >= right || py < listTop || py >= listBottom) return -1;
   const int32_t row = firstVisible + (py - listTop) / RowHeight();
   return row < count ? row : -1;
 }

@@ -34,8 +34,10 @@ class CChoiceListGump : public CGump {
   virtual void Redraw() = 0;
 
   // The row under a point of the window: -1 outside the list rectangle or
-  // past the last row.
-  int32_t RowAt(int32_t px, int32_t py);
+  // past the last row. `right` moves the rectangle's right edge (a shard
+  // list lights rows across its third column too).
+  int32_t RowAt(int32_t px, int32_t py) { return RowAt(px, py, listRight); }
+  int32_t RowAt(int32_t px, int32_t py, int32_t right);
   // The height of "Aq" in the row font.
   int32_t RowHeight();
 

@@ -26,8 +26,6 @@ std::string WithName(const char* format, const char* name) {
 void DeleteCharacter(CGump* confirmation) { ConfirmationStepsSlot::Get().DeleteCharacter(confirmation); }
 void PlayCharacter(CGump* confirmation) { ConfirmationStepsSlot::Get().PlayCharacter(confirmation); }
 
-bool Inside(const CGump* g, int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < g->width && y < g->height; }
-
 }  // namespace
 
 void CConfirmGump::OnLButtonDown(int32_t px, int32_t py) { DragPress(this, &drag, px, py, true); }
@@ -117,7 +115,7 @@ CPlayCharGump::CPlayCharGump(const char* name, int32_t) {
 
 const char* CPlayCharGump::Password() const { return passwordField ? passwordField->Text() : ""; }
 
-bool CPlayCharGump::HitTest(int32_t px, int32_t py) { return Inside(this, px, py); }
+bool CPlayCharGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 void CPlayCharGump::OnChildEnter() { PlayCharacter(this); }
 
 CModalBoxGump::CModalBoxGump(const char* name, void* context) : ownerContext(context) {
@@ -172,7 +170,7 @@ CYesNoGump* CYesNoGump::CYesNoGumpHtml(const char16_t* html, GumpCommand button,
   return new CYesNoGump(html, button, context);
 }
 
-bool CYesNoGump::HitTest(int32_t px, int32_t py) { return Inside(this, px, py); }
+bool CYesNoGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 CIGR_SaveGump::CIGR_SaveGump(const char16_t* message, void* context) : CModalBoxGump("IGRSave gump", context) {
   Image16* frame = FrameBitmap(0);

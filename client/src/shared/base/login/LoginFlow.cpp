@@ -125,19 +125,12 @@ void LogIn() {
   CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, uint8_t(g_Config.nextLoginKey));
   if (!IsIGREnabled()) saveConfigDirective(kCfgAcctID, g_Config.acctID);
 
-  // The configuration writer scrambles the password itself: it is given the
-  // password as typed, so that it reads back as typed.
-  if (g_LoginDoNotRemember) {
-    saveConfigDirective(kCfgRememberAcctPW, "no");
-    saveConfigDirective(kCfgAcctPassword, "");
-    g_Config.rememberAcctPW = 0;
-  } else if (g_Config.rememberAcctPW) {
-    saveConfigDirective(kCfgRememberAcctPW, "yes");
-    saveConfigDirective(kCfgAcctPassword, IsIGREnabled() ? "" : g_Config.acctPassword);
-  } else {
-    saveConfigDirective(kCfgRememberAcctPW, "no");
-    saveConfigDirective(kCfgAcctPassword, "");
-  }
+  // Not remembering and remembering are one choice here: the flag was set
+  // from it above. The configuration writer scrambles the password itself:
+  // it is given the password as typed, so that it reads back as typed.
+  const bool remember = g_Config.rememberAcctPW != 0;
+  saveConfigDirective(kCfgRememberAcctPW, remember ? "yes" : "no");
+  saveConfigDirective(kCfgAcctPassword, remember && !IsIGREnabled() ? g_Config.acctPassword : "");
   if (hasToggle) g_Config.rememberAcctPW = RememberToggleState(gump) ? 1 : 0;
   gump->visible = 0;
 }

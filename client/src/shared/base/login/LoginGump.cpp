@@ -19,11 +19,7 @@ CLoginGump* g_loginGump = nullptr;
 
 CButtonGump* AddArtButton(CLoginGump* parent, int32_t bx, int32_t by, const int32_t (&arts)[3], GumpCommand command,
                           int32_t tooltip) {
-  auto* button = new CButtonGump(bx, by, parent, CButtonGump::kPush, 0, command, arts[0], arts[2], 0);
-  button->hoverArt = arts[1];
-  button->tooltipNumber = tooltip;
-  CGumpManager::AddGump(button, parent);
-  return button;
+  return AddLoginScreenButton(parent, bx, by, command, arts[0], arts[2], arts[1], tooltip);
 }
 
 }  // namespace
@@ -90,7 +86,7 @@ CLoginGump::~CLoginGump() {
   if (g_loginGump == this) g_loginGump = nullptr;
 }
 
-bool CLoginGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CLoginGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CLoginGump::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
 void CLoginGump::OnRButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }

@@ -104,12 +104,27 @@ void AddLoginScreenButtons(CGump* window) {
   for (const LoginScreenButton& b : kLoginScreenButtons) {
     if (b.rule == ButtonRule::AccountWindowOnly && !window->IsAcctLoginGump()) continue;
     if (b.rule == ButtonRule::LanguageRule && !ShowsRatingsButton()) continue;
-    auto* button = new CButtonGump(b.x, b.y, window, CButtonGump::kPush, 0, g_LoginScreenCommands.*b.command, b.up,
-                                   b.down, 0);
-    button->hoverArt = b.hover;
-    button->tooltipNumber = b.tooltip;
-    CGumpManager::AddGump(button, window);
+    AddLoginScreenButton(window, b.x, b.y, g_LoginScreenCommands.*b.command, b.up, b.down, b.hover, b.tooltip);
   }
+}
+
+CButtonGump* AddLoginScreenButton(CGump* parent, int32_t x, int32_t y, GumpCommand command, int32_t up,
+                                  int32_t down, int32_t hover, int32_t tooltip) {
+  auto* button = new CButtonGump(x, y, parent, CButtonGump::kPush, 0, command, up, down, 0);
+  button->hoverArt = hover;
+  button->tooltipNumber = tooltip;
+  CGumpManager::AddGump(button, parent);
+  return button;
+}
+
+void StepLoginScreenChildren(CGump* window, const char* where) {
+  for (CGump* c = window->firstChild; c;) {
+    if (!ValidateGump(c, where, "pChild", "breaking out of loop.")) break;
+    CGump* after = c->next;
+    CGump::StepUpdate(c);
+    c = after;
+  }
+  CGump::KeptLook();
 }
 
 Image16& MakeLoginScreenFrame(CGump* gump) {
@@ -179,7 +194,7 @@ CMainMenuGump::~CMainMenuGump() {
 }
 
 bool CMainMenuGump::HitTest(int32_t px, int32_t py) {
-  return visible && !hitBlocker && px >= 0 && py >= 0 && px < width && py < height;
+  return visible && !hitBlocker && InsideOwnRectangle(px, py);
 }
 
 void CMainMenuGump::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
@@ -190,12 +205,4 @@ void CMainMenuGump::OnChildEnter() {
   if (g_LogInAction) g_LogInAction();
 }
 
-void CMainMenuGump::Update() {
-  for (CGump* c = firstChild; c;) {
-    if (!ValidateGump(c, "CMainMenuGump::Update", "pChild", "breaking out of loop.")) break;
-    CGump* after = c->next;
-    StepUpdate(c);
-    c = after;
-  }
-  KeptLook();
-}
+void CMainMenuGump::Update() { StepLoginScreenChildren(this, "CMainMenuGump::Update"); }

@@ -54,6 +54,16 @@ Image16& MakeLoginScreenFrame(CGump* gump);
 // IsAcctLoginGump), credits, ratings board (only under the language rule).
 void AddLoginScreenButtons(CGump* window);
 
+// A push button of a login screen with its up, down and hover arts, added to
+// `parent`.
+CButtonGump* AddLoginScreenButton(CGump* parent, int32_t x, int32_t y, GumpCommand command, int32_t up,
+                                  int32_t down, int32_t hover, int32_t tooltip);
+
+// A login screen's step: each child's own step in turn; the screen's look is
+// kept unless a child's step changed it. `where` names the screen in the
+// report of a broken child list.
+void StepLoginScreenChildren(CGump* window, const char* where);
+
 // What the buttons run. The quit and web-page commands are here; the intro
 // movie and the credits roll join with their windows.
 struct LoginScreenCommands {

@@ -43,7 +43,7 @@ void CPanelChoiceGump::Draw(const ScreenRect& dirty) {
   if (visible) CGump::Draw(dirty);
 }
 
-bool CPanelChoiceGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CPanelChoiceGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CPanelChoiceGump::OnLButtonDown(int32_t px, int32_t py) {
   Press(px, py);
@@ -61,12 +61,7 @@ void CPanelChoiceGump::OnMouseOver(int32_t px, int32_t py) {
     Redraw();
   }
   CGump::OnMouseOver(px, py);
-  int32_t row = -1;
-  if (px >= listLeft && px < listRight && py >= listTop && py < listBottom) {
-    row = firstVisible + (py - listTop) / RowHeight();
-    if (row >= count) row = -1;
-  }
-  SetHighlight(row);
+  SetHighlight(RowAt(px, py));
 }
 
 void CPanelChoiceGump::OnMouseLeave() {

@@ -163,7 +163,7 @@ void CScrollChoiceGump::Redraw() {
   }
 }
 
-bool CScrollChoiceGump::HitTest(int32_t px, int32_t py) { return px >= 0 && py >= 0 && px < width && py < height; }
+bool CScrollChoiceGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CScrollChoiceGump::OnLButtonDown(int32_t px, int32_t py) { Press(px, py); }
 
@@ -176,13 +176,7 @@ void CScrollChoiceGump::OnRButtonUp(int32_t, int32_t) {
 
 void CScrollChoiceGump::OnMouseOver(int32_t px, int32_t py) {
   CGump::OnMouseOver(px, py);
-  const int32_t right = serverMode ? thirdColumn.right : listRight;
-  int32_t row = -1;
-  if (px >= listLeft && px < right && py >= listTop && py < listBottom) {
-    row = firstVisible + (py - listTop) / RowHeight();
-    if (row >= count) row = -1;
-  }
-  SetHighlight(row);
+  SetHighlight(RowAt(px, py, serverMode ? thirdColumn.right : listRight));
 }
 
 void CScrollChoiceGump::OnMouseLeave() {

@@ -44,15 +44,6 @@ const ServerListEntry* FindServer(int32_t id) {
   return nullptr;
 }
 
-CButtonGump* AddArtButton(CServerListGump* parent, int32_t x, int32_t y, GumpCommand command, int32_t up,
-                          int32_t down, int32_t hover, int32_t tooltip) {
-  auto* button = new CButtonGump(x, y, parent, CButtonGump::kPush, 0, command, up, down, 0);
-  button->hoverArt = hover;
-  button->tooltipNumber = tooltip;
-  CGumpManager::AddGump(button, parent);
-  return button;
-}
-
 uint32_t SortKey(ServerSort sort, size_t entry, bool* candidate) {
   const ServerListEntry& server = g_LoginValues.servers[entry];
   *candidate = server.timeZone != CServerListGump::kUnsortedZone;
@@ -131,22 +122,22 @@ CServerListGump::CServerListGump() {
   list = new CScrollChoiceGump(this, 3500, 150, 90, 400, 316, nullptr, true, false);
   list->closeOnRightClick = 0;
   CGumpManager::AddGump(list, this);
-  AddArtButton(this, 150, 390, nullptr, 1417, 0, 0, CGump::kNoTooltip);
-  selectButton = AddArtButton(
+  AddLoginScreenButton(this, 150, 390, nullptr, 1417, 0, 0, CGump::kNoTooltip);
+  selectButton = AddLoginScreenButton(
       this, 160, 400,
       [](CGump* g) {
         g->visible = 0;
         static_cast<CServerListGump*>(g)->SelectHighlighted();
       },
       5608, 5609, 5610, 100015);
-  nextArrow = AddArtButton(
+  nextArrow = AddLoginScreenButton(
       this, 610, 445,
       [](CGump* g) {
         g->visible = 0;
         static_cast<CServerListGump*>(g)->SelectDefault();
       },
       5540, 5541, 5542, 100019);
-  backArrow = AddArtButton(
+  backArrow = AddLoginScreenButton(
       this, 586, 445, [](CGump* g) { static_cast<CServerListGump*>(g)->Back(); }, 5537, 5538, 5539, 100018);
   // The highlighted server's name; the selection never reads it back.
   nameField = CInputControlGump::CInputControlGumpPlain(240, 418, this, 160, 30, CInputFieldGump::kModeText,
