@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/EntryTestSupport.h"
+#include "support/SdlEvents.h"
 #include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
 
@@ -124,23 +125,10 @@ TEST_F(SdlWindow, TheWindowShowsTheHeadlessFrameOfTheMainMenuWithTheTextTyped) {
   const Shot sdl = Run(
       [] {
         // As the window system sends them: text events, and the Tab key.
-        auto text = [](const char* t) {
-          SDL_Event e{};
-          e.type = SDL_TEXTINPUT;
-          snprintf(e.text.text, sizeof e.text.text, "%s", t);
-          ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        };
-        text("secret");
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.state = SDL_PRESSED;
-        key.key.keysym.sym = SDLK_TAB;
-        key.key.keysym.scancode = SDL_SCANCODE_TAB;
-        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
-        key.type = SDL_KEYUP;
-        key.key.state = SDL_RELEASED;
-        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
-        text("tester");
+        test::PushSdlText("secret");
+        test::PushSdlKey(SDLK_TAB, true, KMOD_NONE, SDL_SCANCODE_TAB);
+        test::PushSdlKey(SDLK_TAB, false, KMOD_NONE, SDL_SCANCODE_TAB);
+        test::PushSdlText("tester");
       },
       true);
   EXPECT_EQ(plat::CurrentBackend(), plat::Backend::Sdl);
