@@ -43,8 +43,6 @@ constexpr int32_t kSingles[] = {
 // Hidden by the kit's patch file.
 constexpr int32_t kPatchedAway = 0;
 
-uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
 struct Shape {
   int32_t width, height;
   bool cutCorners;

@@ -40,8 +40,6 @@ Pose PoseOf(const KitBody& b, int32_t action) {
 
 int32_t FramesOf(Pose pose) { return pose == kMoving ? 10 : 7; }
 
-uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
 // The palette: entries 1-127 greys (a partial hue recolours them), 128-255
 // the body's own colour ramp.
 void BodyPalette(uint32_t seed, int32_t body, uint16_t (&palette)[256]) {
