@@ -77,8 +77,7 @@ KitAnimFrame PoseFrame(const KitBody& b, Pose pose, int32_t q, int32_t n) {
       } else {
         const int32_t h = f.height - head, yy = y - head;
         const int32_t shift = yy > h / 2 ? swing : 0;
-        const int64_t dx = 2 * (x - shift) + 1 - f.width, dy = 2 * yy + 1 - h;
-        inside = dx * dx * h * h + dy * dy * f.width * f.width <= int64_t(f.width) * f.width * h * h;
+        inside = InEllipse(x - shift, yy, f.width, h);
       }
       if (!inside) continue;
       // The side facing the direction is lit; the top is grey (hue-able).
