@@ -71,19 +71,8 @@ World& TheWorld() {
 
 // A person on a tile, in a hued cloak, riding the kit's mount when asked.
 void PlacePerson(uint32_t serial, int32_t x, int32_t y, bool mounted) {
-  constexpr uint16_t kCloak = 0x1515, kCloakHue = 38;
-  constexpr uint8_t kCloakLayer = 20;
-  auto* person = new CMobile(serial, uint16_t(datakit::kKitPersonBody), 0);
-  person->direction = uint8_t(serial % 8);
-  person->PlaceAt(int16_t(x), int16_t(y), 0);
-  auto wear = [&](uint32_t itemSerial, uint16_t graphic, uint8_t layer, uint16_t hue) {
-    auto* item = new CDynamicObj();
-    item->SetIdentity(itemSerial, graphic, 0);
-    item->hue = item->effectiveHue = hue;
-    item->EquipOn(person, layer);
-  };
-  wear(0x40000000 | (serial << 1), kCloak, kCloakLayer, kCloakHue);
-  if (mounted) wear(0x40000001 | (serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+  CMobile* person = datakit::NewCloakedPerson(serial, 0x40000000 | (serial << 1), uint8_t(serial % 8), x, y);
+  if (mounted) datakit::Wear(person, 0x40000001 | (serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
 }
 
 // The scene drawn once (which builds the land), then 2 to 4 statics on

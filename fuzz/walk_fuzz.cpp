@@ -69,10 +69,7 @@ size_t Deliver(uint8_t op, const uint8_t* data, size_t left) {
   std::vector<uint8_t> packet = {kPackets[which]};
   const size_t taken = left < length - 1 ? left : length - 1;
   packet.insert(packet.end(), data, data + taken);
-  if (packet[0] == 0x20 && packet.size() >= 5) {
-    const uint32_t serial = WorldLists::player ? WorldLists::player->serial() : 0;
-    for (int i = 0; i < 4; ++i) packet[size_t(1 + i)] = uint8_t(serial >> (24 - 8 * i));
-  }
+  if (packet[0] == 0x20) fuzz::PutU32(packet, 1, WorldLists::player ? WorldLists::player->serial() : 0);
   GetPacketHandler(packet[0])(PacketView(packet.data(), packet.size()));
   return taken;
 }

@@ -43,11 +43,6 @@ void StartWorld() {
   player->PlaceAt(100, 100, 0);
 }
 
-void PutSerial(std::vector<uint8_t>& p, size_t at, uint32_t serial) {
-  if (p.size() < at + 4) return;
-  for (int i = 0; i < 4; ++i) p[at + size_t(i)] = uint8_t(serial >> (24 - 8 * i));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The serial field: 0x77-0xD3 at 1 or 3, 0xD8 at 5, 0xBF 0x1D at 5.
   const size_t serialAt = id == 0xD8 ? 5 : (id == 0xBF ? 5 : (PacketIsVariable(id) ? 3 : 1));
-  if (steer & 1) PutSerial(packet, serialAt, (steer & 2) ? kHouse : kMobile);
+  if (steer & 1) fuzz::PutU32(packet, serialAt, (steer & 2) ? kHouse : kMobile);
 
   fuzz::Run([&] { GetPacketHandler(id)(PacketView(packet.data(), packet.size())); });
 

@@ -201,12 +201,10 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
   size_t have = fstat(fileno(f), &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
   bytes->resize(have);
   size_t got = have ? fread(bytes->data(), 1, have, f) : 0;
-  for (;;) {
-    if (got < bytes->size()) break;
+  // A short read is the end (or a failure, which ferror tells).
+  while (got == bytes->size()) {
     bytes->resize(got + 65536);
-    const size_t n = fread(bytes->data() + got, 1, 65536, f);
-    got += n;
-    if (n == 0) break;
+    got += fread(bytes->data() + got, 1, 65536, f);
   }
   bytes->resize(got);
   bool ok = !ferror(f);

@@ -123,6 +123,13 @@ struct Input {
   uint16_t TakeU16() { return uint16_t(TakeU8() | (TakeU8() << 8)); }
 };
 
+// Writes `value` big-endian, as packets carry it, over bytes at..at+3 of a
+// packet built from the input; a packet cut short before them is left alone.
+inline void PutU32(std::vector<uint8_t>& packet, size_t at, uint32_t value) {
+  if (packet.size() < at + 4) return;
+  for (int i = 0; i < 4; ++i) packet[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+
 }  // namespace fuzz
 
 namespace fuzz {

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "app/EntryTestSupport.h"
+#include "support/SdlEvents.h"
 #include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
 
@@ -44,6 +46,13 @@ SDL_Window* ProgramWindow() {
   return nullptr;
 }
 
+// A pixel of `format` as 8-bit RGB in one number.
+uint32_t Rgb(uint32_t pixel, const SDL_PixelFormat* format) {
+  uint8_t r, g, b;
+  SDL_GetRGB(pixel, format, &r, &g, &b);
+  return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
 void ReadWindow(Shot* shot) {
   SDL_Window* window = ProgramWindow();
   SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
@@ -57,21 +66,20 @@ void ReadWindow(Shot* shot) {
       const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * bytes;
       uint32_t value = 0;
       memcpy(&value, p, size_t(std::min(bytes, 4)));
-      uint8_t r, g, b;
-      SDL_GetRGB(value, surface->format, &r, &g, &b);
-      shot->window.push_back(uint32_t(r) << 16 | uint32_t(g) << 8 | b);
+      shot->window.push_back(Rgb(value, surface->format));
     }
   SDL_UnlockSurface(surface);
 }
 
-// A 16-bit pixel of the frame as 8-bit RGB, as SDL expands it.
-uint32_t FrameRgb(const plat::Frame& f, uint16_t p) {
+// The frame's 16-bit pixels as 8-bit RGB, as SDL expands them.
+std::vector<uint32_t> FrameRgb(const plat::Frame& f) {
   SDL_PixelFormat* format =
       SDL_AllocFormat(f.format == plat::PixelFormat::RGB565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555);
-  uint8_t r, g, b;
-  SDL_GetRGB(p, format, &r, &g, &b);
+  std::vector<uint32_t> rgb;
+  rgb.reserve(f.pixels.size());
+  for (uint16_t p : f.pixels) rgb.push_back(Rgb(p, format));
   SDL_FreeFormat(format);
-  return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+  return rgb;
 }
 
 class SdlWindow : public test::EntryTest {
@@ -117,23 +125,10 @@ TEST_F(SdlWindow, TheWindowShowsTheHeadlessFrameOfTheMainMenuWithTheTextTyped) {
   const Shot sdl = Run(
       [] {
         // As the window system sends them: text events, and the Tab key.
-        auto text = [](const char* t) {
-          SDL_Event e{};
-          e.type = SDL_TEXTINPUT;
-          snprintf(e.text.text, sizeof e.text.text, "%s", t);
-          ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-        };
-        text("secret");
-        SDL_Event key{};
-        key.type = SDL_KEYDOWN;
-        key.key.state = SDL_PRESSED;
-        key.key.keysym.sym = SDLK_TAB;
-        key.key.keysym.scancode = SDL_SCANCODE_TAB;
-        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
-        key.type = SDL_KEYUP;
-        key.key.state = SDL_RELEASED;
-        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
-        text("tester");
+        test::PushSdlText("secret");
+        test::PushSdlKey(SDLK_TAB, true, KMOD_NONE, SDL_SCANCODE_TAB);
+        test::PushSdlKey(SDLK_TAB, false, KMOD_NONE, SDL_SCANCODE_TAB);
+        test::PushSdlText("tester");
       },
       true);
   EXPECT_EQ(plat::CurrentBackend(), plat::Backend::Sdl);
@@ -168,9 +163,9 @@ TEST_F(SdlWindow, TheWindowShowsTheHeadlessFrameOfTheMainMenuWithTheTextTyped) {
   // What the window holds is that frame, pixel for pixel.
   ASSERT_EQ(sdl.windowWidth, w);
   ASSERT_EQ(sdl.windowHeight, h);
+  const std::vector<uint32_t> shown = FrameRgb(sdl.frame);
   size_t windowDiffering = 0;
-  for (size_t i = 0; i < sdl.window.size(); ++i)
-    windowDiffering += sdl.window[i] != FrameRgb(sdl.frame, sdl.frame.pixels[i]);
+  for (size_t i = 0; i < sdl.window.size(); ++i) windowDiffering += sdl.window[i] != shown[i];
   EXPECT_EQ(windowDiffering, 0u);
 }
 

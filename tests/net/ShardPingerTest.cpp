@@ -22,10 +22,9 @@ uint16_t FreeUdpPort() {
 
 // An echo as a shard sends it back: the ping's index and its send ticks.
 void SendEcho(uint16_t port, int8_t index, uint32_t sentTicks) {
-  uint8_t datagram[ShardPinger::kDatagramSize] = {0x2E, 0xE0, uint8_t(index)};
-  for (int k = 0; k < 4; ++k) datagram[3 + k] = uint8_t(sentTicks >> (8 * k));
+  const ShardPinger::Datagram datagram = ShardPinger::PingDatagram(index, sentTicks);
   plat::SocketHandle s = plat::OpenUdpSocket();
-  ASSERT_GT(plat::SendDatagram(s, datagram, sizeof datagram, kLoopback, port), 0);
+  ASSERT_GT(plat::SendDatagram(s, datagram.data(), datagram.size(), kLoopback, port), 0);
   plat::CloseSocket(s);
 }
 

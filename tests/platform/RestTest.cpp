@@ -9,8 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include <SDL.h>
-
+#include "support/SdlEvents.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -154,11 +153,7 @@ std::thread SendLater(plat::SocketHandle sender, uint16_t port) {
 // another opened (perhaps under the same number) is watched anew. The
 // backend's stop ends the thread.
 TEST(SdlSocketWait, EndsOnDataAndOneWatchServesTheWaitsOnASocket) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (!plat::Init(plat::Backend::Sdl)) {
-    unsetenv("SDL_VIDEODRIVER");
-    GTEST_SKIP() << "no SDL video: " << plat::LastError();
-  }
+  if (!test::StartSdlWithoutDisplay()) GTEST_SKIP() << "no SDL video: " << plat::LastError();
   LoopbackSocket first;
   const plat::SocketHandle sender = plat::OpenUdpSocket();
   ASSERT_NE(first.port, 0);
@@ -203,8 +198,7 @@ TEST(SdlSocketWait, EndsOnDataAndOneWatchServesTheWaitsOnASocket) {
 
   plat::CloseSocket(second.socket);
   plat::CloseSocket(sender);
-  plat::Init(plat::Backend::Headless);
-  unsetenv("SDL_VIDEODRIVER");
+  test::StopSdlWithoutDisplay();
   EXPECT_EQ(Threads(), before);
 }
 
@@ -212,18 +206,8 @@ TEST(SdlSocketWait, EndsOnDataAndOneWatchServesTheWaitsOnASocket) {
 // already in SDL's queue ends the wait at once, and the events after it wait
 // in SDL's queue for the next poll.
 TEST(SdlSocketWait, AnEventInSdlsQueueEndsTheWait) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (!plat::Init(plat::Backend::Sdl)) {
-    unsetenv("SDL_VIDEODRIVER");
-    GTEST_SKIP() << "no SDL video: " << plat::LastError();
-  }
-  for (SDL_Keycode key : {SDLK_a, SDLK_b}) {
-    SDL_Event down{};
-    down.type = SDL_KEYDOWN;
-    down.key.state = SDL_PRESSED;
-    down.key.keysym.sym = key;
-    ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
-  }
+  if (!test::StartSdlWithoutDisplay()) GTEST_SKIP() << "no SDL video: " << plat::LastError();
+  for (SDL_Keycode key : {SDLK_a, SDLK_b}) test::PushSdlKey(key, true);
   plat::Event e;
   ASSERT_TRUE(plat::WaitEvent(&e, 10000));
   EXPECT_EQ(e.type, plat::EventType::KeyDown);
@@ -232,8 +216,7 @@ TEST(SdlSocketWait, AnEventInSdlsQueueEndsTheWait) {
   EXPECT_EQ(e.type, plat::EventType::KeyDown);
   EXPECT_EQ(e.key, plat::kKeyA + 1);
   EXPECT_FALSE(plat::PollEvent(&e));
-  plat::Init(plat::Backend::Headless);
-  unsetenv("SDL_VIDEODRIVER");
+  test::StopSdlWithoutDisplay();
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The SDL backend's key and text events, on SDL's display-less video driver:
 // the events are pushed into SDL's queue as the window system would send them.
-#include <SDL.h>
-#include <stdlib.h>
-
+#include "support/SdlEvents.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -10,30 +8,15 @@ namespace {
 class SdlText : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (!plat::Init(plat::Backend::Sdl)) GTEST_SKIP() << "no SDL video: " << plat::LastError();
+    if (!test::StartSdlWithoutDisplay()) GTEST_SKIP() << "no SDL video: " << plat::LastError();
   }
-  void TearDown() override {
-    plat::Init(plat::Backend::Headless);
-    unsetenv("SDL_VIDEODRIVER");
-  }
+  void TearDown() override { test::StopSdlWithoutDisplay(); }
 
   // A key press and the text the window system makes of it.
   static void Type(SDL_Keycode key, uint16_t mods, const char* text) {
-    SDL_Event down{};
-    down.type = SDL_KEYDOWN;
-    down.key.state = SDL_PRESSED;
-    down.key.keysym.sym = key;
-    down.key.keysym.mod = mods;
-    ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
-    SDL_Event typed{};
-    typed.type = SDL_TEXTINPUT;
-    snprintf(typed.text.text, sizeof typed.text.text, "%s", text);
-    ASSERT_EQ(SDL_PushEvent(&typed), 1) << SDL_GetError();
-    SDL_Event up = down;
-    up.type = SDL_KEYUP;
-    up.key.state = SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+    test::PushSdlKey(key, true, mods);
+    test::PushSdlText(text);
+    test::PushSdlKey(key, false, mods);
   }
 
   static std::u16string TypedText() {

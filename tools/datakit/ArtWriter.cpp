@@ -13,17 +13,14 @@ constexpr int32_t kStaticArtBase = 0x4000;
 constexpr int32_t kLandRows = 44;
 constexpr uint32_t kAnimFrameEnd = 0x7FFF7FFF;
 
-uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
 int32_t LandRowWidth(int32_t row) { return row < kLandRows / 2 ? 2 * row + 2 : 2 * (kLandRows - row); }
 
-// Inside the ellipse that fills a w x h box.
+}  // namespace
+
 bool InEllipse(int32_t x, int32_t y, int32_t w, int32_t h) {
   const int64_t dx = 2 * x + 1 - w, dy = 2 * y + 1 - h;
   return dx * dx * h * h + dy * dy * w * w <= int64_t(w) * w * h * h;
 }
-
-}  // namespace
 
 std::string EncodeSkipDraw(const KitPicture& picture) {
   ByteWriter runs;

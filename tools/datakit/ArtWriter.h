@@ -10,6 +10,9 @@
 
 namespace datakit {
 
+// Whether pixel (x, y) lies inside the ellipse that fills a w x h box.
+bool InEllipse(int32_t x, int32_t y, int32_t w, int32_t h);
+
 // A picture of RGB555 pixels, 0 transparent.
 struct KitPicture {
   int32_t width = 0;

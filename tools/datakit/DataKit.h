@@ -16,6 +16,12 @@
 
 namespace datakit {
 
+// A colour of the kit's pictures: 5 bits each of red, green and blue (the
+// top bit clear).
+inline uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+  return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31));
+}
+
 // The kit's own random numbers (splitmix64), so that a seed always gives the
 // same installation whatever the program's random source does.
 class Rng {

@@ -12,13 +12,20 @@ namespace {
 constexpr int32_t kFrames[] = {2600, 3000, 3500, 5054, 9200, 9270};
 // Bars of three pieces (left, middle, right).
 constexpr int32_t kBars[] = {2443, 5536};
-// Pictures of a fixed size, one or a run: the yes/no box and its buttons,
-// the play confirmation's background, password field and buttons.
+// Pictures of a fixed size, one or a run: the yes/no box and its buttons;
+// the play confirmation's background, password field and buttons; the
+// message box's buttons, busy (1150-1152) and OK (1153-1155); the runs of
+// login-screen buttons (up, down and hover arts side by side) and the
+// selection marks and sort buttons of the shard list, all one size so that
+// buttons placed a row apart never overlap.
 struct SizedRun {
   int32_t first, last, width, height;
 };
-constexpr SizedRun kSized[] = {{2070, 2070, 180, 110}, {2071, 2076, 40, 20}, {1140, 1140, 300, 230},
-                               {1141, 1143, 160, 20},  {1144, 1149, 60, 22}};
+constexpr SizedRun kSized[] = {
+    {2070, 2070, 180, 110}, {2071, 2076, 40, 20}, {1140, 1140, 300, 230}, {1141, 1143, 160, 20},
+    {1144, 1149, 60, 22},   {1150, 1155, 60, 22}, {2362, 2371, 36, 20},   {5507, 5527, 36, 20},
+    {5539, 5542, 36, 20},   {5608, 5610, 36, 20},
+};
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
 // An edit list's background with its ruled rows on either side (the 8-bit
@@ -33,21 +40,8 @@ constexpr int32_t kSingles[] = {
     2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2444,  2445,  2446,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
     4000,  4200,  5009,  5020,  5021,  5031,  5100,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
 };
-// Runs of login-screen buttons (up, down and hover arts side by side) and
-// the selection marks and sort buttons of the shard list, all one size so
-// that buttons placed a row apart never overlap.
-struct ArtRun {
-  int32_t first, last;
-};
-constexpr ArtRun kLoginButtons[] = {{2362, 2371}, {5507, 5527}, {5539, 5542}, {5608, 5610}};
-constexpr int32_t kLoginButtonWidth = 36, kLoginButtonHeight = 20;
-// The message box's buttons: busy (1150-1152) and OK (1153-1155).
-constexpr int32_t kFirstButton = 1150, kLastButton = 1155;
-constexpr int32_t kButtonWidth = 60, kButtonHeight = 22;
 // Hidden by the kit's patch file.
 constexpr int32_t kPatchedAway = 0;
-
-uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
 
 struct Shape {
   int32_t width, height;
@@ -71,9 +65,6 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
   if (number >= kEditListArt - 1 && number <= kEditListArt + 1) return Shape{170, 120, false};
   if (number == kRowMarkerArt) return Shape{8, 16, false};
   if (number == kPatchedAway) return Shape{4, 4, false};
-  if (number >= kFirstButton && number <= kLastButton) return Shape{kButtonWidth, kButtonHeight, true};
-  for (const ArtRun& run : kLoginButtons)
-    if (number >= run.first && number <= run.last) return Shape{kLoginButtonWidth, kLoginButtonHeight, true};
   Rng rng(uint64_t(seed) << 24 ^ uint64_t(number) * 0x9E3779B1u);
   return Shape{16 + int32_t(rng.Below(100)), 12 + int32_t(rng.Below(80)), true};
 }
@@ -90,8 +81,6 @@ std::vector<int32_t> AllNumbers() {
     for (int32_t k = 0; k < 5; ++k) numbers.push_back(first + k);
   for (int32_t k = -1; k <= 1; ++k) numbers.push_back(kEditListArt + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
-  for (const ArtRun& run : kLoginButtons)
-    for (int32_t n = run.first; n <= run.last; ++n) numbers.push_back(n);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;

@@ -40,8 +40,6 @@ Pose PoseOf(const KitBody& b, int32_t action) {
 
 int32_t FramesOf(Pose pose) { return pose == kMoving ? 10 : 7; }
 
-uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
 // The palette: entries 1-127 greys (a partial hue recolours them), 128-255
 // the body's own colour ramp.
 void BodyPalette(uint32_t seed, int32_t body, uint16_t (&palette)[256]) {
@@ -79,8 +77,7 @@ KitAnimFrame PoseFrame(const KitBody& b, Pose pose, int32_t q, int32_t n) {
       } else {
         const int32_t h = f.height - head, yy = y - head;
         const int32_t shift = yy > h / 2 ? swing : 0;
-        const int64_t dx = 2 * (x - shift) + 1 - f.width, dy = 2 * yy + 1 - h;
-        inside = dx * dx * h * h + dy * dy * f.width * f.width <= int64_t(f.width) * f.width * h * h;
+        inside = InEllipse(x - shift, yy, f.width, h);
       }
       if (!inside) continue;
       // The side facing the direction is lit; the top is grey (hue-able).

@@ -9,8 +9,6 @@ namespace datakit {
 
 namespace {
 
-uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31)); }
-
 struct Base {
   int32_t id;
   uint32_t r, g, b;

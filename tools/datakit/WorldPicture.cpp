@@ -52,6 +52,15 @@ void RefreshSeeThrough() {
 
 SceneMobiles g_sceneMobiles;
 
+void ClearScene() {
+  g_sceneMobiles = SceneMobiles{};
+  ResetWorld();
+  delete WorldLists::player;
+  DrawMapThingie::Clear();
+}
+
+}  // namespace
+
 CDynamicObj* Wear(CMobile* m, uint32_t serial, uint16_t graphic, uint8_t layer, uint16_t hue) {
   auto* item = new CDynamicObj();
   item->SetIdentity(serial, graphic, 0);
@@ -67,14 +76,13 @@ CMobile* NewMobile(uint32_t serial, uint16_t body, uint8_t direction, int32_t x,
   return m;
 }
 
-void ClearScene() {
-  g_sceneMobiles = SceneMobiles{};
-  ResetWorld();
-  delete WorldLists::player;
-  DrawMapThingie::Clear();
+CMobile* NewCloakedPerson(uint32_t serial, uint32_t cloakSerial, uint8_t direction, int32_t x, int32_t y) {
+  constexpr uint16_t kCloak = 0x1515, kCloakHue = 38;
+  constexpr uint8_t kCloakLayer = 20;
+  CMobile* person = NewMobile(serial, uint16_t(kKitPersonBody), direction, x, y);
+  Wear(person, cloakSerial, kCloak, kCloakLayer, kCloakHue);
+  return person;
 }
-
-}  // namespace
 
 const WorldScene kWorldScenes[5] = {
     {"town", 18, 20, 0, 1, true},
@@ -141,10 +149,7 @@ void PlaceShowcase(int32_t x, int32_t y) {
 
 SceneMobiles PlaceMobiles(int32_t x, int32_t y) {
   SceneMobiles s;
-  constexpr uint16_t kCloak = 0x1515, kCloakHue = 38;
-  constexpr uint8_t kCloakLayer = 20;
-  s.walker = NewMobile(0x1001, uint16_t(kKitPersonBody), 2, x + 2, y + 1);
-  Wear(s.walker, 0x40001001, kCloak, kCloakLayer, kCloakHue);
+  s.walker = NewCloakedPerson(0x1001, 0x40001001, 2, x + 2, y + 1);
   s.walker->frameCounter = 3;
   s.rider = NewMobile(0x1002, uint16_t(kKitPersonBody), 4, x - 2, y + 2);
   Wear(s.rider, 0x40001002, kKitMountItem, kMountLayer, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CCorpse;
+class CDynamicObj;
 class CMobile;
 class CObj;
 
@@ -56,6 +57,14 @@ bool WriteBmp(const std::string& path, const WorldPicture& picture);
 
 // Places the showcase objects around (x, y).
 void PlaceShowcase(int32_t x, int32_t y);
+
+// A new mobile of `body` placed at (x, y, 0) facing `direction`.
+CMobile* NewMobile(uint32_t serial, uint16_t body, uint8_t direction, int32_t x, int32_t y);
+// A new item of `graphic` and `hue` worn by `m` on `layer`.
+CDynamicObj* Wear(CMobile* m, uint32_t serial, uint16_t graphic, uint8_t layer, uint16_t hue);
+// A person of the kit's body placed as NewMobile does, in the kit's hued
+// cloak (the item `cloakSerial`).
+CMobile* NewCloakedPerson(uint32_t serial, uint32_t cloakSerial, uint8_t direction, int32_t x, int32_t y);
 
 // The creatures of a mobiles scene, as PlaceMobiles leaves them.
 struct SceneMobiles {

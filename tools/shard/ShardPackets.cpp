@@ -130,19 +130,27 @@ Packet BuildGeneralInfo(uint16_t subCommand, const Packet& data) {
   return w.Finish();
 }
 
+namespace {
+
+// A sub-command whose data was written by a writer of id 0: the id goes.
+Packet GeneralInfoWritten(uint16_t subCommand, PacketWriter& data) {
+  const Packet bytes = data.Finish();
+  return BuildGeneralInfo(subCommand, Packet(bytes.begin() + 1, bytes.end()));
+}
+
+}  // namespace
+
 Packet BuildHouseRevision(uint32_t house, uint32_t revision) {
   PacketWriter data(0, false);
   data.U32(house).U32(revision);
-  Packet bytes = data.Finish();
-  return BuildGeneralInfo(0x1D, Packet(bytes.begin() + 1, bytes.end()));
+  return GeneralInfoWritten(0x1D, data);
 }
 
 Packet BuildSpellbookContent(uint32_t book, uint16_t graphic, uint16_t first, const uint8_t (&bits)[8]) {
   PacketWriter data(0, false);
   data.U16(1).U32(book).U16(graphic).U16(first);
   for (uint8_t b : bits) data.U8(b);
-  Packet bytes = data.Finish();
-  return BuildGeneralInfo(0x1B, Packet(bytes.begin() + 1, bytes.end()));
+  return GeneralInfoWritten(0x1B, data);
 }
 
 Packet BuildHouseDesign(uint32_t house, uint32_t revision, const std::vector<DesignPart>& parts, bool acknowledge) {

@@ -15,6 +15,15 @@ constexpr uint32_t kBindRetry = ShardPinger::kPingInterval;
 
 ShardPinger::ShardPinger() : lastCallback_(plat::Ticks()) {}
 
+ShardPinger::Datagram ShardPinger::PingDatagram(int8_t index, uint32_t ticks) {
+  Datagram datagram{};
+  datagram[0] = uint8_t(kPingPort >> 8);
+  datagram[1] = uint8_t(kPingPort & 0xFF);
+  datagram[2] = uint8_t(index);
+  for (int k = 0; k < 4; ++k) datagram[3 + size_t(k)] = uint8_t(ticks >> (8 * k));
+  return datagram;
+}
+
 void ShardPinger::ThreadMain(ShardPinger* pinger) {
   static thread_local bool lowered = false;
   if (!lowered) {
@@ -81,12 +90,8 @@ void ShardPinger::SendDue(uint32_t now) {
   for (int32_t i = 0; i < n; ++i) {
     ShardPingEntry& entry = *entries_[size_t(i)];
     if (now - entry.lastPing <= kPingInterval) continue;
-    uint8_t datagram[kDatagramSize] = {};
-    datagram[0] = uint8_t(kPingPort >> 8);
-    datagram[1] = uint8_t(kPingPort & 0xFF);
-    datagram[2] = uint8_t(int8_t(i));
-    for (int k = 0; k < 4; ++k) datagram[3 + k] = uint8_t(now >> (8 * k));
-    if (plat::SendDatagram(socket_, datagram, sizeof datagram, entry.address, entry.port) > 0) {
+    const Datagram datagram = PingDatagram(int8_t(i), now);
+    if (plat::SendDatagram(socket_, datagram.data(), datagram.size(), entry.address, entry.port) > 0) {
       entry.lastPing = now;
       ++entry.pingsSent;
     }

@@ -49,6 +49,10 @@ class ShardPinger {
   static constexpr uint32_t kCallbackIdle = 5000;
 
   using Callback = void (*)(int32_t);
+  using Datagram = std::array<uint8_t, kDatagramSize>;
+
+  // The ping of entry `index` sent at `ticks`, as a shard echoes it.
+  static Datagram PingDatagram(int8_t index, uint32_t ticks);
 
   ShardPinger();
   ~ShardPinger();
