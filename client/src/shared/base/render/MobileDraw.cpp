@@ -152,15 +152,8 @@ uint16_t ItemHue(const MobileHues& h, CDynamicObj* item, uint16_t itemHue) {
 
 MobileAnchor AnchorOf(CMobile* m) {
   MobileAnchor a;
-  const int32_t column = (m->x - m->y + DrawView::viewColumn) * kTileStepPixels;
   a.base = (m->x + m->y) * kTileStepPixels + (5 - m->drawnZ) * kZUnitPixels;
-  if (m->IsPlayer()) {
-    a.x = g_Walk.offsetX + column + 1;
-    a.y = a.base + g_Walk.offsetY;
-  } else {
-    a.x = column - m->stepOffsetX + 1;
-    a.y = a.base - m->stepOffsetY;
-  }
+  m->GetScreenAnchor(&a.x, &a.y);
   return a;
 }
 
