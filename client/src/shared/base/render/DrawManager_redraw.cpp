@@ -53,10 +53,6 @@ bool Meets(const ScreenRect& a, const ScreenRect& world) {
 
 bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { return Meets(item->Rect(), world); }
 
-bool SameRect(const ScreenRect& a, const ScreenRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // Calls `each(item, rect)` for the items of the visible cells whose
 // rectangles meet `world`, back to front. A cell whose bounds miss `world`
 // is skipped; a cell walked gets its bounds made exact, unless something
@@ -75,7 +71,7 @@ void ForEachItemMeeting(const ScreenRect& world, Each each) {
       Widen(&exact, r);
       if (Meets(r, world)) each(item, r);
     }
-    if (SameRect(bounds, before)) bounds = exact;
+    if (bounds == before) bounds = exact;
   }
 }
 
