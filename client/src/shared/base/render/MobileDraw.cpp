@@ -62,6 +62,14 @@ bool DrawsInBands(CMobile* m) {
          (IsLivePointer(mount) && BodyIsCreatureType(MountItemToBody(mount->graphic)));
 }
 
+// The cell shift of a figure whose frames span `r`: how far they reach
+// right of the anchor in tile widths, rounded to the nearest; none for a
+// reach of up to half a tile.
+int32_t CellShiftOf(const ScreenRect& r, const MobileAnchor& a) {
+  const int32_t s = r.right - a.x + kTileStepPixels;
+  return s > 2 * kTileStepPixels ? s / (2 * kTileStepPixels) : 0;
+}
+
 ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) {
   ScreenRect r = clip;
   if (bands && !CBigMobComponent::drawingComponent) r.bottom = std::min(r.bottom, baseLine - DrawView::offsetY);
@@ -315,8 +323,7 @@ void CCorpse::ComputeRect() {
   FetchedFrame f;
   if (!f.Fetch(CorpseFrameChoice(amount, direction))) return;
   ScreenRect r = CorpseFrameRect(f.frame, flip, a.x, a.y, true);
-  const int32_t s = r.right - a.x + kTileStepPixels;
-  cellShift = s > 2 * kTileStepPixels ? s / (2 * kTileStepPixels) : 0;
+  cellShift = CellShiftOf(r, a);
   if (IsBodyAnimType3(amount)) {
     for (int32_t layer = 0; layer < 25; ++layer) {
       if (layer == kBackpackLayer) continue;
@@ -379,8 +386,7 @@ ScreenRect MobileRect(CMobile* m, bool shadowRoom) {
   const bool flip = IsMirroredDirection(m->direction);
   int32_t height = 0;
   r = MobileFrameRect(f.frame, flip, a.x, a.y, &height);
-  const int32_t s = r.right - a.x + kTileStepPixels;
-  m->cellShift = s > 2 * kTileStepPixels ? s / (2 * kTileStepPixels) : 0;
+  m->cellShift = CellShiftOf(r, a);
   if (shadowRoom && CastsShadow(body)) {
     r.right += height / 2;
     r.left = a.x - (flip ? f.frame.width - f.frame.centreX : f.frame.centreX) - 21;
