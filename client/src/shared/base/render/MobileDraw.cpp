@@ -244,7 +244,7 @@ int32_t EquipmentAnim(CDynamicObj* item, int32_t wearerBody, uint16_t* hue) {
     if (hue && (*hue & 0x3FFF) == 0) *hue = uint16_t(e->hue);
   }
   if (anim == 538 && (wearerBody == 401 || wearerBody == 745)) anim = 986;
-  return anim >= kFirstEquipmentAnim && anim <= kLastEquipmentAnim ? anim : -1;
+  return IsEquipmentAnim(anim) ? anim : -1;
 }
 
 bool SkipsLayer(CMobile* m, int32_t layer, CDynamicObj* item) {
@@ -331,8 +331,7 @@ void CCorpse::ComputeRect() {
       if (!item) continue;
       const int32_t anim = GetItemTileData(item->graphic).animation;
       FetchedFrame worn;
-      if (anim < kFirstEquipmentAnim || anim > kLastEquipmentAnim || !worn.Fetch(CorpseFrameChoice(anim, direction)))
-        continue;
+      if (!IsEquipmentAnim(anim) || !worn.Fetch(CorpseFrameChoice(anim, direction))) continue;
       Widen(&r, CorpseFrameRect(worn.frame, flip, a.x, a.y, false));
     }
   }
@@ -405,7 +404,7 @@ ScreenRect MobileRect(CMobile* m, bool shadowRoom) {
         continue;
       }
       anim = GetItemTileData(mount.graphic).animation;
-      if (anim < kFirstEquipmentAnim || anim > kLastEquipmentAnim) continue;
+      if (!IsEquipmentAnim(anim)) continue;
     } else {
       anim = EquipmentAnim(item, body, nullptr);
       if (anim < 0) continue;
