@@ -285,10 +285,8 @@ bool ChooseMount(CMobile* m, MountChoice* out) {
   out->item = item;
   out->graphic = item->graphic;
   const int32_t mountBody = MountItemToBody(item->graphic);
-  if (const DefEntry* e = DefEntryOf(kDefBody, mountBody)) {
-    (void)e;
+  if (DefEntryOf(kDefBody, mountBody))
     out->graphic = SubstitutedMountItem(GetDefTable(kDefBody)->resolve(uint16_t(mountBody), 0));
-  }
   if (const MountRecord* r = FindMountRecord(out->graphic)) {
     out->inTable = true;
     out->body = r->body;
