@@ -41,9 +41,8 @@ std::array<int16_t, kVisibleCellCount> BuildVisibleCellList() {
 const std::array<int16_t, kVisibleCellCount> g_visibleCells = BuildVisibleCellList();
 
 CDrawItem* CellList(int16_t cell) {
-  const int32_t row = cell / kDrawTableSize, column = cell % kDrawTableSize;
-  return DrawMapThingie::table[(DrawMapThingie::maskedCornerY + row) & kDrawTableMask]
-                              [(DrawMapThingie::maskedCornerX + column) & kDrawTableMask];
+  const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
+  return DrawMapThingie::table[c.row][c.column];
 }
 
 // Edges that touch count as meeting.
@@ -60,13 +59,12 @@ bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { return Mee
 template <class Each>
 void ForEachItemMeeting(const ScreenRect& world, Each each) {
   for (int16_t cell : g_visibleCells) {
-    const int32_t row = (DrawMapThingie::maskedCornerY + cell / kDrawTableSize) & kDrawTableMask;
-    const int32_t column = (DrawMapThingie::maskedCornerX + cell % kDrawTableSize) & kDrawTableMask;
-    ScreenRect& bounds = DrawMapThingie::cellBounds[row][column];
+    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
+    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
     if (!Meets(bounds, world)) continue;
     const ScreenRect before = bounds;
     ScreenRect exact = DrawMapThingie::kNoBounds;
-    for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
       const ScreenRect r = item->Rect();
       Widen(&exact, r);
       if (Meets(r, world)) each(item, r);

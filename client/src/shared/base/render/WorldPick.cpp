@@ -27,15 +27,6 @@ constexpr int32_t kRoofAbovePlayer = 14;
 constexpr int32_t kRoofFloodStep = 7;
 constexpr int32_t kCutAbovePlayer = 16;
 
-// The table row and column of a visible cell.
-struct TableCell {
-  int32_t row, column;
-};
-TableCell VisibleCell(int16_t cell) {
-  return TableCell{(DrawMapThingie::maskedCornerY + cell / kDrawTableSize) & kDrawTableMask,
-                   (DrawMapThingie::maskedCornerX + cell % kDrawTableSize) & kDrawTableMask};
-}
-
 CDrawItem* TileCell(int32_t x, int32_t y) { return DrawMapThingie::table[y & kDrawTableMask][x & kDrawTableMask]; }
 
 bool FrameHolds(const FetchedFrame& f, int32_t px, int32_t py, bool flip, int32_t ax, int32_t ay) {
@@ -145,7 +136,7 @@ CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y, bool ignoreLand) {
   if (misses(DrawMapThingie::linkedBounds)) return nullptr;
   const int16_t* cells = DrawManager::VisibleCells();
   for (int32_t i = kVisibleCellCount - 1; i >= 0; --i) {
-    const TableCell c = VisibleCell(cells[i]);
+    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cells[i]);
     if (misses(DrawMapThingie::cellBounds[c.row][c.column])) continue;
     CDrawItem* tail = DrawMapThingie::table[c.row][c.column];
     while (tail && tail->nextDraw) tail = tail->nextDraw;
