@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kPileOffset = 5;
 constexpr uint32_t kNotDrawnModes[] = {4, 8};
 constexpr uint32_t kRoofUnseen = 0x4;
 constexpr int32_t kRoofAbovePlayer = 14;
@@ -67,7 +66,7 @@ bool ObjectHolds(CObj* obj, int32_t u, int32_t v) {
   const SkipImage image = look.image;
   if (image.empty()) return LandDiamondHolds(u, v);
   if (GetSkipImagePixel(image, u, v) != 0) return true;
-  return look.pile && GetSkipImagePixel(image, u - kPileOffset, v - kPileOffset) != 0;
+  return look.pile && GetSkipImagePixel(image, u - CObj::kPileOffset, v - CObj::kPileOffset) != 0;
 }
 
 bool ItemHolds(CDrawItem* item, int32_t px, int32_t py, bool ignoreLand) {
