@@ -93,11 +93,7 @@ TEST_F(PreviewTest, PlacedObjectsStandOnTheHighestZOfThePointersTile) {
   EXPECT_EQ(CMultiPreviewObj::previewHead, nullptr);
   // Each removal dirties its rectangle for the next frame.
   for (const ScreenRect& r : shown)
-    EXPECT_NE(std::find_if(sink.rects.begin() + ptrdiff_t(before), sink.rects.end(),
-                           [&](const ScreenRect& d) {
-                             return d.left == r.left && d.top == r.top && d.right == r.right && d.bottom == r.bottom;
-                           }),
-              sink.rects.end());
+    EXPECT_NE(std::find(sink.rects.begin() + ptrdiff_t(before), sink.rects.end(), r), sink.rects.end());
   EXPECT_EQ(Cell(41, 40).size(), 0u);
   ExpectTableConsistent();
 }

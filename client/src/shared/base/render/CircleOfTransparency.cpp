@@ -1,6 +1,7 @@
 #include "render/CircleOfTransparency.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "app/Presentation.h"
 #include "render/DrawItem.h"
@@ -19,10 +20,7 @@ constexpr int32_t kFirstUnfaded = 6038, kLastUnfaded = 6066;
 constexpr int32_t kRiseAbovePlayer = 5;
 
 int32_t Log2OfPowerOfTwo(int32_t v) {
-  if (v <= 0 || (v & (v - 1)) != 0) return 0;
-  int32_t n = 0;
-  while ((1 << n) < v) ++n;
-  return n;
+  return v > 0 && std::has_single_bit(uint32_t(v)) ? std::countr_zero(uint32_t(v)) : 0;
 }
 
 }  // namespace

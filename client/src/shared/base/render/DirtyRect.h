@@ -12,6 +12,7 @@ struct ScreenRect {
   int32_t top = 0;
   int32_t right = 0;
   int32_t bottom = 0;
+  bool operator==(const ScreenRect&) const = default;
 };
 
 class DirtyRectSink {

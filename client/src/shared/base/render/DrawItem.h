@@ -111,6 +111,15 @@ class DrawMapThingie {
   // and masked (for the redraw, the pick and the queries).
   static int32_t cornerX, cornerY;
   static int32_t maskedCornerX, maskedCornerY;
+  // The table row and column of a cell given from the window corner (row *
+  // 64 + column, as DrawManager::VisibleCells lists them).
+  struct TableCell {
+    int32_t row, column;
+  };
+  static TableCell WindowCell(int16_t cell) {
+    return TableCell{(maskedCornerY + cell / kDrawTableSize) & kDrawTableMask,
+                     (maskedCornerX + cell % kDrawTableSize) & kDrawTableMask};
+  }
 
   static void Clear();
   static void PruneCell(int32_t column, int32_t row);

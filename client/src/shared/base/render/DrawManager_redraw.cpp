@@ -41,9 +41,8 @@ std::array<int16_t, kVisibleCellCount> BuildVisibleCellList() {
 const std::array<int16_t, kVisibleCellCount> g_visibleCells = BuildVisibleCellList();
 
 CDrawItem* CellList(int16_t cell) {
-  const int32_t row = cell / kDrawTableSize, column = cell % kDrawTableSize;
-  return DrawMapThingie::table[(DrawMapThingie::maskedCornerY + row) & kDrawTableMask]
-                              [(DrawMapThingie::maskedCornerX + column) & kDrawTableMask];
+  const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
+  return DrawMapThingie::table[c.row][c.column];
 }
 
 // Edges that touch count as meeting.
@@ -53,10 +52,6 @@ bool Meets(const ScreenRect& a, const ScreenRect& world) {
 
 bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { return Meets(item->Rect(), world); }
 
-bool SameRect(const ScreenRect& a, const ScreenRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // Calls `each(item, rect)` for the items of the visible cells whose
 // rectangles meet `world`, back to front. A cell whose bounds miss `world`
 // is skipped; a cell walked gets its bounds made exact, unless something
@@ -64,18 +59,17 @@ bool SameRect(const ScreenRect& a, const ScreenRect& b) {
 template <class Each>
 void ForEachItemMeeting(const ScreenRect& world, Each each) {
   for (int16_t cell : g_visibleCells) {
-    const int32_t row = (DrawMapThingie::maskedCornerY + cell / kDrawTableSize) & kDrawTableMask;
-    const int32_t column = (DrawMapThingie::maskedCornerX + cell % kDrawTableSize) & kDrawTableMask;
-    ScreenRect& bounds = DrawMapThingie::cellBounds[row][column];
+    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
+    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
     if (!Meets(bounds, world)) continue;
     const ScreenRect before = bounds;
     ScreenRect exact = DrawMapThingie::kNoBounds;
-    for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
       const ScreenRect r = item->Rect();
       Widen(&exact, r);
       if (Meets(r, world)) each(item, r);
     }
-    if (SameRect(bounds, before)) bounds = exact;
+    if (bounds == before) bounds = exact;
   }
 }
 

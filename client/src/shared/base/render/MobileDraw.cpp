@@ -62,6 +62,14 @@ bool DrawsInBands(CMobile* m) {
          (IsLivePointer(mount) && BodyIsCreatureType(MountItemToBody(mount->graphic)));
 }
 
+// The cell shift of a figure whose frames span `r`: how far they reach
+// right of the anchor in tile widths, rounded to the nearest; none for a
+// reach of up to half a tile.
+int32_t CellShiftOf(const ScreenRect& r, const MobileAnchor& a) {
+  const int32_t s = r.right - a.x + kTileStepPixels;
+  return s > 2 * kTileStepPixels ? s / (2 * kTileStepPixels) : 0;
+}
+
 ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) {
   ScreenRect r = clip;
   if (bands && !CBigMobComponent::drawingComponent) r.bottom = std::min(r.bottom, baseLine - DrawView::offsetY);
@@ -152,15 +160,8 @@ uint16_t ItemHue(const MobileHues& h, CDynamicObj* item, uint16_t itemHue) {
 
 MobileAnchor AnchorOf(CMobile* m) {
   MobileAnchor a;
-  const int32_t column = (m->x - m->y + DrawView::viewColumn) * kTileStepPixels;
   a.base = (m->x + m->y) * kTileStepPixels + (5 - m->drawnZ) * kZUnitPixels;
-  if (m->IsPlayer()) {
-    a.x = g_Walk.offsetX + column + 1;
-    a.y = a.base + g_Walk.offsetY;
-  } else {
-    a.x = column - m->stepOffsetX + 1;
-    a.y = a.base - m->stepOffsetY;
-  }
+  m->GetScreenAnchor(&a.x, &a.y);
   return a;
 }
 
@@ -243,7 +244,7 @@ int32_t EquipmentAnim(CDynamicObj* item, int32_t wearerBody, uint16_t* hue) {
     if (hue && (*hue & 0x3FFF) == 0) *hue = uint16_t(e->hue);
   }
   if (anim == 538 && (wearerBody == 401 || wearerBody == 745)) anim = 986;
-  return anim >= kFirstEquipmentAnim && anim <= kLastEquipmentAnim ? anim : -1;
+  return IsEquipmentAnim(anim) ? anim : -1;
 }
 
 bool SkipsLayer(CMobile* m, int32_t layer, CDynamicObj* item) {
@@ -284,10 +285,8 @@ bool ChooseMount(CMobile* m, MountChoice* out) {
   out->item = item;
   out->graphic = item->graphic;
   const int32_t mountBody = MountItemToBody(item->graphic);
-  if (const DefEntry* e = DefEntryOf(kDefBody, mountBody)) {
-    (void)e;
+  if (DefEntryOf(kDefBody, mountBody))
     out->graphic = SubstitutedMountItem(GetDefTable(kDefBody)->resolve(uint16_t(mountBody), 0));
-  }
   if (const MountRecord* r = FindMountRecord(out->graphic)) {
     out->inTable = true;
     out->body = r->body;
@@ -322,8 +321,7 @@ void CCorpse::ComputeRect() {
   FetchedFrame f;
   if (!f.Fetch(CorpseFrameChoice(amount, direction))) return;
   ScreenRect r = CorpseFrameRect(f.frame, flip, a.x, a.y, true);
-  const int32_t s = r.right - a.x + kTileStepPixels;
-  cellShift = s > 2 * kTileStepPixels ? s / (2 * kTileStepPixels) : 0;
+  cellShift = CellShiftOf(r, a);
   if (IsBodyAnimType3(amount)) {
     for (int32_t layer = 0; layer < 25; ++layer) {
       if (layer == kBackpackLayer) continue;
@@ -331,8 +329,7 @@ void CCorpse::ComputeRect() {
       if (!item) continue;
       const int32_t anim = GetItemTileData(item->graphic).animation;
       FetchedFrame worn;
-      if (anim < kFirstEquipmentAnim || anim > kLastEquipmentAnim || !worn.Fetch(CorpseFrameChoice(anim, direction)))
-        continue;
+      if (!IsEquipmentAnim(anim) || !worn.Fetch(CorpseFrameChoice(anim, direction))) continue;
       Widen(&r, CorpseFrameRect(worn.frame, flip, a.x, a.y, false));
     }
   }
@@ -386,8 +383,7 @@ ScreenRect MobileRect(CMobile* m, bool shadowRoom) {
   const bool flip = IsMirroredDirection(m->direction);
   int32_t height = 0;
   r = MobileFrameRect(f.frame, flip, a.x, a.y, &height);
-  const int32_t s = r.right - a.x + kTileStepPixels;
-  m->cellShift = s > 2 * kTileStepPixels ? s / (2 * kTileStepPixels) : 0;
+  m->cellShift = CellShiftOf(r, a);
   if (shadowRoom && CastsShadow(body)) {
     r.right += height / 2;
     r.left = a.x - (flip ? f.frame.width - f.frame.centreX : f.frame.centreX) - 21;
@@ -406,7 +402,7 @@ ScreenRect MobileRect(CMobile* m, bool shadowRoom) {
         continue;
       }
       anim = GetItemTileData(mount.graphic).animation;
-      if (anim < kFirstEquipmentAnim || anim > kLastEquipmentAnim) continue;
+      if (!IsEquipmentAnim(anim)) continue;
     } else {
       anim = EquipmentAnim(item, body, nullptr);
       if (anim < 0) continue;

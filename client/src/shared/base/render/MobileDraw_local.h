@@ -14,6 +14,7 @@ class CMobile;
 
 constexpr int32_t kNoDrawBody = 1000;
 constexpr int32_t kFirstEquipmentAnim = 400, kLastEquipmentAnim = 999;
+inline bool IsEquipmentAnim(int32_t anim) { return anim >= kFirstEquipmentAnim && anim <= kLastEquipmentAnim; }
 constexpr int32_t kBackpackLayer = 21;
 constexpr uint16_t kMobileGreyHue = 995;
 

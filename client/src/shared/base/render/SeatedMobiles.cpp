@@ -128,7 +128,7 @@ bool SeatedFrame(int32_t body, int32_t facing, FetchedFrame* out) {
 int32_t SeatedAnim(CMobile* m, CDynamicObj* item) {
   int32_t anim = GetItemTileData(item->graphic).animation;
   if (anim == 538 && (m->graphic == 401 || m->graphic == 745)) anim = 986;
-  return anim >= kFirstEquipmentAnim && anim <= kLastEquipmentAnim ? anim : -1;
+  return IsEquipmentAnim(anim) ? anim : -1;
 }
 
 // Body and equipment into the scratch, as the drawing and the hit test do.

@@ -20,21 +20,11 @@
 
 namespace {
 
-constexpr int32_t kPileOffset = 5;
 constexpr uint32_t kNotDrawnModes[] = {4, 8};
 constexpr uint32_t kRoofUnseen = 0x4;
 constexpr int32_t kRoofAbovePlayer = 14;
 constexpr int32_t kRoofFloodStep = 7;
 constexpr int32_t kCutAbovePlayer = 16;
-
-// The table row and column of a visible cell.
-struct TableCell {
-  int32_t row, column;
-};
-TableCell VisibleCell(int16_t cell) {
-  return TableCell{(DrawMapThingie::maskedCornerY + cell / kDrawTableSize) & kDrawTableMask,
-                   (DrawMapThingie::maskedCornerX + cell % kDrawTableSize) & kDrawTableMask};
-}
 
 CDrawItem* TileCell(int32_t x, int32_t y) { return DrawMapThingie::table[y & kDrawTableMask][x & kDrawTableMask]; }
 
@@ -76,7 +66,7 @@ bool ObjectHolds(CObj* obj, int32_t u, int32_t v) {
   const SkipImage image = look.image;
   if (image.empty()) return LandDiamondHolds(u, v);
   if (GetSkipImagePixel(image, u, v) != 0) return true;
-  return look.pile && GetSkipImagePixel(image, u - kPileOffset, v - kPileOffset) != 0;
+  return look.pile && GetSkipImagePixel(image, u - CObj::kPileOffset, v - CObj::kPileOffset) != 0;
 }
 
 bool ItemHolds(CDrawItem* item, int32_t px, int32_t py, bool ignoreLand) {
@@ -145,7 +135,7 @@ CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y, bool ignoreLand) {
   if (misses(DrawMapThingie::linkedBounds)) return nullptr;
   const int16_t* cells = DrawManager::VisibleCells();
   for (int32_t i = kVisibleCellCount - 1; i >= 0; --i) {
-    const TableCell c = VisibleCell(cells[i]);
+    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cells[i]);
     if (misses(DrawMapThingie::cellBounds[c.row][c.column])) continue;
     CDrawItem* tail = DrawMapThingie::table[c.row][c.column];
     while (tail && tail->nextDraw) tail = tail->nextDraw;

@@ -129,11 +129,12 @@ class CObj : public CDrawItem {
   struct ResolvedLook {
     SkipImage image;          // of DrawnArt(); empty for none
     uint32_t tileFlags = 0;   // of graphic + increment
-    bool pile = false;        // IsPile()
+    bool pile = false;        // IsPile(): drawn again kPileOffset right and down
     uint64_t stamp = 0;       // DataChanges::Count() after the lookup; 0: none yet
     LookKey key;
   };
   const ResolvedLook& Look();
+  static constexpr int32_t kPileOffset = 5;
 
   uint16_t graphic = 0;
   uint16_t remappedGraphic = 0;

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int32_t kPileOffset = 5;
 constexpr int32_t kObjectBaseLine = 43;
 constexpr uint16_t kNoDrawHueAbove = 60000;
 
