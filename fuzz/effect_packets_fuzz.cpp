@@ -15,6 +15,7 @@
 #include "render/Effects.h"
 #include "render/Weather.h"
 #include "support/FuzzSupport.h"
+#include "tests/support/EffectServices.h"
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
 #include "world/ObjectManager.h"
@@ -32,24 +33,8 @@ constexpr Kind kKinds[] = {{0x70, 28}, {0xC0, 36}, {0xC7, 49}, {0x6E, 14}, {0xAF
                            {0x7B, 2},  {0x54, 12}, {0x6D, 3},  {0x65, 4}};
 constexpr uint32_t kMobiles[] = {0x00002000, 0x00002001};
 
-// The client's own answers: a mobile takes its effects along, an action
-// plays or is recorded.
-struct Services : WorldObjectServices {
-  void DeleteAttachedEffects(CMobile* m) override { CMissileGump::DeleteAttachedTo(m); }
-  void DeleteEffectsAimedAt(CMobile* m) override { CMissileGump::DeleteAimedAt(m); }
-  void StopAction(CMobile* m) override { AnimatingMobiles::Stop(m, 0); }
-};
-struct Movement : MovementServices {
-  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
-  bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
-  bool RecordAction(CMobile* m, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
-                    int32_t backwards, int32_t repeat) override {
-    return ::RecordAction(m, action, frames, delay, repeatCount, backwards, repeat);
-  }
-};
-
-Services g_services;
-Movement g_movement;
+test::WithEffects<WorldObjectServices> g_services;
+test::EffectMovementServices g_movement;
 
 void Start() {
   fuzz::Ready();

@@ -19,6 +19,7 @@
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
 #include "world/PacketBytes.h"
+#include "support/EffectServices.h"
 #include "world/WorldObjectFixture.h"
 
 namespace {
@@ -71,19 +72,6 @@ Bytes Sound(uint8_t mode, uint16_t id, uint16_t x, uint16_t y, uint16_t z) {
   return b;
 }
 
-struct EffectServices : test::RecordingServices {
-  void DeleteAttachedEffects(CMobile* m) override { CMissileGump::DeleteAttachedTo(m); }
-  void DeleteEffectsAimedAt(CMobile* m) override { CMissileGump::DeleteAimedAt(m); }
-};
-
-struct Movement : MovementServices {
-  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
-  bool RecordAction(CMobile* m, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
-                    int32_t backwards, int32_t repeat) override {
-    return ::RecordAction(m, action, frames, delay, repeatCount, backwards, repeat);
-  }
-};
-
 class EffectPacketsTest : public test::WorldTest {
  protected:
   void SetUp() override {
@@ -131,8 +119,8 @@ class EffectPacketsTest : public test::WorldTest {
     return n;
   }
 
-  EffectServices effectServices;
-  Movement movement;
+  test::WithEffects<test::RecordingServices> effectServices;
+  test::EffectMovementServices movement;
   CMobile* mobile = nullptr;
   CDynamicObj* item = nullptr;
 };

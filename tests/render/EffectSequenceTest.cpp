@@ -14,6 +14,7 @@
 #include "render/Effects.h"
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
+#include "support/EffectServices.h"
 #include "world/WorldObjectFixture.h"
 
 namespace {
@@ -28,21 +29,6 @@ struct CountingAudio : AudioServices {
   }
   long played = 0;
   std::vector<std::string>* log = nullptr;
-};
-
-struct EffectServices : test::RecordingServices {
-  void DeleteAttachedEffects(CMobile* m) override { CMissileGump::DeleteAttachedTo(m); }
-  void DeleteEffectsAimedAt(CMobile* m) override { CMissileGump::DeleteAimedAt(m); }
-  void StopAction(CMobile* m) override { AnimatingMobiles::Stop(m, 0); }
-};
-
-struct RecordingMovement : MovementServices {
-  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
-  bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
-  bool RecordAction(CMobile* m, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
-                    int32_t backwards, int32_t repeat) override {
-    return ::RecordAction(m, action, frames, delay, repeatCount, backwards, repeat);
-  }
 };
 
 class SequenceTest : public test::WorldTest {
@@ -102,8 +88,8 @@ class SequenceTest : public test::WorldTest {
   }
   void Note(const std::string& what) { log.push_back(what); }
 
-  EffectServices effectServices;
-  RecordingMovement movement;
+  test::WithEffects<test::RecordingServices> effectServices;
+  test::EffectMovementServices movement;
   CountingAudio audio;
   std::vector<std::string> log;
 };

@@ -12,19 +12,13 @@
 #include "render/EffectSequence.h"
 #include "render/Effects.h"
 #include "world/Mobile.h"
+#include "support/EffectServices.h"
 #include "world/WorldObjectFixture.h"
 
 namespace {
 
 constexpr uint16_t kArt = 0x1F00;
 constexpr uint16_t kAnimatedArt = 0x1F10;
-
-// The mobile's services as the client installs them: a mobile takes its
-// effects along.
-struct EffectServices : test::RecordingServices {
-  void DeleteAttachedEffects(CMobile* m) override { CMissileGump::DeleteAttachedTo(m); }
-  void DeleteEffectsAimedAt(CMobile* m) override { CMissileGump::DeleteAimedAt(m); }
-};
 
 class EffectsTest : public test::WorldTest {
  protected:
@@ -82,7 +76,7 @@ class EffectsTest : public test::WorldTest {
     return m;
   }
 
-  EffectServices effectServices;
+  test::WithEffects<test::RecordingServices> effectServices;
 };
 
 // View column 64, offset 0: tile (x, y, z) is at ((x - y + 64) * 22,

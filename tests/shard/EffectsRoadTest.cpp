@@ -57,14 +57,15 @@ void Look(Seen* seen) {
 }
 
 TEST_F(EffectsRoad, TheDemoCastsAMissileSparklesStrikesAndRains) {
-  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  StartShard(DemoOptions(shard::RelayPath::NewConnection, false, "", true));
   RoadPlayer player(shard_->loginPort(), "effects-");
   Seen seen;
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     if (player.Frame() == RoadScreen::World) Look(&seen);
-    const bool done = seen.missileFrames > 0 && seen.explosion && seen.rainFrames > 30 && seen.lightningFrames > 0;
+    const bool done = seen.missileFrames > 0 && seen.explosion && seen.rainFrames > 30 && seen.lightningFrames > 0 &&
+                      seen.particles == 40;
     if (done || player.frames() > 20000) {
       plat::Event e;
       e.type = plat::EventType::Close;

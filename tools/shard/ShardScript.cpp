@@ -148,7 +148,7 @@ Script DemoScript(const DemoOptions& options) {
   for (const Mobile& m : world.mobiles) s.steps.push_back(Send(BuildMobile(m)));
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
   s.steps.push_back(Send(BuildLoginComplete()));
-  AddDemoEffects(s, world);
+  if (options.effects) AddDemoEffects(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };

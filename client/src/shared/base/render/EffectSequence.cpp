@@ -56,20 +56,12 @@ std::vector<ActionWait>& ActionWaits() {
 
 uint32_t SerialOf(CMobile* m) { return m ? m->serial() : 0; }
 
-// The mobile of a serial while it is in the world; null otherwise.
-CMobile* MobileInWorld(uint32_t serial) {
-  if (serial == 0) return nullptr;
-  CDynamicObj* object = FindObjectBySerial(serial);
-  if (!object || !object->IsMobile()) return nullptr;
-  return static_cast<CMobile*>(object);
-}
-
 // The event type of an effect request; -1 for one that makes nothing.
 int32_t EffectEventType(const EffectArgs& a) {
   switch (a.kind) {
     case kEffectFixedAt: return kSeqFixedAt;
-    case kEffectFixedOn: return a.source ? kSeqFixedOn : -1;
-    case kEffectLightning: return a.source ? kSeqLightningOn : -1;
+    case kEffectFixedOn: return a.source ? int32_t(kSeqFixedOn) : -1;
+    case kEffectLightning: return a.source ? int32_t(kSeqLightningOn) : -1;
     case kEffectMoving:
       if (a.source) return a.target ? kSeqMobileToMobile : kSeqMobileToLoc;
       return a.target ? kSeqLocToMobile : kSeqLocToLoc;
@@ -117,7 +109,7 @@ bool CSequence::Replay(size_t index) {
   }
   if (e.type == kSeqAction) {
     const auto a = Unpack<ActionEventData>(e.data);
-    CMobile* m = MobileInWorld(a.serial);
+    CMobile* m = MobileBySerial(a.serial);
     if (!m) return false;
     // A sequence still waiting on this mobile's action goes on now.
     SequenceActionEnded(m);
@@ -145,8 +137,8 @@ bool CSequence::Replay(size_t index) {
   EffectEventData d = Unpack<EffectEventData>(e.data);
   d.args.source = nullptr;
   d.args.target = nullptr;
-  if (d.sourceSerial && !(d.args.source = MobileInWorld(d.sourceSerial))) return false;
-  if (d.targetSerial && !(d.args.target = MobileInWorld(d.targetSerial))) return false;
+  if (d.sourceSerial && !(d.args.source = MobileBySerial(d.sourceSerial))) return false;
+  if (d.targetSerial && !(d.args.target = MobileBySerial(d.targetSerial))) return false;
   if (e.type < kSeqHuedBase) d.args.hue = d.args.blendMode = 0;
   CMissileGump* effect = MakeGraphicalEffect(d.args);
   if (!effect) return false;
@@ -240,7 +232,7 @@ bool RecordEffect(const EffectArgs& args, bool hued) {
   d.args.source = d.args.target = nullptr;
   d.sourceSerial = SerialOf(args.source);
   d.targetSerial = SerialOf(args.target);
-  CSequence::CurrentSequence()->Append(uint32_t(type + (hued ? kSeqHuedBase : 0)), &d, sizeof d);
+  CSequence::CurrentSequence()->Append(uint32_t(type) + (hued ? uint32_t(kSeqHuedBase) : 0u), &d, sizeof d);
   return true;
 }
 
@@ -268,4 +260,9 @@ void SequenceActionEnded(CMobile* mobile) {
       s->Next();
       return;
     }
+}
+
+CMobile* MobileBySerial(uint32_t serial) {
+  CDynamicObj* object = serial ? FindObjectBySerial(serial) : nullptr;
+  return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
 }

@@ -107,3 +107,7 @@ bool RecordAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay
 bool RecordSound(int32_t id, int32_t x, int32_t y, int32_t z);
 // A replayed action of the mobile ended (the animation list's stop).
 void SequenceActionEnded(CMobile* mobile);
+// The mobile a serial names while it is in the world; null for none, for 0
+// and for an object that is not a mobile (the effect packets and the replay
+// look mobiles up alike).
+CMobile* MobileBySerial(uint32_t serial);

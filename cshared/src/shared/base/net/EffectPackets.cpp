@@ -14,11 +14,6 @@ namespace {
 // 0xC7's graphics 0 and 1 make nothing.
 constexpr uint16_t kLastEmptyGraphic = 1;
 
-CMobile* MobileOf(uint32_t serial) {
-  CDynamicObj* object = serial ? FindObjectBySerial(serial) : nullptr;
-  return object && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
-}
-
 // The 27 bytes after the id that the three effect packets share: kind u8,
 // source and target serials u32, graphic u16, source x, y u16, z s8, target
 // x, y u16, z s8, then speed, duration, reverse, bounce, fixed direction
@@ -26,8 +21,8 @@ CMobile* MobileOf(uint32_t serial) {
 EffectArgs ReadEffect(const PacketView& packet, int32_t& pos) {
   EffectArgs a;
   a.kind = FieldU8(packet, pos);
-  a.source = MobileOf(FieldU32(packet, pos));
-  a.target = MobileOf(FieldU32(packet, pos));
+  a.source = MobileBySerial(FieldU32(packet, pos));
+  a.target = MobileBySerial(FieldU32(packet, pos));
   a.graphic = FieldU16(packet, pos);
   a.from.x = FieldU16(packet, pos);
   a.from.y = FieldU16(packet, pos);
@@ -83,7 +78,7 @@ void HandleGraphicalEffectLong(const PacketView& packet) {
 // sequence records.
 void HandleMobileAction(const PacketView& packet) {
   int32_t pos = 0;
-  CMobile* m = MobileOf(FieldU32(packet, pos));
+  CMobile* m = MobileBySerial(FieldU32(packet, pos));
   const uint16_t action = FieldU16(packet, pos);
   const uint16_t frames = FieldU16(packet, pos);
   const uint16_t repeatCount = FieldU16(packet, pos);
@@ -97,7 +92,7 @@ void HandleMobileAction(const PacketView& packet) {
 // action selector u32.
 void HandleDeath(const PacketView& packet) {
   int32_t pos = 0;
-  CMobile* m = MobileOf(FieldU32(packet, pos));
+  CMobile* m = MobileBySerial(FieldU32(packet, pos));
   const uint32_t corpse = FieldU32(packet, pos);
   const uint32_t selector = FieldU32(packet, pos);
   if (m) m->Die(corpse, selector != 0 ? 1 : 0);
