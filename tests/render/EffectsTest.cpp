@@ -306,6 +306,20 @@ TEST_F(EffectsTest, AMobileDeletedTakesTheEffectsOnAndAimedAtIt) {
   ExpectTableConsistent();
 }
 
+TEST_F(EffectsTest, APruneReleasingAMobileSkipsTheMissileItsDestructorDeleted) {
+  // The mobile and the draw item of a missile aimed at it share a cell: the
+  // prune releases the mobile, whose end deletes the missile and its item.
+  CMobile* target = MobileAt(0x10, 10, 10);
+  NewMissileLocToObj(kArt, EffectPoint{10, 10, 30}, target, 0, false, false);
+  CMissileGump* e = Only();
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(Cell(10, 10), (std::vector<CDrawItem*>{target, e->drawItem}));
+  DrawMapThingie::PruneCell(10, 10);
+  EXPECT_TRUE(Cell(10, 10).empty());
+  EXPECT_TRUE(Effects().empty());
+  ExpectTableConsistent();
+}
+
 TEST_F(EffectsTest, EffectsOnAMobileHangOnItsListUntilTheirLifeEnds) {
   CMobile* m = MobileAt(0x10, 20, 10);
   EffectArgs a;

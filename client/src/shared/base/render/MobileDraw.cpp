@@ -437,6 +437,7 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   if (!clip || body >= kNoDrawBody || notInWorld) return;
   if (IsSeatedOnChair(this)) {
     DrawSeated(this, *clip);
+    DrawAttachedEffects(this, *clip);
     return;
   }
   const MobileHues h = HuesOf(this);
