@@ -78,11 +78,16 @@ CMissileDrawItem::~CMissileDrawItem() {
   if (IsLiveGump(gump) && gump->drawItem == this) gump->drawItem = nullptr;
 }
 
+// A tile coordinate of the exact position: truncated, and kept to what the
+// table's 16-bit fields hold (a flight from the packet's far corners steps
+// past them).
+static int16_t TileCoordinate(double v) { return int16_t(std::clamp(v, -32768.0, 32767.0)); }
+
 void CMissileDrawItem::Relink() {
   RemoveFromDrawList();
-  x = int16_t(posX);
-  y = int16_t(posY);
-  z = int16_t(posZ);
+  x = TileCoordinate(posX);
+  y = TileCoordinate(posY);
+  z = TileCoordinate(posZ);
   AddToDrawList();
 }
 
@@ -331,7 +336,11 @@ bool CMissileGump::StepMoving() {
       destX = int32_t(dx), destY = int32_t(dy);
       AimAt(dx - screenX, dy - screenY, drawItem->posX, drawItem->posY, drawItem->posZ);
     }
-    if (std::abs(destX - screenX) <= kArrivalPixels && std::abs(destY - screenY) <= kArrivalPixels) {
+    // Within 24 pixels on both axes it has arrived; so has a fast one whose
+    // next step would carry it past its target, which it would otherwise
+    // overshoot and chase for ever.
+    const bool near = std::abs(destX - screenX) <= kArrivalPixels && std::abs(destY - screenY) <= kArrivalPixels;
+    if (near || std::hypot(destX - screenX, destY - screenY) <= speedFactor) {
       if (explode) Explode(kExplosionAtMobile, targetZ + 1, kExplosionAtMobileFrames);
       delete this;
       return false;

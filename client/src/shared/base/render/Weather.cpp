@@ -268,6 +268,9 @@ void WeatherManager::Update() {
   }
   for (CWeatherParticleGump* p : g.slots)
     if (p) StepParticle(p);
+  // The particles moved without the world changing: the windows over the
+  // world are composed again at this step.
+  if (g.count > 0) NoteFrameStep();
 }
 
 void WeatherManager::DeleteParticles() {
