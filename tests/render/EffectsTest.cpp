@@ -267,6 +267,19 @@ TEST_F(EffectsTest, HomingMissilesFlyStraightUpAndDownTheScreen) {
   }
 }
 
+TEST_F(EffectsTest, AFastHomingMissileArrivesInsteadOfOvershooting) {
+  // Speed 60 moves 126 pixels a frame. From 176 pixels west of the target it
+  // would stand 50 short after one frame and 76 past it after the next,
+  // never within 24; it arrives on its second frame.
+  CMobile* target = MobileAt(0x10, 20, 10);
+  CMobile* from = MobileAt(0x11, 16, 14);
+  NewMissileObjToObj(kArt, from, target, 60, false, false);
+  CMissileGump* e = Only();
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->destX - e->x, 176);
+  EXPECT_EQ(FramesToEnd(20), 2);
+}
+
 TEST_F(EffectsTest, AHomingMissileFollowsItsSteppingTarget) {
   CMobile* target = MobileAt(0x10, 20, 10);
   NewMissileLocToObj(kArt, EffectPoint{10, 10, 0}, target, 2, false, false);
