@@ -18,6 +18,7 @@
 #include "render/Weather.h"
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
+#include "tools/shard/ShardEffects.h"
 #include "world/PacketBytes.h"
 #include "support/EffectServices.h"
 #include "world/WorldObjectFixture.h"
@@ -31,33 +32,23 @@ using test::Put32;
 constexpr uint32_t kMobileSerial = 0x00000050;
 constexpr uint32_t kItemSerial = 0x40000060;
 
-struct EffectFields {
-  uint8_t kind = kEffectMoving;
-  uint32_t source = 0, target = 0;
-  uint16_t graphic = 0x1F00;
-  uint16_t sx = 10, sy = 10;
-  int8_t sz = 0;
-  uint16_t tx = 12, ty = 8;
-  int8_t tz = 0;
-  uint8_t params[6] = {0, 9, 0, 0, 1, 0};
+// The shard's effect packets, from tile (10, 10, 0) to (12, 8, 0), lasting
+// 9 frames in a fixed direction; 0xC7 is 0xC0 followed by 13 bytes.
+struct EffectFields : shard::EffectPacket {
+  EffectFields() {
+    graphic = 0x1F00;
+    sx = sy = 10;
+    tx = 12;
+    ty = 8;
+    duration = 9;
+    fixedDirection = 1;
+  }
 };
 
 Bytes Effect(uint8_t id, const EffectFields& f, uint32_t hue = 0, uint32_t blend = 0) {
-  Bytes b{id, f.kind};
-  Put32(&b, f.source);
-  Put32(&b, f.target);
-  Put16(&b, f.graphic);
-  Put16(&b, f.sx);
-  Put16(&b, f.sy);
-  b.push_back(uint8_t(f.sz));
-  Put16(&b, f.tx);
-  Put16(&b, f.ty);
-  b.push_back(uint8_t(f.tz));
-  b.insert(b.end(), f.params, f.params + 6);
-  if (id != 0x70) {
-    Put32(&b, hue);
-    Put32(&b, blend);
-  }
+  if (id == 0x70) return shard::BuildEffect(f);
+  Bytes b = shard::BuildHuedEffect(f, hue, blend);
+  b[0] = id;
   if (id == 0xC7) b.resize(49, 0);
   return b;
 }
