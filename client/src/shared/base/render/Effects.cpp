@@ -127,8 +127,8 @@ void CMissileGump::SetGraphic(uint16_t graphic, bool fixedDirectionFlight) {
 }
 
 // The screen step toward (dx, dy) at the speed factor, and the tile step
-// that covers the same fraction of the way from `fromTile` to the target
-// tile per frame.
+// that covers the same fraction of the way from the position (fromX, fromY,
+// fromZ) to the target tile per frame.
 void CMissileGump::AimAt(double dx, double dy, double fromX, double fromY, double fromZ) {
   const double distance = std::hypot(dx, dy);
   const double fraction = distance > 0 ? speedFactor / distance : 0;
