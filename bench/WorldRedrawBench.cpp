@@ -205,7 +205,7 @@ BENCHMARK(BM_Frame256Rects)
 // windows drawn over it. 100 effects (half flying across the view, half
 // playing in place, the kit's animated art) are kept up, made again as they
 // end; the rain is the full 70 particles. "vs_no_effects" is the median
-// frame with them over the median frame without.
+// frame with them over the median frame without (measured before and after).
 namespace effectsbench {
 
 constexpr int32_t kEffects = 100;
@@ -250,10 +250,14 @@ void BM_FrameWithEffectsAndRain(benchmark::State& state) {
       KeepEffects();
       GameFrame();
     }));
+  // The plain frames once more after, so that both sides see the machine
+  // before and after the frames with effects.
+  CMissileGump::DeleteAll();
+  WeatherManager::DeleteParticles();
+  for (int i = 0; i < 40; ++i) without.push_back(bench::Interleaved::Time(GameFrame));
   state.counters["vs_no_effects"] = bench::Interleaved::Median(with) / bench::Interleaved::Median(without);
   state.counters["frame_us"] = bench::Interleaved::Median(with) / 1000;
   state.counters["plain_frame_us"] = bench::Interleaved::Median(without) / 1000;
-  CMissileGump::DeleteAll();
   WeatherManager::shutdown();
   EndScene();
 }
