@@ -18,12 +18,16 @@
 
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
+#include "gumps/GumpManager.h"
 #include "bench/BenchSupport.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/Effects.h"
+#include "render/Weather.h"
 #include "tools/datakit/DemoInstallation.h"
+#include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WorldPicture.h"
@@ -194,3 +198,70 @@ BENCHMARK(BM_Frame256Rects)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A game frame with graphical effects and rain against the same frame
+// without them, in the dense scene at 640 x 480: the effects' and the
+// windows' update, the weather's, a full redraw of the world and the
+// windows drawn over it. 100 effects (half flying across the view, half
+// playing in place, the kit's animated art) are kept up, made again as they
+// end; the rain is the full 70 particles. "vs_no_effects" is the median
+// frame with them over the median frame without (measured before and after).
+namespace effectsbench {
+
+constexpr int32_t kEffects = 100;
+
+void GameFrame() {
+  CGumpManager::Update();
+  WeatherManager::Update();
+  FullRedraw();
+  CGumpManager::DrawAllGumps(ScreenRect{0, 0, 640, 480}, false);
+  benchmark::DoNotOptimize(BackBufferPixels());
+}
+
+int32_t EffectCount() {
+  int32_t n = 0;
+  for (CGump* g = CGumpManager::head; g; g = g->next) n += g->IsMissile() ? 1 : 0;
+  return n;
+}
+
+void KeepEffects() {
+  for (int32_t i = EffectCount(); i < kEffects; ++i) {
+    EffectArgs a;
+    a.graphic = i % 2 ? datakit::kKitMissileArt : datakit::kKitSparkleArt;
+    a.kind = i % 2 ? kEffectMoving : kEffectFixedAt;
+    a.from = EffectPoint{kCentreX - 10 + i % 20, kCentreY - 10 + (i * 7) % 20, 0};
+    a.to = EffectPoint{kCentreX + 10 - (i * 3) % 20, kCentreY + 10 - i % 20, 0};
+    a.speed = 1;
+    a.duration = 60;
+    CreateGraphicalEffectEx(a);
+  }
+  if (WeatherManager::State() == kWeatherNone) WeatherManager::HandleWeatherPacket(1, 70, 0);
+}
+
+void BM_FrameWithEffectsAndRain(benchmark::State& state) {
+  BuildDenseScene(640, 480, 0, 0, false);
+  if (!CGumpManager::started()) CGumpManager::startup();
+  WeatherManager::startup();
+  std::vector<double> without;
+  for (int i = 0; i < 40; ++i) without.push_back(bench::Interleaved::Time(GameFrame));
+  std::vector<double> with;
+  for (auto _ : state)
+    with.push_back(bench::Interleaved::Time([] {
+      KeepEffects();
+      GameFrame();
+    }));
+  // The plain frames once more after, so that both sides see the machine
+  // before and after the frames with effects.
+  CMissileGump::DeleteAll();
+  WeatherManager::DeleteParticles();
+  for (int i = 0; i < 40; ++i) without.push_back(bench::Interleaved::Time(GameFrame));
+  state.counters["vs_no_effects"] = bench::Interleaved::Median(with) / bench::Interleaved::Median(without);
+  state.counters["frame_us"] = bench::Interleaved::Median(with) / 1000;
+  state.counters["plain_frame_us"] = bench::Interleaved::Median(without) / 1000;
+  WeatherManager::shutdown();
+  EndScene();
+}
+
+BENCHMARK(BM_FrameWithEffectsAndRain)->Unit(benchmark::kMicrosecond);
+
+}  // namespace effectsbench

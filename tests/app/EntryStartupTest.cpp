@@ -77,6 +77,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "PathManager::shutdown",
                                        "MultiCache::save",
                                        "RegionManager::shutdown",
+                                       "WeatherManager::shutdown",
                                        "thelightthingie::shutdown",
                                        "KillMouseTimer",
                                        "ProgramExiting"};

@@ -17,11 +17,14 @@ using shard::Packet;
 constexpr uint32_t kClientAddress = 0x0A000005;
 constexpr uint32_t kRelayKey = 0x2B5EED01;
 
-// The demo road on the given relay path, handing over with kRelayKey.
+// The demo road on the given relay path, handing over with kRelayKey; the
+// demo's effects and weather only when asked (they would cover the world's
+// pictures at random places).
 inline shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = false,
-                                      const std::string& characterPassword = "") {
+                                      const std::string& characterPassword = "", bool effects = false) {
   shard::ShardOptions o;
   shard::DemoOptions demo;
+  demo.effects = effects;
   demo.emptyCharacterList = emptyList;
   demo.characterPassword = characterPassword;
   demo.relayKey = kRelayKey;

@@ -154,6 +154,7 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
         shard::ShardOptions more;
         shard::DemoOptions other;
         other.relayKey = 0x5EC0DD02;
+        other.effects = false;
         more.script = shard::DemoScript(other);
         second = std::make_unique<shard::Shard>(std::move(more));
         std::string error;

@@ -4,6 +4,7 @@
 
 #include "data/AnimData.h"
 #include "src/ByteReader.h"
+#include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/WriterSeed.h"
 
 namespace datakit {
@@ -18,6 +19,7 @@ bool WriteAnimData(const std::string& folder, uint32_t seed) {
   WriterSeed rng(seed);
   std::vector<const KitAnimation*> byGraphic(kAnimDataEntryCount, nullptr);
   for (const KitAnimation& a : kKitAnimations) byGraphic[a.graphic] = &a;
+  for (size_t i = 0; i < kKitEffectAnimationCount; ++i) byGraphic[kKitEffectAnimations[i].graphic] = &kKitEffectAnimations[i];
 
   ByteWriter w;
   for (int e = 0; e < kAnimDataEntryCount; ++e) {

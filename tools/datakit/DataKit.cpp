@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "src/ByteReader.h"
 #include "tools/datakit/ArtWriter.h"
+#include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/RecordWriter.h"
@@ -67,6 +68,8 @@ void AddArt(KitInstallation* kit) {
   for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
   // The pointer arts, read by the mouse manager beside the player file.
   for (int32_t id = kKitFirstCursorArt; id <= kKitLastCursorArt; ++id) items.push_back(KitItem{id, 0, BuildArtItem(seed, id)});
+  // The graphical effects' animated art.
+  for (KitItem& effect : BuildEffectArtItems()) items.push_back(std::move(effect));
   std::sort(items.begin(), items.end(), [](const KitItem& a, const KitItem& b) { return a.number < b.number; });
   AddItems(kit, kRowArtIndex, kRowArt, items, items.back().number + 1);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/EffectArtWriter.h"
 
 namespace datakit {
 
@@ -81,6 +82,7 @@ std::vector<int32_t> AllNumbers() {
     for (int32_t k = 0; k < 5; ++k) numbers.push_back(first + k);
   for (int32_t k = -1; k <= 1; ++k) numbers.push_back(kEditListArt + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
+  AddEffectGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -123,6 +125,7 @@ uint16_t KitGumpColour(int32_t number) {
 uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(number) >> 1) & 0x3DEF) | 0x0421; }
 
 KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
+  if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
   const Shape shape = ShapeOf(seed, number);
   KitPicture p;
   p.width = shape.width;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tools/datakit/WorldKit.h"
+#include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardSocket.h"
 #include "world/StepTest.h"
 
@@ -147,6 +148,7 @@ Script DemoScript(const DemoOptions& options) {
   for (const Mobile& m : world.mobiles) s.steps.push_back(Send(BuildMobile(m)));
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
   s.steps.push_back(Send(BuildLoginComplete()));
+  if (options.effects) AddDemoEffects(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };

@@ -57,6 +57,8 @@ struct DemoOptions {
   // The first character's password (none when empty).
   std::string characterPassword;
   uint32_t relayKey = 0x2B5EED01;
+  // After world entry: a missile at the player, sparkles, lightning, rain.
+  bool effects = true;
 };
 Script DemoScript(const DemoOptions& options = DemoOptions());
 

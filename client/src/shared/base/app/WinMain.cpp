@@ -40,11 +40,14 @@
 #include "render/CircleOfTransparency.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
+#include "render/EffectSequence.h"
+#include "render/Effects.h"
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
 #include "render/MobileFrames.h"
 #include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
+#include "render/Weather.h"
 #include "render/WorldPick.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
@@ -182,6 +185,8 @@ class StartedWorldObjectServices : public WorldObjectServices {
     return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
   }
   void StopAction(CMobile* mobile) override { AnimatingMobiles::Stop(mobile, 0); }
+  void DeleteAttachedEffects(CMobile* mobile) override { CMissileGump::DeleteAttachedTo(mobile); }
+  void DeleteEffectsAimedAt(CMobile* mobile) override { CMissileGump::DeleteAimedAt(mobile); }
   int32_t MountItemToBody(uint16_t graphic) override { return ::MountItemToBody(graphic); }
 };
 StartedWorldObjectServices g_worldObjectServices;
@@ -197,6 +202,10 @@ class StartedMovementServices : public MovementServices {
   void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
   bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
   bool PreviewShown() override { return g_MultiPreview && g_MultiPreview->Active(); }
+  bool RecordAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
+                    int32_t backwards, int32_t repeat) override {
+    return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
+  }
 };
 StartedMovementServices g_movementServices;
 
@@ -205,6 +214,9 @@ class StartedWalkServices : public WalkServices {
   bool IsPointerNearCentre() override { return MouseManager::IsPointerNearCentre(); }
   void ComputeRoofZ() override { DrawManager::ComputeRoofZ(); }
   void DirtyCarriedLights(CMobile* mobile) override { ::DirtyCarriedLights(mobile); }
+  void ShiftWeatherParticles(int32_t dx, int32_t dy) override { WeatherManager::ShiftParticles(dx, dy); }
+  void DeleteWeatherParticles() override { WeatherManager::DeleteParticles(); }
+  void ShiftEffects(int32_t dx, int32_t dy) override { CMissileGump::ShiftAll(dx, dy); }
 };
 StartedWalkServices g_walkServices;
 
@@ -218,6 +230,7 @@ class StartedManagerServices : public WorldManagerServices {
     mobile->StartAction(action, frames, delay, repeatCount, forwards ? 0 : 1, repeat ? 1 : 0);
   }
   void ClearBackBufferRows() override { ::ClearBackBufferRows(); }
+  void DeleteAllGraphicalEffects() override { CMissileGump::DeleteAll(); }
 };
 StartedManagerServices g_managerServices;
 
@@ -288,6 +301,21 @@ void StopDefTables() {
 void StartPathfinding() {
   PathManager::startup();
   InstallWalking();
+}
+
+// The weather steps with the world. The effects and the sequences that are
+// left at exit go before the window list: a sequence never outlives its
+// effects' windows, and no effect outlives the mobiles it points to.
+void StartWeather() {
+  WeatherManager::startup();
+  g_ManagerHooks.weatherUpdate = WeatherManager::Update;
+}
+
+void StopWeather() {
+  g_ManagerHooks.weatherUpdate = nullptr;
+  WeatherManager::shutdown();
+  CSequence::Shutdown();
+  CMissileGump::DeleteAll();
 }
 
 void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
@@ -409,7 +437,7 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // Managers not in this program yet join at their places in this order:
 // TextManager (after DrawManager); the session-list mutex (before
 // HueManager); SoundManager (with the music manager's shut-down; between
-// CApp and PathManager); WeatherManager (after the regions); context help
+// CApp and PathManager); context help
 // (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
@@ -466,6 +494,7 @@ const StartupStep kManagerSteps[] = {
     // SaveHouseDesigns).
     {"MvizaRenager::startup", MvizaRenager::startup, "MultiCache::save", SaveHouseDesigns},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
+    {"WeatherManager::startup", StartWeather, "WeatherManager::shutdown", StopWeather},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
     // The light shapes stay mapped until exit; without them no light is drawn.
     {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},

@@ -21,6 +21,7 @@
 #include "net/NetServices.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
+#include "render/EffectSequence.h"
 #include "render/GraphicManager.h"
 #include "windows/MapGump.h"
 #include "LanguageSection.h"
@@ -377,6 +378,8 @@ void CGumpManager::Update() {
     CGump::StepUpdate(g);
   }
   updateCursor = nullptr;
+  // The effect sequences whose event ended in this walk play on, outside it.
+  CSequence::RunReady();
   for (CGump* g = tail; g;) {
     if (!ValidateGump(g, "CGumpManager::Update", "pGump", "deleting gump and breaking out of draw loop.")) {
       if (IsLiveGump(g)) {

@@ -6,6 +6,7 @@
 #include "app/MemoryManager.h"
 #include "render/DirtyRect.h"
 #include "render/DrawView.h"
+#include "render/EffectSequence.h"
 #include "render/RotatedSprite.h"
 #include "render/SkipDraw.h"
 #include "render/Spans.h"
@@ -49,6 +50,8 @@ int32_t AnimatingMobiles::Stop(CMobile* mobile, int32_t direction) {
     mobiles_.remove(mobile);
     mobile->actionListIndex = -1;
   }
+  // A sequence that started this action goes on with its next event.
+  SequenceActionEnded(mobile);
   if (dying && !mobile->IsPlayer()) {
     // The corpse takes the direction the death links saved; the dying
     // mobile is released.

@@ -17,6 +17,7 @@
 #include "render/BigMobComponent.h"
 #include "render/CircleOfTransparency.h"
 #include "render/DrawView.h"
+#include "render/Effects.h"
 #include "render/MobileDrawServices.h"
 #include "render/MobileDraw_local.h"
 #include "render/ObjectDraw.h"
@@ -424,7 +425,8 @@ void CMobile::ComputeRect() {
     ComputeSeatedRect(this);
     return;
   }
-  const ScreenRect r = MobileRect(this, true);
+  ScreenRect r = MobileRect(this, true);
+  WidenForAttachedEffects(this, &r);
   left = r.left, top = r.top, right = r.right, bottom = r.bottom;
 }
 
@@ -435,6 +437,7 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   if (!clip || body >= kNoDrawBody || notInWorld) return;
   if (IsSeatedOnChair(this)) {
     DrawSeated(this, *clip);
+    DrawAttachedEffects(this, *clip);
     return;
   }
   const MobileHues h = HuesOf(this);
@@ -453,6 +456,7 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   }
   if (hasBody) DrawAnimFrame(flip, h.body, a.x, a.y - raise, r, f.group.palette, f.frame);
   if (IsBodyAnimType3(body)) DrawEquipment(this, a, raise, r, h);
+  DrawAttachedEffects(this, *clip);
 }
 
 bool CMobile::IsHidden() {

@@ -16,6 +16,7 @@
 #include "data/UniFont.h"
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
+#include "net/EffectPackets.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
@@ -62,11 +63,17 @@ constexpr HandlerRow kHandlers[] = {
     {0x20, HandlePlayerUpdate},
     {0x21, HandleWalkRefusedPacket},
     {0x22, HandleWalkAckPacket},
+    {0x54, HandleSound},
     {0x55, HandleLoginComplete},
     {0x5C, HandleIgnored5C},
+    {0x65, HandleWeather},
+    {0x6D, HandleMusic},
+    {0x6E, HandleMobileAction},
+    {0x70, HandleGraphicalEffect},
     {0x76, HandleServerChange},
     {0x77, HandleMobileMoving},
     {0x78, HandleMobileIncoming},
+    {0x7B, HandleSequence},
     {0x81, HandleCombinedList},
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
@@ -75,10 +82,13 @@ constexpr HandlerRow kHandlers[] = {
     {0x98, HandleNameAnswer},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
+    {0xAF, HandleDeath},
     {0xB9, HandleFeatureFlags},
     {0xBD, HandleVersionRequest},
     {0xBE, HandleAssistVersion},
     {0xBF, HandleGeneralInfo},
+    {0xC0, HandleGraphicalEffectHued},
+    {0xC7, HandleGraphicalEffectLong},
     {0xC8, HandleUpdateRange},
     {0xD2, HandleMobileMoving},
     {0xD3, HandleMobileIncoming},
