@@ -145,6 +145,21 @@ TEST_F(HTMLBoxTest, APasteTakesNoMoreThanTheBoxMayHold) {
   }
 }
 
+// A box narrower or lower than its frame and scroll bar has an empty text
+// area, never one whose edges cross; drawn with the fill option it fills
+// nothing outside the box.
+TEST_F(HTMLBoxTest, ABoxSmallerThanItsFrameAndScrollBarHasAnEmptyTextArea) {
+  const int32_t sizes[][2] = {{1, 1}, {8, 200}, {20, 200}, {300, 6}, {24, 12}};
+  for (const auto& size : sizes) {
+    HTMLBox* box = Box(kHtmlFill | kHtmlPlainText, u"some words to fill with", size[0], size[1]);
+    const ScreenRect area = box->TextArea();
+    EXPECT_GE(area.right, area.left) << size[0] << "x" << size[1];
+    EXPECT_GE(area.bottom, area.top) << size[0] << "x" << size[1];
+    desk.Frame();
+    delete box;
+  }
+}
+
 // A character whose value a navigation key's code shares is typed text.
 TEST_F(HTMLBoxTest, CharactersInTheKeyCodeRangeAreTextNotEditingKeys) {
   for (char16_t code : {char16_t(0xE02E), char16_t(0xE024), char16_t(0xE025), char16_t(0xE02D)}) {
