@@ -20,8 +20,12 @@ int32_t ReadColour(const char16_t* at) {
   return c >= 0 ? c : UnicodeColorFromValue(at);
 }
 
-bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
-bool IsAlphanumeric(char16_t c) { return IsHexDigit(c) || (c >= u'g' && c <= u'z') || (c >= u'G' && c <= u'Z'); }
+bool IsLetterUpTo(char16_t c, char16_t last) {
+  const char16_t upper = WideToUpperChar(c);
+  return upper >= u'A' && upper <= last;
+}
+bool IsHexDigit(char16_t c) { return IsWideDigit(c) || IsLetterUpTo(c, u'F'); }
+bool IsAlphanumeric(char16_t c) { return IsWideDigit(c) || IsLetterUpTo(c, u'Z'); }
 
 // A #rrggbb value: one to six hexadecimal digits that end the word. Anything
 // else would read as colour 0, which is transparent, and hide the text.

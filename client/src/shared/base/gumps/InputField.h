@@ -7,9 +7,9 @@
 // Keys arrive as the main window routes them to the focused gump: Backspace
 // 8, Tab 9, Enter 13, Escape 27, and navigation keys as kGumpKeyBase + the
 // virtual key; typed and pasted characters come by the text path (OnText),
-// so that a character is never taken for a key that shares its value. A field tells its parent window of each
-// edit through OnChildKey and of Tab, Enter and Escape through OnChildTab,
-// OnChildEnter and OnChildEscape.
+// so that a character is never taken for a key that shares its value. A
+// field tells its parent window of each edit through OnChildKey and of Tab,
+// Enter and Escape through OnChildTab, OnChildEnter and OnChildEscape.
 //
 // Click states: 0 idle, 1 one press seen (its time kept), 2 a second press
 // within the platform's double-click time; the second release is the double
