@@ -2,6 +2,7 @@
 // controls tell it, and the keys typed through the window procedure.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ namespace gumptest {
 class OwnerGump : public PlainGump {
  public:
   explicit OwnerGump(std::vector<std::string>* log) : PlainGump("owner", 0, 0, 400, 300, 0x0101, log) {}
-  void OnChildKey(CGump*) override { Note(":key"); }
+  void OnChildKey(CGump* child) override {
+    Note(":key");
+    if (onChildKey) onChildKey(child);
+  }
   void OnChildTab() override { Note(":tab"); }
   void OnChildEnter() override { Note(":enter"); }
   void OnChildEscape() override { Note(":escape"); }
@@ -29,6 +33,8 @@ class OwnerGump : public PlainGump {
     for (const std::string& e : *events) n += e == tag + what;
     return n;
   }
+  // What the owner does when told of a change, besides noting it.
+  std::function<void(CGump*)> onChildKey;
 };
 
 class FieldTest : public HarnessTest {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
@@ -66,6 +67,33 @@ TEST_F(ManagerTest, CloseWalksSurviveADestructorThatDeletesTheNextWindow) {
   EXPECT_EQ(log, (std::vector<std::string>{"a~", "b~"}));
   EXPECT_EQ(CGumpManager::head, keep);
   EXPECT_EQ(CGumpManager::tail, keep);
+}
+
+// The window after the one being closed goes while the close is under way:
+// deleted by a child of the closed window, or by a close walk nested in the
+// closed window's deletion. The outer walk carries on past it.
+TEST_F(ManagerTest, CloseWalksGoOnWhenANestedDeletionRemovesTheirSavedNextWindow) {
+  enum class Remover { Child, NestedWalk };
+  for (Remover remover : {Remover::Child, Remover::NestedWalk}) {
+    log.clear();
+    auto* keep = Add<PlainGump>(nullptr, "keep", 0, 0, 10, 10, 1, &log);
+    keep->closable = false;
+    Add<PlainGump>(nullptr, "c", 0, 0, 10, 10, 1, &log);
+    auto* b = Add<KindGump>(nullptr, std::vector<std::string>{"b", "IsContainer"}, 0, 0, 10, 10, 1, &log);
+    auto* a = Add<PlainGump>(nullptr, "a", 0, 0, 10, 10, 1, &log);
+    if (remover == Remover::Child) {
+      auto* child = Add<PlainGump>(a, "child", 0, 0, 5, 5, 1, &log);
+      child->onDelete = [b](PlainGump*) { delete b; };
+    } else {
+      a->onDelete = [](PlainGump*) { CGumpManager::CloseObjectGumps(); };
+    }
+    CGumpManager::CloseAllGumps();
+    EXPECT_EQ(CGumpManager::head, keep) << int(remover);
+    EXPECT_EQ(CGumpManager::tail, keep) << int(remover);
+    EXPECT_NE(std::find(log.begin(), log.end(), "c~"), log.end()) << int(remover);
+    EXPECT_EQ(CGumpManager::closeCursor, nullptr) << int(remover);
+    delete keep;
+  }
 }
 
 struct CloseCase {
@@ -283,6 +311,42 @@ TEST_F(TooltipTest, ShowsOnlyAfterTheDelayAndIsNotLaidOutAgainForTheSameText) {
   desk.Advance(1001);
   EXPECT_TRUE(TooltipShown(100, 100));
   EXPECT_EQ(TooltipGump::LayoutCount(), layouts + 1);
+}
+
+TEST_F(TooltipTest, LeavingEveryWindowStartsTheDelayAgain) {
+  auto* g = Add<PlainGump>(nullptr, "g", 0, 0, 300, 300, 1);
+  g->tooltipNumber = 100008;
+  MouseManager::SetPosition(100, 100);
+  EXPECT_FALSE(TooltipShown(100, 100));
+  desk.Advance(1001);
+  EXPECT_TRUE(TooltipShown(100, 100));
+  MouseManager::SetPosition(500, 400);
+  desk.Frame();
+  desk.Advance(5000);
+  MouseManager::SetPosition(100, 100);
+  EXPECT_FALSE(TooltipShown(100, 100));
+  desk.Advance(1001);
+  EXPECT_TRUE(TooltipShown(100, 100));
+}
+
+// A status box takes every point for the mouse; a pointer that left the
+// program's window still gives no tooltip (it would be drawn clipped at the
+// screen's corner, frame after frame).
+TEST_F(TooltipTest, APointerOutsideTheScreenGivesNoTooltipEvenUnderAStatusBox) {
+  Add<PlainGump>(nullptr, "g", 0, 0, 640, 480, 1);
+  CWaitingGump* box = CGumpManager::OpenMessageBox("Connecting...", nullptr, true, false, false);
+  box->tooltipNumber = 100008;
+  const int32_t layouts = TooltipGump::LayoutCount();
+  for (const auto& [x, y] : {std::pair{-40, -40}, std::pair{700, 500}, std::pair{-5, 300}}) {
+    MouseManager::SetPosition(x, y);
+    for (int i = 0; i < 3; ++i) {
+      desk.Frame();
+      desk.Advance(1001);
+    }
+    desk.Frame();
+    EXPECT_EQ(CGumpManager::tooltipGump, nullptr) << x << "," << y;
+  }
+  EXPECT_EQ(TooltipGump::LayoutCount(), layouts);
 }
 
 TEST_F(TooltipTest, NeverForATutorialWindowAndBesideAWidePointerOnlyUpToItsWidth) {

@@ -121,6 +121,62 @@ TEST_F(HTMLBoxTest, SingleLineLimitAndReadOnly) {
   EXPECT_EQ(fixed->Text(), u"fixed");
 }
 
+// Shift+Insert takes what typing the cut buffer would: characters while the
+// text holds no more than the box's limit.
+TEST_F(HTMLBoxTest, APasteTakesNoMoreThanTheBoxMayHold) {
+  struct Case {
+    uint32_t flags;
+    size_t limit;
+  };
+  const Case cases[] = {{kHtmlPlainText | kHtmlBoxSingleLine, HTMLBox::kMaxSingleLine},
+                        {kHtmlPlainText, HTMLBox::kMaxText}};
+  for (const Case& c : cases) {
+    HTMLBox* box = Box(c.flags, u"");
+    box->StartEditing();
+    box->document->SetFirstRunText(std::u16string(c.limit - 10, u'a'));
+    box->selectionStart = box->selectionEnd = int32_t(c.limit - 10);
+    plat::SetClipboardText(std::u16string(50, u'b'));
+    desk.Key(plat::kKeyInsert, plat::kModShift);
+    EXPECT_EQ(box->Text().size(), c.limit + 1) << c.limit;
+    EXPECT_EQ(box->selectionStart, int32_t(c.limit + 1)) << c.limit;
+    desk.Key(plat::kKeyInsert, plat::kModShift);
+    EXPECT_EQ(box->Text().size(), c.limit + 1) << c.limit;
+    delete box;
+  }
+}
+
+// A box narrower or lower than its frame and scroll bar has an empty text
+// area, never one whose edges cross; drawn with the fill option it fills
+// nothing outside the box.
+TEST_F(HTMLBoxTest, ABoxSmallerThanItsFrameAndScrollBarHasAnEmptyTextArea) {
+  const int32_t sizes[][2] = {{1, 1}, {8, 200}, {20, 200}, {300, 6}, {24, 12}};
+  for (const auto& size : sizes) {
+    HTMLBox* box = Box(kHtmlFill | kHtmlPlainText, u"some words to fill with", size[0], size[1]);
+    const ScreenRect area = box->TextArea();
+    EXPECT_GE(area.right, area.left) << size[0] << "x" << size[1];
+    EXPECT_GE(area.bottom, area.top) << size[0] << "x" << size[1];
+    desk.Frame();
+    delete box;
+  }
+}
+
+// A character whose value a navigation key's code shares is typed text.
+TEST_F(HTMLBoxTest, CharactersInTheKeyCodeRangeAreTextNotEditingKeys) {
+  for (char16_t code : {char16_t(0xE02E), char16_t(0xE024), char16_t(0xE025), char16_t(0xE02D)}) {
+    HTMLBox* box = Box(kHtmlPlainText, u"");
+    box->StartEditing();
+    desk.Type(u"abc");
+    desk.Key(plat::kKeyLeft);
+    plat::SetClipboardText(u"zz");
+    desk.Type(std::u16string(1, code));
+    const std::u16string text = box->Text();
+    const bool taken = text.size() == 4;
+    EXPECT_EQ(text, taken ? std::u16string(u"ab") + code + u"c" : u"abc") << int(code);
+    EXPECT_EQ(box->selectionStart, taken ? 3 : 2) << int(code);
+    delete box;
+  }
+}
+
 TEST_F(HTMLBoxTest, ShiftDeleteThenShiftInsertMovesTextBetweenBoxes) {
   HTMLBox* a = Box(kHtmlPlainText, u"one two");
   HTMLBox* b = Box(kHtmlPlainText, u"three", 300, 100);

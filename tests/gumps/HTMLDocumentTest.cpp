@@ -4,6 +4,8 @@
 // selection, link rectangles and clicks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -131,6 +133,30 @@ TEST(HTMLParse, QuotesLinksAndTheHead) {
     if (!colour.Run(i).text.empty()) {
       EXPECT_EQ(colour.Run(i).colour, 0x03E0) << Narrow(colour.Run(i).text);
     }
+}
+
+// A malformed #rrggbb would read as 0, the transparent colour: it is
+// ignored and the colour in force stays.
+TEST(HTMLParse, AMalformedColourKeepsTheColourInForce) {
+  const char16_t* values[] = {u"#", u"#zzzzzz", u"#GG0000", u"#0g0000", u"#1234567", u"\"#\""};
+  for (const char16_t* value : values) {
+    const std::u16string v(value);
+    HTMLDocument body(
+        (u"<body text=" + v + u" bgcolor=" + v + u" link=" + v + u" vlink=" + v + u">x</body>").c_str(), 0, 7);
+    EXPECT_EQ(body.textColour, 7) << Narrow(v);
+    EXPECT_EQ(body.backgroundColour, 0) << Narrow(v);
+    EXPECT_EQ(body.linkColour, HTMLDocument::kDefaultLinkColour) << Narrow(v);
+    EXPECT_EQ(body.visitedColour, HTMLDocument::kDefaultVisitedColour) << Narrow(v);
+    HTMLDocument font((u"<basefont color=#00FF00>g<basefont color=" + v + u">h").c_str(), 0, 1);
+    for (int32_t i = 0; i < font.RunCount(); ++i)
+      if (!font.Run(i).text.empty()) {
+        EXPECT_EQ(font.Run(i).colour, 0x03E0) << Narrow(v);
+      }
+  }
+  // Well-formed short and quoted values still read.
+  HTMLDocument good(u"<body text=\"#0000ff\" bgcolor=#f>x</body>", 0, 7);
+  EXPECT_EQ(good.textColour, 0x001F);
+  EXPECT_EQ(good.backgroundColour, 0x0001);
 }
 
 TEST(HTMLParse, LimitsOfRunsLinksAndDepth) {
@@ -445,6 +471,18 @@ TEST_F(HTMLDraw, LinkClicksResolveByTheirHref) {
   Draw(doc, ScreenRect{0, 0, 300, 400}, 36);
   EXPECT_EQ(doc.Link(7).rects.at(0).top, 10 * 18 - 36);
   EXPECT_EQ(doc.Link(7).anchorY, 10 * 18);
+}
+
+// A text rectangle whose edges cross (a box narrower than its scroll bar)
+// or that lies outside the bitmap fills and draws nothing.
+TEST_F(HTMLDraw, AnEmptyOrCrossedRectangleFillsAndDrawsNothing) {
+  const ScreenRect areas[] = {{30, 0, 10, 20}, {0, 15, 20, 5}, {12, 3, 12, 20}, {25, 0, 40, 20}};
+  for (const ScreenRect& area : areas) {
+    Canvas(20, 20);
+    HTMLDocument doc(u"<body bgcolor=#FF0000>some words to fill with</body>", kHtmlFill, 1);
+    EXPECT_EQ(doc.Draw(pixels.data(), bw, bh, area, 0, -1, -1, true), 0) << area.left << "," << area.top;
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), uint16_t(0)), 20 * 20) << area.left << "," << area.top;
+  }
 }
 
 TEST_F(HTMLDraw, NoBitmapOrNoRunsDrawsNothing) {

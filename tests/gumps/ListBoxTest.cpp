@@ -172,6 +172,30 @@ TEST_F(ListBoxTest, AReleaseOnThePlainListNeitherPicksNorLetsGo) {
   delete list;
 }
 
+TEST_F(ListBoxTest, AnOwnerThatClosesTheListWhenToldOfThePickLeavesItClosedOnce) {
+  CInputControlGump* field = Picker();
+  for (bool plain : {false, true}) {
+    CListBoxControlGump* list = plain ? static_cast<CListBoxControlGump*>(Plain(field, 3)) : Scrolling(field, 3);
+    owner->onChildKey = [list](CGump*) {
+      if (IsLiveGump(list)) delete list;
+    };
+    int32_t px = 0, py = 0;
+    if (plain) {
+      px = list->x + 10, py = list->y + 14 + 3;
+    } else {
+      RowPoint(list, 1, &px, &py);
+    }
+    desk.MoveTo(px, py);
+    desk.Click(px, py);
+    EXPECT_FALSE(IsLiveGump(list)) << plain;
+    EXPECT_STREQ(field->text, "item 1") << plain;
+    EXPECT_EQ(MouseManager::GetCapture(), nullptr) << plain;
+    field->SetText("");
+    field->number = 0;
+  }
+  EXPECT_EQ(owner->Count(":key"), 2);
+}
+
 class RecordingAutomation : public AutomationServices {
  public:
   void NotifyEvent(int event, const char* format, int) override { events.push_back({event, format}); }

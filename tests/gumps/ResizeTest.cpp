@@ -68,6 +68,26 @@ TEST_F(ResizeTest, TheOutlineKeepsItsLimitsAndItsWidthEvenAndAppliesOnRelease) {
   EXPECT_EQ(MouseManager::GetCapture(), nullptr);
 }
 
+// The right button pressed and let go while the left drags the outline
+// leaves the outline the mouse: the size comes with the left release.
+TEST_F(ResizeTest, ARightClickDuringTheResizeLeavesTheOutlineTheMouse) {
+  auto* target = Add<Resized>(nullptr, &log);
+  target->grabX = 10;
+  target->grabY = 10;
+  desk.Press(60, 60);
+  auto* band = new ResizeGump(50, 50, 200, 150, 94, 98, 302, 400, target, 3);
+  CGumpManager::AddGump(band, nullptr);
+  desk.MoveTo(50 + 151, 50 + 121);
+  desk.Click(50 + 151, 50 + 121, true);
+  EXPECT_EQ(MouseManager::GetCapture(), band);
+  desk.MoveTo(50 + 161, 50 + 131);
+  EXPECT_EQ(band->outlineWidth, 162);
+  desk.Release(50 + 161, 50 + 131);
+  EXPECT_FALSE(IsLiveGump(band));
+  EXPECT_EQ(log.back(), "target:size 162x131 3");
+  EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+}
+
 TEST_F(ResizeTest, PressingTheTrackBelowTheThumbStepsDownUntilRelease) {
   auto* options = Add<Options>(nullptr, &log);
   auto* bar = new OptScrollBar(options);

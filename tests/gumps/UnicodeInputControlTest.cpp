@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "FieldTestSupport.h"
+#include "app/MainWindow.h"
 #include "data/HueManager.h"
 #include "gumps/UnicodeInputControl.h"
 
@@ -40,6 +42,56 @@ TEST_F(UnicodeFieldTest, WideTextRoundTripsThroughTheField) {
   Navigate(plat::kKeyHome);
   Navigate(plat::kKeyDelete);
   EXPECT_EQ(std::u16string(field->text), u"\u672C\u8A9E ab\u00E9");
+}
+
+// The text of either kind of field as UTF-16.
+std::u16string TextOf(CInputFieldGump* field) {
+  if (field->IsUnicodeInputControl()) return static_cast<CUnicodeInputControlGump*>(field)->text;
+  const char* narrow = static_cast<CInputControlGump*>(field)->text;
+  return std::u16string(narrow, narrow + strlen(narrow));
+}
+
+TEST_F(UnicodeFieldTest, DeleteAtTheEndOfEitherFieldRemovesNothing) {
+  for (bool wide : {false, true}) {
+    CInputFieldGump* field = wide ? static_cast<CInputFieldGump*>(Wide()) : Field();
+    Focus(field);
+    desk.Type(u"abc");
+    Navigate(plat::kKeyDelete);
+    EXPECT_EQ(TextOf(field), u"abc") << wide;
+    EXPECT_EQ(field->caret, 3) << wide;
+    Navigate(plat::kKeyLeft);
+    Navigate(plat::kKeyDelete);
+    EXPECT_EQ(TextOf(field), u"ab") << wide;
+    delete field;
+  }
+}
+
+// Characters whose values the navigation keys' codes share are typed text:
+// they never move the caret or delete, in either kind of field, typed or
+// pasted.
+TEST_F(UnicodeFieldTest, CharactersInTheKeyCodeRangeAreTextNotEditingKeys) {
+  const char16_t codes[] = {0xE024, 0xE023, 0xE025, 0xE027, 0xE02E, 0xE008, 0xE0FF};
+  for (bool wide : {false, true}) {
+    for (bool pasted : {false, true}) {
+      for (char16_t code : codes) {
+        CInputFieldGump* field = wide ? static_cast<CInputFieldGump*>(Wide()) : Field();
+        Focus(field);
+        desk.Type(u"abc");
+        Navigate(plat::kKeyLeft, 2);
+        if (pasted) {
+          plat::SetClipboardText(std::u16string(1, code));
+          PasteClipboardText();
+        } else {
+          desk.Type(std::u16string(1, code));
+        }
+        std::u16string text = TextOf(field);
+        const bool taken = text.size() == 4;
+        EXPECT_EQ(text, taken ? std::u16string(u"a") + code + u"bc" : u"abc") << wide << pasted << int(code);
+        EXPECT_EQ(field->caret, taken ? 2 : 1) << wide << pasted << int(code);
+        delete field;
+      }
+    }
+  }
 }
 
 TEST_F(UnicodeFieldTest, ACharacterWithoutAGlyphIsRefusedAndASpaceTaken) {

@@ -4,6 +4,8 @@
 // picked row lands in the target field.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gumps/GumpTestSupport.h"
 #include "gumps/InputControl.h"
 #include "login/PanelChoiceGump.h"
@@ -18,7 +20,9 @@ class Owner : public PlainGump {
   void Update() override {}
   void OnChildKey(CGump* child) override {
     Note(std::string(":childkey ") + (child ? child->className : "none"));
+    if (onChildKey) onChildKey(child);
   }
+  std::function<void(CGump*)> onChildKey;
 };
 
 class PanelChoiceTest : public HarnessTest {
@@ -89,6 +93,37 @@ TEST_F(PanelChoiceTest, ADropDownWritesThePickedRowIntoItsFieldAndCloses) {
   EXPECT_STREQ(field->Text(), "Fenmoor");
   EXPECT_EQ(field->number, 9);
   EXPECT_EQ(log, (std::vector<std::string>{"owner:childkey InputControl gump"}));
+}
+
+// An owner may close the list from the notification of the pick; the list
+// touches nothing of itself after telling it.
+TEST_F(PanelChoiceTest, AnOwnerClosingTheListWhenToldOfThePickLeavesItClosedOnce) {
+  auto* field = CInputControlGump::CInputControlGumpPlain(10, 10, owner, 120, 20, CInputFieldGump::kModePicker, 30, 1,
+                                                          902, 0, 0, 0);
+  CGumpManager::AddGump(field, owner);
+  for (bool panel : {false, true}) {
+    CChoiceListGump* list = nullptr;
+    if (panel) {
+      list = Add<CPanelChoiceGump>(nullptr, 100, 100, 150, 40, owner, field, 0, 0);
+    } else {
+      list = Add<CScrollChoiceGump>(nullptr, owner, 3500, 100, 100, 200, 150, field, false, false);
+    }
+    list->AddRow(7, "Harrowby", 0);
+    list->AddRow(9, "Fenmoor", 0);
+    list->Redraw();
+    owner->onChildKey = [list](CGump* child) {
+      if (child && child->IsInputControl() && IsLiveGump(list)) delete list;
+    };
+    log.clear();
+    desk.Press(list->x + list->listLeft + 3, list->y + list->listTop + list->RowHeight() + 1);
+    log.clear();
+    desk.Frame();
+    EXPECT_FALSE(IsLiveGump(list)) << panel;
+    EXPECT_STREQ(field->Text(), "Fenmoor") << panel;
+    EXPECT_EQ(log, (std::vector<std::string>{"owner:childkey InputControl gump"})) << panel;
+    desk.Release(105, 105);
+    field->SetText("");
+  }
 }
 
 }  // namespace

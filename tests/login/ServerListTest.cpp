@@ -12,6 +12,7 @@
 #include "data/FontManager.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/InputControl.h"
+#include "gumps/MouseManager.h"
 #include "login/LoginWindows.h"
 #include "login/MainMenuGump.h"
 #include "login/ScrollChoiceGump.h"
@@ -191,18 +192,57 @@ TEST_F(ServerListTest, TheNextArrowSendsTheDefaultAndEnterTheHighlightedServer) 
   EXPECT_EQ(SentSelections(), (std::vector<uint16_t>{13, 13}));
 }
 
-TEST_F(ServerListTest, APressOnARowPicksItAtTheNextUpdateAndCutsTheNameTrail) {
-  List({{21, "Alpha", 0, 0, 0}, {22, "Beta  ", 1, 0, 0}});
-  OpenServerListGump();
-  int32_t px = 0, py = 0;
-  RowPoint(1, &px, &py);
-  desk.Press(px, py);
-  EXPECT_TRUE(net.sent.empty());
-  desk.Frame();
-  EXPECT_EQ(SentSelections(), (std::vector<uint16_t>{22}));
-  EXPECT_STREQ(g_App.shardName, "Beta");
-  EXPECT_EQ(GetServerListGump(), nullptr);
-  desk.Release(px, py);
+// A press on the window's own frame gives the mouse back on its release, so
+// that the buttons still answer afterwards.
+TEST_F(ServerListTest, APressOnTheWindowsBackgroundLetsTheMouseGoOnRelease) {
+  List(kShards);
+  g_Config.lastServerID = 13;
+  CServerListGump* gump = OpenServerListGump();
+  ASSERT_EQ(CGumpManager::GetGumpAt(100, 250, nullptr, false), gump);
+  desk.Click(100, 250);
+  EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+  desk.Click(gump->nextArrow->x + 5, gump->nextArrow->y + 5);
+  EXPECT_EQ(SentSelections(), (std::vector<uint16_t>{13}));
+}
+
+// Without a named shard to choose, Select, the next arrow and Enter leave the
+// window as it is and ask the server for nothing.
+TEST_F(ServerListTest, SelectAndNextWithoutANamedShardDoNothing) {
+  const std::vector<std::vector<Shard>> lists = {{}, {{5, "", 0, 0, 0}}};
+  for (const std::vector<Shard>& shards : lists) {
+    List(shards);
+    CServerListGump* gump = OpenServerListGump();
+    desk.Click(gump->nextArrow->x + 5, gump->nextArrow->y + 5);
+    desk.Click(gump->selectButton->x + 5, gump->selectButton->y + 5);
+    gump->OnKey(13);
+    EXPECT_TRUE(SentSelections().empty()) << shards.size();
+    ASSERT_EQ(GetServerListGump(), gump) << shards.size();
+    EXPECT_EQ(gump->visible, 1) << shards.size();
+    EXPECT_TRUE(road.statuses.empty()) << shards.size();
+    delete gump;
+    DestroyShardPinger();
+  }
+}
+
+// A press picks its row at the next update; a release that comes before
+// that update (a quick click within one frame) picks it at once.
+TEST_F(ServerListTest, APressOnARowPicksItAtTheNextUpdateOrItsQuickReleaseAndCutsTheNameTrail) {
+  for (bool quick : {false, true}) {
+    net.sent.clear();
+    List({{21, "Alpha", 0, 0, 0}, {22, "Beta  ", 1, 0, 0}});
+    OpenServerListGump();
+    int32_t px = 0, py = 0;
+    RowPoint(1, &px, &py);
+    desk.Press(px, py);
+    EXPECT_TRUE(net.sent.empty()) << quick;
+    if (quick) desk.Release(px, py);
+    desk.Frame();
+    EXPECT_EQ(SentSelections(), (std::vector<uint16_t>{22})) << quick;
+    EXPECT_STREQ(g_App.shardName, "Beta") << quick;
+    EXPECT_EQ(GetServerListGump(), nullptr) << quick;
+    if (!quick) desk.Release(px, py);
+    DestroyShardPinger();
+  }
 }
 
 TEST_F(ServerListTest, BackClosesTheListForAFreshMainMenu) {

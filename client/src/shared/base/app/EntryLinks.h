@@ -58,6 +58,8 @@ struct ManagerHooks {
   // Keys and characters.
   std::function<bool()> hasFocusedGump;
   std::function<void(uint32_t code)> focusedGumpKey;
+  // A typed or pasted character for the focused gump, apart from its keys.
+  std::function<void(char16_t unit)> focusedGumpText;
   // The focused gump is the entry field of a window that takes raw keys:
   // calls that window's key command and answers true.
   std::function<bool()> rawKeyToFocusedEntry;

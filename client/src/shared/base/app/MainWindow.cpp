@@ -373,10 +373,15 @@ void OnChar(char16_t c) {
     if (AskHook(h.designingHouse, false)) CallHook(h.endHouseDesign);
     return;
   }
-  if (HasFocusedGump())
-    CallHook(h.focusedGumpKey, uint32_t(c));
-  else
+  if (!HasFocusedGump()) {
     CallHook(h.speechLineChar, c);
+  } else if (c >= 0x20 && h.focusedGumpText) {
+    // Text goes its own way, so that a character is never read as the
+    // navigation key that shares its code.
+    h.focusedGumpText(c);
+  } else {
+    CallHook(h.focusedGumpKey, uint32_t(c));
+  }
 }
 
 void OnMouseButton(const plat::Event& e) {

@@ -115,6 +115,7 @@ CGump::~CGump() {
   // 2. The walks in progress go on with the next window.
   if (CGumpManager::updateCursor == this) CGumpManager::updateCursor = next;
   if (CGumpManager::closeCursor == this) CGumpManager::closeCursor = next;
+  CGumpManager::MoveSavedCursorsPast(this, next);
   // 3. The mouse, the hover, the focus and the manager's other references.
   MouseManager::ReleaseGump(this);
   if (CGumpManager::mouseonGump == this) CGumpManager::mouseonGump = nullptr;
@@ -140,7 +141,7 @@ CGump::~CGump() {
     }
   }
   // 6. The children, first to last; their focus release commits nothing.
-  CGump* savedCursor = CGumpManager::closeCursor;
+  CGumpManager::SaveCloseCursor();
   const bool savedDeleting = CGumpManager::deletingChildren;
   CGumpManager::deletingChildren = true;
   while (CGump* child = firstChild) {
@@ -148,7 +149,7 @@ CGump::~CGump() {
     delete child;
   }
   CGumpManager::deletingChildren = savedDeleting;
-  CGumpManager::closeCursor = savedCursor;
+  CGumpManager::RestoreCloseCursor();
   // 7. Out of the list it is in.
   CGump*& first = parent ? parent->firstChild : CGumpManager::head;
   CGump*& last = parent ? parent->lastChild : CGumpManager::tail;

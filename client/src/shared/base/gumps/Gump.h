@@ -114,6 +114,10 @@ class CGump {
   // components window answers, by their number 0 to 25.
   virtual void HouseComponentHook(int32_t) {}
   virtual void OnItemPropCollapse() {}
+  // A typed or pasted character, apart from the keys: text fields take every
+  // unit as text, even one whose value a navigation key's code shares. The
+  // windows that read characters among their keys get it through OnKey.
+  virtual void OnText(char16_t unit) { OnKey(unit); }
 
   // The type predicates, in their fixed order.
   virtual bool IsGenericGump() { return false; }

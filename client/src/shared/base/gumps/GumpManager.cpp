@@ -60,6 +60,8 @@ uint32_t CGumpManager::tooltipStart = 0;
 namespace {
 
 bool g_started = false;
+// The close cursors of the walks under way outside the innermost one.
+std::vector<CGump*> g_savedCloseCursors;
 // A text field shows art 2444 while it is being edited, 2443 when idle.
 constexpr int32_t kEditedFieldArt = 2444;
 constexpr int32_t kIdleFieldArt = 2443;
@@ -114,13 +116,13 @@ bool WalkStep(CGump* g, const char* where, const char* then) {
 
 template <typename Pred>
 void CloseWhere(Pred shouldClose, const char* where) {
-  CGump* saved = CGumpManager::closeCursor;
+  CGumpManager::SaveCloseCursor();
   for (CGump* g = CGumpManager::head; g; g = CGumpManager::closeCursor) {
     if (!WalkStep(g, where, "breaking out of loop.")) break;
     CGumpManager::closeCursor = g->next;
     if (shouldClose(g)) delete g;
   }
-  CGumpManager::closeCursor = saved;
+  CGumpManager::RestoreCloseCursor();
 }
 
 uint32_t SerialOf(CObj* object) {
@@ -159,6 +161,7 @@ void CGumpManager::shutdown() {
   h.resetDrawSurface = nullptr;
   h.hasFocusedGump = nullptr;
   h.focusedGumpKey = nullptr;
+  h.focusedGumpText = nullptr;
   h.focusedGumpIsOneLineText = nullptr;
   h.lButtonDown = h.lButtonUp = h.rButtonDown = h.rButtonUp = nullptr;
   GumpServicesSlot::Set(nullptr);
@@ -175,6 +178,7 @@ void CGumpManager::ResetForTests() {
 
 void CGumpManager::ResetState() {
   head = tail = focus = modal = mouseonGump = closeCursor = updateCursor = nullptr;
+  g_savedCloseCursors.clear();
   deletingChildren = false;
   noSurface = true;
   cascadeX = cascadeY = kCascadeStart;
@@ -208,6 +212,10 @@ void InstallGumpServices() {
   h.focusedGumpKey = [](uint32_t code) {
     if (CGumpManager::CheckStored(&CGumpManager::focus, "focusedGumpKey", "CGumpManager::focus"))
       CGumpManager::focus->OnKey(code);
+  };
+  h.focusedGumpText = [](char16_t unit) {
+    if (CGumpManager::CheckStored(&CGumpManager::focus, "focusedGumpText", "CGumpManager::focus"))
+      CGumpManager::focus->OnText(unit);
   };
   // A paste into a text field takes one line of it.
   h.focusedGumpIsOneLineText = [] {
@@ -244,6 +252,19 @@ bool CGumpManager::CheckStored(CGump** gump, const char* where, const char* name
   return false;
 }
 
+void CGumpManager::SaveCloseCursor() { g_savedCloseCursors.push_back(closeCursor); }
+
+void CGumpManager::RestoreCloseCursor() {
+  if (g_savedCloseCursors.empty()) return;
+  closeCursor = g_savedCloseCursors.back();
+  g_savedCloseCursors.pop_back();
+}
+
+void CGumpManager::MoveSavedCursorsPast(const CGump* gump, CGump* next) {
+  for (CGump*& saved : g_savedCloseCursors)
+    if (saved == gump) saved = next;
+}
+
 void CGumpManager::DropDeadGump(const CGump* dead) {
   // The live windows reachable from the head up to the dead pointer, then
   // those reachable from the tail back to it.
@@ -264,6 +285,7 @@ void CGumpManager::DropDeadGump(const CGump* dead) {
   }
   if (closeCursor == dead) closeCursor = nullptr;
   if (updateCursor == dead) updateCursor = nullptr;
+  MoveSavedCursorsPast(dead, nullptr);
 }
 
 void CGumpManager::AddGump(CGump* gump, CGump* parent, int32_t) {
@@ -401,23 +423,23 @@ void CGumpManager::Update() {
 
 void CGumpManager::UpdateBarks() {
   const uint32_t now = plat::Ticks();
-  CGump* saved = closeCursor;
+  SaveCloseCursor();
   for (CGump* g = head; g; g = closeCursor) {
     if (!WalkStep(g, "CGumpManager::UpdateBarks", "breaking out of loop.")) break;
     closeCursor = g->next;
     if ((g->IsBark() || g->IsItemPropTooltip()) && g->BarkExpired(now)) delete g;
   }
-  closeCursor = saved;
+  RestoreCloseCursor();
 }
 
 void CGumpManager::RepositionBarks() {
-  CGump* saved = closeCursor;
+  SaveCloseCursor();
   for (CGump* g = head; g; g = closeCursor) {
     if (!WalkStep(g, "CGumpManager::RepositionBarks", "breaking out of loop.")) break;
     closeCursor = g->next;
     if (g->IsBark() || g->IsDamageNumbers()) g->Reposition();
   }
-  closeCursor = saved;
+  RestoreCloseCursor();
 }
 
 CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* list,
@@ -494,13 +516,13 @@ void CGumpManager::CloseWorldGumps() {
 
 void CGumpManager::ForEachGenericGump(uint32_t gumpId, uint32_t buttonId, GenericClose close) {
   if (!close) return;
-  CGump* saved = closeCursor;
+  SaveCloseCursor();
   for (CGump* g = head; g; g = closeCursor) {
     if (!WalkStep(g, "CGumpManager::ForEachGenericGump", "breaking out of loop.")) break;
     closeCursor = g->next;
     if (g->IsGenericGump()) close(g, gumpId, buttonId);
   }
-  closeCursor = saved;
+  RestoreCloseCursor();
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gumps/Gump.h"
 
@@ -115,6 +116,12 @@ class CGumpManager {
   static CGump* mouseonGump;
   static CGump* closeCursor;
   static CGump* updateCursor;
+  // A walk nested in another's deletion keeps the outer walk's close cursor
+  // here until it ends; a window deleted meanwhile moves a saved cursor that
+  // names it on to its next window, as it does the live one.
+  static void SaveCloseCursor();
+  static void RestoreCloseCursor();
+  static void MoveSavedCursorsPast(const CGump* gump, CGump* next);
   static bool deletingChildren;
   static bool noSurface;
   static int32_t cascadeX, cascadeY;

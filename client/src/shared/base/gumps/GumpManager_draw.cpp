@@ -99,8 +99,17 @@ void RunTooltipTimer() {
   int32_t px = 0, py = 0, cw = 0, ch = 0;
   MouseManager::GetHotspotPosition(&px, &py);
   MouseManager::GetCursorSize(&cw, &ch);
-  CGump* g = CGumpManager::GetGumpAt(px, py, nullptr, false);
-  if (!g || strcmp(g->className, "tutorial gump") == 0) return;
+  // A pointer that left the program's window is over none of its windows,
+  // not even a modal box that takes every point. Away from every window the
+  // timer forgets the last one, so that coming back waits the delay again.
+  const bool onScreen =
+      px >= 0 && py >= 0 && px < CGumpManager::ScreenWidth() && py < CGumpManager::ScreenHeight();
+  CGump* g = onScreen ? CGumpManager::GetGumpAt(px, py, nullptr, false) : nullptr;
+  if (!g || strcmp(g->className, "tutorial gump") == 0) {
+    CGumpManager::tooltipGump = nullptr;
+    CGumpManager::tooltipText.clear();
+    return;
+  }
   int32_t gx = px, gy = py;
   g->ScreenToGumpCoords(&gx, &gy);
   std::u16string text;

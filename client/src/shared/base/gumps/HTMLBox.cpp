@@ -81,6 +81,10 @@ void HTMLBox::SetRect(int32_t x0, int32_t y0, int32_t w, int32_t h) {
     const int32_t barX = (flags & kHtmlBoxNoFrame) ? textArea.right : textArea.right + textArea.left;
     if (textArea.bottom > textArea.top) scrollBar->SetRect(barX, 0, height);
   }
+  // A box smaller than its frame and scroll bar has an empty text area,
+  // never one whose edges cross.
+  textArea.right = std::max(textArea.right, textArea.left);
+  textArea.bottom = std::max(textArea.bottom, textArea.top);
   Redraw();
 }
 
@@ -287,11 +291,15 @@ bool HTMLBox::DeleteSelection() {
 void HTMLBox::Insert(const std::u16string& inserted) {
   if (!Editable() || !document || !document->FirstRunText() || selectionStart < 0) return;
   std::u16string text = Text();
-  if (text.size() > ((flags & kHtmlBoxSingleLine) ? kMaxSingleLine : kMaxText)) return;
+  const size_t limit = (flags & kHtmlBoxSingleLine) ? kMaxSingleLine : kMaxText;
+  if (text.size() > limit) return;
+  // A longer insertion (a paste) takes what typing it a character at a time
+  // would: characters while the text holds no more than the limit.
+  const size_t taken = std::min(inserted.size(), limit + 1 - text.size());
   const size_t at = std::min(size_t(selectionStart), text.size());
-  text.insert(at, inserted);
+  text.insert(at, inserted, 0, taken);
   document->SetFirstRunText(text);
-  selectionStart = selectionEnd = int32_t(at + inserted.size());
+  selectionStart = selectionEnd = int32_t(at + taken);
 }
 
 void HTMLBox::MoveCaret(int32_t index, bool shift) {
@@ -396,14 +404,26 @@ void HTMLBox::OnKey(uint32_t key) {
       selectionStart = selectionEnd = -1;
       Redraw();
       return;
-    default: {
+    default:
       if (key >= kKeyBase || key < 0x20) return;
-      const char16_t unit = char16_t(key);
-      if (!UnicodeHasGlyph(unit)) return;
-      DeleteSelection();
-      Insert(std::u16string(1, unit));
-      break;
-    }
+      TypeCharacter(char16_t(key));
+      return;
   }
+  AfterEdit();
+}
+
+void HTMLBox::OnText(char16_t unit) {
+  if (unit < 0x20) {
+    OnKey(unit);
+    return;
+  }
+  if (!Editable() || !document || !document->FirstRunText() || selectionStart < 0) return;
+  TypeCharacter(unit);
+}
+
+void HTMLBox::TypeCharacter(char16_t unit) {
+  if (!UnicodeHasGlyph(unit)) return;
+  DeleteSelection();
+  Insert(std::u16string(1, unit));
   AfterEdit();
 }

@@ -61,6 +61,7 @@ class HTMLBox : public ChatPart, public ChatScrollOwner {
   void OnLButtonUp(int32_t x, int32_t y) override;
   void OnMouseMove(int32_t x, int32_t y) override;
   void OnKey(uint32_t key) override;
+  void OnText(char16_t unit) override;
 
   void OnChatThumbMoved(int32_t position, int32_t range) override;
   void OnChatLineScroll(bool down) override;
@@ -106,6 +107,8 @@ class HTMLBox : public ChatPart, public ChatScrollOwner {
   bool DeleteSelection();
   void DeleteAt(int32_t from, int32_t to);
   void Insert(const std::u16string& text);
+  // A character typed at the caret, over the selection.
+  void TypeCharacter(char16_t unit);
   void MoveCaret(int32_t index, bool shift);
   void MoveCaretLine(int32_t direction, bool shift);
   void AfterEdit();

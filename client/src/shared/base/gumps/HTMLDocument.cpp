@@ -20,11 +20,27 @@ int32_t ReadColour(const char16_t* at) {
   return c >= 0 ? c : UnicodeColorFromValue(at);
 }
 
+bool IsLetterUpTo(char16_t c, char16_t last) {
+  const char16_t upper = WideToUpperChar(c);
+  return upper >= u'A' && upper <= last;
+}
+bool IsHexDigit(char16_t c) { return IsWideDigit(c) || IsLetterUpTo(c, u'F'); }
+bool IsAlphanumeric(char16_t c) { return IsWideDigit(c) || IsLetterUpTo(c, u'Z'); }
+
+// A #rrggbb value: one to six hexadecimal digits that end the word. Anything
+// else would read as colour 0, which is transparent, and hide the text.
+bool WellFormedHexColour(const std::u16string& text, size_t at, size_t end) {
+  size_t p = at + 1;
+  while (p < end && p - at <= 6 && IsHexDigit(text[p])) ++p;
+  return p > at + 1 && (p >= end || !IsAlphanumeric(text[p]));
+}
+
 // The value at the first position after `from` (before `end`) at which one
 // reads, -1 when none does. Colours are then taken only when they lie in
-// 0..0x7FFF, margins when not negative.
+// 0..0x7FFF, margins when not negative; a malformed #rrggbb gives none.
 int32_t ValueAfter(const std::u16string& text, size_t from, size_t end, bool colour) {
   for (size_t p = from; p < end; ++p) {
+    if (colour && text[p] == u'#' && !WellFormedHexColour(text, p, end)) return -1;
     const int32_t v = colour ? ReadColour(text.c_str() + p) : UnicodeColorFromValue(text.c_str() + p);
     if (v >= 0) return colour && v > 0x7FFF ? -1 : v;
   }

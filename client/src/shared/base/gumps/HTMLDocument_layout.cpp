@@ -303,7 +303,10 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
                       ScreenRect{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, bitmapWidth),
                                  std::min(area.bottom, bitmapHeight)}};
   scrollY = std::max(scrollY, 0);
-  if (fill)
+  // A text area with no inside (a box narrower than its scroll bar) fills
+  // and draws nothing: its edges would run the fill backwards past the row.
+  const bool empty = canvas.clip.right <= canvas.clip.left || canvas.clip.bottom <= canvas.clip.top;
+  if (fill && !empty)
     for (int32_t y = canvas.clip.top; y < canvas.clip.bottom; ++y) {
       uint16_t* row = pixels + int64_t(y) * bitmapWidth;
       std::fill(row + canvas.clip.left, row + canvas.clip.right, uint16_t(backgroundColour));
@@ -312,6 +315,7 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
     link.rects.clear();
     link.anchorY = -1;
   }
+  if (empty) return 0;
   if (runs_.empty()) return topMargin + bottomMargin + kLineHeight;
   const Lines& L = LayOut(area.right - area.left, 0, 0, false);
   auto lineTop = [&](int32_t l) { return area.top + topMargin + L.lines[size_t(l)].y - scrollY; };

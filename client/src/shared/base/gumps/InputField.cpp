@@ -328,9 +328,29 @@ void CInputFieldGump::OnTextKey(uint32_t key) {
     default:
       break;
   }
-  if (key >= kGumpKeyBase || !AcceptsChar(key) || length >= maximum) return;
+  if (key < kGumpKeyBase) InsertTyped(key);
+}
+
+void CInputFieldGump::OnText(char16_t unit) {
+  // The control characters are the editing keys (Backspace, Tab, Enter,
+  // Escape) whichever way they came.
+  if (unit < 0x20) {
+    OnKey(unit);
+    return;
+  }
+  if (readOnly) return;
+  if (mode == kModeNumber) {
+    if (unit >= u'0' && unit <= u'9') OnNumberKey(unit);
+    return;
+  }
+  InsertTyped(unit);
+}
+
+void CInputFieldGump::InsertTyped(uint32_t ch) {
+  const int32_t length = TextLength();
+  if (!AcceptsChar(ch) || length >= maximum) return;
   caret = std::clamp(caret, 0, length);
-  InsertChar(caret, key);
+  InsertChar(caret, ch);
   if (TextLength() == length) return;
   ++caret;
   ScrollIntoView();
@@ -349,8 +369,11 @@ void CInputFieldGump::EraseBeforeCaret(bool forward) {
   if (length == 0) return;
   caret = std::clamp(caret, 0, length);
   // Delete steps over the character after the caret and takes it out as
-  // Backspace would.
-  if (forward && caret < length) ++caret;
+  // Backspace would; at the end there is none to take.
+  if (forward) {
+    if (caret == length) return;
+    ++caret;
+  }
   if (caret > 0) {
     EraseChar(caret - 1);
     --caret;

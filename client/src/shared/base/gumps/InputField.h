@@ -4,11 +4,12 @@
 // and how it is drawn belong to the two field classes (gumps/InputControl.h,
 // gumps/UnicodeInputControl.h), which answer the text operations below.
 //
-// Keys arrive as the main window routes them to the focused gump: characters
-// as themselves, Backspace 8, Tab 9, Enter 13, Escape 27, and navigation keys
-// as kGumpKeyBase + the virtual key. A field tells its parent window of each
-// edit through OnChildKey and of Tab, Enter and Escape through OnChildTab,
-// OnChildEnter and OnChildEscape.
+// Keys arrive as the main window routes them to the focused gump: Backspace
+// 8, Tab 9, Enter 13, Escape 27, and navigation keys as kGumpKeyBase + the
+// virtual key; typed and pasted characters come by the text path (OnText),
+// so that a character is never taken for a key that shares its value. A
+// field tells its parent window of each edit through OnChildKey and of Tab,
+// Enter and Escape through OnChildTab, OnChildEnter and OnChildEscape.
 //
 // Click states: 0 idle, 1 one press seen (its time kept), 2 a second press
 // within the platform's double-click time; the second release is the double
@@ -47,6 +48,7 @@ class CInputFieldGump : public CGump {
   void OnMouseLeave() override;
   void CheckClick() override;
   void OnKey(uint32_t key) override;
+  void OnText(char16_t unit) override;
   // Losing the keyboard focus takes the caret away.
   void OnFocusLost() override { Redraw(); }
 
@@ -157,5 +159,6 @@ class CInputFieldGump : public CGump {
   void ComposeNumber(Image16& bitmap, int32_t lineY);
   void OnNumberKey(uint32_t key);
   void OnTextKey(uint32_t key);
+  void InsertTyped(uint32_t ch);
   void EraseBeforeCaret(bool forward);
 };

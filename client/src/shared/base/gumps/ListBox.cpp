@@ -158,7 +158,8 @@ void CListBoxControlGump::Pick(bool onlyWhenChanged) {
     field->Redraw();
     if (field->parent) field->parent->OnChildKey(field);
   }
-  delete this;
+  // The owner may have closed the list while told of the pick.
+  if (IsLiveGump(this)) delete this;
 }
 
 CListBoxControlGump2::CListBoxControlGump2(int32_t x0, int32_t y0, int32_t art, int32_t w, int32_t h, int32_t,

@@ -70,7 +70,8 @@ class CListBoxControlGump : public CGump {
   Image16& Bitmap();
   // Writes the highlighted item into the target field and tells the field's
   // owner (unless `onlyWhenChanged` and the value is the field's already),
-  // then the list deletes itself. Nothing of the list is touched after.
+  // then the list deletes itself, unless the owner closed it meanwhile.
+  // Nothing of the list is touched after.
   void Pick(bool onlyWhenChanged);
   // Moves the highlight to `index` (-1 none), redrawing the rows it left and
   // reached.

@@ -39,6 +39,10 @@ namespace {
 
 struct MouseState {
   CGump* capture = nullptr;
+  // The right press found the capture free (and took it), so its release
+  // gives it back; a capture held before it while the left button is down
+  // (a drag, a resize outline) outlives the right click.
+  bool rightTookCapture = false;
   int32_t cursorType = 0;
   bool cursorChanged = true;
   int32_t busy = 0;
@@ -481,6 +485,7 @@ void MouseManager::OnRButtonDown(int32_t x, int32_t y) {
   g_mouse.rightDown = true;
   int32_t px = 0, py = 0;
   ButtonMessageAt(x, y, &px, &py);
+  g_mouse.rightTookCapture = !g_mouse.capture;
   if (!g_mouse.capture) g_mouse.capture = CGumpManager::GetRightButtonTarget(px, py);
   SyncPlatformCapture();
   if (CGump* g = Captured("MouseManager::OnRButtonDown")) Deliver(g, px, py, &CGump::OnRButtonDown);
@@ -495,10 +500,11 @@ void MouseManager::OnRButtonUp(int32_t x, int32_t y) {
       g_mouse.capture = nullptr;
     } else {
       // The right button's capture ends with its release.
-      g_mouse.capture = nullptr;
+      if (g_mouse.rightTookCapture || !g_mouse.leftDown) g_mouse.capture = nullptr;
       Deliver(g, px, py, &CGump::OnRButtonUp);
     }
   }
+  g_mouse.rightTookCapture = false;
   SyncPlatformCapture();
   CGump* help = CGumpManager::helpTextGump;
   if (help && IsLiveGump(help)) {

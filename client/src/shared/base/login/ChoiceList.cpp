@@ -94,6 +94,12 @@ void CChoiceListGump::OnLButtonUp(int32_t, int32_t) {
   }
   if (clickState == 2) clickState = 0;
   MouseManager::SetCapture(nullptr);
+  // A release before the update that chooses the pressed row (a quick click
+  // within one frame) chooses it now; the choice may delete this window.
+  if (tickCounter != 0) {
+    tickCounter = 0;
+    ChooseRowAt(pressX, pressY);
+  }
 }
 
 void CChoiceListGump::CheckClick() {

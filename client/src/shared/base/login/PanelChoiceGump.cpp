@@ -80,5 +80,6 @@ void CPanelChoiceGump::ChooseRowAt(int32_t px, int32_t py) {
   const int32_t row = RowAt(px, py);
   if (row < 0) return;
   if (target) FillTarget(row);
-  if (IsLiveGump(owner)) owner->OnChildKey(this);
+  // The owner told of the filled field may have closed the panel.
+  if (IsLiveGump(this) && IsLiveGump(owner)) owner->OnChildKey(this);
 }

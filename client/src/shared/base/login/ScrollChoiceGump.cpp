@@ -191,7 +191,8 @@ void CScrollChoiceGump::ChooseRowAt(int32_t px, int32_t py) {
   if (row < 0) return;
   if (target) {
     FillTarget(row);
-    delete this;
+    // The owner may have closed the list while told of the pick.
+    if (IsLiveGump(this)) delete this;
     return;
   }
   closedByUser = 0;

@@ -7,6 +7,7 @@
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
+#include "gumps/MouseManager.h"
 #include "gumps/UnicodeInputControl.h"
 #include "login/MainMenuGump.h"
 #include "login/ScrollChoiceGump.h"
@@ -125,17 +126,11 @@ CServerListGump::CServerListGump() {
   AddLoginScreenButton(this, 150, 390, nullptr, 1417, 0, 0, CGump::kNoTooltip);
   selectButton = AddLoginScreenButton(
       this, 160, 400,
-      [](CGump* g) {
-        g->visible = 0;
-        static_cast<CServerListGump*>(g)->SelectHighlighted();
-      },
+      [](CGump* g) { static_cast<CServerListGump*>(g)->SelectHighlighted(); },
       5608, 5609, 5610, 100015);
   nextArrow = AddLoginScreenButton(
       this, 610, 445,
-      [](CGump* g) {
-        g->visible = 0;
-        static_cast<CServerListGump*>(g)->SelectDefault();
-      },
+      [](CGump* g) { static_cast<CServerListGump*>(g)->SelectDefault(); },
       5540, 5541, 5542, 100019);
   backArrow = AddLoginScreenButton(
       this, 586, 445, [](CGump* g) { static_cast<CServerListGump*>(g)->Back(); }, 5537, 5538, 5539, 100018);
@@ -238,12 +233,24 @@ void CServerListGump::SelectServer(int32_t id, const char*) {
   delete g_serverList;
 }
 
-void CServerListGump::SelectHighlighted() {
-  const ServerListEntry* server = FindServer(highlightedId);
-  if (server && !server->name.empty()) SelectServer(highlightedId);
+void CServerListGump::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
+
+namespace {
+
+// An id the list never named (an empty list's default) is no shard to ask
+// the server for: the window stays as it is.
+void SelectNamed(CServerListGump* window, int32_t id) {
+  const ServerListEntry* server = FindServer(id);
+  if (!server || server->name.empty()) return;
+  window->visible = 0;
+  CServerListGump::SelectServer(id);
 }
 
-void CServerListGump::SelectDefault() { SelectServer(defaultId); }
+}  // namespace
+
+void CServerListGump::SelectHighlighted() { SelectNamed(this, highlightedId); }
+
+void CServerListGump::SelectDefault() { SelectNamed(this, defaultId); }
 
 void CServerListGump::Back() {
   NetServicesSlot::Get().StopAllIGRSessions();

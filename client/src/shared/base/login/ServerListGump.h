@@ -31,6 +31,9 @@ class CServerListGump : public CGump {
   void Draw(const ScreenRect& dirty) override;
   void OnKey(uint32_t key) override;
   void OnChildEnter() override;
+  // A press on the window itself holds the mouse until its release, as in
+  // the other windows of the login road.
+  void OnLButtonUp(int32_t, int32_t) override;
   // The black frame is drawn and hit as a whole.
   bool IsPixelHit() override { return false; }
 
@@ -43,6 +46,8 @@ class CServerListGump : public CGump {
   void SortServers() { Sort(ServerSort::Distance); }
   void SortBySortByte() { Sort(ServerSort::SortByte); }
   void SortByPing() { Sort(ServerSort::Ping); }
+  // The highlighted or the default shard chosen, the window hidden first;
+  // nothing at all when no named shard has that id.
   void SelectHighlighted();
   void SelectDefault();
   void Back();
