@@ -5,6 +5,7 @@
 
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardSocket.h"
+#include "tools/shard/ShardSpeech.h"
 #include "world/StepTest.h"
 
 namespace shard {
@@ -147,6 +148,7 @@ Script DemoScript(const DemoOptions& options) {
   for (const Mobile& m : world.mobiles) s.steps.push_back(Send(BuildMobile(m)));
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
   s.steps.push_back(Send(BuildLoginComplete()));
+  AddSpeechDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
