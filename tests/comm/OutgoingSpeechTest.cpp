@@ -6,6 +6,8 @@
 #include "SpeechFixture.h"
 #include "data/LanguageManager.h"
 #include "net/SpeechPackets.h"
+#include "app/SpeechKeywordFile.h"
+#include "tools/datakit/SpeechWriter.h"
 
 namespace speechtest {
 namespace {
@@ -123,6 +125,31 @@ TEST_F(OutgoingSpeech, AFloodIsQueuedWithANoticeAndDrainsAsTheBudgetDecays) {
   DrainSpeechQueue();
   EXPECT_EQ(net.sent.size(), 3u);
   EXPECT_EQ(QueuedSpeechLines(), 0u);
+}
+
+}  // namespace
+}  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+TEST(KeywordFile, TheKitsTableReadsBackRecordForRecordAndACutRecordEndsIt) {
+  const std::vector<datakit::SpeechKeywordRecord> demo = datakit::DemoSpeechKeywords();
+  std::vector<uint8_t> bytes = datakit::BuildSpeechKeywords(demo);
+  std::vector<SpeechKeyword> read;
+  ASSERT_TRUE(ParseSpeechKeywords(bytes.data(), bytes.size(), &read, nullptr, nullptr, nullptr));
+  ASSERT_EQ(read.size(), demo.size());
+  for (size_t i = 0; i < demo.size(); ++i) {
+    EXPECT_EQ(read[i].id, demo[i].number);
+    EXPECT_EQ(read[i].text, demo[i].text);
+  }
+  bytes.resize(bytes.size() - 2);
+  read.clear();
+  size_t at = 0, wanted = 0, left = 0;
+  EXPECT_FALSE(ParseSpeechKeywords(bytes.data(), bytes.size(), &read, &at, &wanted, &left));
+  EXPECT_EQ(read.size(), demo.size() - 1);
+  EXPECT_EQ(wanted, demo.back().text.size());
+  EXPECT_EQ(left, demo.back().text.size() - 2);
 }
 
 }  // namespace

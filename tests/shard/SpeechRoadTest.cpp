@@ -16,9 +16,11 @@
 #include "comm/InputWindow.h"
 #include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/MouseManager.h"
 #include "menus/TextGump.h"
 #include "net/PacketManager.h"
 #include "windows/BarkGump.h"
+#include "windows/InputGump.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -100,7 +102,7 @@ TEST_F(SpeechRoad, ALineTypedInTheWorldIsSpokenEchoedAndJournaled) {
         case Step::Echoed:
           if (since == RoadPlayer::kLookFrames) {
             KeepShownFrame("speech-3-echo-over-player");
-            journal = new CTextGump(360, 40);
+            journal = new CTextGump(340, 40);
             next(Step::Journal);
           }
           break;
