@@ -32,8 +32,8 @@ TEST_F(Journal, ASystemMessageNeverTakesAStalePrefix) {
   TextManager::SetSpeaker("Brenna", 30, SpeakerPrefix::kName);
   SystemMessage(0, 3, "You must wait to perform another action.");
   EXPECT_EQ(JournalLines(), std::vector<std::string>{"You must wait to perform another action."});
-  EXPECT_EQ(TextManager::prefixMode, SpeakerPrefix::kPlain);
-  EXPECT_TRUE(TextManager::speakerName.empty());
+  EXPECT_EQ(TextManager::SpeakerPrefixMode, SpeakerPrefix::kPlain);
+  EXPECT_TRUE(TextManager::SpeakerName.empty());
   ASSERT_NE(CBarkGump::systemHead, nullptr);
   EXPECT_EQ(CBarkGump::systemHead->object, nullptr);
 }
@@ -45,9 +45,9 @@ TEST_F(Journal, ASystemMessageInAFontThatDoesNotExistShowsNothing) {
 }
 
 TEST_F(Journal, TheSuppressedJournalShowsTextsWithoutRecordingThem) {
-  TextManager::suppressJournal = true;
+  TextManager::SuppressJournal = true;
   SystemMessage(0, 3, "again");
-  TextManager::suppressJournal = false;
+  TextManager::SuppressJournal = false;
   EXPECT_EQ(TextManager::Count(), 0);
   EXPECT_EQ(Barks().size(), 1u);
 }

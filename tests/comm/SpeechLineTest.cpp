@@ -23,9 +23,9 @@ struct FakeParty : SpeechLineParty {
   std::string MemberName(int k) override { return k < 2 ? names[size_t(k)] : ""; }
   bool InvitationPending() override { return invited; }
   void ClearInvitation() override { invited = false; }
-  void SendAccept() override { ++accepts; }
-  void SendPrivateMessage(const std::u16string& text, uint32_t serial) override { tells.push_back({text, serial}); }
-  void SendMessage(const std::u16string& text) override { messages.push_back(text); }
+  void SendPartyAccept() override { ++accepts; }
+  void SendPartyPrivateMessage(const std::u16string& text, uint32_t serial) override { tells.push_back({text, serial}); }
+  void SendPartyMessage(const std::u16string& text) override { messages.push_back(text); }
 };
 
 class SpeechLine : public SpeechTest {

@@ -341,20 +341,20 @@ void CInputWindow::HandleSlashCommand() {
     const uint32_t self = WorldLists::player ? WorldLists::player->serial() : g_App.playerSerial;
     switch (id) {
       case 220:
-        if (Party().IsMember()) Party().SendRemoveMember(0);
+        if (Party().IsMember()) Party().SendPartyRemoveMember(0);
         else Note("You are not in a party.");
         return;
       case 221:
-        if (!g_App.targeting) Party().SendAddMember(0);
+        if (!g_App.targeting) Party().SendPartyAddMember(0);
         return;
-      case 222: Party().SendRemoveMember(self); return;
+      case 222: Party().SendPartyRemoveMember(self); return;
       case 223:
-        if (Party().InvitationPending()) Party().SendAccept();
+        if (Party().InvitationPending()) Party().SendPartyAccept();
         else Note(Party().IsMember() ? "You have already joined the party." : "No one has invited you to be in a party.");
         Party().ClearInvitation();
         return;
       case 224:
-        if (Party().InvitationPending()) Party().SendDecline();
+        if (Party().InvitationPending()) Party().SendPartyDecline();
         else
           Note(Party().IsMember() ? "Too late to decline, you are already in the party. Try /quit."
                                   : "No one has invited you to be in a party.");
@@ -367,7 +367,7 @@ void CInputWindow::HandleSlashCommand() {
         const std::u16string tell = text.substr(std::min(text.size(), blanks + after));
         const uint32_t serial = Party().MemberSerial(k);
         if (Party().IsMember() && serial != self) {
-          if (serial != 0) Party().SendPrivateMessage(tell, serial);
+          if (serial != 0) Party().SendPartyPrivateMessage(tell, serial);
         } else {
           std::string narrow;
           for (char16_t c : tell)
@@ -378,7 +378,7 @@ void CInputWindow::HandleSlashCommand() {
       }
     }
   }
-  if (Party().IsMember()) Party().SendMessage(unicode ? text : Widen(NarrowText()));
+  if (Party().IsMember()) Party().SendPartyMessage(unicode ? text : Widen(NarrowText()));
   else NoteToSelf(line);
 }
 

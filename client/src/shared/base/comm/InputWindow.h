@@ -29,12 +29,12 @@ class SpeechLineParty {
   virtual std::string MemberName(int) { return std::string(); }
   virtual bool InvitationPending() { return false; }
   virtual void ClearInvitation() {}
-  virtual void SendRemoveMember(uint32_t) {}
-  virtual void SendAddMember(uint32_t) {}
-  virtual void SendAccept() {}
-  virtual void SendDecline() {}
-  virtual void SendPrivateMessage(const std::u16string&, uint32_t) {}
-  virtual void SendMessage(const std::u16string&) {}
+  virtual void SendPartyRemoveMember(uint32_t) {}
+  virtual void SendPartyAddMember(uint32_t) {}
+  virtual void SendPartyAccept() {}
+  virtual void SendPartyDecline() {}
+  virtual void SendPartyPrivateMessage(const std::u16string&, uint32_t) {}
+  virtual void SendPartyMessage(const std::u16string&) {}
 };
 using SpeechLinePartySlot = ServiceSlot<SpeechLineParty>;
 

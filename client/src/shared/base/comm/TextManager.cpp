@@ -11,9 +11,9 @@
 #include "menus/TextGump.h"
 #include "windows/BarkGump.h"
 
-SpeakerPrefix TextManager::prefixMode = SpeakerPrefix::kPlain;
-std::string TextManager::speakerName;
-bool TextManager::suppressJournal = false;
+SpeakerPrefix TextManager::SpeakerPrefixMode = SpeakerPrefix::kPlain;
+std::string TextManager::SpeakerName;
+bool TextManager::SuppressJournal = false;
 
 namespace {
 
@@ -127,8 +127,8 @@ void RefreshJournalWindows() {
 void TextManager::startup() {
   KOReport::message("TextManager::startup: begin.\n");
   shutdown();
-  prefixMode = SpeakerPrefix::kPlain;
-  speakerName.clear();
+  SpeakerPrefixMode = SpeakerPrefix::kPlain;
+  SpeakerName.clear();
 }
 
 void TextManager::shutdown() {
@@ -167,14 +167,14 @@ int32_t TextManager::AppendUnicodeEntry(const char16_t* text, uint32_t hue) {
 }
 
 void TextManager::AddMessage(const char* text, uint32_t hue) {
-  if (suppressJournal || !text) return;
+  if (SuppressJournal || !text) return;
   AppendEntry(text, hue);
   LogEntry(text);
   RefreshJournalWindows();
 }
 
 void TextManager::AddUnicodeMessage(const char16_t* text, uint32_t hue) {
-  if (suppressJournal || !text) return;
+  if (SuppressJournal || !text) return;
   AppendUnicodeEntry(text, hue);
   LogUnicodeEntry(text);
   RefreshJournalWindows();
@@ -185,41 +185,41 @@ JournalEntry* TextManager::Newest() { return g.newest; }
 int32_t TextManager::Count() { return g.count; }
 
 void TextManager::SetSpeaker(const char* name, size_t size, SpeakerPrefix mode) {
-  speakerName.clear();
-  for (size_t i = 0; name && i < size && i < kSpeakerNameSize - 1 && name[i]; ++i) speakerName += name[i];
-  prefixMode = mode;
+  SpeakerName.clear();
+  for (size_t i = 0; name && i < size && i < kSpeakerNameSize - 1 && name[i]; ++i) SpeakerName += name[i];
+  SpeakerPrefixMode = mode;
 }
 
 std::string TextManager::TakeJournalLine(const char* text) {
   std::string line;
-  if (prefixMode == SpeakerPrefix::kName) line = speakerName + ": ";
-  else if (prefixMode == SpeakerPrefix::kLook) line = kLookPrefix;
+  if (SpeakerPrefixMode == SpeakerPrefix::kName) line = SpeakerName + ": ";
+  else if (SpeakerPrefixMode == SpeakerPrefix::kLook) line = kLookPrefix;
   line += text ? text : "";
-  prefixMode = SpeakerPrefix::kPlain;
-  speakerName.clear();
+  SpeakerPrefixMode = SpeakerPrefix::kPlain;
+  SpeakerName.clear();
   return line;
 }
 
 std::u16string TextManager::TakeUnicodeJournalLine(const char16_t* text) {
   std::string prefix;
-  if (prefixMode == SpeakerPrefix::kName) prefix = speakerName + ": ";
-  else if (prefixMode == SpeakerPrefix::kLook) prefix = kLookPrefix;
+  if (SpeakerPrefixMode == SpeakerPrefix::kName) prefix = SpeakerName + ": ";
+  else if (SpeakerPrefixMode == SpeakerPrefix::kLook) prefix = kLookPrefix;
   std::u16string line;
   for (char c : prefix) line += char16_t(uint8_t(c));
   if (text) line += text;
-  prefixMode = SpeakerPrefix::kPlain;
-  speakerName.clear();
+  SpeakerPrefixMode = SpeakerPrefix::kPlain;
+  SpeakerName.clear();
   return line;
 }
 
 void SystemMessage(int32_t hue, int32_t font, const char* text) {
   if (!FontManager::HasFont(font) || !text) return;
-  TextManager::prefixMode = SpeakerPrefix::kPlain;
+  TextManager::SpeakerPrefixMode = SpeakerPrefix::kPlain;
   new CBarkGump(nullptr, text, uint16_t(hue), uint16_t(font), nullptr, false);
 }
 
 void SystemMessageUnicode(int32_t hue, int32_t font, const char16_t* text, const char* language) {
   if (!text) return;
-  TextManager::prefixMode = SpeakerPrefix::kPlain;
+  TextManager::SpeakerPrefixMode = SpeakerPrefix::kPlain;
   new CUnicodeBarkGump(nullptr, text, uint16_t(hue), uint16_t(font), language, nullptr);
 }

@@ -51,8 +51,8 @@ class TextManager {
   static int32_t Count();
 
   // The speaker prefix state.
-  static SpeakerPrefix prefixMode;
-  static std::string speakerName;
+  static SpeakerPrefix SpeakerPrefixMode;
+  static std::string SpeakerName;
   // Sets the name (cut at its first zero and at kSpeakerNameSize - 1) and the mode.
   static void SetSpeaker(const char* name, size_t size, SpeakerPrefix mode);
   // The journal line of an overhead text by the prefix state; resets the state.
@@ -60,7 +60,7 @@ class TextManager {
   static std::u16string TakeUnicodeJournalLine(const char16_t* text);
 
   // While set, adds do nothing (saved overhead texts made again).
-  static bool suppressJournal;
+  static bool SuppressJournal;
 
   // The journal log file ("JournalSaveFile"): lines appended as the texts
   // come, 8-bit or UTF-16 ("JournalSaveUnicode").

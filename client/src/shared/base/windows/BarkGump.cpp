@@ -172,7 +172,7 @@ void CBarkGump::ClampToLimits() {
 void CBarkGump::Build() {
   // The look form of the journal line places the bark where the player
   // clicked; the line itself resets the prefix state.
-  const bool look = TextManager::prefixMode == SpeakerPrefix::kLook;
+  const bool look = TextManager::SpeakerPrefixMode == SpeakerPrefix::kLook;
   JournalLine();
   const uint32_t now = plat::Ticks();
   bool shown = true;
@@ -452,15 +452,15 @@ bool DescribeWorldBark(CBarkGump* bark, BarkContents* contents) {
 }
 
 void RestoreWorldBark(CObj* object, const BarkContents& contents) {
-  const bool was = TextManager::suppressJournal;
-  TextManager::suppressJournal = true;
+  const bool was = TextManager::SuppressJournal;
+  TextManager::SuppressJournal = true;
   CBarkGump* bark =
       contents.ascii
           ? new CBarkGump(object, contents.asciiText.c_str(), uint16_t(contents.hue), uint16_t(contents.font),
                           nullptr, false)
           : new CUnicodeBarkGump(object, contents.unicodeText.c_str(), uint16_t(contents.hue),
                                  uint16_t(contents.font), contents.language.c_str(), nullptr);
-  TextManager::suppressJournal = was;
+  TextManager::SuppressJournal = was;
   bark->creationTime = uint32_t(contents.timing[0]);
   bark->displayTime = uint32_t(contents.timing[1]);
 }
