@@ -189,3 +189,25 @@ TEST_F(SpeechLine, TheFrameCounterShowsZeroForTwoRedrawsInOneMillisecond) {
 
 }  // namespace
 }  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+TEST_F(SpeechLine, TheFramesRedrawTheLineOnlyWhenItChanged) {
+  Type(u"a");
+  ASSERT_NE(line->inputGump, nullptr);
+  // A window opened over the line stays in front while the line is as it was.
+  SystemMessage(0, 3, "over");
+  ASSERT_NE(CGumpManager::head, line->inputGump);
+  line->RedrawIfChanged();
+  EXPECT_NE(CGumpManager::head, line->inputGump);
+  Type(u"b");
+  EXPECT_EQ(CGumpManager::head, line->inputGump);
+  SystemMessage(0, 3, "over again");
+  line->mode = CInputWindow::kYell;
+  line->RedrawIfChanged();
+  EXPECT_EQ(CGumpManager::head, line->inputGump);
+}
+
+}  // namespace
+}  // namespace speechtest

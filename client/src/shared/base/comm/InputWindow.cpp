@@ -273,9 +273,28 @@ std::u16string CInputWindow::ShownLine() const {
   return prefix + text.substr(std::min(from, text.size()));
 }
 
-void CInputWindow::Redraw() {
+std::u16string CInputWindow::LineToDraw() const {
   std::u16string shown = ShownLine();
   if (!CGumpManager::focus) shown += kCaret;
+  return shown;
+}
+
+uint32_t CInputWindow::Look() const {
+  const bool wide = unicode || mode == kParty;
+  return uint32_t(DisplayHue()) << 16 | uint32_t(DisplayFont() & 0x7FFF) << 1 | (wide ? 1u : 0u);
+}
+
+void CInputWindow::RedrawIfChanged() {
+  if (inputGump && IsLiveGump(inputGump) && !g_Config.frameCounter && LineToDraw() == drawnLine &&
+      Look() == drawnLook)
+    return;
+  Redraw();
+}
+
+void CInputWindow::Redraw() {
+  const std::u16string shown = LineToDraw();
+  drawnLine = shown;
+  drawnLook = Look();
   const bool wide = unicode || mode == kParty;
   const uint16_t hue = DisplayHue(), font = DisplayFont();
   const std::string narrow(shown.begin(), shown.end());
@@ -405,7 +424,7 @@ namespace {
 class SpeechLineComm : public CommServices {
  public:
   void RedrawSpeechLine(int, int) override {
-    if (g_InputWindow && InGame()) g_InputWindow->Redraw();
+    if (g_InputWindow && InGame()) g_InputWindow->RedrawIfChanged();
   }
 };
 SpeechLineComm g_comm;

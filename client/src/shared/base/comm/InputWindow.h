@@ -72,6 +72,10 @@ class CInputWindow {
   bool OnKeyDown(uint16_t key, uint32_t flags);
   void OnChar(char16_t c);
   void Redraw();
+  // The frame's and the focus change's redraw: only when what the line shows
+  // has changed (or the frame counter runs), so that a frame at rest stays
+  // as it was composed.
+  void RedrawIfChanged();
   void SendPromptResponse(uint32_t response, const char* text);
   void SendUnicodePromptResponse(uint32_t response, const char16_t* text);
   void SetMode(int32_t value) { mode = value; }
@@ -92,6 +96,9 @@ class CInputWindow {
   int32_t lastMode = kNormal;
   bool swallowChar = false;
   bool unicode = false;
+  // What the typing line was last drawn with.
+  std::u16string drawnLine;
+  uint32_t drawnLook = 0;
 
  private:
   bool Accepts(char16_t c, bool testGlyph) const;
@@ -102,6 +109,9 @@ class CInputWindow {
   // Mode 11: the tell prefix of "t<n>" (1-10) with the shown text after it,
   // or the party prefix.
   std::u16string Prefix(size_t* shownFrom) const;
+  // The line as shown, caret included, and its hue, font and form in one word.
+  std::u16string LineToDraw() const;
+  uint32_t Look() const;
 };
 
 // Skips blanks, copies the first word with A-Z lower-cased to `word`, and
