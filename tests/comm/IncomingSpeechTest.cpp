@@ -243,3 +243,36 @@ TEST_F(IncomingSpeech, NoticesShowTheirMessages) {
 
 }  // namespace
 }  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+TEST_F(IncomingSpeech, ALocalisedMessageIsCutToItsBufferAndTheAffixArgumentsToTheirLimit) {
+  Bytes b = Header(kSystem, 0, 0);
+  Put32(&b, 1000001);
+  PutText(&b, "System", 30);
+  // A first argument of 1500 units and a second, little-endian, without a
+  // terminator.
+  for (char16_t u : std::u16string(1500, u'x') + u"\t3") {
+    b.push_back(uint8_t(u));
+    b.push_back(uint8_t(u >> 8));
+  }
+  Deliver(Framed(0xC1, b));
+  ASSERT_EQ(TextManager::Count(), 1);
+  EXPECT_EQ(TextManager::Newest()->wide.size(), kMaxLocalisedUnits);
+  TextManager::shutdown();
+  Bytes affixed = Header(kSystem, 0, 0);
+  Put32(&affixed, 1000001);
+  affixed.push_back(2);
+  PutText(&affixed, "Brenna", 30);
+  PutText(&affixed, "", 1);
+  // "Ann", a tab and 600 more units: only 512 units in all are read.
+  for (char16_t u : u"Ann\t" + std::u16string(600, u'y')) Put16(&affixed, u);
+  Deliver(Framed(0xCC, affixed));
+  ASSERT_EQ(TextManager::Count(), 1);
+  const std::u16string& shown = TextManager::Newest()->wide;
+  EXPECT_EQ(shown, u"Ann has " + std::u16string(kMaxAffixArgumentUnits - 4, u'y') + u" coins.");
+}
+
+}  // namespace
+}  // namespace speechtest

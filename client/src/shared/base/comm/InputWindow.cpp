@@ -431,6 +431,8 @@ SpeechLineComm g_comm;
 
 }  // namespace
 
+void SendHelpRequest() { Send(BuildHelpRequestPacket(0, "")); }
+
 void CreateSpeechLine() {
   g_InputWindow = new CInputWindow;
   CommServicesSlot::Set(&g_comm);
@@ -439,7 +441,7 @@ void CreateSpeechLine() {
   h.speechLineChar = [](char16_t c) { g_InputWindow->OnChar(c); };
   h.promptPending = [] { return g_PendingPrompt.pending; };
   h.sendPromptResponse = [] { g_InputWindow->SendPromptResponse(0, ""); };
-  h.sendHelpRequest = [] { Send(BuildHelpRequestPacket(0, "")); };
+  h.sendHelpRequest = SendHelpRequest;
   h.deletePlayerAndSpeechLine = DeleteSpeechLine;
 }
 
