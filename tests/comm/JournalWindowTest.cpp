@@ -116,3 +116,27 @@ TEST_F(JournalWindow, ADoubleClickRestoresTheMinimisedWindow) {
 
 }  // namespace
 }  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+TEST_F(JournalWindow, APressOnTheTrackAboveTheThumbPagesTenEntriesOlder) {
+  Fill(60);
+  auto* w = new CTextGump(20, 20);
+  const JournalEntry* top = w->firstVisible;
+  int32_t before = 0;
+  for (const JournalEntry* e = TextManager::Oldest(); e != top; e = e->next) ++before;
+  w->TrackPress(w->textTop);
+  EXPECT_TRUE(w->IsScrolledAway());
+  int32_t after = 0;
+  for (const JournalEntry* e = TextManager::Oldest(); e != w->firstVisible; e = e->next) ++after;
+  EXPECT_EQ(after, before - CTextGump::kPageEntries);
+  w->TrackPress(w->textBottom);
+  int32_t back = 0;
+  for (const JournalEntry* e = TextManager::Oldest(); e != w->firstVisible; e = e->next) ++back;
+  EXPECT_EQ(back, before);
+  delete w;
+}
+
+}  // namespace
+}  // namespace speechtest

@@ -211,3 +211,25 @@ TEST_F(SpeechLine, TheFramesRedrawTheLineOnlyWhenItChanged) {
 
 }  // namespace
 }  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+TEST_F(SpeechLine, UnicodeSpeechSendsWideTextAndDrawsAnOutlinedLine) {
+  delete line;
+  g_Config.unicodeSpeech = 1;
+  line = new CInputWindow;
+  g_Config.unicodeSpeech = 0;
+  Type(u"gr\u00fc\u00df dich\r");
+  ASSERT_EQ(net.sent.size(), 1u);
+  const ClientPacket& p = net.sent[0];
+  // Plain form, big-endian units: g r ü ß.
+  EXPECT_EQ(std::vector<uint8_t>(p.begin() + 12, p.begin() + 20),
+            (std::vector<uint8_t>{0, 'g', 0, 'r', 0, 0xFC, 0, 0xDF}));
+  // The outline: some pixel of the line's picture is the outline colour.
+  const Image16& picture = CInputGump::Picture();
+  EXPECT_NE(std::find(picture.pixels.begin(), picture.pixels.end(), uint16_t(1)), picture.pixels.end());
+}
+
+}  // namespace
+}  // namespace speechtest
