@@ -119,3 +119,20 @@ TEST_F(BarkWindows, ACoveredTextIsDrawnHalfTranslucent) {
 
 }  // namespace
 }  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+TEST_F(BarkWindows, ATranslationShowsOverItsSpeakerOnlyWhileItExists) {
+  CMobile* m = MakeMobile(0x2001, 300, 300);
+  CBarkGump::TranslateCallback(nullptr, 0x2001, nullptr, u"bonjour");
+  ASSERT_NE(m->barks, nullptr);
+  EXPECT_EQ(BarkText(m->barks), "bonjour");
+  EXPECT_EQ(m->barks->hue, CBarkGump::kHighlightHue);
+  CBarkGump::TranslateCallback(nullptr, 0x2002, nullptr, u"nobody");
+  CBarkGump::TranslateCallback(nullptr, 0, nullptr, u"nobody");
+  EXPECT_EQ(Barks().size(), 1u);
+}
+
+}  // namespace
+}  // namespace speechtest

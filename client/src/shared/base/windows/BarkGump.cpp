@@ -23,6 +23,7 @@
 #include "render/GraphicManager.h"
 #include "render/Spans.h"
 #include "windows/MapGump.h"
+#include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 
@@ -400,6 +401,18 @@ void CUnicodeBarkGump::RenderText(uint16_t textHue, bool) {
   UnicodeDrawStringWrap(bitmap.data(), WrapWidth(), bitmap.width, wide.empty() ? u" " : wide.c_str(), 1, 1,
                         UnicodeColour(textHue), ScreenRect{0, 0, bitmap.width, bitmap.height}, false);
   OutlineBitmap(bitmap.data(), bitmap.width, bitmap.height, kOutlineColour);
+}
+
+void CBarkGump::TranslateCallback(void*, uint32_t serial, void*, const char16_t* translated) {
+  if (serial == 0 || !translated) return;
+  CDynamicObj* object = FindObjectBySerial(serial);
+  if (!object) return;
+  AddObjectUnicodeBark(object, translated, kHighlightHue, uint16_t(g_Config.barkFontNumber),
+                       LanguageManager::getUserLanguageCodeString(), nullptr, false);
+}
+
+void ShowTranslatedSpeech(void* request, uint32_t serial, void* speaker, const char16_t* text) {
+  CBarkGump::TranslateCallback(request, serial, speaker, text);
 }
 
 CBarkGump* AddObjectBark(CObj* object, const char* text, uint16_t hue, uint16_t font, bool keep) {

@@ -51,6 +51,12 @@ class CBarkGump : public CGump {
   virtual void RenderText(uint16_t textHue, bool clip);
   virtual bool IsAsciiText() { return true; }
 
+  // The translation service's answer: the second argument is the serial of
+  // the object the text was said by, the fourth the translated text; the
+  // others are not read. Shown over the object, when it still exists, in
+  // hue 53, the bark font and the user's language.
+  static void TranslateCallback(void* request, uint32_t serial, void* speaker, const char16_t* text);
+
   bool GetKeepFlag() const { return keep; }
   void StackBarks();
   // The bark's object is a mobile or a corpse (or it is a property label):
@@ -108,6 +114,9 @@ class CUnicodeBarkGump : public CBarkGump {
   void JournalLine() override;
   void Measure(int32_t wrapWidth, int32_t* w, int32_t* h) override;
 };
+
+// The translated speech of incoming speech: the same as the bark's answer.
+void ShowTranslatedSpeech(void* request, uint32_t serial, void* speaker, const char16_t* text);
 
 // True when a bark in front of this one in the top-level list overlaps it.
 bool IsCovered(CBarkGump* bark);
