@@ -64,6 +64,7 @@ TEST_F(SpeechRoad, ALineTypedInTheWorldIsSpokenEchoedAndJournaled) {
   bool sawTypingLine = false;
   CTextGump* journal = nullptr;
   const JournalEntry* journalTop = nullptr;
+  bool followedNewest = false, scrolledAway = false;
   auto next = [&](Step s) {
     step = s;
     stepFrame = player.frames();
@@ -110,6 +111,7 @@ TEST_F(SpeechRoad, ALineTypedInTheWorldIsSpokenEchoedAndJournaled) {
           if (since == RoadPlayer::kLookFrames) {
             KeepShownFrame("speech-4-journal");
             journalTop = journal->firstVisible;
+            followedNewest = !journal->IsScrolledAway();
             // The up arrow, clicked where it is drawn.
             int32_t ax = 249 + 4, ay = 56 + 4;
             journal->GumpToScreenCoords(&ax, &ay);
@@ -117,6 +119,7 @@ TEST_F(SpeechRoad, ALineTypedInTheWorldIsSpokenEchoedAndJournaled) {
           }
           if (since == 2 * RoadPlayer::kLookFrames) {
             KeepShownFrame("speech-5-journal-scrolled");
+            scrolledAway = journal->IsScrolledAway();
             next(Step::Done);
           }
           break;
@@ -146,7 +149,10 @@ TEST_F(SpeechRoad, ALineTypedInTheWorldIsSpokenEchoedAndJournaled) {
   EXPECT_EQ(p[3], 0xC0);
   EXPECT_EQ((std::vector<uint8_t>(p.begin() + 12, p.begin() + 15)), (std::vector<uint8_t>{0x00, 0x10, 0x02}));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.data() + 15)), "Which way to the BANK?");
+  // The journal opened on the newest texts; the arrow took it away from them.
   EXPECT_NE(journalTop, nullptr);
+  EXPECT_TRUE(followedNewest);
+  EXPECT_TRUE(scrolledAway);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
 }
 
