@@ -85,6 +85,16 @@ SpokenLine ReadSpeechRequest(const Packet& p) {
   return s;
 }
 
+std::string CheckSpeechRequest(const Packet& p) {
+  const SpokenLine said = ReadSpeechRequest(p);
+  if (!said.valid) return "the keyword block runs past the packet";
+  const bool keywords = (p[3] & kKeywordBits) == kKeywordBits;
+  if (keywords) return p.back() == 0 ? std::string() : "the UTF-8 text has no terminator";
+  if ((p.size() - 12) % 2 != 0) return "the UTF-16 text is cut in the middle of a unit";
+  if (p[p.size() - 1] != 0 || p[p.size() - 2] != 0) return "the UTF-16 text has no terminator";
+  return std::string();
+}
+
 void AddSpeechDemo(Script& script, const DemoWorld& world) {
   const Mobile& speaker = world.mobiles[1];
   SpeechLine mobile{speaker.serial, speaker.body, 0, kDemoSpeechHue, 3, "Brenna"};

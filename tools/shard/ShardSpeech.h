@@ -37,6 +37,9 @@ struct SpokenLine {
   bool valid = false;
 };
 SpokenLine ReadSpeechRequest(const Packet& packet);
+// "" for a well-formed 0xAD: its keyword block inside the packet and its
+// text ended by its terminator at the packet's end; else what is wrong.
+std::string CheckSpeechRequest(const Packet& packet);
 
 // The demo's talk after world entry and the echo of the player's speech.
 void AddSpeechDemo(Script& script, const DemoWorld& world);
