@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SpeechFixture.h"
+#include "world/ObjectPools.h"
 
 namespace speechtest {
 namespace {
@@ -132,6 +133,47 @@ TEST_F(BarkWindows, ATranslationShowsOverItsSpeakerOnlyWhileItExists) {
   CBarkGump::TranslateCallback(nullptr, 0x2002, nullptr, u"nobody");
   CBarkGump::TranslateCallback(nullptr, 0, nullptr, u"nobody");
   EXPECT_EQ(Barks().size(), 1u);
+}
+
+}  // namespace
+}  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+TEST_F(BarkWindows, AContainedItemsTextStandsWhereItWasClickedInItsOpenContainer) {
+  plat::UseVirtualClock(true);
+  auto* bag = new CContainerObj(0x40000001, 0x0E75, 0, true);
+  CDynamicObj* coins = NewDynamicObj(0x40000002, 0x0EED, 0);
+  coins->AddToContainer(bag, 40, 50, 0);
+  // Without an open window of its container the text is not shown.
+  AddObjectBark(coins, "unseen", 0, 3, false);
+  EXPECT_EQ(coins->barks, nullptr);
+  ASSERT_EQ(Barks().size(), 1u);
+  EXPECT_FALSE(Barks()[0]->visible);
+  plat::AdvanceVirtualClock(1);
+  CGumpManager::UpdateBarks();
+  EXPECT_TRUE(Barks().empty());
+  CGump window;
+  window.x = 100;
+  window.y = 120;
+  window.grabX = 30;
+  window.grabY = 40;
+  bag->containerGump = &window;
+  AddObjectBark(coins, "seen", 0, 3, false);
+  CBarkGump* b = coins->barks;
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->visible);
+  EXPECT_FALSE(b->IsInGameArea());
+  EXPECT_EQ(b->anchorX, 130);
+  EXPECT_EQ(b->anchorY, 160);
+  EXPECT_EQ(b->x, 130 - b->width / 2);
+  EXPECT_EQ(b->y, 160 - b->height);
+  // It does not follow the view.
+  b->Reposition();
+  EXPECT_EQ(b->anchorX, 130);
+  coins->DeleteAllBarks();
+  bag->containerGump = nullptr;
 }
 
 }  // namespace

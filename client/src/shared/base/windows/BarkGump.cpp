@@ -176,19 +176,28 @@ void CBarkGump::Build() {
   const bool look = TextManager::SpeakerPrefixMode == SpeakerPrefix::kLook;
   JournalLine();
   const uint32_t now = plat::Ticks();
-  bool shown = true;
+  CGump* window = nullptr;
+  if (InContainer()) {
+    window = static_cast<CContainerObj*>(static_cast<CDynamicObj*>(object)->container)->containerGump;
+    if (!window || !IsLiveGump(window)) {
+      // A contained item whose container shows no window: nothing is shown.
+      // The bark stays out of the item's chain, holds no object, and goes at
+      // the next update.
+      object = nullptr;
+      visible = 0;
+      creationTime = now;
+      displayTime = 0;
+      CGumpManager::AddGump(this, nullptr);
+      return;
+    }
+  }
   if (object) {
     older = object->barks;
     if (older) older->newer = this;
     object->barks = this;
-    if (InContainer()) {
-      CGump* window = static_cast<CContainerObj*>(static_cast<CDynamicObj*>(object)->container)->containerGump;
-      if (window && IsLiveGump(window)) {
-        anchorX = window->GetX() + window->grabX;
-        anchorY = window->GetY() + window->grabY;
-      } else {
-        shown = false;
-      }
+    if (window) {
+      anchorX = window->GetX() + window->grabX;
+      anchorY = window->GetY() + window->grabY;
     } else if (object->IsMobile()) {
       anchorX = (object->left + object->right) / 2 - DrawView::offsetX;
       anchorY = object->top - DrawView::offsetY + 4;
@@ -234,16 +243,10 @@ void CBarkGump::Build() {
   }
   creationTime = now;
   displayTime = BarkDisplayTime(lines);
-  if (!shown) {
-    // A contained item whose container shows no window: nothing is shown,
-    // and the bark goes at the next update.
-    visible = 0;
-    displayTime = 0;
-  }
   const char* userLanguage = LanguageManager::getUserLanguageCodeString();
   if (IsAsciiText() && userLanguage) snprintf(language, sizeof language, "%s", userLanguage);
   CGumpManager::AddGump(this, nullptr);
-  if (shown) StackBarks();
+  StackBarks();
   if (IsAsciiText())
     AutomationServicesSlot::Get().NotifyEventValues(
         kAutomationBarkEvent, "isii",
