@@ -58,14 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* mobile = static_cast<CMobile*>(NewObjectOfKind(kMobile, 400, 0));
   mobile->PlaceAt(101, 100, 0);
 
-  std::vector<uint8_t> packet = {id};
-  if (PacketIsVariable(id)) packet.insert(packet.end(), {0, 0});
-  packet.insert(packet.end(), in.data, in.data + in.size);
-  if (packet.size() > kMaxPacketLength) packet.resize(kMaxPacketLength);
-  if (PacketIsVariable(id)) {
-    packet[1] = uint8_t(packet.size() >> 8);
-    packet[2] = uint8_t(packet.size());
-  }
+  std::vector<uint8_t> packet = fuzz::PacketFromInput(id, in.data, in.size, PacketIsVariable(id), kMaxPacketLength);
   // The serial field: 0x77-0xD3 at 1 or 3, 0xD8 at 5, 0xBF 0x1D at 5.
   const size_t serialAt = id == 0xD8 ? 5 : (id == 0xBF ? 5 : (PacketIsVariable(id) ? 3 : 1));
   if (steer & 1) fuzz::PutU32(packet, serialAt, (steer & 2) ? kHouse : kMobile);

@@ -130,6 +130,21 @@ inline void PutU32(std::vector<uint8_t>& packet, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) packet[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
 }
 
+// A packet of the id with the input as its payload: a variable-length one
+// gets its length word, and the whole is cut to what a length can say.
+inline std::vector<uint8_t> PacketFromInput(uint8_t id, const uint8_t* data, size_t size, bool variable,
+                                            size_t most) {
+  std::vector<uint8_t> packet = {id};
+  if (variable) packet.insert(packet.end(), {0, 0});
+  packet.insert(packet.end(), data, data + size);
+  if (packet.size() > most) packet.resize(most);
+  if (variable) {
+    packet[1] = uint8_t(packet.size() >> 8);
+    packet[2] = uint8_t(packet.size());
+  }
+  return packet;
+}
+
 }  // namespace fuzz
 
 namespace fuzz {

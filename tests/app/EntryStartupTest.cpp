@@ -66,6 +66,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "FileManager::shutdown",
                                        "SpellTable::shutdown",
                                        "GraphicManager::shutdown",
+                                       "TextManager::shutdown",
                                        "CVersionManager::shutdown",
                                        "FontManager::shutdown",
                                        "CDHDCache::shutdown",

@@ -5,6 +5,7 @@
 #include "app/EntryTestSupport.h"
 #include "login/MainMenuGump.h"
 #include "net/NetServices.h"
+#include "net/PacketManager.h"
 #include "render/DrawView.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -60,6 +61,8 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
       player->PlaceAt(14, 20, 0);
       MapManager::SetCenter(14, 20, 0, 0);
       ResetWalk(-1, -1, -1, -1);
+      // In the world: the speech line lets the navigation keys walk.
+      gInWorld = 1;
       seen.startX = player->x;
       viewX = DrawView::offsetX;
     } else if (frame == 2) {
@@ -82,6 +85,7 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   NetServicesSlot::Set(nullptr);
   g_Walk = WalkState{};
+  gInWorld = 0;
 
   EXPECT_GE(frame, 60);
   EXPECT_GT(seen.endX, seen.startX + 2);

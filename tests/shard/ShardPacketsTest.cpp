@@ -6,6 +6,7 @@
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardPackets.h"
 #include "tools/shard/ShardScript.h"
+#include "tools/shard/ShardSpeech.h"
 
 namespace {
 
@@ -223,6 +224,24 @@ TEST(ShardDemo, WalkRequestsMoveOrTurnThePlayerAndTheResynchronisationTellsWhere
     EXPECT_EQ(r.ReadU8(), c.facing);
     EXPECT_EQ(r.ReadS8(), datakit::KitLandAt(x, y).z);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShardSpeechChecks, AWellFormedSpeechRequestPassesAndACutOneIsNamed) {
+  const shard::Packet plain = {0xAD, 0, 16, 0, 0, 0, 0, 3, 'e', 'n', 'u', 0, 0, 'h', 0, 0};
+  EXPECT_EQ(shard::CheckClientPacket(plain), "");
+  shard::Packet cut = plain;
+  cut.pop_back();
+  cut[2] = uint8_t(cut.size());
+  EXPECT_NE(shard::CheckClientPacket(cut), "");
+  const shard::Packet keyword = {0xAD, 0, 18, 0xC0, 0, 0, 0, 3, 'e', 'n', 'u', 0, 0x00, 0x10, 0x2A, 'h', 'i', 0};
+  EXPECT_EQ(shard::CheckClientPacket(keyword), "");
+  const shard::SpokenLine said = shard::ReadSpeechRequest(keyword);
+  EXPECT_EQ(said.keywords, std::vector<uint16_t>{0x02A});
+  EXPECT_EQ(said.text, u"hi");
 }
 
 }  // namespace

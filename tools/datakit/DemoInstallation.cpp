@@ -9,6 +9,7 @@
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/RegionWriter.h"
+#include "tools/datakit/SpeechWriter.h"
 #include "tools/datakit/SpellDataWriter.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/UniFontWriter.h"
@@ -63,6 +64,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"the unifont files", WriteUniFonts(folder, options.seed)},
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
       {"spells.dat", WriteSpellData(folder)},
+      {"speech.mul", WriteSpeechKeywords(folder, DemoSpeechKeywords())},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},

@@ -18,7 +18,7 @@ constexpr int32_t kBars[] = {2443, 5536};
 // message box's buttons, busy (1150-1152) and OK (1153-1155); the runs of
 // login-screen buttons (up, down and hover arts side by side) and the
 // selection marks and sort buttons of the shard list, all one size so that
-// buttons placed a row apart never overlap.
+// buttons placed a row apart never overlap; the journal window's pieces.
 struct SizedRun {
   int32_t first, last, width, height;
 };
@@ -26,6 +26,10 @@ constexpr SizedRun kSized[] = {
     {2070, 2070, 180, 110}, {2071, 2076, 40, 20}, {1140, 1140, 300, 230}, {1141, 1143, 160, 20},
     {1144, 1149, 60, 22},   {1150, 1155, 60, 22}, {2362, 2371, 36, 20},   {5507, 5527, 36, 20},
     {5539, 5542, 36, 20},   {5608, 5610, 36, 20},
+    // The journal: its scroll (top, two middles, bottom), arrows, crest,
+    // rules, jump button, minimise button, resize grip and minimised form.
+    {2080, 2083, 288, 48},  {2084, 2085, 16, 16}, {2090, 2090, 64, 20},   {2091, 2091, 200, 4},
+    {2092, 2092, 16, 16},   {2093, 2093, 24, 10}, {2094, 2095, 24, 14},   {2096, 2096, 80, 30},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};

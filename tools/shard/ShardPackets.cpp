@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "net/PacketCodec.h"
+#include "tools/shard/ShardSpeech.h"
 
 namespace shard {
 
@@ -288,6 +289,7 @@ const std::vector<ClientRule>& ClientRules() {
       {0x72, "war mode", {{"war flag", 1, 1, 0, 1}}},
       {0x83, "character deletion", {{"slot", 31, 4, 0, kLastSlot}}},
       {0x98, "name request", {}, 7, 7},
+      {0xAD, "speech request", {}, 14, 0, CheckSpeechRequest},
       {0xBD, "version", {}, 4, 0, [](const Packet& p) { return TextEndsInPacket(p, 3); }},
       {0xBF, "general information", {}, 5, 0, CheckGeneralInfo},
       {0xC8, "update range", {{"range", 1, 1, 5, 18}}},

@@ -4,6 +4,7 @@
 // every count and length is checked: extra records are reported and dropped,
 // over-long words cut, and a record running past the end stops the read.
 #include "app/App.h"
+#include "app/SpeechKeywordFile.h"
 #include "app/App_local.h"
 #include "app/KOReport.h"
 #include "data/DataServices.h"
@@ -137,25 +138,35 @@ bool CApp::IsIgnored(uint32_t serial) {
   return false;
 }
 
+bool ParseSpeechKeywords(const uint8_t* bytes, size_t size, std::vector<SpeechKeyword>* out, size_t* badAt,
+                         size_t* wanted, size_t* left) {
+  ByteReader r(bytes, size);
+  while (!r.atEnd()) {
+    const size_t at = r.position();
+    const uint16_t id = r.ReadU16BE();
+    const uint16_t length = r.ReadU16BE();
+    if (r.failed() || length > r.remaining()) {
+      if (badAt) *badAt = at;
+      if (wanted) *wanted = length;
+      if (left) *left = r.failed() ? size_t(0) : r.remaining();
+      return false;
+    }
+    std::string text(reinterpret_cast<const char*>(r.current()), length);
+    r.skip(length);
+    // Every record is kept, also two with the same text.
+    out->push_back({text, id});
+  }
+  return true;
+}
+
 void CApp::LoadSpeechKeywords() {
   g_App.speechKeywords.clear();
   std::vector<uint8_t> bytes;
   std::string path;
   if (!LoadListFile(kSpeechFile, &bytes, &path)) return;
-  ByteReader r(bytes.data(), bytes.size());
-  while (!r.atEnd()) {
-    size_t at = r.position();
-    uint16_t id = r.ReadU16BE();
-    uint16_t length = r.ReadU16BE();
-    if (r.failed() || length > r.remaining()) {
-      KOReport::warning("CApp::LoadSpeechKeywords: '%s': the record at byte %zu needs %u text bytes, %zu are left; "
-                        "the rest of the file is ignored.\n",
-                        path.c_str(), at, unsigned(length), r.failed() ? size_t(0) : r.remaining());
-      break;
-    }
-    std::string text(reinterpret_cast<const char*>(r.current()), length);
-    r.skip(length);
-    // Every record is kept, also two with the same text.
-    g_App.speechKeywords.push_back({text, id});
-  }
+  size_t at = 0, wanted = 0, left = 0;
+  if (!ParseSpeechKeywords(bytes.data(), bytes.size(), &g_App.speechKeywords, &at, &wanted, &left))
+    KOReport::warning("CApp::LoadSpeechKeywords: '%s': the record at byte %zu needs %u text bytes, %zu are left; "
+                      "the rest of the file is ignored.\n",
+                      path.c_str(), at, unsigned(wanted), left);
 }

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/WalkKeys.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,8 +57,13 @@ void ToggleFullScreen() {
   g_MainWindow.displaySwitch = false;
 }
 
-// The navigation keys as walking direction indexes, 0 being the top of the
-// screen and going clockwise; -1 for other keys.
+bool GumpNavigationKey(uint16_t key) {
+  return (key >= plat::kKeyPageUp && key <= plat::kKeyDown) || key == plat::kKeyInsert ||
+         key == plat::kKeyDelete;
+}
+
+}  // namespace
+
 int WalkKeyDirection(uint16_t key) {
   switch (key) {
     case plat::kKeyUp: return 0;
@@ -71,13 +77,6 @@ int WalkKeyDirection(uint16_t key) {
     default: return -1;
   }
 }
-
-bool GumpNavigationKey(uint16_t key) {
-  return (key >= plat::kKeyPageUp && key <= plat::kKeyDown) || key == plat::kKeyInsert ||
-         key == plat::kKeyDelete;
-}
-
-}  // namespace
 
 void WinAppStartup() {
   KOReport::message("CWinApp::startup(): begin.\n");

@@ -15,6 +15,8 @@
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
 #include "comm/CommServices.h"
+#include "comm/InputWindow.h"
+#include "comm/Speech.h"
 #include "data/AnimData.h"
 #include "data/BodyTypes.h"
 #include "data/CDHDCache.h"
@@ -49,6 +51,7 @@
 #include "render/SkipDraw.h"
 #include "render/Weather.h"
 #include "render/WorldPick.h"
+#include "windows/BarkGump.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -188,6 +191,12 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void DeleteAttachedEffects(CMobile* mobile) override { CMissileGump::DeleteAttachedTo(mobile); }
   void DeleteEffectsAimedAt(CMobile* mobile) override { CMissileGump::DeleteAimedAt(mobile); }
   int32_t MountItemToBody(uint16_t graphic) override { return ::MountItemToBody(graphic); }
+  CBarkGump* NewBark(CObj* object, const std::u16string& text, int32_t font, uint16_t hue) override {
+    return NewWorldBark(object, text, font, hue);
+  }
+  void DeleteBark(CObj* object, CBarkGump* bark, bool quiet) override { DeleteWorldBark(object, bark, quiet); }
+  CBarkGump* NextBark(CBarkGump* bark) override { return OlderBark(bark); }
+  bool IsBarkKept(CBarkGump* bark) override { return ::IsBarkKept(bark); }
 };
 StartedWorldObjectServices g_worldObjectServices;
 
@@ -206,6 +215,7 @@ class StartedMovementServices : public MovementServices {
                     int32_t backwards, int32_t repeat) override {
     return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
   }
+  void RestackBarks(CMobile* mobile) override { RestackObjectBarks(mobile); }
 };
 StartedMovementServices g_movementServices;
 
@@ -217,6 +227,7 @@ class StartedWalkServices : public WalkServices {
   void ShiftWeatherParticles(int32_t dx, int32_t dy) override { WeatherManager::ShiftParticles(dx, dy); }
   void DeleteWeatherParticles() override { WeatherManager::DeleteParticles(); }
   void ShiftEffects(int32_t dx, int32_t dy) override { CMissileGump::ShiftAll(dx, dy); }
+  void RepositionBarks() override { CGumpManager::RepositionBarks(); }
 };
 StartedWalkServices g_walkServices;
 
@@ -231,6 +242,12 @@ class StartedManagerServices : public WorldManagerServices {
   }
   void ClearBackBufferRows() override { ::ClearBackBufferRows(); }
   void DeleteAllGraphicalEffects() override { CMissileGump::DeleteAll(); }
+  void AddUnicodeBark(CObj* object, const std::u16string& text, int16_t font, int16_t hue,
+                      const std::string& language) override {
+    AddWorldUnicodeBark(object, text, font, hue, language);
+  }
+  bool DescribeBark(CBarkGump* bark, BarkContents* contents) override { return DescribeWorldBark(bark, contents); }
+  void RestoreBark(CObj* object, const BarkContents& contents) override { RestoreWorldBark(object, contents); }
 };
 StartedManagerServices g_managerServices;
 
@@ -435,7 +452,7 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order:
-// TextManager (after DrawManager); the session-list mutex (before
+// the session-list mutex (before
 // HueManager); SoundManager (with the music manager's shut-down; between
 // CApp and PathManager); context help
 // (after the light shapes). The body types'
@@ -459,6 +476,9 @@ const StartupStep kManagerSteps[] = {
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
     // The dirty-rectangle list and the ring over the back buffer.
     {"DrawManager::startup", DrawManager::startup, nullptr, nullptr},
+    // The journal and the speech it records; system messages reach it from
+    // here on.
+    {"TextManager::startup", InstallSpeech, "TextManager::shutdown", RemoveSpeech},
     // The map window of the current facet, empty until a position arrives.
     {"MapManager::startup", MapManager::startup, nullptr, nullptr},
     {"SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
@@ -503,8 +523,7 @@ const StartupStep kManagerSteps[] = {
 // After the checks. Not in this program yet, at their places: the skill
 // names (beside the player file); the cursor drawing, DirectSound and the
 // music manager (after the window); the metrics survey (with the time-zone
-// offset); the game-master chat socket (after the logo movie); the speech
-// line (after the start-up gumps).
+// offset); the game-master chat socket (after the logo movie).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
@@ -531,6 +550,9 @@ const StartupStep kWindowSteps[] = {
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.
     {"CreateStartupGumps", CreateStartupGumps, nullptr, nullptr},
+    // The speech line takes the keys no window takes; it goes with the
+    // window-bound objects after the loop.
+    {"CInputWindow", CreateSpeechLine, nullptr, nullptr},
     // The game socket exists before the first network pass, so that senders
     // always find one.
     {"CreateGameSock", StartGameSocket, nullptr, nullptr},

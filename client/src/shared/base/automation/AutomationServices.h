@@ -1,6 +1,10 @@
 // What the application shell asks of the automation interface.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "app/ServiceSlot.h"
 
 class CGump;
@@ -13,6 +17,15 @@ class AutomationServices {
   // An event with one value described by a format ("i": a 32-bit integer).
   virtual void NotifyEvent(int event, const char* format, int value) {
     (void)event, (void)format, (void)value;
+  }
+  // An event with several values, in the order of its format ("i": a
+  // number, "s": a text).
+  struct Value {
+    int64_t number = 0;
+    std::string text;
+  };
+  virtual void NotifyEventValues(int event, const char* format, const std::vector<Value>& values) {
+    (void)event, (void)format, (void)values;
   }
   // An event about a window: the window (the interface gives it its handle)
   // and a text.

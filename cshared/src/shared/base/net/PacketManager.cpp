@@ -22,6 +22,7 @@
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
 #include "net/ShardConnections.h"
+#include "net/SpeechPackets.h"
 #include "net/WorldEntryServices.h"
 #include "net/WorldPackets.h"
 #include "platform/platform.h"
@@ -60,9 +61,11 @@ struct HandlerRow {
 constexpr HandlerRow kHandlers[] = {
     {0x1A, HandleWorldItem},
     {0x1B, HandleLoginConfirm},
+    {0x1C, HandleAsciiSpeech},
     {0x20, HandlePlayerUpdate},
     {0x21, HandleWalkRefusedPacket},
     {0x22, HandleWalkAckPacket},
+    {0x53, HandleNotice},
     {0x54, HandleSound},
     {0x55, HandleLoginComplete},
     {0x5C, HandleIgnored5C},
@@ -82,14 +85,17 @@ constexpr HandlerRow kHandlers[] = {
     {0x98, HandleNameAnswer},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
+    {0xAE, HandleUnicodeSpeech},
     {0xAF, HandleDeath},
     {0xB9, HandleFeatureFlags},
     {0xBD, HandleVersionRequest},
     {0xBE, HandleAssistVersion},
     {0xBF, HandleGeneralInfo},
     {0xC0, HandleGraphicalEffectHued},
+    {0xC1, HandleLocalisedMessage},
     {0xC7, HandleGraphicalEffectLong},
     {0xC8, HandleUpdateRange},
+    {0xCC, HandleLocalisedAffixMessage},
     {0xD2, HandleMobileMoving},
     {0xD3, HandleMobileIncoming},
     {0xD8, HandleHouseDesignPacket},

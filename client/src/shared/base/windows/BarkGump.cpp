@@ -1,0 +1,486 @@
+#include "windows/BarkGump.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/Presentation.h"
+#include "automation/AutomationServices.h"
+#include "comm/TextManager.h"
+#include "data/FontManager.h"
+#include "data/HueManager.h"
+#include "data/LanguageManager.h"
+#include "data/UniFont.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "net/ClientPackets.h"
+#include "net/PacketCodec.h"
+#include "net/NetServices.h"
+#include "platform/platform.h"
+#include "render/DrawView.h"
+#include "render/GraphicManager.h"
+#include "render/Spans.h"
+#include "windows/MapGump.h"
+#include "world/WorldLists.h"
+#include "world/WorldManagerServices.h"
+#include "world/WorldObject.h"
+
+CBarkGump* CBarkGump::systemHead = nullptr;
+bool CBarkGump::stacking = false;
+
+namespace {
+
+constexpr int32_t kAutomationBarkEvent = 25;
+// The Unicode text is drawn in this entry of its hue's ramp.
+constexpr int32_t kUnicodeRampEntry = 30;
+constexpr uint16_t kOutlineColour = 1;
+constexpr int32_t kClickIdle = 0, kClickPending = 1, kClickDouble = 2;
+
+// The Unicode font of the barks for the span of one measure or drawing.
+class BarkFontScope {
+ public:
+  BarkFontScope() : saved_(UnicodeGetFont()) { UnicodeSetFont(g_Config.barkFontNumber); }
+  ~BarkFontScope() { UnicodeSetFont(saved_); }
+
+ private:
+  int32_t saved_;
+};
+
+void SpanCovered555(uint16_t* d, const uint16_t* s, int32_t n) { SpanBlend50(d, s, n); }
+
+void SpanCovered565(uint16_t* d, const uint16_t* s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    if (s[i]) d[i] = BlendCoveredPixel(d[i], s[i], true);
+}
+
+CBarkGump* ChainHead(CBarkGump* bark) { return bark->object ? bark->object->barks : CBarkGump::systemHead; }
+
+CBarkGump* Oldest(CBarkGump* head) {
+  while (head && head->older) head = head->older;
+  return head;
+}
+
+bool IsMobileOrCorpse(CObj* object) { return object && (object->IsMobile() || object->IsCorpse()); }
+
+uint16_t UnicodeColour(uint16_t hue) {
+  const uint16_t* ramp = HueManager::GetHueColours(uint32_t(hue) + 1);
+  return ramp ? ramp[kUnicodeRampEntry] : 0x7FFF;
+}
+
+}  // namespace
+
+uint16_t BlendCoveredPixel(uint16_t behind, uint16_t pixel, bool use565) {
+  if (use565) return uint16_t((((behind >> 1) & 0x7BEF) + ((pixel >> 1) & 0x7BEF)) | 1);
+  return Blend50(behind, pixel);
+}
+
+uint32_t BarkDisplayTime(int32_t lines) {
+  const int64_t modifier = g_Config.scaleBarkTimes ? int64_t(g_Config.barkTimeModifier) * lines
+                                                   : int64_t(g_Config.barkTimeModifier);
+  const int64_t ms = modifier * 4000 / 100;
+  return ms < 0 ? 0 : uint32_t(ms);
+}
+
+void OutlineBitmap(uint16_t* pixels, int32_t width, int32_t height, uint16_t colour) {
+  if (!pixels || width < 3 || height < 3) return;
+  // The decisions read the picture as it was, so an outline pixel just set
+  // does not grow the outline further.
+  std::vector<uint16_t> was(pixels, pixels + size_t(width) * size_t(height));
+  for (int32_t y = 1; y < height - 1; ++y)
+    for (int32_t x = 1; x < width - 1; ++x) {
+      if (was[size_t(y) * width + x] != 0) continue;
+      bool touches = false;
+      for (int32_t dy = -1; dy <= 1 && !touches; ++dy)
+        for (int32_t dx = -1; dx <= 1 && !touches; ++dx) {
+          const uint16_t p = was[size_t(y + dy) * width + (x + dx)];
+          touches = p != 0 && p != colour;
+        }
+      if (touches) pixels[size_t(y) * width + x] = colour;
+    }
+}
+
+bool IsCovered(CBarkGump* bark) {
+  if (!bark) {
+    KOReport::message("IsCovered: pBark == NULL\n");
+    return false;
+  }
+  const ScreenRect mine = bark->ScreenRectangle();
+  for (CGump* g = CGumpManager::head; g && g != bark; g = g->next) {
+    if (!g->IsBark() || !g->visible) continue;
+    const ScreenRect r = g->ScreenRectangle();
+    if (r.left < mine.right && mine.left < r.right && r.top < mine.bottom && mine.top < r.bottom) return true;
+  }
+  return false;
+}
+
+CBarkGump::CBarkGump(CObj* obj, const char* barkText, uint16_t barkHue, uint16_t barkFont, CGump* ownerGump,
+                     bool keepFlag)
+    : CBarkGump(obj, barkHue, barkFont, ownerGump, keepFlag, false) {
+  text = barkText ? barkText : "";
+  Build();
+}
+
+CBarkGump::CBarkGump(CObj* obj, uint16_t barkHue, uint16_t barkFont, CGump* ownerGump, bool keepFlag, bool unicode)
+    : CGump() {
+  className = unicode ? "unicode bark gump" : "bark gump";
+  object = obj;
+  owner = ownerGump;
+  keep = keepFlag;
+  hue = barkHue;
+  font = barkFont;
+}
+
+void CBarkGump::JournalLine() { TextManager::AddMessage(TextManager::TakeJournalLine(text.c_str()).c_str(), hue); }
+
+void CBarkGump::Measure(int32_t wrapWidth, int32_t* w, int32_t* h) {
+  int32_t baseline = 0;
+  *w = 0, *h = 0;
+  // An empty text is measured as a single delimiter.
+  FontManager::CalcInfoWrap(font, text.empty() ? " " : text.c_str(), wrapWidth, w, h, &baseline, 0);
+}
+
+bool CBarkGump::InContainer() const {
+  if (!object || !object->IsDropOnScroll() || object->IsMobile()) return false;
+  auto* item = static_cast<CDynamicObj*>(object);
+  return item->container && item->container->IsContainer() && !item->IsEquipped();
+}
+
+bool CBarkGump::IsInGameArea() { return !InContainer(); }
+
+void CBarkGump::Limits(int32_t* right, int32_t* bottom) {
+  if (InContainer()) {
+    *right = CGumpManager::ScreenWidth() - 1;
+    *bottom = CGumpManager::ScreenHeight() - 1;
+  } else {
+    *right = GetGameWindowWidth() - 1;
+    *bottom = GetGameWindowHeight() - 1;
+  }
+}
+
+void CBarkGump::ClampToLimits() {
+  int32_t right = 0, bottom = 0;
+  Limits(&right, &bottom);
+  x = unclampedX;
+  if (x + width > right) x = right - width;
+  if (x < 0) x = 0;
+  y = unclampedY;
+  if (bottom < anchorY) y = bottom - height;
+  if (y < 0) y = 0;
+}
+
+void CBarkGump::Build() {
+  // The look form of the journal line places the bark where the player
+  // clicked; the line itself resets the prefix state.
+  const bool look = TextManager::SpeakerPrefixMode == SpeakerPrefix::kLook;
+  JournalLine();
+  const uint32_t now = plat::Ticks();
+  CGump* window = nullptr;
+  if (InContainer()) {
+    window = static_cast<CContainerObj*>(static_cast<CDynamicObj*>(object)->container)->containerGump;
+    if (!window || !IsLiveGump(window)) {
+      // A contained item whose container shows no window: nothing is shown.
+      // The bark stays out of the item's chain, holds no object, and goes at
+      // the next update.
+      object = nullptr;
+      visible = 0;
+      creationTime = now;
+      displayTime = 0;
+      CGumpManager::AddGump(this, nullptr);
+      return;
+    }
+  }
+  if (object) {
+    older = object->barks;
+    if (older) older->newer = this;
+    object->barks = this;
+    if (window) {
+      anchorX = window->GetX() + window->grabX;
+      anchorY = window->GetY() + window->grabY;
+    } else if (object->IsMobile()) {
+      anchorX = (object->left + object->right) / 2 - DrawView::offsetX;
+      anchorY = object->top - DrawView::offsetY + 4;
+    } else if (look && !object->IsCorpse() && GraphicManager::pMapGump) {
+      anchorX = GraphicManager::pMapGump->lastX;
+      anchorY = GraphicManager::pMapGump->lastY;
+    } else {
+      anchorX = (object->left + object->right) / 2 - DrawView::offsetX;
+      anchorY = object->top - DrawView::offsetY + 4;
+    }
+  } else {
+    older = systemHead;
+    if (older) older->newer = this;
+    systemHead = this;
+    x = 0;
+    y = std::min(GetGameWindowHeight(), CGumpManager::ScreenHeight()) -
+        (IsAsciiText() ? kSystemBottomGap : kUnicodeSystemBottomGap);
+  }
+  int32_t w = 0, h = 0;
+  Measure(WrapWidth(), &w, &h);
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  width = w;
+  height = h;
+  rowLength = w;
+  const int32_t lines = std::max(h / kLineHeight, 1);
+  int32_t right = 0, bottom = 0;
+  Limits(&right, &bottom);
+  if (object) {
+    unclampedX = anchorX - w / 2;
+    unclampedY = anchorY - h;
+    ClampToLimits();
+  } else {
+    unclampedX = x;
+    unclampedY = y;
+  }
+  AllocateFrames(1);
+  RenderText(hue, true);
+  for (CBarkGump* b = older; b; b = b->older) {
+    b->unclampedY -= h;
+    b->y = std::max(b->unclampedY, 0);
+    if (b->y + b->height > bottom + 1) b->y = bottom - b->height + 1;
+  }
+  creationTime = now;
+  displayTime = BarkDisplayTime(lines);
+  const char* userLanguage = LanguageManager::getUserLanguageCodeString();
+  if (IsAsciiText() && userLanguage) snprintf(language, sizeof language, "%s", userLanguage);
+  CGumpManager::AddGump(this, nullptr);
+  StackBarks();
+  if (IsAsciiText())
+    AutomationServicesSlot::Get().NotifyEventValues(
+        kAutomationBarkEvent, "isii",
+        {{int64_t(reinterpret_cast<intptr_t>(this)), {}},
+         {0, text},
+         {int64_t(reinterpret_cast<intptr_t>(owner)), {}},
+         {int64_t(reinterpret_cast<intptr_t>(object)), {}}});
+}
+
+CBarkGump::~CBarkGump() {
+  if (object && object->barks == this) object->barks = older;
+  if (systemHead == this) systemHead = older;
+  if (newer) newer->older = older;
+  if (older) older->newer = newer;
+  CBarkGump* head = ChainHead(this);
+  older = newer = nullptr;
+  if (!stacking && !CGumpManager::deletingChildren && head) {
+    for (CBarkGump* b = head; b; b = b->older) b->Reposition();
+    head->StackBarks();
+  }
+}
+
+void CBarkGump::StackBarks() {
+  CBarkGump* head = ChainHead(this);
+  if (!head) return;
+  int32_t total = 0;
+  for (CBarkGump* b = head; b; b = b->older) total += b->height;
+  const int32_t limit = (IsInGameArea() ? GetGameWindowHeight() : CGumpManager::ScreenHeight()) - 1;
+  CBarkGump* oldest = Oldest(head);
+  const bool was = stacking;
+  stacking = true;
+  while (total > limit && oldest && oldest != this) {
+    CBarkGump* next = oldest->newer;
+    total -= oldest->height;
+    delete oldest;
+    oldest = next;
+  }
+  stacking = was;
+  head = ChainHead(this);
+  if (!oldest || !head) return;
+  if (oldest->unclampedY < 0) {
+    // The chain hangs down from the top edge.
+    oldest->y = 0;
+    for (CBarkGump* b = oldest->newer; b; b = b->newer) b->y = b->older->y + b->older->height;
+  } else if (head->unclampedY + head->height > limit + 1) {
+    // The chain stands on the bottom edge.
+    head->y = limit - head->height + 1;
+    for (CBarkGump* b = head->older; b; b = b->older) b->y = b->newer->y - b->height;
+  }
+}
+
+void CBarkGump::Reposition() {
+  if (!object || object->IsPlayer() || InContainer()) return;
+  const int32_t ax = (object->left + object->right) / 2 - DrawView::offsetX;
+  const int32_t ay = object->top + 4 - DrawView::offsetY;
+  unclampedX += ax - anchorX;
+  unclampedY += ay - anchorY;
+  anchorX = ax;
+  anchorY = ay;
+  ClampToLimits();
+}
+
+void CBarkGump::RenderText(uint16_t textHue, bool) {
+  Image16& bitmap = MakeFrameBitmap(0, width, height);
+  FontManager::DrawstringBuf(0, 0, font, textHue, text.empty() ? " " : text.c_str(), WrapWidth(), bitmap.data(),
+                             bitmap.width, ScreenRect{0, 0, bitmap.width, bitmap.height}, 0, 0, false);
+}
+
+void CBarkGump::Draw(const ScreenRect& dirty) {
+  if (!visible) return;
+  Image16* bitmap = FrameBitmap(0);
+  if (!bitmap) return;
+  if (IsCovered(this))
+    BlitFrame(*bitmap, bitmap->width, dirty, g_Config.use565 ? SpanCovered565 : SpanCovered555);
+  else
+    BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
+}
+
+bool CBarkGump::IsSolid() { return IsMobileOrCorpse(object) || IsItemPropTooltip(); }
+
+void CBarkGump::OnMouseOver(int32_t, int32_t) {
+  if (CGumpManager::head != this) BringToFront(true);
+  if (IsSolid()) RenderText(kHighlightHue, true);
+}
+
+void CBarkGump::OnMouseLeave() {
+  if (IsSolid()) RenderText(hue, true);
+  clickState = kClickIdle;
+}
+
+void CBarkGump::OnLButtonDown(int32_t px, int32_t py) {
+  grabX = px;
+  grabY = py;
+  leftHeld = true;
+  if (clickState == kClickPending) {
+    clickState = kClickDouble;
+  } else {
+    clickState = kClickPending;
+    firstPress = plat::Ticks();
+  }
+}
+
+void CBarkGump::CheckClick() {
+  if (clickState != kClickPending || plat::Ticks() - firstPress <= plat::DoubleClickTime()) return;
+  clickState = kClickIdle;
+  // A long press does nothing.
+  if (leftHeld) dragging = true;
+  else SingleClick();
+}
+
+void CBarkGump::SingleClick() {
+  if (!IsMobileOrCorpse(object) || !g_App.targeting || !g_App.targetCallback) return;
+  g_App.targetCallback(object);
+}
+
+void CBarkGump::OnLButtonUp(int32_t, int32_t) {
+  leftHeld = false;
+  if (dragging) {
+    dragging = false;
+    clickState = kClickIdle;
+  } else if (clickState == kClickDouble) {
+    clickState = kClickIdle;
+    if (IsMobileOrCorpse(object) && object->IsDropOnScroll())
+      NetServicesSlot::Get().SendPacket(BuildDoubleClickPacket(static_cast<CDynamicObj*>(object)->serial()));
+  }
+  MouseManager::SetCapture(nullptr);
+}
+
+void CBarkGump::OnRButtonUp(int32_t, int32_t) { delete this; }
+
+CUnicodeBarkGump::CUnicodeBarkGump(CObj* obj, const char16_t* barkText, uint16_t barkHue, uint16_t barkFont,
+                                   const char* code, CGump* ownerGump)
+    : CBarkGump(obj, barkHue, barkFont, ownerGump, false, true) {
+  wide = barkText ? barkText : u"";
+  if (code && code[0]) snprintf(language, sizeof language, "%.3s", code);
+  Build();
+}
+
+void CUnicodeBarkGump::JournalLine() {
+  TextManager::AddUnicodeMessage(TextManager::TakeUnicodeJournalLine(wide.c_str()).c_str(), hue);
+}
+
+void CUnicodeBarkGump::Measure(int32_t wrapWidth, int32_t* w, int32_t* h) {
+  BarkFontScope scope;
+  int32_t baseline = 0;
+  *w = 0, *h = 0;
+  UnicodeCalcInfoWrap(wide.empty() ? u" " : wide.c_str(), wrapWidth, w, h, &baseline);
+  *w += 2;
+  *h += 2;
+}
+
+void CUnicodeBarkGump::RenderText(uint16_t textHue, bool) {
+  BarkFontScope scope;
+  Image16& bitmap = MakeFrameBitmap(0, width, height);
+  UnicodeDrawStringWrap(bitmap.data(), WrapWidth(), bitmap.width, wide.empty() ? u" " : wide.c_str(), 1, 1,
+                        UnicodeColour(textHue), ScreenRect{0, 0, bitmap.width, bitmap.height}, false);
+  OutlineBitmap(bitmap.data(), bitmap.width, bitmap.height, kOutlineColour);
+}
+
+void CBarkGump::TranslateCallback(void*, uint32_t serial, void*, const char16_t* translated) {
+  if (serial == 0 || !translated) return;
+  CDynamicObj* object = FindObjectBySerial(serial);
+  if (!object) return;
+  AddObjectUnicodeBark(object, translated, kHighlightHue, uint16_t(g_Config.barkFontNumber),
+                       LanguageManager::getUserLanguageCodeString(), nullptr, false);
+}
+
+void ShowTranslatedSpeech(void* request, uint32_t serial, void* speaker, const char16_t* text) {
+  CBarkGump::TranslateCallback(request, serial, speaker, text);
+}
+
+CBarkGump* AddObjectBark(CObj* object, const char* text, uint16_t hue, uint16_t font, bool keep) {
+  if (!object) return nullptr;
+  object->PruneBarks();
+  return new CBarkGump(object, text, hue, font, nullptr, keep);
+}
+
+CBarkGump* AddObjectUnicodeBark(CObj* object, const char16_t* text, uint16_t hue, uint16_t font,
+                                const char* language, CGump* owner, bool replacing) {
+  if (!object) return nullptr;
+  if (replacing) object->DeleteUnkeptBarks();
+  else object->PruneBarks();
+  return new CUnicodeBarkGump(object, text, hue, font, language, owner);
+}
+
+CBarkGump* NewWorldBark(CObj* object, const std::u16string& text, int32_t font, uint16_t hue) {
+  std::string narrow;
+  for (char16_t c : text) narrow += c < 0x100 ? char(c) : '?';
+  return new CBarkGump(object, narrow.c_str(), hue, uint16_t(font), nullptr, false);
+}
+
+void DeleteWorldBark(CObj*, CBarkGump* bark, bool quiet) {
+  if (!bark || !IsLiveGump(bark)) return;
+  const bool was = CBarkGump::stacking;
+  CBarkGump::stacking = was || quiet;
+  delete bark;
+  CBarkGump::stacking = was;
+}
+
+CBarkGump* OlderBark(CBarkGump* bark) { return bark ? bark->older : nullptr; }
+bool IsBarkKept(CBarkGump* bark) { return bark && bark->keep; }
+
+void AddWorldUnicodeBark(CObj* object, const std::u16string& text, int16_t font, int16_t hue,
+                         const std::string& language) {
+  new CUnicodeBarkGump(object, text.c_str(), uint16_t(hue), uint16_t(font), language.c_str(), nullptr);
+}
+
+bool DescribeWorldBark(CBarkGump* bark, BarkContents* contents) {
+  if (!bark || !contents) return false;
+  contents->ascii = bark->IsAsciiText();
+  contents->asciiText = bark->text;
+  if (!contents->ascii) contents->unicodeText = static_cast<CUnicodeBarkGump*>(bark)->wide;
+  contents->language = bark->language;
+  contents->font = int16_t(bark->font);
+  contents->hue = int16_t(bark->hue);
+  contents->timing[0] = int32_t(bark->creationTime);
+  contents->timing[1] = int32_t(bark->displayTime);
+  return true;
+}
+
+void RestoreWorldBark(CObj* object, const BarkContents& contents) {
+  const bool was = TextManager::SuppressJournal;
+  TextManager::SuppressJournal = true;
+  CBarkGump* bark =
+      contents.ascii
+          ? new CBarkGump(object, contents.asciiText.c_str(), uint16_t(contents.hue), uint16_t(contents.font),
+                          nullptr, false)
+          : new CUnicodeBarkGump(object, contents.unicodeText.c_str(), uint16_t(contents.hue),
+                                 uint16_t(contents.font), contents.language.c_str(), nullptr);
+  TextManager::SuppressJournal = was;
+  bark->creationTime = uint32_t(contents.timing[0]);
+  bark->displayTime = uint32_t(contents.timing[1]);
+}
+
+void RestackObjectBarks(CObj* object) {
+  if (object && object->barks) object->barks->StackBarks();
+}

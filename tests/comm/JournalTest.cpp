@@ -1,0 +1,90 @@
+// The journal: at most 100 entries, the speaker prefix that a system message
+// never inherits, the journal log file in both forms, and system messages
+// shown at the lower left of the game area.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "SpeechFixture.h"
+#include "menus/TextGump.h"
+#include "support/TestSupport.h"
+
+namespace speechtest {
+namespace {
+
+using Journal = SpeechTest;
+
+TEST_F(Journal, TheHundredAndFirstEntryDropsTheOldestAndMovesAWindowStartingThere) {
+  for (int i = 0; i < 100; ++i) TextManager::AddMessage(("line " + std::to_string(i)).c_str(), 0);
+  auto* window = new CTextGump(10, 10);
+  window->MarkScrolledAway();
+  window->firstVisible = TextManager::Oldest();
+  EXPECT_EQ(TextManager::Count(), 100);
+  TextManager::AddMessage("line 100", 0);
+  EXPECT_EQ(TextManager::Count(), 100);
+  EXPECT_EQ(TextManager::Oldest()->text, "line 1");
+  EXPECT_EQ(TextManager::Newest()->text, "line 100");
+  EXPECT_EQ(window->firstVisible, TextManager::Oldest());
+}
+
+TEST_F(Journal, ASystemMessageNeverTakesAStalePrefix) {
+  TextManager::SetSpeaker("Brenna", 30, SpeakerPrefix::kName);
+  SystemMessage(0, 3, "You must wait to perform another action.");
+  EXPECT_EQ(JournalLines(), std::vector<std::string>{"You must wait to perform another action."});
+  EXPECT_EQ(TextManager::SpeakerPrefixMode, SpeakerPrefix::kPlain);
+  EXPECT_TRUE(TextManager::SpeakerName.empty());
+  ASSERT_NE(CBarkGump::systemHead, nullptr);
+  EXPECT_EQ(CBarkGump::systemHead->object, nullptr);
+}
+
+TEST_F(Journal, ASystemMessageInAFontThatDoesNotExistShowsNothing) {
+  SystemMessage(0, 40, "lost");
+  EXPECT_EQ(TextManager::Count(), 0);
+  EXPECT_TRUE(Barks().empty());
+}
+
+TEST_F(Journal, TheSuppressedJournalShowsTextsWithoutRecordingThem) {
+  TextManager::SuppressJournal = true;
+  SystemMessage(0, 3, "again");
+  TextManager::SuppressJournal = false;
+  EXPECT_EQ(TextManager::Count(), 0);
+  EXPECT_EQ(Barks().size(), 1u);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(Journal, TheLogFileKeepsItsLineEndOrderInBothForms) {
+  test::TempFolder folder;
+  const std::string path = folder.path() + "/journal.txt";
+  g_Config.journalSaveFile = path;
+  TextManager::AddMessage("hi", 0);
+  TextManager::AddUnicodeMessage(u"\u00e9a", 0);
+  TextManager::CloseLog();
+  EXPECT_EQ(ReadAll(path), std::string("hi\na\n"));
+  g_Config.journalSaveUnicode = 1;
+  TextManager::AddMessage("o", 0);
+  TextManager::AddUnicodeMessage(u"\u00e9", 0);
+  TextManager::CloseLog();
+  // A line feed before a carriage return after every entry.
+  EXPECT_EQ(ReadAll(path), std::string("hi\na\n") + std::string("o\0\n\0\r\0\xe9\0\n\0\r\0", 12));
+  g_Config.journalSaveFile.clear();
+}
+
+TEST_F(Journal, SystemMessagesStandAboveTheBottomAndOlderOnesRise) {
+  SystemMessage(0, 3, "first");
+  CBarkGump* first = CBarkGump::systemHead;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->x, 0);
+  EXPECT_EQ(first->y, GetGameWindowHeight() - CBarkGump::kSystemBottomGap);
+  SystemMessage(0, 3, "second");
+  CBarkGump* second = CBarkGump::systemHead;
+  EXPECT_EQ(second->older, first);
+  EXPECT_EQ(first->y, second->y - second->height);
+}
+
+}  // namespace
+}  // namespace speechtest

@@ -1,0 +1,142 @@
+// The journal window: it follows the newest text until the player scrolls,
+// the arrows move by six rows, the jump button brings the newest back, the
+// thumb and the track scroll, and a resize keeps the newest at the bottom.
+#include <gtest/gtest.h>
+
+#include "SpeechFixture.h"
+#include "gumps/ButtonGump.h"
+#include "menus/TextGump.h"
+
+namespace speechtest {
+namespace {
+
+class JournalWindow : public SpeechTest {
+ protected:
+  void Fill(int n) {
+    for (int i = 0; i < n; ++i) TextManager::AddMessage(("entry number " + std::to_string(i)).c_str(), 0);
+  }
+  // The entry shown last in the window's text area.
+  static const JournalEntry* LastShown(CTextGump* w) {
+    int32_t y = w->textTop - w->lineOffset;
+    const JournalEntry* e = w->firstVisible;
+    while (e && e->next && y + w->EntryHeight(e) <= w->textBottom) {
+      y += w->EntryHeight(e);
+      e = e->next;
+    }
+    return e;
+  }
+};
+
+TEST_F(JournalWindow, AnEmptyJournalShowsTheBackgroundAndTheArrowsOnlyMarkItScrolled) {
+  auto* w = new CTextGump(20, 20);
+  EXPECT_EQ(w->firstVisible, nullptr);
+  EXPECT_FALSE(w->IsScrolledAway());
+  w->ScrollUp();
+  EXPECT_TRUE(w->IsScrolledAway());
+  EXPECT_EQ(w->firstVisible, nullptr);
+  delete w;
+}
+
+TEST_F(JournalWindow, ItFollowsTheNewestUntilScrolledAndTheJumpButtonBringsItBack) {
+  Fill(30);
+  auto* w = new CTextGump(20, 20);
+  EXPECT_EQ(LastShown(w), TextManager::Newest());
+  const JournalEntry* top = w->firstVisible;
+  w->ScrollUp();
+  w->ScrollUp();
+  EXPECT_TRUE(w->IsScrolledAway());
+  const JournalEntry* scrolledTop = w->firstVisible;
+  const int32_t scrolledOffset = w->lineOffset;
+  EXPECT_TRUE(scrolledTop != top || scrolledOffset != 0);
+  TextManager::AddMessage("something new", 0);
+  EXPECT_EQ(w->firstVisible, scrolledTop);
+  EXPECT_EQ(w->lineOffset, scrolledOffset);
+  // The jump button flips back to its first frame and follows again.
+  w->jump->OnLButtonDown(1, 1);
+  w->jump->OnLButtonUp(1, 1);
+  EXPECT_FALSE(w->IsScrolledAway());
+  EXPECT_EQ(LastShown(w), TextManager::Newest());
+  TextManager::AddMessage("newer still", 0);
+  EXPECT_EQ(LastShown(w), TextManager::Newest());
+  delete w;
+}
+
+TEST_F(JournalWindow, ArrowsMoveSixRowsThroughAnEntry) {
+  Fill(30);
+  auto* w = new CTextGump(20, 20);
+  w->firstVisible = TextManager::Oldest()->next;
+  w->lineOffset = 8;
+  w->ScrollUp();
+  EXPECT_EQ(w->lineOffset, 2);
+  w->ScrollUp();
+  EXPECT_EQ(w->firstVisible, TextManager::Oldest());
+  EXPECT_EQ(w->lineOffset, 2 - 6 + w->EntryHeight(TextManager::Oldest()));
+  w->ScrollDown();
+  EXPECT_EQ(w->firstVisible, TextManager::Oldest()->next);
+  delete w;
+}
+
+TEST_F(JournalWindow, TheThumbAtItsEndsShowsTheOldestOrTheNewest) {
+  Fill(40);
+  auto* w = new CTextGump(20, 20);
+  w->OnThumbMove(0, 100, w->thumb);
+  EXPECT_EQ(w->firstVisible, TextManager::Oldest());
+  EXPECT_EQ(w->lineOffset, 0);
+  w->OnThumbMove(100, 100, w->thumb);
+  EXPECT_EQ(w->firstVisible, TextManager::Newest());
+  w->OnThumbMove(50, 100, w->thumb);
+  EXPECT_NE(w->firstVisible, TextManager::Oldest());
+  EXPECT_NE(w->firstVisible, TextManager::Newest());
+  delete w;
+}
+
+TEST_F(JournalWindow, ResizingTallerKeepsTheNewestAtTheBottom) {
+  Fill(40);
+  auto* w = new CTextGump(20, 20);
+  const JournalEntry* top = w->firstVisible;
+  w->SetSize(w->width + 3, w->height + 100, 0);
+  EXPECT_EQ(w->width % 8, 0);
+  EXPECT_EQ(w->textBottom, w->height - 78);
+  EXPECT_EQ(LastShown(w), TextManager::Newest());
+  EXPECT_NE(w->firstVisible, top);
+  delete w;
+}
+
+TEST_F(JournalWindow, ADoubleClickRestoresTheMinimisedWindow) {
+  auto* w = new CTextGump(20, 20);
+  w->Minimise();
+  EXPECT_TRUE(w->IsMinimised());
+  w->OnLButtonDown(2, 2);
+  w->OnLButtonUp(2, 2);
+  w->OnLButtonDown(2, 2);
+  w->OnLButtonUp(2, 2);
+  EXPECT_FALSE(w->IsMinimised());
+  delete w;
+}
+
+}  // namespace
+}  // namespace speechtest
+
+namespace speechtest {
+namespace {
+
+TEST_F(JournalWindow, APressOnTheTrackAboveTheThumbPagesTenEntriesOlder) {
+  Fill(60);
+  auto* w = new CTextGump(20, 20);
+  const JournalEntry* top = w->firstVisible;
+  int32_t before = 0;
+  for (const JournalEntry* e = TextManager::Oldest(); e != top; e = e->next) ++before;
+  w->TrackPress(w->textTop);
+  EXPECT_TRUE(w->IsScrolledAway());
+  int32_t after = 0;
+  for (const JournalEntry* e = TextManager::Oldest(); e != w->firstVisible; e = e->next) ++after;
+  EXPECT_EQ(after, before - CTextGump::kPageEntries);
+  w->TrackPress(w->textBottom);
+  int32_t back = 0;
+  for (const JournalEntry* e = TextManager::Oldest(); e != w->firstVisible; e = e->next) ++back;
+  EXPECT_EQ(back, before);
+  delete w;
+}
+
+}  // namespace
+}  // namespace speechtest
