@@ -178,10 +178,10 @@ TEST_F(DirtyRectTest, AFrameOfManyRectanglesOrMuchAreaIsDrawnWhole) {
     return rects;
   };
   const Case cases[] = {
-      {grid(47), 47},
-      {grid(48), 1},
-      {{{0, 0, 300, 380}, {400, 0, 640, 100}}, 2},    // 44.9% of the window: drawn piece by piece
-      {{{0, 0, 320, 480}, {400, 0, 640, 100}}, 1},    // 58%: drawn whole
+      {grid(31), 31},
+      {grid(32), 1},
+      {{{0, 0, 250, 300}, {400, 0, 640, 100}}, 2},    // 32% of the window: drawn piece by piece
+      {{{0, 0, 300, 300}, {400, 0, 640, 100}}, 1},    // 37%: drawn whole
       {{{10, 10, 20, 20}}, 1},
   };
   for (const Case& c : cases) {

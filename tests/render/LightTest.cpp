@@ -175,26 +175,26 @@ TEST_F(LightTest, AWallRightBehindTheHolderBlocksTheWholeLight) {
 }
 
 TEST_F(LightTest, AFrameOfManyRectanglesLightsAsAWholeRedrawDoes) {
-  // The candle's light cut by a grid of 6 x 6 small rectangles (fewer and
+  // The candle's light cut by a grid of 5 x 5 small rectangles (fewer and
   // smaller than what makes a frame be drawn whole), each lit on its own
   // from the lights gathered once for the frame; what lies between them is
   // not touched.
   constexpr uint16_t kUntouched = 0x1234;
-  constexpr int32_t kCellW = kW / 6, kCellH = kH / 6;
+  constexpr int32_t kCellW = kW / 5, kCellH = kH / 5;
   auto inside = [](int32_t x, int32_t y) {
     const int32_t cx = x % kCellW, cy = y % kCellH;
-    return x < 6 * kCellW && y < 6 * kCellH && cx >= 10 && cx < 50 && cy >= 8 && cy < 38;
+    return x < 5 * kCellW && y < 5 * kCellH && cx >= 10 && cx < 50 && cy >= 8 && cy < 38;
   };
   for (const LightState s : {LightState{20, false, false}, LightState{20, false, true}, LightState{31, true, true}}) {
     const datakit::WorldPicture whole = Draw(kCandleScene, s);
     uint16_t* buffer = BackBufferPixels();
     std::fill(buffer, buffer + size_t(kW) * kH, kUntouched);
-    for (int32_t gy = 0; gy < 6; ++gy)
-      for (int32_t gx = 0; gx < 6; ++gx) {
+    for (int32_t gy = 0; gy < 5; ++gy)
+      for (int32_t gx = 0; gx < 5; ++gx) {
         const ScreenRect r{gx * kCellW + 10, gy * kCellH + 8, gx * kCellW + 50, gy * kCellH + 38};
         DirtyRect(r);
       }
-    ASSERT_EQ(DrawManager::DirtyRectCount(), 36);
+    ASSERT_EQ(DrawManager::DirtyRectCount(), 25);
     DrawManager::RedrawDirtyRects();
     for (int32_t y = 0; y < kH; ++y)
       for (int32_t x = 0; x < kW; ++x)

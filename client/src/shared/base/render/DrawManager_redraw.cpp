@@ -78,8 +78,8 @@ bool IsTranslucentHidden(CDrawItem* item) {
   return item->IsObj() && IsFoliageGraphic(static_cast<CObj*>(item)->graphic);
 }
 
-void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) {
-  if (!item->IsHidden()) {
+void DrawItemClipped(CDrawItem* item, const ScreenRect& rect, bool hidden) {
+  if (!hidden) {
     item->DrawClip(&rect);
     return;
   }
@@ -88,10 +88,17 @@ void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) {
   if (IsTranslucentHidden(item)) static_cast<CObj*>(item)->DrawSeeThrough(&rect);
 }
 
-// An item that meets the game window, with its rectangle, in draw order.
+void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) { DrawItemClipped(item, rect, item->IsHidden()); }
+
+// An item that meets the game window, with its rectangle, in draw order,
+// and whether it is hidden, asked at its first draw of the frame (a mobile
+// looks through five cells for a roof) and kept for the frame's other
+// rectangles.
 struct FrameItem {
+  enum Hidden : int8_t { kUnknown = -1, kShown = 0, kHidden = 1 };
   CDrawItem* item;
   ScreenRect rect;
+  Hidden hidden = kUnknown;
 };
 
 // A walked cell of the frame: the exact bounds of its items and where they
@@ -136,7 +143,7 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
     for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
       const ScreenRect r = item->Rect();
       Widen(&exact, r);
-      if (Meets(r, window)) frame->items.push_back(FrameItem{item, r});
+      if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
     }
     if (bounds == before) bounds = exact;
     if (uint32_t(frame->items.size()) != begin) frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
@@ -163,13 +170,15 @@ ScreenRect StartFrameRect(const ScreenRect& rect) {
 }
 
 // Draws one rectangle from the items collected for the frame.
-void DrawFrameRect(const ScreenRect& rect, const FrameItems& frame) {
+void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {
   const ScreenRect world = StartFrameRect(rect);
   for (const FrameCell& cell : frame.cells) {
     if (!Meets(cell.bounds, world)) continue;
     for (uint32_t i = cell.begin; i < cell.end; ++i) {
-      const FrameItem& f = frame.items[i];
-      if (Meets(f.rect, world)) DrawItemClipped(f.item, rect);
+      FrameItem& f = frame.items[i];
+      if (!Meets(f.rect, world)) continue;
+      if (f.hidden == FrameItem::kUnknown) f.hidden = f.item->IsHidden() ? FrameItem::kHidden : FrameItem::kShown;
+      DrawItemClipped(f.item, rect, f.hidden == FrameItem::kHidden);
     }
   }
 }
@@ -186,8 +195,8 @@ void DrawOnlyRect(const ScreenRect& rect) {
 // rectangle walks the frame's items and starts each item it meets from the
 // top of its art. Past these, the frame is drawn whole instead (a full
 // redraw is the reference picture, so the frame is the same).
-constexpr int32_t kFullRedrawRectCount = 48;
-constexpr int64_t kFullRedrawAreaPercent = 45;
+constexpr int32_t kFullRedrawRectCount = 32;
+constexpr int64_t kFullRedrawAreaPercent = 35;
 
 bool CheaperAsFullRedraw(int32_t gameWidth, int32_t gameHeight) {
   const int32_t count = DrawManager::DirtyRectCount();
