@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "app/KOCfg.h"
@@ -49,7 +50,10 @@ constexpr int32_t kStaticGraphics = 16;   // the kit has art for statics 0-15
 class World {
  public:
   World() {
-    folder_ = (std::filesystem::temp_directory_path() / ("ko-bench-world-" + std::to_string(plat::Ticks())))
+    // A name of its own: two benchmark runs at once must not share (and
+    // delete under each other) the files they map.
+    folder_ = (std::filesystem::temp_directory_path() /
+               ("ko-bench-world-" + std::to_string(plat::Ticks()) + "-" + std::to_string(std::random_device()())))
                   .string();
     std::filesystem::create_directories(folder_);
     plat::SetRuntimeFolder(folder_);
