@@ -1,10 +1,17 @@
 // What the benchmarks share: the denominators they report against, measured
 // in the same run as the work.
 //
-// A memcpy of the back buffer taken once swings with the machine's state
-// (other processes, caches, frequency); taken as short windows interleaved
-// with the work and reduced to their median, it follows the same conditions
-// as the work it divides.
+// A memcpy of the back buffer taken once, right after the work, measures the
+// work's cache footprint as much as the copy (the same redraw gave 12x and
+// 20x a minute apart). The copy is therefore timed hot: a batch of copies in
+// a row, the time per copy, in short windows interleaved with the work and
+// reduced to their median, so that it follows the same machine conditions as
+// the work it divides.
+//
+// The second denominator is a frame's floor: the pixel runs the frame writes
+// (every run of every item, overdraw included), replayed as plain copies
+// between two buffers of the frame's size. A drawer can not do better than
+// copying its pixels once, so "x floor" is what the drawing adds to that.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -12,42 +19,107 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace bench {
 
-// A memcpy of a fixed number of bytes: the reference of the drawing
-// benchmarks (the back buffer's bytes, or the bytes a blitter writes).
+// A hot batch of memcpys of a fixed number of bytes (the back buffer's, or
+// the bytes a blitter writes); `Units` copies per call.
 class MemcpyReference {
  public:
+  static constexpr int kBatch = 8;
   explicit MemcpyReference(size_t bytes) : from_(bytes, 1), to_(bytes) {}
   void operator()() {
-    memcpy(to_.data(), from_.data(), from_.size());
-    benchmark::DoNotOptimize(to_.data());
+    for (int i = 0; i < kBatch; ++i) {
+      memcpy(to_.data(), from_.data(), from_.size());
+      benchmark::DoNotOptimize(to_.data());
+      benchmark::ClobberMemory();
+    }
   }
+  static constexpr int Units() { return kBatch; }
 
  private:
   std::vector<uint8_t> from_, to_;
 };
 
-// Times the work and, every few iterations, a reference, each in its own
-// windows; `Ratio` is the median work time over the median reference time.
+// The pixel runs of a frame, as offsets into a buffer of 16-bit pixels, and
+// their replay as copies from one buffer of the frame's size into another.
+class RunCensus {
+ public:
+  explicit RunCensus(size_t pixels = 0) : from_(pixels, 1), to_(pixels) {}
+  void Resize(size_t pixels) {
+    from_.assign(pixels, 1);
+    to_.assign(pixels, 0);
+  }
+  void Add(size_t offset, size_t count) {
+    runs_.push_back(Run{uint32_t(offset), uint32_t(count)});
+    pixels_ += count;
+  }
+  // Every horizontal run of pixels of `written` (a mask over the rectangle
+  // [left, right) x [top, bottom) of a frame of `pitch` pixels) that is set.
+  template <class Written>
+  void AddRuns(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pitch, Written written) {
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right;) {
+        if (!written(x, y)) {
+          ++x;
+          continue;
+        }
+        const int32_t start = x;
+        while (x < right && written(x, y)) ++x;
+        Add(size_t(y) * size_t(pitch) + size_t(start), size_t(x - start));
+      }
+  }
+  void operator()() {
+    for (const Run& r : runs_) memcpy(to_.data() + r.offset, from_.data() + r.offset, size_t(r.count) * 2);
+    benchmark::DoNotOptimize(to_.data());
+    benchmark::ClobberMemory();
+  }
+  size_t Runs() const { return runs_.size(); }
+  size_t Pixels() const { return pixels_; }
+
+ private:
+  struct Run {
+    uint32_t offset, count;
+  };
+  std::vector<uint16_t> from_, to_;
+  std::vector<Run> runs_;
+  size_t pixels_ = 0;
+};
+
+// A denominator: a call and how many units of the reference one call does.
+struct Reference {
+  std::function<void()> run;
+  int units = 1;
+};
+
+// Times the work every iteration and, every few iterations, each reference
+// in its own windows (in turn, so that they see the same conditions);
+// `Ratio(i)` is the median work time over the median time of one unit of
+// reference i.
 class Interleaved {
  public:
-  template <class Work, class Reference>
-  Interleaved(benchmark::State& state, Work work, Reference reference) {
+  template <class Work>
+  Interleaved(benchmark::State& state, Work work, std::vector<Reference> references)
+      : references_(std::move(references)), referenceNs_(references_.size()) {
     int n = 0;
     for (auto _ : state) {
       work_.push_back(Time(work));
-      if (n++ % 4 == 0) reference_.push_back(Time(reference));
+      if (n++ % 4 == 0)
+        for (size_t i = 0; i < references_.size(); ++i)
+          referenceNs_[i].push_back(Time(references_[i].run) / references_[i].units);
     }
   }
+  template <class Work, class Ref>
+  Interleaved(benchmark::State& state, Work work, Ref reference)
+      : Interleaved(state, work, std::vector<Reference>{Reference{reference, 1}}) {}
   double WorkNs() { return Median(work_); }
-  double ReferenceNs() { return Median(reference_); }
-  double Ratio() { return WorkNs() / ReferenceNs(); }
+  double ReferenceNs(size_t i = 0) { return Median(referenceNs_[i]); }
+  double Ratio(size_t i = 0) { return WorkNs() / ReferenceNs(i); }
 
   template <class F>
-  static double Time(F f) {
+  static double Time(F&& f) {
     const auto start = std::chrono::steady_clock::now();
     f();
     benchmark::ClobberMemory();
@@ -60,7 +132,12 @@ class Interleaved {
   }
 
  private:
-  std::vector<double> work_, reference_;
+  std::vector<Reference> references_;
+  std::vector<double> work_;
+  std::vector<std::vector<double>> referenceNs_;
 };
+
+// The hot memcpy of `bytes` as a reference.
+inline Reference HotMemcpy(MemcpyReference& copy) { return Reference{std::ref(copy), MemcpyReference::Units()}; }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 // The blitters over a 640 x 480 screen: a screen of skip/draw sprites drawn
 // clipped, a screen of animation frames and a screen of glyphs, each timed
-// in windows interleaved with a memcpy of the same number of pixel bytes.
+// in windows interleaved with a memcpy of the same number of pixel bytes
+// (a hot batch, timed per copy).
 // The counter "vs_memcpy" is the blitter's median time over memcpy's. The sprite
 // screen is also drawn, in the same run and interleaved with ours, by SDL2's
 // run-length colour-key blit of the same sprites onto a 555 surface:
@@ -31,7 +32,7 @@ constexpr int32_t kWidth = 640, kHeight = 480;
 template <class Draw>
 void Ratio(benchmark::State& state, size_t bytesPerIteration, Draw draw) {
   bench::MemcpyReference copy(bytesPerIteration);
-  bench::Interleaved run(state, draw, std::ref(copy));
+  bench::Interleaved run(state, draw, {bench::HotMemcpy(copy)});
   state.counters["vs_memcpy"] = run.Ratio();
   state.SetBytesProcessed(int64_t(double(state.iterations()) * double(bytesPerIteration)));
 }
@@ -103,7 +104,7 @@ void BM_SkipDrawScreen(benchmark::State& state) {
     oursNs.push_back(bench::Interleaved::Time(ours));
     if (n++ % 2 == 0) {
       theirsNs.push_back(bench::Interleaved::Time(theirs));
-      copyNs.push_back(bench::Interleaved::Time(std::ref(copy)));
+      copyNs.push_back(bench::Interleaved::Time(std::ref(copy)) / bench::MemcpyReference::Units());
     }
   }
   const double o = bench::Interleaved::Median(oursNs);

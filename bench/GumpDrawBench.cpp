@@ -57,7 +57,7 @@ void BM_WindowsOverTheWorld(benchmark::State& state) {
         CGumpManager::DrawAllGumps(ScreenRect{0, 0, kWidth, kHeight}, true);
         benchmark::DoNotOptimize(BackBufferPixels());
       },
-      std::ref(copy));
+      {bench::HotMemcpy(copy)});
   state.counters["vs_memcpy"] = run.Ratio();
   state.SetBytesProcessed(int64_t(double(state.iterations()) * double(bytes)));
   CGumpManager::shutdown();

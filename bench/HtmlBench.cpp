@@ -68,7 +68,7 @@ void BM_HtmlParseLayoutDraw(benchmark::State& state) {
         HTMLDocument doc(page.c_str(), 0, 0x7FFF);
         benchmark::DoNotOptimize(doc.Draw(bitmap.data(), kWidth, kHeight, area, 0, -1, -1, true));
       },
-      reference);
+      {bench::HotMemcpy(reference)});
   state.counters["vs_memcpy"] = timing.Ratio();
   state.counters["chars"] = double(page.size());
 }

@@ -3,8 +3,10 @@
 // producing the same bytes, and the game-traffic key stream against raw
 // Nettle Twofish making the same number of key bytes. The counters
 // "vs_inflate" and "vs_nettle" are the processor time per byte over the
-// reference's median processor time per byte (processor time, because the
-// machine is shared and wall time carries the other loads).
+// reference's processor time per byte (processor time, because the machine
+// is shared and wall time carries the other loads). The Huffman decoding is
+// timed in windows interleaved with inflate's, in the same run, and the
+// ratio is that of their medians.
 #include <benchmark/benchmark.h>
 #include <nettle/twofish.h>
 #include <zlib.h>
@@ -110,6 +112,13 @@ const Stream& GameStream(int which) {
 
 double CpuNs() { return double(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
 
+// The thread's processor time, in nanoseconds steps.
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
 // The median processor nanoseconds per byte of a reference loop, measured
 // once: 31 samples of 20 runs each.
 double MedianNsPerByte(const std::function<void()>& run, size_t bytes) {
@@ -159,12 +168,25 @@ void DecodeAll(const Stream& s, Bytes& out) {
 void BM_HuffmanDecode(benchmark::State& state) {
   const int which = int(state.range(0));
   const Stream& s = GameStream(which);
-  const double reference = InflateNsPerByte(which);
-  Bytes out(PacketFramer::kDecodedBufferSize);
-  const double start = CpuNs();
-  for (auto _ : state) DecodeAll(s, out);
-  const double ns = CpuNs() - start;
-  Report(state, "vs_inflate", reference, s.plain.size(), ns);
+  Bytes out(PacketFramer::kDecodedBufferSize), inflated(s.plain.size());
+  std::vector<double> decodeNs, inflateNs;
+  int n = 0;
+  for (auto _ : state) {
+    double start = ThreadCpuNs();
+    DecodeAll(s, out);
+    decodeNs.push_back(ThreadCpuNs() - start);
+    if (n++ % 2 == 0) {
+      start = ThreadCpuNs();
+      Inflate(s, inflated);
+      inflateNs.push_back(ThreadCpuNs() - start);
+    }
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["vs_inflate"] = median(decodeNs) / median(inflateNs);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.plain.size()));
   state.counters["huffman_ratio"] = double(s.huffman.size()) / double(s.plain.size());
   state.counters["deflate_ratio"] = double(s.deflated.size()) / double(s.plain.size());
 }

@@ -6,14 +6,21 @@
 // redraw pass (the lighting pass included).
 //
 // Counters, each the median of windows interleaved with the work in the
-// same run: "vs_memcpy" is a full redraw's time over a memcpy of the back
-// buffer; "vs_full_redraw" is the time of a frame of 256 dirty rectangles
-// over that of a full redraw. "cells" and "items" are the draw-table cells
-// walked (of the 1,977 that can be on screen) and the draw items that meet
-// the window, per redraw.
+// same run: "vs_memcpy" is a redraw's time over one copy of the back buffer
+// (timed hot, in batches); "vs_floor" is a full redraw's time over its
+// floor, the pixel runs the redraw writes (a census taken item by item,
+// overdraw and the lighting pass included) replayed as plain copies;
+// "vs_full_redraw" is the time of a frame over that of a full redraw of
+// the same scene. The frames: 256 dirty rectangles on a grid; 200 people
+// (every other one mounted) looping an action, one animation step a frame;
+// a walking frame (the view scrolled by 8 x 6 pixels, its strips drawn).
+// "cells" and "items" are the draw-table cells walked (of the 1,977 that can
+// be on screen) and the draw items that meet the window, per redraw;
+// "floor_runs" and "floor_pixels" the census.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "app/KOCfg.h"
@@ -31,7 +38,9 @@
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WorldPicture.h"
+#include "render/AnimatingMobiles.h"
 #include "world/Mobile.h"
+#include "world/MovementServices.h"
 #include "world/ObjectPools.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
@@ -45,7 +54,10 @@ constexpr int32_t kStaticGraphics = 16;   // the kit has art for statics 0-15
 class World {
  public:
   World() {
-    folder_ = (std::filesystem::temp_directory_path() / ("ko-bench-world-" + std::to_string(plat::Ticks())))
+    // A name of its own: two benchmark runs at once must not share (and
+    // delete under each other) the files they map.
+    folder_ = (std::filesystem::temp_directory_path() /
+               ("ko-bench-world-" + std::to_string(plat::Ticks()) + "-" + std::to_string(std::random_device()())))
                   .string();
     std::filesystem::create_directories(folder_);
     plat::SetRuntimeFolder(folder_);
@@ -135,6 +147,52 @@ void CountVisited(int32_t width, int32_t height, int64_t* cells, int64_t* items)
   }
 }
 
+// The census of a full redraw: each item that meets the window drawn alone
+// into a scratch buffer twice, over two different fills, in draw order; a
+// pixel either pass changed is a pixel the redraw writes. Then the lighting
+// pass over the whole window, the same way.
+void TakeCensus(int32_t width, int32_t height, bench::RunCensus* census) {
+  const size_t pixels = size_t(width) * size_t(height);
+  census->Resize(pixels);
+  std::vector<uint16_t> scratch(pixels), first(pixels);
+  constexpr uint16_t kFillA = 0x1234, kFillB = 0x4321;
+  const ScreenRect window{0, 0, width, height};
+  const ScreenRect world{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + width, DrawView::offsetY + height};
+  uint16_t* const base = g_DrawingBase;
+  g_DrawingBase = scratch.data();
+  SetDrawTarget(scratch.data(), width);
+  // Draws into the scratch over each fill; records what changed.
+  auto census1 = [&](const ScreenRect& clip, auto draw) {
+    for (uint16_t fill : {kFillA, kFillB}) {
+      for (int32_t y = clip.top; y < clip.bottom; ++y)
+        std::fill(&scratch[size_t(y) * size_t(width) + size_t(clip.left)],
+                  &scratch[size_t(y) * size_t(width) + size_t(clip.right)], fill);
+      draw();
+      if (fill == kFillA) first = scratch;
+    }
+    census->AddRuns(clip.left, clip.top, clip.right, clip.bottom, width, [&](int32_t x, int32_t y) {
+      const size_t at = size_t(y) * size_t(width) + size_t(x);
+      return first[at] != kFillA || scratch[at] != kFillB;
+    });
+  };
+  const int16_t* visible = DrawManager::VisibleCells();
+  for (int32_t i = 0; i < kVisibleCellCount; ++i) {
+    const int32_t row = (DrawMapThingie::maskedCornerY + visible[i] / kDrawTableSize) & kDrawTableMask;
+    const int32_t column = (DrawMapThingie::maskedCornerX + visible[i] % kDrawTableSize) & kDrawTableMask;
+    for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+      if (!Meets(item->Rect(), world) || item->IsHidden()) continue;
+      const ScreenRect clip{std::max(item->left - DrawView::offsetX, 0), std::max(item->top - DrawView::offsetY, 0),
+                            std::min(item->right - DrawView::offsetX, width),
+                            std::min(item->bottom - DrawView::offsetY, height)};
+      if (clip.right <= clip.left || clip.bottom <= clip.top) continue;
+      census1(clip, [&] { item->DrawClip(&clip); });
+    }
+  }
+  census1(window, [&] { RedrawServicesSlot::Get().LightRect(window, g_Config.coloredLighting != 0); });
+  g_DrawingBase = base;
+  SetDrawTarget(nullptr, 0);
+}
+
 void FullRedraw() {
   DrawManager::RequestFullRedraw();
   DrawManager::RedrawDirtyRects();
@@ -161,12 +219,18 @@ void BM_FullRedraw(benchmark::State& state) {
   int64_t cells = 0, items = 0;
   FullRedraw();
   CountVisited(width, height, &cells, &items);
+  bench::RunCensus census;
+  TakeCensus(width, height, &census);
+  FullRedraw();
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
-  bench::Interleaved run(state, FullRedraw, std::ref(memcpyBuffer));
-  state.counters["vs_memcpy"] = run.Ratio();
+  bench::Interleaved run(state, FullRedraw, {bench::HotMemcpy(memcpyBuffer), bench::Reference{std::ref(census)}});
+  state.counters["vs_memcpy"] = run.Ratio(0);
+  state.counters["vs_floor"] = run.Ratio(1);
   state.counters["redraw_us"] = run.WorkNs() / 1000;
   state.counters["cells"] = double(cells);
   state.counters["items"] = double(items);
+  state.counters["floor_runs"] = double(census.Runs());
+  state.counters["floor_pixels"] = double(census.Pixels());
   EndScene();
 }
 
@@ -175,6 +239,75 @@ void BM_Frame256Rects(benchmark::State& state) {
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
   bench::Interleaved run(state, [&] { FrameOf256Rects(width, height); }, FullRedraw);
   state.counters["vs_full_redraw"] = run.Ratio();
+  state.counters["frame_us"] = run.WorkNs() / 1000;
+  EndScene();
+}
+
+// The actions go to the animation list, as the running client's do.
+struct ActionList : MovementServices {
+  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
+  bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
+};
+
+// One frame of the crowd: every mobile whose action ended starts it again,
+// the actions step, the frame is drawn.
+void CrowdFrame(int64_t* rects) {
+  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext)
+    if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
+  AnimatingMobiles::UpdateAll();
+  *rects += DrawManager::wholeScreenDirty ? 1 : DrawManager::DirtyRectCount();
+  DrawManager::RedrawDirtyRects();
+  benchmark::DoNotOptimize(BackBufferPixels());
+}
+
+void BM_CrowdFrame(benchmark::State& state) {
+  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  ActionList actions;
+  MovementServicesSlot::Set(&actions);
+  BuildDenseScene(width, height, 0, 0, false, true);
+  int64_t mobiles = 0, rects = 0, frames = 0;
+  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) ++mobiles;
+  FullRedraw();
+  bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
+  bench::Interleaved run(
+      state,
+      [&] {
+        CrowdFrame(&rects);
+        ++frames;
+      },
+      {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer)});
+  state.counters["vs_full_redraw"] = run.Ratio(0);
+  state.counters["vs_memcpy"] = run.Ratio(1);
+  state.counters["frame_us"] = run.WorkNs() / 1000;
+  state.counters["mobiles"] = double(mobiles);
+  state.counters["rects"] = double(rects) / double(std::max<int64_t>(frames, 1));
+  AnimatingMobiles::Clear();
+  MovementServicesSlot::Set(nullptr);
+  EndScene();
+}
+
+// A walking frame: the view moves 8 x 6 pixels, back and forth, and the
+// strips that came into view are drawn.
+void WalkFrame(int32_t* direction) {
+  const int32_t dx = 8 * *direction, dy = 6 * *direction;
+  *direction = -*direction;
+  DrawView::offsetX -= dx;
+  DrawView::offsetY -= dy;
+  DrawManager::ScrollView(dx, dy);
+  DrawManager::RedrawDirtyRects();
+  benchmark::DoNotOptimize(BackBufferPixels());
+}
+
+void BM_WalkFrame(benchmark::State& state) {
+  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), false, state.range(4) != 0);
+  FullRedraw();
+  int32_t direction = 1;
+  bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
+  bench::Interleaved run(state, [&] { WalkFrame(&direction); },
+                         {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer)});
+  state.counters["vs_full_redraw"] = run.Ratio(0);
+  state.counters["vs_memcpy"] = run.Ratio(1);
   state.counters["frame_us"] = run.WorkNs() / 1000;
   EndScene();
 }
@@ -196,6 +329,9 @@ BENCHMARK(BM_Frame256Rects)
     ->Args({640, 480, 100, 20, 0})
     ->Args({800, 600, 100, 20, 1})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdFrame)->Args({640, 480})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+// {width, height, lights, ambient, mobiles}
+BENCHMARK(BM_WalkFrame)->Args({640, 480, 0, 0, 0})->Args({640, 480, 100, 20, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

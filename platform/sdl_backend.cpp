@@ -28,6 +28,14 @@ SDL_Cursor* g_waitCursor = nullptr;
 SDL_Cursor* g_colourCursor = nullptr;
 // The surface must be filled whole at the next present.
 bool g_surfaceLost = true;
+// The frame's pixels as a surface, kept between presents.
+SDL_Surface* g_frameSurface = nullptr;
+PixelFormat g_frameSurfaceFormat = PixelFormat::RGB555;
+
+void FreeFrameSurface() {
+  SDL_FreeSurface(g_frameSurface);
+  g_frameSurface = nullptr;
+}
 
 void ShowLastFrameWhole() {
   g_surfaceLost = true;
@@ -398,6 +406,7 @@ void Stop() {
   g_waitCursor = nullptr;
   if (g_colourCursor) SDL_FreeCursor(g_colourCursor);
   g_colourCursor = nullptr;
+  FreeFrameSurface();
   SDL_Quit();
 }
 
@@ -425,6 +434,7 @@ bool CreateWindow(const WindowDesc& desc) {
 }
 
 void DestroyWindow() {
+  FreeFrameSurface();
   if (g_window) SDL_DestroyWindow(g_window);
   g_window = nullptr;
 }
@@ -491,15 +501,30 @@ void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
   if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
 }
 
+// The frame's pixels as a surface, made again only when the frame's
+// buffer, size or format changes (not once per present).
+SDL_Surface* FrameSurface(const Frame& frame) {
+  SDL_Surface*& surface = g_frameSurface;
+  PixelFormat& format = g_frameSurfaceFormat;
+  if (surface && (surface->pixels != frame.pixels.data() || surface->w != frame.width ||
+                  surface->h != frame.height || format != frame.format)) {
+    FreeFrameSurface();
+  }
+  if (!surface) {
+    surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(frame.pixels.data()), frame.width,
+                                                 frame.height, 16, frame.width * int(sizeof(uint16_t)),
+                                                 SdlFormat(frame.format));
+    format = frame.format;
+  }
+  return surface;
+}
+
 void Present(const Frame& frame) {
   if (!g_window) return;
   SDL_Surface* target = SDL_GetWindowSurface(g_window);
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint16_t*>(frame.pixels.data()), frame.width, frame.height, 16,
-      frame.width * int(sizeof(uint16_t)), SdlFormat(frame.format));
+  SDL_Surface* source = FrameSurface(frame);
   if (!target || !source) {
     Fail("SDL_CreateRGBSurfaceWithFormatFrom");
-    SDL_FreeSurface(source);
     return;
   }
   if (g_surfaceLost || target->w != frame.width || target->h != frame.height) {
@@ -510,8 +535,8 @@ void Present(const Frame& frame) {
       SDL_BlitScaled(source, nullptr, target, nullptr);
     if (SDL_UpdateWindowSurface(g_window) == 0) g_surfaceLost = false;
   } else {
-    std::vector<SDL_Rect> rects;
-    rects.reserve(frame.shown.size());
+    static std::vector<SDL_Rect> rects;
+    rects.clear();
     for (const PresentRect& r : frame.shown) {
       SDL_Rect area{r.x, r.y, r.width, r.height};
       SDL_Rect to = area;
@@ -520,7 +545,6 @@ void Present(const Frame& frame) {
     }
     if (SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) g_surfaceLost = true;
   }
-  SDL_FreeSurface(source);
 }
 
 BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons,

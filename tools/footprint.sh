@@ -6,8 +6,14 @@
 # SIGTERM, after which it must end with code 0 through its exit list.
 # Goals: start-up under 100 ms, resident memory under 64 MB, idle CPU under
 # 1% of a core. The start-up is given as wall-clock time and as the CPU time
-# the process took to get there (10 ms steps), which a busy machine inflates
-# less.
+# the process took to get there (every thread's, in nanoseconds from the
+# scheduler), which a busy machine inflates less; also to the first frame
+# presented (the log's "first frame presented" line).
+#
+# Then, under SDL, the start-up to the first presented frame beside that of
+# a minimal SDL program (tools/footprint/MinimalSdlWindow.cpp: a 640 x 480
+# window, one frame), five runs of each taken in turn; the goal is at most
+# 1.5 times the minimal program's.
 #
 #   tools/footprint.sh [BUILD_DIR]      (default build/release)
 #   KO_FOOTPRINT_SECONDS=N              the idle window (default 20)
@@ -34,6 +40,41 @@ fi
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The CPU time of every thread of a process so far, in ms (fractions kept).
+cpu_ms() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.1f", ns / 1e6}'; }
+
+# wait_for PID FILE TEXT: polls until FILE holds TEXT; prints "WALL_MS CPU_MS"
+# from START (set by the caller) to then, or nothing when the process ended.
+wait_for() {
+  local pid=$1 file=$2 text=$3
+  for _ in $(seq 1 5000); do
+    if grep -q "$text" "$file" 2>/dev/null; then
+      echo "$(( $(now_ms) - start )) $(cpu_ms "$pid")"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.002
+  done
+  return 1
+}
+
+# stop PID: SIGTERM, then the exit code (or "hung" after 5 s and a SIGKILL).
+stop() {
+  local pid=$1 waited=0
+  kill -TERM "$pid" 2>/dev/null
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 500 ]; do
+    sleep 0.01
+    waited=$((waited + 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    echo hung
+  else
+    wait "$pid"
+    echo $?
+  fi
+}
 
 # measure NAME: runs the client with the environment already set, prints one
 # line of figures.
@@ -51,7 +92,7 @@ measure() {
   for _ in $(seq 1 5000); do
     if grep -q "just before main program loop" "$log" 2>/dev/null; then
       reached=$(now_ms)
-      startupCpu=$(cpu_ticks "$pid")
+      startupCpu=$(cpu_ms "$pid")
       break
     fi
     kill -0 "$pid" 2>/dev/null || break
@@ -63,6 +104,8 @@ measure() {
     return 1
   fi
   local startup=$((reached - start))
+  local presented
+  presented=$(wait_for "$pid" "$log" "first frame presented") || presented="- -"
   sleep 1
   local before after
   before=$(cpu_ticks "$pid")
@@ -86,9 +129,49 @@ measure() {
   local stopped="no"
   grep -q "KOReport: stopping" "$log" && stopped="yes"
   awk -v n="$name" -v s="$startup" -v sc="$startupCpu" -v r="$rss" -v c=$((after - before)) -v t="$ticks" \
-    -v i="$idle" -v x="$code" -v e="$stopped" 'BEGIN {
-      printf "  %-9s start-up %4d ms (CPU %4d ms)   peak RSS %6.1f MB   idle CPU %5.2f %%   SIGTERM: exit %s, exit list ran: %s\n",
-             n, s, 1000 * sc / t, r / 1024, 100 * c / t / i, x, e }'
+    -v i="$idle" -v x="$code" -v e="$stopped" -v p="$presented" 'BEGIN {
+      split(p, f, " ")
+      printf "  %-9s start-up %4d ms (CPU %5.1f ms)   first frame %s ms (CPU %s ms)   peak RSS %6.1f MB   idle CPU %5.2f %%   SIGTERM: exit %s, exit list ran: %s\n",
+             n, s, sc, f[1], f[2], r / 1024, 100 * c / t / i, x, e }'
+}
+
+# The SDL client's start-up to its first presented frame beside the minimal
+# SDL program's, five runs of each in turn; medians of wall and CPU time.
+compare_with_minimal() {
+  local minimal=$work/minimal-sdl
+  if ! command -v sdl2-config >/dev/null ||
+    ! c++ -O2 "$root/tools/footprint/MinimalSdlWindow.cpp" $(sdl2-config --cflags --libs) -o "$minimal"; then
+    echo "  start-up beside a minimal SDL program: cannot build the minimal program"
+    return 1
+  fi
+  local clientRuns="" minimalRuns="" run
+  for n in 1 2 3 4 5; do
+    local folder=$work/first-frame-$n
+    rm -rf "$folder"
+    mkdir -p "$folder/run"
+    start=$(now_ms)
+    (cd "$folder" && exec env KO_BACKEND=sdl KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$client") \
+      >"$folder/stdout" 2>&1 &
+    local pid=$!
+    run=$(wait_for "$pid" "$folder/KOReport0.log" "first frame presented") && clientRuns="$clientRuns$run\n"
+    stop "$pid" >/dev/null
+    start=$(now_ms)
+    "$minimal" >"$folder/minimal.out" 2>&1 &
+    pid=$!
+    run=$(wait_for "$pid" "$folder/minimal.out" "first frame presented") && minimalRuns="$minimalRuns$run\n"
+    stop "$pid" >/dev/null
+  done
+  median() { printf "$1" | awk -v k="$2" 'NF {print $k}' | sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
+  local cw cc mw mc
+  cw=$(median "$clientRuns" 1)
+  cc=$(median "$clientRuns" 2)
+  mw=$(median "$minimalRuns" 1)
+  mc=$(median "$minimalRuns" 2)
+  awk -v cw="$cw" -v cc="$cc" -v mw="$mw" -v mc="$mc" 'BEGIN {
+    printf "  first frame under SDL (medians of 5, goal: at most 1.5x the minimal program):\n"
+    printf "    client  %5s ms wall, CPU %6s ms\n", cw, cc
+    printf "    minimal %5s ms wall, CPU %6s ms\n", mw, mc
+    if (mw > 0 && mc > 0) printf "    ratio   %5.2fx wall, %5.2fx CPU\n", cw / mw, cc / mc }'
 }
 
 echo "footprint of $client on $demo (idle window ${idle} s; goals: start-up < 100 ms, RSS < 64 MB, idle CPU < 1 %)"
@@ -107,6 +190,7 @@ if command -v Xvfb >/dev/null; then
     sleep 0.01
   done
   DISPLAY=":$display" KO_BACKEND=sdl measure sdl-xvfb
+  DISPLAY=":$display" compare_with_minimal
   kill -TERM "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
 else

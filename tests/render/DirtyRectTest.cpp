@@ -160,6 +160,53 @@ TEST_F(DirtyRectTest, The257thRectangleBecomesAFullRedraw) {
   EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
 }
 
+// Past a count of rectangles or a share of the window's area, a frame costs
+// more drawn piece by piece than whole: the background, under everything,
+// is then drawn once instead of once per rectangle.
+TEST_F(DirtyRectTest, AFrameOfManyRectanglesOrMuchAreaIsDrawnWhole) {
+  BoxItem* ground = Add(1, 30, -128, 1 << 20, 1 << 20, 0x2000);
+  ground->fixedRect = ScreenRect{-(1 << 19), -(1 << 19), 1 << 19, 1 << 19};
+  ground->AddToDrawList();
+  DrawManager::RedrawDirtyRects();
+  struct Case {
+    std::vector<ScreenRect> rects;
+    int draws;
+  };
+  auto grid = [](int count) {
+    std::vector<ScreenRect> rects;
+    for (int i = 0; i < count; ++i) rects.push_back({(i % 16) * 40, (i / 16) * 40, (i % 16) * 40 + 30, (i / 16) * 40 + 30});
+    return rects;
+  };
+  const Case cases[] = {
+      {grid(31), 31},
+      {grid(32), 1},
+      {{{0, 0, 250, 300}, {400, 0, 640, 100}}, 2},    // 32% of the window: drawn piece by piece
+      {{{0, 0, 300, 300}, {400, 0, 640, 100}}, 1},    // 37%: drawn whole
+      {{{10, 10, 20, 20}}, 1},
+  };
+  for (const Case& c : cases) {
+    ground->draws = 0;
+    for (const ScreenRect& r : c.rects) Dirty(r);
+    DrawManager::RedrawDirtyRects();
+    EXPECT_EQ(ground->draws, c.draws) << Text(c.rects);
+    EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+  }
+}
+
+// The rectangles announced inside a union scope reach the list as one.
+TEST_F(DirtyRectTest, AUnionScopeDirtiesOneRectangle) {
+  {
+    const DirtyRectUnion scope;
+    DirtyRect(ScreenRect{100, 100, 140, 180});
+    DirtyRect(ScreenRect{104, 98, 150, 170});
+    DirtyRect(ScreenRect{5, 5, 5, 50});   // empty
+    EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+  }
+  EXPECT_EQ(Text(Rects()), "{100,98,150,180}");
+  { const DirtyRectUnion nothing; }
+  EXPECT_EQ(DrawManager::DirtyRectCount(), 1);
+}
+
 TEST_F(DirtyRectTest, TheLargeListHolds1024) {
   DrawManager::largeList = true;
   for (int i = 0; i < kDirtyRectLargeCapacity; ++i)

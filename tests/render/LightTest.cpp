@@ -175,24 +175,26 @@ TEST_F(LightTest, AWallRightBehindTheHolderBlocksTheWholeLight) {
 }
 
 TEST_F(LightTest, AFrameOfManyRectanglesLightsAsAWholeRedrawDoes) {
-  // The candle's light cut by a grid of 16 x 16 rectangles, each a little
-  // inside its grid cell and lit on its own from the lights gathered once
-  // for the frame; what lies between them is not touched.
+  // The candle's light cut by a grid of 5 x 5 small rectangles (fewer and
+  // smaller than what makes a frame be drawn whole), each lit on its own
+  // from the lights gathered once for the frame; what lies between them is
+  // not touched.
   constexpr uint16_t kUntouched = 0x1234;
+  constexpr int32_t kCellW = kW / 5, kCellH = kH / 5;
   auto inside = [](int32_t x, int32_t y) {
-    const int32_t cx = x % (kW / 16), cy = y % (kH / 16);
-    return cx >= 3 && cx < kW / 16 - 3 && cy >= 2 && cy < kH / 16 - 2;
+    const int32_t cx = x % kCellW, cy = y % kCellH;
+    return x < 5 * kCellW && y < 5 * kCellH && cx >= 10 && cx < 50 && cy >= 8 && cy < 38;
   };
   for (const LightState s : {LightState{20, false, false}, LightState{20, false, true}, LightState{31, true, true}}) {
     const datakit::WorldPicture whole = Draw(kCandleScene, s);
     uint16_t* buffer = BackBufferPixels();
     std::fill(buffer, buffer + size_t(kW) * kH, kUntouched);
-    for (int32_t gy = 0; gy < 16; ++gy)
-      for (int32_t gx = 0; gx < 16; ++gx) {
-        const ScreenRect r{gx * kW / 16 + 3, gy * kH / 16 + 2, (gx + 1) * kW / 16 - 3, (gy + 1) * kH / 16 - 2};
+    for (int32_t gy = 0; gy < 5; ++gy)
+      for (int32_t gx = 0; gx < 5; ++gx) {
+        const ScreenRect r{gx * kCellW + 10, gy * kCellH + 8, gx * kCellW + 50, gy * kCellH + 38};
         DirtyRect(r);
       }
-    ASSERT_EQ(DrawManager::DirtyRectCount(), 256);
+    ASSERT_EQ(DrawManager::DirtyRectCount(), 25);
     DrawManager::RedrawDirtyRects();
     for (int32_t y = 0; y < kH; ++y)
       for (int32_t x = 0; x < kW; ++x)

@@ -5,6 +5,7 @@
 
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
 #include "platform/platform.h"
 
 ScreenState g_Screen;
@@ -17,6 +18,10 @@ int g_gameWindowHeight = 480;
 
 std::unique_ptr<DibSection16> g_backBuffer;
 uint16_t* g_backPixels = nullptr;
+// The last back buffer deleted, kept for the next one of the same size and
+// format: the start-up and each screen change delete and create the buffer
+// several times, and fresh memory costs its page faults besides the clear.
+std::unique_ptr<DibSection16> g_spareBackBuffer;
 std::vector<uint16_t> g_secondBuffer;
 
 // What the window shows (the target of the four copies) and, full screen,
@@ -111,7 +116,17 @@ void CreateBackBuffer() {
   DeleteBackBufferBitmap();
   if (g_Screen.gameAreaWidth < g_gameWindowWidth) g_Screen.gameAreaWidth = g_gameWindowWidth;
   if (g_Screen.gameAreaHeight < g_gameWindowHeight) g_Screen.gameAreaHeight = g_gameWindowHeight;
-  g_backBuffer = CreateDibSection16(g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, &g_backPixels);
+  const DibSection16* spare = g_spareBackBuffer.get();
+  if (spare && spare->width == g_Screen.gameAreaWidth && spare->height == g_Screen.gameAreaHeight &&
+      spare->masks[0] == (g_Config.use565 ? 0xF800u : 0x7C00u)) {
+    // As new: cleared.
+    g_backBuffer = std::move(g_spareBackBuffer);
+    std::fill(g_backBuffer->pixels.begin(), g_backBuffer->pixels.end(), uint16_t(0));
+    g_backPixels = g_backBuffer->pixels.data();
+  } else {
+    g_spareBackBuffer.reset();
+    g_backBuffer = CreateDibSection16(g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, &g_backPixels);
+  }
   size_t pixels = size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight);
   if (g_secondBuffer.size() < pixels) g_secondBuffer.resize(pixels);
   // The ring restarts with the new buffer; the renderer redraws it whole.
@@ -120,7 +135,7 @@ void CreateBackBuffer() {
 }
 
 void DeleteBackBufferBitmap() {
-  g_backBuffer.reset();
+  if (g_backBuffer) g_spareBackBuffer = std::move(g_backBuffer);
   g_backPixels = nullptr;
 }
 
@@ -239,6 +254,12 @@ void PresentBackBuffer() {
     plat::PresentFrame(g_windowFrame.data(), w, h, w, BackFormat());
   }
   CallHook(g_ManagerHooks.restoreSoftwareCursor);
+  // The end of the start-up as a user sees it (tools/footprint.sh times it).
+  static bool presented = false;
+  if (!presented) {
+    presented = true;
+    KOReport::print("PresentBackBuffer: first frame presented.\n");
+  }
 }
 
 void NoteFrameChange() { ++g_frameChanges; }

@@ -37,7 +37,7 @@ uint16_t* BackBufferRow(int32_t row) { return g_DrawingBase + int64_t(row) * g_S
 bool AnimGroup::Read(const uint8_t* bytes, size_t length) {
   *this = AnimGroup{};
   if (!bytes || length < kAnimPaletteSize + 4) return false;
-  for (int32_t i = 0; i < kAnimPaletteEntries; ++i) palette[i] = uint16_t(U16At(bytes + 2 * size_t(i)));
+  palette = AnimPalette::InPlace(bytes);
   const uint32_t count = U32At(bytes + kAnimPaletteSize);
   const size_t room = (length - kAnimPaletteSize - 4) / 4;
   frameCount = int32_t(std::min<size_t>(count, room));
@@ -60,7 +60,7 @@ bool AnimGroup::Frame(int32_t index, AnimFrame* out) const {
   return true;
 }
 
-void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, const uint16_t* palette,
+void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
                    const AnimFrame& frame) {
   if (!g_DrawingBase || !palette) return;
   const int32_t ax = x - DrawView::offsetX, ay = y - DrawView::offsetY;

@@ -22,8 +22,10 @@
 // in world-screen pixels, from which they subtract the view offset.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "render/DirtyRect.h"
 
@@ -42,8 +44,30 @@ struct AnimFrame {
   size_t size = 0;   // bytes from `runs` to the group's end
 };
 
+// A group's palette read in place from its bytes (little-endian, maybe
+// unaligned): a mobile's groups are looked up for every rectangle and every
+// frame, and a copy of the 512 bytes each time cost more than the drawing.
+// Any 256 colours in memory make one too.
+static_assert(std::endian::native == std::endian::little);
+struct AnimPalette {
+  const uint8_t* bytes = nullptr;
+  AnimPalette() = default;
+  AnimPalette(const uint16_t* colours) : bytes(reinterpret_cast<const uint8_t*>(colours)) {}
+  static AnimPalette InPlace(const uint8_t* littleEndian) {
+    AnimPalette p;
+    p.bytes = littleEndian;
+    return p;
+  }
+  uint16_t operator[](size_t index) const {
+    uint16_t colour;
+    memcpy(&colour, bytes + 2 * index, sizeof colour);
+    return colour;
+  }
+  explicit operator bool() const { return bytes != nullptr; }
+};
+
 struct AnimGroup {
-  uint16_t palette[kAnimPaletteEntries] = {};
+  AnimPalette palette;
   int32_t frameCount = 0;
   const uint8_t* data = nullptr;
   size_t size = 0;
@@ -98,7 +122,7 @@ constexpr uint32_t kAnimFlagPartial = 0x8000;
 
 // Draws a frame with its anchor at world-screen (x, y), mirrored when flip is
 // set. A hue number outside 1..3000 draws the plain colours.
-void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, const uint16_t* palette,
+void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
                    const AnimFrame& frame);
 // The frame's flattened shadow: even rows at half height, sheared left,
 // every covered pixel halved.

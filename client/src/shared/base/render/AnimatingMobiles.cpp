@@ -21,9 +21,11 @@ constexpr int32_t kAnimatedMissileFrames = 8;
 constexpr int32_t kMissileMargin = 60;
 constexpr int32_t kItemArtBase = 0x4000;
 
-// Every frame change: out of the draw list, change, back in.
+// Every frame change: out of the draw list, change, back in; the old and
+// the new rectangle are dirtied as their union.
 template <class Change>
 void Relink(CMobile* m, Change change) {
+  const DirtyRectUnion dirtied;
   const bool linked = m->inDrawList != 0;
   if (linked) m->RemoveFromDrawList();
   change();

@@ -30,3 +30,22 @@ DirtyRectSink* GetDirtyRectSink();
 
 void DirtyRect(const ScreenRect& rect);
 void RequestFullRedraw();
+
+// While it lives, the rectangles announced are gathered into their union,
+// announced as one when it ends. An item that changes a little in place (a
+// mobile's next animation frame) then dirties one rectangle instead of its
+// old one and the pieces of the new one that stick out of it.
+class DirtyRectUnion : public DirtyRectSink {
+ public:
+  DirtyRectUnion();
+  ~DirtyRectUnion() override;
+  DirtyRectUnion(const DirtyRectUnion&) = delete;
+  DirtyRectUnion& operator=(const DirtyRectUnion&) = delete;
+  void DirtyRect(const ScreenRect& rect) override;
+  void RequestFullRedraw() override;
+
+ private:
+  DirtyRectSink* outer_;
+  ScreenRect union_{};
+  bool any_ = false;
+};

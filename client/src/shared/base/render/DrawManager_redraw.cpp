@@ -78,8 +78,8 @@ bool IsTranslucentHidden(CDrawItem* item) {
   return item->IsObj() && IsFoliageGraphic(static_cast<CObj*>(item)->graphic);
 }
 
-void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) {
-  if (!item->IsHidden()) {
+void DrawItemClipped(CDrawItem* item, const ScreenRect& rect, bool hidden) {
+  if (!hidden) {
     item->DrawClip(&rect);
     return;
   }
@@ -88,19 +88,72 @@ void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) {
   if (IsTranslucentHidden(item)) static_cast<CObj*>(item)->DrawSeeThrough(&rect);
 }
 
-// An item that meets the game window, with its rectangle, in draw order.
+void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) { DrawItemClipped(item, rect, item->IsHidden()); }
+
+// An item that meets the game window, with its rectangle, in draw order,
+// and whether it is hidden, asked at its first draw of the frame (a mobile
+// looks through five cells for a roof) and kept for the frame's other
+// rectangles.
 struct FrameItem {
+  enum Hidden : int8_t { kUnknown = -1, kShown = 0, kHidden = 1 };
   CDrawItem* item;
   ScreenRect rect;
+  Hidden hidden = kUnknown;
 };
 
-// The items of the visible cells that meet `window` (world-screen), back to
-// front: what every dirty rectangle of one frame walks instead of the whole
-// table. Drawing changes no list and no rectangle, so the order and the
-// rectangles hold for the whole frame.
-void CollectFrameItems(const ScreenRect& window, std::vector<FrameItem>* items) {
-  items->clear();
-  ForEachItemMeeting(window, [&](CDrawItem* item, const ScreenRect& r) { items->push_back(FrameItem{item, r}); });
+// A walked cell of the frame: the exact bounds of its items and where they
+// lie in the frame's item list.
+struct FrameCell {
+  ScreenRect bounds;
+  uint32_t begin, end;
+};
+
+// The items of one frame, back to front, grouped by cell: what every dirty
+// rectangle of the frame walks instead of the whole table. Drawing changes
+// no list and no rectangle, so the order and the rectangles hold for the
+// whole frame.
+struct FrameItems {
+  std::vector<FrameItem> items;
+  std::vector<FrameCell> cells;
+};
+
+bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
+  for (const ScreenRect& r : rects)
+    if (Meets(bounds, r)) return true;
+  return false;
+}
+
+// Collects the items of the cells that some rectangle of `rects`
+// (world-screen) meets, keeping those that meet `window`: a cell no dirty
+// rectangle meets is not walked at all (a walking frame dirties a few
+// strips of the window). A walked cell gets its bounds made exact, as in
+// ForEachItemMeeting.
+void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& rects, FrameItems* frame) {
+  frame->items.clear();
+  frame->cells.clear();
+  ScreenRect reach = DrawMapThingie::kNoBounds;
+  for (const ScreenRect& r : rects) Widen(&reach, r);
+  for (int16_t cell : g_visibleCells) {
+    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
+    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
+    if (!Meets(bounds, window) || !Meets(bounds, reach) || !MeetsAny(bounds, rects)) continue;
+    const ScreenRect before = bounds;
+    ScreenRect exact = DrawMapThingie::kNoBounds;
+    const uint32_t begin = uint32_t(frame->items.size());
+    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
+      const ScreenRect r = item->Rect();
+      Widen(&exact, r);
+      if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
+    }
+    if (bounds == before) bounds = exact;
+    if (uint32_t(frame->items.size()) != begin) frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
+  }
+}
+
+// The world-screen rectangle of a game-window rectangle.
+ScreenRect WorldRect(const ScreenRect& rect) {
+  return ScreenRect{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY, rect.right + DrawView::offsetX,
+                    rect.bottom + DrawView::offsetY};
 }
 
 // Sets the draw target for one rectangle of the game window (drawing base
@@ -113,15 +166,21 @@ ScreenRect StartFrameRect(const ScreenRect& rect) {
     for (int32_t y = rect.top; y < rect.bottom; ++y)
       std::fill(g_DrawingBase + int64_t(y) * pitch + rect.left, g_DrawingBase + int64_t(y) * pitch + rect.right,
                 uint16_t(0));
-  return ScreenRect{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY, rect.right + DrawView::offsetX,
-                    rect.bottom + DrawView::offsetY};
+  return WorldRect(rect);
 }
 
 // Draws one rectangle from the items collected for the frame.
-void DrawFrameRect(const ScreenRect& rect, const std::vector<FrameItem>& items) {
+void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {
   const ScreenRect world = StartFrameRect(rect);
-  for (const FrameItem& f : items)
-    if (Meets(f.rect, world)) DrawItemClipped(f.item, rect);
+  for (const FrameCell& cell : frame.cells) {
+    if (!Meets(cell.bounds, world)) continue;
+    for (uint32_t i = cell.begin; i < cell.end; ++i) {
+      FrameItem& f = frame.items[i];
+      if (!Meets(f.rect, world)) continue;
+      if (f.hidden == FrameItem::kUnknown) f.hidden = f.item->IsHidden() ? FrameItem::kHidden : FrameItem::kShown;
+      DrawItemClipped(f.item, rect, f.hidden == FrameItem::kHidden);
+    }
+  }
 }
 
 // Draws the one rectangle of a frame straight from the table: collecting
@@ -131,6 +190,25 @@ void DrawOnlyRect(const ScreenRect& rect) {
   ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemClipped(item, rect); });
 }
 
+
+// A frame of many rectangles costs more than one full redraw: each
+// rectangle walks the frame's items and starts each item it meets from the
+// top of its art. Past these, the frame is drawn whole instead (a full
+// redraw is the reference picture, so the frame is the same).
+constexpr int32_t kFullRedrawRectCount = 32;
+constexpr int64_t kFullRedrawAreaPercent = 35;
+
+bool CheaperAsFullRedraw(int32_t gameWidth, int32_t gameHeight) {
+  const int32_t count = DrawManager::DirtyRectCount();
+  if (count < 2) return false;
+  if (count >= kFullRedrawRectCount) return true;
+  int64_t area = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const ScreenRect& r = DrawManager::DirtyRectAt(i);
+    area += int64_t(r.right - r.left) * (r.bottom - r.top);
+  }
+  return area * 100 >= int64_t(gameWidth) * gameHeight * kFullRedrawAreaPercent;
+}
 
 bool PreviewActive() { return g_MultiPreview && g_MultiPreview->Active(); }
 
@@ -217,6 +295,8 @@ void DrawManager::RedrawDirtyRects() {
   RedrawServices& s = RedrawServicesSlot::Get();
   if (PreviewActive()) PlacePreviewUnderPointer(s);
 
+  if (!wholeScreenDirty && CheaperAsFullRedraw(GetGameWindowWidth(), GetGameWindowHeight()))
+    RequestFullRedraw();   // takes the place of the stored rectangles
   if (wholeScreenDirty) {
     // The game window may have changed size since the request; the whole
     // window of now is what needs drawing.
@@ -232,12 +312,16 @@ void DrawManager::RedrawDirtyRects() {
   const int32_t gameWidth = std::min(GetGameWindowWidth(), w);
   const int32_t gameHeight = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
   if (buffer && DirtyRectCount() > 0) {
-    static std::vector<FrameItem> items;
+    static FrameItems frame;
+    static std::vector<ScreenRect> worldRects;
     const bool one = DirtyRectCount() == 1;
-    if (!one)
+    if (!one) {
+      worldRects.clear();
+      for (int32_t i = 0; i < DirtyRectCount(); ++i) worldRects.push_back(WorldRect(DirtyRectAt(i)));
       CollectFrameItems(ScreenRect{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + gameWidth,
                                    DrawView::offsetY + gameHeight},
-                        &items);
+                        worldRects, &frame);
+    }
     // Many rectangles share one gathering of the lights.
     if (!one && AmbientLightLevel(g_Config.coloredLighting != 0) != 0)
       GatherFrameLights(ScreenRect{0, 0, gameWidth, gameHeight}, g_Config.coloredLighting != 0);
@@ -256,7 +340,7 @@ void DrawManager::RedrawDirtyRects() {
       if (one)
         DrawOnlyRect(r);
       else
-        DrawFrameRect(r, items);
+        DrawFrameRect(r, frame);
       s.LightRect(r, g_Config.coloredLighting != 0);
       g_DrawingBase = buffer;
     }
@@ -275,11 +359,10 @@ void DrawManager::RedrawDirtyRects() {
 }
 
 void DrawManager::DrawWorldRect(const ScreenRect& rect) {
-  std::vector<FrameItem> items;
-  CollectFrameItems(ScreenRect{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY,
-                               rect.right + DrawView::offsetX, rect.bottom + DrawView::offsetY},
-                    &items);
-  DrawFrameRect(rect, items);
+  FrameItems frame;
+  const ScreenRect world = WorldRect(rect);
+  CollectFrameItems(world, {world}, &frame);
+  DrawFrameRect(rect, frame);
 }
 
 void DrawManager::DirtyItemsChangingRange(int32_t x0, int32_t y0, int32_t range0, int32_t x1, int32_t y1,

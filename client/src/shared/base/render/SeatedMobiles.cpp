@@ -200,7 +200,7 @@ void GetSeatedFrame(int32_t body, int32_t facing, int32_t* group, int32_t* frame
   *frame = 0;
 }
 
-void RenderFrameToScratch(uint32_t flags, const uint16_t* palette, const AnimFrame& frame) {
+void RenderFrameToScratch(uint32_t flags, AnimPalette palette, const AnimFrame& frame) {
   if (!palette) return;
   uint32_t h = flags & 0x3FFF;
   if (h > 3000) h = 1;

@@ -55,7 +55,7 @@ int32_t ChooseSeatFacing(int32_t direction);
 void GetSeatedFrame(int32_t body, int32_t facing, int32_t* group, int32_t* frame);
 // Draws an animation frame into the scratch image, anchored at column 32,
 // row 80, mirrored when the renderer's flip flag is set.
-void RenderFrameToScratch(uint32_t flags, const uint16_t* palette, const AnimFrame& frame);
+void RenderFrameToScratch(uint32_t flags, AnimPalette palette, const AnimFrame& frame);
 // Copies the scratch through the facing's warp map to the back buffer, then
 // the chair cover.
 void DrawSeatedScratch(CMobile* mobile);

@@ -76,8 +76,10 @@ uint16_t* TargetRow(int32_t x, int32_t y) {
 // The rows [rt, rb) of an image copied, each run cut to the columns
 // [cl, cr): the same walk as SkipRowWalker and ClipRow (every cut kept: the
 // width, the bytes' end, the clip) without a walker or a span call per run.
-// An image whose columns all lie inside the clip skips the column cut.
-template <bool kCutColumns>
+// An image whose columns all lie inside the clip skips the column cut; an
+// image whose runs were checked (SkipImage::CheckRuns) skips the cuts at the
+// width and the bytes, which it never needs.
+template <bool kCutColumns, bool kChecked>
 void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row, int32_t pitch) {
   const uint8_t* data = image.data;
   const size_t size = image.size;
@@ -86,14 +88,18 @@ void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_
   for (int32_t r = rt; r < rb; ++r, row += pitch) {
     size_t pos = table + 2 * size_t(U16At(data + SkipImage::kHeaderSize + 2 * size_t(r)));
     int32_t column = 0;
-    while (pos + 4 <= size) {
+    while (kChecked || pos + 4 <= size) {
       const int32_t skip = U16At(data + pos), count = U16At(data + pos + 2);
       pos += 4;
       const int32_t start = column + skip;
       int32_t kept = count;
-      if (pos + 2 * size_t(count) > size) kept = int32_t((size - pos) / 2);
-      if (kept > width - start) kept = width - start;
-      if (count == 0 || kept <= 0) break;
+      if constexpr (kChecked) {
+        if (count == 0) break;
+      } else {
+        if (pos + 2 * size_t(count) > size) kept = int32_t((size - pos) / 2);
+        if (kept > width - start) kept = width - start;
+        if (count == 0 || kept <= 0) break;
+      }
       if constexpr (kCutColumns) {
         if (start >= cr) break;
         const int32_t from = std::max(start, cl), to = std::min(start + kept, cr);
@@ -107,15 +113,24 @@ void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_
   }
 }
 
+template <bool kCutColumns>
+void CopyImageRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row,
+                   int32_t pitch) {
+  if (image.runsChecked)
+    CopyRows<kCutColumns, true>(image, rt, rb, cl, cr, row, pitch);
+  else
+    CopyRows<kCutColumns, false>(image, rt, rb, cl, cr, row, pitch);
+}
+
 // The opaque copy of a whole image, clipped.
 void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
   ImageClip c;
   if (!c.Set(image, clip, x, y)) return;
   uint16_t* row = TargetRow(x, y + c.rt);
   if (c.cl == 0 && c.cr == image.width)
-    CopyRows<false>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
+    CopyImageRows<false>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
   else
-    CopyRows<true>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
+    CopyImageRows<true>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
 }
 
 }  // namespace
@@ -127,6 +142,27 @@ SkipImage::SkipImage(const uint8_t* bytes, size_t length) : data(bytes), size(by
   if (kHeaderSize + 2 * size_t(h) > length) return;
   width = w;
   height = h;
+}
+
+void SkipImage::CheckRuns() {
+  runsChecked = false;
+  if (empty()) return;
+  const size_t table = kHeaderSize + 2 * size_t(height);
+  for (int32_t r = 0; r < height; ++r) {
+    size_t pos = table + 2 * size_t(U16At(data + kHeaderSize + 2 * size_t(r)));
+    int32_t column = 0;
+    for (;;) {
+      if (pos > size || size - pos < 4) return;
+      const int32_t skip = U16At(data + pos), count = U16At(data + pos + 2);
+      pos += 4;
+      if (count == 0) break;
+      const int32_t start = column + skip;
+      if (size_t(count) > (size - pos) / 2 || count > width - start) return;
+      pos += 2 * size_t(count);
+      column = start + count;
+    }
+  }
+  runsChecked = true;
 }
 
 SkipRowWalker::SkipRowWalker(const SkipImage& image, int32_t row) : image_(image) {
@@ -194,7 +230,7 @@ uint16_t GetSkipImagePixel(const SkipImage& image, int32_t x, int32_t y) {
 void DrawSkipImage(SpanRoutine span, const SkipImage& image, int32_t x, int32_t y) {
   if (image.empty() || !DrawTargetBase() || !span) return;
   if (span == SpanCopy)
-    return CopyRows<false>(image, 0, image.height, 0, image.width, TargetRow(x, y), DrawTargetPitch());
+    return CopyImageRows<false>(image, 0, image.height, 0, image.width, TargetRow(x, y), DrawTargetPitch());
   for (int32_t row = 0; row < image.height; ++row) {
     uint16_t* destination = TargetRow(x, y + row);
     SkipRowWalker walker(image, row);

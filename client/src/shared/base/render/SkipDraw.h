@@ -29,9 +29,17 @@ struct SkipImage {
   int32_t width = 0;
   int32_t height = 0;
 
+  // Every row's runs lie whole within the width and the bytes and the row
+  // ends with its end mark: set by CheckRuns, after which the plain copy
+  // walks the runs without testing each against the bounds. An image kept
+  // across frames (an object's resolved look) is checked once.
+  bool runsChecked = false;
+
   SkipImage() = default;
   SkipImage(const uint8_t* bytes, size_t length);
   bool empty() const { return width <= 0 || height <= 0; }
+  // Walks every run once and sets runsChecked when all of them hold.
+  void CheckRuns();
 };
 
 // One run of a row, already cut to the width and to the bytes: columns

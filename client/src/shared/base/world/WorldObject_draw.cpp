@@ -74,6 +74,7 @@ const CObj::ResolvedLook& CObj::Look() {
   l.key = key;
   const int32_t art = DrawnArt();
   l.image = art >= 0 ? GetArtImage(art) : SkipImage();
+  l.image.CheckRuns();   // kept across frames: its runs are checked once
   l.tileFlags = GetItemTileFlags(uint32_t(graphic + graphicIncrement));
   l.pile = IsPile();
   // Taken after the lookups: a lookup that evicted to make room leaves the

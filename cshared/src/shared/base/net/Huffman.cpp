@@ -1,6 +1,7 @@
 #include "net/Huffman.h"
 
 #include <array>
+#include <cstring>
 
 const char* const kHuffmanCodes[kHuffmanSymbols] = {
     "00", "11111", "100010", "0110100", "1110101", "101000", "111011", "0110010",
@@ -106,11 +107,9 @@ Tables BuildHuffmanTables() {
   return t;
 }
 
-// Built once, shared by every connection.
-const Tables& HuffmanTables() {
-  static const Tables tables = BuildHuffmanTables();
-  return tables;
-}
+// Built before the program's entry runs (nothing decodes before it), so
+// that a decode does not test a guard first; shared by every connection.
+const Tables g_tables = BuildHuffmanTables();
 
 inline uint64_t LoadBE64(const uint8_t* p) {
   uint64_t v;
@@ -124,30 +123,51 @@ inline size_t NextByteBoundary(size_t bit) { return (bit + 7) & ~size_t(7); }
 
 HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, uint8_t* out, size_t& outSize,
                             size_t outCapacity) {
-  const Tables& tables = HuffmanTables();
+  const Tables& tables = g_tables;
   const size_t totalBits = rawSize * 8;
   size_t pos = bitPos;
   size_t size = outSize;
   HuffmanResult result = HuffmanResult::kNeedInput;
-  // Fast path: eight whole bytes ahead give at least 57 bits, room for four
-  // lookups before the next load; each lookup stores four bytes and keeps
-  // the ones it decoded.
-  while ((pos >> 3) + 8 <= rawSize && size + kRunLookups * kRunMaxSymbols + 4 <= outCapacity) {
-    uint64_t window = LoadBE64(raw + (pos >> 3)) << (pos & 7);
-    for (int k = 0; k < kRunLookups; ++k) {
-      const uint32_t entry = tables.run[window >> (64 - kRunBits)];
-      const unsigned count = entry >> kRunCountShift & 3;
-      if (count == 0) {
-        bitPos = NextByteBoundary(pos + (entry & kRunShiftMask));
-        outSize = size;
-        return HuffmanResult::kEnd;
+  // Fast path: a 64-bit window refilled without waiting for the decoding.
+  // `valid` bits of the window are the input's; a refill ORs in the next
+  // eight bytes below them and keeps the whole bytes that fit (56 to 63
+  // bits then), and the load's address depends only on how many bits were
+  // used, not on the window itself. The bits below the valid ones are the
+  // next byte's first bits, the same that the next refill ORs in. Four
+  // lookups of at most 14 bits each between refills; each lookup stores
+  // four bytes and keeps the ones it decoded.
+  if ((pos >> 3) + 8 <= rawSize) {
+    const uint8_t* p = raw + (pos >> 3);
+    uint64_t window = LoadBE64(p) << (pos & 7);
+    unsigned valid = 64 - unsigned(pos & 7);
+    p += 8;
+    const uint8_t* const lastLoad = raw + rawSize - 8;
+    while (size + kRunLookups * kRunMaxSymbols + 4 <= outCapacity) {
+#pragma GCC unroll 4
+      for (int k = 0; k < kRunLookups; ++k) {
+        const uint32_t entry = tables.run[window >> (64 - kRunBits)];
+        const unsigned used = entry & kRunShiftMask;
+        if ((entry >> kRunCountShift & 3) == 0) {
+          bitPos = NextByteBoundary(size_t(p - raw) * 8 - valid + used);
+          outSize = size;
+          return HuffmanResult::kEnd;
+        }
+        const uint32_t bytes = entry >> 8;
+        memcpy(out + size, &bytes, sizeof bytes);
+        size += entry >> kRunCountShift & 3;
+        // The shift takes the entry as it is (the instruction masks the
+        // count): keeping the mask off the window's chain.
+        uint32_t shift = entry;
+        asm("" : "+r"(shift));
+        window <<= (shift & 63);
+        valid -= used;
       }
-      const uint32_t bytes = entry >> 8;
-      memcpy(out + size, &bytes, sizeof bytes);
-      size += count;
-      pos += entry & kRunShiftMask;
-      window <<= entry & kRunShiftMask;
+      if (p > lastLoad) break;
+      window |= LoadBE64(p) >> valid;
+      p += (63 - valid) >> 3;
+      valid |= 56;
     }
+    pos = size_t(p - raw) * 8 - valid;
   }
   // The last few bytes of input or room, one code at a time: bits past the
   // end read as 0, and a code longer than the bits left is cut and waits for
