@@ -26,6 +26,9 @@ const KitBody kKitBodies[] = {
     {kKitCloakAnim, kKitCloakBase, 35, 18, 40, {0, 1, 2, 3, 15, 23, 24}, {21, 22}},
     {kKitMountBody, kKitMountBase, 13, 30, 36, {0, 1}, {3, 4}},
     {kKitCreatureBody, kKitCreatureBase, 22, 62, 58, {0, 1, 19}, {2, 3}},
+    // The demo's woman and its four-legged beast.
+    {kKitWomanBody, kKitWomanBase, 35, 22, 58, {0, 1, 2, 3, 15, 23, 24}, {21, 22}},
+    {kKitBeastBody, kKitBeastBase, 13, 34, 30, {0, 1}, {3, 4}},
 };
 
 bool Holds(const std::vector<int32_t>& set, int32_t v) {
@@ -54,6 +57,8 @@ const BodyColours kBodyColours[] = {
     {kKitCloakAnim, {26, 5, 5}, {28, 24, 8}},     // red cloak, gold clasp
     {kKitMountBody, {22, 13, 6}, {8, 5, 3}},      // bay hide, dark mane
     {kKitCreatureBody, {22, 6, 4}, {29, 27, 21}}, // red hide, bone horns
+    {kKitWomanBody, {20, 6, 16}, {16, 9, 4}},     // plum dress, brown boots
+    {kKitBeastBody, {15, 14, 12}, {6, 5, 4}},     // grey-brown coat, dark mane
 };
 
 void BodyPalette(uint32_t seed, int32_t body, uint16_t (&palette)[256]) {
@@ -248,9 +253,9 @@ KitAnimFrame PoseFrame(const KitBody& b, Pose pose, int32_t q, int32_t n) {
   Canvas c{&f, lying, b.width, b.height};
   const Facing face = FacingOf(std::clamp(q, 0, 4));
   const int32_t w = lying ? b.width : f.width, h = b.height;
-  if (b.body == kKitPersonBody) PaintPerson(c, face, pose, n, w, h);
+  if (b.body == kKitPersonBody || b.body == kKitWomanBody) PaintPerson(c, face, pose, n, w, h);
   else if (b.body == kKitCloakAnim) PaintCloak(c, face, pose, n, w, h);
-  else if (b.body == kKitMountBody) PaintMount(c, face, pose, n, w, h);
+  else if (b.body == kKitMountBody || b.body == kKitBeastBody) PaintMount(c, face, pose, n, w, h);
   else PaintCreature(c, face, pose, n, w, h);
   return f;
 }
