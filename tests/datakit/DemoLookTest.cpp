@@ -152,3 +152,28 @@ TEST(DemoLook, StaticsAreDrawnAsWhatTheirTileDataNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the outline fonts (here: a folder that does not hold them) the
+// kit still writes everything, with its drawn patterns.
+TEST(DemoLook, WithoutTheOutlineFontsTheKitDrawsItsPatterns) {
+  datakit::SetRasterFontFolder("/nonexistent-font-folder");
+  EXPECT_FALSE(datakit::KitFontsRasterised());
+  for (int32_t ch : {int('A'), int(' '), 200}) {
+    const datakit::KitGlyph real = datakit::KitFontGlyph(1, 0, ch), pattern = datakit::KitPatternGlyph(1, 0, ch);
+    EXPECT_EQ(real.width, pattern.width) << ch;
+    EXPECT_EQ(real.pixels, pattern.pixels) << ch;
+  }
+  datakit::KitUniGlyph a, p;
+  EXPECT_TRUE(datakit::KitUniGlyphFor(1, 0, u'A', &a));
+  EXPECT_TRUE(datakit::KitUniGlyphFor(1, 0, u'A', &p, true));
+  EXPECT_EQ(a.bits, p.bits);
+  // Buttons lose their letters but keep their size and look.
+  const datakit::KitPicture ok = datakit::KitGumpArtPicture(1, 1153, true);
+  EXPECT_EQ(ok.width, datakit::KitGumpArtPicture(1, 1153, false).width);
+  EXPECT_FALSE(datakit::BuildFonts(1).empty());
+  datakit::SetRasterFontFolder("");
+}
+
+}  // namespace

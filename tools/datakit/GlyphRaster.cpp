@@ -43,7 +43,12 @@ namespace datakit {
 
 namespace {
 
-constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
+constexpr const char* kDefaultFontFolder = "/usr/share/fonts/truetype/dejavu";
+
+std::string& FontFolder() {
+  static std::string folder = kDefaultFontFolder;
+  return folder;
+}
 
 const char* FileOf(KitFace face) {
   switch (face) {
@@ -63,9 +68,14 @@ const char* FileOf(KitFace face) {
 class Faces {
  public:
   ~Faces() {
+    Forget();
+    if (library_) FT_Done_FreeType(library_);
+  }
+  // Closes every face, so that the next use opens them from the folder again.
+  void Forget() {
     for (auto& [face, loaded] : faces_)
       if (loaded.handle) FT_Done_Face(loaded.handle);
-    if (library_) FT_Done_FreeType(library_);
+    faces_.clear();
   }
   FT_Face Get(KitFace face) {
     if (!library_ && !tried_) {
@@ -78,7 +88,7 @@ class Faces {
     // The file is read through the platform layer and handed over from
     // memory, which must outlive the face.
     Loaded& loaded = faces_[face];
-    if (plat::ReadWholeFile(plat::JoinPath(kFontFolder, FileOf(face)), &loaded.bytes) && !loaded.bytes.empty() &&
+    if (plat::ReadWholeFile(plat::JoinPath(FontFolder(), FileOf(face)), &loaded.bytes) && !loaded.bytes.empty() &&
         FT_New_Memory_Face(library_, loaded.bytes.data(), FT_Long(loaded.bytes.size()), 0, &loaded.handle) != 0)
       loaded.handle = nullptr;
     return loaded.handle;
@@ -102,6 +112,13 @@ Faces& TheFaces() {
 #endif
 
 }  // namespace
+
+void SetRasterFontFolder(const std::string& folder) {
+  FontFolder() = folder.empty() ? std::string(kDefaultFontFolder) : folder;
+#if KO_DATAKIT_FREETYPE
+  TheFaces().Forget();
+#endif
+}
 
 bool RasterAvailable(KitFace face) {
 #if KO_DATAKIT_FREETYPE

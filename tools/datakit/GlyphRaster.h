@@ -24,6 +24,9 @@ struct RasterGlyph {
   uint8_t at(int32_t x, int32_t y) const { return coverage[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// The folder the face files are read from (empty: the system's DejaVu
+// folder); the faces already opened are closed.
+void SetRasterFontFolder(const std::string& folder);
 // True when glyphs can be rasterised (the library is built in and the face's
 // file is installed).
 bool RasterAvailable(KitFace face);

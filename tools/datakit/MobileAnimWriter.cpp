@@ -28,7 +28,7 @@ const KitBody kKitBodies[] = {
     {kKitCreatureBody, kKitCreatureBase, 22, 62, 58, {0, 1, 19}, {2, 3}},
     // The demo's woman and its four-legged beast.
     {kKitWomanBody, kKitWomanBase, 35, 22, 58, {0, 1, 2, 3, 15, 23, 24}, {21, 22}},
-    {kKitBeastBody, kKitBeastBase, 13, 34, 30, {0, 1}, {3, 4}},
+    {kKitBeastBody, kKitBeastBase, 13, 40, 34, {0, 1}, {3, 4}},
 };
 
 bool Holds(const std::vector<int32_t>& set, int32_t v) {
@@ -58,7 +58,7 @@ const BodyColours kBodyColours[] = {
     {kKitMountBody, {22, 13, 6}, {8, 5, 3}},      // bay hide, dark mane
     {kKitCreatureBody, {22, 6, 4}, {29, 27, 21}}, // red hide, bone horns
     {kKitWomanBody, {20, 6, 16}, {16, 9, 4}},     // plum dress, brown boots
-    {kKitBeastBody, {15, 14, 12}, {6, 5, 4}},     // grey-brown coat, dark mane
+    {kKitBeastBody, {27, 23, 17}, {9, 7, 5}},     // fawn coat, dark mane
 };
 
 void BodyPalette(uint32_t seed, int32_t body, uint16_t (&palette)[256]) {
