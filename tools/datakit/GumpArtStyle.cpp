@@ -238,9 +238,9 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
     if (number >= f.first && number <= f.first + 8) {
       const int32_t k = number - f.first, col = k % 3, row = k / 3;
       const bool outer[4] = {col == 0, row == 0, col == 2, row == 2};
-      // The border is as wide as a quarter of the corner piece, so that the
-      // big message-box corners get a broad frame.
-      PaintPanel(&p, *f.theme, outer, f.first == 2600 ? 10 : 5, salt / 9 * 9);
+      // The message box's broad corners get a broad border; the pieces of a
+      // frame share one texture.
+      PaintPanel(&p, *f.theme, outer, f.first == 2600 ? 10 : 5, uint32_t(f.first));
       return p;
     }
   for (const ButtonLook& b : kButtons)

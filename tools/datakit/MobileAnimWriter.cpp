@@ -133,7 +133,7 @@ int32_t Stride(Pose pose, int32_t n) {
   return pose == kMoving ? kStride[n % 10] : 0;
 }
 
-void PaintPerson(Canvas& c, const Facing& face, Pose pose, int32_t n, int32_t w, int32_t h) {
+void PaintPerson(Canvas& c, const Facing& face, Pose pose, int32_t n, int32_t w, int32_t h, bool longHair) {
   const int32_t cx = w / 2, stride = Stride(pose, n);
   const int32_t headR = h / 11, headY = headR + 1;
   const int32_t shoulderY = headY + headR + 2, hipY = h * 6 / 11, footY = h - 2;
@@ -161,8 +161,11 @@ void PaintPerson(Canvas& c, const Facing& face, Pose pose, int32_t n, int32_t w,
     c.Limb(cx - halfWidth, shoulderY + 1, cx - halfWidth - stride / 2, armY1, 3, Main(17), Grey(14));
   }
   c.Limb(cx + halfWidth, shoulderY + 1, cx + halfWidth + stride / 2, armY1, 3, Main(13), Grey(14));
-  // Head: skin (grey, so the skin hue reaches it), hair behind, and a face
-  // looking the way the figure faces.
+  // Head: skin (grey, so the skin hue reaches it), hair behind (down to the
+  // shoulders for the woman), and a face looking the way the figure faces.
+  if (longHair)
+    for (int32_t y = headY - headR; y <= shoulderY + 3; ++y)
+      for (int32_t x = cx - headR - 1; x <= cx + headR + 1; ++x) c.Set(x + face.side, y, Grey(6 + (x + y) % 3));
   c.Ellipse(cx + face.side, headY, headR, headR + 1, Grey(face.back ? 8 : 25), Grey(face.back ? 5 : 18));
   if (!face.back) {
     for (int32_t x = cx - headR; x <= cx + headR; ++x) c.Set(x + face.side, headY - headR, Grey(7));
@@ -191,11 +194,12 @@ void PaintCloak(Canvas& c, const Facing& face, Pose pose, int32_t n, int32_t w, 
   c.Ellipse(cx, top, 2, 1, Second(26), Second(18));   // the clasp
 }
 
-void PaintMount(Canvas& c, const Facing& face, Pose pose, int32_t n, int32_t w, int32_t h) {
+void PaintMount(Canvas& c, const Facing& face, Pose pose, int32_t n, int32_t w, int32_t h, bool beast) {
   // A horse: barrel body, four legs, neck and head towards its facing.
   const int32_t cx = w / 2, stride = Stride(pose, n);
   const int32_t bodyY = h / 2, legTop = bodyY + 3, foot = h - 1;
-  const int32_t length = face.side == 0 ? w / 5 : w * 2 / 5;
+  // The beast shows a broader chest and a round head with ears from the front.
+  const int32_t length = face.side == 0 ? (beast ? w / 3 : w / 5) : w * 2 / 5;
   const int32_t dir = face.side == 0 ? 0 : -1;   // head to the left in profile
   for (int32_t k = 0; k < 4; ++k) {
     const int32_t lx = face.side == 0 ? cx - 4 + (k % 2) * 8 : cx - length + 2 + k * (2 * length - 4) / 3;
@@ -207,7 +211,10 @@ void PaintMount(Canvas& c, const Facing& face, Pose pose, int32_t n, int32_t w, 
   const int32_t neckX = face.side == 0 ? cx : cx + dir * (length - 1);
   const int32_t headY = face.back ? bodyY - h / 5 : bodyY - h / 3;
   c.Limb(neckX, bodyY - 2, neckX + dir * 4, headY + 2, 5, Main(18), Main(9));
-  c.Ellipse(neckX + dir * 6, headY, face.side == 0 ? 3 : 5, 3, Main(21), Main(10));
+  c.Ellipse(neckX + dir * 6, headY, face.side == 0 && !beast ? 3 : 5, face.side == 0 && beast ? 5 : 3, Main(21), Main(10));
+  if (beast)
+    for (int32_t ear = -1; ear <= 1; ear += 2)
+      c.Limb(neckX + dir * 6 + ear * 3, headY - 4, neckX + dir * 6 + ear * 4, headY - 7, 2, Main(16), Main(8));
   c.Limb(neckX - dir, bodyY - 3, neckX + dir * 3, headY, 2, Second(6), Second(4));   // the mane
   if (face.side != 0) c.Limb(cx + length, bodyY - 1, cx + length + 3, bodyY + h / 5, 2, Second(5), Second(3));   // tail
 }
@@ -253,9 +260,9 @@ KitAnimFrame PoseFrame(const KitBody& b, Pose pose, int32_t q, int32_t n) {
   Canvas c{&f, lying, b.width, b.height};
   const Facing face = FacingOf(std::clamp(q, 0, 4));
   const int32_t w = lying ? b.width : f.width, h = b.height;
-  if (b.body == kKitPersonBody || b.body == kKitWomanBody) PaintPerson(c, face, pose, n, w, h);
+  if (b.body == kKitPersonBody || b.body == kKitWomanBody) PaintPerson(c, face, pose, n, w, h, b.body == kKitWomanBody);
   else if (b.body == kKitCloakAnim) PaintCloak(c, face, pose, n, w, h);
-  else if (b.body == kKitMountBody || b.body == kKitBeastBody) PaintMount(c, face, pose, n, w, h);
+  else if (b.body == kKitMountBody || b.body == kKitBeastBody) PaintMount(c, face, pose, n, w, h, b.body == kKitBeastBody);
   else PaintCreature(c, face, pose, n, w, h);
   return f;
 }
