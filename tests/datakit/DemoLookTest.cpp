@@ -77,6 +77,7 @@ TEST(DemoLook, DrawnAndFlatGumpArtsHaveTheSizesTheWindowsPlaceThemAt) {
       {5537, 5542, 22, 22},                                               // the arrows, side by side at 586 and 610
       {250, 253, 20, 20},   {255, 257, 20, 16},                           // the scroll column, 20 wide
       {210, 211, 16, 16},   {2360, 2362, 12, 12},                         // check box, list marks 14 apart
+      {1805, 1810, 70, 22}, {5528, 5528, 400, 300}, {3600, 3600, 16, 16}, // character creation
   };
   const std::vector<int32_t>& numbers = datakit::KitGumpArtNumbers();
   const std::set<int32_t> held(numbers.begin(), numbers.end());

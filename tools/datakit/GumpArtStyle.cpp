@@ -149,6 +149,8 @@ const ButtonLook kButtons[] = {
     {2363, 2365, "Zone", Symbol::kNone, kGrey},      {2366, 2368, "Order", Symbol::kNone, kGrey},
     {2369, 2371, "Ping", Symbol::kNone, kGrey},      {250, 251, "", Symbol::kUp, kGrey},
     {252, 253, "", Symbol::kDown, kGrey},            {9013, 9013, "Rating", Symbol::kNone, kBlue},
+    {1805, 1807, "Female", Symbol::kNone, kBronze},  {1808, 1810, "Male", Symbol::kNone, kBronze},
+    {5602, 5606, "", Symbol::kDown, kGrey},
 };
 
 void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {
@@ -184,7 +186,7 @@ struct FrameLook {
   int32_t first;
   const Theme* theme;
 };
-const FrameLook kFrameLooks[] = {{2600, &kStone}, {3000, &kParchment}, {3500, &kParchment},
+const FrameLook kFrameLooks[] = {{2600, &kStone}, {3000, &kParchment}, {3500, &kParchment}, {3600, &kStone},
                                  {5054, &kSlate},  {9200, &kCharcoal},  {9270, &kMarble}};
 
 int32_t BorderFor(int32_t width, int32_t height) { return std::clamp(std::min(width, height) / 4, 3, 9); }
@@ -291,6 +293,18 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
       const Theme field{number == 1142 || number == 2444 ? Rgb(4, 5, 8) : Rgb(2, 2, 4), Rgb(14, 13, 10), 0, false};
       const bool all[4] = {true, true, true, true};
       PaintPanel(&p, field, all, 2, salt);
+      return p;
+    }
+    case 1209:
+    case 1210:   // a city on the map, and the chosen one
+      DrawSymbol(&p, Symbol::kDiamond, number == 1210 ? Rgb(31, 24, 4) : Rgb(28, 4, 4));
+      return p;
+    case 5528: {   // the map of the starting cities: parchment with a coast
+      PaintWhole(&p, kParchment, salt);
+      for (int32_t y = 12; y < p.height - 12; ++y) {
+        const int32_t coast = p.width / 2 + int32_t(std::lround(40 * std::sin(y / 23.0)));
+        for (int32_t x = coast; x < p.width - 12; ++x) Put(&p, x, y, Brighten(Rgb(12, 17, 25), int32_t(Hash(x, y, 4) % 2)));
+      }
       return p;
     }
     case 5031: {   // the row marker

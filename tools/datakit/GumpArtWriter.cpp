@@ -10,7 +10,7 @@ namespace datakit {
 namespace {
 
 // The first art of each nine-piece frame (corners, edges, centre).
-constexpr int32_t kFrames[] = {2600, 3000, 3500, 5054, 9200, 9270};
+constexpr int32_t kFrames[] = {2600, 3000, 3500, 3600, 5054, 9200, 9270};
 // Bars of three pieces (left, middle, right).
 constexpr int32_t kBars[] = {2443};
 // The message box's frame has broad corners: its text starts 44 pixels in
@@ -39,6 +39,11 @@ constexpr SizedRun kSized[] = {
     // panel under the shard list's select button and name.
     {3604, 3604, 64, 64},   {5500, 5500, 640, 480}, {5536, 5536, 640, 32}, {1418, 1418, 68, 68},
     {1417, 1417, 400, 52},
+    // Character creation: the profession bar's pieces, the city markers, the
+    // female and male buttons, the map of the starting cities; the context
+    // menu's "more" button.
+    {213, 216, 30, 24},     {1209, 1210, 12, 12}, {1805, 1810, 70, 22},  {5528, 5528, 400, 300},
+    {5602, 5606, 16, 16},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
@@ -52,6 +57,7 @@ constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
     510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
     2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2444,  2445,  2446,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
+    1280,  1800,  1889,  1890,  1891,
     4000,  4200,  5009,  5020,  5021,  5031,  5100,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
 };
 // Hidden by the kit's patch file.
