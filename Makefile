@@ -1,5 +1,6 @@
-# make run   - installs what is missing, builds the client optimised and starts it
-#              with the loopback shard (demo script) as its server
+# make run   - installs what is missing, builds the client, the data kit and the
+#              loopback shard optimised (nothing else) and starts the client with
+#              the shard (demo script) as its server
 # make test  - installs what is missing, builds with the sanitizers and runs every test
 # make bench - builds optimised, runs the benchmarks and measures the client's footprint
 # make fuzz  - builds the fuzz targets (clang, libFuzzer, sanitizers) and runs
@@ -7,22 +8,30 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -Wno-dev
 
-.PHONY: run test bench fuzz deps build-release build-test clean
+.PHONY: run test bench fuzz deps configure-release build-release build-run build-test clean
 
 deps:
 	@tools/install-deps.sh
 
-build-release: deps
+configure-release: deps
 	@cmake -S . -B build/release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DKO_BENCH=ON >/dev/null
+
+build-release: configure-release
 	@cmake --build build/release -j $(JOBS)
+
+# What `make run` runs, and only that: the client, the data kit and the shard.
+RUN_PROGRAMS = ko datakit shard
+build-run: configure-release
+	@cmake --build build/release -j $(JOBS) --target $(RUN_PROGRAMS)
 
 # The demo installation, the settings store and the working folder (where
 # the logs go) all stay under build/.
 DEMO = build/demo
 RUN_DIR = build/run
 
-run: build-release
-	@[ -f $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
+# The demo installation is written again whenever the kit is newer than it.
+run: build-run
+	@[ build/release/datakit -ot $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
 	@mkdir -p $(RUN_DIR)
 	@tools/run-demo.sh $(CURDIR)/build/release $(CURDIR)/$(DEMO) $(CURDIR)/$(RUN_DIR)
 

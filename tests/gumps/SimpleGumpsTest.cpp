@@ -86,10 +86,10 @@ struct BoxCase {
 
 TEST_F(SimpleTest, BoxesAreSizedByKindCentredAndCarryTheirButton) {
   const BoxCase cases[] = {
-      {false, false, 32 + 115, 32 + 33, 1153},
-      {true, false, 32 + 268, 32 + 124, 1153},
-      {false, true, 32 + 115, 32 + 33, 1150},
-      {true, true, 32 + 268, 32 + 124, 1150},
+      {false, false, 88 + 115, 88 + 33, 1153},
+      {true, false, 88 + 268, 88 + 124, 1153},
+      {false, true, 88 + 115, 88 + 33, 1150},
+      {true, true, 88 + 268, 88 + 124, 1150},
   };
   for (const BoxCase& c : cases) {
     auto* box = new CWaitingGump(-1, -1, "Connecting...", nullptr, c.busy, c.large, false, false);
@@ -145,7 +145,7 @@ TEST_F(SimpleTest, TheButtonShowsTheOwnerAgainAndTheFocusGoesBack) {
   owner->visible = 0;   // the caller hides it while the box is up
   CWaitingGump* box = CGumpManager::OpenMessageBox("Wrong password.", owner, false, false, false);
   EXPECT_EQ(CGumpManager::focus, box);
-  EXPECT_NE(desk.Dump().find("waiting gump [247,208,394,273] visible=1 art=2600 focus modal text=\"Wrong password.\""),
+  EXPECT_NE(desk.Dump().find("waiting gump [219,180,422,301] visible=1 art=2600 focus modal text=\"Wrong password.\""),
             std::string::npos)
       << desk.Dump();
   const ScreenRect b = box->firstChild->ScreenRectangle();

@@ -97,7 +97,7 @@ TEST_F(UnicodeFieldTest, CharactersInTheKeyCodeRangeAreTextNotEditingKeys) {
 TEST_F(UnicodeFieldTest, ACharacterWithoutAGlyphIsRefusedAndASpaceTaken) {
   CUnicodeInputControlGump* field = Wide(200, 24, 3);
   CGumpManager::SetFocus(field);
-  desk.Type(u"\u0416a \u0416bc");
+  desk.Type(u"\u0E01a \u0E01bc");
   EXPECT_EQ(std::u16string(field->text), u"a b");
   EXPECT_EQ(owner->Count(":key"), 3);
 }

@@ -68,10 +68,8 @@ TEST_F(MainMenuTest, TheMenuPaintsItsArtsAndShowsTheLoginScreenButtons) {
     EXPECT_EQ(GumpHarness::Probe(b.x + kInside, b.y + kInside), datakit::KitGumpColour(b.art)) << b.art;
   // The banner piece at (0, 4) over the background art at (0, 0).
   EXPECT_EQ(GumpHarness::Probe(3, 8), datakit::KitGumpColour(CMainMenuGump::kBannerArt));
-  // The tiled background where nothing stands over it.
-  const datakit::KitPicture tile = datakit::KitGumpPicture(1, CMainMenuGump::kTileArt);
-  const int32_t px = 620, py = 240;
-  EXPECT_EQ(GumpHarness::Probe(px, py), tile.at(px % tile.width, py % tile.height));
+  // The background art covers the tiled floor where no window stands over it.
+  EXPECT_EQ(GumpHarness::Probe(620, 240), datakit::KitGumpColour(CMainMenuGump::kBackgroundArt));
   // The login window's frame and logo.
   EXPECT_EQ(GumpHarness::Probe(128 + 8, 288 + 8), datakit::KitGumpColour(CAcctLoginGump::kFrameArt + 0));
   EXPECT_EQ(GumpHarness::Probe(286 + kInside, 45 + kInside), datakit::KitGumpColour(CAcctLoginGump::kLogoArt));

@@ -19,18 +19,19 @@ struct Expected {
 };
 
 // Reviewed by looking at the pictures: isometric land with the slope's
-// stretched tiles, the floor, wall, stairs and candle, and the showcase
-// objects; the ledge above the cut-off gone; the tree of season 4; the
-// player standing in the middle of each; the kit's creatures (a walker in a
-// hued cloak, a rider, the large creature, a corpse and a person seated on
-// a chair).
+// stretched tiles, the cobbled floor, the stone wall, the stairs and the
+// candle, and the showcase objects (a hued urn, a see-through crystal, a
+// tree, ingots and coins); the ledge above the cut-off gone; the tree of
+// season 4; the player standing in the middle of each; the kit's creatures
+// (a walker in a hued cloak, a rider on a horse, the winged beast, a corpse
+// and a person seated on a chair).
 const Expected kExpected[] = {
-    {"town", 640, 480, 0xbabcf82fu},
-    {"ledge", 640, 480, 0xae70ccf5u},
-    {"ledge-cut-off", 640, 480, 0xfeab3089u},
-    {"town-season-4", 640, 480, 0x3981e7f1u},
-    {"town", 800, 600, 0x28d44969u},
-    {"town-mobiles", 640, 480, 0xa09ff8fcu},
+    {"town", 640, 480, 0x920c6fb8u},
+    {"ledge", 640, 480, 0xe8ff6ef6u},
+    {"ledge-cut-off", 640, 480, 0xa6266d43u},
+    {"town-season-4", 640, 480, 0xc56bea80u},
+    {"town", 800, 600, 0x3c3a425eu},
+    {"town-mobiles", 640, 480, 0xf8679be7u},
 };
 
 TEST_F(WorldPictureTest, EachSceneDrawsToItsChecksum) {

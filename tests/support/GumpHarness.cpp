@@ -76,6 +76,7 @@ bool StartWindowData(std::string* error) {
   datakit::KitOptions options;
   options.seed = 1;
   options.smallWorld = true;
+  options.testStyle = true;
   if (!datakit::WriteDemoInstallation(options, folder.path(), &failure)) {
     if (error) *error = failure;
     return false;

@@ -4,6 +4,7 @@
 
 #include "src/ByteReader.h"
 #include "tools/datakit/DataKit.h"
+#include "tools/datakit/StaticArtStyle.h"
 
 namespace datakit {
 
@@ -53,6 +54,8 @@ std::string EncodeSkipDraw(const KitPicture& picture) {
 }
 
 KitPicture KitStaticPicture(uint32_t seed, int32_t graphic) {
+  KitPicture drawn;
+  if (KitDrawnStatic(graphic, &drawn)) return drawn;
   Rng rng(uint64_t(seed) << 20 ^ uint64_t(graphic) * 0x9E3779B1u);
   KitPicture p;
   p.width = 12 + int32_t(rng.Below(30));
@@ -179,11 +182,32 @@ std::vector<KitAnimFrame> KitAnimFrames(uint32_t seed, int32_t group) {
     f.centreX = f.width / 2;
     f.centreY = 0;
     f.indexes.assign(size_t(f.width) * size_t(f.height), 0);
-    for (int32_t y = 0; y < f.height; ++y)
-      for (int32_t x = 0; x < f.width; ++x)
-        if (InEllipse(x, y, f.width, f.height))
-          f.indexes[size_t(y) * size_t(f.width) + size_t(x)] =
-              uint8_t(y < f.height / 3 ? 1 + (x + int32_t(n)) % 127 : 128 + (y * 4 + int32_t(n)) % 128);
+    // A four-legged beast seen from the side, in greys (a hue colours its
+    // coat): a body, a head raised at the front, legs that step with the
+    // frame and a coloured eye.
+    const int32_t w = f.width, h = f.height, step = int32_t(n % 2) * 2 - 1;
+    auto set = [&](int32_t x, int32_t y, uint8_t index) {
+      if (x >= 0 && y >= 0 && x < w && y < h) f.indexes[size_t(y) * size_t(w) + size_t(x)] = index;
+    };
+    const int32_t bodyTop = h / 3, bodyBottom = h * 2 / 3, legWidth = std::max(2, w / 8);
+    for (int32_t y = bodyTop; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        if (y < bodyBottom) {
+          if (InEllipse(x, y - bodyTop, w, bodyBottom - bodyTop)) set(x, y, uint8_t(y < (bodyTop + bodyBottom) / 2 ? 64 : 88));
+          continue;
+        }
+        // Legs at the front and back, the pairs swinging against each other.
+        const int32_t swing = (y - bodyBottom) * step / 4;
+        for (int32_t leg : {w / 6, w * 5 / 6 - legWidth})
+          if (x - leg - (leg < w / 2 ? swing : -swing) >= 0 && x - leg - (leg < w / 2 ? swing : -swing) < legWidth)
+            set(x, y, uint8_t(y == h - 1 ? 8 : 40));
+      }
+    const int32_t headW = std::max(4, w / 3), headH = std::max(4, h / 4);
+    for (int32_t y = 0; y < headH; ++y)
+      for (int32_t x = 0; x < headW; ++x)
+        if (InEllipse(x, y, headW, headH)) set(x, bodyTop - headH / 2 + y, 72);
+    set(headW / 3, bodyTop - headH / 2 + headH / 3, 255);   // the eye
+    set(headW / 3 + 1, bodyTop - headH / 2 + headH / 3, 255);
   }
   return frames;
 }

@@ -12,6 +12,7 @@
 #include "src/ByteReader.h"
 #include "tools/datakit/ArtWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
+#include "tools/datakit/FontWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/RecordWriter.h"
@@ -254,7 +255,7 @@ std::string BuildHuePatch(Rng& rng, const std::string& namePrefix) {
   return w.bytes();
 }
 
-std::string BuildFontPatch(Rng& rng) {
+std::string BuildFontPatch(Rng& rng, bool patterns) {
   ByteWriter w;
   for (int g = 0; g < 224; ++g) {
     uint8_t width = uint8_t(2 + rng.Below(6)), height = uint8_t(6 + rng.Below(6));
@@ -263,6 +264,11 @@ std::string BuildFontPatch(Rng& rng) {
     w.U8(0);
     for (int p = 0; p < width * height; ++p) w.U16LE(rng.Below(2) ? 0x7FFF : 0);
   }
+  // The random draws above are made either way, so that what the kit builds
+  // after this keeps its values; real letters replace the noise when the
+  // machine can rasterise them.
+  std::string letters = patterns ? std::string() : BuildPatchFontGlyphs();
+  if (!letters.empty()) return letters;
   return w.bytes();
 }
 
@@ -311,7 +317,7 @@ KitInstallation BuildInstallation(const KitOptions& options) {
   AddItems(&kit, kRowSoundIndex, kRowSound, BuildSoundItems(), kKitSoundCount);
   const std::vector<KitItem> textures = BuildTextureItems(options.seed);
   AddItems(&kit, kRowTextureIndex, kRowTextures, textures, textures.back().number + 1);
-  const std::vector<KitItem> gumps = BuildGumpArtItems(options.seed);
+  const std::vector<KitItem> gumps = BuildGumpArtItems(options.seed, !options.testStyle);
   AddItems(&kit, kRowGumpIndex, kRowGumpArt, gumps, gumps.back().number + 1);
   AddItems(&kit, kRowMultiIndex, kRowMulti, BuildMultiItems(), kKitMultiCount);
   AddItems(&kit, kRowSkillsIndex, kRowSkills, BuildSkillItems(), kKitSkillCount);
@@ -325,7 +331,7 @@ KitInstallation BuildInstallation(const KitOptions& options) {
   kit.patches.push_back(KitPatch{kRowGumpArt, kit.items[kRowGumpArt].at(0).number, 0, std::string()});
   kit.patches.push_back(KitPatch{kVerdataAnimData, 2, 0, BuildAnimDataPatch(rng)});
   kit.patches.push_back(KitPatch{kVerdataHues, 3, 0, BuildHuePatch(rng, "kit hue ")});
-  kit.patches.push_back(KitPatch{kVerdataFonts, 1, 0, BuildFontPatch(rng)});
+  kit.patches.push_back(KitPatch{kVerdataFonts, 1, 0, BuildFontPatch(rng, options.testStyle)});
   std::string verdata = BuildVerdata(kit.patches);
   kit.files["verdata.mul"] = WholeFile(verdata);
   std::string digests = BuildBlockDigestTable(kit.files.at(kDataFiles[kRowMap0].name));

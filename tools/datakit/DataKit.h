@@ -18,7 +18,7 @@ namespace datakit {
 
 // A colour of the kit's pictures: 5 bits each of red, green and blue (the
 // top bit clear).
-inline uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+constexpr uint16_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
   return uint16_t(((r & 31) << 10) | ((g & 31) << 5) | (b & 31));
 }
 
@@ -40,6 +40,11 @@ struct KitOptions {
   // Maps cover only their first few block columns and end there, so every
   // block past them reads as absent; tests use it.
   bool smallWorld = false;
+  // The test style: gump art flat (one colour per art, which tests read
+  // back to tell the arts apart) instead of drawn widgets, and the fonts'
+  // drawn patterns (metrics that do not depend on the machine's outline
+  // fonts) instead of real letters.
+  bool testStyle = false;
 };
 
 // One item of an index and data pair.
@@ -71,7 +76,8 @@ std::string BuildVerdata(const std::vector<KitPatch>& patches);
 // The patch data of the table kinds (animation data, hues, fonts).
 std::string BuildAnimDataPatch(Rng& rng);
 std::string BuildHuePatch(Rng& rng, const std::string& namePrefix);
-std::string BuildFontPatch(Rng& rng);
+// The font patch is real letters unless `patterns` (or the machine has none).
+std::string BuildFontPatch(Rng& rng, bool patterns = false);
 
 // A difference list: the block numbers as int32, in order.
 std::string BuildDiffList(const std::vector<uint32_t>& blocks);

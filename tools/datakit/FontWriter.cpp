@@ -1,8 +1,11 @@
 #include "tools/datakit/FontWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/DataKit.h"
+#include "tools/datakit/GlyphRaster.h"
 #include "tools/datakit/WriterSeed.h"
 
 namespace datakit {
@@ -12,9 +15,129 @@ namespace {
 constexpr int32_t kFonts = 25;
 constexpr int32_t kFirstChar = 32, kLastChar = 255;
 
+// How each font's letters look: face, pixel size and fill colour. The fonts
+// whose hue recolours only grey pixels (0 to 3 and 7) are grey so that a hue
+// reaches them; the others carry a colour whose red channel is high, since a
+// hue picks its ramp colour by the red channel. Every letter has a dark
+// one-pixel outline so that it reads on any background.
+struct FontLook {
+  KitFace face;
+  int32_t size;
+  uint16_t fill;
+};
+const FontLook kLooks[kFonts] = {
+    {KitFace::kSansBold, 12, Rgb(29, 29, 29)},  {KitFace::kSans, 12, Rgb(29, 29, 29)},
+    {KitFace::kSansBold, 13, Rgb(29, 29, 29)},  {KitFace::kSans, 11, Rgb(29, 29, 29)},
+    {KitFace::kSerif, 13, Rgb(31, 27, 12)},     {KitFace::kSerifBold, 14, Rgb(31, 24, 8)},
+    {KitFace::kSans, 10, Rgb(30, 30, 26)},      {KitFace::kSansBold, 12, Rgb(29, 29, 29)},
+    {KitFace::kSerifBold, 16, Rgb(31, 26, 10)}, {KitFace::kSans, 12, Rgb(28, 30, 31)},
+    {KitFace::kSansBold, 11, Rgb(31, 29, 20)},  {KitFace::kSerif, 12, Rgb(30, 30, 28)},
+    {KitFace::kMono, 12, Rgb(28, 31, 28)},      {KitFace::kSans, 13, Rgb(31, 28, 22)},
+    {KitFace::kSerifBold, 12, Rgb(31, 26, 18)}, {KitFace::kSansBold, 14, Rgb(30, 30, 31)},
+    {KitFace::kSerif, 14, Rgb(31, 30, 24)},     {KitFace::kSans, 14, Rgb(29, 30, 31)},
+    {KitFace::kSansBold, 10, Rgb(31, 31, 26)},  {KitFace::kSerif, 11, Rgb(31, 28, 26)},
+    {KitFace::kSans, 12, Rgb(29, 29, 29)},      {KitFace::kMono, 11, Rgb(30, 30, 30)},
+    {KitFace::kSerifBold, 13, Rgb(31, 27, 14)}, {KitFace::kSansBold, 15, Rgb(31, 30, 28)},
+    {KitFace::kSans, 16, Rgb(30, 30, 30)},
+};
+// The outline is not grey and has no red, so that neither hue mode makes it
+// bright: a hue leaves it alone (mode 1) or gives it its darkest colour, 0
+// (mode 0).
+constexpr uint16_t kOutline = Rgb(0, 0, 1);
+
+// The colour between the outline and the fill for a coverage of 0..255.
+uint16_t Shade(uint16_t fill, uint32_t coverage) {
+  auto mix = [&](int shift) {
+    const uint32_t a = (kOutline >> shift) & 31, b = (fill >> shift) & 31;
+    return a + (b - a) * coverage / 255;
+  };
+  return Rgb(mix(10), mix(5), mix(0));
+}
+
+// The code point a character of the 8-bit fonts shows: Latin-1, with the
+// range 128..159 read as the Windows Western code page (its five unused
+// codes shown as a question mark).
+char32_t CodeOf(int32_t ch) {
+  static const char16_t kWestern[32] = {0x20AC, '?',    0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, '?',    0x017D, '?',
+                                        '?',    0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, '?',    0x017E, 0x0178};
+  return ch >= 128 && ch < 160 ? char32_t(kWestern[ch - 128]) : char32_t(ch);
+}
+
+bool RasterFontGlyph(const FontLook& look, int32_t ch, KitGlyph* out) {
+  int32_t ascent = 0, descent = 0;
+  if (!RasterMetrics(look.face, look.size, &ascent, &descent)) return false;
+  RasterGlyph r;
+  if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), false, &r) &&
+      !RasterGlyphOf(look.face, look.size, U'?', false, &r))
+    return false;
+  // One outline pixel on every side; a glyph reaching left of its pen
+  // position is moved right so that nothing is lost.
+  const int32_t shift = std::max(0, -r.left);
+  const int32_t inkWidth = shift + r.left + r.width;
+  const int32_t width = std::max(r.advance, inkWidth) + 2;
+  const int32_t height = ascent + descent + 2;
+  if (width > 255 || height > 255) return false;
+  KitGlyph g;
+  g.width = uint8_t(width);
+  g.height = uint8_t(height);
+  g.descent = uint8_t(descent + 1);
+  g.pixels.assign(size_t(width) * size_t(height), 0);
+  std::vector<uint8_t> ink(g.pixels.size(), 0);
+  for (int32_t y = 0; y < r.height; ++y)
+    for (int32_t x = 0; x < r.width; ++x) {
+      const int32_t gx = 1 + shift + r.left + x, gy = 1 + ascent - r.top + y;
+      if (gx < 0 || gy < 0 || gx >= width || gy >= height) continue;
+      ink[size_t(gy) * size_t(width) + size_t(gx)] = r.at(x, y);
+    }
+  constexpr uint8_t kInk = 90;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const size_t at = size_t(y) * size_t(width) + size_t(x);
+      if (ink[at] >= kInk) {
+        g.pixels[at] = Shade(look.fill, std::min(255u, uint32_t(ink[at]) * 3 / 2));
+        continue;
+      }
+      bool edge = false;
+      for (int32_t dy = -1; dy <= 1 && !edge; ++dy)
+        for (int32_t dx = -1; dx <= 1 && !edge; ++dx) {
+          const int32_t nx = x + dx, ny = y + dy;
+          edge = nx >= 0 && ny >= 0 && nx < width && ny < height && ink[size_t(ny) * size_t(width) + size_t(nx)] >= kInk;
+        }
+      if (edge) g.pixels[at] = kOutline;
+    }
+  *out = std::move(g);
+  return true;
+}
+
 }  // namespace
 
+bool KitFontsRasterised() { return RasterAvailable(kLooks[0].face); }
+
 KitGlyph KitFontGlyph(uint32_t seed, int32_t font, int32_t ch) {
+  KitGlyph real;
+  if (font >= 0 && font < kFonts && RasterFontGlyph(kLooks[font], ch, &real)) return real;
+  return KitPatternGlyph(seed, font, ch);
+}
+
+std::string BuildPatchFontGlyphs() {
+  // The patch file's font: the letters of font 1, one size larger, in a
+  // cream colour of its own.
+  const FontLook look{KitFace::kSans, 13, Rgb(31, 30, 25)};
+  ByteWriter w;
+  for (int32_t ch = kFirstChar; ch <= kLastChar; ++ch) {
+    KitGlyph g;
+    if (!RasterFontGlyph(look, ch, &g)) return {};
+    w.U8(g.width);
+    w.U8(g.height);
+    w.U8(g.descent);
+    for (uint16_t p : g.pixels) w.U16LE(p);
+  }
+  return w.bytes();
+}
+
+KitGlyph KitPatternGlyph(uint32_t seed, int32_t font, int32_t ch) {
   KitGlyph g;
   g.height = uint8_t(8 + (font + int32_t(seed)) % 5);
   if (ch == ' ') {
@@ -48,7 +171,7 @@ std::string EncodeFont(const std::vector<KitGlyph>& glyphs) {
   return w.bytes();
 }
 
-std::string BuildFonts(uint32_t seed) {
+std::string BuildFonts(uint32_t seed, bool patterns) {
   std::string out;
   for (int32_t font = 0; font < kFonts; ++font) {
     if (font == kKitAbsentFont) {
@@ -56,14 +179,14 @@ std::string BuildFonts(uint32_t seed) {
       continue;
     }
     std::vector<KitGlyph> glyphs;
-    for (int32_t ch = kFirstChar; ch <= kLastChar; ++ch) glyphs.push_back(KitFontGlyph(seed, font, ch));
+    for (int32_t ch = kFirstChar; ch <= kLastChar; ++ch) glyphs.push_back(patterns ? KitPatternGlyph(seed, font, ch) : KitFontGlyph(seed, font, ch));
     out += EncodeFont(glyphs);
   }
   return out;
 }
 
-bool WriteFonts(const std::string& folder, uint32_t seed) {
-  return WriteKitFile(folder, "fonts.mul", BuildFonts(seed));
+bool WriteFonts(const std::string& folder, uint32_t seed, bool patterns) {
+  return WriteKitFile(folder, "fonts.mul", BuildFonts(seed, patterns));
 }
 
 }  // namespace datakit

@@ -4,15 +4,20 @@
 
 #include "src/ByteReader.h"
 #include "tools/datakit/EffectArtWriter.h"
+#include "tools/datakit/GumpArtStyle.h"
 
 namespace datakit {
 
 namespace {
 
 // The first art of each nine-piece frame (corners, edges, centre).
-constexpr int32_t kFrames[] = {2600, 3000, 3500, 5054, 9200, 9270};
+constexpr int32_t kFrames[] = {2600, 3000, 3500, 3600, 5054, 9200, 9270};
 // Bars of three pieces (left, middle, right).
-constexpr int32_t kBars[] = {2443, 5536};
+constexpr int32_t kBars[] = {2443};
+// The message box's frame has broad corners: its text starts 44 pixels in
+// from the box's corner and its inner panel sits 15 pixels inside that, so
+// the corner pieces are 44 square; the other frames have 16-pixel corners.
+constexpr int32_t kBroadFrame = 2600, kBroadCorner = 44;
 // Pictures of a fixed size, one or a run: the yes/no box and its buttons;
 // the play confirmation's background, password field and buttons; the
 // message box's buttons, busy (1150-1152) and OK (1153-1155); the runs of
@@ -24,8 +29,22 @@ struct SizedRun {
 };
 constexpr SizedRun kSized[] = {
     {2070, 2070, 180, 110}, {2071, 2076, 40, 20}, {1140, 1140, 300, 230}, {1141, 1143, 160, 20},
-    {1144, 1149, 60, 22},   {1150, 1155, 60, 22}, {2362, 2371, 36, 20},   {5507, 5527, 36, 20},
-    {5539, 5542, 36, 20},   {5608, 5610, 36, 20},
+    {1144, 1149, 60, 22},   {1150, 1155, 60, 22}, {2363, 2371, 96, 20},   {5507, 5512, 96, 22},
+    {5513, 5515, 76, 22},   {5516, 5527, 96, 22}, {5530, 5535, 100, 26},  {5537, 5542, 22, 22},
+    {5608, 5610, 72, 22},
+    // The shard list's marks (drawn 14 pixels apart), the scroll column's
+    // arrows, thumb and trough (20 wide, the column's width), the check box.
+    {2360, 2362, 12, 12},   {250, 253, 20, 20},   {254, 254, 20, 16},     {255, 257, 20, 16},
+    {210, 211, 16, 16},
+    // The main menu's tile, frame and banner; the account window's seal; the
+    // panel under the shard list's select button and name.
+    {3604, 3604, 64, 64},   {5500, 5500, 640, 480}, {5536, 5536, 640, 32}, {1418, 1418, 68, 68},
+    {1417, 1417, 400, 52},
+    // Character creation: the profession bar's pieces, the city markers, the
+    // female and male buttons, the map of the starting cities; the context
+    // menu's "more" button.
+    {213, 216, 30, 24},     {1209, 1210, 12, 12}, {1805, 1810, 70, 22},  {5528, 5528, 400, 300},
+    {5602, 5606, 16, 16},
     // The journal: its scroll (top, two middles, bottom), arrows, crest,
     // rules, jump button, minimise button, resize grip and minimised form.
     {2080, 2083, 288, 48},  {2084, 2085, 16, 16}, {2090, 2090, 64, 20},   {2091, 2091, 200, 4},
@@ -43,6 +62,7 @@ constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
     510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
     2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2444,  2445,  2446,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
+    1280,  1800,  1889,  1890,  1891,
     4000,  4200,  5009,  5020,  5021,  5031,  5100,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
 };
 // Hidden by the kit's patch file.
@@ -56,8 +76,8 @@ struct Shape {
 Shape ShapeOf(uint32_t seed, int32_t number) {
   for (int32_t first : kFrames)
     if (number >= first && number <= first + 8) {
-      const int32_t k = number - first;
-      const int32_t w = k % 3 == 1 ? 32 : 16, h = k / 3 == 1 ? 32 : 16;
+      const int32_t k = number - first, corner = first == kBroadFrame ? kBroadCorner : 16;
+      const int32_t w = k % 3 == 1 ? 32 : corner, h = k / 3 == 1 ? 32 : corner;
       return Shape{w, h, false};
     }
   for (const SizedRun& run : kSized)
@@ -128,6 +148,12 @@ uint16_t KitGumpColour(int32_t number) {
 
 uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(number) >> 1) & 0x3DEF) | 0x0421; }
 
+KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
+  if (!drawn || IsKitEffectGumpArt(number)) return KitGumpPicture(seed, number);
+  const Shape shape = ShapeOf(seed, number);
+  return KitDrawnGumpPicture(number, shape.width, shape.height);
+}
+
 KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
   if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
   const Shape shape = ShapeOf(seed, number);
@@ -147,10 +173,10 @@ KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
   return p;
 }
 
-std::vector<KitItem> BuildGumpArtItems(uint32_t seed) {
+std::vector<KitItem> BuildGumpArtItems(uint32_t seed, bool drawn) {
   std::vector<KitItem> items;
   for (int32_t number : KitGumpArtNumbers()) {
-    const KitPicture p = KitGumpPicture(seed, number);
+    const KitPicture p = KitGumpArtPicture(seed, number, drawn);
     items.push_back(KitItem{number, p.width << 16 | p.height, EncodeGumpArt(p)});
   }
   return items;

@@ -1,9 +1,11 @@
 // The kit's gump art: the nine-piece frames, bars and single pictures that
 // the windows name, as run-length gump-art items ("gumpidx.mul" and
-// "gumpart.mul"). Every picture has a body of one colour derived from its
-// number, a one-pixel border of a darker colour and transparent corners, so
-// that runs of both kinds occur and a pixel of a drawn frame tells which art
-// it came from.
+// "gumpart.mul"), each at the size its window places it. The demo gets
+// recognisable widgets (bevelled frames, labelled buttons, arrows, check
+// boxes); tests may ask for the flat style instead, where every picture has a
+// body of one colour derived from its number, a one-pixel border of a darker
+// colour and transparent corners, so that a pixel of a drawn frame tells
+// which art it came from.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +27,13 @@ const std::vector<int32_t>& KitGumpArtNumbers();
 // The body and border colours of a gump-art number (never 0, never equal).
 uint16_t KitGumpColour(int32_t number);
 uint16_t KitGumpBorderColour(int32_t number);
-// The picture of a gump-art number the kit holds.
+// The flat picture of a gump-art number the kit holds: its body colour, its
+// border colour and transparent corners.
 KitPicture KitGumpPicture(uint32_t seed, int32_t number);
+// The picture as the kit writes it: drawn as a widget (the demo), or flat
+// (tests that tell the arts apart by colour). Both have the same size.
+KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn);
 // The items of the gump-art rows: extra = width << 16 | height.
-std::vector<KitItem> BuildGumpArtItems(uint32_t seed);
+std::vector<KitItem> BuildGumpArtItems(uint32_t seed, bool drawn);
 
 }  // namespace datakit

@@ -1,5 +1,6 @@
 #include "tools/datakit/HueWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "src/ByteReader.h"
@@ -7,13 +8,45 @@
 
 namespace datakit {
 
+namespace {
+
+// The hues the login and message windows write their texts in get colours
+// that read on their windows: hue number, brightest colour.
+struct TextHue {
+  int number;
+  uint32_t top[3];
+};
+constexpr TextHue kTextHues[] = {
+    {847, {31, 27, 12}},   // titles and labels: gold
+    {902, {30, 29, 25}},   // rows and messages: parchment white
+    {696, {31, 31, 18}},   // a row under the pointer: light yellow
+    {35, {31, 20, 8}},     // the chosen row: orange
+    {1153, {31, 31, 31}},  // white
+    {88, {20, 28, 31}},    // the shard list's headings: light blue,
+    {14, {31, 24, 12}},    // amber
+    {995, {22, 31, 20}},   // and light green
+};
+
+}  // namespace
+
 HueEntry KitHue(uint32_t seed, int index) {
   WriterSeed rng(seed * 3001u + uint32_t(index));
-  const uint32_t top[3] = {8 + rng.Below(24), 8 + rng.Below(24), 8 + rng.Below(24)};
+  uint32_t top[3] = {8 + rng.Below(24), 8 + rng.Below(24), 8 + rng.Below(24)};
+  for (const TextHue& t : kTextHues)
+    if (t.number == index + 1) std::copy(std::begin(t.top), std::end(t.top), top);
+  // The brightest channel reaches at least 26, so that text in any hue
+  // reads on a dark window.
+  const uint32_t peak = std::max({top[0], top[1], top[2]});
+  if (peak < 26)
+    for (uint32_t& c : top) c = std::min(31u, c * 26 / peak);
   HueEntry h{};
   for (uint32_t i = 0; i < kHueRampSize; ++i) {
+    // Colour 0 is dark (the outlines of letters and shapes take it); the
+    // rest climb from 60% to the full colour, so that even colour 1, which
+    // Unicode text takes, is bright.
+    const uint32_t scale = i == 0 ? 20 : 60 + 40 * i / (kHueRampSize - 1);
     uint32_t c[3];
-    for (int k = 0; k < 3; ++k) c[k] = top[k] * i / (kHueRampSize - 1);
+    for (int k = 0; k < 3; ++k) c[k] = top[k] * scale / 100;
     // Never 0: a ramp colour of 0 would be transparent.
     const uint16_t colour = uint16_t(c[0] << 10 | c[1] << 5 | c[2]);
     h.colours[i] = colour ? colour : 1;

@@ -88,9 +88,10 @@ ClilocEntries KitClilocTable(const std::string& code) {
   t[1038000] = de ? "Nicht identifiziert" : "Unidentified";
   t[1043323] = "Use the server's copies of the configuration files";
   t[1043327] = de ? "Die Welt wird gespeichert. Bitte warten..." : "Saving the world. Please wait...";
-  t[1044577] = "Hue";
-  t[1044578] = "Brightness";
-  t[1044579] = "Shade";
+  // The shard list's column headings: the shard, its ping and its loss.
+  t[1044577] = "Ping";
+  t[1044578] = "Loss";
+  t[1044579] = "Shard";
   t[1044580] = "Search";
   t[1050039] = "~1_NUMBER~ ~2_ITEMNAME~";
   t[1062042] = "You cannot do that while the house is being customised.";

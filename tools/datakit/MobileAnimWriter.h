@@ -1,5 +1,6 @@
-// The kit's creatures: animation groups for a person, the cloak a person
-// wears, a mount and a large creature, laid out the way the frame choice
+// The kit's creatures: animation groups for a person (a man and a woman),
+// the cloak a person wears, a mount, a four-legged beast and a large
+// creature, laid out the way the frame choice
 // addresses them (a body's groups start at its base; a group is five file
 // directions; group = base + 5 * action + direction). Corpses use the death
 // actions of the same bodies.
@@ -27,6 +28,10 @@ constexpr int32_t kKitMountBase = 22000 + 65 * (188 - 200);
 constexpr uint16_t kKitMountItem = 16056;    // the mount item that shows body 188
 constexpr int32_t kKitCreatureBody = 9;      // animation type 0, 110 groups
 constexpr int32_t kKitCreatureBase = 110 * 9;
+constexpr int32_t kKitWomanBody = 401;       // animation type 3, 175 groups
+constexpr int32_t kKitWomanBase = 35000 + 175;
+constexpr int32_t kKitBeastBody = 201;       // animation type 2, 65 groups
+constexpr int32_t kKitBeastBase = 22000 + 65 * (201 - 200);
 // A chair the kit has art for (facing mask 4: sits facing 4).
 constexpr uint16_t kKitChair = 2862;
 

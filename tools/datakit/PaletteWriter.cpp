@@ -1,5 +1,7 @@
 #include "tools/datakit/PaletteWriter.h"
 
+#include <algorithm>
+
 #include "src/ByteReader.h"
 #include "tools/datakit/WriterSeed.h"
 
@@ -11,9 +13,17 @@ void KitPaletteEntry(uint32_t seed, int index, uint8_t out[3]) {
 }
 
 AnimInfoEntry KitAnimInfo(uint32_t seed, int body) {
+  // World frames per walking and per running step. People (the human and
+  // elf bodies, living and ghosts) walk a tile in 4 frames and run it in 2,
+  // the pace a player expects; other bodies vary around that, a creature
+  // never running slower than it walks. Both bytes are non-zero: a zero byte
+  // marks a damaged entry.
+  const bool person = (body >= 400 && body <= 403) || (body >= 183 && body <= 186) || (body >= 605 && body <= 608);
+  if (person) return AnimInfoEntry{4, 2};
   WriterSeed rng(seed * 1009u + uint32_t(body));
-  // Both bytes non-zero: a zero byte marks a damaged entry.
-  return AnimInfoEntry{int8_t(1 + rng.Below(8)), int8_t(1 + rng.Below(4))};
+  const int8_t walking = int8_t(3 + rng.Below(4));
+  const int8_t running = int8_t(std::max(1, walking / 2 - int32_t(rng.Below(2))));
+  return AnimInfoEntry{walking, running};
 }
 
 bool WritePalette(const std::string& folder, uint32_t seed) {

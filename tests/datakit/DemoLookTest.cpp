@@ -1,0 +1,180 @@
+// What the demo installation looks like: real letters in the fonts (or the
+// drawn patterns where the machine has no outline fonts), widgets of the
+// right size with their labels, the walking pace of people, and statics
+// drawn as what their tile data names.
+#include <set>
+
+#include "support/TestSupport.h"
+#include "tools/datakit/FontWriter.h"
+#include "tools/datakit/GlyphRaster.h"
+#include "tools/datakit/GumpArtWriter.h"
+#include "tools/datakit/HueWriter.h"
+#include "tools/datakit/PaletteWriter.h"
+#include "tools/datakit/StaticArtStyle.h"
+#include "tools/datakit/UniFontWriter.h"
+#include "tools/datakit/WorldKit.h"
+
+namespace {
+
+size_t Lit(const datakit::KitGlyph& g) {
+  size_t n = 0;
+  for (uint16_t p : g.pixels) n += p != 0;
+  return n;
+}
+
+TEST(DemoLook, FontsCarryOutlinedLettersOfOneLineHeight) {
+  if (!datakit::KitFontsRasterised()) GTEST_SKIP() << "no outline font on this machine: the kit draws patterns";
+  for (int32_t font : {0, 1, 4, 9, 24}) {
+    const datakit::KitGlyph space = datakit::KitFontGlyph(1, font, ' ');
+    EXPECT_GT(space.width, 0) << font;
+    EXPECT_EQ(Lit(space), 0u) << font;
+    const datakit::KitGlyph i = datakit::KitFontGlyph(1, font, 'i'), m = datakit::KitFontGlyph(1, font, 'M');
+    // Letters have their own widths, share the font's height and descent,
+    // and every lit pixel's row lies inside the glyph.
+    EXPECT_LT(i.width, m.width) << font;
+    EXPECT_EQ(i.height, m.height) << font;
+    EXPECT_EQ(i.descent, datakit::KitFontGlyph(1, font, 'g').descent) << font;
+    EXPECT_GT(Lit(m), size_t(m.height)) << font;
+    // The outline: the top-left corner of an 'M' is dark, its middle is
+    // the fill (bright, or grey where a hue recolours only greys).
+    bool dark = false, bright = false;
+    for (uint16_t p : m.pixels) {
+      dark = dark || p == datakit::Rgb(0, 0, 1);
+      bright = bright || ((p >> 10) & 31) >= 24;
+    }
+    EXPECT_TRUE(dark) << font;
+    EXPECT_TRUE(bright) << font;
+  }
+  // The same character differs between two fonts of different sizes.
+  EXPECT_NE(datakit::KitFontGlyph(1, 3, 'A').height, datakit::KitFontGlyph(1, 8, 'A').height);
+}
+
+TEST(DemoLook, UnicodeFontsCoverLatinGreekAndCyrillicWithSeparateShapes) {
+  for (char16_t unit : {u'A', u'\u00E9', u'\u03A9', u'\u0416', u'\u2026', u'\u4E00'}) {
+    datakit::KitUniGlyph g;
+    ASSERT_TRUE(datakit::KitUniGlyphFor(1, 1, unit, &g)) << int(unit);
+    EXPECT_GT(g.width, 0);
+    EXPECT_EQ(g.bits.size(), size_t((g.width + 7) / 8) * size_t(g.height));
+  }
+  if (!datakit::RasterAvailable(datakit::KitFace::kSans)) GTEST_SKIP() << "no outline font on this machine";
+  datakit::KitUniGlyph a, b, dot;
+  ASSERT_TRUE(datakit::KitUniGlyphFor(1, 0, u'A', &a));
+  ASSERT_TRUE(datakit::KitUniGlyphFor(1, 0, u'B', &b));
+  ASSERT_TRUE(datakit::KitUniGlyphFor(1, 0, u'.', &dot));
+  EXPECT_NE(a.bits, b.bits);
+  // Capitals stand on the line's baseline (row 13), above the underline row.
+  EXPECT_EQ(a.yOffset + a.height, 13);
+  EXPECT_EQ(dot.yOffset + dot.height, 13);
+  EXPECT_LT(dot.height, a.height);
+}
+
+TEST(DemoLook, DrawnAndFlatGumpArtsHaveTheSizesTheWindowsPlaceThemAt) {
+  struct Size {
+    int32_t first, last, width, height;
+  } sizes[] = {
+      {2600, 2600, 44, 44}, {2601, 2601, 32, 44}, {2604, 2604, 32, 32},   // the message box's broad corners
+      {5530, 5535, 100, 26},                                              // delete and new
+      {5537, 5542, 22, 22},                                               // the arrows, side by side at 586 and 610
+      {250, 253, 20, 20},   {255, 257, 20, 16},                           // the scroll column, 20 wide
+      {210, 211, 16, 16},   {2360, 2362, 12, 12},                         // check box, list marks 14 apart
+      {1805, 1810, 70, 22}, {5528, 5528, 400, 300}, {3600, 3600, 16, 16}, // character creation
+  };
+  const std::vector<int32_t>& numbers = datakit::KitGumpArtNumbers();
+  const std::set<int32_t> held(numbers.begin(), numbers.end());
+  for (const Size& s : sizes)
+    for (int32_t n = s.first; n <= s.last; ++n) {
+      EXPECT_TRUE(held.count(n)) << n;
+      for (bool drawn : {false, true}) {
+        const datakit::KitPicture p = datakit::KitGumpArtPicture(1, n, drawn);
+        EXPECT_EQ(p.width, s.width) << n;
+        EXPECT_EQ(p.height, s.height) << n;
+      }
+    }
+  // The message box: its text area (44 from the corner, 268 wide) lies
+  // inside the frame's inner part.
+  const datakit::KitPicture corner = datakit::KitGumpArtPicture(1, 2600, true);
+  EXPECT_GE(corner.width, 44);
+}
+
+TEST(DemoLook, ButtonsShowTheirLabelsAndTheirStates) {
+  // The up, lit and pressed arts of a button differ; a labelled button has
+  // light letter pixels in its middle, which an unlabelled panel has not.
+  for (int32_t up : {1153, 5530, 5533, 5540}) {
+    const datakit::KitPicture a = datakit::KitGumpArtPicture(1, up, true), c = datakit::KitGumpArtPicture(1, up + 2, true);
+    EXPECT_NE(a.pixels, c.pixels) << up;
+  }
+  if (!datakit::RasterAvailable(datakit::KitFace::kSansBold)) GTEST_SKIP() << "no outline font on this machine";
+  auto light = [](const datakit::KitPicture& p) {
+    size_t n = 0;
+    for (int32_t x = 0; x < p.width; ++x) n += ((p.at(x, p.height / 2) >> 10) & 31) >= 26;
+    return n;
+  };
+  EXPECT_GT(light(datakit::KitGumpArtPicture(1, 1153, true)), 2u);   // "OK"
+  EXPECT_GT(light(datakit::KitGumpArtPicture(1, 5530, true)), 4u);   // "Delete"
+}
+
+TEST(DemoLook, PeopleWalkAtAPlayersPaceAndNoBodyRunsSlowerThanItWalks) {
+  for (int body : {400, 401, 402, 403, 183, 605}) {
+    EXPECT_EQ(datakit::KitAnimInfo(1, body).first, 4) << body;
+    EXPECT_EQ(datakit::KitAnimInfo(1, body).second, 2) << body;
+  }
+  for (int body = 0; body < kAnimInfoBodies; ++body) {
+    const AnimInfoEntry e = datakit::KitAnimInfo(3, body);
+    EXPECT_GT(e.first, 0) << body;
+    EXPECT_GT(e.second, 0) << body;
+    EXPECT_LT(e.second, e.first) << body;
+  }
+}
+
+TEST(DemoLook, HuesAreBrightFromTheirSecondColourOn) {
+  for (int index : {0, 13, 87, 901, 994}) {
+    const HueEntry h = datakit::KitHue(1, index);
+    const auto peak = [](uint16_t c) { return std::max({(c >> 10) & 31, (c >> 5) & 31, c & 31}); };   // brightest channel
+    EXPECT_LT(peak(h.colours[0]), peak(h.colours[1])) << index;
+    EXPECT_GE(peak(h.colours[1]), 15) << index;
+    EXPECT_GE(peak(h.colours[31]), 26) << index;
+  }
+}
+
+TEST(DemoLook, StaticsAreDrawnAsWhatTheirTileDataNames) {
+  // A wall stands on its tile as a block higher than a floor tile; items
+  // are smaller than a tile; a graphic without a look keeps the plain art.
+  datakit::KitPicture wall, floor, coins, tree, none;
+  ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitWall, &wall));
+  ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitFloor, &floor));
+  ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitCoins, &coins));
+  ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitSeasonTree, &tree));
+  EXPECT_EQ(wall.width, 44);
+  EXPECT_EQ(floor.width, 44);
+  EXPECT_GT(wall.height, floor.height + 40);
+  EXPECT_LT(coins.width, 44);
+  EXPECT_GT(tree.height, wall.height);
+  EXPECT_FALSE(datakit::KitDrawnStatic(0x0002, &none));
+}
+
+}  // namespace
+
+namespace {
+
+// Without the outline fonts (here: a folder that does not hold them) the
+// kit still writes everything, with its drawn patterns.
+TEST(DemoLook, WithoutTheOutlineFontsTheKitDrawsItsPatterns) {
+  datakit::SetRasterFontFolder("/nonexistent-font-folder");
+  EXPECT_FALSE(datakit::KitFontsRasterised());
+  for (int32_t ch : {int('A'), int(' '), 200}) {
+    const datakit::KitGlyph real = datakit::KitFontGlyph(1, 0, ch), pattern = datakit::KitPatternGlyph(1, 0, ch);
+    EXPECT_EQ(real.width, pattern.width) << ch;
+    EXPECT_EQ(real.pixels, pattern.pixels) << ch;
+  }
+  datakit::KitUniGlyph a, p;
+  EXPECT_TRUE(datakit::KitUniGlyphFor(1, 0, u'A', &a));
+  EXPECT_TRUE(datakit::KitUniGlyphFor(1, 0, u'A', &p, true));
+  EXPECT_EQ(a.bits, p.bits);
+  // Buttons lose their letters but keep their size and look.
+  const datakit::KitPicture ok = datakit::KitGumpArtPicture(1, 1153, true);
+  EXPECT_EQ(ok.width, datakit::KitGumpArtPicture(1, 1153, false).width);
+  EXPECT_FALSE(datakit::BuildFonts(1).empty());
+  datakit::SetRasterFontFolder("");
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// How the kit's gump arts look in the demo: frames with bevelled borders
+// over a panel or parchment texture, buttons that carry their labels or
+// arrows, check boxes, text fields, scroll columns and backgrounds. The
+// sizes come from the gump-art writer; this file only paints.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/datakit/ArtWriter.h"
+
+namespace datakit {
+
+// Paints gump art `number` at the given size as a person would recognise it.
+KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height);
+
+// Writes a text into a picture, centred on (cx, cy), in real letters when the
+// machine can rasterise them (nothing otherwise). Used by the writers that
+// put labels on their pictures.
+void KitDrawLabel(KitPicture* picture, const std::string& text, int32_t pixelSize, bool bold, uint16_t colour,
+                  int32_t cx, int32_t cy);
+
+}  // namespace datakit
