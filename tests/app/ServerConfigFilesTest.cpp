@@ -90,16 +90,18 @@ TEST_F(ServerConfigFilesTest, TheFirstPollUploadsEveryNonEmptyFileAndADeletedOne
 
 TEST_F(ServerConfigFilesTest, AnUnforcedPollWaitsFiveMinutesFromTheLastOne) {
   plat::MakeFolders(file("Desktop/common"));
+  ServerConfigFiles::Poll(true);   // the last poll is now
   write("Desktop/common/desktop.kos", "layout");
-  const uint32_t start = plat::Ticks();
   ServerConfigFiles::Poll(false);
   EXPECT_TRUE(Uploads().empty());
-  plat::AdvanceVirtualClock(ServerConfigFiles::kPollInterval + 1);
+  plat::AdvanceVirtualClock(ServerConfigFiles::kPollInterval);
+  ServerConfigFiles::Poll(false);
+  EXPECT_TRUE(Uploads().empty()) << "not more than five minutes yet";
+  plat::AdvanceVirtualClock(1);
   ServerConfigFiles::Poll(false);   // marks the poll due
   EXPECT_TRUE(Uploads().empty());
   ServerConfigFiles::Poll(false);
   EXPECT_EQ(Uploads().size(), 1u);
-  (void)start;
 }
 
 TEST_F(ServerConfigFilesTest, AFileThatDoesNotCompressInto4096BytesIsNeverSent) {

@@ -3,7 +3,8 @@
 namespace shard {
 
 namespace {
-constexpr uint8_t kDemoLight = 2;
+// Full daylight: the demo's world shows its art as drawn.
+constexpr uint8_t kDemoLight = 0;
 constexpr uint8_t kDemoSeason = 1;   // summer
 constexpr uint16_t kInfoFacet = 0x08;
 }  // namespace
