@@ -90,6 +90,7 @@ TEST_F(LogoutRoad, AQuitWithServerKeptFilesUploadsAsksAndEndsOnTheAnswer) {
     RoadPlayer player(shard_->loginPort(), name);
     bool closed = false, boxSeen = false;
     int boxFrames = 0;
+    std::string macros;
     size_t logoutsBeforeAnswer = 0;
     g_ManagerHooks.mouseUpdate = [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -97,7 +98,7 @@ TEST_F(LogoutRoad, AQuitWithServerKeptFilesUploadsAsksAndEndsOnTheAnswer) {
       const RoadScreen screen = player.Frame();
       if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !closed) {
         // A macro file changed in the world: the last upload takes it.
-        const std::string macros = CApp::get_HDpath("Desktop/common/macros.txt");
+        macros = CApp::get_HDpath("Desktop/common/macros.txt");
         plat::MakeFolders(CApp::get_HDpath("Desktop/common"));
         test::WriteText(macros, "Say hello\n");
         closed = true;
@@ -129,6 +130,8 @@ TEST_F(LogoutRoad, AQuitWithServerKeptFilesUploadsAsksAndEndsOnTheAnswer) {
     EXPECT_FALSE(ServerConfigFiles::IsEnabled()) << "the completed logout turns the service off";
     EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
     EXPECT_TRUE(plat::RecordedBoxes().empty());
+    // The demo installation is shared by every test.
+    plat::RemoveFile(macros);
     Restart();
     ServerConfigFiles::Reset();
   }

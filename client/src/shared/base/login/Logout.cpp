@@ -185,3 +185,5 @@ void ReplayIntro() {
   EnsureGameSock();
   LogoutServicesSlot::Get().PlayIntroMovie(kIntroMovie);
 }
+
+void ShowCredits() { LogoutServicesSlot::Get().RunCreditsRoll(); }

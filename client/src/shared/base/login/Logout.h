@@ -28,6 +28,8 @@ class LogoutServices {
   virtual void ClearPartyMembers() {}
   // The movie gump with the movie's number (the intro is 3).
   virtual void PlayIntroMovie(int movie) { (void)movie; }
+  // The credits roll, run to its end.
+  virtual void RunCreditsRoll() {}
 };
 
 constexpr int kIntroMovie = 3;
@@ -51,6 +53,8 @@ void ExitClient();
 // The login screens' intro button: the connection told and closed, the
 // flags of a fresh login screen, the intro played again.
 void ReplayIntro();
+// The login screens' credits button.
+void ShowCredits();
 
 // The stored-files half of logging out (upload, 0xD1, the save box), as
 // LogoutToMainMenu and QuitGame share it.

@@ -78,7 +78,7 @@ LoginScreenCommands g_LoginScreenCommands = {
     [](CGump*) { OpenPage(kRegistrationPage); },
     [](CGump*) { OpenPage(kSupportPage); },
     [](CGump*) { ReplayIntro(); },
-    nullptr,
+    [](CGump*) { ShowCredits(); },
     [](CGump*) { OpenPage(kRatingsPage); },
 };
 
