@@ -66,6 +66,17 @@ TEST_F(ServerConfigFilesTest, SlotsNameTheirFilesAndTheEvenOnesNothing) {
   EXPECT_EQ(ServerConfigFiles::GetFileName(3), "Desktop/common/ko.cfg");
   EXPECT_EQ(ServerConfigFiles::GetFileName(11), "Desktop/common/macros.txt");
   for (int slot : {-1, 2, 4, 6, 8, 10, 12, 255}) EXPECT_EQ(ServerConfigFiles::GetFileName(slot), "") << slot;
+  // Whatever slot byte a server sends, the file stays in the installation:
+  // a bare name or one under the common desktop folder, nothing that climbs.
+  for (int slot = 0; slot <= 255; ++slot) {
+    const std::string name = ServerConfigFiles::GetFileName(slot);
+    if (name.empty()) continue;
+    const std::string leaf = name.rfind(ServerConfigFiles::kCommonFolder, 0) == 0
+                                 ? name.substr(std::string(ServerConfigFiles::kCommonFolder).size())
+                                 : name;
+    EXPECT_EQ(leaf.find('/'), std::string::npos) << slot;
+    EXPECT_EQ(leaf.find(".."), std::string::npos) << slot;
+  }
 }
 
 TEST_F(ServerConfigFilesTest, TheFirstPollUploadsEveryNonEmptyFileAndADeletedOneOnceEmpty) {

@@ -6,6 +6,8 @@
 
 #include "app/KOCfg.h"
 #include "app/MainLoop.h"
+#include "gumps/Gump.h"
+#include "gumps/GumpManager.h"
 #include "data/GameFiles.h"
 #include "support/TestSupport.h"
 #include "tools/datakit/TileDataWriter.h"
@@ -34,10 +36,16 @@ struct RadarCounting : test::RecordingServices {
 struct QuestPointerOwner : HelpTextServices {
   std::vector<std::tuple<uint16_t, uint16_t, bool>> shown;
   int helpTexts = 0;
+  bool makeWindows = false;
+  std::u16string lastText;
   void ShowQuestPointer(uint16_t x, uint16_t y, bool show) override { shown.push_back({x, y, show}); }
-  CGump* OpenHelpText(int32_t, int32_t, int32_t, int32_t, const std::u16string&) override {
+  CGump* OpenHelpText(int32_t x, int32_t y, int32_t w, int32_t h, const std::u16string& text) override {
     ++helpTexts;
-    return nullptr;
+    lastText = text;
+    if (!makeWindows) return nullptr;
+    auto* g = new CGump(x, y, nullptr, nullptr, 1, w, h);
+    CGumpManager::AddGump(g, nullptr);
+    return g;
   }
 };
 
@@ -172,6 +180,34 @@ TEST_F(EnvironmentTest, TheQuestPointerAndTheIgnoredPacketsAreRead) {
   g_Config.popupHelpEnabled = 0;
   Deliver(Variable(0xB7, known));
   EXPECT_EQ(owner.helpTexts, 1);
+}
+
+// A second help text replaces the open window unless the option keeps it.
+TEST_F(EnvironmentTest, ASecondHelpTextReplacesTheWindowUnlessItIsPersistent) {
+  QuestPointerOwner owner;
+  owner.makeWindows = true;
+  HelpTextServicesSlot::Set(&owner);
+  g_Config.popupHelpEnabled = 1;
+  g_Config.popupHelpPersistant = 0;
+  Bytes text;
+  Put32(&text, 0x1000);
+  for (char16_t c : std::u16string(u"Hi")) Put16(&text, c);
+  Deliver(Variable(0xB7, text));
+  CGump* first = OpenHelpTextGump();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(owner.lastText, u"Hi");
+  Deliver(Variable(0xB7, text));
+  EXPECT_FALSE(IsLiveGump(first));
+  CGump* second = OpenHelpTextGump();
+  ASSERT_NE(second, nullptr);
+  g_Config.popupHelpPersistant = 1;
+  Deliver(Variable(0xB7, text));
+  EXPECT_EQ(OpenHelpTextGump(), second);
+  EXPECT_EQ(owner.helpTexts, 2);
+  g_Config.popupHelpPersistant = 0;
+  g_Config.popupHelpEnabled = 0;
+  CGumpManager::CloseAllGumps();
+  EXPECT_EQ(OpenHelpTextGump(), nullptr);
 }
 
 // An edit server's tile-data group arrives big-endian and lands in the
