@@ -22,6 +22,7 @@
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
 #include "platform/platform.h"
+#include "windows/PartyInfo.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -29,8 +30,7 @@ namespace {
 
 constexpr int kMenuWidth = 640, kMenuHeight = 480;
 
-// The localised "saving your settings" text of the box that waits for the
-// server's logout reply.
+// The localised text of the box that waits for the server's logout reply.
 constexpr int32_t kSavingSettingsText = 1043327;
 
 bool InGameAndConnected() { return gInWorld && IsGameSockConnected(); }
@@ -118,6 +118,8 @@ bool StoredFilesLogout::BeginStoredFilesLogout() {
   AskServerToLogOut();
   return true;
 }
+
+void StoredFilesLogout::ClearPartyMembers() { g_PartyInfo = PartyInfo(); }
 
 bool StoredFilesLogout::EndStoredFilesLogout() {
   if (!ServerConfigFiles::LogoutPending()) return false;

@@ -56,12 +56,14 @@ void ReplayIntro();
 // The login screens' credits button.
 void ShowCredits();
 
-// The stored-files half of logging out (upload, 0xD1, the save box), as
-// LogoutToMainMenu and QuitGame share it.
+// The steps of logging out this client has: the stored-files half (upload,
+// 0xD1, the save box), as LogoutToMainMenu and QuitGame share it, and the
+// party forgotten.
 class StoredFilesLogout : public LogoutServices {
  public:
   bool BeginStoredFilesLogout() override;
   bool EndStoredFilesLogout() override;
+  void ClearPartyMembers() override;
 };
 // Installs the logout services above and the window close's quit hook.
 void InstallQuitAndLogout();
