@@ -164,6 +164,7 @@ TEST_F(LogoutRoad, AQuitWithoutServerKeptFilesSendsNoLogout) {
 // account again and comes back into the world, on both relay paths.
 TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
   const shard::RelayPath paths[] = {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket};
+  std::vector<std::string> unserved;
   for (shard::RelayPath path : paths) {
     const std::string name = path == shard::RelayPath::KeepSocket ? "relogin-kept-" : "relogin-new-";
     SCOPED_TRACE(name);
@@ -172,6 +173,7 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
     RoadPlayer second(shard_->loginPort(), name + "again-");
     bool loggedOut = false, backAtMenu = false, closed = false;
     size_t connectionsAfterLogout = 99;
+    uint32_t seedAfterLogout = 0;
     std::string captionAfterLogout = "?";
     g_ManagerHooks.mouseUpdate = [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -181,6 +183,7 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
           loggedOut = true;
           LogoutToMainMenu();
           connectionsAfterLogout = ShardConnections().size();
+          seedAfterLogout = gConnectSeed;
           captionAfterLogout = plat::WindowTitle();
         }
       } else {
@@ -197,6 +200,8 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
     ASSERT_TRUE(loggedOut) << "the first login stopped at the " << RoadScreenName(first.screen());
     EXPECT_TRUE(backAtMenu);
     EXPECT_EQ(connectionsAfterLogout, 0u);
+    // Nothing resets the seed: the next login sends the last hand-over key.
+    EXPECT_EQ(seedAfterLogout, kRelayKey);
     EXPECT_EQ(shard_->CountReceived(0x01), 1u) << "the shard was told goodbye";
     if (second.screen() != RoadScreen::World && shard_->CountReceived(0x80) == 2 &&
         shard_->CountReceived(0xA0) == 1) {
@@ -204,11 +209,16 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
       // the loopback shard plays its script once per run, and serving a
       // second login in one run is being mended in the shard (branch
       // faults-net). The client's half of the road is checked above.
-      GTEST_SKIP() << "the loopback shard does not serve a second login in one run yet";
+      unserved.push_back(name);
+      Restart();
+      continue;
     }
     EXPECT_EQ(second.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(second.screen());
     Restart();
   }
+  if (!unserved.empty())
+    GTEST_SKIP() << "the loopback shard does not serve a second login in one run yet (" << unserved.size()
+                 << " relay paths)";
 }
 
 }  // namespace
