@@ -235,7 +235,11 @@ void Facet(SubReader& r) {
   MapManager::SetFacet(facet);
 }
 
-bool SingleClickProperties() { return strcasecmp(g_Config.itemPropsMode, "Single Click") == 0; }
+// Read the way the configuration reads the directive: by its beginning.
+bool SingleClickProperties() {
+  constexpr char kSingleClick[] = "Single Click";
+  return strncasecmp(g_Config.itemPropsMode, kSingleClick, sizeof kSingleClick - 1) == 0;
+}
 
 // The older form: u32 serial, u32 value, then codes up to 0xFFFFFFFF.
 void OldPropertyTooltip(SubReader& r, uint32_t serial, uint32_t value) {
