@@ -18,6 +18,11 @@
 #include "login/Logout.h"
 #include "login/MainMenuGump.h"
 #include "net/ClientSock.h"
+#include "net/ConfigFilePackets.h"
+#include "net/NetServices.h"
+#include "app/ServerConfigFiles.h"
+#include "windows/PartyInfo.h"
+#include "support/TestSupport.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
 #include "net/PacketManager.h"
@@ -163,6 +168,98 @@ TEST_F(LogoutTest, DismissingABoxWithTheDisconnectFlagLogsOut) {
   desk.Key(plat::kKeyEnter);
   EXPECT_EQ(GetMainMenu(), menu);
   EXPECT_EQ(CGumpManager::openMessageBox, nullptr);
+}
+
+struct SentPackets : NetServices {
+  std::vector<ClientPacket> sent;
+  bool SendPacket(const ClientPacket& p) override {
+    sent.push_back(p);
+    return true;
+  }
+  size_t Logouts() const {
+    size_t n = 0;
+    for (const ClientPacket& p : sent) n += p == ClientPacket{0xD1, 1};
+    return n;
+  }
+};
+
+// QuitGame ended the program: through the loop when a window exists, else
+// at once.
+bool Quit() {
+  try {
+    QuitGame(nullptr);
+  } catch (const test::ExitCalled& e) {
+    return e.code == 0;
+  }
+  return g_MainWindow.closing;
+}
+
+// With the server keeping the files, a quit in the game waits for the
+// server's answer; a second quit, or one outside the game, ends at once;
+// without the files nothing is asked.
+TEST_F(LogoutTest, QuitAsksTheServerOnlyInTheGameWithServerKeptFiles) {
+  SentPackets net;
+  NetServicesSlot::Set(&net);
+  StoredFilesLogout stored;
+  LogoutServicesSlot::Set(&stored);
+  struct Case {
+    bool filesKept, connected;
+    std::vector<bool> ends;   // one per quit in a row
+    size_t logouts;
+  } cases[] = {
+      {true, false, {true}, 0},
+      {true, true, {false, true}, 1},
+      {false, true, {true}, 0},
+  };
+  for (const Case& c : cases) {
+    test::LoopbackPeer peer;
+    DestroyAllSockets();
+    CGameSock* socket = c.connected ? Connect(peer, "Loopback Shard") : nullptr;
+    if (c.connected) ASSERT_NE(socket, nullptr);
+    gGameSock = socket;
+    gInWorld = c.connected;
+    net.sent.clear();
+    ServerConfigFiles::Reset();
+    ServerConfigFiles::SetEnabled(c.filesKept);
+    for (bool ends : c.ends) {
+      g_MainWindow.closing = false;
+      EXPECT_EQ(Quit(), ends) << c.filesKept << c.connected;
+      if (!ends) EXPECT_TRUE(ServerConfigFiles::QuitPending());
+    }
+    EXPECT_EQ(net.Logouts(), c.logouts);
+    if (c.logouts) EXPECT_FALSE(ServerConfigFiles::IsEnabled()) << "the second quit turns the files off";
+  }
+  g_MainWindow.closing = false;
+  ServerConfigFiles::Reset();
+  NetServicesSlot::Set(nullptr);
+}
+
+// The logout reply finishes a logout to the main menu that the stored files
+// held back.
+TEST_F(LogoutTest, TheServersLogoutReplyCompletesALogoutHeldForTheFiles) {
+  SentPackets net;
+  NetServicesSlot::Set(&net);
+  StoredFilesLogout stored;
+  LogoutServicesSlot::Set(&stored);
+  test::LoopbackPeer peer;
+  DestroyAllSockets();
+  gGameSock = Connect(peer, "Loopback Shard");
+  ASSERT_NE(gGameSock, nullptr);
+  gInWorld = 1;
+  ServerConfigFiles::Reset();
+  ServerConfigFiles::SetEnabled(true);
+  g_PartyInfo.members[0].serial = 0x1234;
+  LogoutToMainMenu();
+  EXPECT_EQ(net.Logouts(), 1u);
+  EXPECT_FALSE(ShardConnections().empty()) << "waiting for the server";
+  const ClientPacket reply = {0xD1, 0};
+  HandleLogoutReply(PacketView(reply));
+  EXPECT_TRUE(ShardConnections().empty());
+  EXPECT_FALSE(ServerConfigFiles::IsEnabled());
+  EXPECT_NE(GetMainMenu(), nullptr);
+  EXPECT_EQ(g_PartyInfo.Count(), 0);
+  ServerConfigFiles::Reset();
+  NetServicesSlot::Set(nullptr);
 }
 
 }  // namespace

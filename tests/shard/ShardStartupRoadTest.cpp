@@ -11,6 +11,7 @@
 #include "app/ServerConfigFiles.h"
 #include "StartupRoadFixture.h"
 #include "ClientRoadPackets.h"
+#include "LandDiamond.h"
 #include "net/AccountPackets.h"
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
@@ -66,26 +67,11 @@ struct Tile {
 constexpr Tile kBareTiles[] = {{14, 24}, {22, 16}, {17, 25}};
 
 // How many pixels of the upper half of the tile's land diamond in the shown
-// frame differ from the kit's art for the tile (a diamond 44 high, rows 2,
-// 4, ... 44, 44, ... 2 wide, centred), where the view offset puts it; -1
-// when the diamond is not wholly in the frame. The lower half's edges are
-// the next row's to draw over.
+// frame differ from the kit's art for the tile; -1 when the diamond is not
+// wholly in the frame.
 int64_t LandArtMismatches(const plat::Frame& frame, int32_t x, int32_t y) {
-  const datakit::MapCell cell = datakit::KitLandAt(x, y);
-  const std::vector<uint16_t> art = datakit::KitLandPixels(datakit::KitOptions().seed, cell.land);
-  const int32_t left = (x - y + DrawView::viewColumn) * kTileStepPixels - DrawView::offsetX;
-  const int32_t top = (x + y) * kTileStepPixels - cell.z * kZUnitPixels - DrawView::offsetY;
-  if (left - kTileStepPixels < 0 || top < 0 || left + kTileStepPixels > frame.width ||
-      top + 2 * kTileStepPixels > frame.height)
-    return -1;
-  int64_t mismatches = 0;
-  size_t i = 0;
-  for (int32_t row = 0; row < kTileStepPixels; ++row) {
-    const int32_t half = row + 1;
-    for (int32_t c = -half; c < half; ++c, ++i)
-      mismatches += frame.pixels[size_t(top + row) * size_t(frame.width) + size_t(left + c)] != art.at(i);
-  }
-  return mismatches;
+  const std::vector<uint16_t> art = datakit::KitLandPixels(datakit::KitOptions().seed, datakit::KitLandAt(x, y).land);
+  return test::road::CountLandDiamond(frame, x, y, [&](uint16_t p, size_t i) { return p != art.at(i); });
 }
 
 size_t WaitingGumps() {

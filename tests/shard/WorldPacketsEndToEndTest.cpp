@@ -111,7 +111,7 @@ TEST_F(WorldPacketsEndToEnd, MovesRangeSpellbookAbilityAndAHouseDesignKeptAcross
   more.push_back(shard::Expect(0xD7, {shard::FieldEquals("sub-command", 7, 2, 25), shard::FieldEquals("ability", 10, 4, 1)}));
   StartShard(HouseRoad(true, more));
 
-  bool farSeen = false, walked = false, toggled = false;
+  bool farSeen = false, walked = false, toggled = false, bookKept = false;
   std::vector<int32_t> spells;
   int32_t houseParts = -1;
   int settledAt = 0;
@@ -123,6 +123,8 @@ TEST_F(WorldPacketsEndToEnd, MovesRangeSpellbookAbilityAndAHouseDesignKeptAcross
       walked = walked || (mobile->x == walker.x && mobile->stepCount == 0 && mobile->stepCountdown == 0);
     }
     if (CDynamicObj* b = FindObjectBySerial(kBook); b && b->IsSpellbook()) spells = static_cast<CSpellbookObj*>(b)->spells;
+    // Kept in the frames: the quit at the end empties the world.
+    bookKept = FindObjectBySerial(kBook) != nullptr;
     // Once the grant has dropped the far coins, the player arms an ability.
     if (!toggled && farSeen && !FindObjectBySerial(kFarCoins)) {
       ToggleAbility(1);
@@ -139,7 +141,7 @@ TEST_F(WorldPacketsEndToEnd, MovesRangeSpellbookAbilityAndAHouseDesignKeptAcross
   EXPECT_EQ(spells, (std::vector<int32_t>{1, 16, 64}));
   EXPECT_TRUE(farSeen);
   EXPECT_EQ(FindObjectBySerial(kFarCoins), nullptr) << "the smaller grant dropped what lies beyond it";
-  EXPECT_NE(FindObjectBySerial(kBook), nullptr);
+  EXPECT_TRUE(bookKept);
   EXPECT_EQ(houseParts, int32_t(kDesign.size()));
   size_t requests = 0;
   for (const shard::ReceivedPacket& p : shard_->Received())

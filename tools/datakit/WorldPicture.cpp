@@ -54,7 +54,11 @@ SceneMobiles g_sceneMobiles;
 
 void ClearScene() {
   g_sceneMobiles = SceneMobiles{};
+  // The world's reset puts out its light; a picture keeps the level its
+  // caller chose.
+  const int32_t light = WorldLists::globalLightLevel;
   ResetWorld();
+  WorldLists::globalLightLevel = light;
   delete WorldLists::player;
   DrawMapThingie::Clear();
 }

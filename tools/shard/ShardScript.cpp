@@ -5,6 +5,7 @@
 
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardEffects.h"
+#include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardSocket.h"
 #include "tools/shard/ShardSpeech.h"
 #include "world/StepTest.h"
@@ -53,6 +54,7 @@ constexpr uint16_t kDemoServerId = 0;
 constexpr uint32_t kPlayerSerial = 0x00001001;
 constexpr uint16_t kHumanBody = 400, kHumanFemaleBody = 401, kBeastBody = 201;
 constexpr uint8_t kInnocent = 1, kNeutral = 3;
+constexpr uint32_t kStoredConfigFilesFlag = 1u << 1;
 
 int8_t LandZ(int32_t x, int32_t y) { return datakit::KitLandAt(x, y).z; }
 
@@ -139,7 +141,7 @@ Script DemoScript(const DemoOptions& options) {
       Expect(0xA0, {FieldEquals("server index", 1, 2, kDemoServerId)}),
       Relay(options.relayKey),
       Expect(0x91, {FieldEquals("relay key", 1, 4, options.relayKey)}),
-      Send(BuildCharacterList(slots, cities, 0)),
+      Send(BuildCharacterList(slots, cities, options.storedConfigFiles ? kStoredConfigFilesFlag : 0)),
   };
   if (options.emptyCharacterList)
     s.steps.push_back(Expect(0x00));
@@ -148,12 +150,18 @@ Script DemoScript(const DemoOptions& options) {
   s.steps.push_back(Send(BuildLoginConfirm(world.player)));
   for (const Mobile& m : world.mobiles) s.steps.push_back(Send(BuildMobile(m)));
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
+  for (const Packet& p : DemoEnvironment()) s.steps.push_back(Send(p));
   s.steps.push_back(Send(BuildLoginComplete()));
   if (options.effects) AddDemoEffects(s, world);
   AddSpeechDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
+  if (options.storedConfigFiles) {
+    // The uploads are taken as they come; the logout is confirmed at once.
+    s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };
+    s.responders[0xD1] = [](const Packet&) { return std::vector<Packet>{BuildLogoutReply()}; };
+  }
   return s;
 }
 
@@ -174,6 +182,12 @@ bool ScriptByName(const std::string& name, Script* out) {
   }
   if (name == "demo") {
     *out = DemoScript();
+    return true;
+  }
+  if (name == "demo-stored") {
+    DemoOptions o;
+    o.storedConfigFiles = true;
+    *out = DemoScript(o);
     return true;
   }
   if (name == "demo-empty") {

@@ -59,6 +59,9 @@ struct DemoOptions {
   uint32_t relayKey = 0x2B5EED01;
   // After world entry: a missile at the player, sparkles, lightning, rain.
   bool effects = true;
+  // The shard keeps the client's configuration files (character-list flag
+  // bit 1): uploads are kept, and a logout request is answered.
+  bool storedConfigFiles = false;
 };
 Script DemoScript(const DemoOptions& options = DemoOptions());
 
@@ -66,8 +69,9 @@ Script DemoScript(const DemoOptions& options = DemoOptions());
 // the client to close the connection.
 Script LoginDeniedScript(uint8_t reason);
 
-// The scripts the command knows by name ("demo", "demo-empty", "denied-N"
-// with N the refusal reason 0-255); false for an unknown name.
+// The scripts the command knows by name ("demo", "demo-empty", "demo-stored"
+// (the server keeps the configuration files), "denied-N" with N the refusal
+// reason 0-255); false for an unknown name.
 bool ScriptByName(const std::string& name, Script* out);
 
 // Where the demo puts the player and what stands around it.

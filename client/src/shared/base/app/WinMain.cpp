@@ -32,6 +32,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
+#include "login/Logout.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
@@ -132,6 +133,7 @@ void ConnectApplicationHooks() {
   h.targeting = [] { return g_App.targeting; };
   h.setCursorType = [](int kind) { GumpServicesSlot::Get().SetCursorType(kind); };
   h.serverConfigInUse = ServerConfigFiles::IsEnabled;
+  h.serverConfigPoll = [] { ServerConfigFiles::Poll(false); };
 }
 
 void DisconnectApplicationHooks() {
@@ -144,6 +146,7 @@ void DisconnectApplicationHooks() {
   h.targeting = nullptr;
   h.setCursorType = nullptr;
   h.serverConfigInUse = nullptr;
+  h.serverConfigPoll = nullptr;
 }
 
 // The hue table converted its highlight colours before the configuration
@@ -351,6 +354,8 @@ void StartAnimData() {
 void StartGumps() {
   CGumpManager::startup();
   InstallLoginFlow();
+  // Closing the window in the game quits through the logout exchange.
+  InstallQuitAndLogout();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -358,6 +363,7 @@ void StartGumps() {
 
 void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
+  RemoveQuitAndLogout();
   RemoveLoginFlow();
   CGumpManager::shutdown();
 }

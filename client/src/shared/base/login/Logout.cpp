@@ -1,21 +1,28 @@
 #include "login/Logout.h"
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
+#include "app/UniString.h"
+#include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
+#include "login/ConfirmGumps.h"
 #include "login/LoginRoadServices.h"
 #include "login/MainMenuGump.h"
 #include "net/AccountPackets.h"
 #include "net/ClientSock.h"
+#include "net/ConfigFilePackets.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
+#include "platform/platform.h"
+#include "windows/PartyInfo.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -23,7 +30,25 @@ namespace {
 
 constexpr int kMenuWidth = 640, kMenuHeight = 480;
 
+// The localised text of the box that waits for the server's logout reply.
+constexpr int32_t kSavingSettingsText = 1043327;
+
 bool InGameAndConnected() { return gInWorld && IsGameSockConnected(); }
+
+StoredFilesLogout g_storedFilesLogout;
+
+// The changed files go up first: the server confirms the logout only after
+// it has what the player leaves behind.
+void AskServerToLogOut() {
+  ServerConfigFiles::Poll(true);
+  ServerConfigFiles::SetLogoutPending(true);
+  ClientPacket packet;
+  if (BuildLogoutPacket(&packet)) NetServicesSlot::Get().SendPacket(packet);
+  CGumpManager::CloseWorldGumps();
+  UniString text;
+  GetClilocString(text, kSavingSettingsText, 0);
+  CGumpManager::AddGump(new CIGR_SaveGump(text.c_str() ? text.c_str() : u"", nullptr), nullptr);
+}
 
 // Each connection is told before it is closed, and the goodbye is flushed
 // first: a queue closed unsent would leave the server waiting for a client
@@ -87,3 +112,80 @@ void LogoutToMainMenu() {
   OpenMainMenu();
   services.ClearPartyMembers();
 }
+
+bool StoredFilesLogout::BeginStoredFilesLogout() {
+  if (ServerConfigFiles::LogoutPending()) return false;
+  AskServerToLogOut();
+  return true;
+}
+
+void StoredFilesLogout::ClearPartyMembers() { g_PartyInfo = PartyInfo(); }
+
+bool StoredFilesLogout::EndStoredFilesLogout() {
+  if (!ServerConfigFiles::LogoutPending()) return false;
+  ServerConfigFiles::SetLogoutPending(false);
+  return true;
+}
+
+void QuitGame(CGump* sender) {
+  NetServicesSlot::Get().StopAllIGRSessions();
+  if (ServerConfigFiles::IsEnabled()) {
+    const bool connected = InGameAndConnected();
+    if (connected && !ServerConfigFiles::LogoutPending()) {
+      CallHook(g_ManagerHooks.saveDesktop);
+      ServerConfigFiles::SetPendingQuit(sender);
+      AskServerToLogOut();
+      return;
+    }
+    if (connected) {
+      ServerConfigFiles::SetLogoutPending(false);
+      ServerConfigFiles::SetEnabled(false);
+      gInWorld = 0;
+    }
+    ServerConfigFiles::ClearPendingQuit();
+    g_Config.acctID[0] = 0;
+  } else {
+    CallHook(g_ManagerHooks.saveDesktop);
+  }
+  CApp::ResetWorldState();
+  CGumpManager::CloseWorldGumps();
+  ExitClient();
+}
+
+// The end goes through the main loop when there is one, so that the
+// window-bound objects and the managers stop in their order and the program
+// ends with code 0 as from a close outside the game.
+void ExitClient() {
+  NetServicesSlot::Get().StopAllIGRSessions();
+  if (!g_MainWindow.created) plat::Exit(0);
+  DestroyMainWindowObject();
+  g_MainWindow.closing = true;
+  plat::PostQuit(0);
+}
+
+void InstallQuitAndLogout() {
+  LogoutServicesSlot::Set(&g_storedFilesLogout);
+  g_ManagerHooks.quitGame = [] { QuitGame(nullptr); };
+}
+
+void RemoveQuitAndLogout() {
+  g_ManagerHooks.quitGame = nullptr;
+  LogoutServicesSlot::Set(nullptr);
+}
+
+void ReplayIntro() {
+  const ClientPacket goodbye = BuildDisconnectPacket();
+  if (gGameSock) {
+    gGameSock->QueuePacket(goodbye.data(), goodbye.size());
+    gGameSock->Flush();
+    gGameSock->Close();
+  }
+  g_LoginFlags.returnToStart = true;
+  gInWorld = 0;
+  gConnectionActive = false;
+  g_LoginFlags.shardActive = false;
+  EnsureGameSock();
+  LogoutServicesSlot::Get().PlayIntroMovie(kIntroMovie);
+}
+
+void ShowCredits() { LogoutServicesSlot::Get().RunCreditsRoll(); }

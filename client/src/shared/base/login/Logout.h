@@ -26,8 +26,45 @@ class LogoutServices {
   // contacts freed), with no player number, so that it tries no connection.
   virtual void ResetGameMasterChat() {}
   virtual void ClearPartyMembers() {}
+  // The movie gump with the movie's number (the intro is 3).
+  virtual void PlayIntroMovie(int movie) { (void)movie; }
+  // The credits roll, run to its end.
+  virtual void RunCreditsRoll() {}
 };
+
+constexpr int kIntroMovie = 3;
 
 using LogoutServicesSlot = ServiceSlot<LogoutServices>;
 
+class CGump;
+
 void LogoutToMainMenu();
+// Leaving the program from the game: with server-stored configuration
+// files, in the game and connected, the first call uploads the changed
+// files, asks the server to log out (0xD1) and waits; the server's reply
+// calls it again, which ends the program. `sender` is the window that asked
+// (null for the main window's close).
+void QuitGame(CGump* sender);
+// Ends the program with code 0 once the internet-game-room pings are
+// stopped: the main window goes and the main loop ends at its next pass
+// (without a window, at once).
+void ExitClient();
+
+// The login screens' intro button: the connection told and closed, the
+// flags of a fresh login screen, the intro played again.
+void ReplayIntro();
+// The login screens' credits button.
+void ShowCredits();
+
+// The steps of logging out this client has: the stored-files half (upload,
+// 0xD1, the save box), as LogoutToMainMenu and QuitGame share it, and the
+// party forgotten.
+class StoredFilesLogout : public LogoutServices {
+ public:
+  bool BeginStoredFilesLogout() override;
+  bool EndStoredFilesLogout() override;
+  void ClearPartyMembers() override;
+};
+// Installs the logout services above and the window close's quit hook.
+void InstallQuitAndLogout();
+void RemoveQuitAndLogout();

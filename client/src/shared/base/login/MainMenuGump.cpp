@@ -10,6 +10,7 @@
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
 #include "login/AcctLoginGump.h"
+#include "login/Logout.h"
 #include "net/AccountPackets.h"
 #include "net/ClientSock.h"
 #include "net/NetServices.h"
@@ -35,10 +36,7 @@ void OpenPage(const char* address) {
 }
 
 // Quitting from a login screen: nothing is saved before the world.
-void ExitFromLoginScreen(CGump*) {
-  NetServicesSlot::Get().StopAllIGRSessions();
-  plat::Exit(0);
-}
+void ExitFromLoginScreen(CGump*) { ExitClient(); }
 
 enum class ButtonRule : uint8_t { Always, AccountWindowOnly, LanguageRule };
 
@@ -79,8 +77,8 @@ LoginScreenCommands g_LoginScreenCommands = {
     ExitFromLoginScreen,
     [](CGump*) { OpenPage(kRegistrationPage); },
     [](CGump*) { OpenPage(kSupportPage); },
-    nullptr,
-    nullptr,
+    [](CGump*) { ReplayIntro(); },
+    [](CGump*) { ShowCredits(); },
     [](CGump*) { OpenPage(kRatingsPage); },
 };
 

@@ -257,6 +257,10 @@ void MapManager::SetFacet(int32_t facet) {
 
 void ResetWorld() {
   CPlayerMobile* player = WorldLists::player;
+  // The light of the old surroundings goes with them; the server sends the
+  // new level.
+  WorldLists::globalLightLevel = 0;
+  if (player) player->personalLight = 0;
   if (player && !player->notInWorld) player->RemoveFromWorld();
   for (CObj* obj = WorldLists::world.head; obj;) {
     CObj* next = obj->next;

@@ -16,8 +16,12 @@
 #include "data/UniFont.h"
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
+#include "net/ConfigFilePackets.h"
 #include "net/EffectPackets.h"
+#include "net/EnvironmentPackets.h"
 #include "net/GameSock.h"
+#include "net/GeneralInfoPackets.h"
+#include "net/HelpTextPackets.h"
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
@@ -42,7 +46,6 @@ constexpr uint8_t kPacketLoginConfirm = 0x1B;
 constexpr uint8_t kPacketStatusRequest = 0x34;
 constexpr uint8_t kPacketVersion = 0xBD;
 constexpr uint8_t kPacketAssistVersion = 0xBE;
-constexpr uint8_t kPacketGeneralInfo = 0xBF;
 constexpr uint16_t kInfoScreenSize = 0x0005;
 constexpr uint16_t kInfoLanguage = 0x000B;
 constexpr uint16_t kInfoMapFileMask = 0x000F;
@@ -65,9 +68,20 @@ constexpr HandlerRow kHandlers[] = {
     {0x20, HandlePlayerUpdate},
     {0x21, HandleWalkRefusedPacket},
     {0x22, HandleWalkAckPacket},
+    {0x3E, HandleIgnoredEditUpdate},
+    {0x3F, HandleIgnoredEditUpdate},
+    {0x40, HandleIgnoredEditUpdate},
+    {0x41, HandleTileDataUpdate},
+    {0x42, HandleArtUpdate},
+    {0x43, HandleIgnoredEditUpdate},
+    {0x44, HandleIgnoredEditUpdate},
+    {0x45, HandleIgnoredEditUpdate},
+    {0x4F, HandleLightLevel},
     {0x53, HandleNotice},
     {0x54, HandleSound},
     {0x55, HandleLoginComplete},
+    {0x57, HandleIgnoredEditUpdate},
+    {0x5B, HandleGameTime},
     {0x5C, HandleIgnored5C},
     {0x65, HandleWeather},
     {0x6D, HandleMusic},
@@ -82,12 +96,19 @@ constexpr HandlerRow kHandlers[] = {
     {0x85, HandleDeleteResult},
     {0x86, HandleCharacterListAfterDelete},
     {0x8C, HandleRelay},
+    {0x92, HandleMultiUpdate},
+    {0x94, HandleSkillUpdate},
+    {0x97, HandleForcedStepPacket},
     {0x98, HandleNameAnswer},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
     {0xAE, HandleUnicodeSpeech},
     {0xAF, HandleDeath},
+    {0xB7, HandleObjectHelpText},
     {0xB9, HandleFeatureFlags},
+    {0xBA, HandleQuestPointer},
+    {0xBB, HandleIgnoredInfo},
+    {0xBC, HandleSeason},
     {0xBD, HandleVersionRequest},
     {0xBE, HandleAssistVersion},
     {0xBF, HandleGeneralInfo},
@@ -95,7 +116,11 @@ constexpr HandlerRow kHandlers[] = {
     {0xC1, HandleLocalisedMessage},
     {0xC7, HandleGraphicalEffectLong},
     {0xC8, HandleUpdateRange},
+    {0xC9, HandleIgnoredInfo},
+    {0xCA, HandleIgnoredInfo},
     {0xCC, HandleLocalisedAffixMessage},
+    {0xD0, HandleConfigFile},
+    {0xD1, HandleLogoutReply},
     {0xD2, HandleMobileMoving},
     {0xD3, HandleMobileIncoming},
     {0xD8, HandleHouseDesignPacket},
@@ -113,11 +138,7 @@ void WriteVersionText(PacketBuilder& p) {
   PacketWriteBytes(p, version, strlen(version) + 1);
 }
 
-PacketBuilder GeneralInfo(uint16_t subCommand) {
-  PacketBuilder p(kPacketGeneralInfo);
-  PacketWriteShort(p, subCommand);
-  return p;
-}
+PacketBuilder GeneralInfo(uint16_t subCommand) { return BuildGeneralInfoPacket(subCommand); }
 
 // The map area of 0x1B and 0x76.
 void ReadMapArea(const PacketView& packet, int32_t& pos) {

@@ -38,6 +38,10 @@ struct ShardConnection {
   uint32_t playerValue = 0;
   uint8_t playerState[kPlayerStateSize] = {};
   uint8_t updateRange = kDefaultUpdateRange;
+  // Walk keys and season sent while this is not the game connection (or
+  // before its player exists).
+  uint32_t walkKeys[5] = {};
+  uint8_t season = 1;
   bool loggedIn = false;          // its login confirmation has come
   // Who added the connection (-1: the speech line, not a window).
   intptr_t owner = -1;

@@ -237,42 +237,6 @@ void HandleUpdateRange(const PacketView& packet) {
   HandleUpdateRangePacket(range);
 }
 
-namespace {
-
-using SubCommandHandler = void (*)(const uint8_t* data, size_t size);
-
-void SpellbookContent(const uint8_t* data, size_t size) {
-  if (!HandleSpellbookContent(data, size))
-    KOReport::warning("HandleGeneralInfo: the spellbook contents need %zu bytes, found %zu; ignored.\n",
-                      kSpellbookContentBytes, size);
-}
-
-void HouseRevision(const uint8_t* data, size_t size) { HandleHouseRevisionPacket(data, size); }
-
-void AbilitiesCleared(const uint8_t*, size_t) { RefreshAbilityGumps(); }
-
-struct SubCommandRow {
-  uint16_t subCommand;
-  SubCommandHandler handler;
-};
-
-constexpr SubCommandRow kSubCommands[] = {
-    {kInfoSpellbookContent, SpellbookContent},
-    {kInfoHouseRevision, HouseRevision},
-    {kInfoAbilitiesCleared, AbilitiesCleared},
-};
-
-}  // namespace
-
-void HandleGeneralInfo(const PacketView& packet) {
-  int32_t pos = 0;
-  uint16_t subCommand = 0;
-  if (!PacketReadShort(packet, pos, subCommand)) return;
-  const size_t start = packet.header() + size_t(pos);
-  for (const SubCommandRow& row : kSubCommands)
-    if (row.subCommand == subCommand) row.handler(packet.data() + start, packet.size() - start);
-}
-
 void HandleHouseDesignPacket(const PacketView& packet) {
   HandleHouseDesign(packet.data() + packet.header(), packet.size() - packet.header());
 }

@@ -1,7 +1,5 @@
 // The server packets that keep the world's objects in step: mobiles moving
-// and appearing with what they wear, the update range the server grants, the
-// general-information packet's world sub-commands (spellbook contents, house
-// revisions, the abilities cleared) and house designs. Each hands its fields
+// and appearing with what they wear, the update range the server grants and house designs. Each hands its fields
 // to the world model; the dispatcher's table lists them (PacketManager.cpp).
 #pragma once
 
@@ -33,12 +31,5 @@ void HandlePlayerUpdate(const PacketView& packet);
 void HandleWalkRefusedPacket(const PacketView& packet);
 // 0xC8 (2 bytes): the range the server grants (18 when the byte is missing).
 void HandleUpdateRange(const PacketView& packet);
-// 0xBF (variable): u16 sub-command, then its data. Sub-commands without a
-// row in its table (WorldPackets.cpp) are ignored.
-void HandleGeneralInfo(const PacketView& packet);
 // 0xD8 (variable): a house design (house/HouseDesignPacket.h).
 void HandleHouseDesignPacket(const PacketView& packet);
-
-constexpr uint16_t kInfoSpellbookContent = 0x1B;
-constexpr uint16_t kInfoHouseRevision = 0x1D;
-constexpr uint16_t kInfoAbilitiesCleared = 0x21;
