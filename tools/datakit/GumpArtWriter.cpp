@@ -25,6 +25,11 @@ constexpr SizedRun kSized[] = {
     {2070, 2070, 180, 110}, {2071, 2076, 40, 20}, {1140, 1140, 300, 230}, {1141, 1143, 160, 20},
     {1144, 1149, 60, 22},   {1150, 1155, 60, 22}, {2362, 2371, 36, 20},   {5507, 5527, 36, 20},
     {5539, 5542, 36, 20},   {5608, 5610, 36, 20},
+    // Container windows big enough for their item areas (the backpack's
+    // with room for its minimise button), the minimised backpack, and the
+    // stack split window with its slider and OK button.
+    {9, 9, 140, 210},       {60, 60, 230, 200},   {61, 61, 170, 140},     {62, 62, 180, 160},
+    {80, 80, 60, 50},       {2117, 2118, 12, 16}, {2140, 2140, 240, 70},  {2141, 2142, 34, 20},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};

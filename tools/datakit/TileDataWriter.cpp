@@ -24,6 +24,7 @@ const KitItemTile kKitItemTiles[] = {
     {0x0CCA, kTileFlagFoliage | kTileFlagImpassable, 255, 0, 20, 0, 0, "leaves"},
     {0x0E75, kTileFlagContainer | kTileFlagWearable | kA, 3, 21, 2, 0x3C, 0, "backpack"},
     {0x0E76, kTileFlagContainer | kA, 2, 0, 2, 0, 0, "bag"},
+    {0x0E77, kTileFlagContainer | kA, 255, 0, 4, 0, 0, "chest"},
     {0x0EED, kTileFlagStackable | kA, 0, 0, 0, 0, 0, "coin%s%"},
     {0x0FAF, kTileFlagImpassable | kTileFlagSurface | kAn, 255, 0, 7, 0, 0, "anvil"},
     {0x103B, kTileFlagStackable | kA, 1, 0, 1, 0, 0, "loa%ves/f%"},

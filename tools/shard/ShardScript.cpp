@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tools/datakit/WorldKit.h"
+#include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardSocket.h"
 #include "world/StepTest.h"
 
@@ -113,11 +114,13 @@ DemoWorld BuildDemoWorld() {
       ItemAt(0x40000102, datakit::kKitIngots, 5, kX - 3, kY + 1, 0),
       ItemAt(0x40000103, datakit::kKitCoins, 1, kX + 3, kY + 2, 0x0035),
   };
+  w.items.push_back(ItemAt(kDemoChest, datakit::kKitChest, 1, kX + 1, kY + 1, 0));
   w.mobiles = {
       MobileAt(kPlayerSerial, kHumanBody, kX, kY, 2, kInnocent),
       MobileAt(0x00001002, kHumanFemaleBody, kX + 2, kY + 1, 4, kInnocent),
       MobileAt(0x00001003, kBeastBody, kX - 2, kY - 2, 3, kNeutral),
   };
+  w.mobiles[0].worn.push_back(WornItem{kDemoBackpack, datakit::kKitBackpack, kBackpackLayer, 0});
   return w;
 }
 
@@ -149,6 +152,7 @@ Script DemoScript(const DemoOptions& options) {
   s.steps.push_back(Send(BuildLoginComplete()));
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
+  AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
   return s;
 }

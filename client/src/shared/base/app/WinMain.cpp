@@ -26,6 +26,7 @@
 #include "data/MultiCache.h"
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
+#include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
@@ -46,6 +47,7 @@
 #include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
 #include "render/WorldPick.h"
+#include "windows/ItemWindows.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -175,7 +177,15 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
   bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
   void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
-  void CloseContainerWindow(CContainerObj*, CGump* gump) override { ObjectWindows::Close(gump); }
+  // The container is going: its window forgets it before closing, so that
+  // the window's own clean-up does not reach into it.
+  void CloseContainerWindow(CContainerObj* container, CGump* gump) override {
+    ObjectWindows::Detach(gump, container);
+    ObjectWindows::Close(gump);
+  }
+  void RedrawContainerItem(CContainerObj* container, int32_t x, int32_t y, const ContainerItemPicture&) override {
+    RedrawContainerItemAt(container, x, y);
+  }
   std::u16string LocalisedString(int32_t number) override {
     UniString text;
     GetClilocString(text, number, 0);
@@ -218,6 +228,22 @@ class StartedManagerServices : public WorldManagerServices {
     mobile->StartAction(action, frames, delay, repeatCount, forwards ? 0 : 1, repeat ? 1 : 0);
   }
   void ClearBackBufferRows() override { ::ClearBackBufferRows(); }
+  // The pick-up's windows: the stack split, the drag window; the windows
+  // that show containers.
+  bool OpenStackSplit(CDynamicObj* stack) override {
+    return CGumpManager::OpenGump(stack, CGumpManager::kStackSplitId, nullptr, false, false) != nullptr;
+  }
+  CGump* CreateDragGump(const HeldObject& held) override { return ::CreateDragGump(held); }
+  void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
+  CGump* FindGumpForObject(CDynamicObj* object) override {
+    return CGumpManager::FindGumpForObject(object, false, false, CGumpManager::head, false);
+  }
+  void BringToFront(CGump* gump) override {
+    if (IsLiveGump(gump)) gump->BringToFront(false);
+  }
+  ContainerWindowKind OpenContainerWindow(CContainerObj* container) override {
+    return OpenContainerWindowKind(container);
+  }
 };
 StartedManagerServices g_managerServices;
 
@@ -306,6 +332,7 @@ void StartAnimData() {
 void StartGumps() {
   CGumpManager::startup();
   InstallLoginFlow();
+  InstallItemWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -313,6 +340,7 @@ void StartGumps() {
 
 void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
+  RemoveItemWindows();
   RemoveLoginFlow();
   CGumpManager::shutdown();
 }

@@ -17,6 +17,7 @@
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
 #include "net/GameSock.h"
+#include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
@@ -59,9 +60,19 @@ struct HandlerRow {
 constexpr HandlerRow kHandlers[] = {
     {0x1A, HandleWorldItem},
     {0x1B, HandleLoginConfirm},
+    {0x1D, HandleDeleteObject},
     {0x20, HandlePlayerUpdate},
     {0x21, HandleWalkRefusedPacket},
     {0x22, HandleWalkAckPacket},
+    {0x23, HandleDragAnimation},
+    {0x24, HandleOpenGump},
+    {0x25, HandleAddToContainer},
+    {0x27, HandleLiftRejected},
+    {0x28, HandleDropRefused},
+    {0x29, HandleDropAccepted},
+    {0x2E, HandleEquipItem},
+    {0x3B, HandleVendorBuyAnswer},
+    {0x3C, HandleContainerContents},
     {0x55, HandleLoginComplete},
     {0x5C, HandleIgnored5C},
     {0x76, HandleServerChange},
@@ -71,7 +82,9 @@ constexpr HandlerRow kHandlers[] = {
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
     {0x86, HandleCharacterListAfterDelete},
+    {0x89, HandleCorpseEquipment},
     {0x8C, HandleRelay},
+    {0x90, HandleCourseMap},
     {0x98, HandleNameAnswer},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
@@ -79,6 +92,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xBD, HandleVersionRequest},
     {0xBE, HandleAssistVersion},
     {0xBF, HandleGeneralInfo},
+    {0xC4, HandleMarkedObject},
     {0xC8, HandleUpdateRange},
     {0xD2, HandleMobileMoving},
     {0xD3, HandleMobileIncoming},
