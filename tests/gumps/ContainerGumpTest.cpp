@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/KOCfg.h"
+#include "gumps/ButtonGump.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "net/NetServices.h"

@@ -7,7 +7,9 @@
 // into the chest; the backpack is minimised with its button and restored
 // with a double click. The shard checks every client packet; pictures of the
 // screens stay beside the test program (pictures/items-*.bmp).
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -143,6 +145,27 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
          CContainerGump* w = WindowOf(shard::kDemoBackpack);
          return w && static_cast<CContainerObj*>(w->object)->CountContents() == 3;
        }},
+      {"move the backpack aside",
+       [&] {
+         // Pressed on its background (no item there), it follows the
+         // pointer: away from the chest's window, which it covers.
+         CContainerGump* w = WindowOf(shard::kDemoBackpack);
+         px = w->x + 12;
+         py = w->y + 12;
+         normalX = w->x;
+         Button(plat::EventType::MouseDown, px, py);
+         pull = 0;
+         return true;
+       },
+       [&] {
+         CContainerGump* w = WindowOf(shard::kDemoBackpack);
+         if (pull < 26) {
+           plat::SetMousePosition(px + 10 * ++pull, py);
+           return false;
+         }
+         Button(plat::EventType::MouseUp, px + 10 * pull, py);
+         return w->x == normalX + 260;
+       }},
       {"lift the candle", [&] { pull = 0; return pressOn(shard::kDemoBackpack, shard::kDemoCandle); }, pulling},
       {"drop it into the chest",
        [&] {
@@ -166,11 +189,10 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
        pulling},
       {"carry it over the ground",
        [&] {
-         // Two tiles below the player: down the screen from its feet.
-         int32_t fx = 0, fy = 0;
-         if (!WorldPointOf(WorldLists::player, &fx, &fy)) return false;
-         tx = g_Screen.viewOffsetX + GetGameWindowWidth() / 2;
-         ty = g_Screen.viewOffsetY + GetGameWindowHeight() / 2 + 60;
+         // About two tiles south of the player, down and left of it on
+         // the screen (the chest stands straight below).
+         tx = g_Screen.viewOffsetX + GetGameWindowWidth() / 2 - 50;
+         ty = g_Screen.viewOffsetY + GetGameWindowHeight() / 2 + 50;
          plat::SetMousePosition(tx, ty);
          drops = drop();
          return true;
@@ -256,7 +278,11 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
         if (++settled > kSettle) acted = s.act();
       } else if (s.done()) {
         reached.push_back(s.name);
-        KeepShownFrame(std::string("items-") + std::to_string(at + 5) + "-" + s.name);
+        std::string name = s.name;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        char number[8];
+        snprintf(number, sizeof number, "%02zu", at + 5);
+        KeepShownFrame(std::string("items-") + number + "-" + name);
         ++at;
         acted = false;
         settled = waited = 0;
@@ -272,6 +298,11 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
   };
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  if (reached.size() != steps.size()) {
+    std::string ids;
+    for (const shard::ReceivedPacket& r : shard_->Received()) ids += shard::HexBytes(r.bytes) + "\n";
+    ADD_FAILURE() << "received:\n" << ids << "sounds " << PlayedGumpSounds().size();
+  }
   ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
 
   // What the client asked, in order: the chest and the player used, the
@@ -287,15 +318,15 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
   EXPECT_EQ(U16At(lifts[0], 5), 1);
   EXPECT_EQ(U32At(lifts[2], 1), shard::kDemoCoins);
   EXPECT_EQ(U16At(lifts[2], 5), 20);
-  const std::vector<Packet> drops = ReceivedOf(*shard_, 0x08);
-  ASSERT_EQ(drops.size(), 3u);
+  const std::vector<Packet> dropped = ReceivedOf(*shard_, 0x08);
+  ASSERT_EQ(dropped.size(), 3u);
   const ScreenRect chestArea = ContainerGumpItemRect(62);
-  EXPECT_EQ(U32At(drops[0], 10), shard::kDemoChest);
-  EXPECT_GE(U16At(drops[0], 5), chestArea.left);
-  EXPECT_LE(U16At(drops[0], 5), chestArea.right);
-  EXPECT_EQ(U32At(drops[1], 10), 0xFFFFFFFFu);
-  EXPECT_EQ(U32At(drops[2], 1), shard::kDemoCoins);
-  EXPECT_EQ(U32At(drops[2], 10), shard::kDemoChest);
+  EXPECT_EQ(U32At(dropped[0], 10), shard::kDemoChest);
+  EXPECT_GE(U16At(dropped[0], 5), chestArea.left);
+  EXPECT_LE(U16At(dropped[0], 5), chestArea.right);
+  EXPECT_EQ(U32At(dropped[1], 10), 0xFFFFFFFFu);
+  EXPECT_EQ(U32At(dropped[2], 1), shard::kDemoCoins);
+  EXPECT_EQ(U32At(dropped[2], 10), shard::kDemoChest);
 
   // The split left 30 coins in the backpack under a serial of their own;
   // the minimised backpack took the grid's first cell and came back.

@@ -118,6 +118,8 @@ CContainerGump::CContainerGump(int32_t x0, int32_t y0, CGump* /*parent*/, CConta
                                                          if (owner) owner->Minimize();
                                                        },
                                                        0);
+    // An invisible area: hit anywhere inside it.
+    button->pixelExactHit = 0;
     CGumpManager::AddGump(button, this);
   }
   DrawAllItems();
@@ -363,7 +365,7 @@ void CContainerGump::OnMouseMove(int32_t px, int32_t py) {
     if (std::abs(px - pressX) >= kDragDistance || std::abs(py - pressY) >= kDragDistance) BeginDrag();
     return;
   }
-  if (!hovered && leftHeld && !dragging) {
+  if (!hovered && leftHeld) {
     CGump* top = this;
     while (top->parent) top = top->parent;
     top->Move(px - pressX, py - pressY, true, nullptr, true);
