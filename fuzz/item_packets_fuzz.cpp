@@ -14,6 +14,7 @@
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
 #include "support/FuzzSupport.h"
+#include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
@@ -29,15 +30,10 @@ constexpr uint32_t kSerials[] = {kPlayer, kPack, kBag, kMobile};
 
 void StartWorld() {
   fuzz::Ready();
-  datakit::KitOptions options;
-  options.smallWorld = true;
-  std::string error;
-  datakit::WriteInstallation(datakit::BuildInstallation(options), fuzz::InstallFolder(), &error);
-  gamefiles::SetDataFolder(fuzz::InstallFolder());
-  fuzz::StartFileManager();
-  CDHDCache::startup();
-  CDHDCache::Init();
+  fuzz::StartKitInstallation();
   AllocateTileData();
+  // The backpack and bag are containers, coins and ingots stack.
+  datakit::ApplyKitItemTiles();
   SpellTable::startup();
   RegisterPacketHandlers();
   auto* player = new CPlayerMobile(kPlayer, 400, 0);

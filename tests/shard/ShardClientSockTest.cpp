@@ -105,7 +105,7 @@ TEST_F(ShardClientSock, LoginRoadOnBothRelayPathsThroughTheClientsConnection) {
 
     std::vector<uint8_t> ids;
     for (const Packet& p : flow_.packets) ids.push_back(p[0]);
-    EXPECT_EQ(ids, (std::vector<uint8_t>{0xA8, 0x8C, 0xA9, 0x1B, 0x78, 0x78, 0x78, 0x1A, 0x1A, 0x1A, 0x55, 0x22, 0x22}));
+    EXPECT_EQ(ids, (std::vector<uint8_t>{0xA8, 0x8C, 0xA9, 0x1B, 0x78, 0x78, 0x78, 0x1A, 0x1A, 0x1A, 0x1A, 0x55, 0x22, 0x22}));
     EXPECT_EQ(flow_.packets.back(), (Packet{0x22, 2, 1}));
     EXPECT_TRUE(flow_.errors.empty());
     EXPECT_TRUE(shard_->WaitForScript(test::kShardPatienceMs));

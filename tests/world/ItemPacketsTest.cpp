@@ -64,10 +64,11 @@ struct RecordingWindows : ItemPacketServices {
   void RedrawContainerWindow(CContainerObj* c) override { calls.push_back("redraw " + std::to_string(c->serial())); }
   uint32_t lastTarget = 0;
   uint32_t LastTargetSerial() override { return lastTarget; }
-  void CloseTargetBars(uint32_t s) override { calls.push_back("close bars " + std::to_string(s)); }
-  void NewMissile(CMobile* from, CMobile* to, int32_t art, const int32_t f[3], const int32_t t[3]) override {
-    calls.push_back(std::string("missile ") + (from ? "obj" : "loc") + "-" + (to ? "obj" : "loc") + " " +
-                    std::to_string(art) + " " + std::to_string(f[0]) + " " + std::to_string(t[2]));
+  void CloseTargetGumpOf(uint32_t s) override { calls.push_back("close bars " + std::to_string(s)); }
+  void NewMissileObjToLoc(CMobile*, int32_t x, int32_t, int32_t z, int32_t art, int32_t speed, int32_t fixed,
+                          int32_t explodes) override {
+    calls.push_back("missile obj-loc " + std::to_string(art) + " " + std::to_string(x) + " " + std::to_string(z) +
+                    " " + std::to_string(speed) + std::to_string(fixed) + std::to_string(explodes));
   }
   void OpenCourseMap(CDynamicObj* o, uint16_t art, const uint16_t v[6]) override {
     calls.push_back("course " + std::to_string(o->serial()) + " " + std::to_string(art) + " " + std::to_string(v[5]));
@@ -84,14 +85,7 @@ class ItemPacketsTest : public test::MultiTest {
   void SetUp() override {
     MultiTest::SetUp();
     // The kit's graphics with their flags: containers, maps, stackables.
-    for (size_t i = 0; i < datakit::kKitItemTileCount; ++i) {
-      const datakit::KitItemTile& t = datakit::kKitItemTiles[i];
-      if (ItemTileData* d = MutableItemTileData(t.graphic)) {
-        d->flags = t.flags;
-        d->layer = t.layer;
-        d->height = t.height;
-      }
-    }
+    datakit::ApplyKitItemTiles();
     RegisterPacketHandlers();
     ItemPacketServicesSlot::Set(&windows);
     g_ManagerHooks.systemMessage = [this](const char* text, int, int) { messages.push_back(text); };
@@ -378,7 +372,7 @@ TEST_F(ItemPacketsTest, DropAnswersCorpseListsMissilesCourseMapsAndMarks) {
                                "event 14 i 0 0",
                                "event 18 ii " + std::to_string(corpse->serial()) + " 1",
                                "event 18 ii " + std::to_string(0x40000DEA) + " 0",
-                               "missile obj-loc 3823 100 -3",
+                               "missile obj-loc 3823 104 -3 510",
                                "course " + mapSerial + " 5021 60",
                                "invalidate " + mapSerial,
                                "invalidate " + mapSerial,

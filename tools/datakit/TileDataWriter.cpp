@@ -113,4 +113,13 @@ bool WriteTileData(const std::string& folder, uint32_t seed) {
   return WriteKitFile(folder, kTileDataFileName, w.bytes());
 }
 
+void ApplyKitItemTiles() {
+  for (size_t i = 0; i < kKitItemTileCount; ++i)
+    if (ItemTileData* d = MutableItemTileData(kKitItemTiles[i].graphic)) {
+      d->flags = kKitItemTiles[i].flags;
+      d->layer = kKitItemTiles[i].layer;
+      d->height = kKitItemTiles[i].height;
+    }
+}
+
 }  // namespace datakit

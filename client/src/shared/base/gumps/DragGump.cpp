@@ -106,6 +106,7 @@ CDragGump::CDragGump(const HeldObject& held) {
     DrawSkipImageClipped(span, image, all, 0, 0);
     if (doubled) DrawSkipImageClipped(span, image, all, kDoubledOffset, kDoubledOffset);
     SetDrawTarget(savedBase, savedPitch);
+    if (g_Config.use565) Convert555To565(frame.data(), frame.data(), int32_t(frame.pixels.size()));
   }
   int32_t px = 0, py = 0;
   MouseManager::GetHotspotPosition(&px, &py);

@@ -189,7 +189,23 @@ void CContainerGump::DrawItems(const ScreenRect& requested) {
 
   std::vector<CDynamicObj*> items;
   for (CObj* o = container->contents; o; o = o->next) items.push_back(static_cast<CDynamicObj*>(o));
-  FrameTarget target(*frame);
+  // The items' art is 555: on a 565 display it is drawn apart, converted
+  // and laid over the background.
+  Image16 scratch;
+  if (g_Config.use565) scratch = Image16(frame->width, frame->height);
+  Image16& drawn = g_Config.use565 ? scratch : *frame;
+  DrawItemsInto(drawn, items, clip);
+  if (!g_Config.use565) return;
+  Convert555To565(scratch.data(), scratch.data(), int32_t(scratch.pixels.size()));
+  for (int32_t row = clip.top; row < clip.bottom; ++row) {
+    const size_t at = size_t(row) * size_t(frame->width) + size_t(clip.left);
+    SpanCopyTransparent(frame->data() + at, scratch.data() + at, clip.right - clip.left);
+  }
+}
+
+void CContainerGump::DrawItemsInto(Image16& image, const std::vector<CDynamicObj*>& items, const ScreenRect& clip) {
+  Image16* frame = &image;
+  FrameTarget target(image);
   // The last entry first, so that the first ends on top.
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     CDynamicObj* item = *it;

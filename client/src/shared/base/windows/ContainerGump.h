@@ -80,6 +80,9 @@ class CContainerGump : public CGump {
 
  private:
   bool IsBoard() const { return gumpArtId == kBoardArt || gumpArtId == kOtherBoardArt; }
+  // The items, last of the contents first, into an image of the window's
+  // size.
+  void DrawItemsInto(Image16& image, const std::vector<CDynamicObj*>& items, const ScreenRect& clip);
   void BeginDrag();
   void SingleClick();
   void RedrawRect(const ScreenRect& r);

@@ -98,7 +98,7 @@ void HandleDeleteObject(const PacketView& packet) {
   if (!obj) return;
   if (obj->IsMobile() && IsInDeathTable(-1, int32_t(serial))) return;
   if (player && player->layers[0] == obj) CObjectManager::held.liftPending = false;
-  if (serial == Windows().LastTargetSerial()) Windows().CloseTargetBars(serial);
+  if (serial == Windows().LastTargetSerial()) Windows().CloseTargetGumpOf(serial);
   SaveBarks(obj);
   obj->Release();
 }
@@ -250,7 +250,19 @@ void HandleDragAnimation(const PacketView& packet) {
   to[0] = FieldU16(packet, pos);
   to[1] = FieldU16(packet, pos);
   to[2] = int8_t(FieldU8(packet, pos));
-  Windows().NewMissile(MobileOf(sourceSerial), MobileOf(targetSerial), graphic + increment, from, to);
+  CMobile* source = MobileOf(sourceSerial);
+  CMobile* target = MobileOf(targetSerial);
+  const int32_t art = graphic + increment;
+  ItemPacketServices& w = Windows();
+  if (source && target)
+    w.NewMissileObjToObj(source, target, art, kMissileSpeed, kMissileFixed, kMissileExplodes);
+  else if (source)
+    w.NewMissileObjToLoc(source, to[0], to[1], to[2], art, kMissileSpeed, kMissileFixed, kMissileExplodes);
+  else if (target)
+    w.NewMissileLocToObj(from[0], from[1], from[2], target, art, kMissileSpeed, kMissileFixed, kMissileExplodes);
+  else
+    w.NewMissileLocToLoc(from[0], from[1], from[2], to[0], to[1], to[2], art, kMissileSpeed, kMissileFixed,
+                         kMissileExplodes);
 }
 
 void HandleLiftRejected(const PacketView& packet) {

@@ -51,10 +51,14 @@ class ItemPacketServices {
   // The last-target serial and the closing of the target bars of kinds
   // 1, 2 and 3 that follow it.
   virtual uint32_t LastTargetSerial() { return 0; }
-  virtual void CloseTargetBars(uint32_t /*serial*/) {}
-  // A missile from an object or place to an object or place.
-  virtual void NewMissile(CMobile* /*from*/, CMobile* /*to*/, int32_t /*art*/, const int32_t /*fromXYZ*/[3],
-                          const int32_t /*toXYZ*/[3]) {}
+  virtual void CloseTargetGumpOf(uint32_t /*serial*/) {}
+  // A missile of an art from a mobile or a place to a mobile or a place,
+  // with the speed, fixed-direction and explode values.
+  virtual void NewMissileObjToObj(CMobile*, CMobile*, int32_t /*art*/, int32_t, int32_t, int32_t) {}
+  virtual void NewMissileObjToLoc(CMobile*, int32_t, int32_t, int32_t, int32_t /*art*/, int32_t, int32_t, int32_t) {}
+  virtual void NewMissileLocToObj(int32_t, int32_t, int32_t, CMobile*, int32_t /*art*/, int32_t, int32_t, int32_t) {}
+  virtual void NewMissileLocToLoc(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t /*art*/, int32_t,
+                                  int32_t, int32_t) {}
   virtual void OpenCourseMap(CDynamicObj*, uint16_t /*art*/, const uint16_t /*values*/[6]) {}
   // The drag window of a refused lift closes.
   virtual void CloseDragGump(CGump*) {}
