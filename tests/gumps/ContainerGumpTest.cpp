@@ -127,6 +127,21 @@ TEST_F(ItemWindowsTest, HairAndBeardsInACorpseAreNeitherDrawnNorHitAndTheCorpseK
   EXPECT_EQ(PlayedGumpSounds().back(), 88);
 }
 
+TEST_F(ItemWindowsTest, TheBankBoxWindowTakesTheBoxAlongWhenItCloses) {
+  auto* bank = static_cast<CContainerObj*>(NewObjectOfKind(0x40000700, datakit::kKitChest, 0));
+  bank->EquipOn(player, CContainerGump::kBankLayer);
+  Put(0x40000701, datakit::kKitCoins, 50, 50, 100, 0, bank);
+  CContainerGump* w = Open(bank, 62);
+  EXPECT_EQ(gBankBoxGump, w);
+  EXPECT_EQ(PlayedGumpSounds(), (std::vector<int32_t>{47}));
+  delete w;
+  EXPECT_EQ(gBankBoxGump, nullptr);
+  EXPECT_EQ(FindObjectBySerial(0x40000700), nullptr);
+  EXPECT_EQ(FindObjectBySerial(0x40000701), nullptr);
+  EXPECT_EQ(player->GetLayer(CContainerGump::kBankLayer), nullptr);
+  EXPECT_EQ(PlayedGumpSounds().back(), 46);
+}
+
 TEST_F(ItemWindowsTest, TheThreeDropRulesOfAContainerWindow) {
   auto* bag = static_cast<CContainerObj*>(NewObjectOfKind(0x40000400, datakit::kKitBag, 0));
   bag->AddToContainer(pack, 120, 120, 0);

@@ -47,6 +47,7 @@
 #include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
 #include "render/WorldPick.h"
+#include "windows/ContainerGump.h"
 #include "windows/ItemWindows.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
@@ -215,6 +216,10 @@ class StartedWalkServices : public WalkServices {
   bool IsPointerNearCentre() override { return MouseManager::IsPointerNearCentre(); }
   void ComputeRoofZ() override { DrawManager::ComputeRoofZ(); }
   void DirtyCarriedLights(CMobile* mobile) override { ::DirtyCarriedLights(mobile); }
+  // A step away from the bank closes its window (and with it the box).
+  void CloseBankBox() override {
+    if (gBankBoxGump) delete gBankBoxGump;
+  }
 };
 StartedWalkServices g_walkServices;
 

@@ -141,6 +141,9 @@ CContainerGump::~CContainerGump() {
     container->DeleteContents();
     g_ContentsLoading = saved;
   }
+  // The window forgets its object before the bank box goes, so that the
+  // base destructor does not reach into it.
+  object = nullptr;
   if (gBankBoxGump == this) {
     gBankBoxGump = nullptr;
     if (container) container->Release();
