@@ -187,16 +187,22 @@ bool CDragGump::DropOnGround(int32_t px, int32_t py) {
   const MapPoint from{player->x, player->y, int16_t(player->z + kEyeHeight)};
   const MapPoint to{int16_t(tx), int16_t(ty), 0};
   if (!MapManager::LineOfSight(from, to, kSightMask)) return false;
+  // The height: down the draw list from the picked item, the first of the
+  // tile's land (its corners' average), a surface (its top) or an
+  // impassable object (no drop) decides; 0 when none does.
   int32_t z = 0;
-  if (picked->IsLand() || picked->IsStretchedLand()) {
-    z = LandAverage(tx, ty);
-  } else {
-    const uint32_t flags = picked->GetTileFlags();
-    if (flags & kTileFlagImpassable) return false;
-    if (flags & kTileFlagSurface)
-      z = picked->z + static_cast<CObj*>(picked)->GetHeight();
-    else
+  for (CDrawItem* item = picked; item; item = item->prevDraw) {
+    if (item->x != tx || item->y != ty) continue;
+    if (item->IsLand() || item->IsStretchedLand()) {
       z = LandAverage(tx, ty);
+      break;
+    }
+    const uint32_t flags = item->GetTileFlags();
+    if (item->IsObj() && (flags & kTileFlagSurface)) {
+      z = item->z + static_cast<CObj*>(item)->GetHeight();
+      break;
+    }
+    if (flags & kTileFlagImpassable) return false;
   }
   SendDrop(uint16_t(tx), uint16_t(ty), uint8_t(int8_t(z)), kGround);
   delete this;
