@@ -22,16 +22,8 @@ namespace {
 using test::Bytes;
 using test::Put16;
 using test::Put32;
+using test::Framed;
 
-
-// A whole packet: the id, the length word when the id is variable, the
-// payload.
-Bytes Framed(uint8_t id, const Bytes& payload) {
-  Bytes p = {id};
-  if (PacketIsVariable(id)) Put16(&p, uint16_t(payload.size() + 3));
-  p.insert(p.end(), payload.begin(), payload.end());
-  return p;
-}
 
 // The mobile fields of 0x77 and 0x78.
 Bytes MobileFields(uint32_t serial, uint16_t body, uint16_t x, uint16_t y, int8_t z, uint8_t direction,

@@ -49,6 +49,11 @@ constexpr SizedRun kSized[] = {
     // rules, jump button, minimise button, resize grip and minimised form.
     {2080, 2083, 288, 48},  {2084, 2085, 16, 16}, {2090, 2090, 64, 20},   {2091, 2091, 200, 4},
     {2092, 2092, 16, 16},   {2093, 2093, 24, 10}, {2094, 2095, 24, 14},   {2096, 2096, 80, 30},
+    // Container windows big enough for their item areas (the backpack's
+    // with room for its minimise button), the minimised backpack, and the
+    // stack split window with its slider and OK button.
+    {9, 9, 140, 210},       {60, 60, 230, 200},   {61, 61, 170, 140},     {62, 62, 180, 160},
+    {80, 80, 60, 50},       {2117, 2118, 12, 16}, {2140, 2140, 240, 70},  {2141, 2142, 34, 20},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};

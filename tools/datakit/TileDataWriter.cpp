@@ -24,6 +24,7 @@ const KitItemTile kKitItemTiles[] = {
     {0x0CCA, kTileFlagFoliage | kTileFlagImpassable, 255, 0, 20, 0, 0, "leaves"},
     {0x0E75, kTileFlagContainer | kTileFlagWearable | kA, 3, 21, 2, 0x3C, 0, "backpack"},
     {0x0E76, kTileFlagContainer | kA, 2, 0, 2, 0, 0, "bag"},
+    {0x0E77, kTileFlagContainer | kA, 255, 0, 4, 0, 0, "chest"},
     {0x0EED, kTileFlagStackable | kA, 0, 0, 0, 0, 0, "coin%s%"},
     {0x0FAF, kTileFlagImpassable | kTileFlagSurface | kAn, 255, 0, 7, 0, 0, "anvil"},
     {0x103B, kTileFlagStackable | kA, 1, 0, 1, 0, 0, "loa%ves/f%"},
@@ -110,6 +111,15 @@ bool WriteTileData(const std::string& folder, uint32_t seed) {
     w.FixedString(t->name, kTileNameLength);
   }
   return WriteKitFile(folder, kTileDataFileName, w.bytes());
+}
+
+void ApplyKitItemTiles() {
+  for (size_t i = 0; i < kKitItemTileCount; ++i)
+    if (ItemTileData* d = MutableItemTileData(kKitItemTiles[i].graphic)) {
+      d->flags = kKitItemTiles[i].flags;
+      d->layer = kKitItemTiles[i].layer;
+      d->height = kKitItemTiles[i].height;
+    }
 }
 
 }  // namespace datakit

@@ -36,4 +36,8 @@ extern const size_t kKitLandTileCount;
 // animated or a light source: those are the fixed ones alone.
 bool WriteTileData(const std::string& folder, uint32_t seed);
 
+// Puts the fixed item tiles' flags, layers and heights into the client's
+// tile-data tables, for tests and fuzz targets that do not read the file.
+void ApplyKitItemTiles();
+
 }  // namespace datakit

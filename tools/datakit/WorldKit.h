@@ -31,6 +31,12 @@ constexpr uint16_t kKitLeaves = 0x0CCA;
 constexpr uint16_t kKitCoins = 0x0EED;
 constexpr uint16_t kKitIngots = 0x1BF2;
 constexpr uint16_t kKitSeasonTree = 3248;
+// Containers: the backpack (worn on layer 21, container window 60), a bag
+// (window 61) and a chest (window 62); a spellbook.
+constexpr uint16_t kKitBackpack = 0x0E75;
+constexpr uint16_t kKitBag = 0x0E76;
+constexpr uint16_t kKitChest = 0x0E77;
+constexpr uint16_t kKitSpellbook = 0x0EFA;
 constexpr uint16_t kKitDesolateTree = 7086;
 
 struct KitRect {

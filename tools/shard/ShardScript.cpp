@@ -6,6 +6,7 @@
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
+#include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardSocket.h"
 #include "tools/shard/ShardSpeech.h"
 #include "world/StepTest.h"
@@ -117,11 +118,13 @@ DemoWorld BuildDemoWorld() {
       ItemAt(0x40000102, datakit::kKitIngots, 5, kX - 3, kY + 1, 0),
       ItemAt(0x40000103, datakit::kKitCoins, 1, kX + 3, kY + 2, 0x0035),
   };
+  w.items.push_back(ItemAt(kDemoChest, datakit::kKitChest, 1, kX + 1, kY + 1, 0));
   w.mobiles = {
       MobileAt(kPlayerSerial, kHumanBody, kX, kY, 2, kInnocent),
       MobileAt(0x00001002, kHumanFemaleBody, kX + 2, kY + 1, 4, kInnocent),
       MobileAt(0x00001003, kBeastBody, kX - 2, kY - 2, 3, kNeutral),
   };
+  w.mobiles[0].worn.push_back(WornItem{kDemoBackpack, datakit::kKitBackpack, kBackpackLayer, 0});
   return w;
 }
 
@@ -156,6 +159,7 @@ Script DemoScript(const DemoOptions& options) {
   AddSpeechDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
+  AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.

@@ -28,6 +28,7 @@
 #include "data/MultiCache.h"
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
+#include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
@@ -53,6 +54,8 @@
 #include "render/Weather.h"
 #include "render/WorldPick.h"
 #include "windows/BarkGump.h"
+#include "windows/ContainerGump.h"
+#include "windows/ItemWindows.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -184,7 +187,15 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
   bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
   void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
-  void CloseContainerWindow(CContainerObj*, CGump* gump) override { ObjectWindows::Close(gump); }
+  // The container is going: its window forgets it before closing, so that
+  // the window's own clean-up does not reach into it.
+  void CloseContainerWindow(CContainerObj* container, CGump* gump) override {
+    ObjectWindows::Detach(gump, container);
+    ObjectWindows::Close(gump);
+  }
+  void RedrawContainerItem(CContainerObj* container, int32_t x, int32_t y, const ContainerItemPicture&) override {
+    RedrawContainerItemAt(container, x, y);
+  }
   std::u16string LocalisedString(int32_t number) override {
     UniString text;
     GetClilocString(text, number, 0);
@@ -231,6 +242,10 @@ class StartedWalkServices : public WalkServices {
   void DeleteWeatherParticles() override { WeatherManager::DeleteParticles(); }
   void ShiftEffects(int32_t dx, int32_t dy) override { CMissileGump::ShiftAll(dx, dy); }
   void RepositionBarks() override { CGumpManager::RepositionBarks(); }
+  // A step away from the bank closes its window (and with it the box).
+  void CloseBankBox() override {
+    if (gBankBoxGump) delete gBankBoxGump;
+  }
 };
 StartedWalkServices g_walkServices;
 
@@ -251,6 +266,22 @@ class StartedManagerServices : public WorldManagerServices {
   }
   bool DescribeBark(CBarkGump* bark, BarkContents* contents) override { return DescribeWorldBark(bark, contents); }
   void RestoreBark(CObj* object, const BarkContents& contents) override { RestoreWorldBark(object, contents); }
+  // The pick-up's windows: the stack split, the drag window; the windows
+  // that show containers.
+  bool OpenStackSplit(CDynamicObj* stack) override {
+    return CGumpManager::OpenGump(stack, CGumpManager::kStackSplitId, nullptr, false, false) != nullptr;
+  }
+  CGump* CreateDragGump(const HeldObject& held) override { return ::CreateDragGump(held); }
+  void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
+  CGump* FindGumpForObject(CDynamicObj* object) override {
+    return CGumpManager::FindGumpForObject(object, false, false, CGumpManager::head, false);
+  }
+  void BringToFront(CGump* gump) override {
+    if (IsLiveGump(gump)) gump->BringToFront(false);
+  }
+  ContainerWindowKind OpenContainerWindow(CContainerObj* container) override {
+    return OpenContainerWindowKind(container);
+  }
 };
 StartedManagerServices g_managerServices;
 
@@ -356,6 +387,7 @@ void StartGumps() {
   InstallLoginFlow();
   // Closing the window in the game quits through the logout exchange.
   InstallQuitAndLogout();
+  InstallItemWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -364,6 +396,7 @@ void StartGumps() {
 void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
   RemoveQuitAndLogout();
+  RemoveItemWindows();
   RemoveLoginFlow();
   CGumpManager::shutdown();
 }

@@ -73,10 +73,6 @@ void BlitPixelRun(int32_t rows, int32_t rowLength, uint16_t* destination, const 
   }
 }
 
-// The arrangement grid of minimised windows keeps no cells yet; a held cell
-// is simply forgotten.
-void ReleaseMinimisedCell(CGump* gump) { gump->gridCellX = gump->gridCellY = 0; }
-
 // Windows made and removed change the frame.
 void CGump::Register() {
   LiveGumps().insert(this);

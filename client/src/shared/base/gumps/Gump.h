@@ -216,6 +216,13 @@ class CGump {
   void SendCommand(int32_t value);
   void ClampToScreen();
   void PlaceBesideGameArea();
+  // The minimised face (frame 1) and back: with AutoArrangeMinimized the
+  // minimised windows take cells of a grid from the top-left corner, column
+  // by column (Minimize.cpp). The status bar's variant clears its third
+  // frame first.
+  void Minimize();
+  void MinimizeAndClear();
+  void Maximize();
   int32_t GetX() const { return x; }
   int32_t GetY() const { return y; }
 
@@ -275,5 +282,14 @@ class CGump {
 // Width rounded up to a multiple of 8: the row step of the base draw.
 inline int32_t RowLengthFor(int32_t width) { return (width + 7) & ~7; }
 
-// Gives back a held cell of the arrangement grid of minimised windows.
+// Gives back the cell of the arrangement grid of minimised windows that the
+// window holds, if any.
 void ReleaseMinimisedCell(CGump* gump);
+// The grid of minimised windows: the first free cell, taken for the window
+// (false, outputs unchanged, when every cell is taken); the window's cell at
+// (x, y) given back (a cell another window holds is left alone).
+bool AllocMinimizedSlot(int32_t* x, int32_t* y, const CGump* owner);
+void FreeMinimizedSlot(int32_t x, int32_t y, const CGump* owner);
+// Cells in use, and empty (tests, logout).
+int32_t MinimizedSlotCount();
+void ClearMinimizedSlots();

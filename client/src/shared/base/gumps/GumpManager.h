@@ -64,6 +64,10 @@ class CGumpManager {
   static bool IsBarkSolid(CGump* bark);
 
   static CGump* FindGumpForObject(CObj* object, bool wantPaperdoll, bool wantShop, CGump* list, bool wantStatus);
+  // Opens the window of a gump id for an object, or raises (and restores)
+  // the one that already shows it (GumpManager_open.cpp).
+  static constexpr int32_t kStackSplitId = 49;
+  static CGump* OpenGump(CObj* object, int32_t id, CGump* parent, bool container, bool wantStatus);
   static CGump* FindOwnerGump(CObj* object);
 
   static void CloseAllGumps();

@@ -20,6 +20,7 @@
 #include "render/GraphicManager.h"
 #include "render/WorldPick.h"
 #include "world/Mobile.h"
+#include "world/ObjectManager.h"
 #include "world/PathManager.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
@@ -80,14 +81,29 @@ void CMapGump::Show(bool shown) {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
-void CMapGump::OnLButtonDown(int32_t, int32_t) {
+// Of the left button only the double click is here so far: a second press
+// within the double-click time uses the object under the first.
+void CMapGump::OnLButtonDown(int32_t px, int32_t py) {
   CGumpManager::ReleaseFocus();
   leftHeld = 1;
+  if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress <= GetDoubleClickTime()) {
+    leftClickState = kClickDouble;
+    return;
+  }
+  leftClickState = kClickPending;
+  firstLeftPress = plat::Ticks();
+  CDrawItem* picked = PickDrawItemAtScreenPoint(px, py, true);
+  pressedSerial = picked && picked->IsDropOnScroll() ? static_cast<CDynamicObj*>(picked)->serial() : 0;
 }
 
 void CMapGump::OnLButtonUp(int32_t, int32_t) {
   leftHeld = 0;
   dragBegun = 0;
+  if (leftClickState == kClickDouble) {
+    leftClickState = kClickIdle;
+    CDynamicObj* used = pressedSerial ? FindObjectBySerial(pressedSerial) : nullptr;
+    if (used && !g_App.targeting) UseObject(used);
+  }
   GiveBackCapture();
 }
 
@@ -142,6 +158,8 @@ void CMapGump::CheckClick() {
   }
   if (rightClickState == kClickPending && plat::Ticks() - firstRightPress > GetDoubleClickTime())
     rightClickState = kClickIdle;
+  if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress > GetDoubleClickTime())
+    leftClickState = kClickIdle;
 }
 
 bool CMapGump::PathfindTo(int32_t px, int32_t py) {

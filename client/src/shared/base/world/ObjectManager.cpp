@@ -90,14 +90,17 @@ bool IsSpellbookGraphic(uint16_t graphic) { return GetSpellbookType(graphic) != 
 bool IsCoinGraphic(uint16_t graphic) { return graphic == 654 || graphic == 3821 || graphic == 3824; }
 bool IsScrollGraphic(uint16_t graphic) { return InRange(graphic, 3827, 3833) || InRange(graphic, 7981, 8044); }
 
+CDynamicObj* NewItemOfKind(uint32_t serial, uint16_t graphic, int8_t increment, bool corpseAndMap) {
+  if (corpseAndMap && graphic == CCorpse::kGraphic) return new CCorpse(serial, graphic);
+  if (corpseAndMap && IsMapGraphic(graphic)) return new CMapObj(serial, graphic, increment, true);
+  if (IsSpellbookGraphic(graphic)) return new CSpellbookObj(serial, graphic, increment, true);
+  if (IsContainerGraphic(graphic)) return new CContainerObj(serial, graphic, increment, true);
+  return NewDynamicObj(serial, graphic, increment);
+}
+
 CDynamicObj* NewObjectOfKind(uint32_t serial, uint16_t graphic, int8_t increment) {
   if (!(serial & kMobileSerialBit)) return new CMobile(serial, graphic, increment);
-  if (graphic == CCorpse::kGraphic) return new CCorpse(serial, graphic);
-  const uint32_t flags = GetItemTileFlags(graphic);
-  if (flags & kTileFlagMap) return new CMapObj(serial, graphic, increment, true);
-  if (GetSpellbookType(graphic) != 0) return new CSpellbookObj(serial, graphic, increment, true);
-  if (flags & kTileFlagContainer) return new CContainerObj(serial, graphic, increment, true);
-  return NewDynamicObj(serial, graphic, increment);
+  return NewItemOfKind(serial, graphic, increment, true);
 }
 
 void SetObjectHueFromPacket(CObj* object, uint16_t packetHue) {

@@ -133,6 +133,14 @@ CDynamicObj* NewDynamicObjByKind(const ContainerContentRecord& record);
 // The class a new object of the serial and graphic is made as (the test
 // order of the object manager and the movement code).
 CDynamicObj* NewObjectOfKind(uint32_t serial, uint16_t graphic, int8_t increment);
+// The class of an item a handler makes itself: a corpse (graphic 8198) and a
+// map item only when `corpseAndMap`, then a spellbook, a container, or a
+// pooled object; tried in that order.
+CDynamicObj* NewItemOfKind(uint32_t serial, uint16_t graphic, int8_t increment, bool corpseAndMap);
+// The lifted object made again from its saved record and put back where it
+// came from (a refused lift): on its wearer's layer, into its container at
+// its place, or at its world position. False when its place is gone.
+bool RestoreLiftedObject(const HeldObject& held);
 // Hue and effective hue of an object from a packet's hue.
 void SetObjectHueFromPacket(CObj* object, uint16_t packetHue);
 

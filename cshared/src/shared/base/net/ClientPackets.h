@@ -88,3 +88,30 @@ ClientPacket BuildCastSpellPacket(uint16_t spell, uint32_t bookSerial);
 // place), x, y, z and the graphic.
 ClientPacket BuildTargetResponsePacket(uint8_t targetType, uint32_t serial, uint16_t x, uint16_t y, uint16_t z,
                                        uint16_t graphic);
+
+constexpr uint8_t kPacketAttack = 0x05;
+constexpr uint8_t kPacketWearItem = 0x13;
+constexpr uint8_t kPacketPing = 0x73;
+constexpr uint8_t kPacketRename = 0x75;
+constexpr uint8_t kPacketHueChoice = 0x95;
+constexpr uint8_t kPacketTipRequest = 0xA7;
+constexpr uint8_t kPacketHelpTextRequest = 0xB6;
+constexpr size_t kRenameTextBytes = 30;
+
+// 0x05, 5 bytes: the serial of the mobile to attack.
+ClientPacket BuildAttackPacket(uint32_t serial);
+// 0x13, 10 bytes: the item, the layer and the serial of the mobile that
+// wears it.
+ClientPacket BuildWearItemPacket(uint32_t serial, uint8_t layer, uint32_t mobileSerial);
+// 0x73, 2 bytes: the keep-alive's one byte (0).
+ClientPacket BuildPingPacket(uint8_t value);
+// 0x75, 35 bytes: the serial and the new name, 30 bytes of 8-bit text
+// padded with zeros (a longer name is cut).
+ClientPacket BuildRenamePacket(uint32_t serial, const std::string& name);
+// 0x95, 9 bytes: the serial, the caller's value and the chosen hue.
+ClientPacket BuildHueChoicePacket(uint32_t serial, uint16_t value, uint16_t hue);
+// 0xA7, 4 bytes: the tip number and a flag.
+ClientPacket BuildTipRequestPacket(uint16_t tip, uint8_t flag);
+// 0xB6, 9 bytes: the serial, a byte and the first three bytes of the
+// language code (zeros past a shorter one).
+ClientPacket BuildHelpTextRequestPacket(uint32_t serial, uint8_t value, const char* language);

@@ -3,6 +3,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
+#include "net/ClientPackets.h"
 #include "net/GameSock.h"
 #include "net/PacketCodec.h"
 #include "net/ShardConnections.h"
@@ -226,9 +227,6 @@ bool KeepAliveWanted() { return gWorldEntered || (gGameSock && gGameSock->gameMo
 
 void QueueKeepAlive() {
   if (!gGameSock) return;
-  PacketBuilder packet;
-  PacketBegin(packet, 0x73);
-  PacketWriteByte(packet, 0);
-  ClientPacket bytes = packet.Finish();
+  const ClientPacket bytes = BuildPingPacket(0);
   gGameSock->QueuePacket(bytes.data(), bytes.size());
 }

@@ -22,6 +22,7 @@
 #include "net/GameSock.h"
 #include "net/GeneralInfoPackets.h"
 #include "net/HelpTextPackets.h"
+#include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
@@ -65,9 +66,19 @@ constexpr HandlerRow kHandlers[] = {
     {0x1A, HandleWorldItem},
     {0x1B, HandleLoginConfirm},
     {0x1C, HandleAsciiSpeech},
+    {0x1D, HandleDeleteObject},
     {0x20, HandlePlayerUpdate},
     {0x21, HandleWalkRefusedPacket},
     {0x22, HandleWalkAckPacket},
+    {0x23, HandleDragAnimation},
+    {0x24, HandleOpenGump},
+    {0x25, HandleAddToContainer},
+    {0x27, HandleLiftRejected},
+    {0x28, HandleDropRefused},
+    {0x29, HandleDropAccepted},
+    {0x2E, HandleEquipItem},
+    {0x3B, HandleVendorBuyAnswer},
+    {0x3C, HandleContainerContents},
     {0x3E, HandleIgnoredEditUpdate},
     {0x3F, HandleIgnoredEditUpdate},
     {0x40, HandleIgnoredEditUpdate},
@@ -95,7 +106,9 @@ constexpr HandlerRow kHandlers[] = {
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
     {0x86, HandleCharacterListAfterDelete},
+    {0x89, HandleCorpseEquipment},
     {0x8C, HandleRelay},
+    {0x90, HandleCourseMap},
     {0x92, HandleMultiUpdate},
     {0x94, HandleSkillUpdate},
     {0x97, HandleForcedStepPacket},
@@ -114,6 +127,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xBF, HandleGeneralInfo},
     {0xC0, HandleGraphicalEffectHued},
     {0xC1, HandleLocalisedMessage},
+    {0xC4, HandleMarkedObject},
     {0xC7, HandleGraphicalEffectLong},
     {0xC8, HandleUpdateRange},
     {0xC9, HandleIgnoredInfo},

@@ -1,0 +1,108 @@
+// The container window: the inside of a container object (a bag, a chest,
+// a corpse, the backpack, the bank box, a game board) with the container's
+// gump art behind every item drawn at its stored position. The player looks
+// at items (single click), uses them (double click), drags them out, drops
+// dragged items into the container or onto a pile inside it, and closes the
+// window with a right click.
+//
+// The window composes its look into frame 0 (frame 1 is the minimised face
+// of the backpack) whenever the contents change; hits are pixel-exact on
+// what it drew. The container object points back to its open window, and
+// the window deletes the contents it showed when it closes (the server sends
+// them again when it is opened again), except a corpse's. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gumps/Gump.h"
+
+class CContainerObj;
+class CDynamicObj;
+
+class CContainerGump : public CGump {
+ public:
+  // Gump arts with behaviour of their own: the backpack (and its minimised
+  // face 80), the animated art 9, and the two game boards whose items are
+  // gump art.
+  static constexpr int32_t kBackpackArt = 60, kMinimisedBackpackArt = 80;
+  static constexpr int32_t kAnimatedArt = 9, kAnimationArt = 69;
+  static constexpr int32_t kBoardArt = 2330, kOtherBoardArt = 2350;
+  static constexpr int32_t kBoardArtOffset = 20;
+  static constexpr int32_t kBoardPieceBase = 11369;
+  static constexpr int32_t kHoverHue = 53;
+  static constexpr int32_t kDragDistance = 5;
+  static constexpr int32_t kBankLayer = 29;
+
+  CContainerGump(int32_t x, int32_t y, CGump* parent, CContainerObj* container, int32_t frameCount, int32_t width,
+                 int32_t height, int32_t art);
+  ~CContainerGump() override;
+
+  // Re-renders the frame bitmap inside the clip (gump coordinates).
+  void DrawItems(const ScreenRect& clip);
+  void DrawAllItems();
+  CDynamicObj* GetItemAt(int32_t x, int32_t y) override;
+  // The held item released over the window: true when a drop request was
+  // sent, false when the drop was refused.
+  bool DropItem(int32_t x, int32_t y);
+  // An item added to or moved inside the container: pulled into the item
+  // area and drawn again.
+  void RedrawItem(CDynamicObj* item);
+
+  void Draw(const ScreenRect& dirty) override;
+  bool HitTest(int32_t x, int32_t y) override;
+  void OnLButtonDown(int32_t x, int32_t y) override;
+  void OnLButtonUp(int32_t x, int32_t y) override;
+  void OnRButtonUp(int32_t x, int32_t y) override;
+  void OnMouseOver(int32_t x, int32_t y) override;
+  void OnMouseLeave() override;
+  void OnMouseMove(int32_t x, int32_t y) override;
+  void CheckClick() override;
+  void RequestHelpAt(int32_t x, int32_t y) override;
+  void Update() override;
+  bool AcceptsDrop() override { return true; }
+  bool IsPixelHit() override { return true; }
+  bool IsClosable() override { return true; }
+  bool IsContainer() override { return true; }
+
+  CContainerObj* Container();
+
+  int32_t closing = 0;
+  int32_t artOffsetY = 0;
+  CDynamicObj* hovered = nullptr;
+  int32_t dragging = 0;
+  int32_t leftHeld = 0;
+  uint32_t firstPress = 0;
+  int32_t clickState = 0;
+  int32_t animationCounter = 0;
+  int32_t animationFrame = 0;
+  int32_t pressX = 0, pressY = 0;
+
+ private:
+  bool IsBoard() const { return gumpArtId == kBoardArt || gumpArtId == kOtherBoardArt; }
+  // The items, last of the contents first, into an image of the window's
+  // size.
+  void DrawItemsInto(Image16& image, const std::vector<CDynamicObj*>& items, const ScreenRect& clip);
+  void BeginDrag();
+  void SingleClick();
+  void RedrawRect(const ScreenRect& r);
+  // Where an item is drawn (and hit): its picture's rectangle.
+  ScreenRect ItemRect(CDynamicObj* item);
+};
+
+// The open window of the player's bank box (a container on layer 29 of the
+// player), or null.
+extern CContainerGump* gBankBoxGump;
+// The period of the art-9 animation, in updates.
+extern int32_t gContainerAnimationPeriod;
+
+// The gump art of a container item graphic (9 for graphics not listed) and
+// the item area (left, top, right, bottom) of a container gump art (0, 0,
+// 200, 200 for arts not listed).
+int32_t ContainerGumpForGraphic(uint16_t graphic);
+ScreenRect ContainerGumpItemRect(int32_t gumpId);
+
+// Sounds of the windows: recorded until the sound manager plays them.
+void PlayGumpSound(int32_t id);
+const std::vector<int32_t>& PlayedGumpSounds();
+void ClearPlayedGumpSounds();
