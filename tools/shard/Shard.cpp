@@ -95,17 +95,24 @@ void Shard::Run() {
     if (waiting_) timeout = std::max(0, std::min(timeout, int32_t(waitUntil_ - SteadyMs())));
     WaitReadable(handles, timeout, &ready);
     if (ready[0]) wake_.Drain();
-    if (ready[1]) Accept(loginListener_, ConnectionRole::Login);
-    if (ready[2]) Accept(gameListener_, ConnectionRole::Game);
-    // Connections accepted just now are not in `handles` yet.
+    // Reads and ends before accepts: a client that closes its connection
+    // and logs in again at once has its old road ended before the new
+    // login arrives.
     for (size_t i = 3; i < handles.size(); ++i)
       if (ready[i]) ReadFrom(*connections_[i - 3]);
+    EndClosedConnections();
+    if (ready[1]) Accept(loginListener_, ConnectionRole::Login);
+    if (ready[2]) Accept(gameListener_, ConnectionRole::Game);
     PlayScript();
-    // A connection closes on a read, a failed send or bytes it cannot frame.
-    for (auto& c : connections_)
-      if (!c->open()) Ended(*c);
-    std::erase_if(connections_, [](const std::unique_ptr<ServedConnection>& c) { return !c->open(); });
+    EndClosedConnections();
   }
+}
+
+// A connection closes on a read, a failed send or bytes it cannot frame.
+void Shard::EndClosedConnections() {
+  for (auto& c : connections_)
+    if (!c->open()) Ended(*c);
+  std::erase_if(connections_, [](const std::unique_ptr<ServedConnection>& c) { return !c->open(); });
 }
 
 void Shard::Accept(int listener, ConnectionRole role) {

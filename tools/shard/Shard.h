@@ -105,6 +105,7 @@ class Shard : private ServedConnectionEvents {
   void Accept(int listener, ConnectionRole role);
   void ReadFrom(ServedConnection& c);
   void Ended(ServedConnection& c);
+  void EndClosedConnections();
   void PlayScript();
   // The script from its first step, for the next login of the run.
   void RestartScript();
