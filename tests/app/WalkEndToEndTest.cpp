@@ -5,6 +5,7 @@
 #include "app/EntryTestSupport.h"
 #include "login/MainMenuGump.h"
 #include "net/NetServices.h"
+#include "net/PacketManager.h"
 #include "render/DrawView.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -60,6 +61,8 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
       player->PlaceAt(14, 20, 0);
       MapManager::SetCenter(14, 20, 0, 0);
       ResetWalk(-1, -1, -1, -1);
+      // The walk keys walk only in the world.
+      gInWorld = 1;
       seen.startX = player->x;
       viewX = DrawView::offsetX;
     } else if (frame == 2) {
@@ -75,6 +78,8 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
       seen.queued = g_Walk.count;
       seen.viewMoved = DrawView::offsetX - viewX;
       delete player;
+      // Out of the world again, so that the close ends the program.
+      gInWorld = 0;
       Inject(plat::EventType::Close, 0, false);
     }
   };

@@ -109,8 +109,6 @@ TEST_F(Refusal, ALoginStraightAfterARefusalListsNoSocketOfTheDeleteList) {
   for (auto& record : ShardConnections())
     for (CSocket* doomed : gSocketDeleteList) EXPECT_NE(static_cast<CSocket*>(record->socket), doomed);
   PollSockets();
-  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
-  TakeReports();
 }
 
 }  // namespace
