@@ -58,16 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CGameSock* receiver = (data[0] & 1) ? secondary : gGameSock;
 
   fuzz::Run([&] {
-    size_t at = 1;
-    while (at < size) {
-      const uint8_t* packet = data + at;
-      const size_t left = size - at;
-      size_t length = PacketGetLength(packet, left);
-      if (length == 0 || length > left) length = left;
+    fuzz::ForEachPacket(data + 1, size - 1, [&](const uint8_t* packet, size_t length) {
       // The connection may be gone after a handler closed it.
       if (FindShardConnection(receiver)) receiver->DispatchPacket(packet, length);
-      at += length;
-    }
+    });
   });
 
   for (auto& record : ShardConnections())

@@ -482,6 +482,11 @@ void CloseSocket(SocketHandle s);
 // Connects a stream socket; a blocking socket waits until the connection is
 // made or refused.
 bool ConnectSocket(SocketHandle s, uint32_t address, uint16_t port);
+// Tests: called after every connection made, before ConnectSocket returns, so
+// that a peer can act between the connection and its first byte (accept and
+// reset it, say). A null hook removes it.
+using ConnectedHook = std::function<void(SocketHandle s)>;
+void SetConnectedHook(ConnectedHook hook);
 bool SetSocketNonBlocking(SocketHandle s, bool on);
 // Bytes sent (possibly fewer than asked), or -1. A non-blocking socket with
 // no room fails with kSockWouldBlock and sends nothing.

@@ -151,12 +151,20 @@ void ResetAndCloseSocket(SocketHandle s) {
   ++g_socketClosings;
 }
 
+namespace {
+ConnectedHook g_connectedHook;
+}
+
+void SetConnectedHook(ConnectedHook hook) { g_connectedHook = std::move(hook); }
+
 bool ConnectSocket(SocketHandle s, uint32_t address, uint16_t port) {
   ++g_socketTraffic;
   sockaddr_in a = MakeAddress(address, port);
-  if (connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return true;
-  if (errno == EINTR) return FinishInterruptedConnect(s);
-  return Fail();
+  bool made = connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  if (!made && errno != EINTR) return Fail();
+  if (!made && !FinishInterruptedConnect(s)) return false;
+  if (g_connectedHook) g_connectedHook(s);
+  return true;
 }
 
 bool SetSocketNonBlocking(SocketHandle s, bool on) {

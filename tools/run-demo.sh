@@ -3,8 +3,8 @@
 #
 # Starts the loopback shard with the demo script (its login file in the demo
 # installation pointed at it), then the client from BUILD with the demo's
-# settings store, working in RUN. The shard stops by itself when the
-# client's connection ends; it is stopped when the client ends in any case.
+# settings store, working in RUN. The shard serves every login of the
+# client's run and is stopped when the client ends.
 # The shard's notes go to RUN/shard.log.
 set -u
 build=$1 demo=$2 run=$3

@@ -23,6 +23,7 @@
 #include "data/CDHDCache.h"
 #include "data/FileManager.h"
 #include "data/GameFiles.h"
+#include "net/PacketCodec.h"
 #include "render/DirtyRect.h"
 #include "platform/platform.h"
 #include "tools/datakit/DataKit.h"
@@ -81,6 +82,14 @@ inline void Ready() {
   (void)started;
 }
 
+// Runs a target's own set-up once per process (one per call site), after
+// the shared start.
+template <class Init>
+void Once(Init&& init) {
+  static const bool done = (Ready(), init(), true);
+  (void)done;
+}
+
 inline const std::string& InstallFolder() { return folders().install; }
 inline std::string InstallFile(const std::string& name) { return folders().install + "/" + name; }
 
@@ -122,6 +131,20 @@ struct Input {
   }
   uint16_t TakeU16() { return uint16_t(TakeU8() | (TakeU8() << 8)); }
 };
+
+// Cuts server packets out of the input by the length table (a variable
+// packet's length word as it stands, cut to the bytes left) and hands each
+// to `handle` (packet, length) in order.
+template <class Handle>
+void ForEachPacket(const uint8_t* data, size_t size, Handle&& handle) {
+  for (size_t at = 0; at < size;) {
+    const size_t left = size - at;
+    size_t length = PacketGetLength(data + at, left);
+    if (length == 0 || length > left) length = left;
+    handle(data + at, length);
+    at += length;
+  }
+}
 
 // Writes `value` big-endian, as packets carry it, over bytes at..at+3 of a
 // packet built from the input; a packet cut short before them is left alone.

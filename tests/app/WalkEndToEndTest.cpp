@@ -61,7 +61,8 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
       player->PlaceAt(14, 20, 0);
       MapManager::SetCenter(14, 20, 0, 0);
       ResetWalk(-1, -1, -1, -1);
-      // In the world: the speech line lets the navigation keys walk.
+      // The walk keys walk only in the world, where the speech line lets
+      // the navigation keys through.
       gInWorld = 1;
       seen.startX = player->x;
       viewX = DrawView::offsetX;
@@ -78,6 +79,8 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
       seen.queued = g_Walk.count;
       seen.viewMoved = DrawView::offsetX - viewX;
       delete player;
+      // Out of the world again, so that the close ends the program.
+      gInWorld = 0;
       Inject(plat::EventType::Close, 0, false);
     }
   };

@@ -79,6 +79,12 @@ TEST_F(WindowKeysTest, WithoutASpeechLineTheNavigationKeysWalk) {
   g_ManagerHooks.requestWalk = [this](int direction, uint32_t flags) {
     calls.push_back("walk " + std::to_string(direction) + ((flags & kKeyFlagRepeat) ? " repeat" : ""));
   };
+  // Outside the world (the login screens, a window without the focus) they
+  // walk nobody.
+  inGame = false;
+  Key(plat::kKeyUp);
+  Key(plat::kKeyLeft);
+  inGame = true;
   for (uint16_t key : {plat::kKeyUp, plat::kKeyPageUp, plat::kKeyRight, plat::kKeyPageDown, plat::kKeyDown,
                        plat::kKeyEnd, plat::kKeyLeft, plat::kKeyHome, plat::kKeyInsert, plat::kKeyA})
     Key(key);

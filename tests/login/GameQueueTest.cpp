@@ -96,6 +96,8 @@ TEST_F(GameQueueTest, TheLinesNameTheShardsWithoutCommentsBlanksOrTrailingContro
   EXPECT_EQ(ParseServerListLines("# queue\n\nAlpha  \r\nBeta\t\n   \n#Gamma\nDelta\n" + longName),
             (std::vector<std::string>{"Alpha", "Beta", "Delta", std::string(kServerListLineMax, 'x')}));
   EXPECT_TRUE(ParseServerListLines("").empty());
+  // A NUL ends a name; a line that begins with one names nothing.
+  EXPECT_EQ(ParseServerListLines(std::string("\0\0\xf2\nEast\0erly\n", 14)), std::vector<std::string>{"East"});
   EXPECT_EQ(GameQueueRequest("ops", "tester"), "GET /~ops/login.pl?acctname=tester\r\n\r\n");
 }
 

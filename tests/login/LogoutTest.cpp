@@ -139,6 +139,19 @@ TEST_F(LogoutTest, EveryConnectionIsToldAndClosedTheCharacterForgottenAndAFreshM
   EXPECT_TRUE(KeepPicture("logout_main_menu", 640, 480, GumpHarness::Shown()));
 }
 
+// The menu's size comes back; the window stays where the user put it.
+TEST_F(LogoutTest, TheWindowStaysWhereItWas) {
+  SetClientAreaSize(120, 90, 800, 600);
+  LogoutToMainMenu();
+  int left = 0, top = 0, width = 0, height = 0;
+  GetMainWindowPos(&left, &top);
+  plat::GetWindowSize(&width, &height);
+  EXPECT_EQ(left, 120);
+  EXPECT_EQ(top, 90);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+}
+
 TEST_F(LogoutTest, DismissingABoxWithTheDisconnectFlagLogsOut) {
   test::LoopbackPeer peer;
   DestroyAllSockets();

@@ -224,6 +224,20 @@ TEST_F(ServerListTest, SelectAndNextWithoutANamedShardDoNothing) {
   }
 }
 
+// A click inside the list, on a row or below the last one, leaves the
+// window the keyboard: Enter still picks the highlighted shard.
+TEST_F(ServerListTest, AClickOnAnEmptyRowKeepsTheKeyboard) {
+  List({{21, "Alpha", 0, 0, 0}, {22, "Beta", 1, 0, 0}});
+  CServerListGump* gump = OpenServerListGump();
+  int32_t px = 0, py = 0;
+  RowPoint(4, &px, &py);
+  desk.Click(px, py);
+  desk.Frame();
+  EXPECT_EQ(CGumpManager::focus, gump);
+  desk.Key(plat::kKeyEnter);
+  EXPECT_EQ(SentSelections(), (std::vector<uint16_t>{21}));
+}
+
 // A press picks its row at the next update; a release that comes before
 // that update (a quick click within one frame) picks it at once.
 TEST_F(ServerListTest, APressOnARowPicksItAtTheNextUpdateOrItsQuickReleaseAndCutsTheNameTrail) {

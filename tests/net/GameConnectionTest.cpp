@@ -123,6 +123,9 @@ TEST_F(NetTest, AFailedConnectLeavesNoSocketAndReportsNothing) {
   EXPECT_EQ(ConnectGameSock(test::kLoopback, port), 0);
   EXPECT_FALSE(IsGameSockConnected());
   EXPECT_TRUE(events.calls.empty());
+  // The report log says where it failed.
+  const std::string logged = KOReport::lastText();
+  EXPECT_NE(logged.find("no connection to 127.0.0.1:" + std::to_string(port)), std::string::npos) << logged;
 }
 
 TEST_F(NetTest, PausedPacketsWaitForTheResumeAndKeepTheirOrder) {
@@ -185,6 +188,7 @@ TEST_F(NetTest, TheServersCloseIsReportedAfterItsLastPacketsAreHandled) {
   std::vector<std::string> expected = {"packet 73", "packet 22", "error Exiting due to closed connection."};
   EXPECT_EQ(events.calls, expected);
   EXPECT_FALSE(gGameSock->IsOpen());
+  EXPECT_STREQ(KOReport::lastText(), "CGameSock::OnError: connection lost: Exiting due to closed connection.\n");
 }
 
 TEST_F(NetTest, ALoginServerThatClosesAfterTheHandOverIsNotAnError) {

@@ -312,4 +312,37 @@ TEST_F(LoginPackets, AFullShardIsNamedByTheShardChosen) {
   EXPECT_EQ(messages_.back(), "Dunhollow is full. /0/3");
 }
 
+// A game server that accepts the hand-over's connection and resets it
+// before the seed goes out: the failed send runs the error handler, which
+// removes the connection's record; the hand-over must not go on with it.
+TEST_F(LoginPackets, AHandOverWhoseServerResetsBeforeTheSeedLeavesNoRecordBehind) {
+  for (const bool added : {false, true}) {
+    SCOPED_TRACE(added ? "added connection" : "main connection");
+    test::LoopbackPeer peer;
+    plat::SetLocalIPv4(0x0A000001);
+    EnsureGameSock();
+    CGameSock* socket = gGameSock;
+    if (added) {
+      socket = new CGameSock;
+      socket->addedConnection = 1;
+    }
+    gCurrentConnection = AddShardConnection(added ? "Dunhollow" : "", socket);
+    int connects = 0;
+    plat::SetConnectedHook([&](plat::SocketHandle s) {
+      if (++connects > 1 || !peer.Accept()) return;
+      peer.Reset();
+      test::WaitReadable(s);
+    });
+    CApp::NetworkConnectionPass(test::kLoopback, peer.port());
+    plat::SetConnectedHook(nullptr);
+
+    EXPECT_EQ(connects, 1);
+    EXPECT_TRUE(ShardConnections().empty());
+    EXPECT_EQ(gCurrentConnection, nullptr);
+    EXPECT_TRUE(std::none_of(messages_.begin(), messages_.end(),
+                             [](const std::string& m) { return m.rfind("Logging into", 0) == 0; }));
+    test::ResetNetworkState();
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/KOReport.h"
 #include "net/FramerTestSupport.h"
 
 namespace {
@@ -87,6 +88,10 @@ TEST(GameFraming, MalformedPacketsAreDroppedAndTheNextIsHandedOn) {
     sink.Receive(EncodeAll({m.packet, kKeepAlive}), kGame);
     EXPECT_EQ(sink.packets, (std::vector<Bytes>{kKeepAlive})) << m.what;
     EXPECT_EQ(sink.framer.droppedPackets(), 1u) << m.what;
+    char logged[80];
+    snprintf(logged, sizeof logged, "PacketFramer: malformed packet 0x%02X (%zu bytes decoded) dropped\n",
+             m.packet[0], m.packet.size());
+    EXPECT_STREQ(KOReport::lastText(), logged) << m.what;
   }
 }
 
@@ -224,6 +229,36 @@ TEST(LoginFraming, PacketThatCannotFitBehindTheHeldOnesEndsThePause) {
   sink.Receive(Bytes(big.begin() + 3, big.end()), kLogin);
   EXPECT_EQ(sink.packets.size(), 2 + count);
   EXPECT_EQ(sink.packets.back(), big);
+}
+
+// Held packets that leave the raw buffer too little room for the next
+// packet's id or length word: no read can complete it, so the held packets
+// go out at once instead of the connection hanging on a full buffer.
+TEST(LoginFraming, HeldPacketsThatFillTheBufferEndThePause) {
+  for (const size_t room : {size_t(0), size_t(1), size_t(2)}) {
+    SCOPED_TRACE(room);
+    RecordingSink sink;
+    sink.Receive(kPause, kLogin);
+    auto variable = [](size_t length) {
+      Bytes p = {0xBF, uint8_t(length >> 8), uint8_t(length)};
+      p.resize(length, 0x5A);
+      return p;
+    };
+    std::vector<Bytes> held(8, variable(0xFFFF));
+    held.push_back(variable(PacketFramer::kRawBufferSize - 8 * 0xFFFF - room));
+    for (const Bytes& p : held) sink.Receive(p, kLogin);
+    // The next packet's first bytes, as many as fit.
+    const Bytes next = variable(5);
+    const size_t first = sink.framer.Feed(next.data(), next.size());
+    sink.framer.ProcessInput(kLogin);
+    EXPECT_FALSE(sink.framer.paused());
+    ASSERT_GE(sink.packets.size(), 1 + held.size());
+    EXPECT_EQ(std::vector<Bytes>(sink.packets.begin() + 1, sink.packets.begin() + 1 + long(held.size())), held);
+    EXPECT_EQ(sink.framer.Feed(next.data() + first, next.size() - first), next.size() - first);
+    sink.framer.ProcessInput(kLogin);
+    ASSERT_EQ(sink.packets.size(), 2 + held.size());
+    EXPECT_EQ(sink.packets.back(), next);
+  }
 }
 
 }  // namespace

@@ -6,19 +6,11 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "support/LoopbackPeer.h"
 
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;   // 127.0.0.1, host order
-
-// A free UDP port of this machine for the pinger to bind.
-uint16_t FreeUdpPort() {
-  plat::SocketHandle s = plat::OpenUdpSocket();
-  plat::BindSocket(s, kLoopback, 0);
-  const uint16_t port = plat::SocketLocalPort(s);
-  plat::CloseSocket(s);
-  return port;
-}
 
 // An echo as a shard sends it back: the ping's index and its send ticks.
 void SendEcho(uint16_t port, int8_t index, uint32_t sentTicks) {
@@ -35,7 +27,7 @@ class ShardPingerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::SetVirtualClock(100000, 1000000000);
-    port_ = FreeUdpPort();
+    port_ = test::FreeUdpPort();
     SetShardPingPort(port_);
     SetShardPingerThreaded(false);
     CreateShardPinger();
@@ -176,7 +168,7 @@ TEST_F(ShardPingerTest, ANewPingerReplacesTheOldAndDestroyingLeavesNone) {
 // The worker thread runs the passes by itself.
 TEST(ShardPingerWorker, PingsAndHearsItsEchoesOnItsOwnThread) {
   plat::SetVirtualClock(100000, 1000000000);
-  SetShardPingPort(FreeUdpPort());
+  SetShardPingPort(test::FreeUdpPort());
   CreateShardPinger();
   GetShardPinger()->AddEntry(kLoopback);
   plat::AdvanceVirtualClock(ShardPinger::kPingInterval + 1);

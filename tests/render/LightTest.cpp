@@ -279,10 +279,13 @@ TEST_F(LightTest, EachColourCodeLowersItsChannelsByItsCurves) {
   EXPECT_EQ(blend(666, 200), (std::array<int, 3>{0, 0, 0}));
 }
 
-// A light source whose own light id is 100.
-struct DarkTorch : CObj {
-  DarkTorch() { graphic = datakit::kKitCandle; }
-  int32_t GetLightId() override { return kLightIdCount; }
+// A candle item whose own light byte, as the server sent it, is 100: its
+// graphic's tile data (light id 1) is not what it shines by.
+struct DarkTorch : CDynamicObj {
+  DarkTorch() {
+    graphic = datakit::kKitCandle;
+    direction = kLightIdCount;
+  }
 };
 
 TEST_F(LightTest, ATorchOfLightIdOneHundredCastsAndDirtiesNothing) {

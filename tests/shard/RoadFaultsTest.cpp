@@ -12,7 +12,9 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
+#include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "login/MainMenuGump.h"
 #include "net/ShardConnections.h"
@@ -109,6 +111,69 @@ TEST_F(RoadFaults, TheShardClosingInTheWorldShowsConnectionLostOnce) {
   EXPECT_EQ(boxes, 1u);
   EXPECT_TRUE(shard_->Finished());
   EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+// The lost connection leaves the player nothing to do in the world or at
+// the character list: dismissing its box leads back to the main menu.
+TEST_F(RoadFaults, DismissingConnectionLostReturnsToTheMainMenu) {
+  struct Case {
+    const char* name;
+    size_t closeAfterStep;   // the demo's steps kept before the close
+    bool inWorld;
+  };
+  const Case cases[] = {{"in the world", SIZE_MAX, true}, {"at the character list", 6, false}};
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!first) Restart();
+    first = false;
+    shard::ShardOptions options = DemoOptions(shard::RelayPath::KeepSocket);
+    if (c.closeAfterStep < options.script.steps.size()) options.script.steps.resize(c.closeAfterStep);
+    else options.script.steps.push_back(shard::Wait(300));
+    options.script.steps.push_back(shard::Close());
+    StartShard(std::move(options));
+    RoadPlayer player(shard_->loginPort(), "");
+    bool worldAtLoss = false, listAtLoss = false;
+    int dismissedAt = 0;
+    bool backAtMenu = false;
+    int frames = 0;
+    g_ManagerHooks.mouseUpdate = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      MouseManager::Update();
+      bool done = ++frames > 30000;
+      CGump* box = nullptr;
+      for (CGump* g = CGumpManager::head; g; g = g->next)
+        if (g->IsWaitingGump() && static_cast<CWaitingGump*>(g)->text == "Connection lost") box = g;
+      if (!dismissedAt && box) {
+        // The player's only way on: the box's button.
+        worldAtLoss = gInWorld != 0;
+        listAtLoss = GetLoginGump() != nullptr;
+        for (CGump* child = box->firstChild; child; child = child->next)
+          if (dynamic_cast<CButtonGump*>(child)) ClickOn(child);
+        dismissedAt = frames;
+      } else if (!dismissedAt) {
+        player.Frame();
+      } else if (frames > dismissedAt + 10) {
+        backAtMenu = !box && GetMainMenu() && GetAccountLoginGump() && GetAccountLoginGump()->visible &&
+                     !GetLoginGump() && !gInWorld;
+        KeepShownFrame(std::string("road-fault-lost-dismissed-") + (c.inWorld ? "world" : "list"));
+        done = true;
+      }
+      if (done) {
+        plat::Event e;
+        e.type = plat::EventType::Close;
+        plat::InjectEvent(e);
+      }
+    };
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    g_ManagerHooks.mouseUpdate = nullptr;
+    ASSERT_NE(dismissedAt, 0) << "no Connection lost box";
+    EXPECT_EQ(worldAtLoss, c.inWorld);
+    EXPECT_EQ(listAtLoss, !c.inWorld);
+    EXPECT_TRUE(backAtMenu) << "dismissing the box did not lead back to the main menu";
+    EXPECT_FALSE(IsGameSockOpen());
+    EXPECT_TRUE(plat::RecordedBoxes().empty());
+  }
 }
 
 TEST_F(RoadFaults, MalformedPacketsFromTheShardAreDroppedAndTheSessionGoesOn) {

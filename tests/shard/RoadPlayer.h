@@ -79,9 +79,26 @@ class RoadPlayer {
 
   RoadPlayer(uint16_t loginPort, std::string pictures) : port_(loginPort), pictures_(std::move(pictures)) {}
 
+  // The player goes back from the character list this many times (its back
+  // arrow: the client logs in again and shows the server list anew) before
+  // it plays.
+  void GoBackFromCharacterList(int times) { backs_ = times; }
+  // How many times the road started again after going back.
+  int rounds() const { return round_; }
+
   // One frame of the player; returns the screen reached so far.
   RoadScreen Frame() {
     ++frames_;
+    // Back at the server list or the main menu after going back: the road
+    // goes on from there.
+    if (screen_ == RoadScreen::CharacterList && wentBack_ && !(GetLoginGump() && GetLoginGump()->visible)) {
+      const bool menu = GetAccountLoginGump() && GetAccountLoginGump()->visible;
+      if (GetServerListGump() || menu) {
+        wentBack_ = false;
+        ++round_;
+        Reach(menu ? RoadScreen::MainMenu : RoadScreen::ServerList);
+      }
+    }
     if (screen_ < RoadScreen::MainMenu && GetAccountLoginGump()) Reach(RoadScreen::MainMenu);
     if (screen_ < RoadScreen::ServerList && GetServerListGump()) Reach(RoadScreen::ServerList);
     if (screen_ < RoadScreen::CharacterList && GetLoginGump() && GetLoginGump()->visible)
@@ -89,7 +106,7 @@ class RoadPlayer {
     if (screen_ < RoadScreen::World && gInWorld) Reach(RoadScreen::World);
     if (acted_ || frames_ < reachedAt_ + kLookFrames) return screen_;
     acted_ = true;
-    if (!pictures_.empty()) KeepShownFrame(pictures_ + PictureName());
+    if (!pictures_.empty()) KeepShownFrame(pictures_ + (round_ ? "again-" : "") + PictureName());
     switch (screen_) {
       case RoadScreen::MainMenu: {
         // The login file's shard is the loopback one.
@@ -107,7 +124,15 @@ class RoadPlayer {
         break;
       }
       case RoadScreen::ServerList: ClickOn(GetServerListGump()->nextArrow); break;
-      case RoadScreen::CharacterList: ClickOn(GetLoginGump()->nextArrow); break;
+      case RoadScreen::CharacterList:
+        if (backs_ > 0) {
+          --backs_;
+          wentBack_ = true;
+          ClickOn(GetLoginGump()->backArrow);
+        } else {
+          ClickOn(GetLoginGump()->nextArrow);
+        }
+        break;
       default: break;
     }
     return screen_;
@@ -139,6 +164,8 @@ class RoadPlayer {
   RoadScreen screen_ = RoadScreen::Starting;
   int frames_ = 0, reachedAt_ = 0;
   bool acted_ = true;
+  int backs_ = 0, round_ = 0;
+  bool wentBack_ = false;
 };
 
 // Holds something down that walks (an arrow key, the right button over the

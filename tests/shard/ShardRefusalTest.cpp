@@ -84,4 +84,31 @@ TEST_F(Refusal, EachReasonShowsItsText) {
   }
 }
 
+// The refused connection's socket is closed by the packet's handler; a new
+// login before the next network pass must not leave a record listing the
+// socket it throws away, or that pass polls freed memory.
+TEST_F(Refusal, ALoginStraightAfterARefusalListsNoSocketOfTheDeleteList) {
+  shard::ShardOptions options;
+  options.script = shard::LoginDeniedScript(0);
+  StartShard(std::move(options));
+  g_LoginServers = LoginServerList();
+  g_LoginServers.entries[0] = {shard::kLoopbackAddress, shard_->loginPort(), ""};
+  g_LoginServers.count = 1;
+  g_LoginServers.selected = 0;
+  ASSERT_EQ(CApp::ConnectToLoginServer(), 1);
+  CApp::VerifyAccount("tester", "secret", 1);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kShardPatienceMs);
+  while (!road_.Has("focus account") && std::chrono::steady_clock::now() < end) {
+    PollSockets();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(road_.Has("focus account"));
+  ASSERT_FALSE(IsGameSockConnected());
+
+  CApp::ConnectToLoginServer();
+  for (auto& record : ShardConnections())
+    for (CSocket* doomed : gSocketDeleteList) EXPECT_NE(static_cast<CSocket*>(record->socket), doomed);
+  PollSockets();
+}
+
 }  // namespace

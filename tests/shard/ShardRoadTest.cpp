@@ -19,6 +19,12 @@ using namespace test::road;
 
 class ShardRoad : public test::ShardFixture {
  protected:
+  // The client's own address, as the shard reads it on this machine.
+  void SetUp() override { plat::SetLocalIPv4(kClientAddress); }
+  void TearDown() override {
+    ShardFixture::TearDown();
+    plat::SetLocalIPv4(std::nullopt);
+  }
   // Plays the client's side from the account login to the game login;
   // returns the relay packet. The client compares the relay address with
   // its own address, which is also its seed unless told otherwise.
@@ -54,21 +60,26 @@ struct RelayCase {
   shard::RelayPath path;
   uint32_t clientAddress;
   uint32_t seed;             // the client's seed: its address, or a key of an earlier relay
-  uint32_t injectedAddress;  // the shard told the client's address (0: from the seed)
+  uint32_t injectedAddress;  // the shard told the client's address (0: the machine's)
   bool socketKept;
 };
+
+// A machine address that is not the client's, for the cases that tell the
+// shard the client's address.
+constexpr uint32_t kOtherMachineAddress = 0x0A0000FE;
 
 const RelayCase kRelayCases[] = {
     {"new connection", shard::RelayPath::NewConnection, kClientAddress, kClientAddress, 0, false},
     {"the client's own address", shard::RelayPath::KeepSocket, kClientAddress, kClientAddress, 0, true},
     {"a client on the loopback address", shard::RelayPath::NewConnection, shard::kLoopbackAddress,
      shard::kLoopbackAddress, 0, true},
-    // A second login of the same run is seeded with the last relay key, so
-    // the client's address is told to the shard.
-    {"a second login kept on its socket", shard::RelayPath::KeepSocket, kClientAddress, 0x2B5EED00,
-     kClientAddress, true},
-    {"a second login on a new connection", shard::RelayPath::NewConnection, kClientAddress, 0x2B5EED00,
-     kClientAddress, false},
+    // A second login of the same run is seeded with the last relay key: the
+    // shard goes by the client's address all the same.
+    {"a second login kept on its socket", shard::RelayPath::KeepSocket, kClientAddress, 0x2B5EED00, 0, true},
+    {"a second login on a new connection", shard::RelayPath::NewConnection, kClientAddress, 0x2B5EED00, 0, false},
+    {"a second login on the loopback address", shard::RelayPath::NewConnection, shard::kLoopbackAddress,
+     0x2B5EED00, 0, true},
+    {"the client's address told", shard::RelayPath::KeepSocket, kClientAddress, 0x2B5EED00, kClientAddress, true},
 };
 
 TEST_F(ShardRoad, LoginRoadOnBothRelayPathsReachesTheWorldAndWalks) {
@@ -76,6 +87,7 @@ TEST_F(ShardRoad, LoginRoadOnBothRelayPathsReachesTheWorldAndWalks) {
     SCOPED_TRACE(c.what);
     shard::ShardOptions options = DemoOptions(c.path);
     options.clientAddress = c.injectedAddress;
+    plat::SetLocalIPv4(c.injectedAddress ? kOtherMachineAddress : c.clientAddress);
     StartShard(std::move(options));
     LoopbackClient client;
     const Packet relay = LogInAndRelay(client, c.seed, c.clientAddress);

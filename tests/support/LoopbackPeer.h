@@ -96,6 +96,15 @@ class LoopbackPeer {
   uint16_t port_ = 0;
 };
 
+// A free UDP port of the loopback address (bound, read and let go).
+inline uint16_t FreeUdpPort() {
+  plat::SocketHandle s = plat::OpenUdpSocket();
+  plat::BindSocket(s, kLoopback, 0);
+  const uint16_t port = plat::SocketLocalPort(s);
+  plat::CloseSocket(s);
+  return port;
+}
+
 // Waits (real time, bounded) until the socket has something to read.
 inline bool WaitReadable(plat::SocketHandle s) {
   plat::SocketReady ready;

@@ -254,3 +254,20 @@ TEST_F(ObjectMovementTest, InWarModeTheStandingPlayerTurnsToItsTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// The followed mobile stands on its goal tile, which its body blocks: the
+// search is content with a tile next to it.
+TEST_F(ObjectMovementTest, FollowingPlansAPathToATileBesideTheFollowedMobile) {
+  CObjectManager::HandleMove(Move(16, 10, 0, 2));
+  player->following = 1;
+  player->followSerial = kMobile;
+  CObjectManager::HandleMove(Move(17, 10, 0, 2));
+  ASSERT_TRUE(g_Follow.present) << "no path to the followed mobile";
+  EXPECT_LE(std::abs(g_Follow.x - 17), 1);
+  EXPECT_LE(std::abs(g_Follow.y - 10), 1);
+  EXPECT_FALSE(g_Follow.x == 17 && g_Follow.y == 10);
+}
+
+}  // namespace

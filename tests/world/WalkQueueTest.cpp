@@ -256,13 +256,20 @@ TEST_F(WalkQueueTest, KeyRepeatsWaitForTheQueueToBeShownAndFollowingStops) {
   ShowAll();
   RequestWalkTowards(kEastKey, 0);
   EXPECT_EQ(g_Walk.count, 3);
-  // Following: the key stops it instead of walking.
+  // Following: the key or the pointer stops it and walks all the same.
   player->following = 1;
   ShowAll();
   RequestWalk(kEastKey, 0);
   EXPECT_EQ(player->following, 0);
-  EXPECT_EQ(g_Walk.count, 3);
+  EXPECT_EQ(g_Walk.count, 4);
   EXPECT_EQ(BarkCount(player), 1);
+  ShowAll();
+  for (int i = 0; i < 8 && g_Walk.count > 0; ++i) HandleWalkAck(g_Walk.queue[0].sequence);
+  player->following = 1;
+  RequestWalkTowards(kEastKey, 0);
+  EXPECT_EQ(player->following, 0);
+  EXPECT_EQ(g_Walk.count, 1);
+  EXPECT_EQ(BarkCount(player), 2);
 }
 
 TEST_F(WalkQueueTest, WalkKeysAreTakenFirstToLast) {

@@ -60,7 +60,6 @@ bool Shard::Start(std::string* error) {
     Stop();
     return false;
   }
-  clientAddress_ = options_.clientAddress;
   Note("shard: script '" + options_.script.name + "', login port " + std::to_string(loginPort_) + ", game port " +
        std::to_string(gamePort_));
   thread_ = std::thread(&Shard::Run, this);
@@ -96,17 +95,24 @@ void Shard::Run() {
     if (waiting_) timeout = std::max(0, std::min(timeout, int32_t(waitUntil_ - SteadyMs())));
     WaitReadable(handles, timeout, &ready);
     if (ready[0]) wake_.Drain();
-    if (ready[1]) Accept(loginListener_, ConnectionRole::Login);
-    if (ready[2]) Accept(gameListener_, ConnectionRole::Game);
-    // Connections accepted just now are not in `handles` yet.
+    // Reads and ends before accepts: a client that closes its connection
+    // and logs in again at once has its old road ended before the new
+    // login arrives.
     for (size_t i = 3; i < handles.size(); ++i)
       if (ready[i]) ReadFrom(*connections_[i - 3]);
+    EndClosedConnections();
+    if (ready[1]) Accept(loginListener_, ConnectionRole::Login);
+    if (ready[2]) Accept(gameListener_, ConnectionRole::Game);
     PlayScript();
-    // A connection closes on a read, a failed send or bytes it cannot frame.
-    for (auto& c : connections_)
-      if (!c->open()) Ended(*c);
-    std::erase_if(connections_, [](const std::unique_ptr<ServedConnection>& c) { return !c->open(); });
+    EndClosedConnections();
   }
+}
+
+// A connection closes on a read, a failed send or bytes it cannot frame.
+void Shard::EndClosedConnections() {
+  for (auto& c : connections_)
+    if (!c->open()) Ended(*c);
+  std::erase_if(connections_, [](const std::unique_ptr<ServedConnection>& c) { return !c->open(); });
 }
 
 void Shard::Accept(int listener, ConnectionRole role) {
@@ -118,7 +124,13 @@ void Shard::Accept(int listener, ConnectionRole role) {
        std::to_string(c->number()) + " opened");
   if (options_.editServer) c->StartWithoutCiphers(role == ConnectionRole::Game);
   if (role == ConnectionRole::Login) {
-    if (!scriptConnection_ && !relayPending_ && step_ == 0) scriptConnection_ = c;
+    // A login while no road is under way starts the script, again when an
+    // earlier road of the run has ended (the client went back and logs in
+    // anew).
+    if (!scriptConnection_ && !relayPending_) {
+      if (step_ != 0) RestartScript();
+      scriptConnection_ = c;
+    }
     return;
   }
   if (relayPending_) {
@@ -128,6 +140,17 @@ void Shard::Accept(int listener, ConnectionRole role) {
     Report(ReportKind::Connection, c->number(), "a connection to the game port without a relay", {});
   }
 }
+
+void Shard::RestartScript() {
+  Note("shard: a new login: the script starts again");
+  step_ = 0;
+  waiting_ = false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  scriptDone_ = false;
+  finished_ = false;
+}
+
+uint32_t Shard::ClientAddress() const { return options_.clientAddress ? options_.clientAddress : plat::LocalIPv4(); }
 
 void Shard::ReadFrom(ServedConnection& c) {
   uint8_t buffer[4096];
@@ -153,8 +176,6 @@ void Shard::Ended(ServedConnection& c) {
 void Shard::OnSeed(ServedConnection& c, uint32_t seed) {
   if (c.role() == ConnectionRole::Login) {
     c.KeyForLogin(seed);
-    // The client's first connection of a run is seeded with its address.
-    if (!clientAddress_) clientAddress_ = seed;
     Note("shard: connection " + std::to_string(c.number()) + " seed " + Hex32(seed));
     return;
   }
@@ -221,12 +242,15 @@ void Shard::PlayScript() {
       step_ = steps.size();
       break;
     } else {
-      const uint32_t address =
-          options_.relayPath == RelayPath::KeepSocket ? clientAddress_ : kLoopbackAddress;
+      // The client keeps its socket when the address is its own, as it
+      // reads its own: its seed says nothing of it once a relay key seeds
+      // its later logins.
+      const uint32_t client = ClientAddress();
+      const uint32_t address = options_.relayPath == RelayPath::KeepSocket ? client : kLoopbackAddress;
       relayKey_ = s.key;
       ServedConnection* login = scriptConnection_;
       ++step_;
-      if (address == clientAddress_) {
+      if (address == client) {
         // The client compares the address with its own and keeps the socket.
         Note("shard: relay to " + AddressText(address) + ", the client's own address: the socket is kept");
         SendToClient(BuildRelay(address, gamePort_, s.key));

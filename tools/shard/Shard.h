@@ -37,8 +37,8 @@ struct ShardOptions {
   std::string loginCfgPath;      // empty: no login file is written
   Script script;
   RelayPath relayPath = RelayPath::NewConnection;
-  // The client's own IPv4 address, as the relay compares it; 0 takes the
-  // seed of the first login connection (the client seeds with its address).
+  // The client's own IPv4 address, as the relay compares it; 0 takes this
+  // machine's, which a client on it reads as its own.
   uint32_t clientAddress = 0;
   // The client runs in edit-server mode: no seed, nothing enciphered either
   // way; what the game server sends is Huffman-coded alone.
@@ -87,7 +87,8 @@ class Shard : private ServedConnectionEvents {
   size_t CountReceived(uint8_t id) const;
   bool ScriptDone() const;
   // The client's connection ended (not the login connection it leaves for
-  // the game port).
+  // the game port); a later login of the run starts the script again and
+  // clears it.
   bool Finished() const;
 
   // Waits (real time, at most timeoutMs) until the predicate holds; it is
@@ -104,7 +105,11 @@ class Shard : private ServedConnectionEvents {
   void Accept(int listener, ConnectionRole role);
   void ReadFrom(ServedConnection& c);
   void Ended(ServedConnection& c);
+  void EndClosedConnections();
   void PlayScript();
+  // The script from its first step, for the next login of the run.
+  void RestartScript();
+  uint32_t ClientAddress() const;
   bool SendToClient(const Packet& packet);
   void Report(ReportKind kind, int connection, const std::string& text, const Packet& bytes);
   void Note(const std::string& text);
@@ -125,7 +130,6 @@ class Shard : private ServedConnectionEvents {
   std::vector<std::unique_ptr<ServedConnection>> connections_;
   ServedConnection* scriptConnection_ = nullptr;
   int connectionCount_ = 0;
-  uint32_t clientAddress_ = 0;
   uint32_t relayKey_ = 0;
   bool relayPending_ = false;       // waiting for the game connection
   size_t step_ = 0;

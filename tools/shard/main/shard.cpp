@@ -1,9 +1,11 @@
 // shard --script NAME [--port N] [--game-port N] [--login-cfg PATH] [--relay new|keep]
 //
 // Runs the loopback shard with a named script ("demo", "demo-empty", "denied-N") on
-// 127.0.0.1 until the client's connection ends or the process is asked to
-// stop (SIGTERM, SIGINT). With --login-cfg the login file there is pointed
-// at the shard's login port. Every note and fault goes to stderr.
+// 127.0.0.1 until the process is asked to stop (SIGTERM, SIGINT); every
+// login of the client's run plays the script from its start, so a player
+// who goes back to the main menu can log in again. With --login-cfg the
+// login file there is pointed at the shard's login port. Every note and
+// fault goes to stderr.
 #include <signal.h>
 #include <unistd.h>
 
@@ -73,9 +75,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "shard: %s\n", error.c_str());
     return 1;
   }
-  // The shard's own thread does the work; this one only watches for the end.
-  while (!g_stopAsked && !server.WaitUntilFinished(100)) {
-  }
+  // The shard's own thread does the work; this one only waits to be stopped.
+  while (!g_stopAsked) usleep(100 * 1000);
   server.Stop();
   const size_t faults = server.Reports().size();
   fprintf(stderr, "shard: stopped (%zu fault%s reported)\n", faults, faults == 1 ? "" : "s");

@@ -55,7 +55,9 @@ class AppConnectionEvents : public ConnectionEvents {
   bool InWorld() override { return gInWorld != 0; }
   bool MessageBoxOpen() override { return Road().MessageBoxOpen(); }
   void CloseItemDrag() override { Road().CloseItemDrag(); }
-  void OpenMessageBox(const char* text) override { Road().OpenMessageBox(text, MessageOwner::None, false); }
+  // With the disconnect flag: its dismissal leads back to the main menu,
+  // the only way on from a connection that is gone.
+  void OpenMessageBox(const char* text) override { Road().OpenMessageBox(text, MessageOwner::None, true); }
   void DrawFrame() override { CallHook(g_ManagerHooks.renderFrame); }
   void SwitchShard(int32_t id) override { CApp::SwitchShard(id); }
 };
@@ -124,7 +126,9 @@ int CApp::ConnectToLoginServer() {
   srand(plat::Ticks());
   g_LoginServers.selected = count > 0 ? rand() % count : 0;
 
-  if (gGameSock) QueueSocketForDelete(gGameSock);
+  // The socket of an earlier login (closed by a refusal, say) may still be
+  // listed until the next network pass; it goes with its record.
+  DiscardSocket(gGameSock);
   CGameSock* socket = new CGameSock;
   gGameSock = socket;
   bool connected = false;
@@ -159,8 +163,14 @@ void CApp::EnterWorld(const char* name, int slot) {
   g_Config.allowWindowResize = 1;
 }
 
+// A connect whose peer drops the connection before the seed goes out runs
+// the error handler, which removes and frees the connection's record: the
+// hand-over holds the record by its id and looks it up again after every
+// connect, going no further once it is gone (the handler has told the user).
 void CApp::NetworkConnectionPass(uint32_t address, uint16_t port) {
   ShardConnection* record = gCurrentConnection;
+  const int32_t id = record ? record->id : 0;
+  auto stillListed = [&record, id] { return !id || (record = FindShardConnectionById(id)) != nullptr; };
   char text[160];
   if (address == 0) {
     // The login connection has no name of its own: the shard the player
@@ -173,14 +183,15 @@ void CApp::NetworkConnectionPass(uint32_t address, uint16_t port) {
   }
   if (record && record->socket && record->socket->addedConnection) {
     CGameSock* old = record->socket;
-    old->Close();
-    QueueSocketForDelete(old);
     CGameSock* socket = new CGameSock;
     socket->addedConnection = 1;
     socket->useRelayKey = 1;
     record->socket = socket;
     if (gGameSock == old) gGameSock = socket;
+    old->Close();
+    QueueSocketForDelete(old);
     socket->Connect(address, port);
+    if (!stillListed()) return;
     // The game login goes out under the login cipher, as on the main
     // connection; game mode starts behind it.
     Queue(*socket, BuildGameLoginPacket());
@@ -201,6 +212,7 @@ void CApp::NetworkConnectionPass(uint32_t address, uint16_t port) {
     for (int attempt = 0; attempt < kGameServerTries && !connected; ++attempt) {
       SetGameSockUseRelayKey(1);
       connected = ConnectGameSock(address, port) == 1;
+      if (!stillListed()) return;
     }
     if (!connected) {
       Road().CloseStatus();

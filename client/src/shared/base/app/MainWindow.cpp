@@ -336,10 +336,11 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   } else if (h.speechLineKeyDown) {
     if (h.speechLineKeyDown(key, flags)) return;
   } else {
-    // Without a speech line its navigation keys still walk (the walk code
-    // does nothing while there is no player).
+    // Without a speech line its navigation keys still walk, in the world
+    // only: at the login screens a walk request would go to the login
+    // server, and a player object may be left from an earlier session.
     int direction = WalkKeyDirection(key);
-    if (direction >= 0) {
+    if (direction >= 0 && InGame()) {
       CallHook(h.requestWalk, direction, flags);
       return;
     }
@@ -429,6 +430,8 @@ void SetClientAreaSize(int x, int y, int width, int height) {
   plat::SetWindowPosition(x, y);
   plat::SetWindowSize(width, height);
 }
+
+void ResizeClientArea(int width, int height) { plat::SetWindowSize(width, height); }
 
 void GetMainWindowPos(int* left, int* top) { plat::GetWindowPosition(left, top); }
 

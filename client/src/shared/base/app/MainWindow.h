@@ -102,6 +102,9 @@ void SetCursorForKind(int kind);
 // click recognition compares the time between two presses with it.
 inline uint32_t GetDoubleClickTime() { return plat::DoubleClickTime(); }
 void SetClientAreaSize(int x, int y, int width, int height);
+// The client area resized where the window stands (the main menu's size,
+// after the world's): a window the user placed is not moved.
+void ResizeClientArea(int width, int height);
 void GetMainWindowPos(int* left, int* top);
 
 void EnterFullScreen();

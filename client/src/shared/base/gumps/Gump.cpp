@@ -341,9 +341,22 @@ void CGump::SendCommand(int32_t value) {
   OnCommand(value);
 }
 
+namespace {
+
+// A press on a part of the focused window (its list, say) is a press inside
+// it: the window keeps the keyboard.
+bool PartOfFocusedWindow(const CGump* gump) {
+  for (const CGump* p = gump->parent; p; p = p->parent)
+    if (p == CGumpManager::focus) return true;
+  return false;
+}
+
+}  // namespace
+
 void CGump::BringToFront(bool keepFocus) {
   if (IsCharCreation()) return;
-  if (!keepFocus && CGumpManager::focus && CGumpManager::focus->parent != this) CGumpManager::ReleaseFocus();
+  if (!keepFocus && CGumpManager::focus && CGumpManager::focus->parent != this && !PartOfFocusedWindow(this))
+    CGumpManager::ReleaseFocus();
   if (!prev) return;
   RelinkAtFront(this);
   if (!IsBark())

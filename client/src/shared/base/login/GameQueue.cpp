@@ -96,6 +96,8 @@ std::vector<std::string> ParseServerListLines(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(at, std::min(end - at, kServerListLineMax));
     at = end + 1;
+    // A name is text: it ends at a NUL byte, as the connection takes it.
+    line = line.substr(0, line.find('\0'));
     while (!line.empty() && uint8_t(line.back()) < uint8_t('!')) line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
     names.emplace_back(line);

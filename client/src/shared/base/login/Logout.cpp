@@ -107,7 +107,7 @@ void LogoutToMainMenu() {
 
   services.ResetGameMasterChat();
 
-  if (!g_Screen.fullScreen) SetClientAreaSize(0, 0, kMenuWidth, kMenuHeight);
+  if (!g_Screen.fullScreen) ResizeClientArea(kMenuWidth, kMenuHeight);
   ClearBackBuffer();
   OpenMainMenu();
   services.ClearPartyMembers();

@@ -164,7 +164,7 @@ CMainMenuGump::CMainMenuGump() {
     EnterFullScreen();
   }
   CGumpManager::ResetDrawSurface();
-  SetClientAreaSize(0, 0, 640, 480);
+  ResizeClientArea(640, 480);
   DrawManager::RequestFullRedraw();
 
   gumpArtId = kBackgroundArt;

@@ -47,6 +47,8 @@ constexpr int32_t kIdleAnimationMobileLimit = 20;
 constexpr int32_t kIdleFrameCounter = 3;
 constexpr int32_t kFollowReach = 3;
 constexpr int32_t kFollowPathLimit = 100;
+// The followed mobile stands on its own tile: a tile beside it will do.
+constexpr int32_t kFollowGoalTolerance = 1;
 constexpr int32_t kSteepDrop = 22;
 constexpr int64_t kWarFacingPauseSeconds = 3;
 constexpr int32_t kSecondHandLayer = 2, kWeaponLayer = 1;
@@ -122,7 +124,7 @@ void Follow(CMobile* m) {
     tx = s.x, ty = s.y, tz = s.z;
   }
   PathManager::FreeLists();
-  PathNode* goal = PathManager::FindPath(player->x, player->y, player->z, tx, ty, tz, kFollowPathLimit, 0);
+  PathNode* goal = PathManager::FindPath(player->x, player->y, player->z, tx, ty, tz, kFollowPathLimit, kFollowGoalTolerance);
   if (!goal) {
     CallHook(g_ManagerHooks.systemMessage, "Can't get there (follow)", 0, 3);
     g_Follow = FollowState{};

@@ -208,16 +208,19 @@ int32_t WalkFacing() {
   return player ? player->direction & 7 : 0;
 }
 
+// Walking by hand ends following, and the step the player asked for goes out.
 void RequestWalk(int32_t direction, uint32_t keyFlags) {
   CPlayerMobile* player = Player();
-  if (!player || StopFollowing(player)) return;
+  if (!player) return;
+  StopFollowing(player);
   if ((keyFlags & kKeyFlagRepeat) && !AllQueuedStepsShown()) return;
   QueueWalkStep(direction, g_MainWindow.ctrl ? 1 : 0, 1);
 }
 
 void RequestWalkTowards(int32_t direction, int32_t running) {
   CPlayerMobile* player = Player();
-  if (!player || StopFollowing(player)) return;
+  if (!player) return;
+  StopFollowing(player);
   if (!AllQueuedStepsShown()) return;
   QueueWalkStep(direction, running, 1);
 }

@@ -188,6 +188,9 @@ class CDynamicObj : public CObj {
 
   // The point overhead windows are placed at: the rectangle's centre.
   virtual void GetScreenAnchor(int32_t* outX, int32_t* outY);          // 41
+  // An item's light is the byte the server sent in its direction field,
+  // not its graphic's tile data (100 and above light nothing).
+  int32_t GetLightId() override { return direction; }
 
   uint32_t serial() const { return serial_; }
   // Changes the serial and the serial index with it.

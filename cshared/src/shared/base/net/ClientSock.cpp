@@ -84,10 +84,13 @@ int CClientSock::Connect(uint32_t address, uint16_t port) {
   ClearTraffic();
 
   handle_ = plat::OpenTcpSocket();
-  if (handle_ == plat::kNoSocket) return 0;
   // The new socket blocks, so this waits until the server answers.
-  if (!plat::ConnectSocket(handle_, address, port)) {
-    plat::CloseSocket(handle_);
+  if (handle_ == plat::kNoSocket || !plat::ConnectSocket(handle_, address, port)) {
+    const int error = plat::SocketLastError();
+    KOReport::warning("CClientSock::Connect: no connection to %u.%u.%u.%u:%u: %s\n", address >> 24,
+                      (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF, unsigned(port),
+                      SocketErrorText(error));
+    if (handle_ != plat::kNoSocket) plat::CloseSocket(handle_);
     handle_ = plat::kNoSocket;
     return 0;
   }

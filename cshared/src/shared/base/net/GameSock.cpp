@@ -1,5 +1,6 @@
 #include "net/GameSock.h"
 
+#include "app/KOReport.h"
 #include "net/PacketDispatch.h"
 #include "net/ShardConnections.h"
 
@@ -22,7 +23,10 @@ void CGameSock::DispatchPacket(const uint8_t* packet, size_t length) {
   if (id == kPausePacket && length >= 2 && packet[1] != 0 && IsOpen()) Pause();
 }
 
-void CGameSock::OnError(const char* text) { ConnectionEventsSlot::Get().OnError(*this, text); }
+void CGameSock::OnError(const char* text) {
+  KOReport::warning("CGameSock::OnError: connection lost: %s\n", text);
+  ConnectionEventsSlot::Get().OnError(*this, text);
+}
 
 void ConnectionEvents::DispatchPacket(CGameSock& socket, const uint8_t* packet, uint32_t length) {
   (void)socket;

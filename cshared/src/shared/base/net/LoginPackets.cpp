@@ -105,11 +105,10 @@ bool OnAddedConnection() {
 void DropCurrentConnection() {
   ShardConnection* record = gCurrentConnection;
   if (!record) return;
-  if (record->socket) {
-    record->socket->Close();
-    QueueSocketForDelete(record->socket);
-  }
-  RemoveShardConnection(record);
+  if (record->socket)
+    DiscardSocket(record->socket);
+  else
+    RemoveShardConnection(record);
 }
 
 }  // namespace

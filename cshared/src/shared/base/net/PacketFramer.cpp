@@ -1,5 +1,6 @@
 #include "net/PacketFramer.h"
 
+#include "app/KOReport.h"
 #include "net/Huffman.h"
 #include "net/PacketCodec.h"
 
@@ -108,38 +109,47 @@ void PacketFramer::ReleaseHeld() {
 
 // Login mode never stalls: a short length word counts as 3 and a byte whose
 // id has no row is passed on as a one-byte packet (the dispatcher ignores it).
+// Nor does a pause: held packets that leave no room for the next packet, or
+// even for its id or length word, go out at once.
 void PacketFramer::FrameLoginMode() {
   const uint32_t generation = generation_;
   rawBit_ = (rawBit_ + 7) & ~size_t(7);
   while (sink_.IsOpen()) {
     const size_t start = rawBit_ / 8;
     const size_t available = rawSize_ - start;
-    if (available < heldBytes_ + 1) return;
-    const uint8_t* packet = raw_.get() + start + heldBytes_;
-    size_t length;
-    if (PacketIsVariable(packet[0])) {
-      if (available < heldBytes_ + kVariableHeader) return;
-      length = PacketGetLength(packet, kVariableHeader);
-      if (length < kVariableHeader) length = kVariableHeader;
-    } else if (PacketHasRow(packet[0])) {
-      length = PacketTableLengthWord(packet[0]);
-      if (length == 0) length = 1;
-    } else {
-      length = 1;
+    // What must lie behind the held packets before the next one is known:
+    // its id, then its length word, then all of it.
+    size_t needed = 1;
+    size_t length = 0;
+    if (available >= heldBytes_ + 1) {
+      const uint8_t* packet = raw_.get() + start + heldBytes_;
+      if (PacketIsVariable(packet[0])) {
+        needed = kVariableHeader;
+        if (available >= heldBytes_ + kVariableHeader) {
+          length = PacketGetLength(packet, kVariableHeader);
+          if (length < kVariableHeader) length = kVariableHeader;
+        }
+      } else if (PacketHasRow(packet[0])) {
+        length = PacketTableLengthWord(packet[0]);
+        if (length == 0) length = 1;
+      } else {
+        length = 1;
+      }
+      if (length) needed = length;
     }
-    if (heldBytes_ + length > kRawBufferSize) {
+    if (heldBytes_ + needed > kRawBufferSize) {
       // The packet cannot fit behind the held ones: end the pause early.
       paused_ = false;
       ReleaseHeld();
       if (!Alive(generation)) return;
       continue;
     }
-    if (start + heldBytes_ + length > kRawBufferSize) {
+    if (start + heldBytes_ + needed > kRawBufferSize) {
       // It fits once the consumed bytes are gone; make room for the rest.
       DropDecodedRawBytes();
       continue;
     }
-    if (available < heldBytes_ + length) return;
+    if (length == 0 || available < heldBytes_ + length) return;
     const bool wasPaused = paused_;
     HandlePacket(heldBytes_, length);
     if (!Alive(generation)) return;
@@ -170,7 +180,7 @@ bool PacketFramer::HuffmanDecodeStep() {
       continue;
     }
     // Longer than any length word can say: skip it up to its END.
-    if (!skipping_) ++dropped_;
+    if (!skipping_) ReportDropped(decoded_.get() + heldBytes_, decodedSize_ - heldBytes_);
     skipping_ = true;
     decodedSize_ = heldBytes_;
   }
@@ -196,7 +206,7 @@ void PacketFramer::FrameGameMode() {
       length = PacketTableLengthWord(packet[0]);
     }
     if (length == 0 || length != decoded) {
-      ++dropped_;
+      ReportDropped(packet, decoded);
       decodedSize_ = heldBytes_;
       continue;
     }
@@ -205,6 +215,12 @@ void PacketFramer::FrameGameMode() {
     if (!Alive(generation)) return;
     if (!wasPaused) decodedSize_ = 0;
   }
+}
+
+void PacketFramer::ReportDropped(const uint8_t* packet, size_t decoded) {
+  ++dropped_;
+  KOReport::warning("PacketFramer: malformed packet 0x%02X (%zu bytes decoded) dropped\n", decoded ? packet[0] : 0,
+                    decoded);
 }
 
 void PacketFramer::DropDecodedRawBytes() {

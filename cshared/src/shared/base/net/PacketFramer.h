@@ -88,6 +88,8 @@ class PacketFramer {
   bool HuffmanDecodeStep();
   // Removes the raw bytes the framer has fully consumed.
   void DropDecodedRawBytes();
+  // Counts a malformed packet and writes it to the report log.
+  void ReportDropped(const uint8_t* packet, size_t decoded);
   // The buffer that holds the held packets and its framed bytes.
   uint8_t* HeldRegion();
   size_t HeldRegionSize() const;

@@ -92,7 +92,8 @@ class ConnectionEvents {
   virtual bool MessageBoxOpen() { return false; }
   // The drag window of an item being dragged closes.
   virtual void CloseItemDrag() {}
-  // A modal message box without a callback, remembered as the open one.
+  // A modal message box, remembered as the open one, whose dismissal logs
+  // out to the main menu.
   virtual void OpenMessageBox(const char* text) { (void)text; }
   // One frame drawn so that a message shows.
   virtual void DrawFrame() {}

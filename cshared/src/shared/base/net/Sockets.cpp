@@ -132,6 +132,13 @@ void QueueSocketForDelete(CSocket* socket) {
     gSocketDeleteList.push_back(socket);
 }
 
+void DiscardSocket(CGameSock* socket) {
+  if (!socket) return;
+  socket->Close();
+  while (ShardConnection* record = FindShardConnection(socket)) RemoveShardConnection(record);
+  QueueSocketForDelete(socket);
+}
+
 // ---------------------------------------------------------------------------
 // The network pass
 

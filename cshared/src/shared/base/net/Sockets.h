@@ -124,6 +124,10 @@ uint32_t GetLocalIPv4();
 uint32_t GetClockMs();
 uint32_t GetClockSeconds();
 void QueueSocketForDelete(CSocket* socket);
+// Closes the socket, removes every shard connection that lists it, then
+// queues it for deletion: a record left listing a queued socket would have
+// the next network pass poll it after its deletion.
+void DiscardSocket(CGameSock* socket);
 
 // The network pass: deferred deletions, the game socket made when missing,
 // every shard connection's pending close, relay and poll, then the chat
