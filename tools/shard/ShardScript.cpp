@@ -5,6 +5,7 @@
 
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardEffects.h"
+#include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
 #include "world/StepTest.h"
 
@@ -149,6 +150,7 @@ Script DemoScript(const DemoOptions& options) {
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
   s.steps.push_back(Send(BuildLoginComplete()));
   if (options.effects) AddDemoEffects(s, world);
+  if (options.effects) AddDemoSounds(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };

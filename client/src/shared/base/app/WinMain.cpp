@@ -14,6 +14,8 @@
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundServices.h"
 #include "comm/CommServices.h"
 #include "data/AnimData.h"
 #include "data/BodyTypes.h"
@@ -206,6 +208,13 @@ class StartedMovementServices : public MovementServices {
                     int32_t backwards, int32_t repeat) override {
     return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
   }
+  void PlaySound(int32_t id, int32_t pan, int32_t volume, int32_t loop, int32_t pitch, int32_t force) override {
+    SoundManager::PlaySound(id, pan, volume, loop != 0, pitch, force != 0);
+  }
+  void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t, float scale, int32_t loop, int32_t pitch,
+                   int32_t force) override {
+    SoundManager::PlaySoundAt(id, x, y, scale, loop != 0, pitch, force != 0);
+  }
 };
 StartedMovementServices g_movementServices;
 
@@ -217,6 +226,9 @@ class StartedWalkServices : public WalkServices {
   void ShiftWeatherParticles(int32_t dx, int32_t dy) override { WeatherManager::ShiftParticles(dx, dy); }
   void DeleteWeatherParticles() override { WeatherManager::DeleteParticles(); }
   void ShiftEffects(int32_t dx, int32_t dy) override { CMissileGump::ShiftAll(dx, dy); }
+  void PlaySoundIfEnabled(int32_t id, int32_t pan, int32_t volume) override {
+    SoundManager::PlaySoundIfEnabled(id, pan, volume);
+  }
 };
 StartedWalkServices g_walkServices;
 
@@ -248,6 +260,7 @@ StartedObjectDrawServices g_objectDrawServices;
 class StartedWorldEntryServices : public WorldEntryServices {
  public:
   void SetCircleCentre(int32_t x, int32_t y) override { g_CircleOfTransparency.SetCentre(x, y); }
+  void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
 };
 StartedWorldEntryServices g_worldEntryServices;
 
@@ -436,8 +449,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order:
 // TextManager (after DrawManager); the session-list mutex (before
-// HueManager); SoundManager (with the music manager's shut-down; between
-// CApp and PathManager); context help
+// HueManager); the music manager's shut-down (beside SoundManager's);
+// context help
 // (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
@@ -488,6 +501,8 @@ const StartupStep kManagerSteps[] = {
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication},
+    // Sound on or off and its volume come from the options just read.
+    {"SoundManager::CSoundManager", StartSoundManager, "SoundManager::shutdown", StopSoundManager},
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     // The multi layouts keep no state; they are read through the data files.
     // The house designs of the character are written back at exit (see
@@ -501,8 +516,8 @@ const StartupStep kManagerSteps[] = {
 };
 
 // After the checks. Not in this program yet, at their places: the skill
-// names (beside the player file); the cursor drawing, DirectSound and the
-// music manager (after the window); the metrics survey (with the time-zone
+// names (beside the player file); the cursor drawing and the music manager
+// (after the window); the metrics survey (with the time-zone
 // offset); the game-master chat socket (after the logo movie); the speech
 // line (after the start-up gumps).
 const StartupStep kWindowSteps[] = {
@@ -522,6 +537,9 @@ const StartupStep kWindowSteps[] = {
     // patch file read above may have replaced.
     {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
+    // The audio device belongs to the window's program; without one the
+    // game goes on silent.
+    {"SoundManager::InitDirectSound", SoundManager::InitDirectSound, nullptr, nullptr},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     // Of the metrics report only the time-zone offset so far; the server
