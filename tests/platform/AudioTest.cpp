@@ -2,11 +2,14 @@
 // the device, and the captured mix shows volume, pan and rate.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
 #include "platform/platform.h"
+#include "support/SdlEvents.h"
 
 namespace {
 
@@ -120,6 +123,29 @@ TEST_F(AudioDeviceTest, WritesWrapAtTheEndOfTheRing) {
   EXPECT_EQ(mix[0], 5000);
   EXPECT_EQ(mix[2], 0);
   EXPECT_EQ(mix[4094], 5000);
+}
+
+// SDL's silent audio driver pulls the mix on its own thread in real time;
+// the client ends without ever touching the device again.
+TEST(SdlAudio, TheDeviceThreadMovesTheCursorsAndClosesWithTheBackend) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!test::StartSdlWithoutDisplay()) {
+    unsetenv("SDL_AUDIODRIVER");
+    GTEST_SKIP() << "no SDL video: " << plat::LastError();
+  }
+  ASSERT_TRUE(plat::OpenAudioDevice(kRate)) << plat::LastError();
+  EXPECT_EQ(plat::CurrentAudioDevice(), plat::AudioDeviceKind::Sdl);
+  plat::SetAudioOutputPlaying(true);
+  plat::AudioBuffer* buffer = plat::CreateAudioBuffer({65536, 1, kRate});
+  ASSERT_NE(buffer, nullptr);
+  plat::PlayAudioBuffer(buffer);
+  for (int i = 0; i < 200 && plat::AudioBufferCursors(buffer).play == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(plat::AudioBufferCursors(buffer).play, 0u);
+  test::StopSdlWithoutDisplay();
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(plat::CurrentAudioDevice(), plat::AudioDeviceKind::None);
+  plat::DestroyAudioBuffer(buffer);   // already gone with its device: nothing
 }
 
 }  // namespace
