@@ -54,9 +54,15 @@ void DecodeTone(benchmark::State& state) {
     mpg123_handle* h = mpg123_new(nullptr, nullptr);
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     mpg123_open_feed(h);
-    size_t done = 0;
-    mpg123_decode(h, bytes, size, pcm.data(), pcm.size(), &done);
-    benchmark::DoNotOptimize(done);
+    mpg123_feed(h, bytes, size);
+    size_t total = 0;
+    for (;;) {
+      size_t done = 0;
+      const int result = mpg123_read(h, pcm.data() + total, pcm.size() - total, &done);
+      total += done;
+      if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+    }
+    benchmark::DoNotOptimize(total);
     mpg123_delete(h);
   };
   bench::Interleaved run(state, ours, library);

@@ -70,6 +70,18 @@ void MixBuffer(AudioBuffer* b, float* acc, uint32_t frames, uint32_t outRate) {
   const uint64_t step = (uint64_t(rate) << 16) / outRate;
   const uint64_t end = uint64_t(b->frames) << 16;
   const uint32_t right = b->desc.channels == 2 ? 1 : 0;
+  // Read at the output's own rate (most sounds): whole frames, nothing to
+  // interpolate.
+  if (step == 0x10000 && (b->position & 0xFFFF) == 0) {
+    uint32_t at = uint32_t(b->position >> 16);
+    for (uint32_t i = 0; i < frames; ++i) {
+      acc[2 * i] += float(SampleAt(b, at, 0)) * b->gainLeft;
+      acc[2 * i + 1] += float(SampleAt(b, at, right)) * b->gainRight;
+      if (++at == b->frames) at = 0;
+    }
+    b->position = uint64_t(at) << 16;
+    return;
+  }
   for (uint32_t i = 0; i < frames; ++i) {
     const uint32_t at = uint32_t(b->position >> 16);
     const uint32_t next = at + 1 == b->frames ? 0 : at + 1;
@@ -275,7 +287,7 @@ void MixAudio(int16_t* out, uint32_t frames) {
   for (AudioBuffer* b : m.buffers)
     if (b->playing) MixBuffer(b, m.scratch.data(), frames, m.rate);
   for (size_t i = 0; i < m.scratch.size(); ++i)
-    out[i] = int16_t(std::clamp(std::lround(m.scratch[i]), -32768L, 32767L));
+    out[i] = int16_t(std::lrintf(std::clamp(m.scratch[i], -32768.0f, 32767.0f)));
 }
 
 void AdvanceAudio(uint32_t frames) {
