@@ -157,32 +157,46 @@ TEST_F(SoundManagerTest, ASoundAtAMapPositionFadesWithDistanceAndPansAcross) {
 
 TEST_F(SoundManagerTest, ASoundIsHeardWholeOnceAndItsChannelFreedAfterTwoSilentHalves) {
   records[9] = Record(50000, 1);   // longer than the ring: streamed in halves
-  ASSERT_EQ(SoundManager::PlaySound(9, 0, 0, false, 0, false), 0);
-  std::vector<int16_t> heard;
-  int updates = 0;
-  while (SoundManager::Channel(0).soundNumber == 9 && updates < 400) {
-    std::vector<int16_t> left = Run(1);
-    heard.insert(heard.end(), left.begin(), left.end());
-    ++updates;
+  // Wherever the ring's play cursor stands when the sound starts (updates of
+  // 1024 frames, 2048 bytes: 20 leave it in the second half, 40 in the
+  // first, past the ring's end), every sample is heard once, in order.
+  for (int before : {0, 7, 20, 40}) {
+    SCOPED_TRACE(before);
+    Run(before);
+    const int32_t channel = SoundManager::PlaySound(9, 0, 0, false, 0, false);
+    ASSERT_GE(channel, 0);
+    std::vector<int16_t> heard;
+    int updates = 0;
+    while (SoundManager::Channel(channel).soundNumber == 9 && updates < 400) {
+      std::vector<int16_t> left = Run(1);
+      heard.insert(heard.end(), left.begin(), left.end());
+      ++updates;
+    }
+    ASSERT_LT(updates, 400) << "the channel was never freed";
+    auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(first, heard.end());
+    std::vector<int16_t> played(first, std::find(first, heard.end(), int16_t(0)));
+    ASSERT_EQ(played.size(), 50000u) << "every sample once, without a gap";
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], int16_t(1 + i % 30000)) << i;
+    EXPECT_EQ(std::count_if(first + 50000, heard.end(), [](int16_t v) { return v != 0; }), 0) << "nothing after";
+    EXPECT_EQ(plat::AudioBufferFrequency(SoundManager::Channel(channel).buffer), SoundRecord::kRate);
   }
-  ASSERT_LT(updates, 400) << "the channel was never freed";
-  auto first = std::find_if(heard.begin(), heard.end(), [](int16_t v) { return v != 0; });
-  ASSERT_NE(first, heard.end());
-  std::vector<int16_t> played(first, std::find(first, heard.end(), int16_t(0)));
-  ASSERT_EQ(played.size(), 50000u) << "every sample once, without a gap";
-  for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], int16_t(1 + i % 30000)) << i;
-  EXPECT_EQ(std::count_if(first + 50000, heard.end(), [](int16_t v) { return v != 0; }), 0) << "nothing after";
-  EXPECT_EQ(plat::AudioBufferFrequency(SoundManager::Channel(0).buffer), SoundRecord::kRate);
 }
 
 TEST_F(SoundManagerTest, ALoopingSoundPlaysWithoutGapsUntilItsChannelIsTaken) {
-  ASSERT_EQ(SoundManager::PlaySound(2, 0, 0, true, 0, false), 0);
-  std::vector<int16_t> left = Run(100);   // more than three rings
-  auto first = std::find_if(left.begin(), left.end(), [](int16_t v) { return v != 0; });
-  ASSERT_NE(first, left.end());
-  const size_t from = size_t(first - left.begin());
-  for (size_t i = from; i < left.size(); ++i) ASSERT_EQ(left[i], int16_t(200 + (i - from) % 600)) << i;
-  EXPECT_EQ(SoundManager::Channel(0).soundNumber, 2);
+  for (int before : {0, 7, 20}) {
+    SCOPED_TRACE(before);
+    Run(before);
+    ASSERT_EQ(SoundManager::PlaySound(2, 0, 0, true, 0, false), 0);
+    std::vector<int16_t> left = Run(100);   // more than three rings
+    auto first = std::find_if(left.begin(), left.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(first, left.end());
+    const size_t from = size_t(first - left.begin());
+    for (size_t i = from; i < left.size(); ++i) ASSERT_EQ(left[i], int16_t(200 + (i - from) % 600)) << i;
+    EXPECT_EQ(SoundManager::Channel(0).soundNumber, 2);
+    SoundManager::Channel(0).StopAndFree();
+    plat::WriteAudioSilence(SoundManager::Channel(0).buffer, 0, CStreamBuf::kRingBytes);
+  }
 }
 
 TEST_F(SoundManagerTest, APitchedSoundPlaysWithinItsPercentage) {

@@ -2,9 +2,10 @@
 //
 // Every channel's ring plays in a loop from the moment it is made; a sound is
 // never handed to the device whole. Starting one writes as much of it as fits
-// between the write and the play cursor; from then on each update refills
-// the half of the ring the play cursor has just left, 32768 bytes at a time,
-// straight from the data files' copy of the record. A channel is free again
+// from the write cursor to the start of the half the device is playing; from
+// then on each update refills the half of the ring the play cursor has just
+// left, 32768 bytes at a time, straight from the data files' copy of the
+// record. A channel is free again
 // only once both halves hold nothing but silence, so the tail of a sound is
 // always heard.
 //
@@ -229,15 +230,20 @@ void CStreamBuf::Play(int32_t number, int32_t offset, int32_t length, int32_t pa
   startTime = plat::Ticks();
   const plat::AudioCursors cursors = plat::AudioBufferCursors(buffer);
   const uint32_t play = cursors.play, write = cursors.write;
-  const bool wraps = write >= play;
-  const uint32_t region = wraps ? kRingBytes - write + play : play - write;
+  // The first write ends where the half the play cursor is in begins, not
+  // at the play cursor: the next fill is that whole half, so the sound goes
+  // on there without a byte lost. (Written up to the play cursor, the start
+  // of that half would be filled twice and the bytes between lost.)
+  const bool inFirstHalf = play < kHalfBytes;
+  const uint32_t end = inFirstHalf ? 0 : kHalfBytes;
+  const uint32_t region = (end + kRingBytes - write) % kRingBytes;
   std::vector<uint8_t> bytes(region, 0);
   if (data.size() >= region) {
     std::copy_n(data.begin(), region, bytes.begin());
     position = region;
   } else if (loop) {
-    // Repeated to fill the region even when it wraps round the ring's end:
-    // written once, a looping sound would fall silent until the next half.
+    // Repeated to fill the region, also round the ring's end: written once,
+    // a looping sound would fall silent until the next half.
     position = FillWithLoop(data, loopStart, loopEnd, loopStart, bytes);
   } else {
     std::copy(data.begin(), data.end(), bytes.begin());
@@ -245,10 +251,7 @@ void CStreamBuf::Play(int32_t number, int32_t offset, int32_t length, int32_t pa
   }
   plat::WriteAudioBuffer(buffer, write, bytes);
 
-  if (!wraps) {
-    halfToFill = 0;
-    firstHalfSilent = false;
-  } else if (play < kHalfBytes) {
+  if (inFirstHalf) {
     halfToFill = 1;
     secondHalfSilent = false;
   } else {
