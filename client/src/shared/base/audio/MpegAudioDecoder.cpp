@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -128,9 +127,9 @@ bool MpegAudioDecoder::DecodeFrame() {
   // The whole frame, header included; past the data's end it is zeros.
   const uint32_t start = uint32_t(bitPosition_ - 32) / 8;
   const uint32_t size = 4 + uint32_t(std::max(frameLength_, 0));
-  std::vector<uint8_t> frame(size, 0);
-  if (start < length_) std::memcpy(frame.data(), data_ + start, std::min(size, length_ - start));
-  mpg123_feed(frames_, frame.data(), frame.size());
+  frame_.assign(size, 0);
+  if (start < length_) std::memcpy(frame_.data(), data_ + start, std::min(size, length_ - start));
+  mpg123_feed(frames_, frame_.data(), frame_.size());
   std::memset(output_, 0, sizeof output_);
   const int32_t want = std::min(outputBytesPerFrame_, kMaxOutputBytes);
   for (int attempt = 0; attempt < 4; ++attempt) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct mpg123_handle_struct;
 
@@ -71,4 +72,5 @@ class MpegAudioDecoder {
   uint8_t channels_ = 0;
   int32_t outputReadPosition_ = 0;
   mpg123_handle_struct* frames_ = nullptr;
+  std::vector<uint8_t> frame_;   // the bytes of the frame being fed
 };
