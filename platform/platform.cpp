@@ -2,6 +2,7 @@
 // the clock source, the event queue and its text synthesis, the window state,
 // message boxes, the exit list and the random source.
 #include "platform/platform_local.h"
+#include "platform/audio.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +44,8 @@ void QuitOnTerminationSignals() {
 
 bool Init(Backend backend) {
   PlatformState& s = State();
+  // The SDL audio device goes with the library it came from.
+  if (s.sdlStarted && CurrentAudioDevice() == AudioDeviceKind::Sdl) CloseAudioDevice();
   if (s.sdlStarted) sdl::Stop();
   s.sdlStarted = false;
   {
@@ -67,6 +70,7 @@ bool Init(Backend backend) {
 void Shutdown() {
   PlatformState& s = State();
   if (s.window.exists) DestroyMainWindow();
+  if (s.sdlStarted && CurrentAudioDevice() == AudioDeviceKind::Sdl) CloseAudioDevice();
   if (s.sdlStarted) sdl::Stop();
   s.sdlStarted = false;
   s.backend = Backend::Headless;

@@ -4,7 +4,7 @@
 set -euo pipefail
 # The virtual display (Xvfb, run by xvfb-run with xauth) is where the tests
 # open the real SDL window and the footprint script runs the SDL client.
-packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev nettle-dev zlib1g-dev
+packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev nettle-dev zlib1g-dev libmpg123-dev
           libfreetype-dev fonts-dejavu-core   # the data kit's letters
           libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-dev    # the fuzz build: clang and its libFuzzer and sanitizer runtimes

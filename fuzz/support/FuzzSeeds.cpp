@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
         [](int32_t number, int32_t) { return std::vector<uint8_t>{64, 64, uint8_t(number)}; });
   Items("animgroup", "anim.idx", "anim.mul", 0, 30,
         [](int32_t, int32_t) { return std::vector<uint8_t>{60, 80, 0, 0}; });
+  Items("soundrecord", "soundidx.mul", "sound.mul", 0, 8,
+        [](int32_t n, int32_t) { return std::vector<uint8_t>{uint8_t(n)}; });
   Items("gumpart", "gumpidx.mul", "gumpart.mul", 0, 40, [](int32_t, int32_t extra) { return U32(uint32_t(extra)); });
   Items("landart", "artidx.mul", "art.mul", 0, 20, [](int32_t, int32_t extra) {
     std::vector<uint8_t> p{0};

@@ -75,6 +75,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "CGumpManager::shutdown",
                                        "PacketManager::shutdown",
                                        "CApp::shutdown",
+                                       "SoundManager::shutdown",
                                        "PathManager::shutdown",
                                        "MultiCache::save",
                                        "RegionManager::shutdown",

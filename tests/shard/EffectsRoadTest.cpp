@@ -60,18 +60,10 @@ TEST_F(EffectsRoad, TheDemoCastsAMissileSparklesStrikesAndRains) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection, false, "", true));
   RoadPlayer player(shard_->loginPort(), "effects-");
   Seen seen;
-  g_ManagerHooks.mouseUpdate = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    MouseManager::Update();
-    if (player.Frame() == RoadScreen::World) Look(&seen);
-    const bool done = seen.missileFrames > 0 && seen.explosion && seen.rainFrames > 30 && seen.lightningFrames > 0 &&
-                      seen.particles == 40;
-    if (done || player.frames() > 20000) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
-  };
+  PlayUntil(&player, [&] { Look(&seen); }, [&] {
+    return seen.missileFrames > 0 && seen.explosion && seen.rainFrames > 30 && seen.lightningFrames > 0 &&
+           seen.particles == 40;
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   // The beast stands straight above the player on the screen: the missile

@@ -5,8 +5,10 @@
 // program (pictures/), and says how far it got.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/App.h"
@@ -14,6 +16,7 @@
 #include "app/KOCfg.h"
 #include "gumps/Gump.h"
 #include "gumps/InputControl.h"
+#include "gumps/MouseManager.h"
 #include "login/AcctLoginGump.h"
 #include "login/LoginGump.h"
 #include "login/LoginState.h"
@@ -232,6 +235,21 @@ inline HeldWalk RightButtonWalk(int32_t x, int32_t y, size_t steps) {
   };
   return HeldWalk([button] { button(plat::EventType::MouseDown); }, [] {},
                   [button] { button(plat::EventType::MouseUp); }, steps);
+}
+
+// Lets the player drive every frame; once it is in the world `inWorld` looks
+// at it. The window closes when `done` answers true, or after 20000 frames.
+inline void PlayUntil(RoadPlayer* player, std::function<void()> inWorld, std::function<bool()> done) {
+  g_ManagerHooks.mouseUpdate = [player, inWorld = std::move(inWorld), done = std::move(done)] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    if (player->Frame() == RoadScreen::World) inWorld();
+    if (done() || player->frames() > 20000) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
 }
 
 }  // namespace test::road

@@ -7,6 +7,7 @@
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
 #include "tools/shard/ShardSpeech.h"
 #include "world/StepTest.h"
@@ -156,6 +157,7 @@ Script DemoScript(const DemoOptions& options) {
   for (const Packet& p : DemoEnvironment()) s.steps.push_back(Send(p));
   s.steps.push_back(Send(BuildLoginComplete()));
   if (options.effects) AddDemoEffects(s, world);
+  if (options.effects) AddDemoSounds(s, world);
   AddSpeechDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);

@@ -14,6 +14,8 @@
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundServices.h"
 #include "comm/CommServices.h"
 #include "comm/InputWindow.h"
 #include "comm/Speech.h"
@@ -230,6 +232,13 @@ class StartedMovementServices : public MovementServices {
     return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
   }
   void RestackBarks(CMobile* mobile) override { RestackObjectBarks(mobile); }
+  void PlaySound(int32_t id, int32_t pan, int32_t volume, int32_t loop, int32_t pitch, int32_t force) override {
+    SoundManager::PlaySound(id, pan, volume, loop != 0, pitch, force != 0);
+  }
+  void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t, float scale, int32_t loop, int32_t pitch,
+                   int32_t force) override {
+    SoundManager::PlaySoundAt(id, x, y, scale, loop != 0, pitch, force != 0);
+  }
 };
 StartedMovementServices g_movementServices;
 
@@ -245,6 +254,9 @@ class StartedWalkServices : public WalkServices {
   // A step away from the bank closes its window (and with it the box).
   void CloseBankBox() override {
     if (gBankBoxGump) delete gBankBoxGump;
+  }
+  void PlaySoundIfEnabled(int32_t id, int32_t pan, int32_t volume) override {
+    SoundManager::PlaySoundIfEnabled(id, pan, volume);
   }
 };
 StartedWalkServices g_walkServices;
@@ -299,6 +311,7 @@ StartedObjectDrawServices g_objectDrawServices;
 class StartedWorldEntryServices : public WorldEntryServices {
  public:
   void SetCircleCentre(int32_t x, int32_t y) override { g_CircleOfTransparency.SetCentre(x, y); }
+  void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
 };
 StartedWorldEntryServices g_worldEntryServices;
 
@@ -492,8 +505,8 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order:
 // the session-list mutex (before
-// HueManager); SoundManager (with the music manager's shut-down; between
-// CApp and PathManager); context help
+// HueManager); the music manager's shut-down (beside SoundManager's);
+// context help
 // (after the light shapes). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
@@ -547,6 +560,8 @@ const StartupStep kManagerSteps[] = {
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication},
+    // Sound on or off and its volume come from the options just read.
+    {"SoundManager::CSoundManager", StartSoundManager, "SoundManager::shutdown", StopSoundManager},
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     // The multi layouts keep no state; they are read through the data files.
     // The house designs of the character are written back at exit (see
@@ -560,8 +575,8 @@ const StartupStep kManagerSteps[] = {
 };
 
 // After the checks. Not in this program yet, at their places: the skill
-// names (beside the player file); the cursor drawing, DirectSound and the
-// music manager (after the window); the metrics survey (with the time-zone
+// names (beside the player file); the cursor drawing and the music manager
+// (after the window); the metrics survey (with the time-zone
 // offset); the game-master chat socket (after the logo movie).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
@@ -580,6 +595,9 @@ const StartupStep kWindowSteps[] = {
     // patch file read above may have replaced.
     {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
+    // The audio device belongs to the window's program; without one the
+    // game goes on silent.
+    {"SoundManager::InitDirectSound", SoundManager::InitDirectSound, nullptr, nullptr},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     // Of the metrics report only the time-zone offset so far; the server

@@ -1,0 +1,41 @@
+#include "audio/SoundServices.h"
+
+#include "app/EntryLinks.h"
+#include "audio/AudioServices.h"
+#include "audio/SoundManager.h"
+
+namespace {
+
+// Sounds go to the sound manager; songs stay with the default until the
+// music manager takes them.
+class SoundManagerAudio : public AudioServices {
+ public:
+  void SetAmbientSound(int32_t id) override { SoundManager::SetAmbientSound(id); }
+  void PlaySound(int32_t id, int32_t pan, int32_t volume, int32_t loop, int32_t pitch, int32_t force) override {
+    SoundManager::PlaySound(id, pan, volume, loop != 0, pitch, force != 0);
+  }
+  void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t, float volumeScale, int32_t loop, int32_t pitch,
+                   int32_t force) override {
+    SoundManager::PlaySoundAt(id, x, y, volumeScale, loop != 0, pitch, force != 0);
+  }
+};
+
+SoundManagerAudio g_soundAudio;
+
+}  // namespace
+
+void StartSoundManager() {
+  SoundManager::CSoundManager();
+  AudioServicesSlot::Set(&g_soundAudio);
+  g_ManagerHooks.soundUpdate = SoundManager::Update;
+  g_ManagerHooks.soundEnabled = SoundManager::Enabled;
+  g_ManagerHooks.setSoundEnabled = SoundManager::SetEnabled;
+}
+
+void StopSoundManager() {
+  g_ManagerHooks.setSoundEnabled = nullptr;
+  g_ManagerHooks.soundEnabled = nullptr;
+  g_ManagerHooks.soundUpdate = nullptr;
+  AudioServicesSlot::Set(nullptr);
+  SoundManager::Shutdown();
+}

@@ -1,0 +1,55 @@
+// The demo's sounds through the real start-up against the loopback shard:
+// into the world by injected input, where the shard sets a looping ambient
+// sound and plays a sound where the beast stands. The null device is
+// advanced as the frames pass, so what the player would hear is measured.
+#include <cstdlib>
+
+#include "ClientRoadPackets.h"
+#include "RoadPlayer.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "app/MainLoop.h"
+#include "audio/SoundManager.h"
+#include "platform/audio.h"
+#include "tools/shard/ShardSounds.h"
+
+namespace {
+
+using namespace test::road;
+
+class SoundRoad : public RoadFixture {};
+
+struct Heard {
+  bool ambient = false, beast = false;
+  int loudest = 0;
+  int worldFrames = 0;
+};
+
+void Listen(Heard* heard) {
+  plat::AdvanceAudio(256);
+  for (int16_t v : plat::TakeCapturedAudio()) heard->loudest = std::max(heard->loudest, std::abs(int(v)));
+  const AmbientSlot& ambient = SoundManager::CurrentAmbient();
+  if (ambient.number == shard::kDemoAmbientSound && ambient.channel >= 0 &&
+      SoundManager::Channel(ambient.channel).soundNumber == shard::kDemoAmbientSound)
+    heard->ambient = true;
+  for (int32_t i = 0; i < SoundManager::kChannels; ++i)
+    if (SoundManager::Channel(i).soundNumber == shard::kDemoBeastSound) heard->beast = true;
+  if (++heard->worldFrames == 20) KeepShownFrame("sound-world");
+}
+
+TEST_F(SoundRoad, TheWorldPlaysItsAmbientSoundAndTheBeastsSound) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection, false, "", true));
+  RoadPlayer player(shard_->loginPort(), "sound-");
+  Heard heard;
+  PlayUntil(&player, [&] { Listen(&heard); },
+            [&] { return heard.ambient && heard.beast && heard.loudest > 0 && heard.worldFrames > 20; });
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  EXPECT_TRUE(heard.ambient);
+  EXPECT_TRUE(heard.beast);
+  EXPECT_GT(heard.loudest, 0) << "the mix stayed silent";
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+}  // namespace
