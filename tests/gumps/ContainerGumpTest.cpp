@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/KOCfg.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundServices.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
@@ -140,6 +142,44 @@ TEST_F(ItemWindowsTest, TheBankBoxWindowTakesTheBoxAlongWhenItCloses) {
   EXPECT_EQ(FindObjectBySerial(0x40000701), nullptr);
   EXPECT_EQ(player->GetLayer(CContainerGump::kBankLayer), nullptr);
   EXPECT_EQ(PlayedGumpSounds().back(), 46);
+}
+
+// With the sound manager the start-up installs, on the null device, the
+// window's sounds are played rather than only recorded: the opening sound
+// of the art, then the closing one.
+TEST_F(ItemWindowsTest, TheSoundManagerPlaysTheWindowsSounds) {
+  const ConfigState saved = g_Config;
+  g_Config.sound = 1;
+  g_Config.soundVol = 255;
+  // Every sound is a short record of quiet samples.
+  std::vector<uint8_t> record(SoundRecord::kHeaderSize + 2400, 1);
+  SoundManager::SetRecordSource({[&](int32_t, int32_t* offset, int32_t* length) {
+                                   *offset = 0;
+                                   *length = int32_t(record.size());
+                                   return true;
+                                 },
+                                 [&](int32_t) -> std::span<const uint8_t> { return record; }});
+  StartSoundManager();
+  SoundManager::InitDirectSound();
+  ASSERT_TRUE(SoundManager::HasOutput());
+  auto playing = [] {
+    std::vector<int32_t> numbers;
+    for (int32_t c = 0; c < SoundManager::kChannels; ++c)
+      if (SoundManager::Channel(c).soundNumber != CStreamBuf::kFree)
+        numbers.push_back(SoundManager::Channel(c).soundNumber);
+    return numbers;
+  };
+
+  CContainerGump* w = Open(pack, 60);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(playing(), (std::vector<int32_t>{72}));
+  delete w;
+  EXPECT_EQ(playing(), (std::vector<int32_t>{72, 88}));
+  EXPECT_TRUE(PlayedGumpSounds().empty()) << "nothing left for the record";
+
+  StopSoundManager();
+  SoundManager::SetRecordSource({});
+  g_Config = saved;
 }
 
 TEST_F(ItemWindowsTest, TheThreeDropRulesOfAContainerWindow) {

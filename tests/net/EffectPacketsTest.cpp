@@ -10,6 +10,7 @@
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
 #include "net/EffectPackets.h"
+#include "net/ItemPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
 #include "render/AnimatingMobiles.h"
@@ -20,6 +21,7 @@
 #include "world/MovementServices.h"
 #include "tools/shard/ShardEffects.h"
 #include "world/PacketBytes.h"
+#include "windows/ItemWindows.h"
 #include "support/EffectServices.h"
 #include "world/WorldObjectFixture.h"
 
@@ -50,6 +52,25 @@ Bytes Effect(uint8_t id, const EffectFields& f, uint32_t hue = 0, uint32_t blend
   Bytes b = shard::BuildHuedEffect(f, hue, blend);
   b[0] = id;
   if (id == 0xC7) b.resize(49, 0);
+  return b;
+}
+
+// The drag animation 0x23: graphic 0x0EED + 2, hue and amount, from a
+// serial at (10, 10, 5) to a serial at (14, 6, -3).
+Bytes DragAnimation(uint32_t source, uint32_t target) {
+  Bytes b{0x23};
+  Put16(&b, 0x0EED);
+  b.push_back(2);
+  Put16(&b, 0x0021);
+  Put16(&b, 7);
+  Put32(&b, source);
+  Put16(&b, 10);
+  Put16(&b, 10);
+  b.push_back(5);
+  Put32(&b, target);
+  Put16(&b, 14);
+  Put16(&b, 6);
+  b.push_back(uint8_t(-3));
   return b;
 }
 
@@ -161,6 +182,44 @@ TEST_F(EffectPacketsTest, TheEffectPacketsMakeTheirEffects) {
     }
     CMissileGump::DeleteAll();
   }
+}
+
+// The drag animation with the windows the start-up installs: one missile of
+// the item's art that flies in a fixed direction without exploding, from a
+// known mobile or the packet's place to a known mobile or the packet's
+// place; an item's serial counts as a place.
+TEST_F(EffectPacketsTest, TheDragAnimationFliesTheItemsArtBetweenMobilesAndPlaces) {
+  InstallItemWindows();
+  CMobile* other = new CMobile(0x00000051, 400, 0);
+  other->PlaceAt(24, 12, 0);
+  struct Case {
+    uint32_t source, target;
+    CMobile* homing;
+    int fromX, fromZ, toX, toY, toZ;
+  } cases[] = {
+      {kMobileSerial, 0x00000051, other, 20, 0, 24, 12, 0},
+      {kMobileSerial, kItemSerial, nullptr, 20, 0, 14, 6, -3},
+      {0x00000077, 0x00000051, other, 10, 5, 24, 12, 0},
+      {kItemSerial, 0x00000078, nullptr, 10, 5, 14, 6, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.source << " -> " << c.target);
+    Deliver(DragAnimation(c.source, c.target));
+    const std::vector<CMissileGump*> made = Effects();
+    ASSERT_EQ(made.size(), 1u);
+    const CMissileGump* m = made[0];
+    EXPECT_TRUE(m->IsMoving());
+    EXPECT_EQ(m->firstGraphic, 0x0EED + 2);
+    EXPECT_FALSE(m->aim) << "a fixed direction";
+    EXPECT_FALSE(m->explode);
+    EXPECT_EQ(m->targetMobile, c.homing);
+    EXPECT_EQ(std::vector<int>({m->targetX, m->targetY, m->targetZ}), std::vector<int>({c.toX, c.toY, c.toZ}));
+    ASSERT_NE(m->drawItem, nullptr);
+    EXPECT_EQ(int(m->drawItem->posX), c.fromX);
+    EXPECT_EQ(int(m->drawItem->posZ), c.fromZ);
+    CMissileGump::DeleteAll();
+  }
+  RemoveItemWindows();
 }
 
 TEST_F(EffectPacketsTest, SequencePacketsRecordTheEffectsBetweenThem) {

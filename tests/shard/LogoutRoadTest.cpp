@@ -164,9 +164,8 @@ TEST_F(LogoutRoad, AQuitWithoutServerKeptFilesSendsNoLogout) {
 // account again and comes back into the world, on both relay paths.
 TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
   const shard::RelayPath paths[] = {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket};
-  std::vector<std::string> unserved;
   for (shard::RelayPath path : paths) {
-    const std::string name = path == shard::RelayPath::KeepSocket ? "relogin-kept-" : "relogin-new-";
+    const std::string name = path == shard::RelayPath::KeepSocket ? "logout-relogin-kept-" : "logout-relogin-new-";
     SCOPED_TRACE(name);
     StartShard(DemoOptions(path));
     RoadPlayer first(shard_->loginPort(), name);
@@ -192,6 +191,7 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
           closed = true;
           InjectClose();
         }
+        // A second login the shard never answers ends the run instead of waiting out the give-up.
         if (second.screen() == RoadScreen::MainMenu && second.framesOnScreen() > kUnansweredFrames) InjectClose();
       }
       if (first.frames() + second.frames() > kGiveUpFrames) InjectClose();
@@ -203,22 +203,18 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
     // Nothing resets the seed: the next login sends the last hand-over key.
     EXPECT_EQ(seedAfterLogout, kRelayKey);
     EXPECT_EQ(shard_->CountReceived(0x01), 1u) << "the shard was told goodbye";
-    if (second.screen() != RoadScreen::World && shard_->CountReceived(0x80) == 2 &&
-        shard_->CountReceived(0xA0) == 1) {
-      // The second account login reached the shard and was never answered:
-      // the loopback shard plays its script once per run, and serving a
-      // second login in one run is being mended in the shard (branch
-      // faults-net). The client's half of the road is checked above.
-      unserved.push_back(name);
-      Restart();
-      continue;
-    }
     EXPECT_EQ(second.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(second.screen());
+    // The shard served the second login on the run's relay path.
+    std::vector<shard::ReceivedPacket> gameLogins;
+    for (const shard::ReceivedPacket& p : shard_->Received())
+      if (p.bytes[0] == 0x91) gameLogins.push_back(p);
+    EXPECT_EQ(shard_->CountReceived(0x80), 2u);
+    ASSERT_EQ(gameLogins.size(), 2u);
+    EXPECT_EQ(gameLogins[1].role, path == shard::RelayPath::KeepSocket ? shard::ConnectionRole::Login
+                                                                        : shard::ConnectionRole::Game);
+    EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
     Restart();
   }
-  if (!unserved.empty())
-    GTEST_SKIP() << "the loopback shard does not serve a second login in one run yet (" << unserved.size()
-                 << " relay paths)";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
+#include "audio/AudioServices.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
@@ -33,11 +34,6 @@ constexpr int32_t kAnimationX = 45, kAnimationY = 30;
 constexpr int32_t kTargetCursor = 19;
 constexpr int32_t kMinimiseLeft = 103, kMinimiseTop = 161, kMinimiseRight = 123, kMinimiseBottom = 180;
 constexpr uint16_t kDropAnywhere = 0xFFFF;
-
-std::vector<int32_t>& Sounds() {
-  static std::vector<int32_t> played;
-  return played;
-}
 
 struct ArtSound {
   int32_t first, last, open, close;
@@ -91,10 +87,15 @@ void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet
 }  // namespace
 
 void PlayGumpSound(int32_t id) {
-  if (id >= 0) Sounds().push_back(id);
+  if (id >= 0) Audio().PlaySound(id, 0, 0, 0, 0, 0);
 }
-const std::vector<int32_t>& PlayedGumpSounds() { return Sounds(); }
-void ClearPlayedGumpSounds() { Sounds().clear(); }
+std::vector<int32_t> PlayedGumpSounds() {
+  std::vector<int32_t> ids;
+  for (const AudioRequest& r : RecordedAudioRequests())
+    if (r.kind == AudioRequest::Kind::kSound) ids.push_back(r.id);
+  return ids;
+}
+void ClearPlayedGumpSounds() { ClearRecordedAudioRequests(); }
 
 CContainerGump::CContainerGump(int32_t x0, int32_t y0, CGump* /*parent*/, CContainerObj* container,
                                int32_t count, int32_t w, int32_t h, int32_t art)

@@ -102,7 +102,10 @@ extern int32_t gContainerAnimationPeriod;
 int32_t ContainerGumpForGraphic(uint16_t graphic);
 ScreenRect ContainerGumpItemRect(int32_t gumpId);
 
-// Sounds of the windows: recorded until the sound manager plays them.
+// Sounds of the windows (id, no pan, full volume), through the audio
+// services: the sound manager plays them once the start-up installed it;
+// before that the services' record keeps them, and the ids played so far
+// are read (and cleared) from that record.
 void PlayGumpSound(int32_t id);
-const std::vector<int32_t>& PlayedGumpSounds();
+std::vector<int32_t> PlayedGumpSounds();
 void ClearPlayedGumpSounds();

@@ -6,6 +6,7 @@
 #include "net/ItemPackets.h"
 #include "render/DirtyRect.h"
 #include "render/DrawItem.h"
+#include "render/Effects.h"
 #include "windows/ContainerGump.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
@@ -28,6 +29,25 @@ class ItemWindowServices : public ItemPacketServices {
   }
   void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
   void InvalidateObject(CDynamicObj* object) override { CDrawItem::InvalidateRect(object); }
+  // The drag animation's missile: the effects make it and the window list
+  // steps it with the others.
+  void NewMissileObjToObj(CMobile* from, CMobile* to, int32_t art, int32_t speed, int32_t fixed,
+                          int32_t explode) override {
+    ::NewMissileObjToObj(uint16_t(art), from, to, uint8_t(speed), fixed != 0, explode != 0);
+  }
+  void NewMissileObjToLoc(CMobile* from, int32_t x, int32_t y, int32_t z, int32_t art, int32_t speed, int32_t fixed,
+                          int32_t explode) override {
+    ::NewMissileObjToLoc(uint16_t(art), from, EffectPoint{x, y, z}, uint8_t(speed), fixed != 0, explode != 0);
+  }
+  void NewMissileLocToObj(int32_t x, int32_t y, int32_t z, CMobile* to, int32_t art, int32_t speed, int32_t fixed,
+                          int32_t explode) override {
+    ::NewMissileLocToObj(uint16_t(art), EffectPoint{x, y, z}, to, uint8_t(speed), fixed != 0, explode != 0);
+  }
+  void NewMissileLocToLoc(int32_t fromX, int32_t fromY, int32_t fromZ, int32_t toX, int32_t toY, int32_t toZ,
+                          int32_t art, int32_t speed, int32_t fixed, int32_t explode) override {
+    ::NewMissileLocToLoc(uint16_t(art), EffectPoint{fromX, fromY, fromZ}, EffectPoint{toX, toY, toZ},
+                         uint8_t(speed), fixed != 0, explode != 0);
+  }
 };
 ItemWindowServices g_itemWindows;
 
