@@ -1,6 +1,7 @@
 #include "comm/TextManager.h"
 
 #include <cstring>
+#include <memory>
 
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
@@ -147,23 +148,25 @@ void TextManager::CloseLog() {
   g.log = nullptr;
 }
 
+// The entry is held until it is linked: measuring the text may end the
+// program (a missing font is fatal), and nothing may be left unowned then.
 int32_t TextManager::AppendEntry(const char* text, uint32_t hue) {
-  auto* entry = new JournalEntry;
+  auto entry = std::make_unique<JournalEntry>();
   entry->text = text;
   entry->hue = hue;
   int32_t baseline = 0;
   FontManager::CalcInfo(kJournalFont, text, &entry->width, &entry->height, &baseline);
-  return Append(entry);
+  return Append(entry.release());
 }
 
 int32_t TextManager::AppendUnicodeEntry(const char16_t* text, uint32_t hue) {
-  auto* entry = new JournalEntry;
+  auto entry = std::make_unique<JournalEntry>();
   entry->unicode = true;
   entry->wide = text;
   entry->hue = hue;
   int32_t baseline = 0;
   UnicodeCalcInfo(text, &entry->width, &entry->height, &baseline);
-  return Append(entry);
+  return Append(entry.release());
 }
 
 void TextManager::AddMessage(const char* text, uint32_t hue) {
