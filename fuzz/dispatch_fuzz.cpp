@@ -14,6 +14,8 @@
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
 #include "platform/platform.h"
+#include "render/EffectSequence.h"
+#include "render/Effects.h"
 #include "support/FuzzSupport.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
@@ -70,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DestroyAllSockets();
   // The world packets' objects go with the input.
   CObjectManager::ClearWorld();
+  // Effects and effect sequences live outside the world lists.
+  CMissileGump::DeleteAll();
+  CSequence::Shutdown();
   ResetLoginValues();
   gConnectSeed = 0;
   return 0;

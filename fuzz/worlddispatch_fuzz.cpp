@@ -21,6 +21,8 @@
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
 #include "platform/platform.h"
+#include "render/EffectSequence.h"
+#include "render/Effects.h"
 #include "support/FuzzSupport.h"
 #include "tools/datakit/WorldPicture.h"
 #include "world/MapManager.h"
@@ -80,6 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DestroyAllSockets();
   // The world goes when the next input's scene is built.
   ResetLoginValues();
+  // Effects and effect sequences live outside the world lists.
+  CMissileGump::DeleteAll();
+  CSequence::Shutdown();
   gConnectSeed = 0;
   return 0;
 }

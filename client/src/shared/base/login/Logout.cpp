@@ -1,5 +1,8 @@
 #include "login/Logout.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
@@ -54,17 +57,20 @@ void AskServerToLogOut() {
 // first: a queue closed unsent would leave the server waiting for a client
 // that has gone. The sockets go through the delete list, since a network
 // pass may still hold one.
+// A flush that fails reports the connection lost, which removes its record:
+// the walk goes over the sockets taken beforehand, not over the records.
 void CloseEveryShardConnection() {
   const ClientPacket goodbye = BuildDisconnectPacket();
-  for (auto& record : ShardConnections()) {
-    CGameSock* socket = record->socket;
-    if (!socket) continue;
+  std::vector<CGameSock*> sockets;
+  for (auto& record : ShardConnections())
+    if (record->socket && std::find(sockets.begin(), sockets.end(), record->socket) == sockets.end())
+      sockets.push_back(record->socket);
+  for (CGameSock* socket : sockets) {
     socket->QueuePacket(goodbye.data(), goodbye.size());
     socket->Flush();
     socket->Close();
     QueueSocketForDelete(socket);
     if (gGameSock == socket) gGameSock = nullptr;
-    record->socket = nullptr;
   }
   ClearShardConnections();
 }
