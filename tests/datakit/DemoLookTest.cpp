@@ -159,6 +159,25 @@ TEST(DemoLook, DrawnAndFlatGumpArtsHaveTheSizesTheWindowsPlaceThemAt) {
   EXPECT_GE(corner.width, 44);
 }
 
+TEST(DemoLook, ThePasswordFieldLeavesItsLabelVisible) {
+  // The play confirmation writes "Password" in font 2 at y 125 and lays its
+  // field (arts 1141-1143) at y 130: the field's rows beside the label are
+  // open, and its line below is drawn across its width. (The test style's
+  // flat arts stay solid blocks: tests tell them by their colour.)
+  constexpr int32_t kLabelY = 125, kFieldY = 130;
+  const int32_t labelBottom = kLabelY + datakit::KitFontGlyph(1, 2, 'P').height;
+  for (int32_t n = 1141; n <= 1143; ++n) {
+    const datakit::KitPicture p = datakit::KitGumpArtPicture(1, n, true);
+    ASSERT_GT(p.height, labelBottom - kFieldY) << n;
+    size_t covering = 0, line = 0;
+    for (int32_t y = 0; kFieldY + y < labelBottom; ++y)
+      for (int32_t x = 0; x < p.width; ++x) covering += p.pixels[size_t(y) * size_t(p.width) + size_t(x)] != 0;
+    for (int32_t x = 0; x < p.width; ++x) line += p.pixels[size_t(p.height - 1) * size_t(p.width) + size_t(x)] != 0;
+    EXPECT_EQ(covering, 0u) << n;
+    EXPECT_EQ(line, size_t(p.width)) << n;
+  }
+}
+
 TEST(DemoLook, ButtonsShowTheirLabelsAndTheirStates) {
   // The up, lit and pressed arts of a button differ; a labelled button has
   // light letter pixels in its middle, which an unlabelled panel has not.
