@@ -2,7 +2,9 @@
 // drawn patterns where the machine has no outline fonts), widgets of the
 // right size with their labels, the walking pace of people, and statics
 // drawn as what their tile data names.
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "support/TestSupport.h"
 #include "tools/datakit/FontWriter.h"
@@ -47,6 +49,67 @@ TEST(DemoLook, FontsCarryOutlinedLettersOfOneLineHeight) {
   }
   // The same character differs between two fonts of different sizes.
   EXPECT_NE(datakit::KitFontGlyph(1, 3, 'A').height, datakit::KitFontGlyph(1, 8, 'A').height);
+}
+
+// The lines a text takes in a font when wrapped at word boundaries to a
+// width, as a text area lays it out.
+int32_t WrappedLines(int32_t font, const std::string& text, int32_t wrap) {
+  auto width = [&](const std::string& s) {
+    int32_t w = 0;
+    for (unsigned char c : s) w += datakit::KitFontGlyph(1, font, c).width;
+    return w;
+  };
+  int32_t lines = 0;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (!line.empty() && width(joined) > wrap) {
+      ++lines;
+      line = word;
+    } else {
+      line = joined;
+    }
+    at = end + 1;
+  }
+  return lines + (line.empty() ? 0 : 1);
+}
+
+TEST(DemoLook, TheSmallMessageBoxFontFitsItsLongestMessagesInTheTextArea) {
+  if (!datakit::KitFontsRasterised()) GTEST_SKIP() << "no outline font on this machine: the kit draws patterns";
+  // The small box wraps font 1 at 115 pixels and shows 33 rows of it.
+  constexpr int32_t kFont = 1, kWrap = 115, kRows = 33;
+  const datakit::KitGlyph m = datakit::KitFontGlyph(1, kFont, 'M');
+  // Still legible: capitals at least 8 rows tall inside their outline.
+  int32_t top = m.height, bottom = 0;
+  for (int32_t y = 0; y < m.height; ++y)
+    for (int32_t x = 0; x < m.width; ++x)
+      if (((m.pixels[size_t(y) * m.width + size_t(x)] >> 10) & 31) >= 24) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GE(bottom - top + 1, 7);
+  for (const char* message : {"Couldn't connect to Kestra Online.  Please try again in a few moments.",
+                              "You already have 5 characters.", "No character to login with."}) {
+    const int32_t lines = WrappedLines(kFont, message, kWrap);
+    EXPECT_LE(lines * m.height, kRows) << message;
+  }
+  // The patch file's font replaces font 1 in the demo: it keeps its sizes.
+  const std::string patch = datakit::BuildPatchFontGlyphs();
+  size_t at = 0;
+  for (int32_t ch = 32; ch <= 255; ++ch) {
+    ASSERT_LE(at + 3, patch.size()) << ch;
+    const datakit::KitGlyph g = datakit::KitFontGlyph(1, kFont, ch);
+    const uint8_t w = uint8_t(patch[at]), h = uint8_t(patch[at + 1]), d = uint8_t(patch[at + 2]);
+    EXPECT_EQ(w, g.width) << ch;
+    EXPECT_EQ(h, g.height) << ch;
+    EXPECT_EQ(d, g.descent) << ch;
+    at += 3 + 2 * size_t(w) * h;
+  }
+  EXPECT_EQ(at, patch.size());
 }
 
 TEST(DemoLook, UnicodeFontsCoverLatinGreekAndCyrillicWithSeparateShapes) {
@@ -94,6 +157,25 @@ TEST(DemoLook, DrawnAndFlatGumpArtsHaveTheSizesTheWindowsPlaceThemAt) {
   // inside the frame's inner part.
   const datakit::KitPicture corner = datakit::KitGumpArtPicture(1, 2600, true);
   EXPECT_GE(corner.width, 44);
+}
+
+TEST(DemoLook, ThePasswordFieldLeavesItsLabelVisible) {
+  // The play confirmation writes "Password" in font 2 at y 125 and lays its
+  // field (arts 1141-1143) at y 130: the field's rows beside the label are
+  // open, and its line below is drawn across its width. (The test style's
+  // flat arts stay solid blocks: tests tell them by their colour.)
+  constexpr int32_t kLabelY = 125, kFieldY = 130;
+  const int32_t labelBottom = kLabelY + datakit::KitFontGlyph(1, 2, 'P').height;
+  for (int32_t n = 1141; n <= 1143; ++n) {
+    const datakit::KitPicture p = datakit::KitGumpArtPicture(1, n, true);
+    ASSERT_GT(p.height, labelBottom - kFieldY) << n;
+    size_t covering = 0, line = 0;
+    for (int32_t y = 0; kFieldY + y < labelBottom; ++y)
+      for (int32_t x = 0; x < p.width; ++x) covering += p.pixels[size_t(y) * size_t(p.width) + size_t(x)] != 0;
+    for (int32_t x = 0; x < p.width; ++x) line += p.pixels[size_t(p.height - 1) * size_t(p.width) + size_t(x)] != 0;
+    EXPECT_EQ(covering, 0u) << n;
+    EXPECT_EQ(line, size_t(p.width)) << n;
+  }
 }
 
 TEST(DemoLook, ButtonsShowTheirLabelsAndTheirStates) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "src/ByteReader.h"
 #include "tools/datakit/DataKit.h"
@@ -19,14 +21,17 @@ constexpr int32_t kFirstChar = 32, kLastChar = 255;
 // whose hue recolours only grey pixels (0 to 3 and 7) are grey so that a hue
 // reaches them; the others carry a colour whose red channel is high, since a
 // hue picks its ramp colour by the red channel. Every letter has a dark
-// one-pixel outline so that it reads on any background.
+// one-pixel outline so that it reads on any background. A compact font's
+// line is as tall as its letters' ink rather than the face's full line, so
+// that small fixed text areas (the message box's 33 rows) hold three lines.
 struct FontLook {
   KitFace face;
   int32_t size;
   uint16_t fill;
+  bool compact = false;
 };
 const FontLook kLooks[kFonts] = {
-    {KitFace::kSansBold, 12, Rgb(29, 29, 29)},  {KitFace::kSans, 12, Rgb(29, 29, 29)},
+    {KitFace::kSansBold, 12, Rgb(29, 29, 29)},  {KitFace::kSansCondensed, 9, Rgb(29, 29, 29), true},
     {KitFace::kSansBold, 13, Rgb(29, 29, 29)},  {KitFace::kSans, 11, Rgb(29, 29, 29)},
     {KitFace::kSerif, 13, Rgb(31, 27, 12)},     {KitFace::kSerifBold, 14, Rgb(31, 24, 8)},
     {KitFace::kSans, 10, Rgb(30, 30, 26)},      {KitFace::kSansBold, 12, Rgb(29, 29, 29)},
@@ -65,33 +70,67 @@ char32_t CodeOf(int32_t ch) {
   return ch >= 128 && ch < 160 ? char32_t(kWestern[ch - 128]) : char32_t(ch);
 }
 
+// The rows above and below the baseline a font's glyphs take: the face's
+// own line, or for a compact font the highest and lowest ink of its plain
+// (ASCII) characters.
+bool LineMetrics(const FontLook& look, int32_t* ascent, int32_t* descent) {
+  if (!look.compact) return RasterMetrics(look.face, look.size, ascent, descent);
+  static std::map<std::pair<KitFace, int32_t>, std::pair<int32_t, int32_t>> measured;
+  const auto key = std::make_pair(look.face, look.size);
+  auto found = measured.find(key);
+  if (found == measured.end()) {
+    int32_t up = 0, down = 0;
+    for (int32_t ch = kFirstChar; ch < 127; ++ch) {
+      RasterGlyph r;
+      if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), true, &r)) continue;
+      up = std::max(up, r.top);
+      down = std::max(down, r.height - r.top);
+    }
+    if (up == 0) return false;
+    found = measured.emplace(key, std::make_pair(up, down)).first;
+  }
+  *ascent = found->second.first;
+  *descent = found->second.second;
+  return true;
+}
+
 bool RasterFontGlyph(const FontLook& look, int32_t ch, KitGlyph* out) {
   int32_t ascent = 0, descent = 0;
-  if (!RasterMetrics(look.face, look.size, &ascent, &descent)) return false;
+  if (!LineMetrics(look, &ascent, &descent)) return false;
+  // A compact font is hinted to whole pixels, which keeps small letters sharp.
   RasterGlyph r;
-  if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), false, &r) &&
-      !RasterGlyphOf(look.face, look.size, U'?', false, &r))
+  if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), look.compact, &r) &&
+      !RasterGlyphOf(look.face, look.size, U'?', look.compact, &r))
     return false;
-  // One outline pixel on every side; a glyph reaching left of its pen
-  // position is moved right so that nothing is lost.
+  // A letter taller or deeper than the line (an accented capital) keeps its
+  // ink: its glyph grows, and only a line holding it is taller.
+  ascent = std::max(ascent, r.top);
+  descent = std::max(descent, r.height - r.top);
+  // One outline pixel on every side (a compact font has none: its letters
+  // cast a one-pixel shadow into their own spacing instead); a glyph
+  // reaching left of its pen position is moved right so that nothing is lost.
+  const int32_t pad = look.compact ? 0 : 1;
   const int32_t shift = std::max(0, -r.left);
   const int32_t inkWidth = shift + r.left + r.width;
-  const int32_t width = std::max(r.advance, inkWidth) + 2;
-  const int32_t height = ascent + descent + 2;
+  const int32_t width = std::max(r.advance, inkWidth) + 2 * pad;
+  const int32_t height = ascent + descent + 2 * pad;
   if (width > 255 || height > 255) return false;
   KitGlyph g;
   g.width = uint8_t(width);
   g.height = uint8_t(height);
-  g.descent = uint8_t(descent + 1);
+  g.descent = uint8_t(descent + pad);
   g.pixels.assign(size_t(width) * size_t(height), 0);
   std::vector<uint8_t> ink(g.pixels.size(), 0);
   for (int32_t y = 0; y < r.height; ++y)
     for (int32_t x = 0; x < r.width; ++x) {
-      const int32_t gx = 1 + shift + r.left + x, gy = 1 + ascent - r.top + y;
+      const int32_t gx = pad + shift + r.left + x, gy = pad + ascent - r.top + y;
       if (gx < 0 || gy < 0 || gx >= width || gy >= height) continue;
       ink[size_t(gy) * size_t(width) + size_t(gx)] = r.at(x, y);
     }
   constexpr uint8_t kInk = 90;
+  auto inked = [&](int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < width && y < height && ink[size_t(y) * size_t(width) + size_t(x)] >= kInk;
+  };
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       const size_t at = size_t(y) * size_t(width) + size_t(x);
@@ -100,11 +139,11 @@ bool RasterFontGlyph(const FontLook& look, int32_t ch, KitGlyph* out) {
         continue;
       }
       bool edge = false;
-      for (int32_t dy = -1; dy <= 1 && !edge; ++dy)
-        for (int32_t dx = -1; dx <= 1 && !edge; ++dx) {
-          const int32_t nx = x + dx, ny = y + dy;
-          edge = nx >= 0 && ny >= 0 && nx < width && ny < height && ink[size_t(ny) * size_t(width) + size_t(nx)] >= kInk;
-        }
+      if (look.compact)
+        edge = inked(x - 1, y - 1) || inked(x - 1, y);
+      else
+        for (int32_t dy = -1; dy <= 1 && !edge; ++dy)
+          for (int32_t dx = -1; dx <= 1 && !edge; ++dx) edge = inked(x + dx, y + dy);
       if (edge) g.pixels[at] = kOutline;
     }
   *out = std::move(g);
@@ -122,9 +161,11 @@ KitGlyph KitFontGlyph(uint32_t seed, int32_t font, int32_t ch) {
 }
 
 std::string BuildPatchFontGlyphs() {
-  // The patch file's font: the letters of font 1, one size larger, in a
-  // cream colour of its own.
-  const FontLook look{KitFace::kSans, 13, Rgb(31, 30, 25)};
+  // The patch file's font replaces font 1: its letters, compact like them
+  // so that the message box still holds its lines, in a cream colour of
+  // its own.
+  FontLook look = kLooks[1];
+  look.fill = Rgb(31, 30, 25);
   ByteWriter w;
   for (int32_t ch = kFirstChar; ch <= kLastChar; ++ch) {
     KitGlyph g;

@@ -57,6 +57,7 @@ const char* FileOf(KitFace face) {
     case KitFace::kSerif: return "DejaVuSerif.ttf";
     case KitFace::kSerifBold: return "DejaVuSerif-Bold.ttf";
     case KitFace::kMono: return "DejaVuSansMono.ttf";
+    case KitFace::kSansCondensed: return "DejaVuSansCondensed.ttf";
   }
   return "DejaVuSans.ttf";
 }

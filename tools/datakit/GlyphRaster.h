@@ -11,7 +11,7 @@
 namespace datakit {
 
 // The faces the kit draws with.
-enum class KitFace { kSans, kSansBold, kSerif, kSerifBold, kMono };
+enum class KitFace { kSans, kSansBold, kSerif, kSerifBold, kMono, kSansCondensed };
 
 // One rasterised glyph: coverage 0..255 per pixel, `left` columns from the
 // pen position to the bitmap, `top` rows from the bitmap's top row up to the

@@ -286,7 +286,22 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
     }
     case 1141:
     case 1142:
-    case 1143:
+    case 1143: {   // the play confirmation's password field: a writing line
+      // The window writes its "Password" label where the field lies, so the
+      // field is open above its line and the label shows through it.
+      const uint16_t line = number == 1142 ? Rgb(24, 6, 4) : Rgb(12, 8, 4);
+      for (int32_t x = 0; x < p.width; ++x) {
+        Put(&p, x, p.height - 2, line);
+        Put(&p, x, p.height - 1, kInk);
+      }
+      for (int32_t y = p.height - 6; y < p.height - 2; ++y) {
+        Put(&p, 0, y, kInk);
+        Put(&p, 1, y, line);
+        Put(&p, p.width - 2, y, line);
+        Put(&p, p.width - 1, y, kInk);
+      }
+      return p;
+    }
     case 2443:
     case 2444:
     case 2445: {   // text fields: sunken, dark inside
