@@ -465,6 +465,13 @@ void SetFullScreen(bool on) {
 
 bool IsFullScreen() { return State().window.fullScreen; }
 
+void TakeKeyboardFocus() {
+  ++State().window.focusRequests;
+  if (Sdl() && State().window.exists) sdl::TakeFocus();
+}
+
+int KeyboardFocusRequests() { return State().window.focusRequests; }
+
 DesktopInfo Desktop() { return State().window.desktop; }
 
 void SetDesktopInfo(const DesktopInfo& info) {

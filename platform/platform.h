@@ -101,6 +101,10 @@ void SetWindowResizable(bool on);
 void SetWindowMinimumSize(int width, int height);
 void SetFullScreen(bool on);
 bool IsFullScreen();
+// Raises the main window and gives it the keyboard focus (headless: counts
+// the requests, so that a test sees the focus was asked for).
+void TakeKeyboardFocus();
+int KeyboardFocusRequests();
 
 struct DesktopInfo {
   int width = 0, height = 0;

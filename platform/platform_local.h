@@ -17,6 +17,7 @@ struct WindowState {
   int width = 0, height = 0;
   int x = 0, y = 0;
   bool fullScreen = false;
+  int focusRequests = 0;
   bool captured = false;
   bool cursorShown = true;
   bool waitCursor = false;
@@ -77,6 +78,7 @@ void GetPosition(int* x, int* y);
 void SetResizable(bool on);
 void SetMinimumSize(int w, int h);
 void SetFullScreen(bool on);
+void TakeFocus();
 void Pump();                               // moves SDL events into the queue
 void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets);
 // Shows the frame's rectangles that `frame.shown` names (all of it when the

@@ -469,6 +469,12 @@ void SetFullScreen(bool on) {
   ShowLastFrameWhole();
 }
 
+void TakeFocus() {
+  if (!g_window) return;
+  SDL_RaiseWindow(g_window);
+  SDL_SetWindowInputFocus(g_window);
+}
+
 void Pump() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) Translate(ev);

@@ -32,11 +32,13 @@
   X(SDL_Init) \
   X(SDL_PollEvent) \
   X(SDL_PushEvent) \
+  X(SDL_RaiseWindow) \
   X(SDL_Quit) \
   X(SDL_SetClipboardText) \
   X(SDL_SetCursor) \
   X(SDL_SetHint) \
   X(SDL_SetWindowFullscreen) \
+  X(SDL_SetWindowInputFocus) \
   X(SDL_SetWindowMinimumSize) \
   X(SDL_SetWindowPosition) \
   X(SDL_SetWindowResizable) \
@@ -89,11 +91,13 @@ bool LoadLibrary();
 #define SDL_Init (::plat::sdl::g_library.SDL_Init)
 #define SDL_PollEvent (::plat::sdl::g_library.SDL_PollEvent)
 #define SDL_PushEvent (::plat::sdl::g_library.SDL_PushEvent)
+#define SDL_RaiseWindow (::plat::sdl::g_library.SDL_RaiseWindow)
 #define SDL_Quit (::plat::sdl::g_library.SDL_Quit)
 #define SDL_SetClipboardText (::plat::sdl::g_library.SDL_SetClipboardText)
 #define SDL_SetCursor (::plat::sdl::g_library.SDL_SetCursor)
 #define SDL_SetHint (::plat::sdl::g_library.SDL_SetHint)
 #define SDL_SetWindowFullscreen (::plat::sdl::g_library.SDL_SetWindowFullscreen)
+#define SDL_SetWindowInputFocus (::plat::sdl::g_library.SDL_SetWindowInputFocus)
 #define SDL_SetWindowMinimumSize (::plat::sdl::g_library.SDL_SetWindowMinimumSize)
 #define SDL_SetWindowPosition (::plat::sdl::g_library.SDL_SetWindowPosition)
 #define SDL_SetWindowResizable (::plat::sdl::g_library.SDL_SetWindowResizable)

@@ -1,10 +1,13 @@
 // The journal window: it follows the newest text until the player scrolls,
 // the arrows move by six rows, the jump button brings the newest back, the
-// thumb and the track scroll, and a resize keeps the newest at the bottom.
+// thumb and the track scroll, a resize keeps the newest at the bottom, and
+// the window minimises into the grid of minimised windows.
 #include <gtest/gtest.h>
 
 #include "SpeechFixture.h"
+#include "app/KOCfg.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/GumpManager.h"
 #include "menus/TextGump.h"
 
 namespace speechtest {
@@ -102,17 +105,38 @@ TEST_F(JournalWindow, ResizingTallerKeepsTheNewestAtTheBottom) {
   delete w;
 }
 
-TEST_F(JournalWindow, ADoubleClickRestoresTheMinimisedWindow) {
-  auto* w = new CTextGump(20, 20);
-  w->Minimise();
-  EXPECT_TRUE(w->IsMinimised());
+TEST_F(JournalWindow, ItsButtonMinimisesItIntoTheGridAndADoubleClickRestoresIt) {
+  g_Config.autoArrangeMinimized = 1;
+  ClearMinimizedSlots();
+  auto* w = new CTextGump(200, 100);
+  CGump* minimise = nullptr;
+  for (CGump* c = w->firstChild; c; c = c->next)
+    if (c->x == 137 && c->y == 0) minimise = c;
+  ASSERT_NE(minimise, nullptr);
+  minimise->OnLButtonDown(1, 1);
+  minimise->OnLButtonUp(1, 1);
+  ASSERT_TRUE(w->IsMinimised());
+  // The first cell of the grid, only the small face answering the pointer.
+  EXPECT_EQ(w->x, 16);
+  EXPECT_EQ(w->y, 16);
+  EXPECT_EQ(MinimizedSlotCount(), 1);
+  EXPECT_FALSE(w->HitTest(w->altWidth + 2, w->altHeight + 2));
   w->OnLButtonDown(2, 2);
   w->OnLButtonUp(2, 2);
   w->OnLButtonDown(2, 2);
   w->OnLButtonUp(2, 2);
   EXPECT_FALSE(w->IsMinimised());
+  EXPECT_EQ(w->x, 200);
+  EXPECT_EQ(w->y, 100);
+  EXPECT_EQ(MinimizedSlotCount(), 0);
+  // Minimised again it takes its cell back.
+  w->Minimize();
+  EXPECT_EQ(w->x, 16);
+  EXPECT_EQ(w->y, 16);
   delete w;
+  EXPECT_EQ(MinimizedSlotCount(), 0);
 }
+
 
 }  // namespace
 }  // namespace speechtest

@@ -7,6 +7,7 @@
 #include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 #include "comm/InputWindow.h"
+#include "platform/platform.h"
 #include "windows/InputGump.h"
 
 namespace speechtest {
@@ -59,6 +60,17 @@ class SpeechLine : public SpeechTest {
   FakeParty party;
   std::vector<int> walks;
 };
+
+TEST_F(SpeechTest, TheMadeSpeechLineGetsTheKeyboardFocusOfTheMainWindow) {
+  const int before = plat::KeyboardFocusRequests();
+  CreateSpeechLine();
+  EXPECT_NE(g_InputWindow, nullptr);
+  EXPECT_EQ(plat::KeyboardFocusRequests(), before + 1);
+  FocusMainWindow();
+  EXPECT_EQ(plat::KeyboardFocusRequests(), before + 2);
+  DeleteSpeechLine();
+  EXPECT_EQ(g_InputWindow, nullptr);
+}
 
 TEST_F(SpeechLine, ModePrefixesAndBackspace) {
   struct Case {

@@ -1,7 +1,8 @@
 // The item windows on the headless desk: the container window (items at
 // their stored places, pixel-exact hits, the three drop rules, hair skipped,
 // what closing keeps, the sounds), the drag window's picture, the stack
-// split window's typing, and the grid of minimised windows.
+// split window's typing, the grid of minimised windows, and the overhead
+// text of an item clicked in its window.
 #include <gtest/gtest.h>
 
 #include "app/KOCfg.h"
@@ -13,6 +14,7 @@
 #include "net/NetServices.h"
 #include "support/GumpHarness.h"
 #include "tools/datakit/WorldKit.h"
+#include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
 #include "windows/StackGump.h"
 #include "world/Mobile.h"
@@ -111,6 +113,29 @@ TEST_F(ItemWindowsTest, ItemsAreDrawnWhereTheyLieAndHitOnlyOnTheirPixels) {
   gumptest::KeepPicture("container-window", 640, 480, gumptest::GumpHarness::Shown());
   // Opening it again raises the same window.
   EXPECT_EQ(Open(pack, 60), w);
+}
+
+TEST_F(ItemWindowsTest, AContainedItemsOverheadTextStandsWhereItWasClickedInTheWindow) {
+  CDynamicObj* candle = Put(0x40000201, datakit::kKitCandle, 100, 90);
+  CContainerGump* w = Open(pack, 60);
+  ASSERT_NE(w, nullptr);
+  w->MoveTo(150, 70, true, nullptr, false);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(PointOn(w, candle, &x, &y));
+  w->OnLButtonDown(x, y);
+  w->OnLButtonUp(x, y);
+  CBarkGump* bark = AddObjectBark(candle, "a candle", 0, 3, false);
+  ASSERT_NE(bark, nullptr);
+  ASSERT_EQ(candle->barks, bark);
+  EXPECT_TRUE(bark->visible);
+  EXPECT_FALSE(bark->IsInGameArea());
+  EXPECT_EQ(bark->anchorX, 150 + x);
+  EXPECT_EQ(bark->anchorY, 70 + y);
+  EXPECT_EQ(bark->x, 150 + x - bark->width / 2);
+  EXPECT_EQ(bark->y, 70 + y - bark->height);
+  desk.Frame();
+  gumptest::KeepPicture("container-item-overhead-text", 640, 480, gumptest::GumpHarness::Shown());
+  candle->DeleteAllBarks();
 }
 
 TEST_F(ItemWindowsTest, HairAndBeardsInACorpseAreNeitherDrawnNorHitAndTheCorpseKeepsItsContents) {

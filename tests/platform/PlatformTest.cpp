@@ -144,6 +144,9 @@ TEST(Window, StateFollowsTheCalls) {
   EXPECT_EQ(h, 768);
   plat::SetFullScreen(true);
   EXPECT_TRUE(plat::IsFullScreen());
+  const int focusRequests = plat::KeyboardFocusRequests();
+  plat::TakeKeyboardFocus();
+  EXPECT_EQ(plat::KeyboardFocusRequests(), focusRequests + 1);
   plat::SetWindowTitle("other");
   EXPECT_EQ(plat::WindowTitle(), "other");
   EXPECT_TRUE(plat::SetClipboardText(u"copy"));

@@ -433,8 +433,11 @@ SpeechLineComm g_comm;
 
 void SendHelpRequest() { Send(BuildHelpRequestPacket(0, "")); }
 
+void FocusMainWindow() { plat::TakeKeyboardFocus(); }
+
 void CreateSpeechLine() {
   g_InputWindow = new CInputWindow;
+  FocusMainWindow();
   CommServicesSlot::Set(&g_comm);
   ManagerHooks& h = g_ManagerHooks;
   h.speechLineKeyDown = [](uint16_t key, uint32_t flags) { return g_InputWindow->OnKeyDown(key, flags); };

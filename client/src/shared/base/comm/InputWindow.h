@@ -118,6 +118,10 @@ class CInputWindow {
 // returns the text after the word and one blank.
 const char* SplitFirstWordLower(const char* text, std::string* word);
 
+// Gives the keyboard focus back to the main window, where typing reaches the
+// speech line.
+void FocusMainWindow();
+
 // The help request 0x9B with the byte 0 and an empty text (the help menu
 // command and help buttons).
 void SendHelpRequest();

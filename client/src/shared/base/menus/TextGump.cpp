@@ -26,7 +26,7 @@ constexpr int32_t kMiddlePieces = 2;
 
 CTextGump* Journal(CGump* owner) { return static_cast<CTextGump*>(owner); }
 
-void MinimiseJournal(CGump* owner) { Journal(owner)->Minimise(); }
+void MinimiseJournal(CGump* owner) { owner->Minimize(); }
 void ScrollJournalUp(CGump* owner) { Journal(owner)->ScrollUp(); }
 void ScrollJournalDown(CGump* owner) { Journal(owner)->ScrollDown(); }
 
@@ -65,6 +65,8 @@ CTextGump::CTextGump(int32_t x0, int32_t y0) {
   height = kStartHeight;
   rowLength = width;
   AllocateFrames(2);
+  altWidth = GumpArtWidth(kMinimisedArt);
+  altHeight = GumpArtHeight(kMinimisedArt);
   const int32_t grip = GumpArtHeight(kGripArt);
   auto add = [this](CGump* child) {
     CGumpManager::AddGump(child, this);
@@ -177,20 +179,20 @@ void CTextGump::Redraw(int32_t, int32_t) {
     if (y0 > textBottom) break;
   }
   if (frames.size() > 1 && !frames[1].bitmap) {
-    Image16& small = MakeFrameBitmap(1, GumpArtWidth(kMinimisedArt), GumpArtHeight(kMinimisedArt));
+    Image16& small = MakeFrameBitmap(1, altWidth, altHeight);
     DrawGumpArt(SpanCopy, kMinimisedArt, 0, 0, small.data(), small.width, small.height);
   }
 }
 
 void CTextGump::Draw(const ScreenRect& dirty) {
   if (!visible) return;
-  if (Image16* bitmap = FrameBitmap(currentFrame)) BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
+  if (Image16* bitmap = FrameBitmap(IsMinimised() ? 1 : 0)) BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
   if (IsMinimised()) return;
   for (CGump* c = lastChild; c; c = c->prev) c->Draw(dirty);
 }
 
 bool CTextGump::HitTest(int32_t px, int32_t py) {
-  const Image16* bitmap = FrameBitmap(currentFrame);
+  const Image16* bitmap = FrameBitmap(IsMinimised() ? 1 : 0);
   if (bitmap && px >= 0 && py >= 0 && px < bitmap->width && py < bitmap->height &&
       bitmap->at(px, py) != 0)
     return true;
@@ -325,24 +327,6 @@ void CTextGump::SetSize(int32_t w, int32_t h, int32_t) {
   Redraw(1, 1);
 }
 
-void CTextGump::Minimise() {
-  normalWidth = width;
-  normalHeight = height;
-  altSize = 1;
-  currentFrame = 1;
-  width = GumpArtWidth(kMinimisedArt);
-  height = GumpArtHeight(kMinimisedArt);
-}
-
-void CTextGump::Restore() {
-  if (!IsMinimised()) return;
-  altSize = 0;
-  currentFrame = 0;
-  width = normalWidth;
-  height = normalHeight;
-  Redraw(1, 1);
-}
-
 void CTextGump::OnLButtonDown(int32_t px, int32_t py) {
   pressX = px;
   pressY = py;
@@ -385,7 +369,7 @@ void CTextGump::OnLButtonUp(int32_t, int32_t) {
     clickState = kClickIdle;
   } else if (clickState == kClickDouble) {
     clickState = kClickIdle;
-    Restore();
+    if (IsMinimised()) Maximize();
   }
   MouseManager::SetCapture(nullptr);
 }

@@ -52,8 +52,6 @@ class CTextGump : public CGump {
   // A press on the scroll track at y: ten entries toward the oldest or the
   // newest, by the side of the thumb.
   void TrackPress(int32_t y);
-  void Minimise();
-  void Restore();
   bool IsMinimised() const { return altSize != 0; }
 
   // The drawn height of an entry at the text width.
@@ -73,5 +71,4 @@ class CTextGump : public CGump {
  private:
   void ComputeTextArea();
   bool OnTrack(int32_t x, int32_t y) const;
-  int32_t normalWidth = 0, normalHeight = 0;
 };

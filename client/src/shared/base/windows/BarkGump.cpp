@@ -22,6 +22,7 @@
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "render/Spans.h"
+#include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
@@ -196,8 +197,14 @@ void CBarkGump::Build() {
     if (older) older->newer = this;
     object->barks = this;
     if (window) {
-      anchorX = window->GetX() + window->grabX;
-      anchorY = window->GetY() + window->grabY;
+      // The bark stands where the item was clicked in its container window.
+      int32_t pressX = window->grabX, pressY = window->grabY;
+      if (window->IsContainer()) {
+        pressX = static_cast<CContainerGump*>(window)->pressX;
+        pressY = static_cast<CContainerGump*>(window)->pressY;
+      }
+      anchorX = window->GetX() + pressX;
+      anchorY = window->GetY() + pressY;
     } else if (object->IsMobile()) {
       anchorX = (object->left + object->right) / 2 - DrawView::offsetX;
       anchorY = object->top - DrawView::offsetY + 4;
