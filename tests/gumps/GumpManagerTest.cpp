@@ -57,6 +57,29 @@ TEST_F(ManagerTest, TheUpdateWalkSurvivesAWindowDeletingItselfOrItsNeighbour) {
   EXPECT_EQ(CGumpManager::updateCursor, nullptr);
 }
 
+// Adding a listed window again moves it to the front of the list it is
+// given, at the top level and among a parent's children; it is never listed
+// twice (which would close the list into a ring).
+TEST_F(ManagerTest, AWindowAddedAgainMovesToTheFrontInsteadOfBeingListedTwice) {
+  auto* b = Add<PlainGump>(nullptr, "b", 0, 0, 10, 10, 1, &log);
+  auto* a = Add<PlainGump>(nullptr, "a", 0, 0, 10, 10, 1, &log);
+  const auto order = [](CGump* first) {
+    std::vector<CGump*> seen;
+    for (CGump* g = first; g && seen.size() < 8; g = g->next) seen.push_back(g);
+    return seen;
+  };
+  for (CGump* again : {a, b, b}) {
+    CGumpManager::AddGump(again, nullptr);
+    EXPECT_EQ(order(CGumpManager::head), (std::vector<CGump*>{again, again == a ? b : a}));
+    EXPECT_EQ(CGumpManager::tail, again == a ? b : a);
+  }
+  auto* child = Add<PlainGump>(a, "child", 0, 0, 5, 5, 1, &log);
+  auto* other = Add<PlainGump>(a, "other", 0, 0, 5, 5, 1, &log);
+  CGumpManager::AddGump(child, a);
+  EXPECT_EQ(order(a->firstChild), (std::vector<CGump*>{child, other}));
+  EXPECT_EQ(a->lastChild, other);
+}
+
 TEST_F(ManagerTest, CloseWalksSurviveADestructorThatDeletesTheNextWindow) {
   auto* keep = Add<PlainGump>(nullptr, "keep", 0, 0, 10, 10, 1, &log);
   keep->closable = false;

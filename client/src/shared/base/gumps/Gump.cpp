@@ -147,20 +147,7 @@ CGump::~CGump() {
   CGumpManager::deletingChildren = savedDeleting;
   CGumpManager::RestoreCloseCursor();
   // 7. Out of the list it is in.
-  CGump*& first = parent ? parent->firstChild : CGumpManager::head;
-  CGump*& last = parent ? parent->lastChild : CGumpManager::tail;
-  const bool linked = prev || next || first == this;
-  if (linked) {
-    if (prev)
-      prev->next = next;
-    else if (first == this)
-      first = next;
-    if (next)
-      next->prev = prev;
-    else if (last == this)
-      last = prev;
-  }
-  prev = next = nullptr;
+  CGumpManager::Unlink(this);
   // 8. The frame bitmaps, then the frame array.
   frames.clear();
   // 9. No longer a window.

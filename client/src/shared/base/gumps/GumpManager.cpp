@@ -288,8 +288,26 @@ void CGumpManager::DropDeadGump(const CGump* dead) {
   MoveSavedCursorsPast(dead, nullptr);
 }
 
+void CGumpManager::Unlink(CGump* gump) {
+  CGump*& first = gump->parent ? gump->parent->firstChild : head;
+  CGump*& last = gump->parent ? gump->parent->lastChild : tail;
+  if (!(gump->prev || gump->next || first == gump)) return;
+  if (gump->prev)
+    gump->prev->next = gump->next;
+  else if (first == gump)
+    first = gump->next;
+  if (gump->next)
+    gump->next->prev = gump->prev;
+  else if (last == gump)
+    last = gump->prev;
+  gump->prev = gump->next = nullptr;
+}
+
 void CGumpManager::AddGump(CGump* gump, CGump* parent, int32_t) {
   if (!gump) return;
+  // A window added again moves to the front of its new list: listed twice,
+  // it would close the list into a ring that every walk follows for ever.
+  Unlink(gump);
   CGump*& first = parent ? parent->firstChild : head;
   CGump*& last = parent ? parent->lastChild : tail;
   gump->prev = nullptr;

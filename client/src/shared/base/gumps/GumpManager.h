@@ -47,6 +47,9 @@ class CGumpManager {
   // Links the gump as the front-most child of the parent, or at the head of
   // the top-level list.
   static void AddGump(CGump* gump, CGump* parent, int32_t unused = 0);
+  // Takes a window out of the list it stands in (its parent's children, or
+  // the top level); a window in no list is left as it is.
+  static void Unlink(CGump* gump);
   static void SetFocus(CGump* gump);
   static void ReleaseFocus();
   static CWaitingGump* OpenMessageBox(const char* text, CGump* owner, bool large, bool disconnect, bool innerPanel);
