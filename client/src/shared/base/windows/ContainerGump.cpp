@@ -61,10 +61,6 @@ bool IsHairOrBeard(CDynamicObj* item) {
   return layer == kHairLayer || layer == kBeardLayer;
 }
 
-bool Inside(const ScreenRect& r, int32_t x, int32_t y) {
-  return x >= r.left && y >= r.top && x < r.right && y < r.bottom;
-}
-
 // Skip images are drawn through the draw target: it names the frame bitmap
 // while the window composes itself.
 class FrameTarget {
