@@ -162,6 +162,16 @@ TEST(ShardPackets, FieldChecksNameTheFieldAndTheValues) {
   EXPECT_NE(shard::CheckFields(p, {shard::FieldEquals("far", 3, 4, 1)}).find("past the packet"), std::string::npos);
 }
 
+TEST(ShardDemo, AnAddedResponderAnswersFirstAndPassesOnWhatItLeaves) {
+  shard::Script s;
+  shard::AddResponder(s, 0x06, [](const shard::Packet&) { return std::vector<shard::Packet>{shard::Packet{0x01}}; });
+  shard::AddResponder(s, 0x06, [](const shard::Packet& p) {
+    return p.size() > 1 && p[1] == 7 ? std::vector<shard::Packet>{shard::Packet{0x02}} : std::vector<shard::Packet>{};
+  });
+  EXPECT_EQ(s.responders[0x06](shard::Packet{0x06, 7}), std::vector<shard::Packet>{shard::Packet{0x02}});
+  EXPECT_EQ(s.responders[0x06](shard::Packet{0x06, 8}), std::vector<shard::Packet>{shard::Packet{0x01}});
+}
+
 TEST(ShardDemo, PlayerAndEverythingAroundStandOnTheKitsLand) {
   const shard::DemoWorld w = shard::BuildDemoWorld();
   EXPECT_EQ(w.player.z, datakit::KitLandAt(w.player.x, w.player.y).z);

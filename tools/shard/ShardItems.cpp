@@ -164,9 +164,9 @@ std::shared_ptr<DemoItems> BuildDemoItems(uint32_t player, uint16_t x, uint16_t 
 }
 
 void AddItemHandling(Script& s, std::shared_ptr<DemoItems> items) {
-  s.responders[0x06] = [items](const Packet& p) { return Use(*items, p); };
-  s.responders[0x07] = [items](const Packet& p) { return Lift(*items, p); };
-  s.responders[0x08] = [items](const Packet& p) { return Drop(*items, p); };
+  AddResponder(s, 0x06, [items](const Packet& p) { return Use(*items, p); });
+  AddResponder(s, 0x07, [items](const Packet& p) { return Lift(*items, p); });
+  AddResponder(s, 0x08, [items](const Packet& p) { return Drop(*items, p); });
 }
 
 }  // namespace shard

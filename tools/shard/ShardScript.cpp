@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardEffects.h"
@@ -107,6 +108,18 @@ void AddWalking(Script& s, const Mobile& start, uint16_t mapArea) {
 }
 
 }  // namespace
+
+void AddResponder(Script& script, uint8_t id, Responder responder) {
+  Responder& slot = script.responders[id];
+  if (!slot) {
+    slot = std::move(responder);
+    return;
+  }
+  slot = [first = std::move(responder), earlier = std::move(slot)](const Packet& p) {
+    std::vector<Packet> out = first(p);
+    return out.empty() ? earlier(p) : out;
+  };
+}
 
 DemoWorld BuildDemoWorld() {
   // The player stands in the kit's town, on flat grass between the floor,

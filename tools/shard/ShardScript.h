@@ -46,6 +46,11 @@ struct Script {
   std::map<uint8_t, Responder> responders;
 };
 
+// Adds `responder` for packets with `id` in front of any the script already
+// has: it answers first, and a packet it leaves unanswered (an empty list)
+// goes on to the earlier one. The demo's parts each add theirs this way.
+void AddResponder(Script& script, uint8_t id, Responder responder);
+
 // The demo's road: the server list, the relay, the character list (one
 // character, or none for the creation road), the login confirmation, the
 // world around the player on the kit's map with a few items and mobiles,

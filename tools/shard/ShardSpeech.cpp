@@ -106,12 +106,12 @@ void AddSpeechDemo(Script& script, const DemoWorld& world) {
   script.steps.push_back(Send(BuildAsciiSpeech(system, "The loopback shard greets you.")));
   // What the player says comes back from the player, as the others hear it.
   const Mobile player = world.mobiles[0];
-  script.responders[0xAD] = [player](const Packet& request) {
+  AddResponder(script, 0xAD, [player](const Packet& request) {
     const SpokenLine said = ReadSpeechRequest(request);
     if (!said.valid) return std::vector<Packet>{};
     SpeechLine echo{player.serial, player.body, said.type, said.hue, said.font, "Aldric"};
     return std::vector<Packet>{BuildUnicodeSpeech(echo, said.language, said.text)};
-  };
+  });
 }
 
 }  // namespace shard
