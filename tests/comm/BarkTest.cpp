@@ -88,6 +88,22 @@ TEST_F(BarkWindows, ATextAtTheRightEdgeIsShiftedInAndSlidesBackWhenItsObjectMove
   EXPECT_EQ(b->x, GetGameWindowWidth() - 202 - b->width / 2);
 }
 
+TEST_F(BarkWindows, ARidersTextStandsOverTheRaisedRiderAndKeepsThereWhenTheViewMoves) {
+  CMobile* walker = MakeMobile(0x2001, 200, 300);
+  CMobile* rider = MakeMobile(0x2002, 400, 300);
+  rider->mountOffset = -9;
+  AddObjectBark(walker, "on foot", 0, 3, false);
+  AddObjectBark(rider, "mounted", 0, 3, false);
+  CBarkGump* w = walker->barks;
+  CBarkGump* r = rider->barks;
+  ASSERT_TRUE(w && r);
+  EXPECT_EQ(r->anchorY, w->anchorY - 9);
+  EXPECT_EQ(r->y, w->y - 9);
+  const int32_t y = r->y;
+  r->Reposition();
+  EXPECT_EQ(r->y, y);
+}
+
 TEST_F(BarkWindows, ItGoesAfterItsTimeOrARightClick) {
   plat::UseVirtualClock(true);
   SystemMessage(0, 3, "brief");

@@ -11,6 +11,7 @@
 #include "render/AnimatingMobiles.h"
 #include "render/CircleOfTransparency.h"
 #include "render/DrawManager.h"
+#include "render/MobileFrames.h"
 #include "render/ObjectDraw.h"
 #include "render/WorldPick.h"
 #include "tests/render/WorldPictureSupport.h"
@@ -86,6 +87,11 @@ TEST_F(MobilePictureTest, TheTownWithCreatures) {
   // The large creature reaches below its tile: its parts are linked.
   EXPECT_NE(s.beast->bigMobComponents, nullptr);
   EXPECT_GT(s.rider->right - s.rider->left, 150) << "the mount's box";
+  // The rider is drawn raised by its mount; its overhead text follows.
+  const MountRecord* mount = FindMountRecord(datakit::kKitMountItem);
+  ASSERT_NE(mount, nullptr);
+  EXPECT_EQ(s.rider->mountOffset, -mount->raise);
+  EXPECT_EQ(s.walker->mountOffset, 0);
   // The scene differs from the town without creatures.
   const datakit::WorldPicture town = datakit::DrawWorldPicture(datakit::kWorldScenes[0], 640, 480);
   EXPECT_NE(town.Checksum(), picture.Checksum());

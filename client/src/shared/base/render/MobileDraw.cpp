@@ -454,6 +454,7 @@ void CMobile::DrawClip(const ScreenRect* clip) {
     DrawMount(this, mount, a, r, h);
     if (mount.inTable) raise = mount.raise;
   }
+  mountOffset = -raise;
   if (hasBody) DrawAnimFrame(flip, h.body, a.x, a.y - raise, r, f.group.palette, f.frame);
   if (IsBodyAnimType3(body)) DrawEquipment(this, a, raise, r, h);
   DrawAttachedEffects(this, *clip);

@@ -24,6 +24,7 @@
 #include "render/Spans.h"
 #include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
+#include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
@@ -61,6 +62,10 @@ CBarkGump* ChainHead(CBarkGump* bark) { return bark->object ? bark->object->bark
 CBarkGump* Oldest(CBarkGump* head) {
   while (head && head->older) head = head->older;
   return head;
+}
+
+int32_t MountOffsetOf(CObj* object) {
+  return object->IsMobile() ? static_cast<CMobile*>(object)->mountOffset : 0;
 }
 
 bool IsMobileOrCorpse(CObj* object) { return object && (object->IsMobile() || object->IsCorpse()); }
@@ -207,7 +212,7 @@ void CBarkGump::Build() {
       anchorY = window->GetY() + pressY;
     } else if (object->IsMobile()) {
       anchorX = (object->left + object->right) / 2 - DrawView::offsetX;
-      anchorY = object->top - DrawView::offsetY + 4;
+      anchorY = object->top - DrawView::offsetY + 4 + MountOffsetOf(object);
     } else if (look && !object->IsCorpse() && GraphicManager::pMapGump) {
       anchorX = GraphicManager::pMapGump->lastX;
       anchorY = GraphicManager::pMapGump->lastY;
@@ -308,7 +313,9 @@ void CBarkGump::StackBarks() {
 void CBarkGump::Reposition() {
   if (!object || object->IsPlayer() || InContainer()) return;
   const int32_t ax = (object->left + object->right) / 2 - DrawView::offsetX;
-  const int32_t ay = object->top + 4 - DrawView::offsetY;
+  // The rider's raise counts here as where the bark was made, or a step of
+  // the view would move the text by it.
+  const int32_t ay = object->top + 4 - DrawView::offsetY + MountOffsetOf(object);
   unclampedX += ax - anchorX;
   unclampedY += ay - anchorY;
   anchorX = ax;

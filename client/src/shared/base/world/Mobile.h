@@ -91,6 +91,10 @@ class CMobile : public CContainerObj {
   int32_t stepOffsetX = 0, stepOffsetY = 0;
   int32_t drawnZ = 0;
   int32_t mounted = 0;
+  // How far the drawing moved a mounted rider down the screen (negative:
+  // up) from where its rectangle puts it; 0 when not riding. Overhead text
+  // and damage numbers add it to their anchor so they stand over the rider.
+  int32_t mountOffset = 0;
   int32_t steepStep = 0;
   int32_t steepDelta = 0;
   // Set by the movement code while a server move is being shown (x and y
