@@ -98,6 +98,21 @@ class ByteReader {
     return true;
   }
 
+  // n little-endian 16-bit words into out; fails (writing nothing) when
+  // fewer are left. One bound check for the lot: pixel tables read this way.
+  template <class Word>
+  bool ReadU16LEArray(Word* out, size_t n) {
+    static_assert(sizeof(Word) == 2);
+    if (failed_ || n > (size_ - pos_) / 2) {
+      failed_ = true;
+      return false;
+    }
+    const uint8_t* p = data_ + pos_;
+    for (size_t i = 0; i < n; ++i) out[i] = Word(p[2 * i] | (p[2 * i + 1] << 8));
+    pos_ += 2 * n;
+    return true;
+  }
+
   // A fixed-size text field of n bytes: the text up to the first 0 byte.
   std::string ReadFixedString(size_t n) {
     if (!need(n)) return {};
@@ -131,7 +146,7 @@ class ByteReader {
       return s;
     }
     s.resize(units);
-    for (size_t i = 0; i < units; ++i) s[i] = char16_t(ReadU16LE());
+    ReadU16LEArray(s.data(), units);
     return s;
   }
   std::u16string ReadUtf16BE(size_t units) {

@@ -45,6 +45,22 @@ TEST(ByteReader, Utf16CountBeyondTheEndFails) {
   EXPECT_TRUE(big.failed());
 }
 
+TEST(ByteReader, WordArraysReadWholeOrNotAtAll) {
+  const uint8_t b[] = {0x34, 0x12, 0xCD, 0xAB, 0x01};
+  ByteReader r(b, sizeof b);
+  uint16_t words[3] = {7, 7, 7};
+  EXPECT_TRUE(r.ReadU16LEArray(words, 2));
+  EXPECT_EQ(words[0], 0x1234);
+  EXPECT_EQ(words[1], 0xABCD);
+  EXPECT_EQ(r.position(), 4u);
+  // One byte is left: a word more fails and writes nothing.
+  EXPECT_FALSE(r.ReadU16LEArray(words + 2, 1));
+  EXPECT_EQ(words[2], 7);
+  EXPECT_TRUE(r.failed());
+  ByteReader huge(b, sizeof b);
+  EXPECT_FALSE(huge.ReadU16LEArray(words, size_t(1) << 62));
+}
+
 TEST(ByteWriter, RoundTripsThroughTheReader) {
   ByteWriter w;
   w.U32BE(0xA1B2C3D4);

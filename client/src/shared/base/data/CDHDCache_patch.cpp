@@ -79,7 +79,7 @@ bool ReadFontPatch(ByteReader& r, FontPatch* out) {
     size_t pixels = size_t(glyph.width) * glyph.height;
     if (!r.need(pixels * 2)) break;
     glyph.pixels.resize(pixels);
-    for (uint16_t& p : glyph.pixels) p = r.ReadU16LE();
+    r.ReadU16LEArray(glyph.pixels.data(), pixels);
   }
   return r.ok();
 }

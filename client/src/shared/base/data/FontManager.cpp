@@ -128,7 +128,7 @@ void FontManager::LoadFontsFrom(const uint8_t* bytes, size_t size) {
       g.width = width;
       g.height = height;
       g.pixels.resize(pixels);
-      for (uint16_t& p : g.pixels) p = r.ReadU16LE();
+      r.ReadU16LEArray(g.pixels.data(), pixels);
       font->descents[i] = descent;
     }
     g_fonts[slot] = std::move(font);

@@ -12,6 +12,8 @@ namespace {
 constexpr ScreenRect kNoClip{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
 // Most gump art fits the stack buffer; wider art decodes into a grown one.
 constexpr int32_t kRowBufferPixels = 1024;
+// Tiles up to this size are decoded once when they are drawn many times.
+constexpr int64_t kDecodedTilePixels = 1 << 20;
 
 struct GumpArtData {
   const uint8_t* bytes = nullptr;
@@ -125,9 +127,26 @@ void TileArea(Image16& image, int32_t number, int32_t x0, int32_t y0, int32_t x1
   // one of the grid that reaches it.
   const int64_t firstY = y0 + std::max<int64_t>(0, (int64_t(clip.top) - y0) / art.height * art.height);
   const int64_t firstX = x0 + std::max<int64_t>(0, (int64_t(clip.left) - x0) / art.width * art.width);
-  for (int64_t ty = firstY; ty < y1 && ty < clip.bottom; ty += art.height)
-    for (int64_t tx = firstX; tx < x1 && tx < clip.right; tx += art.width)
-      DrawArt(span, art, clip, int32_t(tx), int32_t(ty), image.data(), image.width, image.height);
+  const int64_t endY = std::min<int64_t>(y1, clip.bottom), endX = std::min<int64_t>(x1, clip.right);
+  const bool oneTile = firstY + art.height >= endY && firstX + art.width >= endX;
+  if (oneTile || int64_t(art.width) * art.height > kDecodedTilePixels) {
+    for (int64_t ty = firstY; ty < endY; ty += art.height)
+      for (int64_t tx = firstX; tx < endX; tx += art.width)
+        DrawArt(span, art, clip, int32_t(tx), int32_t(ty), image.data(), image.width, image.height);
+    return;
+  }
+  // A tile drawn many times is decoded once.
+  std::vector<uint16_t> decoded(size_t(art.width) * size_t(art.height));
+  for (int32_t row = 0; row < art.height; ++row) DecodeRow(art, row, decoded.data() + size_t(row) * art.width);
+  const bool use565 = Use565();
+  for (int64_t ty = firstY; ty < endY; ty += art.height)
+    for (int64_t tx = firstX; tx < endX; tx += art.width) {
+      const Visible v = VisiblePart(clip, int32_t(tx), int32_t(ty), art.width, art.height, image.width, image.height);
+      if (v.empty()) continue;
+      for (int32_t row = v.y0; row < v.y1; ++row)
+        DrawRow(span, image.data() + int64_t(row) * image.width + v.x0,
+                decoded.data() + size_t(row - ty) * art.width + size_t(v.x0 - tx), v.x1 - v.x0, use565);
+    }
 }
 
 // Coordinates from window layouts (and so from the server) are held to a
