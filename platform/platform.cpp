@@ -101,7 +101,8 @@ static bool Sdl() { return State().backend == Backend::Sdl; }
 namespace {
 struct ClockState {
   bool isVirtual = true;
-  uint32_t ticks = 0;
+  // Read by worker threads that time themselves by it.
+  std::atomic<uint32_t> ticks{0};
   int64_t seconds = 1000000000;   // 2001-09-09, a fixed calendar for tests
   uint32_t msOfSecond = 0;
 };

@@ -313,6 +313,29 @@ void StopPeriodicTimer(PeriodicTimer* timer);
 // background worker that must never slow the game down).
 void LowerThreadPriority();
 
+// Runs `body` on a detached thread of its own at below-normal priority.
+// False, and `body` never runs, when the thread cannot be made or its
+// priority cannot be lowered.
+bool StartWorkerThread(std::function<void()> body);
+
+// ---------------------------------------------------------------------------
+// The internet game room's accounting service, which takes the player's
+// ping messages. No such service exists on this system: each message is
+// recorded (both backends) and answered by the handler a test sets, or as
+// delivered.
+
+struct PingMessage {
+  std::string first;    // handed over unchanged from the server
+  uint32_t number = 0;  // likewise
+  std::string second;   // likewise
+  std::string message;  // "command=...&username=..."
+};
+// True when the message was delivered. Any thread may call it.
+bool SendPingMessage(const PingMessage& message);
+void SetPingHandler(std::function<bool(const PingMessage&)> handler);
+std::vector<PingMessage> RecordedPingMessages();
+void ClearRecordedPingMessages();
+
 // ---------------------------------------------------------------------------
 // Starting another program (the desktop's web browser, for example). The
 // program is looked up in PATH and runs detached; the call does not wait.

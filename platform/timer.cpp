@@ -6,7 +6,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <system_error>
 #include <condition_variable>
 #include <thread>
 
@@ -52,6 +55,77 @@ void StopPeriodicTimer(PeriodicTimer* timer) {
 void LowerThreadPriority() {
   // On this system a thread's nice value is its own; 19 is the lowest.
   setpriority(PRIO_PROCESS, id_t(gettid()), 19);
+}
+
+namespace {
+// Below normal: a few steps nicer than the program's own threads.
+constexpr int kBelowNormalNice = 5;
+}  // namespace
+
+bool StartWorkerThread(std::function<void()> body) {
+  // The thread lowers itself before anything else; the caller learns
+  // whether that worked before the body may start.
+  struct Start {
+    std::mutex lock;
+    std::condition_variable lowered;
+    int result = -1;   // -1 not yet, 0 failed, 1 lowered
+  };
+  auto start = std::make_shared<Start>();
+  try {
+    std::thread([start, body = std::move(body)] {
+      const int nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+      const bool ok = setpriority(PRIO_PROCESS, id_t(gettid()), std::min(nice + kBelowNormalNice, 19)) == 0;
+      {
+        std::lock_guard<std::mutex> hold(start->lock);
+        start->result = ok ? 1 : 0;
+      }
+      start->lowered.notify_all();
+      if (ok) body();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  std::unique_lock<std::mutex> hold(start->lock);
+  start->lowered.wait(hold, [&] { return start->result >= 0; });
+  return start->result == 1;
+}
+
+namespace {
+struct PingState {
+  std::mutex lock;
+  std::function<bool(const PingMessage&)> handler;
+  std::vector<PingMessage> recorded;
+};
+// Never destroyed: a worker may still send while the program ends.
+PingState& Ping() {
+  static PingState* state = new PingState;
+  return *state;
+}
+}  // namespace
+
+bool SendPingMessage(const PingMessage& message) {
+  std::function<bool(const PingMessage&)> handler;
+  {
+    std::lock_guard<std::mutex> hold(Ping().lock);
+    Ping().recorded.push_back(message);
+    handler = Ping().handler;
+  }
+  return handler ? handler(message) : true;
+}
+
+void SetPingHandler(std::function<bool(const PingMessage&)> handler) {
+  std::lock_guard<std::mutex> hold(Ping().lock);
+  Ping().handler = std::move(handler);
+}
+
+std::vector<PingMessage> RecordedPingMessages() {
+  std::lock_guard<std::mutex> hold(Ping().lock);
+  return Ping().recorded;
+}
+
+void ClearRecordedPingMessages() {
+  std::lock_guard<std::mutex> hold(Ping().lock);
+  Ping().recorded.clear();
 }
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 
 #include "app/App_local.h"
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "app/MainLoop.h"
 #include "app/SpeechFlood.h"
 #include "automation/AutomationServices.h"
@@ -22,7 +23,6 @@ AppState g_App;
 
 namespace {
 
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 constexpr const char* kEditionKey = "SOFTWARE\\Corvid\\Kestra Online Velmora\\1.0";
 constexpr size_t kMaxExePath = 260;
 constexpr uint16_t kStartHue = 995;   // the hue of speech before any character data

@@ -9,11 +9,11 @@
 #include <unordered_set>
 
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 constexpr const char* kNotSet = "NOT SET!";
 
 struct FileManagerState {

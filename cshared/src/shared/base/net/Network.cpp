@@ -1,6 +1,7 @@
 #include "net/Network.h"
 
 #include "net/GameSock.h"
+#include "net/IGRPing.h"
 #include "net/NetServices.h"
 
 namespace {
@@ -15,6 +16,8 @@ class GameNetServices : public NetServices {
     return true;
   }
   bool HasGameSocket() override { return gGameSock != nullptr; }
+  bool ReadIGRRegistry() override { return ::ReadIGRRegistry(); }
+  void StopAllIGRSessions() override { ::StopAllIGRSessions(); }
 };
 
 GameNetServices g_netServices;
@@ -23,12 +26,15 @@ GameNetServices g_netServices;
 
 void StartNetwork() {
   if (!g_netInfo) g_netInfo = new CNetInfo;
+  CreateIGRSessionListMutex();
   NetServicesSlot::Set(&g_netServices);
 }
 
 void StartGameSocket() { EnsureGameSock(); }
 
 void StopNetwork() {
+  // The room's accounting hears that the game ended before the program does.
+  StopAllIGRSessionsAndWait();
   DestroyAllSockets();
   delete g_netInfo;
   g_netInfo = nullptr;

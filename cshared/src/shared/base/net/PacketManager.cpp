@@ -22,6 +22,7 @@
 #include "net/GameSock.h"
 #include "net/GeneralInfoPackets.h"
 #include "net/HelpTextPackets.h"
+#include "net/IGRPing.h"
 #include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
@@ -133,6 +134,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xC9, HandleIgnoredInfo},
     {0xCA, HandleIgnoredInfo},
     {0xCC, HandleLocalisedAffixMessage},
+    {0xCE, HandleIGRPingStart},
     {0xD0, HandleConfigFile},
     {0xD1, HandleLogoutReply},
     {0xD2, HandleMobileMoving},
