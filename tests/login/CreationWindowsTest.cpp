@@ -13,6 +13,7 @@
 #include "gumps/HTMLBox.h"
 #include "gumps/InputControl.h"
 #include "gumps/ListBox.h"
+#include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "login/CharCreationGump.h"
 #include "login/CreationFlow.h"
@@ -287,6 +288,9 @@ TEST_F(CreationWindowsTest, APointerOverAHueControlChangesThePreviewAndAClickKee
   desk.Click(x0 + 20, y0 + 40);
   EXPECT_FALSE(a->skinControl->visible);
   EXPECT_EQ(a->skinHue, hovered);
+  EXPECT_EQ(MouseManager::GetCapture(), nullptr);
+  desk.Click(a->shirtLabel->x + 10, a->shirtLabel->y + 10);
+  EXPECT_TRUE(a->shirtControl->visible) << "the next label is reached";
 }
 
 TEST_F(CreationWindowsTest, NamesAreCheckedAndEnterAndEscapeRunTheSteps) {

@@ -44,7 +44,7 @@ constexpr SizedRun kSized[] = {
     // Character creation: the profession bar's pieces, the city markers, the
     // female and male buttons, the map of the starting cities; the context
     // menu's "more" button.
-    {213, 216, 30, 24},     {1209, 1210, 12, 12}, {1805, 1810, 70, 22},  {5528, 5528, 400, 300},
+    {213, 216, 30, 24},     {1209, 1210, 12, 12}, {1805, 1810, 70, 22},  {5528, 5528, 390, 385},
     {5602, 5606, 16, 16},
     // The journal: its scroll (top, two middles, bottom), arrows, crest,
     // rules, jump button, minimise button, resize grip and minimised form.

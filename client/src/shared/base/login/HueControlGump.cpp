@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "data/HueManager.h"
+#include "gumps/MouseManager.h"
 #include "render/GumpArt.h"
 
 namespace {
@@ -81,3 +82,5 @@ void CHueControlGump::OnMouseOver(int32_t px, int32_t py) {
 void CHueControlGump::OnLButtonDown(int32_t px, int32_t py) {
   if (Choose(px, py)) visible = 0;
 }
+
+void CHueControlGump::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }

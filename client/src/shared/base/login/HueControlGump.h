@@ -18,6 +18,8 @@ class CHueControlGump : public CGump {
   bool HitTest(int32_t px, int32_t py) override { return visible && InsideOwnRectangle(px, py); }
   void OnMouseOver(int32_t px, int32_t py) override;
   void OnLButtonDown(int32_t px, int32_t py) override;
+  // The press that hid the control gives the mouse back.
+  void OnLButtonUp(int32_t, int32_t) override;
   bool IsClosable() override { return false; }
   bool IsHuePicker() override { return true; }
 

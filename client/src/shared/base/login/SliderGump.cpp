@@ -56,9 +56,7 @@ SliderGump::SliderGump() {
   CGumpManager::AddGump(thumb, this);
 }
 
-void SliderGump::Draw(const ScreenRect& dirty) {
-  if (visible) DrawOwnBitmap(dirty);
-}
+void SliderGump::Draw(const ScreenRect& dirty) { CGump::Draw(dirty); }
 
 bool SliderGump::HitTest(int32_t px, int32_t py) { return visible && CGump::HitTest(px, py); }
 
