@@ -19,6 +19,7 @@
 #include "login/HueControlGump.h"
 #include "login/PanelChoiceGump.h"
 #include "login/ProfessionGump.h"
+#include "login/SliderGump.h"
 #include "tools/shard/ShardCreation.h"
 
 namespace {
@@ -44,7 +45,7 @@ struct Step {
   std::string picture;
 };
 
-class CreationRoad : public RoadFixture {
+class NewCharacterRoad : public RoadFixture {
  protected:
   static shard::NewCharacterFields Expected() {
     shard::NewCharacterFields c;
@@ -69,29 +70,43 @@ class CreationRoad : public RoadFixture {
   }
 };
 
-// A press, a move and a release of the left button over three frames.
+// A thumb dragged by dx pixels: the press, the pointer moved (again each
+// frame) until the thumb has followed, the release. True once let go.
 struct Drag {
-  int32_t x, y, dx;
-  int frame = 0;
+  SliderThumbGump* thumb = nullptr;
+  int32_t x = 0, y = 0, dx = 0, startX = 0;
+  int stage = 0;
   bool Frame() {
     plat::Event e;
     e.x = x, e.y = y;
-    if (frame == 0) {
-      plat::SetMousePosition(x, y);
-      e.type = plat::EventType::MouseDown;
-      plat::InjectEvent(e);
-    } else if (frame == 1) {
-      plat::SetMousePosition(x + dx, y);
-    } else if (frame == 2) {
-      e.x = x + dx;
-      e.type = plat::EventType::MouseUp;
-      plat::InjectEvent(e);
+    switch (stage) {
+      case 0:
+        startX = thumb->x;
+        plat::SetMousePosition(x, y);
+        e.type = plat::EventType::MouseDown;
+        plat::InjectEvent(e);
+        stage = 1;
+        break;
+      case 1:
+        if (thumb->dragging) stage = 2;
+        break;
+      case 2:
+        plat::SetMousePosition(x + dx, y);
+        if (thumb->x != startX) stage = 3;
+        break;
+      case 3:
+        e.x = x + dx;
+        e.type = plat::EventType::MouseUp;
+        plat::InjectEvent(e);
+        stage = 4;
+        break;
+      default: return !thumb->dragging;
     }
-    return ++frame > 3;
+    return false;
   }
 };
 
-TEST_F(CreationRoad, ACustomCharacterIsMadeFromAnEmptyListAndEntersTheWorld) {
+TEST_F(NewCharacterRoad, ACustomCharacterIsMadeFromAnEmptyListAndEntersTheWorld) {
   shard::DemoOptions demo;
   demo.effects = false;
   demo.emptyCharacterList = true;
@@ -106,7 +121,7 @@ TEST_F(CreationRoad, ACustomCharacterIsMadeFromAnEmptyListAndEntersTheWorld) {
   auto profession = [] { return GetProfessionGump(); };
   auto appearance = [] { return GetCharCreationGump(); };
   int slot = 0;
-  Drag drag{0, 0, 0};
+  Drag drag;
   auto skillRowClick = [&] {
     CSkillScrollChoiceGump* list = profession()->skillList;
     for (int32_t r = 0; r < list->count; ++r)
@@ -117,7 +132,7 @@ TEST_F(CreationRoad, ACustomCharacterIsMadeFromAnEmptyListAndEntersTheWorld) {
   };
   auto thumbDrag = [&](SliderGump* s, int32_t dx) {
     const ScreenRect r = s->thumb->ScreenRectangle();
-    drag = Drag{(r.left + r.right) / 2, (r.top + r.bottom) / 2, dx};
+    drag = Drag{s->thumb, (r.left + r.right) / 2, (r.top + r.bottom) / 2, dx};
   };
   auto controlCell = [](CHueControlGump* c, int32_t x, int32_t y) {
     const ScreenRect r = c->ScreenRectangle();
