@@ -97,7 +97,7 @@ class CreditsRollTest : public HarnessTest {
 
 TEST_F(CreditsRollTest, TheKitsFileScrollsOnePixelAFrameFromThirtyBelow) {
   CreditsRoll roll;
-  ASSERT_TRUE(roll.Load());
+  ASSERT_TRUE(roll.LoadCreditsFile());
   ASSERT_GT(roll.lines.size(), 5u);
   EXPECT_EQ(roll.songs.count, 2);
   EXPECT_EQ(roll.offset, -30);
@@ -112,7 +112,7 @@ TEST_F(CreditsRollTest, TheKitsFileScrollsOnePixelAFrameFromThirtyBelow) {
   // Drawn: the first lines in their colours over the background.
   std::vector<uint16_t> picture(640 * 480);
   CreditsRoll fresh;
-  ASSERT_TRUE(fresh.Load());
+  ASSERT_TRUE(fresh.LoadCreditsFile());
   fresh.offset = 300;
   fresh.Draw(picture.data());
   EXPECT_TRUE(KeepPicture("credits-roll", 640, 480, picture));
@@ -124,7 +124,7 @@ TEST_F(CreditsRollTest, TheKitsFileScrollsOnePixelAFrameFromThirtyBelow) {
 
 TEST_F(CreditsRollTest, ASlowFrameIsMadeUpAndAFastOneWaits) {
   CreditsRoll roll;
-  ASSERT_TRUE(roll.Load());
+  ASSERT_TRUE(roll.LoadCreditsFile());
   roll.owed = -70;
   const int32_t before = roll.offset;
   const uint32_t start = plat::Ticks();
@@ -145,7 +145,7 @@ TEST_F(CreditsRollTest, AKeyStopsTheRollAndTheMenuBackgroundComesBack) {
 
 TEST_F(CreditsRollTest, TheRollEndsByItselfAndPlaysTheSongsInTurn) {
   CreditsRoll roll;
-  ASSERT_TRUE(roll.Load());
+  ASSERT_TRUE(roll.LoadCreditsFile());
   int32_t total = 0;
   for (const CreditLine& l : roll.lines) total += l.height;
   int advances = 0;
@@ -157,7 +157,7 @@ TEST_F(CreditsRollTest, TheRollEndsByItselfAndPlaysTheSongsInTurn) {
   EXPECT_EQ(advances, 30 + total + 480) << "until the last line has left the top";
   // The first song ended: the second follows, then the first again.
   CreditsRoll playing;
-  ASSERT_TRUE(playing.Load());
+  ASSERT_TRUE(playing.LoadCreditsFile());
   music.endNext = true;
   ASSERT_TRUE(playing.Frame());
   music.endNext = true;

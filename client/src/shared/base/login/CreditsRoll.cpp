@@ -124,7 +124,7 @@ void ParseCredits(const char* text, size_t size, std::vector<CreditLine>* lines,
   }
 }
 
-bool CreditsRoll::Load() {
+bool CreditsRoll::LoadCreditsFile() {
   KOFile* file = FileManager::open("credits.dat", "rt");
   if (!file) return false;
   std::string text;
@@ -231,7 +231,7 @@ bool CreditsRoll::Frame() {
 
 bool RunCredits() {
   CreditsRoll roll;
-  if (!roll.Load()) return false;
+  if (!roll.LoadCreditsFile()) return false;
   CreditsMusic& music = CreditsMusicSlot::Get();
   music.Stop();
   // A file that names no song plays none.

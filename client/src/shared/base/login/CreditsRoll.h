@@ -77,7 +77,7 @@ class CreditsRoll {
   static constexpr int32_t kMenuBackgroundArt = 5500;
 
   // Reads and measures "credits.dat"; false when it cannot be read.
-  bool Load();
+  bool LoadCreditsFile();
   // One frame: the wait (or the catch-up), the scroll, the drawing and the
   // presentation. Returns false once the roll has stopped.
   bool Frame();

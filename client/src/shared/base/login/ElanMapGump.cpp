@@ -2,16 +2,15 @@
 
 #include <strings.h>
 
-#include "app/MainWindow.h"
 #include "data/FontManager.h"
 #include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
 #include "gumps/MouseManager.h"
 #include "login/CreationFlow.h"
+#include "login/ChoiceList.h"
 #include "login/CreationText.h"
 #include "login/MainMenuGump.h"
 #include "login/ProfessionGump.h"
-#include "platform/platform.h"
 #include "render/GumpArt.h"
 
 namespace {
@@ -108,23 +107,13 @@ void CElanMapGump::OnLButtonDown(int32_t px, int32_t py) {
   held = 1;
   tickCounter = 1;
   BringToFront(false);
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    pressTime = plat::Ticks();
-  }
+  AdvanceClickState(&clickState, &pressTime);
 }
 
 void CElanMapGump::CheckClick() {
-  if (clickState == 1 && plat::Ticks() - pressTime > GetDoubleClickTime()) {
-    clickState = 0;
-    if (held) longPress = 1.0f;
-  }
-  if (!held || tickCounter == 0) return;
-  if (++tickCounter < 2) return;
-  tickCounter = 0;
-  Select(pressX, pressY);
+  const HeldPressStep step = StepHeldPress(&clickState, pressTime, held, &tickCounter);
+  if (step.longPress) longPress = 1.0f;
+  if (step.repeat) Select(pressX, pressY);
 }
 
 void CElanMapGump::OnLButtonUp(int32_t, int32_t) {
