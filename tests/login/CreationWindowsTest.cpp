@@ -358,5 +358,30 @@ TEST_F(CreationWindowsTest, CityTextsAreTheBlocksAfterTheFirstAndAPredefinedChar
   EXPECT_FALSE(g->visible);
 }
 
+TEST_F(CreationWindowsTest, ASimpleButtonShowsItsThreeArtsAndReportsItsValue) {
+  struct Listener : ChoiceListener {
+    void OnChoiceNotify(int32_t code) override { codes.push_back(code); }
+    std::vector<int32_t> codes;
+  } listener;
+  auto* b = new SimpleButton;
+  b->x = 100, b->y = 100, b->width = 40, b->height = 30;
+  b->normalArt = 5537, b->hoverArt = 5538, b->pressedArt = 5539;
+  b->listener = &listener;
+  b->commandValue = 42;
+  CGumpManager::AddGump(b, nullptr);
+  EXPECT_FALSE(b->HitTest(0, 5)) << "the edges are outside";
+  EXPECT_TRUE(b->HitTest(1, 1));
+  EXPECT_EQ(b->CurrentArt(), 5537);
+  desk.MoveTo(110, 110);
+  desk.Frame();
+  EXPECT_EQ(b->CurrentArt(), 5538);
+  desk.Press(110, 110);
+  EXPECT_EQ(b->CurrentArt(), 5539);
+  EXPECT_NE(GumpHarness::Probe(110, 110), 0);
+  desk.Release(110, 110);
+  EXPECT_EQ(listener.codes, std::vector<int32_t>{42});
+  EXPECT_EQ(b->CurrentArt(), 5538);
+}
+
 }  // namespace
 }  // namespace gumptest

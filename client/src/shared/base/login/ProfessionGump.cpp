@@ -150,11 +150,12 @@ void SimpleButton::PaintFace(int32_t art) {
   DrawGumpArt(SpanCopyTransparent, art, 10, 7, image->data(), image->width, image->height);
 }
 
+// The current art, through the frame copy that knows the screen's layout.
 void SimpleButton::Draw(const ScreenRect& dirty) {
-  int32_t sx = 0, sy = 0;
-  GumpToScreenCoords(&sx, &sy);
-  DrawGumpArtClipped(SpanCopyTransparent, CurrentArt(), dirty, sx, sy, CGumpManager::BackPixels(),
-                     CGumpManager::ScreenWidth(), CGumpManager::ScreenHeight());
+  if (!visible || width <= 0 || height <= 0) return;
+  Image16 look(width, height);
+  DrawGumpArt(SpanCopyTransparent, CurrentArt(), 0, 0, look.data(), look.width, look.height);
+  BlitFrame(look, look.width, dirty, SpanCopyTransparent);
 }
 
 void SimpleButton::OnLButtonDown(int32_t, int32_t) {
