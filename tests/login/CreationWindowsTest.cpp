@@ -383,5 +383,36 @@ TEST_F(CreationWindowsTest, ASimpleButtonShowsItsThreeArtsAndReportsItsValue) {
   EXPECT_EQ(b->CurrentArt(), 5538);
 }
 
+TEST_F(CreationWindowsTest, TheBackArrowsReturnOneStepKeepingWhatWasChosen) {
+  // The map's Back: the appearance window again, with its name, and no map.
+  CharCreationGump* a = Appearance("Rowan");
+  a->OnChildEnter();
+  ASSERT_NE(GetElanMapGump(), nullptr);
+  desk.Click(590, 450);
+  EXPECT_EQ(GetElanMapGump(), nullptr);
+  ASSERT_EQ(GetCharCreationGump(), a);
+  EXPECT_TRUE(a->visible);
+  EXPECT_STREQ(a->Name(), "Rowan");
+  // The appearance's Back with a custom character: its profession view.
+  desk.Click(590, 450);
+  ProfessionGump* g = GetProfessionGump();
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->visible);
+  EXPECT_FALSE(a->visible);
+  EXPECT_TRUE(IsCustomCharacter());
+  // The profession's Back in the custom view: the first page, and it stays.
+  desk.Click(590, 450);
+  EXPECT_EQ(GetProfessionGump(), g);
+  EXPECT_FALSE(IsCustomCharacter());
+  EXPECT_EQ(g->buttons.size(), 5u);
+  // A predefined profession's appearance goes back to a fresh first page.
+  ClickButton(0);
+  ASSERT_TRUE(GetCharCreationGump()->visible);
+  desk.Click(590, 450);
+  ASSERT_NE(GetProfessionGump(), nullptr);
+  EXPECT_EQ(GetProfessionGump()->buttons.size(), 5u);
+  EXPECT_TRUE(GetProfessionGump()->visible);
+}
+
 }  // namespace
 }  // namespace gumptest
