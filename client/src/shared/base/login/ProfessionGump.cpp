@@ -181,31 +181,27 @@ ProfessionGump::ProfessionGump() {
   RedrawPanel();
   ShowDescription(-1);
 
+  // Three sliders of a group: ids from `firstId`, one range, their start
+  // values, hidden until a view shows them.
+  auto addSliders = [this](SliderGroup& group, SliderGump* (&sliders)[3], int32_t firstId, int32_t x,
+                           const int32_t (&ys)[3], int32_t mn, int32_t mx, const int32_t (&start)[3]) {
+    for (int k = 0; k < 3; ++k) {
+      auto* s = new SliderGump;
+      s->id = firstId + k;
+      s->x = x, s->y = ys[k];
+      s->minimum = mn, s->maximum = mx, s->value = start[k];
+      s->visible = 0;
+      s->PlaceThumb();
+      CGumpManager::AddGump(s, this);
+      group.Add(s);
+      sliders[k] = s;
+    }
+  };
   statsGroup = std::make_unique<SliderGroup>(80, 80, kStatsCode, this, this);
-  const int32_t statStart[3] = {60, 10, 10};
-  for (int k = 0; k < 3; ++k) {
-    auto* s = new SliderGump;
-    s->id = 1 + k;
-    s->x = kStatX, s->y = kStatSliderY[k];
-    s->minimum = 10, s->maximum = 60, s->value = statStart[k];
-    s->visible = 0;
-    s->PlaceThumb();
-    CGumpManager::AddGump(s, this);
-    statsGroup->Add(s);
-    statSliders[k] = s;
-  }
+  addSliders(*statsGroup, statSliders, 1, kStatX, kStatSliderY, 10, 60, {60, 10, 10});
   skillsGroup = std::make_unique<SliderGroup>(100, 100, kSkillsCode, this, this);
-  const int32_t skillStart[3] = {50, 50, 0};
+  addSliders(*skillsGroup, skillSliders, 4, kSkillX, kSkillSliderY, 0, 50, {50, 50, 0});
   for (int k = 0; k < 3; ++k) {
-    auto* s = new SliderGump;
-    s->id = 4 + k;
-    s->x = kSkillX, s->y = kSkillSliderY[k];
-    s->minimum = 0, s->maximum = 50, s->value = skillStart[k];
-    s->visible = 0;
-    s->PlaceThumb();
-    CGumpManager::AddGump(s, this);
-    skillsGroup->Add(s);
-    skillSliders[k] = s;
     choosers[k] = new SkillChooserGump(kSkillX, kChooserY[k], this, kFirstChooserCode + k);
     CGumpManager::AddGump(choosers[k], this);
   }
