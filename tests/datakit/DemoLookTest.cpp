@@ -140,7 +140,9 @@ TEST(DemoLook, DrawnAndFlatGumpArtsHaveTheSizesTheWindowsPlaceThemAt) {
       {5537, 5542, 22, 22},                                               // the arrows, side by side at 586 and 610
       {250, 253, 20, 20},   {255, 257, 20, 16},                           // the scroll column, 20 wide
       {210, 211, 16, 16},   {2360, 2362, 12, 12},                         // check box, list marks 14 apart
-      {1805, 1810, 70, 22}, {5528, 5528, 400, 300}, {3600, 3600, 16, 16}, // character creation
+      {1805, 1810, 70, 22}, {5528, 5528, 390, 385}, {3600, 3600, 16, 16}, // character creation
+      {213, 213, 12, 16},   {214, 214, 24, 16},   {215, 215, 12, 16},     // a slider's 96-pixel scale
+      {216, 216, 16, 16},   {1888, 1892, 160, 300}, {1280, 1280, 640, 480}, // its thumb, the figure, the credits
   };
   const std::vector<int32_t>& numbers = datakit::KitGumpArtNumbers();
   const std::set<int32_t> held(numbers.begin(), numbers.end());

@@ -1,6 +1,7 @@
 #include "tools/datakit/DemoInstallation.h"
 
 #include "tools/datakit/AnimDataWriter.h"
+#include "tools/datakit/CreationWriter.h"
 #include "tools/datakit/DefWriter.h"
 #include "tools/datakit/FontWriter.h"
 #include "tools/datakit/HueWriter.h"
@@ -65,6 +66,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
       {"spells.dat", WriteSpellData(folder)},
       {"speech.mul", WriteSpeechKeywords(folder, DemoSpeechKeywords())},
+      {"prof.txt and credits.dat", WriteCreationFiles(folder)},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/CreationWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
 
@@ -43,7 +44,7 @@ constexpr SizedRun kSized[] = {
     // Character creation: the profession bar's pieces, the city markers, the
     // female and male buttons, the map of the starting cities; the context
     // menu's "more" button.
-    {213, 216, 30, 24},     {1209, 1210, 12, 12}, {1805, 1810, 70, 22},  {5528, 5528, 400, 300},
+    {213, 216, 30, 24},     {1209, 1210, 12, 12}, {1805, 1810, 70, 22},  {5528, 5528, 390, 385},
     {5602, 5606, 16, 16},
     // The journal: its scroll (top, two middles, bottom), arrows, crest,
     // rules, jump button, minimise button, resize grip and minimised form.
@@ -112,6 +113,7 @@ std::vector<int32_t> AllNumbers() {
   for (int32_t k = -1; k <= 1; ++k) numbers.push_back(kEditListArt + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
   AddEffectGumpArtNumbers(&numbers);
+  AddCreationGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -154,12 +156,14 @@ uint16_t KitGumpColour(int32_t number) {
 uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(number) >> 1) & 0x3DEF) | 0x0421; }
 
 KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
+  if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (!drawn || IsKitEffectGumpArt(number)) return KitGumpPicture(seed, number);
   const Shape shape = ShapeOf(seed, number);
   return KitDrawnGumpPicture(number, shape.width, shape.height);
 }
 
 KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
+  if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
   const Shape shape = ShapeOf(seed, number);
   KitPicture p;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "LanguageWriter.h"
+#include "tools/datakit/CreationWriter.h"
 #include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/SpellDataWriter.h"
 #include "platform/platform.h"
@@ -127,6 +128,7 @@ ClilocEntries KitClilocTable(const std::string& code) {
     t[1000001] = "~1_NAME~ hat ~2_COUNT~ Münzen.";
     t[1000002] = "Du lernst ~#1044060~.";
   }
+  datakit::AddCreationTexts(t, de);
   return t;
 }
 
@@ -262,6 +264,7 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
         "#END"};
     for (const char* text : layout) s.texts.push_back(Wide(text));
   }
+  datakit::AddCreationSections(out, code);
   return out;
 }
 

@@ -161,7 +161,7 @@ Script DemoScript(const DemoOptions& options) {
       Send(BuildCharacterList(slots, cities, options.storedConfigFiles ? kStoredConfigFilesFlag : 0)),
   };
   if (options.emptyCharacterList)
-    s.steps.push_back(Expect(0x00));
+    s.steps.push_back(Expect(0x00, options.creationChecks));
   else
     s.steps.push_back(Expect(0x5D, {FieldEquals("slot", 65, 4, 0)}));
   s.steps.push_back(Send(BuildLoginConfirm(world.player)));

@@ -67,6 +67,9 @@ struct DemoOptions {
   // The shard keeps the client's configuration files (character-list flag
   // bit 1): uploads are kept, and a logout request is answered.
   bool storedConfigFiles = false;
+  // The creation request of the empty list must carry these fields
+  // (tools/shard/ShardCreation.h); none: any request is taken.
+  std::vector<FieldCheck> creationChecks;
 };
 Script DemoScript(const DemoOptions& options = DemoOptions());
 

@@ -35,6 +35,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
+#include "login/CreationFlow.h"
 #include "login/Logout.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
@@ -398,6 +399,8 @@ void StartAnimData() {
 void StartGumps() {
   CGumpManager::startup();
   InstallLoginFlow();
+  // A new character goes through the creation windows.
+  InstallCreationWindows();
   // Closing the window in the game quits through the logout exchange.
   InstallQuitAndLogout();
   InstallItemWindows();
@@ -410,6 +413,7 @@ void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
   RemoveQuitAndLogout();
   RemoveItemWindows();
+  RemoveCreationWindows();
   RemoveLoginFlow();
   CGumpManager::shutdown();
 }

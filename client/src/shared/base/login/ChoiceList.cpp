@@ -78,12 +78,29 @@ void CChoiceListGump::Press(int32_t px, int32_t py) {
   held = 1;
   tickCounter = 1;
   BringToFront(false);
-  if (clickState == 1) {
-    clickState = 2;
+  AdvanceClickState(&clickState, &pressTime);
+}
+
+void AdvanceClickState(int32_t* clickState, uint32_t* pressTime) {
+  if (*clickState == 1) {
+    *clickState = 2;
   } else {
-    clickState = 1;
-    pressTime = plat::Ticks();
+    *clickState = 1;
+    *pressTime = plat::Ticks();
   }
+}
+
+HeldPressStep StepHeldPress(int32_t* clickState, uint32_t pressTime, int32_t held, int32_t* tickCounter) {
+  HeldPressStep step;
+  if (*clickState == 1 && plat::Ticks() - pressTime > GetDoubleClickTime()) {
+    *clickState = 0;
+    step.longPress = held != 0;
+  }
+  if (!held || *tickCounter == 0) return step;
+  if (++*tickCounter < 2) return step;
+  *tickCounter = 0;
+  step.repeat = true;
+  return step;
 }
 
 void CChoiceListGump::OnLButtonUp(int32_t, int32_t) {
@@ -103,15 +120,10 @@ void CChoiceListGump::OnLButtonUp(int32_t, int32_t) {
 }
 
 void CChoiceListGump::CheckClick() {
-  if (clickState == 1 && plat::Ticks() - pressTime > GetDoubleClickTime()) {
-    clickState = 0;
-    if (held) longPress = 1;
-  }
-  if (!held || tickCounter == 0) return;
-  if (++tickCounter < 2) return;
-  tickCounter = 0;
+  const HeldPressStep step = StepHeldPress(&clickState, pressTime, held, &tickCounter);
+  if (step.longPress) longPress = 1;
   // The choice may delete this window: nothing of it is touched after.
-  ChooseRowAt(pressX, pressY);
+  if (step.repeat) ChooseRowAt(pressX, pressY);
 }
 
 void CChoiceListGump::OnThumbMove(int32_t position, int32_t range, CGump*) {

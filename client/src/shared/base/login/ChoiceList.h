@@ -89,5 +89,18 @@ class CChoiceListGump : public CGump {
   void SetHighlight(int32_t row);
 };
 
+// The click state of a held press, shared by the choice lists and the
+// starting-city map. A press makes the state 1 (its time noted), or 2 when a
+// first press is still pending (a double click).
+void AdvanceClickState(int32_t* clickState, uint32_t* pressTime);
+// One update of it: a first press older than the double-click time ends
+// (still held, it becomes a long press); the first update after a press
+// asks for the press to be repeated at its point.
+struct HeldPressStep {
+  bool longPress = false;
+  bool repeat = false;
+};
+HeldPressStep StepHeldPress(int32_t* clickState, uint32_t pressTime, int32_t held, int32_t* tickCounter);
+
 // Cuts trailing blanks.
 std::string TrimTrailingBlanks(const std::string& text);

@@ -13,6 +13,7 @@
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
 #include "login/ConfirmGumps.h"
+#include "login/CreditsRoll.h"
 #include "login/LoginRoadServices.h"
 #include "login/MainMenuGump.h"
 #include "net/AccountPackets.h"
@@ -195,3 +196,5 @@ void ReplayIntro() {
 }
 
 void ShowCredits() { LogoutServicesSlot::Get().RunCreditsRoll(); }
+
+void StoredFilesLogout::RunCreditsRoll() { RunCredits(); }

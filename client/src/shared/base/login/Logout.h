@@ -64,6 +64,7 @@ class StoredFilesLogout : public LogoutServices {
   bool BeginStoredFilesLogout() override;
   bool EndStoredFilesLogout() override;
   void ClearPartyMembers() override;
+  void RunCreditsRoll() override;
 };
 // Installs the logout services above and the window close's quit hook.
 void InstallQuitAndLogout();
