@@ -37,6 +37,7 @@
 #include "login/LoginFlow.h"
 #include "login/Logout.h"
 #include "net/ClientSock.h"
+#include "net/CombatPackets.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
@@ -136,6 +137,8 @@ void ConnectApplicationHooks() {
   h.playerInWarMode = [] { return WorldServicesSlot::Get().PlayerWarMode(); };
   h.setWarMode = CApp::SetWarMode;
   h.targeting = [] { return g_App.targeting; };
+  // Escape under a target cursor answers the server's request with a cancel.
+  h.sendTargetCancel = SendTargetCancel;
   h.setCursorType = [](int kind) { GumpServicesSlot::Get().SetCursorType(kind); };
   h.serverConfigInUse = ServerConfigFiles::IsEnabled;
   h.serverConfigPoll = [] { ServerConfigFiles::Poll(false); };
@@ -149,6 +152,7 @@ void DisconnectApplicationHooks() {
   h.playerInWarMode = nullptr;
   h.setWarMode = nullptr;
   h.targeting = nullptr;
+  h.sendTargetCancel = nullptr;
   h.setCursorType = nullptr;
   h.serverConfigInUse = nullptr;
   h.serverConfigPoll = nullptr;
