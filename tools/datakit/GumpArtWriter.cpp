@@ -5,6 +5,7 @@
 #include "src/ByteReader.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
+#include "tools/datakit/StatusGumpArt.h"
 
 namespace datakit {
 
@@ -79,6 +80,7 @@ struct Shape {
 };
 
 Shape ShapeOf(uint32_t seed, int32_t number) {
+  if (int32_t w = 0, h = 0; StatusGumpArtSize(number, &w, &h)) return Shape{w, h, true};
   for (int32_t first : kFrames)
     if (number >= first && number <= first + 8) {
       const int32_t k = number - first, corner = first == kBroadFrame ? kBroadCorner : 16;
@@ -112,6 +114,7 @@ std::vector<int32_t> AllNumbers() {
   for (int32_t k = -1; k <= 1; ++k) numbers.push_back(kEditListArt + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
   AddEffectGumpArtNumbers(&numbers);
+  AddStatusGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -155,6 +158,7 @@ uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(nu
 
 KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (!drawn || IsKitEffectGumpArt(number)) return KitGumpPicture(seed, number);
+  if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);
   return KitDrawnGumpPicture(number, shape.width, shape.height);
 }

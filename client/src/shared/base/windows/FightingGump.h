@@ -42,6 +42,7 @@ class CFightingGump : public CGump {
   void OnMouseMove(int32_t x, int32_t y) override;
   void CheckClick() override;
   void OnChildKey(CGump* child) override;
+  void Update() override {}
   bool IsFighting() override { return true; }
 
   CThumbGump* sliders[2] = {};

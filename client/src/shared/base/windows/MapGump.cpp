@@ -89,6 +89,9 @@ void CMapGump::Show(bool shown) {
 void CMapGump::OnLButtonDown(int32_t px, int32_t py) {
   CGumpManager::ReleaseFocus();
   leftHeld = 1;
+  // A drag that ended over another window (a status bar out of the world)
+  // never came back here.
+  dragging = 0;
   if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress <= GetDoubleClickTime()) {
     leftClickState = kClickDouble;
     return;
@@ -182,8 +185,15 @@ void CMapGump::CheckClick() {
   }
   if (rightClickState == kClickPending && plat::Ticks() - firstRightPress > GetDoubleClickTime())
     rightClickState = kClickIdle;
-  if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress > GetDoubleClickTime())
+  if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress > GetDoubleClickTime()) {
     leftClickState = kClickIdle;
+    // A press held past the double-click time becomes a drag.
+    if (leftHeld && !g_App.targeting) {
+      dragging = 1;
+      DragFromWorld(leftPressX, leftPressY);
+    }
+    pressedSerial = 0;
+  }
 }
 
 bool CMapGump::PathfindTo(int32_t px, int32_t py) {

@@ -292,8 +292,15 @@ void CStatusGump::OnCommand(int32_t id) {
   partySpellPending = 1;
 }
 
+void CStatusGump::Update() {
+  const Look now{x, y, altSize, visible, redraws};
+  if (now == shownLook) KeptLook();
+  shownLook = now;
+}
+
 void CStatusGump::Redraw(int32_t, int32_t, int32_t, int32_t) {
   if (!visible) return;
+  ++redraws;
   ApplyFormSize();
   CMobile* mobile = Mobile();
   if (!mobile && serial != 0) {

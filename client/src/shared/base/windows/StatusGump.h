@@ -74,6 +74,8 @@ class CStatusGump : public CGump {
   void OnChildEnter() override;
   std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y) override;
   void OnCommand(int32_t id) override;
+  // The frame is composed again only when the window changed its look.
+  void Update() override;
   bool IsStatus() override { return true; }
 
   uint32_t serial = 0;
@@ -107,6 +109,14 @@ class CStatusGump : public CGump {
   int32_t draggedFromWorld = 0;
 
  private:
+  // What the last update saw: place, form, visibility and redraws.
+  struct Look {
+    int32_t x = -1, y = -1, form = -1, visible = -1;
+    uint32_t redraws = 0;
+    bool operator==(const Look&) const = default;
+  };
+  Look shownLook;
+  uint32_t redraws = 0;
   void TakeSlot();
   void ApplyFormSize();
   void DrawValueBars(Image16& overlay);

@@ -268,6 +268,10 @@ void CStatusGump::OnLButtonUp(int32_t, int32_t) {
     Maximize();
     if (Image16* overlay = FrameBitmap(2)) std::fill(overlay->pixels.begin(), overlay->pixels.end(), uint16_t(0));
     Redraw();
+    // The full window is larger than the bar it grew from: all of it on
+    // the screen.
+    MoveTo(std::max(0, std::min(x, CGumpManager::ScreenWidth() - width)),
+           std::max(0, std::min(y, CGumpManager::ScreenHeight() - height)), true, nullptr, false);
     return;
   }
   if (GraphicManager::pMapGump)

@@ -123,6 +123,7 @@ void CTargetGump::Update() {
     return;
   }
   mobile = static_cast<CMobile*>(found);
+  const int32_t oldX = x, oldY = y, oldHits = shownHits, oldMax = shownMax;
   Redraw();
   const int32_t gx = g_Screen.viewOffsetX, gy = g_Screen.viewOffsetY;
   int32_t tx = gx + (mobile->left + mobile->right) / 2 - width / 2 - DrawView::offsetX;
@@ -132,6 +133,9 @@ void CTargetGump::Update() {
     ty = std::clamp(ty, gy, gy + GetGameWindowHeight());
   }
   MoveTo(tx, ty, true, nullptr, true);
+  shownHits = hits;
+  shownMax = maxHits;
+  if (x == oldX && y == oldY && hits == oldHits && maxHits == oldMax) KeptLook();
 }
 
 void CTargetGump::Draw(const ScreenRect& dirty) {

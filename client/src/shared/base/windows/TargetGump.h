@@ -39,6 +39,9 @@ class CTargetGump : public CGump {
   int32_t hits = 1;
   uint32_t serial = 0;
   CMobile* mobile = nullptr;
+
+ private:
+  int32_t shownHits = -1, shownMax = -1;
 };
 
 // Every open target bar, oldest first.
