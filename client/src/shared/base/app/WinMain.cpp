@@ -59,6 +59,7 @@
 #include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
 #include "windows/ItemWindows.h"
+#include "windows/StatusGump.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -192,6 +193,7 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
   void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
   bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
+  void RedrawStatusBars(CMobile* mobile) override { RedrawStatusGumpsOf(mobile); }
   void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
   // The container is going: its window forgets it before closing, so that
   // the window's own clean-up does not reach into it.

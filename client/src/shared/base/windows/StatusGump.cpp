@@ -517,6 +517,11 @@ CGump* OpenStatusGump(CObj* object) {
   return made;
 }
 
+void RedrawStatusGumpsOf(CMobile* mobile) {
+  if (!IsLivePointer(mobile)) return;
+  ForEachStatusGumpOf(mobile->serial(), [](CStatusGump* g) { g->Redraw(); });
+}
+
 void RedrawPlayerStatusGumps() {
   if (!WorldLists::player) return;
   ForEachStatusGumpOf(WorldLists::player->serial(), [](CStatusGump* g) { g->Redraw(); });

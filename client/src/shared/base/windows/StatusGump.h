@@ -159,5 +159,7 @@ void ForEachStatusGumpOf(uint32_t serial, Step step) {
     g = next;
   }
 }
+// Every status window of the mobile redrawn (its status flags changed).
+void RedrawStatusGumpsOf(CMobile* mobile);
 // Every status window of the player redrawn (the war-mode change).
 void RedrawPlayerStatusGumps();

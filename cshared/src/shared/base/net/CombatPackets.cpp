@@ -167,8 +167,7 @@ void HandleObjectLight(const PacketView& packet) {
   int32_t pos = 0;
   const uint32_t serial = FieldU32(packet, pos);
   const uint8_t level = FieldU8(packet, pos);
-  // An object's light is the byte kept in its direction field.
-  if (CDynamicObj* obj = Known(serial); obj && !obj->IsMobile()) obj->direction = level;
+  if (CDynamicObj* obj = Known(serial)) obj->SetPersonalLight(level);
 }
 
 void HandleWarModeState(const PacketView& packet) {

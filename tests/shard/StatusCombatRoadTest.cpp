@@ -90,6 +90,7 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
   RoadPlayer player(shard_->loginPort(), "combat-");
   int32_t px = 0, py = 0;
   int pull = 0;
+  int32_t holdTab = g_Config.holdTabForCombat;
   // Press on a mobile of the world and pull it to (toX, toY) in steps.
   auto pressOnMobile = [&](uint32_t serial) {
     CDynamicObj* o = FindObjectBySerial(serial);
@@ -119,6 +120,7 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
        [&] {
          // Tab toggles (the option that keeps war mode only while Tab is
          // held is off).
+         holdTab = g_Config.holdTabForCombat;
          g_Config.holdTabForCombat = 0;
          PressKey(plat::kKeyTab);
          return true;
@@ -184,6 +186,12 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
          CStatusGump* own = FindStatusGumpBySerial(WorldLists::player->serial());
          return own && !own->IsBarForm() && std::strcmp(own->record.name, "Aldric") == 0;
        }},
+      {"back to peace",
+       [] {
+         PressKey(plat::kKeyTab);
+         return true;
+       },
+       [] { return WorldLists::player && !WorldLists::player->warMode; }},
   };
 
   size_t at = 0;
@@ -222,6 +230,7 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
     }
   };
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  g_Config.holdTabForCombat = holdTab;
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   if (reached.size() != steps.size()) {
     std::string ids;
@@ -234,8 +243,9 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
   // status was asked for when its bar came out; the target reply named the
   // foe with the shard's cursor.
   const std::vector<shard::Packet> war = ReceivedOf(*shard_, 0x72);
-  ASSERT_GE(war.size(), 1u);
+  ASSERT_EQ(war.size(), 2u);
   EXPECT_EQ(war[0], (shard::Packet{0x72, 1, 4, 0, 0}));
+  EXPECT_EQ(war[1], (shard::Packet{0x72, 0, 4, 0, 0}));
   const std::vector<shard::Packet> asked = ReceivedOf(*shard_, 0x34);
   EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
                           [](const shard::Packet& p) { return p[5] == 4 && U32At(p, 6) == shard::kDemoFoe; }));
