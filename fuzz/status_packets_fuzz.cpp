@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "app/App.h"
-#include "data/CDHDCache.h"
 #include "gumps/GumpManager.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
 #include "render/GraphicManager.h"
 #include "support/FuzzSupport.h"
-#include "tools/datakit/RecordWriter.h"
+#include "support/KitWorld.h"
 #include "windows/DamageNumbersGump.h"
 #include "windows/StatusBarTable.h"
 #include "windows/StatusGump.h"
@@ -24,7 +23,6 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
-#include "world/TileData.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -34,20 +32,8 @@ constexpr uint8_t kIds[] = {0x11, 0x15, 0x2C, 0x2D, 0x2F, 0x30, 0x31, 0x38, 0x39
 constexpr uint32_t kPlayer = 0x00001000, kMobile = 0x00002000;
 
 void StartWorld() {
-  fuzz::Ready();
-  datakit::KitOptions options;
-  options.smallWorld = true;
-  std::string error;
-  datakit::WriteInstallation(datakit::BuildInstallation(options), fuzz::InstallFolder(), &error);
-  gamefiles::SetDataFolder(fuzz::InstallFolder());
-  fuzz::StartFileManager();
-  CDHDCache::startup();
-  CDHDCache::Init();
-  AllocateTileData();
+  fuzz::StartKitWorld(kPlayer);
   PathManager::startup();
-  RegisterPacketHandlers();
-  auto* player = new CPlayerMobile(kPlayer, 400, 0);
-  player->PlaceAt(100, 100, 0);
 }
 
 }  // namespace

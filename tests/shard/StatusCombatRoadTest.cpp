@@ -18,13 +18,13 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
+#include "WorldSteps.h"
 #include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/EntryTestSupport.h"
 #include "app/Presentation.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
-#include "render/WorldPick.h"
 #include "tools/shard/ShardCombat.h"
 #include "windows/DamageNumbersGump.h"
 #include "windows/StatusGump.h"
@@ -38,45 +38,6 @@ namespace {
 using namespace test::road;
 
 constexpr int kFrameLimit = 30000;
-constexpr int kSettle = 10;
-
-void Button(plat::EventType type, int32_t x, int32_t y) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  plat::InjectEvent(e);
-}
-
-// A screen point on the object as the world shows it.
-bool WorldPointOf(CDynamicObj* object, int32_t* x, int32_t* y) {
-  for (int32_t gy = 0; gy < GetGameWindowHeight(); gy += 2)
-    for (int32_t gx = 0; gx < GetGameWindowWidth(); gx += 2)
-      if (PickDrawItemAtScreenPoint(gx, gy, true) == object) {
-        *x = gx + g_Screen.viewOffsetX;
-        *y = gy + g_Screen.viewOffsetY;
-        return true;
-      }
-  return false;
-}
-
-std::vector<shard::Packet> ReceivedOf(const shard::Shard& s, uint8_t id) {
-  std::vector<shard::Packet> out;
-  for (const shard::ReceivedPacket& r : s.Received())
-    if (r.bytes[0] == id) out.push_back(shard::Packet(r.bytes.begin(), r.bytes.end()));
-  return out;
-}
-
-uint32_t U32At(const shard::Packet& p, size_t at) {
-  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
-}
-
-struct Step {
-  const char* name;
-  std::function<bool()> act;   // false: try again next frame
-  std::function<bool()> done;
-};
 
 bool DamageOver(uint32_t serial) {
   return std::any_of(gDamageNumbers.begin(), gDamageNumbers.end(),
@@ -175,11 +136,7 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
        [] {
          CStatusGump* own = FindStatusGumpBySerial(WorldLists::player->serial());
          if (!own || !own->IsBarForm()) return false;
-         const int32_t cx = own->x + own->width / 2, cy = own->y + own->height / 2;
-         for (int i = 0; i < 2; ++i) {
-           Button(plat::EventType::MouseDown, cx, cy);
-           Button(plat::EventType::MouseUp, cx, cy);
-         }
+         DoubleClickAt(own->x + own->width / 2, own->y + own->height / 2);
          return true;
        },
        [] {
@@ -194,36 +151,12 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
        [] { return WorldLists::player && !WorldLists::player->warMode; }},
   };
 
-  size_t at = 0;
-  bool acted = false;
-  int waited = 0, settled = 0, shown = 0;
-  std::vector<std::string> reached;
+  StepRunner run(std::move(steps), "combat-", StepRunner::kSettle);
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
-    bool finished = at >= steps.size();
-    if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !finished) {
-      Step& s = steps[at];
-      if (!acted) {
-        if (++settled > kSettle) acted = s.act();
-      } else if (s.done() && ++shown > kSettle) {
-        // A few frames on, the picture shows what the step did.
-        shown = 0;
-        reached.push_back(s.name);
-        std::string name = s.name;
-        std::replace(name.begin(), name.end(), ' ', '-');
-        char number[8];
-        snprintf(number, sizeof number, "%02zu", at + 5);
-        KeepShownFrame(std::string("combat-") + number + "-" + name);
-        ++at;
-        acted = false;
-        settled = waited = 0;
-      } else if (++waited > 2000) {
-        finished = true;
-      }
-    }
-    if (finished || player.frames() > kFrameLimit) {
+    if (run.Tick(screen, player) || player.frames() > kFrameLimit) {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
@@ -232,12 +165,12 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   g_Config.holdTabForCombat = holdTab;
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
-  if (reached.size() != steps.size()) {
+  if (run.reached().size() != run.size()) {
     std::string ids;
     for (const shard::ReceivedPacket& r : shard_->Received()) ids += shard::HexBytes(r.bytes) + "\n";
     ADD_FAILURE() << "received:\n" << ids << "pointer " << px << "," << py;
   }
-  ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
 
   // War mode went out with the fighting style's start bytes; the foe's
   // status was asked for when its bar came out; the target reply named the
