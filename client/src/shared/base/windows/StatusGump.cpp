@@ -396,7 +396,8 @@ void CStatusGump::DrawValueBars(Image16& overlay) {
     ArtHued(fill, hue, bx, by, overlay, &clip);
   };
   const StatusRecord& r = record;
-  if (party || (IsPlayersBar() && party)) {
+  // The player in a party is drawn as a member.
+  if (party) {
     if (mobile) {
       one(kBarX, 20, kBarWidth, kPartyBarBackArt, kPartyFillArt, flagHue, r.hits, r.maxHits);
       one(kBarX, 33, kBarWidth, kPartyBarBackArt, kPartyFillArt, kManaHue, r.mana, r.maxMana);
