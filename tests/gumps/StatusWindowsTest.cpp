@@ -285,6 +285,26 @@ TEST_F(StatusWindowsTest, ValueBarsFillByTheRatioAndFullWhenAboveOrWithoutMaximu
   for (const Case& c : cases) EXPECT_EQ(StatusValueBarFill(109, c.value, c.maximum), c.filled) << c.value;
 }
 
+// A negative resistance starts at x 348, any other at 355: the columns
+// between them hold ink only for a negative one.
+TEST_F(StatusWindowsTest, NegativeResistancesStandFurtherLeft) {
+  auto* own = static_cast<CStatusGump*>(OpenStatusGump(player));
+  ASSERT_FALSE(own->IsBarForm());
+  auto inkBetween = [own](int16_t fire) {
+    StatusRecord r;
+    snprintf(r.name, sizeof r.name, "%s", "Aldric");
+    r.fireResist = fire;
+    own->TakeRecord(r);
+    const Image16* overlay = own->FrameBitmap(2);
+    int ink = 0;
+    for (int32_t y = 101; y < 116 && y < overlay->height; ++y)
+      for (int32_t x = 348; x < 355 && x < overlay->width; ++x) ink += overlay->at(x, y) != 0;
+    return ink;
+  };
+  EXPECT_GT(inkBetween(-5), 0);
+  EXPECT_EQ(inkBetween(5), 0);
+}
+
 TEST_F(StatusWindowsTest, TheFullWindowsTooltipsFollowTheBands) {
   EXPECT_EQ(StatusTooltipNumber(60, 70), 1061146);
   EXPECT_EQ(StatusTooltipNumber(130, 100), 1061150);
