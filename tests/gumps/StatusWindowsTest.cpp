@@ -417,8 +417,10 @@ TEST_F(StatusWindowsTest, TargetRequestsRepliesAndCancels) {
   Put32(&request, 0xC0FFEE);
   request.push_back(0);
   request.resize(19);
+  request[6] = 1;
   Deliver(HandleTargetRequest, request);
   EXPECT_TRUE(g_App.targeting);
+  EXPECT_EQ(g_App.targetKind, 1) << "a harmful target";
   ASSERT_NE(g_App.targetCallback, nullptr);
   g_App.targetCallback(m);
   EXPECT_FALSE(g_App.targeting);
@@ -426,10 +428,12 @@ TEST_F(StatusWindowsTest, TargetRequestsRepliesAndCancels) {
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0][1], 0);
   EXPECT_EQ(U32At(replies[0], 2), 0xC0FFEEu);
+  EXPECT_EQ(replies[0][6], 1) << "the flags echoed";
   EXPECT_EQ(U32At(replies[0], 7), 0x2001u);
   ASSERT_NE(FindTargetGumpBySerial(0x2001), nullptr) << "the last-target bar opened";
   EXPECT_EQ(g_LastTarget.serial, 0x2001u);
   // The server's cancel answers with a cancel.
+  request[6] = 0;
   Deliver(HandleTargetRequest, request);
   request[6] = 3;
   Deliver(HandleTargetRequest, request);

@@ -195,6 +195,8 @@ void HandleTargetRequest(const PacketView& packet) {
   }
   BeginRequest(type, cursorId);
   g_TargetCursor.flags = flags;
+  // The flags say what the target is for: neutral, harmful or beneficial.
+  g_App.targetKind = flags;
   AutomationServicesSlot::Get().NotifyEventValues(kEventTarget, "iii", {{type, {}}, {cursorId, {}}, {flags, {}}});
 }
 
