@@ -13,6 +13,7 @@
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
 #include "support/FuzzSupport.h"
+#include "support/KitWorld.h"
 #include "tools/datakit/RecordWriter.h"
 #include "world/Mobile.h"
 #include "world/MultiComponents.h"
@@ -27,20 +28,8 @@ constexpr uint8_t kIds[] = {0x77, 0x78, 0xBF, 0xC8, 0xD2, 0xD3, 0xD8};
 constexpr uint32_t kPlayer = 0x00001000, kHouse = 0x40000F00, kMobile = 0x00002000;
 
 void StartWorld() {
-  fuzz::Ready();
-  datakit::KitOptions options;
-  options.smallWorld = true;
-  std::string error;
-  datakit::WriteInstallation(datakit::BuildInstallation(options), fuzz::InstallFolder(), &error);
-  gamefiles::SetDataFolder(fuzz::InstallFolder());
-  fuzz::StartFileManager();
-  CDHDCache::startup();
-  CDHDCache::Init();
-  AllocateTileData();
+  fuzz::StartKitWorld(kPlayer);
   SpellTable::startup();
-  RegisterPacketHandlers();
-  auto* player = new CPlayerMobile(kPlayer, 400, 0);
-  player->PlaceAt(100, 100, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tools/datakit/CreationWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
+#include "tools/datakit/StatusGumpArt.h"
 
 namespace datakit {
 
@@ -80,6 +81,7 @@ struct Shape {
 };
 
 Shape ShapeOf(uint32_t seed, int32_t number) {
+  if (int32_t w = 0, h = 0; StatusGumpArtSize(number, &w, &h)) return Shape{w, h, true};
   for (int32_t first : kFrames)
     if (number >= first && number <= first + 8) {
       const int32_t k = number - first, corner = first == kBroadFrame ? kBroadCorner : 16;
@@ -114,6 +116,7 @@ std::vector<int32_t> AllNumbers() {
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
   AddEffectGumpArtNumbers(&numbers);
   AddCreationGumpArtNumbers(&numbers);
+  AddStatusGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -158,6 +161,7 @@ uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(nu
 KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (!drawn || IsKitEffectGumpArt(number)) return KitGumpPicture(seed, number);
+  if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);
   return KitDrawnGumpPicture(number, shape.width, shape.height);
 }

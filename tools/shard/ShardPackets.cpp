@@ -290,6 +290,7 @@ const std::vector<ClientRule>& ClientRules() {
       {0x22, "walk resync", {FieldEquals("first byte", 1, 1, 0), FieldEquals("second byte", 2, 1, 0)}},
       {0x34, "status request", {FieldEquals("marker", 1, 4, kMarker), {"request type", 5, 1, 4, 5}}},
       {0x5D, "character choice", {FieldEquals("marker", 1, 4, kMarker), {"slot", 65, 4, 0, kLastSlot}}},
+      {0x6C, "target response", {{"target type", 1, 1, 0, 1}}},
       {0x72, "war mode", {{"war flag", 1, 1, 0, 1}}},
       {0x83, "character deletion", {{"slot", 31, 4, 0, kLastSlot}}},
       {0x98, "name request", {}, 7, 7},

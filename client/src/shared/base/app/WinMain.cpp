@@ -38,6 +38,7 @@
 #include "login/CreationFlow.h"
 #include "login/Logout.h"
 #include "net/ClientSock.h"
+#include "net/CombatPackets.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
@@ -59,6 +60,7 @@
 #include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
 #include "windows/ItemWindows.h"
+#include "windows/StatusGump.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -137,6 +139,8 @@ void ConnectApplicationHooks() {
   h.playerInWarMode = [] { return WorldServicesSlot::Get().PlayerWarMode(); };
   h.setWarMode = CApp::SetWarMode;
   h.targeting = [] { return g_App.targeting; };
+  // Escape under a target cursor answers the server's request with a cancel.
+  h.sendTargetCancel = SendTargetCancel;
   h.setCursorType = [](int kind) { GumpServicesSlot::Get().SetCursorType(kind); };
   h.serverConfigInUse = ServerConfigFiles::IsEnabled;
   h.serverConfigPoll = [] { ServerConfigFiles::Poll(false); };
@@ -150,6 +154,7 @@ void DisconnectApplicationHooks() {
   h.playerInWarMode = nullptr;
   h.setWarMode = nullptr;
   h.targeting = nullptr;
+  h.sendTargetCancel = nullptr;
   h.setCursorType = nullptr;
   h.serverConfigInUse = nullptr;
   h.serverConfigPoll = nullptr;
@@ -189,6 +194,7 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
   void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
   bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
+  void RedrawStatusBars(CMobile* mobile) override { RedrawStatusGumpsOf(mobile); }
   void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
   // The container is going: its window forgets it before closing, so that
   // the window's own clean-up does not reach into it.

@@ -259,6 +259,8 @@ CThumbGump::CThumbGump(int32_t x0, int32_t y0, bool vert, int32_t end, int32_t, 
 }
 
 void CThumbGump::OnLButtonDown(int32_t px, int32_t py) {
+  // A disabled slider stays where it is.
+  if (disabled) return;
   dragging = 1;
   grabX = px;
   grabY = py;

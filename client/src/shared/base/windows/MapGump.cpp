@@ -19,6 +19,9 @@
 #include "render/DrawItem.h"
 #include "render/GraphicManager.h"
 #include "render/WorldPick.h"
+#include "net/ClientPackets.h"
+#include "windows/StatusBarTable.h"
+#include "windows/StatusGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
@@ -86,18 +89,36 @@ void CMapGump::Show(bool shown) {
 void CMapGump::OnLButtonDown(int32_t px, int32_t py) {
   CGumpManager::ReleaseFocus();
   leftHeld = 1;
+  // A drag that ended over another window (a status bar out of the world)
+  // never came back here.
+  dragging = 0;
   if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress <= GetDoubleClickTime()) {
     leftClickState = kClickDouble;
     return;
   }
   leftClickState = kClickPending;
   firstLeftPress = plat::Ticks();
+  leftPressX = px;
+  leftPressY = py;
   CDrawItem* picked = PickDrawItemAtScreenPoint(px, py, true);
   pressedSerial = picked && picked->IsDropOnScroll() ? static_cast<CDynamicObj*>(picked)->serial() : 0;
 }
 
-void CMapGump::OnLButtonUp(int32_t, int32_t) {
+void CMapGump::OnLButtonUp(int32_t px, int32_t py) {
   leftHeld = 0;
+  if (dragging) {
+    dragging = 0;
+    leftClickState = kClickIdle;
+  }
+  // Under a target cursor a click answers the request at once: the object
+  // pressed, else what lies at the point (land only for a place target).
+  if (g_App.targeting && g_App.targetCallback && leftClickState == kClickPending) {
+    leftClickState = kClickIdle;
+    CDrawItem* target = pressedSerial ? FindObjectBySerial(pressedSerial) : nullptr;
+    if (!target) target = PickDrawItemAtScreenPoint(px, py, g_TargetCursor.type != 1);
+    pressedSerial = 0;
+    g_App.targetCallback(target);
+  }
   dragBegun = 0;
   if (leftClickState == kClickDouble) {
     leftClickState = kClickIdle;
@@ -147,6 +168,12 @@ void CMapGump::OnMouseOver(int32_t px, int32_t py) {
 void CMapGump::OnMouseMove(int32_t px, int32_t py) {
   if (rightHeld && rightClickState != kClickIdle && MovedBeyondSlop(px, py, rightPressX, rightPressY))
     rightClickState = kClickIdle;
+  if (leftHeld && leftClickState != kClickIdle && !g_App.targeting &&
+      MovedBeyondSlop(px, py, leftPressX, leftPressY)) {
+    dragging = 1;
+    leftClickState = kClickIdle;
+    DragFromWorld(leftPressX, leftPressY);
+  }
   lastX = px;
   lastY = py;
 }
@@ -158,8 +185,15 @@ void CMapGump::CheckClick() {
   }
   if (rightClickState == kClickPending && plat::Ticks() - firstRightPress > GetDoubleClickTime())
     rightClickState = kClickIdle;
-  if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress > GetDoubleClickTime())
+  if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress > GetDoubleClickTime()) {
     leftClickState = kClickIdle;
+    // A press held past the double-click time becomes a drag.
+    if (leftHeld && !g_App.targeting) {
+      dragging = 1;
+      DragFromWorld(leftPressX, leftPressY);
+    }
+    pressedSerial = 0;
+  }
 }
 
 bool CMapGump::PathfindTo(int32_t px, int32_t py) {
@@ -180,4 +214,21 @@ bool CMapGump::PathfindTo(int32_t px, int32_t py) {
   WalkNotice("Pathfinding!");
   MouseManager::SetCapture(nullptr);
   return true;
+}
+
+void CMapGump::DragFromWorld(int32_t px, int32_t py) {
+  dragBegun = 1;
+  CDynamicObj* object = pressedSerial ? FindObjectBySerial(pressedSerial) : nullptr;
+  if (!object) {
+    CDrawItem* picked = PickDrawItemAtScreenPoint(px, py, true);
+    if (picked && picked->IsDropOnScroll()) object = static_cast<CDynamicObj*>(picked);
+  }
+  if (!object || !object->IsMobile()) return;
+  CPlayerMobile* player = WorldLists::player;
+  if (player && player->dead && !IsPartyMember(object->serial())) {
+    dragging = 0;
+    leftClickState = kClickIdle;
+    return;
+  }
+  DragStatusBarFromWorld(static_cast<CMobile*>(object));
 }

@@ -59,6 +59,9 @@ class CMapGump : public CGump {
   // the queued steps are done to the object at the point, walked by
   // StepAlongPath. False when nothing was started.
   bool PathfindTo(int32_t x, int32_t y);
+  // A left press dragged away from a mobile: its status bar comes out of
+  // the world under the pointer.
+  void DragFromWorld(int32_t x, int32_t y);
 
   uint32_t pressedSerial = 0;
   int32_t dragging = 0;
@@ -72,6 +75,7 @@ class CMapGump : public CGump {
   uint32_t firstRightPress = 0;
   int32_t rightClickState = kClickIdle;
   int32_t rightPressX = 0, rightPressY = 0;
+  int32_t leftPressX = 0, leftPressY = 0;
   int32_t lastX = 0, lastY = 0;
   CMobile* onMobile = nullptr;
   CDynamicObj* onObj = nullptr;

@@ -10,8 +10,9 @@ class WindowServices {
   // The world view's highlighted object is forgotten and its rectangle
   // invalidated.
   virtual void ClearWorldViewHighlight() {}
-  // Every top-level status bar of the player is redrawn.
-  virtual void RedrawPlayerStatusBars() {}
+  // Every top-level status bar of the player is redrawn (by default the
+  // status windows' own redraw).
+  virtual void RedrawPlayerStatusBars();
   // Every top-level paperdoll of the player gets these war-button arts for
   // its normal, pressed and highlighted states.
   virtual void SetPaperdollWarButton(int normalArt, int pressedArt, int highlightArt) {

@@ -120,6 +120,10 @@ class CMobile : public CContainerObj {
   // From the stamina and status packets; the walk code reads them.
   int32_t stamina = 0;
   int32_t maxStamina = 0;
+  int32_t hits = 0;
+  int32_t maxHits = 0;
+  int32_t mana = 0;
+  int32_t maxMana = 0;
 
  protected:
   // The components of Algorithm 4 after the mobile was linked into

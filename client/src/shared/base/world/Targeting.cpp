@@ -1,16 +1,36 @@
 #include "world/Targeting.h"
 
 #include "app/App.h"
+#include "app/MemoryManager.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
+#include "windows/TargetGump.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
 void SendTargetObject(CObj* object) {
   if (!object) return;
-  auto* dynamic = dynamic_cast<CDynamicObj*>(object);
-  const ClientPacket reply =
-      BuildTargetResponsePacket(dynamic ? 0 : 1, dynamic ? dynamic->serial() : 0, uint16_t(object->x),
-                                uint16_t(object->y), uint16_t(object->z), object->graphic);
+  LastTarget& last = g_LastTarget;
+  ClientPacket reply;
+  const uint16_t x = uint16_t(object->x), y = uint16_t(object->y), z = uint16_t(object->z);
+  if (object->IsLand()) {
+    last = LastTarget{2, 0, object->x, object->y, object->z, 0};
+    reply = BuildTargetResponsePacket(1, 0, x, y, z, 0);
+  } else if (object->IsDropOnScroll()) {
+    auto* dynamic = static_cast<CDynamicObj*>(object);
+    const uint32_t serial = dynamic->serial();
+    if (!dynamic->IsPlayer()) {
+      // A new mobile target gets the last-target bar.
+      if (dynamic->IsMobile() && serial != last.serial) OpenLastTargetGump(static_cast<CMobile*>(dynamic));
+      last.kind = 1;
+      last.serial = serial;
+    }
+    reply = BuildTargetResponsePacket(0, serial, x, y, z, dynamic->graphic);
+  } else {
+    last = LastTarget{3, 0, object->x, object->y, object->z, object->graphic};
+    reply = BuildTargetResponsePacket(1, 0, x, y, z, object->graphic);
+  }
   NetServicesSlot::Get().SendPacket(reply);
   EndTargeting();
   g_TargetCursor.flags = 0;

@@ -19,6 +19,8 @@
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
+#include "windows/DamageNumbersGump.h"
+#include "windows/StatusGump.h"
 #include "windows/PartyInfo.h"
 #include "world/Abilities.h"
 #include "world/MapManager.h"
@@ -479,6 +481,12 @@ const std::vector<uint16_t>& GeneralInfoSubCommands() {
   }();
   return ids;
 }
+
+void GeneralInfoServices::SetStatLocks(CGump* status, uint8_t strength, uint8_t dexterity, uint8_t intelligence) {
+  if (auto* window = dynamic_cast<CStatusGump*>(status)) window->SetStatLocks(strength, dexterity, intelligence);
+}
+
+void GeneralInfoServices::ShowDamageNumber(const uint8_t* data, size_t size) { ::ShowDamageNumber(data, size); }
 
 PacketBuilder BuildGeneralInfoPacket(uint16_t subCommand) {
   PacketBuilder p(kPacketGeneralInfo);

@@ -129,10 +129,9 @@ class GeneralInfoServices {
   virtual void ContextHelp(const uint8_t* data, size_t size) { (void)data, (void)size; }
   // 0x16: the profile window is the player's own (editable).
   virtual bool IsOwnProfile(CGump* gump) { (void)gump; return false; }
-  // 0x19: a status window takes the lock states and shows its lock buttons.
-  virtual void SetStatLocks(CGump* status, uint8_t strength, uint8_t dexterity, uint8_t intelligence) {
-    (void)status, (void)strength, (void)dexterity, (void)intelligence;
-  }
+  // 0x19: a status window takes the lock states and shows its lock buttons
+  // (by default the status window's own).
+  virtual void SetStatLocks(CGump* status, uint8_t strength, uint8_t dexterity, uint8_t intelligence);
   // 0x1D: when a design is active for the house, the view is refreshed and
   // an open components window rebuilt.
   virtual void HouseRevisionSeen(uint32_t house) { (void)house; }
@@ -140,8 +139,8 @@ class GeneralInfoServices {
   virtual void HouseDesign(uint32_t house, uint8_t action, uint16_t a, uint16_t b, uint16_t c, int8_t d) {
     (void)house, (void)action, (void)a, (void)b, (void)c, (void)d;
   }
-  // 0x22: the sub-command's data.
-  virtual void ShowDamageNumber(const uint8_t* data, size_t size) { (void)data, (void)size; }
+  // 0x22: the sub-command's data (by default a damage number rises).
+  virtual void ShowDamageNumber(const uint8_t* data, size_t size);
 };
 
 using GeneralInfoServicesSlot = ServiceSlot<GeneralInfoServices>;

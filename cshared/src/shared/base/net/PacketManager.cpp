@@ -16,6 +16,7 @@
 #include "data/UniFont.h"
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
+#include "net/CombatPackets.h"
 #include "net/ConfigFilePackets.h"
 #include "net/EffectPackets.h"
 #include "net/EnvironmentPackets.h"
@@ -29,6 +30,7 @@
 #include "net/PacketFields.h"
 #include "net/ShardConnections.h"
 #include "net/SpeechPackets.h"
+#include "net/StatusPackets.h"
 #include "net/WorldEntryServices.h"
 #include "net/WorldPackets.h"
 #include "platform/platform.h"
@@ -64,6 +66,8 @@ struct HandlerRow {
 // The handlers this client has; the others' ids are ignored until their
 // owners register them here.
 constexpr HandlerRow kHandlers[] = {
+    {0x11, HandleStatus},
+    {0x15, HandleFollow},
     {0x1A, HandleWorldItem},
     {0x1B, HandleLoginConfirm},
     {0x1C, HandleAsciiSpeech},
@@ -77,7 +81,15 @@ constexpr HandlerRow kHandlers[] = {
     {0x27, HandleLiftRejected},
     {0x28, HandleDropRefused},
     {0x29, HandleDropAccepted},
+    {0x2C, HandlePlayerDeath},
+    {0x2D, HandleMobilePools},
     {0x2E, HandleEquipItem},
+    {0x2F, HandleSwing},
+    {0x30, HandleAttackGranted},
+    {0x31, HandleAttackEnded},
+    {0x38, HandlePathRequest},
+    {0x39, HandleGroup},
+    {0x3A, HandleSkills},
     {0x3B, HandleVendorBuyAnswer},
     {0x3C, HandleContainerContents},
     {0x3E, HandleIgnoredEditUpdate},
@@ -88,6 +100,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x43, HandleIgnoredEditUpdate},
     {0x44, HandleIgnoredEditUpdate},
     {0x45, HandleIgnoredEditUpdate},
+    {0x4E, HandleObjectLight},
     {0x4F, HandleLightLevel},
     {0x53, HandleNotice},
     {0x54, HandleSound},
@@ -96,9 +109,11 @@ constexpr HandlerRow kHandlers[] = {
     {0x5B, HandleGameTime},
     {0x5C, HandleIgnored5C},
     {0x65, HandleWeather},
+    {0x6C, HandleTargetRequest},
     {0x6D, HandleMusic},
     {0x6E, HandleMobileAction},
     {0x70, HandleGraphicalEffect},
+    {0x72, HandleWarModeState},
     {0x76, HandleServerChange},
     {0x77, HandleMobileMoving},
     {0x78, HandleMobileIncoming},
@@ -114,10 +129,16 @@ constexpr HandlerRow kHandlers[] = {
     {0x94, HandleSkillUpdate},
     {0x97, HandleForcedStepPacket},
     {0x98, HandleNameAnswer},
+    {0x99, HandleMultiTarget},
+    {0xA1, HandleSinglePool},
+    {0xA2, HandleSinglePool},
+    {0xA3, HandleSinglePool},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
+    {0xAA, HandleCombatant},
     {0xAE, HandleUnicodeSpeech},
     {0xAF, HandleDeath},
+    {0xB4, HandleListTarget},
     {0xB7, HandleObjectHelpText},
     {0xB9, HandleFeatureFlags},
     {0xBA, HandleQuestPointer},
@@ -230,6 +251,8 @@ void HandleLoginConfirm(const PacketView& packet) {
   snprintf(text, sizeof text, "%s (%s)", g_Config.playerName, g_App.shardName);
   SetMainWindowCaption(text);
 
+  // The first status after entering the world reports no stat change.
+  ResetPlayerStatMemory();
   int32_t pos = 0;
   const uint32_t serial = FieldU32(packet, pos);
   const uint32_t unused1 = FieldU32(packet, pos);

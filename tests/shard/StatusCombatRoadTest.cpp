@@ -1,0 +1,194 @@
+// A fight in the program a user runs, against the loopback shard, by
+// injected input only: Tab asks for war mode and the shard confirms it (a
+// foe steps up); the foe's status bar is dragged out of the world and fills
+// from the shard's status answer; "target" typed as speech brings a target
+// cursor, and a click on the foe answers it: damage numbers rise over both
+// fighters, the last-target bar hangs under the foe, and the bars follow the
+// hits the shard sends. The player's own bar, dragged out and double
+// clicked, opens the full status window. Pictures stay beside the test
+// program (pictures/combat-*.bmp).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "ClientRoadPackets.h"
+#include "RoadPlayer.h"
+#include "ShardFixture.h"
+#include "WorldSteps.h"
+#include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/EntryTestSupport.h"
+#include "app/Presentation.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "tools/shard/ShardCombat.h"
+#include "windows/DamageNumbersGump.h"
+#include "windows/StatusGump.h"
+#include "windows/TargetGump.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kFrameLimit = 30000;
+
+bool DamageOver(uint32_t serial) {
+  return std::any_of(gDamageNumbers.begin(), gDamageNumbers.end(),
+                     [serial](CDamageNumbersGump* g) { return g->serial == serial; });
+}
+
+class CombatRoad : public RoadFixture {};
+
+TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "combat-");
+  int32_t px = 0, py = 0;
+  int pull = 0;
+  int32_t holdTab = g_Config.holdTabForCombat;
+  // Press on a mobile of the world and pull it to (toX, toY) in steps.
+  auto pressOnMobile = [&](uint32_t serial) {
+    CDynamicObj* o = FindObjectBySerial(serial);
+    if (!o || !WorldPointOf(o, &px, &py)) return false;
+    Button(plat::EventType::MouseDown, px, py);
+    pull = 0;
+    return true;
+  };
+  auto pullTo = [&](int32_t toX, int32_t toY, uint32_t serial) {
+    constexpr int kPulls = 12;
+    if (pull < kPulls) {
+      ++pull;
+      plat::SetMousePosition(px + (toX - px) * pull / kPulls, py + (toY - py) * pull / kPulls);
+      return false;
+    }
+    if (pull == kPulls) {
+      ++pull;
+      Button(plat::EventType::MouseUp, toX, toY);
+      return false;
+    }
+    CStatusGump* bar = FindStatusGumpBySerial(serial);
+    return bar && !bar->draggedFromWorld && MouseManager::GetCapture() != bar;
+  };
+  const int32_t left = 30, low = 380;
+  std::vector<Step> steps = {
+      {"war mode",
+       [&] {
+         // Tab toggles (the option that keeps war mode only while Tab is
+         // held is off).
+         holdTab = g_Config.holdTabForCombat;
+         g_Config.holdTabForCombat = 0;
+         PressKey(plat::kKeyTab);
+         return true;
+       },
+       [&] {
+         return WorldLists::player && WorldLists::player->warMode && FindObjectBySerial(shard::kDemoFoe) != nullptr;
+       }},
+      {"press on the foe", [&] { return pressOnMobile(shard::kDemoFoe); }, [] { return true; }},
+      {"drag its bar out of the world", [] { return true; },
+       [&] { return pullTo(g_Screen.viewOffsetX + left + 80, g_Screen.viewOffsetY + low, shard::kDemoFoe); }},
+      {"the bar fills",
+       [] { return true; },
+       [] {
+         CStatusGump* bar = FindStatusGumpBySerial(shard::kDemoFoe);
+         return bar && std::strcmp(bar->record.name, "Gorath") == 0 && bar->record.maxHits == shard::kDemoFoeMaxHits;
+       }},
+      {"ask for a target",
+       [] {
+         plat::InjectText(u"target");
+         PressKey(plat::kKeyEnter);
+         return true;
+       },
+       [] { return g_App.targeting && g_App.targetCallback != nullptr; }},
+      {"target the foe",
+       [&] {
+         CDynamicObj* o = FindObjectBySerial(shard::kDemoFoe);
+         if (!o || !WorldPointOf(o, &px, &py)) return false;
+         Button(plat::EventType::MouseDown, px, py);
+         Button(plat::EventType::MouseUp, px, py);
+         return true;
+       },
+       [] {
+         return DamageOver(shard::kDemoFoe) && WorldLists::player && DamageOver(WorldLists::player->serial()) &&
+                FindTargetGumpBySerial(shard::kDemoFoe) != nullptr;
+       }},
+      {"the bars follow the hits",
+       [] { return true; },
+       [] {
+         CStatusGump* bar = FindStatusGumpBySerial(shard::kDemoFoe);
+         CTargetGump* target = FindTargetGumpBySerial(shard::kDemoFoe);
+         const int hits = shard::kDemoFoeMaxHits - shard::kDemoFoeDamage;
+         return bar && target && bar->record.hits == hits && target->hits == hits;
+       }},
+      {"press on the player", [&] { return pressOnMobile(WorldLists::player ? WorldLists::player->serial() : 0); },
+       [] { return true; }},
+      {"drag the own bar out", [] { return true; },
+       [&] {
+         return pullTo(g_Screen.viewOffsetX + left + 300, g_Screen.viewOffsetY + low,
+                       WorldLists::player ? WorldLists::player->serial() : 0);
+       }},
+      {"open the full status",
+       [] {
+         CStatusGump* own = FindStatusGumpBySerial(WorldLists::player->serial());
+         if (!own || !own->IsBarForm()) return false;
+         DoubleClickAt(own->x + own->width / 2, own->y + own->height / 2);
+         return true;
+       },
+       [] {
+         CStatusGump* own = FindStatusGumpBySerial(WorldLists::player->serial());
+         return own && !own->IsBarForm() && std::strcmp(own->record.name, "Aldric") == 0;
+       }},
+      {"back to peace",
+       [] {
+         PressKey(plat::kKeyTab);
+         return true;
+       },
+       [] { return WorldLists::player && !WorldLists::player->warMode; }},
+  };
+
+  StepRunner run(std::move(steps), "combat-", StepRunner::kSettle);
+  g_ManagerHooks.mouseUpdate = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    const RoadScreen screen = player.Frame();
+    if (run.Tick(screen, player) || player.frames() > kFrameLimit) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  g_Config.holdTabForCombat = holdTab;
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  if (run.reached().size() != run.size()) {
+    std::string ids;
+    for (const shard::ReceivedPacket& r : shard_->Received()) ids += shard::HexBytes(r.bytes) + "\n";
+    ADD_FAILURE() << "received:\n" << ids << "pointer " << px << "," << py;
+  }
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  // War mode went out with the fighting style's start bytes; the foe's
+  // status was asked for when its bar came out; the target reply named the
+  // foe with the shard's cursor.
+  const std::vector<shard::Packet> war = ReceivedOf(*shard_, 0x72);
+  ASSERT_EQ(war.size(), 2u);
+  EXPECT_EQ(war[0], (shard::Packet{0x72, 1, 4, 0, 0}));
+  EXPECT_EQ(war[1], (shard::Packet{0x72, 0, 4, 0, 0}));
+  const std::vector<shard::Packet> asked = ReceivedOf(*shard_, 0x34);
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                          [](const shard::Packet& p) { return p[5] == 4 && U32At(p, 6) == shard::kDemoFoe; }));
+  const std::vector<shard::Packet> replies = ReceivedOf(*shard_, 0x6C);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0][1], 0);
+  EXPECT_EQ(U32At(replies[0], 2), shard::kDemoTargetCursor);
+  EXPECT_EQ(U32At(replies[0], 7), shard::kDemoFoe);
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "tools/datakit/StatusGumpArt.h"
+
+#include "tools/datakit/KitPaint.h"
+
+namespace datakit {
+
+namespace {
+
+struct ArtSize {
+  int32_t first, last, width, height;
+};
+
+constexpr ArtSize kSizes[] = {
+    {40, 41, 109, 11},        // a party member's value bar and fill
+    {2051, 2052, 150, 56},    // the player's bar, another mobile's
+    {2053, 2054, 109, 11},    // value bar and fill
+    {2055, 2055, 150, 56},    // the player's bar in war mode
+    {2056, 2057, 109, 11},    // poisoned and frozen fills
+    {2110, 2110, 290, 215},   // the fighting-style window
+    {2111, 2116, 44, 22},     // its mode buttons
+    {2119, 2130, 46, 22},     // its close, apply, default and OK buttons
+    {2131, 2131, 80, 30},     // its minimised face
+    {4200, 4201, 40, 8},      // the target bar and its fill
+    {10860, 10860, 420, 180}, // the full status window
+};
+
+// The fills and their colours (the hued ones grey, so that a hue shows).
+struct Fill {
+  int32_t number;
+  uint16_t colour;
+};
+constexpr Fill kFills[] = {{41, Rgb(24, 24, 24)},  {2054, Rgb(4, 10, 28)}, {2056, Rgb(4, 24, 4)},
+                           {2057, Rgb(28, 24, 4)}, {4201, Rgb(24, 24, 24)}};
+
+}  // namespace
+
+bool StatusGumpArtSize(int32_t number, int32_t* width, int32_t* height) {
+  for (const ArtSize& s : kSizes)
+    if (number >= s.first && number <= s.last) {
+      *width = s.width;
+      *height = s.height;
+      return true;
+    }
+  return false;
+}
+
+void AddStatusGumpArtNumbers(std::vector<int32_t>* numbers) {
+  for (const ArtSize& s : kSizes)
+    for (int32_t n = s.first; n <= s.last; ++n) numbers->push_back(n);
+}
+
+bool KitStatusFillPicture(int32_t number, KitPicture* out) {
+  for (const Fill& f : kFills) {
+    if (f.number != number) continue;
+    int32_t w = 0, h = 0;
+    StatusGumpArtSize(number, &w, &h);
+    *out = Blank(w, h);
+    for (uint16_t& px : out->pixels) px = f.colour;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace datakit

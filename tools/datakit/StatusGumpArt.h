@@ -1,0 +1,20 @@
+// The kit's pictures for the status windows, target bars and the
+// fighting-style window: their sizes (the windows place values and buttons
+// at fixed points inside them) and the value bars' fills as plain colours,
+// so that a fill shows against its background.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/datakit/GumpArtWriter.h"
+
+namespace datakit {
+
+// The size of one of these arts; false for any other number.
+bool StatusGumpArtSize(int32_t number, int32_t* width, int32_t* height);
+void AddStatusGumpArtNumbers(std::vector<int32_t>* numbers);
+// The fills are drawn here; false for the arts the kit's style draws.
+bool KitStatusFillPicture(int32_t number, KitPicture* out);
+
+}  // namespace datakit
