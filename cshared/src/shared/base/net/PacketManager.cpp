@@ -26,11 +26,13 @@
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
+#include "net/PaperdollPackets.h"
 #include "net/ShardConnections.h"
 #include "net/SpeechPackets.h"
 #include "net/WorldEntryServices.h"
 #include "net/WorldPackets.h"
 #include "platform/platform.h"
+#include "windows/ProfileGump.h"
 #include "render/DrawManager.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -91,13 +93,18 @@ constexpr HandlerRow kHandlers[] = {
     {0x53, HandleNotice},
     {0x54, HandleSound},
     {0x55, HandleLoginComplete},
+    {0x56, HandleMapPins},
     {0x57, HandleIgnoredEditUpdate},
     {0x5B, HandleGameTime},
     {0x5C, HandleIgnored5C},
     {0x65, HandleWeather},
+    {0x69, HandleIgnoredPair},
+    {0x6A, HandleIgnoredPair},
     {0x6D, HandleMusic},
     {0x6E, HandleMobileAction},
+    {0x6F, HandleSecureTrade},
     {0x70, HandleGraphicalEffect},
+    {0x72, HandleWarMode},
     {0x76, HandleServerChange},
     {0x77, HandleMobileMoving},
     {0x78, HandleMobileIncoming},
@@ -106,6 +113,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
     {0x86, HandleCharacterListAfterDelete},
+    {0x88, HandlePaperdoll},
     {0x89, HandleCorpseEquipment},
     {0x8C, HandleRelay},
     {0x90, HandleCourseMap},
@@ -113,11 +121,13 @@ constexpr HandlerRow kHandlers[] = {
     {0x94, HandleSkillUpdate},
     {0x97, HandleForcedStepPacket},
     {0x98, HandleNameAnswer},
+    {0xA5, HandleWebPage},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
     {0xAE, HandleUnicodeSpeech},
     {0xAF, HandleDeath},
     {0xB7, HandleObjectHelpText},
+    {0xB8, HandleProfilePacket},
     {0xB9, HandleFeatureFlags},
     {0xBA, HandleQuestPointer},
     {0xBB, HandleIgnoredInfo},
@@ -128,6 +138,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xC0, HandleGraphicalEffectHued},
     {0xC1, HandleLocalisedMessage},
     {0xC4, HandleMarkedObject},
+    {0xC6, HandleBlockReports},
     {0xC7, HandleGraphicalEffectLong},
     {0xC8, HandleUpdateRange},
     {0xC9, HandleIgnoredInfo},
