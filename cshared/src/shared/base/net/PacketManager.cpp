@@ -28,6 +28,7 @@
 #include "net/PacketFields.h"
 #include "net/PaperdollPackets.h"
 #include "net/ShardConnections.h"
+#include "net/SkillListPackets.h"
 #include "net/SpeechPackets.h"
 #include "net/WorldEntryServices.h"
 #include "net/WorldPackets.h"
@@ -79,6 +80,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x28, HandleDropRefused},
     {0x29, HandleDropAccepted},
     {0x2E, HandleEquipItem},
+    {0x3A, HandleSkillList},
     {0x3B, HandleVendorBuyAnswer},
     {0x3C, HandleContainerContents},
     {0x3E, HandleIgnoredEditUpdate},
