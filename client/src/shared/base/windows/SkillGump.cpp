@@ -476,6 +476,7 @@ void CSkillGump::StartRename(int32_t group) {
                                                        kListRight - kListLeft + 1, h + 4, 0, 16, kHeaderFont, 0,
                                                        0, 0, 0);
   renameBox->SetText(g_SkillGroups.names[group]);
+  renameBox->caret = renameBox->TextLength();
   CGumpManager::AddGump(renameBox, this);
   CGumpManager::SetFocus(renameBox);
   renaming = true;
@@ -487,6 +488,8 @@ void CSkillGump::CommitGroupRename() {
   renaming = false;
   CInputControlGump* box = renameBox;
   renameBox = nullptr;
+  // The keys go back to the speech line.
+  if (CGumpManager::focus == box || CGumpManager::focus == this) CGumpManager::ReleaseFocus();
   if (IsLiveGump(box)) {
     const std::string text = box->Text();
     if (!text.empty() && selectedGroup >= 0) RenameSkillGroup(selectedGroup, text);

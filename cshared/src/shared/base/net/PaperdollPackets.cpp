@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "comm/TextManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/SimpleGumps.h"
 #include "net/NetServices.h"
 #include "net/PacketCodec.h"
 #include "net/PacketFields.h"
@@ -126,6 +128,62 @@ void HandleSecureTrade(const PacketView& packet) {
       name.assign(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), kTradeNameBytes));
   }
   Owners().OpenTrade(partner, first, second, name);
+}
+
+// 0x8B: u32 serial, u16 gump art, u16 title length, title, u16 text
+// length, text.
+void HandleSignText(const PacketView& packet) {
+  int32_t pos = 0;
+  const uint32_t serial = FieldU32(packet, pos);
+  const uint16_t art = FieldU16(packet, pos);
+  const uint8_t* bytes = nullptr;
+  const uint16_t titleLength = FieldU16(packet, pos);
+  if (!PacketReadBytes(packet, pos, bytes, titleLength)) return;
+  const uint16_t textLength = FieldU16(packet, pos);
+  if (!PacketReadBytes(packet, pos, bytes, textLength)) return;
+  const std::string text(reinterpret_cast<const char*>(bytes),
+                         strnlen(reinterpret_cast<const char*>(bytes), textLength));
+  CDynamicObj* object = serial ? CObjectManager::FindObjectBySerial(serial) : nullptr;
+  if (!IsLivePointer(object)) object = nullptr;
+  if (object)
+    for (CGump* g = CGumpManager::head; g; g = g->next)
+      if (g->IsSign() && g->object == object) return;
+  CGumpManager::AddGump(new CSignGump(100, 100, art, 0, text.c_str(), object), nullptr);
+}
+
+namespace {
+
+std::string FixedText(const PacketView& packet, int32_t& pos, size_t n) {
+  const uint8_t* bytes = nullptr;
+  if (!PacketReadBytes(packet, pos, bytes, n)) {
+    pos += int32_t(n);
+    return std::string();
+  }
+  return std::string(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), n));
+}
+
+std::string EndedText(const PacketView& packet, int32_t& pos) {
+  std::string_view text;
+  PacketReadString(packet, pos, text);
+  return std::string(text.substr(0, kIGRTextMax));
+}
+
+}  // namespace
+
+// 0xCE: u32, u32, 16 bytes identifier, 36 bytes text, u32, then two
+// NUL-terminated texts.
+void HandleInternetGameRoomData(const PacketView& packet) {
+  int32_t pos = 0;
+  IGRData d;
+  d.account = g_Config.acctID[0] ? g_Config.acctID : "default";
+  d.first = FieldU32(packet, pos);
+  d.second = FieldU32(packet, pos);
+  d.identifier = FixedText(packet, pos, 16);
+  d.secondText = FixedText(packet, pos, 36);
+  d.third = FieldU32(packet, pos);
+  d.lastFirst = EndedText(packet, pos);
+  d.lastSecond = EndedText(packet, pos);
+  Owners().InternetGameRoomData(d);
 }
 
 ClientPacket BuildVirtueRequestPacket(uint32_t playerSerial, uint32_t gumpId, uint32_t mobileSerial) {

@@ -1,8 +1,9 @@
 // The world packets of the character's own windows and the few others that
 // have no family of their own: the paperdoll (0x88), the war mode (0x72), a
 // web page (0xA5), the course-map pins (0x56), the map-block reports switch
-// (0xC6), two packets read and ignored (0x69, 0x6A), and a trade offer from
-// an ignored player, which is declined at once (0x6F). The 0x88 handler
+// (0xC6), two packets read and ignored (0x69, 0x6A), a sign's text (0x8B),
+// the internet-game-room data (0xCE), and a trade offer from an ignored
+// player, which is declined at once (0x6F). The 0x88 handler
 // opens the paperdoll; the rest hand their values to their owners.
 #pragma once
 
@@ -23,6 +24,14 @@ constexpr uint8_t kPacketSecureTrade = 0x6F;
 constexpr uint8_t kPacketGumpAnswer = 0xB1;
 constexpr size_t kPaperdollTitleBytes = 60;
 
+// The fields of 0xCE, texts cut to their fields or to kIGRTextMax.
+constexpr size_t kIGRTextMax = 256;
+struct IGRData {
+  std::string account;   // the account name, or "default"
+  uint32_t first = 0, second = 0, third = 0;
+  std::string identifier, secondText, lastFirst, lastSecond;
+};
+
 // What these handlers ask of windows not built here; the defaults do
 // nothing (the trade window opens with the trade code).
 class PaperdollPacketServices {
@@ -38,6 +47,8 @@ class PaperdollPacketServices {
   }
   // 0x56 actions 1-5 changed the pins of a map whose window is open.
   virtual void RedrawCourseMap(CGump* window) { (void)window; }
+  // 0xCE: the internet-game-room data, for its session code.
+  virtual void InternetGameRoomData(const IGRData& data) { (void)data; }
   // 0x56 action 7: the course map's edit state.
   virtual void SetCourseMapEditing(CGump* window, bool editing) { (void)window, (void)editing; }
 };
@@ -58,6 +69,8 @@ void HandleMapPins(const PacketView& packet);
 void HandleBlockReports(const PacketView& packet);
 void HandleIgnoredPair(const PacketView& packet);
 void HandleSecureTrade(const PacketView& packet);
+void HandleSignText(const PacketView& packet);
+void HandleInternetGameRoomData(const PacketView& packet);
 
 // The gump answer of the paperdoll's medallion: the player's serial, the
 // gump id, button 1, one switch (the mobile's serial), no texts.
