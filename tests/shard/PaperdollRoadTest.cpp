@@ -232,6 +232,20 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
            if (g->IsPartyGump()) return false;
          return true;
        }},
+      {"close the skills window",
+       [&] {
+         CSkillGump* s = skills();
+         Click(s->x + 60, s->y + 30, plat::MouseButton::Right);
+         return true;
+       },
+       [&] { return skills() == nullptr; }},
+      {"close the own paperdoll",
+       [&] {
+         CPaperdollGump* d = doll();
+         Click(d->x + 190, d->y + 10, plat::MouseButton::Right);
+         return true;
+       },
+       [&] { return doll() == nullptr; }},
       {"open the companions paperdoll",
        [&] {
          if (!Companion() || !WorldPointOf(Companion(), &px, &py)) return false;
@@ -243,7 +257,7 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
 
   size_t at = 0;
   bool acted = false;
-  int waited = 0, settled = 0;
+  int waited = 0, settled = 0, pictureIn = 0;
   std::vector<std::string> reached;
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -254,8 +268,9 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
       Step& s = steps[at];
       if (!acted) {
         if (++settled > kSettle) acted = s.act();
-      } else if (s.done()) {
-        reached.push_back(s.name);
+      } else if (pictureIn > 0) {
+        // The picture once the windows drew what the step made.
+        if (--pictureIn > 0) return;
         std::string name = s.name;
         std::replace(name.begin(), name.end(), ' ', '-');
         char number[8];
@@ -264,6 +279,9 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
         ++at;
         acted = false;
         settled = waited = 0;
+      } else if (s.done()) {
+        reached.push_back(s.name);
+        pictureIn = 3;
       } else if (++waited > 2000) {
         finished = true;
       }

@@ -152,7 +152,11 @@ CPaperdollGump::CPaperdollGump(int32_t x0, int32_t y0, CGump* /*parent*/, CMobil
   gumpArtId = kOwnBackground;
   rowLength = width;
   own = mobile && Player() && static_cast<CMobile*>(Player()) == mobile;
-  if (IsLivePointer(mobile)) objectSerial = mobile->serial();
+  // The mobile knows its open paperdoll, so that its going closes it.
+  if (IsLivePointer(mobile)) {
+    objectSerial = mobile->serial();
+    mobile->secondGump = this;
+  }
   snprintf(title, sizeof title, "%s", text ? text : "");
   MakeFrameBitmap(0, std::max(width, 1), std::max(height, 1));
   GetGumpArtSize(kMinimisedArt, &altWidth, &altHeight);
@@ -183,6 +187,7 @@ CPaperdollGump::CPaperdollGump(int32_t x0, int32_t y0, CGump* /*parent*/, CMobil
 }
 
 CPaperdollGump::~CPaperdollGump() {
+  if (CMobile* mobile = Mobile(); mobile && mobile->secondGump == this) mobile->secondGump = nullptr;
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
