@@ -15,6 +15,7 @@
 #include "net/PaperdollPackets.h"
 #include "render/GumpArt.h"
 #include "support/GumpHarness.h"
+#include "windows/WindowsTestSupport.h"
 #include "tools/datakit/PaperdollArtWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "windows/PaperdollGump.h"
@@ -29,21 +30,10 @@ namespace {
 using test::Bytes;
 using test::Put32;
 
-struct RecordingNet : NetServices {
-  bool SendPacket(const ClientPacket& p) override {
-    sent.push_back(p);
-    return true;
-  }
-  std::vector<ClientPacket> sent;
-};
-
-class PaperdollTest : public ::testing::Test {
+class PaperdollTest : public windowstest::DeskTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
-    desk.Begin();
-    NetServicesSlot::Set(&net);
+    DeskTest::SetUp();
     ResetObjectManagerState();
     player = new CPlayerMobile(0x1000, 400, 0);
     player->PlaceAt(100, 100, 0);
@@ -52,11 +42,10 @@ class PaperdollTest : public ::testing::Test {
     other->PlaceAt(100, 100, 0);
   }
   void TearDown() override {
-    desk.End();
+    DeskTest::TearDown();
     CObjectManager::ClearWorld();
     delete player;
     WorldLists::player = nullptr;
-    NetServicesSlot::Set(nullptr);
     ResetObjectManagerState();
   }
 
@@ -77,8 +66,6 @@ class PaperdollTest : public ::testing::Test {
   }
   static void Deliver(const Bytes& p) { HandlePaperdoll(PacketView(p.data(), p.size())); }
 
-  gumptest::GumpHarness desk;
-  RecordingNet net;
   CPlayerMobile* player = nullptr;
   CMobile* other = nullptr;
 };
@@ -166,7 +153,8 @@ TEST_F(PaperdollTest, TheHitTestWalksOrderABackwardsAndSkipsHairAndTheBackpackUn
   Deliver(PaperdollPacket(0x1000, "Kira the Bold", 0));
   CPaperdollGump* doll = FindPaperdoll(player);
   ASSERT_NE(doll, nullptr);
-  // Canvas points of the kit's shapes, moved by the figure's (8, 19).
+  // Points of the kit's shapes (which stand 12 rows down their canvas),
+  // moved by the figure's (8, 19).
   struct Case {
     int32_t x, y;
     bool backpack;
@@ -174,9 +162,9 @@ TEST_F(PaperdollTest, TheHitTestWalksOrderABackwardsAndSkipsHairAndTheBackpackUn
   };
   const Case cases[] = {
       {8 + 90, 19 + 70, false, 5},    // the chest: the shirt
-      {8 + 90, 19 + 125, false, 4},   // where both are, the pants: they come after the shirt in A
+      {8 + 90, 19 + 137, false, 4},   // where both are, the pants: they come after the shirt in A
       {8 + 70, 19 + 180, false, 4},   // the legs: the pants
-      {8 + 90, 19 + 20, false, -1},   // the hair is never hit
+      {8 + 90, 19 + 30, false, -1},   // the hair is never hit
       {3 + 160, 19 + 100, false, -1}, // the backpack only when asked
       {3 + 160, 19 + 100, true, 21},
       {7, 30, true, -1},              // x must be past 7

@@ -9,6 +9,7 @@
 #include "gumps/GumpManager.h"
 #include "net/NetServices.h"
 #include "support/GumpHarness.h"
+#include "windows/WindowsTestSupport.h"
 #include "windows/ProfileGump.h"
 #include "world/PacketBytes.h"
 
@@ -17,14 +18,6 @@ namespace {
 using test::Bytes;
 using test::Put16;
 using test::Put32;
-
-struct RecordingNet : NetServices {
-  bool SendPacket(const ClientPacket& p) override {
-    sent.push_back(p);
-    return true;
-  }
-  std::vector<ClientPacket> sent;
-};
 
 Bytes Profile(uint32_t serial, const std::string& title, const std::u16string& footer, const std::u16string& body,
               bool terminated = true) {
@@ -41,22 +34,16 @@ Bytes Profile(uint32_t serial, const std::string& title, const std::u16string& f
 
 void Deliver(const Bytes& p) { HandleProfilePacket(PacketView(p.data(), p.size())); }
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public windowstest::DeskTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
-    desk.Begin();
-    NetServicesSlot::Set(&net);
+    DeskTest::SetUp();
     g_App.playerSerial = 0x1000;
   }
   void TearDown() override {
-    desk.End();
-    NetServicesSlot::Set(nullptr);
+    DeskTest::TearDown();
     g_App.playerSerial = 0;
   }
-  gumptest::GumpHarness desk;
-  RecordingNet net;
 };
 
 TEST_F(ProfileTest, TheRequestAndTheUpdateCarryTheirFieldsBigEndian) {

@@ -11,6 +11,7 @@
 #include "gumps/ToggleControl.h"
 #include "net/NetServices.h"
 #include "support/GumpHarness.h"
+#include "windows/WindowsTestSupport.h"
 #include "windows/PartyGump.h"
 #include "windows/PartyInfo.h"
 #include "windows/SkillGroups.h"
@@ -19,34 +20,20 @@
 
 namespace {
 
-struct RecordingNet : NetServices {
-  bool SendPacket(const ClientPacket& p) override {
-    sent.push_back(p);
-    return true;
-  }
-  std::vector<ClientPacket> sent;
-};
-
-class CharacterWindowsTest : public ::testing::Test {
+class CharacterWindowsTest : public windowstest::DeskTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
-    desk.Begin();
-    NetServicesSlot::Set(&net);
+    DeskTest::SetUp();
     g_SkillGroups = SkillGroupStore{};
     g_SkillValues = SkillValueTable{};
     g_PartyInfo.Reset();
   }
   void TearDown() override {
-    desk.End();
-    NetServicesSlot::Set(nullptr);
+    DeskTest::TearDown();
     g_SkillGroups = SkillGroupStore{};
     g_SkillValues = SkillValueTable{};
     g_PartyInfo.Reset();
   }
-  gumptest::GumpHarness desk;
-  RecordingNet net;
 };
 
 TEST_F(CharacterWindowsTest, ANewSkillsWindowListsOneCollapsedHeaderPerGroup) {

@@ -21,7 +21,9 @@ const size_t kKitWearableCount = sizeof kKitWearables / sizeof kKitWearables[0];
 
 namespace {
 
-constexpr int32_t kFigureW = 180, kFigureH = 236;
+constexpr int32_t kFigureW = 180, kFigureH = 250;
+// The figure stands this far down its canvas, clear of the medallion.
+constexpr int32_t kFigureDrop = 12;
 constexpr int32_t kMaleFigure = 12, kFemaleFigure = 13;
 constexpr int32_t kMaleBase = 50000, kFemaleBase = 60000;
 constexpr int32_t kBackgroundW = 262, kBackgroundH = 300;
@@ -122,8 +124,9 @@ KitPicture Shape(int32_t number, const Inside& inside, uint16_t colour, bool dra
   const uint16_t flat = KitGumpColour(number), edge = KitGumpBorderColour(number);
   for (int32_t y = 0; y < p.height; ++y)
     for (int32_t x = 0; x < p.width; ++x) {
-      if (!inside(x, y)) continue;
-      const bool border = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      const int32_t fy = y - kFigureDrop;
+      if (!inside(x, fy)) continue;
+      const bool border = !inside(x - 1, fy) || !inside(x + 1, fy) || !inside(x, fy - 1) || !inside(x, fy + 1);
       if (drawn)
         Put(&p, x, y, border ? kOutline : Brighten(colour, int32_t(Hash(x, y, uint32_t(number)) % 3) - 1));
       else

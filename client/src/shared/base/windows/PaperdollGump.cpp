@@ -25,6 +25,7 @@
 #include "windows/PaperdollLayers.h"
 #include "windows/ProfileGump.h"
 #include "windows/SkillValues.h"
+#include "windows/MinimisableWindow.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
@@ -270,28 +271,11 @@ int32_t CPaperdollGump::GetLayerAt(int32_t px, int32_t py, bool includeBackpack)
 }
 
 void CPaperdollGump::Draw(const ScreenRect& dirty) {
-  if (!visible) return;
-  if (needsRedraw) Redraw();
-  Image16* bitmap = FrameBitmap(altSize ? 1 : 0);
-  if (!bitmap) return;
-  const int32_t savedW = width, savedH = height;
-  width = bitmap->width;
-  height = bitmap->height;
-  BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
-  width = savedW;
-  height = savedH;
-  for (CGump* c = lastChild; c; c = c->prev) {
-    if (!ValidateGump(c, "CPaperdollGump::Draw", "pGump", "breaking out of loop.")) break;
-    if (altSize && !(c->IsButton() && c->DrawnWhenMinimised())) continue;
-    c->Draw(dirty);
-  }
+  if (visible && needsRedraw) Redraw();
+  DrawMinimisableWindow(this, dirty, "CPaperdollGump::Draw");
 }
 
-bool CPaperdollGump::HitTest(int32_t px, int32_t py) {
-  const Image16* bitmap = FrameBitmap(altSize ? 1 : 0);
-  if (!bitmap || px < 0 || py < 0 || px >= bitmap->width || py >= bitmap->height) return false;
-  return bitmap->at(px, py) != 0;
-}
+bool CPaperdollGump::HitTest(int32_t px, int32_t py) { return HitMinimisableWindow(this, px, py); }
 
 void CPaperdollGump::OnLButtonDown(int32_t px, int32_t py) {
   leftHeld = 1;

@@ -15,6 +15,7 @@
 #include "net/NetServices.h"
 #include "net/PacketCodec.h"
 #include "net/Sockets.h"
+#include "windows/MinimisableWindow.h"
 #include "world/WorldLists.h"
 #include "world/Mobile.h"
 
@@ -227,27 +228,10 @@ void CProfileGump::CommitEdit() {
 }
 
 void CProfileGump::Draw(const ScreenRect& dirty) {
-  if (!visible) return;
-  Image16* bitmap = FrameBitmap(altSize ? 1 : 0);
-  if (!bitmap) return;
-  const int32_t savedW = width, savedH = height;
-  width = bitmap->width;
-  height = bitmap->height;
-  BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
-  width = savedW;
-  height = savedH;
-  for (CGump* c = lastChild; c; c = c->prev) {
-    if (!ValidateGump(c, "CProfileGump::Draw", "pGump", "breaking out of loop.")) break;
-    if (altSize && !(c->IsButton() && c->DrawnWhenMinimised())) continue;
-    c->Draw(dirty);
-  }
+  DrawMinimisableWindow(this, dirty, "CProfileGump::Draw");
 }
 
-bool CProfileGump::HitTest(int32_t px, int32_t py) {
-  const Image16* bitmap = FrameBitmap(altSize ? 1 : 0);
-  if (!bitmap || px < 0 || py < 0 || px >= bitmap->width || py >= bitmap->height) return false;
-  return bitmap->at(px, py) != 0;
-}
+bool CProfileGump::HitTest(int32_t px, int32_t py) { return HitMinimisableWindow(this, px, py); }
 
 void CProfileGump::OnLButtonDown(int32_t px, int32_t py) {
   BringToFront(false);

@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "windows/SkillGroups.h"
 #include "windows/SkillValues.h"
+#include "windows/MinimisableWindow.h"
 
 namespace {
 
@@ -324,27 +325,10 @@ const CSkillGump::Row* CSkillGump::RowAt(int32_t px, int32_t py) const {
 }
 
 void CSkillGump::Draw(const ScreenRect& dirty) {
-  if (!visible) return;
-  Image16* bitmap = FrameBitmap(altSize ? 1 : 0);
-  if (!bitmap) return;
-  const int32_t savedW = width, savedH = height;
-  width = bitmap->width;
-  height = bitmap->height;
-  BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
-  width = savedW;
-  height = savedH;
-  for (CGump* c = lastChild; c; c = c->prev) {
-    if (!ValidateGump(c, "CSkillGump::Draw", "pGump", "breaking out of loop.")) break;
-    if (altSize && !(c->IsButton() && c->DrawnWhenMinimised())) continue;
-    c->Draw(dirty);
-  }
+  DrawMinimisableWindow(this, dirty, "CSkillGump::Draw");
 }
 
-bool CSkillGump::HitTest(int32_t px, int32_t py) {
-  const Image16* bitmap = FrameBitmap(altSize ? 1 : 0);
-  if (!bitmap || px < 0 || py < 0 || px >= bitmap->width || py >= bitmap->height) return false;
-  return bitmap->at(px, py) != 0;
-}
+bool CSkillGump::HitTest(int32_t px, int32_t py) { return HitMinimisableWindow(this, px, py); }
 
 void CSkillGump::OnLButtonDown(int32_t px, int32_t py) {
   BringToFront(false);
