@@ -10,6 +10,7 @@
 
 #include "app/App.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "net/NetServices.h"
 #include "net/PaperdollPackets.h"
@@ -245,6 +246,46 @@ TEST_F(PaperdollTest, DoubleClickingTheProfileScrollRequestsThatMobilesProfile) 
   doll->DoubleClickAt(90, 10);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0][0], 0xB1);
+}
+
+TEST_F(PaperdollTest, AHeldShirtOverAFreeSlotIsPreviewedAndWornOnRelease) {
+  Wear(player, 0x40002204, datakit::kKitBackpack, 21);
+  Deliver(PaperdollPacket(0x1000, "Kira", 0));
+  CPaperdollGump* doll = FindPaperdoll(player);
+  ASSERT_NE(doll, nullptr);
+  HeldObject& held = CObjectManager::held;
+  held = HeldObject{};
+  held.serial = 0x40002210;
+  held.graphic = held.remappedGraphic = datakit::kKitShirt;
+  held.amount = 1;
+  held.dragGump = CreateDragGump(held);
+  int32_t sx = 8 + 90, sy = 19 + 82;
+  doll->GumpToScreenCoords(&sx, &sy);
+  desk.MoveTo(sx, sy);
+  EXPECT_EQ(doll->pressedLayer, 5);
+  desk.Frame();
+  gumptest::KeepPicture("paperdoll-preview", 640, 480, gumptest::GumpHarness::Shown());
+  net.sent.clear();
+  desk.Release(sx, sy);
+  ASSERT_EQ(net.sent.size(), 1u);
+  EXPECT_EQ(net.sent[0], BuildWearItemPacket(0x40002210, 5, 0x1000));
+  EXPECT_EQ(doll->pressedLayer, -1);
+  EXPECT_EQ(held.dragGump, nullptr);
+  // Over the backpack drawn on the figure, the item goes into it.
+  held = HeldObject{};
+  held.serial = 0x40002211;
+  held.graphic = held.remappedGraphic = datakit::kKitShirt;
+  held.amount = 1;
+  held.dragGump = CreateDragGump(held);
+  sx = 3 + 160;
+  sy = 19 + 110;
+  doll->GumpToScreenCoords(&sx, &sy);
+  desk.MoveTo(sx, sy);
+  net.sent.clear();
+  desk.Release(sx, sy);
+  ASSERT_EQ(net.sent.size(), 1u);
+  EXPECT_EQ(net.sent[0], BuildDropItemPacket(0x40002211, 0xFFFF, 0xFFFF, 0, 0x40002204));
+  held = HeldObject{};
 }
 
 TEST_F(PaperdollTest, OpeningTheOwnPaperdollSendsTheDoubleClickWithThePaperdollBit) {

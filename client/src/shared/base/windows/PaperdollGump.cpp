@@ -358,6 +358,8 @@ void CPaperdollGump::BeginDrag() {
   if ((!own && !flagByte) || PlayerDead()) return;
   if (CObjectManager::held.dragGump || CObjectManager::held.liftPending) return;
   CObjectManager::GetObject(item, 0);
+  // The drag started here: the emptied layer shows no preview of it.
+  dragSource = CObjectManager::held.dragGump;
   Invalidate();
   dragging = 0;
   leftHeld = 0;
