@@ -317,6 +317,8 @@ void LowerThreadPriority();
 // False, and `body` never runs, when the thread cannot be made or its
 // priority cannot be lowered.
 bool StartWorkerThread(std::function<void()> body);
+// Programs that must stay on one thread (the fuzz targets) refuse them all.
+void RefuseWorkerThreads(bool refuse);
 
 // ---------------------------------------------------------------------------
 // The internet game room's accounting service, which takes the player's

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <system_error>
@@ -62,7 +63,14 @@ namespace {
 constexpr int kBelowNormalNice = 5;
 }  // namespace
 
+namespace {
+std::atomic<bool> g_refuseWorkers{false};
+}  // namespace
+
+void RefuseWorkerThreads(bool refuse) { g_refuseWorkers = refuse; }
+
 bool StartWorkerThread(std::function<void()> body) {
+  if (g_refuseWorkers) return false;
   // The thread lowers itself before anything else; the caller learns
   // whether that worked before the body may start.
   struct Start {

@@ -70,6 +70,9 @@ inline bool Start() {
   plat::SetRuntimeFolder(f.root + "/run");
   plat::SetRegistryFile(f.root + "/registry");
   plat::Init(plat::Backend::Headless);
+  // A packet that starts a worker (the game room's pings) must not leave
+  // threads behind an input.
+  plat::RefuseWorkerThreads(true);
   plat::SetExitHook([](int code, bool) { throw ExitCalled{code}; });
   plat::RegistrySetString(kProductKey, "ExePath", f.install + "/client.exe");
   KOReport::start();

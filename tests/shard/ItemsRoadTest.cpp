@@ -1,7 +1,8 @@
 // Items and containers in the program a user runs, against the loopback
 // shard, by injected input only: a double click on the chest beside the
-// player opens its window, a double click on the player opens the backpack
-// (the demo's stand-in for the paperdoll); the candle is dragged from the
+// player opens its window, a double click on the player opens the
+// paperdoll and one on the backpack drawn there opens the backpack (the
+// paperdoll is then closed with a right click); the candle is dragged from the
 // backpack's window into the chest's, then from the chest's onto the ground;
 // the coins are split with the stack window (20 typed, Enter) and dropped
 // into the chest; the backpack is minimised with its button and restored
@@ -25,6 +26,7 @@
 #include "render/WorldPick.h"
 #include "tools/shard/ShardItems.h"
 #include "windows/ContainerGump.h"
+#include "windows/PaperdollGump.h"
 #include "windows/StackGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
@@ -47,6 +49,30 @@ bool WindowPointOf(CContainerGump* window, CDynamicObj* item, int32_t* x, int32_
         return true;
       }
   return false;
+}
+
+// A screen point on the item worn on a layer as the paperdoll shows it.
+bool PaperdollPointOf(CPaperdollGump* doll, int32_t layer, int32_t* x, int32_t* y) {
+  for (int32_t py = 0; py < doll->height; ++py)
+    for (int32_t px = 0; px < doll->width; ++px)
+      if (doll->GetLayerAt(px, py, true) == layer) {
+        *x = doll->x + px;
+        *y = doll->y + py;
+        return true;
+      }
+  return false;
+}
+
+void RightClickAt(int32_t x, int32_t y) {
+  plat::SetMousePosition(x, y);
+  plat::Event e;
+  e.x = x;
+  e.y = y;
+  e.button = plat::MouseButton::Right;
+  e.type = plat::EventType::MouseDown;
+  plat::InjectEvent(e);
+  e.type = plat::EventType::MouseUp;
+  plat::InjectEvent(e);
 }
 
 CContainerGump* WindowOf(uint32_t serial) {
@@ -87,9 +113,17 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
          return true;
        },
        [&] { return WindowOf(shard::kDemoChest) != nullptr; }},
-      {"open the backpack",
+      {"open the paperdoll",
        [&] {
          if (!WorldPointOf(WorldLists::player, &px, &py)) return false;
+         DoubleClickAt(px, py);
+         return true;
+       },
+       [&] { return FindPaperdoll(WorldLists::player) != nullptr; }},
+      {"open the backpack",
+       [&] {
+         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+         if (!doll || !PaperdollPointOf(doll, 21, &px, &py)) return false;
          DoubleClickAt(px, py);
          return true;
        },
@@ -97,6 +131,14 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
          CContainerGump* w = WindowOf(shard::kDemoBackpack);
          return w && static_cast<CContainerObj*>(w->object)->CountContents() == 3;
        }},
+      {"close the paperdoll",
+       [&] {
+         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+         if (!doll) return false;
+         RightClickAt(doll->x + 190, doll->y + 10);
+         return true;
+       },
+       [&] { return FindPaperdoll(WorldLists::player) == nullptr; }},
       {"move the backpack aside",
        [&] {
          // Pressed on its background (no item there), it follows the

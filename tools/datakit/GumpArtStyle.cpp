@@ -233,6 +233,14 @@ void KitDrawLabel(KitPicture* picture, const std::string& text, int32_t pixelSiz
   }
 }
 
+void KitPaintButton(KitPicture* picture, const char* label, uint16_t colour, int32_t state) {
+  PaintButton(picture, ButtonLook{0, 0, label, Symbol::kNone, colour}, state);
+}
+
+void KitPaintPanel(KitPicture* picture, bool parchment, uint32_t salt) {
+  PaintWhole(picture, parchment ? kParchment : kStone, salt);
+}
+
 KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
   KitPicture p = Blank(width, height);
   const uint32_t salt = uint32_t(number);

@@ -20,4 +20,9 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height);
 void KitDrawLabel(KitPicture* picture, const std::string& text, int32_t pixelSize, bool bold, uint16_t colour,
                   int32_t cx, int32_t cy);
 
+// A labelled button in one of its three looks (0 up, 1 lit, 2 pressed), and
+// a whole panel of parchment or stone, as the kit's own windows have them.
+void KitPaintButton(KitPicture* picture, const char* label, uint16_t colour, int32_t state);
+void KitPaintPanel(KitPicture* picture, bool parchment, uint32_t salt);
+
 }  // namespace datakit

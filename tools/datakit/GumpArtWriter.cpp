@@ -7,6 +7,7 @@
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/StatusGumpArt.h"
+#include "tools/datakit/PaperdollArtWriter.h"
 
 namespace datakit {
 
@@ -117,6 +118,7 @@ std::vector<int32_t> AllNumbers() {
   AddEffectGumpArtNumbers(&numbers);
   AddCreationGumpArtNumbers(&numbers);
   AddStatusGumpArtNumbers(&numbers);
+  AddPaperdollGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -160,6 +162,7 @@ uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(nu
 
 KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
+  if (IsKitPaperdollGumpArt(number)) return KitPaperdollGumpPicture(number, drawn);
   if (!drawn || IsKitEffectGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);

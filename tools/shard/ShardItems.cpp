@@ -46,10 +46,8 @@ bool Inside(const DemoItems& d, uint32_t serial, uint32_t container) {
 }
 
 std::vector<Packet> Use(DemoItems& d, const Packet& p) {
-  uint32_t serial = Field32(p, 1);
-  // The paperdoll that a use of the player opens is not served yet: the
-  // demo opens the backpack the player wears instead.
-  if (serial == d.player) serial = kDemoBackpack;
+  const uint32_t serial = Field32(p, 1);
+  // A use of the player opens the paperdoll (ShardPaperdoll.cpp).
   auto it = d.items.find(serial);
   if (it == d.items.end() || !it->second.gumpId) return {};
   std::vector<ContainedItem> contents;

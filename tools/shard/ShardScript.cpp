@@ -9,6 +9,7 @@
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
 #include "tools/shard/ShardSpeech.h"
@@ -177,6 +178,7 @@ Script DemoScript(const DemoOptions& options) {
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));
+  AddPaperdollDemo(s, world);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.

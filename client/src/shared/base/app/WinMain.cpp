@@ -58,9 +58,13 @@
 #include "render/Weather.h"
 #include "render/WorldPick.h"
 #include "windows/BarkGump.h"
+#include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
 #include "windows/ItemWindows.h"
 #include "windows/StatusGump.h"
+#include "windows/PaperdollGump.h"
+#include "windows/PartyInfo.h"
+#include "windows/SkillValues.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -220,6 +224,10 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void DeleteBark(CObj* object, CBarkGump* bark, bool quiet) override { DeleteWorldBark(object, bark, quiet); }
   CBarkGump* NextBark(CBarkGump* bark) override { return OlderBark(bark); }
   bool IsBarkKept(CBarkGump* bark) override { return ::IsBarkKept(bark); }
+  bool IsPartyMember(uint32_t serial) override { return g_PartyInfo.Find(serial) >= 0; }
+  void RedrawPaperdolls(CMobile* mobile) override {
+    if (CPaperdollGump* doll = FindPaperdoll(mobile)) doll->Invalidate();
+  }
 };
 StartedWorldObjectServices g_worldObjectServices;
 
@@ -319,6 +327,7 @@ class StartedWorldEntryServices : public WorldEntryServices {
  public:
   void SetCircleCentre(int32_t x, int32_t y) override { g_CircleOfTransparency.SetCentre(x, y); }
   void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
+  void SetSkillGumpRequested(bool on) override { ::SetSkillGumpRequested(on); }
 };
 StartedWorldEntryServices g_worldEntryServices;
 
@@ -410,6 +419,9 @@ void StartGumps() {
   // Closing the window in the game quits through the logout exchange.
   InstallQuitAndLogout();
   InstallItemWindows();
+  // The skill groups are read with the window list, as the skills window
+  // and the desktop expect them.
+  InstallCharacterWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -418,6 +430,7 @@ void StartGumps() {
 void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
   RemoveQuitAndLogout();
+  RemoveCharacterWindows();
   RemoveItemWindows();
   RemoveCreationWindows();
   RemoveLoginFlow();

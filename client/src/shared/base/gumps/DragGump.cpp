@@ -6,6 +6,7 @@
 #include "app/KOCfg.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
+#include "app/ServerFeatures.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "net/ClientPackets.h"
@@ -17,6 +18,7 @@
 #include "render/WorldPick.h"
 #include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
+#include "windows/PaperdollGump.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
@@ -121,11 +123,64 @@ CDragGump::CDragGump(const HeldObject& held) {
 CDragGump::~CDragGump() {
   if (CObjectManager::held.dragGump == this) CObjectManager::held.dragGump = nullptr;
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
-  highlightedPaperdoll = nullptr;
+  SetPaperdollHighlight(nullptr, -1);
+}
+
+int32_t CDragGump::HeldLayer() {
+  const HeldObject& held = CObjectManager::held;
+  const uint32_t tile = uint32_t(held.graphic + held.graphicIncrement);
+  const ItemTileData& data = GetItemTileData(tile);
+  if (!CharListExpansionFeatures()) {
+    // Older bodies wear the newer pieces in the layers they know.
+    if (data.animation >= kNewerShirtFirst && data.animation <= kNewerShirtLast) return kShirtLayer;
+    if (data.animation == kNewerCloak) return kCloakLayer;
+    if (data.animation == kNewerSkirt) return kSkirtLayer;
+  }
+  return data.layer;
+}
+
+void CDragGump::SetPaperdollHighlight(CGump* doll, int32_t layer) {
+  CGump* old = highlightedPaperdoll;
+  if (old == doll && (!doll || static_cast<CPaperdollGump*>(doll)->pressedLayer == layer)) return;
+  if (IsLiveGump(old) && old->IsPaperdoll()) {
+    auto* p = static_cast<CPaperdollGump*>(old);
+    p->pressedLayer = -1;
+    p->Invalidate();
+  }
+  highlightedPaperdoll = doll;
+  if (IsLiveGump(doll) && doll->IsPaperdoll()) {
+    auto* p = static_cast<CPaperdollGump*>(doll);
+    p->pressedLayer = layer;
+    p->dragSource = nullptr;
+    p->Invalidate();
+  }
+}
+
+// The paperdoll under the pointer shows where a wearable held item would
+// go, when that layer of its mobile is free.
+void CDragGump::HighlightPaperdollAt(int32_t sx, int32_t sy) {
+  const HeldObject& held = CObjectManager::held;
+  CGump* g = CGumpManager::GetGumpAt(sx, sy, this, false);
+  while (g && g->parent) g = g->parent;
+  if (held.serial && g && g->IsPaperdoll() &&
+      (GetItemTileFlags(uint32_t(held.graphic + held.graphicIncrement)) & kTileFlagWearable)) {
+    CMobile* mobile = static_cast<CPaperdollGump*>(g)->Mobile();
+    const int32_t layer = HeldLayer();
+    if (mobile && layer > 0 && layer < kMobileLayerCount && !mobile->layers[layer]) {
+      SetPaperdollHighlight(g, layer);
+      return;
+    }
+  }
+  SetPaperdollHighlight(nullptr, -1);
 }
 
 void CDragGump::OnMouseMove(int32_t px, int32_t py) {
   Move(px - width / 2, py - height / 2, true, nullptr, true);
+  {
+    int32_t sx = width / 2, sy = height / 2;
+    GumpToScreenCoords(&sx, &sy);
+    HighlightPaperdollAt(sx, sy);
+  }
   if (!rightHeld) return;
   int32_t sx = px, sy = py;
   GumpToScreenCoords(&sx, &sy);
@@ -259,6 +314,7 @@ void CDragGump::OnLButtonUp(int32_t px, int32_t py) {
     Refuse();
     return;
   }
+  if (g->IsPaperdoll() && DropOnPaperdoll(static_cast<CPaperdollGump*>(g), gx, gy)) return;
   if (g->IsSpellbook() && IsScrollGraphic(held.graphic)) {
     CDynamicObj* book = dynamic_cast<CDynamicObj*>(g->object);
     if (IsLivePointer(book)) {
@@ -269,6 +325,26 @@ void CDragGump::OnLButtonUp(int32_t px, int32_t py) {
     }
   }
   Refuse();
+}
+
+bool CDragGump::DropOnPaperdoll(CPaperdollGump* doll, int32_t gx, int32_t gy) {
+  CMobile* mobile = doll->Mobile();
+  if (!mobile) return false;
+  // The worn backpack takes the item into it.
+  const int32_t under = doll->GetLayerAt(gx, gy, true);
+  CDynamicObj* worn = under > 0 ? mobile->layers[under] : nullptr;
+  if (IsLivePointer(worn) && worn->IsContainer()) {
+    SendDrop(kDropAnywhere, kDropAnywhere, 0, worn->serial());
+    SetPaperdollHighlight(nullptr, -1);
+    delete this;
+    return true;
+  }
+  if (highlightedPaperdoll != doll) return false;
+  SetPaperdollHighlight(nullptr, -1);
+  NetServicesSlot::Get().SendPacket(
+      BuildWearItemPacket(CObjectManager::held.serial, uint8_t(HeldLayer()), mobile->serial()));
+  delete this;
+  return true;
 }
 
 CGump* CreateDragGump(const HeldObject& held) { return new CDragGump(held); }

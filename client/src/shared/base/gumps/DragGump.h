@@ -15,6 +15,7 @@
 #include "gumps/Gump.h"
 
 struct HeldObject;
+class CPaperdollGump;
 
 class CDragGump : public CGump {
  public:
@@ -39,10 +40,19 @@ class CDragGump : public CGump {
   // the picture is drawn twice (a pile).
   static int32_t PictureFor(const HeldObject& held, bool* gumpArt, bool* doubled);
 
+  // The layer the held item is worn on: its tile-data layer, or for the
+  // newer pieces the older layer while the newer bodies are off.
+  static int32_t HeldLayer();
+
   CGump* highlightedPaperdoll = nullptr;
   int32_t rightHeld = 0;
 
  private:
+  static constexpr int32_t kNewerShirtFirst = 921, kNewerShirtLast = 925, kNewerCloak = 926, kNewerSkirt = 529;
+  static constexpr int32_t kShirtLayer = 5, kCloakLayer = 23, kSkirtLayer = 24;
+  void SetPaperdollHighlight(CGump* doll, int32_t layer);
+  void HighlightPaperdollAt(int32_t screenX, int32_t screenY);
+  bool DropOnPaperdoll(CPaperdollGump* doll, int32_t x, int32_t y);
   // The drop on the world view at p (world-view coordinates); false when it
   // was refused.
   bool DropOnWorld(int32_t x, int32_t y);

@@ -18,9 +18,12 @@ struct PartyInfo {
   PartyMember members[kMaxMembers];
   uint32_t invitingLeader = 0;
   bool invitationPending = false;
-  bool canLoot = false;
-  bool leader = false;
+  // With no party the player is its own leader and lets the party loot.
+  bool canLoot = true;
+  bool leader = true;
 
+  // Every member, the invitation and the standing back to the start.
+  void Reset() { *this = PartyInfo(); }
   void ClearMembers();
   // The member's index, or -1 (serial 0 is never a member).
   int Find(uint32_t serial) const;

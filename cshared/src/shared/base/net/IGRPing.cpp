@@ -191,8 +191,12 @@ void StartIGRPingThread(const IGRPingRecord& record) {
     StopEvery(list);
     list.sessions.push_back(session);
   }
-  if (!plat::StartWorkerThread([session] { IGRPingThread(session); }))
-    KOReport::error("IGR: the ping thread could not be started.\n");
+  if (plat::StartWorkerThread([session] { IGRPingThread(session); })) return;
+  // A thread that never ran has no end to wait for at quit.
+  KOReport::error("IGR: the ping thread could not be started.\n");
+  SessionList& list = Sessions();
+  std::lock_guard<std::mutex> hold(list.lock);
+  list.sessions.erase(std::remove(list.sessions.begin(), list.sessions.end(), session), list.sessions.end());
 }
 
 void StopAllIGRSessions() {

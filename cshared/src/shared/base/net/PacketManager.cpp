@@ -28,12 +28,14 @@
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
+#include "net/PaperdollPackets.h"
 #include "net/ShardConnections.h"
 #include "net/SpeechPackets.h"
 #include "net/StatusPackets.h"
 #include "net/WorldEntryServices.h"
 #include "net/WorldPackets.h"
 #include "platform/platform.h"
+#include "windows/ProfileGump.h"
 #include "render/DrawManager.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -105,13 +107,17 @@ constexpr HandlerRow kHandlers[] = {
     {0x53, HandleNotice},
     {0x54, HandleSound},
     {0x55, HandleLoginComplete},
+    {0x56, HandleMapPins},
     {0x57, HandleIgnoredEditUpdate},
     {0x5B, HandleGameTime},
     {0x5C, HandleIgnored5C},
     {0x65, HandleWeather},
     {0x6C, HandleTargetRequest},
+    {0x69, HandleIgnoredPair},
+    {0x6A, HandleIgnoredPair},
     {0x6D, HandleMusic},
     {0x6E, HandleMobileAction},
+    {0x6F, HandleSecureTrade},
     {0x70, HandleGraphicalEffect},
     {0x72, HandleWarModeState},
     {0x76, HandleServerChange},
@@ -122,7 +128,9 @@ constexpr HandlerRow kHandlers[] = {
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
     {0x86, HandleCharacterListAfterDelete},
+    {0x88, HandlePaperdoll},
     {0x89, HandleCorpseEquipment},
+    {0x8B, HandleSignText},
     {0x8C, HandleRelay},
     {0x90, HandleCourseMap},
     {0x92, HandleMultiUpdate},
@@ -133,6 +141,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xA1, HandleSinglePool},
     {0xA2, HandleSinglePool},
     {0xA3, HandleSinglePool},
+    {0xA5, HandleWebPage},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
     {0xAA, HandleCombatant},
@@ -140,6 +149,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xAF, HandleDeath},
     {0xB4, HandleListTarget},
     {0xB7, HandleObjectHelpText},
+    {0xB8, HandleProfilePacket},
     {0xB9, HandleFeatureFlags},
     {0xBA, HandleQuestPointer},
     {0xBB, HandleIgnoredInfo},
@@ -150,6 +160,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xC0, HandleGraphicalEffectHued},
     {0xC1, HandleLocalisedMessage},
     {0xC4, HandleMarkedObject},
+    {0xC6, HandleBlockReports},
     {0xC7, HandleGraphicalEffectLong},
     {0xC8, HandleUpdateRange},
     {0xC9, HandleIgnoredInfo},

@@ -1,0 +1,68 @@
+// The world packets of the character's own windows and the few others that
+// have no family of their own: the paperdoll (0x88), the war mode (0x72), a
+// web page (0xA5), the course-map pins (0x56), the map-block reports switch
+// (0xC6), two packets read and ignored (0x69, 0x6A), a sign's text (0x8B),
+// the internet-game-room data (0xCE), and a trade offer from an ignored
+// player, which is declined at once (0x6F). The 0x88 handler
+// opens the paperdoll; the rest hand their values to their owners.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/ServiceSlot.h"
+#include "net/ClientPackets.h"
+
+class PacketView;
+class CGump;
+
+constexpr uint8_t kPacketPaperdoll = 0x88;
+constexpr uint8_t kPacketWebPage = 0xA5;
+constexpr uint8_t kPacketMapPins = 0x56;
+constexpr uint8_t kPacketBlockReports = 0xC6;
+constexpr uint8_t kPacketSecureTrade = 0x6F;
+constexpr uint8_t kPacketGumpAnswer = 0xB1;
+constexpr size_t kPaperdollTitleBytes = 60;
+
+// What these handlers ask of windows not built here; the defaults do
+// nothing (the trade window opens with the trade code).
+class PaperdollPacketServices {
+ public:
+  virtual ~PaperdollPacketServices() = default;
+  // 0x88: the automation event 50 of an opened paperdoll.
+  virtual void PaperdollOpened(CGump* window, uint32_t serial, const char* title, int32_t war) {
+    (void)window, (void)serial, (void)title, (void)war;
+  }
+  // 0x6F action 0 from a player who is not ignored.
+  virtual void OpenTrade(uint32_t partner, uint32_t first, uint32_t second, const std::string& name) {
+    (void)partner, (void)first, (void)second, (void)name;
+  }
+  // 0x56 actions 1-5 changed the pins of a map whose window is open.
+  virtual void RedrawCourseMap(CGump* window) { (void)window; }
+  // 0x56 action 7: the course map's edit state.
+  virtual void SetCourseMapEditing(CGump* window, bool editing) { (void)window, (void)editing; }
+};
+using PaperdollPacketServicesSlot = ServiceSlot<PaperdollPacketServices>;
+
+// Fields of the paperdoll packet: serial, 60-byte title, flags.
+struct PaperdollRecord {
+  uint32_t serial = 0;
+  char title[kPaperdollTitleBytes + 1] = {};
+  uint8_t flags = 0;
+};
+bool ReadPaperdollPacket(const PacketView& packet, PaperdollRecord* out);
+
+void HandlePaperdoll(const PacketView& packet);
+void HandleWebPage(const PacketView& packet);
+void HandleMapPins(const PacketView& packet);
+void HandleBlockReports(const PacketView& packet);
+void HandleIgnoredPair(const PacketView& packet);
+void HandleSecureTrade(const PacketView& packet);
+void HandleSignText(const PacketView& packet);
+
+// The gump answer of the paperdoll's medallion: the player's serial, the
+// gump id, button 1, one switch (the mobile's serial), no texts.
+ClientPacket BuildVirtueRequestPacket(uint32_t playerSerial, uint32_t gumpId, uint32_t mobileSerial);
+// The decline of a trade offer: action 1, the container serial, 0, 0, no
+// name.
+ClientPacket BuildTradeDeclinePacket(uint32_t containerSerial);

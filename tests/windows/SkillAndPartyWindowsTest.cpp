@@ -1,0 +1,158 @@
+// The skills window and the party manifest on the headless desk: the rows a
+// new window lists, expanding, the value column's three modes and the total,
+// a skill dragged onto a collapsed group, the lock button's cycle and its
+// packet; the manifest before any party, an empty row kicked, the loot
+// toggle out of a party, names cut to 30 characters, the party chat window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gumps/GumpManager.h"
+#include "gumps/ToggleControl.h"
+#include "net/NetServices.h"
+#include "support/GumpHarness.h"
+#include "windows/WindowsTestSupport.h"
+#include "windows/PartyGump.h"
+#include "windows/PartyInfo.h"
+#include "windows/SkillGroups.h"
+#include "windows/SkillGump.h"
+#include "windows/SkillValues.h"
+
+namespace {
+
+class CharacterWindowsTest : public windowstest::DeskTest {
+ protected:
+  void SetUp() override {
+    DeskTest::SetUp();
+    g_SkillGroups = SkillGroupStore{};
+    g_SkillValues = SkillValues{};
+    g_PartyInfo.Reset();
+  }
+  void TearDown() override {
+    DeskTest::TearDown();
+    g_SkillGroups = SkillGroupStore{};
+    g_SkillValues = SkillValues{};
+    g_PartyInfo.Reset();
+  }
+};
+
+TEST_F(CharacterWindowsTest, ANewSkillsWindowListsOneCollapsedHeaderPerGroup) {
+  AddSkillGroup("Crafts");
+  AddSkillGroup("Empty");
+  g_SkillGroups.group[3] = 1;
+  CSkillGump* w = OpenSkillGump();
+  ASSERT_EQ(w->AllRows().size(), 3u);
+  for (const CSkillGump::Row& r : w->AllRows()) EXPECT_TRUE(r.header);
+  // Expanding the group without skills changes nothing; the first lists
+  // every skill but the one moved and the hidden ones.
+  w->expanded[2] = true;
+  EXPECT_EQ(w->AllRows().size(), 3u);
+  w->expanded[0] = true;
+  w->Layout();
+  size_t listed = 0;
+  for (int32_t s = 0; s < kSkillCount; ++s) listed += CSkillGump::IsSkillListed(s) && s != 3;
+  EXPECT_EQ(w->AllRows().size(), 3u + listed);
+  desk.Frame();
+  gumptest::KeepPicture("skills-window", 640, 480, gumptest::GumpHarness::Shown());
+  delete w;
+}
+
+TEST_F(CharacterWindowsTest, TheTotalSumsValuesWhileTheCapsAreShown) {
+  for (int32_t s = 0; s < kSkillCount; ++s) {
+    g_SkillValues.value[s] = 10;
+    g_SkillValues.base[s] = 7;
+    g_SkillValues.cap[s] = 1000;
+  }
+  CSkillGump* w = OpenSkillGump();
+  EXPECT_EQ(w->Total(), 520);
+  EXPECT_EQ(w->ShownValue(5), 10);
+  w->showCaps->state = 1;
+  w->OnChildKey(w->showCaps);
+  EXPECT_EQ(w->ShownValue(5), 1000);
+  EXPECT_EQ(w->Total(), 520);
+  // The two toggles exclude each other.
+  w->showReal->state = 1;
+  w->OnChildKey(w->showReal);
+  EXPECT_EQ(w->showCaps->state, 0);
+  EXPECT_EQ(w->ShownValue(5), 7);
+  EXPECT_EQ(w->Total(), 7 * 52);
+  delete w;
+}
+
+TEST_F(CharacterWindowsTest, ALockButtonCyclesItsStateAndTellsTheServer) {
+  SkillStateButton own(0, 0, 7, kSkillRaising, false);
+  const std::pair<uint8_t, int32_t> cycle[] = {{kSkillLowering, SkillStateButton::kLoweringArt},
+                                               {kSkillLocked, SkillStateButton::kLockedArt},
+                                               {kSkillRaising, SkillStateButton::kRaisingArt}};
+  for (const auto& [state, art] : cycle) {
+    own.OnLButtonUp(0, 0);
+    EXPECT_EQ(own.state, state);
+    EXPECT_EQ(own.gumpArtId, art);
+    EXPECT_EQ(g_SkillValues.lock[7], state);
+    EXPECT_EQ(net.sent.back(), (ClientPacket{0x3A, 0x00, 0x06, 0x00, 0x07, state}));
+  }
+  // Another character's lock is sent as it is, unchanged.
+  SkillStateButton other(0, 0, 9, kSkillLocked, true);
+  other.OnLButtonUp(0, 0);
+  EXPECT_EQ(other.state, kSkillLocked);
+  EXPECT_EQ(net.sent.back(), (ClientPacket{0x3A, 0x00, 0x06, 0x00, 0x09, kSkillLocked}));
+}
+
+TEST_F(CharacterWindowsTest, TooManyGroupsAndDeletingGroupZeroAreRefused) {
+  CSkillGump* w = OpenSkillGump();
+  while (g_SkillGroups.count < kMaxSkillGroups) w->NewGroup();
+  EXPECT_EQ(g_SkillGroups.count, kMaxSkillGroups);
+  w->NewGroup();
+  EXPECT_EQ(g_SkillGroups.count, kMaxSkillGroups);
+  w->selectedGroup = 0;
+  w->OnKey(0xE000 + 0x2E);
+  EXPECT_EQ(g_SkillGroups.count, kMaxSkillGroups);
+  w->selectedGroup = 3;
+  w->OnKey(0xE000 + 0x2E);
+  EXPECT_EQ(g_SkillGroups.count, kMaxSkillGroups - 1);
+  delete w;
+}
+
+TEST_F(CharacterWindowsTest, BeforeAnyPartyThePlayerLeadsAndEmptyRowsSendNothing) {
+  PartyGump* m = OpenPartyGump();
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(m->addButton, nullptr);
+  for (CButtonGump* kick : m->kickButtons) EXPECT_NE(kick, nullptr);
+  m->OnCommand(PartyGump::kKick + 3);
+  m->OnCommand(PartyGump::kLeave);
+  EXPECT_TRUE(net.sent.empty());
+  // The loot toggle out of a party changes the flag and sends nothing.
+  m->lootToggle->state = 0;
+  desk.Frame();
+  EXPECT_FALSE(g_PartyInfo.canLoot);
+  EXPECT_TRUE(net.sent.empty());
+  gumptest::KeepPicture("party-window", 640, 480, gumptest::GumpHarness::Shown());
+  EXPECT_EQ(OpenPartyChatWindow(), nullptr);
+  // In a party, the toggle's change goes to the server.
+  g_PartyInfo.members[0].serial = 0x2200;
+  m->lootToggle->state = 1;
+  desk.Frame();
+  ASSERT_FALSE(net.sent.empty());
+  EXPECT_EQ(net.sent.back()[0], 0xBF);
+  m->OnCommand(PartyGump::kOk);
+}
+
+TEST_F(CharacterWindowsTest, TheLeaderKicksAMemberOutOfEveryRowHoldingIt) {
+  g_PartyInfo.members[0].serial = 0x1000;
+  g_PartyInfo.members[1].serial = 0x2200;
+  snprintf(g_PartyInfo.members[1].name, sizeof g_PartyInfo.members[1].name, "%s",
+           "A name of more than thirty characters in all");
+  PartyGump* m = OpenPartyGump();
+  m->OnCommand(PartyGump::kKick + 1);
+  ASSERT_EQ(net.sent.size(), 1u);
+  EXPECT_EQ(net.sent[0], (ClientPacket{0xBF, 0x00, 0x0A, 0x00, 0x06, 0x02, 0x00, 0x00, 0x22, 0x00}));
+  EXPECT_EQ(g_PartyInfo.members[1].serial, 0u);
+  g_PartyInfo.leader = false;
+  m->RefreshRows();
+  EXPECT_EQ(m->addButton, nullptr);
+  m->OnCommand(PartyGump::kKick + 0);
+  EXPECT_EQ(net.sent.size(), 1u);
+  delete m;
+}
+
+}  // namespace
