@@ -22,6 +22,7 @@
 #include "net/GameSock.h"
 #include "net/GeneralInfoPackets.h"
 #include "net/HelpTextPackets.h"
+#include "net/ObjectPropertyPackets.h"
 #include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
@@ -137,6 +138,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xD1, HandleLogoutReply},
     {0xD2, HandleMobileMoving},
     {0xD3, HandleMobileIncoming},
+    {0xD6, HandleObjectPropertyList},
     {0xD8, HandleHouseDesignPacket},
 };
 
