@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "LanguageSection.h"
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
-#include "app/Presentation.h"
 #include "app/MemoryManager.h"
+#include "app/Presentation.h"
 #include "app/ServerFeatures.h"
 #include "app/UniString.h"
 #include "data/LanguageManager.h"
@@ -23,8 +24,9 @@
 #include "render/DrawManager.h"
 #include "render/EffectSequence.h"
 #include "render/GraphicManager.h"
+#include "windows/ItemPropGump.h"
+#include "windows/ItemPropManager.h"
 #include "windows/MapGump.h"
-#include "LanguageSection.h"
 #include "world/WorldObject.h"
 
 CGump* CGumpManager::head = nullptr;
@@ -634,8 +636,12 @@ void SingleClickObject(CObj* object) {
   const uint32_t serial = SerialOf(object);
   if (CharListExpansionFeatures() || g_Config.editServerAddress != 0) {
     // Objects that carry properties answer with their property list
-    // instead; the property windows show it.
-    if (object->IsMobile() || object->IsCorpse()) return;
+    // instead; the property windows show it (at once in Single Click).
+    const bool cached = serial != 0 && CItemPropManager::HasEntry(serial);
+    if (object->IsMobile() || object->IsCorpse() || cached || CItemPropManager::HasProperties(object)) {
+      if (cached && g_ItemProps.mode == kPropsSingleClick) ShowItemProperties(serial, true, true);
+      return;
+    }
   }
   if (serial == 0) return;
   NetServicesSlot::Get().SendPacket(BuildSingleClickPacket(serial));

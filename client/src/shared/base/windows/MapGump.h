@@ -59,8 +59,11 @@ class CMapGump : public CGump {
   // the queued steps are done to the object at the point, walked by
   // StepAlongPath. False when nothing was started.
   bool PathfindTo(int32_t x, int32_t y);
+  void SingleClick();
+  void HoverProperties(int32_t x, int32_t y);
 
   uint32_t pressedSerial = 0;
+  bool pressShift = false;
   int32_t dragging = 0;
   int32_t leftHeld = 0;
   int32_t dragBegun = 0;

@@ -3,6 +3,8 @@
 #include "comm/ContextHelp.h"
 #include "gumps/PopupMenu.h"
 #include "net/GeneralInfoPackets.h"
+#include "options/OptionServices.h"
+#include "windows/ItemPropGump.h"
 #include "windows/ItemPropManager.h"
 
 namespace {
@@ -40,16 +42,37 @@ class PropertyOwners : public GeneralInfoServices {
 };
 PropertyOwners g_owners;
 
+// The options' item-property mode reaches the property display; the rest
+// belongs to the owner installed before.
+class PropertyOptions : public OptionServices {
+ public:
+  OptionServices* next = nullptr;
+  void SetItemPropsMode(int mode, bool save) override { ::SetItemPropsMode(mode, save); }
+  void LoadMacros() override { next->LoadMacros(); }
+  void FreeMacroList() override { next->FreeMacroList(); }
+};
+PropertyOptions g_options;
+
+void RefreshShown(uint32_t serial) {
+  if (serial == g_ItemProps.shownSerial) RefreshItemProperties(true);
+}
+
 }  // namespace
 
 void InstallObjectProperties() {
   CItemPropManager::startup();
   g_owners.next = &GeneralInfoServicesSlot::Get();
   GeneralInfoServicesSlot::Set(&g_owners);
+  g_options.next = &OptionServicesSlot::Get();
+  OptionServicesSlot::Set(&g_options);
+  CItemPropManager::onListArrived = RefreshShown;
 }
 
 void RemoveObjectProperties() {
   CloseContextMenu();
+  CItemPropManager::onListArrived = nullptr;
+  if (&OptionServicesSlot::Get() == &g_options) OptionServicesSlot::Set(g_options.next);
+  g_options.next = nullptr;
   if (&GeneralInfoServicesSlot::Get() == &g_owners) GeneralInfoServicesSlot::Set(g_owners.next);
   g_owners.next = nullptr;
   CItemPropManager::shutdown();
