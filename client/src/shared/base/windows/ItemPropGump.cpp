@@ -43,8 +43,12 @@ uint32_t ClickLife(uint32_t serial) {
   return kPropsClickLife + kPropsLifePerLine * uint32_t(CItemPropManager::GetLineCount(serial));
 }
 
-void LayOut(const std::u16string& text, int32_t* w, int32_t* h) {
+// Measured without the centring, which would stretch the widest line to
+// the whole layout width; the boxes centre it again inside the window.
+void LayOut(std::u16string text, int32_t* w, int32_t* h) {
   *w = *h = 0;
+  for (const char16_t* tag : {u"<CENTER>", u"</CENTER>"})
+    for (size_t at; (at = text.find(tag)) != std::u16string::npos;) text.erase(at, std::char_traits<char16_t>::length(tag));
   if (text.empty()) return;
   HTMLDocument doc(text.c_str(), kBoxFlags, 0);
   doc.Layout(kLayoutWidth, w, h, 0, 0, false);
