@@ -178,8 +178,12 @@ TEST_F(ContextHelpTest, WindowButtonsAndSearchEntry) {
   EXPECT_EQ(w->search, nullptr);
   EXPECT_TRUE(w->buttons[0]->visible);
   EXPECT_EQ(w->shownPage, index);
-  // Typed text and Enter run the search.
-  w->OnCommand(ContextHelp::kSearch);
+  // Typed text and Enter run the search; the button is clicked as a
+  // person does.
+  const ScreenRect b = w->buttons[ContextHelp::kSearch]->ScreenRectangle();
+  desk.Click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  ASSERT_NE(w->search, nullptr);
+  EXPECT_EQ(CGumpManager::focus, w->search);
   desk.Type(u"journal");
   desk.Key(13);
   EXPECT_EQ(w->search, nullptr);

@@ -16,6 +16,7 @@
 
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
+#include "RoadPoints.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "app/Presentation.h"
@@ -52,18 +53,6 @@ void DoubleClickAt(int32_t x, int32_t y) {
   }
 }
 
-// A screen point on the object as the world shows it.
-bool WorldPointOf(CDynamicObj* object, int32_t* x, int32_t* y) {
-  for (int32_t gy = 0; gy < GetGameWindowHeight(); gy += 2)
-    for (int32_t gx = 0; gx < GetGameWindowWidth(); gx += 2)
-      if (PickDrawItemAtScreenPoint(gx, gy, true) == object) {
-        *x = gx + g_Screen.viewOffsetX;
-        *y = gy + g_Screen.viewOffsetY;
-        return true;
-      }
-  return false;
-}
-
 // A screen point on an item as its container's window shows it.
 bool WindowPointOf(CContainerGump* window, CDynamicObj* item, int32_t* x, int32_t* y) {
   for (int32_t py = 0; py < window->height; ++py)
@@ -82,14 +71,6 @@ CContainerGump* WindowOf(uint32_t serial) {
   if (!o || !o->IsContainer()) return nullptr;
   CGump* g = static_cast<CContainerObj*>(o)->containerGump;
   return g && IsLiveGump(g) && g->IsContainer() ? static_cast<CContainerGump*>(g) : nullptr;
-}
-
-// The packets of one id the shard received, in order.
-std::vector<Packet> ReceivedOf(const shard::Shard& s, uint8_t id) {
-  std::vector<Packet> out;
-  for (const shard::ReceivedPacket& r : s.Received())
-    if (r.bytes[0] == id) out.push_back(Packet(r.bytes.begin(), r.bytes.end()));
-  return out;
 }
 
 uint32_t U32At(const Packet& p, size_t at) {

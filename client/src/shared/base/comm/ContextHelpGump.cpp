@@ -19,8 +19,9 @@ constexpr int32_t kButtonX = 42;
 constexpr int32_t kTitleTop = 20, kTitleBottom = 40;
 constexpr uint16_t kTitleColour = 902;
 
-void Press(CGump* button) {
-  if (CGump* owner = button->parent) owner->OnCommand(button->commandId);
+// The button has put its number into the window's command id.
+void Press(CGump* owner) {
+  if (owner) owner->OnCommand(owner->commandId);
 }
 
 std::string Narrow(const std::u16string& s) {
@@ -53,7 +54,8 @@ ContextHelp::ContextHelp() {
   const int32_t xs[4] = {kButtonX, kButtonX + w + gap, kButtonX + 2 * (w + gap), 3 * (w + gap + 14)};
   for (int32_t i = 0; i < 4; ++i) {
     buttons[i] = new CTextButtonGump(xs[i], kButtonY, this, CButtonGump::kPush, 0, Press, art, art, 0);
-    buttons[i]->commandId = i;
+    buttons[i]->sendsCommand = true;
+    buttons[i]->commandValue = i;
     buttons[i]->SetLabel(uint32_t(kButtonLabels[i]));
     CGumpManager::AddGump(buttons[i], this);
   }
