@@ -37,6 +37,7 @@
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
 #include "login/Logout.h"
+#include "menus/HelpTextGump.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
@@ -508,6 +509,7 @@ void SetProgramExiting() { g_ProgramExiting = true; }
 void StartContextHelp() {
   ContextHelpStartup();
   InstallObjectProperties();
+  InstallHelpText();
   g_ManagerHooks.contextHelp = ContextHelpKey;
   g_ManagerHooks.itemPropUpdate = CItemPropManager::Update;
 }
@@ -515,6 +517,7 @@ void StartContextHelp() {
 void StopContextHelp() {
   g_ManagerHooks.itemPropUpdate = nullptr;
   g_ManagerHooks.contextHelp = nullptr;
+  RemoveHelpText();
   RemoveObjectProperties();
   ContextHelpShutdown();
 }

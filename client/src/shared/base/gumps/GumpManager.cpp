@@ -18,6 +18,7 @@
 #include "gumps/SimpleGumps.h"
 #include "gumps/TooltipGump.h"
 #include "login/MainMenuGump.h"
+#include "menus/HelpTextGump.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"
@@ -75,6 +76,8 @@ class ManagerServices : public GumpServices {
  public:
   void SetCursorType(int type) override { MouseManager::SetCursorType(type); }
   void OpenMainMenuGump() override { OpenMainMenu(); }
+  // The help texts' language test leaves a configured switch alone.
+  void DisablePopupHelp() override { g_HelpText.configured = true; }
   // Behind every window made after it; hidden until the world is entered.
   void CreateWorldViewGump() override {
     if (!GraphicManager::pMapGump) GraphicManager::pMapGump = new CMapGump;
