@@ -13,6 +13,8 @@
 #include "support/GumpHarness.h"
 #include "windows/ItemPropGump.h"
 #include "windows/ItemPropManager.h"
+#include "windows/ItemPropTooltip.h"
+#include "net/GeneralInfoPackets.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 
@@ -158,6 +160,37 @@ TEST_F(ItemPropGumpTest, AListArrivingRefreshesTheShownObject) {
   CItemPropManager::OnPropertyList(kShield);
   EXPECT_NE(ItemPropWindow()->title.find(u"A Dented Shield"), std::u16string::npos);
   CItemPropManager::onListArrived = nullptr;
+}
+
+// The older description: one label per object, the crafter's mark and the
+// lines in brackets, or "Unidentified" for an object not yet known.
+TEST_F(ItemPropGumpTest, TheOlderDescriptionIsOneLabelOverTheObject) {
+  CDynamicObj* sword = CObjectManager::FindObjectBySerial(kSword);
+  PropertyTooltip tip;
+  tip.serial = kSword;
+  tip.value = 1020000 + 3821;   // "gold coin"
+  tip.lines = {{1037009, 40}, {1038000, 0xFFFF}};
+  tip.args = "Brenna";
+  ShowPropertyTooltip(tip);
+  auto* first = static_cast<CItemPropTooltipGump*>(sword->barks);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->IsItemPropTooltip());
+  EXPECT_EQ(first->wide, u"gold coin");
+  EXPECT_EQ(first->label, u"Durability Brenna [Durability: 40/Unidentified]");
+  EXPECT_EQ(first->displayTime, uint32_t(g_Config.barkTimeModifier) * 40);
+  EXPECT_EQ(first->height, CItemPropTooltipGump::kFrameHeight + 18);
+  EXPECT_TRUE(first->visible);
+  desk.Frame();
+  gumptest::KeepPicture("property-label", 640, 480, gumptest::GumpHarness::Shown());
+  tip.lines.clear();
+  tip.args.clear();
+  tip.fieldCleared = true;
+  ShowPropertyTooltip(tip);
+  EXPECT_FALSE(IsLiveGump(first));
+  auto* second = static_cast<CItemPropTooltipGump*>(sword->barks);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->label, u"[Unidentified]");
+  EXPECT_EQ(second->older, nullptr);
 }
 
 }  // namespace

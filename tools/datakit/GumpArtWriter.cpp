@@ -11,7 +11,7 @@ namespace datakit {
 namespace {
 
 // The first art of each nine-piece frame (corners, edges, centre).
-constexpr int32_t kFrames[] = {2600, 2620, 3000, 3500, 3600, 5054, 9200, 9270};
+constexpr int32_t kFrames[] = {2600, 3000, 3500, 3600, 5054, 9200, 9270};
 // Bars of three pieces (left, middle, right).
 constexpr int32_t kBars[] = {2443};
 // The message box's frame has broad corners: its text starts 44 pixels in

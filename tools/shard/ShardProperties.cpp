@@ -95,12 +95,12 @@ std::string DemoMenuChoiceName(uint16_t tag) {
   return tag >= 1 && tag <= 4 ? kNames[tag - 1] : "nothing";
 }
 
-void AddPropertiesDemo(Script& s, const DemoWorld& world) {
+void AddPropertiesDemo(Script& s, const DemoWorld& world, bool announce) {
   auto objects = std::make_shared<std::map<uint32_t, DemoObject>>(DemoObjects(world));
   // The revisions follow the objects into the world, after the other parts'
   // packets of world entry.
   for (const auto& [serial, object] : *objects)
-    if (serial != world.player.serial) s.steps.push_back(Send(BuildPropertyRevision(serial, kDemoPropertyRevision)));
+    if (announce && serial != world.player.serial) s.steps.push_back(Send(BuildPropertyRevision(serial, kDemoPropertyRevision)));
   AddResponder(s, 0xBF, [objects](const Packet& p) -> std::vector<Packet> {
     const uint16_t sub = U16(p, 3);
     const uint32_t serial = U32(p, 5);

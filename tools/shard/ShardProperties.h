@@ -37,6 +37,8 @@ const std::vector<MenuEntry>& DemoMenu();
 // What a chosen tag is called in the shard's answer.
 std::string DemoMenuChoiceName(uint16_t tag);
 
-void AddPropertiesDemo(Script& script, const DemoWorld& world);
+// Without `announce` the revisions are not sent (lists and menus are still
+// answered when asked for).
+void AddPropertiesDemo(Script& script, const DemoWorld& world, bool announce = true);
 
 }  // namespace shard

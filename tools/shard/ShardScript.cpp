@@ -174,7 +174,7 @@ Script DemoScript(const DemoOptions& options) {
   if (options.effects) AddDemoEffects(s, world);
   if (options.effects) AddDemoSounds(s, world);
   AddSpeechDemo(s, world);
-  AddPropertiesDemo(s, world);
+  AddPropertiesDemo(s, world, options.propertyRevisions);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));

@@ -67,6 +67,9 @@ struct DemoOptions {
   // The shard keeps the client's configuration files (character-list flag
   // bit 1): uploads are kept, and a logout request is answered.
   bool storedConfigFiles = false;
+  // After world entry the demo's objects announce their property lists, so
+  // that the client asks for them (0xBF 0x10) while the world is shown.
+  bool propertyRevisions = true;
 };
 Script DemoScript(const DemoOptions& options = DemoOptions());
 

@@ -6,6 +6,7 @@
 #include "options/OptionServices.h"
 #include "windows/ItemPropGump.h"
 #include "windows/ItemPropManager.h"
+#include "windows/ItemPropTooltip.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class PropertyOwners : public GeneralInfoServices {
     else
       CItemPropManager::QueueRequest(serial);
   }
+  void ShowPropertyTooltip(const PropertyTooltip& t) override { ::ShowPropertyTooltip(t); }
   void ContextMenu(const uint8_t* data, size_t size) override { HandleContextMenuPacket(data, size); }
   void ContextHelp(const uint8_t* data, size_t size) override { HandleContextHelpPacket(data, size); }
 
@@ -31,7 +33,6 @@ class PropertyOwners : public GeneralInfoServices {
   void ShowPartyMemberStatus(CGump* s) override { next->ShowPartyMemberStatus(s); }
   void RefreshPartyManifest(bool leader) override { next->RefreshPartyManifest(leader); }
   void PartyChatLine(const std::u16string& l, int32_t hue) override { next->PartyChatLine(l, hue); }
-  void ShowPropertyTooltip(const PropertyTooltip& t) override { next->ShowPropertyTooltip(t); }
   bool IsOwnProfile(CGump* g) override { return next->IsOwnProfile(g); }
   void SetStatLocks(CGump* s, uint8_t a, uint8_t b, uint8_t c) override { next->SetStatLocks(s, a, b, c); }
   void HouseRevisionSeen(uint32_t h) override { next->HouseRevisionSeen(h); }
