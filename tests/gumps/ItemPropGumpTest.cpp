@@ -193,4 +193,28 @@ TEST_F(ItemPropGumpTest, TheOlderDescriptionIsOneLabelOverTheObject) {
   EXPECT_EQ(second->older, nullptr);
 }
 
+TEST_F(ItemPropGumpTest, TheDesktopKeepsTheIconsPlaceWhileItStandsIn) {
+  int32_t x = -1, y = -1;
+  CItemPropGump::GetSavedPlacement(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 30);
+  desk.MoveTo(400, 300);
+  ShowItemProperties(kSword, false, true);
+  desk.Advance(400);
+  ItemPropsTick();
+  CNewItemPropGump* w = ItemPropWindow();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->icon, nullptr);
+  CItemPropGump::GetSavedPlacement(&x, &y);
+  EXPECT_EQ(x, w->icon->x);
+  EXPECT_EQ(y, w->icon->y);
+  // Collapsing takes the icon's place and lets the icon go.
+  const int32_t iconX = w->icon->x, iconY = w->icon->y;
+  CollapseItemProperties();
+  EXPECT_EQ(w->icon, nullptr);
+  CItemPropGump::GetSavedPlacement(&x, &y);
+  EXPECT_EQ(x, iconX);
+  EXPECT_EQ(y, iconY);
+}
+
 }  // namespace

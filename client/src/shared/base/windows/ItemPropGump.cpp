@@ -452,7 +452,7 @@ void ItemPropsTick() {
   }
 }
 
-void GetItemPropSavedPlacement(int32_t* x, int32_t* y) {
+void CItemPropGump::GetSavedPlacement(int32_t* x, int32_t* y) {
   CNewItemPropGump* w = g_window;
   if (ModeWithIcon() && w && w->icon) {
     *x = w->icon->x;

@@ -120,6 +120,9 @@ void RefreshItemProperties(bool keepPlace);
 CNewItemPropGump* ItemPropWindow();
 // At world entry: the collapsed window, when there is none.
 void OpenItemPropWindowIfNone();
-// The position the desktop keeps: the icon's in modes 2 and 3 when there is
-// one, else the window's; (0, 30) without either.
-void GetItemPropSavedPlacement(int32_t* x, int32_t* y);
+// The property display as the desktop file sees it.
+struct CItemPropGump {
+  // The position the desktop keeps: the icon's in modes 2 and 3 when there
+  // is one, else the window's; (0, 30) without either.
+  static void GetSavedPlacement(int32_t* x, int32_t* y);
+};
