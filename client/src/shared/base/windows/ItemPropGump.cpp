@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
@@ -233,7 +234,16 @@ void CNewItemPropGump::OnMouseMove(int32_t px, int32_t py) {
   Clicks::Move(this, pressed, dragging, clickState, px, py, pressX, pressY);
 }
 
-void CNewItemPropGump::Update() { ItemPropsTick(); }
+// The tick changes the look only when it shows, hides or moves the window
+// or changes what it shows; otherwise the frame at rest is kept.
+void CNewItemPropGump::Update() {
+  const auto look = [this] {
+    return std::make_tuple(visible, altSize, x, y, width, height, g_ItemProps.shownSerial);
+  };
+  const auto before = look();
+  ItemPropsTick();
+  if (g_window == this && look() == before) KeptLook();
+}
 
 void CNewItemPropGump::OnItemPropCollapse() {
   Collapse();
