@@ -81,6 +81,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "RegionManager::shutdown",
                                        "WeatherManager::shutdown",
                                        "thelightthingie::shutdown",
+                                       "ContextHelpShutdown",
                                        "KillMouseTimer",
                                        "ProgramExiting"};
   EXPECT_EQ(registered, expected);

@@ -43,6 +43,13 @@ const std::vector<shard::DesignPart> kDesign = {
 // for and sent).
 shard::ShardOptions HouseRoad(bool designAsked, std::vector<shard::ScriptStep> more) {
   shard::ShardOptions o = DemoOptions(shard::RelayPath::NewConnection);
+  // The client's requests for the announced property lists would come
+  // between the packets this road expects in order.
+  shard::DemoOptions demo;
+  demo.effects = false;
+  demo.relayKey = kRelayKey;
+  demo.propertyRevisions = false;
+  o.script = shard::DemoScript(demo);
   const shard::DemoWorld world = shard::BuildDemoWorld();
   const uint16_t x = world.player.x, y = world.player.y;
   auto& steps = o.script.steps;

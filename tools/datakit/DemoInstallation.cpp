@@ -9,6 +9,7 @@
 #include "tools/datakit/LightWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/PaletteWriter.h"
+#include "tools/datakit/PropertyHelpKit.h"
 #include "tools/datakit/RegionWriter.h"
 #include "tools/datakit/SpeechWriter.h"
 #include "tools/datakit/SpellDataWriter.h"
@@ -70,6 +71,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},
+      {"helpindx.dat", datakit::WriteHelpIndex(folder)},
   };
   for (const Step& s : steps) {
     if (!s.ok) {

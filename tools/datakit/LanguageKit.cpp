@@ -2,6 +2,7 @@
 // tables and sections, with the numbers and entries the client's windows
 // ask for. The German tables leave some strings out on purpose, so that an
 // installation shows the English text merged under the German one.
+#include "tools/datakit/PropertyHelpKit.h"
 #include <cstdio>
 
 #include "LanguageWriter.h"
@@ -95,6 +96,7 @@ ClilocEntries KitClilocTable(const std::string& code) {
   t[1044579] = "Shard";
   t[1044580] = "Search";
   t[1050039] = "~1_NUMBER~ ~2_ITEMNAME~";
+  datakit::AddPropertyAndHelpStrings(t);
   t[1062042] = "You cannot do that while the house is being customised.";
   t[1062113] = "Stairs, one tile";
   t[1062114] = "Stairs, full";

@@ -12,6 +12,7 @@
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
+#include "tools/shard/ShardProperties.h"
 #include "tools/shard/ShardSpeech.h"
 #include "world/StepTest.h"
 
@@ -160,7 +161,8 @@ Script DemoScript(const DemoOptions& options) {
       Expect(0xA0, {FieldEquals("server index", 1, 2, kDemoServerId)}),
       Relay(options.relayKey),
       Expect(0x91, {FieldEquals("relay key", 1, 4, options.relayKey)}),
-      Send(BuildCharacterList(slots, cities, options.storedConfigFiles ? kStoredConfigFilesFlag : 0)),
+      Send(BuildCharacterList(slots, cities,
+                              (options.storedConfigFiles ? kStoredConfigFilesFlag : 0) | kPropertiesDemoFlags)),
   };
   if (options.emptyCharacterList)
     s.steps.push_back(Expect(0x00, options.creationChecks));
@@ -175,6 +177,7 @@ Script DemoScript(const DemoOptions& options) {
   if (options.effects) AddDemoSounds(s, world);
   AddSpeechDemo(s, world);
   AddCombatDemo(s, world);
+  AddPropertiesDemo(s, world, options.propertyRevisions);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));

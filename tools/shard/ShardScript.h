@@ -70,6 +70,9 @@ struct DemoOptions {
   // The creation request of the empty list must carry these fields
   // (tools/shard/ShardCreation.h); none: any request is taken.
   std::vector<FieldCheck> creationChecks;
+  // After world entry the demo's objects announce their property lists, so
+  // that the client asks for them (0xBF 0x10) while the world is shown.
+  bool propertyRevisions = true;
 };
 Script DemoScript(const DemoOptions& options = DemoOptions());
 

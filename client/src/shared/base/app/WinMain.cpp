@@ -17,6 +17,7 @@
 #include "audio/SoundManager.h"
 #include "audio/SoundServices.h"
 #include "comm/CommServices.h"
+#include "comm/ContextHelp.h"
 #include "comm/InputWindow.h"
 #include "comm/Speech.h"
 #include "data/AnimData.h"
@@ -37,6 +38,7 @@
 #include "login/LoginFlow.h"
 #include "login/CreationFlow.h"
 #include "login/Logout.h"
+#include "menus/HelpTextGump.h"
 #include "net/ClientSock.h"
 #include "net/CombatPackets.h"
 #include "net/Network.h"
@@ -60,11 +62,13 @@
 #include "windows/BarkGump.h"
 #include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
+#include "windows/ItemPropManager.h"
 #include "windows/ItemWindows.h"
 #include "windows/StatusGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PartyInfo.h"
 #include "windows/SkillValues.h"
+#include "windows/ObjectPropertyServices.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -328,6 +332,7 @@ class StartedWorldEntryServices : public WorldEntryServices {
   void SetCircleCentre(int32_t x, int32_t y) override { g_CircleOfTransparency.SetCentre(x, y); }
   void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
   void SetSkillGumpRequested(bool on) override { ::SetSkillGumpRequested(on); }
+  void ClearObjectPropertyCache() override { CItemPropManager::ClearAll(); }
 };
 StartedWorldEntryServices g_worldEntryServices;
 
@@ -524,13 +529,27 @@ void RestoreCursor() { plat::SetWaitCursor(false); }
 
 void SetProgramExiting() { g_ProgramExiting = true; }
 
+void StartContextHelp() {
+  ContextHelpStartup();
+  InstallObjectProperties();
+  InstallHelpText();
+  g_ManagerHooks.contextHelp = ContextHelpKey;
+  g_ManagerHooks.itemPropUpdate = CItemPropManager::Update;
+}
+
+void StopContextHelp() {
+  g_ManagerHooks.itemPropUpdate = nullptr;
+  g_ManagerHooks.contextHelp = nullptr;
+  RemoveHelpText();
+  RemoveObjectProperties();
+  ContextHelpShutdown();
+}
+
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
 // Managers not in this program yet join at their places in this order:
 // the session-list mutex (before
-// HueManager); the music manager's shut-down (beside SoundManager's);
-// context help
-// (after the light shapes). The body types'
+// HueManager); the music manager's shut-down (beside SoundManager's). The body types'
 // fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
@@ -595,6 +614,9 @@ const StartupStep kManagerSteps[] = {
     {"LoadAnimData", StartAnimData, nullptr, nullptr},
     // The light shapes stay mapped until exit; without them no light is drawn.
     {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
+    // The help index and the property cache, once the files and the window
+    // list are there; F1 opens the help from here on.
+    {"ContextHelpStartup", StartContextHelp, "ContextHelpShutdown", StopContextHelp},
 };
 
 // After the checks. Not in this program yet, at their places: the skill

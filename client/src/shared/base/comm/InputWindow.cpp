@@ -1,3 +1,5 @@
+#include "comm/ContextHelp.h"
+#include "comm/ContextHelpGump.h"
 #include "comm/InputWindow.h"
 
 #include <cctype>
@@ -425,6 +427,10 @@ class SpeechLineComm : public CommServices {
  public:
   void RedrawSpeechLine(int, int) override {
     if (g_InputWindow && InGame()) g_InputWindow->RedrawIfChanged();
+  }
+  void ContextHelpShowTopic(int topic, int force) override { ::ContextHelpShowTopic(topic, force != 0); }
+  void ContextHelpOnLink(const std::u16string& href) override {
+    if (g_ContextHelp.window) g_ContextHelp.window->OnLink(href);
   }
 };
 SpeechLineComm g_comm;

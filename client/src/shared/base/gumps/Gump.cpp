@@ -10,6 +10,7 @@
 #include "app/Presentation.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
+#include "windows/ItemPropGump.h"
 #include "gumps/SimpleGumps.h"
 #include "world/WorldObject.h"
 
@@ -311,9 +312,11 @@ CGump* CGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
 
 void CGump::OnMouseOver(int32_t, int32_t) { SetCursorForKind(0); }
 
-// The object-property window collapses itself when the pointer leaves a
-// window; it joins here when it exists.
-void CGump::OnMouseLeave() { MouseManager::SetCursorType(0); }
+// The object-property display collapses when the pointer leaves a window.
+void CGump::OnMouseLeave() {
+  MouseManager::SetCursorType(0);
+  CollapseItemProperties();
+}
 
 std::u16string& CGump::GetTooltip(std::u16string& text, int32_t, int32_t) {
   const int32_t number = tooltipNumber == kTooltipFromArt ? gumpArtId : tooltipNumber;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "LanguageSection.h"
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
-#include "app/Presentation.h"
 #include "app/MemoryManager.h"
+#include "app/Presentation.h"
 #include "app/ServerFeatures.h"
 #include "app/UniString.h"
 #include "data/LanguageManager.h"
@@ -17,14 +18,16 @@
 #include "gumps/SimpleGumps.h"
 #include "gumps/TooltipGump.h"
 #include "login/MainMenuGump.h"
+#include "menus/HelpTextGump.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
 #include "render/EffectSequence.h"
 #include "render/GraphicManager.h"
+#include "windows/ItemPropGump.h"
+#include "windows/ItemPropManager.h"
 #include "windows/MapGump.h"
-#include "LanguageSection.h"
 #include "world/WorldObject.h"
 
 CGump* CGumpManager::head = nullptr;
@@ -73,6 +76,8 @@ class ManagerServices : public GumpServices {
  public:
   void SetCursorType(int type) override { MouseManager::SetCursorType(type); }
   void OpenMainMenuGump() override { OpenMainMenu(); }
+  // The help texts' language test leaves a configured switch alone.
+  void DisablePopupHelp() override { g_HelpText.configured = true; }
   // Behind every window made after it; hidden until the world is entered.
   void CreateWorldViewGump() override {
     if (!GraphicManager::pMapGump) GraphicManager::pMapGump = new CMapGump;
@@ -634,8 +639,12 @@ void SingleClickObject(CObj* object) {
   const uint32_t serial = SerialOf(object);
   if (CharListExpansionFeatures() || g_Config.editServerAddress != 0) {
     // Objects that carry properties answer with their property list
-    // instead; the property windows show it.
-    if (object->IsMobile() || object->IsCorpse()) return;
+    // instead; the property windows show it (at once in Single Click).
+    const bool cached = serial != 0 && CItemPropManager::HasEntry(serial);
+    if (object->IsMobile() || object->IsCorpse() || cached || CItemPropManager::HasProperties(object)) {
+      if (cached && g_ItemProps.mode == kPropsSingleClick) ShowItemProperties(serial, true, true);
+      return;
+    }
   }
   if (serial == 0) return;
   NetServicesSlot::Get().SendPacket(BuildSingleClickPacket(serial));

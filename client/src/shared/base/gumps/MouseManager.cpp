@@ -11,6 +11,7 @@
 #include "app/Presentation.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/PopupMenu.h"
 #include "net/PacketCodec.h"
 #include "render/DrawItem.h"
 #include "render/GraphicManager.h"
@@ -157,6 +158,11 @@ void CentreOffset(int32_t* dx, int32_t* dy) {
   MouseManager::GetHotspotPosition(&x, &y);
   *dx = x - (g_Screen.viewOffsetX + GetGameWindowWidth() / 2);
   *dy = y - (g_Screen.viewOffsetY + GetGameWindowHeight() / 2);
+}
+
+// A press anywhere but on the open context menu closes it.
+void CloseContextMenuOutside(int32_t px, int32_t py) {
+  if (IsContextMenuOpen() && !IsPointOverContextMenu(px, py)) CloseContextMenu();
 }
 
 bool HelpTextWindowHasCapture() {
@@ -367,6 +373,9 @@ void MouseManager::SetCursorSize(int32_t width, int32_t height) {
   g_mouse.cursorHeight = height;
 }
 
+bool MouseManager::IsLeftButtonDown() { return g_mouse.leftDown; }
+bool MouseManager::IsRightButtonDown() { return g_mouse.rightDown; }
+
 void MouseManager::GetLastClickPosition(int32_t* x, int32_t* y) {
   *x = g_mouse.lastClickX;
   *y = g_mouse.lastClickY;
@@ -445,6 +454,7 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y) {
   g_mouse.leftDown = true;
   int32_t px = 0, py = 0;
   ButtonMessageAt(x, y, &px, &py);
+  CloseContextMenuOutside(px, py);
   if (!g_mouse.capture) g_mouse.capture = CGumpManager::GetGumpAt(px, py, nullptr, true);
   SyncPlatformCapture();
   CGump* g = Captured("MouseManager::OnLButtonDown");
@@ -485,6 +495,7 @@ void MouseManager::OnRButtonDown(int32_t x, int32_t y) {
   g_mouse.rightDown = true;
   int32_t px = 0, py = 0;
   ButtonMessageAt(x, y, &px, &py);
+  CloseContextMenuOutside(px, py);
   g_mouse.rightTookCapture = !g_mouse.capture;
   if (!g_mouse.capture) g_mouse.capture = CGumpManager::GetRightButtonTarget(px, py);
   SyncPlatformCapture();

@@ -72,6 +72,8 @@ class MouseManager {
   static void SetCursorSize(int32_t width, int32_t height);
   static void GetLastClickPosition(int32_t* x, int32_t* y);
   static uint32_t GetPressedSerial();
+  static bool IsLeftButtonDown();
+  static bool IsRightButtonDown();
 
   static void OnLButtonDown(int32_t x, int32_t y);
   static void OnLButtonUp(int32_t x, int32_t y);

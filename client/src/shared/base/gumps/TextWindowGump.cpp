@@ -29,7 +29,7 @@ void ResizeFreeGump(CGump* window) {
 
 }  // namespace
 
-TextWindowGump::TextWindowGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16string& title) {
+TextWindowGump::TextWindowGump(int32_t x0, int32_t y0) {
   className = "TextWindowGump";
   x = x0;
   y = y0;
@@ -39,6 +39,10 @@ TextWindowGump::TextWindowGump(int32_t x0, int32_t y0, int32_t w, int32_t h, con
   bottomBorder = new ChatBorder(this);
   leftBorder = new ChatBorder(this);
   rightBorder = new ChatBorder(this);
+}
+
+TextWindowGump::TextWindowGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16string& title)
+    : TextWindowGump(x0, y0) {
   resizeHandle = new CButtonGump(0, 0, this, CButtonGump::kPush, 0, ResizeFreeGump, kHandleArt, kHandleArt, 0);
   CGumpManager::AddGump(resizeHandle, this);
   SetRect(w, h);
@@ -58,6 +62,7 @@ void TextWindowGump::SetRect(int32_t w, int32_t h) {
   rightBorder->SetRect(true, kVerticalBorderArt, w - v, h2700, h - 2 * h2700);
   scrollBar->SetRect(v, h2700, h - 2 * h2700);
   textBox->SetRect(v + s, h2700, w - 2 * v - s, h - 2 * h2700);
+  if (!resizeHandle) return;
   resizeHandle->x = w - resizeHandle->width - v;
   resizeHandle->y = h - resizeHandle->height - h2700;
 }

@@ -39,6 +39,13 @@ class TextWindowGump : public ChatPart, public ChatScrollOwner {
   void OnChatThumbMoved(int32_t position, int32_t range) override;
   void OnChatLineScroll(bool down) override;
 
+ protected:
+  // The parts only, at (x, y): no title line, no resize handle; the caller
+  // lays them out and links the window.
+  TextWindowGump(int32_t x, int32_t y);
+
+ public:
+
   ChatTextBox* textBox = nullptr;
   ChatScrollBar* scrollBar = nullptr;
   ChatBorder* topBorder = nullptr;

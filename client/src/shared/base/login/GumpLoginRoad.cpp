@@ -4,6 +4,7 @@
 #include "gumps/SimpleGumps.h"
 #include "login/ConfirmGumps.h"
 #include "render/GraphicManager.h"
+#include "windows/ItemPropGump.h"
 #include "windows/MapGump.h"
 
 void GumpLoginRoad::OpenStatus(const char* text, CGump* owner) {
@@ -55,3 +56,5 @@ CGump* GumpLoginRoad::OwnerGump(MessageOwner owner) {
   (void)owner;
   return nullptr;
 }
+
+void GumpLoginRoad::OpenItemPropWindowIfNone() { ::OpenItemPropWindowIfNone(); }

@@ -39,6 +39,8 @@ class GumpLoginRoad : public LoginRoadServices {
   bool CloseWorldGumpsAndLoadDesktop() override;
   // The HTML yes/no box with the metrics question; its button closes it.
   void OpenMetricsQuestion() override;
+  // The collapsed property window, made at world entry.
+  void OpenItemPropWindowIfNone() override;
 
  protected:
   // The window a box belongs to; none while the login windows are not there.

@@ -107,6 +107,8 @@ void OutlineBitmap(uint16_t* pixels, int32_t width, int32_t height, uint16_t col
     }
 }
 
+uint16_t UnicodeBarkColour(uint16_t hue) { return UnicodeColour(hue); }
+
 bool IsCovered(CBarkGump* bark) {
   if (!bark) {
     KOReport::message("IsCovered: pBark == NULL\n");

@@ -124,6 +124,8 @@ bool IsCovered(CBarkGump* bark);
 // among its 8 neighbours, a pixel that is neither 0 nor `colour` becomes
 // `colour`.
 void OutlineBitmap(uint16_t* pixels, int32_t width, int32_t height, uint16_t colour);
+// The colour a Unicode bark of the hue is drawn in (entry 30 of its ramp).
+uint16_t UnicodeBarkColour(uint16_t hue);
 // The life of a bark of n lines, in milliseconds, by `BarkTimeModifier` and
 // `ScaleBarkTimes`.
 uint32_t BarkDisplayTime(int32_t lines);

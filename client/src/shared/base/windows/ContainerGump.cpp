@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "render/DrawManager.h"
 #include "render/SkipDraw.h"
+#include "windows/ItemPropGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
@@ -441,6 +442,10 @@ void CContainerGump::OnMouseOver(int32_t px, int32_t py) {
   hovered = under;
   if (IsLivePointer(old)) RedrawItem(old);
   if (under) RedrawItem(under);
+  if (under)
+    ShowItemProperties(under->serial(), false, true);
+  else
+    CollapseItemProperties();
 }
 
 void CContainerGump::OnMouseLeave() {

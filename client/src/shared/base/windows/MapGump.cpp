@@ -13,8 +13,10 @@
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
+#include "app/ServerFeatures.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
+#include "gumps/PopupMenu.h"
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/GraphicManager.h"
@@ -22,6 +24,8 @@
 #include "net/ClientPackets.h"
 #include "windows/StatusBarTable.h"
 #include "windows/StatusGump.h"
+#include "windows/ItemPropGump.h"
+#include "windows/ItemPropManager.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
@@ -100,6 +104,7 @@ void CMapGump::OnLButtonDown(int32_t px, int32_t py) {
   firstLeftPress = plat::Ticks();
   leftPressX = px;
   leftPressY = py;
+  pressShift = plat::KeyHeld(0x10);
   CDrawItem* picked = PickDrawItemAtScreenPoint(px, py, true);
   pressedSerial = picked && picked->IsDropOnScroll() ? static_cast<CDynamicObj*>(picked)->serial() : 0;
 }
@@ -163,6 +168,7 @@ void CMapGump::OnMouseOver(int32_t px, int32_t py) {
   MouseManager::SetCursorType(g_App.targeting && g_App.targetCallback ? kCursorTarget : kCursorWalk);
   lastX = px;
   lastY = py;
+  if (CharListExpansionFeatures()) HoverProperties(px, py);
 }
 
 void CMapGump::OnMouseMove(int32_t px, int32_t py) {
@@ -187,12 +193,39 @@ void CMapGump::CheckClick() {
     rightClickState = kClickIdle;
   if (leftClickState == kClickPending && plat::Ticks() - firstLeftPress > GetDoubleClickTime()) {
     leftClickState = kClickIdle;
-    // A press held past the double-click time becomes a drag.
+    // A press held past the double-click time becomes a drag; one let go
+    // before it was a single click.
     if (leftHeld && !g_App.targeting) {
       dragging = 1;
       DragFromWorld(leftPressX, leftPressY);
+    } else if (!leftHeld) {
+      SingleClick();
     }
     pressedSerial = 0;
+  }
+}
+
+// The single click on a world object: its context menu first, when the
+// shift state at the press is the one the setting asks for, then its name
+// or its properties.
+void CMapGump::SingleClick() {
+  CDynamicObj* object = pressedSerial ? FindObjectBySerial(pressedSerial) : nullptr;
+  if (!object || g_App.targeting) return;
+  if (pressShift == (g_Config.shiftForContext != 0) && CharListContextMenus()) CPopupMenuMgr::RequestMenu(object);
+  SingleClickObject(object);
+}
+
+// The property display follows the object under the pointer: dynamic
+// objects that move, mobiles, corpses and the kinds that carry properties.
+void CMapGump::HoverProperties(int32_t px, int32_t py) {
+  CDrawItem* picked = PickDrawItemAtScreenPoint(px, py, true);
+  CDynamicObj* o = picked && picked->IsDropOnScroll() ? static_cast<CDynamicObj*>(picked) : nullptr;
+  if (o && !(o->IsMovable() || o->IsMobile() || o->IsCorpse() || CItemPropManager::HasProperties(o))) o = nullptr;
+  if (o) {
+    if (o->serial() != g_ItemProps.shownSerial && o->serial() != g_ItemProps.hoverSerial)
+      ShowItemProperties(o->serial(), false, true);
+  } else if (g_ItemProps.shownSerial || g_ItemProps.showPending) {
+    CollapseItemProperties();
   }
 }
 

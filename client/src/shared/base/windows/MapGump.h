@@ -62,8 +62,11 @@ class CMapGump : public CGump {
   // A left press dragged away from a mobile: its status bar comes out of
   // the world under the pointer.
   void DragFromWorld(int32_t x, int32_t y);
+  void SingleClick();
+  void HoverProperties(int32_t x, int32_t y);
 
   uint32_t pressedSerial = 0;
+  bool pressShift = false;
   int32_t dragging = 0;
   int32_t leftHeld = 0;
   int32_t dragBegun = 0;

@@ -24,6 +24,7 @@
 #include "net/GeneralInfoPackets.h"
 #include "net/HelpTextPackets.h"
 #include "net/IGRPing.h"
+#include "net/ObjectPropertyPackets.h"
 #include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
 #include "net/PacketDispatch.h"
@@ -171,6 +172,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xD1, HandleLogoutReply},
     {0xD2, HandleMobileMoving},
     {0xD3, HandleMobileIncoming},
+    {0xD6, HandleObjectPropertyList},
     {0xD8, HandleHouseDesignPacket},
 };
 

@@ -1,0 +1,130 @@
+// The object help text window: 0xB7 for an object of the world opens it at
+// the pointer, centred unless sticky; a sticky window reopens where the
+// last one was dragged; a persistent one ignores the next text; the
+// language test leaves a configured switch alone; odd bytes and serials not
+// in the world are ignored.
+#include <gtest/gtest.h>
+
+#include <strings.h>
+
+#include "app/KOCfg.h"
+#include "data/LanguageManager.h"
+#include "gumps/GumpManager.h"
+#include "menus/HelpTextGump.h"
+#include "net/HelpTextPackets.h"
+#include "support/GumpHarness.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+
+namespace {
+
+constexpr uint32_t kMobile = 0x00002301;
+
+std::vector<uint8_t> HelpText(uint32_t serial, const std::u16string& text, bool oddByte = false) {
+  std::vector<uint8_t> p = {0xB7, 0, 0, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8),
+                            uint8_t(serial)};
+  for (char16_t c : text) {
+    p.push_back(uint8_t(c >> 8));
+    p.push_back(uint8_t(c));
+  }
+  if (oddByte) p.push_back('!');
+  p[1] = uint8_t(p.size() >> 8);
+  p[2] = uint8_t(p.size());
+  return p;
+}
+
+void Deliver(const std::vector<uint8_t>& p) { HandleObjectHelpText(PacketView(p.data(), p.size())); }
+
+class HelpTextGumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
+    desk.Begin();
+    ResetObjectManagerState();
+    InstallHelpText();
+    g_HelpText = HelpTextState{};
+    g_HelpText.configured = true;   // no language test unless a case asks for it
+    g_Config.popupHelpEnabled = 1;
+    g_Config.popupHelpSticky = 0;
+    g_Config.popupHelpPersistant = 0;
+    auto* m = new CMobile(kMobile, 400, 0);
+    m->PlaceAt(100, 100, 0);
+    desk.MoveTo(300, 200);
+  }
+  void TearDown() override {
+    RemoveHelpText();
+    desk.End();
+    CObjectManager::ClearWorld();
+    ResetObjectManagerState();
+    g_Config.popupHelpEnabled = 1;
+    g_Config.popupHelpPersistant = 1;
+  }
+  static HelpTextGump* Open() { return static_cast<HelpTextGump*>(OpenHelpTextGump()); }
+  gumptest::GumpHarness desk;
+};
+
+TEST_F(HelpTextGumpTest, OpensCentredOnThePointerWithItsOneLine) {
+  Deliver(HelpText(kMobile, u"A merchant of the town.", true));
+  HelpTextGump* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(CGumpManager::helpTextGump, w);
+  EXPECT_EQ(w->x, 300 - kHelpTextWidth / 2);
+  EXPECT_EQ(w->y, 200 - kHelpTextHeight / 2);
+  EXPECT_EQ(w->width, kHelpTextWidth);
+  EXPECT_EQ(w->height, kHelpTextHeight);
+  desk.Frame();
+  gumptest::KeepPicture("help-text-window", 640, 480, gumptest::GumpHarness::Shown());
+}
+
+TEST_F(HelpTextGumpTest, IgnoredForObjectsNotInTheWorldAndWhenSwitchedOff) {
+  Deliver(HelpText(0x00002399, u"nobody"));
+  EXPECT_EQ(Open(), nullptr);
+  g_Config.popupHelpEnabled = 0;
+  Deliver(HelpText(kMobile, u"switched off"));
+  EXPECT_EQ(Open(), nullptr);
+}
+
+TEST_F(HelpTextGumpTest, PersistentKeepsTheFirstOtherwiseTheNextReplacesIt) {
+  g_Config.popupHelpPersistant = 1;
+  Deliver(HelpText(kMobile, u"first"));
+  HelpTextGump* first = Open();
+  Deliver(HelpText(kMobile, u"second"));
+  EXPECT_EQ(Open(), first);
+  g_Config.popupHelpPersistant = 0;
+  Deliver(HelpText(kMobile, u"third"));
+  EXPECT_NE(Open(), nullptr);
+  EXPECT_FALSE(IsLiveGump(first));
+}
+
+TEST_F(HelpTextGumpTest, AStickyWindowReopensWhereTheLastWasDragged) {
+  g_Config.popupHelpSticky = 1;
+  Deliver(HelpText(kMobile, u"drag me"));
+  HelpTextGump* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnLButtonDown(10, 10);
+  w->OnMouseMove(60, 40);
+  w->OnLButtonUp(60, 40);
+  const int32_t x = w->x, y = w->y;
+  delete w;
+  Deliver(HelpText(kMobile, u"again"));
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Open()->x, x);
+  EXPECT_EQ(Open()->y, y);
+}
+
+TEST_F(HelpTextGumpTest, TheLanguageTestRunsOnceAndSparesAConfiguredSwitch) {
+  g_HelpText.configured = true;
+  g_Config.popupHelpEnabled = 1;
+  HelpTextIsEnglish();
+  EXPECT_EQ(g_Config.popupHelpEnabled, 1);
+  g_HelpText = HelpTextState{};
+  HelpTextIsEnglish();
+  const bool english = strcasecmp(LanguageManager::getLanguageName(), "english") == 0;
+  EXPECT_EQ(g_Config.popupHelpEnabled != 0, !english);
+  g_Config.popupHelpEnabled = 1;
+  HelpTextIsEnglish();   // once per program
+  EXPECT_EQ(g_Config.popupHelpEnabled, 1);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "tools/shard/ShardProperties.h"
+
+#include <map>
+#include <memory>
+
+#include "tools/datakit/PropertyHelpKit.h"
+#include "tools/shard/ShardSpeech.h"
+
+namespace shard {
+
+namespace {
+
+constexpr uint16_t kSubPropertyRequest = 0x10, kSubMenuRequest = 0x13, kSubMenu = 0x14, kSubMenuChoice = 0x15;
+constexpr uint32_t kNameLine = 1042971;   // "~1_NOTHING~"
+constexpr uint32_t kValueLine = 1060658;  // "~1_val~: ~2_val~"
+constexpr uint32_t kDurabilityLine = 1060639;
+constexpr uint16_t kSystemHue = 0x0035;
+
+uint32_t U32(const Packet& p, size_t at) {
+  return at + 4 <= p.size() ? uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3]
+                            : 0;
+}
+uint16_t U16(const Packet& p, size_t at) { return at + 2 <= p.size() ? uint16_t(p[at] << 8 | p[at + 1]) : 0; }
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+struct DemoObject {
+  std::vector<PropertyLine> lines;
+  bool mobile = false;
+};
+
+// The lists of the demo's objects: the ground items by what they are, the
+// mobiles by name, the player's own body included.
+std::map<uint32_t, DemoObject> DemoObjects(const DemoWorld& world) {
+  std::map<uint32_t, DemoObject> out;
+  for (const WorldItem& i : world.items) {
+    DemoObject o;
+    const bool container = i.serial == 0x40000300;
+    o.lines.push_back({kNameLine, container ? u"a sturdy chest" : Wide(std::to_string(i.amount) + " of a metal")});
+    o.lines.push_back({kValueLine, u"weight\t" + Wide(std::to_string(i.amount * 2)) + u" stones"});
+    if (container) o.lines.push_back({kDurabilityLine, u"40\t50"});
+    out[i.serial] = o;
+  }
+  static const char16_t* const kNames[] = {u"Aldric", u"Mirelle the merchant", u"a winged beast"};
+  for (size_t n = 0; n < world.mobiles.size(); ++n) {
+    DemoObject o;
+    o.mobile = true;
+    o.lines.push_back({kNameLine, n < std::size(kNames) ? kNames[n] : u"someone"});
+    if (n == 1) o.lines.push_back({kValueLine, u"trade\tweapons and armour"});
+    out[world.mobiles[n].serial] = o;
+  }
+  return out;
+}
+
+}  // namespace
+
+Packet BuildPropertyList(uint32_t serial, int32_t revision, const std::vector<PropertyLine>& lines) {
+  PacketWriter w(0xD6, true);
+  w.U16(1).U32(serial).U16(0).U32(uint32_t(revision));
+  for (const PropertyLine& l : lines) {
+    w.U32(l.number).U16(uint16_t(l.arguments.size() * 2));
+    // The arguments travel little-endian, unlike the rest of the packet.
+    for (char16_t c : l.arguments) w.U8(uint8_t(c)).U8(uint8_t(c >> 8));
+  }
+  w.U32(0);
+  return w.Finish();
+}
+
+Packet BuildPropertyRevision(uint32_t serial, int32_t revision) {
+  return PacketWriter(0xBF, true).U16(kSubPropertyRequest).U32(serial).U32(uint32_t(revision)).Finish();
+}
+
+Packet BuildContextMenu(uint32_t serial, const std::vector<MenuEntry>& entries) {
+  PacketWriter w(0xBF, true);
+  w.U16(kSubMenu).U16(1).U32(serial).U8(uint8_t(entries.size()));
+  for (const MenuEntry& e : entries) {
+    w.U16(e.tag).U16(e.textOffset).U16(e.flags);
+    if (e.flags & 0x20) w.U16(e.colour);
+  }
+  return w.Finish();
+}
+
+const std::vector<MenuEntry>& DemoMenu() {
+  static const std::vector<MenuEntry> menu = {
+      {1, datakit::kMenuTalk},
+      {2, datakit::kMenuBuy, 0x20, 0x7FE0},
+      {3, datakit::kMenuTrain, 0x02},
+      {4, datakit::kMenuSell, 0x01},
+  };
+  return menu;
+}
+
+std::string DemoMenuChoiceName(uint16_t tag) {
+  static const char* const kNames[] = {"talk", "buy", "train", "sell"};
+  return tag >= 1 && tag <= 4 ? kNames[tag - 1] : "nothing";
+}
+
+void AddPropertiesDemo(Script& s, const DemoWorld& world, bool announce) {
+  auto objects = std::make_shared<std::map<uint32_t, DemoObject>>(DemoObjects(world));
+  // The revisions follow the objects into the world, after the other parts'
+  // packets of world entry.
+  for (const auto& [serial, object] : *objects)
+    if (announce && serial != world.player.serial) s.steps.push_back(Send(BuildPropertyRevision(serial, kDemoPropertyRevision)));
+  AddResponder(s, 0xBF, [objects](const Packet& p) -> std::vector<Packet> {
+    const uint16_t sub = U16(p, 3);
+    const uint32_t serial = U32(p, 5);
+    auto it = objects->find(serial);
+    if (it == objects->end()) return {};
+    switch (sub) {
+      case kSubPropertyRequest: return {BuildPropertyList(serial, kDemoPropertyRevision, it->second.lines)};
+      case kSubMenuRequest:
+        if (!it->second.mobile) return {};
+        return {BuildContextMenu(serial, DemoMenu())};
+      case kSubMenuChoice: {
+        SpeechLine line;
+        line.hue = kSystemHue;
+        line.name = "System";
+        return {BuildUnicodeSpeech(line, "ENU", u"You chose to " + Wide(DemoMenuChoiceName(U16(p, 9))) + u".")};
+      }
+      default: return {};
+    }
+  });
+}
+
+}  // namespace shard
