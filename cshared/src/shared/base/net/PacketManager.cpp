@@ -16,6 +16,7 @@
 #include "data/UniFont.h"
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
+#include "menus/GenericGump.h"
 #include "net/ConfigFilePackets.h"
 #include "net/EffectPackets.h"
 #include "net/EnvironmentPackets.h"
@@ -117,6 +118,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xA9, HandleCharacterList},
     {0xAE, HandleUnicodeSpeech},
     {0xAF, HandleDeath},
+    {0xB0, HandleGenericGump},
     {0xB7, HandleObjectHelpText},
     {0xB9, HandleFeatureFlags},
     {0xBA, HandleQuestPointer},
