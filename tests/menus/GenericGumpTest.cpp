@@ -7,6 +7,7 @@
 #include "gumps/GumpTestSupport.h"
 #include "gumps/HTMLBox.h"
 #include "menus/GenericGump.h"
+#include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
 
 namespace gumptest {

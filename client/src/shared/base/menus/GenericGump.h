@@ -215,7 +215,5 @@ class GenericGump : public CGump {
   bool closing = false;
 };
 
-// The handler of the server's 0xB0 and the close of sub-command 0xBF 4.
-class PacketView;
-void HandleGenericGump(const PacketView& packet);
+// The close of sub-command 0xBF 4 for one window.
 void CloseGenericGumpFromServer(CGump* gump, uint32_t gumpId, uint32_t buttonId);

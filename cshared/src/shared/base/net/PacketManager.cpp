@@ -16,7 +16,6 @@
 #include "data/UniFont.h"
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
-#include "menus/GenericGump.h"
 #include "net/ConfigFilePackets.h"
 #include "net/EffectPackets.h"
 #include "net/EnvironmentPackets.h"
@@ -25,6 +24,7 @@
 #include "net/HelpTextPackets.h"
 #include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
+#include "net/MenuPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
 #include "net/ShardConnections.h"
@@ -103,6 +103,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x77, HandleMobileMoving},
     {0x78, HandleMobileIncoming},
     {0x7B, HandleSequence},
+    {0x7C, HandleMenu},
     {0x81, HandleCombinedList},
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
@@ -112,10 +113,14 @@ constexpr HandlerRow kHandlers[] = {
     {0x90, HandleCourseMap},
     {0x92, HandleMultiUpdate},
     {0x94, HandleSkillUpdate},
+    {0x95, HandleHuePicker},
     {0x97, HandleForcedStepPacket},
     {0x98, HandleNameAnswer},
+    {0x9A, HandlePrompt},
+    {0xA6, HandleTip},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
+    {0xAB, HandleTextQuery},
     {0xAE, HandleUnicodeSpeech},
     {0xAF, HandleDeath},
     {0xB0, HandleGenericGump},
@@ -129,6 +134,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xBF, HandleGeneralInfo},
     {0xC0, HandleGraphicalEffectHued},
     {0xC1, HandleLocalisedMessage},
+    {0xC2, HandleUnicodePrompt},
     {0xC4, HandleMarkedObject},
     {0xC7, HandleGraphicalEffectLong},
     {0xC8, HandleUpdateRange},
