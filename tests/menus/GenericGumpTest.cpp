@@ -9,6 +9,10 @@
 #include "menus/GenericGump.h"
 #include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
+#include "tools/shard/ShardServerGumps.h"
+
+#include <functional>
+#include <set>
 
 namespace gumptest {
 namespace {
@@ -315,6 +319,34 @@ TEST_F(GenericGumpTest, TheHandlerReadsThePacketWithinItsBounds) {
   cut[2] = 25;
   HandleGenericGump(PacketView(cut.data(), cut.size()));
   EXPECT_EQ(CGumpManager::head, nullptr);
+}
+
+}  // namespace
+}  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+// The shard's demo window holds every element kind, and its page buttons
+// and reply button answer where they are drawn. Its two page buttons stand
+// at one place on pages 1 and 2: a release turns the page once, it does not
+// reach the button the turn has just shown.
+TEST_F(GenericGumpTest, TheDemoLayoutHoldsEveryKindAndTurnsItsPages) {
+  GenericGump* g = Open(shard::DemoGumpLayout(), shard::DemoGumpLines());
+  std::set<int32_t> kinds;
+  std::function<void(const GenericGumpElement&)> visit = [&](const GenericGumpElement& e) {
+    kinds.insert(e.kind);
+    for (const auto& c : e.children) visit(*c);
+  };
+  for (const auto& e : g->Elements()) visit(*e);
+  EXPECT_EQ(kinds.size(), 13u);
+  ClickAt(30, 270);
+  EXPECT_EQ(g->currentPage, 2);
+  ClickAt(30, 270);
+  EXPECT_EQ(g->currentPage, 1);
+  ClickAt(300, 270);
+  EXPECT_FALSE(IsLiveGump(g));
+  ASSERT_EQ(net.sent.size(), 1u);
 }
 
 }  // namespace

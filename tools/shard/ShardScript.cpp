@@ -10,6 +10,7 @@
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
+#include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
 #include "world/StepTest.h"
 
@@ -172,6 +173,7 @@ Script DemoScript(const DemoOptions& options) {
   if (options.effects) AddDemoEffects(s, world);
   if (options.effects) AddDemoSounds(s, world);
   AddSpeechDemo(s, world);
+  AddServerGumpsDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));

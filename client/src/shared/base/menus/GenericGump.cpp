@@ -522,9 +522,10 @@ void GenericGump::OnLButtonDown(int32_t px, int32_t py) {
   mouseHeld = true;
   pressX = px;
   pressY = py;
+  const int32_t page = currentPage;
   for (size_t i = 0; i < elements.size(); ++i) {
     GenericGumpElement& e = *elements[i];
-    if (!ShowsTop(e)) continue;
+    if (e.page != 0 && e.page != page) continue;
     if (GenericGumpElement* hit = e.HitTest(px, py))
       if (hit->OnLButtonDown(px, py, *this) == 0) break;
   }
@@ -534,10 +535,14 @@ void GenericGump::OnLButtonDown(int32_t px, int32_t py) {
 void GenericGump::OnLButtonUp(int32_t px, int32_t py) {
   mouseHeld = false;
   // The release goes to what lay under the press point: a press dragged
-  // off a check box onto another element changes neither.
+  // off a check box onto another element changes neither. The elements are
+  // those of the page shown when the walk starts: a page button that turns
+  // the page must not hand the same release to a button of the new page
+  // standing at the same place.
+  const int32_t page = currentPage;
   for (size_t i = 0; i < elements.size(); ++i) {
     GenericGumpElement& e = *elements[i];
-    if (!ShowsTop(e)) continue;
+    if (e.page != 0 && e.page != page) continue;
     if (GenericGumpElement* hit = e.HitTest(pressX, pressY))
       if (hit->OnLButtonUp(px, py, *this) == 0) break;
   }
