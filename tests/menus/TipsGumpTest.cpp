@@ -4,6 +4,7 @@
 
 #include "app/KOCfg.h"
 #include "data/FontManager.h"
+#include "gumps/ButtonGump.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/ToggleControl.h"
 #include "menus/TipsGump.h"
@@ -143,6 +144,27 @@ TEST_F(TipsTest, TheThumbScrollsByLines) {
   notice->OnThumbMove(1, 100, nullptr);
   EXPECT_EQ(notice->firstVisible, 0);
   delete notice;
+}
+
+}  // namespace
+}  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+TEST_F(TipsTest, ResizingMovesTheLowerControlsAndTheTextArea) {
+  Receive(0, 4, "A tip");
+  auto* tip = dynamic_cast<CTipsGump*>(CGumpManager::head);
+  ASSERT_NE(tip, nullptr);
+  const int32_t boxY = tip->box->y, thumbEnd = tip->thumb->maxY;
+  tip->SetSize(tip->width + 3, 400, 0);
+  EXPECT_EQ(tip->width % 8, 0);
+  EXPECT_EQ(tip->height, 400);
+  EXPECT_EQ(tip->textBottom, 400 - 78);
+  EXPECT_EQ(tip->box->y, boxY + 100);
+  EXPECT_EQ(tip->thumb->maxY, thumbEnd + 100);
+  EXPECT_EQ((tip->textRight - tip->textLeft + 1) % 2, 0);
+  delete tip;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gumps/MouseManager.h"
 #include "gumps/ScrollBackground.h"
 #include "gumps/ToggleControl.h"
+#include "menus/TextGump.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"
@@ -104,9 +105,7 @@ CTipsGump::CTipsGump(int32_t x0, int32_t y0, const std::vector<std::string>& lin
   width = RowLengthFor(std::max(GumpArtWidth(kTopArt), 1));
   height = kStartHeight;
   rowLength = width;
-  textRight = width - 49;
-  if ((textRight - textLeft + 1) % 2 != 0) textRight = width - 50;
-  textBottom = height - 78;
+  ComputeTextArea();
   AllocateFrames(2);
   const int32_t minimisedArt = tip ? kTipMinimised : kNoticeMinimised;
   GetGumpArtSize(minimisedArt, &altWidth, &altHeight);
@@ -121,6 +120,8 @@ CTipsGump::CTipsGump(int32_t x0, int32_t y0, const std::vector<std::string>& lin
   add(new CButtonGump(137, 0, this, CButtonGump::kPush, 0, [](CGump* owner) {
     if (owner) owner->Minimize();
   }, kMinimiseArt, kMinimiseArt, 0));
+  add(new CButtonGump(137, height - grip - 3, this, CButtonGump::kPush, 0, OpenScrollResizeFrame, kGripArt,
+                      kGripArt + 1, 0));
   add(new CButtonGump(249, 56, this, CButtonGump::kRepeat, 0, nullptr, kUpArt, kUpArt, 0));
   add(new CButtonGump(249, height - grip - 52, this, CButtonGump::kRepeat, 0, nullptr, kDownArt, kDownArt, 0));
   thumb = static_cast<CThumbGump*>(add(new CThumbGump(256, 72, true, height - grip - 56, 0, kThumbArt)));
@@ -144,6 +145,20 @@ CTipsGump::~CTipsGump() {
   const bool dontShow = IsLiveGump(box) && box->state;
   g_Config.showTips = dontShow ? 0 : 1;
   saveConfigDirective(kCfgShowTips, dontShow ? "no" : "yes");
+}
+
+void CTipsGump::ComputeTextArea() {
+  textRight = width - 49;
+  // An even text width.
+  if ((textRight - textLeft + 1) % 2 != 0) textRight = width - 50;
+  textBottom = height - 78;
+}
+
+void CTipsGump::SetSize(int32_t w, int32_t h, int32_t) {
+  MoveScrollWindowChildren(this, RowLengthFor(w), h, thumb, nullptr);
+  ComputeTextArea();
+  thumb->SetPosition(firstVisible, int32_t(lines.size()));
+  Redraw();
 }
 
 void CTipsGump::SendRequest(uint8_t direction) {

@@ -55,6 +55,9 @@ class CTipsGump : public CGump {
   void OnMouseMove(int32_t px, int32_t py) override;
   void CheckClick() override;
   void OnThumbMove(int32_t position, int32_t range, CGump* thumb) override;
+  // The grip's resize: the width rounded up to 8, the children moved as in
+  // the journal, the text area and thumb following.
+  void SetSize(int32_t w, int32_t h, int32_t flag) override;
 
   CToggleControlGump* box = nullptr;
   std::vector<std::string> lines;
@@ -67,4 +70,7 @@ class CTipsGump : public CGump {
   int32_t pressX = 0, pressY = 0;
   int32_t textLeft = kTextLeft, textTop = kTextTop, textRight = 0, textBottom = 0;
   CThumbGump* thumb = nullptr;
+
+ private:
+  void ComputeTextArea();
 };
