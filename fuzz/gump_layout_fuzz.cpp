@@ -15,11 +15,15 @@
 #include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
 #include "support/WindowInput.h"
+#include "tools/datakit/UniFontWriter.h"
 
 namespace {
 
 void StartData() {
   HueManager::startup();
+  // The kit's installation holds no Unicode fonts; the kit's writer puts
+  // them beside it.
+  if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 11)) abort();
   LoadUnicodeFont();
   LanguageManager::startup();
 }

@@ -12,6 +12,7 @@
 #include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
 #include "support/WindowInput.h"
+#include "tools/datakit/UniFontWriter.h"
 #include "world/TileData.h"
 
 namespace {
@@ -23,6 +24,9 @@ constexpr Handler kHandlers[] = {HandleMenu, HandleTip, HandleTextQuery, HandleH
 
 void StartData() {
   HueManager::startup();
+  // The kit's installation holds no Unicode fonts; the kit's writer puts
+  // them beside it.
+  if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 11)) abort();
   LoadUnicodeFont();
   AllocateTileData();
 }

@@ -351,3 +351,19 @@ TEST_F(GenericGumpTest, TheDemoLayoutHoldsEveryKindAndTurnsItsPages) {
 
 }  // namespace
 }  // namespace gumptest
+
+namespace gumptest {
+namespace {
+
+TEST_F(GenericGumpTest, AnElementsTooltipIsItsGumpTextAtAWindowPoint) {
+  GenericGump* g = Open("{tooltip 1051000}{text 0 0 0 0}{text 0 30 0 0}{tooltip 1051000}", {u"label"});
+  std::u16string text;
+  const char16_t* expected = GetGumpText(1051000);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(g->GetTooltip(text, 3, 33), std::u16string(expected));
+  EXPECT_EQ(g->GetTooltip(text, 3, 3), u"");   // the first tooltip came before any element
+  delete g;
+}
+
+}  // namespace
+}  // namespace gumptest

@@ -591,7 +591,6 @@ void GenericGump::OnKey(uint32_t key) {
 
 std::u16string& GenericGump::GetTooltip(std::u16string& out, int32_t px, int32_t py) {
   out.clear();
-  ScreenToGumpCoords(&px, &py);
   for (const auto& e : elements) {
     if (!ShowsTop(*e)) continue;
     GenericGumpElement* hit = e->HitTest(px, py);
