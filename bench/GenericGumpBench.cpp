@@ -25,6 +25,7 @@
 #include "menus/GenericGump.h"
 #include "platform/platform.h"
 #include "tools/datakit/DataKit.h"
+#include "tools/datakit/UniFontWriter.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ void StartKit() {
   options.smallWorld = true;
   std::string error;
   if (!datakit::WriteInstallation(datakit::BuildInstallation(options), root + "/install", &error)) abort();
+  // The installation holds no Unicode fonts; the kit's writer puts them
+  // beside it. The report log goes to the run folder.
+  if (!datakit::WriteUniFonts(root + "/install", 1)) abort();
+  fs::current_path(root + "/run");
   KOReport::start();
   FileManager::startup();
   CDHDCache::startup();

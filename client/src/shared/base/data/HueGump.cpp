@@ -31,22 +31,9 @@ constexpr uint32_t kPartialHueFlag = 0x40000;
 uint16_t Swatch(int32_t hueNumber) {
   const uint16_t* ramp = HueManager::GetHueColours(uint32_t(hueNumber));
   uint16_t c = ramp ? ramp[CHueGump::kSwatchColour] : 0;
-  return g_Config.use565 ? uint16_t((c & 0x1F) | ((c & 0xFFE0) << 1)) : c;
+  if (g_Config.use565) Convert555To565(&c, &c, 1);
+  return c;
 }
-
-class TargetScope {
- public:
-  explicit TargetScope(Image16& image) : base_(DrawTargetBase()), pitch_(DrawTargetPitch()) {
-    SetDrawTarget(image.data(), image.width);
-  }
-  ~TargetScope() { SetDrawTarget(base_, pitch_); }
-  TargetScope(const TargetScope&) = delete;
-  TargetScope& operator=(const TargetScope&) = delete;
-
- private:
-  uint16_t* base_;
-  int32_t pitch_;
-};
 
 }  // namespace
 
@@ -264,7 +251,7 @@ void CHueGump::DrawHueGrid() {
         span = (GetItemTileFlags(itemGraphic) & kPartialHueFlag) ? SpanPartialHue : SpanHue;
       }
       {
-        TargetScope target(scratch);
+        DrawTargetScope target(scratch);
         DrawSkipImageClipped(span, art, ScreenRect{0, 0, width, height}, ax, ay);
       }
       if (g_Config.use565) Convert555To565(scratch.data(), scratch.data(), int32_t(scratch.pixels.size()));

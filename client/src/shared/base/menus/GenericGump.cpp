@@ -42,7 +42,6 @@ class NumberScan {
     if (failed_) return 0;
     const char* start = text_.c_str() + pos_;
     char* end = nullptr;
-    errno = 0;
     const long long v = strtoll(start, &end, 10);
     if (end == start) {
       failed_ = true;

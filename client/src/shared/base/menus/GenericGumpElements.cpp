@@ -52,7 +52,10 @@ constexpr VirtueRow kVirtues[] = {
     {112, {234, 2117, 32}},    {107, {17, 617, 317}},   {109, {2209, 2211, 66}}, {106, {1347, 1351, 97}},
 };
 
-uint16_t To565(uint16_t p) { return uint16_t((p & 0x1F) | ((p & 0xFFE0) << 1)); }
+uint16_t To565(uint16_t p) {
+  Convert555To565(&p, &p, 1);
+  return p;
+}
 
 // The text colour: colour 30 of the ramp of the hue table entry the
 // element names (entry n is hue number n + 1).
@@ -60,22 +63,6 @@ uint16_t TextColour(int32_t hueEntry) {
   const uint16_t* ramp = HueManager::GetHueColours(uint32_t(hueEntry) + 1);
   return ramp ? ramp[kTextRampColour] : kNoRampColour;
 }
-
-// Skip images draw through the draw target; it names the scratch picture
-// while an element draws.
-class ScratchTarget {
- public:
-  explicit ScratchTarget(Image16& image) : base_(DrawTargetBase()), pitch_(DrawTargetPitch()) {
-    SetDrawTarget(image.data(), image.width);
-  }
-  ~ScratchTarget() { SetDrawTarget(base_, pitch_); }
-  ScratchTarget(const ScratchTarget&) = delete;
-  ScratchTarget& operator=(const ScratchTarget&) = delete;
-
- private:
-  uint16_t* base_;
-  int32_t pitch_;
-};
 
 // Calls put(pixel of the picture, scratch pixel) for every pixel of the
 // scratch picture placed at (x, y) that lies inside the window's picture.
@@ -190,7 +177,7 @@ void GenericGumpElement::Draw(GenericGump& window) {
         span = SpanHue;
       }
       {
-        ScratchTarget target(scratch);
+        DrawTargetScope target(scratch);
         DrawSkipImageClipped(span, image, ScreenRect{0, 0, w, h}, 0, 0);
       }
       CopyDrawn(scratch, picture, x, y, use565);

@@ -55,20 +55,6 @@ SkipImage EntryImage(uint16_t graphic) {
   return image;
 }
 
-class TargetScope {
- public:
-  explicit TargetScope(Image16& image) : base_(DrawTargetBase()), pitch_(DrawTargetPitch()) {
-    SetDrawTarget(image.data(), image.width);
-  }
-  ~TargetScope() { SetDrawTarget(base_, pitch_); }
-  TargetScope(const TargetScope&) = delete;
-  TargetScope& operator=(const TargetScope&) = delete;
-
- private:
-  uint16_t* base_;
-  int32_t pitch_;
-};
-
 void Remember(CGump* gump) { g_currentQuestion = gump; }
 void Forget(CGump* gump) {
   if (g_currentQuestion == gump) g_currentQuestion = nullptr;
@@ -150,7 +136,7 @@ void ObjPickerGump::Redraw() {
   int32_t x = kAreaLeft - (scrolling ? scrollOffset : 0);
   const int32_t areaHeight = area.bottom - area.top;
   {
-    TargetScope target(frame);
+    DrawTargetScope target(frame);
     for (int32_t i = firstVisible; i < int32_t(graphics.size()) && x <= kAreaRight; ++i) {
       uint16_t g = 0, h = 0;
       ResolveEntry(graphics[size_t(i)], hues[size_t(i)], &g, &h);
