@@ -261,6 +261,8 @@ TEST_F(GenericGumpTest, HostileLayoutsBuildAWindowWithoutHarm) {
     std::string layout;
     size_t topLevel;
   };
+  std::string frames;
+  for (int i = 0; i < 100; ++i) frames += "{resizepic 0 0 9200 4000 4000}";
   std::string deep;
   for (int i = 1; i <= 200; ++i) deep += "{group " + std::to_string(i) + "}";
   deep += "{text 0 0 0 0}";
@@ -275,6 +277,7 @@ TEST_F(GenericGumpTest, HostileLayoutsBuildAWindowWithoutHarm) {
       {"page far away", "{page 2147483647}{text 0 0 0 0}{page -5}{text 0 0 0 0}", 2},
       {"group that was never made", "{group 0}{tooltip 4}{text 0 0 0 0}", 2},
       {"deep groups", deep, 1},
+      {"a hundred screen-sized frames", frames, 1},
       {"long command", "{" + std::string(5000, 'x') + "}{text 0 0 0 0}", 1},
       {"unknown words", "{frobnicate 1 2 3}{PAGE 1}{TEXT 0 0 0 0}", 1},
   };

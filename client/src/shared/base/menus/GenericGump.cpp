@@ -262,11 +262,25 @@ class GenericLayoutParser {
     return e;
   }
 
-  bool Admit(int32_t x, int32_t y, int32_t w, int32_t h) const {
-    if (BoxFits(x, y, w, h)) return true;
-    KOReport::message("GenericGump: layout element at %d,%d of %dx%d is larger than the largest window, left out\n",
-                      x, y, w, h);
-    return false;
+  // Every element is drawn again at each change the window shows, so the
+  // boxes of one layout together cover at most kMaxLayoutArea pixels: a
+  // layout of thousands of screen-sized frames is cut, not drawn forever.
+  bool Admit(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!BoxFits(x, y, w, h)) {
+      KOReport::message("GenericGump: layout element at %d,%d of %dx%d is larger than the largest window, left out\n",
+                        x, y, w, h);
+      return false;
+    }
+    const int64_t area = int64_t(std::max(w, 0)) * int64_t(std::max(h, 0));
+    if (area_ + area > GenericGump::kMaxLayoutArea) {
+      if (!areaReported_)
+        KOReport::message("GenericGump: the layout's elements cover more than %lld pixels; the rest is left out\n",
+                          static_cast<long long>(GenericGump::kMaxLayoutArea));
+      areaReported_ = true;
+      return false;
+    }
+    area_ += area;
+    return true;
   }
 
   void Link(std::unique_ptr<GenericGumpElement> e) {
@@ -358,6 +372,8 @@ class GenericLayoutParser {
   int32_t page_ = 0;
   int32_t group_ = 0;
   GenericGumpElement* last_ = nullptr;
+  int64_t area_ = 0;
+  bool areaReported_ = false;
 };
 
 GenericGump::GenericGump(int32_t x0, int32_t y0, const std::string& layout, const std::vector<std::u16string>& lines,

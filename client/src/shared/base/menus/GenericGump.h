@@ -10,9 +10,10 @@
 // The layout is the server's, so none of it is trusted: the text is read
 // only within its counted bytes, a command past 1023 characters is cut, a
 // missing number reads 0, a line number past the table is an empty text,
-// and an element whose box would not fit the largest picture, or a group
-// nested deeper than kMaxGroupDepth, is refused (reported) while the rest of
-// the layout is still built.
+// and an element whose box would not fit the largest picture, a group
+// nested deeper than kMaxGroupDepth, or the elements past a total area
+// drawn at each change, are refused (reported) while the rest of the layout
+// is still built.
 //
 // The window composes one picture from its shown elements after every
 // visible change and is hit only where an element is. A reply button, a
@@ -146,6 +147,7 @@ class GenericGump : public CGump {
  public:
   static constexpr size_t kMaxCommand = 1023;
   static constexpr int32_t kMaxPictureSide = 4096;
+  static constexpr int64_t kMaxLayoutArea = int64_t(kMaxPictureSide) * kMaxPictureSide;
   static constexpr int32_t kMaxGroupDepth = 32;
   static constexpr uint8_t kReplyId = 0xB1;
 
