@@ -133,6 +133,11 @@ TEST_F(PickerTest, AnItemPickerChoosesByDoubleClickAndAnswersFromItsDestructor) 
   const int32_t midY = (ObjPickerGump::kAreaTop + ObjPickerGump::kAreaBottom) / 2;
   EXPECT_EQ(picker->EntryAt(ObjPickerGump::kAreaLeft + 2, midY), 0);
   EXPECT_EQ(picker->EntryAt(secondX, midY), 1);
+  // Hovering names the entry on the read-only line.
+  picker->OnMouseOver(secondX, midY);
+  EXPECT_EQ(std::string(picker->nameLine->Text()), picker->names[1].substr(0, ObjPickerGump::kMaxName));
+  picker->OnMouseOver(5, 5);
+  EXPECT_EQ(std::string(picker->nameLine->Text()), "");
   // A single click chooses nothing.
   desk.Click(secondX, midY);
   desk.Advance(2000);

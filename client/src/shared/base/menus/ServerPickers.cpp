@@ -96,6 +96,10 @@ ObjPickerGump::ObjPickerGump(int32_t x0, int32_t y0, const std::string& caption0
   height = std::max(height, 1);
   rowLength = width;
   AllocateFrames(1);
+  nameLine = CInputControlGump::CInputControlGumpPlain(kNameX, kNameY, this, kNameWidth, kNameHeight,
+                                                       CInputFieldGump::kModeText, kMaxName, kFont, kHue, 0, 0, 0);
+  nameLine->readOnly = 1;
+  CGumpManager::AddGump(nameLine, this);
   auto left = CButtonGump::CButtonGumpRect(22, 61, 35, 79, this, CButtonGump::kPush, 0, [](CGump* owner) {
     if (owner) static_cast<ObjPickerGump*>(owner)->ScrollLeft();
   }, 0);
@@ -152,12 +156,6 @@ void ObjPickerGump::Redraw() {
       DrawSkipImageClipped(span, image, area, x, y);
       x += image.width;
     }
-  }
-  if (hovered >= 0 && size_t(hovered) < names.size()) {
-    const std::string name = names[size_t(hovered)].substr(0, kMaxName);
-    const ScreenRect line{kNameX, kNameY, kNameX + kNameWidth, kNameY + kNameHeight};
-    FontManager::DrawstringBuf(kNameX, kNameY, kFont, kHue, name.c_str(), kNameWidth, frame.data(), frame.width, line, 0,
-                               0, false);
   }
   if (g_Config.use565)
     for (int32_t row = area.top; row < area.bottom && row < frame.height; ++row) {
@@ -224,7 +222,8 @@ void ObjPickerGump::OnMouseOver(int32_t px, int32_t py) {
   const int32_t entry = EntryAt(px, py);
   if (entry == hovered) return;
   hovered = entry;
-  Redraw();
+  nameLine->SetText(hovered >= 0 ? names[size_t(hovered)].c_str() : "", kMaxName);
+  nameLine->Redraw();
 }
 
 void ObjPickerGump::OnLButtonDown(int32_t px, int32_t py) {

@@ -61,6 +61,8 @@ class ObjPickerGump : public CGump {
   bool scrolling = false, scrollingLeft = false;
   int32_t hovered = -1;
   int32_t chosen = 0;
+  // The read-only line that names the hovered entry.
+  CInputControlGump* nameLine = nullptr;
   bool buttonHeld = false, dragging = false;
   int32_t clickState = 0;
   uint32_t pressTime = 0;
