@@ -330,11 +330,11 @@ class GenericLayoutParser {
 
   void TilePicture(int32_t x, int32_t y, int32_t graphic, int32_t hue, bool hueFromTable) {
     graphic &= 0xFFFF;
-    if (const ArtTable* table = GetDefTable(kDefArt); table && table->contains(uint16_t(graphic + kTileArtBase))) {
-      const uint16_t key = uint16_t(graphic + kTileArtBase);
-      graphic = table->resolve(key, 0) - kTileArtBase;
-      if (hueFromTable)
-        if (const DefEntry* entry = table->find(key)) hue = entry->hue;
+    uint16_t substitute = 0;
+    int32_t tableHue = 0;
+    if (ResolveItemArt(uint16_t(graphic), &substitute, &tableHue)) {
+      graphic = substitute;
+      if (hueFromTable) hue = tableHue;
     }
     const SkipImage image = GetArtImage(uint16_t(graphic + kTileArtBase));
     auto e = Make(GenericGumpElement::kTilePicture, x, y, image.width, image.height, graphic, 0, nullptr, 0, 0, 0);
@@ -441,8 +441,7 @@ void GenericGump::Recompose() {
     if (ShowsTop(*e)) Extent(*e, &right, &bottom);
   right = std::clamp(right, 1, kMaxPictureSide);
   bottom = std::clamp(bottom, 1, kMaxPictureSide);
-  Image16& picture = MakeFrameBitmap(0, right, bottom);
-  (void)picture;
+  MakeFrameBitmap(0, right, bottom);
   width = right;
   height = bottom;
   rowLength = width;

@@ -162,11 +162,11 @@ void GenericGumpElement::Draw(GenericGump& window) {
     }
     case kTilePicture: {
       if (w <= 0 || h <= 0) break;
-      int32_t graphic = art, useHue = hue;
-      if (const ArtTable* table = GetDefTable(kDefArt); table && table->contains(uint16_t(graphic + kTileArtBase))) {
-        const uint16_t key = uint16_t(graphic + kTileArtBase);
-        graphic = table->resolve(key, 0) - kTileArtBase;
-        if (const DefEntry* entry = table->find(key); entry && entry->hue) useHue = entry->hue;
+      uint16_t graphic = uint16_t(art);
+      int32_t useHue = hue, tableHue = 0;
+      if (uint16_t substitute = 0; ResolveItemArt(graphic, &substitute, &tableHue)) {
+        graphic = substitute;
+        if (tableHue) useHue = tableHue;
       }
       const SkipImage image = GetArtImage(uint16_t(graphic + kTileArtBase));
       if (image.empty()) break;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr uint16_t kTileArtBase = 0x4000;
 constexpr int32_t kAreaShade = 8;
-constexpr int32_t kDragDistance = 4;
 constexpr int32_t kScrollEdge = 6, kScrollCreep = 3;
 constexpr int32_t kCaptionX = 39, kCaptionY = 18;
 
@@ -39,12 +38,8 @@ void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet
 void ResolveEntry(uint16_t graphic, uint16_t hue, uint16_t* outGraphic, uint16_t* outHue) {
   *outGraphic = graphic;
   *outHue = hue;
-  const ArtTable* table = GetDefTable(kDefArt);
-  const uint16_t key = uint16_t(graphic + kTileArtBase);
-  if (!table || !table->contains(key)) return;
-  *outGraphic = uint16_t(table->resolve(key, 0) - kTileArtBase);
-  if (hue == 0)
-    if (const DefEntry* entry = table->find(key)) *outHue = uint16_t(entry->hue);
+  int32_t tableHue = 0;
+  if (ResolveItemArt(graphic, outGraphic, &tableHue) && hue == 0) *outHue = uint16_t(tableHue);
 }
 
 // The item's art, or the art of graphic 0 when it has none; empty when
