@@ -7,6 +7,7 @@
 // memcpy time of the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchInstall.h"
 #include "bench/BenchSupport.h"
 
 #include <unistd.h>
@@ -29,23 +30,11 @@
 
 namespace {
 
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 constexpr int kElements = 200;
 
 void StartKit() {
   namespace fs = std::filesystem;
-  static const std::string root =
-      (fs::temp_directory_path() / ("ko-gumpbench-" + std::to_string(getpid()))).string();
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  });
-  fs::create_directories(root + "/install");
-  fs::create_directories(root + "/run");
-  plat::SetRuntimeFolder(root + "/run");
-  plat::SetRegistryFile(root + "/registry");
-  plat::Init(plat::Backend::Headless);
-  plat::RegistrySetString(kProductKey, "ExePath", root + "/install/client.exe");
+  const std::string root = bench::StartBenchFolders("gumpbench");
   datakit::KitOptions options;
   options.smallWorld = true;
   std::string error;

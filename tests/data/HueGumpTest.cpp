@@ -28,22 +28,13 @@ TEST(HueGumpGrid, SelectsShadePlusTwoPlusFiveColumnsPlusAHundredRows) {
   EXPECT_EQ(CHueGump::HueAt(42, 42, 1), 108);
 }
 
-class HueGumpTest : public HarnessTest {
+class HueGumpTest : public CapturingNetTest {
  protected:
-  void SetUp() override {
-    HarnessTest::SetUp();
-    NetServicesSlot::Set(&net);
-  }
-  void TearDown() override {
-    NetServicesSlot::Set(nullptr);
-    HarnessTest::TearDown();
-  }
   void Request(uint32_t serial) {
     const std::vector<uint8_t> p = {0x95, uint8_t(serial >> 24), uint8_t(serial >> 16), uint8_t(serial >> 8),
                                     uint8_t(serial), 0x0E, 0xED, 0x12, 0x34};
     HandleHuePicker(PacketView(p.data(), p.size()));
   }
-  CapturingNet net;
 };
 
 TEST_F(HueGumpTest, TheServersRequestIsAnsweredWithTheChosenHueAndCannotBeCancelled) {

@@ -20,16 +20,8 @@ namespace {
 constexpr int32_t kX = 100, kY = 80;
 constexpr int32_t kButtonUp = 4005, kButtonDown = 4006;
 
-class GenericGumpTest : public HarnessTest {
+class GenericGumpTest : public CapturingNetTest {
  protected:
-  void SetUp() override {
-    HarnessTest::SetUp();
-    NetServicesSlot::Set(&net);
-  }
-  void TearDown() override {
-    NetServicesSlot::Set(nullptr);
-    HarnessTest::TearDown();
-  }
   GenericGump* Open(const std::string& layout, std::vector<std::u16string> lines = {}, uint32_t serial = 0x01020304,
                     uint32_t gumpId = 0x0A0B0C0D) {
     return new GenericGump(kX, kY, layout, lines, serial, gumpId);
@@ -37,7 +29,6 @@ class GenericGumpTest : public HarnessTest {
   // Clicks at a point of the window.
   void ClickAt(int32_t x, int32_t y) { desk.Click(kX + x, kY + y); }
 
-  CapturingNet net;
 };
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {

@@ -62,18 +62,7 @@ void Dispatch(void (*handler)(const PacketView&), const std::vector<uint8_t>& by
   handler(PacketView(bytes.data(), bytes.size()));
 }
 
-class PickerTest : public HarnessTest {
- protected:
-  void SetUp() override {
-    HarnessTest::SetUp();
-    NetServicesSlot::Set(&net);
-  }
-  void TearDown() override {
-    NetServicesSlot::Set(nullptr);
-    HarnessTest::TearDown();
-  }
-  CapturingNet net;
-};
+using PickerTest = CapturingNetTest;
 
 TEST_F(PickerTest, AMenuWhoseFirstEntryHasNoGraphicIsATextPickerThatAnswersWithTheTickedEntry) {
   Dispatch(HandleMenu, MenuPacket(0x11223344, 0x0506, "Pick one",

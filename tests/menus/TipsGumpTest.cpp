@@ -27,21 +27,12 @@ int32_t Width(const std::string& s) {
   return FontManager::StringWidthN(CTipsGump::kFont, int32_t(s.size()), s.c_str());
 }
 
-class TipsTest : public HarnessTest {
+class TipsTest : public CapturingNetTest {
  protected:
-  void SetUp() override {
-    HarnessTest::SetUp();
-    NetServicesSlot::Set(&net);
-  }
-  void TearDown() override {
-    NetServicesSlot::Set(nullptr);
-    HarnessTest::TearDown();
-  }
   void Receive(uint8_t type, uint32_t number, const std::string& text) {
     const std::vector<uint8_t> p = TipPacket(type, number, text);
     HandleTip(PacketView(p.data(), p.size()));
   }
-  CapturingNet net;
 };
 
 TEST_F(TipsTest, LinesEndAtCarriageReturnsAndBreakAtBlanksWithinTheWidth) {
