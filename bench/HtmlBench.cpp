@@ -6,6 +6,7 @@
 // memcpy time of the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchInstall.h"
 #include "bench/BenchSupport.h"
 
 #include <unistd.h>
@@ -24,24 +25,11 @@
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 
 // The kit's fonts in a folder of their own, found through the settings
 // store as the installation.
 void StartFonts() {
-  namespace fs = std::filesystem;
-  static const std::string root =
-      (fs::temp_directory_path() / ("ko-htmlbench-" + std::to_string(getpid()))).string();
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  });
-  fs::create_directories(root + "/install");
-  fs::create_directories(root + "/run");
-  plat::SetRuntimeFolder(root + "/run");
-  plat::SetRegistryFile(root + "/registry");
-  plat::Init(plat::Backend::Headless);
-  plat::RegistrySetString(kProductKey, "ExePath", root + "/install/client.exe");
+  const std::string root = bench::StartBenchFolders("htmlbench");
   datakit::WriteUniFonts(root + "/install", 1);
   KOReport::start();
   if (!FileManager::isStarted()) FileManager::startup();

@@ -136,4 +136,19 @@ class HarnessTest : public ::testing::Test {
   std::vector<std::string> log;
 };
 
+// A window test whose windows' packets are kept in `net` instead of sent.
+class CapturingNetTest : public HarnessTest {
+ protected:
+  void SetUp() override {
+    HarnessTest::SetUp();
+    NetServicesSlot::Set(&net);
+  }
+  void TearDown() override {
+    NetServicesSlot::Set(nullptr);
+    HarnessTest::TearDown();
+  }
+
+  CapturingNet net;
+};
+
 }  // namespace gumptest

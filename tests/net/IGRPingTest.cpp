@@ -38,6 +38,14 @@ bool Eventually(Ready ready) {
   return ready();
 }
 
+// The newest message of a command (the threads' messages interleave).
+plat::PingMessage Newest(const std::string& command) {
+  const std::vector<plat::PingMessage> all = plat::RecordedPingMessages();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->message.rfind("command=" + command + "&", 0) == 0) return *it;
+  return {};
+}
+
 size_t Count(const std::string& command) {
   size_t n = 0;
   for (const std::string& c : Commands()) n += c == command;
@@ -159,7 +167,7 @@ TEST_F(IGRPingTest, ASecondStartPacketEndsTheFirstThreadAndStoresTheNewRoom) {
   HandleIGRPingStart(PacketView(p.data(), p.size()));
   ASSERT_TRUE(Eventually([] { return Count("IGRSTARTGAME") == 2 && Count("IGRENDGAME") == 1; }));
   EXPECT_EQ(IGRSessionCount(), 1);
-  const plat::PingMessage second = plat::RecordedPingMessages().back();
+  const plat::PingMessage second = Newest("IGRSTARTGAME");
   EXPECT_EQ(second.first, "first");
   EXPECT_EQ(second.second, "second");
   EXPECT_EQ(second.number, 9u);
@@ -173,8 +181,7 @@ TEST_F(IGRPingTest, ASecondStartPacketEndsTheFirstThreadAndStoresTheNewRoom) {
   const std::vector<uint8_t> cut = {0xCE, 0, 9, 0, 0, 0, 1, 0, 0};
   HandleIGRPingStart(PacketView(cut.data(), cut.size()));
   ASSERT_TRUE(Eventually([] { return Count("IGRSTARTGAME") == 3; }));
-  EXPECT_EQ(plat::RecordedPingMessages().back().message,
-            "command=IGRSTARTGAME&username=default&igrID=&contextID=&serviceID=0");
+  EXPECT_EQ(Newest("IGRSTARTGAME").message, "command=IGRSTARTGAME&username=default&igrID=&contextID=&serviceID=0");
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ struct FrameLook {
   const Theme* theme;
 };
 const FrameLook kFrameLooks[] = {{2600, &kStone}, {3000, &kParchment}, {3500, &kParchment}, {3600, &kStone},
-                                 {5054, &kSlate},  {9200, &kCharcoal},  {9270, &kMarble}};
+                                 {5054, &kSlate},  {5100, &kStone},     {9200, &kCharcoal},  {9270, &kMarble}};
 
 int32_t BorderFor(int32_t width, int32_t height) { return std::clamp(std::min(width, height) / 4, 3, 9); }
 

@@ -14,7 +14,7 @@ namespace datakit {
 namespace {
 
 // The first art of each nine-piece frame (corners, edges, centre).
-constexpr int32_t kFrames[] = {2600, 3000, 3500, 3600, 5054, 9200, 9270};
+constexpr int32_t kFrames[] = {2600, 3000, 3500, 3600, 5054, 5100, 9200, 9270};
 // Bars of three pieces (left, middle, right).
 constexpr int32_t kBars[] = {2443};
 // The message box's frame has broad corners: its text starts 44 pixels in
@@ -57,6 +57,14 @@ constexpr SizedRun kSized[] = {
     // stack split window with its slider and OK button.
     {9, 9, 140, 210},       {60, 60, 230, 200},   {61, 61, 170, 140},     {62, 62, 180, 160},
     {80, 80, 60, 50},       {2117, 2118, 12, 16}, {2140, 2140, 240, 70},  {2141, 2142, 34, 20},
+    // The server's windows: the item picker's strip, the text picker's tick
+    // boxes and buttons, the hue picker with its OK button, the tip window's
+    // titles, minimised forms, Previous and Next and its box; the demo's
+    // layout buttons, radio buttons and the virtue pictures.
+    {2320, 2320, 300, 130}, {5002, 5003, 16, 16}, {5042, 5043, 60, 22},   {5200, 5201, 60, 22},
+    {2310, 2310, 270, 176}, {2311, 2313, 40, 22}, {2506, 2506, 120, 20},  {2514, 2514, 140, 20},
+    {2507, 2507, 80, 30},   {2515, 2515, 80, 30}, {2508, 2509, 24, 20},   {2510, 2511, 16, 16},
+    {4005, 4007, 70, 24},   {208, 209, 16, 16},   {105, 112, 28, 28},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
@@ -71,7 +79,7 @@ constexpr int32_t kSingles[] = {
     510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
     2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2444,  2445,  2446,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
     1280,  1800,  1889,  1890,  1891,
-    4000,  4200,  5009,  5020,  5021,  5031,  5100,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
+    4000,  4200,  5009,  5020,  5021,  5031,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
 };
 // Hidden by the kit's patch file.
 constexpr int32_t kPatchedAway = 0;

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "net/PacketCodec.h"
+#include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
 
 namespace shard {
@@ -294,7 +295,14 @@ const std::vector<ClientRule>& ClientRules() {
       {0x72, "war mode", {{"war flag", 1, 1, 0, 1}}},
       {0x83, "character deletion", {{"slot", 31, 4, 0, kLastSlot}}},
       {0x98, "name request", {}, 7, 7},
+      {0x7D, "menu choice", {}},
+      {0x95, "hue choice", {{"hue", 7, 2, 0, 3000}}},
+      {0x9A, "prompt answer", {}, 16, 0, CheckPromptAnswer},
+      {0xA7, "tip request", {{"direction", 3, 1, 0, 1}}},
+      {0xAC, "text entry answer", {}, 13, 0, CheckTextEntryAnswer},
       {0xAD, "speech request", {}, 14, 0, CheckSpeechRequest},
+      {0xB1, "gump reply", {}, 15, 0, CheckGumpReply},
+      {0xC2, "unicode prompt answer", {}, 19, 0, CheckPromptAnswer},
       {0xBD, "version", {}, 4, 0, [](const Packet& p) { return TextEndsInPacket(p, 3); }},
       {0xBF, "general information", {}, 5, 0, CheckGeneralInfo},
       {0xC8, "update range", {{"range", 1, 1, 5, 18}}},

@@ -13,6 +13,7 @@
 #include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
 #include "tools/shard/ShardProperties.h"
+#include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
 #include "world/StepTest.h"
 
@@ -178,6 +179,7 @@ Script DemoScript(const DemoOptions& options) {
   AddSpeechDemo(s, world);
   AddCombatDemo(s, world);
   AddPropertiesDemo(s, world, options.propertyRevisions);
+  AddServerGumpsDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));

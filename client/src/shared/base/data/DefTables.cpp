@@ -223,3 +223,13 @@ ArtTable* GetDefTable(DefTableId which) {
   if (which < 0 || which >= kDefTableCount) return nullptr;
   return g_tables[which];
 }
+
+bool ResolveItemArt(uint16_t graphic, uint16_t* substitute, int32_t* hue) {
+  constexpr uint16_t kItemArtBase = 0x4000;
+  const ArtTable* table = GetDefTable(kDefArt);
+  const uint16_t key = uint16_t(graphic + kItemArtBase);
+  if (!table || !table->contains(key)) return false;
+  *substitute = uint16_t(table->resolve(key, 0) - kItemArtBase);
+  if (const DefEntry* entry = table->find(key)) *hue = entry->hue;
+  return true;
+}

@@ -115,3 +115,7 @@ void LoadDefTables();
 void FreeDefTables();
 // Null when not created; every user tests for null.
 ArtTable* GetDefTable(DefTableId which);
+// An item graphic through art.def (looked up as graphic + 0x4000): true,
+// with the substitute graphic and the entry's hue, when the table holds it;
+// false, outputs untouched, otherwise.
+bool ResolveItemArt(uint16_t graphic, uint16_t* substitute, int32_t* hue);

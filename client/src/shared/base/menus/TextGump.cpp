@@ -40,7 +40,9 @@ void JumpToNewest(CGump* owner) {
   window->Redraw(1, 1);
 }
 
-void ResizeJournal(CGump* owner) {
+}  // namespace
+
+void OpenScrollResizeFrame(CGump* owner) {
   int32_t sx = 0, sy = 0;
   owner->GumpToScreenCoords(&sx, &sy);
   owner->grabX = owner->width;
@@ -49,6 +51,29 @@ void ResizeJournal(CGump* owner) {
                               owner->width, CGumpManager::ScreenHeight(), owner, 0);
   CGumpManager::AddGump(band, nullptr);
 }
+
+void MoveScrollWindowChildren(CGump* window, int32_t newWidth, int32_t newHeight, CThumbGump* thumb, CGump* jump) {
+  const int32_t dw = newWidth - window->width, dh = newHeight - window->height;
+  const int32_t halfWidth = window->width / 2, halfHeight = window->height / 2;
+  for (CGump* c = window->firstChild; c; c = c->next) {
+    if (c == thumb) {
+      thumb->x += dw;
+      thumb->minX += dw;
+      thumb->maxX += dw;
+      thumb->maxY += dh;
+    } else if (c == jump) {
+      c->x += dw;
+      c->y += dh;
+    } else {
+      if (c->x > halfWidth) c->x += dw;
+      if (c->y > halfHeight) c->y += dh;
+    }
+  }
+  window->width = window->rowLength = newWidth;
+  window->height = newHeight;
+}
+
+namespace {
 
 uint16_t UnicodeColour(uint32_t hue) {
   const uint16_t* ramp = HueManager::GetHueColours(hue + 1);
@@ -73,7 +98,7 @@ CTextGump::CTextGump(int32_t x0, int32_t y0) {
     return child;
   };
   add(new CButtonGump(137, 0, this, CButtonGump::kPush, 0, MinimiseJournal, kMinimiseArt, kMinimiseArt, 0));
-  add(new CButtonGump(137, height - grip - 3, this, CButtonGump::kPush, 0, ResizeJournal, kGripArt, kGripDownArt,
+  add(new CButtonGump(137, height - grip - 3, this, CButtonGump::kPush, 0, OpenScrollResizeFrame, kGripArt, kGripDownArt,
                       0));
   jump = static_cast<CButtonGump*>(
       add(new CButtonGump(233, height - grip - 52, this, CButtonGump::kToggle, 0, JumpToNewest, 0, kJumpArt, 0)));
@@ -302,25 +327,7 @@ void CTextGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
 }
 
 void CTextGump::SetSize(int32_t w, int32_t h, int32_t) {
-  const int32_t newWidth = RowLengthFor(w);
-  const int32_t dw = newWidth - width, dh = h - height;
-  const int32_t halfWidth = width / 2, halfHeight = height / 2;
-  for (CGump* c = firstChild; c; c = c->next) {
-    if (c == thumb) {
-      thumb->x += dw;
-      thumb->minX += dw;
-      thumb->maxX += dw;
-      thumb->maxY += dh;
-    } else if (c == jump) {
-      c->x += dw;
-      c->y += dh;
-    } else {
-      if (c->x > halfWidth) c->x += dw;
-      if (c->y > halfHeight) c->y += dh;
-    }
-  }
-  width = rowLength = newWidth;
-  height = h;
+  MoveScrollWindowChildren(this, RowLengthFor(w), h, thumb, jump);
   ComputeTextArea();
   if (!IsScrolledAway()) ScrollToNewest();
   RepositionThumb();

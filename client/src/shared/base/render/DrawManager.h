@@ -62,6 +62,23 @@ void SetDrawTarget(uint16_t* base, int32_t pitch);
 uint16_t* DrawTargetBase();
 int32_t DrawTargetPitch();
 
+// The draw target pointed at a picture for as long as the scope lives (a
+// window composing item art into its own picture), then put back.
+class DrawTargetScope {
+ public:
+  template <class Picture>
+  explicit DrawTargetScope(Picture& picture) : base_(DrawTargetBase()), pitch_(DrawTargetPitch()) {
+    SetDrawTarget(picture.data(), picture.width);
+  }
+  ~DrawTargetScope() { SetDrawTarget(base_, pitch_); }
+  DrawTargetScope(const DrawTargetScope&) = delete;
+  DrawTargetScope& operator=(const DrawTargetScope&) = delete;
+
+ private:
+  uint16_t* base_;
+  int32_t pitch_;
+};
+
 // Records a rectangle of the game window as needing redraw: clipped to the
 // game window, split at the ring's wrap point, then inserted. Ignored while
 // the whole screen is dirty or the death screen runs.

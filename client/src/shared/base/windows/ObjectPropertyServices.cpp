@@ -29,7 +29,6 @@ class PropertyOwners : public GeneralInfoServices {
 
   // Everything else belongs to the owner installed before.
   void SendHelpMail(const std::u16string& s, const std::u16string (&f)[4]) override { next->SendHelpMail(s, f); }
-  void CloseGenericGump(CGump* g, uint32_t a, uint32_t b) override { next->CloseGenericGump(g, a, b); }
   void ShowPartyMemberStatus(CGump* s) override { next->ShowPartyMemberStatus(s); }
   void RefreshPartyManifest(bool leader) override { next->RefreshPartyManifest(leader); }
   void PartyChatLine(const std::u16string& l, int32_t hue) override { next->PartyChatLine(l, hue); }

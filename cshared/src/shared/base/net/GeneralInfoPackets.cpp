@@ -8,6 +8,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
+#include "menus/GenericGump.h"
 #include "gumps/Gump.h"
 #include "app/ServerFeatures.h"
 #include "data/CDHDCache.h"
@@ -139,9 +140,7 @@ void HelpMail(SubReader& r) {
 void CloseGenericGumps(SubReader& r) {
   const uint32_t first = r.U32();
   const uint32_t second = r.U32();
-  CGumpManager::ForEachGenericGump(first, second, [](CGump* gump, uint32_t a, uint32_t b) {
-    Owners().CloseGenericGump(gump, a, b);
-  });
+  CGumpManager::ForEachGenericGump(first, second, CloseGenericGumpFromServer);
 }
 
 void RefreshManifest() { Owners().RefreshPartyManifest(g_PartyInfo.leader); }

@@ -108,8 +108,6 @@ class GeneralInfoServices {
   virtual void SendHelpMail(const std::u16string& subject, const std::u16string (&fields)[4]) {
     (void)subject, (void)fields;
   }
-  // 0x04: one open server-layout window told to close.
-  virtual void CloseGenericGump(CGump* gump, uint32_t first, uint32_t second) { (void)gump, (void)first, (void)second; }
   // 0x06 member list: the member's open status window moves to the party
   // half of the status-bar table, gets its party buttons and is shown.
   virtual void ShowPartyMemberStatus(CGump* status) { (void)status; }

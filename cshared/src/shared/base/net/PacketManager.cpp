@@ -27,6 +27,7 @@
 #include "net/ObjectPropertyPackets.h"
 #include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
+#include "net/MenuPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
 #include "net/PaperdollPackets.h"
@@ -113,9 +114,9 @@ constexpr HandlerRow kHandlers[] = {
     {0x5B, HandleGameTime},
     {0x5C, HandleIgnored5C},
     {0x65, HandleWeather},
-    {0x6C, HandleTargetRequest},
     {0x69, HandleIgnoredPair},
     {0x6A, HandleIgnoredPair},
+    {0x6C, HandleTargetRequest},
     {0x6D, HandleMusic},
     {0x6E, HandleMobileAction},
     {0x6F, HandleSecureTrade},
@@ -125,6 +126,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x77, HandleMobileMoving},
     {0x78, HandleMobileIncoming},
     {0x7B, HandleSequence},
+    {0x7C, HandleMenu},
     {0x81, HandleCombinedList},
     {0x82, HandleLoginDenied},
     {0x85, HandleDeleteResult},
@@ -136,18 +138,23 @@ constexpr HandlerRow kHandlers[] = {
     {0x90, HandleCourseMap},
     {0x92, HandleMultiUpdate},
     {0x94, HandleSkillUpdate},
+    {0x95, HandleHuePicker},
     {0x97, HandleForcedStepPacket},
     {0x98, HandleNameAnswer},
     {0x99, HandleMultiTarget},
+    {0x9A, HandlePrompt},
     {0xA1, HandleSinglePool},
     {0xA2, HandleSinglePool},
     {0xA3, HandleSinglePool},
     {0xA5, HandleWebPage},
+    {0xA6, HandleTip},
     {0xA8, HandleServerList},
     {0xA9, HandleCharacterList},
     {0xAA, HandleCombatant},
+    {0xAB, HandleTextQuery},
     {0xAE, HandleUnicodeSpeech},
     {0xAF, HandleDeath},
+    {0xB0, HandleGenericGump},
     {0xB4, HandleListTarget},
     {0xB7, HandleObjectHelpText},
     {0xB8, HandleProfilePacket},
@@ -160,6 +167,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xBF, HandleGeneralInfo},
     {0xC0, HandleGraphicalEffectHued},
     {0xC1, HandleLocalisedMessage},
+    {0xC2, HandleUnicodePrompt},
     {0xC4, HandleMarkedObject},
     {0xC6, HandleBlockReports},
     {0xC7, HandleGraphicalEffectLong},

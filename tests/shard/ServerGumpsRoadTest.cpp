@@ -1,0 +1,188 @@
+// The server's windows on the road a user takes, against the loopback
+// shard: in the world the player says the demo's words and answers each
+// window the shard opens by clicks and typing (the layout window with every
+// element kind, the item menu, the text menu, the number query, the dye
+// request, a tip and its Next button, and a rename prompt). The bytes the
+// shard received are compared with hand-worked answers; a picture of every
+// window is kept.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "ClientRoadPackets.h"
+#include "RoadPlayer.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "comm/InputWindow.h"
+#include "data/HueGump.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "gumps/ToggleControl.h"
+#include "menus/GenericGump.h"
+#include "menus/ServerPickers.h"
+#include "menus/TipsGump.h"
+#include "tools/shard/ServedConnection.h"
+#include "tools/shard/ShardServerGumps.h"
+
+namespace {
+
+using namespace test::road;
+
+template <class G>
+G* Open() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* found = dynamic_cast<G*>(g)) return found;
+  return nullptr;
+}
+
+void Button(plat::EventType type, int32_t x, int32_t y, plat::MouseButton which = plat::MouseButton::Left) {
+  plat::SetMousePosition(x, y);
+  plat::Event e;
+  e.type = type;
+  e.x = x;
+  e.y = y;
+  e.button = which;
+  plat::InjectEvent(e);
+}
+
+void RightClickAt(int32_t x, int32_t y) {
+  Button(plat::EventType::MouseDown, x, y, plat::MouseButton::Right);
+  Button(plat::EventType::MouseUp, x, y, plat::MouseButton::Right);
+}
+
+void DoubleClickAt(int32_t x, int32_t y) {
+  ClickAt(x, y);
+  Button(plat::EventType::MouseDoubleClick, x, y);
+  Button(plat::EventType::MouseUp, x, y);
+}
+
+// A point of a window on the screen.
+void ClickIn(CGump* g, int32_t x, int32_t y) {
+  g->GumpToScreenCoords(&x, &y);
+  ClickAt(x, y);
+}
+
+void Say(const std::u16string& words) {
+  plat::InjectText(words);
+  PressKey(plat::kKeyEnter);
+}
+
+// One thing the player does once the screen is ready: the picture kept of
+// it first (none when empty).
+struct Act {
+  std::string picture;
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+  std::vector<uint8_t> out;
+  for (int v : values) out.push_back(uint8_t(v));
+  return out;
+}
+
+class ServerGumpsRoad : public RoadFixture {};
+
+TEST_F(ServerGumpsRoad, EachWindowTheShardOpensIsAnsweredByClicksAndTyping) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "");
+  auto received = [this](uint8_t id) { return shard_->CountReceived(id); };
+  GenericGump* layout = nullptr;
+  auto element = [&layout](int32_t kind, int32_t id) { return layout->FindById(kind, id); };
+  auto clickElement = [&layout](GenericGumpElement* e) { ClickIn(layout, e->x + 4, e->y + 4); };
+  const std::vector<Act> acts = {
+      {"", [] { return g_InputWindow != nullptr; }, [] { Say(u"gump"); }},
+      {"server-gumps-1-layout", [&] { return (layout = Open<GenericGump>()) != nullptr; },
+       [&] { clickElement(element(GenericGumpElement::kCheckBox, 101)); }},
+      {"", [] { return true; }, [&] { clickElement(element(GenericGumpElement::kRadio, 202)); }},
+      {"", [] { return true; },
+       [&] {
+         clickElement(element(GenericGumpElement::kTextEntry, 301));
+         plat::InjectText(u" now");
+       }},
+      {"server-gumps-2-layout-answered", [] { return true; },
+       [&] { ClickIn(layout, 30, 270); }},   // the page button
+      {"server-gumps-3-layout-page-two", [&] { return layout->currentPage == 2; },
+       [&] { ClickIn(layout, 300, 270); }},   // the reply button
+      {"", [&] { return received(0xB1) == 1 && !Open<GenericGump>(); }, [] { Say(u"menu"); }},
+      {"server-gumps-4-item-menu", [] { return Open<ObjPickerGump>() != nullptr; },
+       [] {
+         ObjPickerGump* picker = Open<ObjPickerGump>();
+         DoubleClickAt(picker->x + ObjPickerGump::kAreaLeft + picker->EntryWidth(0) + 3, picker->y + 69);
+       }},
+      {"", [&] { return received(0x7D) == 1; }, [] { Say(u"choose"); }},
+      {"", [] { return Open<StringPickerGump>() != nullptr; },
+       [] { ClickOn(Open<StringPickerGump>()->boxes[1]); }},
+      {"server-gumps-5-text-menu", [] { return Open<StringPickerGump>()->boxes[1]->state == 1; },
+       [] {
+         StringPickerGump* picker = Open<StringPickerGump>();
+         ClickIn(picker, 160 + 10, picker->height - 44 + 8);
+       }},
+      {"", [&] { return received(0x7D) == 2; }, [] { Say(u"query"); }},
+      {"", [] { return Open<CStringQueryGump>() != nullptr; }, [] { plat::InjectText(u"42"); }},
+      {"server-gumps-6-query", [] { return true; }, [] { PressKey(plat::kKeyEnter); }},
+      {"", [&] { return received(0xAC) == 1; }, [] { Say(u"dye"); }},
+      {"", [] { return Open<CHueGump>() != nullptr; },
+       [] { ClickIn(Open<CHueGump>(), CHueGump::kGridLeft + 8 * 3 + 3, CHueGump::kGridTop + 8 * 2 + 3); }},
+      {"server-gumps-7-dye", [] { return Open<CHueGump>()->hue == 218; },
+       [] { ClickIn(Open<CHueGump>(), 208 + 12, 138 + 8); }},
+      {"", [&] { return received(0x95) == 1; }, [] { Say(u"tip"); }},
+      {"server-gumps-8-tip", [] { return Open<CTipsGump>() != nullptr; },
+       [] { ClickIn(Open<CTipsGump>(), 251 + 10, 300 - 14 - 24 + 8); }},   // Next
+      {"server-gumps-9-next-tip", [&] { return received(0xA7) == 1 && Open<CTipsGump>() != nullptr; },
+       [] {
+         CTipsGump* tip = Open<CTipsGump>();
+         RightClickAt(tip->x + 60, tip->y + 120);
+       }},
+      {"", [] { return Open<CTipsGump>() == nullptr; }, [] { Say(u"rename"); }},
+      {"", [] { return g_PendingPrompt.pending; }, [] { Say(u"Rex"); }},
+      {"server-gumps-10-answers", [&] { return received(0x9A) == 1; }, [] {}},
+  };
+  size_t next = 0;
+  int actedAt = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    const RoadScreen screen = player.Frame();
+    if (screen == RoadScreen::World && next < acts.size() &&
+        player.frames() - actedAt >= RoadPlayer::kLookFrames && acts[next].ready()) {
+      if (!acts[next].picture.empty()) KeepShownFrame(acts[next].picture);
+      acts[next].act();
+      ++next;
+      actedAt = player.frames();
+    }
+    if (next == acts.size() || player.frames() > 40000) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(next, acts.size()) << "stopped before step " << next;
+
+  std::vector<std::vector<uint8_t>> answers;
+  for (const shard::ReceivedPacket& r : shard_->Received())
+    for (uint8_t id : {0xB1, 0x7D, 0xAC, 0x95, 0xA7, 0x9A})
+      if (r.bytes[0] == id) answers.push_back(r.bytes);
+  const std::vector<std::vector<uint8_t>> expected = {
+      // The layout window: button 1, the radio 202 on (the box was
+      // unticked), the entry 301 "type here now".
+      Bytes({0xB1, 0, 57, 0x40, 0, 0x25, 1, 0, 0, 0x25, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 202, 0, 0, 0, 1, 1, 0x2D,
+             0, 13, 0, 't', 0, 'y', 0, 'p', 0, 'e', 0, ' ', 0, 'h', 0, 'e', 0, 'r', 0, 'e', 0, ' ', 0, 'n', 0, 'o', 0,
+             'w'}),
+      // The item menu's second entry (ingots in hue 38), the text menu's
+      // second entry.
+      Bytes({0x7D, 0x40, 0, 0x25, 2, 0, 0x25, 0, 2, 0x1B, 0xF2, 0, 38}),
+      Bytes({0x7D, 0x40, 0, 0x25, 3, 0, 0x25, 0, 2, 0, 0, 0, 0}),
+      Bytes({0xAC, 0, 15, 0x40, 0, 0x25, 4, 0, 7, 1, 0, 3, '4', '2', 0}),
+      // Shade 1, column 3, row 2: 1 + 2 + 15 + 200.
+      Bytes({0x95, 0x40, 0, 0x25, 5, 0x0E, 0xED, 0, 218}),
+      Bytes({0xA7, 0, 1, 1}),
+      Bytes({0x9A, 0, 19, 0x40, 0, 0x25, 6, 0, 0, 0, 9, 0, 0, 0, 1, 'R', 'e', 'x', 0}),
+  };
+  EXPECT_EQ(answers, expected);
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+}  // namespace
