@@ -54,6 +54,12 @@ constexpr SizedRun kSized[] = {
     // stack split window with its slider and OK button.
     {9, 9, 140, 210},       {60, 60, 230, 200},   {61, 61, 170, 140},     {62, 62, 180, 160},
     {80, 80, 60, 50},       {2117, 2118, 12, 16}, {2140, 2140, 240, 70},  {2141, 2142, 34, 20},
+    // The book (open spread and its two page corners), the bulletin board
+    // with its title-line pieces, thread toggles and list thumb, and the
+    // message window's heading, buttons and rule.
+    {510, 510, 410, 230},   {511, 512, 30, 30},   {2170, 2170, 400, 360}, {5401, 5401, 16, 16},
+    {5411, 5411, 16, 16},   {55, 56, 14, 14},     {2088, 2088, 16, 16},   {2179, 2179, 100, 20},
+    {2180, 2180, 60, 22},   {2182, 2182, 60, 22}, {2101, 2101, 20, 4},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
