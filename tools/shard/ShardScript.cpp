@@ -7,6 +7,7 @@
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
+#include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
@@ -176,6 +177,7 @@ Script DemoScript(const DemoOptions& options) {
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
+  AddBooksDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

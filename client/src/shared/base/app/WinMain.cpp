@@ -35,6 +35,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
+#include "menus/BookWindows.h"
 #include "login/Logout.h"
 #include "net/ClientSock.h"
 #include "net/Network.h"
@@ -188,6 +189,8 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
   void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
   bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
+  bool IsBulletinLine(CGump* gump) override { return IsBoardLine(gump); }
+  void RemoveBulletinLine(CGump* gump) override { RemoveBoardLine(gump); }
   void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
   // The container is going: its window forgets it before closing, so that
   // the window's own clean-up does not reach into it.
@@ -401,6 +404,7 @@ void StartGumps() {
   // Closing the window in the game quits through the logout exchange.
   InstallQuitAndLogout();
   InstallItemWindows();
+  InstallBookWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -410,6 +414,7 @@ void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
   RemoveQuitAndLogout();
   RemoveItemWindows();
+  RemoveBookWindows();
   RemoveLoginFlow();
   CGumpManager::shutdown();
 }

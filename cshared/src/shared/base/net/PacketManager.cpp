@@ -16,6 +16,7 @@
 #include "data/UniFont.h"
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
+#include "net/BookPackets.h"
 #include "net/ConfigFilePackets.h"
 #include "net/EffectPackets.h"
 #include "net/EnvironmentPackets.h"
@@ -95,9 +96,11 @@ constexpr HandlerRow kHandlers[] = {
     {0x5B, HandleGameTime},
     {0x5C, HandleIgnored5C},
     {0x65, HandleWeather},
+    {0x66, HandleBookPages},
     {0x6D, HandleMusic},
     {0x6E, HandleMobileAction},
     {0x70, HandleGraphicalEffect},
+    {0x71, HandleBulletinBoard},
     {0x76, HandleServerChange},
     {0x77, HandleMobileMoving},
     {0x78, HandleMobileIncoming},
@@ -110,6 +113,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x8C, HandleRelay},
     {0x90, HandleCourseMap},
     {0x92, HandleMultiUpdate},
+    {0x93, HandleBookHeader},
     {0x94, HandleSkillUpdate},
     {0x97, HandleForcedStepPacket},
     {0x98, HandleNameAnswer},
@@ -137,6 +141,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xD1, HandleLogoutReply},
     {0xD2, HandleMobileMoving},
     {0xD3, HandleMobileIncoming},
+    {0xD4, HandleBookHeaderCounted},
     {0xD8, HandleHouseDesignPacket},
 };
 
