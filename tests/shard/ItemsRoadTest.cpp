@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ClientRoadPackets.h"
+#include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
@@ -35,74 +36,6 @@ using namespace test::road;
 
 constexpr int kFrameLimit = 30000;
 constexpr int kSettle = 10;
-
-void Button(plat::EventType type, int32_t x, int32_t y) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  plat::InjectEvent(e);
-}
-
-void DoubleClickAt(int32_t x, int32_t y) {
-  for (int i = 0; i < 2; ++i) {
-    Button(plat::EventType::MouseDown, x, y);
-    Button(plat::EventType::MouseUp, x, y);
-  }
-}
-
-// A screen point on the object as the world shows it.
-bool WorldPointOf(CDynamicObj* object, int32_t* x, int32_t* y) {
-  for (int32_t gy = 0; gy < GetGameWindowHeight(); gy += 2)
-    for (int32_t gx = 0; gx < GetGameWindowWidth(); gx += 2)
-      if (PickDrawItemAtScreenPoint(gx, gy, true) == object) {
-        *x = gx + g_Screen.viewOffsetX;
-        *y = gy + g_Screen.viewOffsetY;
-        return true;
-      }
-  return false;
-}
-
-// A screen point on an item as its container's window shows it.
-bool WindowPointOf(CContainerGump* window, CDynamicObj* item, int32_t* x, int32_t* y) {
-  for (int32_t py = 0; py < window->height; ++py)
-    for (int32_t px = 0; px < window->width; ++px)
-      if (window->GetItemAt(px, py) == item) {
-        const ScreenRect r = window->ScreenRectangle();
-        *x = r.left + px;
-        *y = r.top + py;
-        return true;
-      }
-  return false;
-}
-
-CContainerGump* WindowOf(uint32_t serial) {
-  CDynamicObj* o = FindObjectBySerial(serial);
-  if (!o || !o->IsContainer()) return nullptr;
-  CGump* g = static_cast<CContainerObj*>(o)->containerGump;
-  return g && IsLiveGump(g) && g->IsContainer() ? static_cast<CContainerGump*>(g) : nullptr;
-}
-
-// The packets of one id the shard received, in order.
-std::vector<Packet> ReceivedOf(const shard::Shard& s, uint8_t id) {
-  std::vector<Packet> out;
-  for (const shard::ReceivedPacket& r : s.Received())
-    if (r.bytes[0] == id) out.push_back(Packet(r.bytes.begin(), r.bytes.end()));
-  return out;
-}
-
-uint32_t U32At(const Packet& p, size_t at) {
-  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
-}
-uint16_t U16At(const Packet& p, size_t at) { return uint16_t(p[at] << 8 | p[at + 1]); }
-
-// One step of the road: it acts once, then waits until `done` holds.
-struct Step {
-  const char* name;
-  std::function<bool()> act;   // false: try again next frame
-  std::function<bool()> done;
-};
 
 class ItemsRoad : public RoadFixture {};
 
@@ -266,39 +199,8 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
        }},
   };
 
-  size_t at = 0;
-  bool acted = false;
-  int waited = 0, settled = 0;
   std::vector<std::string> reached;
-  g_ManagerHooks.mouseUpdate = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    MouseManager::Update();
-    const RoadScreen screen = player.Frame();
-    bool finished = at >= steps.size();
-    if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !finished) {
-      Step& s = steps[at];
-      if (!acted) {
-        if (++settled > kSettle) acted = s.act();
-      } else if (s.done()) {
-        reached.push_back(s.name);
-        std::string name = s.name;
-        std::replace(name.begin(), name.end(), ' ', '-');
-        char number[8];
-        snprintf(number, sizeof number, "%02zu", at + 5);
-        KeepShownFrame(std::string("items-") + number + "-" + name);
-        ++at;
-        acted = false;
-        settled = waited = 0;
-      } else if (++waited > 2000) {
-        finished = true;
-      }
-    }
-    if (finished || player.frames() > kFrameLimit) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
-  };
+  PlaySteps(player, steps, reached, "items-", 5, kFrameLimit, kSettle);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   if (reached.size() != steps.size()) {

@@ -268,7 +268,7 @@ void AddBooksDemo(Script& script, const DemoWorld& world) {
   d->posts = FirstPosts();
   const uint16_t x = world.player.x, y = world.player.y;
   script.steps.push_back(Send(BuildWorldItem(Ground(kDemoAlmanac, datakit::kKitBook, uint16_t(x + 3), uint16_t(y - 1)))));
-  script.steps.push_back(Send(BuildWorldItem(Ground(kDemoBoard, datakit::kKitBoard, uint16_t(x - 5), uint16_t(y + 1)))));
+  script.steps.push_back(Send(BuildWorldItem(Ground(kDemoBoard, datakit::kKitBoard, uint16_t(x - 1), uint16_t(y + 4)))));
   AddResponder(script, 0x06, [d](const Packet& p) { return Use(*d, p); });
   // The backpack opens as the items part answers; the given book follows
   // its contents, which would otherwise replace it.

@@ -36,22 +36,25 @@ CBBMsgGump* Window(CGump* owner) {
   return owner && IsLiveGump(owner) && owner->IsBBMsg() ? static_cast<CBBMsgGump*>(owner) : nullptr;
 }
 
-// Where a row of `width` pixels ends and how many blanks after it are
-// dropped; the row's length when it fits. A row without a blank that fits
-// still ends at the row buffer's size.
+// Where a row of `width` pixels ends (the head's length) and where the text
+// moved on starts: one blank at the break, on either side of it, is dropped.
+// A row that fits ends at its length; a row without a blank that fits still
+// ends at the row buffer's size.
 struct RowBreak {
-  int32_t end;
-  int32_t skip;
+  int32_t headEnd;
+  int32_t tailStart;
 };
 RowBreak BreakRow(const std::u16string& row, int32_t width) {
   const int32_t length = int32_t(row.size());
   MessageFont font;
   const int32_t wrap = UnicodeFindWrapPoint(row.c_str(), width);
-  RowBreak b{length, 0};
-  if (wrap != kUniTextFits) b.end = std::max(wrap + 1, 1);
-  if (b.end >= length && length > CBBMsgGump::kRowUnits) b.end = CBBMsgGump::kRowUnits;
-  if (b.end < length && row[size_t(b.end)] == u' ') b.skip = 1;
-  return b;
+  int32_t end = length;
+  if (wrap != kUniTextFits) end = std::max(wrap + 1, 1);
+  if (end >= length && length > CBBMsgGump::kRowUnits) end = CBBMsgGump::kRowUnits;
+  if (end >= length) return RowBreak{length, length};
+  if (row[size_t(end)] == u' ') return RowBreak{end, end + 1};
+  if (end > 1 && row[size_t(end) - 1] == u' ') return RowBreak{end - 1, end};
+  return RowBreak{end, end};
 }
 
 }  // namespace
@@ -82,6 +85,9 @@ CBBMsgGump::CBBMsgGump(CDynamicObj* item, uint32_t parentSerialValue, const std:
     objectSerial = item->serial();
     if (!compose) item->secondGump = this;
   }
+  // A compose window knows its board by serial only: the board item does not
+  // point back to it, so a pointer could outlive the item.
+  if (compose) object = nullptr;
   int32_t w = 0, h = 0, b = 0;
   FontManager::CalcInfo(9, "Aq", &w, &h, &b);
   if (h > 0) lineHeight = h;
@@ -255,10 +261,8 @@ void CBBMsgGump::Reply() {
 }
 
 void CBBMsgGump::Post() {
-  CDynamicObj* board = Item();
   const std::u16string text = subjectField && IsLiveGump(subjectField) ? std::u16string(subjectField->Text()) : subject;
-  NetServicesSlot::Get().SendPacket(
-      BuildBulletinBoardPostPacket(kPostMessage, board ? board->serial() : 0, parentSerial, text, body));
+  NetServicesSlot::Get().SendPacket(BuildBulletinBoardPostPacket(kPostMessage, objectSerial, parentSerial, text, body));
   delete this;
 }
 
@@ -321,25 +325,27 @@ bool CBBMsgGump::Rewrap(int32_t row) {
   if (row < 0 || row >= int32_t(body.size())) return false;
   std::u16string& text = body[size_t(row)];
   const RowBreak b = BreakRow(text, kWrapWidth);
-  if (b.end >= int32_t(text.size())) return false;
-  const std::u16string tail = text.substr(size_t(b.end + b.skip));
+  if (b.headEnd >= int32_t(text.size())) return false;
+  const std::u16string tail = text.substr(size_t(b.tailStart));
   const bool cursorHere = cursorRow == row;
   if (row == int32_t(body.size()) - 1) {
     if (int32_t(body.size()) >= kMaxRows) {
       // The body is full: the overflow is cut off.
-      text.resize(size_t(b.end));
-      if (cursorHere) cursorColumn = std::min(cursorColumn, b.end);
+      text.resize(size_t(b.headEnd));
+      if (cursorHere) cursorColumn = std::min(cursorColumn, b.headEnd);
       return false;
     }
     body.emplace_back();
   }
   std::u16string& head = body[size_t(row)];
-  head.resize(size_t(b.end));
+  head.resize(size_t(b.headEnd));
   std::u16string& next = body[size_t(row) + 1];
   next = tail + next;
-  if (cursorHere && cursorColumn > b.end) {
+  if (cursorHere && cursorColumn >= b.tailStart) {
     cursorRow = row + 1;
-    cursorColumn = std::max(cursorColumn - b.end - b.skip, 0);
+    cursorColumn = cursorColumn - b.tailStart;
+  } else if (cursorHere && cursorColumn > b.headEnd) {
+    cursorColumn = b.headEnd;
   }
   return true;
 }
@@ -382,9 +388,9 @@ void CBBMsgGump::Backspace() {
     const int32_t join = int32_t(above.size());
     const std::u16string joined = above + body[size_t(cursorRow)];
     const RowBreak b = BreakRow(joined, kJoinWidth);
-    if (b.end < int32_t(joined.size())) {
-      above = joined.substr(0, size_t(b.end));
-      body[size_t(cursorRow)] = joined.substr(size_t(b.end + b.skip));
+    if (b.headEnd < int32_t(joined.size())) {
+      above = joined.substr(0, size_t(b.headEnd));
+      body[size_t(cursorRow)] = joined.substr(size_t(b.tailStart));
     } else {
       above = joined;
       body.erase(body.begin() + cursorRow);

@@ -60,6 +60,8 @@ class CBBMsgGump : public CGump {
   // One step of the line arrows.
   void ScrollLines(int32_t step);
   int32_t BodyBottom() const;
+  // The message a read window shows; none for a compose window, which
+  // keeps its board's serial (0 for none) in objectSerial.
   CDynamicObj* Item();
   const std::vector<std::u16string>& Body() const { return body; }
   const std::u16string& Subject() const { return subject; }
