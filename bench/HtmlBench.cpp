@@ -8,44 +8,16 @@
 
 #include "bench/BenchSupport.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/KOReport.h"
-#include "data/FileManager.h"
 #include "gumps/HTMLDocument.h"
 #include "platform/platform.h"
-#include "tools/datakit/UniFontWriter.h"
 
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
-
-// The kit's fonts in a folder of their own, found through the settings
-// store as the installation.
-void StartFonts() {
-  namespace fs = std::filesystem;
-  static const std::string root =
-      (fs::temp_directory_path() / ("ko-htmlbench-" + std::to_string(getpid()))).string();
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  });
-  fs::create_directories(root + "/install");
-  fs::create_directories(root + "/run");
-  plat::SetRuntimeFolder(root + "/run");
-  plat::SetRegistryFile(root + "/registry");
-  plat::Init(plat::Backend::Headless);
-  plat::RegistrySetString(kProductKey, "ExePath", root + "/install/client.exe");
-  datakit::WriteUniFonts(root + "/install", 1);
-  KOReport::start();
-  if (!FileManager::isStarted()) FileManager::startup();
-}
 
 std::u16string LongPage() {
   std::u16string page = u"<body text=#7FFF link=#001F leftmargin=4>";
@@ -56,7 +28,7 @@ std::u16string LongPage() {
 }
 
 void BM_HtmlParseLayoutDraw(benchmark::State& state) {
-  static bool started = (StartFonts(), true);
+  static bool started = (bench::StartKitFonts("htmlbench"), true);
   (void)started;
   const std::u16string page = LongPage();
   std::vector<uint16_t> bitmap(size_t(kWidth) * kHeight);

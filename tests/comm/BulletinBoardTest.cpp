@@ -11,10 +11,8 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/UnicodeInputControl.h"
-#include "menus/BookWindows.h"
 #include "net/BookPackets.h"
-#include "net/NetServices.h"
-#include "support/GumpHarness.h"
+#include "support/BookDesk.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardBooks.h"
 #include "world/ObjectManager.h"
@@ -25,33 +23,13 @@ namespace {
 
 constexpr uint32_t kBoard = 0x40002610, kFirst = 0x40002620;
 
-struct RecordingNet : NetServices {
-  bool SendPacket(const ClientPacket& p) override {
-    sent.push_back(p);
-    return true;
-  }
-  std::vector<ClientPacket> sent;
-};
-
-class BulletinBoardTest : public ::testing::Test {
+class BulletinBoardTest : public gumptest::BookDesk {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
-    desk.Begin();
-    NetServicesSlot::Set(&net);
-    InstallBookWindows();
-    ResetObjectManagerState();
+    BookDesk::SetUp();
     PendingBoardRequest() = BoardRequest();
     board = NewObjectOfKind(kBoard, datakit::kKitBoard, 0);
     ASSERT_TRUE(board->IsContainer());
-  }
-  void TearDown() override {
-    desk.End();
-    RemoveBookWindows();
-    CObjectManager::ClearWorld();
-    NetServicesSlot::Set(nullptr);
-    ResetObjectManagerState();
   }
 
   static void Deliver(const shard::Packet& p) { HandleBulletinBoard(PacketView(p.data(), p.size())); }
@@ -92,8 +70,6 @@ class BulletinBoardTest : public ::testing::Test {
     return static_cast<CBBMsgGump*>(CGumpManager::head);
   }
 
-  gumptest::GumpHarness desk;
-  RecordingNet net;
   CDynamicObj* board = nullptr;
 };
 

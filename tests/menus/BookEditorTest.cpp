@@ -8,40 +8,21 @@
 #include "gumps/GumpManager.h"
 #include "gumps/UnicodeInputControl.h"
 #include "menus/BookGump.h"
-#include "net/NetServices.h"
 #include "platform/platform.h"
-#include "support/GumpHarness.h"
+#include "support/BookDesk.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObject.h"
 
 namespace {
 
-struct RecordingNet : NetServices {
-  bool SendPacket(const ClientPacket& p) override {
-    sent.push_back(p);
-    return true;
-  }
-  std::vector<ClientPacket> sent;
-};
-
 constexpr uint32_t kBookSerial = 0x40002601;
 
-class BookEditorTest : public ::testing::Test {
+class BookEditorTest : public gumptest::BookDesk {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
-    desk.Begin();
-    NetServicesSlot::Set(&net);
-    ResetObjectManagerState();
+    BookDesk::SetUp();
     item = NewObjectOfKind(kBookSerial, datakit::kKitBook, 0);
-  }
-  void TearDown() override {
-    desk.End();
-    CObjectManager::ClearWorld();
-    NetServicesSlot::Set(nullptr);
-    ResetObjectManagerState();
   }
 
   CBookGump* Open(uint16_t pages, uint8_t held = 1, uint8_t editable = 1, int32_t kind = CBookGump::kFixedHeader) {
@@ -129,8 +110,6 @@ class BookEditorTest : public ::testing::Test {
     return pages;
   }
 
-  gumptest::GumpHarness desk;
-  RecordingNet net;
   CDynamicObj* item = nullptr;
 };
 
@@ -298,6 +277,10 @@ TEST_F(BookEditorTest, DeleteJoinsTheNextLineAndBackspaceEmptiesAPageLeftWithOne
   b->OnKey(CBookGump::kKeyDelete);
   EXPECT_EQ(b->PageAt(1)->LineCount(), 1);
   EXPECT_EQ(b->PageAt(1)->lines[0], u"abab");
+  // At the end of the text Delete has nothing to remove.
+  Caret(b, 0, 0, 4);
+  b->OnKey(CBookGump::kKeyDelete);
+  EXPECT_EQ(b->PageAt(1)->lines[0], u"abab");
   Fill(b, 1, 1, u"x");
   Caret(b, 0, 0, 1);
   b->OnKey(8);
@@ -451,7 +434,7 @@ TEST_F(BookEditorTest, ClickingATextAreaPlacesTheCaretAndTheSpreadIsDrawn) {
   CBookGump* b = Open(4);
   Fill(b, 1, 3, u"some text");
   b->Redraw();
-  desk.Click(CBookGump::kRightX + 200 - 180, CBookGump::kTextTop + b->lineHeight + 1);
+  desk.Click(CBookGump::kRightX + 20, CBookGump::kTextTop + b->lineHeight + 1);
   EXPECT_EQ(CGumpManager::focus, b);
   EXPECT_EQ(b->caretSide, 0);
   EXPECT_EQ(b->caretLine, 1);

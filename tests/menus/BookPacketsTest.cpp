@@ -5,10 +5,8 @@
 
 #include "gumps/GumpManager.h"
 #include "menus/BookGump.h"
-#include "menus/BookWindows.h"
 #include "net/BookPackets.h"
-#include "net/NetServices.h"
-#include "support/GumpHarness.h"
+#include "support/BookDesk.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardBooks.h"
 #include "world/ObjectManager.h"
@@ -18,31 +16,11 @@ namespace {
 
 constexpr uint32_t kBook = 0x40002601;
 
-struct RecordingNet : NetServices {
-  bool SendPacket(const ClientPacket& p) override {
-    sent.push_back(p);
-    return true;
-  }
-  std::vector<ClientPacket> sent;
-};
-
-class BookPacketsTest : public ::testing::Test {
+class BookPacketsTest : public gumptest::BookDesk {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
-    desk.Begin();
-    NetServicesSlot::Set(&net);
-    InstallBookWindows();
-    ResetObjectManagerState();
+    BookDesk::SetUp();
     item = NewObjectOfKind(kBook, datakit::kKitBook, 0);
-  }
-  void TearDown() override {
-    desk.End();
-    RemoveBookWindows();
-    CObjectManager::ClearWorld();
-    NetServicesSlot::Set(nullptr);
-    ResetObjectManagerState();
   }
 
   static void Deliver(const shard::Packet& p, void (*handler)(const PacketView&)) {
@@ -54,8 +32,6 @@ class BookPacketsTest : public ::testing::Test {
     return n;
   }
 
-  gumptest::GumpHarness desk;
-  RecordingNet net;
   CDynamicObj* item = nullptr;
 };
 

@@ -63,12 +63,7 @@ TEST_F(BooksRoad, ABookIsReadAnotherWrittenAcrossAPageAndABoardMessageAnswered) 
   const std::u16string word = u"road ";
   std::vector<Step> steps = {
       {"open the almanac",
-       [&] {
-         CDynamicObj* book = FindObjectBySerial(shard::kDemoAlmanac);
-         if (!book || !WorldPointOf(book, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
+       [&] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoAlmanac)); },
        [&] {
          CBookGump* b = BookOf(shard::kDemoAlmanac);
          return b && b->RightPage() && b->RightPage()->LineCount() > 0;
@@ -91,11 +86,7 @@ TEST_F(BooksRoad, ABookIsReadAnotherWrittenAcrossAPageAndABoardMessageAnswered) 
        },
        [&] { return BookOf(shard::kDemoAlmanac) == nullptr; }},
       {"open the backpack",
-       [&] {
-         if (!WorldPointOf(WorldLists::player, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
+       [&] { return DoubleClickInWorld(WorldLists::player); },
        [&] {
          CContainerGump* w = WindowOf(shard::kDemoBackpack);
          CDynamicObj* journal = FindObjectBySerial(shard::kDemoJournalBook);
@@ -143,12 +134,7 @@ TEST_F(BooksRoad, ABookIsReadAnotherWrittenAcrossAPageAndABoardMessageAnswered) 
          return BookOf(shard::kDemoJournalBook) == nullptr;
        }},
       {"open the board",
-       [&] {
-         CDynamicObj* board = FindObjectBySerial(shard::kDemoBoard);
-         if (!board || !WorldPointOf(board, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
+       [&] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoBoard)); },
        [&] { return Board() && Board()->lines.size() == 3; }},
       {"open the thread",
        [&] {

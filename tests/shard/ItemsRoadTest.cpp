@@ -61,19 +61,10 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
   };
   std::vector<Step> steps = {
       {"open the chest",
-       [&] {
-         CDynamicObj* chest = FindObjectBySerial(shard::kDemoChest);
-         if (!chest || !WorldPointOf(chest, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
+       [&] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoChest)); },
        [&] { return WindowOf(shard::kDemoChest) != nullptr; }},
       {"open the backpack",
-       [&] {
-         if (!WorldPointOf(WorldLists::player, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
+       [&] { return DoubleClickInWorld(WorldLists::player); },
        [&] {
          CContainerGump* w = WindowOf(shard::kDemoBackpack);
          return w && static_cast<CContainerObj*>(w->object)->CountContents() == 3;

@@ -80,6 +80,15 @@ inline CContainerGump* WindowOf(uint32_t serial) {
   return g && IsLiveGump(g) && g->IsContainer() ? static_cast<CContainerGump*>(g) : nullptr;
 }
 
+// A double click on the object where the world shows it; false while it is
+// not on the screen.
+inline bool DoubleClickInWorld(CDynamicObj* object) {
+  int32_t x = 0, y = 0;
+  if (!object || !WorldPointOf(object, &x, &y)) return false;
+  DoubleClickAt(x, y);
+  return true;
+}
+
 // The packets of one id the shard received, in order.
 inline std::vector<Packet> ReceivedOf(const shard::Shard& s, uint8_t id) {
   std::vector<Packet> out;

@@ -99,10 +99,6 @@ CBookGump::CBookGump(int32_t x0, int32_t y0, int32_t art, CDynamicObj* book, con
   authorField->SetText(author.c_str(), kAuthorUnits);
   authorField->Redraw();
   CGumpManager::AddGump(authorField, this);
-  if (!Editing()) {
-    titleField->readOnly = 1;
-    authorField->readOnly = 1;
-  }
 
   Redraw();
   if (!locallyHeld && pageCount >= 1) RequestPage(1);
@@ -504,8 +500,11 @@ void CBookGump::OnKey(uint32_t key) {
   } else if (key == 13) {
     Enter();
   } else if (key == kKeyDelete) {
+    // Right, then Backspace; at the very end of the text there is nothing
+    // to the right, and the character before the caret stays.
+    const int32_t line = caretLine, column = caretColumn;
     MoveKey(kKeyRight);
-    Backspace();
+    if (caretLine != line || caretColumn != column) Backspace();
   } else if (key >= 0xE000 && key <= 0xE0FF) {
     MoveKey(key);
   } else if (key >= 0x20 && key <= 0xFFFF) {
