@@ -449,3 +449,19 @@ TEST_F(BookEditorTest, ClickingATextAreaPlacesTheCaretAndTheSpreadIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BookEditorTest, ABookWithoutItsArtDrawsOnlyInsideItsFrame) {
+  constexpr int32_t kAbsentArt = 7;
+  ASSERT_EQ(GumpArtWidth(kAbsentArt), 0);
+  auto* b = new CBookGump(0, 0, kAbsentArt, item, "Title", "Author", 3, 1, 1, CBookGump::kFixedHeader);
+  CGumpManager::AddGump(b, nullptr);
+  CGumpManager::SetFocus(b);
+  b->SetPageText(1, {"a line drawn past the frame's edge"});
+  Type(b, u"more");
+  b->NextPage();
+  EXPECT_EQ(b->FrameBitmap(0)->width, 1);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "gumps/UnicodeInputControl.h"
 #include "net/NetServices.h"
 #include "net/TextPackets.h"
+#include "render/ImageClip.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -178,7 +179,7 @@ void CBBMsgGump::DrawHeader() {
   DrawGumpArt(SpanCopyTransparent, kRuleArt, 30, 34, header.data(), header.width, header.height);
   DrawGumpArt(SpanCopyTransparent, kRuleArt, 30, height - grip - 48, header.data(), header.width, header.height);
   MessageFont font;
-  const ScreenRect clip{0, 0, kBodyRight, header.height};
+  const ScreenRect clip = ClipToImage(header, ScreenRect{0, 0, kBodyRight, header.height});
   struct Label {
     const char16_t* label;
     const std::u16string* value;
@@ -208,7 +209,7 @@ void CBBMsgGump::DrawBody() {
   if (header.width == width && header.height == height) frame.pixels = header.pixels;
   MessageFont font;
   const int32_t bottom = BodyBottom();
-  const ScreenRect clip{kBodyLeft, kBodyTop, kBodyRight + 1, bottom};
+  const ScreenRect clip = ClipToImage(frame, ScreenRect{kBodyLeft, kBodyTop, kBodyRight + 1, bottom});
   int32_t y0 = kBodyTop;
   for (size_t k = size_t(std::max(firstVisible, 0)); k < body.size() && y0 + lineHeight <= bottom; ++k) {
     UnicodeDrawString(frame.data(), frame.width, body[k].c_str(), kBodyLeft, y0, kTextColour, clip);

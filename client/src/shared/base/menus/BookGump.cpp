@@ -15,6 +15,7 @@
 #include "net/NetServices.h"
 #include "net/TextPackets.h"
 #include "platform/platform.h"
+#include "render/ImageClip.h"
 #include "windows/ContainerGump.h"
 #include "world/WorldObject.h"
 
@@ -205,7 +206,7 @@ void CBookGump::Draw(const ScreenRect& dirty) {
 
 void CBookGump::DrawPage(Image16& frame, const BookPage* page, int32_t pageX, bool caretHere) {
   const int32_t right = pageX == kLeftX ? kLeftRight : kRightRight;
-  const ScreenRect clip{pageX, kTextTop, right, kTextBottom};
+  const ScreenRect clip = ClipToImage(frame, ScreenRect{pageX, kTextTop, right, kTextBottom});
   const int32_t h = UnicodeLineHeight();
   const int32_t count = page ? page->LineCount() : 0;
   for (int32_t k = 0, y = kTextTop; k < count && y + h <= kTextBottom; ++k, y += h)
