@@ -1,7 +1,6 @@
 #include "menus/BookGump.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
@@ -593,8 +592,8 @@ void CBookGump::Backspace() {
       }
       caretColumn = join;
     } else {
-      BookPage& p = *page;
-      caretColumn = int32_t(p.lines[size_t(caretLine) - 1].size());
+      // Past the last line: the caret goes to the end of the line above.
+      caretColumn = int32_t(page->lines[size_t(caretLine) - 1].size());
     }
     --caretLine;
     page->changed = 1;
