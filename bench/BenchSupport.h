@@ -16,11 +16,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "app/KOReport.h"
+#include "data/FileManager.h"
+#include "platform/platform.h"
+#include "tools/datakit/UniFontWriter.h"
 
 namespace bench {
 
@@ -139,5 +148,26 @@ class Interleaved {
 
 // The hot memcpy of `bytes` as a reference.
 inline Reference HotMemcpy(MemcpyReference& copy) { return Reference{std::ref(copy), MemcpyReference::Units()}; }
+
+// The kit's Unicode fonts in a folder of its own (removed at exit), found
+// through the settings store as the installation, on the headless backend.
+inline void StartKitFonts(const std::string& name) {
+  namespace fs = std::filesystem;
+  static const std::string root =
+      (fs::temp_directory_path() / ("ko-" + name + "-" + std::to_string(getpid()))).string();
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  });
+  fs::create_directories(root + "/install");
+  fs::create_directories(root + "/run");
+  plat::SetRuntimeFolder(root + "/run");
+  plat::SetRegistryFile(root + "/registry");
+  plat::Init(plat::Backend::Headless);
+  plat::RegistrySetString("SOFTWARE\\Corvid\\Kestra Online\\1.0", "ExePath", root + "/install/client.exe");
+  datakit::WriteUniFonts(root + "/install", 1);
+  KOReport::start();
+  if (!FileManager::isStarted()) FileManager::startup();
+}
 
 }  // namespace bench

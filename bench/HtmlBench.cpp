@@ -9,31 +9,16 @@
 #include "bench/BenchInstall.h"
 #include "bench/BenchSupport.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/KOReport.h"
-#include "data/FileManager.h"
 #include "gumps/HTMLDocument.h"
 #include "platform/platform.h"
-#include "tools/datakit/UniFontWriter.h"
 
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-
-// The kit's fonts in a folder of their own, found through the settings
-// store as the installation.
-void StartFonts() {
-  const std::string root = bench::StartBenchFolders("htmlbench");
-  datakit::WriteUniFonts(root + "/install", 1);
-  KOReport::start();
-  if (!FileManager::isStarted()) FileManager::startup();
-}
 
 std::u16string LongPage() {
   std::u16string page = u"<body text=#7FFF link=#001F leftmargin=4>";
@@ -44,7 +29,7 @@ std::u16string LongPage() {
 }
 
 void BM_HtmlParseLayoutDraw(benchmark::State& state) {
-  static bool started = (StartFonts(), true);
+  static bool started = (bench::StartKitFonts("htmlbench"), true);
   (void)started;
   const std::u16string page = LongPage();
   std::vector<uint16_t> bitmap(size_t(kWidth) * kHeight);

@@ -121,6 +121,10 @@ TEST_F(EditServerRoad, ATileDataGroupAndALandArtFromTheServerAreDrawn) {
   EXPECT_GT(before, 0) << "the kit's grass is not red";
   EXPECT_EQ(after, 0) << "the new art is drawn on the tile";
   EXPECT_EQ(name, "edited grass");
+  // The program's exit list saves into the copied installation: it runs
+  // while the copy is still there (a road test before this one may have
+  // left files in the demo installation that the copy took along).
+  test::ResetEntryState();
 }
 
 }  // namespace

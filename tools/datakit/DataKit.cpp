@@ -65,7 +65,7 @@ void AddArt(KitInstallation* kit) {
   for (int32_t g : {kKitWall, kKitFloor, kKitDiffStatic, uint16_t(kKitDiffStatic + 1), uint16_t(kKitDiffStatic + 2),
                     kKitStairs, kKitCandle, kKitLeaves, kKitCoins, uint16_t(kKitCoins + 1), uint16_t(kKitCoins + 2),
                     kKitIngots, kKitSeasonTree, kKitDesolateTree, kKitChair, kKitBackpack, kKitBag, kKitChest,
-                    kKitSpellbook})
+                    kKitSpellbook, kKitBook, kKitBoard})
     graphics.push_back(g);
   for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
   // The pointer arts, read by the mouse manager beside the player file.

@@ -65,6 +65,12 @@ constexpr SizedRun kSized[] = {
     {2310, 2310, 270, 176}, {2311, 2313, 40, 22}, {2506, 2506, 120, 20},  {2514, 2514, 140, 20},
     {2507, 2507, 80, 30},   {2515, 2515, 80, 30}, {2508, 2509, 24, 20},   {2510, 2511, 16, 16},
     {4005, 4007, 70, 24},   {208, 209, 16, 16},   {105, 112, 28, 28},
+    // The book (open spread and its two page corners), the bulletin board
+    // with its title-line pieces, thread toggles and list thumb, and the
+    // message window's heading, buttons and rule.
+    {510, 510, 410, 230},   {511, 512, 30, 30},   {2170, 2170, 400, 360}, {5401, 5401, 16, 16},
+    {5411, 5411, 16, 16},   {55, 56, 14, 14},     {2088, 2088, 16, 16},   {2179, 2179, 100, 20},
+    {2180, 2180, 60, 22},   {2182, 2182, 60, 22}, {2101, 2101, 20, 4},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};

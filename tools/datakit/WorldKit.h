@@ -38,6 +38,9 @@ constexpr uint16_t kKitBag = 0x0E76;
 constexpr uint16_t kKitChest = 0x0E77;
 constexpr uint16_t kKitSpellbook = 0x0EFA;
 constexpr uint16_t kKitDesolateTree = 7086;
+// A book, and a bulletin board (a container: its messages are items in it).
+constexpr uint16_t kKitBook = 0x0FF0;
+constexpr uint16_t kKitBoard = 0x1E5E;
 
 struct KitRect {
   int32_t x0, y0, x1, y1;   // inclusive

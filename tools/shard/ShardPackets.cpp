@@ -4,6 +4,7 @@
 
 #include "net/PacketCodec.h"
 #include "tools/shard/ShardServerGumps.h"
+#include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardSpeech.h"
 
 namespace shard {
@@ -292,8 +293,11 @@ const std::vector<ClientRule>& ClientRules() {
       {0x34, "status request", {FieldEquals("marker", 1, 4, kMarker), {"request type", 5, 1, 4, 5}}},
       {0x5D, "character choice", {FieldEquals("marker", 1, 4, kMarker), {"slot", 65, 4, 0, kLastSlot}}},
       {0x6C, "target response", {{"target type", 1, 1, 0, 1}}},
+      {0x66, "book page", {}, 13, 0, CheckClientBookPages},
+      {0x71, "bulletin board", {}, 4, 0, CheckClientBoardPacket},
       {0x72, "war mode", {{"war flag", 1, 1, 0, 1}}},
       {0x83, "character deletion", {{"slot", 31, 4, 0, kLastSlot}}},
+      {0x93, "book header", {FieldEquals("first flag", 5, 1, 0), FieldEquals("page count", 7, 2, 0)}},
       {0x98, "name request", {}, 7, 7},
       {0x7D, "menu choice", {}},
       {0x95, "hue choice", {{"hue", 7, 2, 0, 3000}}},
@@ -306,6 +310,7 @@ const std::vector<ClientRule>& ClientRules() {
       {0xBD, "version", {}, 4, 0, [](const Packet& p) { return TextEndsInPacket(p, 3); }},
       {0xBF, "general information", {}, 5, 0, CheckGeneralInfo},
       {0xC8, "update range", {{"range", 1, 1, 5, 18}}},
+      {0xD4, "book header", {}, 15, 0, CheckClientBookHeaderCounted},
       {0xD7, "encoded command", {}, 10, 0, CheckEncodedCommand},
   };
   return rules;

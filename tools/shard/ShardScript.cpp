@@ -8,6 +8,7 @@
 #include "tools/shard/ShardCombat.h"
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
+#include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardSounds.h"
@@ -185,6 +186,7 @@ Script DemoScript(const DemoOptions& options) {
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));
   AddPaperdollDemo(s, world);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
+  AddBooksDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

@@ -37,6 +37,7 @@
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
 #include "login/CreationFlow.h"
+#include "menus/BookWindows.h"
 #include "login/Logout.h"
 #include "menus/HelpTextGump.h"
 #include "net/ClientSock.h"
@@ -203,6 +204,8 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
   bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
   void RedrawStatusBars(CMobile* mobile) override { RedrawStatusGumpsOf(mobile); }
+  bool IsBulletinLine(CGump* gump) override { return IsBoardLine(gump); }
+  void RemoveBulletinLine(CGump* gump) override { RemoveBoardLine(gump); }
   void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
   // The container is going: its window forgets it before closing, so that
   // the window's own clean-up does not reach into it.
@@ -427,6 +430,7 @@ void StartGumps() {
   // The skill groups are read with the window list, as the skills window
   // and the desktop expect them.
   InstallCharacterWindows();
+  InstallBookWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -438,6 +442,7 @@ void StopGumps() {
   RemoveCharacterWindows();
   RemoveItemWindows();
   RemoveCreationWindows();
+  RemoveBookWindows();
   RemoveLoginFlow();
   CGumpManager::shutdown();
 }

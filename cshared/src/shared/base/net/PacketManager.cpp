@@ -17,6 +17,7 @@
 #include "gumps/InputControl.h"
 #include "login/LoginRoadServices.h"
 #include "net/CombatPackets.h"
+#include "net/BookPackets.h"
 #include "net/ConfigFilePackets.h"
 #include "net/EffectPackets.h"
 #include "net/EnvironmentPackets.h"
@@ -114,6 +115,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x5B, HandleGameTime},
     {0x5C, HandleIgnored5C},
     {0x65, HandleWeather},
+    {0x66, HandleBookPages},
     {0x69, HandleIgnoredPair},
     {0x6A, HandleIgnoredPair},
     {0x6C, HandleTargetRequest},
@@ -121,6 +123,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x6E, HandleMobileAction},
     {0x6F, HandleSecureTrade},
     {0x70, HandleGraphicalEffect},
+    {0x71, HandleBulletinBoard},
     {0x72, HandleWarModeState},
     {0x76, HandleServerChange},
     {0x77, HandleMobileMoving},
@@ -137,6 +140,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x8C, HandleRelay},
     {0x90, HandleCourseMap},
     {0x92, HandleMultiUpdate},
+    {0x93, HandleBookHeader},
     {0x94, HandleSkillUpdate},
     {0x95, HandleHuePicker},
     {0x97, HandleForcedStepPacket},
@@ -180,6 +184,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xD1, HandleLogoutReply},
     {0xD2, HandleMobileMoving},
     {0xD3, HandleMobileIncoming},
+    {0xD4, HandleBookHeaderCounted},
     {0xD6, HandleObjectPropertyList},
     {0xD8, HandleHouseDesignPacket},
 };

@@ -1,0 +1,408 @@
+#include "comm/BBGump.h"
+
+#include <algorithm>
+
+#include "app/KOCfg.h"
+#include "app/MainWindow.h"
+#include "app/MemoryManager.h"
+#include "app/Presentation.h"
+#include "comm/BBMsgGump.h"
+#include "data/UniFont.h"
+#include "gumps/ButtonGump.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "net/ClientPackets.h"
+#include "net/ItemPackets.h"
+#include "net/NetServices.h"
+#include "platform/platform.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+constexpr int32_t kThumbX = 356, kThumbTop = 162, kThumbEnd = 316;
+constexpr int32_t kNameCentreX = 240, kNameTop = 38;
+constexpr int32_t kMarkX = 18, kTextGap = 24;
+constexpr uint8_t kRequestMessage = 3;
+
+void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
+
+ScreenRect Whole(const Image16& image) { return ScreenRect{0, 0, image.width, image.height}; }
+
+}  // namespace
+
+BoardRequest& PendingBoardRequest() {
+  static BoardRequest request;
+  return request;
+}
+
+CBBGump* BoardWindowOf(CDynamicObj* board) {
+  if (!IsLivePointer(board) || !board->IsContainer()) return nullptr;
+  CGump* g = static_cast<CContainerObj*>(board)->containerGump;
+  return IsLiveGump(g) && g->IsBBoard() ? static_cast<CBBGump*>(g) : nullptr;
+}
+
+void OpenBoardWindow(CDynamicObj* board, const std::u16string& name) {
+  if (!IsLivePointer(board)) return;
+  bool found = false;
+  for (CGump* g = CGumpManager::head; g; g = g->next) {
+    if (!ValidateGump(g, "OpenBoardWindow", "pGump", "breaking out of loop.")) break;
+    if (g->IsBBoard() && g->object == board) {
+      g->BringToFront(false);
+      g->ClampToScreen();
+      found = true;
+      break;
+    }
+  }
+  if (!found) CGumpManager::AddGump(new CBBGump(board, name), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The board window
+
+CBBGump::CBBGump(CDynamicObj* board, const std::u16string& name)
+    : CGump(0, 0, nullptr, board, 1, std::max(GumpArtWidth(kArt), 1), std::max(GumpArtHeight(kArt), 1)) {
+  className = "bulletin board gump";
+  gumpArtId = kArt;
+  rowLength = width;
+  x = (CGumpManager::ScreenWidth() - width) / 2;
+  y = (CGumpManager::ScreenHeight() - height) / 2;
+  if (IsLivePointer(board)) {
+    objectSerial = board->serial();
+    if (board->IsContainer()) static_cast<CContainerObj*>(board)->containerGump = this;
+  }
+  Image16& frame = MakeFrameBitmap(0, width, height);
+  DrawGumpArt(SpanCopyTransparent, kArt, 0, 0, frame.data(), frame.width, frame.height);
+  UnicodeSetStyle(0);
+  const std::u16string shown = name.substr(0, 31);
+  const int32_t w = UnicodeStringWidth(shown.c_str());
+  UnicodeDrawString(frame.data(), frame.width, shown.c_str(), kNameCentreX - w / 2, kNameTop, kTextColour,
+                    Whole(frame));
+  UnicodeRestoreStyle();
+
+  thumb = new CThumbGump(kThumbX, kThumbTop, true, kThumbEnd, 0, kThumbArt);
+  CGumpManager::AddGump(thumb, this);
+  thumb->SetPosition(0, 1);
+  auto area = [this](int32_t l, int32_t t, int32_t r, int32_t b, int32_t mode, GumpCommand command) {
+    CButtonGump* button = CButtonGump::CButtonGumpRect(l, t, r, b, this, mode, 0, command, 0);
+    button->pixelExactHit = 0;
+    CGumpManager::AddGump(button, this);
+    return button;
+  };
+  area(21, 171, 92, 250, CButtonGump::kPush, [](CGump* owner) {
+    if (owner && owner->IsBBoard()) static_cast<CBBGump*>(owner)->ComposePost(0, std::u16string());
+  });
+  upArrow = area(356, 144, 374, 156, CButtonGump::kRepeat, [](CGump* owner) {
+    if (owner && owner->IsBBoard()) static_cast<CBBGump*>(owner)->ShiftLinesDown();
+  });
+  downArrow = area(356, 320, 374, 334, CButtonGump::kRepeat, [](CGump* owner) {
+    if (owner && owner->IsBBoard()) static_cast<CBBGump*>(owner)->ShiftLinesUp();
+  });
+  NoteFrameChange();
+}
+
+CBBGump::~CBBGump() {
+  destroying = 1;
+  PendingBoardRequest().waiting = false;
+  CDynamicObj* board = Board();
+  if (board && board->IsContainer()) {
+    auto* container = static_cast<CContainerObj*>(board);
+    if (container->containerGump == this) container->containerGump = nullptr;
+    // The server sends the summaries again when the board opens again.
+    const int32_t saved = g_ContentsLoading;
+    g_ContentsLoading = 1;
+    container->DeleteContents();
+    g_ContentsLoading = saved;
+  }
+  object = nullptr;
+  if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
+}
+
+CDynamicObj* CBBGump::Board() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object) : nullptr; }
+
+CBBLineGump* CBBGump::LineOf(CDynamicObj* message) {
+  for (CBBLineGump* line : lines)
+    if (line->object == message) return line;
+  return nullptr;
+}
+
+std::vector<CBBLineGump*> CBBGump::ShownLines() {
+  std::vector<CBBLineGump*> shown;
+  for (CBBLineGump* line : lines)
+    if (line->Shown()) shown.push_back(line);
+  return shown;
+}
+
+void CBBGump::Layout() {
+  const std::vector<CBBLineGump*> shown = ShownLines();
+  // A top line hidden by its thread closing gives way to the line before it.
+  if (topLine && !topLine->Shown()) {
+    CBBLineGump* before = nullptr;
+    for (CBBLineGump* line : lines) {
+      if (line == topLine) break;
+      if (line->Shown()) before = line;
+    }
+    topLine = before;
+  }
+  if (!topLine && !shown.empty()) topLine = shown.front();
+  int32_t topIndex = 0;
+  for (size_t k = 0; k < shown.size(); ++k)
+    if (shown[k] == topLine) topIndex = int32_t(k);
+  int32_t row = -topIndex;
+  int32_t lastY = kListTop - kRowHeight;
+  for (CBBLineGump* line : lines) {
+    if (line->Shown()) {
+      line->y = kListTop + row * kRowHeight;
+      ++row;
+    } else {
+      line->y = lastY;
+    }
+    lastY = line->y;
+    line->visible = line->Shown() && line->y >= kListTop && line->y + kRowHeight <= kListBottom;
+  }
+  if (thumb) thumb->SetPosition(topIndex, std::max(int32_t(shown.size()) - 1, 2));
+  NoteFrameChange();
+}
+
+void CBBGump::AddMessage(CDynamicObj* message, CDynamicObj* parent, const std::u16string& poster,
+                         const std::u16string& subject, const std::u16string& time) {
+  if (!IsLivePointer(message) || LineOf(message)) return;
+  ++messageCount;
+  const bool reply = parent != nullptr;
+  const int32_t lx = reply ? kListLeft + kReplyIndent : kListLeft;
+  const int32_t lw = reply ? kListRight - kListLeft - kReplyIndent + 1 : kListRight - kListLeft + 1;
+  auto* line = new CBBLineGump(lx, kListTop, lw, message, parent, poster, subject, time);
+  CGumpManager::AddGump(line, this);
+  auto at = lines.end();
+  if (reply) {
+    auto parentAt = std::find_if(lines.begin(), lines.end(), [parent](CBBLineGump* l) { return l->object == parent; });
+    if (parentAt != lines.end()) {
+      CBBLineGump* parentLine = *parentAt;
+      if (parentLine->threadState == CBBLineGump::kNoReplies) {
+        parentLine->threadState = CBBLineGump::kClosed;
+        parentLine->DrawToggle();
+      }
+      at = parentAt + 1;
+      while (at != lines.end() && (*at)->parentMessage == parent) ++at;
+    }
+  }
+  lines.insert(at, line);
+  if (!topLine && line->Shown()) topLine = line;
+  Layout();
+}
+
+void CBBGump::RemoveLine(CBBLineGump* line) {
+  if (destroying) return;
+  auto it = std::find(lines.begin(), lines.end(), line);
+  if (it == lines.end()) return;
+  if (line->parentMessage) {
+    const bool others = std::any_of(lines.begin(), lines.end(), [line](CBBLineGump* l) {
+      return l != line && l->parentMessage == line->parentMessage;
+    });
+    if (!others)
+      if (CBBLineGump* parentLine = LineOf(line->parentMessage)) {
+        parentLine->threadState = CBBLineGump::kNoReplies;
+        parentLine->DrawToggle();
+      }
+  }
+  if (topLine == line) {
+    CBBLineGump* next = nullptr;
+    for (auto after = it + 1; after != lines.end() && !next; ++after)
+      if ((*after)->Shown()) next = *after;
+    CBBLineGump* before = nullptr;
+    for (auto b = lines.begin(); b != it; ++b)
+      if ((*b)->Shown()) before = *b;
+    topLine = next ? next : before;
+  }
+  lines.erase(it);
+  line->object = nullptr;
+  delete line;
+  --messageCount;
+  Layout();
+}
+
+void CBBGump::ShiftLinesDown() {
+  const std::vector<CBBLineGump*> shown = ShownLines();
+  auto it = std::find(shown.begin(), shown.end(), topLine);
+  if (it == shown.end() || it == shown.begin()) return;
+  topLine = *(it - 1);
+  Layout();
+}
+
+void CBBGump::ShiftLinesUp() {
+  const std::vector<CBBLineGump*> shown = ShownLines();
+  auto it = std::find(shown.begin(), shown.end(), topLine);
+  if (it == shown.end() || it + 1 == shown.end()) return;
+  topLine = *(it + 1);
+  Layout();
+}
+
+void CBBGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
+  const std::vector<CBBLineGump*> shown = ShownLines();
+  if (shown.empty() || range <= 0) return;
+  const int32_t count = int32_t(shown.size());
+  const int32_t index = std::clamp(position * count / range, 0, count - 1);
+  topLine = shown[size_t(index)];
+  const int32_t keep = thumb ? thumb->Position() : 0;
+  Layout();
+  // The thumb stays where the pointer holds it.
+  if (thumb) thumb->y = thumb->minY + keep;
+}
+
+void CBBGump::ComposePost(uint32_t parentSerial, const std::u16string& subject) {
+  CDynamicObj* board = Board();
+  std::u16string author;
+  for (const char* c = g_Config.playerName; *c; ++c) author += char16_t(uint8_t(*c));
+  auto* window = new CBBMsgGump(board, parentSerial, author, subject, u"-/-", true);
+  CGumpManager::AddGump(window, nullptr);
+  window->FocusSubject();
+}
+
+bool CBBGump::HitTest(int32_t px, int32_t py) {
+  const Image16* frame = FrameBitmap(0);
+  return frame && px >= 0 && py >= 0 && px < frame->width && py < frame->height && frame->at(px, py) != 0;
+}
+
+void CBBGump::OnLButtonDown(int32_t px, int32_t py) {
+  BringToFront(false);
+  pressed = 1;
+  pressX = px;
+  pressY = py;
+}
+
+void CBBGump::OnMouseMove(int32_t px, int32_t py) {
+  if (pressed) Move(px - pressX, py - pressY, true, nullptr, true);
+}
+
+void CBBGump::OnLButtonUp(int32_t, int32_t) {
+  pressed = 0;
+  if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
+}
+
+void CBBGump::OnRButtonUp(int32_t, int32_t) {
+  if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
+  delete this;
+}
+
+// ---------------------------------------------------------------------------
+// Title lines
+
+CBBLineGump::CBBLineGump(int32_t x0, int32_t y0, int32_t w, CDynamicObj* message, CDynamicObj* parent,
+                         const std::u16string& poster, const std::u16string& subject, const std::u16string& time)
+    : CGump(x0, y0, nullptr, message, 1, std::max(w, 1), CBBGump::kRowHeight) {
+  className = "bulletin line gump";
+  rowLength = width;
+  parentMessage = parent;
+  if (IsLivePointer(message)) {
+    objectSerial = message->serial();
+    message->statusGump = this;
+  }
+  Image16& frame = MakeFrameBitmap(0, width, height);
+  DrawGumpArt(SpanCopyTransparent, kMarkArt, kMarkX, 0, frame.data(), frame.width, frame.height);
+  UnicodeSetStyle(0);
+  const std::u16string text = poster + u" - " + subject + u" [" + time + u"]";
+  const int32_t textY = (height - kUniLineHeight) / 2;
+  UnicodeDrawStringEllips(frame.data(), frame.width, text.c_str(), GumpArtWidth(kMarkArt) + kTextGap, textY,
+                          CBBGump::kTextColour, ScreenRect{0, 0, frame.width, frame.height});
+  UnicodeRestoreStyle();
+  DrawToggle();
+}
+
+CBBLineGump::~CBBLineGump() {
+  CDynamicObj* message = Message();
+  if (message && message->statusGump == this) message->statusGump = nullptr;
+  object = nullptr;
+  if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
+}
+
+CDynamicObj* CBBLineGump::Message() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object) : nullptr; }
+
+CBBGump* CBBLineGump::Board() {
+  return parent && IsLiveGump(parent) && parent->IsBBoard() ? static_cast<CBBGump*>(parent) : nullptr;
+}
+
+bool CBBLineGump::Shown() {
+  if (!parentMessage) return true;
+  CBBGump* board = Board();
+  CBBLineGump* parentLine = board ? board->LineOf(parentMessage) : nullptr;
+  return parentLine && parentLine->threadState == kOpen;
+}
+
+void CBBLineGump::DrawToggle() {
+  Image16* frame = FrameBitmap(0);
+  if (!frame) return;
+  int32_t bw = 0, bh = 0;
+  GetGumpArtSize(kToggleArt, &bw, &bh);
+  FillImageRect16(0, 0, std::min(bw, frame->width), std::min(bh, frame->height), 0, *frame);
+  if (threadState == kClosed)
+    DrawGumpArt(SpanCopyTransparent, kClosedArt, 0, 0, frame->data(), frame->width, frame->height);
+  else if (threadState == kOpen)
+    DrawGumpArt(SpanCopyTransparent, kOpenArt, 0, 0, frame->data(), frame->width, frame->height);
+  NoteFrameChange();
+}
+
+void CBBLineGump::ToggleThread(int32_t px, int32_t py) {
+  if (threadState == kNoReplies) return;
+  int32_t bw = 0, bh = 0;
+  GetGumpArtSize(kToggleArt, &bw, &bh);
+  if (px < 0 || py < 0 || px >= bw || py >= bh) return;
+  threadState = threadState == kOpen ? kClosed : kOpen;
+  DrawToggle();
+  if (CBBGump* board = Board()) board->Layout();
+}
+
+bool CBBLineGump::HitTest(int32_t px, int32_t py) { return visible && InsideOwnRectangle(px, py); }
+
+void CBBLineGump::OnLButtonDown(int32_t px, int32_t py) {
+  if (CBBGump* board = Board()) board->BringToFront(false);
+  pressed = 1;
+  pressX = px;
+  pressY = py;
+  if (clickState == 1 && plat::Ticks() - firstClick <= GetDoubleClickTime()) {
+    clickState = 2;
+  } else {
+    clickState = 1;
+    firstClick = plat::Ticks();
+  }
+}
+
+void CBBLineGump::OnMouseMove(int32_t px, int32_t py) {
+  // Dragging a title drags its board.
+  CBBGump* board = Board();
+  if (pressed && board) board->Move(px - pressX, py - pressY, true, nullptr, true);
+}
+
+void CBBLineGump::CheckClick() {
+  if (clickState != 1 || plat::Ticks() - firstClick <= GetDoubleClickTime()) return;
+  clickState = 0;
+  if (pressed) {
+    hold = 1;
+    return;
+  }
+  ToggleThread(pressX, pressY);
+}
+
+void CBBLineGump::OnLButtonUp(int32_t px, int32_t py) {
+  pressed = 0;
+  hold = 0;
+  if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
+  if (clickState == 2) {
+    clickState = 0;
+    BoardRequest& request = PendingBoardRequest();
+    CBBGump* board = Board();
+    CDynamicObj* message = Message();
+    if (request.waiting || !board || !board->Board() || !message) return;
+    request.waiting = true;
+    request.parentSerial = IsLivePointer(parentMessage) ? parentMessage->serial() : 0;
+    Send(BuildBulletinBoardRequestPacket(kRequestMessage, board->Board()->serial(), message->serial()));
+    return;
+  }
+  if (px < kToggleReach) {
+    clickState = 0;
+    ToggleThread(px, py);
+  }
+}
+
+void CBBLineGump::OnRButtonUp(int32_t, int32_t) {
+  if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
+  if (CBBGump* board = Board()) delete board;
+}
