@@ -15,6 +15,7 @@
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
 #include "audio/SoundManager.h"
+#include "audio/MusicServices.h"
 #include "audio/SoundServices.h"
 #include "comm/CommServices.h"
 #include "comm/InputWindow.h"
@@ -598,6 +599,9 @@ const StartupStep kWindowSteps[] = {
     // The audio device belongs to the window's program; without one the
     // game goes on silent.
     {"SoundManager::InitDirectSound", SoundManager::InitDirectSound, nullptr, nullptr},
+    // The music plays on the audio device just opened; the main menu's song
+    // starts here.
+    {"MusicManager::CMusicManager", StartMusicManager, "MusicManager::shutdown", StopMusicManager},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     // Of the metrics report only the time-zone offset so far; the server

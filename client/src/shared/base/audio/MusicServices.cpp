@@ -1,0 +1,39 @@
+#include "audio/MusicServices.h"
+
+#include "app/EntryLinks.h"
+#include "audio/MusicManager.h"
+#include "platform/midi.h"
+
+namespace {
+
+void TakeEndNotices() {
+  for (int n = plat::TakeMidiEndNotices(); n > 0; --n) MusicManager::OnSongEnded();
+}
+
+}  // namespace
+
+void StartMusicManager() {
+  MusicManager::CMusicManager();
+  ManagerHooks& h = g_ManagerHooks;
+  h.musicUpdate = MusicManager::Update;
+  h.musicEnabled = MusicManager::Enabled;
+  h.setMusicEnabled = MusicManager::SetEnabled;
+  h.musicNotices = TakeEndNotices;
+}
+
+void StopMusicManager() {
+  ManagerHooks& h = g_ManagerHooks;
+  h.musicNotices = nullptr;
+  h.setMusicEnabled = nullptr;
+  h.musicEnabled = nullptr;
+  h.musicUpdate = nullptr;
+  MusicManager::Shutdown();
+}
+
+int32_t PlayMusicSong(uint32_t song, bool force) {
+  return MusicManager::Exists() ? MusicManager::PlaySong(song, force) : 0;
+}
+
+void StopMusic() {
+  if (MusicManager::Exists()) MusicManager::Stop();
+}
