@@ -56,6 +56,12 @@ void FreeLocked(Synth& s) {
   s.bankLoaded = false;
 }
 
+std::optional<std::string> InstalledBank() {
+  for (const char* path : kInstalledBanks)
+    if (ResolvePath(path)) return std::string(path);
+  return std::nullopt;
+}
+
 // The synthesiser at the output's rate, with its bank when there is one.
 bool EnsureSynthLocked(Synth& s, uint32_t rate) {
   if (s.synth && s.rate == rate) return true;
@@ -74,7 +80,7 @@ bool EnsureSynthLocked(Synth& s, uint32_t rate) {
     return false;
   }
   s.rate = rate;
-  std::optional<std::string> bank = s.bankSet ? s.bank : MidiSoundBank();
+  std::optional<std::string> bank = s.bankSet ? s.bank : InstalledBank();
   s.bankLoaded = bank && !bank->empty() && fluid_synth_sfload(s.synth, bank->c_str(), 1) != FLUID_FAILED;
   return true;
 }
@@ -103,16 +109,14 @@ std::optional<std::string> MidiSoundBank() {
     std::lock_guard<std::mutex> hold(s.lock);
     if (s.bankSet) return s.bank && !s.bank->empty() ? s.bank : std::nullopt;
   }
-  for (const char* path : kInstalledBanks)
-    if (ResolvePath(path)) return std::string(path);
-  return std::nullopt;
+  return InstalledBank();
 }
 
 void SetMidiSoundBank(std::optional<std::string> path) {
   Synth& s = TheSynth();
   std::lock_guard<std::mutex> hold(s.lock);
-  s.bankSet = true;
-  s.bank = path ? *path : std::string();
+  s.bankSet = path.has_value();
+  s.bank = path;
   FreeLocked(s);
 }
 

@@ -2,6 +2,7 @@
 // list and the short tones of ToneStreams.h as files, on the null device.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "support/TestSupport.h"
+#include "tools/datakit/MusicWriter.h"
 
 namespace music_test {
 
@@ -23,16 +25,18 @@ inline void WriteBytes(const std::string& path, std::span<const uint8_t> bytes) 
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// "MUSIC/DIGITAL" with "tone.mp3" (1 kHz stereo, 44100 Hz), "mono.mp3"
-// (500 Hz mono, 22050 Hz) and the track list given.
+// "music/DIGITAL" with "tone.mp3" (1 kHz stereo, 44100 Hz), "mono.mp3"
+// (500 Hz mono, 22050 Hz) and the track list given; with `midi`, the kit's
+// MIDI songs in "music".
 class MusicFolder {
  public:
-  explicit MusicFolder(const std::string& trackList) {
+  explicit MusicFolder(const std::string& trackList, bool midi = false) {
+    if (midi) datakit::WriteMusic(temp.path());
     WriteBytes(Digital("tone.mp3"), tones::kStereo44);
     WriteBytes(Digital("mono.mp3"), tones::kMono22);
     test::WriteText(Digital("CONFIG.TXT"), trackList);
   }
-  std::string Digital(const std::string& name) const { return temp.file("MUSIC/DIGITAL/" + name); }
+  std::string Digital(const std::string& name) const { return temp.file("music/DIGITAL/" + name); }
   const std::string& path() const { return temp.path(); }
   test::TempFolder temp;
 };

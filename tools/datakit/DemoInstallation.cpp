@@ -6,6 +6,7 @@
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
 #include "tools/datakit/LightWriter.h"
+#include "tools/datakit/MusicWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/RegionWriter.h"
@@ -65,6 +66,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
       {"spells.dat", WriteSpellData(folder)},
       {"speech.mul", WriteSpeechKeywords(folder, DemoSpeechKeywords())},
+      {"the music", WriteMusic(folder)},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},

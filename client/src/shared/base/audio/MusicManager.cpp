@@ -131,6 +131,10 @@ void MusicManager::CMusicManager(bool refillThread) {
   const bool device = plat::CurrentAudioDevice() != plat::AudioDeviceKind::None;
   if (!DigitalMusicPlayer::Create(device, DataServicesSlot::Get().GetHDPath(), refillThread))
     KOReport::warning("MusicManager: the digital music player could not be made; MIDI only\n");
+  // A stream keeps the level it started with until it has faded in: the
+  // player knows the music volume before the first song, or that song would
+  // fade in towards the lowest level and then jump to the right one.
+  if (DigitalMusicPlayer* p = DigitalMusicPlayer::Instance()) p->SetVolume(g_music.volume);
   if (g_music.enabled) PlaySong(0, false);
 }
 
@@ -169,7 +173,7 @@ int32_t MusicManager::PlaySong(uint32_t song, bool force) {
       ReloadVolume();
       result = 1;
     } else {
-      if (song == 0) song = uint32_t(std::time(nullptr) % kGeneralSongs);
+      if (song == 0) song = uint32_t(plat::CalendarSeconds() % kGeneralSongs);
       result = PlayMidiFile(kSongFiles[song]);
     }
   }
