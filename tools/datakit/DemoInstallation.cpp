@@ -6,6 +6,7 @@
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
 #include "tools/datakit/LightWriter.h"
+#include "tools/datakit/MovieWriter.h"
 #include "tools/datakit/MusicWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/PaletteWriter.h"
@@ -67,6 +68,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"spells.dat", WriteSpellData(folder)},
       {"speech.mul", WriteSpeechKeywords(folder, DemoSpeechKeywords())},
       {"the music", WriteMusic(folder)},
+      {"the movies", !options.movies || WriteMovies(folder)},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},

@@ -607,6 +607,8 @@ const StartupStep kWindowSteps[] = {
     // Of the metrics report only the time-zone offset so far; the server
     // list measures the shards' distances from it.
     {"MetricsStartup", StoreTimeZoneOffset, nullptr, nullptr},
+    // The movie windows open the chain of start screens.
+    {"movie wrapper", StartMovies, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.

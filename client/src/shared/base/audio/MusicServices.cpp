@@ -1,6 +1,7 @@
 #include "audio/MusicServices.h"
 
 #include "app/EntryLinks.h"
+#include "audio/MovieGump.h"
 #include "audio/MusicManager.h"
 #include "platform/midi.h"
 
@@ -36,4 +37,12 @@ int32_t PlayMusicSong(uint32_t song, bool force) {
 
 void StopMusic() {
   if (MusicManager::Exists()) MusicManager::Stop();
+}
+
+void StartMovies() {
+  ManagerHooks& h = g_ManagerHooks;
+  // A test that stands in for the logo movie keeps its own.
+  if (!h.openLogoMovie) h.openLogoMovie = [](int next) { OpenLogoMovie(next); };
+  h.moviePlaying = MovieOpen;
+  h.closeMovie = CloseMovie;
 }

@@ -14,3 +14,7 @@ void StopMusicManager();
 int32_t PlayMusicSong(uint32_t song, bool force);
 // Stops whatever song plays.
 void StopMusic();
+
+// The movie windows' place: the start-up's logo movie, the frame's question
+// whether a movie plays, and the closing of an open movie after the loop.
+void StartMovies();
