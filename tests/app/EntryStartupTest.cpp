@@ -82,6 +82,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "WeatherManager::shutdown",
                                        "thelightthingie::shutdown",
                                        "KillMouseTimer",
+                                       "MusicManager::shutdown",
                                        "ProgramExiting"};
   EXPECT_EQ(registered, expected);
 

@@ -8,6 +8,7 @@
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardMusic.h"
 #include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
 #include "tools/shard/ShardSpeech.h"
@@ -172,6 +173,7 @@ Script DemoScript(const DemoOptions& options) {
   if (options.effects) AddDemoEffects(s, world);
   if (options.effects) AddDemoSounds(s, world);
   AddSpeechDemo(s, world);
+  AddMusicDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));

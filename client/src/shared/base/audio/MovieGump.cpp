@@ -71,6 +71,15 @@ bool AreaFor(const std::string& name, MovieArea* area) {
   return false;
 }
 
+// The chain ends at the main menu: its song starts again when a movie had
+// silenced it (switching the music back on starts nothing by itself, so the
+// menu would stay silent for good).
+void ResumeMenuSong() {
+  if (!MusicManager::Exists() || !MusicManager::Enabled() || MusicManager::IsPlaying()) return;
+  MusicManager::Stop();
+  MusicManager::PlaySong(0, true);
+}
+
 void FocusMainMenu() {
   if (!GetMainMenu()) {
     OpenMainMenu();
@@ -193,6 +202,7 @@ CMovieGump::~CMovieGump() {
       break;
     case kStepMainMenu:
       FocusMainMenu();
+      ResumeMenuSong();
       break;
     case kStepSecondLogo:
       new CMovieGump("crvlogo.bik", kStepMainMenu);

@@ -40,8 +40,10 @@ class MusicManager {
 
   // The MIDI file of a song ("" above 48).
   static const char* SongFileName(uint32_t song);
-  // For tests.
+  // Whether music plays: the digital player has a stream that is not fading
+  // out, or the MIDI song plays.
   static bool IsPlaying();
+  // For tests.
   static bool MidiOpen();
   static uint16_t NextSong();
 };
