@@ -24,6 +24,8 @@ class AudioBuffer {
   int32_t volume = 0, pan = 0;
   uint32_t frequency = 0;       // 0: desc.rate
   float gainLeft = 1.0f, gainRight = 1.0f;
+  AudioRenderer render;
+  std::vector<int16_t> rendered;
 };
 
 namespace {
@@ -65,7 +67,17 @@ int16_t SampleAt(const AudioBuffer* b, uint32_t frame, uint32_t channel) {
   return int16_t(uint16_t(p[0] | (p[1] << 8)));
 }
 
+void MixRendered(AudioBuffer* b, float* acc, uint32_t frames) {
+  b->rendered.assign(size_t(frames) * 2, 0);
+  b->render(b->rendered.data(), frames);
+  for (uint32_t i = 0; i < frames; ++i) {
+    acc[2 * i] += float(b->rendered[2 * i]) * b->gainLeft;
+    acc[2 * i + 1] += float(b->rendered[2 * i + 1]) * b->gainRight;
+  }
+}
+
 void MixBuffer(AudioBuffer* b, float* acc, uint32_t frames, uint32_t outRate) {
+  if (b->render) return MixRendered(b, acc, frames);
   const uint32_t rate = b->frequency ? b->frequency : b->desc.rate;
   const uint64_t step = (uint64_t(rate) << 16) / outRate;
   const uint64_t end = uint64_t(b->frames) << 16;
@@ -276,6 +288,11 @@ uint32_t AudioBufferFrequency(const AudioBuffer* buffer) {
   std::lock_guard<std::mutex> hold(TheMixer().lock);
   if (!buffer) return 0;
   return buffer->frequency ? buffer->frequency : buffer->desc.rate;
+}
+
+void SetAudioBufferRenderer(AudioBuffer* buffer, AudioRenderer render) {
+  std::lock_guard<std::mutex> hold(TheMixer().lock);
+  if (buffer) buffer->render = std::move(render);
 }
 
 void MixAudio(int16_t* out, uint32_t frames) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -74,6 +75,13 @@ int32_t AudioBufferPan(const AudioBuffer* buffer);
 bool SetAudioBufferFrequency(AudioBuffer* buffer, uint32_t hz);
 // The rate the ring is read at now (its own rate when set to 0).
 uint32_t AudioBufferFrequency(const AudioBuffer* buffer);
+
+// A buffer whose sound is made as it plays: the mixer asks `render` for
+// the stereo frames it is about to mix, at the output rate, in place of the
+// ring (a synthesiser's voice). It is called under the mixer's lock, from
+// whichever thread mixes; an empty function goes back to the ring.
+using AudioRenderer = std::function<void(int16_t* stereo, uint32_t frames)>;
+void SetAudioBufferRenderer(AudioBuffer* buffer, AudioRenderer render);
 
 // The null device: mixes `frames` output frames now and moves the cursors.
 // The mix is kept (the newest ten seconds) until taken, interleaved left,

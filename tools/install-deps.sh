@@ -6,6 +6,8 @@ set -euo pipefail
 # open the real SDL window and the footprint script runs the SDL client.
 packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev nettle-dev zlib1g-dev libmpg123-dev
           libfreetype-dev fonts-dejavu-core   # the data kit's letters
+          libfluidsynth-dev timgm6mb-soundfont   # MIDI songs: the synthesiser and a General MIDI bank
+          libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # the movies
           libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-dev    # the fuzz build: clang and its libFuzzer and sanitizer runtimes
           xvfb xauth)

@@ -83,6 +83,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "thelightthingie::shutdown",
                                        "ContextHelpShutdown",
                                        "KillMouseTimer",
+                                       "MusicManager::shutdown",
                                        "ProgramExiting"};
   EXPECT_EQ(registered, expected);
 

@@ -46,6 +46,9 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
   } seen;
   int32_t viewX = 0;
   int frame = 0;
+  // No start-up movies: the chain would open the main menu again once the
+  // test has closed it.
+  g_ManagerHooks.openLogoMovie = [](int) {};
   g_ManagerHooks.mouseUpdate = [&] {
     ++frame;
     if (frame == 1) {

@@ -27,6 +27,9 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     static bool hooksInPlace;
     frames = 0;
     box = nullptr;
+    // No start-up movies: their windows would still stand over the main menu
+    // in the third frame.
+    g_ManagerHooks.openLogoMovie = [](int) {};
     g_ManagerHooks.mouseUpdate = [] {
       ++frames;
       if (frames == 1) {

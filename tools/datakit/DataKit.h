@@ -45,6 +45,9 @@ struct KitOptions {
   // drawn patterns (metrics that do not depend on the machine's outline
   // fonts) instead of real letters.
   bool testStyle = false;
+  // The start-up movies; without them each movie window ends at once and the
+  // main menu follows (the tests that do not look at the movies).
+  bool movies = false;
 };
 
 // One item of an index and data pair.

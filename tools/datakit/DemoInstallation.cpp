@@ -7,6 +7,8 @@
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
 #include "tools/datakit/LightWriter.h"
+#include "tools/datakit/MovieWriter.h"
+#include "tools/datakit/MusicWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
 #include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/PropertyHelpKit.h"
@@ -68,6 +70,8 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"spells.dat", WriteSpellData(folder)},
       {"speech.mul", WriteSpeechKeywords(folder, DemoSpeechKeywords())},
       {"prof.txt and credits.dat", WriteCreationFiles(folder)},
+      {"the music", WriteMusic(folder)},
+      {"the movies", !options.movies || WriteMovies(folder)},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},

@@ -11,6 +11,7 @@
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPaperdoll.h"
+#include "tools/shard/ShardMusic.h"
 #include "tools/shard/ShardSounds.h"
 #include "tools/shard/ShardSocket.h"
 #include "tools/shard/ShardProperties.h"
@@ -181,6 +182,7 @@ Script DemoScript(const DemoOptions& options) {
   AddCombatDemo(s, world);
   AddPropertiesDemo(s, world, options.propertyRevisions);
   AddServerGumpsDemo(s, world);
+  AddMusicDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));

@@ -59,6 +59,7 @@ int DrawPicture(const std::string& folder, const PictureRequest& request) {
 int main(int argc, char** argv) {
   std::string out;
   datakit::KitOptions options;
+  options.movies = true;
   bool registerPath = false;
   PictureRequest picture;
   for (int i = 1; i < argc; ++i) {

@@ -96,6 +96,8 @@ struct ManagerHooks {
   // The sockets whose data ends the wait between frames.
   std::function<std::vector<plat::SocketWatch>()> socketsToWatch;
   std::function<void()> objectAgeing;          // once a game-clock second
+  // The end notices of MIDI songs, each passed to MusicManager::OnSongEnded.
+  std::function<void()> musicNotices;
 
   // The world step, in its order.
   std::function<void()> stepAlongPath;   // StepAlongPath

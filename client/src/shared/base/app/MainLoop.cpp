@@ -87,6 +87,7 @@ void MainLoopPass(MainLoopState* state) {
     if (state->quit) return;
   }
 
+  CallHook(h.musicNotices);
   CallHook(h.pollSockets);
   CallHook(h.soundUpdate);
 

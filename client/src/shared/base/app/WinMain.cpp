@@ -15,6 +15,7 @@
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
 #include "audio/SoundManager.h"
+#include "audio/MusicServices.h"
 #include "audio/SoundServices.h"
 #include "comm/CommServices.h"
 #include "comm/ContextHelp.h"
@@ -648,11 +649,16 @@ const StartupStep kWindowSteps[] = {
     // The audio device belongs to the window's program; without one the
     // game goes on silent.
     {"SoundManager::InitDirectSound", SoundManager::InitDirectSound, nullptr, nullptr},
+    // The music plays on the audio device just opened; the main menu's song
+    // starts here.
+    {"MusicManager::CMusicManager", StartMusicManager, "MusicManager::shutdown", StopMusicManager},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     // Of the metrics report only the time-zone offset so far; the server
     // list measures the shards' distances from it.
     {"MetricsStartup", StoreTimeZoneOffset, nullptr, nullptr},
+    // The movie windows open the chain of start screens.
+    {"movie wrapper", StartMovies, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.

@@ -2,12 +2,13 @@
 
 #include "app/EntryLinks.h"
 #include "audio/AudioServices.h"
+#include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 
 namespace {
 
-// Sounds go to the sound manager; songs stay with the default until the
-// music manager takes them.
+// Sounds go to the sound manager, songs to the music manager once it exists
+// (the default keeps them before).
 class SoundManagerAudio : public AudioServices {
  public:
   void SetAmbientSound(int32_t id) override { SoundManager::SetAmbientSound(id); }
@@ -17,6 +18,10 @@ class SoundManagerAudio : public AudioServices {
   void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t, float volumeScale, int32_t loop, int32_t pitch,
                    int32_t force) override {
     SoundManager::PlaySoundAt(id, x, y, volumeScale, loop != 0, pitch, force != 0);
+  }
+  void PlayServerSong(int32_t song) override {
+    if (!MusicManager::Exists()) return AudioServices::PlayServerSong(song);
+    MusicManager::PlayServerSong(uint32_t(song));
   }
 };
 

@@ -1,0 +1,338 @@
+// The digital music player. See DigitalMusicPlayer.h for the layers and the
+// locks.
+//
+// A stream's ring always plays; the refill thread writes decoded audio from
+// the stream's write position round to the play cursor every 15 ms, so about
+// 0.74 s of music is always queued. A new stream fades in from 10 dB below
+// its target over two seconds while the one it replaces fades out to silence
+// in the same time; the thread removes a faded-out stream 2002 ms after its
+// fade began, and a stream whose file ended (unless it loops).
+#include "audio/DigitalMusicPlayer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "app/ServerFeatures.h"
+#include "platform/audio.h"
+
+namespace {
+
+constexpr size_t kLineBuffer = 512;
+constexpr char kDigitalFolder[] = "MUSIC/DIGITAL/";
+constexpr char kTrackListName[] = "MUSIC/DIGITAL/CONFIG.TXT";
+constexpr int32_t kSilence = -10000;
+
+std::unique_ptr<DigitalMusicPlayer> g_player;
+
+// atoi as the C library reads a number: leading white space, a sign, digits;
+// out-of-range values wrap instead of being undefined.
+uint32_t LeadingNumber(const char* s) {
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  uint32_t v = 0;
+  while (*s >= '0' && *s <= '9') v = v * 10u + uint32_t(*s++ - '0');
+  return negative ? 0u - v : v;
+}
+
+void ParseLine(std::string line, MusicTrackTable* table) {
+  // A NUL ends the line as the C string it was read into.
+  line.resize(strnlen(line.c_str(), line.size()));
+  while (!line.empty() && int8_t(line.back()) <= 32) line.pop_back();
+  if (line.empty() || line[0] == '#') return;
+  std::vector<std::string> tokens;
+  for (size_t at = 0; at < line.size();) {
+    size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    if (end > at) tokens.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  if (tokens.size() < 2) return;
+  std::vector<std::string>& entries = (*table)[LeadingNumber(tokens[0].c_str())];
+  entries.insert(entries.end(), tokens.begin() + 1, tokens.end());
+}
+
+}  // namespace
+
+void ParseMusicTrackList(std::span<const uint8_t> text, MusicTrackTable* table) {
+  // Pieces as a 512-byte line buffer takes them: up to and including a line
+  // end, at most 511 bytes.
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = at;
+    while (end < text.size() && end - at < kLineBuffer - 1) {
+      if (text[end++] == '\n') break;
+    }
+    ParseLine(std::string(reinterpret_cast<const char*>(text.data() + at), end - at), table);
+    at = end;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+MpegFileSource::~MpegFileSource() {
+  if (view_.data) {
+    decoder_.Close();
+    plat::UnmapFile(&view_);
+  }
+}
+
+bool MpegFileSource::Open(const std::string& path) {
+  if (!plat::MapFileReadOnly(path, &view_)) return false;
+  if (view_.size == 0 || view_.size > 0xFFFFFFFFu) return false;
+  // The audio begins at the first byte 0xFF: whatever tag stands before it
+  // is passed over.
+  const uint8_t* first = static_cast<const uint8_t*>(std::memchr(view_.data, 0xFF, view_.size));
+  if (!first) return false;
+  skipCount_ = uint32_t(first - view_.data);
+  dataLength_ = uint32_t(view_.size) - skipCount_;
+  if (decoder_.Open(first, dataLength_) != 0) return false;
+  sampleRate = int32_t(decoder_.SampleRate());
+  return true;
+}
+
+int32_t MpegFileSource::Read(uint8_t* buffer, int32_t count) {
+  if (uint32_t(decoder_.BitPosition()) / 8 > dataLength_) return 0;
+  if (decoder_.Channels() != 1) return decoder_.MpegAudioRead(buffer, count);
+  // The ring is stereo: a mono file's samples are given to both sides.
+  mono_.resize(size_t(count / 4) * 2);
+  const int32_t got = decoder_.MpegAudioRead(mono_.data(), int32_t(mono_.size()));
+  for (int32_t i = 0; i + 1 < got; i += 2) {
+    std::memcpy(buffer + 2 * i, mono_.data() + i, 2);
+    std::memcpy(buffer + 2 * i + 2, mono_.data() + i, 2);
+  }
+  return (got / 2) * 4;
+}
+
+void MpegFileSource::Rewind() { decoder_.Rewind(); }
+
+// ---------------------------------------------------------------------------
+
+DigitalMusicStream::DigitalMusicStream(bool haveDevice) {
+  if (!haveDevice) return;
+  buffer = plat::CreateAudioBuffer(plat::AudioBufferDesc{kRingBytes, 2, kFormatRate});
+  if (!buffer) return;
+  plat::WriteAudioSilence(buffer, 0, kRingBytes);
+  plat::PlayAudioBuffer(buffer);
+}
+
+DigitalMusicStream::~DigitalMusicStream() {
+  if (buffer) {
+    plat::StopAudioBuffer(buffer);
+    plat::DestroyAudioBuffer(buffer);
+  }
+}
+
+bool DigitalMusicStream::Open(const std::string& folder, const std::string& entry) {
+  const size_t comma = entry.find(',');
+  std::string name = entry.substr(0, comma);
+  const std::string option = comma == std::string::npos ? std::string() : entry.substr(comma + 1);
+  if (name.find('.') == std::string::npos) name += ".mp3";
+  std::string path = plat::JoinPath(folder, std::string(kDigitalFolder) + name);
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || strcasecmp(path.c_str() + dot + 1, "mp3") != 0) return false;
+  if (std::optional<std::string> found = plat::ResolvePath(path)) path = *found;
+  auto mpeg = std::make_unique<MpegFileSource>();
+  if (!mpeg->Open(path)) return false;
+  source = std::move(mpeg);
+  plat::SetAudioBufferFrequency(buffer, uint32_t(source->sampleRate));
+  plat::SetAudioBufferVolume(buffer, state == kFadingIn ? kSilence : std::max(targetVolume, kSilence));
+  if (option == "loop" || option == "lop") source->SetOption(0, 1);
+  return true;
+}
+
+bool DigitalMusicStream::FillTo(uint32_t end) {
+  bool rewound = false;
+  while (uint32_t(writePosition) < end) {
+    scratch_.resize(end - uint32_t(writePosition));
+    const int32_t got = source->Read(scratch_.data(), int32_t(scratch_.size()));
+    if (got <= 0) {
+      // A read of nothing straight after a rewind means the file gives
+      // nothing even from its start: looping it again would never end.
+      if (!source->loop || rewound) return false;
+      source->Rewind();
+      rewound = true;
+      continue;
+    }
+    rewound = false;
+    const uint32_t count = std::min<uint32_t>(uint32_t(got), end - uint32_t(writePosition));
+    plat::WriteAudioBuffer(buffer, uint32_t(writePosition), std::span<const uint8_t>(scratch_.data(), count));
+    writePosition += int32_t(count);
+  }
+  return true;
+}
+
+void DigitalMusicStream::StartDrain(uint32_t play) {
+  draining_ = true;
+  lastPlay_ = play;
+  const uint32_t end = uint32_t(writePosition) % kRingBytes;
+  drainLeft_ = (end + kRingBytes - play) % kRingBytes;
+  plat::WriteAudioSilence(buffer, end, (play + kRingBytes - end) % kRingBytes);
+}
+
+bool DigitalMusicStream::Refill(uint32_t now) {
+  if (!source) return false;
+  const plat::AudioCursors cursors = plat::AudioBufferCursors(buffer);
+  if (writePosition == -1) writePosition = int32_t(cursors.write);
+  if (draining_) {
+    const uint32_t played = (cursors.play + kRingBytes - lastPlay_) % kRingBytes;
+    lastPlay_ = cursors.play;
+    if (played >= drainLeft_) return true;
+    drainLeft_ -= played;
+  } else {
+    bool more = true;
+    if (uint32_t(writePosition) > cursors.play) {
+      more = FillTo(kRingBytes);
+      if (more) writePosition = 0;
+    }
+    if (more && uint32_t(writePosition) < cursors.play) more = FillTo(cursors.play);
+    if (!more) {
+      // The end of a file that does not loop: what is in the ring is still
+      // heard before the stream goes.
+      StartDrain(cursors.play);
+      if (drainLeft_ == 0) return true;
+    }
+  }
+
+  if (state == kFadingIn && fadeStart == 0xFFFFFFFFu) fadeStart = now;
+  const uint32_t e = (now - fadeStart) >> 1;
+  int32_t volume = targetVolume;
+  if (state == kFadingOut) {
+    if (e > DigitalMusicPlayer::kFadeHalfMs) return true;
+    volume = targetVolume - 10 * int32_t(e);
+  } else if (state == kFadingIn) {
+    if (e > DigitalMusicPlayer::kFadeHalfMs)
+      state = kSteady;
+    else
+      volume = targetVolume + int32_t(e) - int32_t(DigitalMusicPlayer::kFadeHalfMs);
+  }
+  plat::SetAudioBufferVolume(buffer, std::max(volume, kSilence));
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+DigitalMusicPlayer::DigitalMusicPlayer(bool haveDevice, std::string folder)
+    : haveDevice_(haveDevice), folder_(std::move(folder)) {
+  LoadConfig();
+}
+
+DigitalMusicPlayer::~DigitalMusicPlayer() {
+  // The thread is stopped before the streams it refills go.
+  if (thread_) plat::StopPeriodicTimer(thread_);
+  std::lock_guard<std::mutex> hold(lock_);
+  streams_.clear();
+  current_ = nullptr;
+  tracks_.clear();
+}
+
+bool DigitalMusicPlayer::Create(bool haveDevice, const std::string& folder, bool refillThread) {
+  Destroy();
+  auto player = std::unique_ptr<DigitalMusicPlayer>(new DigitalMusicPlayer(haveDevice, folder));
+  if (refillThread) {
+    DigitalMusicPlayer* p = player.get();
+    player->thread_ = plat::StartPeriodicTimer(kRefillPeriodMs, [p] { p->RefillPass(); });
+    if (!player->thread_) return false;
+  }
+  g_player = std::move(player);
+  return true;
+}
+
+void DigitalMusicPlayer::Destroy() { g_player.reset(); }
+
+DigitalMusicPlayer* DigitalMusicPlayer::Instance() { return g_player.get(); }
+
+void DigitalMusicPlayer::LoadConfig() {
+  if (folder_.empty()) return;
+  std::optional<std::string> path = plat::ResolvePath(plat::JoinPath(folder_, kTrackListName));
+  std::vector<uint8_t> text;
+  if (!path || !plat::ReadWholeFile(*path, &text)) return;
+  ParseMusicTrackList(text, &tracks_);
+}
+
+DigitalMusicStream* DigitalMusicPlayer::PlayTrack(uint32_t track) {
+  auto it = tracks_.find(track);
+  if (it == tracks_.end()) return nullptr;
+  const std::string& entry = it->second[size_t(std::rand()) % it->second.size()];
+  return PlayFile(entry, track == 0);
+}
+
+DigitalMusicStream* DigitalMusicPlayer::PlayFile(const std::string& entry, bool skipFeatureTest) {
+  if (!skipFeatureTest && !HasFeatureFlags(kFeatureDigitalMusic)) return nullptr;
+  if (folder_.empty()) return nullptr;
+  auto stream = std::make_unique<DigitalMusicStream>(haveDevice_);
+  if (!stream->Valid()) return nullptr;
+  stream->targetVolume = TargetFor(volume_);
+  stream->fadeStart = 0xFFFFFFFFu;
+  stream->state = DigitalMusicStream::kFadingIn;
+  if (!stream->Open(folder_, entry)) return nullptr;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (current_) {
+    current_->state = DigitalMusicStream::kFadingOut;
+    current_->fadeStart = plat::Ticks();
+  }
+  current_ = stream.get();
+  streams_.push_back(std::move(stream));
+  return current_;
+}
+
+void DigitalMusicPlayer::FadeOutAll() {
+  std::lock_guard<std::mutex> hold(lock_);
+  const uint32_t now = plat::Ticks();
+  for (auto& s : streams_) {
+    s->state = DigitalMusicStream::kFadingOut;
+    s->fadeStart = now;
+  }
+  current_ = nullptr;
+}
+
+bool DigitalMusicPlayer::IsPlaying() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return std::any_of(streams_.begin(), streams_.end(),
+                     [](const auto& s) { return s->state != DigitalMusicStream::kFadingOut; });
+}
+
+void DigitalMusicPlayer::SetVolume(int32_t volume) {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (auto& s : streams_)
+    if (s->buffer && s->state == DigitalMusicStream::kSteady) s->targetVolume = TargetFor(volume);
+  volume_ = volume;
+}
+
+void DigitalMusicPlayer::Remove(DigitalMusicStream* stream) {
+  if (stream == current_) current_ = nullptr;
+  std::erase_if(streams_, [stream](const auto& s) { return s.get() == stream; });
+}
+
+void DigitalMusicPlayer::RefillPass() {
+  std::lock_guard<std::mutex> hold(lock_);
+  const uint32_t now = plat::Ticks();
+  // A removal changes the set: the walk starts again from its first stream.
+  for (size_t i = 0; i < streams_.size();) {
+    if (streams_[i]->Refill(now)) {
+      Remove(streams_[i].get());
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+}
+
+size_t DigitalMusicPlayer::StreamCount() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return streams_.size();
+}
+
+DigitalMusicStream* DigitalMusicPlayer::Current() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return current_;
+}
+
+std::vector<DigitalMusicStream*> DigitalMusicPlayer::Streams() {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<DigitalMusicStream*> out;
+  for (auto& s : streams_) out.push_back(s.get());
+  return out;
+}

@@ -1,0 +1,250 @@
+// The movie windows and the movie wrapper.
+//
+// The wrapper keeps the one open movie and decides when a new frame is due
+// from the movie's frame rate on the program's clock: a window drawn more
+// often than the movie's rate shows the same frame again, one drawn less
+// often shows each frame once, in order (a movie is never hurried by
+// dropping frames).
+#include "audio/MovieGump.h"
+
+#include <cstring>
+
+#include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/Presentation.h"
+#include "app/WinMain.h"
+#include "audio/MusicManager.h"
+#include "data/UniFont.h"
+#include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
+#include "login/AcctLoginGump.h"
+#include "login/MainMenuGump.h"
+#include "net/AccountPackets.h"
+#include "platform/movie.h"
+#include "platform/platform.h"
+#include "render/GumpArt.h"
+
+namespace {
+
+constexpr uint32_t kDoubleHeightMode = 0x80000000u;
+constexpr uint32_t kDoubleMode = 0xC0000000u;
+
+// Program-wide, from a LoadMovie to its CloseMovie.
+struct MovieState {
+  plat::Movie* movie = nullptr;
+  bool open = false;
+  bool soundSystem = false;
+  bool decodeNeeded = false;
+  bool ended = false;
+  uint32_t copyMode = 0;
+  int32_t outWidth = 0, outHeight = 0;
+  std::vector<uint16_t> frame;   // the frame at its shown size
+  int32_t currentFrame = 1;
+  uint32_t started = 0;
+};
+
+MovieState g_movie;
+IntroSubtitles g_subtitles;
+
+// A new frame is due once the clock has reached its time.
+bool FrameDue() {
+  const double rate = plat::MovieFrameRate(g_movie.movie);
+  const uint32_t due = uint32_t(double(g_movie.currentFrame - 1) * 1000.0 / (rate > 0 ? rate : 15.0));
+  return plat::Ticks() - g_movie.started >= due;
+}
+
+struct MovieArea {
+  int32_t x, y, width, height, loadWidth, loadHeight;
+};
+
+// Where a movie is shown, by its name; false for names that are not played.
+bool AreaFor(const std::string& name, MovieArea* area) {
+  if (name.rfind("intro", 0) == 0) {
+    *area = {0, 54, 640, 320, 320, 160};
+    return true;
+  }
+  if (name.rfind("hvlogo", 0) == 0 || name.rfind("crvlogo", 0) == 0) {
+    *area = {0, 0, 640, 480, 320, 240};
+    return true;
+  }
+  return false;
+}
+
+// The chain ends at the main menu: its song starts again when a movie had
+// silenced it (switching the music back on starts nothing by itself, so the
+// menu would stay silent for good).
+void ResumeMenuSong() {
+  if (!MusicManager::Exists() || !MusicManager::Enabled() || MusicManager::IsPlaying()) return;
+  MusicManager::Stop();
+  MusicManager::PlaySong(0, true);
+}
+
+void FocusMainMenu() {
+  if (!GetMainMenu()) {
+    OpenMainMenu();
+    return;
+  }
+  if (CAcctLoginGump* login = GetAccountLoginGump())
+    CGumpManager::SetFocus(IsIGREnabled() ? login->accountField : login->passwordField);
+}
+
+}  // namespace
+
+void SetMovieSoundSystem(bool given) { g_movie.soundSystem = given; }
+bool MovieOpen() { return g_movie.open; }
+int32_t MovieCurrentFrame() { return g_movie.open ? g_movie.currentFrame : 0; }
+
+int32_t LoadMovie(const char* path, int32_t width, int32_t height, bool doubleHeight, int32_t mode) {
+  KOReport::message("Preparing to play movie: %s\n ", path);
+  if (!g_movie.soundSystem || g_movie.open) return -1;
+  try {
+    g_movie.movie = plat::OpenMovie(path);
+    if (!g_movie.movie) return -2;
+    g_movie.open = true;
+    g_movie.decodeNeeded = true;
+    g_movie.ended = false;
+    g_movie.currentFrame = 1;
+    g_movie.started = plat::Ticks();
+    g_movie.outWidth = doubleHeight ? width * 2 : width;
+    g_movie.outHeight = doubleHeight ? height * 2 : height;
+    if (mode == 0) {
+      g_movie.copyMode = (doubleHeight ? kDoubleMode : kDoubleHeightMode) + (g_Config.use565 ? 10 : 9);
+      g_movie.frame.assign(size_t(g_movie.outWidth) * size_t(g_movie.outHeight), 0);
+    } else {
+      g_movie.copyMode = doubleHeight ? kDoubleMode : kDoubleHeightMode;
+      g_movie.frame.clear();
+    }
+    return 0;
+  } catch (...) {
+    CloseMovie();
+    g_movie.ended = true;
+    KOReport::error("Exception handled playing movie: LoadMovie()\n");
+    return -4;
+  }
+}
+
+int32_t DecodeMovieFrame(uint16_t* dest, int32_t pitch, int32_t height, int32_t x, int32_t y) {
+  if (!g_movie.open) return 0;
+  if (g_movie.ended) return 3;
+  if (!g_movie.decodeNeeded && FrameDue()) g_movie.decodeNeeded = true;
+  const bool use565 = (g_movie.copyMode & 0xFF) == 10;
+  if (g_movie.decodeNeeded && plat::DecodeNextMovieFrame(g_movie.movie) && !g_movie.frame.empty())
+    plat::CopyMovieFrame(g_movie.movie, g_movie.frame.data(), g_movie.outWidth, g_movie.outWidth,
+                         g_movie.outHeight, use565);
+  // The copy into the destination, clipped to it.
+  const int32_t destWidth = pitch / 2;
+  for (int32_t row = 0; row < g_movie.outHeight && !g_movie.frame.empty(); ++row) {
+    const int32_t dy = y + row;
+    if (dy < 0 || dy >= height) continue;
+    const int32_t from = std::max(0, -x), to = std::min(g_movie.outWidth, destWidth - x);
+    if (to > from)
+      std::memcpy(dest + size_t(dy) * size_t(destWidth) + size_t(x + from),
+                  g_movie.frame.data() + size_t(row) * size_t(g_movie.outWidth) + size_t(from),
+                  size_t(to - from) * 2);
+  }
+  if (g_movie.decodeNeeded) {
+    ++g_movie.currentFrame;
+    g_movie.decodeNeeded = false;
+  }
+  // The last frame has been shown.
+  if (g_movie.currentFrame > plat::MovieFrameCount(g_movie.movie)) {
+    g_movie.ended = true;
+    return 3;
+  }
+  return 1;
+}
+
+void CloseMovie() {
+  if (!g_movie.open) return;
+  g_movie.frame.clear();
+  plat::CloseMovie(g_movie.movie);
+  g_movie.movie = nullptr;
+  g_movie.open = false;
+}
+
+void SetIntroSubtitles(IntroSubtitles subtitles) { g_subtitles = std::move(subtitles); }
+
+CMovieGump::CMovieGump(const char* movieName, int32_t next) : nextStep(next), name(movieName) {
+  className = "CMovieGump";
+  savedMusic = MusicManager::Exists() && MusicManager::Enabled();
+  width = std::max(g_Screen.gameAreaWidth, 1);
+  height = std::max(g_Screen.gameAreaHeight, 1);
+  CGumpManager::AddGump(this, nullptr);
+  SetMovieSoundSystem(true);
+  MovieArea area{};
+  const bool known = AreaFor(name, &area);
+  areaX = area.x;
+  areaY = area.y;
+  areaWidth = area.width;
+  areaHeight = area.height;
+  const std::string path = CApp::get_HDpath(("music/" + name).c_str());
+  const std::string found = plat::ResolvePath(path).value_or(path);
+  const bool loaded = known && LoadMovie(found.c_str(), area.loadWidth, area.loadHeight, true, 0) == 0;
+  CGumpManager::ReleaseFocus();
+  CGumpManager::SetFocus(this);
+  playing = loaded;
+  skip = !loaded;
+  if (loaded && MusicManager::Exists()) MusicManager::SetEnabled(false);
+}
+
+CMovieGump::~CMovieGump() {
+  if (g_ProgramExiting) return;
+  if (playing) CloseMovie();
+  if (MusicManager::Exists()) MusicManager::SetEnabled(savedMusic);
+  CGumpManager::ReleaseFocus();
+  switch (nextStep) {
+    case kStepSecondLogoThenIntro:
+      new CMovieGump("crvlogo.bik", kStepIntro);
+      break;
+    case kStepIntro:
+      new CIntroMovieGump(kStepMainMenu);
+      break;
+    case kStepMainMenu:
+      FocusMainMenu();
+      ResumeMenuSong();
+      break;
+    case kStepSecondLogo:
+      new CMovieGump("crvlogo.bik", kStepMainMenu);
+      break;
+    default:
+      break;
+  }
+}
+
+void CMovieGump::Draw(const ScreenRect& dirty) {
+  if (CGumpManager::head != this) BringToFront(true);
+  if (CGumpManager::focus != this) CGumpManager::SetFocus(this);
+  if (areaX + areaWidth > g_Screen.gameAreaWidth || areaY + areaHeight > g_Screen.gameAreaHeight) skip = true;
+  if (!playing || skip) {
+    delete this;
+    return;
+  }
+  width = g_Screen.gameAreaWidth;
+  height = g_Screen.gameAreaHeight;
+  AllocateFrames(1);
+  Image16& frame = MakeFrameBitmap(0, width, height);   // black
+  const int32_t result = DecodeMovieFrame(frame.data(), width * 2, height, areaX, areaY);
+  DrawOverFrame(frame);
+  rowLength = width;
+  BlitFrame(frame, width, dirty, SpanCopy);
+  if (result == 3) skip = true;
+}
+
+CIntroMovieGump::CIntroMovieGump(int32_t next) : CMovieGump("intro.bik", next) { className = "CIntroMovieGump"; }
+
+void CIntroMovieGump::DrawOverFrame(Image16& frame) {
+  const int32_t shown = MovieCurrentFrame();
+  if (shown < kFirstSubtitleFrame || !g_subtitles) return;
+  const std::u16string text = g_subtitles(shown + kSubtitleFrameOffset);
+  if (text.empty()) return;
+  const int32_t previous = UnicodeGetFont();
+  UnicodeSetFont(0);
+  const ScreenRect clip{0, 0, std::min(frame.width, 640), std::min(frame.height, 480)};
+  UnicodeDrawStringWrap(frame.data(), frame.width - 80, frame.width, text.c_str(), 40, 400, 0xFFFF, clip, false);
+  UnicodeSetFont(previous);
+}
+
+void OpenLogoMovie(int32_t nextStep) { new CMovieGump("hvlogo.bik", nextStep); }
+
+void ReplayIntroMovie() { new CIntroMovieGump(kStepMainMenu); }

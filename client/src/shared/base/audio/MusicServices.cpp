@@ -1,0 +1,76 @@
+#include "audio/MusicServices.h"
+
+#include "app/EntryLinks.h"
+#include "audio/MovieGump.h"
+#include "audio/MusicManager.h"
+#include "login/CreditsRoll.h"
+#include "platform/midi.h"
+
+namespace {
+
+void TakeEndNotices() {
+  for (int n = plat::TakeMidiEndNotices(); n > 0; --n) MusicManager::OnSongEnded();
+}
+
+}  // namespace
+
+namespace {
+
+// The credits roll's songs: one at a time, each reported once when it ends.
+class CreditsSongs : public CreditsMusic {
+ public:
+  void Stop() override {
+    playing_ = false;
+    StopMusic();
+  }
+  void PlaySong(int32_t song, bool force) override {
+    playing_ = song >= 0 && PlayMusicSong(uint32_t(song), force) != 0;
+  }
+  bool SongEnded() override {
+    if (!playing_ || MusicManager::IsPlaying()) return false;
+    playing_ = false;
+    return true;
+  }
+
+ private:
+  bool playing_ = false;
+};
+CreditsSongs g_creditsSongs;
+
+}  // namespace
+
+void StartMusicManager() {
+  MusicManager::CMusicManager();
+  CreditsMusicSlot::Set(&g_creditsSongs);
+  ManagerHooks& h = g_ManagerHooks;
+  h.musicUpdate = MusicManager::Update;
+  h.musicEnabled = MusicManager::Enabled;
+  h.setMusicEnabled = MusicManager::SetEnabled;
+  h.musicNotices = TakeEndNotices;
+}
+
+void StopMusicManager() {
+  CreditsMusicSlot::Set(nullptr);
+  ManagerHooks& h = g_ManagerHooks;
+  h.musicNotices = nullptr;
+  h.setMusicEnabled = nullptr;
+  h.musicEnabled = nullptr;
+  h.musicUpdate = nullptr;
+  MusicManager::Shutdown();
+}
+
+int32_t PlayMusicSong(uint32_t song, bool force) {
+  return MusicManager::Exists() ? MusicManager::PlaySong(song, force) : 0;
+}
+
+void StopMusic() {
+  if (MusicManager::Exists()) MusicManager::Stop();
+}
+
+void StartMovies() {
+  ManagerHooks& h = g_ManagerHooks;
+  // A test that stands in for the logo movie keeps its own.
+  if (!h.openLogoMovie) h.openLogoMovie = [](int next) { OpenLogoMovie(next); };
+  h.moviePlaying = MovieOpen;
+  h.closeMovie = CloseMovie;
+}

@@ -1,0 +1,25 @@
+// Movies: a video file decoded frame by frame and scaled into 16-bit pixels
+// (5-5-5 or 5-6-5). The decoder is FFmpeg's, which reads the file by its
+// contents, whatever its name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+struct Movie;   // opaque
+
+// Null when the file is missing, unreadable or holds no video stream.
+Movie* OpenMovie(const std::string& path);
+void CloseMovie(Movie* movie);
+// The frames of the movie (counted when it was opened) and their rate.
+int32_t MovieFrameCount(const Movie* movie);
+double MovieFrameRate(const Movie* movie);
+// Decodes the next frame; false at the end or when it cannot be decoded.
+bool DecodeNextMovieFrame(Movie* movie);
+// Copies the last decoded frame, scaled to width x height, into `dest`
+// (`pitch` pixels a row); nothing before the first frame.
+void CopyMovieFrame(Movie* movie, uint16_t* dest, int32_t pitch, int32_t width, int32_t height, bool use565);
+
+}  // namespace plat

@@ -1,0 +1,195 @@
+// The start-up movies on the headless desk: the chain of movie windows to the
+// main menu, a key that skips, a missing movie that ends its window at once,
+// the music switched off while a movie plays and back after it, the frames
+// shown in the movie's area, and the intro's subtitles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/Presentation.h"
+#include "audio/MovieGump.h"
+#include "audio/MusicManager.h"
+#include "data/DataServices.h"
+#include "gumps/GumpManager.h"
+#include "gumps/GumpTestSupport.h"
+#include "login/MainMenuGump.h"
+#include "net/AccountPackets.h"
+#include "platform/platform.h"
+#include "tools/datakit/MovieWriter.h"
+
+namespace gumptest {
+namespace {
+
+class MovieTest : public HarnessTest {
+ protected:
+  void SetUp() override {
+    HarnessTest::SetUp();
+    saved = g_Config;
+    SetIGREnabled(false);
+    ASSERT_TRUE(datakit::WriteMovies(DataServicesSlot::Get().GetHDPath()));
+    g_Config.music = 1;
+    MusicManager::CMusicManager(false);
+  }
+  void TearDown() override {
+    for (CGump* g = CGumpManager::head; g;) {
+      CGump* next = g->next;
+      if (std::string(g->className).find("Movie") != std::string::npos) {
+        static_cast<CMovieGump*>(g)->nextStep = 0;
+        delete g;
+      }
+      g = next;
+    }
+    CloseMainMenu();
+    CloseMovie();
+    MusicManager::Shutdown();
+    SetIntroSubtitles(nullptr);
+    g_Config = saved;
+    HarnessTest::TearDown();
+  }
+
+  static CMovieGump* Movie() {
+    CGump* g = CGumpManager::head;
+    return g && std::string(g->className).find("Movie") != std::string::npos ? static_cast<CMovieGump*>(g) : nullptr;
+  }
+  static std::string Showing() {
+    CMovieGump* m = Movie();
+    return m ? m->name : GetMainMenu() ? "main menu" : "nothing";
+  }
+  // Frames 50 ms apart until the window on top is not `name` (at most 20 s).
+  void PlayThrough(const std::string& name) {
+    for (int i = 0; i < 400 && Showing() == name; ++i) {
+      desk.Advance(50);
+      desk.Frame();
+    }
+  }
+  static void RemoveMovie(const char* name) {
+    std::filesystem::remove(CApp::get_HDpath((std::string("music/") + name).c_str()));
+  }
+
+  ConfigState saved;
+};
+
+TEST_F(MovieTest, TheFirstStartPlaysBothLogosAndTheIntroThenTheMainMenu) {
+  OpenLogoMovie(kStepSecondLogoThenIntro);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 2000 && seen.size() < 4; ++i) {
+    if (seen.empty() || seen.back() != Showing()) seen.push_back(Showing());
+    desk.Advance(50);
+    desk.Frame();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"hvlogo.bik", "crvlogo.bik", "intro.bik", "main menu"}));
+  EXPECT_FALSE(MovieOpen());
+}
+
+TEST_F(MovieTest, LaterStartsPlayTheTwoLogosAndAKeySkipsTheFirst) {
+  OpenLogoMovie(kStepSecondLogo);
+  desk.Frame();
+  ASSERT_EQ(Showing(), "hvlogo.bik");
+  EXPECT_TRUE(Movie()->playing);
+  EXPECT_EQ(CGumpManager::focus, Movie());
+  desk.Type(u"a");
+  desk.Frame();
+  EXPECT_EQ(Showing(), "crvlogo.bik") << "straight to the second logo";
+  desk.Press(300, 200);
+  desk.Frame();
+  desk.Frame();
+  EXPECT_EQ(Showing(), "main menu");
+  EXPECT_FALSE(MovieOpen());
+}
+
+TEST_F(MovieTest, AMissingIntroEndsAtOnceAndTheMainMenuOpens) {
+  RemoveMovie("intro.bik");
+  new CIntroMovieGump(kStepMainMenu);
+  EXPECT_FALSE(Movie()->playing);
+  EXPECT_TRUE(Movie()->skip);
+  desk.Frame();
+  EXPECT_EQ(Showing(), "main menu");
+}
+
+TEST_F(MovieTest, TheMusicIsOffDuringAMovieAndAsBeforeAfterIt) {
+  for (bool on : {true, false}) {
+    MusicManager::SetEnabled(on);
+    OpenLogoMovie(kStepMainMenu);
+    EXPECT_FALSE(MusicManager::Enabled());
+    PlayThrough("hvlogo.bik");
+    EXPECT_EQ(MusicManager::Enabled(), on);
+    CloseMainMenu();
+  }
+  RemoveMovie("hvlogo.bik");
+  MusicManager::SetEnabled(true);
+  OpenLogoMovie(kStepMainMenu);
+  EXPECT_TRUE(MusicManager::Enabled()) << "a movie that does not open leaves the music alone";
+}
+
+TEST_F(MovieTest, EachFrameIsShownInTheMoviesAreaAndTheMovieEndsAfterItsLastFrame) {
+  OpenLogoMovie(kStepMainMenu);
+  desk.Frame();
+  const std::vector<uint16_t> first = GumpHarness::Shown();
+  ASSERT_TRUE(KeepPicture("movie-logo", 640, 480, first));
+  EXPECT_NE(GumpHarness::Probe(320, 240), 0) << "the logo covers the screen";
+  EXPECT_EQ(MovieCurrentFrame(), 2);
+  desk.Advance(20);
+  desk.Frame();
+  EXPECT_EQ(MovieCurrentFrame(), 2) << "a frame lasts a tenth of a second";
+  desk.Advance(80);
+  desk.Frame();
+  EXPECT_EQ(MovieCurrentFrame(), 3);
+  EXPECT_NE(GumpHarness::Shown(), first) << "the bar moved";
+  int frames = 2;
+  while (Showing() == "hvlogo.bik" && frames < 100) {
+    desk.Advance(100);
+    desk.Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 21) << "twenty frames, then one drawing that ends the window";
+}
+
+TEST_F(MovieTest, TheIntroShowsInItsBandWithItsSubtitles) {
+  std::vector<int32_t> asked;
+  SetIntroSubtitles([&](int32_t frame) {
+    asked.push_back(frame);
+    return std::u16string(u"The river remembers");
+  });
+  new CIntroMovieGump(kStepMainMenu);
+  for (int i = 0; i < 130; ++i) {
+    desk.Advance(50);
+    desk.Frame();
+  }
+  ASSERT_EQ(Showing(), "intro.bik");
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), CIntroMovieGump::kFirstSubtitleFrame + CIntroMovieGump::kSubtitleFrameOffset);
+  ASSERT_TRUE(KeepPicture("movie-intro", 640, 480, GumpHarness::Shown()));
+  EXPECT_EQ(GumpHarness::Probe(320, 20), 0) << "black above the band";
+  EXPECT_NE(GumpHarness::Probe(320, 200), 0) << "the movie in its band";
+  int white = 0;
+  for (int32_t y = 400; y < 420; ++y)
+    for (int32_t x = 40; x < 200; ++x) white += GumpHarness::Probe(x, y) == 0xFFFF;
+  EXPECT_GT(white, 0) << "the subtitle's letters";
+}
+
+TEST_F(MovieTest, TheWrapperRefusesASecondMovieAndAMissingFile) {
+  SetMovieSoundSystem(true);
+  const std::string logo = CApp::get_HDpath("music/hvlogo.bik");
+  EXPECT_EQ(LoadMovie("/nowhere/none.bik", 320, 240, true, 0), -2);
+  ASSERT_EQ(LoadMovie(logo.c_str(), 320, 240, true, 0), 0);
+  EXPECT_EQ(LoadMovie(logo.c_str(), 320, 240, true, 0), -1);
+  std::vector<uint16_t> screen(640 * 480);
+  int32_t result = 1, calls = 0;
+  while (result == 1 && calls < 100) {
+    plat::AdvanceVirtualClock(100);
+    result = DecodeMovieFrame(screen.data(), 640 * 2, 480, 0, 0);
+    ++calls;
+  }
+  EXPECT_EQ(result, 3);
+  EXPECT_EQ(calls, 20);
+  EXPECT_EQ(DecodeMovieFrame(screen.data(), 640 * 2, 480, 0, 0), 3);
+  CloseMovie();
+  EXPECT_EQ(DecodeMovieFrame(screen.data(), 640 * 2, 480, 0, 0), 0);
+  SetMovieSoundSystem(false);
+  EXPECT_EQ(LoadMovie(logo.c_str(), 320, 240, true, 0), -1);
+}
+
+}  // namespace
+}  // namespace gumptest

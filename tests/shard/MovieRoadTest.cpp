@@ -1,0 +1,95 @@
+// The start-up movies through the real start-up: a first launch plays the two
+// logos and the intro (the first logo skipped by a key), then the main menu
+// takes the keys with its song playing; a picture of each movie is kept.
+#include <filesystem>
+#include <set>
+
+#include "RoadPlayer.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "audio/DigitalMusicPlayer.h"
+#include "audio/MovieGump.h"
+#include "audio/MusicManager.h"
+#include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
+#include "login/AcctLoginGump.h"
+#include "platform/audio.h"
+#include "tools/datakit/MovieWriter.h"
+
+namespace {
+
+using namespace test::road;
+
+class MovieRoad : public RoadFixture {
+ protected:
+  void SetUp() override {
+    RoadFixture::SetUp();
+    cfg = test::DemoInstallation() + "/ko.cfg";
+    savedCfg = test::ReadText(cfg);
+    test::WriteText(cfg, savedCfg + "ClientFirstLaunch=on\n");
+    ASSERT_TRUE(datakit::WriteMovies(test::DemoInstallation()));
+  }
+  void TearDown() override {
+    for (const char* name : {"hvlogo.bik", "crvlogo.bik", "intro.bik"})
+      std::filesystem::remove(test::DemoInstallation() + "/music/" + name);
+    test::WriteText(cfg, savedCfg);
+    RoadFixture::TearDown();
+  }
+  std::string cfg, savedCfg;
+};
+
+TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong) {
+  uint16_t songAtClose = MusicManager::kNone;
+  bool musicOnAtClose = false, digitalAtClose = false, focusOnPassword = false;
+  std::vector<std::string> seen;
+  std::set<std::string> musicOnDuring;
+  int frames = 0, onMenu = 0;
+  bool skipped = false;
+  g_ManagerHooks.mouseUpdate = [&] {
+    MouseManager::Update();
+    plat::AdvanceAudio(256);
+    plat::TakeCapturedAudio();
+    ++frames;
+    CGump* top = CGumpManager::head;
+    const bool movie = top && std::string(top->className).find("Movie") != std::string::npos;
+    const std::string showing = movie ? static_cast<CMovieGump*>(top)->name : "main menu";
+    // Until its first drawing the logo lies under the main menu made after it.
+    if (seen.empty() && !movie) return;
+    if (seen.empty() || seen.back() != showing) {
+      seen.push_back(showing);
+      frames = 0;
+    }
+    if (movie && MovieOpen() && MusicManager::Enabled()) musicOnDuring.insert(showing);
+    if (movie && frames == 3) KeepShownFrame("movie-road-" + showing.substr(0, showing.find('.')));
+    if (showing == "hvlogo.bik" && frames == 4 && !skipped) {
+      skipped = true;
+      plat::InjectText(u"x");
+    }
+    if (!movie && ++onMenu == 5) {
+      KeepShownFrame("movie-road-main-menu");
+      songAtClose = MusicManager::GetCurrentSong();
+      musicOnAtClose = MusicManager::Enabled();
+      digitalAtClose = DigitalMusicPlayer::Instance() && DigitalMusicPlayer::Instance()->IsPlaying();
+      CAcctLoginGump* login = GetAccountLoginGump();
+      focusOnPassword = login && CGumpManager::focus == login->passwordField;
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+    if (frames > 5000) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"hvlogo.bik", "crvlogo.bik", "intro.bik", "main menu"}));
+  EXPECT_TRUE(musicOnDuring.empty()) << "the music is off while a movie plays";
+  EXPECT_EQ(songAtClose, 0) << "the main menu's song";
+  EXPECT_TRUE(musicOnAtClose);
+  EXPECT_TRUE(digitalAtClose) << "the kit's song 0 is digital";
+  EXPECT_TRUE(focusOnPassword) << "the main menu takes the keys again";
+  EXPECT_NE(test::ReadText(cfg).find("ClientFirstLaunch=no"), std::string::npos);
+}
+
+}  // namespace
