@@ -9,6 +9,7 @@
 #include "gumps/SimpleGumps.h"
 #include "gumps/ToggleControl.h"
 #include "menus/ServerPickers.h"
+#include "net/CombatPackets.h"
 #include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
 #include "render/SkipDraw.h"
@@ -209,8 +210,11 @@ TEST_F(PickerTest, TheDeathOfThePlayerClosesTheCurrentQuestionSilently) {
   Dispatch(HandleTextQuery, QueryPacket(1, 1, 10));
   CGump* query = CurrentServerQuestion();
   ASSERT_NE(query, nullptr);
-  CloseCurrentServerQuestion();
+  // The death packet's action 1 closes only the modal window and the
+  // question.
+  Dispatch(HandlePlayerDeath, Bytes({0x2C, 1}));
   EXPECT_FALSE(IsLiveGump(query));
+  EXPECT_EQ(CurrentServerQuestion(), nullptr);
   EXPECT_TRUE(net.sent.empty());
 }
 

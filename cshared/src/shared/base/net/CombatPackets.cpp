@@ -11,6 +11,7 @@
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
+#include "menus/ServerPickers.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "net/PacketFields.h"
@@ -90,7 +91,9 @@ void HandlePlayerDeath(const PacketView& packet) {
   int32_t pos = 0;
   const uint8_t action = FieldU8(packet, pos);
   CGumpManager::CloseGumpsForLogout();
+  // The modal window and the server's open text picker or text query go.
   auto closeModal = [] {
+    CloseCurrentServerQuestion();
     if (CGump* modal = CGumpManager::modal; modal && IsLiveGump(modal)) delete modal;
   };
   if (action == kDeathAction) {
