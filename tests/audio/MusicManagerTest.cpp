@@ -10,7 +10,9 @@
 #include "app/WinMain.h"
 #include "audio/DigitalMusicPlayer.h"
 #include "audio/MusicManager.h"
+#include "audio/MusicServices.h"
 #include "data/DataServices.h"
+#include "login/CreditsRoll.h"
 #include "platform/midi.h"
 #include "world/WorldServices.h"
 
@@ -211,6 +213,22 @@ TEST_F(MusicManagerTest, AMidiSongThatEndsGivesWayToTheNextSong) {
   EXPECT_EQ(MusicManager::NextSong(), 1);
   EXPECT_LT(MusicManager::GetCurrentSong(), MusicManager::kGeneralSongs);
   (void)first;
+}
+
+TEST_F(MusicManagerTest, TheCreditsRollsSongsPlayForcedAndEachEndIsToldOnce) {
+  Start("");
+  InstallCreditsMusic(true);
+  CreditsMusic& credits = CreditsMusicSlot::Get();
+  credits.PlaySong(20, true);
+  EXPECT_EQ(MusicManager::GetCurrentSong(), 20);
+  EXPECT_FALSE(credits.SongEnded());
+  Run(5000);
+  EXPECT_TRUE(credits.SongEnded());
+  EXPECT_FALSE(credits.SongEnded());
+  credits.PlaySong(21, true);
+  credits.Stop();
+  EXPECT_FALSE(credits.SongEnded()) << "a stopped song did not end";
+  InstallCreditsMusic(false);
 }
 
 TEST_F(MusicManagerTest, TheVolumeReachesTheMidiOutputAndTheDigitalPlayer) {

@@ -39,9 +39,11 @@ CreditsSongs g_creditsSongs;
 
 }  // namespace
 
+void InstallCreditsMusic(bool on) { CreditsMusicSlot::Set(on ? &g_creditsSongs : nullptr); }
+
 void StartMusicManager() {
   MusicManager::CMusicManager();
-  CreditsMusicSlot::Set(&g_creditsSongs);
+  InstallCreditsMusic(true);
   ManagerHooks& h = g_ManagerHooks;
   h.musicUpdate = MusicManager::Update;
   h.musicEnabled = MusicManager::Enabled;
@@ -50,7 +52,7 @@ void StartMusicManager() {
 }
 
 void StopMusicManager() {
-  CreditsMusicSlot::Set(nullptr);
+  InstallCreditsMusic(false);
   ManagerHooks& h = g_ManagerHooks;
   h.musicNotices = nullptr;
   h.setMusicEnabled = nullptr;

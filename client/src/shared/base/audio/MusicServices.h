@@ -14,6 +14,8 @@ void StopMusicManager();
 int32_t PlayMusicSong(uint32_t song, bool force);
 // Stops whatever song plays.
 void StopMusic();
+// The credits roll's songs through the music manager (the start-up's part).
+void InstallCreditsMusic(bool on);
 
 // The movie windows' place: the start-up's logo movie, the frame's question
 // whether a movie plays, and the closing of an open movie after the loop.
