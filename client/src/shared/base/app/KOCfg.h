@@ -328,6 +328,8 @@ void ResolveServerName(const char* text, uint8_t address[4], uint16_t* port);
 // one folder name, or "Desktop/common/<file>" while the server keeps the
 // configuration files; empty when no shard or character is chosen.
 std::string CharacterFileName(const char* file);
+// Writes a file whole beside its place and renames it over it (KOCfg_file.cpp).
+bool ReplaceFileContents(const std::string& path, const void* data, size_t size);
 // Makes a name safe as a single folder name under "Desktop": the characters
 // that separate or climb folders go, and the result is bounded.
 std::string SafeFolderName(const char* name);

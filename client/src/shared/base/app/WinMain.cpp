@@ -30,6 +30,7 @@
 #include "data/MultiCache.h"
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
+#include "gumps/DesktopFile.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
@@ -57,6 +58,7 @@
 #include "render/WorldPick.h"
 #include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
+#include "windows/DesktopWindows.h"
 #include "windows/ItemWindows.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
@@ -312,6 +314,7 @@ class StartedWorldEntryServices : public WorldEntryServices {
  public:
   void SetCircleCentre(int32_t x, int32_t y) override { g_CircleOfTransparency.SetCentre(x, y); }
   void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
+  bool DesktopSetWindowSize() override { return Desktop().windowApplied; }
 };
 StartedWorldEntryServices g_worldEntryServices;
 
@@ -401,6 +404,8 @@ void StartGumps() {
   // Closing the window in the game quits through the logout exchange.
   InstallQuitAndLogout();
   InstallItemWindows();
+  // The desktop's windows answer the packets and hooks above.
+  InstallDesktopWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -409,6 +414,7 @@ void StartGumps() {
 void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
   RemoveQuitAndLogout();
+  RemoveDesktopWindows();
   RemoveItemWindows();
   RemoveLoginFlow();
   CGumpManager::shutdown();

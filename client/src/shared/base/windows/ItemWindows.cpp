@@ -28,6 +28,14 @@ class ItemWindowServices : public ItemPacketServices {
     if (CContainerGump* window = WindowOf(container)) window->DrawAllItems();
   }
   void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
+  bool DesktopLoading() override { return CGumpManager::DesktopLoading(); }
+  void OnStatusArrived(uint32_t serial, CGump* window, CGump* spellbookWindow) override {
+    CGumpManager::OnStatusArrived(serial, window, spellbookWindow);
+  }
+  void CloseRadar() override {
+    if (CGumpManager::CheckStored(&CGumpManager::radarGump, "CloseRadar", "CGumpManager::radarGump"))
+      delete CGumpManager::radarGump;
+  }
   void InvalidateObject(CDynamicObj* object) override { CDrawItem::InvalidateRect(object); }
   // The drag animation's missile: the effects make it and the window list
   // steps it with the others.
