@@ -2,6 +2,7 @@
 
 #include "tools/datakit/AnimDataWriter.h"
 #include "tools/datakit/DefWriter.h"
+#include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/FontWriter.h"
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
@@ -64,6 +65,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"the unifont files", WriteUniFonts(folder, options.seed, options.testStyle)},
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
       {"spells.dat", WriteSpellData(folder)},
+      {"radarcol.mul and mvizarep.rle", WriteDesktopFiles(folder, options.seed)},
       {"speech.mul", WriteSpeechKeywords(folder, DemoSpeechKeywords())},
       {"ko.cfg", WriteText(folder, "ko.cfg", kDemoConfig)},
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
 
@@ -112,6 +113,7 @@ std::vector<int32_t> AllNumbers() {
   for (int32_t k = -1; k <= 1; ++k) numbers.push_back(kEditListArt + k);
   numbers.insert(numbers.end(), std::begin(kSingles), std::end(kSingles));
   AddEffectGumpArtNumbers(&numbers);
+  AddDesktopGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -154,13 +156,14 @@ uint16_t KitGumpColour(int32_t number) {
 uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(number) >> 1) & 0x3DEF) | 0x0421; }
 
 KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
-  if (!drawn || IsKitEffectGumpArt(number)) return KitGumpPicture(seed, number);
+  if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   const Shape shape = ShapeOf(seed, number);
   return KitDrawnGumpPicture(number, shape.width, shape.height);
 }
 
 KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
   if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
+  if (IsKitDesktopGumpArt(number)) return KitDesktopGumpPicture(number);
   const Shape shape = ShapeOf(seed, number);
   KitPicture p;
   p.width = shape.width;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tools/datakit/WorldKit.h"
+#include "tools/shard/ShardDesktop.h"
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardItems.h"
@@ -172,6 +173,7 @@ Script DemoScript(const DemoOptions& options) {
   if (options.effects) AddDemoEffects(s, world);
   if (options.effects) AddDemoSounds(s, world);
   AddSpeechDemo(s, world);
+  AddDesktopDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));

@@ -59,6 +59,7 @@
 #include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
 #include "windows/DesktopWindows.h"
+#include "windows/GameAreaEdgeGump.h"
 #include "windows/ItemWindows.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
@@ -315,6 +316,14 @@ class StartedWorldEntryServices : public WorldEntryServices {
   void SetCircleCentre(int32_t x, int32_t y) override { g_CircleOfTransparency.SetCentre(x, y); }
   void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
   bool DesktopSetWindowSize() override { return Desktop().windowApplied; }
+  // The world entry turns window resizing on just before it lays the strips
+  // out: they are made at the first entry, when the game area has its size
+  // (made before, they would be laid out for no area at all and cover the
+  // login screens' corner), and stay to the end of the program.
+  void LayoutGameAreaEdges() override {
+    GameAreaEdgeGump::CreateAll();
+    GameAreaEdgeGump::RelayoutAll();
+  }
 };
 StartedWorldEntryServices g_worldEntryServices;
 

@@ -38,7 +38,7 @@ constexpr uint32_t kPaperdollRequestBit = 0x80000000u;
 constexpr uint8_t kStatusRequestSkills = 5;
 constexpr int32_t kBackpackLayer = 21;
 constexpr int32_t kJournalId = 7;
-constexpr int32_t kRadarLargeId = 5010, kRadarSmallId = 5011;
+constexpr int32_t kRadarFirstId = 5010, kRadarSecondId = 5011;
 
 CPlayerMobile* ThePlayer() { return IsLivePointer(WorldLists::player) ? WorldLists::player : nullptr; }
 uint32_t PlayerSerial() { return ThePlayer() ? ThePlayer()->serial() : 0; }
@@ -180,7 +180,7 @@ void ApplyRecord(const DesktopRecord& r) {
     case DSK_MESSENGER_LIST: RememberPlace(d.messengerList, r, false); break;
     case DSK_RADAR: {
       CGump* radar =
-          CGumpManager::OpenGump(nullptr, r.v[2] == 1 ? kRadarLargeId : kRadarSmallId, nullptr, false, false);
+          CGumpManager::OpenGump(nullptr, r.v[2] == 1 ? kRadarFirstId : kRadarSecondId, nullptr, false, false);
       if (!radar) return;
       radar->MoveTo(x, y, true, nullptr, false);
       radar->ClampToScreen();
@@ -280,7 +280,7 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
         r = MakeDesktopRecord(tag, {g->x, g->y, g->altSize ? 1 : 0, uint16_t(g->width), uint16_t(g->height)});
         wrote = true;
       } else if (tag == DSK_RADAR && g->IsRadar()) {
-        r = MakeDesktopRecord(tag, {g->x, g->y, g->gumpArtId == kRadarLargeId ? 1 : 0});
+        r = MakeDesktopRecord(tag, {g->x, g->y, g->gumpArtId == kRadarFirstId ? 1 : 0});
         wrote = true;
       }
       if (wrote) {

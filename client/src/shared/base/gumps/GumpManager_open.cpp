@@ -86,14 +86,14 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
     case kOptionsId:
       if (CGump* g = FirstTopLevel([](CGump* g) { return g->IsOptions(); })) return Raise(g);
       break;
-    case CRadarGump::kLargeArt:
-    case CRadarGump::kSmallArt:
+    case CRadarGump::kFirstArt:
+    case CRadarGump::kSecondArt:
       // The open radar's own width chooses the new form, not the id asked
       // for: each request swaps the two forms.
       if (CGump* old = FirstTopLevel([](CGump* g) { return g->IsRadar(); })) {
         const int32_t oldX = old->x, oldY = old->y;
-        const int32_t next = old->width / 2 > CRadarGump::kSmallFormMaxTiles ? CRadarGump::kLargeArt
-                                                                              : CRadarGump::kSmallArt;
+        const int32_t next = old->width / 2 > CRadarGump::kSmallFormMaxTiles ? CRadarGump::kFirstArt
+                                                                              : CRadarGump::kSecondArt;
         delete old;
         CGump* made = OpenGump(nullptr, next, nullptr, false, false);
         if (made) {
@@ -152,8 +152,8 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
       made = seams.options();
       break;
     }
-    case CRadarGump::kLargeArt:
-    case CRadarGump::kSmallArt: made = new CRadarGump(0, 0, id); break;
+    case CRadarGump::kFirstArt:
+    case CRadarGump::kSecondArt: made = new CRadarGump(0, 0, id); break;
     case kAbilityBookId:
       // The book links itself.
       return seams.abilityBook ? seams.abilityBook() : nullptr;

@@ -315,7 +315,7 @@ void CRadarGump::OnLButtonUp(int32_t, int32_t) {
   if (click.state == ClickState::kDouble) click.state = ClickState::kIdle;
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
   // Deletes this radar: nothing of it is touched after.
-  if (wasDouble) CGumpManager::OpenGump(nullptr, kSmallArt, nullptr, false, false);
+  if (wasDouble) CGumpManager::OpenGump(nullptr, kSecondArt, nullptr, false, false);
 }
 
 void CRadarGump::OnRButtonUp(int32_t, int32_t) {

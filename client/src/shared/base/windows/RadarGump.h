@@ -42,8 +42,11 @@ struct RadarLandCell {
 
 class CRadarGump : public CGump {
  public:
-  static constexpr int32_t kLargeArt = 5010, kSmallArt = 5011;
-  // A radar at most this many tiles wide is the small form.
+  // The two forms' background arts. Which one is larger is the art's
+  // business; each request for a radar while one is open swaps them.
+  static constexpr int32_t kFirstArt = 5010, kSecondArt = 5011;
+  // An open radar at most this many tiles wide is replaced by the second
+  // form, a wider one by the first.
   static constexpr int32_t kSmallFormMaxTiles = 100;
   static constexpr uint32_t kRebuildMs = 500;
   static constexpr int32_t kBlinkCalls = 5;

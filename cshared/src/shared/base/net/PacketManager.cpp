@@ -24,6 +24,7 @@
 #include "net/HelpTextPackets.h"
 #include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
+#include "net/MapPinPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
 #include "net/ShardConnections.h"
@@ -91,6 +92,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x53, HandleNotice},
     {0x54, HandleSound},
     {0x55, HandleLoginComplete},
+    {0x56, HandleMapPins},
     {0x57, HandleIgnoredEditUpdate},
     {0x5B, HandleGameTime},
     {0x5C, HandleIgnored5C},
