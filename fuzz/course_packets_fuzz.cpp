@@ -15,6 +15,7 @@
 #include "windows/ItemWindows.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
+#include "world/WorldObject.h"
 
 namespace {
 constexpr uint32_t kMap = 0x40002401;

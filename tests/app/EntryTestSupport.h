@@ -59,8 +59,7 @@ inline void ResetEntryState() {
   g_ManagerHooks = ManagerHooks{};
   RegisterDemoInstallation();
   // The windows a run left open in the world are not brought back in the
-  // next: each run starts without a saved desktop (the character's other
-  // files stay).
+  // next: each run starts without a saved desktop.
   std::error_code ignored;
   std::vector<std::filesystem::path> desktops;
   for (std::filesystem::recursive_directory_iterator it(DemoInstallation() + "/Desktop", ignored), end;

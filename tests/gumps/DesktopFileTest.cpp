@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "app/App.h"
@@ -316,6 +317,12 @@ TEST_F(DesktopTest, SavingReplacesTheFileAtTheSanitisedPathAndLoadingReadsItBack
   EXPECT_EQ(DesktopCharacterFile(), "Desktop/acct/Shard/A_B_/desktop.kos");
   CGumpManager::OpenGump(nullptr, CRadarGump::kSecondArt, nullptr, false, false);
   CGumpManager::radarGump->MoveTo(77, 88, true, nullptr, false);
+  // Without the character's folder nothing is written and nothing made.
+  const std::string folder = CApp::get_HDpath("Desktop/acct/Shard/A_B_");
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(CGumpManager::SaveDesktop());
+  EXPECT_FALSE(plat::ResolvePath(folder).has_value());
+  ASSERT_TRUE(plat::MakeFolders(folder));
   ASSERT_TRUE(CGumpManager::SaveDesktop());
   const std::string path = DataServicesSlot::Get().FindFile(DesktopCharacterFile());
   ASSERT_FALSE(path.empty());
@@ -325,7 +332,7 @@ TEST_F(DesktopTest, SavingReplacesTheFileAtTheSanitisedPathAndLoadingReadsItBack
   ASSERT_NE(CGumpManager::radarGump, nullptr);
   EXPECT_EQ(CGumpManager::radarGump->x, 77);
   EXPECT_EQ(CGumpManager::radarGump->gumpArtId, CRadarGump::kSecondArt);
-  plat::RemoveFile(path);
+  std::filesystem::remove_all(folder);
   g_Config.playerName[0] = g_App.shardName[0] = g_Config.acctID[0] = 0;
 }
 

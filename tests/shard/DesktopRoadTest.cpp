@@ -5,6 +5,8 @@
 // shard checks each 0x56), then closes the window. On the next login the
 // desktop comes back as it was left. Pictures of each screen are kept.
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "ClientRoadPackets.h"
@@ -70,6 +72,7 @@ TEST_F(DesktopRoad, TheMenuBarsWindowsComeBackWhereTheyWereLeft) {
   // every run without a saved desktop) and put back for the second.
   std::string desktopFile;
   std::vector<uint8_t> saved;
+  bool madeFolder = false;
 
   for (int run = 0; run < 2; ++run) {
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
@@ -201,6 +204,10 @@ TEST_F(DesktopRoad, TheMenuBarsWindowsComeBackWhereTheyWereLeft) {
             left.radarArt = radar->gumpArtId;
             left.journal = FirstOf(&CGump::IsTextGump) != nullptr;
             desktopFile = test::DemoInstallation() + "/" + DesktopCharacterFile();
+            // The character's folder of an earlier session, where its
+            // desktop is kept.
+            madeFolder = !plat::ResolvePath(desktopFile.substr(0, desktopFile.find_last_of('/'))).has_value();
+            plat::MakeFolders(desktopFile.substr(0, desktopFile.find_last_of('/')));
             next(Step::Done);
             break;
           }
@@ -246,6 +253,10 @@ TEST_F(DesktopRoad, TheMenuBarsWindowsComeBackWhereTheyWereLeft) {
       ASSERT_TRUE(plat::WriteWholeFile(desktopFile, saved.data(), saved.size()));
     }
   }
+  // The character's folder this test made goes, so that the next tests
+  // read the character's settings from where they always did.
+  std::error_code ignored;
+  if (madeFolder) std::filesystem::remove_all(desktopFile.substr(0, desktopFile.find_last_of('/')), ignored);
 }
 
 }  // namespace

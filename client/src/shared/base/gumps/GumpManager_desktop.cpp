@@ -343,19 +343,14 @@ bool CGumpManager::SaveDesktop() {
   if (name.empty()) name = DesktopSlotFile(g_Config.defaultChar);
   if (name.empty()) return false;
   DataServices& data = DataServicesSlot::Get();
-  std::string path = data.FindFileForWrite(name);
-  if (path.empty()) {
-    const size_t slash = name.find_last_of('/');
-    const std::string folder = CApp::get_HDpath(name.substr(0, slash).c_str());
-    if (!plat::MakeFolders(folder)) {
-      KOReport::error("Could not create directory: %s\n:", folder.c_str());
-      return false;
-    }
-    path = data.FindFileForWrite(name);
-  }
+  // The character's folder is the one its other files (settings, house
+  // designs) live in: a desktop is saved there once it exists, and never
+  // makes it, so that saving a desktop does not move where the character's
+  // settings are read from.
+  const std::string path = data.FindFileForWrite(name);
   const std::vector<uint8_t> bytes = WriteDesktopFile(PlayerSerial(), DesktopRecords());
   if (path.empty() || !ReplaceFileContents(path, bytes.data(), bytes.size())) {
-    KOReport::error("Could not open file for writing: %s\n:", path.empty() ? name.c_str() : path.c_str());
+    KOReport::print("CGumpManager::SaveDesktop: cannot write '%s'.\n", path.empty() ? name.c_str() : path.c_str());
     return false;
   }
   return true;
