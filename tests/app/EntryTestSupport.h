@@ -4,6 +4,10 @@
 // runs.
 #pragma once
 
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
@@ -54,6 +58,14 @@ inline void ResetEntryState() {
   StopNetwork();
   g_ManagerHooks = ManagerHooks{};
   RegisterDemoInstallation();
+  // The windows a run left open in the world are not brought back in the
+  // next: each run starts without a saved desktop.
+  std::error_code ignored;
+  std::vector<std::filesystem::path> desktops;
+  for (std::filesystem::recursive_directory_iterator it(DemoInstallation() + "/Desktop", ignored), end;
+       !ignored && it != end; it.increment(ignored))
+    if (it->path().filename() == "desktop.kos") desktops.push_back(it->path());
+  for (const std::filesystem::path& p : desktops) std::filesystem::remove(p, ignored);
   CApp::ResetForTests();
   g_Screen = ScreenState{};
   SetGameWindowSize(640, 480);

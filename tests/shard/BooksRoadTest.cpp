@@ -59,6 +59,8 @@ class BooksRoad : public RoadFixture {};
 TEST_F(BooksRoad, ABookIsReadAnotherWrittenAcrossAPageAndABoardMessageAnswered) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "books-");
+  // Its windows open under where the menu bar would stand.
+  player.HideMenubar();
   int32_t px = 0, py = 0;
   std::u16string written;
   const std::u16string word = u"road ";

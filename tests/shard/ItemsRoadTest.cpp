@@ -87,6 +87,8 @@ class ItemsRoad : public RoadFixture {};
 TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "items-");
+  // Its windows open under where the menu bar would stand.
+  player.HideMenubar();
   int32_t px = 0, py = 0, tx = 0, ty = 0;
   int32_t normalX = 0, normalY = 0, minimisedX = 0, minimisedY = 0;
   size_t drops = 0;

@@ -100,6 +100,8 @@ class PaperdollRoad : public RoadFixture {};
 TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "paperdoll-");
+  // Its windows open under where the menu bar would stand.
+  player.HideMenubar();
   g_SkillGroups = SkillGroupStore{};
   int32_t px = 0, py = 0;
   uint8_t lockBefore = 0;

@@ -90,8 +90,13 @@ class RoadPlayer {
   int rounds() const { return round_; }
 
   // One frame of the player; returns the screen reached so far.
+  // The menu bar stays off in the world: for roads that press on windows
+  // where it would stand, at the top of the game area.
+  void HideMenubar() { hideMenubar_ = true; }
+
   RoadScreen Frame() {
     ++frames_;
+    if (hideMenubar_ && gInWorld) g_Config.disableMenubar = 1;
     // Back at the server list or the main menu after going back: the road
     // goes on from there.
     if (screen_ == RoadScreen::CharacterList && wentBack_ && !(GetLoginGump() && GetLoginGump()->visible)) {
@@ -162,6 +167,7 @@ class RoadPlayer {
     }
   }
 
+  bool hideMenubar_ = false;
   uint16_t port_;
   std::string pictures_;
   RoadScreen screen_ = RoadScreen::Starting;

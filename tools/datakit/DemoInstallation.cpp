@@ -3,6 +3,7 @@
 #include "tools/datakit/AnimDataWriter.h"
 #include "tools/datakit/CreationWriter.h"
 #include "tools/datakit/DefWriter.h"
+#include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/FontWriter.h"
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
@@ -68,6 +69,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"the unifont files", WriteUniFonts(folder, options.seed, options.testStyle)},
       {"namerule.dat", WriteNameRulesTable(folder, DemoNameRules())},
       {"spells.dat", WriteSpellData(folder)},
+      {"radarcol.mul and mvizarep.rle", WriteDesktopFiles(folder, options.seed)},
       {"speech.mul", WriteSpeechKeywords(folder, DemoSpeechKeywords())},
       {"prof.txt and credits.dat", WriteCreationFiles(folder)},
       {"the music", WriteMusic(folder)},

@@ -4,6 +4,7 @@
 
 #include "src/ByteReader.h"
 #include "tools/datakit/CreationWriter.h"
+#include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/StatusGumpArt.h"
@@ -133,6 +134,7 @@ std::vector<int32_t> AllNumbers() {
   AddCreationGumpArtNumbers(&numbers);
   AddStatusGumpArtNumbers(&numbers);
   AddPaperdollGumpArtNumbers(&numbers);
+  AddDesktopGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -177,7 +179,7 @@ uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(nu
 KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitPaperdollGumpArt(number)) return KitPaperdollGumpPicture(number, drawn);
-  if (!drawn || IsKitEffectGumpArt(number)) return KitGumpPicture(seed, number);
+  if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);
   return KitDrawnGumpPicture(number, shape.width, shape.height);
@@ -186,6 +188,7 @@ KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
 KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
+  if (IsKitDesktopGumpArt(number)) return KitDesktopGumpPicture(number);
   const Shape shape = ShapeOf(seed, number);
   KitPicture p;
   p.width = shape.width;

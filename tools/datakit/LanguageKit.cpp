@@ -120,6 +120,13 @@ ClilocEntries KitClilocTable(const std::string& code) {
   for (int n = 1061146; n <= 1061162; ++n) t[n] = "Design help " + std::to_string(n - 1061145);
   for (int n = 1; n <= 64; ++n) t[1061289 + n] = "Spell " + std::to_string(n);
   for (int n = 0; n < 16; ++n) t[1051000 + n] = "Level " + std::to_string(n + 1);
+  // The menu bar's labels.
+  t[3000430] = de ? "Karte" : "Map";
+  t[3001020] = de ? "Figur" : "Paperdoll";
+  t[3000431] = de ? "Rucksack" : "Backpack";
+  t[3000129] = de ? "Journal" : "Journal";
+  t[3000130] = de ? "Talente" : "Skills";
+  t[3000134] = de ? "Hilfe" : "Help";
   // Embedded-string cases of the formatter: a text that names another.
   t[1000001] = "~1_NAME~ has ~2_COUNT~ coins.";
   t[1000002] = "You learn ~#1044060~.";

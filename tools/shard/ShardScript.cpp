@@ -6,6 +6,7 @@
 
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardCombat.h"
+#include "tools/shard/ShardDesktop.h"
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardBooks.h"
@@ -183,6 +184,7 @@ Script DemoScript(const DemoOptions& options) {
   AddPropertiesDemo(s, world, options.propertyRevisions);
   AddServerGumpsDemo(s, world);
   AddMusicDemo(s, world);
+  AddDesktopDemo(s, world);
 
   AddWalking(s, world.mobiles[0], world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));

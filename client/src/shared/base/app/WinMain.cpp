@@ -32,6 +32,7 @@
 #include "data/MultiCache.h"
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
+#include "gumps/DesktopFile.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
@@ -65,6 +66,8 @@
 #include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
 #include "windows/ItemPropManager.h"
+#include "windows/DesktopWindows.h"
+#include "windows/GameAreaEdgeGump.h"
 #include "windows/ItemWindows.h"
 #include "windows/StatusGump.h"
 #include "windows/PaperdollGump.h"
@@ -337,6 +340,15 @@ class StartedWorldEntryServices : public WorldEntryServices {
   void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
   void SetSkillGumpRequested(bool on) override { ::SetSkillGumpRequested(on); }
   void ClearObjectPropertyCache() override { CItemPropManager::ClearAll(); }
+  bool DesktopSetWindowSize() override { return Desktop().windowApplied; }
+  // The world entry turns window resizing on just before it lays the strips
+  // out: they are made at the first entry, when the game area has its size
+  // (made before, they would be laid out for no area at all and cover the
+  // login screens' corner), and stay to the end of the program.
+  void LayoutGameAreaEdges() override {
+    GameAreaEdgeGump::CreateAll();
+    GameAreaEdgeGump::RelayoutAll();
+  }
 };
 StartedWorldEntryServices g_worldEntryServices;
 
@@ -432,6 +444,8 @@ void StartGumps() {
   // and the desktop expect them.
   InstallCharacterWindows();
   InstallBookWindows();
+  // The desktop's windows answer the packets and hooks above.
+  InstallDesktopWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -441,6 +455,7 @@ void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
   RemoveQuitAndLogout();
   RemoveCharacterWindows();
+  RemoveDesktopWindows();
   RemoveItemWindows();
   RemoveCreationWindows();
   RemoveBookWindows();

@@ -416,7 +416,6 @@ CGump* CGumpManager::GetRightButtonTarget(int32_t x, int32_t y) {
 
 void CGumpManager::Update() {
   UpdateBarks();
-  // The radar's blink and rebuild join here when the radar exists.
   for (CGump* g = head; g; g = updateCursor) {
     if (!WalkStep(g, "CGumpManager::Update", "breaking out of loop.")) break;
     updateCursor = g->next;

@@ -17,6 +17,7 @@
 // window a cursor names. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 
 class CWaitingGump;
 class TooltipGump;
+struct DesktopRecord;
 
 // A saved rectangle of world pixels: where it lies in the save buffer and in
 // the back buffer (pixel indexes) and the rectangle it covers.
@@ -72,6 +74,21 @@ class CGumpManager {
   static constexpr int32_t kStackSplitId = 49;
   static CGump* OpenGump(CObj* object, int32_t id, CGump* parent, bool container, bool wantStatus);
   static CGump* FindOwnerGump(CObj* object);
+  // The quest pointer, made on first use (GumpManager_open.cpp).
+  static CGump* ShowQuestPointer(int32_t x, int32_t y, bool show);
+
+  // The desktop (GumpManager_desktop.cpp): loaded at world entry, saved on
+  // leaving; true from LoadDesktopFile when the default desktop was used.
+  static bool LoadDesktopFile();
+  static void LoadDesktop(const uint8_t* data, size_t size, const char* name);
+  static bool SaveDesktop();
+  // The records SaveDesktop writes, in file order.
+  static std::vector<DesktopRecord> DesktopRecords();
+  static void ProcessStatusRequests();
+  static bool OnStatusArrived(uint32_t serial, CGump* gump, CGump* bookGump);
+  static void ClearStatusRequests();
+  static bool StatusRequestsDone();
+  static bool DesktopLoading();
 
   static void CloseAllGumps();
   static void CloseGumpsForLogout();
@@ -162,6 +179,23 @@ class CGumpManager {
 };
 
 class CDynamicObj;
+
+// The windows OpenGump makes through their owners' openers: a window family
+// that has not joined leaves its opener empty and its id opens nothing.
+struct OpenGumpSeams {
+  // 8: a status gump for the mobile (the full form for the player, else a
+  // bar), made and linked by the owner; an open one is made visible there.
+  CGump* (*statusGump)(CObj* object) = nullptr;
+  // 10: the paperdoll of the mobile at (x, y), not linked.
+  CGump* (*paperdoll)(CObj* object, int32_t x, int32_t y) = nullptr;
+  // 48: the vendor shop at (150, 5), not linked.
+  CGump* (*shop)(CObj* object) = nullptr;
+  // 5000: the options window, not linked.
+  CGump* (*options)() = nullptr;
+  // 11010: the combat ability book at (-1, -1); it links itself.
+  CGump* (*abilityBook)() = nullptr;
+};
+OpenGumpSeams& GumpOpeners();
 
 // What the world objects ask of the windows that show them, so that no
 // window keeps a pointer to an object that is gone: a window closes, or

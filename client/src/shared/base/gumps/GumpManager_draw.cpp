@@ -14,6 +14,7 @@
 #include "gumps/TooltipGump.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
+#include "windows/MenubarGump.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
 void CGumpManager::ForgetComposition() { g_composition = Composition{}; }
 
 void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
-  // The menu bar's upkeep joins here with the menu bar.
+  MaintainMenubar();
   const int32_t w = ScreenWidth(), h = ScreenHeight();
   const ScreenRect d{std::max(dirty.left, 0), std::max(dirty.top, 0), std::min(dirty.right, w),
                      std::min(dirty.bottom, h)};

@@ -1,50 +1,189 @@
-// The one entry through which packets and the pick-up open a window by its
-// gump id: a window already showing the object is raised and restored;
-// otherwise the window of the id is made, a container window for a
-// container, or a plain art window.
+// The one entry through which packets, the menu bar, the desktop and the
+// pick-up open a window by its gump id: a window already showing the object
+// is raised and restored; the singletons (journal, options, radar, ability
+// book) are raised or rebuilt; otherwise the window of the id is made, a
+// container window for a container, or a plain art window.
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "gumps/GumpManager.h"
+#include "menus/TextGump.h"
 #include "windows/ContainerGump.h"
+#include "windows/PointerGump.h"
+#include "windows/RadarGump.h"
 #include "windows/StackGump.h"
 #include "world/WorldObject.h"
 
+namespace {
+
+constexpr int32_t kJournalId = 7, kStatusId = 8, kPaperdollId = 10, kShopId = 48;
+constexpr int32_t kOptionsId = 5000, kOptionsSecondArt = 5001;
+constexpr int32_t kAbilityBookId = 11010;
+constexpr int32_t kShopX = 150, kShopY = 5;
+
+// A window that already stands is brought forward, restored from its
+// minimised face and kept on the screen.
+CGump* Raise(CGump* g) {
+  g->BringToFront(false);
+  if (g->altSize) g->Maximize();
+  g->ClampToScreen();
+  return g;
+}
+
+template <typename Pred>
+CGump* FirstTopLevel(Pred pred) {
+  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = g->next)
+    if (pred(g)) return g;
+  return nullptr;
+}
+
+template <typename Pred>
+void DeleteTopLevel(Pred pred) {
+  CGumpManager::SaveCloseCursor();
+  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = CGumpManager::closeCursor) {
+    CGumpManager::closeCursor = g->next;
+    if (pred(g)) delete g;
+  }
+  CGumpManager::RestoreCloseCursor();
+}
+
+CGump* OpenContainer(CObj* object, int32_t id, int32_t artWidth, int32_t artHeight) {
+  auto* box = dynamic_cast<CContainerObj*>(object);
+  if (!IsLivePointer(box)) return nullptr;
+  int32_t px = 0, py = 0;
+  const int32_t sw = CGumpManager::ScreenWidth(), sh = CGumpManager::ScreenHeight();
+  if (g_Config.offsetGumps) {
+    int32_t& cx = CGumpManager::cascadeX;
+    int32_t& cy = CGumpManager::cascadeY;
+    cx += CGumpManager::kCascadeStart;
+    cy += CGumpManager::kCascadeStart;
+    if (cx + artWidth >= sw - CGumpManager::kCascadeStart) cx = CGumpManager::kCascadeStart;
+    if (cy + artHeight >= sh - CGumpManager::kCascadeStart) cy = CGumpManager::kCascadeStart;
+    px = cx;
+    py = cy;
+  } else {
+    px = sw - artWidth - 10;
+    py = 10;
+  }
+  return new CContainerGump(px, py, nullptr, box, 1, artWidth, artHeight, id);
+}
+
+}  // namespace
+
+OpenGumpSeams& GumpOpeners() {
+  static OpenGumpSeams seams;
+  return seams;
+}
+
 CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool container, bool wantStatus) {
+  const OpenGumpSeams& seams = GumpOpeners();
   if (object) {
-    if (CGump* open = FindGumpForObject(object, id == 10, id == 48, head, wantStatus)) {
-      open->BringToFront(false);
-      if (open->altSize) open->Maximize();
-      open->ClampToScreen();
-      return open;
-    }
+    if (CGump* open = FindGumpForObject(object, id == kPaperdollId, id == kShopId, head, wantStatus))
+      return Raise(open);
+  }
+  switch (id) {
+    case kOptionsId:
+      if (CGump* g = FirstTopLevel([](CGump* g) { return g->IsOptions(); })) return Raise(g);
+      break;
+    case CRadarGump::kFirstArt:
+    case CRadarGump::kSecondArt:
+      // The open radar's own width chooses the new form, not the id asked
+      // for: each request swaps the two forms.
+      if (CGump* old = FirstTopLevel([](CGump* g) { return g->IsRadar(); })) {
+        const int32_t oldX = old->x, oldY = old->y;
+        const int32_t next = old->width / 2 > CRadarGump::kSmallFormMaxTiles ? CRadarGump::kFirstArt
+                                                                              : CRadarGump::kSecondArt;
+        delete old;
+        CGump* made = OpenGump(nullptr, next, nullptr, false, false);
+        if (made) {
+          made->MoveTo(oldX, oldY, true, nullptr, false);
+          made->ClampToScreen();
+        }
+        return made;
+      }
+      break;
+    case kJournalId:
+      if (CGump* g = FirstTopLevel([](CGump* g) { return g->IsTextGump(); })) return Raise(g);
+      break;
+    case kShopId:
+      DeleteTopLevel([](CGump* g) { return g->IsShop(); });
+      break;
+    case kAbilityBookId:
+      if (CGump* g = FirstTopLevel([](CGump* g) { return g->IsAbilityBook(); })) return Raise(g);
+      break;
+    default: break;
   }
   int32_t artWidth = 0, artHeight = 0;
   GetGumpArtSize(id, &artWidth, &artHeight);
   CGump* made = nullptr;
-  if (id == kStackSplitId) {
-    auto* stack = dynamic_cast<CDynamicObj*>(object);
-    return IsLivePointer(stack) ? OpenStackGump(stack) : nullptr;
-  }
-  if (container) {
-    auto* box = dynamic_cast<CContainerObj*>(object);
-    if (!IsLivePointer(box)) return nullptr;
-    int32_t px = 0, py = 0;
-    if (g_Config.offsetGumps) {
-      cascadeX += kCascadeStart;
-      cascadeY += kCascadeStart;
-      if (cascadeX + artWidth >= ScreenWidth() - kCascadeStart) cascadeX = kCascadeStart;
-      if (cascadeY + artHeight >= ScreenHeight() - kCascadeStart) cascadeY = kCascadeStart;
-      px = cascadeX;
-      py = cascadeY;
-    } else {
-      px = ScreenWidth() - artWidth - 10;
-      py = 10;
+  switch (id) {
+    case kJournalId: made = new CTextGump(0, 0); break;
+    case kStatusId:
+      // The status owner finds, shows and links its own gump.
+      return seams.statusGump ? seams.statusGump(object) : nullptr;
+    case kPaperdollId:
+      if (!seams.paperdoll) return nullptr;
+      made = seams.paperdoll(object, ScreenWidth() - artWidth, 0);
+      break;
+    case kShopId:
+      if (!object) {
+        KOReport::warning(
+            "CGumpManager::OpenGump, case '48': Prevented client crash by not calling 'NEW CShopGump(150, 5, "
+            "pObj);' when pObj==NULL. Return value will also be NULL.\n");
+        return nullptr;
+      }
+      if (!seams.shop) return nullptr;
+      made = seams.shop(object);
+      if (made) made->MoveTo(kShopX, kShopY, true, nullptr, false);
+      break;
+    case kStackSplitId: {
+      auto* stack = dynamic_cast<CDynamicObj*>(object);
+      return IsLivePointer(stack) ? OpenStackGump(stack) : nullptr;
     }
-    made = new CContainerGump(px, py, nullptr, box, 1, artWidth, artHeight, id);
-  } else {
-    made = new CGump(ScreenWidth() - artWidth, 0, nullptr, object, 1, artWidth, artHeight);
-    made->gumpArtId = id;
+    case kOptionsId: {
+      int32_t w2 = 0, h2 = 0;
+      GetGumpArtSize(kOptionsSecondArt, &w2, &h2);
+      if (artWidth == 0 || w2 == 0) {
+        ShowMessageBox("Missing ClientCfg GUMP art!", "Error", false);
+        return nullptr;
+      }
+      if (!seams.options) return nullptr;
+      made = seams.options();
+      break;
+    }
+    case CRadarGump::kFirstArt:
+    case CRadarGump::kSecondArt: made = new CRadarGump(0, 0, id); break;
+    case kAbilityBookId:
+      // The book links itself.
+      return seams.abilityBook ? seams.abilityBook() : nullptr;
+    default:
+      if (container) {
+        made = OpenContainer(object, id, artWidth, artHeight);
+      } else {
+        made = new CGump(ScreenWidth() - artWidth, 0, nullptr, object, 1, artWidth, artHeight);
+        made->gumpArtId = id;
+      }
+      break;
   }
+  if (!made) return nullptr;
   AddGump(made, parent);
   return made;
+}
+
+CGump* CGumpManager::ShowQuestPointer(int32_t x, int32_t y, bool show) {
+  if (!CheckStored(&pointerGump, "CGumpManager::ShowQuestPointer", "CGumpManager::pointerGump")) pointerGump = nullptr;
+  if (auto* p = static_cast<CPointerGump*>(pointerGump)) {
+    if (show) {
+      p->SetTarget(x, y);
+      p->visible = 1;
+    } else {
+      p->visible = 0;
+    }
+    return p;
+  }
+  auto* p = new CPointerGump(x, y, show ? 1 : 0);
+  p->visible = show ? 1 : 0;
+  AddGump(p, nullptr);
+  return p;
 }

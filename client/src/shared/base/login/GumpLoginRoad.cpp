@@ -44,7 +44,7 @@ void GumpLoginRoad::HideWorldView() {
 
 bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
   CGumpManager::CloseWorldGumps();
-  return false;
+  return CGumpManager::LoadDesktopFile();
 }
 
 void GumpLoginRoad::OpenMetricsQuestion() {

@@ -8,6 +8,7 @@
 #include "render/DrawItem.h"
 #include "render/Effects.h"
 #include "windows/ContainerGump.h"
+#include "windows/CourseGump.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 
@@ -28,6 +29,17 @@ class ItemWindowServices : public ItemPacketServices {
     if (CContainerGump* window = WindowOf(container)) window->DrawAllItems();
   }
   void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
+  void OpenCourseMap(CDynamicObj* object, uint16_t art, const uint16_t values[6]) override {
+    if (auto* map = dynamic_cast<CMapObj*>(object)) OpenCourseGump(map, art, values);
+  }
+  bool DesktopLoading() override { return CGumpManager::DesktopLoading(); }
+  void OnStatusArrived(uint32_t serial, CGump* window, CGump* spellbookWindow) override {
+    CGumpManager::OnStatusArrived(serial, window, spellbookWindow);
+  }
+  void CloseRadar() override {
+    if (CGumpManager::CheckStored(&CGumpManager::radarGump, "CloseRadar", "CGumpManager::radarGump"))
+      delete CGumpManager::radarGump;
+  }
   void InvalidateObject(CDynamicObj* object) override { CDrawItem::InvalidateRect(object); }
   // The drag animation's missile: the effects make it and the window list
   // steps it with the others.

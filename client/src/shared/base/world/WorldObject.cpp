@@ -781,6 +781,7 @@ int32_t CMapObj::EditPins(int32_t op, int32_t index, int16_t pinX, int16_t pinY,
   switch (op) {
     case 1:
     case 2: {
+      if (pinCount >= kMaxPins) return pinCount;
       auto* pin = new MapPin{pinX, pinY, nullptr};
       MapPin** at = &pins;
       // Append, or insert so that the pin becomes number `index`.

@@ -312,6 +312,9 @@ class CMapObj : public CDynamicObj {
   void Release() override;
   bool IsMapItem() override { return true; }
 
+  // A course holds at most this many pins; further appends and inserts
+  // are refused.
+  static constexpr int32_t kMaxPins = 50;
   // 1 append, 2 insert as number `index` (from 0), 3 move number `index`,
   // 4 remove number `index`, 5 remove all. Returns the new count; op 3
   // returns `index` and hands out the pin (-1 and null when there is no

@@ -29,6 +29,7 @@
 #include "net/ItemPackets.h"
 #include "net/LoginPackets.h"
 #include "net/MenuPackets.h"
+#include "net/MapPinPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketFields.h"
 #include "net/PaperdollPackets.h"

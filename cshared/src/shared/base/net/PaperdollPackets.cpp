@@ -68,30 +68,6 @@ void HandleWebPage(const PacketView& packet) {
   OpenWebPage(address.c_str());
 }
 
-// 0x56: u32 map serial, u8 action, u8 pin or edit flag, u16 x, u16 y.
-void HandleMapPins(const PacketView& packet) {
-  int32_t pos = 0;
-  const uint32_t serial = FieldU32(packet, pos);
-  const uint8_t action = FieldU8(packet, pos);
-  const uint8_t pin = FieldU8(packet, pos);
-  const int32_t x = FieldU16(packet, pos) + kMapBorderX;
-  const int32_t y = FieldU16(packet, pos) + kMapBorderY;
-  if (action == kPinEditDenied) {
-    SystemMessage(0, 3, "Request to edit denied.");
-    return;
-  }
-  CDynamicObj* obj = CObjectManager::FindObjectBySerial(serial);
-  if (!IsLivePointer(obj) || !obj->IsMapItem()) return;
-  auto* map = static_cast<CMapObj*>(obj);
-  if (!IsLiveGump(map->mapGump)) return;
-  if (action >= kPinFirst && action <= kPinLast) {
-    map->EditPins(action, pin, int16_t(x), int16_t(y));
-    Owners().RedrawCourseMap(map->mapGump);
-  } else if (action == kPinEditState) {
-    Owners().SetCourseMapEditing(map->mapGump, pin == 1);
-  }
-}
-
 void HandleBlockReports(const PacketView&) { MapManager::EnableBlockCheck(); }
 
 // 0x69 and 0x6A: two bytes, read and left.

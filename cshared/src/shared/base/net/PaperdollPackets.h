@@ -1,9 +1,8 @@
 // The world packets of the character's own windows and the few others that
-// have no family of their own: the paperdoll (0x88), the war mode (0x72), a
-// web page (0xA5), the course-map pins (0x56), the map-block reports switch
-// (0xC6), two packets read and ignored (0x69, 0x6A), a sign's text (0x8B),
-// the internet-game-room data (0xCE), and a trade offer from an ignored
-// player, which is declined at once (0x6F). The 0x88 handler
+// have no family of their own: the paperdoll (0x88), a web page (0xA5), the
+// map-block reports switch (0xC6), two packets read and ignored (0x69,
+// 0x6A), a sign's text (0x8B), and a trade offer from an ignored player,
+// which is declined at once (0x6F). The 0x88 handler
 // opens the paperdoll; the rest hand their values to their owners.
 #pragma once
 
@@ -18,7 +17,6 @@ class CGump;
 
 constexpr uint8_t kPacketPaperdoll = 0x88;
 constexpr uint8_t kPacketWebPage = 0xA5;
-constexpr uint8_t kPacketMapPins = 0x56;
 constexpr uint8_t kPacketBlockReports = 0xC6;
 constexpr uint8_t kPacketSecureTrade = 0x6F;
 constexpr uint8_t kPacketGumpAnswer = 0xB1;
@@ -37,10 +35,6 @@ class PaperdollPacketServices {
   virtual void OpenTrade(uint32_t partner, uint32_t first, uint32_t second, const std::string& name) {
     (void)partner, (void)first, (void)second, (void)name;
   }
-  // 0x56 actions 1-5 changed the pins of a map whose window is open.
-  virtual void RedrawCourseMap(CGump* window) { (void)window; }
-  // 0x56 action 7: the course map's edit state.
-  virtual void SetCourseMapEditing(CGump* window, bool editing) { (void)window, (void)editing; }
 };
 using PaperdollPacketServicesSlot = ServiceSlot<PaperdollPacketServices>;
 
@@ -54,7 +48,6 @@ bool ReadPaperdollPacket(const PacketView& packet, PaperdollRecord* out);
 
 void HandlePaperdoll(const PacketView& packet);
 void HandleWebPage(const PacketView& packet);
-void HandleMapPins(const PacketView& packet);
 void HandleBlockReports(const PacketView& packet);
 void HandleIgnoredPair(const PacketView& packet);
 void HandleSecureTrade(const PacketView& packet);

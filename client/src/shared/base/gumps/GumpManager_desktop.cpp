@@ -1,0 +1,408 @@
+// Saving and restoring the desktop (gumps/DesktopFile.h holds the format).
+//
+// Restoring runs at world entry. Windows the client can rebuild alone (the
+// journal, the radar) are made at once; windows the server must open (the
+// own paperdoll, the skills window, the containers and spellbooks carried)
+// are asked for, and their saved places wait as pending records until the
+// server's open-window packet arrives. Containers are asked for one every
+// three seconds, in file order: the writer puts every container after the
+// container holding it, so each request finds its parent already open.
+#include <algorithm>
+
+#include "app/MemoryManager.h"
+#include "app/App.h"
+#include "app/EntryLinks.h"
+#include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/MainWindow.h"
+#include "app/Presentation.h"
+#include "app/ServerConfigFiles.h"
+#include "data/DataServices.h"
+#include "gumps/DesktopFile.h"
+#include "gumps/GumpManager.h"
+#include "net/ClientPackets.h"
+#include "net/HelpTextPackets.h"
+#include "net/NetServices.h"
+#include "net/PacketManager.h"
+#include "net/Sockets.h"
+#include "net/WorldEntryServices.h"
+#include "platform/platform.h"
+#include "render/DrawManager.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+constexpr uint32_t kPaperdollRequestBit = 0x80000000u;
+constexpr uint8_t kStatusRequestSkills = 5;
+constexpr int32_t kBackpackLayer = 21;
+constexpr int32_t kJournalId = 7;
+constexpr int32_t kRadarFirstId = 5010, kRadarSecondId = 5011;
+
+CPlayerMobile* ThePlayer() { return IsLivePointer(WorldLists::player) ? WorldLists::player : nullptr; }
+uint32_t PlayerSerial() { return ThePlayer() ? ThePlayer()->serial() : 0; }
+bool InWorld() { return AskHook(g_ManagerHooks.inGame, false); }
+void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
+
+CDynamicObj* PlayerBackpack() {
+  CPlayerMobile* p = ThePlayer();
+  return p && IsLivePointer(p->layers[kBackpackLayer]) ? p->layers[kBackpackLayer] : nullptr;
+}
+
+// The windows the desktop records only through its hooks: their records are
+// kept when no owner has joined.
+bool BuiltHere(uint8_t tag) {
+  return tag == DSK_TEXT || tag == DSK_CONTAINER || tag == DSK_HELPTEXT || tag == DSK_CHAT ||
+         tag == DSK_WINDOW_OLD || tag == DSK_WINDOW || tag == DSK_RADAR;
+}
+
+void StorePending(const DesktopPending& p) {
+  DesktopState& d = Desktop();
+  if (int32_t(d.pending.size()) >= DesktopState::kMaxPending) return;
+  d.pending.push_back(p);
+}
+
+void QueueForReopening(uint32_t serial) {
+  DesktopState& d = Desktop();
+  CPlayerMobile* p = ThePlayer();
+  if (p && p->IsGhost()) return;
+  d.queue.push_back(serial);
+  d.queueDone = false;
+  d.backpackOpened = false;
+}
+
+void RememberPlace(DesktopPlace& place, const DesktopRecord& r, bool chat) {
+  place.x = int32_t(r.v[0]);
+  place.y = int32_t(r.v[1]);
+  place.width = int32_t(r.v[2]);
+  place.height = int32_t(r.v[3]);
+  int32_t i = 4;
+  if (chat) {
+    place.paneA = int32_t(r.v[4]);
+    place.paneB = int32_t(r.v[5]);
+    i = 6;
+  }
+  place.minimised = r.v[i] == 1;
+  place.open = r.v[i + 1] != 0;
+}
+
+DesktopRecord PlaceRecord(uint8_t tag, const DesktopPlace& p) {
+  if (tag == DSK_CHAT)
+    return MakeDesktopRecord(tag, {p.x, p.y, p.width, p.height, p.paneA, p.paneB, p.minimised ? 1 : 0, p.open ? 1 : 0});
+  return MakeDesktopRecord(tag, {p.x, p.y, p.width, p.height, p.minimised ? 1 : 0, p.open ? 1 : 0});
+}
+
+void ApplyWindow(const DesktopRecord& r) {
+  const int32_t width = int32_t(r.v[4]), height = int32_t(r.v[5]);
+  // A hostile size would make a surface of gigabytes: the game area stays.
+  if (width < 640 || height < 480 || width > 8192 || height > 8192) {
+    KOReport::warning("CGumpManager::LoadDesktop: window record of %dx%d refused; expected 640x480 to 8192x8192.\n",
+                      width, height);
+    return;
+  }
+  g_Screen.gameAreaWidth = width;
+  g_Screen.gameAreaHeight = height;
+  if (g_Screen.fullScreen) {
+    g_Screen.viewOffsetX = g_Screen.viewOffsetY = 0;
+  } else {
+    g_Screen.viewOffsetX = std::clamp(int32_t(r.v[0]), 0, width);
+    g_Screen.viewOffsetY = std::clamp(int32_t(r.v[1]), 0, height);
+  }
+  CGumpManager::ResetDrawSurface();
+  if (!g_Screen.fullScreen) SetClientAreaSize(int32_t(r.v[2]), int32_t(r.v[3]), width, height);
+  Desktop().loading = false;
+  Desktop().windowApplied = true;
+}
+
+void ApplyRecord(const DesktopRecord& r) {
+  DesktopState& d = Desktop();
+  const DesktopHooks& hooks = DesktopHooksTable();
+  if (r.tag >= kDesktopTagCount) return;
+  if (!BuiltHere(r.tag) && !hooks.describe[r.tag]) d.kept.push_back(r);
+  const int32_t x = int32_t(r.v[0]), y = int32_t(r.v[1]);
+  switch (r.tag) {
+    case DSK_PAPERDOLL:
+      StorePending({DSK_PAPERDOLL, 0, r.v[2] == 1, 0, 0, 0, x, y});
+      Send(BuildDoubleClickPacket(PlayerSerial() | kPaperdollRequestBit));
+      return;
+    case DSK_TEXT: {
+      CGump* journal = CGumpManager::OpenGump(nullptr, kJournalId, nullptr, false, false);
+      if (!journal) {
+        KOReport::warning(
+            "CGumpManager::LoadDesktop, case 'DSK_TEXT': Prevented client crash by testing for return value from "
+            "'CGumpManager::OpenGump(NULL,7,NULL,FALSE);'. It is NULL!\n");
+        return;
+      }
+      journal->SetSize(int32_t(r.v[3]), int32_t(r.v[4]), 0);
+      if (r.v[2] == 1 && !journal->altSize) journal->Minimize();
+      journal->MoveTo(x, y, true, nullptr, false);
+      journal->ClampToScreen();
+      return;
+    }
+    case DSK_CONTAINER: {
+      uint32_t serial = uint32_t(r.v[2]);
+      if (d.newbie) {
+        CDynamicObj* pack = PlayerBackpack();
+        if (!pack) return;
+        serial = pack->serial();
+      }
+      StorePending({DSK_CONTAINER, serial, r.v[3] == 1, 0, 0, 0, x, y});
+      QueueForReopening(serial);
+      return;
+    }
+    case DSK_SKILLS:
+      StorePending({DSK_SKILLS, 0, r.v[2] == 1, 0, int16_t(r.v[3]), int16_t(r.v[4]), x, y});
+      Send(BuildStatusRequestPacket(kStatusRequestSkills, PlayerSerial()));
+      WorldEntryServicesSlot::Get().SetSkillGumpRequested(true);
+      return;
+    case DSK_SPELLBOOK:
+      StorePending({DSK_SPELLBOOK, uint32_t(r.v[4]), r.v[2] == 1, uint8_t(r.v[3]), 0, 0, int16_t(x), int16_t(y)});
+      QueueForReopening(uint32_t(r.v[4]));
+      return;
+    case DSK_HELPTEXT:
+      d.helpX = x;
+      d.helpY = y;
+      d.hasHelpPlace = true;
+      return;
+    case DSK_CHAT:
+      RememberPlace(d.chat, r, true);
+      break;
+    case DSK_WINDOW_OLD:
+    case DSK_WINDOW:
+      ApplyWindow(r);
+      // The platform layer has no maximised state of its own: the flag is
+      // kept and written back as it was read.
+      if (r.tag == DSK_WINDOW) d.windowMaximised = r.v[6] == 1;
+      return;
+    case DSK_GMCHAT: RememberPlace(d.gmChat, r, false); break;
+    case DSK_MESSENGER_WEB: RememberPlace(d.messengerWeb, r, false); break;
+    case DSK_MESSENGER_LIST: RememberPlace(d.messengerList, r, false); break;
+    case DSK_RADAR: {
+      CGump* radar =
+          CGumpManager::OpenGump(nullptr, r.v[2] == 1 ? kRadarFirstId : kRadarSecondId, nullptr, false, false);
+      if (!radar) return;
+      radar->MoveTo(x, y, true, nullptr, false);
+      radar->ClampToScreen();
+      d.restoredRadar = radar;
+      return;
+    }
+    default: break;
+  }
+  if (hooks.restore[r.tag]) hooks.restore[r.tag](r);
+}
+
+// The depth of a container below the player: 1 for a container the player
+// holds directly (the backpack), 2 for one inside it, and so on.
+int32_t DepthBelowPlayer(CDynamicObj* object) {
+  int32_t depth = 0;
+  for (CDynamicObj* c = object->container; IsLivePointer(c) && depth < 65536; c = c->container) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+bool CGumpManager::LoadDesktopFile() {
+  DesktopState& d = Desktop();
+  d.lastStep = GetClockSeconds();
+  d.loading = true;
+  d.windowApplied = false;
+  d.kept.clear();
+  DataServices& data = DataServicesSlot::Get();
+  std::vector<uint8_t> bytes;
+  std::string used;
+  auto tryRead = [&](const std::string& name) {
+    if (name.empty()) return false;
+    std::string path = data.FindFile(name);
+    if (path.empty() || !plat::ReadWholeFile(path, &bytes)) return false;
+    used = name;
+    return true;
+  };
+  bool found = tryRead(DesktopCharacterFile());
+  if (!found) found = tryRead(DesktopSlotFile(g_Config.defaultChar));
+  if (!found) found = tryRead(kNewbieDesktopFile);
+  d.newbie = found && (used == kNewbieDesktopFile ||
+                       (ServerConfigFiles::IsEnabled() && ServerConfigFiles::GetUseServerCopy()));
+  d.restoredRadar = d.restoredStatus = nullptr;
+  if (d.newbie) {
+    g_Config.newbieDesktop = 1;
+    if (g_Config.fullScreen) LeaveFullScreen();
+  }
+  if (found) LoadDesktop(bytes.data(), bytes.size(), used.c_str());
+  // A desktop without a window record must not keep the open-window packets
+  // from placing the windows it asked for.
+  d.loading = false;
+  return d.newbie;
+}
+
+void CGumpManager::LoadDesktop(const uint8_t* data, size_t size, const char* name) {
+  DesktopState& d = Desktop();
+  const DesktopFileData file = ParseDesktopFile(data, size);
+  if (!file.hasSerial) {
+    KOReport::warning("CGumpManager::LoadDesktop: '%s' holds %zu bytes, fewer than the 4 of the serial.\n", name,
+                      size);
+    return;
+  }
+  if (file.serial != PlayerSerial() && !d.newbie) return;
+  if (file.truncated)
+    KOReport::warning("CGumpManager::LoadDesktop: '%s' ends inside a record; the records before it are restored.\n",
+                      name);
+  d.pendingFlag = true;
+  d.pending.clear();
+  for (const DesktopRecord& r : file.records) ApplyRecord(r);
+  if (d.pending.empty()) d.pendingFlag = false;
+}
+
+std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
+  DesktopState& d = Desktop();
+  const DesktopHooks& hooks = DesktopHooksTable();
+  std::vector<DesktopRecord> out;
+  // The order in which a window is tried: the first kind that claims it
+  // writes its record.
+  static constexpr uint8_t kFrontPass[] = {DSK_PAPERDOLL, DSK_STATUS,   DSK_TEXT,          DSK_SPELLICON,
+                                           DSK_ABILITYICON, DSK_SKILLICON, DSK_SKILLS,      DSK_CLIENTCFG,
+                                           DSK_FIGHTING,  DSK_GMCHAT,   DSK_MESSENGER_WEB, DSK_MESSENGER_LIST,
+                                           DSK_RADAR};
+  bool chatOpen = false;
+  for (CGump* g = head; g; g = g->next) {
+    if (!IsLiveGump(g)) break;
+    if (g->IsChatGump()) {
+      chatOpen = true;
+      continue;
+    }
+    for (uint8_t tag : kFrontPass) {
+      DesktopRecord r;
+      r.tag = tag;
+      bool wrote = false;
+      if (hooks.describe[tag]) {
+        wrote = hooks.describe[tag](g, &r);
+      } else if (tag == DSK_TEXT && g->IsTextGump()) {
+        r = MakeDesktopRecord(tag, {g->x, g->y, g->altSize ? 1 : 0, uint16_t(g->width), uint16_t(g->height)});
+        wrote = true;
+      } else if (tag == DSK_RADAR && g->IsRadar()) {
+        r = MakeDesktopRecord(tag, {g->x, g->y, g->gumpArtId == kRadarFirstId ? 1 : 0});
+        wrote = true;
+      }
+      if (wrote) {
+        r.tag = tag;
+        out.push_back(r);
+        break;
+      }
+    }
+  }
+  DesktopPlace chat = d.chat;
+  chat.open = chatOpen;
+  out.push_back(PlaceRecord(DSK_CHAT, chat));
+  int32_t left = 0, top = 0;
+  GetMainWindowPos(&left, &top);
+  out.push_back(MakeDesktopRecord(DSK_WINDOW, {g_Screen.viewOffsetX, g_Screen.viewOffsetY, left, top,
+                                               g_Screen.gameAreaWidth, g_Screen.gameAreaHeight,
+                                               d.windowMaximised ? 1 : 0}));
+  for (const DesktopRecord& r : d.kept)
+    if (r.tag != DSK_SPELLBOOK && r.tag != DSK_ABILITYBOOK && r.tag != DSK_ITEMPROPS) out.push_back(r);
+  CPlayerMobile* player = ThePlayer();
+  bool wroteContainer = true;
+  for (int32_t depth = 1; wroteContainer && player; ++depth) {
+    wroteContainer = false;
+    for (CGump* g = head; g; g = g->next) {
+      if (!IsLiveGump(g)) break;
+      auto* shown = dynamic_cast<CDynamicObj*>(g->object);
+      const bool carried = IsLivePointer(shown) && shown->IsInside(player) && DepthBelowPlayer(shown) == depth;
+      DesktopRecord r;
+      if (g->IsContainer() && carried) {
+        out.push_back(MakeDesktopRecord(DSK_CONTAINER, {g->x, g->y, shown->serial(), g->altSize ? 1 : 0}));
+        wroteContainer = true;
+      } else if (g->IsSpellbook() && carried && hooks.describe[DSK_SPELLBOOK] &&
+                 hooks.describe[DSK_SPELLBOOK](g, &r)) {
+        r.tag = DSK_SPELLBOOK;
+        out.push_back(r);
+      } else if (g->IsAbilityBook() && hooks.describe[DSK_ABILITYBOOK] && hooks.describe[DSK_ABILITYBOOK](g, &r)) {
+        r.tag = DSK_ABILITYBOOK;
+        out.push_back(r);
+      } else if (g->IsNewItemProp() && hooks.describe[DSK_ITEMPROPS] && hooks.describe[DSK_ITEMPROPS](g, &r)) {
+        r.tag = DSK_ITEMPROPS;
+        r.v[0] = std::max<int64_t>(r.v[0], 0);
+        r.v[1] = std::max<int64_t>(r.v[1], 0);
+        out.push_back(r);
+      }
+    }
+  }
+  for (const DesktopRecord& r : d.kept)
+    if (r.tag == DSK_SPELLBOOK || r.tag == DSK_ABILITYBOOK || r.tag == DSK_ITEMPROPS) out.push_back(r);
+  if (CGump* help = OpenHelpTextGump()) {
+    d.helpX = help->x;
+    d.helpY = help->y;
+  }
+  out.push_back(MakeDesktopRecord(DSK_HELPTEXT, {d.helpX, d.helpY}));
+  return out;
+}
+
+bool CGumpManager::SaveDesktop() {
+  if (!InWorld()) return false;
+  std::string name = DesktopCharacterFile();
+  if (name.empty()) name = DesktopSlotFile(g_Config.defaultChar);
+  if (name.empty()) return false;
+  DataServices& data = DataServicesSlot::Get();
+  // The character's folder is the one its other files (settings, house
+  // designs) live in: a desktop is saved there once it exists, and never
+  // makes it, so that saving a desktop does not move where the character's
+  // settings are read from.
+  const std::string path = data.FindFileForWrite(name);
+  const std::vector<uint8_t> bytes = WriteDesktopFile(PlayerSerial(), DesktopRecords());
+  if (path.empty() || !ReplaceFileContents(path, bytes.data(), bytes.size())) {
+    KOReport::print("CGumpManager::SaveDesktop: cannot write '%s'.\n", path.empty() ? name.c_str() : path.c_str());
+    return false;
+  }
+  return true;
+}
+
+void CGumpManager::ProcessStatusRequests() {
+  DesktopState& d = Desktop();
+  const uint32_t now = GetClockSeconds();
+  if (now - d.lastStep < DesktopState::kQueueStepSeconds) return;
+  d.lastStep = now;
+  if (!InWorld()) {
+    ClearStatusRequests();
+    return;
+  }
+  if (d.queue.empty()) {
+    d.queueDone = true;
+    return;
+  }
+  const uint32_t serial = d.queue.front();
+  CDynamicObj* object = FindObjectBySerial(serial);
+  CPlayerMobile* player = ThePlayer();
+  if (IsLivePointer(object) && player && object->IsInside(player))
+    Send(BuildDoubleClickPacket(serial));
+  else
+    d.queue.erase(d.queue.begin());
+  if (d.queue.empty()) d.queueDone = true;
+}
+
+bool CGumpManager::OnStatusArrived(uint32_t serial, CGump* gump, CGump* bookGump) {
+  DesktopState& d = Desktop();
+  auto it = std::find(d.queue.begin(), d.queue.end(), serial);
+  if (it == d.queue.end()) return false;
+  if (CDynamicObj* pack = PlayerBackpack(); pack && pack->serial() == serial) d.backpackOpened = true;
+  d.queue.erase(it);
+  if (d.queue.empty()) d.queueDone = true;
+  for (const DesktopPending& p : d.pending) {
+    if (p.serial != serial || (p.tag != DSK_CONTAINER && p.tag != DSK_SPELLBOOK)) continue;
+    CGump* target = bookGump ? bookGump : gump;
+    if (!IsLiveGump(target)) continue;
+    if (p.minimised && !target->altSize) target->Minimize();
+    target->MoveTo(p.x, p.y, true, nullptr, false);
+    if (!bookGump && d.newbie) target->PlaceBesideGameArea();
+    target->ClampToScreen();
+  }
+  return true;
+}
+
+void CGumpManager::ClearStatusRequests() {
+  DesktopState& d = Desktop();
+  d.queue.clear();
+  d.queueDone = true;
+}
+
+bool CGumpManager::StatusRequestsDone() { return Desktop().queueDone; }
+bool CGumpManager::DesktopLoading() { return Desktop().loading; }

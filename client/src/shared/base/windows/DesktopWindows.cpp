@@ -1,0 +1,58 @@
+#include "windows/DesktopWindows.h"
+
+#include "app/EntryLinks.h"
+#include "app/MemoryManager.h"
+#include "gumps/DesktopFile.h"
+#include "gumps/GumpManager.h"
+#include "net/HelpTextPackets.h"
+#include "net/MapPinPackets.h"
+#include "windows/CourseGump.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+class QuestPointerServices : public HelpTextServices {
+ public:
+  void ShowQuestPointer(uint16_t x, uint16_t y, bool show) override { CGumpManager::ShowQuestPointer(x, y, show); }
+};
+QuestPointerServices g_questPointer;
+
+// The server's answers to the course map's edits reach its open window.
+class CourseWindowServices : public CourseMapServices {
+ public:
+  void MapEdit(CDynamicObj* object, uint8_t action, uint8_t pin, int32_t x, int32_t y) override {
+    auto* map = dynamic_cast<CMapObj*>(object);
+    if (!map || !IsLiveGump(map->mapGump) || !map->mapGump->IsCourse()) return;
+    auto* course = static_cast<CCourseGump*>(map->mapGump);
+    if (action == kCourseEditAnswer)
+      course->SetEditable(pin == 1);
+    else
+      course->ApplyEdit(action, pin, x, y);
+  }
+  static constexpr uint8_t kCourseEditAnswer = 7;
+};
+CourseWindowServices g_courseWindows;
+
+}  // namespace
+
+void InstallDesktopWindows() {
+  HelpTextServicesSlot::Set(&g_questPointer);
+  CourseMapServicesSlot::Set(&g_courseWindows);
+  // A hook set before start-up (a test's) stands.
+  ManagerHooks& h = g_ManagerHooks;
+  if (!h.saveDesktop) h.saveDesktop = [] { CGumpManager::SaveDesktop(); };
+  if (!h.statusRequestsDone) h.statusRequestsDone = CGumpManager::StatusRequestsDone;
+  if (!h.processStatusRequests) h.processStatusRequests = CGumpManager::ProcessStatusRequests;
+  if (!h.openGump) h.openGump = [](int id) { CGumpManager::OpenGump(nullptr, id, nullptr, false, false); };
+}
+
+void RemoveDesktopWindows() {
+  ManagerHooks& h = g_ManagerHooks;
+  h.openGump = nullptr;
+  h.processStatusRequests = nullptr;
+  h.statusRequestsDone = nullptr;
+  h.saveDesktop = nullptr;
+  CourseMapServicesSlot::Set(nullptr);
+  HelpTextServicesSlot::Set(nullptr);
+  ResetDesktopState();
+}

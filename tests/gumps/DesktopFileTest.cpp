@@ -1,0 +1,339 @@
+// The desktop file: every record's layout written and read back, files cut
+// short or filled with rubbish, and the manager's restore and save: windows
+// rebuilt at once, windows the server opens placed when they arrive, the
+// containers reopened one every three seconds in the order the depth passes
+// wrote them, records of windows this client does not build kept and written
+// back, and the file replaced whole at the sanitised path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "app/App.h"
+#include "app/EntryLinks.h"
+#include "app/KOCfg.h"
+#include "app/MainLoop.h"
+#include "app/Presentation.h"
+#include "data/DataServices.h"
+#include "gumps/DesktopFile.h"
+#include "gumps/GumpManager.h"
+#include "menus/TextGump.h"
+#include "net/NetServices.h"
+#include "platform/platform.h"
+#include "support/GumpHarness.h"
+#include "tools/datakit/WorldKit.h"
+#include "windows/ContainerGump.h"
+#include "windows/RadarGump.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+struct RecordingNet : NetServices {
+  bool SendPacket(const ClientPacket& p) override {
+    sent.push_back(p);
+    return true;
+  }
+  std::vector<uint8_t> Ids() const {
+    std::vector<uint8_t> ids;
+    for (const ClientPacket& p : sent) ids.push_back(p.empty() ? 0 : p[0]);
+    return ids;
+  }
+  uint32_t SerialOf(size_t i) const {
+    const auto& b = sent[i];
+    return uint32_t(b[1]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 8 | b[4];
+  }
+  std::vector<ClientPacket> sent;
+};
+
+// One record of each tag with values that fill every field.
+std::vector<DesktopRecord> EveryTag() {
+  std::vector<DesktopRecord> out;
+  for (int32_t tag = 0; tag < kDesktopTagCount; ++tag) {
+    DesktopRecord r;
+    r.tag = uint8_t(tag);
+    const DesktopLayout& l = DesktopLayoutOf(uint8_t(tag));
+    for (int32_t i = 0; i < l.count; ++i) {
+      const int64_t base = tag * 100 + i + 1;
+      r.v[i] = l.fields[i].isSigned ? -base : base % (int64_t(1) << (8 * l.fields[i].size));
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+bool SameRecord(const DesktopRecord& a, const DesktopRecord& b) {
+  if (a.tag != b.tag) return false;
+  const DesktopLayout& l = DesktopLayoutOf(a.tag);
+  for (int32_t i = 0; i < l.count; ++i)
+    if (a.v[i] != b.v[i]) return false;
+  return true;
+}
+
+TEST(DesktopFileFormat, EveryTagIsWrittenAndReadBackFieldByField) {
+  const std::vector<DesktopRecord> records = EveryTag();
+  const std::vector<uint8_t> bytes = WriteDesktopFile(0x1234, records);
+  size_t expected = 4;
+  for (const DesktopRecord& r : records) {
+    expected += 1;
+    const DesktopLayout& l = DesktopLayoutOf(r.tag);
+    for (int32_t i = 0; i < l.count; ++i) expected += l.fields[i].size;
+  }
+  EXPECT_EQ(bytes.size(), expected);
+  const DesktopFileData read = ParseDesktopFile(bytes.data(), bytes.size());
+  ASSERT_TRUE(read.hasSerial);
+  EXPECT_EQ(read.serial, 0x1234u);
+  EXPECT_FALSE(read.truncated);
+  ASSERT_EQ(read.records.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_TRUE(SameRecord(read.records[i], records[i])) << "tag " << i;
+}
+
+TEST(DesktopFileFormat, TheRecordSizesAreTheFileFormats) {
+  struct Case {
+    uint8_t tag;
+    int32_t bytes;
+  };
+  const Case cases[] = {{0, 9},  {1, 9},  {2, 13}, {3, 13}, {4, 13}, {5, 14}, {6, 9},  {7, 9},  {8, 9},
+                        {9, 8},  {10, 32}, {11, 24}, {12, 24}, {13, 24}, {14, 24}, {15, 9}, {16, 25}, {17, 0},
+                        {18, 0}, {19, 0}, {20, 9}, {21, 9}, {22, 10}, {23, 8}, {24, 0}, {255, 0}};
+  for (const Case& c : cases) {
+    int32_t size = 0;
+    const DesktopLayout& l = DesktopLayoutOf(c.tag);
+    for (int32_t i = 0; i < l.count; ++i) size += l.fields[i].size;
+    EXPECT_EQ(size, c.bytes) << "tag " << int(c.tag);
+  }
+}
+
+TEST(DesktopFileFormat, ACutFileKeepsTheWholeRecordsAndRubbishNeverReadsOutside) {
+  const std::vector<DesktopRecord> records = EveryTag();
+  const std::vector<uint8_t> bytes = WriteDesktopFile(7, records);
+  // Cut inside the radar record (tag 15): everything before it stays.
+  size_t cut = 4;
+  for (size_t i = 0; i < 15; ++i) {
+    cut += 1;
+    const DesktopLayout& l = DesktopLayoutOf(records[i].tag);
+    for (int32_t k = 0; k < l.count; ++k) cut += l.fields[k].size;
+  }
+  const DesktopFileData read = ParseDesktopFile(bytes.data(), cut + 5);
+  EXPECT_TRUE(read.truncated);
+  ASSERT_EQ(read.records.size(), 15u);
+  EXPECT_TRUE(SameRecord(read.records[14], records[14]));
+
+  EXPECT_FALSE(ParseDesktopFile(bytes.data(), 3).hasSerial);
+  EXPECT_FALSE(ParseDesktopFile(nullptr, 0).hasSerial);
+  // Unknown tags carry nothing: each byte is a record of its own.
+  const uint8_t unknown[] = {1, 0, 0, 0, 17, 30, 200, 19};
+  const DesktopFileData u = ParseDesktopFile(unknown, sizeof unknown);
+  EXPECT_EQ(u.records.size(), 4u);
+  EXPECT_FALSE(u.truncated);
+}
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
+    desk.Begin();
+    NetServicesSlot::Set(&net);
+    ResetDesktopState();
+    ResetObjectManagerState();
+    g_ManagerHooks.inGame = [] { return true; };
+    player = new CPlayerMobile(0x1000, 400, 0);
+    WorldLists::player = player;
+    player->PlaceAt(100, 100, 0);
+    pack = static_cast<CContainerObj*>(NewObjectOfKind(0x40000100, datakit::kKitBackpack, 0));
+    pack->EquipOn(player, 21);
+  }
+  void TearDown() override {
+    desk.End();
+    CObjectManager::ClearWorld();
+    WorldLists::player = nullptr;
+    delete player;
+    NetServicesSlot::Set(nullptr);
+    ResetObjectManagerState();
+    ResetDesktopState();
+  }
+
+  CContainerObj* Bag(uint32_t serial, CContainerObj* into) {
+    auto* bag = static_cast<CContainerObj*>(NewObjectOfKind(serial, datakit::kKitBag, 0));
+    bag->AddToContainer(into, 20, 20, 0);
+    return bag;
+  }
+  CGump* OpenBox(CContainerObj* c) { return CGumpManager::OpenGump(c, 60, nullptr, true, false); }
+  void Load(const std::vector<DesktopRecord>& records, uint32_t serial = 0x1000) {
+    const std::vector<uint8_t> bytes = WriteDesktopFile(serial, records);
+    CGumpManager::LoadDesktop(bytes.data(), bytes.size(), "test desktop");
+  }
+  std::vector<DesktopRecord> Of(uint8_t tag) {
+    std::vector<DesktopRecord> out;
+    for (const DesktopRecord& r : CGumpManager::DesktopRecords())
+      if (r.tag == tag) out.push_back(r);
+    return out;
+  }
+
+  gumptest::GumpHarness desk;
+  RecordingNet net;
+  CPlayerMobile* player = nullptr;
+  CContainerObj* pack = nullptr;
+};
+
+TEST_F(DesktopTest, EveryTagComesBackAsItWasLeft) {
+  // The windows of other owners are kept; the journal and the radar are made
+  // again; the container is asked for and placed when it arrives.
+  std::vector<DesktopRecord> saved = {
+      MakeDesktopRecord(DSK_PAPERDOLL, {300, 20, 1}),
+      MakeDesktopRecord(DSK_STATUS, {10, 400, 1}),
+      MakeDesktopRecord(DSK_TEXT, {50, 60, 0, 296, 320}),
+      MakeDesktopRecord(DSK_SKILLS, {200, 100, 0, 320, 400}),
+      MakeDesktopRecord(DSK_SPELLBOOK, {90, 91, 1, 3, 0x40000999}),
+      MakeDesktopRecord(DSK_CLIENTCFG, {5, 6, 0}),
+      MakeDesktopRecord(DSK_FIGHTING, {7, 8, 1}),
+      MakeDesktopRecord(DSK_SPELLICON, {11, 12, 0}),
+      MakeDesktopRecord(DSK_HELPTEXT, {13, 14}),
+      MakeDesktopRecord(DSK_CHAT, {1, 2, 3, 4, 5, 6, 1, 0}),
+      MakeDesktopRecord(DSK_GMCHAT, {21, 22, 23, 24, 0, 1}),
+      MakeDesktopRecord(DSK_MESSENGER_WEB, {31, 32, 33, 34, 1, 0}),
+      MakeDesktopRecord(DSK_MESSENGER_LIST, {41, 42, 43, 44, 0, 0}),
+      MakeDesktopRecord(DSK_RADAR, {400, 30, 0}),
+      MakeDesktopRecord(DSK_WINDOW, {0, 0, 12, 34, 640, 480, 1}),
+      MakeDesktopRecord(DSK_SKILLICON, {51, 52, 7}),
+      MakeDesktopRecord(DSK_ABILITYICON, {61, 62, 2}),
+      MakeDesktopRecord(DSK_ABILITYBOOK, {-20, 72, 1, 2}),
+      MakeDesktopRecord(DSK_ITEMPROPS, {81, 82}),
+      MakeDesktopRecord(DSK_CONTAINER, {120, 130, 0x40000100, 0}),
+  };
+  Load(saved);
+  CGump* window = OpenBox(pack);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(CGumpManager::OnStatusArrived(0x40000100, window, nullptr));
+  EXPECT_EQ(window->x, 120);
+  EXPECT_EQ(window->y, 130);
+
+  const std::vector<DesktopRecord> written = CGumpManager::DesktopRecords();
+  for (const DesktopRecord& r : saved) {
+    const bool found = std::any_of(written.begin(), written.end(), [&](const DesktopRecord& w) {
+      return SameRecord(w, r);
+    });
+    EXPECT_TRUE(found) << "tag " << int(r.tag);
+  }
+  // The whole file round trip: the bytes read back give the same records.
+  const std::vector<uint8_t> bytes = WriteDesktopFile(0x1000, written);
+  const DesktopFileData again = ParseDesktopFile(bytes.data(), bytes.size());
+  EXPECT_EQ(again.records.size(), written.size());
+}
+
+TEST_F(DesktopTest, TheRequestsGoOutForTheWindowsTheServerOpens) {
+  Load({MakeDesktopRecord(DSK_PAPERDOLL, {1, 2, 0}), MakeDesktopRecord(DSK_SKILLS, {1, 2, 0, 100, 100})});
+  ASSERT_EQ(net.Ids(), (std::vector<uint8_t>{0x06, 0x34}));
+  EXPECT_EQ(net.SerialOf(0), 0x80001000u);
+  EXPECT_EQ(net.sent[1][5], 5);   // the skills
+  EXPECT_EQ(Desktop().pending.size(), 2u);
+}
+
+TEST_F(DesktopTest, AFileOfAnotherCharacterRestoresNothing) {
+  Load({MakeDesktopRecord(DSK_RADAR, {1, 2, 1})}, 0x2000);
+  EXPECT_EQ(CGumpManager::radarGump, nullptr);
+  Desktop().newbie = true;
+  Load({MakeDesktopRecord(DSK_RADAR, {1, 2, 1})}, 0x2000);
+  EXPECT_NE(CGumpManager::radarGump, nullptr);
+}
+
+TEST_F(DesktopTest, TheJournalAndTheRadarAreMadeAtOnceWhereTheyWere) {
+  Load({MakeDesktopRecord(DSK_TEXT, {40, 50, 1, 300, 260}), MakeDesktopRecord(DSK_RADAR, {300, 20, 1})});
+  CGump* journal = nullptr;
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (g->IsTextGump()) journal = g;
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(journal->altSize, 1);
+  EXPECT_EQ(journal->height, 260);
+  EXPECT_EQ(journal->x, 40);
+  ASSERT_NE(CGumpManager::radarGump, nullptr);
+  EXPECT_EQ(CGumpManager::radarGump->gumpArtId, CRadarGump::kFirstArt);
+  EXPECT_EQ(Desktop().restoredRadar, CGumpManager::radarGump);
+}
+
+TEST_F(DesktopTest, ContainersAreWrittenByDepthAndReopenedOneEveryThreeSeconds) {
+  CContainerObj* bagA = Bag(0x40000201, pack);
+  CContainerObj* bagB = Bag(0x40000202, pack);
+  CContainerObj* inner = Bag(0x40000203, bagA);
+  // Opened innermost first, so that the front-to-back order is the wrong one.
+  for (CContainerObj* c : {inner, bagB, bagA, pack}) ASSERT_NE(OpenBox(c), nullptr);
+  std::vector<uint32_t> order;
+  for (const DesktopRecord& r : Of(DSK_CONTAINER)) order.push_back(uint32_t(r.v[2]));
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ(order[0], 0x40000100u);
+  EXPECT_TRUE((order[1] == 0x40000201u && order[2] == 0x40000202u) ||
+              (order[1] == 0x40000202u && order[2] == 0x40000201u));
+  EXPECT_EQ(order[3], 0x40000203u);
+
+  std::vector<DesktopRecord> records;
+  for (uint32_t s : order) records.push_back(MakeDesktopRecord(DSK_CONTAINER, {10, 10, s, 0}));
+  Desktop().lastStep = 0;
+  Load(records);
+  EXPECT_FALSE(CGumpManager::StatusRequestsDone());
+  Desktop().lastStep = 1000;
+  struct Step {
+    uint32_t seconds;
+    size_t sent;
+  };
+  // The queue's seconds clock: nothing at 2 s, one request at 3 s.
+  net.sent.clear();
+  for (const Step s : {Step{1002, 0}, Step{1003, 1}}) {
+    g_FrameSeconds = s.seconds;
+    CGumpManager::ProcessStatusRequests();
+    EXPECT_EQ(net.sent.size(), s.sent);
+  }
+  CGumpManager::OnStatusArrived(0x40000100, nullptr, nullptr);
+  EXPECT_TRUE(Desktop().backpackOpened);
+  EXPECT_EQ(Desktop().queue.size(), 3u);
+  CGumpManager::ClearStatusRequests();
+  EXPECT_TRUE(CGumpManager::StatusRequestsDone());
+  // Innermost first: a closing window empties its container.
+  for (CContainerObj* c : {inner, bagB, bagA, pack}) delete c->containerGump;
+}
+
+TEST_F(DesktopTest, AtMostFiftyRecordsWaitForTheirWindows) {
+  std::vector<DesktopRecord> records;
+  for (int32_t i = 0; i < 60; ++i) records.push_back(MakeDesktopRecord(DSK_CONTAINER, {i, i, 0x40000300 + i, 0}));
+  Load(records);
+  EXPECT_EQ(Desktop().pending.size(), size_t(DesktopState::kMaxPending));
+}
+
+TEST_F(DesktopTest, AHostileWindowRecordLeavesTheScreenAlone) {
+  const int32_t width = g_Screen.gameAreaWidth;
+  Load({MakeDesktopRecord(DSK_WINDOW, {0, 0, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, 0})});
+  EXPECT_EQ(g_Screen.gameAreaWidth, width);
+  EXPECT_FALSE(Desktop().windowApplied);
+}
+
+TEST_F(DesktopTest, SavingReplacesTheFileAtTheSanitisedPathAndLoadingReadsItBack) {
+  std::snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", "acct");
+  std::snprintf(g_App.shardName, sizeof g_App.shardName, "%s", "Shard");
+  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "%s", "A.B");
+  // The character's folder takes the name made safe as every per-character
+  // file's is: no separator or period is left in it.
+  EXPECT_EQ(DesktopCharacterFile(), "Desktop/acct/Shard/A_B_/desktop.kos");
+  CGumpManager::OpenGump(nullptr, CRadarGump::kSecondArt, nullptr, false, false);
+  CGumpManager::radarGump->MoveTo(77, 88, true, nullptr, false);
+  // Without the character's folder nothing is written and nothing made.
+  const std::string folder = CApp::get_HDpath("Desktop/acct/Shard/A_B_");
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(CGumpManager::SaveDesktop());
+  EXPECT_FALSE(plat::ResolvePath(folder).has_value());
+  ASSERT_TRUE(plat::MakeFolders(folder));
+  ASSERT_TRUE(CGumpManager::SaveDesktop());
+  const std::string path = DataServicesSlot::Get().FindFile(DesktopCharacterFile());
+  ASSERT_FALSE(path.empty());
+  EXPECT_FALSE(plat::ResolvePath(path + ".tmp").has_value());
+  delete CGumpManager::radarGump;
+  EXPECT_FALSE(CGumpManager::LoadDesktopFile());
+  ASSERT_NE(CGumpManager::radarGump, nullptr);
+  EXPECT_EQ(CGumpManager::radarGump->x, 77);
+  EXPECT_EQ(CGumpManager::radarGump->gumpArtId, CRadarGump::kSecondArt);
+  std::filesystem::remove_all(folder);
+  g_Config.playerName[0] = g_App.shardName[0] = g_Config.acctID[0] = 0;
+}
+
+}  // namespace
