@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Run([&] { open ? HandleCourseMap(view) : HandleMapPins(view); });
     if (map->pinCount > CCourseGump::kMaxPins || map->pinCount < 0) std::abort();
   }
-  delete map;
+  // The windows close first: without the world's services the map does not
+  // close its course window when it goes.
   fuzz::EndDesk();
+  delete map;
   return 0;
 }
