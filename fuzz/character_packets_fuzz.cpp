@@ -12,6 +12,7 @@
 #include "net/PacketManager.h"
 #include "net/PaperdollPackets.h"
 #include "support/FuzzSupport.h"
+#include "support/KitWorld.h"
 #include "windows/ProfileGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
@@ -24,19 +25,10 @@ namespace {
 constexpr uint8_t kIds[] = {0x88, 0xB8, 0x56, 0x69, 0x6A, 0x6F, 0xC6};
 constexpr uint32_t kPlayer = 0x00001000, kMobile = 0x00002000;
 
-void StartWorld() {
-  fuzz::Ready();
-  AllocateTileData();
-  SpellTable::startup();
-  RegisterPacketHandlers();
-  auto* player = new CPlayerMobile(kPlayer, 400, 0);
-  player->PlaceAt(100, 100, 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (StartWorld(), true);
+  static const bool ready = (fuzz::StartPacketWorld(kPlayer), true);
   (void)ready;
   fuzz::Input in{data, size};
   const uint8_t steer = in.TakeU8();

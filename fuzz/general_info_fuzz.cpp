@@ -16,6 +16,7 @@
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
 #include "support/FuzzSupport.h"
+#include "support/KitWorld.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/Spells.h"
@@ -29,11 +30,7 @@ constexpr uint32_t kPlayer = 0x00001000, kMobile = 0x00002000;
 void StartWorld() {
   fuzz::Ready();
   g_App.installFolder = fuzz::InstallFolder();
-  AllocateTileData();
-  SpellTable::startup();
-  RegisterPacketHandlers();
-  auto* player = new CPlayerMobile(kPlayer, 400, 0);
-  player->PlaceAt(100, 100, 0);
+  fuzz::StartPacketWorld(kPlayer);
 }
 
 // Only the installation folder may hold what a packet wrote.

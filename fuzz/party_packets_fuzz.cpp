@@ -11,6 +11,7 @@
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
 #include "support/FuzzSupport.h"
+#include "support/KitWorld.h"
 #include "windows/PartyInfo.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
@@ -22,19 +23,10 @@ namespace {
 
 constexpr uint32_t kPlayer = 0x00001000, kMobile = 0x00002000;
 
-void StartWorld() {
-  fuzz::Ready();
-  AllocateTileData();
-  SpellTable::startup();
-  RegisterPacketHandlers();
-  auto* player = new CPlayerMobile(kPlayer, 400, 0);
-  player->PlaceAt(100, 100, 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (StartWorld(), true);
+  static const bool ready = (fuzz::StartPacketWorld(kPlayer), true);
   (void)ready;
   fuzz::Input in{data, size};
   const uint8_t steer = in.TakeU8();

@@ -11,6 +11,7 @@
 #include "support/FuzzSupport.h"
 #include "tools/datakit/RecordWriter.h"
 #include "world/Mobile.h"
+#include "world/Spells.h"
 #include "world/TileData.h"
 
 namespace fuzz {
@@ -26,6 +27,17 @@ inline void StartKitWorld(uint32_t playerSerial) {
   CDHDCache::startup();
   CDHDCache::Init();
   AllocateTileData();
+  RegisterPacketHandlers();
+  auto* player = new CPlayerMobile(playerSerial, 400, 0);
+  player->PlaceAt(100, 100, 0);
+}
+
+// Without the kit's files: the tile data and spell tables empty, every
+// packet handler registered, the player standing at (100, 100).
+inline void StartPacketWorld(uint32_t playerSerial) {
+  Ready();
+  AllocateTileData();
+  SpellTable::startup();
   RegisterPacketHandlers();
   auto* player = new CPlayerMobile(playerSerial, 400, 0);
   player->PlaceAt(100, 100, 0);
