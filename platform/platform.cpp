@@ -186,6 +186,10 @@ void Sleep(uint32_t ms) {
     AdvanceVirtualClock(ms);
     return;
   }
+  SleepRealTime(ms);
+}
+
+void SleepRealTime(uint32_t ms) {
   timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0) {
   }

@@ -75,6 +75,9 @@ void AdvanceVirtualClock(uint32_t ms);
 
 // Sleeps (real clock) or advances the clock (virtual clock).
 void Sleep(uint32_t ms);
+// Sleeps on the real clock whatever clock the program reads: the pause of
+// a worker thread, which the virtual clock does not drive.
+void SleepRealTime(uint32_t ms);
 
 // ---------------------------------------------------------------------------
 // Window and events
@@ -312,6 +315,9 @@ void StopPeriodicTimer(PeriodicTimer* timer);
 // Gives the calling thread the lowest scheduling priority there is (a
 // background worker that must never slow the game down).
 void LowerThreadPriority();
+// Names the calling thread (at most 15 characters show), as tools that
+// look at a process's threads see it.
+void NameThisThread(const char* name);
 
 // Runs `body` on a detached thread of its own at below-normal priority.
 // False, and `body` never runs, when the thread cannot be made or its

@@ -3,6 +3,7 @@
 // the rest of its period.
 #include "platform/platform_local.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ void LowerThreadPriority() {
   // On this system a thread's nice value is its own; 19 is the lowest.
   setpriority(PRIO_PROCESS, id_t(gettid()), 19);
 }
+
+void NameThisThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 namespace {
 // Below normal: a few steps nicer than the program's own threads.

@@ -10,6 +10,9 @@
 # scheduler), which a busy machine inflates less; also to the first frame
 # presented (the log's "first frame presented" line).
 #
+# Then the idle CPU on each screen a player stops at (main menu, server list,
+# character list, world), headless and under SDL, with the goal of 0.5 %.
+#
 # Then, under SDL, the start-up to the first presented frame beside that of
 # a minimal SDL program (tools/footprint/MinimalSdlWindow.cpp: a 640 x 480
 # window, one frame), five runs of each taken in turn; the goal is at most
@@ -180,6 +183,16 @@ echo "footprint of $client on $demo (idle window ${idle} s; goals: start-up < 10
 echo "  load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 mkdir -p "$work"
 KO_BACKEND=headless measure headless
+# At rest on every screen a player stops at, driven there against the
+# loopback shard (the program beside the client: idle_screens).
+idle_screens() {
+  if [ -x "$root/$build/idle_screens" ]; then
+    KO_IDLE_SECONDS=$idle "$root/$build/idle_screens" "$1" 2>/dev/null
+  else
+    echo "  $1: no idle_screens program in $build"
+  fi
+}
+idle_screens headless
 
 if command -v Xvfb >/dev/null; then
   display=$((100 + $$ % 400))
@@ -190,6 +203,7 @@ if command -v Xvfb >/dev/null; then
     sleep 0.01
   done
   DISPLAY=":$display" KO_BACKEND=sdl measure sdl-xvfb
+  DISPLAY=":$display" idle_screens sdl
   DISPLAY=":$display" compare_with_minimal
   kill -TERM "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null

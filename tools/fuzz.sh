@@ -66,6 +66,7 @@ echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $jobs at a time"
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$root" "$seconds"
 
 failed=0
+failures=()
 printf '%-16s %14s  %s\n' target executions result
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
@@ -73,15 +74,25 @@ for name in "${targets[@]}"; do
   finding=$(find "$build/findings/$name" -type f 2>/dev/null | head -1)
   if [ -n "$finding" ]; then
     printf '%-16s %14s  FINDING %s (log %s)\n' "$name" "${runs:-?}" "$finding" "$log"
+    failures+=("$name")
     failed=1
   elif [ -z "$runs" ]; then
     printf '%-16s %14s  DID NOT FINISH (log %s)\n' "$name" "?" "$log"
+    failures+=("$name")
     failed=1
   else
     printf '%-16s %14s  ok\n' "$name" "$runs"
   fi
 done
 if [ "$failed" -ne 0 ]; then
+  # Again at the end, with what each log says of it, where a short tail of
+  # the output (a CI page) still shows it.
+  for name in "${failures[@]}"; do
+    echo "fuzz: $name:"
+    grep -m 8 -E "^==[0-9]+==(ERROR|WARNING)|^SUMMARY|runtime error|^#[0-9]+ +0x|ALARM|out-of-memory|Killed" \
+      "$build/logs/$name.log" | sed 's/^/  /'
+    tail -n 3 "$build/logs/$name.log" | sed 's/^/  | /'
+  done
   echo "fuzz: findings above; reproduce one with $build/<name>_fuzz <file>" >&2
   exit 1
 fi

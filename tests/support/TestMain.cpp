@@ -1,82 +1,13 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "support/TestSupport.h"
-
-namespace test {
-
-namespace {
-std::string g_work;
-int g_tempCounter = 0;
-}  // namespace
-
-const std::string& WorkFolder() { return g_work; }
-
-TempFolder::TempFolder() {
-  path_ = g_work + "/tmp" + std::to_string(getpid()) + "_" + std::to_string(++g_tempCounter);
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-int RunInChild(const std::function<int()>& body) {
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int code = 1;
-    try {
-      code = body();
-    } catch (const ExitCalled& e) {
-      code = e.code;
-    } catch (...) {
-      code = 99;
-    }
-    fflush(nullptr);
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ReadText(const std::string& path) {
-  std::vector<uint8_t> b;
-  if (!plat::ReadWholeFile(path, &b)) return {};
-  return std::string(b.begin(), b.end());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  plat::WriteWholeFile(path, text.data(), text.size());
-}
-
-}  // namespace test
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  // Each test program works in a folder of its own, so that log files, lock
-  // files and the settings store of one run never meet another's.
-  namespace fs = std::filesystem;
-  fs::path work = fs::temp_directory_path() /
-                  ("ko-test-" + std::to_string(getuid()) + "-" + std::to_string(getpid()));
-  fs::remove_all(work);
-  fs::create_directories(work / "run");
-  test::g_work = work.string();
-  fs::current_path(work);
-  plat::SetRuntimeFolder((work / "run").string());
-  plat::SetRegistryFile((work / "registry").string());
+  test::StartWorkFolder("test");
   // Every test runs on the virtual clock, which moves only when told to.
   plat::UseVirtualClockWhenHeadless(true);
   plat::Init(plat::Backend::Headless);
   plat::SetExitHook([](int code, bool runs) { throw test::ExitCalled{code, runs}; });
   int result = RUN_ALL_TESTS();
-  fs::current_path(fs::temp_directory_path());
-  std::error_code ec;
-  fs::remove_all(work, ec);
+  test::EndWorkFolder();
   return result;
 }

@@ -19,6 +19,10 @@ struct ExitCalled {
 
 // The folder the test program runs in (made fresh for each program).
 const std::string& WorkFolder();
+// Makes the program's work folder ("<temp>/ko-<tag>-<uid>-<pid>", with its
+// run folder and settings store) and works in it; the end removes it.
+void StartWorkFolder(const std::string& tag);
+void EndWorkFolder();
 
 // A new empty folder under the work folder, removed with its contents on
 // destruction.

@@ -82,6 +82,7 @@ void Shard::Stop() {
 }
 
 void Shard::Run() {
+  plat::NameThisThread(kShardThreadName);
   std::vector<int> handles;
   std::vector<bool> ready;
   for (;;) {

@@ -26,6 +26,10 @@
 
 namespace shard {
 
+// The name of the shard's thread, by which a measure of the client in the
+// same process leaves it out.
+constexpr const char* kShardThreadName = "ko-shard";
+
 // Where the relay sends the client: to 127.0.0.1 (a new connection to the
 // game port, as long as that differs from the client's own address), or to
 // the client's own address (the client keeps its socket).

@@ -8,7 +8,7 @@ std::atomic<uint16_t> g_pingPort{ShardPinger::kPingPort};
 bool g_threaded = true;
 
 // A bind that failed (the port taken on this machine) is tried again after
-// this long, not on every 1 ms pass.
+// this long, not on every pass.
 constexpr uint32_t kBindRetry = ShardPinger::kPingInterval;
 
 }  // namespace
@@ -30,7 +30,18 @@ void ShardPinger::ThreadMain(ShardPinger* pinger) {
     plat::LowerThreadPriority();
     lowered = true;
   }
-  if (g_current.load() == pinger && !pinger->stop.load()) pinger->Pass();
+  if (g_current.load() != pinger || pinger->stop.load()) return;
+  const plat::SocketHandle socket = pinger->Pass();
+  // Between passes the worker waits for the next echo, which wakes it at
+  // once so that its round trip is timed as closely as before, rather than
+  // looking every millisecond: a thread woken a thousand times a second
+  // would keep the client at rest from resting. Pings and callbacks are due
+  // seconds apart; the bound on the wait is how long a destroy may wait for
+  // the worker. The socket is looked at outside the lock: closed meanwhile,
+  // the wait ends with the bound or at once, and the next pass sees it gone.
+  plat::SocketReady ready;
+  if (socket == plat::kNoSocket || plat::SelectSocket(socket, false, &ready, kEchoWaitMs) < 0)
+    plat::SleepRealTime(kEchoWaitMs);
 }
 
 ShardPinger::~ShardPinger() { CloseAndClear(); }
@@ -122,21 +133,22 @@ int32_t ShardPinger::ReadEchoes(uint32_t now) {
   return echoes;
 }
 
-void ShardPinger::Pass() {
+plat::SocketHandle ShardPinger::Pass() {
   std::lock_guard<std::mutex> hold(lock_);
   if (socket_ == plat::kNoSocket) {
     OpenSocket();
-    if (socket_ == plat::kNoSocket) return;
+    if (socket_ == plat::kNoSocket) return plat::kNoSocket;
   }
   const uint32_t now = plat::Ticks();
   SendDue(now);
   const int32_t echoes = ReadEchoes(now);
-  if (!callback_) return;
+  if (!callback_) return socket_;
   const uint32_t since = now - lastCallback_;
   if ((echoes > 0 && since >= kCallbackQuiet) || since > kCallbackIdle) {
     lastCallback_ = now;
     callback_(0);
   }
+  return socket_;
 }
 
 ShardPinger* GetShardPinger() { return g_current.load(); }
@@ -153,8 +165,8 @@ void DestroyShardPinger() {
   if (!pinger) return;
   pinger->CloseAndClear();
   pinger->stop = true;
-  // The worker never waits in a receive, so its pass in progress ends at
-  // once; it is stopped before the pinger it reads is freed.
+  // The worker's wait for an echo ends within kEchoWaitMs; it is stopped
+  // before the pinger it reads is freed.
   plat::StopPeriodicTimer(g_worker);
   g_worker = nullptr;
   g_current = nullptr;

@@ -69,10 +69,15 @@ class ShardPinger {
 
   // One pass of the worker: the socket made when missing, pings sent to the
   // entries due, every waiting echo read, the callback called when due.
-  void Pass();
+  // Returns the socket the pass used (none when it could not make one).
+  plat::SocketHandle Pass();
 
-  // One tick of the worker (every millisecond): a pass while the pinger is
-  // the current one and not stopping; the first tick lowers the thread's
+  // How long the worker waits for an echo between passes, at most.
+  static constexpr uint32_t kEchoWaitMs = 50;
+
+  // One tick of the worker (a millisecond after the last): while the pinger
+  // is the current one and not stopping, a pass, then a wait of at most
+  // kEchoWaitMs until an echo comes; the first tick lowers the thread's
   // priority.
   static void ThreadMain(ShardPinger* pinger);
 
@@ -102,8 +107,8 @@ ShardPinger* GetShardPinger();
 // Destroys the current pinger, then makes a new one and starts its worker;
 // the new pinger is current before the worker runs.
 void CreateShardPinger();
-// Closes the socket, deletes the entries, stops the worker (it never waits
-// in a receive) and frees the pinger.
+// Closes the socket, deletes the entries, stops the worker (its wait for an
+// echo ends within kEchoWaitMs) and frees the pinger.
 void DestroyShardPinger();
 
 // The port the pinger binds and pings: 12000, or a test's own.

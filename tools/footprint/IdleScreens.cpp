@@ -1,0 +1,175 @@
+// The client's processor use at rest on each screen a player stops at: the
+// main menu, the server list, the character list and the world. One session
+// against the loopback shard, on the real clock, driven by injected input as
+// the road tests drive it; on each screen the player lets go, and after a
+// second of settling the client's threads are timed over a window of real
+// time (the shard's own thread left out). The goal: under 0.5 % of a core on
+// every screen.
+//
+//   idle_screens [headless|sdl]      (sdl needs a display, e.g. Xvfb)
+//   KO_IDLE_SECONDS=N                the window on each screen (default 5)
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/MainLoop.h"
+#include "app/WinMain.h"
+#include "gumps/MouseManager.h"
+#include "platform/platform.h"
+#include "shard/ClientRoadPackets.h"
+#include "shard/RoadPlayer.h"
+#include "shard/RoadState.h"
+#include "support/TestSupport.h"
+#include "tools/shard/Shard.h"
+
+namespace {
+
+using test::road::RoadPlayer;
+using test::road::RoadScreen;
+
+double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What the client's threads (all but the shard's) have used so far: the
+// processor time of the main thread and of the others, and how often they
+// were woken.
+struct ThreadUse {
+  double mainSeconds = 0, otherSeconds = 0;
+  double wakeUps = 0;
+  int others = 0;
+};
+
+ThreadUse ClientThreads() {
+  ThreadUse use;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return use;
+  const std::string self = std::to_string(getpid());
+  while (dirent* e = readdir(tasks)) {
+    if (e->d_name[0] == '.') continue;
+    const std::string task = std::string("/proc/self/task/") + e->d_name;
+    std::string name;
+    std::getline(std::ifstream(task + "/comm"), name);
+    if (name == shard::kShardThreadName) continue;
+    double onCpu = 0;
+    std::ifstream(task + "/schedstat") >> onCpu;
+    if (self == e->d_name) {
+      use.mainSeconds += onCpu / 1e9;
+    } else {
+      use.otherSeconds += onCpu / 1e9;
+      ++use.others;
+    }
+    std::ifstream status(task + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) use.wakeUps += atof(line.c_str() + 24);
+  }
+  closedir(tasks);
+  return use;
+}
+
+struct Rest {
+  RoadScreen screen;
+  double cpuPercent = -1;
+  double mainPercent = 0, otherPercent = 0;
+  int otherThreads = 0;
+  double wakeUpsPerSecond = 0;
+  double framesPerSecond = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string backend = argc > 1 ? argv[1] : "headless";
+  const double window = getenv("KO_IDLE_SECONDS") ? atof(getenv("KO_IDLE_SECONDS")) : 5.0;
+  constexpr double kSettle = 1.0;
+
+  test::StartWorkFolder("idle");
+  test::road::ResetRoadState(test::road::kClientAddress);
+  plat::UseVirtualClockWhenHeadless(false);
+  plat::UseVirtualClock(false);
+  if (backend == "sdl" && !plat::Init(plat::Backend::Sdl)) {
+    fprintf(stderr, "idle_screens: the SDL backend does not start here: %s\n", plat::LastError().c_str());
+    test::EndWorkFolder();
+    return 1;
+  }
+  shard::Shard server(test::road::DemoOptions(shard::RelayPath::NewConnection));
+  std::string error;
+  if (!server.Start(&error)) {
+    fprintf(stderr, "idle_screens: the shard does not start: %s\n", error.c_str());
+    test::EndWorkFolder();
+    return 1;
+  }
+
+  std::vector<Rest> rests = {{RoadScreen::MainMenu}, {RoadScreen::ServerList}, {RoadScreen::CharacterList},
+                             {RoadScreen::World}};
+  RoadPlayer player(server.loginPort(), "");
+  size_t next = 0;
+  bool resting = false;
+  double restStart = 0;
+  ThreadUse before;
+  int frames = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    MouseManager::Update();
+    ++frames;
+    if (next == rests.size() || player.frames() > 20000 || NowSeconds() - restStart > 300) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+      return;
+    }
+    if (!resting) {
+      // The player drives on until the next screen shows, then lets go
+      // before it would act on it.
+      if (player.Frame() != rests[next].screen) return;
+      resting = true;
+      restStart = NowSeconds();
+      frames = 0;
+      return;
+    }
+    const double rested = NowSeconds() - restStart;
+    if (rested < kSettle) {
+      before = ClientThreads();
+      frames = 0;
+      return;
+    }
+    if (rested < kSettle + window) return;
+    const ThreadUse after = ClientThreads();
+    const double seconds = rested - kSettle;
+    Rest& r = rests[next];
+    r.mainPercent = 100 * (after.mainSeconds - before.mainSeconds) / seconds;
+    r.otherPercent = 100 * (after.otherSeconds - before.otherSeconds) / seconds;
+    r.cpuPercent = r.mainPercent + r.otherPercent;
+    r.otherThreads = after.others;
+    r.wakeUpsPerSecond = (after.wakeUps - before.wakeUps) / seconds;
+    r.framesPerSecond = frames / seconds;
+    resting = false;
+    ++next;
+  };
+  restStart = NowSeconds();
+  const int code = WinMain(nullptr, nullptr, "", 1);
+  server.Stop();
+
+  int missed = 0;
+  for (const Rest& r : rests) {
+    if (r.cpuPercent < 0) {
+      printf("  %-9s %-15s not reached\n", backend.c_str(), test::road::RoadScreenName(r.screen));
+      ++missed;
+      continue;
+    }
+    printf(
+        "  %-9s %-15s idle CPU %5.2f %% of a core (goal < 0.5 %%): main thread %5.2f %%, %d other threads %5.2f %%; "
+        "%4.1f frames and %5.1f wake-ups a second\n",
+        backend.c_str(), test::road::RoadScreenName(r.screen), r.cpuPercent, r.mainPercent, r.otherThreads,
+        r.otherPercent, r.framesPerSecond, r.wakeUpsPerSecond);
+  }
+  test::road::ResetRoadState(std::nullopt);
+  test::EndWorkFolder();
+  return code != 0 || missed ? 1 : 0;
+}
