@@ -1,0 +1,158 @@
+// The busy frame: the program a user runs, in the loopback shard's world,
+// entered by injected input as the road tests enter it, with 200 people
+// around the player looping an action (every other one riding the kit's
+// mount), 50 of them speaking (overhead text kept up), 20 status windows
+// open and the full rain. One game frame of the program (its own frame
+// step on a frame that draws: the updates, the world's redraw, the windows
+// drawn over it and the frame shown) against a memcpy of the back buffer timed hot, in windows
+// interleaved with the frames in the same run ("vs_memcpy").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/App.h"
+#include "app/MainLoop.h"
+#include "app/Presentation.h"
+#include "app/WinMain.h"
+#include "bench/BenchSupport.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "platform/platform.h"
+#include "render/Weather.h"
+#include "shard/ClientRoadPackets.h"
+#include "shard/RoadPlayer.h"
+#include "shard/RoadState.h"
+#include "support/TestSupport.h"
+#include "tools/datakit/MobileAnimWriter.h"
+#include "tools/datakit/WorldPicture.h"
+#include "tools/shard/Shard.h"
+#include "windows/StatusGump.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+constexpr int kPeople = 200, kSpeakers = 50, kWindows = 20;
+constexpr uint32_t kFirstSerial = 0x00005000;
+
+bool g_measuring = false;
+
+std::vector<CMobile*>& People() {
+  static std::vector<CMobile*> people;
+  return people;
+}
+
+// 200 people on the tiles around the player, 15 tiles each way, one in
+// every few, none on the player's own.
+void PlacePeople() {
+  const CPlayerMobile* player = WorldLists::player;
+  uint32_t serial = kFirstSerial;
+  for (int dy = -15; dy <= 15 && int(People().size()) < kPeople; ++dy)
+    for (int dx = -15; dx <= 15 && int(People().size()) < kPeople; ++dx) {
+      if ((dx * 3 + dy * 7) % 4 != 0 || (dx == 0 && dy == 0)) continue;
+      CMobile* m = datakit::NewCloakedPerson(serial, 0x40000000 | (serial << 1), uint8_t(serial % 8),
+                                             player->x + dx, player->y + dy);
+      if (serial % 2) datakit::Wear(m, 0x40000001 | (serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+      People().push_back(m);
+      ++serial;
+    }
+  for (int i = 0; i < kWindows && i < int(People().size()); ++i) {
+    if (CGump* g = OpenStatusGump(People()[size_t(i) * 7 % People().size()])) {
+      g->x = 10 + (i % 5) * 120;
+      g->y = 40 + (i / 5) * 50;
+    }
+  }
+  WeatherManager::HandleWeatherPacket(1, 70, 0);
+}
+
+// What the scene keeps up between frames: every action that ended starts
+// again, and a speaker whose words faded speaks again.
+void KeepBusy() {
+  for (CMobile* m : People())
+    if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
+  for (int i = 0; i < kSpeakers && i < int(People().size()); ++i) {
+    CMobile* m = People()[size_t(i) * 4 % People().size()];
+    if (!m->barks) m->AddBark(u"Hail, traveller! Fine bread at the bank.", 3, 0x34);
+  }
+}
+
+// A drawn frame: the world steps at most every 76 ms of the 50 ms frames,
+// so every second frame draws; the clock moves by two frames and the
+// program's frame step does its input, world and drawing steps.
+void BusyFrame() {
+  KeepBusy();
+  plat::AdvanceVirtualClock(2 * g_FrameInterval);
+  CApp::FrameTick(0);
+  benchmark::DoNotOptimize(BackBufferPixels());
+}
+
+void BM_BusyFrame(benchmark::State& state) {
+  // A few frames first, so that every person is drawn and every window
+  // laid out before the timing.
+  for (int i = 0; i < 20; ++i) BusyFrame();
+  bench::MemcpyReference memcpyBuffer(size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight) * 2);
+  bench::Interleaved run(state, BusyFrame, {bench::HotMemcpy(memcpyBuffer)});
+  state.counters["vs_memcpy"] = run.Ratio(0);
+  state.counters["frame_us"] = run.WorkNs() / 1000;
+  int64_t speaking = 0, windows = 0;
+  for (CMobile* m : People()) speaking += m->barks != nullptr;
+  for (CGump* g = CGumpManager::head; g; g = g->next) ++windows;
+  state.counters["people"] = double(People().size());
+  state.counters["speaking"] = double(speaking);
+  state.counters["top_windows"] = double(windows);
+  state.counters["rain"] = double(WeatherManager::ParticleCount());
+}
+BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  test::StartWorkFolder("busy-frame");
+  // The virtual clock, as the road tests run: each measured frame moves it
+  // by the time a drawn frame stands for.
+  plat::UseVirtualClockWhenHeadless(true);
+  test::road::ResetRoadState(test::road::kClientAddress);
+  shard::Shard server(test::road::DemoOptions(shard::RelayPath::NewConnection));
+  std::string error;
+  if (!server.Start(&error)) {
+    fprintf(stderr, "busy frame: the shard does not start: %s\n", error.c_str());
+    return 1;
+  }
+  test::road::RoadPlayer player(server.loginPort(), "");
+  bool done = false;
+  g_ManagerHooks.mouseUpdate = [&] {
+    MouseManager::Update();
+    if (g_measuring) return;
+    // Frames a millisecond apart in real time on the way in, so that the
+    // shard's thread keeps up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!done && player.Frame() == test::road::RoadScreen::World &&
+        player.framesOnScreen() > test::road::RoadPlayer::kLookFrames && WorldLists::player) {
+      PlacePeople();
+      g_measuring = true;
+      benchmark::RunSpecifiedBenchmarks();
+      // What was measured, beside the program (pictures/busy-frame.bmp).
+      test::road::KeepShownFrame("busy-frame");
+      g_measuring = false;
+      done = true;
+    }
+    if (done || player.frames() > 30000) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  WinMain(nullptr, nullptr, "", 1);
+  server.Stop();
+  if (!done) fprintf(stderr, "busy frame: the client did not reach the world (stopped at the %s)\n",
+                     test::road::RoadScreenName(player.screen()));
+  People().clear();
+  test::road::ResetRoadState(std::nullopt);
+  test::EndWorkFolder();
+  benchmark::Shutdown();
+  return done ? 0 : 1;
+}
