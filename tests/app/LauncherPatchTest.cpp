@@ -318,13 +318,17 @@ TEST_F(LauncherPatchTest, AMoveThatFailsHalfWayPutsEveryFileBack) {
   EXPECT_NE(Log().find("missing.new could not be moved to hues.mul; no file was changed."), std::string::npos);
 }
 
-TEST_F(LauncherPatchTest, AMissingTargetMovesNothingAndTheRestApplies) {
+TEST_F(LauncherPatchTest, AMissingTargetOrAFolderMovesNothingAndTheRestApplies) {
+  plat::MakeFolder(dir.file("folder"));
   Write("patpat.def",
         "moveandreplacefile nothere.mul art.new\n"
+        "moveandreplacefile folder art.new\n"
         "moveandreplacefile hues.mul hues.new\n");
   EXPECT_TRUE(ApplyLauncherPatch());
   EXPECT_EQ(Read("art.new"), "new art");
   EXPECT_FALSE(Exists("nothere.mul"));
+  plat::FileInfo info;
+  EXPECT_TRUE(plat::StatPath(dir.file("folder"), &info) && info.isFolder);
   EXPECT_EQ(Read("hues.mul"), "new hues");
 }
 

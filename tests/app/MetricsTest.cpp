@@ -30,6 +30,8 @@ class MetricsTest : public test::EntryTest {
     g_Config.collectMetrics = 1;
   }
   void TearDown() override {
+    // The tests after these find the file manager as the program loads it.
+    if (FileManager::isStarted()) FileManager::shutdown();
     NetServicesSlot::Set(nullptr);
     plat::SetSystemFileRoot("");
     plat::RegistryDelete(kMakerKey, kHarvestStageValue);

@@ -118,9 +118,11 @@ bool MoveAll(const std::vector<PatchDirective>& directives) {
   std::vector<DoneMove> done;
   for (const PatchDirective& d : directives) {
     if (d.kind != PatchDirective::Kind::MoveAndReplace) continue;
+    // Only a file is replaced: a missing target, or a folder, moves nothing.
     const std::optional<std::string> target = plat::ResolvePath(d.first);
-    if (!target) {
-      KOReport::message("patpat.def: %s does not exist; it is not replaced.\n", d.first.c_str());
+    plat::FileInfo info;
+    if (!target || !plat::StatPath(*target, &info) || info.isFolder) {
+      KOReport::message("patpat.def: %s is not a file; it is not replaced.\n", d.first.c_str());
       continue;
     }
     DoneMove move{*target, BackupName(*target), {}};
