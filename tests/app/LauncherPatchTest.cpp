@@ -27,6 +27,7 @@ class LauncherPatchTest : public testing::Test {
     plat::ClearHeadlessProcesses();
     plat::ClearRecordedProcessActions();
     plat::SetVirtualClock(5000, 1000000000);
+    plat::ClearRecordedBoxes();
     Write("verinfo", kVerinfoText);
     Write("art.mul", "old art");
     Write("art.new", "new art");

@@ -25,7 +25,6 @@ namespace {
 
 int32_t g_timeZoneHours = 0;
 
-constexpr const char* kEditionKey = "SOFTWARE\\Corvid\\Kestra Online Velmora\\1.0";
 // The first data search path must hold the first facet's map.
 constexpr const char* kFirstMap = "map0.mul";
 // "verinfo" lines are read up to this many characters.

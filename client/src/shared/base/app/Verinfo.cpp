@@ -6,12 +6,8 @@
 #include "app/KOCfg.h"
 #include "platform/platform.h"
 
-namespace {
-
-// Whitespace as the C library's scanners skip it.
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::vector<std::string_view> Tokens(std::string_view text) {
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  const auto IsSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
   std::vector<std::string_view> tokens;
   size_t i = 0;
   while (i < text.size()) {
@@ -22,8 +18,6 @@ std::vector<std::string_view> Tokens(std::string_view text) {
   }
   return tokens;
 }
-
-}  // namespace
 
 const EditionTag* FindEditionLine(std::string_view text, size_t maxLine, std::string_view* rest) {
   size_t at = 0;
@@ -43,7 +37,7 @@ const EditionTag* FindEditionLine(std::string_view text, size_t maxLine, std::st
 
 bool ParseVerinfo(std::string_view text, std::vector<VerinfoRecord>* records, size_t max) {
   records->clear();
-  const std::vector<std::string_view> tokens = Tokens(text);
+  const std::vector<std::string_view> tokens = SplitWords(text);
   size_t i = 0;
   while (i < tokens.size()) {
     if (records->size() >= max || tokens[i].size() > kVerinfoMaxTag) return false;

@@ -29,6 +29,10 @@ inline constexpr EditionTag kEditionTags[] = {
     {"Win32_KOVL", 3},           {"Win32_KO_Gold", 2}, {"Win32_client_555", 1},
 };
 
+// The words of a text separated by white space, as the C library's scanners
+// take them apart.
+std::vector<std::string_view> SplitWords(std::string_view text);
+
 // The first line of `text` (lines cut at LF; a longer line is cut to
 // `maxLine` characters, its rest staying part of it) that begins with an
 // edition tag; null when none does. *rest is what follows the tag.
