@@ -14,7 +14,10 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "RoadState.h"
+#include "gumps/GumpManager.h"
+#include "net/ShardConnections.h"
 #include "platform/machine.h"
+#include "world/WorldLists.h"
 
 namespace {
 
@@ -147,6 +150,50 @@ TEST_F(LauncherRoad, TheHardwareReportGoesOutWithTheFirstServerListOfTheHour) {
     Restart();
     plat::RegistrySetNumber(kMakerKey, kLastHarvestValue, last);
   }
+}
+
+// The question the report asks when the survey found the first map missing:
+// on world entry, once, and its button closes it. The installation here has
+// its map, so the survey's finding is put in before the road starts.
+TEST_F(LauncherRoad, WorldEntryAsksTheMetricsQuestionWhenTheMapWasMissing) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "launcher-question-");
+  player.HideMenubar();
+  const auto question = []() -> CGump* {
+    for (CGump* g = CGumpManager::head; g; g = g->next)
+      if (std::string_view(g->className) == "YesNo gump") return g;
+    return nullptr;
+  };
+  bool flagged = false, asked = false, closed = false;
+  int inWorld = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    if (!flagged) {
+      g_Metrics.partialInstall |= kMissingMap | kMissingClient;
+      flagged = true;
+    }
+    const RoadScreen screen = player.Frame();
+    if (screen == RoadScreen::World && ++inWorld == RoadPlayer::kLookFrames * 2) {
+      if (CGump* box = question()) {
+        asked = true;
+        KeepShownFrame("launcher-question-4-world");
+        for (CGump* c = box->firstChild; c; c = c->next)
+          if (c->IsButton()) ClickOn(c);
+      }
+    }
+    if (asked && !question()) closed = true;
+    if (closed || player.frames() > 30000) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  EXPECT_TRUE(asked) << "world entry asks";
+  EXPECT_TRUE(closed) << "the button closes the question";
+  EXPECT_EQ(g_Metrics.partialInstall, kMissingMap) << "the other findings were taken with the flag";
 }
 
 }  // namespace
