@@ -14,6 +14,7 @@
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
+#include "app/Metrics.h"
 #include "app/Presentation.h"
 #include "app/SpeechFlood.h"
 #include "app/WinMain.h"
@@ -58,6 +59,12 @@ inline void ResetEntryState() {
   StopNetwork();
   g_ManagerHooks = ManagerHooks{};
   RegisterDemoInstallation();
+  // No run sends the hardware report unless its test asks for it: the
+  // report is taken as sent just now.
+  RemoveMetricsServices();
+  g_Metrics = MetricsRecord{};
+  plat::RegistryDelete(kMakerKey, kHarvestStageValue);
+  plat::RegistrySetNumber(kMakerKey, kLastHarvestValue, uint32_t(plat::CalendarSeconds()));
   // The windows a run left open in the world are not brought back in the
   // next: each run starts without a saved desktop.
   std::error_code ignored;

@@ -303,6 +303,7 @@ const std::vector<ClientRule>& ClientRules() {
       {0x95, "hue choice", {{"hue", 7, 2, 0, 3000}}},
       {0x9A, "prompt answer", {}, 16, 0, CheckPromptAnswer},
       {0xA7, "tip request", {{"direction", 3, 1, 0, 1}}},
+      {0xD9, "hardware report", {FieldEquals("version", 1, 1, 1), FieldEquals("client running", 193, 1, 2)}},
       {0xAC, "text entry answer", {}, 13, 0, CheckTextEntryAnswer},
       {0xAD, "speech request", {}, 14, 0, CheckSpeechRequest},
       {0xB1, "gump reply", {}, 15, 0, CheckGumpReply},

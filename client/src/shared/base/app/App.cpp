@@ -23,7 +23,6 @@ AppState g_App;
 
 namespace {
 
-constexpr const char* kEditionKey = "SOFTWARE\\Corvid\\Kestra Online Velmora\\1.0";
 constexpr size_t kMaxExePath = 260;
 constexpr uint16_t kStartHue = 995;   // the hue of speech before any character data
 constexpr uint16_t kStartPartyHue = 144;

@@ -7,6 +7,7 @@
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/LauncherPatch.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
@@ -640,10 +641,16 @@ const StartupStep kManagerSteps[] = {
     {"ContextHelpStartup", StartContextHelp, "ContextHelpShutdown", StopContextHelp},
 };
 
+// The report answers the server list and world entry from here on; the
+// answers are the program's for its whole run.
+void StartMetrics() {
+  InstallMetricsServices();
+  MetricsStartup();
+}
+
 // After the checks. Not in this program yet, at their places: the skill
 // names (beside the player file); the cursor drawing and the music manager
-// (after the window); the metrics survey (with the time-zone
-// offset); the game-master chat socket (after the logo movie).
+// (after the window); the game-master chat socket (after the logo movie).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
@@ -669,9 +676,9 @@ const StartupStep kWindowSteps[] = {
     {"MusicManager::CMusicManager", StartMusicManager, "MusicManager::shutdown", StopMusicManager},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
-    // Of the metrics report only the time-zone offset so far; the server
-    // list measures the shards' distances from it.
-    {"MetricsStartup", StoreTimeZoneOffset, nullptr, nullptr},
+    // The survey reads the screen and the language just set up; the server
+    // list measures the shards' distances from the time zone stored here.
+    {"MetricsStartup", StartMetrics, nullptr, nullptr},
     // The movie windows open the chain of start screens.
     {"movie wrapper", StartMovies, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
@@ -740,7 +747,9 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
   g_args = EntryArguments{instance, previousInstance, commandLine ? commandLine : "", showCommand};
 
   // The launcher hand-off comes first, before the log: a patch it applies
-  // ends the run at once. It joins here when the launcher code exists.
+  // ends the run at once (its reports start the log themselves).
+  if (IsLauncherPatchPending() && ApplyLauncherPatch()) return 0;
+
   KOReport::start();
   RegisterShutdown("KOReport::stop", KOReport::stop);
   KOReport::message("reached winmain!\n");

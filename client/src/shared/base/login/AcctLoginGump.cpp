@@ -7,6 +7,7 @@
 
 #include "app/App.h"
 #include "app/KOCfg.h"
+#include "app/Verinfo.h"
 #include "data/FileManager.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
@@ -21,12 +22,6 @@ namespace {
 
 CAcctLoginGump* g_accountGump = nullptr;
 
-// The edition tags of the launcher's version file, each compared over its
-// own length; the longer tags come before the tags they begin with.
-constexpr std::string_view kEditionTags[] = {
-    "Win32_QRN3D",          "Win32_QRN2D", "Win32_VTM3D_FanEvent", "Win32_VTM3D",     "Win32_VTM2D_FanEvent",
-    "Win32_VTM2D",          "Win32_KOVL",  "Win32_KO_Gold",        "Win32_client_555",
-};
 // Lines are read up to this many characters; the rest of a longer line is
 // part of it, never a line of its own.
 constexpr size_t kVerinfoLine = 127;
@@ -81,19 +76,10 @@ CInputControlSub* AddField(CGump* parent, int32_t x, int32_t y, uint8_t topMargi
 const char kLegalNotice[] = "Kestra Online (c) its makers. All rights reserved.";
 
 int32_t ParseVerinfoPatchNumber(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(at, std::min(end - at, kVerinfoLine));
-    at = end + 1;
-    for (std::string_view tag : kEditionTags) {
-      if (line.substr(0, tag.size()) != tag) continue;
-      int32_t number = -1;
-      return ReadDecimal(line.substr(tag.size()), &number) ? number : -1;
-    }
-  }
-  return -1;
+  std::string_view rest;
+  if (!FindEditionLine(text, kVerinfoLine, &rest)) return -1;
+  int32_t number = -1;
+  return ReadDecimal(rest, &number) ? number : -1;
 }
 
 int32_t ReadVerinfoPatchNumber() {
