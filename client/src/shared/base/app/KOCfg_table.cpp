@@ -174,5 +174,6 @@ const ConfigDirectiveRow kConfigDirectives[kConfigDirectiveCount + 1] = {
     Row("ItemPropsMode", kCfgItemPropsMode, CfgForm::Text, nullptr, 0, 0, CfgOption::None, kNoMin, kNoMax, "Follow Mouse"),
     Row("ItemPropsIcon", kCfgItemPropsIcon, CfgForm::Flag, &ConfigState::itemPropsIcon, 1, 1, CfgOption::Flag),
     Row("HouseCacheSize", kCfgHouseCacheSize, CfgForm::Number, &ConfigState::houseCacheSize, 300),
-    Row("CollectMetrics", kCfgCollectMetrics, CfgForm::Flag, &ConfigState::collectMetrics, 1),    ConfigDirectiveRow{nullptr, -1, CfgForm::Ignored, nullptr, 0, 0, CfgOption::None, 0, 0, nullptr},
+    Row("CollectMetrics", kCfgCollectMetrics, CfgForm::Flag, &ConfigState::collectMetrics, 1),
+    ConfigDirectiveRow{nullptr, -1, CfgForm::Ignored, nullptr, 0, 0, CfgOption::None, 0, 0, nullptr},
 };
