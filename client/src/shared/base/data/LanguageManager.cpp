@@ -3,6 +3,7 @@
 // sections and the skill names. Everything is read at start-up and kept, so
 // a lookup is one map search and one UTF-8 conversion, with no file access.
 #include "data/LanguageManager.h"
+#include "data/LanguageTranslationServer.h"
 
 #include <strings.h>
 
@@ -179,6 +180,7 @@ void LanguageManager::startup() {
 
 void LanguageManager::shutdown() {
   if (!g.started) return;
+  LanguageTranslationServer::uninstall();
   g.sections.clear();
   g.head = g.defaultNode = nullptr;
   g.nodes.clear();
