@@ -212,8 +212,7 @@ void LanguageTranslationServer::uninstall() {
   g.userCode[0] = 0;
   g.targetCode[0] = 0;
   // The requesters' windows are going too: nobody is answered any more.
-  g.pending.clear();
-  g.received.clear();
+  dropRequests();
   g.installed = false;
 }
 
@@ -327,9 +326,13 @@ void LanguageTranslationServer::Packet::update() {
     if (g.sock->closed()) Disconnect();
     return;
   }
+  receive(std::span<const uint8_t>(g.sock->buffer(), got));
+}
+
+void LanguageTranslationServer::Packet::receive(std::span<const uint8_t> bytes) {
   // A stream has no record boundaries of its own: replies are cut at their
   // terminators, however the bytes were split or joined on the way.
-  g.received.insert(g.received.end(), g.sock->buffer(), g.sock->buffer() + got);
+  g.received.insert(g.received.end(), bytes.begin(), bytes.end());
   size_t used = 0;
   for (;;) {
     std::span<const uint8_t> rest(g.received.data() + used, g.received.size() - used);
@@ -344,12 +347,13 @@ void LanguageTranslationServer::Packet::update() {
       break;
     }
     if (length == 0) break;
+    // Handled from a copy: a callback may translate again or end the client.
+    const std::vector<uint8_t> record(rest.begin(), rest.begin() + long(length));
     used += length;
-    HandleReply(rest.first(length));
-    // A callback may have ended the client.
+    HandleReply(record);
     if (!g.installed) return;
   }
-  g.received.erase(g.received.begin(), g.received.begin() + used);
+  g.received.erase(g.received.begin(), g.received.begin() + long(used));
   Prune();
 }
 
@@ -365,6 +369,11 @@ uint16_t LanguageTranslationServer::port() { return s.port; }
 const std::string& LanguageTranslationServer::translatorName() { return s.translatorName; }
 const std::string& LanguageTranslationServer::marker() { return s.marker; }
 const std::list<Request>& LanguageTranslationServer::requests() { return g.pending; }
+
+void LanguageTranslationServer::dropRequests() {
+  g.pending.clear();
+  g.received.clear();
+}
 
 void LanguageTranslationServer::resetForTests() {
   uninstall();

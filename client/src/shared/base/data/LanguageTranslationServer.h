@@ -134,6 +134,10 @@ class LanguageTranslationServer {
     static bool send(const Request& request);
     // The request record of a request (exposed for tests and the bench).
     static size_t fill(const Request& request, std::vector<uint8_t>& buffer);
+    // Bytes of replies as they came off the connection: cut into records
+    // at their terminators (however the stream split or joined them), each
+    // handed to its requester.
+    static void receive(std::span<const uint8_t> bytes);
     // The length of the complete reply record at the front of the bytes
     // received, or 0 while it is incomplete; `garbled` is set when the
     // front can never become a record (no terminator within kMaxReply).
@@ -152,6 +156,9 @@ class LanguageTranslationServer {
   static const std::string& translatorName();
   static const std::string& marker();
   static const std::list<Request>& requests();
+  // Forgets every request and the bytes of an incomplete reply; nobody is
+  // answered.
+  static void dropRequests();
 
   // Back to the program's start (tests): uninstalls, forgets settings.
   static void resetForTests();
