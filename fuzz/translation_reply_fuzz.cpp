@@ -10,16 +10,14 @@
 #include <string>
 
 #include "comm/TextManager.h"
-#include "data/FontManager.h"
-#include "data/GameFiles.h"
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
 #include "data/LanguageTranslationServer.h"
 #include "data/UniFont.h"
-#include "gumps/GumpManager.h"
 #include "platform/platform.h"
 #include "support/FuzzSupport.h"
-#include "tools/datakit/DemoInstallation.h"
+#include "support/WindowInput.h"
+#include "tools/datakit/UniFontWriter.h"
 #include "windows/BarkGump.h"
 
 namespace {
@@ -43,17 +41,13 @@ void Answered(void*, uint32_t, const char16_t* prefix, const char16_t* text) {
 // the client sends.
 void StartClient() {
   fuzz::Ready();
-  datakit::KitOptions options;
-  options.smallWorld = true;
-  std::string error;
-  datakit::WriteDemoInstallation(options, fuzz::InstallFolder(), &error);
-  gamefiles::SetDataFolder(fuzz::InstallFolder());
-  fuzz::StartFileManager();
+  fuzz::BeginDesk();
   HueManager::startup();
-  FontManager::startup();
+  // The kit's installation holds no Unicode fonts; the kit's writer puts
+  // them beside it.
+  if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 11)) abort();
   LoadUnicodeFont();
   LanguageManager::startup();
-  CGumpManager::startup();
   plat::SocketHandle listener = plat::OpenTcpSocket();
   if (!plat::BindSocket(listener, kLoopback, 0) || !plat::ListenOnSocket(listener, 1)) abort();
   Server::enable();
