@@ -3,7 +3,6 @@
 // sections and the skill names. Everything is read at start-up and kept, so
 // a lookup is one map search and one UTF-8 conversion, with no file access.
 #include "data/LanguageManager.h"
-#include "data/LanguageTranslationServer.h"
 
 #include <strings.h>
 
@@ -18,6 +17,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/WideText.h"
+#include "data/LanguageTranslationServer.h"
 #include "options/SkillNames.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"

@@ -63,7 +63,6 @@ class TranslationSock {
   int error() const { return error_; }
   // The peer ended the connection or the socket failed.
   bool closed() const { return closed_; }
-  plat::SocketHandle handle() const { return socket_; }
 
  private:
   plat::SocketHandle socket_;
