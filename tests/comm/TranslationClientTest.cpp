@@ -280,6 +280,23 @@ TEST_F(TranslationClient, AnswersAreMatchedByTextIdHoweverTheyTravel) {
   EXPECT_EQ(g_answers[1].text, u"A");
 }
 
+int g_askAgain = 0;
+void AskAgain(void* user, uint32_t second, const char16_t* prefix, const char16_t* text) {
+  Record(user, second, prefix, text);
+  if (g_askAgain-- > 0) Server::translate(nullptr, u"noch einmal", AskAgain, user, second + 1);
+}
+
+TEST_F(TranslationClient, AnAnswerMayAskForAnother) {
+  Connect();
+  g_askAgain = 1;
+  ASSERT_TRUE(Server::setTargetLanguageCode("deu"));
+  Server::translate(nullptr, u"einmal", AskAgain, this, 1);
+  ASSERT_TRUE(AnswersCome(2));
+  EXPECT_EQ(g_answers[0].text, u"[u] einmal");
+  EXPECT_EQ(g_answers[1].text, u"[u] noch einmal");
+  EXPECT_EQ(g_answers[1].second, 2u);
+}
+
 TEST_F(TranslationClient, AHeldAnswerKeepsTheCallerWaitingUntilItComes) {
   Connect();
   engine.Hold(true);

@@ -270,8 +270,9 @@ int32_t LanguageTranslationServer::translate(const char16_t* prefix, const char1
     Disconnect();
     return -1;
   }
+  // Pruned only after replies are handled: a callback that translates again
+  // must not lose the request it is being answered from.
   g.pending.push_front(std::move(r));
-  Prune();
   return g.pending.front().textId;
 }
 
@@ -346,11 +347,13 @@ void LanguageTranslationServer::Packet::receive(std::span<const uint8_t> bytes) 
       break;
     }
     if (length == 0) break;
-    // Handled from a copy: a callback may translate again or end the client.
+    // Handled from a copy: the callback may change what was received.
     const std::vector<uint8_t> record(rest.begin(), rest.begin() + long(length));
     used += length;
     HandleReply(record);
-    if (!g.installed) return;
+    // A callback may have ended the client or lost the connection, and
+    // with it the bytes received.
+    if (!g.installed || g.received.size() < used) return;
   }
   g.received.erase(g.received.begin(), g.received.begin() + long(used));
   Prune();
