@@ -113,6 +113,17 @@ TEST_F(EntryTest, EachEventIsFollowedBySoundAndTranslationPolls) {
   EXPECT_EQ(calls, expected);
 }
 
+TEST_F(EntryTest, APassWithoutEventsStillPollsTheTranslationClientOnce) {
+  std::vector<std::string> calls;
+  g_ManagerHooks.translationUpdate = [&] { calls.push_back("translation"); };
+  g_ManagerHooks.pollSockets = [&] { calls.push_back("sockets"); };
+  MainLoopState loop;
+  loop.lastFrame = plat::Ticks();
+  MainLoopPass(&loop);
+  std::vector<std::string> expected = {"sockets", "translation"};
+  EXPECT_EQ(calls, expected);
+}
+
 TEST_F(EntryTest, EachEventHandledNotesAFrameChangeAndAPassWithoutOneDoesNot) {
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();

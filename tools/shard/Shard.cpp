@@ -343,7 +343,7 @@ bool Shard::WaitUntilFinished(uint32_t timeoutMs) const {
   return WaitFor([this] { return finished_; }, timeoutMs);
 }
 
-bool WriteLoginFile(const std::string& path, uint16_t port) {
+bool ReplaceConfigLines(const std::string& path, const std::vector<std::string>& names, const std::string& lines) {
   std::vector<uint8_t> old;
   std::string text;
   if (plat::ReadWholeFile(path, &old)) {
@@ -356,17 +356,23 @@ bool WriteLoginFile(const std::string& path, uint16_t port) {
       begin = end;
       const size_t name = line.find_first_not_of(" \t");
       const size_t eq = line.find('=');
-      bool loginServer = false;
+      bool replaced = false;
       if (name != std::string::npos && eq != std::string::npos && eq > name) {
         std::string n = line.substr(name, eq - name);
         n.erase(n.find_last_not_of(" \t") + 1);
-        loginServer = strcasecmp(n.c_str(), "LoginServer") == 0;
+        for (const std::string& wanted : names) replaced = replaced || strcasecmp(n.c_str(), wanted.c_str()) == 0;
       }
-      if (!loginServer) text += line.back() == '\n' ? line : line + "\n";
+      if (!replaced) text += line.back() == '\n' ? line : line + "\n";
     }
   }
-  text += "LoginServer=127.0.0.1," + std::to_string(port) + "\n";
-  return plat::WriteWholeFile(path, text.data(), text.size());
+  text += lines;
+  // The client may be reading the file: it sees the old one or the new one.
+  const std::string temporary = path + ".new";
+  return plat::WriteWholeFile(temporary, text.data(), text.size()) && plat::RenamePath(temporary, path);
+}
+
+bool WriteLoginFile(const std::string& path, uint16_t port) {
+  return ReplaceConfigLines(path, {"LoginServer"}, "LoginServer=127.0.0.1," + std::to_string(port) + "\n");
 }
 
 }  // namespace shard

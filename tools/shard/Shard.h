@@ -152,6 +152,10 @@ class Shard : private ServedConnectionEvents {
 // Writes `LoginServer=127.0.0.1,port` into the login file, keeping its
 // other lines; false when the file cannot be written.
 bool WriteLoginFile(const std::string& path, uint16_t port);
+// Replaces the directives of those names (compared ignoring case) in a
+// configuration file by `lines`, keeping its other lines; the file is
+// replaced whole. False when it cannot be written.
+bool ReplaceConfigLines(const std::string& path, const std::vector<std::string>& names, const std::string& lines);
 
 const char* ReportKindName(ReportKind kind);
 

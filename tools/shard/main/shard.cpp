@@ -1,11 +1,14 @@
 // shard --script NAME [--port N] [--game-port N] [--login-cfg PATH] [--relay new|keep]
+//       [--translation-cfg PATH]
 //
 // Runs the loopback shard with a named script ("demo", "demo-empty", "denied-N") on
 // 127.0.0.1 until the process is asked to stop (SIGTERM, SIGINT); every
 // login of the client's run plays the script from its start, so a player
 // who goes back to the main menu can log in again. With --login-cfg the
 // login file there is pointed at the shard's login port. Every note and
-// fault goes to stderr.
+// fault goes to stderr. With --translation-cfg a stand-in translation engine
+// listens beside the shard and the client's configuration file there is
+// pointed at it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <string>
 
 #include "tools/shard/Shard.h"
+#include "tools/shard/ShardTranslation.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ void AskStop(int) { g_stopAsked = 1; }
 int Usage() {
   fprintf(stderr,
           "usage: shard --script demo|demo-empty|denied-N [--port N] [--game-port N] [--login-cfg PATH] "
-          "[--relay new|keep]\n");
+          "[--relay new|keep] [--translation-cfg PATH]\n");
   return 2;
 }
 
@@ -41,6 +45,7 @@ bool ParsePort(const char* text, uint16_t* port) {
 int main(int argc, char** argv) {
   shard::ShardOptions options;
   std::string scriptName;
+  std::string translationCfg;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -52,6 +57,8 @@ int main(int argc, char** argv) {
       if (!ParsePort(argv[++i], &options.gamePort)) return Usage();
     } else if (a == "--login-cfg" && hasValue) {
       options.loginCfgPath = argv[++i];
+    } else if (a == "--translation-cfg" && hasValue) {
+      translationCfg = argv[++i];
     } else if (a == "--relay" && hasValue) {
       const std::string path = argv[++i];
       if (path == "new") options.relayPath = shard::RelayPath::NewConnection;
@@ -75,8 +82,23 @@ int main(int argc, char** argv) {
     fprintf(stderr, "shard: %s\n", error.c_str());
     return 1;
   }
-  // The shard's own thread does the work; this one only waits to be stopped.
-  while (!g_stopAsked) usleep(100 * 1000);
+  shard::TranslationEngine engine;
+  if (!translationCfg.empty()) {
+    if (!engine.Listen(0, &error) || !shard::PointConfigAtEngine(translationCfg, engine.port(), &error)) {
+      fprintf(stderr, "shard: %s\n", error.c_str());
+      server.Stop();
+      return 1;
+    }
+    fprintf(stderr, "shard: translation engine on port %d\n", engine.port());
+  }
+  // The shard's own thread does the work; this one serves the translation
+  // engine, if any, until it is asked to stop.
+  while (!g_stopAsked) {
+    if (translationCfg.empty())
+      usleep(100 * 1000);
+    else
+      engine.Serve(100);
+  }
   server.Stop();
   const size_t faults = server.Reports().size();
   fprintf(stderr, "shard: stopped (%zu fault%s reported)\n", faults, faults == 1 ? "" : "s");

@@ -76,19 +76,25 @@ void MainLoopPass(MainLoopState* state) {
 
   if (AskHook(h.serverConfigInUse, false) && AskHook(h.inGame, false)) CallHook(h.serverConfigPoll);
 
+  bool dispatched = false;
   if (state->havePending) {
     state->havePending = false;
+    dispatched = true;
     HandleEvent(state, state->pending);
     if (state->quit) return;
   }
   plat::Event e;
   while (plat::PollEvent(&e)) {
+    dispatched = true;
     HandleEvent(state, e);
     if (state->quit) return;
   }
 
   CallHook(h.musicNotices);
   CallHook(h.pollSockets);
+  // A client left alone gets no messages, and the translation engine's
+  // replies would wait for the next one: a pass without any polls it too.
+  if (!dispatched) CallHook(h.translationUpdate);
   CallHook(h.soundUpdate);
 
   RunDueFrames(plat::Ticks(), &state->lastFrame);

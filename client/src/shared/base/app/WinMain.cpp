@@ -30,6 +30,7 @@
 #include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
+#include "data/LanguageTranslationServer.h"
 #include "data/MultiCache.h"
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
@@ -530,9 +531,12 @@ void StartMainWindow() {
 
 // The language sections go with the window-bound objects, before the exit
 // list stops the managers. The spells' names are localised strings, so the
-// spell table takes its texts once they are loaded.
+// spell table takes its texts once they are loaded. The translation client
+// needs the user's language, so it follows the manager.
 void StartLanguages() {
   LanguageManager::startup();
+  StartTranslationServer();
+  g_ManagerHooks.translationUpdate = LanguageTranslationServer::Packet::update;
   LoadSpellStrings();
   g_ManagerHooks.freeLanguageSections = LanguageManager::shutdown;
 }

@@ -12,6 +12,7 @@
 #include "automation/AutomationServices.h"
 #include "comm/TextManager.h"
 #include "data/LanguageManager.h"
+#include "data/LanguageTranslationServer.h"
 #include "gumps/GumpManager.h"
 #include "net/NetServices.h"
 #include "net/SpeechPackets.h"
@@ -51,6 +52,10 @@ std::string Utf8(const char16_t* text, uint32_t n) {
   std::string out(size_t(Utf8Encode(nullptr, text, int(n))) + 1, '\0');
   out.resize(size_t(Utf8Encode(out.data(), text, int(n))));
   return out;
+}
+
+void TranslatedSpeechReply(void* speaker, uint32_t serial, const char16_t*, const char16_t* translated) {
+  ShowTranslatedSpeech(speaker, serial, nullptr, translated);
 }
 
 bool IsBoundary(unsigned char c) { return isspace(c) || ispunct(c); }
@@ -213,10 +218,16 @@ void DispatchUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint
   if (CApp::IsIgnored(serial)) return;
   TextManager::SetSpeaker(name, strnlen(name, kSpeakerNameBytes), type == 6 ? SpeakerPrefix::kLook
                                                                              : SpeakerPrefix::kName);
-  if (type == 6)
+  if (type == 6) {
     AddObjectUnicodeBark(speaker, text.c_str(), hue, font, language, CGumpManager::FindOwnerGump(speaker), false);
-  else
-    AddObjectUnicodeBark(speaker, text.c_str(), hue, font, language, nullptr, type == 7);
+    return;
+  }
+  // Speech in another language than the user's goes to the translation
+  // engine; its answer is shown over the speaker instead, later.
+  if (type != 7 && TranslationEnabled() && LanguageTranslationServer::setTargetLanguageCode(language) &&
+      LanguageTranslationServer::translate(nullptr, text.c_str(), TranslatedSpeechReply, speaker, serial) != -1)
+    return;
+  AddObjectUnicodeBark(speaker, text.c_str(), hue, font, language, nullptr, type == 7);
 }
 
 void InstallSpeech() {

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "data/FileManager.h"
+#include "data/LanguageTranslationServer.h"
 #include "data/MultiCache.h"
 #include "platform/platform.h"
 
@@ -62,3 +63,21 @@ std::string DataServices::FindFileForWrite(const std::string& name) {
 }
 
 void DataServices::TrimMultiCache(int size) { MultiCache::trimTo(size); }
+
+void DataServices::SetTranslationAutomatic(bool automatic, bool manual) {
+  LanguageTranslationServer::setAutomatic(automatic, manual);
+}
+
+void DataServices::SetTranslationServer(uint32_t address, uint16_t port) {
+  LanguageTranslationServer::setAddress(address, port);
+}
+
+void DataServices::SetTranslatorName(const std::string& text) { LanguageTranslationServer::setTranslatorName(text); }
+
+void DataServices::SetNFWMarker(const std::string& text) { LanguageTranslationServer::setMarker(text); }
+
+void DataServices::SetTopicalGlossaries(const std::string& text) {
+  LanguageTranslationServer::setTopicalGlossary(text);
+}
+
+void DataServices::SetDocumentType(const std::string& text) { LanguageTranslationServer::setDocumentType(text); }

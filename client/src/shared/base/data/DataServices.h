@@ -30,12 +30,12 @@ class DataServices {
   virtual std::string FindFileForWrite(const std::string& name);
 
   // The translation-engine client.
-  virtual void SetTranslationAutomatic(bool automatic, bool manual) { (void)automatic, (void)manual; }
-  virtual void SetTranslationServer(uint32_t address, uint16_t port) { (void)address, (void)port; }
-  virtual void SetTranslatorName(const std::string& text) { (void)text; }
-  virtual void SetNFWMarker(const std::string& text) { (void)text; }
-  virtual void SetTopicalGlossaries(const std::string& text) { (void)text; }
-  virtual void SetDocumentType(const std::string& text) { (void)text; }
+  virtual void SetTranslationAutomatic(bool automatic, bool manual);
+  virtual void SetTranslationServer(uint32_t address, uint16_t port);
+  virtual void SetTranslatorName(const std::string& text);
+  virtual void SetNFWMarker(const std::string& text);
+  virtual void SetTopicalGlossaries(const std::string& text);
+  virtual void SetDocumentType(const std::string& text);
 
   // `HouseCacheSize`: trims the multi cache to that many entries.
   virtual void TrimMultiCache(int size);

@@ -17,6 +17,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/WideText.h"
+#include "data/LanguageTranslationServer.h"
 #include "options/SkillNames.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"
@@ -179,6 +180,7 @@ void LanguageManager::startup() {
 
 void LanguageManager::shutdown() {
   if (!g.started) return;
+  LanguageTranslationServer::uninstall();
   g.sections.clear();
   g.head = g.defaultNode = nullptr;
   g.nodes.clear();
