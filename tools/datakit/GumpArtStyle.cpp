@@ -312,12 +312,15 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
     }
     case 2443:
     case 2444:
-    case 2445: {   // text fields: sunken, dark inside
-      const Theme field{number == 1142 || number == 2444 ? Rgb(4, 5, 8) : Rgb(2, 2, 4), Rgb(14, 13, 10), 0, false};
+    case 2446: {   // text fields: sunken, light inside, as the text written on them is dark
+      const Theme field{number == 2444 ? Rgb(30, 28, 22) : Rgb(26, 23, 16), Rgb(14, 13, 10), 0, false};
       const bool all[4] = {true, true, true, true};
       PaintPanel(&p, field, all, 2, salt);
       return p;
     }
+    case 2445:   // the narrow text button: a light face for a dark label
+      KitPaintButton(&p, "", Rgb(26, 22, 13), 0);
+      return p;
     case 1209:
     case 1210:   // a city on the map, and the chosen one
       DrawSymbol(&p, Symbol::kDiamond, number == 1210 ? Rgb(31, 24, 4) : Rgb(28, 4, 4));

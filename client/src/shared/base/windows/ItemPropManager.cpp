@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "app/KOReport.h"
 #include "app/UniString.h"
@@ -35,10 +37,12 @@ struct Pending {
   uint32_t sentAt = 0;
 };
 
-// Both maps are ordered by the serial taken as signed, the order in which
-// the trims and the request walk visit them.
+// The cache is looked up on every hover and every shop row drawn, so it is
+// hashed; the trims, rare, visit its serials in ascending order taken as
+// signed by sorting them. The few pending requests stay ordered that way
+// for the request walk.
 struct PropState {
-  std::map<int32_t, Entry> cache;
+  std::unordered_map<int32_t, Entry> cache;
   std::map<int32_t, Pending> pending;
 };
 PropState g_props;
@@ -90,17 +94,16 @@ bool HeldSerial(int32_t key) {
 
 bool LiesInWorld(CDynamicObj* object) { return object && !object->container; }
 
-// Removes up to n entries the test allows, ascending; returns how many.
+// Removes up to n entries the test allows, walking the keys ascending (an
+// entry an earlier pass removed is skipped); returns how many.
 template <class Test>
-size_t PrunePass(size_t n, Test removable) {
+size_t PrunePass(const std::vector<int32_t>& keys, size_t n, Test removable) {
   size_t removed = 0;
-  for (auto it = g_props.cache.begin(); it != g_props.cache.end() && removed < n;) {
-    if (!HeldSerial(it->first) && removable(it->first)) {
-      it = g_props.cache.erase(it);
-      ++removed;
-    } else {
-      ++it;
-    }
+  for (auto key = keys.begin(); key != keys.end() && removed < n; ++key) {
+    auto it = g_props.cache.find(*key);
+    if (it == g_props.cache.end() || HeldSerial(*key) || !removable(*key)) continue;
+    g_props.cache.erase(it);
+    ++removed;
   }
   return removed;
 }
@@ -237,12 +240,16 @@ bool CItemPropManager::HasProperties(CObj* object) {
 }
 
 void CItemPropManager::Prune(size_t n) {
-  size_t removed = PrunePass(n, [](int32_t key) { return !ObjectOf(key); });
-  if (removed < n) removed += PrunePass(n - removed, [](int32_t key) {
+  std::vector<int32_t> keys;
+  keys.reserve(g_props.cache.size());
+  for (const auto& [key, entry] : g_props.cache) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  size_t removed = PrunePass(keys, n, [](int32_t key) { return !ObjectOf(key); });
+  if (removed < n) removed += PrunePass(keys, n - removed, [](int32_t key) {
     CDynamicObj* o = ObjectOf(key);
     return !o || LiesInWorld(o);
   });
-  if (removed < n) PrunePass(n - removed, [](int32_t) { return true; });
+  if (removed < n) PrunePass(keys, n - removed, [](int32_t) { return true; });
 }
 
 void CItemPropManager::ClearAll() {
@@ -275,5 +282,8 @@ bool CItemPropManager::IsSent(uint32_t serial) {
   return it != g_props.pending.end() && it->second.sent;
 }
 
-void CItemPropManager::startup() { g_props = PropState{}; }
+void CItemPropManager::startup() {
+  g_props = PropState{};
+  g_props.cache.reserve(kMaxEntries + 1);
+}
 void CItemPropManager::shutdown() { g_props = PropState{}; }
