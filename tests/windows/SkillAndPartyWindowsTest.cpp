@@ -138,8 +138,10 @@ TEST_F(CharacterWindowsTest, TheGroupEditorRenamesAndDeletesButNeverTheFirstGrou
   CSkillGump* w = OpenSkillGump();
   w->expanded[2] = true;
 
-  CEditGroupGump* editor = OpenEditor(1, "Smithing");
+  CEditGroupGump* editor = new CEditGroupGump(1);
   EXPECT_EQ(CGumpManager::focus, editor->field);
+  EXPECT_EQ(editor->field->caret, editor->field->TextLength()) << "the caret after the name";
+  editor->field->SetText("Smithing");
   desk.Frame();
   gumptest::KeepPicture("skills-group-editor", 640, 480, gumptest::GumpHarness::Shown());
   editor->OnChildEnter();

@@ -15,7 +15,8 @@ namespace datakit {
 namespace {
 
 // The first art of each nine-piece frame (corners, edges, centre).
-constexpr int32_t kFrames[] = {2600, 3000, 3500, 3600, 5054, 5100, 9200, 9270};
+// 2620 is the context menu's frame.
+constexpr int32_t kFrames[] = {2600, 2620, 3000, 3500, 3600, 5054, 5100, 9200, 9270};
 // The message box's frame has broad corners: its text starts 44 pixels in
 // from the box's corner and its inner panel sits 15 pixels inside that, so
 // the corner pieces are 44 square; the other frames have 16-pixel corners.
@@ -75,6 +76,9 @@ constexpr SizedRun kSized[] = {
     // bar lines four wide and three narrow buttons up after its 30-pixel
     // toggle within its 610 pixels, so the two widths leave room for that.
     {2443, 2444, 84, 20},   {2445, 2445, 76, 20}, {2446, 2446, 96, 20},
+    // The skill-group editor's name field (idle, focused) and its buttons
+    // under their captions (up and pressed, twice).
+    {5210, 5210, 160, 20},  {5213, 5213, 160, 20}, {5050, 5053, 40, 20},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
@@ -87,7 +91,7 @@ constexpr int32_t kRowMarkerArt = 5031;
 constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
     510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
-    2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2507,  2516,  2620,  2642,  2643,  2700,  2701,  2703,  3604,
+    2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2507,  2516,  2642,  2643,  2700,  2701,  2703,  3604,
     1280,  1800,  1889,  1890,  1891,
     4000,  4200,  5009,  5020,  5021,  5031,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
 };

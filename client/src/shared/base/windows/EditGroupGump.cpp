@@ -46,6 +46,7 @@ CEditGroupGump::CEditGroupGump(int32_t group0)
   field = new CInputControlGump(20, 28, this, kFieldArt, kFieldFocusArt, CInputFieldGump::kModeText, kNameLimit,
                                 kFont, kHue, 0, 0, 160);
   if (group >= 0 && group < g_SkillGroups.count) field->SetText(g_SkillGroups.names[group], kNameLimit);
+  field->caret = field->TextLength();
   field->Redraw();
   CGumpManager::AddGump(field, this);
   AddButton(this, 20, 80, kRenameUp, kRenameDown, [](CGump* o) {
