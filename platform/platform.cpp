@@ -3,6 +3,7 @@
 // message boxes, the exit list and the random source.
 #include "platform/platform_local.h"
 #include "platform/audio.h"
+#include "platform/maximise.h"
 
 #include <algorithm>
 #include <atomic>
@@ -455,6 +456,17 @@ void GetWindowPosition(int* x, int* y) {
 void SetWindowResizable(bool on) {
   State().window.desc.resizable = on;
   if (Sdl() && State().window.exists) sdl::SetResizable(on);
+}
+
+void SetWindowMaximised(bool on) {
+  State().window.maximised = on;
+  if (Sdl() && State().window.exists) sdl::SetMaximised(on);
+}
+
+bool IsWindowMaximised() {
+  WindowState& w = State().window;
+  if (Sdl() && w.exists) w.maximised = sdl::IsMaximised();
+  return w.maximised;
 }
 
 void SetWindowMinimumSize(int width, int height) {

@@ -17,6 +17,7 @@ struct WindowState {
   int width = 0, height = 0;
   int x = 0, y = 0;
   bool fullScreen = false;
+  bool maximised = false;
   int focusRequests = 0;
   bool captured = false;
   bool cursorShown = true;
@@ -76,6 +77,8 @@ void SetSize(int w, int h);
 void SetPosition(int x, int y);
 void GetPosition(int* x, int* y);
 void SetResizable(bool on);
+void SetMaximised(bool on);
+bool IsMaximised();
 void SetMinimumSize(int w, int h);
 void SetFullScreen(bool on);
 void TakeFocus();

@@ -459,6 +459,16 @@ void SetResizable(bool on) {
   if (g_window) SDL_SetWindowResizable(g_window, on ? SDL_TRUE : SDL_FALSE);
 }
 
+void SetMaximised(bool on) {
+  if (!g_window) return;
+  if (on)
+    SDL_MaximizeWindow(g_window);
+  else
+    SDL_RestoreWindow(g_window);
+}
+
+bool IsMaximised() { return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MAXIMIZED) != 0; }
+
 void SetMinimumSize(int w, int h) {
   if (g_window) SDL_SetWindowMinimumSize(g_window, w, h);
 }

@@ -26,14 +26,17 @@
   X(SDL_GetError) \
   X(SDL_GetHint) \
   X(SDL_GetMouseState) \
+  X(SDL_GetWindowFlags) \
   X(SDL_GetWindowPosition) \
   X(SDL_GetWindowSize) \
   X(SDL_GetWindowSurface) \
   X(SDL_Init) \
+  X(SDL_MaximizeWindow) \
   X(SDL_PollEvent) \
   X(SDL_PushEvent) \
   X(SDL_RaiseWindow) \
   X(SDL_Quit) \
+  X(SDL_RestoreWindow) \
   X(SDL_SetClipboardText) \
   X(SDL_SetCursor) \
   X(SDL_SetHint) \
@@ -85,13 +88,16 @@ bool LoadLibrary();
 #define SDL_GetError (::plat::sdl::g_library.SDL_GetError)
 #define SDL_GetHint (::plat::sdl::g_library.SDL_GetHint)
 #define SDL_GetMouseState (::plat::sdl::g_library.SDL_GetMouseState)
+#define SDL_GetWindowFlags (::plat::sdl::g_library.SDL_GetWindowFlags)
 #define SDL_GetWindowPosition (::plat::sdl::g_library.SDL_GetWindowPosition)
 #define SDL_GetWindowSize (::plat::sdl::g_library.SDL_GetWindowSize)
 #define SDL_GetWindowSurface (::plat::sdl::g_library.SDL_GetWindowSurface)
+#define SDL_MaximizeWindow (::plat::sdl::g_library.SDL_MaximizeWindow)
 #define SDL_Init (::plat::sdl::g_library.SDL_Init)
 #define SDL_PollEvent (::plat::sdl::g_library.SDL_PollEvent)
 #define SDL_PushEvent (::plat::sdl::g_library.SDL_PushEvent)
 #define SDL_RaiseWindow (::plat::sdl::g_library.SDL_RaiseWindow)
+#define SDL_RestoreWindow (::plat::sdl::g_library.SDL_RestoreWindow)
 #define SDL_Quit (::plat::sdl::g_library.SDL_Quit)
 #define SDL_SetClipboardText (::plat::sdl::g_library.SDL_SetClipboardText)
 #define SDL_SetCursor (::plat::sdl::g_library.SDL_SetCursor)

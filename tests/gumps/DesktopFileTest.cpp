@@ -18,8 +18,10 @@
 #include "data/DataServices.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
+#include "menus/HelpTextGump.h"
 #include "menus/TextGump.h"
 #include "net/NetServices.h"
+#include "platform/maximise.h"
 #include "platform/platform.h"
 #include "support/GumpHarness.h"
 #include "tools/datakit/WorldKit.h"
@@ -306,6 +308,49 @@ TEST_F(DesktopTest, AHostileWindowRecordLeavesTheScreenAlone) {
   Load({MakeDesktopRecord(DSK_WINDOW, {0, 0, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, 0})});
   EXPECT_EQ(g_Screen.gameAreaWidth, width);
   EXPECT_FALSE(Desktop().windowApplied);
+}
+
+// The maximised byte is the main window's state: applied outside full
+// screen, and what the user did with the window since is what is written.
+TEST_F(DesktopTest, TheMainWindowIsMaximisedAsItWasLeft) {
+  auto writtenMaximised = [] {
+    for (const DesktopRecord& r : CGumpManager::DesktopRecords())
+      if (r.tag == DSK_WINDOW) return r.v[6];
+    return int64_t(-1);
+  };
+  g_Screen.fullScreen = false;
+  Load({MakeDesktopRecord(DSK_WINDOW, {0, 0, 12, 34, 800, 600, 1})});
+  EXPECT_TRUE(plat::IsWindowMaximised());
+  EXPECT_EQ(writtenMaximised(), 1);
+  plat::SetWindowMaximised(false);
+  EXPECT_EQ(writtenMaximised(), 0);
+  Load({MakeDesktopRecord(DSK_WINDOW_OLD, {0, 0, 12, 34, 800, 600})});
+  EXPECT_FALSE(plat::IsWindowMaximised()) << "the older record has no maximised byte";
+  plat::SetWindowMaximised(true);
+  Load({MakeDesktopRecord(DSK_WINDOW, {0, 0, 12, 34, 800, 600, 0})});
+  EXPECT_FALSE(plat::IsWindowMaximised());
+}
+
+// The help window's place is one: the file's record is where a sticky help
+// window opens, and where the player drags one is what is written.
+TEST_F(DesktopTest, TheHelpTextPlaceIsTheOneAStickyHelpWindowUses) {
+  auto writtenPlace = [] {
+    for (const DesktopRecord& r : CGumpManager::DesktopRecords())
+      if (r.tag == DSK_HELPTEXT) return std::make_pair(r.v[0], r.v[1]);
+    return std::make_pair(int64_t(-1), int64_t(-1));
+  };
+  Load({MakeDesktopRecord(DSK_HELPTEXT, {130, 140})});
+  g_Config.popupHelpSticky = 1;
+  auto* help = new HelpTextGump(5, 5, 160, 100, u"help");
+  EXPECT_EQ(help->x, 130);
+  EXPECT_EQ(help->y, 140);
+  help->OnLButtonDown(10, 10);
+  help->OnMouseMove(30, 15);
+  help->OnLButtonUp(30, 15);
+  EXPECT_EQ(writtenPlace(), std::make_pair(int64_t(150), int64_t(145)));
+  delete help;
+  EXPECT_EQ(writtenPlace(), std::make_pair(int64_t(150), int64_t(145))) << "kept after the window closed";
+  g_Config.popupHelpSticky = 0;
 }
 
 TEST_F(DesktopTest, SavingReplacesTheFileAtTheSanitisedPathAndLoadingReadsItBack) {

@@ -8,7 +8,9 @@
 #include <strings.h>
 
 #include "app/KOCfg.h"
+#include "comm/ChatParts.h"
 #include "data/LanguageManager.h"
+#include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "menus/HelpTextGump.h"
 #include "net/HelpTextPackets.h"
@@ -128,3 +130,37 @@ TEST_F(HelpTextGumpTest, TheLanguageTestRunsOnceAndSparesAConfiguredSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<uint16_t> BoxPixels(HelpTextGump* help) {
+  const Image16* image = help->textBox->FrameBitmap(0);
+  return image ? image->pixels : std::vector<uint16_t>{};
+}
+
+}  // namespace
+
+// The help window's box draws in the help font, also when it scrolls; the
+// text drawer's own font is left as it was.
+TEST_F(HelpTextGumpTest, TheBoxDrawsAndScrollsInTheHelpFont) {
+  const int32_t before = UnicodeGetFont();
+  g_Config.chatFontNumber = 2;
+  g_Config.popupHelpTextFont = 2;
+  auto* inChatFont = new HelpTextGump(10, 10, 160, 100, u"Mmm www");
+  const std::vector<uint16_t> chatLook = BoxPixels(inChatFont);
+  delete inChatFont;
+  g_Config.popupHelpTextFont = 0;
+  auto* help = new HelpTextGump(10, 10, 160, 100, u"Mmm www");
+  const std::vector<uint16_t> helpLook = BoxPixels(help);
+  EXPECT_NE(helpLook, chatLook);
+  help->OnChatLineScroll(true);
+  help->OnChatThumbMoved(0, 10);
+  EXPECT_EQ(BoxPixels(help), helpLook);
+  EXPECT_FALSE(HelpTextFontOverride);
+  EXPECT_EQ(UnicodeGetFont(), before);
+  // Outside the help window the same box draws in the chat font.
+  help->textBox->Redraw();
+  EXPECT_EQ(BoxPixels(help), chatLook);
+  delete help;
+  g_Config.popupHelpTextFont = 1;
+}

@@ -31,9 +31,9 @@ TEST_F(ScrollBackgroundTest, MiddlePiecesRepeatInTurnDownToTheBottomPiece) {
 
 TEST_F(ScrollBackgroundTest, WithoutAMiddlePieceOnlyTheTopIsDrawn) {
   Image16 image(200, 200);
-  DrawScrollBackground(2620, 3, image, 0, 0);
+  DrawScrollBackground(2703, 3, image, 0, 0);
   int32_t w = 0, h = 0;
-  GetGumpArtSize(2620, &w, &h);
+  GetGumpArtSize(2703, &w, &h);
   ASSERT_GT(h, 0);
   for (int32_t row = h; row < 200; ++row) EXPECT_EQ(image.at(w / 2, row), 0) << row;
 }

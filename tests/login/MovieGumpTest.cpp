@@ -11,6 +11,8 @@
 #include "app/Presentation.h"
 #include "audio/MovieGump.h"
 #include "audio/MusicManager.h"
+#include "audio/MusicServices.h"
+#include "login/Logout.h"
 #include "data/DataServices.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpTestSupport.h"
@@ -167,6 +169,30 @@ TEST_F(MovieTest, TheIntroShowsInItsBandWithItsSubtitles) {
   for (int32_t y = 400; y < 420; ++y)
     for (int32_t x = 40; x < 200; ++x) white += GumpHarness::Probe(x, y) == 0xFFFF;
   EXPECT_GT(white, 0) << "the subtitle's letters";
+}
+
+// The subtitles by frame from the kit's "intro" section: four texts of 180
+// frames from the first subtitled frame.
+TEST_F(MovieTest, TheIntroSubtitlesComeFromTheIntroSectionByFrame) {
+  const int32_t first = CIntroMovieGump::kFirstSubtitleFrame + CIntroMovieGump::kSubtitleFrameOffset;
+  const std::pair<int32_t, std::u16string> cases[] = {
+      {first - 1, u""},
+      {first, u"The river remembers every town it passes."},
+      {first + 179, u"The river remembers every town it passes."},
+      {first + 180, u"Some of them still stand."},
+      {first + 4 * 180 - 1, u"Your road starts at the ford."},
+      {first + 4 * 180, u""},
+  };
+  for (const auto& [frame, text] : cases) EXPECT_EQ(IntroSubtitleForFrame(frame), text) << "frame " << frame;
+}
+
+// The main menu's intro button replays the intro, then the main menu.
+TEST_F(MovieTest, TheIntroButtonPlaysTheIntroAgainThenTheMainMenu) {
+  StoredFilesLogout logout;
+  logout.PlayIntroMovie(kIntroMovie);
+  EXPECT_EQ(Showing(), "intro.bik");
+  PlayThrough("intro.bik");
+  EXPECT_EQ(Showing(), "main menu");
 }
 
 TEST_F(MovieTest, TheWrapperRefusesASecondMovieAndAMissingFile) {

@@ -1,6 +1,8 @@
 // The start-up movies through the real start-up: a first launch plays the two
 // logos and the intro (the first logo skipped by a key), then the main menu
 // takes the keys with its song playing; a picture of each movie is kept.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <set>
 
@@ -90,6 +92,41 @@ TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong
   EXPECT_TRUE(digitalAtClose) << "the kit's song 0 is digital";
   EXPECT_TRUE(focusOnPassword) << "the main menu takes the keys again";
   EXPECT_NE(test::ReadText(cfg).find("ClientFirstLaunch=no"), std::string::npos);
+}
+
+// The same chain on the SDL backend in the test display, with SDL's silent
+// audio driver: the movies decode and show at the real clock's pace, the
+// audio device opens, and the main menu follows. Skipped without a display.
+TEST_F(MovieRoad, OnTheDisplayWithSilentAudioTheChainReachesTheMainMenu) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!plat::Init(plat::Backend::Sdl)) {
+    unsetenv("SDL_AUDIODRIVER");
+    GTEST_SKIP() << "SDL cannot start here";
+  }
+  std::vector<std::string> seen;
+  int frames = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    MouseManager::Update();
+    CGump* top = CGumpManager::head;
+    const bool movie = top && std::string(top->className).find("Movie") != std::string::npos;
+    const std::string showing = movie ? static_cast<CMovieGump*>(top)->name : "main menu";
+    if (seen.empty() && !movie && ++frames < 200) return;
+    if (seen.empty() || seen.back() != showing) seen.push_back(showing);
+    // The main menu reached, or far too long: the window is closed.
+    if (!movie || ++frames > 2000) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  // The program's exit list stops the music's refill thread before the
+  // audio device of the SDL backend goes.
+  plat::RunExitList();
+  plat::Init(plat::Backend::Headless);
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(seen, (std::vector<std::string>{"hvlogo.bik", "crvlogo.bik", "intro.bik", "main menu"}));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "windows/PartyGump.h"
 #include "windows/PartyInfo.h"
 #include "windows/ProfileGump.h"
+#include "windows/EditGroupGump.h"
 #include "windows/SkillGroups.h"
 #include "windows/SkillGump.h"
 #include "windows/SkillValues.h"
@@ -97,6 +98,12 @@ struct Step {
 
 class PaperdollRoad : public RoadFixture {};
 
+CEditGroupGump* GroupEditor() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* e = dynamic_cast<CEditGroupGump*>(g)) return e;
+  return nullptr;
+}
+
 TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "paperdoll-");
@@ -162,6 +169,32 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
          return true;
        },
        [&] { return !skills()->renaming && std::string(g_SkillGroups.names[0]) == "Everything"; }},
+      {"make a new group",
+       [&] {
+         CSkillGump* s = skills();
+         Click(s->x + 56 + 20, s->y + s->height - 59 + 10);
+         return true;
+       },
+       [&] { return g_SkillGroups.count == 2; }},
+      {"open the group editor",
+       [&] {
+         CSkillGump* s = skills();
+         for (const CSkillGump::Row& row : s->ShownRows())
+           if (row.header && row.group == 1) {
+             DoubleClickAt(s->x + CSkillGump::kListLeft + 30, s->y + row.top + 4);
+             return true;
+           }
+         return false;
+       },
+       [&] { return GroupEditor() != nullptr; }},
+      {"rename the group in the editor",
+       [&] {
+         for (int i = 0; i < 16; ++i) PressKey(plat::kKeyBackspace);
+         plat::InjectText(u"Crafts");
+         PressKey(plat::kKeyEnter);
+         return true;
+       },
+       [&] { return GroupEditor() == nullptr && std::string(g_SkillGroups.names[1]) == "Crafts"; }},
       {"open the profile",
        [&] {
          CPaperdollGump* d = doll();

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/ServerFeatures.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/DesktopFile.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "net/NetServices.h"
@@ -19,6 +21,9 @@
 #include "windows/WindowsTestSupport.h"
 #include "tools/datakit/PaperdollArtWriter.h"
 #include "tools/datakit/WorldKit.h"
+#include "windows/CharacterWindows.h"
+#include "windows/ItemPropGump.h"
+#include "windows/ItemPropManager.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PaperdollLayers.h"
 #include "world/Mobile.h"
@@ -123,6 +128,74 @@ TEST(PaperdollLayersTest, WornItemsHideTheLayersUnderThem) {
     }
     EXPECT_EQ(IsLayerHidden(c.layer, slots), c.hidden) << "layer " << c.layer;
   }
+}
+
+// Gump ids 8 and 10 by number: the character windows fill them.
+TEST_F(PaperdollTest, OpeningByGumpIdMakesThePaperdollAndTheStatusOnce) {
+  InstallCharacterWindows();
+  CGump* doll = CGumpManager::OpenGump(other, 10, nullptr, false, false);
+  ASSERT_NE(doll, nullptr);
+  EXPECT_TRUE(doll->IsPaperdoll());
+  EXPECT_EQ(doll->x, CGumpManager::ScreenWidth() - GumpArtWidth(10));
+  EXPECT_EQ(doll->y, 0);
+  EXPECT_EQ(CGumpManager::OpenGump(other, 10, nullptr, false, false), doll) << "raised, not made again";
+  CGump* status = CGumpManager::OpenGump(other, 8, nullptr, false, false);
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->IsStatus()) << "the status search does not find the paperdoll";
+  EXPECT_EQ(status->altSize, 1) << "another's status is a bar";
+  EXPECT_EQ(CGumpManager::OpenGump(other, 8, nullptr, false, false), status);
+  // Nothing that is not a mobile gets a paperdoll.
+  EXPECT_EQ(CGumpManager::OpenGump(nullptr, 10, nullptr, false, false), nullptr);
+  delete status;
+  delete doll;
+  RemoveCharacterWindows();
+  EXPECT_EQ(CGumpManager::OpenGump(other, 10, nullptr, false, false), nullptr);
+}
+
+TEST_F(PaperdollTest, AWornItemUnderThePointerHasItsPropertiesShown) {
+  SetCharacterListFlags(kCharListExpansionFeatures);
+  CItemPropManager::startup();
+  g_ItemProps = ItemPropsState{};
+  g_ItemProps.mode = kPropsFollowMouse;
+  Wear(player, 0x40003701, datakit::kKitShirt, 5);
+  CItemPropManager::AddProperty(0x40003701, 1, 1042971, u"a linen shirt");
+  CPaperdollGump* doll = OpenPaperdollFor(player, "Me", 0);
+  int32_t sx = -1, sy = -1;
+  for (int32_t y = 0; y < doll->height && sx < 0; ++y)
+    for (int32_t x = 0; x < doll->width && sx < 0; ++x)
+      if (doll->GetLayerAt(x, y, false) == 5) sx = x, sy = y;
+  ASSERT_GE(sx, 0) << "the shirt is drawn somewhere";
+  doll->OnMouseOver(sx, sy);
+  desk.Advance(400);
+  ItemPropsTick();
+  ASSERT_NE(ItemPropWindow(), nullptr);
+  EXPECT_FALSE(ItemPropWindow()->Collapsed());
+  EXPECT_EQ(g_ItemProps.shownSerial, 0x40003701u);
+  // Off the figure the display collapses.
+  doll->OnMouseOver(2, 2);
+  EXPECT_TRUE(ItemPropWindow()->Collapsed());
+  delete doll;
+  CItemPropManager::shutdown();
+  g_ItemProps = ItemPropsState{};
+  SetCharacterListFlags(0);
+}
+
+TEST_F(PaperdollTest, TheOwnPaperdollTakesItsRestoredPlaceAndFace) {
+  DesktopState& d = Desktop();
+  d.pendingFlag = true;
+  d.pending = {DesktopPending{DSK_PAPERDOLL, 0, true, 0, 0, 0, 30, 40}};
+  CPaperdollGump* theirs = OpenPaperdollFor(other, "Other", 0);
+  EXPECT_NE(theirs->x, 30) << "another's paperdoll leaves the record";
+  CPaperdollGump* own = OpenPaperdollFor(player, "Me", 0);
+  EXPECT_EQ(own->altSize, 1);
+  // Minimised where the record put it: restoring brings it back there.
+  own->Maximize();
+  EXPECT_EQ(own->x, 30);
+  EXPECT_EQ(own->y, 40);
+  EXPECT_FALSE(d.pendingFlag);
+  delete own;
+  delete theirs;
+  ResetDesktopState();
 }
 
 TEST_F(PaperdollTest, TheRobeDecidesNothingButTheSkirtLayerChoosesTheOrder) {

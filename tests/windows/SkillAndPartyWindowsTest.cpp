@@ -7,15 +7,20 @@
 
 #include <cstring>
 
+#include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
+#include "gumps/ResizeGump.h"
 #include "gumps/ToggleControl.h"
 #include "net/NetServices.h"
 #include "support/GumpHarness.h"
 #include "windows/WindowsTestSupport.h"
+#include "windows/EditGroupGump.h"
 #include "windows/PartyGump.h"
 #include "windows/PartyInfo.h"
 #include "windows/SkillGroups.h"
 #include "windows/SkillGump.h"
+#include "windows/SkillStore.h"
 #include "windows/SkillValues.h"
 
 namespace {
@@ -111,6 +116,142 @@ TEST_F(CharacterWindowsTest, TooManyGroupsAndDeletingGroupZeroAreRefused) {
   w->OnKey(0xE000 + 0x2E);
   EXPECT_EQ(g_SkillGroups.count, kMaxSkillGroups - 1);
   delete w;
+}
+
+CEditGroupGump* OpenEditor(int32_t group, const char* name) {
+  auto* editor = new CEditGroupGump(group);
+  editor->field->SetText(name);
+  return editor;
+}
+
+bool EditorOpen() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (dynamic_cast<CEditGroupGump*>(g)) return true;
+  return false;
+}
+
+TEST_F(CharacterWindowsTest, TheGroupEditorRenamesAndDeletesButNeverTheFirstGroup) {
+  AddSkillGroup("Crafts");
+  AddSkillGroup("Tools");
+  g_SkillGroups.group[3] = 1;
+  g_SkillGroups.group[5] = 2;
+  CSkillGump* w = OpenSkillGump();
+  w->expanded[2] = true;
+
+  CEditGroupGump* editor = new CEditGroupGump(1);
+  EXPECT_EQ(CGumpManager::focus, editor->field);
+  EXPECT_EQ(editor->field->caret, editor->field->TextLength()) << "the caret after the name";
+  editor->field->SetText("Smithing");
+  desk.Frame();
+  gumptest::KeepPicture("skills-group-editor", 640, 480, gumptest::GumpHarness::Shown());
+  editor->OnChildEnter();
+  EXPECT_STREQ(g_SkillGroups.names[1], "Smithing");
+  EXPECT_FALSE(EditorOpen());
+
+  // An empty name keeps the old one and the editor stays.
+  editor = OpenEditor(1, "");
+  editor->Rename();
+  EXPECT_STREQ(g_SkillGroups.names[1], "Smithing");
+  ASSERT_TRUE(EditorOpen());
+  // Deleting moves its skills to the first group; the groups above move
+  // down with their expanded flags.
+  editor->DeleteGroup();
+  EXPECT_FALSE(EditorOpen());
+  EXPECT_EQ(g_SkillGroups.count, 2);
+  EXPECT_STREQ(g_SkillGroups.names[1], "Tools");
+  EXPECT_EQ(g_SkillGroups.group[3], 0);
+  EXPECT_EQ(g_SkillGroups.group[5], 1);
+  EXPECT_TRUE(w->expanded[1]);
+
+  editor = OpenEditor(0, "Other");
+  editor->DeleteGroup();
+  EXPECT_EQ(g_SkillGroups.count, 2);
+  EXPECT_STREQ(g_SkillGroups.names[0], "Miscellaneous");
+  EXPECT_TRUE(EditorOpen()) << "the refusal leaves the editor open";
+  editor->OnChildEscape();
+  EXPECT_FALSE(EditorOpen());
+  delete w;
+}
+
+TEST_F(CharacterWindowsTest, ADoubleClickOnAMadeGroupsHeaderOpensTheEditor) {
+  AddSkillGroup("Crafts");
+  CSkillGump* w = OpenSkillGump();
+  auto pressTwice = [&](int32_t group) {
+    for (const CSkillGump::Row& r : w->ShownRows())
+      if (r.header && r.group == group) {
+        for (int i = 0; i < 2; ++i) {
+          w->OnLButtonDown(CSkillGump::kListLeft + 30, r.top + 4);
+          w->OnLButtonUp(CSkillGump::kListLeft + 30, r.top + 4);
+        }
+        return;
+      }
+  };
+  pressTwice(0);
+  EXPECT_FALSE(EditorOpen()) << "the first group has no editor";
+  desk.Advance(2000);
+  pressTwice(1);
+  ASSERT_TRUE(EditorOpen());
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* e = dynamic_cast<CEditGroupGump*>(g)) {
+      EXPECT_EQ(e->group, 1);
+      EXPECT_STREQ(e->field->Text(), "Crafts");
+      e->Close();
+      break;
+    }
+  delete w;
+}
+
+TEST_F(CharacterWindowsTest, AUsableSkillsRowCarriesAUseButtonThatAsksTheServer) {
+  g_SkillNames.flags[5] = 1;
+  CSkillGump* w = OpenSkillGump();
+  w->expanded[0] = true;
+  w->Layout();
+  std::vector<CButtonGump*> uses;
+  for (CGump* c = w->firstChild; c; c = c->next)
+    if (c->IsButton() && static_cast<CButtonGump*>(c)->gumpArtId == 2103) uses.push_back(static_cast<CButtonGump*>(c));
+  ASSERT_EQ(uses.size(), 1u) << "only the usable skill's row";
+  EXPECT_EQ(uses[0]->commandValue, 5);
+  uses[0]->OnLButtonDown(1, 1);
+  uses[0]->OnLButtonUp(1, 1);
+  EXPECT_EQ(net.sent.back(), (ClientPacket{0x12, 0x00, 0x08, 0x24, '5', ' ', '0', 0x00}));
+  // A second layout makes the buttons again without doubling them.
+  w->Layout();
+  size_t again = 0;
+  for (CGump* c = w->firstChild; c; c = c->next)
+    again += c->IsButton() && static_cast<CButtonGump*>(c)->gumpArtId == 2103;
+  EXPECT_EQ(again, 1u);
+  g_SkillNames.flags[5] = 0;
+  delete w;
+}
+
+TEST_F(CharacterWindowsTest, TheGripResizesTheHeightOnlyWithinTheGameWindow) {
+  CSkillGump* w = OpenSkillGump();
+  w->MoveTo(100, 100, true, nullptr, false);
+  ResizeTallGump(w);
+  ResizeGump* band = nullptr;
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* r = dynamic_cast<ResizeGump*>(g)) band = r;
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->minHeight, 220);
+  EXPECT_EQ(band->maxHeight, CGumpManager::ScreenHeight() - 100 - 20);
+  EXPECT_EQ(band->minWidth, w->width);
+  EXPECT_EQ(band->maxWidth, w->width);
+  delete band;
+  delete w;
+}
+
+TEST_F(CharacterWindowsTest, TheOwnSkillsWindowTakesItsRestoredPlace) {
+  DesktopState& d = Desktop();
+  d.pendingFlag = true;
+  d.pending = {DesktopPending{DSK_SKILLS, 0, false, 0, 320, 360, 40, 30}};
+  CSkillGump* w = OpenSkillGump();
+  EXPECT_EQ(w->x, 40);
+  EXPECT_EQ(w->y, 30);
+  EXPECT_EQ(w->height, 360);
+  EXPECT_TRUE(d.pending.empty());
+  EXPECT_FALSE(d.pendingFlag);
+  delete w;
+  ResetDesktopState();
 }
 
 TEST_F(CharacterWindowsTest, BeforeAnyPartyThePlayerLeadsAndEmptyRowsSendNothing) {

@@ -4,6 +4,8 @@
 // object, and the title and body texts.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/KOCfg.h"
 #include "app/ServerFeatures.h"
 #include "gumps/MouseManager.h"
@@ -319,6 +321,42 @@ TEST_F(ItemPropTest, ClearAllForgetsEverythingButTheHeldObject) {
   EXPECT_EQ(CItemPropManager::PendingCount(), 0u);
   EXPECT_FALSE(CItemPropManager::HasEntry(0x40000800));
   EXPECT_TRUE(CItemPropManager::HasEntry(0x40000801));
+}
+
+}  // namespace
+
+namespace {
+
+// Entries made and dropped in a scattered order, across the table's growth
+// and around runs of neighbouring serials: every serial the model holds is
+// found with its own list, and no other.
+TEST(ItemPropCacheTable, EntriesMadeAndDroppedAreFoundExactlyAsAModel) {
+  CItemPropManager::startup();
+  std::map<uint32_t, int32_t> model;
+  uint32_t state = 12345;
+  auto next = [&state] { return state = state * 1103515245u + 12345u; };
+  for (int round = 0; round < 30000; ++round) {
+    const uint32_t r = next();
+    // Neighbouring serials and both signs of the serial as a key.
+    const uint32_t serial = (r & 0x10000 ? 0xC0000000u : 0x40000000u) + ((r >> 3) % 3000);
+    if (r % 5 < 3) {
+      const int32_t revision = int32_t(r % 97);
+      CItemPropManager::AddProperty(serial, revision, 1042971, u"x");
+      model[serial] = revision;
+    } else {
+      CItemPropManager::DropEntry(serial);
+      model.erase(serial);
+    }
+  }
+  EXPECT_EQ(CItemPropManager::EntryCount(), model.size());
+  for (uint32_t low = 0; low < 3000; ++low)
+    for (uint32_t high : {0x40000000u, 0xC0000000u}) {
+      const auto it = model.find(high + low);
+      const CItemPropManager::PropertyList* list = CItemPropManager::Find(high + low);
+      ASSERT_EQ(list != nullptr, it != model.end()) << std::hex << high + low;
+      if (list) EXPECT_EQ(list->revision, it->second);
+    }
+  CItemPropManager::shutdown();
 }
 
 }  // namespace

@@ -186,7 +186,8 @@ struct FrameLook {
   int32_t first;
   const Theme* theme;
 };
-const FrameLook kFrameLooks[] = {{2600, &kStone}, {3000, &kParchment}, {3500, &kParchment}, {3600, &kStone},
+// The context menu's frame is dark under its white entries.
+const FrameLook kFrameLooks[] = {{2600, &kStone}, {2620, &kCharcoal}, {3000, &kParchment}, {3500, &kParchment}, {3600, &kStone},
                                  {5054, &kSlate},  {5100, &kStone},     {9200, &kCharcoal},  {9270, &kMarble}};
 
 int32_t BorderFor(int32_t width, int32_t height) { return std::clamp(std::min(width, height) / 4, 3, 9); }
@@ -312,12 +313,23 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
     }
     case 2443:
     case 2444:
-    case 2445: {   // text fields: sunken, dark inside
-      const Theme field{number == 1142 || number == 2444 ? Rgb(4, 5, 8) : Rgb(2, 2, 4), Rgb(14, 13, 10), 0, false};
+    case 2446:
+    case 5210:
+    case 5213: {   // text fields: sunken, light inside, as the text written on them is dark
+      const Theme field{number == 2444 || number == 5213 ? Rgb(30, 28, 22) : Rgb(26, 23, 16), Rgb(14, 13, 10), 0, false};
       const bool all[4] = {true, true, true, true};
       PaintPanel(&p, field, all, 2, salt);
       return p;
     }
+    case 2445:   // the narrow text button: a light face for a dark label
+      KitPaintButton(&p, "", Rgb(26, 22, 13), 0);
+      return p;
+    case 5050:
+    case 5051:
+    case 5052:
+    case 5053:   // the group editor's buttons, up and pressed
+      KitPaintButton(&p, "", number < 5052 ? Rgb(4, 13, 5) : Rgb(17, 11, 4), number % 2 == 0 ? 0 : 2);
+      return p;
     case 1209:
     case 1210:   // a city on the map, and the chosen one
       DrawSymbol(&p, Symbol::kDiamond, number == 1210 ? Rgb(31, 24, 4) : Rgb(28, 4, 4));

@@ -41,7 +41,6 @@ constexpr Labelled kButtonRuns[] = {
     {2006, "Options", kBronze, 70, 22}, {2009, "Log Out", kRed, 70, 22},  {2012, "Journal", kBronze, 70, 22},
     {2015, "Skills", kBronze, 70, 22},  {2018, "Chat", kBronze, 70, 22},  {2021, "Peace", kGreen, 70, 22},
     {2024, "War", kRed, 70, 22},        {2027, "Status", kBlue, 70, 22},  {2031, "Help", kBronze, 70, 22},
-    {2445, "New Group", kBronze, 90, 20},
     {4008, "+", kGreen, 20, 20},        {4014, "x", kRed, 20, 20},        {4017, "-", kRed, 20, 20},
     {4029, ">", kBlue, 20, 20},         {247, "OK", kGreen, 60, 22},
 };

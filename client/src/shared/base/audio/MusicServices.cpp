@@ -3,7 +3,9 @@
 #include "app/EntryLinks.h"
 #include "audio/MovieGump.h"
 #include "audio/MusicManager.h"
+#include "login/CreationText.h"
 #include "login/CreditsRoll.h"
+#include "LanguageSection.h"
 #include "platform/midi.h"
 
 namespace {
@@ -69,10 +71,17 @@ void StopMusic() {
   if (MusicManager::Exists()) MusicManager::Stop();
 }
 
+std::u16string IntroSubtitleForFrame(int32_t frame) {
+  LanguageSection* section = UserLanguageSection("intro");
+  UniString* text = section ? section->getStrForFrame(frame, nullptr) : nullptr;
+  return text && text->c_str() ? std::u16string(text->c_str()) : std::u16string();
+}
+
 void StartMovies() {
   ManagerHooks& h = g_ManagerHooks;
   // A test that stands in for the logo movie keeps its own.
   if (!h.openLogoMovie) h.openLogoMovie = [](int next) { OpenLogoMovie(next); };
+  SetIntroSubtitles(IntroSubtitleForFrame);
   h.moviePlaying = MovieOpen;
   h.closeMovie = CloseMovie;
 }

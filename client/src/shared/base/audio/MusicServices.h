@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 void StartMusicManager();
 void StopMusicManager();
@@ -20,3 +21,6 @@ void InstallCreditsMusic(bool on);
 // The movie windows' place: the start-up's logo movie, the frame's question
 // whether a movie plays, and the closing of an open movie after the loop.
 void StartMovies();
+// The intro's subtitle for a frame number: the text of the user language's
+// "intro" section whose frame range holds it, or the empty text.
+std::u16string IntroSubtitleForFrame(int32_t frame);

@@ -2,12 +2,41 @@
 
 #include <algorithm>
 
+#include "app/KOCfg.h"
+#include "app/WideText.h"
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "render/GumpArt.h"
 #include "render/Spans.h"
 
+bool HelpTextFontOverride = false;
+
 namespace {
+
+// The text drawer's settings of a text box for one drawing: the chat font
+// (or the help font while the help window overrides it), the chat space
+// width and shading; the caller's settings come back at the end.
+class ChatTextSettings {
+ public:
+  ChatTextSettings()
+      : font_(UnicodeGetFont()), spaceWidth_(UnicodeGetSpaceWidth()), shaded_(UnicodeGetShadedText()) {
+    UnicodeSetFont(HelpTextFontOverride ? g_Config.popupHelpTextFont : g_Config.chatFontNumber);
+    if (g_Config.chatSpaceWidth != spaceWidth_) UnicodeSetSpaceWidth(g_Config.chatSpaceWidth);
+    UnicodeSetShadedText(g_Config.chatAntiAlias != 0);
+  }
+  ~ChatTextSettings() {
+    UnicodeSetFont(font_);
+    if (UnicodeGetSpaceWidth() != spaceWidth_) UnicodeSetSpaceWidth(spaceWidth_);
+    UnicodeSetShadedText(shaded_);
+  }
+  ChatTextSettings(const ChatTextSettings&) = delete;
+  ChatTextSettings& operator=(const ChatTextSettings&) = delete;
+
+ private:
+  int32_t font_;
+  int spaceWidth_;
+  bool shaded_;
+};
 
 ChatScrollOwner* OwnerOf(CGump* part) { return dynamic_cast<ChatScrollOwner*>(part->parent); }
 
@@ -144,6 +173,7 @@ void ChatTextBox::ScrollLine(bool down) { SetScrollPos(scrollTop + (down ? kLine
 void ChatTextBox::Redraw() {
   Image16& image = MakeFrameBitmap(0, width, height);
   const ScreenRect clip{0, 0, width, height};
+  const ChatTextSettings settings;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int32_t top = int32_t(i) * kLineHeight - scrollTop;
     if (top + kLineHeight <= 0 || top >= height) continue;

@@ -15,6 +15,23 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/Gump.h"
 
+// Set while the help-text window works on its text box: the box then draws
+// in the font of the `PopupHelpTextFont` option instead of the chat font.
+extern bool HelpTextFontOverride;
+
+// Sets a flag for the life of the scope and restores its value after.
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+  ~ScopedFlag() { flag_ = saved_; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 // What a window built on the chat parts answers to them.
 class ChatScrollOwner {
  public:

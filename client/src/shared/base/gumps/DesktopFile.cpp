@@ -1,5 +1,6 @@
 #include "gumps/DesktopFile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "src/ByteReader.h"
@@ -116,6 +117,17 @@ DesktopHooks& DesktopHooksTable() {
 
 DesktopState& Desktop() { return g_desktop; }
 void ResetDesktopState() { g_desktop = DesktopState{}; }
+
+bool TakeDesktopPending(uint8_t tag, DesktopPending* out) {
+  DesktopState& d = g_desktop;
+  if (!d.pendingFlag) return false;
+  auto it = std::find_if(d.pending.begin(), d.pending.end(), [tag](const DesktopPending& p) { return p.tag == tag; });
+  if (it == d.pending.end()) return false;
+  *out = *it;
+  d.pending.erase(it);
+  if (d.pending.empty()) d.pendingFlag = false;
+  return true;
+}
 
 std::string DesktopCharacterFile() { return CharacterFileName(kDesktopFileName); }
 

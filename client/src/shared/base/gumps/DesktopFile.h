@@ -136,9 +136,6 @@ struct DesktopState {
   CGump* restoredStatus = nullptr;
   bool loading = false;
   DesktopPlace chat, gmChat, messengerWeb, messengerList;
-  int32_t helpX = -1, helpY = -1;
-  bool hasHelpPlace = false;
-  bool windowMaximised = false;
   // A window record sized the main window in the last load.
   bool windowApplied = false;
   // Records of windows whose owners have not joined: written back as read.
@@ -147,6 +144,9 @@ struct DesktopState {
 // Per shard connection: reset at each load and at logout.
 DesktopState& Desktop();
 void ResetDesktopState();
+// The first pending record of the tag, removed from the list (the list is
+// done when it becomes empty): the window the server opens takes its place.
+bool TakeDesktopPending(uint8_t tag, DesktopPending* out);
 
 // The file names of a character's desktop: the per-character (or common)
 // path relative to the data folder, empty when the shard or character name

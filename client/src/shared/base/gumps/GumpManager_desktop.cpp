@@ -20,12 +20,13 @@
 #include "data/DataServices.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
+#include "menus/HelpTextGump.h"
 #include "net/ClientPackets.h"
-#include "net/HelpTextPackets.h"
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
 #include "net/Sockets.h"
 #include "net/WorldEntryServices.h"
+#include "platform/maximise.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
 #include "world/Mobile.h"
@@ -110,7 +111,11 @@ void ApplyWindow(const DesktopRecord& r) {
     g_Screen.viewOffsetY = std::clamp(int32_t(r.v[1]), 0, height);
   }
   CGumpManager::ResetDrawSurface();
-  if (!g_Screen.fullScreen) SetClientAreaSize(int32_t(r.v[2]), int32_t(r.v[3]), width, height);
+  if (!g_Screen.fullScreen) {
+    SetClientAreaSize(int32_t(r.v[2]), int32_t(r.v[3]), width, height);
+    // The older record has no maximised byte.
+    if (r.tag == DSK_WINDOW) plat::SetWindowMaximised(r.v[6] == 1);
+  }
   Desktop().loading = false;
   Desktop().windowApplied = true;
 }
@@ -161,9 +166,9 @@ void ApplyRecord(const DesktopRecord& r) {
       QueueForReopening(uint32_t(r.v[4]));
       return;
     case DSK_HELPTEXT:
-      d.helpX = x;
-      d.helpY = y;
-      d.hasHelpPlace = true;
+      // The place a sticky help window opens at next.
+      g_HelpText.rememberedX = x;
+      g_HelpText.rememberedY = y;
       return;
     case DSK_CHAT:
       RememberPlace(d.chat, r, true);
@@ -171,9 +176,6 @@ void ApplyRecord(const DesktopRecord& r) {
     case DSK_WINDOW_OLD:
     case DSK_WINDOW:
       ApplyWindow(r);
-      // The platform layer has no maximised state of its own: the flag is
-      // kept and written back as it was read.
-      if (r.tag == DSK_WINDOW) d.windowMaximised = r.v[6] == 1;
       return;
     case DSK_GMCHAT: RememberPlace(d.gmChat, r, false); break;
     case DSK_MESSENGER_WEB: RememberPlace(d.messengerWeb, r, false); break;
@@ -297,7 +299,7 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
   GetMainWindowPos(&left, &top);
   out.push_back(MakeDesktopRecord(DSK_WINDOW, {g_Screen.viewOffsetX, g_Screen.viewOffsetY, left, top,
                                                g_Screen.gameAreaWidth, g_Screen.gameAreaHeight,
-                                               d.windowMaximised ? 1 : 0}));
+                                               plat::IsWindowMaximised() ? 1 : 0}));
   for (const DesktopRecord& r : d.kept)
     if (r.tag != DSK_SPELLBOOK && r.tag != DSK_ABILITYBOOK && r.tag != DSK_ITEMPROPS) out.push_back(r);
   CPlayerMobile* player = ThePlayer();
@@ -329,11 +331,7 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
   }
   for (const DesktopRecord& r : d.kept)
     if (r.tag == DSK_SPELLBOOK || r.tag == DSK_ABILITYBOOK || r.tag == DSK_ITEMPROPS) out.push_back(r);
-  if (CGump* help = OpenHelpTextGump()) {
-    d.helpX = help->x;
-    d.helpY = help->y;
-  }
-  out.push_back(MakeDesktopRecord(DSK_HELPTEXT, {d.helpX, d.helpY}));
+  out.push_back(MakeDesktopRecord(DSK_HELPTEXT, {g_HelpText.rememberedX, g_HelpText.rememberedY}));
   return out;
 }
 

@@ -10,19 +10,15 @@ std::u16string ClilocText(int32_t number) {
   return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
 }
 
-namespace {
-
-LanguageSection* Load(const char* name) {
+LanguageSection* UserLanguageSection(const char* name) {
   const char* code = LanguageManager::getUserLanguageCodeString();
   if (LanguageSection* found = LanguageManager::findSection(name, code, name, false)) return found;
   return LanguageManager::loadSection(name, code, name, false, false, false);
 }
 
-}  // namespace
-
 std::vector<std::u16string> SectionStrings(const char* name) {
   std::vector<std::u16string> out;
-  LanguageSection* section = Load(name);
+  LanguageSection* section = UserLanguageSection(name);
   if (!section) return out;
   for (const auto& s : section->strings) out.push_back(s && s->c_str() ? std::u16string(s->c_str()) : u"");
   return out;

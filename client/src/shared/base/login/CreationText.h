@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+class LanguageSection;
+
+// The language section `name` (file of the same name) in the user's
+// language, loaded once; null when it cannot be loaded.
+LanguageSection* UserLanguageSection(const char* name);
 // A numbered string, empty when absent.
 std::u16string ClilocText(int32_t number);
 // The strings of the language section `name` (file of the same name) in

@@ -10,6 +10,7 @@
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
+#include "audio/MovieGump.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
 #include "login/ConfirmGumps.h"
@@ -198,3 +199,8 @@ void ReplayIntro() {
 void ShowCredits() { LogoutServicesSlot::Get().RunCreditsRoll(); }
 
 void StoredFilesLogout::RunCreditsRoll() { RunCredits(); }
+
+// The intro is the one movie the login screens replay; the main menu follows.
+void StoredFilesLogout::PlayIntroMovie(int movie) {
+  if (movie == kIntroMovie) ReplayIntroMovie();
+}

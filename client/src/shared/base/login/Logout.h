@@ -65,6 +65,7 @@ class StoredFilesLogout : public LogoutServices {
   bool EndStoredFilesLogout() override;
   void ClearPartyMembers() override;
   void RunCreditsRoll() override;
+  void PlayIntroMovie(int movie) override;
 };
 // Installs the logout services above and the window close's quit hook.
 void InstallQuitAndLogout();

@@ -29,6 +29,7 @@ HelpTextOwner g_owner;
 HelpTextGump::HelpTextGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16string& text)
     : TextWindowGump(x0, y0) {
   className = "HelpTextGump";
+  const ScopedFlag helpFont(HelpTextFontOverride);
   textBox->AddLine(text, uint16_t(g_Config.popupHelpTextColor), 0, 0, 0, 0);
   SetRect(w, h);
   textBox->SetScrollPos(0);
@@ -39,6 +40,16 @@ HelpTextGump::HelpTextGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const s
 
 HelpTextGump::~HelpTextGump() {
   if (CGumpManager::helpTextGump == this) CGumpManager::helpTextGump = nullptr;
+}
+
+void HelpTextGump::OnChatThumbMoved(int32_t position, int32_t range) {
+  const ScopedFlag helpFont(HelpTextFontOverride);
+  TextWindowGump::OnChatThumbMoved(position, range);
+}
+
+void HelpTextGump::OnChatLineScroll(bool down) {
+  const ScopedFlag helpFont(HelpTextFontOverride);
+  TextWindowGump::OnChatLineScroll(down);
 }
 
 void HelpTextGump::OnLButtonDown(int32_t px, int32_t py) {

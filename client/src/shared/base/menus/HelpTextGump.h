@@ -27,6 +27,9 @@ class HelpTextGump : public TextWindowGump {
   void OnLButtonUp(int32_t x, int32_t y) override;
   void OnRButtonUp(int32_t x, int32_t y) override {}
   void OnMouseMove(int32_t x, int32_t y) override;
+  // The box scrolls in the help font.
+  void OnChatThumbMoved(int32_t position, int32_t range) override;
+  void OnChatLineScroll(bool down) override;
 
   int32_t pressX = 0, pressY = 0;
 };

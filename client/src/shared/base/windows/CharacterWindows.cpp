@@ -17,6 +17,7 @@
 #include "windows/SkillGump.h"
 #include "windows/SkillStore.h"
 #include "windows/SkillValues.h"
+#include "windows/StatusGump.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -105,6 +106,13 @@ class CharacterSkillWindows : public SkillWindowServices {
 };
 CharacterSkillWindows g_skillWindows;
 
+// Gump id 10 by number (the desktop, macros, the automation interface): the
+// paperdoll of a live mobile with an empty title; the caller links it.
+CGump* NewPaperdollGump(CObj* object, int32_t x, int32_t y) {
+  if (!IsLivePointer(object) || !object->IsMobile()) return nullptr;
+  return new CPaperdollGump(x, y, nullptr, static_cast<CMobile*>(object), 0, 0, 0, "", false);
+}
+
 }  // namespace
 
 void InstallCharacterWindows() {
@@ -115,10 +123,14 @@ void InstallCharacterWindows() {
   MobileDrawServicesSlot::Set(&g_mobileDraw);
   SpeechLinePartySlot::Set(PartySpeechServices());
   SkillWindowServicesSlot::Set(&g_skillWindows);
+  GumpOpeners().statusGump = OpenStatusGump;
+  GumpOpeners().paperdoll = NewPaperdollGump;
   LoadSkillGroups();
 }
 
 void RemoveCharacterWindows() {
+  GumpOpeners().paperdoll = nullptr;
+  GumpOpeners().statusGump = nullptr;
   SkillWindowServicesSlot::Set(nullptr);
   SpeechLinePartySlot::Set(nullptr);
   MobileDrawServicesSlot::Set(nullptr);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "app/KOReport.h"
 #include "app/UniString.h"
@@ -35,10 +37,95 @@ struct Pending {
   uint32_t sentAt = 0;
 };
 
-// Both maps are ordered by the serial taken as signed, the order in which
-// the trims and the request walk visit them.
+// Serial to entry, looked up on every hover and every shop row drawn: one
+// array of slots, open addressing with linear probing, at most half full,
+// so that a lookup reads one or two slots of a small array instead of
+// nodes scattered among the lists they own. Removal shifts the rest of a
+// probe run back, so no slot is ever a tombstone.
+class EntryTable {
+ public:
+  Entry* Find(int32_t key) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.key == key) return &s.entry;
+    }
+  }
+  Entry& Get(int32_t key) {
+    if (Entry* found = Find(key)) return *found;
+    if ((count_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(slots_.size() * 2, kFirstSize));
+    size_t i = Home(key);
+    while (slots_[i].used) i = (i + 1) & mask_;
+    slots_[i].used = true;
+    slots_[i].key = key;
+    ++count_;
+    return slots_[i].entry;
+  }
+  bool Erase(int32_t key) {
+    if (slots_.empty()) return false;
+    size_t hole = Home(key);
+    while (slots_[hole].used && slots_[hole].key != key) hole = (hole + 1) & mask_;
+    if (!slots_[hole].used) return false;
+    slots_[hole] = Slot{};
+    --count_;
+    // Every later slot of the run whose home does not lie in (hole, it]
+    // moves into the hole, which moves on to where it was.
+    for (size_t i = (hole + 1) & mask_; slots_[i].used; i = (i + 1) & mask_) {
+      const size_t home = Home(slots_[i].key);
+      const bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+      if (stays) continue;
+      slots_[hole] = std::move(slots_[i]);
+      slots_[i] = Slot{};
+      hole = i;
+    }
+    return true;
+  }
+  size_t size() const { return count_; }
+  // Room for n entries without growing.
+  void Reserve(size_t n) {
+    size_t want = kFirstSize;
+    while (want < n * 2) want *= 2;
+    if (want > slots_.size()) Grow(want);
+  }
+  template <class F>
+  void ForEach(F&& f) {
+    for (Slot& s : slots_)
+      if (s.used) f(s.key, s.entry);
+  }
+
+ private:
+  static constexpr size_t kFirstSize = 64;
+  struct Slot {
+    int32_t key = 0;
+    bool used = false;
+    Entry entry;
+  };
+  // Serials come in runs; the multiplicative hash spreads a run over the
+  // table (its high bits choose the slot).
+  size_t Home(int32_t key) const { return size_t((uint64_t(uint32_t(key)) * 0x9E3779B97F4A7C15ull) >> shift_) & mask_; }
+  void Grow(size_t size) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_ = std::vector<Slot>(size);
+    mask_ = size - 1;
+    shift_ = 64;
+    for (size_t s = size; s > 1; s >>= 1) --shift_;
+    count_ = 0;
+    for (Slot& s : old)
+      if (s.used) Get(s.key).list = std::move(s.entry.list);
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  int shift_ = 64;
+  size_t count_ = 0;
+};
+
+// The trims, rare, visit the cache's serials in ascending order taken as
+// signed by sorting them. The few pending requests stay ordered that way
+// for the request walk.
 struct PropState {
-  std::map<int32_t, Entry> cache;
+  EntryTable cache;
   std::map<int32_t, Pending> pending;
 };
 PropState g_props;
@@ -49,14 +136,14 @@ CDynamicObj* ObjectOf(int32_t key) { return CObjectManager::FindObjectBySerial(u
 
 // Whether a new serial must make room first.
 void MakeRoomFor(uint32_t serial) {
-  if (g_props.cache.size() > CItemPropManager::kMaxEntries && !g_props.cache.count(Key(serial)))
+  if (g_props.cache.size() > CItemPropManager::kMaxEntries && !g_props.cache.Find(Key(serial)))
     CItemPropManager::Prune(CItemPropManager::kTrimCount);
 }
 
 // The serial's entry, made (after a trim when the cache is full) when new.
 Entry& EntryFor(uint32_t serial) {
   MakeRoomFor(serial);
-  return g_props.cache[Key(serial)];
+  return g_props.cache.Get(Key(serial));
 }
 
 // The localised string of a line with its arguments filled in, capitalised;
@@ -90,17 +177,15 @@ bool HeldSerial(int32_t key) {
 
 bool LiesInWorld(CDynamicObj* object) { return object && !object->container; }
 
-// Removes up to n entries the test allows, ascending; returns how many.
+// Removes up to n entries the test allows, walking the keys ascending (an
+// entry an earlier pass removed is skipped); returns how many.
 template <class Test>
-size_t PrunePass(size_t n, Test removable) {
+size_t PrunePass(const std::vector<int32_t>& keys, size_t n, Test removable) {
   size_t removed = 0;
-  for (auto it = g_props.cache.begin(); it != g_props.cache.end() && removed < n;) {
-    if (!HeldSerial(it->first) && removable(it->first)) {
-      it = g_props.cache.erase(it);
-      ++removed;
-    } else {
-      ++it;
-    }
+  for (auto key = keys.begin(); key != keys.end() && removed < n; ++key) {
+    if (!g_props.cache.Find(*key) || HeldSerial(*key) || !removable(*key)) continue;
+    g_props.cache.Erase(*key);
+    ++removed;
   }
   return removed;
 }
@@ -108,8 +193,8 @@ size_t PrunePass(size_t n, Test removable) {
 }  // namespace
 
 bool CItemPropManager::NeedsUpdate(uint32_t serial, int32_t revision) {
-  auto it = g_props.cache.find(Key(serial));
-  return it == g_props.cache.end() || !it->second.list || it->second.list->revision < revision;
+  const Entry* e = g_props.cache.Find(Key(serial));
+  return !e || !e->list || e->list->revision < revision;
 }
 
 void CItemPropManager::QueueRequest(uint32_t serial) { g_props.pending.try_emplace(Key(serial)); }
@@ -132,7 +217,7 @@ bool CItemPropManager::IsAwaitingList(uint32_t serial) {
   return list && list->state == kStateAwaiting;
 }
 
-void CItemPropManager::DropEntry(uint32_t serial) { g_props.cache.erase(Key(serial)); }
+void CItemPropManager::DropEntry(uint32_t serial) { g_props.cache.Erase(Key(serial)); }
 
 void CItemPropManager::AddProperty(uint32_t serial, int32_t revision, uint32_t number, const char16_t* text) {
   Entry& e = EntryFor(serial);
@@ -237,12 +322,16 @@ bool CItemPropManager::HasProperties(CObj* object) {
 }
 
 void CItemPropManager::Prune(size_t n) {
-  size_t removed = PrunePass(n, [](int32_t key) { return !ObjectOf(key); });
-  if (removed < n) removed += PrunePass(n - removed, [](int32_t key) {
+  std::vector<int32_t> keys;
+  keys.reserve(g_props.cache.size());
+  g_props.cache.ForEach([&keys](int32_t key, Entry&) { keys.push_back(key); });
+  std::sort(keys.begin(), keys.end());
+  size_t removed = PrunePass(keys, n, [](int32_t key) { return !ObjectOf(key); });
+  if (removed < n) removed += PrunePass(keys, n - removed, [](int32_t key) {
     CDynamicObj* o = ObjectOf(key);
     return !o || LiesInWorld(o);
   });
-  if (removed < n) PrunePass(n - removed, [](int32_t) { return true; });
+  if (removed < n) PrunePass(keys, n - removed, [](int32_t) { return true; });
 }
 
 void CItemPropManager::ClearAll() {
@@ -256,16 +345,17 @@ void CItemPropManager::FlushPending() {
 }
 
 void CItemPropManager::RequeueAwaiting() {
-  for (const auto& [key, entry] : g_props.cache)
+  g_props.cache.ForEach([](int32_t key, Entry& entry) {
     if (entry.list && entry.list->state == kStateAwaiting) QueueRequest(uint32_t(key));
+  });
 }
 
 const CItemPropManager::PropertyList* CItemPropManager::Find(uint32_t serial) {
-  auto it = g_props.cache.find(Key(serial));
-  return it == g_props.cache.end() ? nullptr : it->second.list.get();
+  const Entry* e = g_props.cache.Find(Key(serial));
+  return e ? e->list.get() : nullptr;
 }
 
-bool CItemPropManager::HasEntry(uint32_t serial) { return g_props.cache.count(Key(serial)) != 0; }
+bool CItemPropManager::HasEntry(uint32_t serial) { return g_props.cache.Find(Key(serial)) != nullptr; }
 size_t CItemPropManager::EntryCount() { return g_props.cache.size(); }
 size_t CItemPropManager::PendingCount() { return g_props.pending.size(); }
 bool CItemPropManager::IsPending(uint32_t serial) { return g_props.pending.count(Key(serial)) != 0; }
@@ -275,5 +365,8 @@ bool CItemPropManager::IsSent(uint32_t serial) {
   return it != g_props.pending.end() && it->second.sent;
 }
 
-void CItemPropManager::startup() { g_props = PropState{}; }
+void CItemPropManager::startup() {
+  g_props = PropState{};
+  g_props.cache.Reserve(kMaxEntries + 1);
+}
 void CItemPropManager::shutdown() { g_props = PropState{}; }

@@ -13,6 +13,7 @@
 #include "data/DefTables.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "net/ClientPackets.h"
@@ -22,6 +23,7 @@
 #include "platform/platform.h"
 #include "render/DrawItem.h"
 #include "render/GumpArt.h"
+#include "windows/ItemPropGump.h"
 #include "windows/PaperdollLayers.h"
 #include "windows/ProfileGump.h"
 #include "windows/SkillValues.h"
@@ -183,6 +185,15 @@ CPaperdollGump::CPaperdollGump(int32_t x0, int32_t y0, CGump* /*parent*/, CMobil
                                                          0);
     minimise->pixelExactHit = 0;
     CGumpManager::AddGump(minimise, this);
+    // The restored desktop's place of the own paperdoll, asked for at
+    // world entry.
+    if (DesktopPending place; TakeDesktopPending(DSK_PAPERDOLL, &place)) {
+      x = place.x;
+      y = place.y;
+      Redraw();
+      if (place.minimised) Minimize();
+      return;
+    }
   }
   Redraw();
 }
@@ -291,9 +302,20 @@ void CPaperdollGump::OnLButtonDown(int32_t px, int32_t py) {
   pressedLayer = GetLayerAt(px, py, false);
 }
 
+// The worn item under the pointer has its properties shown, as an item in
+// a container does; anywhere else on the figure they collapse.
 void CPaperdollGump::OnMouseOver(int32_t px, int32_t py) {
   MouseManager::SetCursorType(g_App.targeting ? kTargetCursor : 0);
-  (void)px, (void)py;
+  CMobile* mobile = Mobile();
+  const int32_t layer = mobile ? GetLayerAt(px, py, false) : -1;
+  CDynamicObj* item = layer >= 0 ? mobile->layers[layer] : nullptr;
+  if (!IsLivePointer(item)) {
+    CollapseItemProperties();
+    return;
+  }
+  const CNewItemPropGump* window = ItemPropWindow();
+  if (window && !window->Collapsed() && g_ItemProps.shownSerial == item->serial()) return;
+  ShowItemProperties(item->serial(), false, true);
 }
 
 void CPaperdollGump::OnMouseMove(int32_t px, int32_t py) {

@@ -12,6 +12,7 @@
 #include "app/ServerFeatures.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
+#include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
@@ -25,7 +26,9 @@
 #include "platform/platform.h"
 #include "windows/SkillGroups.h"
 #include "windows/SkillValues.h"
+#include "windows/EditGroupGump.h"
 #include "windows/MinimisableWindow.h"
+#include "world/ObjectManager.h"
 
 namespace {
 
@@ -33,7 +36,6 @@ constexpr int32_t kMinimiseArt = 2093, kUpArt = 2084, kDownArt = 2085, kNewGroup
 constexpr int32_t kGripArt = 2094, kGripHoverArt = 2095, kThumbArt = 2088, kToggleOff = 2360, kToggleOn = 2361;
 constexpr int32_t kExpandedArt = 2086, kCollapsedArt = 2087, kRuleArt = 2101;
 constexpr int32_t kBannerArt = 2100, kTotalArt = 2102, kDividerArt = 2091;
-constexpr int32_t kMinHeight = 200, kMaxHeight = 700;
 constexpr uint16_t kHighlight = uint16_t((169 >> 3) << 10 | (152 >> 3) << 5 | (99 >> 3));
 constexpr int32_t kDragDistance = 4;
 constexpr int32_t kExpandZone = 20;
@@ -62,6 +64,18 @@ CButtonGump* AddButton(CGump* owner, int32_t x, int32_t y, int32_t art, GumpComm
 }
 
 CSkillGump* SkillGumpOf(CGump* g) { return g && g->IsSkillGump() ? static_cast<CSkillGump*>(g) : nullptr; }
+
+// A use button hands its skill to the window as the window's command id;
+// the lock buttons and the use buttons are made again for the rows shown at
+// every layout.
+constexpr int32_t kUseArt = 2103, kUseHoverArt = 2104, kUseButtonTag = 3;
+constexpr uint8_t kSkillUsable = 1;
+
+bool IsUseButton(CGump* g) { return g->IsButton() && g->userWord == kUseButtonTag; }
+
+// The resize grip: the width stays, the height between 220 and what is left
+// of the game window below the window's top, 20 pixels short.
+constexpr int32_t kTallMinHeight = 220, kTallBottomMargin = 20;
 
 }  // namespace
 
@@ -100,6 +114,19 @@ void SkillStateButton::OnLButtonUp(int32_t, int32_t) {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
+void UseSkillButton(CGump* window) {
+  if (!window || window->commandId < 0 || window->commandId >= kSkillCount) return;
+  SendUseSkillRequest(window->commandId);
+}
+
+void ResizeTallGump(CGump* window) {
+  if (!IsLiveGump(window)) return;
+  const int32_t tallest = std::max(CGumpManager::ScreenHeight() - window->y - kTallBottomMargin, kTallMinHeight);
+  CGumpManager::AddGump(new ResizeGump(window->x, window->y, window->width, window->height, window->width,
+                                       kTallMinHeight, window->width, tallest, window, 0),
+                        nullptr);
+}
+
 CSkillGump* OwnSkillGump() { return IsLiveGump(g_ownSkillGump) ? g_ownSkillGump : nullptr; }
 
 CSkillGump* OpenSkillGump() {
@@ -112,6 +139,13 @@ CSkillGump* OpenSkillGump() {
   auto* g = new CSkillGump(100, 100);
   CGumpManager::AddGump(g, nullptr);
   g_ownSkillGump = g;
+  // The restored desktop's place, size and face of the own window.
+  if (DesktopPending place; TakeDesktopPending(DSK_SKILLS, &place)) {
+    g->MoveTo(place.x, place.y, true, nullptr, false);
+    if (place.height > 0) g->SetSize(g->width, place.height, 0);
+    if (place.minimised) g->Minimize();
+    g->ClampToScreen();
+  }
   return g;
 }
 
@@ -148,12 +182,15 @@ void CSkillGump::BuildChildren() {
   AddButton(this, 290, height - gripH - 66, kDownArt, [](CGump* o) {
     if (CSkillGump* s = SkillGumpOf(o)) s->ScrollRows(1);
   }, kMovesWithHeight);
-  AddButton(this, 56, height - 59, kNewGroupArt, [](CGump* o) {
+  auto* newGroup = new CTextButtonGump(56, height - 59, nullptr, CButtonGump::kPush, 0, [](CGump* o) {
     if (CSkillGump* s = SkillGumpOf(o)) s->NewGroup();
-  }, kMovesWithHeight);
+  }, kNewGroupArt, kNewGroupArt, 0);
+  newGroup->userWord = kMovesWithHeight;
+  newGroup->SetLabelText(u"New Group");
+  CGumpManager::AddGump(newGroup, this);
   CButtonGump* grip = AddButton(this, 170, height - gripH - 3, kGripArt, [](CGump* o) {
     if (!o) return;
-    new ResizeGump(o->x, o->y, o->width, o->height, o->width, kMinHeight, o->width, kMaxHeight, o, 0);
+    ResizeTallGump(o);
   }, kMovesWithHeight);
   grip->hoverArt = kGripHoverArt;
   thumb = new CThumbGump(width - 50, 72, true, height - gripH - 70, 0, kThumbArt);
@@ -280,7 +317,7 @@ void CSkillGump::Layout() {
   // The lock buttons follow the rows shown.
   for (CGump* c = firstChild; c;) {
     CGump* next = c->next;
-    if (c->IsSkillStateButton()) delete c;
+    if (c->IsSkillStateButton() || IsUseButton(c)) delete c;
     c = next;
   }
   for (const Row& row : shown) {
@@ -288,6 +325,12 @@ void CSkillGump::Layout() {
     const uint8_t lock = ownArrays ? uint8_t(values[2][row.skill]) : g_SkillValues.lock[row.skill];
     auto* b = new SkillStateButton(kListRight + 24, row.top, row.skill, lock, otherCharacter != 0);
     CGumpManager::AddGump(b, this);
+    if (g_SkillNames.flags[row.skill] & kSkillUsable) {
+      CButtonGump* use = AddButton(this, kListLeft + 8, row.top + 1, kUseArt, UseSkillButton, kUseButtonTag);
+      use->hoverArt = kUseHoverArt;
+      use->sendsCommand = 1;
+      use->commandValue = row.skill;
+    }
   }
   const int32_t total = Total();
   char text[24];
@@ -338,10 +381,24 @@ void CSkillGump::OnLButtonDown(int32_t px, int32_t py) {
   pressedOnHeader = pressedOnSkill = false;
   const Row* row = altSize ? nullptr : RowAt(px, py);
   if (row && row->header) {
+    // Two presses on the header of a group the player made, within the
+    // double-click time, open the group editor; headers otherwise take only
+    // single clicks (a slower second click renames in place).
+    const uint32_t now = plat::Ticks();
+    const bool twice = headerPressGroup == row->group && now - headerPressAt <= GetDoubleClickTime();
+    headerPressGroup = row->group;
+    headerPressAt = now;
+    clickState = 0;
+    if (twice && row->group > 0) {
+      headerPressGroup = -1;
+      CommitGroupRename();
+      selectedGroup = -1;
+      Layout();
+      new CEditGroupGump(row->group);
+      return;
+    }
     pressedOnHeader = true;
     hitGroup = row->group;
-    // A header press is a single click as soon as the button is released.
-    clickState = 0;
   } else if (row) {
     pressedOnSkill = true;
     hitSkill = row->skill;
@@ -506,12 +563,18 @@ void CSkillGump::DeleteSelectedGroup() {
   int32_t moved = 0;
   for (int32_t s = 0; s < kSkillCount; ++s) moved += g_SkillGroups.group[s] == g;
   DeleteSkillGroup(g);
-  for (int32_t k = g; k + 1 < kMaxSkillGroups; ++k) expanded[k] = expanded[k + 1];
-  expanded[kMaxSkillGroups - 1] = false;
-  selectedGroup = -1;
+  ForgetGroup(g);
   SaveSkillGroups();
   Layout();
   if (moved) SystemMessage(0, 3, "Skills moved to Miscellaneous.");
+}
+
+void CSkillGump::ForgetGroup(int32_t g) {
+  if (g < 0 || g >= kMaxSkillGroups) return;
+  for (int32_t k = g; k + 1 < kMaxSkillGroups; ++k) expanded[k] = expanded[k + 1];
+  expanded[kMaxSkillGroups - 1] = false;
+  selectedGroup = -1;
+  firstRow = std::clamp(firstRow, 0, std::max(RowCount() - 1, 0));
 }
 
 void CSkillGump::ScrollRows(int32_t delta) {

@@ -55,6 +55,9 @@ class CSkillGump : public CGump {
   void CommitGroupRename();
   void NewGroup();
   void DeleteSelectedGroup();
+  // After a group was deleted from the store: the expanded flags of the
+  // groups above it move down with them and the selection ends.
+  void ForgetGroup(int32_t group);
   void ScrollRows(int32_t delta);
 
   void Draw(const ScreenRect& dirty) override;
@@ -102,6 +105,8 @@ class CSkillGump : public CGump {
   bool expanded[12] = {};
   bool pressedOnHeader = false, pressedOnSkill = false, renaming = false;
   int32_t hitGroup = -1, hitSkill = -1;
+  int32_t headerPressGroup = -1;
+  uint32_t headerPressAt = 0;
   int32_t draggedSkill = -1, dropTarget = -2;
   int32_t selectedGroup = -1;
   int32_t dragging = 0, buttonDown = 0, clickState = 0;
@@ -125,3 +130,10 @@ CSkillGump* OwnSkillGump();
 // Opens (or raises) the player's own window; the skills packet calls it
 // when the window was asked for.
 CSkillGump* OpenSkillGump();
+// A use button of a skill row: asks the server to use the skill the button
+// handed to the window.
+void UseSkillButton(CGump* window);
+// The skills window's resize grip: a rubber band of the window's width,
+// 220 pixels high at least and reaching 20 pixels short of the game window's
+// bottom at most.
+void ResizeTallGump(CGump* window);
