@@ -50,10 +50,13 @@ inline void ResetEntryState() {
   KillMouseTimer();
   DestroyMainWindowObject();
   if (g_Screen.fullScreen) ReleaseDirectDraw();
+  // The program's exit list first, while the backend it ran on (its audio
+  // device above all) is still there: the music's refill thread reads that
+  // device's buffers until the list stops it.
+  plat::RunExitList();
   plat::Init(plat::Backend::Headless);
   plat::SetVirtualClock(1000000, 1000000000);
   plat::ClearRecordedBoxes();
-  plat::RunExitList();
   plat::SetStartProgramHook(nullptr);
   ClearShutdownsRun();
   StopNetwork();
