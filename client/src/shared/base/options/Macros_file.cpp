@@ -291,7 +291,7 @@ bool ReadMacroUnitLine(ByteReader& reader, MacroLine* line) {
       // whose low byte it is: a control byte no line begins with.
       const size_t left = reader.remaining();
       const uint8_t after = left >= 2 ? at[1] : '\n';
-      const bool highByte = after < 0x20 && !IsLineEnd(after);
+      const bool highByte = after != 0 && after < 0x20 && !IsLineEnd(after);
       if (!highByte) break;
     }
     KeepByte(line, *at);
