@@ -1,7 +1,7 @@
 // The 47 macro actions and the parts they share (windows by kind, the next
 // mobile, every name on screen, arming and disarming).
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
 #include "app/App.h"
@@ -64,15 +64,17 @@ CDynamicObj* PlayerBackpack() {
   return player ? player->GetLayer(kBackpackLayer) : nullptr;
 }
 
-std::string Narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t unit : text) out += unit < 0x100 ? char(unit) : '?';
-  return out;
-}
-
+// The decimal number the text begins with (blanks, a sign, digits), 0 for
+// none; clamped to the 32-bit range.
 int32_t TextNumber(const MacroAction& action) {
-  const std::string text = Narrow(action.text);
-  return int32_t(strtol(text.c_str(), nullptr, 10));
+  const std::u16string& t = action.text;
+  size_t i = 0;
+  while (i < t.size() && t[i] == u' ') ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) negative = t[i++] == u'-';
+  int64_t value = 0;
+  for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) value = std::min<int64_t>(value * 10 + (t[i] - u'0'), INT32_MAX);
+  return int32_t(negative ? -value : value);
 }
 
 void Speak(const MacroAction& action, uint32_t type) {
