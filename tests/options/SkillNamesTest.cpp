@@ -4,7 +4,9 @@
 #include <cstring>
 #include <set>
 
+#include "data/CDHDCache.h"
 #include "data/DataTestSupport.h"
+#include "data/FileManager.h"
 #include "options/SkillNames.h"
 #include "tools/datakit/RecordWriter.h"
 #include "windows/SkillStore.h"
@@ -13,6 +15,13 @@ namespace {
 
 class SkillNamesTest : public datatest::DataFixture {
  protected:
+  // The data files of windows tests run before in this program are closed,
+  // so that this installation's are the ones read.
+  void SetUp() override {
+    CDHDCache::shutdown();
+    FileManager::shutdown();
+    DataFixture::SetUp();
+  }
   void TearDown() override {
     g_SkillNames = SkillNameTable();
     DataFixture::TearDown();
