@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
   File("spelldata", "spells.dat");
   File("kocfg", "ko.cfg");
   File("kocfg", "login.cfg");
+  File("macros", "macros.txt");
+  File("macros", "keynames.txt");
   File("verdata", "verdata.mul");
   File("tables", "palette.mul", {0});
   File("tables", "animinfo.mul", {1});

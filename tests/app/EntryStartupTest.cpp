@@ -74,6 +74,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "FreeDefTables",
                                        "CGumpManager::shutdown",
                                        "PacketManager::shutdown",
+                                       "RemoveMacros",
                                        "CApp::shutdown",
                                        "SoundManager::shutdown",
                                        "PathManager::shutdown",

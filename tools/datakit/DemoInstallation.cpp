@@ -8,6 +8,7 @@
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
 #include "tools/datakit/LightWriter.h"
+#include "tools/datakit/MacroWriter.h"
 #include "tools/datakit/MovieWriter.h"
 #include "tools/datakit/MusicWriter.h"
 #include "tools/datakit/NameRulesWriter.h"
@@ -78,6 +79,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"login.cfg", WriteText(folder, "login.cfg", kDemoLogin)},
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},
       {"helpindx.dat", datakit::WriteHelpIndex(folder)},
+      {"keynames.txt and macros.txt", WriteMacroFiles(folder)},
   };
   for (const Step& s : steps) {
     if (!s.ok) {

@@ -151,6 +151,8 @@ class CApp {
   // The target callback of a pending use; null for none.
   static void RunPendingUse(const TargetInfo* target);
   static void SendCommandText(uint8_t type, const char* text);
+  // Writes the macro list to the character's macro file (options/Macros.h).
+  static void SaveMacros();
 
   // One game frame (app/FrameTick.cpp); a non-zero flag leaves out the
   // world drawing.

@@ -50,6 +50,8 @@
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
 #include "net/WorldEntryServices.h"
+#include "options/Macros.h"
+#include "options/SkillNames.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/CircleOfTransparency.h"
@@ -342,6 +344,7 @@ class StartedWorldEntryServices : public WorldEntryServices {
   void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
   void SetSkillGumpRequested(bool on) override { ::SetSkillGumpRequested(on); }
   void ClearObjectPropertyCache() override { CItemPropManager::ClearAll(); }
+  void LoadMacros() override { ::LoadMacros(); }
   bool DesktopSetWindowSize() override { return Desktop().windowApplied; }
   // The world entry turns window resizing on just before it lays the strips
   // out: they are made at the first entry, when the game area has its size
@@ -625,6 +628,9 @@ const StartupStep kManagerSteps[] = {
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.
     {"CWinApp::startup", WinAppStartup, nullptr, nullptr},
+    // The macros answer the keys and the world step before the application
+    // object reads the installation's macro file.
+    {"InstallMacros", InstallMacros, "RemoveMacros", RemoveMacros},
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication},
@@ -668,6 +674,8 @@ const StartupStep kWindowSteps[] = {
     // table; the player object needs the object pools.
     {"LoadVersionFile", LoadVersionFile, nullptr, nullptr},
     {"CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
+    // The skill names of the data files, which the macro file names skills by.
+    {"LoadSkillNames", LoadSkillNames, nullptr, nullptr},
     // The pointer arts: hotspots and pictures from the art files, which the
     // patch file read above may have replaced.
     {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},

@@ -32,6 +32,9 @@ class AutomationServices {
   virtual void NotifyWindowEvent(int event, CGump* window, const char* text) {
     (void)event, (void)window, (void)text;
   }
+  // A request that hands the library a block of encoded values (12: the
+  // macro export).
+  virtual void HandRequest(int request, const std::vector<uint8_t>& block) { (void)request, (void)block; }
 };
 
 using AutomationServicesSlot = ServiceSlot<AutomationServices>;
