@@ -8,6 +8,7 @@
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/StatusGumpArt.h"
+#include "tools/datakit/TradeGumpArt.h"
 #include "tools/datakit/PaperdollArtWriter.h"
 
 namespace datakit {
@@ -98,6 +99,7 @@ struct Shape {
 
 Shape ShapeOf(uint32_t seed, int32_t number) {
   if (int32_t w = 0, h = 0; StatusGumpArtSize(number, &w, &h)) return Shape{w, h, true};
+  if (int32_t w = 0, h = 0; TradeGumpArtSize(number, &w, &h)) return Shape{w, h, true};
   for (int32_t first : kFrames)
     if (number >= first && number <= first + 8) {
       const int32_t k = number - first, corner = first == kBroadFrame ? kBroadCorner : 16;
@@ -133,6 +135,7 @@ std::vector<int32_t> AllNumbers() {
   AddEffectGumpArtNumbers(&numbers);
   AddCreationGumpArtNumbers(&numbers);
   AddStatusGumpArtNumbers(&numbers);
+  AddTradeGumpArtNumbers(&numbers);
   AddPaperdollGumpArtNumbers(&numbers);
   AddDesktopGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
