@@ -146,7 +146,7 @@ TEST_F(TradePacketsTest, ASellListOpensTheShopOfAMobileVendorOnly) {
 }
 
 TEST_F(TradePacketsTest, ASellListThatAnnouncesMoreRowsThanItHoldsKeepsTheWholeOnes) {
-  Packet whole = shard::BuildSellList(vendor->serial(), {{5, 6, 0, 1, 1, "ab"}, {7, 8, 0, 1, 1, "cd"}});
+  shard::Packet whole = shard::BuildSellList(vendor->serial(), {{5, 6, 0, 1, 1, "ab"}, {7, 8, 0, 1, 1, "cd"}});
   // The last name's bytes cut short: one row survives.
   Bytes cut(whole.begin(), whole.end() - 1);
   cut[1] = uint8_t(cut.size() >> 8);
@@ -159,7 +159,7 @@ TEST_F(TradePacketsTest, ASellListThatAnnouncesMoreRowsThanItHoldsKeepsTheWholeO
 TEST_F(TradePacketsTest, TradeActionsReachTheWindowsAndAnIgnoredPartnerIsDeclined) {
   struct Case {
     const char* name;
-    Packet packet;
+    shard::Packet packet;
     std::vector<std::string> calls;
   } cases[] = {
       {"start with a name", shard::BuildSecureTrade(0, vendor->serial(), 0x40003001, 0x40003002, "Tobin"),
@@ -192,7 +192,7 @@ TEST_F(TradePacketsTest, TradeActionsReachTheWindowsAndAnIgnoredPartnerIsDecline
 }
 
 TEST_F(TradePacketsTest, AStartWhoseNameIsCutShortShowsNoName) {
-  Packet p = shard::BuildSecureTrade(0, vendor->serial(), 1, 2, "Tobin");
+  shard::Packet p = shard::BuildSecureTrade(0, vendor->serial(), 1, 2, "Tobin");
   Bytes cut(p.begin(), p.begin() + 20);
   cut[1] = 0;
   cut[2] = uint8_t(cut.size());

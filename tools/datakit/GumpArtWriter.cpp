@@ -8,7 +8,6 @@
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/StatusGumpArt.h"
-#include "tools/datakit/TradeGumpArt.h"
 #include "tools/datakit/PaperdollArtWriter.h"
 
 namespace datakit {
@@ -73,6 +72,12 @@ constexpr SizedRun kSized[] = {
     {510, 510, 410, 230},   {511, 512, 30, 30},   {2170, 2170, 400, 360}, {5401, 5401, 16, 16},
     {5411, 5411, 16, 16},   {55, 56, 14, 14},     {2088, 2088, 16, 16},   {2179, 2179, 100, 20},
     {2180, 2180, 60, 22},   {2182, 2182, 60, 22}, {2101, 2101, 20, 4},
+    // The vendor shop's row separator (left, middle, right), the shop and
+    // its bill (buying, then selling), the trade window and its accept box
+    // (off, off pressed, on, on pressed).
+    {57, 57, 10, 6},        {58, 58, 24, 6},      {59, 59, 10, 6},        {2160, 2160, 260, 250},
+    {2161, 2161, 260, 230}, {2162, 2162, 260, 250}, {2163, 2163, 260, 230}, {2150, 2150, 310, 200},
+    {2151, 2154, 16, 16},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
@@ -99,7 +104,6 @@ struct Shape {
 
 Shape ShapeOf(uint32_t seed, int32_t number) {
   if (int32_t w = 0, h = 0; StatusGumpArtSize(number, &w, &h)) return Shape{w, h, true};
-  if (int32_t w = 0, h = 0; TradeGumpArtSize(number, &w, &h)) return Shape{w, h, true};
   for (int32_t first : kFrames)
     if (number >= first && number <= first + 8) {
       const int32_t k = number - first, corner = first == kBroadFrame ? kBroadCorner : 16;
@@ -135,7 +139,6 @@ std::vector<int32_t> AllNumbers() {
   AddEffectGumpArtNumbers(&numbers);
   AddCreationGumpArtNumbers(&numbers);
   AddStatusGumpArtNumbers(&numbers);
-  AddTradeGumpArtNumbers(&numbers);
   AddPaperdollGumpArtNumbers(&numbers);
   AddDesktopGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());

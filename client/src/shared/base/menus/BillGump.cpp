@@ -60,7 +60,7 @@ CBillGump::CBillGump(int32_t x0, int32_t y0, CShopGump* owner, bool sellMode) : 
   AllocateFrames(1);
   UpdateTotal();
   for (int32_t i = 0; i < kTextBoxes; ++i) {
-    auto* box = new HTMLBox(this, 0, kHtmlReadOnly, false, true);
+    auto* box = new HTMLBox(this, 0, kDescriptionFlags, false, true);
     box->SetText(u" ", kWhite);
     box->visible = 0;
     boxes.push_back(box);
@@ -317,14 +317,7 @@ void CBillGump::Draw(const ScreenRect& dirty) {
   }
 }
 
-bool CBillGump::HitTest(int32_t px, int32_t py) {
-  if (!InsideOwnRectangle(px, py)) return false;
-  if (const Image16* frame = FrameBitmap(0); frame && frame->pixels[size_t(py) * size_t(frame->width) + size_t(px)])
-    return true;
-  for (CGump* c = firstChild; c; c = c->next)
-    if (c->visible && c->HitTest(px - c->x, py - c->y)) return true;
-  return false;
-}
+bool CBillGump::HitTest(int32_t px, int32_t py) { return ShopWindowHit(this, px, py); }
 
 void CBillGump::PlaceShop() {
   if (shop) shop->MoveTo(x - CShopGump::kBillDx, y - CShopGump::kBillDy, true, nullptr, false);

@@ -63,14 +63,14 @@ std::u16string PriceSuffix(int32_t price) {
 }
 
 HTMLBox* NewTextBox(CGump* owner) {
-  auto* box = new HTMLBox(owner, 0, kHtmlReadOnly, false, true);
+  auto* box = new HTMLBox(owner, 0, kDescriptionFlags, false, true);
   box->SetText(u" ", kWhite);
   box->visible = 0;
   return box;
 }
 
 int32_t TextHeight(const std::u16string& text, int32_t width, uint16_t colour) {
-  HTMLDocument document(text.c_str(), kHtmlReadOnly, colour);
+  HTMLDocument document(text.c_str(), kDescriptionFlags, colour);
   int32_t widest = 0, height = 0;
   document.Layout(width, &widest, &height, 0, 0, false);
   return height;
@@ -86,6 +86,20 @@ SkipImage ArtOf(const ShopGood& good) {
 void Say(const char* text) { SystemMessage(0, 3, text); }
 
 }  // namespace
+
+void DrawHorizontalBar3(int32_t x, int32_t y, int32_t first, Image16& image, const ScreenRect& clip) {
+  int32_t w[3], h[3];
+  for (int k = 0; k < 3; ++k) {
+    GetGumpArtSize(first + k, &w[k], &h[k]);
+    if (w[k] == 0) return;
+  }
+  auto piece = [&](int32_t art, int32_t at) {
+    DrawGumpArtClipped(SpanCopyTransparent, art, clip, at, y, image.data(), image.width, image.height);
+  };
+  piece(first, x);
+  for (int32_t offset = w[0]; offset <= clip.right - clip.left; offset += w[1]) piece(first + 1, x + offset);
+  piece(first + 2, clip.right - w[2]);
+}
 
 int32_t QuantityStep(int32_t repeatCount) {
   if (repeatCount < 10) return 1;
@@ -461,14 +475,17 @@ void CShopGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
   Redraw();
 }
 
-bool CShopGump::HitTest(int32_t px, int32_t py) {
-  if (!InsideOwnRectangle(px, py)) return false;
-  if (const Image16* frame = FrameBitmap(0); frame && frame->pixels[size_t(py) * size_t(frame->width) + size_t(px)])
+bool ShopWindowHit(CGump* window, int32_t px, int32_t py) {
+  if (!window->InsideOwnRectangle(px, py)) return false;
+  if (const Image16* frame = window->FrameBitmap(0);
+      frame && frame->pixels[size_t(py) * size_t(frame->width) + size_t(px)])
     return true;
-  for (CGump* c = firstChild; c; c = c->next)
+  for (CGump* c = window->firstChild; c; c = c->next)
     if (c->visible && c->HitTest(px - c->x, py - c->y)) return true;
   return false;
 }
+
+bool CShopGump::HitTest(int32_t px, int32_t py) { return ShopWindowHit(this, px, py); }
 
 void CShopGump::PlaceBill() {
   if (bill) bill->MoveTo(x + kBillDx, y + kBillDy, true, nullptr, false);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
+#include "gumps/HTMLBox.h"
 #include "net/TradePackets.h"
 #include "windows/ClickState.h"
 
@@ -49,6 +50,13 @@ struct ShopGood {
   CDynamicObj* item = nullptr;   // buy mode
 };
 
+// The rows' separator: the three-piece bar of arts first .. first + 2 from
+// (x, y) across the clip rectangle's width, the right piece ending at its
+// right edge, everything clipped to it; nothing when a piece is missing.
+void DrawHorizontalBar3(int32_t x, int32_t y, int32_t first, Image16& image, const ScreenRect& clip);
+// The row descriptions' boxes: plain text (a name is not markup) straight
+// on the window's picture, without frame or scroll bar.
+constexpr uint32_t kDescriptionFlags = kHtmlReadOnly | kHtmlBoxNoScrollBar | kHtmlPlainText | kHtmlBoxNoFrame;
 // Quantity steps of held arrows and repeated double clicks: 1 while the
 // repeat count is below 10, 2 below 20, 5 below 50, then 10.
 int32_t QuantityStep(int32_t repeatCount);
@@ -148,5 +156,8 @@ class CShopGump : public CGump {
   friend class CBillGump;
 };
 
+// The hit test of the shop and the bill: a drawn pixel of the window's
+// picture, or a child hit.
+bool ShopWindowHit(CGump* window, int32_t px, int32_t py);
 // The vendor's stock container on a layer, or null.
 CContainerObj* VendorStock(CMobile* vendor, uint8_t layer);

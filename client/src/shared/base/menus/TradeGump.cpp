@@ -144,8 +144,10 @@ void CTradeGump::SetAccepted(bool own, bool partnerSide) {
   partnerBox->Redraw();
 }
 
-void CTradeGump::OnChildKey(CGump* child) {
-  if (child != ownBox) return;
+void CTradeGump::OnChildKey(CGump* child) { OnAcceptToggled(child); }
+
+void CTradeGump::OnAcceptToggled(CGump* box) {
+  if (box != ownBox) return;
   const uint32_t container = OwnContainerSerial();
   NetServices& net = NetServicesSlot::Get();
   if (!container || !net.HasGameSocket()) return;

@@ -39,6 +39,9 @@ class CTradeGump : public CGump {
   // The trade window that shows the container, or null.
   static CTradeGump* Of(CGump* containerWindow);
 
+  // The player's box, flipped by a click: the server is asked, the box flips
+  // back.
+  void OnAcceptToggled(CGump* box);
   void OnChildKey(CGump* child) override;
   void OnLButtonDown(int32_t px, int32_t py) override;
   void OnLButtonUp(int32_t px, int32_t py) override;

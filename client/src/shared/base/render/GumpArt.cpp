@@ -306,20 +306,6 @@ void DrawThreePieceBar(int32_t first, Image16& image) {
   DrawInto(image, first + 2, image.width - w[2], 0);
 }
 
-void DrawHorizontalBar3(int32_t x, int32_t y, int32_t first, Image16& image, const ScreenRect& clip) {
-  int32_t w[3], h[3];
-  for (int k = 0; k < 3; ++k) {
-    GetGumpArtSize(first + k, &w[k], &h[k]);
-    if (w[k] == 0) return;
-  }
-  auto piece = [&](int32_t art, int32_t at) {
-    DrawGumpArtClipped(SpanCopyTransparent, art, clip, at, y, image.data(), image.width, image.height);
-  };
-  piece(first, x);
-  for (int32_t offset = w[0]; offset <= clip.right - clip.left; offset += w[1]) piece(first + 1, x + offset);
-  piece(first + 2, clip.right - w[2]);
-}
-
 void TintBarShape(int32_t x, int32_t y, int32_t length, int32_t first, Image16& image) {
   GumpArtData left, rightPiece;
   const bool hasLeft = FindGumpArt(first, &left), hasRight = FindGumpArt(first + 1, &rightPiece);

@@ -71,10 +71,6 @@ void DrawResizePic(int32_t first, Image16& image);
 void DrawResizePicInRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t first, Image16& image);
 // Left piece, tiled middle, right piece across the image (arts first .. first + 2).
 void DrawThreePieceBar(int32_t first, Image16& image);
-// The same bar from (x, y) across the clip rectangle's width, the right
-// piece ending at its right edge, everything clipped to it; nothing when a
-// piece is missing.
-void DrawHorizontalBar3(int32_t x, int32_t y, int32_t first, Image16& image, const ScreenRect& clip);
 // Lightens the pixels of a bar shape (arts first and first + 1 with a
 // stretch between them) to half way towards 0x7BDE.
 void TintBarShape(int32_t x, int32_t y, int32_t length, int32_t first, Image16& image);
