@@ -289,6 +289,14 @@ TEST_F(ShopDesk, StockChangesLowerOrRemoveChosenGoodsWithANotice) {
   EXPECT_EQ(shop->GetBillQuantity(0x40003010), 2);
 }
 
+TEST_F(ShopDesk, AStatusUpdateOfThePlayersGoldReachesEveryShop) {
+  CShopGump* shop = OpenBuy();
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(shop->gold, 0u);
+  TradePacketServicesSlot::Get().PlayerGold(1234);
+  EXPECT_EQ(shop->gold, 1234u);
+}
+
 TEST_F(ShopDesk, DescriptionsNameThePriceAfterTheName) {
   ShopGood good;
   good.name = "iron ingots";
