@@ -9,7 +9,15 @@
 #include <filesystem>
 #include <string>
 
+#include "app/KOReport.h"
+#include "data/CDHDCache.h"
+#include "data/FileManager.h"
+#include "data/HueManager.h"
+#include "data/UniFont.h"
+#include "gumps/GumpManager.h"
 #include "platform/platform.h"
+#include "tools/datakit/DataKit.h"
+#include "tools/datakit/UniFontWriter.h"
 
 namespace bench {
 
@@ -30,6 +38,28 @@ inline std::string StartBenchFolders(const std::string& tag) {
   plat::Init(plat::Backend::Headless);
   plat::RegistrySetString(kProductKey, "ExePath", root + "/install/client.exe");
   return root;
+}
+
+// The kit's small installation with its Unicode fonts in the folders of
+// StartBenchFolders, the data caches, hues, fonts and the window list
+// started: enough for windows to compose themselves on the kit's art.
+inline void StartKitWindows(const std::string& tag) {
+  const std::string root = StartBenchFolders(tag);
+  datakit::KitOptions options;
+  options.smallWorld = true;
+  std::string error;
+  if (!datakit::WriteInstallation(datakit::BuildInstallation(options), root + "/install", &error)) abort();
+  // The installation holds no Unicode fonts; the kit's writer puts them
+  // beside it. The report log goes to the run folder.
+  if (!datakit::WriteUniFonts(root + "/install", 1)) abort();
+  std::filesystem::current_path(root + "/run");
+  KOReport::start();
+  FileManager::startup();
+  CDHDCache::startup();
+  CDHDCache::Init();
+  HueManager::startup();
+  LoadUnicodeFont();
+  CGumpManager::startup();
 }
 
 }  // namespace bench

@@ -17,40 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "app/KOReport.h"
-#include "data/CDHDCache.h"
-#include "data/FileManager.h"
-#include "data/HueManager.h"
-#include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "menus/GenericGump.h"
-#include "platform/platform.h"
-#include "tools/datakit/DataKit.h"
-#include "tools/datakit/UniFontWriter.h"
 
 namespace {
 
 constexpr int kElements = 200;
-
-void StartKit() {
-  namespace fs = std::filesystem;
-  const std::string root = bench::StartBenchFolders("gumpbench");
-  datakit::KitOptions options;
-  options.smallWorld = true;
-  std::string error;
-  if (!datakit::WriteInstallation(datakit::BuildInstallation(options), root + "/install", &error)) abort();
-  // The installation holds no Unicode fonts; the kit's writer puts them
-  // beside it. The report log goes to the run folder.
-  if (!datakit::WriteUniFonts(root + "/install", 1)) abort();
-  fs::current_path(root + "/run");
-  KOReport::start();
-  FileManager::startup();
-  CDHDCache::startup();
-  CDHDCache::Init();
-  HueManager::startup();
-  LoadUnicodeFont();
-  CGumpManager::startup();
-}
 
 // Twenty rows of ten elements over a 620 x 460 window.
 std::string Layout() {
@@ -78,7 +50,7 @@ std::string Layout() {
 }
 
 void BM_GenericGumpBuildAndDraw(benchmark::State& state) {
-  static bool started = (StartKit(), true);
+  static bool started = (bench::StartKitWindows("gumpbench"), true);
   (void)started;
   const std::string layout = Layout();
   const std::vector<std::u16string> lines = {u"Label", u"A cropped text that does not fit", u"entry"};

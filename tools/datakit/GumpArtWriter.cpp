@@ -79,6 +79,12 @@ constexpr SizedRun kSized[] = {
     // The skill-group editor's name field (idle, focused) and its buttons
     // under their captions (up and pressed, twice).
     {5210, 5210, 160, 20},  {5213, 5213, 160, 20}, {5050, 5053, 40, 20},
+    // The vendor shop's row separator (left, middle, right), the shop and
+    // its bill (buying, then selling), the trade window and its accept box
+    // (off, off pressed, on, on pressed).
+    {57, 57, 10, 6},        {58, 58, 24, 6},      {59, 59, 10, 6},        {2160, 2160, 260, 250},
+    {2161, 2161, 260, 230}, {2162, 2162, 260, 250}, {2163, 2163, 260, 230}, {2150, 2150, 310, 200},
+    {2151, 2154, 16, 16},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};

@@ -44,6 +44,7 @@ const KitItemTile kKitItemTiles[] = {
     {0x2006, kTileFlagWearable | kThe, 2, 6, 0, 0x2A, 0, "Crown of Ashes"},
     {0x2100, kTileFlagAnimated | kTileFlagImpassable | kA, 255, 0, 20, 0, 0, "water wheel"},
     {0x2110, kTileFlagAnimated | kA, 30, 0, 4, 0, 0, "clock"},
+    {0x2AF8, kTileFlagContainer, 255, 26, 0, 0, 0, "vendor stock"},
     {0x3E02, kTileFlagImpassable | kA, 255, 0, 18, 0, 0, "lamp post"},
     {0x3F00, kTileFlagNotObstacle | kTileFlagLightSource | kA, 255, 0, 0, 0, 3, "moongate"},
 };

@@ -11,6 +11,7 @@
 #include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardTranslation.h"
+#include "tools/shard/ShardTrade.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardMusic.h"
@@ -193,6 +194,7 @@ Script DemoScript(const DemoOptions& options) {
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
   AddBooksDemo(s, world);
   AddTranslationDemo(s, world);
+  AddTradeDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

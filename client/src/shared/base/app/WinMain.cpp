@@ -44,6 +44,7 @@
 #include "menus/BookWindows.h"
 #include "login/Logout.h"
 #include "menus/HelpTextGump.h"
+#include "menus/TradeWindows.h"
 #include "net/ClientSock.h"
 #include "net/CombatPackets.h"
 #include "net/Network.h"
@@ -243,6 +244,8 @@ class StartedWorldObjectServices : public WorldObjectServices {
   void RedrawPaperdolls(CMobile* mobile) override {
     if (CPaperdollGump* doll = FindPaperdoll(mobile)) doll->Invalidate();
   }
+  void VendorStockChanged(CContainerObj* stock, uint32_t itemSerial) override { ShopStockChanged(stock, itemSerial); }
+  void CancelTrade(CMobile* partner, CGump* window) override { CancelTradeWindow(partner, window); }
 };
 StartedWorldObjectServices g_worldObjectServices;
 
@@ -449,6 +452,7 @@ void StartGumps() {
   // and the desktop expect them.
   InstallCharacterWindows();
   InstallBookWindows();
+  InstallTradeWindows();
   // The desktop's windows answer the packets and hooks above.
   InstallDesktopWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
@@ -464,6 +468,7 @@ void StopGumps() {
   RemoveItemWindows();
   RemoveCreationWindows();
   RemoveBookWindows();
+  RemoveTradeWindows();
   RemoveLoginFlow();
   CGumpManager::shutdown();
 }

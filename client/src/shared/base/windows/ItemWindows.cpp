@@ -3,6 +3,7 @@
 #include "app/MemoryManager.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
+#include "menus/TradeWindows.h"
 #include "net/ItemPackets.h"
 #include "render/DirtyRect.h"
 #include "render/DrawItem.h"
@@ -41,6 +42,9 @@ class ItemWindowServices : public ItemPacketServices {
       delete CGumpManager::radarGump;
   }
   void InvalidateObject(CDynamicObj* object) override { CDrawItem::InvalidateRect(object); }
+  bool HasShopWindow(CDynamicObj* vendor) override { return ::HasShopWindow(vendor); }
+  void CloseShopWindows(CDynamicObj* vendor) override { ::CloseShopWindows(vendor); }
+  void ClearShopChoices(CDynamicObj* vendor) override { ShopWindowsAnswered(vendor); }
   // The drag animation's missile: the effects make it and the window list
   // steps it with the others.
   void NewMissileObjToObj(CMobile* from, CMobile* to, int32_t art, int32_t speed, int32_t fixed,

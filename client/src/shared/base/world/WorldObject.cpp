@@ -419,6 +419,8 @@ void CDynamicObj::ResetDynamicFields() {
   multiComponents = nullptr;
   multiId = -1;
   name = nullptr;
+  vendorPrice = 0;
+  vendorName.clear();
   status = 0;
   layer = 0;
   torn_ = false;

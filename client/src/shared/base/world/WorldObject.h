@@ -233,6 +233,10 @@ class CDynamicObj : public CObj {
   uint8_t layer = 0;
   int32_t personalLight = 0;
   char* name = nullptr;
+  // What a vendor's price list (0x74) says of an item in its stock: the
+  // price and the name the shop shows (empty: the item's own description).
+  int32_t vendorPrice = 0;
+  std::string vendorName;
 
  private:
   friend struct WorldLists;

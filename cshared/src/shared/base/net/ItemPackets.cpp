@@ -25,6 +25,7 @@ namespace {
 
 constexpr uint32_t kAllSerials = 0xFFFFFFFFu;
 constexpr uint16_t kSpellbookGumpId = 0xFFFF;
+constexpr uint16_t kShopGumpId = 48;
 constexpr uint16_t kRadarLarge = 5010, kRadarSmall = 5011;
 constexpr uint16_t kMobileOnlyGumpA = 500, kMobileOnlyGumpB = 501;
 constexpr uint8_t kLiftRejectRestoresNothing = 5;
@@ -117,7 +118,7 @@ void HandleOpenGump(const PacketView& packet) {
     if (CDynamicObj* obj = ObjectOf(serial)) spellbookWindow = w.OpenSpellbook(obj);
   } else {
     CDynamicObj* obj = ObjectOf(serial);
-    if (obj && (id == 10 || id == 48)) window = w.OpenGump(obj, id, false);
+    if (obj && (id == 10 || id == kShopGumpId)) window = w.OpenGump(obj, id, false);
     if (id == kRadarLarge || id == kRadarSmall) {
       if (serial == 1)
         window = w.OpenGump(nullptr, id, false);
@@ -126,8 +127,10 @@ void HandleOpenGump(const PacketView& packet) {
     }
     if (id == kMobileOnlyGumpA || id == kMobileOnlyGumpB) {
       if (obj) window = w.OpenGump(obj, id, false);
-    } else {
-      // The window just opened may have released objects: found again.
+    } else if (!(id == kShopGumpId && window)) {
+      // The window just opened may have released objects: found again. A
+      // vendor is a container too, but a second shop would close the first
+      // and take the stock it showed with it.
       obj = ObjectOf(serial);
       if (obj && obj->IsContainer()) window = w.OpenGump(obj, id, true);
     }

@@ -36,6 +36,7 @@
 #include "net/ShardConnections.h"
 #include "net/SpeechPackets.h"
 #include "net/StatusPackets.h"
+#include "net/TradePackets.h"
 #include "net/WorldEntryServices.h"
 #include "net/WorldPackets.h"
 #include "platform/platform.h"
@@ -126,6 +127,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x70, HandleGraphicalEffect},
     {0x71, HandleBulletinBoard},
     {0x72, HandleWarModeState},
+    {0x74, HandleVendorPrices},
     {0x76, HandleServerChange},
     {0x77, HandleMobileMoving},
     {0x78, HandleMobileIncoming},
@@ -148,6 +150,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x98, HandleNameAnswer},
     {0x99, HandleMultiTarget},
     {0x9A, HandlePrompt},
+    {0x9E, HandleSellList},
     {0xA1, HandleSinglePool},
     {0xA2, HandleSinglePool},
     {0xA3, HandleSinglePool},

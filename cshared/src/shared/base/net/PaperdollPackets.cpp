@@ -22,8 +22,6 @@ namespace {
 constexpr size_t kWebAddressMax = 1024;
 constexpr int32_t kMapBorderX = 24, kMapBorderY = 31;
 constexpr uint8_t kPinFirst = 1, kPinLast = 5, kPinEditState = 7, kPinEditDenied = 8;
-constexpr uint8_t kTradeOpen = 0, kTradeDecline = 1;
-constexpr size_t kTradeNameBytes = 30;
 
 PaperdollPacketServices& Owners() { return PaperdollPacketServicesSlot::Get(); }
 
@@ -76,28 +74,6 @@ void HandleIgnoredPair(const PacketView& packet) {
   (void)FieldU16(packet, pos);
 }
 
-// 0x6F: u8 action, u32 three serials, u8 name present, 30 bytes name. Only
-// the opening is handled here: an ignored player's offer is declined.
-void HandleSecureTrade(const PacketView& packet) {
-  int32_t pos = 0;
-  const uint8_t action = FieldU8(packet, pos);
-  const uint32_t partner = FieldU32(packet, pos);
-  const uint32_t first = FieldU32(packet, pos);
-  const uint32_t second = FieldU32(packet, pos);
-  if (action != kTradeOpen || !MobileBySerial(partner)) return;
-  if (CApp::IsIgnored(partner)) {
-    NetServicesSlot::Get().SendPacket(BuildTradeDeclinePacket(first));
-    return;
-  }
-  std::string name;
-  if (FieldU8(packet, pos)) {
-    const uint8_t* bytes = nullptr;
-    if (PacketReadBytes(packet, pos, bytes, kTradeNameBytes))
-      name.assign(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), kTradeNameBytes));
-  }
-  Owners().OpenTrade(partner, first, second, name);
-}
-
 // 0x8B: u32 serial, u16 gump art, u16 title length, title, u16 text
 // length, text.
 void HandleSignText(const PacketView& packet) {
@@ -127,15 +103,5 @@ ClientPacket BuildVirtueRequestPacket(uint32_t playerSerial, uint32_t gumpId, ui
   PacketWriteInt(p, 1);
   PacketWriteInt(p, mobileSerial);
   PacketWriteInt(p, 0);
-  return p.Finish();
-}
-
-ClientPacket BuildTradeDeclinePacket(uint32_t containerSerial) {
-  PacketBuilder p(kPacketSecureTrade);
-  PacketWriteByte(p, kTradeDecline);
-  PacketWriteInt(p, containerSerial);
-  PacketWriteInt(p, 0);
-  PacketWriteInt(p, 0);
-  PacketWriteByte(p, 0);
   return p.Finish();
 }

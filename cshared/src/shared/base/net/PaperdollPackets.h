@@ -1,8 +1,7 @@
 // The world packets of the character's own windows and the few others that
 // have no family of their own: the paperdoll (0x88), a web page (0xA5), the
 // map-block reports switch (0xC6), two packets read and ignored (0x69,
-// 0x6A), a sign's text (0x8B), and a trade offer from an ignored player,
-// which is declined at once (0x6F). The 0x88 handler
+// 0x6A) and a sign's text (0x8B). The 0x88 handler
 // opens the paperdoll; the rest hand their values to their owners.
 #pragma once
 
@@ -18,22 +17,17 @@ class CGump;
 constexpr uint8_t kPacketPaperdoll = 0x88;
 constexpr uint8_t kPacketWebPage = 0xA5;
 constexpr uint8_t kPacketBlockReports = 0xC6;
-constexpr uint8_t kPacketSecureTrade = 0x6F;
 constexpr uint8_t kPacketGumpAnswer = 0xB1;
 constexpr size_t kPaperdollTitleBytes = 60;
 
 // What these handlers ask of windows not built here; the defaults do
-// nothing (the trade window opens with the trade code).
+// nothing.
 class PaperdollPacketServices {
  public:
   virtual ~PaperdollPacketServices() = default;
   // 0x88: the automation event 50 of an opened paperdoll.
   virtual void PaperdollOpened(CGump* window, uint32_t serial, const char* title, int32_t war) {
     (void)window, (void)serial, (void)title, (void)war;
-  }
-  // 0x6F action 0 from a player who is not ignored.
-  virtual void OpenTrade(uint32_t partner, uint32_t first, uint32_t second, const std::string& name) {
-    (void)partner, (void)first, (void)second, (void)name;
   }
 };
 using PaperdollPacketServicesSlot = ServiceSlot<PaperdollPacketServices>;
@@ -50,12 +44,8 @@ void HandlePaperdoll(const PacketView& packet);
 void HandleWebPage(const PacketView& packet);
 void HandleBlockReports(const PacketView& packet);
 void HandleIgnoredPair(const PacketView& packet);
-void HandleSecureTrade(const PacketView& packet);
 void HandleSignText(const PacketView& packet);
 
 // The gump answer of the paperdoll's medallion: the player's serial, the
 // gump id, button 1, one switch (the mobile's serial), no texts.
 ClientPacket BuildVirtueRequestPacket(uint32_t playerSerial, uint32_t gumpId, uint32_t mobileSerial);
-// The decline of a trade offer: action 1, the container serial, 0, 0, no
-// name.
-ClientPacket BuildTradeDeclinePacket(uint32_t containerSerial);

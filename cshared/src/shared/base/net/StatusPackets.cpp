@@ -10,6 +10,7 @@
 #include "automation/AutomationServices.h"
 #include "comm/TextManager.h"
 #include "net/PacketFields.h"
+#include "net/TradePackets.h"
 #include "windows/PartyInfo.h"
 #include "windows/SkillStore.h"
 #include "windows/StatusBarTable.h"
@@ -113,6 +114,7 @@ void HandleStatus(const PacketView& packet) {
     r.mana = FieldU16(packet, pos);
     r.maxMana = FieldU16(packet, pos);
     r.gold = FieldU32(packet, pos);
+    if (IsPlayer(serial)) TradePacketServicesSlot::Get().PlayerGold(r.gold);
     r.armour = int16_t(FieldU16(packet, pos));
     r.weight = FieldU16(packet, pos);
   }
