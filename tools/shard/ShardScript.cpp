@@ -18,6 +18,7 @@
 #include "tools/shard/ShardProperties.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
+#include "tools/shard/ShardWorld.h"
 #include "world/StepTest.h"
 
 namespace shard {
@@ -191,6 +192,7 @@ Script DemoScript(const DemoOptions& options) {
   AddPaperdollDemo(s, world);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
   AddBooksDemo(s, world);
+  AddWorldDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };
