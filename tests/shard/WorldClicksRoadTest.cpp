@@ -101,7 +101,7 @@ TEST_F(WorldClicksRoad, LookAttackAfterTheQuestionOpenAPileAndCancelAHarmfulTarg
          return true;
        },
        [] { return Question() != nullptr; }},
-      {"yes, attack", [] { return ClickQuestionButton(CYesNoGump::kYesArts[0]); },
+      {"yes attacks", [] { return ClickQuestionButton(CYesNoGump::kYesArts[0]); },
        [&] { return Question() == nullptr && !ReceivedOf(*shard_, 0x05).empty(); }},
       {"back to peace",
        [] {
@@ -137,7 +137,7 @@ TEST_F(WorldClicksRoad, LookAttackAfterTheQuestionOpenAPileAndCancelAHarmfulTarg
          return true;
        },
        [] { return Question() != nullptr; }},
-      {"no, cancel", [] { return ClickQuestionButton(CYesNoGump::kNoArts[0]); },
+      {"no cancels", [] { return ClickQuestionButton(CYesNoGump::kNoArts[0]); },
        [&] { return Question() == nullptr && !ReceivedOf(*shard_, 0x6C).empty(); }},
   };
 

@@ -30,7 +30,6 @@ namespace {
 constexpr int32_t kX = 300, kY = 200;
 constexpr uint32_t kCoins = 0x40003601, kChest = 0x40003602, kOther = 0x00003601;
 constexpr uint32_t kDoubleClickMs = 500;
-constexpr uint16_t kAlt = 0x12;
 
 class MapGumpClick : public test::WalkTest {
  protected:
@@ -381,7 +380,7 @@ TEST_F(MapGumpClick, TheAttackQuestionSpeaksOfNotorietyOnceHighValuesAreSeen) {
 
 TEST_F(MapGumpClick, AltClickFollowsAMobileAndAltClickOnOneselfStops) {
   CMobile* other = Mobile(kOther, 3);
-  plat::InjectKey(kAlt, plat::kModAlt, true);
+  plat::InjectKey(plat::kKeyAlt, plat::kModAlt, true);
   Over(other);
   ClickAndSettle();
   EXPECT_TRUE(player->following);
@@ -394,14 +393,14 @@ TEST_F(MapGumpClick, AltClickFollowsAMobileAndAltClickOnOneselfStops) {
   EXPECT_FALSE(player->following);
   ClickAndSettle();
   // Alt with Ctrl is an ordinary click: the name is asked for.
-  plat::InjectKey(0x11, plat::kModAlt | plat::kModCtrl, true);
+  plat::InjectKey(plat::kKeyControl, plat::kModAlt | plat::kModCtrl, true);
   net.sent.clear();
   Over(other);
   ClickAndSettle();
   EXPECT_FALSE(player->following);
   EXPECT_EQ(Sent(), std::vector<int>{0x09});
-  plat::InjectKey(0x11, 0, false);
-  plat::InjectKey(kAlt, 0, false);
+  plat::InjectKey(plat::kKeyControl, 0, false);
+  plat::InjectKey(plat::kKeyAlt, 0, false);
 }
 
 TEST_F(MapGumpClick, ADeadPlayerPullsOutOnlyAPartyMembersBar) {

@@ -44,15 +44,12 @@
 
 namespace {
 
-constexpr int32_t kKeyShift = 0x10, kKeyCtrl = 0x11, kKeyAlt = 0x12;
 // The follow texts over the player: font 3 in the overhead default hue.
 constexpr int32_t kFollowFont = 3;
 constexpr uint16_t kFollowHue = 0x3B2;
 // Target kinds of the request and the notoriety codes they are weighed by.
 constexpr uint8_t kHarmfulTarget = 1, kBeneficialTarget = 2;
 constexpr int32_t kInnocent = 1, kCriminal = 4, kEnemy = 5, kMurderer = 6;
-// The notoriety hue an attack is questioned for.
-constexpr int32_t kInnocentHue = 89;
 // A place target may be answered with the land under the pointer.
 constexpr uint8_t kPlaceTarget = 1;
 
@@ -134,7 +131,7 @@ void CMapGump::OnLButtonDown(int32_t px, int32_t py) {
   } else {
     leftClickState = kClickPending;
     firstLeftPress = plat::Ticks();
-    pressShift = plat::KeyHeld(kKeyShift);
+    pressShift = plat::KeyHeld(plat::kKeyShift);
     CDynamicObj* pressed = AsDynamic(CObjectManager::GetObjAtScreenLoc(px, py));
     pressedSerial = pressed ? pressed->serial() : 0;
   }
@@ -166,18 +163,13 @@ void CMapGump::OnLButtonUp(int32_t px, int32_t py) {
 
 void CMapGump::DecidePendingClick() {
   leftClickState = kClickIdle;
-  const uint32_t pressed = pressedSerial;
-  pressedSerial = 0;
-  if (!leftHeld) {
-    pressedSerial = pressed;
-    SingleClick(leftPressX, leftPressY);
-    pressedSerial = 0;
-    return;
-  }
   // A press held past the double-click time becomes a drag.
-  dragging = 1;
-  pressedSerial = pressed;
-  DragFromWorld(leftPressX, leftPressY);
+  if (leftHeld) {
+    dragging = 1;
+    DragFromWorld(leftPressX, leftPressY);
+  } else {
+    SingleClick(leftPressX, leftPressY);
+  }
   pressedSerial = 0;
 }
 
@@ -203,7 +195,7 @@ void CMapGump::SingleClick(int32_t px, int32_t py) {
   CDrawItem* picked = LiveObject(pressedSerial);
   if (!picked) picked = CObjectManager::GetObjAtScreenLoc(px, py);
   if (!picked) return;
-  if (plat::KeyHeld(kKeyAlt) && !plat::KeyHeld(kKeyCtrl) && picked->IsMobile()) {
+  if (plat::KeyHeld(plat::kKeyAlt) && !plat::KeyHeld(plat::kKeyControl) && picked->IsMobile()) {
     ToggleFollow(static_cast<CMobile*>(picked));
     return;
   }
