@@ -470,8 +470,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"ManagerHooks::translationUpdate", "translation engine"},
       {"ManagerHooks::macroStep", "macros"},
       {"ManagerHooks::macroDelayStep", "macros"},
-      {"OpenGumpSeams::statusGump", "built, not joined yet: status bars"},
-      {"OpenGumpSeams::paperdoll", "built, not joined yet: paperdoll"},
       {"OpenGumpSeams::shop", "vendor shop and trade"},
       {"OpenGumpSeams::options", "options"},
       {"OpenGumpSeams::abilityBook", "spellbook and ability book"},

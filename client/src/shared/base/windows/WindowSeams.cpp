@@ -7,6 +7,9 @@
 #include "windows/BarkGump.h"
 #include "windows/MapGump.h"
 #include "windows/PaperdollGump.h"
+#include "windows/StatusGump.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
 #include "windows/WindowServices.h"
 
 namespace {
@@ -45,10 +48,28 @@ class StartedWindowServices : public WindowServices {
 };
 StartedWindowServices g_windowServices;
 
+// The paperdoll a gump id opens (the desktop's, a macro's): the mobile's
+// name as its title, the war button as the player stands.
+CGump* NewPaperdollAt(CObj* object, int32_t x, int32_t y) {
+  auto* mobile = IsLivePointer(object) ? dynamic_cast<CMobile*>(object) : nullptr;
+  if (!mobile) return nullptr;
+  CPlayerMobile* player = WorldLists::player;
+  const bool war = player && static_cast<CMobile*>(player) == mobile && player->warMode;
+  return new CPaperdollGump(x, y, nullptr, mobile, 0, 0, 0, mobile->name ? mobile->name : "", war);
+}
+
 }  // namespace
 
-void InstallWindowServices() { WindowServicesSlot::Set(&g_windowServices); }
+void InstallWindowServices() {
+  WindowServicesSlot::Set(&g_windowServices);
+  OpenGumpSeams& openers = GumpOpeners();
+  openers.statusGump = OpenStatusGump;
+  openers.paperdoll = NewPaperdollAt;
+}
 
 void RemoveWindowServices() {
+  OpenGumpSeams& openers = GumpOpeners();
+  if (openers.paperdoll == NewPaperdollAt) openers.paperdoll = nullptr;
+  if (openers.statusGump == OpenStatusGump) openers.statusGump = nullptr;
   if (&WindowServicesSlot::Get() == &g_windowServices) WindowServicesSlot::Set(nullptr);
 }
