@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <csignal>
 #include <utility>
 
 #include <filesystem>
 
 #include "app/EntryTestSupport.h"
+#include "app/SeamTable.h"
 #include "app/Metrics.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
@@ -371,3 +375,133 @@ TEST_F(EndToEnd, NoInstallationPathEndsAtTheFileManager) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the real start-up leaves at its default, each seam with the owner it
+// waits for. A seam whose owner is built must be filled by the start-up, so
+// it is not in this table; one an owner fills later may leave it.
+const std::map<std::string, std::string>& SeamsAwaitingOwners() {
+  static const std::map<std::string, std::string> table = {
+      {"MetricsServices::SendMetricsIfDue", "metrics report"},
+      {"MetricsServices::TakeMetricsFlag", "metrics report"},
+      {"MetricsServices::BuildMetricsPacket", "metrics report"},
+      {"AutomationServices::Load", "automation interface"},
+      {"AutomationServices::NotifyEvent", "automation interface"},
+      {"AutomationServices::NotifyEventValues", "automation interface"},
+      {"AutomationServices::NotifyWindowEvent", "automation interface"},
+      {"CommServices::FreeMessengerPages", "messenger"},
+      {"CommServices::SpeechCommandTable", "speech commands of the region table"},
+      {"CommServices::GMToolsSerial", "game-master chat and tools"},
+      {"CommServices::GMChatSendCommandW", "game-master chat and tools"},
+      {"DataServices::GetHDPath", "its default is the behaviour"},
+      {"DataServices::GetCDPath", "its default is the behaviour"},
+      {"DataServices::AddSearchPath", "its default is the behaviour"},
+      {"DataServices::FindFile", "its default is the behaviour"},
+      {"DataServices::FindFileForWrite", "its default is the behaviour"},
+      {"DataServices::SetTranslationAutomatic", "translation engine"},
+      {"DataServices::SetTranslationServer", "translation engine"},
+      {"DataServices::SetTranslatorName", "translation engine"},
+      {"DataServices::SetNFWMarker", "translation engine"},
+      {"DataServices::SetTopicalGlossaries", "translation engine"},
+      {"DataServices::SetDocumentType", "translation engine"},
+      {"DataServices::TrimMultiCache", "its default is the behaviour"},
+      {"GumpServices::SetPopupHelpSticky", "built, not joined yet: tooltips"},
+      {"GumpServices::ClearPopupHelpPersistent", "built, not joined yet: tooltips"},
+      {"HouseDesignServices::ToolMode", "house design"},
+      {"HouseDesignServices::LevelZRange", "house design"},
+      {"HouseDesignServices::IsOnDesignArea", "house design"},
+      {"HouseDesignServices::DesignChanged", "house design"},
+      {"HouseDesignServices::OnWorldClick", "house design"},
+      {"LoginRoadServices::CloseItemDrag", "built, not joined yet: drag window"},
+      {"LoginRoadServices::AutomationEvent", "automation interface"},
+      {"LoginRoadServices::TrackShardMenu", "built, not joined yet: server list"},
+      {"LoginRoadServices::PlaceDefaultDesktopWindows", "built, not joined yet: desktop"},
+      {"LogoutServices::HideQuestPointer", "built, not joined yet: quest pointer"},
+      {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
+      {"LogoutServices::PlayIntroMovie", "built, not joined yet: movies"},
+      {"RedrawServices::LightRect", "its default is the behaviour"},
+      {"MobileDrawServices::InShardSerialSet", "built, not joined yet: shard connections"},
+      {"MobileDrawServices::HelpQueueCustomer", "game-master chat and tools"},
+      {"ObjectDrawServices::DesignActive", "house design"},
+      {"ObjectDrawServices::DesignHue", "house design"},
+      {"ObjectDrawServices::DesignerHides", "house design"},
+      {"ObjectDrawServices::IsRangeColorEnabled", "its default is the behaviour"},
+      {"PaperdollServices::OpenChat", "chat"},
+      {"PaperdollServices::ToggleWarMode", "its default is the behaviour"},
+      {"PaperdollServices::RequestSkills", "its default is the behaviour"},
+      {"PaperdollServices::RequestProfile", "its default is the behaviour"},
+      {"PaperdollServices::SendVirtueRequest", "its default is the behaviour"},
+      {"WindowServices::RedrawPlayerStatusBars", "its default is the behaviour"},
+      {"AbilityWindowServices::RefreshAbilityWindows", "spellbook and ability book"},
+      {"WalkServices::IsDesignActive", "house design"},
+      {"WalkServices::HideUpperFloors", "house design"},
+      {"WalkServices::RebuildHouseComponents", "house design"},
+      {"WalkServices::DeleteUnreachableContainers", "built, not joined yet: container windows"},
+      {"WorldManagerServices::ClearHighlightedObject", "built, not joined yet: context menus"},
+      {"WorldManagerServices::RefreshSpellbookWindow", "spellbook and ability book"},
+      {"WorldManagerServices::SeasonLandGraphic", "built, not joined yet: seasons"},
+      {"WorldManagerServices::ResetWalkState", "built, not joined yet: walking"},
+      {"WorldManagerServices::RefreshRangeColours", "options"},
+      {"WorldManagerServices::RebuildRadar", "built, not joined yet: radar"},
+      {"WorldServices::ClearPendingMoves", "built, not joined yet: walking"},
+      {"ItemPacketServices::OpenSpellbook", "spellbook and ability book"},
+      {"ItemPacketServices::HasShopWindow", "vendor shop and trade"},
+      {"ItemPacketServices::CloseShopWindows", "vendor shop and trade"},
+      {"ItemPacketServices::ClearShopChoices", "vendor shop and trade"},
+      {"ItemPacketServices::LastTargetSerial", "built, not joined yet: target bars"},
+      {"ItemPacketServices::CloseTargetGumpOf", "built, not joined yet: target bars"},
+      {"ItemPacketServices::AutomationEvent", "automation interface"},
+      {"PaperdollPacketServices::PaperdollOpened", "built, not joined yet: paperdoll"},
+      {"PaperdollPacketServices::OpenTrade", "vendor shop and trade"},
+      {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
+      {"ConnectionEvents::OnError", "its default is the behaviour"},
+      {"ConnectionEvents::PollChatSocket", "game-master chat and tools"},
+      {"WorldEntryServices::LoadMacros", "macros"},
+      {"ManagerHooks::automationFrame", "automation interface"},
+      {"ManagerHooks::saveOptions", "options"},
+      {"ManagerHooks::softwareCursorState", "the pointer's timer thread (MouseThread)"},
+      {"ManagerHooks::moveSoftwareCursor", "the pointer's timer thread (MouseThread)"},
+      {"ManagerHooks::rawKeyToFocusedEntry", "built, not joined yet: text-input controls"},
+      {"ManagerHooks::findMacro", "macros"},
+      {"ManagerHooks::runMacro", "macros"},
+      {"ManagerHooks::designingHouse", "house design"},
+      {"ManagerHooks::endHouseDesign", "house design"},
+      {"ManagerHooks::translationUpdate", "translation engine"},
+      {"ManagerHooks::macroStep", "macros"},
+      {"ManagerHooks::macroDelayStep", "macros"},
+      {"OpenGumpSeams::shop", "vendor shop and trade"},
+      {"OpenGumpSeams::options", "options"},
+      {"OpenGumpSeams::abilityBook", "spellbook and ability book"},
+  };
+  return table;
+}
+
+}  // namespace
+
+TEST_F(EndToEnd, EverySeamStillAtItsDefaultWaitsForAnOwnerNotBuilt) {
+  if (!test::CanListSeams()) GTEST_SKIP() << "this compiler cannot tell an override";
+  std::vector<std::string> defaults;
+  bool asked = false;
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (!asked) {
+      asked = true;
+      defaults = test::SeamsAtDefault();
+    }
+    if (plat::MainWindowExists() && !g_MainWindow.closing) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_TRUE(asked);
+  const auto& awaiting = SeamsAwaitingOwners();
+  std::string listed;
+  for (const std::string& seam : defaults) {
+    auto it = awaiting.find(seam);
+    listed += seam + "  (" + (it == awaiting.end() ? std::string("NO OWNER NAMED") : it->second) + ")\n";
+    EXPECT_NE(it, awaiting.end()) << seam << " is at its default after the start-up";
+  }
+  std::printf("Seams at their default after the start-up: %zu\n%s", defaults.size(), listed.c_str());
+}

@@ -285,7 +285,8 @@ const std::vector<ClientRule>& ClientRules() {
       {0x00, "character creation", {FieldEquals("marker", 1, 4, kMarker), {"slot", 92, 4, 0, kLastSlot}}},
       {0x01, "disconnect", {FieldEquals("marker", 1, 4, 0xFFFFFFFF)}},
       {0x02, "walk request", {}, 0, 0, CheckWalkDirection},
-      {0x06, "use", {{"serial", 1, 4, 1, 0x7FFFFFFF}}},
+      // Bit 31 on the player's own serial asks for the own paperdoll.
+      {0x06, "use", {{"serial", 1, 4, 1, 0xFFFFFFFF}}},
       {0x07, "lift", {{"item serial", 1, 4, 0x40000000, 0x7FFFFFFF}, {"amount", 5, 2, 1, 0xFFFF}}},
       {0x08, "drop", {{"item serial", 1, 4, 0x40000000, 0x7FFFFFFF}}},
       {0x13, "wear", {{"item serial", 1, 4, 0x40000000, 0x7FFFFFFF}, {"layer", 5, 1, 1, 29}}},

@@ -20,6 +20,7 @@
 #include "tools/shard/ShardProperties.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
+#include "tools/shard/ShardWorld.h"
 #include "world/StepTest.h"
 
 namespace shard {
@@ -195,6 +196,7 @@ Script DemoScript(const DemoOptions& options) {
   AddBooksDemo(s, world);
   AddTranslationDemo(s, world);
   AddTradeDemo(s, world);
+  AddWorldDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

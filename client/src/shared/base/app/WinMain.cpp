@@ -78,7 +78,9 @@
 #include "windows/PaperdollGump.h"
 #include "windows/PartyInfo.h"
 #include "windows/SkillValues.h"
+#include "windows/MapGump.h"
 #include "windows/ObjectPropertyServices.h"
+#include "windows/WindowSeams.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
@@ -260,6 +262,7 @@ class StartedMovementServices : public MovementServices {
   void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
   bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
   bool PreviewShown() override { return g_MultiPreview && g_MultiPreview->Active(); }
+  uint32_t AttackTarget() override { return g_CombatState.attackTarget; }
   bool RecordAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
                     int32_t backwards, int32_t repeat) override {
     return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
@@ -337,6 +340,13 @@ class StartedObjectDrawServices : public ObjectDrawServices {
                          int32_t y) override {
     DrawSkipImageCircle(span, image, clip, x, y);
   }
+  // The world view's hovered object and the server's granted attack are
+  // drawn highlighted.
+  CDrawItem* HighlightedObject() override {
+    CMapGump* view = GraphicManager::pMapGump;
+    return view ? view->onObj : nullptr;
+  }
+  uint32_t AttackTargetSerial() override { return g_CombatState.attackTarget; }
 };
 StartedObjectDrawServices g_objectDrawServices;
 
@@ -455,6 +465,8 @@ void StartGumps() {
   InstallTradeWindows();
   // The desktop's windows answer the packets and hooks above.
   InstallDesktopWindows();
+  // War mode and the death screen reach the world view and the paperdolls.
+  InstallWindowServices();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -462,6 +474,7 @@ void StartGumps() {
 
 void StopGumps() {
   g_ManagerHooks.messageWindow = nullptr;
+  RemoveWindowServices();
   RemoveQuitAndLogout();
   RemoveCharacterWindows();
   RemoveDesktopWindows();

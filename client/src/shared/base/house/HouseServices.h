@@ -8,6 +8,8 @@
 
 #include "app/ServiceSlot.h"
 
+class CDrawItem;
+
 class HouseDesignServices {
  public:
   virtual ~HouseDesignServices() = default;
@@ -27,6 +29,12 @@ class HouseDesignServices {
   // being designed, the designer brings its floors, counts and grid up to
   // date.
   virtual void DesignChanged(uint32_t serial) { (void)serial; }
+  // The designer's own target callback, which the world view calls with no
+  // object for continuous placement; null while no house is designed.
+  virtual void (*DesignTargetCallback())(CDrawItem*) { return nullptr; }
+  // `HouseDesignManager::OnWorldClick`: the object under the pointer over
+  // the world (null: none), for the designer's hover.
+  virtual void OnWorldClick(CDrawItem* object) { (void)object; }
 };
 
 using HouseDesignServicesSlot = ServiceSlot<HouseDesignServices>;

@@ -1,6 +1,21 @@
 #include "windows/CharacterWindows.h"
 
 #include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/ServerFeatures.h"
+#include "gumps/ButtonGump.h"
+#include "gumps/PopupMenu.h"
+#include "login/ConfirmGumps.h"
+#include "login/Logout.h"
+#include "net/ClientPackets.h"
+#include "net/CombatPackets.h"
+#include "render/GraphicManager.h"
+#include "windows/MapGump.h"
+#include "net/NetServices.h"
+#include "net/PacketManager.h"
+#include "platform/platform.h"
+#include "windows/StatusGump.h"
+#include "world/ObjectManager.h"
 #include "app/MemoryManager.h"
 #include "app/ServerConfigFiles.h"
 #include "comm/InputWindow.h"
@@ -23,10 +38,51 @@
 
 namespace {
 
+constexpr int32_t kJournalGumpId = 7, kOptionsGumpId = 5000;
+constexpr const char* kQuitQuestion = "Quit         Kestra Online?";
+constexpr uint8_t kStatusRequestMobile = 4;
+
+// The paperdoll's status button: the mobile's open status window comes
+// forward (the player's own bar restored from its minimised face), or a new
+// one opens; either way the server is asked for the values.
+void ShowStatusOf(CMobile* mobile) {
+  if (!IsLivePointer(mobile)) return;
+  const bool own = mobile == WorldLists::player;
+  CGump* found = CGumpManager::FindGumpForObject(mobile, false, false, CGumpManager::head, true);
+  if (found && found->IsStatus()) {
+    auto* status = static_cast<CStatusGump*>(found);
+    if (status->altSize && own) status->Maximize();
+    status->MoveToPartyHalf();
+    status->LeaveGroup();
+    status->visible = 1;
+    status->ClampToScreen();
+    status->ClampToScreen();
+    status->BringToFront(false);
+  } else {
+    CGumpManager::AddGump(new CStatusGump(mobile, own ? 0 : 1), nullptr);
+  }
+  NetServicesSlot::Get().SendPacket(BuildStatusRequestPacket(kStatusRequestMobile, mobile->serial()));
+}
+
+// The paperdoll's buttons reach the windows they open from here.
 class CharacterPaperdollServices : public PaperdollServices {
  public:
   void RequestHelp() override { SendHelpRequest(); }
   void OpenPartyManifest() override { OpenPartyGump(); }
+  void ShowStatus(CMobile* mobile) override { ShowStatusOf(mobile); }
+  void OpenJournal() override { CGumpManager::OpenGump(nullptr, kJournalGumpId, nullptr, false, false); }
+  void OpenOptions() override { CGumpManager::OpenGump(nullptr, kOptionsGumpId, nullptr, false, false); }
+  // The layout is saved before the question, so that it survives a yes.
+  void ConfirmQuit() override {
+    CGumpManager::SaveDesktop();
+    CGumpManager::AddGump(new CYesNoGump(kQuitQuestion, QuitGame, CloseOwnerGump, nullptr), nullptr);
+  }
+  // The press's shift state against the setting, as the world view asks.
+  void RequestContextMenu(uint32_t serial) override {
+    if (plat::KeyHeld(plat::kKeyShift) != (g_Config.shiftForContext != 0) || !CharListContextMenus()) return;
+    CDynamicObj* object = CObjectManager::FindObjectBySerial(serial);
+    if (IsLivePointer(object)) CPopupMenuMgr::RequestMenu(object);
+  }
 };
 CharacterPaperdollServices g_paperdollServices;
 
@@ -55,6 +111,12 @@ class CharacterMobileDraw : public MobileDrawServices {
   bool IsLayerHidden(CMobile* mobile, int32_t layer) override {
     return mobile && layer > 0 && layer < kPaperdollSlotCount && ::IsLayerHidden(layer, mobile->layers);
   }
+  // The world view's foe under the pointer and the current opponent.
+  bool HighlightedUnderPointer(CMobile* mobile) override {
+    CMapGump* view = GraphicManager::pMapGump;
+    return mobile && view && view->onMobile == mobile;
+  }
+  uint32_t CurrentOpponent() override { return g_CombatState.attackTarget; }
 };
 CharacterMobileDraw g_mobileDraw;
 

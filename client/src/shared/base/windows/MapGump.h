@@ -8,10 +8,14 @@
 // and again after logout, and bulk closing of the world's windows passes it
 // over (it answers IsMapGump). Its position is in game-area coordinates.
 //
-// The left button, hovering and help wait for the windows they hand over to
-// (the drag window, status bars, context menus, the property display): for
-// now a left press only takes the keyboard focus away and a left release
-// gives the mouse back. Main thread only.
+// The left button (MapGump_left.cpp): a single click looks at an object or
+// answers a target cursor, a double click uses, opens or attacks it, a drag
+// lifts an item or pulls a mobile's status bar out of the world, and
+// Alt+click starts or stops following a mobile. Which of these a press
+// becomes is decided by the double-click time (CheckClick) and by the
+// pointer moving more than kClickSlop pixels while held. The view also keeps
+// what lies under the pointer (onMobile, onObj) for the world drawing and
+// the property display, and answers help hovering. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -44,9 +48,11 @@ class CMapGump : public CGump {
   void OnRButtonUp(int32_t x, int32_t y) override;
   // Over the world the pointer shows the walking direction, or the target
   // cursor while one is up.
-  void OnMouseOver(int32_t x, int32_t y) override;
+  void OnMouseOver(int32_t x, int32_t y) override { HandleMouseMove(x, y); }
+  void OnMouseLeave() override { HandleMouseMoveAway(); }
   void OnMouseMove(int32_t x, int32_t y) override;
   void CheckClick() override;
+  void RequestHelpAt(int32_t x, int32_t y) override;
   bool AcceptsDrop() override { return true; }
   bool IsInGameArea() override { return true; }
   bool IsMapGump() override { return true; }
@@ -59,11 +65,17 @@ class CMapGump : public CGump {
   // the queued steps are done to the object at the point, walked by
   // StepAlongPath. False when nothing was started.
   bool PathfindTo(int32_t x, int32_t y);
-  // A left press dragged away from a mobile: its status bar comes out of
-  // the world under the pointer.
+  // A left press dragged away from an object: a mobile's status bar comes
+  // out of the world under the pointer, a movable item is picked up.
   void DragFromWorld(int32_t x, int32_t y);
-  void SingleClick();
-  void HoverProperties(int32_t x, int32_t y);
+  // Looks at the object at the point, or answers the target cursor with it.
+  void SingleClick(int32_t x, int32_t y);
+  // Hover tracking: the pointer kind, the highlighted mobile and object and
+  // the property display follow what lies under the pointer.
+  void HandleMouseMove(int32_t x, int32_t y);
+  // The pointer left the view: the highlights go, and an undecided first
+  // click is decided now.
+  void HandleMouseMoveAway();
 
   uint32_t pressedSerial = 0;
   bool pressShift = false;
@@ -82,4 +94,34 @@ class CMapGump : public CGump {
   int32_t lastX = 0, lastY = 0;
   CMobile* onMobile = nullptr;
   CDynamicObj* onObj = nullptr;
+
+  // The war-mode end forgets the highlighted mobile (redrawing it).
+  void ClearHighlightedMobile() { SetOnMobile(nullptr); }
+
+ private:
+  static bool HighlightGone(CDynamicObj* object, uint32_t serial);
+  uint32_t onMobileSerial = 0, onObjSerial = 0;
+  // Drops a highlighted pointer the memory checks no longer vouch for.
+  void ValidateHighlights();
+  void SetOnMobile(CMobile* mobile);
+  void SetOnObj(CDynamicObj* object);
+  // The first click still undecided when the time ran out or the pointer
+  // left: a drag while the button is held, else a single click.
+  void DecidePendingClick();
 };
+
+// The text both criminal-action questions ask; the attack question's text
+// once a mobile's notoriety value of 100 or more has been seen.
+inline constexpr const char* kCriminalWarningText = "This may flag you criminal!";
+inline constexpr const char* kNotorietyWarningText = "This will lower notoriety !";
+
+// The criminal-action questions of the world view: a target pick that may
+// flag the player criminal, and an attack on an innocent. Each stores the
+// serial and opens a yes/no box whose buttons run the callbacks below.
+void ShowCriminalTargetWarning(uint32_t serial);
+void ShowAttackWarning(uint32_t serial);
+void CriminalAttackYes(CGump* box);
+void CriminalTargetYes(CGump* box);
+void CriminalTargetNo(CGump* box);
+// The serial the open question is about (0 when none was asked).
+uint32_t CriminalQuestionSerial();

@@ -65,10 +65,10 @@ CMobile* MobileOf(CGump* owner) {
 // The buttons of the table in the window's first paragraphs; the war button
 // is made apart, its arts following the war flag.
 constexpr ButtonRow kButtons[] = {
-    {185, 233, 2027, 2028, 2029, [](CGump* o) { Services().ShowStatus(MobileOf(o)); }, true},
+    {185, 233, 2027, 2028, 2029, PaperdollStatusButton, true},
     {185, 124, 2012, 2013, 2014, [](CGump*) { Services().OpenJournal(); }, false},
     {185, 151, 2015, 2016, 2017, [](CGump*) { Services().RequestSkills(); }, false},
-    {185, 179, 2018, 2019, 2020, [](CGump*) { Services().OpenChat(); }, false},
+    {185, 179, 2018, 2019, 2020, OpenChatButton, false},
     {185, 71, 2006, 2007, 2008, [](CGump*) { Services().OpenOptions(); }, false},
     {185, 44, 2031, 2032, 2033, [](CGump*) { Services().RequestHelp(); }, false},
     {185, 98, 2009, 2010, 2011, [](CGump*) { Services().ConfirmQuit(); }, false},
@@ -133,6 +133,15 @@ void DrawPreview(int32_t art, int32_t hue, bool partial, int32_t x, int32_t y, I
 
 }  // namespace
 
+void PaperdollWarModeButton(CGump* owner) {
+  auto* doll = static_cast<CPaperdollGump*>(owner);
+  if (doll && doll->own) Services().ToggleWarMode();
+}
+
+void PaperdollStatusButton(CGump* owner) { Services().ShowStatus(MobileOf(owner)); }
+
+void OpenChatButton(CGump*) { Services().OpenChat(); }
+
 void PaperdollServices::ToggleWarMode() {
   if (CPlayerMobile* player = Player()) CApp::SetWarMode(player->warMode ? 0 : 1);
 }
@@ -173,10 +182,7 @@ CPaperdollGump::CPaperdollGump(int32_t x0, int32_t y0, CGump* /*parent*/, CMobil
   }
   if (own) {
     const int32_t* arts = kWarArts[war ? 1 : 0];
-    warButton = AddButton(this, kWarX, kWarY, arts[0], arts[1], arts[2], [](CGump* o) {
-      auto* doll = static_cast<CPaperdollGump*>(o);
-      if (doll && doll->own) Services().ToggleWarMode();
-    });
+    warButton = AddButton(this, kWarX, kWarY, arts[0], arts[1], arts[2], PaperdollWarModeButton);
     CButtonGump* minimise = CButtonGump::CButtonGumpRect(kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom,
                                                          this, CButtonGump::kPush, 0,
                                                          [](CGump* o) {

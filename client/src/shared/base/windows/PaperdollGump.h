@@ -101,6 +101,12 @@ class CPaperdollGump : public CGump {
   bool InScroll(int32_t x, int32_t y, int32_t left) const;
 };
 
+// The button commands of the paperdoll: the war button of the player's own
+// (another's does nothing), the status button, the chat button.
+void PaperdollWarModeButton(CGump* owner);
+void PaperdollStatusButton(CGump* owner);
+void OpenChatButton(CGump* owner);
+
 // The open paperdoll of a mobile, or null.
 CPaperdollGump* FindPaperdoll(CMobile* mobile);
 // Sends the double click on the player with the paperdoll bit (0x80000000).

@@ -131,7 +131,16 @@ int32_t CMobile::GetActionFrame() { return actionPlaying ? actionFrame : -1; }
 
 bool CMobile::IsGhost() { return graphic == 402 || graphic == 403 || dead; }
 
+bool g_NoHighNotorietySeen = true;
+
+namespace {
+void NoteNotoriety(int32_t value) {
+  if (value >= 100) g_NoHighNotorietySeen = false;
+}
+}  // namespace
+
 void CMobile::SetNotoriety(int32_t value) {
+  NoteNotoriety(value);
   notoriety = value;
   CDrawItem::InvalidateRect(this);
 }
@@ -170,6 +179,7 @@ CPlayerMobile::~CPlayerMobile() {
 }
 
 void CPlayerMobile::SetNotoriety(int32_t value) {
+  NoteNotoriety(value);
   notoriety = value;
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) CDrawItem::InvalidateRect(m);
 }

@@ -23,6 +23,10 @@ struct MobileStep {
   uint8_t status = 0;
 };
 
+// True until a mobile's notoriety value of 100 or more is first taken in;
+// the world view's attack question is worded by it.
+extern bool g_NoHighNotorietySeen;
+
 class CMobile : public CContainerObj {
  public:
   CMobile(uint32_t serial, uint16_t body, int8_t increment);
@@ -162,6 +166,8 @@ class CPlayerMobile : public CMobile {
 
   int32_t following = 0;
   uint32_t followSerial = 0;
+  // Where the player stood from the followed mobile when following began.
+  int32_t followOffsetX = 0, followOffsetY = 0;
   // The object shown highlighted (the one a context menu is open for) and
   // that menu's window: the mouse clears both, and redraws the object, once
   // the pointer is off the menu.

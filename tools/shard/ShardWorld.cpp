@@ -1,0 +1,94 @@
+#include "tools/shard/ShardWorld.h"
+
+#include <memory>
+
+#include "tools/shard/ShardCombat.h"
+#include "tools/shard/ShardSpeech.h"
+
+namespace shard {
+
+namespace {
+
+constexpr uint16_t kVillagerBody = 401;
+constexpr uint8_t kInnocent = 1;
+constexpr uint8_t kHarmfulTarget = 1;
+constexpr uint16_t kCorpseGraphic = 0x2006;
+constexpr uint16_t kHumanBody = 400;
+
+uint32_t U32At(const Packet& p, size_t at) {
+  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
+}
+
+Packet Says(const Mobile& who, const std::u16string& text) {
+  SpeechLine line;
+  line.serial = who.serial;
+  line.graphic = who.body;
+  line.name = "Mira";
+  return BuildUnicodeSpeech(line, "ENU", text);
+}
+
+}  // namespace
+
+void AddWorldDemo(Script& script, const DemoWorld& world) {
+  auto villager = std::make_shared<Mobile>();
+  villager->serial = kDemoVillager;
+  villager->body = kVillagerBody;
+  villager->x = uint16_t(world.player.x - 2);
+  villager->y = uint16_t(world.player.y + 1);
+  villager->z = int8_t(world.player.z);
+  villager->direction = 2;
+  villager->hue = 0;
+  villager->statusFlags = 0;
+  villager->notoriety = kInnocent;
+  const LoginConfirm player = world.player;
+
+  AddResponder(script, 0xAD, [villager, player](const Packet& p) {
+    const SpokenLine said = ReadSpeechRequest(p);
+    if (!said.valid) return std::vector<Packet>{};
+    if (said.text == u"villager") return std::vector<Packet>{BuildMobile(*villager), Says(*villager, u"Good day!")};
+    if (said.text == u"harm") return std::vector<Packet>{BuildTargetRequest(0, kDemoHarmCursor, kHarmfulTarget)};
+    if (said.text == u"corpses") {
+      std::vector<Packet> out;
+      for (uint32_t serial : kDemoCorpses) {
+        WorldItem body{};
+        body.serial = serial;
+        body.graphic = kCorpseGraphic;
+        body.amount = kHumanBody;
+        body.x = uint16_t(player.x + 2);
+        body.y = player.y;
+        body.z = int8_t(player.z);
+        out.push_back(BuildWorldItem(body));
+      }
+      return out;
+    }
+    return std::vector<Packet>{};
+  });
+  // The attack the player confirmed is granted; she cries out.
+  AddResponder(script, 0x05, [villager](const Packet& p) {
+    if (p.size() < 5 || U32At(p, 1) != villager->serial) return std::vector<Packet>{};
+    return std::vector<Packet>{PacketWriter(0xAA, false).U32(villager->serial).Finish(),
+                               Says(*villager, u"Help! Guards!")};
+  });
+  // The harmful pick lands on her: she says so.
+  AddResponder(script, 0x6C, [villager](const Packet& p) {
+    if (p.size() < 11 || U32At(p, 2) != kDemoHarmCursor) return std::vector<Packet>{};
+    if (U32At(p, 7) != villager->serial) return std::vector<Packet>{};
+    return std::vector<Packet>{Says(*villager, u"Ouch!")};
+  });
+  // A double click on a body of the pile: its owner's name over it.
+  AddResponder(script, 0x06, [](const Packet& p) {
+    if (p.size() < 5) return std::vector<Packet>{};
+    const uint32_t serial = U32At(p, 1);
+    for (uint32_t corpse : kDemoCorpses)
+      if (serial == corpse) {
+        SpeechLine line;
+        line.serial = serial;
+        line.graphic = kCorpseGraphic;
+        line.name = "a corpse";
+        return std::vector<Packet>{BuildUnicodeSpeech(line, "ENU", u"The body of a traveller")};
+      }
+    return std::vector<Packet>{};
+  });
+}
+
+}  // namespace shard

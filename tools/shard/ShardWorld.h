@@ -1,0 +1,21 @@
+// The demo's answers to the world view's left button: a villager of good
+// name who steps up on the command "villager" (an attack on her asks the
+// player first, and the shard then grants it), a harmful target on the
+// command "harm" (picking the villager asks too), two fallen bodies on one
+// spot on the command "corpses" (a double click opens both), and the help
+// text of whatever the pointer rests on.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/shard/ShardScript.h"
+
+namespace shard {
+
+constexpr uint32_t kDemoVillager = 0x00003601;
+constexpr uint32_t kDemoHarmCursor = 0x00003602;
+constexpr uint32_t kDemoCorpses[2] = {0x40003601, 0x40003602};
+
+void AddWorldDemo(Script& script, const DemoWorld& world);
+
+}  // namespace shard
