@@ -48,6 +48,7 @@
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
 #include "net/WorldEntryServices.h"
+#include "options/OptionsGump.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/CircleOfTransparency.h"
@@ -446,6 +447,9 @@ void StartGumps() {
   InstallBookWindows();
   // The desktop's windows answer the packets and hooks above.
   InstallDesktopWindows();
+  // The options window (gump 5000) and the option saver of the full-screen
+  // switch.
+  InstallOptions();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -456,6 +460,7 @@ void StopGumps() {
   RemoveQuitAndLogout();
   RemoveCharacterWindows();
   RemoveDesktopWindows();
+  RemoveOptions();
   RemoveItemWindows();
   RemoveCreationWindows();
   RemoveBookWindows();
