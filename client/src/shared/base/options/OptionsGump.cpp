@@ -26,6 +26,7 @@ namespace {
 constexpr uint16_t kTitleInk = 0x0421;
 constexpr int32_t kTitleY = 20, kDescriptionX = 70, kDescriptionY = 50;
 constexpr int32_t kTabStep = 57;
+constexpr int32_t kPickerX = 150, kPickerY = 120;
 // Automation event: the options window opened.
 constexpr int kOpenedEvent = 7;
 
@@ -331,7 +332,8 @@ void OptionsGump::CloseHuePicker() {
 
 void OptionsGump::PickColourFor(OptionItem* item, int32_t hue) {
   waitingColour = item;
-  huePicker = CHueGump::OpenForOptions(-1, -1, 0, false, std::string(), hue, &OptionsGump::OnHuePicked);
+  // Over the rows, clear of the tabs and the buttons.
+  huePicker = CHueGump::OpenForOptions(x + kPickerX, y + kPickerY, 0, false, std::string(), hue, &OptionsGump::OnHuePicked);
 }
 
 void OptionsGump::OnHuePicked(int32_t hue) {

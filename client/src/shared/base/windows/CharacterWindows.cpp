@@ -1,6 +1,7 @@
 #include "windows/CharacterWindows.h"
 
 #include "app/App.h"
+#include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/ServerConfigFiles.h"
 #include "comm/InputWindow.h"
@@ -26,6 +27,7 @@ class CharacterPaperdollServices : public PaperdollServices {
  public:
   void RequestHelp() override { SendHelpRequest(); }
   void OpenPartyManifest() override { OpenPartyGump(); }
+  void OpenOptions() override { CGumpManager::OpenGump(nullptr, kOptionsGumpId, nullptr, false, false); }
 };
 CharacterPaperdollServices g_paperdollServices;
 
