@@ -223,7 +223,7 @@ struct ConfigState {
   char gamePlayWindowSize[kConfigShortTextSize];
   char itemPropsMode[kConfigShortTextSize];
   std::string journalSaveFile;
-  int32_t saveJournal;   // a flag the options window points at
+  bool saveJournal;
   // The login file's name; empty means "login.cfg".
   std::string loginServerFile;
 

@@ -72,6 +72,20 @@ bool Bracketed(const std::u16string& type, std::u16string* inside) {
   return true;
 }
 
+// A row takes its option's default; a change marks the window changed.
+template <typename T>
+void TakeDefault(T* value, const T& byDefault, OptionsGump* owner) {
+  if (*value == byDefault) return;
+  *value = byDefault;
+  owner->changed = true;
+}
+
+std::u16string Widen(const std::string& text) {
+  std::u16string out;
+  for (char ch : text) out.push_back(char16_t(uint8_t(ch)));
+  return out;
+}
+
 bool StartsWith(const std::u16string& text, std::u16string_view prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -97,10 +111,7 @@ class OptionItemCheckbox : public OptionItem {
     if (key == u"TranslationServerAutomatic") DataServicesSlot::Get().SetTranslationAutomatic(value, !value);
   }
   void ResetToDefault() override {
-    const bool d = GetDefaultBoolConfigOption(key);
-    if (d == value) return;
-    value = d;
-    owner->changed = true;
+    TakeDefault(&value, bool(GetDefaultBoolConfigOption(key)), owner);
   }
   bool value = false;
 };
@@ -143,10 +154,7 @@ class OptionItemColor : public OptionItem {
     SetSavedColorConfigOption(key, value);
   }
   void ResetToDefault() override {
-    const int32_t d = GetDefaultColorConfigOption(key);
-    if (d == value) return;
-    value = d;
-    owner->changed = true;
+    TakeDefault(&value, int32_t(GetDefaultColorConfigOption(key)), owner);
   }
   // The picker's hue: a hue row takes the number, an RGB row its colour.
   bool TakeHue(int32_t hue) {
@@ -198,10 +206,7 @@ class OptionItemSlider : public OptionItem {
     SetSavedSliderConfigOption(key, value);
   }
   void ResetToDefault() override {
-    const int32_t d = GetDefaultSliderConfigOption(key);
-    if (d == value) return;
-    value = d;
-    owner->changed = true;
+    TakeDefault(&value, int32_t(GetDefaultSliderConfigOption(key)), owner);
   }
   int32_t value = 0, minimum = 0, maximum = 0;
 };
@@ -233,10 +238,7 @@ class OptionItemUnifont : public OptionItem {
     SetSavedUnifontConfigOption(key, value);
   }
   void ResetToDefault() override {
-    const int32_t d = GetDefaultUnifontConfigOption(key);
-    if (d == value) return;
-    value = d;
-    owner->changed = true;
+    TakeDefault(&value, int32_t(GetDefaultUnifontConfigOption(key)), owner);
   }
   int32_t value = 0;
 };
@@ -270,11 +272,7 @@ class OptionItemRadio : public OptionItem {
     SetSavedRadioConfigOption(key, value);
   }
   void ResetToDefault() override {
-    const std::string d = GetDefaultRadioConfigOption(key);
-    const std::u16string wide(d.begin(), d.end());
-    if (wide == value) return;
-    value = wide;
-    owner->changed = true;
+    TakeDefault(&value, Widen(GetDefaultRadioConfigOption(key)), owner);
   }
   std::u16string value;
   std::vector<std::u16string> choices;
@@ -290,12 +288,6 @@ class OptionItemDummy : public OptionItem {
   void ResetToDefault() override {}
   bool IsDummy() const override { return true; }
 };
-
-std::u16string Widen(const std::string& text) {
-  std::u16string out;
-  for (char ch : text) out.push_back(char16_t(uint8_t(ch)));
-  return out;
-}
 
 }  // namespace
 

@@ -21,10 +21,18 @@
 
 namespace {
 
+// Flags are 32-bit values but for `SaveJournal`, which the journal keeps as
+// a bool of its own.
 struct BoolRow {
   const char* key;
   int32_t* value;
   uint8_t defaultValue;
+  bool* flag = nullptr;
+  bool Get() const { return flag ? *flag : *value != 0; }
+  void Set(bool on) const {
+    if (flag) *flag = on;
+    else *value = on ? 1 : 0;
+  }
 };
 
 // The variable keeps its value for the run; the new one waits in `pending`
@@ -77,7 +85,7 @@ BoolRow g_boolRows[] = {
     {"NotorietyQuery", &c.notorietyQuery, 1},
     {"ShowIntroAnim", &c.showIntroAnim, 0},
     {"OrderCacheOnStartup", &c.orderCacheOnStartup, 0},
-    {"SaveJournal", &c.saveJournal, 0},
+    {"SaveJournal", nullptr, 0, &c.saveJournal},
     {"JournalSaveUnicode", &c.journalSaveUnicode, 0},
     {"RememberAcctPW", &c.rememberAcctPW, 0},
     {"GlobalQueue", &c.globalQueue, 0},
@@ -105,7 +113,7 @@ BoolRow g_boolRows[] = {
     {"DisableMenubar", &c.disableMenubar, 0},
     {"ItemPropsIcon", &c.itemPropsIcon, 1},
     {"CollectMetrics", &c.collectMetrics, 1},
-    {nullptr, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr},
 };
 
 PendingRow g_pendingRows[] = {
@@ -239,7 +247,7 @@ bool IsSavedBoolConfigOption(std::u16string_view key) {
 }
 
 bool GetSavedBoolConfigOption(std::u16string_view key) {
-  if (BoolRow* r = Find(g_boolRows, key)) return *r->value != 0;
+  if (BoolRow* r = Find(g_boolRows, key)) return r->Get();
   if (PendingRow* r = FindPending(key)) return Effective(*r) != 0;
   return false;
 }
@@ -266,7 +274,7 @@ void SetSavedBoolConfigOption(std::u16string_view key, bool value) {
     MusicManager::SetEnabled(value);
   }
   if (BoolRow* r = Find(g_boolRows, key)) {
-    *r->value = value ? 1 : 0;
+    r->Set(value);
     return;
   }
   if (PendingRow* r = FindPending(key)) {
@@ -448,7 +456,7 @@ std::vector<std::string> ConfigOptionLines(bool dropAccountSecrets) {
            strncmp(key, "NumPassTries", 12) == 0;
   };
   for (const BoolRow* r = g_boolRows; r->key; ++r)
-    if (!(dropAccountSecrets && secret(r->key))) add(r->key, *r->value ? "on" : "off");
+    if (!(dropAccountSecrets && secret(r->key))) add(r->key, r->Get() ? "on" : "off");
   for (const PendingRow* r = g_pendingRows; r->key; ++r)
     if (Effective(*r) != r->defaultValue) add(r->key, Effective(*r) ? "on" : "off");
   for (const ColorRow* r = g_colorRows; r->key; ++r) {

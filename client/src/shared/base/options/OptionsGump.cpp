@@ -33,12 +33,20 @@ constexpr int kOpenedEvent = 7;
 // The one open window, for the hue picker's answer.
 OptionsGump* g_open = nullptr;
 
+constexpr int32_t kToggleOff = 2151, kToggleOn = 2153, kToggleHover = 2154;
+
 void SendOwnCommand(CGump* owner) {
   if (owner) owner->SendCommand(owner->commandId);
 }
 
-CButtonGump* AddButton(OptionsGump* owner, int32_t x, int32_t y, int32_t up, int32_t down, int32_t hover,
-                       int32_t id, uint8_t group) {
+bool StartsWith(const std::u16string& text, std::u16string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+CButtonGump* AddOptionsButton(OptionsGump* owner, int32_t x, int32_t y, int32_t up, int32_t down, int32_t hover,
+                              int32_t id, uint8_t group) {
   auto* b = new CButtonGump(x, y, owner, CButtonGump::kPush, 0, SendOwnCommand, up, down, 0);
   b->hoverArt = hover;
   b->sendsCommand = 1;
@@ -48,11 +56,13 @@ CButtonGump* AddButton(OptionsGump* owner, int32_t x, int32_t y, int32_t up, int
   return b;
 }
 
-bool StartsWith(const std::u16string& text, std::u16string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+CToggleControlGump* AddOptionsToggle(OptionsGump* owner, int32_t x, int32_t y, bool on, uint8_t group) {
+  auto* toggle = new CToggleControlGump(x, y, 0, kToggleOff, kToggleOn, 1, 0, "", on ? 1 : 0, 0, 0);
+  toggle->hoverOffArt = toggle->hoverOnArt = kToggleHover;
+  toggle->group = group;
+  CGumpManager::AddGump(toggle, owner);
+  return toggle;
 }
-
-}  // namespace
 
 OptionsLayout ReadOptionsLayout(const std::vector<std::u16string>& texts) {
   OptionsLayout layout;
@@ -138,10 +148,10 @@ void OptionsGump::BuildRows() {
 }
 
 void OptionsGump::BuildButtons() {
-  AddButton(this, 164, kButtonsY, 243, 241, 242, kCancel, 0);
-  AddButton(this, 258, kButtonsY, 239, 240, 238, kApply, 0);
-  AddButton(this, 356, kButtonsY, 246, 244, 245, kDefaults, 0);
-  AddButton(this, 453, kButtonsY, 249, 248, 247, kOkay, 0);
+  AddOptionsButton(this, 164, kButtonsY, 243, 241, 242, kCancel, 0);
+  AddOptionsButton(this, 258, kButtonsY, 239, 240, 238, kApply, 0);
+  AddOptionsButton(this, 356, kButtonsY, 246, 244, 245, kDefaults, 0);
+  AddOptionsButton(this, 453, kButtonsY, 249, 248, 247, kOkay, 0);
 }
 
 void OptionsGump::AddLabelImages(int32_t tab, const int32_t (*places)[2], int32_t count) {

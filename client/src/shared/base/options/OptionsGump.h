@@ -158,6 +158,12 @@ class OptionsGump : public CGump, public OptionsScrollOwner {
   int32_t VisibleRowAt(int32_t y, int32_t* top) const;
 };
 
+// A command button of the window in a group: it tells the window its id.
+CButtonGump* AddOptionsButton(OptionsGump* owner, int32_t x, int32_t y, int32_t up, int32_t down, int32_t hover,
+                              int32_t id, uint8_t group);
+// An on/off toggle of the tab 4 and tab 9 pages (arts 2151, 2153, hover 2154).
+CToggleControlGump* AddOptionsToggle(OptionsGump* owner, int32_t x, int32_t y, bool on, uint8_t group);
+
 // Opens the options window (gump 5000) as the menu and the desktop do.
 CGump* OpenOptionsGump();
 // The window's place in the program: the gump opener, the option saver

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kToggleOff = 2151, kToggleOn = 2153, kToggleHover = 2154;
 constexpr int32_t kPasswordArt = 2440, kIgnoreArt = 2433, kProfanityArt = 2431;
 constexpr int32_t kLabelFont = 1, kLabelHue = 902, kLabelWrap = 152;
 constexpr const char* kProfanityLabel = "Click to edit Profanity List";
@@ -33,29 +32,6 @@ CInputControlGump* AddPasswordField(OptionsGump* owner, int32_t x, int32_t y, ui
   return field;
 }
 
-CToggleControlGump* AddToggle(OptionsGump* owner, int32_t x, int32_t y, bool on, uint8_t group) {
-  auto* toggle = new CToggleControlGump(x, y, 0, kToggleOff, kToggleOn, 1, 0, "", on ? 1 : 0, 0, 0);
-  toggle->hoverOffArt = toggle->hoverOnArt = kToggleHover;
-  toggle->group = group;
-  CGumpManager::AddGump(toggle, owner);
-  return toggle;
-}
-
-CButtonGump* AddCommandButton(OptionsGump* owner, int32_t x, int32_t y, int32_t up, int32_t down, int32_t hover,
-                              int32_t id, uint8_t group) {
-  auto* b = new CButtonGump(x, y, owner, CButtonGump::kPush, 0,
-                            [](CGump* g) {
-                              if (g) g->SendCommand(g->commandId);
-                            },
-                            up, down, 0);
-  b->hoverArt = hover;
-  b->sendsCommand = 1;
-  b->commandValue = id;
-  b->group = group;
-  CGumpManager::AddGump(b, owner);
-  return b;
-}
-
 // The rows of an edit list but the last (the one to type into).
 template <typename Visit>
 void EachEntry(CEditListGump* list, Visit visit) {
@@ -68,7 +44,7 @@ void EachEntry(CEditListGump* list, Visit visit) {
 void OptionsGump::BuildFilterTab() {
   if (g_Config.filterPWOn) {
     passwordField = AddPasswordField(this, 210, 171, kPromptGroup);
-    passwordButton = AddCommandButton(this, 272, 203, 2450, 2451, 2452, kCheckPassword, kPromptGroup);
+    passwordButton = AddOptionsButton(this, 272, 203, 2450, 2451, 2452, kCheckPassword, kPromptGroup);
   }
   ignoreList = new CEditListGump(291, 141, 0, 0, kIgnoreArt, kMaxIgnored + 1);
   ignoreList->group = kFilterGroup;
@@ -77,8 +53,8 @@ void OptionsGump::BuildFilterTab() {
     ignoreList->AddItem(g_App.ignore[i].name, int32_t(g_App.ignore[i].serial));
   ignoreList->AddItem("(new)", 0);
 
-  obscenityToggle = AddToggle(this, 128, 110, g_Config.obscenityFilter != 0, kFilterGroup);
-  filterPasswordToggle = AddToggle(this, 128, 242, g_Config.filterPWOn != 0, kFilterGroup);
+  obscenityToggle = AddOptionsToggle(this, 128, 110, g_Config.obscenityFilter != 0, kFilterGroup);
+  filterPasswordToggle = AddOptionsToggle(this, 128, 242, g_Config.filterPWOn != 0, kFilterGroup);
 
   Image16 label(kLabelWrap, 60);
   FontManager::DrawstringBuf(0, 0, kLabelFont, kLabelHue, kProfanityLabel, kLabelWrap, label.data(), label.width,
@@ -87,16 +63,16 @@ void OptionsGump::BuildFilterTab() {
   profanityLabel->group = kFilterGroup;
   CGumpManager::AddGump(profanityLabel, this);
   profanityButton = CButtonGump::CButtonGumpRect(122, 141, 210, 211, this, CButtonGump::kPush, 0,
-                                                 [](CGump* g) {
-                                                   if (g) g->SendCommand(g->commandId);
-                                                 },
-                                                 0);
+                                                 nullptr, 0);
+  profanityButton->callback = [](CGump* g) {
+    if (g) g->SendCommand(g->commandId);
+  };
   profanityButton->sendsCommand = 1;
   profanityButton->commandValue = kShowProfanity;
   profanityButton->group = kFilterGroup;
   CGumpManager::AddGump(profanityButton, this);
 
-  AddCommandButton(this, 300, 242, 2472, 2473, 2474, kNewPasswordPage, kFilterGroup);
+  AddOptionsButton(this, 300, 242, 2472, 2473, 2474, kNewPasswordPage, kFilterGroup);
   AddLabelImages(9, kTab9Labels, 4);
 
   profanityList = new CUnicodeEditListGump(122, 141, 0, 0, kProfanityArt, kMaxProfanity + 1, kObsceneWordUnits);
@@ -111,8 +87,8 @@ void OptionsGump::BuildFilterTab() {
 
   newPassword[0] = AddPasswordField(this, 213, 145, kNewPasswordGroup);
   newPassword[1] = AddPasswordField(this, 212, 193, kNewPasswordGroup);
-  AddCommandButton(this, 234, 227, 2455, 2454, 2453, kBackToFilters, kNewPasswordGroup);
-  AddCommandButton(this, 305, 226, 2450, 2451, 2452, kSetPassword, kNewPasswordGroup);
+  AddOptionsButton(this, 234, 227, 2455, 2454, 2453, kBackToFilters, kNewPasswordGroup);
+  AddOptionsButton(this, 305, 226, 2450, 2451, 2452, kSetPassword, kNewPasswordGroup);
 }
 
 void OptionsGump::HandleFilterButton(int32_t id) {

@@ -10,43 +10,22 @@
 
 namespace {
 
-constexpr int32_t kToggleOff = 2151, kToggleOn = 2153, kToggleHover = 2154;
+constexpr int32_t kMacroButtonsY = 111;
 constexpr int32_t kKeyFieldArt = 2443;
 constexpr int32_t kKeyFieldWidth = 100;
 constexpr int32_t kTab4Labels[][2] = {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}};
-
-CToggleControlGump* AddModifier(OptionsGump* owner, int32_t x, int32_t y) {
-  auto* toggle = new CToggleControlGump(x, y, 0, kToggleOff, kToggleOn, 1, 0, "", 0, 0, 0);
-  toggle->hoverOffArt = toggle->hoverOnArt = kToggleHover;
-  toggle->group = OptionsGump::kMacroGroup;
-  CGumpManager::AddGump(toggle, owner);
-  return toggle;
-}
-
-void AddMacroButton(OptionsGump* owner, int32_t x, int32_t first, int32_t id) {
-  auto* b = new CButtonGump(x, 111, owner, CButtonGump::kPush, 0,
-                            [](CGump* g) {
-                              if (g) g->SendCommand(g->commandId);
-                            },
-                            first, first + 1, 0);
-  b->hoverArt = first + 2;
-  b->sendsCommand = 1;
-  b->commandValue = id;
-  b->group = OptionsGump::kMacroGroup;
-  CGumpManager::AddGump(b, owner);
-}
 
 }  // namespace
 
 void OptionsGump::BuildMacroTab() {
   StartMacroEdit();
-  AddMacroButton(this, 162, 2460, kNewMacro);
-  AddMacroButton(this, 215, 2463, kDeleteMacro);
-  AddMacroButton(this, 283, 2466, kPreviousMacro);
-  AddMacroButton(this, 367, 2469, kNextMacro);
-  shiftToggle = AddModifier(this, 258, 130);
-  altToggle = AddModifier(this, 258, 158);
-  ctrlToggle = AddModifier(this, 258, 186);
+  AddOptionsButton(this, 162, kMacroButtonsY, 2460, 2461, 2462, kNewMacro, kMacroGroup);
+  AddOptionsButton(this, 215, kMacroButtonsY, 2463, 2464, 2465, kDeleteMacro, kMacroGroup);
+  AddOptionsButton(this, 283, kMacroButtonsY, 2466, 2467, 2468, kPreviousMacro, kMacroGroup);
+  AddOptionsButton(this, 367, kMacroButtonsY, 2469, 2470, 2471, kNextMacro, kMacroGroup);
+  shiftToggle = AddOptionsToggle(this, 258, 130, false, kMacroGroup);
+  altToggle = AddOptionsToggle(this, 258, 158, false, kMacroGroup);
+  ctrlToggle = AddOptionsToggle(this, 258, 186, false, kMacroGroup);
   keyField = new CInputControlGump(143, 163, this, kKeyFieldArt, 0, CInputControlGump::kModeText, 32, 1, 0, 1, 0,
                                    kKeyFieldWidth);
   keyField->group = kMacroGroup;
