@@ -104,6 +104,13 @@ TEST_F(OptionsRoad, ChangedOptionsComeBackAfterARestart) {
   const std::string cfg = test::DemoInstallation() + "/ko.cfg";
   std::vector<uint8_t> original;
   ASSERT_TRUE(plat::ReadWholeFile(cfg, &original));
+  // The demo installation is shared by the tests that follow: its file goes
+  // back as it was, however this test ends.
+  struct PutBack {
+    const std::string& path;
+    const std::vector<uint8_t>& bytes;
+    ~PutBack() { plat::WriteWholeFile(path, bytes.data(), bytes.size()); }
+  } putBack{cfg, original};
   int32_t volumeChosen = -1, colourChosen = -1, footstepsChosen = -1;
   bool restored = false;
   for (int run = 0; run < 2; ++run) {
@@ -271,7 +278,6 @@ TEST_F(OptionsRoad, ChangedOptionsComeBackAfterARestart) {
     ResetOptionTablesForTests();
   }
   EXPECT_TRUE(restored) << "footsteps " << g_Config.footsteps << " volume " << g_Config.soundVol;
-  plat::WriteWholeFile(cfg, original.data(), original.size());
 }
 
 }  // namespace
