@@ -42,6 +42,9 @@ constexpr OptionsArt kArts[] = {
 // the two lists (each with its ruled art beside it).
 constexpr int32_t kSwatch = 212, kToggleOff = 2151, kToggleOn = 2153, kToggleHover = 2154, kField = 2440;
 constexpr int32_t kProfanityList = 2431, kIgnoreList = 2433;
+// The radio buttons (not chosen, chosen) of the option rows and of the
+// server's layouts: a ring, and a ring with a dot.
+constexpr int32_t kRadioOff = 208, kRadioOn = 209, kRadioSide = 16;
 
 const OptionsArt* Find(int32_t number) {
   for (const OptionsArt& a : kArts)
@@ -63,13 +66,15 @@ KitPicture Framed(int32_t w, int32_t h, uint16_t body, uint16_t border, bool hol
 }  // namespace
 
 bool IsKitOptionsGumpArt(int32_t number) {
-  return Find(number) || number == kSwatch || number == kToggleOff || number == kToggleOn ||
-         number == kToggleHover || number == kField || (number >= kProfanityList - 1 && number <= kIgnoreList + 1);
+  if (number >= kProfanityList - 1 && number <= kIgnoreList + 1) return true;
+  for (int32_t n : {kRadioOff, kRadioOn, kSwatch, kToggleOff, kToggleOn, kToggleHover, kField})
+    if (n == number) return true;
+  return Find(number) != nullptr;
 }
 
 void AddOptionsGumpArtNumbers(std::vector<int32_t>* numbers) {
   for (const OptionsArt& a : kArts) numbers->push_back(a.number);
-  for (int32_t n : {kSwatch, kToggleOff, kToggleOn, kToggleHover, kField}) numbers->push_back(n);
+  for (int32_t n : {kRadioOff, kRadioOn, kSwatch, kToggleOff, kToggleOn, kToggleHover, kField}) numbers->push_back(n);
   for (int32_t n = kProfanityList - 1; n <= kIgnoreList + 1; ++n) numbers->push_back(n);
 }
 
@@ -79,6 +84,19 @@ KitPicture KitOptionsGumpPicture(int32_t number) {
     KitPicture p = Blank(a->width, a->height);
     if (!a->label) return Framed(a->width, a->height, stone, ink, false);
     KitPaintButton(&p, a->label, a->state == 1 ? lit : stone, a->state);
+    return p;
+  }
+  if (number == kRadioOff || number == kRadioOn) {
+    KitPicture p = Blank(kRadioSide, kRadioSide);
+    const int32_t c2 = kRadioSide - 1;   // twice the centre
+    for (int32_t y = 0; y < kRadioSide; ++y)
+      for (int32_t x = 0; x < kRadioSide; ++x) {
+        const int32_t dx = 2 * x - c2, dy = 2 * y - c2, d2 = dx * dx + dy * dy;
+        if (d2 > c2 * c2) continue;
+        if (d2 > (c2 - 4) * (c2 - 4)) Put(&p, x, y, ink);
+        else if (number == kRadioOn && d2 <= 7 * 7) Put(&p, x, y, Solid(4, 18, 4));
+        else Put(&p, x, y, Solid(26, 25, 22));
+      }
     return p;
   }
   // The swatch is a frame whose inside stays transparent: the window paints

@@ -49,7 +49,7 @@ bool IsAccountSecret(const std::string& line) {
 bool SaveOptionsInto(const std::string& path, bool dropAccountSecrets, const char* who) {
   std::vector<uint8_t> bytes;
   if (path.empty() || !plat::ReadWholeFile(path, &bytes)) return false;
-  const std::string out = ComposeConfigOptionFile(std::string(bytes.begin(), bytes.end()), dropAccountSecrets);
+  const std::string out = ComposeConfigOptionFile(std::string(bytes.begin(), bytes.end()), dropAccountSecrets, who);
   if (!ReplaceFileContents(path, out.data(), out.size())) {
     KOReport::error("%s: cannot write '%s'; its options are not saved.\n", who, path.c_str());
     return false;
@@ -59,12 +59,12 @@ bool SaveOptionsInto(const std::string& path, bool dropAccountSecrets, const cha
 
 }  // namespace
 
-std::string ComposeConfigOptionFile(const std::string& oldText, bool dropAccountSecrets) {
+std::string ComposeConfigOptionFile(const std::string& oldText, bool dropAccountSecrets, const char* who) {
   const bool dropSecrets = dropAccountSecrets || IsIGREnabled();
   std::vector<std::string> kept;
   for (std::string& line : SplitLines(oldText))
     if (!IsSavedConfigOptionLine(line)) kept.push_back(std::move(line));
-  if (!kept.empty() && kept.back().empty()) KOReport::print("SaveConfigOptions: strip any trailing empty lines.\n");
+  if (!kept.empty() && kept.back().empty()) KOReport::print("%s: strip any trailing empty lines.\n", who);
   while (!kept.empty() && kept.back().empty()) kept.pop_back();
   std::string out;
   for (const std::string& line : kept) {

@@ -64,7 +64,9 @@ void SaveConfigOptions();
 // A file's text with its option lines replaced: the user's lines in order
 // (trailing empty ones dropped), the rule line and the options. The account
 // secrets are left out when asked (and always in the game-room login).
-std::string ComposeConfigOptionFile(const std::string& oldText, bool dropAccountSecrets);
+// `who` names the saver in the log.
+std::string ComposeConfigOptionFile(const std::string& oldText, bool dropAccountSecrets,
+                                    const char* who = "SaveConfigOptions");
 // The option lines alone, as ComposeConfigOptionFile writes them.
 std::vector<std::string> ConfigOptionLines(bool dropAccountSecrets);
 
