@@ -7,6 +7,7 @@
 #include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
+#include "tools/datakit/OptionsKit.h"
 #include "tools/datakit/StatusGumpArt.h"
 #include "tools/datakit/PaperdollArtWriter.h"
 
@@ -144,6 +145,7 @@ std::vector<int32_t> AllNumbers() {
   AddStatusGumpArtNumbers(&numbers);
   AddPaperdollGumpArtNumbers(&numbers);
   AddDesktopGumpArtNumbers(&numbers);
+  AddOptionsGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -186,6 +188,7 @@ uint16_t KitGumpColour(int32_t number) {
 uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(number) >> 1) & 0x3DEF) | 0x0421; }
 
 KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
+  if (IsKitOptionsGumpArt(number)) return KitOptionsGumpPicture(number);
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitPaperdollGumpArt(number)) return KitPaperdollGumpPicture(number, drawn);
   if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
@@ -195,6 +198,7 @@ KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
 }
 
 KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
+  if (IsKitOptionsGumpArt(number)) return KitOptionsGumpPicture(number);
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
   if (IsKitDesktopGumpArt(number)) return KitDesktopGumpPicture(number);

@@ -7,6 +7,7 @@
 
 #include "LanguageWriter.h"
 #include "tools/datakit/CreationWriter.h"
+#include "tools/datakit/OptionsKit.h"
 #include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/SpellDataWriter.h"
 #include "platform/platform.h"
@@ -274,6 +275,7 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
     for (const char* text : layout) s.texts.push_back(Wide(text));
   }
   datakit::AddCreationSections(out, code);
+  datakit::AddOptionsSection(out, code);
   return out;
 }
 

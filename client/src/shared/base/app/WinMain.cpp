@@ -53,6 +53,7 @@
 #include "net/WorldEntryServices.h"
 #include "options/Macros.h"
 #include "options/SkillNames.h"
+#include "options/OptionsGump.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/CircleOfTransparency.h"
@@ -467,6 +468,9 @@ void StartGumps() {
   InstallDesktopWindows();
   // War mode and the death screen reach the world view and the paperdolls.
   InstallWindowServices();
+  // The options window (gump 5000) and the option saver of the full-screen
+  // switch.
+  InstallOptions();
   g_ManagerHooks.messageWindow = [](const char* text) {
     CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
   };
@@ -478,6 +482,7 @@ void StopGumps() {
   RemoveQuitAndLogout();
   RemoveCharacterWindows();
   RemoveDesktopWindows();
+  RemoveOptions();
   RemoveItemWindows();
   RemoveCreationWindows();
   RemoveBookWindows();

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "windows/StatusGump.h"
 #include "world/ObjectManager.h"
+#include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/ServerConfigFiles.h"
 #include "comm/InputWindow.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-constexpr int32_t kJournalGumpId = 7, kOptionsGumpId = 5000;
+constexpr int32_t kJournalGumpId = 7;
 constexpr const char* kQuitQuestion = "Quit         Kestra Online?";
 constexpr uint8_t kStatusRequestMobile = 4;
 
