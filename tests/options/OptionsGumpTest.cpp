@@ -13,7 +13,10 @@
 #include "gumps/ToggleControl.h"
 #include "options/OptionTables.h"
 #include "options/OptionsGump.h"
+#include "options/MacroGumps.h"
 #include "options/OptionsMacroTab.h"
+#include "platform/keynames.h"
+#include "app/MainWindow.h"
 
 namespace gumptest {
 namespace {
@@ -250,23 +253,72 @@ TEST_F(OptionsWindow, FiltersAreTakenOverAtApply) {
   EXPECT_EQ(g_App.ignore[0].serial, 0x1234u);
 }
 
-TEST_F(OptionsWindow, TheMacroButtonsMoveTheSelectionWithinTheList) {
+// The macro tab edits a copy of the live list: the buttons move the
+// selection over it, the key field takes the key pressed in it, the toggles
+// and the action list write back into the selected record, and the live
+// list stays as it was until Apply.
+TEST_F(OptionsWindow, TheMacroTabEditsACopyOfTheLiveList) {
+  const MacroList live = g_Macros;
+  MacroRecord f2;
+  f2.virtualKey = plat::VirtualKeyOfScanCode(60);
+  f2.scanValue = 60 << 16;
+  f2.ctrl = 1;
+  f2.actionCount = 1;
+  f2.actions[0].action = kMacroSay;
+  f2.actions[0].hasText = true;
+  f2.actions[0].text = u"Hail";
+  g_Macros = {f2};
   OptionsGump* g = Open();
   g->SelectTab(4);
   EXPECT_EQ(g->group, OptionsGump::kMacroGroup);
-  g->HandleButtonPress(OptionsGump::kNewMacro);
+  ASSERT_EQ(g->macros->list.size(), 1u);
+  EXPECT_STREQ(g->keyField->Text(), plat::KeyNameOfScanCode(60));
+  EXPECT_EQ(g->ctrlToggle->state, 1);
+  EXPECT_EQ(g->shiftToggle->state, 0);
+  MacroRecord shown;
+  g->macros->actions->ReadActions(&shown);
+  ASSERT_EQ(shown.actionCount, 1);
+  EXPECT_EQ(shown.actions[0].text, u"Hail");
+
+  // A new macro is appended and selected; its key comes from the key
+  // pressed in the focused key field, its modifiers from the toggles.
   g->HandleButtonPress(OptionsGump::kNewMacro);
   EXPECT_EQ(g->macros->selected, 1);
+  EXPECT_STREQ(g->keyField->Text(), "");
+  CGumpManager::focus = g->keyField;
+  g_MainWindow.lastKey = plat::VirtualKeyOfScanCode(61);
+  EXPECT_TRUE(SendRawKeyToOptionsKeyField());
+  EXPECT_STREQ(g->keyField->Text(), plat::KeyNameOfScanCode(61));
+  g->shiftToggle->state = 1;
+  g->OnChildKey(g->shiftToggle);
+  const MacroRecord& added = g->macros->list[1];
+  EXPECT_EQ(added.scanValue, 61 << 16);
+  EXPECT_EQ(added.virtualKey, plat::VirtualKeyOfScanCode(61));
+  EXPECT_EQ(added.shift, 1);
+  EXPECT_EQ(added.ctrl, 0);
+  // Another field's key is not taken.
+  CGumpManager::focus = nullptr;
+  EXPECT_FALSE(SendRawKeyToOptionsKeyField());
+
   g->HandleButtonPress(OptionsGump::kNextMacro);
   EXPECT_EQ(g->macros->selected, 1);
   g->HandleButtonPress(OptionsGump::kPreviousMacro);
   g->HandleButtonPress(OptionsGump::kPreviousMacro);
   EXPECT_EQ(g->macros->selected, 0);
+  EXPECT_STREQ(g->keyField->Text(), plat::KeyNameOfScanCode(60));
+  // Deleting the first selects the next, which is now first; deleting
+  // every one leaves an empty list.
+  g->HandleButtonPress(OptionsGump::kDeleteMacro);
+  ASSERT_EQ(g->macros->list.size(), 1u);
+  EXPECT_EQ(g->macros->list[0].scanValue, 61 << 16);
   g->HandleButtonPress(OptionsGump::kDeleteMacro);
   g->HandleButtonPress(OptionsGump::kDeleteMacro);
-  g->HandleButtonPress(OptionsGump::kDeleteMacro);
-  EXPECT_EQ(g->macros->count, 0);
+  EXPECT_TRUE(g->macros->list.empty());
   EXPECT_EQ(g->macros->selected, 0);
+  // Nothing reached the live list.
+  ASSERT_EQ(g_Macros.size(), 1u);
+  EXPECT_EQ(g_Macros[0].scanValue, 60 << 16);
+  g_Macros = live;
 }
 
 }  // namespace

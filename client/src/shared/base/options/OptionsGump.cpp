@@ -400,9 +400,11 @@ void OptionsGump::Apply() {
 void InstallOptions() {
   GumpOpeners().options = []() -> CGump* { return OpenOptionsGump(); };
   g_ManagerHooks.saveOptions = SaveConfigOptions;
+  g_ManagerHooks.rawKeyToFocusedEntry = SendRawKeyToOptionsKeyField;
 }
 
 void RemoveOptions() {
   if (GumpOpeners().options) GumpOpeners().options = nullptr;
   g_ManagerHooks.saveOptions = nullptr;
+  g_ManagerHooks.rawKeyToFocusedEntry = nullptr;
 }
