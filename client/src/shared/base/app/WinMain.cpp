@@ -40,6 +40,8 @@
 #include "login/LoginFlow.h"
 #include "login/CreationFlow.h"
 #include "menus/BookWindows.h"
+#include "menus/SpellbookGump.h"
+#include "menus/SpellbookWindows.h"
 #include "login/Logout.h"
 #include "menus/HelpTextGump.h"
 #include "net/ClientSock.h"
@@ -320,6 +322,7 @@ class StartedManagerServices : public WorldManagerServices {
   ContainerWindowKind OpenContainerWindow(CContainerObj* container) override {
     return OpenContainerWindowKind(container);
   }
+  void RefreshSpellbookWindow(CContainerObj*) override { RefreshSpellbookWindows(); }
 };
 StartedManagerServices g_managerServices;
 
@@ -444,6 +447,7 @@ void StartGumps() {
   // and the desktop expect them.
   InstallCharacterWindows();
   InstallBookWindows();
+  InstallSpellbookWindows();
   // The desktop's windows answer the packets and hooks above.
   InstallDesktopWindows();
   g_ManagerHooks.messageWindow = [](const char* text) {
@@ -458,6 +462,7 @@ void StopGumps() {
   RemoveDesktopWindows();
   RemoveItemWindows();
   RemoveCreationWindows();
+  RemoveSpellbookWindows();
   RemoveBookWindows();
   RemoveLoginFlow();
   CGumpManager::shutdown();

@@ -13,12 +13,15 @@
 #include "world/WorldManagerServices.h"
 
 int32_t g_LastSpell = 0;
+int32_t g_LastSkillUsed = -1;
 
 namespace {
 
 constexpr uint8_t kTextCommandOpenSpellbook = 0x43;
 constexpr uint8_t kTextCommandCastFromBook = 0x27;
 constexpr uint8_t kTextCommandCast = 0x56;
+constexpr uint8_t kTextCommandUseSkill = 0x24;
+constexpr int32_t kSkillNumbers = 52;
 constexpr const char* kBadSpell = "Bad Spell";
 constexpr int32_t kBookBits = 8;
 
@@ -145,6 +148,12 @@ void SendCastSpellRequest(int32_t id, uint32_t bookSerial, bool remember) {
     SendText(kTextCommandCast, std::to_string(id));
   }
   if (remember) g_LastSpell = id;
+}
+
+void UseSkill(int32_t skill) {
+  if (skill < 0 || skill >= kSkillNumbers) return;
+  SendText(kTextCommandUseSkill, std::to_string(skill) + " 0");
+  g_LastSkillUsed = skill;
 }
 
 size_t HandleSpellbookContent(const uint8_t* data, size_t size) {
