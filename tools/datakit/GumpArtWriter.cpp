@@ -9,6 +9,7 @@
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/StatusGumpArt.h"
 #include "tools/datakit/PaperdollArtWriter.h"
+#include "tools/datakit/SpellbookArtWriter.h"
 
 namespace datakit {
 
@@ -135,6 +136,7 @@ std::vector<int32_t> AllNumbers() {
   AddStatusGumpArtNumbers(&numbers);
   AddPaperdollGumpArtNumbers(&numbers);
   AddDesktopGumpArtNumbers(&numbers);
+  AddSpellbookGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -179,6 +181,7 @@ uint16_t KitGumpBorderColour(int32_t number) { return uint16_t((KitGumpColour(nu
 KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitPaperdollGumpArt(number)) return KitPaperdollGumpPicture(number, drawn);
+  if (IsKitSpellbookGumpArt(number)) return KitSpellbookGumpPicture(number);
   if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);
@@ -189,6 +192,7 @@ KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
   if (IsKitDesktopGumpArt(number)) return KitDesktopGumpPicture(number);
+  if (IsKitSpellbookGumpArt(number)) return KitSpellbookGumpPicture(number);
   const Shape shape = ShapeOf(seed, number);
   KitPicture p;
   p.width = shape.width;

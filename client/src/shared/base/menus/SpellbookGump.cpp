@@ -225,7 +225,7 @@ void DrawCorners(Image16& frame, int32_t pageNumber, int32_t pageCount) {
 // ---------------------------------------------------------------------------
 // The spellbook
 
-CSpellbookGump::CSpellbookGump(int32_t x0, int32_t y0, CSpellbookObj* book)
+CSpellbookGump::CSpellbookGump(int32_t x0, int32_t y0, CContainerObj* book)
     : CBookGump(x0, y0, GumpArtWidth(OpenArtOf(book)), GumpArtHeight(OpenArtOf(book)) + kFrameBelowArt, book,
                 "spellbook gump") {
   if (IsLivePointer(book)) book->containerGump = this;

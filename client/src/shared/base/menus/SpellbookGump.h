@@ -24,6 +24,7 @@
 
 #include "menus/BookGump.h"
 
+class CContainerObj;
 class CSpellbookObj;
 
 // What the two books share: the page corners and how a spread turns.
@@ -53,8 +54,9 @@ class CSpellbookGump : public CBookGump {
   static constexpr int32_t kTooltipBase = 1061289;
   static constexpr int32_t kAutomationEvent = 23;
 
-  // x = -1 centres the window in the game window.
-  CSpellbookGump(int32_t x, int32_t y, CSpellbookObj* book);
+  // x = -1 centres the window in the game window. An item that holds no
+  // spell list shows an empty book.
+  CSpellbookGump(int32_t x, int32_t y, CContainerObj* book);
   ~CSpellbookGump() override;
 
   bool HitTest(int32_t x, int32_t y) override;
