@@ -10,6 +10,7 @@
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardSpellbook.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardMusic.h"
@@ -191,6 +192,7 @@ Script DemoScript(const DemoOptions& options) {
   AddPaperdollDemo(s, world);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
   AddBooksDemo(s, world);
+  AddSpellbookDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/KOCfg.h"
+#include "app/ServerFeatures.h"
 #include "net/NetServices.h"
 #include "src/ByteReader.h"
 #include "world/ObjectManager.h"
@@ -132,7 +133,12 @@ int32_t GetSpellClilocId(int32_t id) {
 int32_t GetSpellbookIndexSections(int32_t bookType) { return bookType == 1 ? 8 : 2; }
 
 void SetNewSpellbookProtocol(bool on) { g_newProtocol = on; }
-bool NewSpellbookProtocol() { return g_newProtocol || g_Config.editServerAddress != 0; }
+// The character list's flag 0x20 (the expansion features) announces the
+// protocol; without reading it here a book filled by the server's content
+// record would show only its (empty) contents.
+bool NewSpellbookProtocol() {
+  return g_newProtocol || CharListExpansionFeatures() || g_Config.editServerAddress != 0;
+}
 
 void RequestOpenSpellbook(int32_t bookType) {
   if (bookType < 1 || bookType > 3) return;
