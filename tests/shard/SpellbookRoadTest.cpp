@@ -8,6 +8,7 @@
 // its primary ability is armed by a double click and its icon dragged out.
 // Pictures of the screens stay beside the test program
 // (pictures/spellbook-*.bmp).
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,28 +62,39 @@ std::vector<int32_t> ArmedAbilities(const shard::Shard& s) {
   return out;
 }
 
-// A press at `from`, the pointer carried a few pixels a frame and then to
+// A press at `from`, the pointer carried a few pixels at a time and then to
 // `to`, and the release there: one call per frame until it answers true.
+// Each position is held for a few frames, so that the mouse update has
+// passed it to the window before the next one (or the release) comes.
 class Drag {
  public:
   bool Step(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
-    switch (phase_++) {
+    const int phase = frame_++ / kHold;
+    if (frame_ % kHold != 1) return false;
+    switch (phase) {
       case 0: Button(plat::EventType::MouseDown, fromX, fromY); return false;
       case 1:
       case 2:
-      case 3: plat::SetMousePosition(fromX + 4 * (phase_ - 1), fromY); return false;
+      case 3: plat::SetMousePosition(fromX + 4 * phase, fromY); return false;
       case 4: plat::SetMousePosition((fromX + toX) / 2, (fromY + toY) / 2); return false;
       case 5: plat::SetMousePosition(toX, toY); return false;
       default:
         Button(plat::EventType::MouseUp, toX, toY);
-        phase_ = 0;
+        frame_ = 0;
         return true;
     }
   }
 
  private:
-  int phase_ = 0;
+  static constexpr int kHold = 4;
+  int frame_ = 0;
 };
+
+// The icon put down with its centre on the point.
+bool DroppedAt(CIconGump* icon, int32_t x, int32_t y) {
+  return icon && !icon->dragging && std::abs(icon->x + icon->width / 2 - x) <= 1 &&
+         std::abs(icon->y + icon->height / 2 - y) <= 1;
+}
 
 int32_t ListRowHeight() {
   int32_t w = 0, h = 0, b = 0;
@@ -159,10 +171,7 @@ TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
          return spellDrag.Step(b->x + CSpellbookGump::kRightPageX + 10, b->y + CSpellbookGump::kIconY + 10,
                                kSpellIconX, kSpellIconY);
        },
-       [&] {
-         CIconGump* icon = FindSpellIcon(kCastSpell);
-         return icon && !icon->dragging && icon->x == kSpellIconX - icon->width / 2;
-       }},
+       [&] { return DroppedAt(FindSpellIcon(kCastSpell), kSpellIconX, kSpellIconY); }},
       {"cast from the icon",
        [&] {
          DoubleClickAt(kSpellIconX, kSpellIconY);
@@ -196,10 +205,7 @@ TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
          return abilityDrag.Step(b->x + CAbilityBookGump::kRightPageX + 6, b->y + CAbilityBookGump::kPrimaryY + 6,
                                  kAbilityIconX, kAbilityIconY);
        },
-       [&] {
-         CIconGump* icon = FindAbilityIcon(CAbilityIconGump::kPrimary);
-         return icon && !icon->dragging && icon->y == kAbilityIconY - icon->height / 2;
-       }},
+       [&] { return DroppedAt(FindAbilityIcon(CAbilityIconGump::kPrimary), kAbilityIconX, kAbilityIconY); }},
   };
   std::vector<std::string> reached;
   PlaySteps(player, steps, reached, "spellbook-", 5, kFrameLimit);

@@ -158,16 +158,9 @@ void Centre(CGump* g, int32_t x0, int32_t y0) {
   g->y = y0 == -1 ? g_Screen.gameAreaHeight / 2 - g->height / 2 : y0;
 }
 
-void AddMinimiseArea(CGump* book) {
+void AddBookMinimiseArea(CGump* book) {
   using namespace BookCorners;
-  CButtonGump* button = CButtonGump::CButtonGumpRect(kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom,
-                                                     book, CButtonGump::kPush, 0,
-                                                     [](CGump* owner) {
-                                                       if (owner) owner->Minimize();
-                                                     },
-                                                     0);
-  button->pixelExactHit = 0;
-  CGumpManager::AddGump(button, book);
+  AddMinimiseArea(book, kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom);
 }
 
 bool PixelHit(CGump* g, int32_t px, int32_t py) {
@@ -212,6 +205,20 @@ bool BookCorners::InsideArt(int32_t art, int32_t x0, int32_t y0, int32_t px, int
 bool BookCorners::OnPrev(int32_t px, int32_t py) { return InsideArt(kPrevArt, kPrevX, kPrevY, px, py); }
 bool BookCorners::OnNext(int32_t px, int32_t py) { return InsideArt(kNextArt, kNextX, kNextY, px, py); }
 
+void BookCorners::TurnNext(CBookGump& book) {
+  if (book.pageNumber + 1 >= book.pageCount) return;
+  book.pageNumber = uint16_t(book.pageNumber + 2);
+  book.Redraw();
+  PlayGumpSound(kPageSound);
+}
+
+void BookCorners::TurnPrev(CBookGump& book) {
+  if (book.pageNumber < 2) return;
+  book.pageNumber = uint16_t(book.pageNumber - 2);
+  book.Redraw();
+  PlayGumpSound(kPageSound);
+}
+
 namespace {
 
 void DrawCorners(Image16& frame, int32_t pageNumber, int32_t pageCount) {
@@ -236,7 +243,7 @@ CSpellbookGump::CSpellbookGump(int32_t x0, int32_t y0, CContainerObj* book)
   pageNumber = 1;
   if (HoldsLastSpell()) pageNumber = uint16_t(MadeOdd(GetSpellCircle(g_LastSpell)));
   MakeMinimisedFace(this, ArtOfSchool(school).minimised);
-  AddMinimiseArea(this);
+  AddBookMinimiseArea(this);
   Redraw();
   PlayGumpSound(BookCorners::kPageSound);
   CDynamicObj* shown = Book();
@@ -479,19 +486,8 @@ std::u16string& CSpellbookGump::GetTooltip(std::u16string& text, int32_t px, int
   return CGump::GetTooltip(text, px, py);
 }
 
-void CSpellbookGump::NextPage() {
-  if (pageNumber + 1 >= pageCount) return;
-  pageNumber = uint16_t(pageNumber + 2);
-  Redraw();
-  PlayGumpSound(BookCorners::kPageSound);
-}
-
-void CSpellbookGump::PrevPage() {
-  if (pageNumber < 2) return;
-  pageNumber = uint16_t(pageNumber - 2);
-  Redraw();
-  PlayGumpSound(BookCorners::kPageSound);
-}
+void CSpellbookGump::NextPage() { BookCorners::TurnNext(*this); }
+void CSpellbookGump::PrevPage() { BookCorners::TurnPrev(*this); }
 
 void CSpellbookGump::OnClick(int32_t px, int32_t py) {
   if (altSize) return;
@@ -547,7 +543,7 @@ CAbilityBookGump::CAbilityBookGump(int32_t x0, int32_t y0)
   pageNumber = 1;
   pageCount = uint16_t(kIndexPages + 2 * kAbilityCount + (kIndexPages & 1));
   MakeMinimisedFace(this, kMinimisedArt);
-  AddMinimiseArea(this);
+  AddBookMinimiseArea(this);
   Redraw();
   PlayGumpSound(BookCorners::kPageSound);
   CGumpManager::AddGump(this, nullptr);
@@ -653,19 +649,8 @@ void CAbilityBookGump::CheckClick() {
   tooltipNumber = number;
 }
 
-void CAbilityBookGump::NextPage() {
-  if (pageNumber + 1 >= pageCount) return;
-  pageNumber = uint16_t(pageNumber + 2);
-  Redraw();
-  PlayGumpSound(BookCorners::kPageSound);
-}
-
-void CAbilityBookGump::PrevPage() {
-  if (pageNumber < 2) return;
-  pageNumber = uint16_t(pageNumber - 2);
-  Redraw();
-  PlayGumpSound(BookCorners::kPageSound);
-}
+void CAbilityBookGump::NextPage() { BookCorners::TurnNext(*this); }
+void CAbilityBookGump::PrevPage() { BookCorners::TurnPrev(*this); }
 
 void CAbilityBookGump::OnClick(int32_t px, int32_t py) {
   if (altSize) return;

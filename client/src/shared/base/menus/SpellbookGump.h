@@ -38,6 +38,10 @@ constexpr int32_t kMinimiseLeft = 3, kMinimiseTop = 100, kMinimiseRight = 21, kM
 bool InsideArt(int32_t art, int32_t x0, int32_t y0, int32_t x, int32_t y);
 bool OnPrev(int32_t x, int32_t y);
 bool OnNext(int32_t x, int32_t y);
+// The next or previous spread, when there is one: redrawn, with the page
+// sound.
+void TurnNext(CBookGump& book);
+void TurnPrev(CBookGump& book);
 }  // namespace BookCorners
 
 class CSpellbookGump : public CBookGump {
