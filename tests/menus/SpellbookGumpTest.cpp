@@ -120,6 +120,17 @@ TEST_F(SpellbookGumpTest, PagesOpenedAndCountedBySchoolAndLastSpell) {
   }
 }
 
+TEST_F(SpellbookGumpTest, OpeningTwiceRedrawsTheOpenBookAndClosingForgetsIt) {
+  CSpellbookObj* book = Book({1});
+  CGump* first = OpenSpellbookWindow(book);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(book->containerGump, first);
+  EXPECT_EQ(OpenSpellbookWindow(book), first);
+  desk.Click(first->x + first->width / 2, first->y + first->height / 2, true);
+  EXPECT_FALSE(IsLiveGump(first));
+  EXPECT_EQ(book->containerGump, nullptr);
+}
+
 TEST_F(SpellbookGumpTest, NoSpellbookItemShowsNoSpell) {
   auto* pack = dynamic_cast<CContainerObj*>(NewObjectOfKind(kBookSerial, datakit::kKitBackpack, 0));
   ASSERT_NE(pack, nullptr);

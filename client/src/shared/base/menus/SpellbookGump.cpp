@@ -257,7 +257,12 @@ CSpellbookGump::CSpellbookGump(int32_t x0, int32_t y0, CContainerObj* book)
        {school, {}}});
 }
 
-CSpellbookGump::~CSpellbookGump() = default;
+// The book family's clean-up lets go of the item before the window base
+// would clear the item's pointer to its open window: cleared here.
+CSpellbookGump::~CSpellbookGump() {
+  auto* book = dynamic_cast<CContainerObj*>(Book());
+  if (book && book->containerGump == this) book->containerGump = nullptr;
+}
 
 CSpellbookObj* CSpellbookGump::Spellbook() {
   CDynamicObj* book = Book();
@@ -478,7 +483,7 @@ std::u16string& CSpellbookGump::GetTooltip(std::u16string& text, int32_t px, int
   if (!altSize && !OnIndexSpread()) {
     const int32_t spell = SpellAtPoint(px, py, true);
     if (spell >= 1) {
-      const char16_t* found = GetGumpText(spell + kTooltipBase);
+      const char16_t* found = GetGumpText(GetSpellTooltipCliloc(spell));
       text = found ? found : u"";
       return text;
     }

@@ -55,7 +55,6 @@ class CSpellbookGump : public CBookGump {
   static constexpr int32_t kIconY = 40, kFirstRowY = 46, kRowHitTop = 48;
   static constexpr int32_t kHeadingFont = 6, kListFont = 9, kSyllableFont = 8;
   static constexpr int32_t kHeadingHue = 0, kListHue = 648;
-  static constexpr int32_t kTooltipBase = 1061289;
   static constexpr int32_t kAutomationEvent = 23;
 
   // x = -1 centres the window in the game window. An item that holds no

@@ -25,6 +25,7 @@ constexpr uint8_t kTextCommandUseSkill = 0x24;
 constexpr int32_t kSkillNumbers = 52;
 constexpr const char* kBadSpell = "Bad Spell";
 constexpr int32_t kBookBits = 8;
+constexpr int32_t kSpellDescriptionCliloc = 1061289;
 
 std::map<int32_t, SpellInfo>* g_spells = nullptr;
 bool g_newProtocol = false;
@@ -129,6 +130,8 @@ int32_t GetSpellClilocId(int32_t id) {
   const School* s = SchoolOf(id);
   return s ? id + s->cliloc : 0;
 }
+
+int32_t GetSpellTooltipCliloc(int32_t id) { return id + kSpellDescriptionCliloc; }
 
 int32_t GetSpellbookIndexSections(int32_t bookType) { return bookType == 1 ? 8 : 2; }
 

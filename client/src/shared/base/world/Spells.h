@@ -36,6 +36,8 @@ int32_t GetSpellTithingCost(int32_t id);
 int32_t GetSpellMinSkill(int32_t id);
 int32_t GetSpellIconGump(int32_t id);
 int32_t GetSpellClilocId(int32_t id);
+// The spellbook's tooltip over a spell's icon: the spell's description.
+int32_t GetSpellTooltipCliloc(int32_t id);
 int32_t GetSpellbookIndexSections(int32_t bookType);
 
 // The new spellbook protocol: the server's character-list flag 0x20, or an
