@@ -7,8 +7,14 @@
 #include "data/CDHDCache.h"
 #include "src/ByteReader.h"
 #include "support/TestSupport.h"
+#include "tools/datakit/CreationWriter.h"
+#include "tools/datakit/DesktopArtWriter.h"
+#include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "tools/datakit/OptionsKit.h"
+#include "tools/datakit/PaperdollArtWriter.h"
 #include "tools/datakit/RecordWriter.h"
+#include "tools/datakit/SpellbookArtWriter.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/MapManager.h"
@@ -231,6 +237,25 @@ TEST(DataKit, HoldsTheArtsOfTheLoginScreens) {
       EXPECT_EQ(a.width, b.width) << up + k;
       EXPECT_EQ(a.height, b.height) << up + k;
       EXPECT_NE(datakit::KitGumpColour(up), datakit::KitGumpColour(up + k)) << up + k;
+    }
+  }
+}
+
+// Each window family of the kit paints its own gump arts; a number two
+// families claim would show one family's picture in the other's window.
+TEST(KitGumpArtFamilies, NoNumberBelongsToTwoFamilies) {
+  struct Family {
+    const char* name;
+    bool (*claims)(int32_t);
+  } families[] = {{"creation", datakit::IsKitCreationGumpArt},   {"desktop", datakit::IsKitDesktopGumpArt},
+                  {"effect", datakit::IsKitEffectGumpArt},       {"options", datakit::IsKitOptionsGumpArt},
+                  {"paperdoll", datakit::IsKitPaperdollGumpArt}, {"spellbook", datakit::IsKitSpellbookGumpArt}};
+  for (int32_t number = 0; number < 0x10000; ++number) {
+    const char* owner = nullptr;
+    for (const Family& f : families) {
+      if (!f.claims(number)) continue;
+      EXPECT_EQ(owner, nullptr) << "gump art " << number << " is claimed by " << owner << " and " << f.name;
+      owner = f.name;
     }
   }
 }

@@ -131,7 +131,8 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
        },
        [&] {
          CContainerGump* w = WindowOf(shard::kDemoBackpack);
-         return w && static_cast<CContainerObj*>(w->object)->CountContents() == 3;
+         // The coins, the ingots, the candle and the spellbook.
+         return w && static_cast<CContainerObj*>(w->object)->CountContents() == 4;
        }},
       {"close the paperdoll",
        [&] {

@@ -297,3 +297,56 @@ TEST_F(CharacterWindowsTest, TheLeaderKicksAMemberOutOfEveryRowHoldingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A usable skill carried more than 20 pixels beyond the window's side
+// becomes a skill icon that follows the pointer; an unusable one stays a
+// drag between groups.
+TEST_F(CharacterWindowsTest, AUsableSkillDraggedOutSidewaysBecomesAnIcon) {
+  for (const bool usable : {false, true}) {
+    CSkillGump* w = OpenSkillGump();
+    w->expanded[0] = true;
+    w->Layout();
+    const CSkillGump::Row* row = nullptr;
+    for (const CSkillGump::Row& r : w->ShownRows())
+      if (!r.header) {
+        row = &r;
+        break;
+      }
+    ASSERT_NE(row, nullptr);
+    const int32_t skill = row->skill;
+    g_SkillNames.flags[skill] = usable ? 1 : 0;
+    int32_t px = 0, py = row->top + 3;
+    for (int32_t x = 0; x < w->width && px == 0; ++x)
+      if (const CSkillGump::Row* hit = w->RowAt(x, py); hit && hit->skill == skill) px = x + 2;
+    ASSERT_GT(px, 0);
+    const int32_t sx = w->x + px, sy = w->y + py;
+    desk.MoveTo(sx, sy);
+    desk.Press(sx, sy);
+    desk.MoveTo(sx + 10, sy);
+    desk.Frame();
+    ASSERT_TRUE(w->dragging);
+    desk.MoveTo(w->x + w->width + 21, sy);
+    desk.Frame();
+    CGump* icon = nullptr;
+    for (CGump* g = CGumpManager::head; g; g = g->next)
+      if (g->IsSkillIcon()) icon = g;
+    EXPECT_EQ(icon != nullptr, usable);
+    if (icon) {
+      EXPECT_FALSE(w->dragging);
+      desk.MoveTo(500, 400);
+      desk.Frame();
+      desk.Release(500, 400);
+      EXPECT_EQ(icon->x, 500 - icon->width / 2) << "the icon followed the pointer";
+      delete icon;
+    } else {
+      desk.Release(w->x + w->width + 21, sy);
+    }
+    g_SkillNames.flags[skill] = 0;
+    delete w;
+    desk.Advance(1000);
+  }
+}
+
+}  // namespace

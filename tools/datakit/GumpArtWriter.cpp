@@ -10,6 +10,7 @@
 #include "tools/datakit/OptionsKit.h"
 #include "tools/datakit/StatusGumpArt.h"
 #include "tools/datakit/PaperdollArtWriter.h"
+#include "tools/datakit/SpellbookArtWriter.h"
 
 namespace datakit {
 
@@ -146,6 +147,7 @@ std::vector<int32_t> AllNumbers() {
   AddPaperdollGumpArtNumbers(&numbers);
   AddDesktopGumpArtNumbers(&numbers);
   AddOptionsGumpArtNumbers(&numbers);
+  AddSpellbookGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -191,6 +193,7 @@ KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (IsKitOptionsGumpArt(number)) return KitOptionsGumpPicture(number);
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitPaperdollGumpArt(number)) return KitPaperdollGumpPicture(number, drawn);
+  if (IsKitSpellbookGumpArt(number)) return KitSpellbookGumpPicture(number);
   if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);
@@ -202,6 +205,7 @@ KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
   if (IsKitDesktopGumpArt(number)) return KitDesktopGumpPicture(number);
+  if (IsKitSpellbookGumpArt(number)) return KitSpellbookGumpPicture(number);
   const Shape shape = ShapeOf(seed, number);
   KitPicture p;
   p.width = shape.width;

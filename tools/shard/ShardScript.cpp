@@ -12,6 +12,7 @@
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardTranslation.h"
 #include "tools/shard/ShardTrade.h"
+#include "tools/shard/ShardSpellbook.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardMusic.h"
@@ -197,6 +198,7 @@ Script DemoScript(const DemoOptions& options) {
   AddTranslationDemo(s, world);
   AddTradeDemo(s, world);
   AddWorldDemo(s, world);
+  AddSpellbookDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

@@ -42,6 +42,8 @@
 #include "login/LoginFlow.h"
 #include "login/CreationFlow.h"
 #include "menus/BookWindows.h"
+#include "menus/SpellbookGump.h"
+#include "menus/SpellbookWindows.h"
 #include "login/Logout.h"
 #include "menus/HelpTextGump.h"
 #include "menus/TradeWindows.h"
@@ -331,6 +333,7 @@ class StartedManagerServices : public WorldManagerServices {
   ContainerWindowKind OpenContainerWindow(CContainerObj* container) override {
     return OpenContainerWindowKind(container);
   }
+  void RefreshSpellbookWindow(CContainerObj*) override { RefreshSpellbookWindows(); }
 };
 StartedManagerServices g_managerServices;
 
@@ -464,6 +467,7 @@ void StartGumps() {
   InstallCharacterWindows();
   InstallBookWindows();
   InstallTradeWindows();
+  InstallSpellbookWindows();
   // The desktop's windows answer the packets and hooks above.
   InstallDesktopWindows();
   // War mode and the death screen reach the world view and the paperdolls.
@@ -485,6 +489,7 @@ void StopGumps() {
   RemoveOptions();
   RemoveItemWindows();
   RemoveCreationWindows();
+  RemoveSpellbookWindows();
   RemoveBookWindows();
   RemoveTradeWindows();
   RemoveLoginFlow();

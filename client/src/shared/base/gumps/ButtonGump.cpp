@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "data/LanguageManager.h"
 #include "data/UniFont.h"
+#include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "render/DrawItem.h"
 #include "render/Spans.h"
@@ -52,6 +53,17 @@ CButtonGump* CButtonGump::CButtonGumpRect(int32_t left, int32_t top, int32_t rig
   if (button->width & 1) ++button->width;
   button->height = bottom - top + 1;
   button->rowLength = button->width;
+  return button;
+}
+
+CButtonGump* AddMinimiseArea(CGump* owner, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  CButtonGump* button = CButtonGump::CButtonGumpRect(left, top, right, bottom, owner, CButtonGump::kPush, 0,
+                                                     [](CGump* o) {
+                                                       if (o) o->Minimize();
+                                                     },
+                                                     0);
+  button->pixelExactHit = 0;
+  CGumpManager::AddGump(button, owner);
   return button;
 }
 

@@ -17,6 +17,10 @@ using GumpCommand = void (*)(CGump* owner);
 
 // The shared button callback that closes the window the button sits on.
 void CloseOwnerGump(CGump* owner);
+// An invisible area (left, top)-(right, bottom) of the window, hit anywhere
+// inside, that minimises it; shown only while the window is open.
+class CButtonGump;
+CButtonGump* AddMinimiseArea(CGump* owner, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 class CButtonGump : public CGump {
  public:

@@ -21,6 +21,7 @@
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "menus/HelpTextGump.h"
+#include "menus/BookGump.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
@@ -388,6 +389,12 @@ bool CGumpManager::OnStatusArrived(uint32_t serial, CGump* gump, CGump* bookGump
     if (p.serial != serial || (p.tag != DSK_CONTAINER && p.tag != DSK_SPELLBOOK)) continue;
     CGump* target = bookGump ? bookGump : gump;
     if (!IsLiveGump(target)) continue;
+    if (bookGump && p.tag == DSK_SPELLBOOK && target->IsBook()) {
+      // The saved page, made odd: the left page of a spread.
+      auto* book = static_cast<CBookGump*>(target);
+      book->pageNumber = uint16_t(std::max(p.page - ((p.page & 1) ? 0 : 1), 1));
+      book->Redraw();
+    }
     if (p.minimised && !target->altSize) target->Minimize();
     target->MoveTo(p.x, p.y, true, nullptr, false);
     if (!bookGump && d.newbie) target->PlaceBesideGameArea();

@@ -105,6 +105,14 @@ CBookGump::CBookGump(int32_t x0, int32_t y0, int32_t art, CDynamicObj* book, con
   PlayGumpSound(kPageSound);
 }
 
+CBookGump::CBookGump(int32_t x0, int32_t y0, int32_t w, int32_t h, CDynamicObj* book, const char* name)
+    : CGump(x0, y0, nullptr, book, 2, std::max(w, 1), std::max(h, 1)) {
+  className = name;
+  rowLength = width;
+  if (IsLivePointer(book)) objectSerial = book->serial();
+  MakeFrameBitmap(0, width, height);
+}
+
 CBookGump::~CBookGump() {
   SendChanges();
   PlayGumpSound(kPageSound);
@@ -325,6 +333,11 @@ void CBookGump::PlaceCaret(int32_t px, int32_t py) {
 void CBookGump::OnLButtonDown(int32_t px, int32_t py) {
   CGump* focus = CGumpManager::focus;
   if (focus && (focus == titleField || focus == authorField)) CGumpManager::ReleaseFocus();
+  CountPress(px, py);
+  if (Editing()) PlaceCaret(px, py);
+}
+
+void CBookGump::CountPress(int32_t px, int32_t py) {
   BringToFront(true);
   pressed = 1;
   pressX = px;
@@ -335,7 +348,6 @@ void CBookGump::OnLButtonDown(int32_t px, int32_t py) {
     clickState = 1;
     firstClick = plat::Ticks();
   }
-  if (Editing()) PlaceCaret(px, py);
 }
 
 void CBookGump::OnMouseMove(int32_t px, int32_t py) {

@@ -131,6 +131,15 @@ class CBookGump : public CGump {
   int32_t headerKind = kFixedHeader;
   int32_t lineHeight = 18;
 
+ protected:
+  // The book family built on this window (the spellbook, the ability
+  // book): the window with its open and minimised frames and the item it
+  // shows, without text pages or title fields.
+  CBookGump(int32_t x, int32_t y, int32_t width, int32_t height, CDynamicObj* book, const char* name);
+  // A press counted the way every book counts it: brought to the front,
+  // pressed at the point, idle -> one click (with the tick) -> two.
+  void CountPress(int32_t x, int32_t y);
+
  private:
   void InsertCharacter(char16_t unit);
   void Enter();

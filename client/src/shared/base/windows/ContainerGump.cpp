@@ -110,15 +110,7 @@ CContainerGump::CContainerGump(int32_t x0, int32_t y0, CGump* /*parent*/, CConta
     GetGumpArtSize(kMinimisedBackpackArt, &altWidth, &altHeight);
     Image16& face = MakeFrameBitmap(1, std::max(altWidth, 1), std::max(altHeight, 1));
     DrawGumpArt(SpanCopyTransparent, kMinimisedBackpackArt, 0, 0, face.data(), face.width, face.height);
-    CButtonGump* button = CButtonGump::CButtonGumpRect(kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom,
-                                                       this, CButtonGump::kPush, 0,
-                                                       [](CGump* owner) {
-                                                         if (owner) owner->Minimize();
-                                                       },
-                                                       0);
-    // An invisible area: hit anywhere inside it.
-    button->pixelExactHit = 0;
-    CGumpManager::AddGump(button, this);
+    AddMinimiseArea(this, kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom);
   }
   DrawAllItems();
   if (IsLivePointer(container) && container->layer == kBankLayer && container->container && Player() &&

@@ -4,6 +4,7 @@
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "menus/TradeWindows.h"
+#include "menus/SpellbookGump.h"
 #include "net/ItemPackets.h"
 #include "render/DirtyRect.h"
 #include "render/DrawItem.h"
@@ -30,6 +31,7 @@ class ItemWindowServices : public ItemPacketServices {
     if (CContainerGump* window = WindowOf(container)) window->DrawAllItems();
   }
   void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
+  CGump* OpenSpellbook(CDynamicObj* book) override { return OpenSpellbookWindow(book); }
   void OpenCourseMap(CDynamicObj* object, uint16_t art, const uint16_t values[6]) override {
     if (auto* map = dynamic_cast<CMapObj*>(object)) OpenCourseGump(map, art, values);
   }

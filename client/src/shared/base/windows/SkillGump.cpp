@@ -29,6 +29,7 @@
 #include "windows/EditGroupGump.h"
 #include "windows/MinimisableWindow.h"
 #include "world/ObjectManager.h"
+#include "menus/IconGump.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ constexpr int32_t kExpandedArt = 2086, kCollapsedArt = 2087, kRuleArt = 2101;
 constexpr int32_t kBannerArt = 2100, kTotalArt = 2102, kDividerArt = 2091;
 constexpr uint16_t kHighlight = uint16_t((169 >> 3) << 10 | (152 >> 3) << 5 | (99 >> 3));
 constexpr int32_t kDragDistance = 4;
+// How far beyond the window's left or right edge a dragged usable skill
+// becomes a skill icon.
+constexpr int32_t kIconLeaveDistance = 20;
+constexpr uint8_t kSkillUsable = 0x01;
 constexpr int32_t kExpandZone = 20;
 constexpr int32_t kHiddenSkillA = 49, kHiddenSkillB = 50, kHiddenSkillC = 51;
 constexpr uint32_t kFeatureHiddenSkills = 0x10;
@@ -425,6 +430,11 @@ void CSkillGump::OnMouseMove(int32_t px, int32_t py) {
     StartDrag();
     return;
   }
+  if (dragging && draggedSkill >= 0 && (g_SkillNames.flags[draggedSkill] & kSkillUsable) &&
+      (px < -kIconLeaveDistance || px > width + kIconLeaveDistance)) {
+    DragOutSkillIcon(px, py);
+    return;
+  }
   if (dragging && draggedSkill >= 0) {
     const Row* row = RowAt(px, py);
     const int32_t target = row ? row->group : g_SkillGroups.group[draggedSkill];
@@ -436,6 +446,26 @@ void CSkillGump::OnMouseMove(int32_t px, int32_t py) {
   }
   if (dragging || (!pressedOnSkill && !pressedOnHeader && buttonDown && clickState == 0))
     Move(px - pressX, py - pressY, true, nullptr, true);
+}
+
+// The drag in the window ends and a new icon of the skill, centred on the
+// pointer, is pressed at its centre and takes the capture, so that it
+// follows the pointer until the button is released.
+void CSkillGump::DragOutSkillIcon(int32_t px, int32_t py) {
+  const int32_t skill = draggedSkill;
+  dragging = 0;
+  draggedSkill = -1;
+  dropTarget = -2;
+  buttonDown = 0;
+  Layout();
+  int32_t sx = px, sy = py;
+  GumpToScreenCoords(&sx, &sy);
+  auto* icon = new CSkillIconGump(0, 0, skill);
+  icon->MoveTo(sx - icon->width / 2, sy - icon->height / 2, true, nullptr, false);
+  CGumpManager::AddGump(icon, nullptr);
+  icon->BringToFront(false);
+  icon->OnLButtonDown(icon->width / 2, icon->height / 2);
+  MouseManager::SetCapture(icon);
 }
 
 void CSkillGump::CheckClick() {

@@ -118,6 +118,7 @@ class CSkillGump : public CGump {
  private:
   void BuildChildren();
   void StartDrag();
+  void DragOutSkillIcon(int32_t x, int32_t y);
   void SingleClick();
   void StartRename(int32_t group);
   void UpdateThumb();

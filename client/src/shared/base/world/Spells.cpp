@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/KOCfg.h"
+#include "app/ServerFeatures.h"
 #include "net/NetServices.h"
 #include "src/ByteReader.h"
 #include "world/ObjectManager.h"
@@ -13,14 +14,18 @@
 #include "world/WorldManagerServices.h"
 
 int32_t g_LastSpell = 0;
+int32_t g_LastSkillUsed = -1;
 
 namespace {
 
 constexpr uint8_t kTextCommandOpenSpellbook = 0x43;
 constexpr uint8_t kTextCommandCastFromBook = 0x27;
 constexpr uint8_t kTextCommandCast = 0x56;
+constexpr uint8_t kTextCommandUseSkill = 0x24;
+constexpr int32_t kSkillNumbers = 52;
 constexpr const char* kBadSpell = "Bad Spell";
 constexpr int32_t kBookBits = 8;
+constexpr int32_t kSpellDescriptionCliloc = 1061289;
 
 std::map<int32_t, SpellInfo>* g_spells = nullptr;
 bool g_newProtocol = false;
@@ -126,10 +131,17 @@ int32_t GetSpellClilocId(int32_t id) {
   return s ? id + s->cliloc : 0;
 }
 
+int32_t GetSpellTooltipCliloc(int32_t id) { return id + kSpellDescriptionCliloc; }
+
 int32_t GetSpellbookIndexSections(int32_t bookType) { return bookType == 1 ? 8 : 2; }
 
 void SetNewSpellbookProtocol(bool on) { g_newProtocol = on; }
-bool NewSpellbookProtocol() { return g_newProtocol || g_Config.editServerAddress != 0; }
+// The character list's flag 0x20 (the expansion features) announces the
+// protocol; without reading it here a book filled by the server's content
+// record would show only its (empty) contents.
+bool NewSpellbookProtocol() {
+  return g_newProtocol || CharListExpansionFeatures() || g_Config.editServerAddress != 0;
+}
 
 void RequestOpenSpellbook(int32_t bookType) {
   if (bookType < 1 || bookType > 3) return;
@@ -145,6 +157,12 @@ void SendCastSpellRequest(int32_t id, uint32_t bookSerial, bool remember) {
     SendText(kTextCommandCast, std::to_string(id));
   }
   if (remember) g_LastSpell = id;
+}
+
+void UseSkill(int32_t skill) {
+  if (skill < 0 || skill >= kSkillNumbers) return;
+  SendText(kTextCommandUseSkill, std::to_string(skill) + " 0");
+  g_LastSkillUsed = skill;
 }
 
 size_t HandleSpellbookContent(const uint8_t* data, size_t size) {

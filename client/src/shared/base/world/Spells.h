@@ -36,6 +36,8 @@ int32_t GetSpellTithingCost(int32_t id);
 int32_t GetSpellMinSkill(int32_t id);
 int32_t GetSpellIconGump(int32_t id);
 int32_t GetSpellClilocId(int32_t id);
+// The spellbook's tooltip over a spell's icon: the spell's description.
+int32_t GetSpellTooltipCliloc(int32_t id);
 int32_t GetSpellbookIndexSections(int32_t bookType);
 
 // The new spellbook protocol: the server's character-list flag 0x20, or an
@@ -50,6 +52,11 @@ void RequestOpenSpellbook(int32_t bookType);
 // the spell becomes the last spell.
 void SendCastSpellRequest(int32_t id, uint32_t bookSerial, bool remember);
 extern int32_t g_LastSpell;
+// Uses a skill (0-51) as the skill icon and the macros do: the text command
+// 0x24 "<skill> 0"; the skill becomes the last skill used. Numbers outside
+// the skill list send nothing.
+void UseSkill(int32_t skill);
+extern int32_t g_LastSkillUsed;
 
 // The spellbook-content record (0xBF sub-command 0x1B), from after the
 // sub-command: uint16 (unused), uint32 book serial, uint16 graphic (unused),

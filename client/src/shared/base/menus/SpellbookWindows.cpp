@@ -1,0 +1,121 @@
+#include "menus/SpellbookWindows.h"
+
+#include <algorithm>
+
+#include "app/KOReport.h"
+#include "gumps/DesktopFile.h"
+#include "gumps/GumpManager.h"
+#include "menus/IconGump.h"
+#include "menus/SpellbookGump.h"
+#include "world/Abilities.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+constexpr int32_t kAbilityBookId = 11010;
+constexpr int32_t kSkillNumbers = 52;
+
+class SpellbookAbilityServices : public AbilityWindowServices {
+ public:
+  void RefreshAbilityWindows() override { RefreshAbilityBooks(); }
+};
+SpellbookAbilityServices g_abilityServices;
+
+CGump* NewAbilityBook() { return new CAbilityBookGump(-1, -1); }
+
+// A spellbook is written with its book's serial; a position left of or
+// above the screen is written as 0.
+bool DescribeSpellbook(CGump* g, DesktopRecord* r) {
+  if (!g->IsSpellbook()) return false;
+  auto* book = static_cast<CSpellbookGump*>(g);
+  CDynamicObj* shown = book->Book();
+  if (!shown) return false;
+  *r = MakeDesktopRecord(DSK_SPELLBOOK, {std::max(g->x, 0), std::max(g->y, 0), g->altSize ? 1 : 0,
+                                         book->pageNumber & 0xFF, shown->serial()});
+  return true;
+}
+
+bool DescribeAbilityBook(CGump* g, DesktopRecord* r) {
+  if (!g->IsAbilityBook()) return false;
+  *r = MakeDesktopRecord(DSK_ABILITYBOOK,
+                         {g->x, g->y, g->altSize ? 1 : 0, static_cast<CBookGump*>(g)->pageNumber & 0xFF});
+  return true;
+}
+
+bool RestoreAbilityBook(const DesktopRecord& r) {
+  CGump* g = CGumpManager::OpenGump(nullptr, kAbilityBookId, nullptr, false, false);
+  if (!g || !g->IsAbilityBook()) return false;
+  auto* book = static_cast<CAbilityBookGump*>(g);
+  const int32_t page = int32_t(r.v[3]);
+  // A page outside the book, or an even one, would show no spread.
+  book->pageNumber = uint16_t(page >= 1 && page < book->pageCount ? (page | 1) : 1);
+  g->MoveTo(int32_t(r.v[0]), int32_t(r.v[1]), true, nullptr, false);
+  if (r.v[2] == 1 && !g->altSize) g->Minimize();
+  g->ClampToScreen();
+  book->Redraw();
+  return true;
+}
+
+template <uint8_t Tag, bool (CGump::*Is)()>
+bool DescribeIcon(CGump* g, DesktopRecord* r) {
+  if (!(g->*Is)()) return false;
+  const int32_t id = static_cast<CIconGump*>(g)->id;
+  *r = MakeDesktopRecord(Tag, {g->x, g->y, Tag == DSK_SPELLICON ? id - 1 : id});
+  return true;
+}
+
+void AddIcon(CGump* icon) { CGumpManager::AddGump(icon, nullptr); }
+
+bool RestoreSpellIcon(const DesktopRecord& r) {
+  AddIcon(new CSpellIconGump(int32_t(r.v[0]), int32_t(r.v[1]), int32_t(r.v[2]) + 1));
+  return true;
+}
+
+// Skill numbers and ability kinds outside their ranges would make icons that
+// act on nothing: such records are reported and dropped.
+bool RestoreSkillIcon(const DesktopRecord& r) {
+  if (r.v[2] >= kSkillNumbers) {
+    KOReport::warning("CGumpManager::LoadDesktop: skill icon of skill %d refused; expected 0 to %d.\n",
+                      int32_t(r.v[2]), kSkillNumbers - 1);
+    return false;
+  }
+  AddIcon(new CSkillIconGump(int32_t(r.v[0]), int32_t(r.v[1]), int32_t(r.v[2])));
+  return true;
+}
+
+bool RestoreAbilityIcon(const DesktopRecord& r) {
+  if (r.v[2] != CAbilityIconGump::kPrimary && r.v[2] != CAbilityIconGump::kSecondary) {
+    KOReport::warning("CGumpManager::LoadDesktop: ability icon of kind %d refused; expected 1 or 2.\n",
+                      int32_t(r.v[2]));
+    return false;
+  }
+  AddIcon(new CAbilityIconGump(int32_t(r.v[0]), int32_t(r.v[1]), int32_t(r.v[2])));
+  return true;
+}
+
+}  // namespace
+
+void InstallSpellbookWindows() {
+  AbilityWindowServicesSlot::Set(&g_abilityServices);
+  GumpOpeners().abilityBook = NewAbilityBook;
+  DesktopHooks& hooks = DesktopHooksTable();
+  hooks.describe[DSK_SPELLBOOK] = DescribeSpellbook;
+  hooks.describe[DSK_ABILITYBOOK] = DescribeAbilityBook;
+  hooks.restore[DSK_ABILITYBOOK] = RestoreAbilityBook;
+  hooks.describe[DSK_SPELLICON] = DescribeIcon<DSK_SPELLICON, &CGump::IsSpellIcon>;
+  hooks.describe[DSK_SKILLICON] = DescribeIcon<DSK_SKILLICON, &CGump::IsSkillIcon>;
+  hooks.describe[DSK_ABILITYICON] = DescribeIcon<DSK_ABILITYICON, &CGump::IsAbilityIcon>;
+  hooks.restore[DSK_SPELLICON] = RestoreSpellIcon;
+  hooks.restore[DSK_SKILLICON] = RestoreSkillIcon;
+  hooks.restore[DSK_ABILITYICON] = RestoreAbilityIcon;
+}
+
+void RemoveSpellbookWindows() {
+  DesktopHooks& hooks = DesktopHooksTable();
+  for (uint8_t tag : {DSK_SPELLBOOK, DSK_ABILITYBOOK, DSK_SPELLICON, DSK_SKILLICON, DSK_ABILITYICON}) {
+    hooks.describe[tag] = nullptr;
+    hooks.restore[tag] = nullptr;
+  }
+  GumpOpeners().abilityBook = nullptr;
+  AbilityWindowServicesSlot::Set(nullptr);
+}

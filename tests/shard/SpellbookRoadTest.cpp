@@ -1,0 +1,228 @@
+// The spellbook and the ability book in the program a user runs, against
+// the loopback shard, by injected input only: the spellbook in the backpack
+// opens on its index, a click on the corner turns to the next circles and a
+// click on an index row to the spell's page; a double click on the spell
+// casts it (the shard checks the request and names the spell) and puts the
+// book down; restored, the spell's icon is dragged onto the desktop and the
+// spell cast again from there; the ability book opens from the paperdoll,
+// its primary ability is armed by a double click and its icon dragged out.
+// Pictures of the screens stay beside the test program
+// (pictures/spellbook-*.bmp).
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "RoadInput.h"
+#include "RoadPlayer.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "data/FontManager.h"
+#include "gumps/GumpManager.h"
+#include "menus/IconGump.h"
+#include "menus/SpellbookGump.h"
+#include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardSpellbook.h"
+#include "windows/PaperdollLayers.h"
+#include "world/Abilities.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kFrameLimit = 40000;
+// Where the icons are left on the desktop.
+// The first spell of the third circle: the row clicked, shown on the right
+// page of its spread.
+constexpr uint16_t kCastSpell = 17;
+constexpr int32_t kSpellIconX = 60, kSpellIconY = 330, kAbilityIconX = 60, kAbilityIconY = 400;
+
+template <typename Window>
+Window* Front(bool (CGump::*is)()) {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if ((g->*is)()) return static_cast<Window*>(g);
+  return nullptr;
+}
+CSpellbookGump* Spellbook() { return Front<CSpellbookGump>(&CGump::IsSpellbook); }
+CAbilityBookGump* AbilityBook() { return Front<CAbilityBookGump>(&CGump::IsAbilityBook); }
+
+std::vector<shard::CastRequest> Casts(const shard::Shard& s) {
+  std::vector<shard::CastRequest> out;
+  for (const Packet& p : ReceivedOf(s, 0xBF))
+    if (const shard::CastRequest c = shard::ReadCastRequest(p); c.valid) out.push_back(c);
+  return out;
+}
+
+std::vector<int32_t> ArmedAbilities(const shard::Shard& s) {
+  std::vector<int32_t> out;
+  for (const Packet& p : ReceivedOf(s, 0xD7))
+    if (const int32_t a = shard::ReadArmAbility(p); a >= 0) out.push_back(a);
+  return out;
+}
+
+// A press at `from`, the pointer carried a few pixels at a time and then to
+// `to`, and the release there: one call per frame until it answers true.
+// Each position is held for a few frames, so that the mouse update has
+// passed it to the window before the next one (or the release) comes.
+class Drag {
+ public:
+  bool Step(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+    const int phase = frame_++ / kHold;
+    if (frame_ % kHold != 1) return false;
+    switch (phase) {
+      case 0: Button(plat::EventType::MouseDown, fromX, fromY); return false;
+      case 1:
+      case 2:
+      case 3: plat::SetMousePosition(fromX + 4 * phase, fromY); return false;
+      case 4: plat::SetMousePosition((fromX + toX) / 2, (fromY + toY) / 2); return false;
+      case 5: plat::SetMousePosition(toX, toY); return false;
+      default:
+        Button(plat::EventType::MouseUp, toX, toY);
+        frame_ = 0;
+        return true;
+    }
+  }
+
+ private:
+  static constexpr int kHold = 4;
+  int frame_ = 0;
+};
+
+// The icon put down with its centre on the point.
+bool DroppedAt(CIconGump* icon, int32_t x, int32_t y) {
+  return icon && !icon->dragging && std::abs(icon->x + icon->width / 2 - x) <= 1 &&
+         std::abs(icon->y + icon->height / 2 - y) <= 1;
+}
+
+int32_t ListRowHeight() {
+  int32_t w = 0, h = 0, b = 0;
+  FontManager::CalcInfo(CSpellbookGump::kListFont, "Aq", &w, &h, &b);
+  return h;
+}
+
+class SpellbookRoad : public RoadFixture {};
+
+TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "spellbook-");
+  player.HideMenubar();
+  int32_t px = 0, py = 0;
+  Drag spellDrag, abilityDrag;
+  std::vector<Step> steps = {
+      {"open the paperdoll",
+       [&] { return DoubleClickInWorld(WorldLists::player); },
+       [&] { return FindPaperdoll(WorldLists::player) != nullptr; }},
+      {"open the backpack",
+       [&] {
+         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+         if (!doll || !PaperdollPointOf(doll, kBackpackLayer, &px, &py)) return false;
+         DoubleClickAt(px, py);
+         return true;
+       },
+       [&] {
+         CContainerGump* w = WindowOf(shard::kDemoBackpack);
+         CDynamicObj* book = FindObjectBySerial(shard::kDemoSpellbook);
+         return w && book && book->container == w->object;
+       }},
+      {"open the spellbook",
+       [&] {
+         CContainerGump* w = WindowOf(shard::kDemoBackpack);
+         if (!WindowPointOf(w, FindObjectBySerial(shard::kDemoSpellbook), &px, &py)) return false;
+         DoubleClickAt(px, py);
+         return true;
+       },
+       [&] {
+         CSpellbookGump* b = Spellbook();
+         return b && b->spellCount == shard::DemoSpellbookSpells().size() && b->pageNumber == 1;
+       }},
+      {"turn to the third circle",
+       [&] {
+         CSpellbookGump* b = Spellbook();
+         ClickAt(b->x + BookCorners::kNextX + 3, b->y + BookCorners::kNextY + 3);
+         return true;
+       },
+       [&] { return Spellbook()->pageNumber == 3; }},
+      {"turn to a spell",
+       [&] {
+         CSpellbookGump* b = Spellbook();
+         ClickAt(b->x + CSpellbookGump::kLeftPageX + 10, b->y + CSpellbookGump::kFirstRowY + ListRowHeight() / 2);
+         return true;
+       },
+       [&] { return Spellbook()->pageNumber == 17; }},
+      {"cast by double click",
+       [&] {
+         CSpellbookGump* b = Spellbook();
+         DoubleClickAt(b->x + CSpellbookGump::kRightPageX + 10, b->y + CSpellbookGump::kIconY + 10);
+         return true;
+       },
+       [&] { return Spellbook()->altSize && Casts(*shard_).size() == 1; }},
+      {"restore the book",
+       [&] {
+         CSpellbookGump* b = Spellbook();
+         DoubleClickAt(b->x + 10, b->y + 10);
+         return true;
+       },
+       [&] { return !Spellbook()->altSize; }},
+      {"drag the spell icon onto the desktop",
+       [&] {
+         CSpellbookGump* b = Spellbook();
+         return spellDrag.Step(b->x + CSpellbookGump::kRightPageX + 10, b->y + CSpellbookGump::kIconY + 10,
+                               kSpellIconX, kSpellIconY);
+       },
+       [&] { return DroppedAt(FindSpellIcon(kCastSpell), kSpellIconX, kSpellIconY); }},
+      {"cast from the icon",
+       [&] {
+         DoubleClickAt(kSpellIconX, kSpellIconY);
+         return true;
+       },
+       [&] { return Casts(*shard_).size() == 2; }},
+      {"close the spellbook",
+       [&] {
+         CSpellbookGump* b = Spellbook();
+         RightClickAt(b->x + b->width / 2, b->y + b->height / 2);
+         return true;
+       },
+       [&] { return Spellbook() == nullptr; }},
+      {"open the ability book",
+       [&] {
+         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+         DoubleClickAt(doll->x + 156 + 4, doll->y + 198 + 4);
+         return true;
+       },
+       [&] { return AbilityBook() != nullptr; }},
+      {"arm the primary ability",
+       [&] {
+         CAbilityBookGump* b = AbilityBook();
+         DoubleClickAt(b->x + CAbilityBookGump::kRightPageX + 6, b->y + CAbilityBookGump::kPrimaryY + 6);
+         return true;
+       },
+       [&] { return g_Abilities.armed == GetAbilityPrimary() && ArmedAbilities(*shard_).size() == 1; }},
+      {"drag the ability icon onto the desktop",
+       [&] {
+         CAbilityBookGump* b = AbilityBook();
+         return abilityDrag.Step(b->x + CAbilityBookGump::kRightPageX + 6, b->y + CAbilityBookGump::kPrimaryY + 6,
+                                 kAbilityIconX, kAbilityIconY);
+       },
+       [&] { return DroppedAt(FindAbilityIcon(CAbilityIconGump::kPrimary), kAbilityIconX, kAbilityIconY); }},
+  };
+  std::vector<std::string> reached;
+  PlaySteps(player, steps, reached, "spellbook-", 5, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
+
+  // Both casts asked for the spell turned to, without a book serial.
+  const std::vector<shard::CastRequest> casts = Casts(*shard_);
+  ASSERT_EQ(casts.size(), 2u);
+  for (const shard::CastRequest& c : casts) {
+    EXPECT_EQ(c.spell, kCastSpell);
+    EXPECT_EQ(c.book, 0u);
+  }
+  // Bare hands arm their primary ability.
+  EXPECT_EQ(ArmedAbilities(*shard_), (std::vector<int32_t>{kAbilityDisarm}));
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "tools/datakit/SpellbookArtWriter.h"
+
+#include <cstdlib>
+
+#include "tools/datakit/KitPaint.h"
+
+namespace datakit {
+
+namespace {
+
+struct Run {
+  int32_t first, last;
+};
+// Open books (school 1, 2, 3; the ability book), minimised books.
+constexpr int32_t kOpenBooks[] = {2220, 11008, 11009};
+constexpr int32_t kAbilityBook = 11010;
+constexpr int32_t kMinimisedBooks[] = {2234, 11011, 11012, 11013};
+constexpr int32_t kPrevCorner = 2235, kNextCorner = 2236;
+constexpr Run kTabs{2225, 2232};
+constexpr Run kRibbonTops{2221, 2222}, kRibbons{2223, 2224};
+constexpr Run kIcons[] = {{2240, 2303}, {20480, 20495}, {20736, 20745}, {20992, 21004}};
+constexpr Run kSkillFrame{9400, 9408};
+constexpr int32_t kSkillFrameCorner = 8, kSkillFrameEdge = 24;
+
+const uint16_t kLeather = Solid(14, 6, 3);
+const uint16_t kDarkLeather = Solid(8, 3, 2);
+const uint16_t kParchment = Solid(29, 27, 21);
+const uint16_t kGold = Solid(28, 22, 6);
+const uint16_t kRibbonRed = Solid(26, 4, 6);
+
+bool In(const Run& r, int32_t n) { return n >= r.first && n <= r.last; }
+template <size_t N>
+bool In(const int32_t (&list)[N], int32_t n) {
+  for (int32_t v : list)
+    if (v == n) return true;
+  return false;
+}
+
+void Fill(KitPicture* p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t c) {
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) Put(p, x, y, c);
+}
+
+// Leather covers with two parchment pages and a spine between them.
+KitPicture OpenBook(int32_t height) {
+  KitPicture p = Blank(kKitSpellbookWidth, height);
+  Fill(&p, 0, 0, p.width, p.height, kLeather);
+  Fill(&p, 0, 0, p.width, 2, kDarkLeather);
+  Fill(&p, 0, p.height - 2, p.width, p.height, kDarkLeather);
+  Fill(&p, 44, 4, 202, p.height - 4, kParchment);
+  Fill(&p, 212, 4, 366, p.height - 4, kParchment);
+  for (int32_t y = 4; y < p.height - 4; ++y)
+    for (int32_t x = 44; x < 366; ++x)
+      if (p.at(x, y) == kParchment && (Hash(x, y, 11) & 31) == 0) Put(&p, x, y, Brighten(kParchment, -2));
+  Fill(&p, 202, 2, 212, p.height - 2, kDarkLeather);
+  return p;
+}
+
+KitPicture MinimisedBook(int32_t number) {
+  KitPicture p = Blank(60, 44);
+  Fill(&p, 0, 0, 60, 44, kLeather);
+  Fill(&p, 26, 0, 34, 44, kDarkLeather);
+  const uint16_t mark = number == 2234 ? kGold : number == 11013 ? Solid(20, 20, 24) : Solid(8, 18, 26);
+  Fill(&p, 8, 14, 22, 30, mark);
+  Fill(&p, 38, 14, 52, 30, mark);
+  return p;
+}
+
+// A folded page corner pointing left (previous) or right (next).
+KitPicture Corner(bool next) {
+  KitPicture p = Blank(kKitBookCornerSide, kKitBookCornerSide);
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) {
+      const int32_t fx = next ? p.width - 1 - x : x;
+      if (fx + y < p.width) Put(&p, x, y, fx + y > p.width - 4 ? kDarkLeather : Brighten(kParchment, -6));
+    }
+  return p;
+}
+
+// A tab with as many dots as its circle.
+KitPicture Tab(int32_t circle) {
+  KitPicture p = Blank(kKitCircleTabWidth, kKitCircleTabHeight);
+  Fill(&p, 0, 0, p.width, p.height, Solid(6 + circle * 2, 10, 24 - circle * 2));
+  for (int32_t d = 0; d < circle; ++d) Fill(&p, 2 + d * 3 - (d / 4) * 12, 3 + (d / 4) * 5, 4 + d * 3 - (d / 4) * 12, 5 + (d / 4) * 5, kGold);
+  return p;
+}
+
+KitPicture Ribbon(int32_t height) {
+  KitPicture p = Blank(12, height);
+  Fill(&p, 2, 0, 10, height, kRibbonRed);
+  return p;
+}
+
+// An icon: a body of the number's colour, a frame, and a mark made of the
+// number's bits so that neighbouring icons differ.
+KitPicture Icon(int32_t number) {
+  KitPicture p = Blank(kKitSpellIconSide, kKitSpellIconSide);
+  const uint32_t h = uint32_t(number) * 2654435761u;
+  const uint16_t body = Solid(8 + int32_t(h >> 8) % 20, 8 + int32_t(h >> 16) % 20, 8 + int32_t(h >> 24) % 20);
+  Fill(&p, 0, 0, p.width, p.height, Brighten(body, -6));
+  Fill(&p, 3, 3, p.width - 3, p.height - 3, body);
+  for (int32_t bit = 0; bit < 9; ++bit)
+    if ((number >> bit) & 1) {
+      const int32_t cx = 9 + (bit % 3) * 11, cy = 9 + (bit / 3) * 11;
+      Fill(&p, cx - 3, cy - 3, cx + 4, cy + 4, kGold);
+    }
+  return p;
+}
+
+// The skill icon's nine-piece frame: dark corners and edges, a slate centre.
+KitPicture SkillFramePiece(int32_t k) {
+  const int32_t w = k % 3 == 1 ? kSkillFrameEdge : kSkillFrameCorner;
+  const int32_t h = k / 3 == 1 ? kSkillFrameEdge : kSkillFrameCorner;
+  KitPicture p = Blank(w, h);
+  Fill(&p, 0, 0, w, h, k == 4 ? Solid(6, 8, 12) : Solid(18, 16, 10));
+  return p;
+}
+
+}  // namespace
+
+bool IsKitSpellbookGumpArt(int32_t number) {
+  if (In(kOpenBooks, number) || number == kAbilityBook || In(kMinimisedBooks, number)) return true;
+  if (number == kPrevCorner || number == kNextCorner) return true;
+  if (In(kTabs, number) || In(kRibbonTops, number) || In(kRibbons, number) || In(kSkillFrame, number)) return true;
+  for (const Run& r : kIcons)
+    if (In(r, number)) return true;
+  return false;
+}
+
+void AddSpellbookGumpArtNumbers(std::vector<int32_t>* numbers) {
+  numbers->insert(numbers->end(), std::begin(kOpenBooks), std::end(kOpenBooks));
+  numbers->push_back(kAbilityBook);
+  numbers->insert(numbers->end(), std::begin(kMinimisedBooks), std::end(kMinimisedBooks));
+  numbers->push_back(kPrevCorner);
+  numbers->push_back(kNextCorner);
+  for (const Run& r : {kTabs, kRibbonTops, kRibbons, kSkillFrame, kIcons[0], kIcons[1], kIcons[2], kIcons[3]})
+    for (int32_t n = r.first; n <= r.last; ++n) numbers->push_back(n);
+}
+
+KitPicture KitSpellbookGumpPicture(int32_t number) {
+  if (In(kOpenBooks, number)) return OpenBook(kKitSpellbookHeight);
+  if (number == kAbilityBook) return OpenBook(kKitAbilityBookHeight);
+  if (In(kMinimisedBooks, number)) return MinimisedBook(number);
+  if (number == kPrevCorner || number == kNextCorner) return Corner(number == kNextCorner);
+  if (In(kTabs, number)) return Tab(number - kTabs.first + 1);
+  if (In(kRibbonTops, number)) return Ribbon(10);
+  if (In(kRibbons, number)) return Ribbon(16);
+  if (In(kSkillFrame, number)) return SkillFramePiece(number - kSkillFrame.first);
+  return Icon(number);
+}
+
+}  // namespace datakit
