@@ -453,7 +453,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"ItemPacketServices::CloseTargetGumpOf", "built, not joined yet: target bars"},
       {"ItemPacketServices::AutomationEvent", "automation interface"},
       {"PaperdollPacketServices::PaperdollOpened", "built, not joined yet: paperdoll"},
-      {"PaperdollPacketServices::OpenTrade", "vendor shop and trade"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
       {"ConnectionEvents::PollChatSocket", "game-master chat and tools"},

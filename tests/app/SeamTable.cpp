@@ -313,7 +313,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(NetServices, ReadIGRRegistry),
     SEAM(NetServices, StopAllIGRSessions),
     SEAM(PaperdollPacketServices, PaperdollOpened),
-    SEAM(PaperdollPacketServices, OpenTrade),
     SEAM(ConnectionEvents, DispatchPacket),
     SEAM(ConnectionEvents, OnError),
     SEAM(ConnectionEvents, ClearWorldForShardSwitch),

@@ -10,16 +10,31 @@ using apptest::AppFixture;
 
 namespace {
 
+// The files are found in the test's folder alone, whatever installation an
+// earlier test of the program started the file manager on.
+struct FolderFiles : apptest::RecordingData {
+  using apptest::RecordingData::RecordingData;
+  std::string folder;
+  std::string FindFile(const std::string& name) override {
+    const std::string path = plat::JoinPath(folder, name);
+    return plat::ResolvePath(path) ? path : std::string();
+  }
+};
+
 class OptionTables : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
+    files.folder = folder.path();
+    DataServicesSlot::Set(&files);
     ResetOptionTablesForTests();
   }
   void TearDown() override {
     ResetOptionTablesForTests();
+    DataServicesSlot::Set(&data);
     AppFixture::TearDown();
   }
+  FolderFiles files{&log};
   // Every option value back to the program's start, then the file read as
   // at the next start.
   void restart() {

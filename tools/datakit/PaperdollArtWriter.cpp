@@ -42,8 +42,10 @@ constexpr Labelled kButtonRuns[] = {
     {2015, "Skills", kBronze, 70, 22},  {2018, "Chat", kBronze, 70, 22},  {2021, "Peace", kGreen, 70, 22},
     {2024, "War", kRed, 70, 22},        {2027, "Status", kBlue, 70, 22},  {2031, "Help", kBronze, 70, 22},
     {4008, "+", kGreen, 20, 20},        {4014, "x", kRed, 20, 20},        {4017, "-", kRed, 20, 20},
-    {4029, ">", kBlue, 20, 20},         {247, "OK", kGreen, 60, 22},
+    {4029, ">", kBlue, 20, 20},
 };
+// The party window's OK button (247-249) is the options window's Okay,
+// which the options kit paints.
 
 struct Sized {
   int32_t number, width, height;

@@ -7,6 +7,7 @@
 #include "gumps/InputControl.h"
 #include "gumps/ToggleControl.h"
 #include "app/App.h"
+#include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "options/MacroGumps.h"
 #include "options/OptionsGump.h"

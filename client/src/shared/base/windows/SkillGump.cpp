@@ -74,7 +74,6 @@ CSkillGump* SkillGumpOf(CGump* g) { return g && g->IsSkillGump() ? static_cast<C
 // the lock buttons and the use buttons are made again for the rows shown at
 // every layout.
 constexpr int32_t kUseArt = 2103, kUseHoverArt = 2104, kUseButtonTag = 3;
-constexpr uint8_t kSkillUsable = 1;
 
 bool IsUseButton(CGump* g) { return g->IsButton() && g->userWord == kUseButtonTag; }
 
