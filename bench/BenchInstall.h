@@ -12,11 +12,13 @@
 #include "app/KOReport.h"
 #include "data/CDHDCache.h"
 #include "data/FileManager.h"
+#include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "platform/platform.h"
 #include "tools/datakit/DataKit.h"
+#include "tools/datakit/FontWriter.h"
 #include "tools/datakit/UniFontWriter.h"
 
 namespace bench {
@@ -40,24 +42,25 @@ inline std::string StartBenchFolders(const std::string& tag) {
   return root;
 }
 
-// The kit's small installation with its Unicode fonts in the folders of
-// StartBenchFolders, the data caches, hues, fonts and the window list
-// started: enough for windows to compose themselves on the kit's art.
+// The kit's small installation with its 8-bit and Unicode fonts in the
+// folders of StartBenchFolders, the data caches, hues, fonts and the window
+// list started: enough for windows to compose themselves on the kit's art.
 inline void StartKitWindows(const std::string& tag) {
   const std::string root = StartBenchFolders(tag);
   datakit::KitOptions options;
   options.smallWorld = true;
   std::string error;
   if (!datakit::WriteInstallation(datakit::BuildInstallation(options), root + "/install", &error)) abort();
-  // The installation holds no Unicode fonts; the kit's writer puts them
-  // beside it. The report log goes to the run folder.
-  if (!datakit::WriteUniFonts(root + "/install", 1)) abort();
+  // The installation holds no fonts; the kit's writers put them beside it.
+  // The report log goes to the run folder.
+  if (!datakit::WriteUniFonts(root + "/install", 1) || !datakit::WriteFonts(root + "/install", 11)) abort();
   std::filesystem::current_path(root + "/run");
   KOReport::start();
   FileManager::startup();
   CDHDCache::startup();
   CDHDCache::Init();
   HueManager::startup();
+  FontManager::startup();
   LoadUnicodeFont();
   CGumpManager::startup();
 }

@@ -30,22 +30,7 @@
 namespace {
 
 void StartKit() {
-  const std::string root = bench::StartBenchFolders("spellbookbench");
-  datakit::KitOptions options;
-  options.smallWorld = true;
-  std::string error;
-  if (!datakit::WriteInstallation(datakit::BuildInstallation(options), root + "/install", &error)) abort();
-  // The installation holds no 8-bit fonts; the kit's writer puts them
-  // beside it.
-  if (!datakit::WriteFonts(root + "/install", 11)) abort();
-  std::filesystem::current_path(root + "/run");
-  KOReport::start();
-  FileManager::startup();
-  CDHDCache::startup();
-  CDHDCache::Init();
-  HueManager::startup();
-  FontManager::startup();
-  CGumpManager::startup();
+  bench::StartKitWindows("spellbookbench");
   SpellTable::startup();
   SetNewSpellbookProtocol(true);
 }
