@@ -383,9 +383,6 @@ namespace {
 // it is not in this table; one an owner fills later may leave it.
 const std::map<std::string, std::string>& SeamsAwaitingOwners() {
   static const std::map<std::string, std::string> table = {
-      {"MetricsServices::SendMetricsIfDue", "metrics report"},
-      {"MetricsServices::TakeMetricsFlag", "metrics report"},
-      {"MetricsServices::BuildMetricsPacket", "metrics report"},
       {"AutomationServices::Load", "automation interface"},
       {"AutomationServices::NotifyEvent", "automation interface"},
       {"AutomationServices::NotifyEventValues", "automation interface"},
@@ -399,12 +396,12 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"DataServices::AddSearchPath", "its default is the behaviour"},
       {"DataServices::FindFile", "its default is the behaviour"},
       {"DataServices::FindFileForWrite", "its default is the behaviour"},
-      {"DataServices::SetTranslationAutomatic", "translation engine"},
-      {"DataServices::SetTranslationServer", "translation engine"},
-      {"DataServices::SetTranslatorName", "translation engine"},
-      {"DataServices::SetNFWMarker", "translation engine"},
-      {"DataServices::SetTopicalGlossaries", "translation engine"},
-      {"DataServices::SetDocumentType", "translation engine"},
+      {"DataServices::SetTranslationAutomatic", "its default is the behaviour"},
+      {"DataServices::SetTranslationServer", "its default is the behaviour"},
+      {"DataServices::SetTranslatorName", "its default is the behaviour"},
+      {"DataServices::SetNFWMarker", "its default is the behaviour"},
+      {"DataServices::SetTopicalGlossaries", "its default is the behaviour"},
+      {"DataServices::SetDocumentType", "its default is the behaviour"},
       {"DataServices::TrimMultiCache", "its default is the behaviour"},
       {"GumpServices::SetPopupHelpSticky", "built, not joined yet: tooltips"},
       {"GumpServices::ClearPopupHelpPersistent", "built, not joined yet: tooltips"},
@@ -417,9 +414,7 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"LoginRoadServices::AutomationEvent", "automation interface"},
       {"LoginRoadServices::TrackShardMenu", "built, not joined yet: server list"},
       {"LoginRoadServices::PlaceDefaultDesktopWindows", "built, not joined yet: desktop"},
-      {"LogoutServices::HideQuestPointer", "built, not joined yet: quest pointer"},
       {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
-      {"LogoutServices::PlayIntroMovie", "built, not joined yet: movies"},
       {"RedrawServices::LightRect", "its default is the behaviour"},
       {"MobileDrawServices::InShardSerialSet", "built, not joined yet: shard connections"},
       {"MobileDrawServices::HelpQueueCustomer", "game-master chat and tools"},
@@ -433,45 +428,26 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"PaperdollServices::RequestProfile", "its default is the behaviour"},
       {"PaperdollServices::SendVirtueRequest", "its default is the behaviour"},
       {"WindowServices::RedrawPlayerStatusBars", "its default is the behaviour"},
-      {"AbilityWindowServices::RefreshAbilityWindows", "spellbook and ability book"},
       {"WalkServices::IsDesignActive", "house design"},
       {"WalkServices::HideUpperFloors", "house design"},
       {"WalkServices::RebuildHouseComponents", "house design"},
       {"WalkServices::DeleteUnreachableContainers", "built, not joined yet: container windows"},
       {"WorldManagerServices::ClearHighlightedObject", "built, not joined yet: context menus"},
-      {"WorldManagerServices::RefreshSpellbookWindow", "spellbook and ability book"},
       {"WorldManagerServices::SeasonLandGraphic", "built, not joined yet: seasons"},
       {"WorldManagerServices::ResetWalkState", "built, not joined yet: walking"},
       {"WorldManagerServices::RefreshRangeColours", "options"},
       {"WorldManagerServices::RebuildRadar", "built, not joined yet: radar"},
       {"WorldServices::ClearPendingMoves", "built, not joined yet: walking"},
-      {"ItemPacketServices::OpenSpellbook", "spellbook and ability book"},
-      {"ItemPacketServices::HasShopWindow", "vendor shop and trade"},
-      {"ItemPacketServices::CloseShopWindows", "vendor shop and trade"},
-      {"ItemPacketServices::ClearShopChoices", "vendor shop and trade"},
-      {"ItemPacketServices::LastTargetSerial", "built, not joined yet: target bars"},
-      {"ItemPacketServices::CloseTargetGumpOf", "built, not joined yet: target bars"},
       {"ItemPacketServices::AutomationEvent", "automation interface"},
       {"PaperdollPacketServices::PaperdollOpened", "built, not joined yet: paperdoll"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
       {"ConnectionEvents::PollChatSocket", "game-master chat and tools"},
-      {"WorldEntryServices::LoadMacros", "macros"},
       {"ManagerHooks::automationFrame", "automation interface"},
-      {"ManagerHooks::saveOptions", "options"},
       {"ManagerHooks::softwareCursorState", "the pointer's timer thread (MouseThread)"},
       {"ManagerHooks::moveSoftwareCursor", "the pointer's timer thread (MouseThread)"},
-      {"ManagerHooks::rawKeyToFocusedEntry", "built, not joined yet: text-input controls"},
-      {"ManagerHooks::findMacro", "macros"},
-      {"ManagerHooks::runMacro", "macros"},
       {"ManagerHooks::designingHouse", "house design"},
       {"ManagerHooks::endHouseDesign", "house design"},
-      {"ManagerHooks::translationUpdate", "translation engine"},
-      {"ManagerHooks::macroStep", "macros"},
-      {"ManagerHooks::macroDelayStep", "macros"},
-      {"OpenGumpSeams::shop", "vendor shop and trade"},
-      {"OpenGumpSeams::options", "options"},
-      {"OpenGumpSeams::abilityBook", "spellbook and ability book"},
   };
   return table;
 }
@@ -503,4 +479,8 @@ TEST_F(EndToEnd, EverySeamStillAtItsDefaultWaitsForAnOwnerNotBuilt) {
     EXPECT_NE(it, awaiting.end()) << seam << " is at its default after the start-up";
   }
   std::printf("Seams at their default after the start-up: %zu\n%s", defaults.size(), listed.c_str());
+  // The table stays the list of what is left: a seam filled since leaves it.
+  for (const auto& [seam, owner] : awaiting)
+    EXPECT_NE(std::find(defaults.begin(), defaults.end(), seam), defaults.end())
+        << seam << " is filled by the start-up now; take it out of the table (" << owner << ")";
 }

@@ -26,6 +26,8 @@
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "support/GumpHarness.h"
+#include "windows/ItemWindows.h"
+#include "net/ItemPackets.h"
 #include "windows/DamageNumbersGump.h"
 #include "windows/FightingGump.h"
 #include "windows/PartyInfo.h"
@@ -242,6 +244,28 @@ TEST_F(StatusWindowsTest, PoolsFollowTheVersionAndTargetBarsTakeHitsAlways) {
   delete m;
   Deliver(HandleStatus, Status(0x2001, 1));
   EXPECT_EQ(FindTargetGumpBySerial(0x2001), nullptr);
+}
+
+// The item windows the start-up installs answer the delete packet: the
+// last target leaving the world closes its bars; another mobile's delete
+// leaves them.
+TEST_F(StatusWindowsTest, TheLastTargetsDeleteClosesItsBars) {
+  InstallItemWindows();
+  CMobile* target = Mobile(0x2001);
+  Mobile(0x2002, 102);
+  OpenLastTargetGump(target);
+  OpenCombatantGump(target);
+  g_LastTarget.kind = 1;
+  g_LastTarget.serial = 0x2001;
+  Bytes other = {0x1D};
+  Put32(&other, 0x2002);
+  Deliver(HandleDeleteObject, other);
+  EXPECT_EQ(TargetGumpList.size(), 2u);
+  Bytes gone = {0x1D};
+  Put32(&gone, 0x2001);
+  Deliver(HandleDeleteObject, gone);
+  EXPECT_TRUE(TargetGumpList.empty());
+  RemoveItemWindows();
 }
 
 TEST_F(StatusWindowsTest, ThePlayersStatChangesAreReportedAfterTheFirstPacket) {

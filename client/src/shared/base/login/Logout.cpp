@@ -200,6 +200,11 @@ void ShowCredits() { LogoutServicesSlot::Get().RunCreditsRoll(); }
 
 void StoredFilesLogout::RunCreditsRoll() { RunCredits(); }
 
+// The pointer stays made, hidden, for the next world's 0xBA; none is made.
+void StoredFilesLogout::HideQuestPointer() {
+  if (CGumpManager::pointerGump) CGumpManager::ShowQuestPointer(0, 0, false);
+}
+
 // The intro is the one movie the login screens replay; the main menu follows.
 void StoredFilesLogout::PlayIntroMovie(int movie) {
   if (movie == kIntroMovie) ReplayIntroMovie();

@@ -66,6 +66,7 @@ class StoredFilesLogout : public LogoutServices {
   void ClearPartyMembers() override;
   void RunCreditsRoll() override;
   void PlayIntroMovie(int movie) override;
+  void HideQuestPointer() override;
 };
 // Installs the logout services above and the window close's quit hook.
 void InstallQuitAndLogout();

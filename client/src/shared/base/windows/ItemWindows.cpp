@@ -11,6 +11,7 @@
 #include "render/Effects.h"
 #include "windows/ContainerGump.h"
 #include "windows/CourseGump.h"
+#include "windows/TargetGump.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 
@@ -47,6 +48,11 @@ class ItemWindowServices : public ItemPacketServices {
   bool HasShopWindow(CDynamicObj* vendor) override { return ::HasShopWindow(vendor); }
   void CloseShopWindows(CDynamicObj* vendor) override { ::CloseShopWindows(vendor); }
   void ClearShopChoices(CDynamicObj* vendor) override { ShopWindowsAnswered(vendor); }
+  // The last target leaving the world takes its bars with it, of every kind.
+  uint32_t LastTargetSerial() override { return g_LastTarget.serial; }
+  void CloseTargetGumpOf(uint32_t) override {
+    for (int32_t kind = 1; kind <= 3; ++kind) ::CloseTargetGumpOf(kind);
+  }
   // The drag animation's missile: the effects make it and the window list
   // steps it with the others.
   void NewMissileObjToObj(CMobile* from, CMobile* to, int32_t art, int32_t speed, int32_t fixed,
