@@ -88,21 +88,8 @@ TEST_F(BooksRoad, ABookIsReadAnotherWrittenAcrossAPageAndABoardMessageAnswered) 
          return true;
        },
        [&] { return BookOf(shard::kDemoAlmanac) == nullptr; }},
-      {"open the paperdoll",
-       [&] { return DoubleClickInWorld(WorldLists::player); },
-       [&] { return FindPaperdoll(WorldLists::player) != nullptr; }},
-      {"open the backpack",
-       [&] {
-         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
-         if (!doll || !PaperdollPointOf(doll, kBackpackLayer, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
-       [&] {
-         CContainerGump* w = WindowOf(shard::kDemoBackpack);
-         CDynamicObj* journal = FindObjectBySerial(shard::kDemoJournalBook);
-         return w && journal && journal->container == w->object;
-       }},
+      OpenOwnPaperdollStep(),
+      OpenBackpackStep(shard::kDemoBackpack, shard::kDemoJournalBook),
       {"open the journal",
        [&] {
          CContainerGump* w = WindowOf(shard::kDemoBackpack);

@@ -22,6 +22,8 @@
 #include "tools/shard/Shard.h"
 #include "windows/ContainerGump.h"
 #include "windows/PaperdollGump.h"
+#include "windows/PaperdollLayers.h"
+#include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
@@ -124,6 +126,30 @@ struct Step {
   std::function<bool()> act;   // false: try again next frame
   std::function<bool()> done;
 };
+
+// The steps many roads start with: a double click on the player opens the
+// paperdoll; one on its backpack opens the backpack, done once `awaited` is
+// seen inside it.
+inline Step OpenOwnPaperdollStep() {
+  return {"open the paperdoll", [] { return DoubleClickInWorld(WorldLists::player); },
+          [] { return FindPaperdoll(WorldLists::player) != nullptr; }};
+}
+
+inline Step OpenBackpackStep(uint32_t backpack, uint32_t awaited) {
+  return {"open the backpack",
+          [] {
+            int32_t x = 0, y = 0;
+            CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+            if (!doll || !PaperdollPointOf(doll, kBackpackLayer, &x, &y)) return false;
+            DoubleClickAt(x, y);
+            return true;
+          },
+          [backpack, awaited] {
+            CContainerGump* w = WindowOf(backpack);
+            CDynamicObj* item = FindObjectBySerial(awaited);
+            return w && item && item->container == w->object;
+          }};
+}
 
 // Plays the steps from the mouse update of every frame once the world is on
 // the screen (each acting after `settle` frames and given `patience` frames

@@ -111,21 +111,8 @@ TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
   int32_t px = 0, py = 0;
   Drag spellDrag, abilityDrag;
   std::vector<Step> steps = {
-      {"open the paperdoll",
-       [&] { return DoubleClickInWorld(WorldLists::player); },
-       [&] { return FindPaperdoll(WorldLists::player) != nullptr; }},
-      {"open the backpack",
-       [&] {
-         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
-         if (!doll || !PaperdollPointOf(doll, kBackpackLayer, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
-       [&] {
-         CContainerGump* w = WindowOf(shard::kDemoBackpack);
-         CDynamicObj* book = FindObjectBySerial(shard::kDemoSpellbook);
-         return w && book && book->container == w->object;
-       }},
+      OpenOwnPaperdollStep(),
+      OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
       {"open the spellbook",
        [&] {
          CContainerGump* w = WindowOf(shard::kDemoBackpack);
