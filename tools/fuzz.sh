@@ -71,7 +71,10 @@ printf '%-16s %14s  %s\n' target executions result
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  finding=$(find "$build/findings/$name" -type f 2>/dev/null | head -1)
+  # A unit slower than libFuzzer's report threshold (10 s) is written out
+  # too; it is shown, but only the timeout (20 s) makes it a finding.
+  finding=$(find "$build/findings/$name" -type f ! -name 'slow-unit-*' 2>/dev/null | head -1)
+  slow=$(find "$build/findings/$name" -type f -name 'slow-unit-*' 2>/dev/null | head -1)
   if [ -n "$finding" ]; then
     printf '%-16s %14s  FINDING %s (log %s)\n' "$name" "${runs:-?}" "$finding" "$log"
     failures+=("$name")
@@ -80,6 +83,8 @@ for name in "${targets[@]}"; do
     printf '%-16s %14s  DID NOT FINISH (log %s)\n' "$name" "?" "$log"
     failures+=("$name")
     failed=1
+  elif [ -n "$slow" ]; then
+    printf '%-16s %14s  ok (a slow unit: %s)\n' "$name" "$runs" "$slow"
   else
     printf '%-16s %14s  ok\n' "$name" "$runs"
   fi
@@ -90,8 +95,8 @@ if [ "$failed" -ne 0 ]; then
   for name in "${failures[@]}"; do
     echo "fuzz: $name:"
     grep -m 8 -E "^==[0-9]+==(ERROR|WARNING)|^SUMMARY|runtime error|^#[0-9]+ +0x|ALARM|out-of-memory|Killed" \
-      "$build/logs/$name.log" | sed 's/^/  /'
-    tail -n 3 "$build/logs/$name.log" | sed 's/^/  | /'
+      "$build/logs/$name.log" | sed 's/^/  /' || true
+    tail -n 3 "$build/logs/$name.log" | sed 's/^/  | /' || true
   done
   echo "fuzz: findings above; reproduce one with $build/<name>_fuzz <file>" >&2
   exit 1

@@ -252,6 +252,11 @@ TEST(ShardSpeechChecks, AWellFormedSpeechRequestPassesAndACutOneIsNamed) {
   const shard::SpokenLine said = shard::ReadSpeechRequest(keyword);
   EXPECT_EQ(said.keywords, std::vector<uint16_t>{0x02A});
   EXPECT_EQ(said.text, u"hi");
+  // A keyword request that ends inside its first value (three nibbles from
+  // byte 12): nothing is read past its last byte.
+  const shard::Packet endsInCount = {0xAD, 0, 13, 0xC0, 0, 0, 0, 3, 'e', 'n', 'u', 0, 0x00};
+  EXPECT_TRUE(shard::ReadSpeechRequest(endsInCount).keywords.empty());
+  EXPECT_NE(shard::CheckClientPacket(endsInCount), "");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ SpokenLine ReadSpeechRequest(const Packet& p) {
     std::vector<uint16_t> values;
     size_t nibble = at * 2;
     auto next = [&](uint16_t* v) {
-      if ((nibble + 3) / 2 > p.size()) return false;
+      if ((nibble + 2) / 2 >= p.size()) return false;
       uint16_t r = 0;
       for (int i = 0; i < 3; ++i, ++nibble) {
         const uint8_t byte = p[nibble / 2];
