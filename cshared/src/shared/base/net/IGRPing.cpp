@@ -105,12 +105,14 @@ void IGRPingThread(const std::shared_ptr<IGRSession>& s) {
       break;
   }
   Send(*s, "IGRENDGAME");
-  {
-    std::lock_guard<std::mutex> hold(s->lock);
-    s->finished = true;
-  }
+  // Finished and gone from the list in one step (list lock, then the
+  // record's), so that a wait for the end never sees one without the other.
   SessionList& list = Sessions();
   std::lock_guard<std::mutex> hold(list.lock);
+  {
+    std::lock_guard<std::mutex> own(s->lock);
+    s->finished = true;
+  }
   list.sessions.erase(std::remove(list.sessions.begin(), list.sessions.end(), s), list.sessions.end());
 }
 
