@@ -10,6 +10,7 @@
 #include "gumps/MouseManager.h"
 #include "gumps/UnicodeInputControl.h"
 #include "options/SkillNames.h"
+#include "render/GumpArt.h"
 #include "windows/SkillStore.h"
 #include "world/Spells.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int32_t kFont = 1;
 constexpr uint16_t kHue = 0;
-constexpr int32_t kListArt = 3000;
 constexpr int32_t kListWidth = 170;
 constexpr int32_t kListRows = 12;
 
@@ -190,7 +190,7 @@ void CMacroCmdGump::OnChildKey(CGump* child) {
 }
 
 void CMacroCmdGump::OnChildTargetRequest(CGump* child) {
-  auto* list = new CListBoxControlGump2(0, 0, kListArt, kListWidth, 30, 0, kFont, kHue, kListRows);
+  auto* list = new CListBoxControlGump2(0, 0, CMacroListGump::kFrameArt, kListWidth, 30, 0, kFont, kHue, kListRows);
   if (child == actionChooser) {
     for (int32_t action = 1; action <= kMacroActionCount; ++action)
       if (action != kMacroCommand) list->AddItem(action, MacroActionChooserName(action).c_str());
@@ -232,6 +232,11 @@ CMacroListGump::CMacroListGump(int32_t x0, int32_t y0, int32_t w, int32_t h, CGu
   y = y0;
   width = w;
   height = h;
+  rowLength = w;
+  // The rows' choosers and fields stand on the frame: an empty row shows
+  // where to click.
+  AllocateFrames(1);
+  DrawResizePicInRect(0, 0, width, height, kFrameArt, MakeFrameBitmap(0, width, height));
   upButton = new CButtonGump(0, 0, this, CButtonGump::kPush, 0, ScrollUp, kUpArts[0], kUpArts[1], 0);
   upButton->x = std::max(0, width - upButton->width);
   CGumpManager::AddGump(upButton, this);
