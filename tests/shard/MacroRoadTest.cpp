@@ -70,86 +70,6 @@ size_t UsesOf(const shard::Shard& s, uint32_t serial) {
   return n;
 }
 
-class MacroRoad : public RoadFixture {};
-
-TEST_F(MacroRoad, AKeyRunsTheCharactersMacroInTheWorld) {
-  // The character's own file, where the client looks for it first.
-  const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
-                             SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
-  ASSERT_TRUE(plat::MakeFolders(folder));
-  const std::string file = folder + "/macros.txt";
-  const std::vector<uint8_t> bytes =
-      datakit::KitMacroFile({{"F3", 0, 0, 0, {u"Say A macro speaks!", u"LastObject "}, false}});
-  ASSERT_TRUE(plat::WriteWholeFile(file, bytes.data(), bytes.size()));
-
-  StartShard(DemoOptions(shard::RelayPath::NewConnection));
-  RoadPlayer player(shard_->loginPort(), "");
-  enum class Step { Arriving, Opening, WrongKey, Pressing, Running, Done } step = Step::Arriving;
-  int stepFrame = 0;
-  size_t speechBefore = 0;
-  bool wrongKeyIdle = false;
-  auto next = [&](Step s) {
-    step = s;
-    stepFrame = player.frames();
-  };
-  g_ManagerHooks.mouseUpdate = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    MouseManager::Update();
-    const RoadScreen screen = player.Frame();
-    const int since = player.frames() - stepFrame;
-    if (screen == RoadScreen::World) switch (step) {
-        case Step::Arriving:
-          if (player.framesOnScreen() > RoadPlayer::kLookFrames &&
-              DoubleClickInWorld(FindObjectBySerial(shard::kDemoChest)))
-            next(Step::Opening);
-          break;
-        case Step::Opening:
-          if (UsesOf(*shard_, shard::kDemoChest) == 1 && since > RoadPlayer::kLookFrames) {
-            KeepShownFrame("macro-1-chest-used");
-            speechBefore = shard_->CountReceived(kSpeechRequest);
-            PressWith(plat::kKeyF1 + 2, plat::kModCtrl);
-            next(Step::WrongKey);
-          }
-          break;
-        case Step::WrongKey:
-          if (since == 4 * RoadPlayer::kLookFrames) {
-            wrongKeyIdle = shard_->CountReceived(kSpeechRequest) == speechBefore && g_MacroRunner.running < 0;
-            PressKey(plat::kKeyF1 + 2);
-            next(Step::Pressing);
-          }
-          break;
-        case Step::Pressing:
-          if (UsesOf(*shard_, shard::kDemoChest) == 2) next(Step::Running);
-          break;
-        case Step::Running:
-          if (since == 2 * RoadPlayer::kLookFrames) {
-            KeepShownFrame("macro-2-macro-ran");
-            next(Step::Done);
-          }
-          break;
-        case Step::Done: break;
-      }
-    if (step == Step::Done || player.frames() > kFrameLimit) InjectClose();
-  };
-  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  plat::RemoveFile(file);
-  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
-  ASSERT_EQ(step, Step::Done);
-  EXPECT_TRUE(wrongKeyIdle) << "Ctrl+F3 is another key";
-
-  // The line went out, then the chest was used again.
-  const std::vector<shard::ReceivedPacket> got = shard_->Received();
-  int said = -1, usedAgain = -1, uses = 0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    const Packet p(got[i].bytes.begin(), got[i].bytes.end());
-    if (p[0] == kSpeechRequest && SpokenText(p) == u"A macro speaks!") said = int(i);
-    if (p[0] == kUseRequest && p == Packet({kUseRequest, 0x40, 0x00, 0x03, 0x00}) && ++uses == 2) usedAgain = int(i);
-  }
-  ASSERT_GE(said, 0);
-  ASSERT_GE(usedAgain, 0);
-  EXPECT_LT(said, usedAgain);
-}
-
 // The selected macro of the options window's edited copy.
 MacroRecord* EditedMacro() {
   OptionsGump* g = OpenOptions();
@@ -248,11 +168,82 @@ void ExpectSaidThenUsed(const shard::Shard& s, const std::u16string& line) {
   for (size_t i = 0; i < got.size(); ++i) {
     const Packet p(got[i].bytes.begin(), got[i].bytes.end());
     if (p[0] == kSpeechRequest && SpokenText(p) == line && said < 0) said = int(i);
-    if (p == Packet({kUseRequest, 0x40, 0x00, 0x03, 0x00}) && ++uses == 2) usedAgain = int(i);
+    if (p.size() >= 5 && p[0] == kUseRequest && U32At(p, 1) == shard::kDemoChest && ++uses == 2) usedAgain = int(i);
   }
   ASSERT_GE(said, 0);
   ASSERT_GE(usedAgain, 0);
   EXPECT_LT(said, usedAgain);
+}
+
+class MacroRoad : public RoadFixture {};
+
+TEST_F(MacroRoad, AKeyRunsTheCharactersMacroInTheWorld) {
+  // The character's own file, where the client looks for it first.
+  const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
+                             SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
+  ASSERT_TRUE(plat::MakeFolders(folder));
+  const std::string file = folder + "/macros.txt";
+  const std::vector<uint8_t> bytes =
+      datakit::KitMacroFile({{"F3", 0, 0, 0, {u"Say A macro speaks!", u"LastObject "}, false}});
+  ASSERT_TRUE(plat::WriteWholeFile(file, bytes.data(), bytes.size()));
+
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "");
+  enum class Step { Arriving, Opening, WrongKey, Pressing, Running, Done } step = Step::Arriving;
+  int stepFrame = 0;
+  size_t speechBefore = 0;
+  bool wrongKeyIdle = false;
+  auto next = [&](Step s) {
+    step = s;
+    stepFrame = player.frames();
+  };
+  g_ManagerHooks.mouseUpdate = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    const RoadScreen screen = player.Frame();
+    const int since = player.frames() - stepFrame;
+    if (screen == RoadScreen::World) switch (step) {
+        case Step::Arriving:
+          if (player.framesOnScreen() > RoadPlayer::kLookFrames &&
+              DoubleClickInWorld(FindObjectBySerial(shard::kDemoChest)))
+            next(Step::Opening);
+          break;
+        case Step::Opening:
+          if (UsesOf(*shard_, shard::kDemoChest) == 1 && since > RoadPlayer::kLookFrames) {
+            KeepShownFrame("macro-1-chest-used");
+            speechBefore = shard_->CountReceived(kSpeechRequest);
+            PressWith(plat::kKeyF1 + 2, plat::kModCtrl);
+            next(Step::WrongKey);
+          }
+          break;
+        case Step::WrongKey:
+          if (since == 4 * RoadPlayer::kLookFrames) {
+            wrongKeyIdle = shard_->CountReceived(kSpeechRequest) == speechBefore && g_MacroRunner.running < 0;
+            PressKey(plat::kKeyF1 + 2);
+            next(Step::Pressing);
+          }
+          break;
+        case Step::Pressing:
+          if (UsesOf(*shard_, shard::kDemoChest) == 2) next(Step::Running);
+          break;
+        case Step::Running:
+          if (since == 2 * RoadPlayer::kLookFrames) {
+            KeepShownFrame("macro-2-macro-ran");
+            next(Step::Done);
+          }
+          break;
+        case Step::Done: break;
+      }
+    if (step == Step::Done || player.frames() > kFrameLimit) InjectClose();
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  plat::RemoveFile(file);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(step, Step::Done);
+  EXPECT_TRUE(wrongKeyIdle) << "Ctrl+F3 is another key";
+
+  // The line went out, then the chest was used again.
+  ExpectSaidThenUsed(*shard_, u"A macro speaks!");
 }
 
 TEST_F(MacroRoad, AMacroRecordedInTheOptionsWindowRunsAndComesBackAfterARestart) {
