@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "app/KOCfg.h"
+#include "app/EntryLinks.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
@@ -14,6 +17,11 @@
 #include "platform/platform.h"
 #include "windows/SkillStore.h"
 #include "windows/TargetGump.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+#include "world/Spells.h"
+#include "world/UpdateRange.h"
+#include "world/WorldLists.h"
 
 namespace {
 
@@ -384,6 +392,156 @@ TEST_F(MacroTest, LastTargetAnswersByTheKindOfTheLastTarget) {
       EXPECT_EQ(net.sent[0], c.want);
     }
   }
+}
+
+// Each action run alone in the world, with a player and another mobile:
+// what it sends or changes.
+class MacroActionTest : public MacroTest {
+ protected:
+  void SetUp() override {
+    MacroTest::SetUp();
+    ResetObjectManagerState();
+    ResetUpdateRange();
+    player = new CPlayerMobile(kPlayer, 400, 0);
+    player->PlaceAt(100, 100, 0);
+    g_App.playerSerial = kPlayer;
+    other = new CMobile(kOther, 401, 0);
+    other->PlaceAt(101, 100, 0);
+    gInWorld = 1;
+    g_ManagerHooks.inGame = [] { return true; };
+  }
+  void TearDown() override {
+    g_ManagerHooks.inGame = nullptr;
+    CObjectManager::ClearWorld();
+    delete player;
+    WorldLists::player = nullptr;
+    ResetObjectManagerState();
+    ResetUpdateRange();
+    ResetMacroRunner();
+    g_LastSpell = 0;
+    MacroTest::TearDown();
+  }
+  static constexpr uint32_t kPlayer = 0x1000, kOther = 0x2200;
+  CPlayerMobile* player = nullptr;
+  CMobile* other = nullptr;
+};
+
+TEST_F(MacroActionTest, EveryActionDoesWhatItsNameSays) {
+  using Sent = std::vector<ClientPacket>;
+  auto speech = [](uint8_t type) {
+    return [type](const Sent& sent) { return sent.size() == 1 && sent[0][0] == 0xAD && sent[0][3] == type; };
+  };
+  auto exactly = [](ClientPacket want) { return [want](const Sent& sent) { return sent == Sent{want}; }; };
+  auto nothing = [](const Sent& sent) { return sent.empty(); };
+  const bool circle = g_Config.useCircleTrans, run = g_Config.alwaysRun;
+  struct Case {
+    int32_t action;
+    int32_t argument;
+    const char16_t* text;
+    std::function<void()> before;
+    std::function<bool(const Sent&)> after;
+  };
+  const Case cases[] = {
+      {kMacroSay, 0, u"hail", nullptr, speech(0)},
+      {kMacroEmote, 0, u"waves", nullptr, speech(2)},
+      {kMacroWhisper, 0, u"psst", nullptr, speech(8)},
+      {kMacroYell, 0, u"help", nullptr, speech(9)},
+      {kMacroWalk, 2, nullptr, [this] { player->following = kOther; },
+       [this](const Sent&) { return player->following == 0; }},
+      {kMacroWarPeace, 0, nullptr, nullptr,
+       [](const Sent& sent) { return sent.size() == 1 && sent[0][0] == 0x72 && sent[0][1] == 1; }},
+      {kMacroPaste, 0, nullptr, nullptr, nothing},
+      {kMacroOpen, kMacroWindowSkills, nullptr, nullptr,
+       [](const Sent& sent) { return sent.size() == 1 && sent[0][0] == 0x34 && sent[0][5] == 5; }},
+      {kMacroOpen, kMacroWindowStatus, nullptr, nullptr,
+       [](const Sent& sent) { return sent.size() == 1 && sent[0][0] == 0x34 && sent[0][5] == 4; }},
+      {kMacroClose, kMacroWindowJournal, nullptr, nullptr, nothing},
+      {kMacroMinimize, kMacroWindowConfiguration, nullptr, nullptr, nothing},
+      {kMacroMaximize, kMacroWindowStatus, nullptr, nullptr, nothing},
+      {kMacroOpenDoor, 0, nullptr, nullptr, exactly(BuildTextCommandPacket(0x58, ""))},
+      {kMacroUseSkill, 1, nullptr, nullptr, exactly(BuildTextCommandPacket(0x24, "1 0"))},
+      {kMacroLastSkill, 0, nullptr, [] { CObjectManager::lastSkill = 2; }, exactly(BuildTextCommandPacket(0x24, "2 0"))},
+      {kMacroCastSpell, 5, nullptr, nullptr, [](const Sent& sent) { return sent.size() == 1; }},
+      {kMacroLastSpell, 0, nullptr, [] { g_LastSpell = 7; }, [](const Sent& sent) { return sent.size() == 1; }},
+      {kMacroLastObject, 0, nullptr, [] { CObjectManager::lastObjectSerial = kOther; },
+       exactly(BuildDoubleClickPacket(kOther))},
+      {kMacroBow, 0, nullptr, nullptr, exactly(BuildTextCommandPacket(0xC7, "bow"))},
+      {kMacroSalute, 0, nullptr, nullptr, exactly(BuildTextCommandPacket(0xC7, "salute"))},
+      {kMacroQuitGame, 0, nullptr, nullptr, nothing},
+      {kMacroAllNames, 0, nullptr, nullptr, [](const Sent& sent) {
+         for (const ClientPacket& p : sent)
+           if (p != BuildSingleClickPacket(kOther)) return false;
+         return true;
+       }},
+      {kMacroLastTarget, 0, nullptr,
+       [] {
+         g_LastTarget = LastTarget{1, kOther, 0, 0, 0, 0};
+         g_App.targeting = true;
+       },
+       exactly(BuildTargetResponsePacket(0, kOther, 0, 0, 0, 0))},
+      {kMacroTargetSelf, 0, nullptr, [] { g_App.targeting = true; },
+       [](const Sent& sent) { return sent.size() == 1 && sent[0][0] == 0x6C && !g_App.targeting; }},
+      {kMacroArmDisarm, 1, nullptr, nullptr,
+       [](const Sent& sent) { return sent.empty() && g_MacroRunner.armCooldown == kArmDisarmCooldown; }},
+      {kMacroWaitForTarget, 0, nullptr, nullptr, [](const Sent&) { return g_MacroRunner.targetWaitActive; }},
+      {kMacroTargetNext, 0, nullptr, nullptr, [](const Sent&) { return g_MacroRunner.lastSelectedMobile != 0; }},
+      {kMacroAttackLast, 0, nullptr, [] { g_LastTarget = LastTarget{1, kOther, 0, 0, 0, 0}; },
+       exactly(BuildAttackPacket(kOther))},
+      {kMacroDelay, 0, u"12", nullptr,
+       [](const Sent&) { return g_MacroRunner.delayActive && g_MacroRunner.delayLimit == 12; }},
+      {kMacroCircleTrans, 0, nullptr, nullptr, [circle](const Sent&) { return g_Config.useCircleTrans != circle; }},
+      {kMacroCommand, 0, u"anything", nullptr, nothing},
+      {kMacroCloseGumps, 0, nullptr, nullptr, nothing},
+      {kMacroAlwaysRun, 0, nullptr, nullptr, [run](const Sent&) { return g_Config.alwaysRun != run; }},
+      {kMacroSaveDesktop, 0, nullptr, nullptr, nothing},
+      {kMacroKillGumpOpen, 0, nullptr, nullptr, nothing},
+      {kMacroPrimaryAbility, 0, nullptr, nullptr, [](const Sent& sent) { return sent.size() == 1 && sent[0][0] == 0xBF; }},
+      {kMacroSecondaryAbility, 0, nullptr, nullptr,
+       [](const Sent& sent) { return sent.size() == 1 && sent[0][0] == 0xBF; }},
+      {kMacroSetUpdateRange, 0, u"9", nullptr, [](const Sent&) { return g_UpdateRange.desired == 9; }},
+      {kMacroModifyUpdateRange, 0, u"-3", nullptr,
+       [](const Sent&) { return g_UpdateRange.desired == kMaxUpdateRange - 3; }},
+      {kMacroIncreaseUpdateRange, 0, nullptr, [] { SetDesiredUpdateRange(10); },
+       [](const Sent&) { return g_UpdateRange.desired == 11; }},
+      {kMacroDecreaseUpdateRange, 0, nullptr, nullptr,
+       [](const Sent&) { return g_UpdateRange.desired == kMaxUpdateRange - 1; }},
+      {kMacroMaxUpdateRange, 0, nullptr, [] { SetDesiredUpdateRange(7); },
+       [](const Sent&) { return g_UpdateRange.desired == kMaxUpdateRange; }},
+      {kMacroMinUpdateRange, 0, nullptr, nullptr, [](const Sent&) { return g_UpdateRange.desired == kMinUpdateRange; }},
+      {kMacroDefaultUpdateRange, 0, nullptr, [] { SetDesiredUpdateRange(7); },
+       [](const Sent&) { return g_UpdateRange.desired == kMaxUpdateRange; }},
+      {kMacroUpdateRangeInfo, 0, nullptr, nullptr, nothing},
+      {kMacroEnableRangeColor, 0, nullptr, [] { SetRangeColor(false); }, [](const Sent&) { return IsRangeColorEnabled(); }},
+      {kMacroDisableRangeColor, 0, nullptr, [] { SetRangeColor(true); },
+       [](const Sent&) { return !IsRangeColorEnabled(); }},
+      {kMacroToggleRangeColor, 0, nullptr, [] { SetRangeColor(true); },
+       [](const Sent&) { return !IsRangeColorEnabled(); }},
+  };
+  bool covered[kMacroActionCount + 1] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(MacroActionName(c.action));
+    covered[c.action] = true;
+    ResetMacroRunner();
+    ResetUpdateRange();
+    net.sent.clear();
+    if (c.before) c.before();
+    net.sent.clear();
+    MacroRecord r;
+    r.actionCount = 1;
+    r.actions[0].action = c.action;
+    r.actions[0].argument = c.argument;
+    if (c.text) {
+      r.actions[0].hasText = true;
+      r.actions[0].text = c.text;
+    }
+    EXPECT_NE(ExecuteMacroAction(r, 0), 0);
+    EXPECT_TRUE(c.after(net.sent)) << net.sent.size() << " packets, the first "
+                                   << (net.sent.empty() ? -1 : int(net.sent[0][0]));
+  }
+  g_Config.useCircleTrans = circle;
+  g_Config.alwaysRun = run;
+  for (int32_t action = 1; action <= kMacroActionCount; ++action)
+    EXPECT_TRUE(covered[action]) << "no case for " << MacroActionName(action);
 }
 
 TEST_F(MacroTest, TheExportWritesEachMacroAndItsActions) {

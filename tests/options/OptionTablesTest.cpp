@@ -222,6 +222,43 @@ TEST_F(OptionTables, ValuesComeBackAtTheNextStart) {
   EXPECT_STREQ(g_Config.itemPropsMode, "At Icon");
 }
 
+TEST_F(OptionTables, EveryOptionLineComesBackAsItWasWritten) {
+  write("ko.cfg", kUserLines);
+  // Every option the file holds moved off its start value, by its kind (a
+  // restart-pending one through its "$" key; the setters of the other kinds
+  // ignore a key that is not theirs). The reader leaves the SaveJournal line
+  // alone (the journal's file name directive turns saving on), so it stays.
+  for (const std::string& line : ConfigOptionLines(false)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || line.compare(0, eq, "SaveJournal") == 0) continue;
+    const std::u16string key(line.begin(), line.begin() + std::ptrdiff_t(eq));
+    for (const std::u16string& k : {key, key + u"$"}) {
+      if (IsSavedBoolConfigOption(k)) SetSavedBoolConfigOption(k, !GetSavedBoolConfigOption(k));
+      if (IsSavedColorConfigOption(k)) SetSavedColorConfigOption(k, IsHueConfigOption(k) ? 37 : 0x1234 & 0x7BDE);
+      const int32_t slider = GetDefaultSliderConfigOption(k);
+      SetSavedSliderConfigOption(k, slider > 0 ? slider - 1 : slider + 1);
+      SetSavedUnifontConfigOption(k, GetDefaultUnifontConfigOption(k) == 1 ? 2 : 1);
+    }
+  }
+  const std::vector<std::string> written = ConfigOptionLines(false);
+  SaveConfigOptions();
+  restart();
+  const std::vector<std::string> read = ConfigOptionLines(false);
+  ASSERT_EQ(read.size(), written.size());
+  for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], written[i]);
+  // The file holds the moved values, once each.
+  const std::string text = this->read("ko.cfg");
+  size_t moved = 0;
+  ResetConfigForTests();
+  ResetOptionTablesForTests();
+  const std::vector<std::string> start = ConfigOptionLines(false);
+  for (size_t i = 0; i < written.size() && i < start.size(); ++i) {
+    if (written[i] != start[i]) ++moved;
+    EXPECT_EQ(count(text, "\n" + written[i] + "\r\n"), 1u) << written[i];
+  }
+  EXPECT_GT(moved, written.size() / 2);
+}
+
 TEST_F(OptionTables, FilesThatDoNotExistAreNotMade) {
   SaveConfigOptionsOldWay();
   EXPECT_FALSE(plat::ResolvePath(file("ko.cfg")));

@@ -4,22 +4,31 @@
 // (another key, nothing happens) and F3; the shard hears the line, then the
 // chest's use once more. At the login screen the installation's macros make
 // Ctrl+V and Shift+Insert paste into the field that has the focus, and the
-// pasted account logs in.
+// pasted account logs in. A macro recorded in the options window (a key,
+// Shift, a line said and the last object used again) runs in the world and
+// again after a restart, read back from the file Apply saved.
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "ClientRoadPackets.h"
+#include "OptionsSteps.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "app/KOCfg.h"
+#include "gumps/InputControl.h"
+#include "gumps/ListBox.h"
 #include "gumps/MouseManager.h"
+#include "gumps/ToggleControl.h"
+#include "gumps/UnicodeInputControl.h"
 #include "login/AcctLoginGump.h"
 #include "login/ServerListGump.h"
 #include "net/PacketManager.h"
+#include "options/MacroGumps.h"
 #include "options/Macros.h"
+#include "options/OptionsMacroTab.h"
 #include "tools/datakit/MacroWriter.h"
 #include "tools/shard/ShardItems.h"
 #include "world/ObjectManager.h"
@@ -59,6 +68,111 @@ size_t UsesOf(const shard::Shard& s, uint32_t serial) {
   for (const Packet& p : ReceivedOf(s, kUseRequest))
     if (p.size() >= 5 && ((uint32_t(p[1]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 8) | p[4]) == serial) ++n;
   return n;
+}
+
+// The selected macro of the options window's edited copy.
+MacroRecord* EditedMacro() {
+  OptionsGump* g = OpenOptions();
+  if (!g || !g->macros) return nullptr;
+  OptionsMacroEdit& m = *g->macros;
+  return m.selected >= 0 && m.selected < int32_t(m.list.size()) ? &m.list[size_t(m.selected)] : nullptr;
+}
+
+CMacroCmdGump* ActionRow(size_t n) {
+  OptionsGump* g = OpenOptions();
+  if (!g || !g->macros || !g->macros->actions) return nullptr;
+  const std::vector<CMacroCmdGump*>& rows = g->macros->actions->rows;
+  return n < rows.size() ? rows[n] : nullptr;
+}
+
+// The drop-down list a chooser opened.
+CListBoxControlGump* ChoiceList() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (g->IsListBox()) return static_cast<CListBoxControlGump*>(g);
+  return nullptr;
+}
+
+int32_t ChoiceIndex(const CListBoxControlGump* list, int32_t value) {
+  for (int32_t i = 0; i < list->itemCount; ++i)
+    if (list->values[i] == value) return i;
+  return -1;
+}
+
+bool ChoiceShown(int32_t value) {
+  const CListBoxControlGump* list = ChoiceList();
+  const int32_t i = list ? ChoiceIndex(list, value) : -1;
+  return i >= 0 && i >= list->firstShown && i < list->firstShown + list->visibleRows;
+}
+
+// The steps that choose an action on a row: the chooser opened, the pointer
+// held below the list until the action's name shows, then on it (it lights
+// up), a press.
+void AddChooseActionSteps(std::vector<Step>& steps, size_t row, int32_t action, const char* opened,
+                          const char* shown, const char* chosen) {
+  steps.push_back({opened,
+                   [row] {
+                     CMacroCmdGump* r = ActionRow(row);
+                     if (!r || !r->visible) return false;
+                     ClickOn(r->actionChooser);
+                     return true;
+                   },
+                   [] { return ChoiceList() != nullptr; }});
+  steps.push_back({shown,
+                   [action] {
+                     CListBoxControlGump* list = ChoiceList();
+                     if (!list) return false;
+                     if (!ChoiceShown(action)) {
+                       const ScreenRect r = list->ScreenRectangle();
+                       plat::SetMousePosition((r.left + r.right) / 2, r.bottom + 4);
+                     }
+                     return true;
+                   },
+                   [action] {
+                     // Once the name shows, the pointer goes onto it (the
+                     // list stops scrolling) and it lights up.
+                     CListBoxControlGump* list = ChoiceList();
+                     if (!list || !ChoiceShown(action)) return false;
+                     const int32_t index = ChoiceIndex(list, action);
+                     if (list->highlighted == index) return true;
+                     const ScreenRect r = list->ScreenRectangle();
+                     plat::SetMousePosition((r.left + r.right) / 2, r.top + (index - list->firstShown) *
+                                                                             CListBoxControlGump::kRowHeight +
+                                                                         CListBoxControlGump::kRowHeight / 2);
+                     return false;
+                   }});
+  steps.push_back({chosen,
+                   [] {
+                     int32_t x = 0, y = 0;
+                     MouseManager::GetHotspotPosition(&x, &y);
+                     Button(plat::EventType::MouseDown, x, y);
+                     Button(plat::EventType::MouseUp, x, y);
+                     return true;
+                   },
+                   [row, action] {
+                     CMacroCmdGump* r = ActionRow(row);
+                     return !ChoiceList() && r && r->Action() == action;
+                   }});
+}
+
+size_t SpeechesOf(const shard::Shard& s, const std::u16string& text) {
+  size_t n = 0;
+  for (const Packet& p : ReceivedOf(s, kSpeechRequest))
+    if (SpokenText(p) == text) ++n;
+  return n;
+}
+
+// Where the line said comes before the chest's use by the macro.
+void ExpectSaidThenUsed(const shard::Shard& s, const std::u16string& line) {
+  const std::vector<shard::ReceivedPacket> got = s.Received();
+  int said = -1, usedAgain = -1, uses = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    const Packet p(got[i].bytes.begin(), got[i].bytes.end());
+    if (p[0] == kSpeechRequest && SpokenText(p) == line && said < 0) said = int(i);
+    if (p.size() >= 5 && p[0] == kUseRequest && U32At(p, 1) == shard::kDemoChest && ++uses == 2) usedAgain = int(i);
+  }
+  ASSERT_GE(said, 0);
+  ASSERT_GE(usedAgain, 0);
+  EXPECT_LT(said, usedAgain);
 }
 
 class MacroRoad : public RoadFixture {};
@@ -129,16 +243,151 @@ TEST_F(MacroRoad, AKeyRunsTheCharactersMacroInTheWorld) {
   EXPECT_TRUE(wrongKeyIdle) << "Ctrl+F3 is another key";
 
   // The line went out, then the chest was used again.
-  const std::vector<shard::ReceivedPacket> got = shard_->Received();
-  int said = -1, usedAgain = -1, uses = 0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    const Packet p(got[i].bytes.begin(), got[i].bytes.end());
-    if (p[0] == kSpeechRequest && SpokenText(p) == u"A macro speaks!") said = int(i);
-    if (p[0] == kUseRequest && p == Packet({kUseRequest, 0x40, 0x00, 0x03, 0x00}) && ++uses == 2) usedAgain = int(i);
-  }
-  ASSERT_GE(said, 0);
-  ASSERT_GE(usedAgain, 0);
-  EXPECT_LT(said, usedAgain);
+  ExpectSaidThenUsed(*shard_, u"A macro speaks!");
+}
+
+TEST_F(MacroRoad, AMacroRecordedInTheOptionsWindowRunsAndComesBackAfterARestart) {
+  const std::u16string line = u"Recorded words!";
+  const uint16_t key = plat::kKeyF1 + 3;
+  const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
+                             SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
+  const std::string file = folder + "/macros.txt";
+  const std::string shared = test::DemoInstallation() + "/macros.txt";
+  std::vector<uint8_t> installed;
+  ASSERT_TRUE(plat::ReadWholeFile(shared, &installed));
+  // The demo installation is shared by the tests that follow: the
+  // character's file goes and the installation's stays as it was.
+  struct PutBack {
+    const std::string& file;
+    const std::string& shared;
+    const std::vector<uint8_t>& bytes;
+    ~PutBack() {
+      plat::RemoveFile(file);
+      plat::WriteWholeFile(shared, bytes.data(), bytes.size());
+    }
+  } putBack{file, shared, installed};
+  plat::RemoveFile(file);
+  ASSERT_TRUE(plat::MakeFolders(folder));
+
+  // First run: recorded, applied, run.
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "");
+  player.HideMenubar();
+  size_t macrosBefore = 0, speechBefore = 0;
+  int idle = 0;
+  bool plainKeyIdle = false;
+  std::vector<Step> steps;
+  steps.push_back({"use the chest", [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoChest)); },
+                   [this] { return UsesOf(*shard_, shard::kDemoChest) == 1; }});
+  steps.push_back(OpenOwnPaperdollStep());
+  steps.push_back(OpenOptionsStep());
+  steps.push_back(OptionsTabStep("macro tab", 4));
+  steps.push_back({"count macros",
+                   [&] {
+                     macrosBefore = OpenOptions()->macros->list.size();
+                     return true;
+                   },
+                   [] { return true; }});
+  steps.push_back(OptionsButtonStep("new macro", OptionsGump::kNewMacro, [&] {
+    const MacroRecord* m = EditedMacro();
+    return OpenOptions()->macros->list.size() == macrosBefore + 1 && m && m->actionCount == 0 && !m->virtualKey;
+  }));
+  steps.push_back({"key field",
+                   [] {
+                     ClickOn(OpenOptions()->keyField);
+                     return true;
+                   },
+                   [] { return CGumpManager::focus == OpenOptions()->keyField; }});
+  steps.push_back({"key pressed",
+                   [key] {
+                     PressKey(key);
+                     return true;
+                   },
+                   [key] { return EditedMacro()->virtualKey == key; }});
+  steps.push_back({"shift on",
+                   [] {
+                     ClickOn(OpenOptions()->shiftToggle);
+                     return true;
+                   },
+                   [] { return EditedMacro()->shift == 1 && !EditedMacro()->ctrl && !EditedMacro()->alt; }});
+  AddChooseActionSteps(steps, 0, kMacroSay, "say chooser", "say lit", "say chosen");
+  steps.push_back({"line typed",
+                   [&line] {
+                     CMacroCmdGump* r = ActionRow(0);
+                     if (!r || !r->textField) return false;
+                     ClickOn(r->textField);
+                     plat::InjectText(line);
+                     return true;
+                   },
+                   [&line] {
+                     const MacroRecord* m = EditedMacro();
+                     return m->actionCount == 1 && m->actions[0].action == kMacroSay && m->actions[0].text == line;
+                   }});
+  AddChooseActionSteps(steps, 1, kMacroLastObject, "use chooser", "use lit", "use chosen");
+  steps.push_back(OptionsButtonStep("apply", OptionsGump::kApply, [&file] {
+    std::vector<uint8_t> bytes;
+    return plat::ReadWholeFile(file, &bytes) && !bytes.empty();
+  }));
+  steps.push_back(OptionsButtonStep("close", OptionsGump::kCancel, [] { return OpenOptions() == nullptr; }));
+  steps.push_back({"plain key",
+                   [&, key] {
+                     speechBefore = shard_->CountReceived(kSpeechRequest);
+                     PressKey(key);
+                     idle = 0;
+                     return true;
+                   },
+                   [&] {
+                     if (++idle < 4 * RoadPlayer::kLookFrames) return false;
+                     plainKeyIdle = shard_->CountReceived(kSpeechRequest) == speechBefore && g_MacroRunner.running < 0;
+                     return true;
+                   }});
+  steps.push_back({"shift key",
+                   [key] {
+                     PressWith(key, plat::kModShift);
+                     return true;
+                   },
+                   [this] { return UsesOf(*shard_, shard::kDemoChest) == 2; }});
+  std::vector<std::string> reached;
+  PlaySteps(player, steps, reached, "macro-record-", 1, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
+  EXPECT_TRUE(plainKeyIdle) << "the macro wants Shift";
+  EXPECT_EQ(SpeechesOf(*shard_, line), 1u);
+  ExpectSaidThenUsed(*shard_, line);
+  std::vector<uint8_t> saved;
+  ASSERT_TRUE(plat::ReadWholeFile(file, &saved)) << "Apply saves the character's macros";
+  std::vector<uint8_t> stillInstalled;
+  ASSERT_TRUE(plat::ReadWholeFile(shared, &stillInstalled));
+  EXPECT_EQ(stillInstalled, installed);
+
+  // Second run: a new program reads the macro back from the file.
+  Restart();
+  FreeMacroList();
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer again(shard_->loginPort(), "");
+  again.HideMenubar();
+  bool readBack = false;
+  std::vector<Step> second;
+  second.push_back({"use the chest again", [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoChest)); },
+                    [this] { return UsesOf(*shard_, shard::kDemoChest) == 1; }});
+  second.push_back({"shift key again",
+                    [&, key] {
+                      const int at = FindMacroForKey(key, false, true, false);
+                      readBack = at >= 0 && g_Macros[size_t(at)].actionCount == 2 &&
+                                 g_Macros[size_t(at)].actions[0].text == line &&
+                                 g_Macros[size_t(at)].actions[1].action == kMacroLastObject;
+                      PressWith(key, plat::kModShift);
+                      return true;
+                    },
+                    [this] { return UsesOf(*shard_, shard::kDemoChest) == 2; }});
+  reached.clear();
+  PlaySteps(again, second, reached, "macro-record-again-", 1, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(again.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(again.screen());
+  ASSERT_EQ(reached.size(), second.size()) << "stopped before: " << second[reached.size()].name;
+  EXPECT_TRUE(readBack) << "the macro came back from the character's file";
+  ExpectSaidThenUsed(*shard_, line);
 }
 
 TEST_F(MacroRoad, PasteKeysFillTheLoginFields) {

@@ -94,7 +94,7 @@ TEST_F(UpdateRangeTest, NothingIsAskedOutsideTheGame) {
   g_ManagerHooks.inGame = [] { return false; };
   SetMinUpdateRange();
   UpdateRangeTick();
-  ShowUpdateRange();
+  ShowUpdateRangeInfo();
   EXPECT_TRUE(Requests().empty());
   EXPECT_TRUE(messages.empty());
 }
@@ -116,9 +116,9 @@ TEST_F(UpdateRangeTest, ASmallerGrantDropsTheObjectsBeyondIt) {
 }
 
 TEST_F(UpdateRangeTest, TheRangeInfoSaysBothRangesWhenTheyDiffer) {
-  ShowUpdateRange();
+  ShowUpdateRangeInfo();
   SetDesiredUpdateRange(9);
-  ShowUpdateRange();
+  ShowUpdateRangeInfo();
   EXPECT_EQ(messages, (std::vector<std::string>{"Current update range is 18",
                                                 "Desired update range is 9, current is 18"}));
 }

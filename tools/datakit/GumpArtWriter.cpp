@@ -73,11 +73,12 @@ constexpr SizedRun kSized[] = {
     {510, 510, 410, 230},   {511, 512, 30, 30},   {2170, 2170, 400, 360}, {5401, 5401, 16, 16},
     {5411, 5411, 16, 16},   {55, 56, 14, 14},     {2088, 2088, 16, 16},   {2179, 2179, 100, 20},
     {2180, 2180, 60, 22},   {2182, 2182, 60, 22}, {2101, 2101, 20, 4},
-    // Text fields (idle, being edited) that are also the wide text buttons,
-    // the narrow text button and the field with a drop-down arrow. The menu
-    // bar lines four wide and three narrow buttons up after its 30-pixel
-    // toggle within its 610 pixels, so the two widths leave room for that.
-    {2443, 2444, 84, 20},   {2445, 2445, 76, 20}, {2446, 2446, 96, 20},
+    // Text fields (idle, being edited) that are also the short text buttons,
+    // the longer text button and the field with a drop-down arrow. The menu
+    // bar lines four short and three long buttons up after its 30-pixel
+    // toggle within its 610 pixels; the options window's key field ends
+    // before the label 69 pixels to its right.
+    {2443, 2444, 64, 20},   {2445, 2445, 76, 20}, {2446, 2446, 96, 20},
     // The skill-group editor's name field (idle, focused) and its buttons
     // under their captions (up and pressed, twice).
     {5210, 5210, 160, 20},  {5213, 5213, 160, 20}, {5050, 5053, 40, 20},
@@ -99,7 +100,7 @@ constexpr int32_t kRowMarkerArt = 5031;
 constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
     510,   1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
-    2150,  2170,  2320,  2360,  2361,  2435,  2436,  2437,  2438,  2507,  2516,  2642,  2643,  2700,  2701,  2703,  3604,
+    2150,  2170,  2320,  2360,  2361,  2507,  2516,  2642,  2643,  2700,  2701,  2703,  3604,
     1280,  1800,  1889,  1890,  1891,
     4000,  4200,  5009,  5020,  5021,  5031,  5109,  5110,  5401,  5411,  5500,  5538,  5545,  5546,  9013,  11060,
 };

@@ -147,7 +147,7 @@ std::vector<std::u16string> KitOptionsLayout(const std::string& code) {
       t("Disable the menu bar", "Menueleiste aus"), "#CHECKBOX%DisableMenubar",
       t("Property display", "Eigenschaften"), "#RADIO[At Icon|Always Up|Follow Mouse|Single Click]%ItemPropsMode",
       "##", "#TAB4", t("Macros", "Makros"), t("Keys that run a list of actions.", "Tasten fuer Aktionslisten."),
-      t("New", "Neu"), "#DUMMY", t("Key", "Taste"), "#DUMMY", t("Shift", "Umschalt"), "#DUMMY",
+      t("Key", "Taste"), "#DUMMY", t("with", "mit"), "#DUMMY", t("Shift", "Umschalt"), "#DUMMY",
       t("Alt", "Alt"), "#DUMMY", t("Ctrl", "Strg"), "#DUMMY", t("Actions", "Aktionen"), "#DUMMY",
       "##", "#TAB5", t("Speech", "Sprache"), t("How speech looks and sounds.", "Wie Sprache aussieht."),
       t("Speech colour", "Sprachfarbe"), "#HUE%%SpeechHue",

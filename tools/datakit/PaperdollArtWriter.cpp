@@ -51,12 +51,13 @@ struct Sized {
   int32_t number, width, height;
 };
 // The other pieces: scroll icons, medallion, minimised faces, the skills
-// window's marks, lock buttons and banner, the party toggle, the profile's
+// window's marks (the up and down arrows that the lists' scroll buttons and
+// the status window's locks show too), lock buttons and banner, the party toggle, the profile's
 // bars and thumb.
 constexpr Sized kPieces[] = {
     {2002, 18, 24}, {113, 32, 32},  {2030, 120, 24}, {2105, 120, 24}, {2086, 12, 12}, {2087, 12, 12},
     {2088, 16, 16}, {2100, 90, 20}, {2101, 16, 2},   {2102, 60, 14},  {2103, 12, 12}, {2104, 12, 12},
-    {2436, 12, 12}, {2438, 12, 12}, {4002, 16, 16},  {4009, 16, 16}, {202, 10, 10},
+    {2435, 12, 12}, {2436, 12, 12}, {2437, 12, 12}, {2438, 12, 12}, {4002, 16, 16},  {4009, 16, 16}, {202, 10, 10},
     {203, 10, 10},  {31, 16, 16},   {92, 8, 6},      {93, 24, 6},     {94, 8, 6},      {95, 8, 6},     {96, 24, 6},
     {97, 8, 6},     {2516, 120, 24}, {10, kBackgroundW, kBackgroundH}, {11, kBackgroundW, kBackgroundH},
     {2000, kBackgroundW, kBackgroundH}, {2001, kBackgroundW, kBackgroundH},
@@ -181,10 +182,11 @@ void PaintPiece(KitPicture* p, int32_t number) {
         for (int32_t x = 0; x < p->width; ++x)
           if (Ellipse(x, y, 16, 16, 15, 15)) Put(p, x, y, Ellipse(x, y, 16, 16, 12, 12) ? Rgb(28, 22, 6) : kOutline);
       return;
-    case 2086: case 2087: case 2436: case 2438: case 4002: case 4009: case 2103: case 2104: case 2088:
+    case 2086: case 2087: case 2435: case 2436: case 2437: case 2438: case 4002: case 4009: case 2103: case 2104: case 2088:
     case 31: {
       KitPaintButton(p, "", kBronze, 0);
-      const char* marks = number == 2086 ? "-" : number == 2087 ? "+" : number == 2436 ? "^" : number == 2438 ? "v"
+      const char* marks = number == 2086 ? "-" : number == 2087 ? "+" : number == 2435 || number == 2436 ? "^"
+                          : number == 2437 || number == 2438 ? "v"
                           : number == 4009 ? "x" : "";
       if (marks[0]) KitDrawLabel(p, marks, 10, true, Rgb(31, 30, 26), p->width / 2, p->height / 2);
       return;

@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "gumps/ButtonGump.h"
+#include "gumps/EditList.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "gumps/ListBox.h"
 #include "gumps/MouseManager.h"
 #include "gumps/UnicodeInputControl.h"
 #include "options/SkillNames.h"
+#include "render/GumpArt.h"
 #include "windows/SkillStore.h"
 #include "world/Spells.h"
 
@@ -17,7 +19,10 @@ namespace {
 
 constexpr int32_t kFont = 1;
 constexpr uint16_t kHue = 0;
-constexpr int32_t kListArt = 3000;
+// The text field writes in a colour from its hue's ramp: hue 0 has none
+// (the text would be drawn in the transparent colour), so the edit lists'
+// ink is used.
+constexpr uint16_t kTextHue = CEditListGump::kRowHue;
 constexpr int32_t kListWidth = 170;
 constexpr int32_t kListRows = 12;
 
@@ -147,7 +152,7 @@ void CMacroCmdGump::BuildArgument(int32_t argument, const std::u16string& text, 
     argumentChooser->Redraw();
   } else if (HasTextField(action)) {
     textField = CUnicodeInputControlGump::CUnicodeInputControlGumpPlain(
-        at, kChooserY, this, kArgumentWidth, kFieldHeight, 0, kTextUnits, kFont, kHue, 1, 0, 0);
+        at, kChooserY, this, kArgumentWidth, kFieldHeight, 0, kTextUnits, kFont, kTextHue, 1, 0, 0);
     CGumpManager::AddGump(textField, this);
     textField->SetText(text.c_str(), kTextUnits);
     textField->Redraw();
@@ -190,7 +195,7 @@ void CMacroCmdGump::OnChildKey(CGump* child) {
 }
 
 void CMacroCmdGump::OnChildTargetRequest(CGump* child) {
-  auto* list = new CListBoxControlGump2(0, 0, kListArt, kListWidth, 30, 0, kFont, kHue, kListRows);
+  auto* list = new CListBoxControlGump2(0, 0, CMacroListGump::kFrameArt, kListWidth, 30, 0, kFont, kHue, kListRows);
   if (child == actionChooser) {
     for (int32_t action = 1; action <= kMacroActionCount; ++action)
       if (action != kMacroCommand) list->AddItem(action, MacroActionChooserName(action).c_str());
@@ -232,7 +237,12 @@ CMacroListGump::CMacroListGump(int32_t x0, int32_t y0, int32_t w, int32_t h, CGu
   y = y0;
   width = w;
   height = h;
-  upButton = new CButtonGump(0, 0, this, CButtonGump::kPush, 0, ScrollUp, kUpArts[0], kUpArts[1], 0);
+  rowLength = w;
+  // The rows' choosers and fields stand on the frame: an empty row shows
+  // where to click.
+  AllocateFrames(1);
+  DrawResizePicInRect(0, kFrameTop, width, height - kFrameTop, kFrameArt, MakeFrameBitmap(0, width, height));
+  upButton = new CButtonGump(0, kFrameTop, this, CButtonGump::kPush, 0, ScrollUp, kUpArts[0], kUpArts[1], 0);
   upButton->x = std::max(0, width - upButton->width);
   CGumpManager::AddGump(upButton, this);
   downButton = new CButtonGump(0, 0, this, CButtonGump::kPush, 0, ScrollDown, kDownArts[0], kDownArts[1], 0);

@@ -59,6 +59,11 @@ class CMacroListGump : public CGump {
   static constexpr int32_t kTopLimit = 8;
   static constexpr int32_t kUpArts[2] = {2435, 2436};
   static constexpr int32_t kDownArts[2] = {2437, 2438};
+  // The nine-piece frame behind the rows (from just above the first row:
+  // the window's label of the list stands in the margin above), and behind
+  // a chooser's list.
+  static constexpr int32_t kFrameArt = 3000;
+  static constexpr int32_t kFrameTop = kFirstRowY - 2;
 
   // The empty list at (x, y) of its parent, of the given size; `owner` is
   // told of every change (OnChildKey with the list).

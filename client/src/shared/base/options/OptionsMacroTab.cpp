@@ -16,8 +16,8 @@
 namespace {
 
 constexpr int32_t kMacroButtonsY = 111;
+// The field keeps its art's size: it ends before the label beside it.
 constexpr int32_t kKeyFieldArt = 2443;
-constexpr int32_t kKeyFieldWidth = 100;
 constexpr int32_t kTab4Labels[][2] = {{147, 135}, {212, 163}, {294, 135}, {294, 163}, {294, 191}, {147, 215}};
 // The action list: place, size (ten rows, the list scrolls).
 constexpr int32_t kActionListX = 130, kActionListY = 220, kActionListWidth = 314, kActionListHeight = 70;
@@ -39,8 +39,7 @@ void OptionsGump::BuildMacroTab() {
   shiftToggle = AddOptionsToggle(this, 258, 130, false, kMacroGroup);
   altToggle = AddOptionsToggle(this, 258, 158, false, kMacroGroup);
   ctrlToggle = AddOptionsToggle(this, 258, 186, false, kMacroGroup);
-  keyField = new CInputControlGump(143, 163, this, kKeyFieldArt, 0, CInputControlGump::kModeText, 32, 1, 0, 1, 0,
-                                   kKeyFieldWidth);
+  keyField = new CInputControlGump(143, 163, this, kKeyFieldArt, 0, CInputControlGump::kModeText, 32, 1, 0, 1, 0, 0);
   keyField->group = kMacroGroup;
   CGumpManager::AddGump(keyField, this);
   macros->actions = new CMacroListGump(kActionListX, kActionListY, kActionListWidth, kActionListHeight, this);

@@ -50,7 +50,7 @@ void IncreaseUpdateRange();
 void DecreaseUpdateRange();
 void SetMaxUpdateRange();
 void SetMinUpdateRange();
-void ShowUpdateRange();
+void ShowUpdateRangeInfo();
 
 void EnableRangeColor();
 void DisableRangeColor();
