@@ -94,7 +94,7 @@ TEST_F(UpdateRangeTest, NothingIsAskedOutsideTheGame) {
   g_ManagerHooks.inGame = [] { return false; };
   SetMinUpdateRange();
   UpdateRangeTick();
-  ShowUpdateRangeInfo();
+  ShowUpdateRange();
   EXPECT_TRUE(Requests().empty());
   EXPECT_TRUE(messages.empty());
 }
@@ -116,9 +116,9 @@ TEST_F(UpdateRangeTest, ASmallerGrantDropsTheObjectsBeyondIt) {
 }
 
 TEST_F(UpdateRangeTest, TheRangeInfoSaysBothRangesWhenTheyDiffer) {
-  ShowUpdateRangeInfo();
+  ShowUpdateRange();
   SetDesiredUpdateRange(9);
-  ShowUpdateRangeInfo();
+  ShowUpdateRange();
   EXPECT_EQ(messages, (std::vector<std::string>{"Current update range is 18",
                                                 "Desired update range is 9, current is 18"}));
 }

@@ -404,7 +404,7 @@ int ExecuteMacroAction(MacroRecord& record, int step) {
     case kMacroMaxUpdateRange:
     case kMacroDefaultUpdateRange: SetMaxUpdateRange(); break;
     case kMacroMinUpdateRange: SetMinUpdateRange(); break;
-    case kMacroUpdateRangeInfo: ShowUpdateRangeInfo(); break;
+    case kMacroUpdateRangeInfo: ShowUpdateRange(); break;
     case kMacroEnableRangeColor: EnableRangeColor(); break;
     case kMacroDisableRangeColor: DisableRangeColor(); break;
     case kMacroToggleRangeColor: ToggleRangeColor(); break;

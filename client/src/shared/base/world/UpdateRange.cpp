@@ -106,7 +106,7 @@ void DecreaseUpdateRange() { ModifyUpdateRange(-1); }
 void SetMaxUpdateRange() { ChooseRange(kMaxUpdateRange); }
 void SetMinUpdateRange() { ChooseRange(kMinUpdateRange); }
 
-void ShowUpdateRangeInfo() {
+void ShowUpdateRange() {
   if (!InGame()) return;
   CPlayerMobile* player = Player();
   if (!player) return;

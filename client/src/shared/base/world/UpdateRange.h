@@ -50,7 +50,7 @@ void IncreaseUpdateRange();
 void DecreaseUpdateRange();
 void SetMaxUpdateRange();
 void SetMinUpdateRange();
-void ShowUpdateRangeInfo();
+void ShowUpdateRange();
 
 void EnableRangeColor();
 void DisableRangeColor();
