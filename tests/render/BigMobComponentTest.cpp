@@ -123,6 +123,32 @@ TEST_F(BigMobTest, RemovingTheOwnerReleasesEveryPart) {
   ExpectTableConsistent();
 }
 
+// A part inside its owner's rectangle is covered by the owner's own
+// dirtying at insertion and removal; a part that reaches outside it (the
+// owner's rectangle changed under it) still dirties its band.
+TEST_F(BigMobTest, APartDirtiesOnlyWhatItsOwnerDoesNot) {
+  auto* m = new TallMobile(1, 200, 150);
+  sink.rects.clear();
+  m->PlaceAt(20, 20, 0);
+  ASSERT_EQ(Parts(m).size(), 4u);
+  EXPECT_EQ(sink.rects, std::vector<ScreenRect>{m->Rect()});
+  sink.rects.clear();
+  m->RemoveFromDrawList();
+  EXPECT_EQ(sink.rects, std::vector<ScreenRect>{m->Rect()});
+
+  m->AddToDrawList();
+  const std::vector<CBigMobComponent*> parts = Parts(m);
+  ASSERT_EQ(parts.size(), 4u);
+  const ScreenRect lowest = parts[0]->Rect();
+  const ScreenRect owner = m->Rect();
+  m->bottom = lowest.top;   // the lowest band now lies below the owner
+  sink.rects.clear();
+  m->RemoveFromDrawList();
+  EXPECT_EQ(sink.rects, (std::vector<ScreenRect>{lowest, ScreenRect{owner.left, owner.top, owner.right, lowest.top}}));
+  delete m;
+  ExpectTableConsistent();
+}
+
 TEST_F(BigMobTest, APartPrunedBeforeItsOwnerLeavesTheListConsistent) {
   auto* m = new TallMobile(1, 200, 130);
   m->PlaceAt(20, 20, 0);

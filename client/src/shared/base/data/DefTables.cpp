@@ -128,20 +128,23 @@ void ArtTable::ReadFile(const std::string& path) {
     // The first accepted line of an id wins. The map is asked directly: the
     // body-conversion refusal of contains() depends on what the server
     // enables later and must not let a later line replace an earlier one.
-    if (!entries_.count(line.id)) insert(line.id, line.entry);
+    if (!present_.test(line.id)) insert(line.id, line.entry);
   }
 }
 
 void ArtTable::InitTable(const std::string& path) { ReadFile(path); }
 
 bool ArtTable::contains(uint16_t id) const {
+  if (!present_.test(id)) return false;
   // A body read from another animation set brings its own animations, so no
   // table substitutes for it; the rule holds for every table's ids.
-  if (IsBodyRedirected(id)) return false;
-  return entries_.count(id) != 0;
+  return !IsBodyRedirected(id);
 }
 
-void ArtTable::insert(uint16_t id, const DefEntry& entry) { entries_[id] = entry; }
+void ArtTable::insert(uint16_t id, const DefEntry& entry) {
+  entries_[id] = entry;
+  present_.set(id);
+}
 
 uint16_t ArtTable::resolve(uint16_t id, uint32_t seed) const {
   const DefEntry* e = find(id);

@@ -8,6 +8,7 @@
 // They are read once at start-up (LoadDefTables) and never change after.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,9 @@ class ArtTable {
   void ReadFile(const std::string& path);
 
   std::unordered_map<uint16_t, DefEntry> entries_;
+  // The ids of entries_, asked first: the drawing asks a table for every
+  // body, mount and worn item it draws, and most ids have no entry.
+  std::bitset<65536> present_;
   std::string fileName_;
   int lineCount_ = 0;
 };

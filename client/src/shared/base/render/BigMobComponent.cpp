@@ -87,6 +87,11 @@ void CBigMobComponent::DrawClip(const ScreenRect* clip) {
   drawingComponent = false;
 }
 
+bool CBigMobComponent::DirtiedWithOwner() const {
+  return IsLivePointer(owner) && owner->inDrawList && left >= owner->left && right <= owner->right &&
+         top >= owner->top && bottom <= owner->bottom;
+}
+
 bool CBigMobComponent::IsHidden() { return IsLivePointer(owner) ? owner->IsHidden() : true; }
 
 void CBigMobComponent::MakeComponents(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine,

@@ -26,6 +26,12 @@ class CBigMobComponent : public CDrawItem {
   void ComputeRect() override {}   // fixed at construction
   bool IsBigMobComponent() override { return true; }
   bool IsHidden() override;
+  // The band lies inside the rectangle of its linked owner, which is
+  // dirtied whenever the band is (a band is made just after its owner's
+  // insertion and released just before its removal, and is shown when the
+  // owner is): dirtying the band as well would only cost the owner's
+  // hidden test and a split of the list once more.
+  bool DirtiedWithOwner() const;
 
   // The bands of an owner just linked into cell (column, row) with base
   // line `baseLine` and rectangle bottom `bottom`: with `mountBand`, first

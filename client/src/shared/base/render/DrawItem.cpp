@@ -20,6 +20,7 @@
 #include "app/Facet.h"
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
+#include "render/BigMobComponent.h"
 #include "render/DrawView.h"
 #include "render/LandTile.h"
 #include "world/TileData.h"
@@ -165,7 +166,9 @@ void CDrawItem::InvalidateRect(CDrawItem* item) {
 }
 
 void CDrawItem::DirtyIfShown() {
-  if (IsFreedBlock(this) || !inDrawList || IsHidden()) return;
+  if (IsFreedBlock(this) || !inDrawList) return;
+  if (IsBigMobComponent() && static_cast<CBigMobComponent*>(this)->DirtiedWithOwner()) return;
+  if (IsHidden()) return;
   InvalidateRect(this);
 }
 
