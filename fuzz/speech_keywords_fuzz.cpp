@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line(reinterpret_cast<const char*>(in.data), lineBytes);
   in.data += lineBytes;
   in.size -= lineBytes;
-  std::vector<SpeechKeyword> keywords;
+  SpeechKeywordTable keywords;
   ParseSpeechKeywords(in.data, in.size, &keywords, nullptr, nullptr, nullptr);
   const std::vector<uint16_t> numbers = MatchSpeechKeywords(LowerAscii(line), keywords);
   for (size_t i = 1; i < numbers.size(); ++i)

@@ -434,7 +434,7 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"WalkServices::DeleteUnreachableContainers", "built, not joined yet: container windows"},
       {"WorldManagerServices::ClearHighlightedObject", "built, not joined yet: context menus"},
       {"WorldManagerServices::SeasonLandGraphic", "built, not joined yet: seasons"},
-      {"WorldManagerServices::ResetWalkState", "built, not joined yet: walking"},
+      {"WorldManagerServices::ResetWalkRequests", "built, not joined yet: walking"},
       {"WorldManagerServices::RefreshRangeColours", "options"},
       {"WorldManagerServices::RebuildRadar", "built, not joined yet: radar"},
       {"WorldServices::ClearPendingMoves", "built, not joined yet: walking"},

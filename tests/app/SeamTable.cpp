@@ -245,7 +245,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(WorldManagerServices, RestoreBark),
     SEAM(WorldManagerServices, StartAction),
     SEAM(WorldManagerServices, SeasonLandGraphic),
-    SEAM(WorldManagerServices, ResetWalkState),
+    SEAM(WorldManagerServices, ResetWalkRequests),
     SEAM(WorldManagerServices, DeleteAllGraphicalEffects),
     SEAM(WorldManagerServices, ClearBackBufferRows),
     SEAM(WorldManagerServices, RefreshRangeColours),

@@ -32,7 +32,7 @@ TEST(KeywordBlock, PacksTheCountAndTheNumbersAsTwelveBitValues) {
 }
 
 TEST(KeywordMatching, WildcardFormsAndWholeWords) {
-  const std::vector<SpeechKeyword> table = {
+  const SpeechKeywordTable table = {
       {"*bank*", 2}, {"*banker*", 2}, {"*buy", 60}, {"sell*", 61}, {"vendor buy", 64}, {"a*b*c*", 99},
       {"*guards*", 3}, {"*withdraw*", 0},
   };
@@ -136,7 +136,7 @@ namespace {
 TEST(KeywordFile, TheKitsTableReadsBackRecordForRecordAndACutRecordEndsIt) {
   const std::vector<datakit::SpeechKeywordRecord> demo = datakit::DemoSpeechKeywords();
   std::vector<uint8_t> bytes = datakit::BuildSpeechKeywords(demo);
-  std::vector<SpeechKeyword> read;
+  SpeechKeywordTable read;
   ASSERT_TRUE(ParseSpeechKeywords(bytes.data(), bytes.size(), &read, nullptr, nullptr, nullptr));
   ASSERT_EQ(read.size(), demo.size());
   for (size_t i = 0; i < demo.size(); ++i) {

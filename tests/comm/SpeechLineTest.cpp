@@ -7,6 +7,7 @@
 #include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 #include "comm/InputWindow.h"
+#include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "windows/InputGump.h"
 
@@ -176,6 +177,26 @@ TEST_F(SpeechLine, PartySlashWords) {
   EXPECT_EQ(party.tells[0].second, 0x1001u);
   Type(u"/all of you\r");
   EXPECT_EQ(party.messages, std::vector<std::u16string>{u"all of you"});
+}
+
+// A game master's command line: "con" asks for a connection to the named
+// shard. One that is open already is only named (the speech line owns no
+// connection, so nothing switches), and a blank name asks for nothing; the
+// word is never spoken.
+TEST_F(SpeechLine, TheConWordAsksForANamedShardOnlyOnce) {
+  new CPlayerMobile(0x10, CInputWindow::kCommandBody, 0);
+  ClearShardConnections();
+  ShardConnection* open = AddShardConnection("Loopback Shard", nullptr);
+  open->owner = 7;
+  Type(u"=con\r");
+  EXPECT_EQ(ShardConnections().size(), 1u);
+  EXPECT_TRUE(JournalLines().empty());
+  Type(u"=con loopback SHARD\r");
+  EXPECT_EQ(ShardConnections().size(), 1u);
+  EXPECT_EQ(JournalLines(), std::vector<std::string>{"You are already connected to that shard!"});
+  EXPECT_EQ(open->owner, 7);
+  EXPECT_TRUE(net.sent.empty());
+  ClearShardConnections();
 }
 
 TEST_F(SpeechLine, TheTypingLineStandsAtTheBottomLeftAndItsBufferNeverShrinks) {

@@ -2,7 +2,10 @@
 // what it is told, a fake overhead text, and kinds that answer one predicate.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -150,5 +153,15 @@ class CapturingNetTest : public HarnessTest {
 
   CapturingNet net;
 };
+
+// A window's picture of an item drawn in a hue (0: none) by `pictureOf`: a
+// hue sends every pixel through its ramp, and a hue number beyond the table
+// is read as the first hue rather than drawn unhued.
+inline void ExpectHueBeyondTheTableReadAsTheFirst(const std::function<std::vector<uint16_t>(int hue)>& pictureOf) {
+  const std::vector<uint16_t> plain = pictureOf(0), first = pictureOf(1), beyond = pictureOf(3001);
+  ASSERT_FALSE(plain.empty());
+  EXPECT_NE(first, plain);
+  EXPECT_EQ(beyond, first);
+}
 
 }  // namespace gumptest

@@ -9,6 +9,7 @@
 #include "menus/GenericGump.h"
 #include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
+#include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardServerGumps.h"
 
 #include <functional>
@@ -35,6 +36,16 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
   for (int v : values) out.push_back(uint8_t(v));
   return out;
+}
+
+TEST_F(GenericGumpTest, AnItemPictureHueBeyondTheTableIsReadAsTheFirstHue) {
+  ExpectHueBeyondTheTableReadAsTheFirst([this](int hue) {
+    GenericGump* g = Open("{tilepichue 0 0 " + std::to_string(datakit::kKitCoins) + " " + std::to_string(hue) + "}");
+    Image16& picture = g->Picture();
+    std::vector<uint16_t> pixels(picture.data(), picture.data() + size_t(picture.width) * size_t(picture.height));
+    delete g;
+    return pixels;
+  });
 }
 
 TEST_F(GenericGumpTest, AReplyButtonAnswersWithSwitchesAndEntriesInPostOrderAndCloses) {

@@ -147,6 +147,18 @@ TEST_F(PickerTest, AnItemPickerChoosesByDoubleClickAndAnswersFromItsDestructor) 
   EXPECT_EQ(net.sent[1], Bytes({0x7D, 0, 0, 0, 5, 0, 6, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST_F(PickerTest, AnItemHueBeyondTheTableIsReadAsTheFirstHue) {
+  ExpectHueBeyondTheTableReadAsTheFirst([](int hue) {
+    Dispatch(HandleMenu, MenuPacket(5, 6, "Items", {{datakit::kKitCoins, uint16_t(hue), "Gold"}}));
+    auto* picker = dynamic_cast<ObjPickerGump*>(CGumpManager::head);
+    std::vector<uint16_t> pixels;
+    if (Image16* frame = picker ? picker->FrameBitmap(0) : nullptr)
+      pixels.assign(frame->data(), frame->data() + size_t(frame->width) * size_t(frame->height));
+    delete picker;
+    return pixels;
+  });
+}
+
 TEST_F(PickerTest, TheItemStripScrollsOneEntryAtATime) {
   std::vector<Entry> entries;
   for (int i = 0; i < 12; ++i) entries.push_back({datakit::kKitCoins, 0, "c"});

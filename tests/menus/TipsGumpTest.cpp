@@ -66,6 +66,23 @@ TEST_F(TipsTest, AWordWiderThanTheLineIsSplitKeepingEveryCharacter) {
   EXPECT_EQ(joined, word);
 }
 
+// A blank as the first or second character is no place to break: the line
+// fills up and the long word is cut where it stops fitting.
+TEST_F(TipsTest, ABlankInTheFirstTwoPlacesIsNoBreak) {
+  std::string word;
+  while (Width("a " + word) <= CTipsGump::kWrapWidth * 2) word += "bcdefghij";
+  const std::vector<std::string> lines = CTipsGump::BreakLines("a " + word);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_GT(lines[0].size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 2), "a ");
+  std::string joined;
+  for (const std::string& line : lines) {
+    EXPECT_LE(Width(line), CTipsGump::kWrapWidth);
+    joined += line;
+  }
+  EXPECT_EQ(joined, "a " + word);
+}
+
 TEST_F(TipsTest, TheLineStoreIsBounded) {
   std::string text;
   for (int i = 0; i < 300; ++i) text += "x\r";

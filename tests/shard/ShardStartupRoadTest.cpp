@@ -147,7 +147,7 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
         if (!second->Start(&error)) return false;
         g_ChosenServer = {shard::kLoopbackAddress, second->loginPort()};
         g_ManagerHooks.speakText = [&spoken](const char* text, uint32_t, uint32_t) { spoken.push_back(text); };
-        CApp::ConnectToShard("Loopback Shard", -1);
+        CApp::ConnectToShardByName("Loopback Shard");
         return true;
       }
       if (frame < enteredAt + 40) return true;

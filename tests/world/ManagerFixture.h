@@ -95,7 +95,7 @@ struct RecordingManagers : WorldManagerServices {
   }
 
   int walkResets = 0, effectsDeleted = 0, rowsCleared = 0, rangeRefreshes = 0, radarRebuilds = 0;
-  void ResetWalkState() override { ++walkResets; }
+  void ResetWalkRequests() override { ++walkResets; }
   void DeleteAllGraphicalEffects() override { ++effectsDeleted; }
   void ClearBackBufferRows() override { ++rowsCleared; }
   void RefreshRangeColours() override { ++rangeRefreshes; }

@@ -34,6 +34,10 @@ struct SpeechKeyword {
   std::string text;
   uint16_t id;
 };
+// The keywords the outgoing speech is matched against, one pair per record
+// of the file, in file order with duplicates kept (the matcher sorts and
+// merges the numbers it finds).
+using SpeechKeywordTable = std::vector<SpeechKeyword>;
 
 // "chardata.mul": five emote hues then five speech hues, 16-bit LE.
 struct CharData {
@@ -83,7 +87,7 @@ struct AppState {
   ObsceneWord obscene[kMaxObsceneWords] = {};
   int obsceneCount = 0;
 
-  std::vector<SpeechKeyword> speechKeywords;   // in file order, duplicates kept
+  SpeechKeywordTable speechKeywords;
 
   PendingUse pendingUse;
   bool useArmed = false;   // the pending use waits for a target (RunPendingUse)
@@ -178,6 +182,10 @@ class CApp {
   static void EnterWorld(const char* name, int slot);
   static void NetworkConnectionPass(uint32_t address, uint16_t port);
   static void ConnectToShard(const char* name, intptr_t owner);
+  // A connection to the named shard asked for by the player (the speech
+  // line's "con"): a new one, or the notice that it is open already. A blank
+  // name asks for nothing.
+  static void ConnectToShardByName(const char* name);
   static int32_t ShowShardMenu(int saveCurrent);
   static void SwitchShard(int32_t id);
   static void CloseShardConnection();

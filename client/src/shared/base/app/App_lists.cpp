@@ -138,7 +138,7 @@ bool CApp::IsIgnored(uint32_t serial) {
   return false;
 }
 
-bool ParseSpeechKeywords(const uint8_t* bytes, size_t size, std::vector<SpeechKeyword>* out, size_t* badAt,
+bool ParseSpeechKeywords(const uint8_t* bytes, size_t size, SpeechKeywordTable* out, size_t* badAt,
                          size_t* wanted, size_t* left) {
   ByteReader r(bytes, size);
   while (!r.atEnd()) {

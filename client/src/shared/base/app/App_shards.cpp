@@ -250,6 +250,11 @@ void CApp::ConnectToShard(const char* name, intptr_t owner) {
   SendAccountLogin(*socket, g_Config.acctID, g_Config.acctPassword, uint8_t(g_Config.nextLoginKey));
 }
 
+void CApp::ConnectToShardByName(const char* name) {
+  if (!name || !name[0]) return;
+  ConnectToShard(name, -1);
+}
+
 int32_t CApp::ShowShardMenu(int saveCurrent) {
   ShardConnection* current = CurrentRecord();
   if (current) SaveShardState();

@@ -236,6 +236,11 @@ struct ConfigState {
 
 extern ConfigState g_Config;
 
+// The chosen character's name: the `PlayerName` directive's own buffer, set
+// when a character is chosen or created and emptied at logout. The windows
+// that show it (trade, bill signature, board posts) read it here.
+inline char (&gPlayerName)[kConfigNameSize] = g_Config.playerName;
+
 // The login server lists of `LoginServer` and `BackupLoginServer`. An entry
 // holds either a numeric address and port, or the whole text ("host,port")
 // to be resolved when connecting.

@@ -12,5 +12,5 @@
 // Appends the records of the file's bytes; false at a record cut short (its
 // offset, the text bytes it asks for and those left are given back), the
 // records before it kept.
-bool ParseSpeechKeywords(const uint8_t* bytes, size_t size, std::vector<SpeechKeyword>* out, size_t* badAt,
+bool ParseSpeechKeywords(const uint8_t* bytes, size_t size, SpeechKeywordTable* out, size_t* badAt,
                          size_t* wanted, size_t* left);

@@ -251,7 +251,7 @@ void CBBGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
 void CBBGump::ComposePost(uint32_t parentSerial, const std::u16string& subject) {
   CDynamicObj* board = Board();
   std::u16string author;
-  for (const char* c = g_Config.playerName; *c; ++c) author += char16_t(uint8_t(*c));
+  for (const char* c = gPlayerName; *c; ++c) author += char16_t(uint8_t(*c));
   auto* window = new CBBMsgGump(board, parentSerial, author, subject, u"-/-", true);
   CGumpManager::AddGump(window, nullptr);
   window->FocusSubject();

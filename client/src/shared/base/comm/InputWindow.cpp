@@ -410,7 +410,7 @@ bool CInputWindow::HandleShardWords() {
   if (word == "next") {
     Send(BuildTextCommandPacket(kShardNextCommand, rest));
   } else if (word == "con") {
-    CApp::ConnectToShard(rest, 0);
+    CApp::ConnectToShardByName(rest);
   } else if (word == "dis") {
     CApp::CloseShardConnection();
   } else if (word == "sw") {

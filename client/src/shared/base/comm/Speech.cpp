@@ -116,7 +116,7 @@ bool ContainsWholeWord(const std::string& text, const std::string& keyword) {
   return false;
 }
 
-std::vector<uint16_t> MatchSpeechKeywords(const std::string& lowered, const std::vector<SpeechKeyword>& keywords) {
+std::vector<uint16_t> MatchSpeechKeywords(const std::string& lowered, const SpeechKeywordTable& keywords) {
   std::vector<uint16_t> numbers;
   for (const SpeechKeyword& k : keywords) {
     const std::string& key = k.text;

@@ -41,7 +41,7 @@ bool ContainsWholeWord(const std::string& text, const std::string& keyword);
 // The numbers of the keywords that match the lower-cased text, ascending
 // and without repeats. Numbers beyond 12 bits cannot be sent and are left
 // out.
-std::vector<uint16_t> MatchSpeechKeywords(const std::string& lowered, const std::vector<SpeechKeyword>& keywords);
+std::vector<uint16_t> MatchSpeechKeywords(const std::string& lowered, const SpeechKeywordTable& keywords);
 // A-Z to a-z; every other byte (those of 0x80 and above too) unchanged.
 std::string LowerAscii(const std::string& text);
 

@@ -33,7 +33,7 @@ constexpr const char* kLookPrefix = "You see: ";
 template <typename Visit>
 void ForEachJournalWindow(Visit visit) {
   for (CGump* gump = CGumpManager::head; gump; gump = gump->next)
-    if (gump->IsTextGump()) visit(static_cast<CTextGump*>(gump));
+    if (gump->IsJournalWindow()) visit(static_cast<CTextGump*>(gump));
 }
 
 void DropOldest() {

@@ -94,6 +94,12 @@ class FontManager {
   static int32_t CalcInfo(int32_t font, const char* text, int32_t* width, int32_t* height, int32_t* baseline);
   // Index of the last character of the first line, or -1 when it all fits.
   static int32_t FindWrapPoint(int32_t font, const char* text, int32_t width);
+  // Where a server text is cut into lines (the tips window): the same walk,
+  // so a line ends at the character before its last blank, or at the last
+  // character that fits.
+  static int32_t MeasureString(int32_t font, const char* text, int32_t width) {
+    return FindWrapPoint(font, text, width);
+  }
   static int32_t CharsInWidth(int32_t font, const char* text, int32_t width);
   static int32_t CalcInfoWrap(int32_t font, const char* text, int32_t width, int32_t* maxWidth, int32_t* totalHeight,
                               int32_t* firstBaseline, int32_t indent);

@@ -96,10 +96,10 @@ CDragGump::CDragGump(const HeldObject& held) {
   } else {
     SpanRoutine span = SpanCopyTransparent;
     if (g_Config.censorBlood && IsFilteredGraphicId(held.remappedGraphic)) {
-      span = SpanRecolourBlood;
+      span = SpanCensorBlood;
     } else if (held.hue != 0) {
       CurrentSpanHue = held.hue - 1;
-      span = (GetItemTileFlags(held.remappedGraphic) & kTileFlagPartialHue) ? SpanPartialHue : SpanHue;
+      span = (GetItemTileFlags(held.remappedGraphic) & kTileFlagPartialHue) ? SpanPartialHue : SpanHueRamp;
     }
     uint16_t* savedBase = DrawTargetBase();
     const int32_t savedPitch = DrawTargetPitch();
@@ -241,7 +241,7 @@ bool CDragGump::DropOnGround(int32_t px, int32_t py) {
   if (std::abs(tx - player->x) > kGroundReach || std::abs(ty - player->y) > kGroundReach) return false;
   const MapPoint from{player->x, player->y, int16_t(player->z + kEyeHeight)};
   const MapPoint to{int16_t(tx), int16_t(ty), 0};
-  if (!MapManager::LineOfSight(from, to, kSightMask)) return false;
+  if (!HasLineOfSight(from, to, kSightMask)) return false;
   // The height: down the draw list from the picked item, the first of the
   // tile's land (its corners' average), a surface (its top) or an
   // impassable object (no drop) decides; 0 when none does.

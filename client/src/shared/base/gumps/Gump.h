@@ -191,6 +191,11 @@ class CGump {
   virtual bool IsNewItemProp() { return false; }
   virtual bool IsListBox() { return false; }
   virtual bool IsAcctLoginGump() { return false; }
+  // The journal window and the trade window as their own families ask for
+  // them (the journal keeps its open windows current; a trade's container
+  // windows find their trade).
+  bool IsJournalWindow() { return IsTextGump(); }
+  bool IsTradeGump() { return IsTrade(); }
 
   // What the families built on the base answer beyond the table: a button's
   // form (0 normal, 1 minimised) it is drawn in; the window an overhead

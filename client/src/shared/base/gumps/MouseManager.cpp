@@ -244,9 +244,7 @@ static void PrepareGreySet() {
     }
 }
 
-// Hands the shown kind's picture to the platform when the art or the set
-// changed.
-void MouseManager::PresentCursor() {
+void MouseManager::DrawCursorToWindow() {
   const int32_t kind = g_mouse.displayedKind;
   if (!g_mouse.softwareCursor || kind < 0 || !g_kinds[kind].loaded) return;
   const bool grey = !AskHook(g_ManagerHooks.playerInWarMode, false) && g_CurrentFacetId != 0;
@@ -391,7 +389,7 @@ void MouseManager::UpdateCursor() {
   if (k < -1 || k >= kKindCount) return;
   if (k == g_mouse.displayedKind) {
     // Same kind: the set may still have changed (war, facet).
-    PresentCursor();
+    DrawCursorToWindow();
     return;
   }
   g_mouse.cursorChanged = true;
@@ -403,7 +401,7 @@ void MouseManager::UpdateCursor() {
   g_mouse.displayedKind = k;
   g_mouse.frame = 0;
   g_mouse.frameStart = plat::Ticks();
-  PresentCursor();
+  DrawCursorToWindow();
 }
 
 void MouseManager::AnimateCursor() {
@@ -416,7 +414,7 @@ void MouseManager::AnimateCursor() {
   g_mouse.frame = (g_mouse.frame + 1) % frames;
   g_mouse.currentArt = g_kinds[kind].firstArt + g_mouse.frame;
   g_mouse.cursorChanged = true;
-  PresentCursor();
+  DrawCursorToWindow();
 }
 
 int32_t MouseManager::CursorFrame() { return g_mouse.frame; }

@@ -106,13 +106,16 @@ class MouseManager {
   static void DrawCursorIntoFrame();
   // After the present: the change has been shown.
   static void RestoreUnderCursor();
+  // The pointer's picture onto the window: hands the shown kind's picture
+  // (normal or grey set) to the platform's pointer when the art or the set
+  // changed. Nothing without the software-cursor flag or a loaded kind.
+  static void DrawCursorToWindow();
 
   static void ResetForTests();
 
  private:
   static void UpdateCursor();
   static void AnimateCursor();
-  static void PresentCursor();
 };
 
 // The help-text request for an object: serial, a zero byte and the first

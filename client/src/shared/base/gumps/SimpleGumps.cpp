@@ -95,7 +95,7 @@ void CDumbGump::Draw(const ScreenRect& dirty) {
     SetDrawTarget(savedBase, savedPitch);
     return;
   }
-  BlitFrame(*frame, frame->width, dirty, translucent ? SpanTranslucent75Transparent : SpanCopyTransparent);
+  BlitFrame(*frame, frame->width, dirty, translucent ? SpanTranslucent : SpanCopyTransparent);
 }
 
 // ---------------------------------------------------------------------------

@@ -38,7 +38,7 @@ ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-const char* SignatureText() { return g_Config.playerName[0] ? g_Config.playerName : CBillGump::kNoName; }
+const char* SignatureText() { return gPlayerName[0] ? gPlayerName : CBillGump::kNoName; }
 
 void DrawNumber(Image16& image, int32_t x, int32_t y, int32_t value) {
   const std::string text = std::to_string(value);
@@ -251,11 +251,13 @@ void CBillGump::ScrollDown(CGump* owner) {
   bill->Redraw();
 }
 
-void CBillGump::ChangeItem(CGump* owner, int32_t sign) {
+void CBillGump::ChangeItem(int32_t sign) {
   if (signing || !shop) return;
-  const uint32_t serial = uint32_t(owner->commandId);
-  owner->userWord = std::min(owner->userWord + 1, CShopGump::kMaxRepeat);
-  const int32_t step = QuantityStep(owner->userWord) * sign;
+  // The pressed arrow left its item's serial as the command and counts its
+  // repeats in the user word.
+  const uint32_t serial = uint32_t(commandId);
+  userWord = std::min(userWord + 1, CShopGump::kMaxRepeat);
+  const int32_t step = QuantityStep(userWord) * sign;
   CShopGump* s = shop;
   for (const ShopNode& node : s->List()) {
     if (node.serial != serial) continue;
@@ -269,19 +271,26 @@ void CBillGump::ChangeItem(CGump* owner, int32_t sign) {
   s->Redraw();
 }
 
+void CBillGump::IncreaseItem() { ChangeItem(1); }
+
+void CBillGump::DecreaseItem() { ChangeItem(-1); }
+
+void CBillGump::Sign() {
+  if (signing) return;
+  signing = true;
+  revealed = 0;
+}
+
 void CBillGump::Increase(CGump* owner) {
-  if (CBillGump* bill = BillOf(owner)) bill->ChangeItem(owner, 1);
+  if (CBillGump* bill = BillOf(owner)) bill->IncreaseItem();
 }
 
 void CBillGump::Decrease(CGump* owner) {
-  if (CBillGump* bill = BillOf(owner)) bill->ChangeItem(owner, -1);
+  if (CBillGump* bill = BillOf(owner)) bill->DecreaseItem();
 }
 
 void CBillGump::Accept(CGump* owner) {
-  CBillGump* bill = BillOf(owner);
-  if (!bill || bill->signing) return;
-  bill->signing = true;
-  bill->revealed = 0;
+  if (CBillGump* bill = BillOf(owner)) bill->Sign();
 }
 
 void CBillGump::Clear(CGump* owner) {

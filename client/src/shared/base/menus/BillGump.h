@@ -37,7 +37,13 @@ class CBillGump : public CGump {
   void LayoutRowButtons();
   uint32_t ItemAtPoint(int32_t px, int32_t py);
   void SendReply();
-  // The button callbacks.
+  // A row arrow held: its item's quantity up or down by 1, 2, 5 or 10 as the
+  // arrow's repeat count grows; nothing while signing.
+  void IncreaseItem();
+  void DecreaseItem();
+  // Starts the signature unless it is already being written.
+  void Sign();
+  // The button callbacks: the bill's methods for the bill owning the button.
   static void ScrollUp(CGump* owner);
   static void ScrollDown(CGump* owner);
   static void Increase(CGump* owner);
@@ -75,7 +81,7 @@ class CBillGump : public CGump {
   std::vector<CButtonGump*> arrows;
 
  private:
-  void ChangeItem(CGump* owner, int32_t sign);
+  void ChangeItem(int32_t sign);
   void DrawSignature();
   void PlaceShop();
   bool destroying = false;

@@ -174,7 +174,7 @@ void GenericGumpElement::Draw(GenericGump& window) {
       SpanRoutine span = SpanCopy;
       if (useHue != 0) {
         CurrentSpanHue = useHue - 1;
-        span = SpanHue;
+        span = SpanHueRun;
       }
       {
         DrawTargetScope target(scratch);

@@ -117,7 +117,7 @@ void CIconGump::FollowPointer() {
 CSpellIconGump::CSpellIconGump(int32_t x0, int32_t y0, int32_t spell)
     : CIconGump(x0, y0, spell, ArtWidth(GetSpellIconGump(spell)), ArtHeight(GetSpellIconGump(spell)),
                 "spellicon gump") {
-  if (const int32_t tip = GetSpellClilocId(spell)) tooltipNumber = tip;
+  if (const int32_t tip = GetSpellIconTooltip(spell)) tooltipNumber = tip;
   Image16& frame = *FrameBitmap(0);
   DrawGumpArt(SpanCopyTransparent, GetSpellIconGump(spell), 0, 0, frame.data(), frame.width, frame.height);
 }

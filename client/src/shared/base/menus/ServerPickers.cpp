@@ -146,7 +146,7 @@ void ObjPickerGump::Redraw() {
       SpanRoutine span = SpanCopy;
       if (h != 0) {
         CurrentSpanHue = h - 1;
-        span = SpanHue;
+        span = SpanHueRun;
       }
       DrawSkipImageClipped(span, image, area, x, y);
       x += image.width;

@@ -115,7 +115,7 @@ std::string Printed(const char* format, int32_t value) {
 std::string Syllables(int32_t spell) {
   std::string out;
   bool start = true;
-  for (const char* p = GetSpellWords(spell); *p; ++p) {
+  for (const char* p = GetSpellPowerWords(spell); *p; ++p) {
     if (*p == ' ') {
       start = true;
     } else if (start) {
@@ -237,7 +237,7 @@ CSpellbookGump::CSpellbookGump(int32_t x0, int32_t y0, CContainerObj* book)
                 "spellbook gump") {
   if (IsLivePointer(book)) book->containerGump = this;
   const int32_t school = School();
-  indexPages = uint16_t(GetSpellbookIndexSections(school));
+  indexPages = uint16_t(GetSpellbookIndexPages(school));
   gumpArtId = -1;
   Centre(this, x0, y0);
   pageNumber = 1;
@@ -372,7 +372,7 @@ void CSpellbookGump::DrawSpellPage(Image16& frame, int32_t spell, bool left) {
       TextWrapped(frame, kHeadingFont, kHeadingHue, GetSpellName(spell), cx, 6, 195 - cx);
     else
       TextWrapped(frame, kHeadingFont, kHeadingHue, GetSpellName(spell), kRightPageX, 6, 109);
-    TextWrapped(frame, kHeadingFont, kListHue, GetSpellWords(spell), textX, 38, textWidth);
+    TextWrapped(frame, kHeadingFont, kListHue, GetSpellPowerWords(spell), textX, 38, textWidth);
   }
   Art(frame, GetSpellIconGump(spell), x0, kIconY, SpanCopy);
   if (school != 3) {
@@ -556,7 +556,7 @@ CAbilityBookGump::CAbilityBookGump(int32_t x0, int32_t y0)
 
 void CAbilityBookGump::DrawWeapons(Image16& frame, int32_t ability) {
   int32_t graphics[kMaxAbilityWeapons] = {};
-  const int32_t count = GetAbilityWeapons(ability, graphics);
+  const int32_t count = GetWeaponAbilities(ability, graphics);
   const int32_t step = FontHeight(kListFont) + 2;
   for (int32_t i = 0; i < count; ++i) {
     const bool left = i < kWeaponsPerLeftPage;

@@ -26,29 +26,16 @@ constexpr int32_t kTrackLeft = 48, kTrackRight = 25;
 constexpr int32_t kThumbHalf = 8;
 constexpr char kLineEnd = 13;
 
-// One piece of text (no line ends) cut to the wrap width at blanks.
+// One piece of text (no line ends) cut to the wrap width at blanks. A piece
+// whose first character alone is wider than the line stays whole.
 void BreakPiece(std::string piece, std::vector<std::string>* out) {
-  const int32_t font = CTipsGump::kFont;
-  while (FontManager::StringWidthN(font, int32_t(piece.size()), piece.c_str()) > CTipsGump::kWrapWidth) {
-    // k characters fit; the one at k is the first that does not.
-    const int32_t k = std::clamp(FontManager::CharsInWidth(font, piece.c_str(), CTipsGump::kWrapWidth), 0,
-                                 int32_t(piece.size()) - 1);
-    int32_t blank = -1;
-    for (int32_t i = k; i >= 2; --i)
-      if (piece[size_t(i)] == ' ') {
-        blank = i;
-        break;
-      }
-    if (blank >= 0) {
-      out->push_back(piece.substr(0, size_t(blank)));
-      piece.erase(0, size_t(blank) + 1);
-    } else {
-      // A word wider than the line: split where it stops fitting, keeping
-      // every character (at least one per line, however narrow the width).
-      const size_t cut = size_t(std::max(k, 1));
-      out->push_back(piece.substr(0, cut));
-      piece.erase(0, cut);
-    }
+  for (int32_t end; (end = FontManager::MeasureString(CTipsGump::kFont, piece.c_str(), CTipsGump::kWrapWidth)) >= 0;) {
+    out->push_back(piece.substr(0, size_t(end) + 1));
+    size_t next = size_t(end) + 1;
+    // The blank the line was broken at goes; a word cut where it stopped
+    // fitting keeps every character.
+    if (next < piece.size() && piece[next] == ' ') ++next;
+    piece.erase(0, next);
   }
   out->push_back(piece);
 }

@@ -107,7 +107,7 @@ void CTradeGump::Compose() {
   Image16& image = MakeFrameBitmap(0, rowLength, height);
   DrawGumpArt(SpanCopyTransparent, kArt, 0, 0, image.data(), image.width, image.height);
   const ScreenRect all{0, 0, image.width, image.height};
-  const std::string own(g_Config.playerName);
+  const std::string own(gPlayerName);
   FontManager::DrawstringBuf(kOwnNameX, kOwnNameY, kFont, kHue, own.c_str(), width, image.data(), image.width, all, 0,
                              0, false);
   const int32_t w = FontManager::StringWidthN(kFont, int32_t(partnerName.size()), partnerName.c_str());
@@ -118,7 +118,7 @@ void CTradeGump::Compose() {
 CTradeGump* CTradeGump::Of(CGump* containerWindow) {
   if (!containerWindow || !IsLiveGump(containerWindow) || !containerWindow->parent) return nullptr;
   CGump* owner = containerWindow->parent;
-  return owner->IsTrade() ? static_cast<CTradeGump*>(owner) : nullptr;
+  return owner->IsTradeGump() ? static_cast<CTradeGump*>(owner) : nullptr;
 }
 
 // A view its container's deletion closed is no longer among the children:

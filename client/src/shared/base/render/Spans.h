@@ -100,5 +100,14 @@ void SpanStipple(uint16_t* destination, const uint16_t* source, int32_t count);
 // The first pixel (0 or 1) the next SpanStipple call draws.
 int32_t SpanStippleFirstPixel();
 
+// The spans as the window drawers name them: the translucent copy of a
+// window's picture, the censored-blood recolouring of a held item, and the
+// opaque hue that sends every pixel of an art image through the ramp (a held
+// item; the server windows' item pictures).
+inline constexpr SpanRoutine SpanTranslucent = SpanTranslucent75Transparent;
+inline constexpr SpanRoutine SpanCensorBlood = SpanRecolourBlood;
+inline constexpr SpanRoutine SpanHueRamp = SpanHueOpaque;
+inline constexpr SpanRoutine SpanHueRun = SpanHueOpaque;
+
 // The span state back to its start (tests).
 void ResetSpanStateForTests();

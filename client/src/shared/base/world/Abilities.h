@@ -43,6 +43,8 @@ int32_t GetSecondaryAbilityIcon();
 // at least kMaxAbilityWeapons entries. Returns the count, 0 outside 1-13.
 constexpr int32_t kMaxAbilityWeapons = 11;
 int32_t GetAbilityWeapons(int32_t ability, int32_t* out);
+// The ability book's name for it.
+inline int32_t GetWeaponAbilities(int32_t ability, int32_t* graphics) { return GetAbilityWeapons(ability, graphics); }
 
 namespace Abilities {
 // Once per world frame: follows the weapon in the player's hands.

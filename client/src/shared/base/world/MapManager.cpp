@@ -251,7 +251,7 @@ void MapManager::SetFacet(int32_t facet) {
   DrawView::viewColumn = geometry.width;
   ForgetBlockWindow();
   DrawMapThingie::PruneAll();
-  Managers().ResetWalkState();
+  Managers().ResetWalkRequests();
   ResetWorld();
 }
 
@@ -269,7 +269,7 @@ void ResetWorld() {
   }
   ForgetBlockWindow();
   DrawMapThingie::PruneAll();
-  Managers().ResetWalkState();
+  Managers().ResetWalkRequests();
 }
 
 void MapManager::InvalidateBlocks() {

@@ -131,6 +131,12 @@ class MapManager {
   static bool IsInBand(int32_t x) { return x >= geometry.wrapWidth; }
 };
 
+// The sight test as the windows ask it (a drop on the ground, reach): true
+// when nothing with one of the mask's tile flags stands between the points.
+inline bool HasLineOfSight(MapPoint from, MapPoint to, uint32_t mask) {
+  return MapManager::LineOfSight(from, to, mask) != 0;
+}
+
 // The facet switch's world reset: the player out of the world, the map
 // statics released, the block window forgotten, the draw table pruned and
 // the walk state reset.

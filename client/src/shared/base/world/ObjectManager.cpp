@@ -191,7 +191,7 @@ bool CObjectManager::CanReach(CObj* object) {
   if (object->IsDropOnScroll()) at = static_cast<CDynamicObj*>(object)->Outermost();
   const MapPoint from{at->x, at->y, at->z};
   const MapPoint to{player->x, player->y, int16_t(player->z + kReachEyeHeight)};
-  return MapManager::LineOfSight(from, to, kTileFlagImpassable) != 0;
+  return HasLineOfSight(from, to, kTileFlagImpassable);
 }
 
 void CObjectManager::GetObject(CDynamicObj* object, uint16_t amount) {
@@ -364,7 +364,7 @@ class ManagedWorldServices : public WorldServices {
   void SetFacet(int facet) override { MapManager::SetFacet(facet); }
   void ClearWorld() override { CObjectManager::ClearWorld(); }
   void InvalidateBlocks() override { MapManager::InvalidateBlocks(); }
-  void ResetWalkState() override { Managers().ResetWalkState(); }
+  void ResetWalkState() override { Managers().ResetWalkRequests(); }
   bool ResetMultiPreview() override { return g_MultiPreview && g_MultiPreview->Reset(); }
   void ClearPlacedPreviewObjects() override { ClearMultiPreviewObjects(); }
   void SetRangeColoring(bool on) override { SetRangeColor(on); }

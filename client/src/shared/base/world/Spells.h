@@ -39,6 +39,12 @@ int32_t GetSpellClilocId(int32_t id);
 // The spellbook's tooltip over a spell's icon: the spell's description.
 int32_t GetSpellTooltipCliloc(int32_t id);
 int32_t GetSpellbookIndexSections(int32_t bookType);
+// The same values under the names the spell windows use: the words spoken,
+// the spell icon's tooltip (the spell's name) and the index pages of a
+// school's book.
+inline const char* GetSpellPowerWords(int32_t id) { return GetSpellWords(id); }
+inline int32_t GetSpellIconTooltip(int32_t id) { return GetSpellClilocId(id); }
+inline int32_t GetSpellbookIndexPages(int32_t school) { return GetSpellbookIndexSections(school); }
 
 // The new spellbook protocol: the server's character-list flag 0x20, or an
 // edit server.

@@ -87,6 +87,9 @@ void HandleWalkAck(uint8_t sequence);                                   // 0x22
 void ResetWalk(int32_t sequence, int32_t x, int32_t y, int32_t z);      // 0x21, and 0x20 with -1
 void WalkRefused(uint8_t sequence, uint16_t x, uint16_t y, uint8_t direction, int8_t z);   // 0x21
 void HandleForcedStep(uint8_t direction);                               // 0x97
+// The server's forced step as the packet handlers name it: queued like one
+// of our own, shown at once and taken as already acknowledged.
+inline void WalkQueueServerStep(uint8_t direction) { HandleForcedStep(direction); }
 void SetFollowWait(bool on);                                            // 0x15
 void PathfindTo(int32_t x, int32_t y, int32_t z);                       // 0x38
 

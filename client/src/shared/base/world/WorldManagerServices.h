@@ -75,7 +75,7 @@ class WorldManagerServices {
 
   // Map manager.
   virtual uint16_t SeasonLandGraphic(uint16_t landId) { return uint16_t(Seasons::GetLandGraphic(landId)); }
-  virtual void ResetWalkState() { ::ResetWalkState(); }
+  virtual void ResetWalkRequests() { ::ResetWalkState(); }
   virtual void DeleteAllGraphicalEffects() {}
   virtual void ClearBackBufferRows() {}
   virtual void RefreshRangeColours() { ::RefreshRangeColouring(); }

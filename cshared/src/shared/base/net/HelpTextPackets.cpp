@@ -21,7 +21,7 @@ CGump* OpenHelpTextGump() {
 
 void HandleForcedStepPacket(const PacketView& packet) {
   int32_t pos = 0;
-  HandleForcedStep(FieldU8(packet, pos));
+  WalkQueueServerStep(FieldU8(packet, pos));
 }
 
 void HandleObjectHelpText(const PacketView& packet) {
