@@ -18,7 +18,7 @@ const Topic kTopics[] = {
     {{u"name"}, u"I am Brenna. I weave cloaks by the well."},
     {{u"news"}, u"A winged beast prowls by the wall. Go to war and double-click it, if you dare."},
     {{u"weather"}, u"The sky listens here: say rain, snow, storm or clear; dawn, day, dusk or night."},
-    {{u"market", u"shop"}, u"Say buy and Mirelle brings her goods; say sell and she buys from your pack."},
+    {{u"market", u"shop"}, u"Say buy and a merchant brings her goods; say sell and she buys from your pack."},
     {{u"bye", u"farewell"}, u"Safe roads, traveller."},
 };
 
