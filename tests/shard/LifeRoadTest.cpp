@@ -36,7 +36,8 @@ void Say(const char16_t* text) {
 
 bool JournalEndsWith(const std::u16string& tail) {
   for (JournalEntry* e = TextManager::Oldest(); e; e = e->next)
-    if (e->unicode && e->wide.size() >= tail.size() && e->wide.compare(e->wide.size() - tail.size(), tail.size(), tail) == 0)
+    if (e->unicode && e->wide.size() >= tail.size() &&
+        e->wide.compare(e->wide.size() - tail.size(), tail.size(), tail) == 0)
       return true;
   return false;
 }
@@ -89,7 +90,9 @@ TEST_F(LifeRoad, TheSkyChangesTheBeastFallsAndRisesAndBrennaAnswers) {
     steps.push_back({b < blows ? "strike the beast" : "the last blow", attack,
                      // The next double click waits for the numbers over the
                      // beast to fade: a click on them does not reach it.
-                     [this, b, beast] { return ReceivedOf(*shard_, 0x05).size() >= size_t(b) && !DamageOver(beast); }});
+                     [this, b, beast] {
+                       return ReceivedOf(*shard_, 0x05).size() >= size_t(b) && !DamageNumbersOver(beast);
+                     }});
   steps.push_back({"the beast falls", [] { return true; },
                    [beast] { return !StandingBeast(beast) && FindObjectBySerial(shard::kDemoBeastCorpse); }});
   steps.push_back({"a minute passes",

@@ -85,7 +85,8 @@ TEST(ShardLife, TheSkysWordsSetTheClockAndTheWeather) {
   for (const Case& c : cases) {
     shard::Script s = shard::DemoScript();
     const Packets out = s.responders[0xAD](Say(c.word));
-    ASSERT_EQ(out.size(), 1 + c.after.size()) << std::string(c.word, c.word + std::char_traits<char16_t>::length(c.word));
+    const std::u16string word = c.word;
+    ASSERT_EQ(out.size(), 1 + c.after.size()) << std::string(word.begin(), word.end());
     EXPECT_EQ(out[0][0], 0xAE) << "the player hears what he said";
     EXPECT_TRUE(std::equal(c.after.begin(), c.after.end(), out.begin() + 1));
   }

@@ -39,6 +39,11 @@ using namespace test::road;
 
 constexpr int kFrameLimit = 30000;
 
+bool DamageOver(uint32_t serial) {
+  return std::any_of(gDamageNumbers.begin(), gDamageNumbers.end(),
+                     [serial](CDamageNumbersGump* g) { return g->serial == serial; });
+}
+
 class CombatRoad : public RoadFixture {};
 
 TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {

@@ -64,7 +64,7 @@ inline uint32_t U32At(const shard::Packet& p, size_t at) {
 inline uint16_t U16At(const shard::Packet& p, size_t at) { return uint16_t(p[at] << 8 | p[at + 1]); }
 
 // Whether damage numbers rise over the mobile.
-inline bool DamageOver(uint32_t serial) {
+inline bool DamageNumbersOver(uint32_t serial) {
   return std::any_of(gDamageNumbers.begin(), gDamageNumbers.end(),
                      [serial](CDamageNumbersGump* g) { return g->serial == serial; });
 }
