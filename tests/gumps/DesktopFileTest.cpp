@@ -256,6 +256,56 @@ TEST_F(DesktopTest, TheJournalAndTheRadarAreMadeAtOnceWhereTheyWere) {
   EXPECT_EQ(Desktop().restoredRadar, CGumpManager::radarGump);
 }
 
+// A saved journal size no grip could give (beyond the screen) is brought
+// within the screen; one inside it is kept.
+TEST_F(DesktopTest, AJournalSizeBeyondTheScreenIsBroughtWithinIt) {
+  auto journal = [] {
+    for (CGump* g = CGumpManager::head; g; g = g->next)
+      if (g->IsTextGump()) return g;
+    return static_cast<CGump*>(nullptr);
+  };
+  Load({MakeDesktopRecord(DSK_TEXT, {40, 50, 0, 65535, 65535})});
+  ASSERT_NE(journal(), nullptr);
+  EXPECT_LE(journal()->width, std::max(CGumpManager::ScreenWidth(), journal()->rowLength));
+  EXPECT_LE(journal()->height, CGumpManager::ScreenHeight());
+  EXPECT_GE(journal()->height, CTextGump::kMinHeight);
+  const int32_t width = journal()->width;
+  Load({MakeDesktopRecord(DSK_TEXT, {40, 50, 0, 0, 0})});
+  EXPECT_EQ(journal()->height, CTextGump::kMinHeight) << "nor below the grip's least height";
+  Load({MakeDesktopRecord(DSK_TEXT, {40, 50, 0, uint16_t(width), 250})});
+  EXPECT_EQ(journal()->height, 250);
+}
+
+// A file of nothing but main window, journal and radar records (each
+// rebuilding its window at full cost) loads at once and ends as its last
+// records say; a refused window size does not hide the accepted one before it.
+TEST_F(DesktopTest, OfManyJournalRadarAndWindowRecordsTheLastAreApplied) {
+  g_Screen.fullScreen = false;
+  std::vector<DesktopRecord> records;
+  for (int32_t i = 0; i < 150; ++i) {
+    records.push_back(MakeDesktopRecord(DSK_WINDOW, {0, 0, 0, 0, 8192, 8192, 0}));
+    records.push_back(MakeDesktopRecord(DSK_WINDOW_OLD, {0, 0, 0, 0, 8192 - i, 8192, 0}));
+    records.push_back(MakeDesktopRecord(DSK_TEXT, {i, 50, 0, 65535, 65535}));
+    records.push_back(MakeDesktopRecord(DSK_RADAR, {i, 20, i % 2}));
+  }
+  records.push_back(MakeDesktopRecord(DSK_WINDOW, {0, 0, 0, 0, 800, 600, 0}));
+  records.push_back(MakeDesktopRecord(DSK_WINDOW, {0, 0, 0, 0, 100, 100, 0}));
+  records.push_back(MakeDesktopRecord(DSK_TEXT, {7, 50, 0, 0, 260}));
+  Load(records);
+  EXPECT_EQ(g_Screen.gameAreaWidth, 800);
+  EXPECT_EQ(g_Screen.gameAreaHeight, 600);
+  int journals = 0;
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (g->IsTextGump()) {
+      ++journals;
+      EXPECT_EQ(g->x, 7);
+      EXPECT_EQ(g->height, 260);
+    }
+  EXPECT_EQ(journals, 1);
+  ASSERT_NE(CGumpManager::radarGump, nullptr);
+  EXPECT_EQ(CGumpManager::radarGump->x, 149);
+}
+
 TEST_F(DesktopTest, ContainersAreWrittenByDepthAndReopenedOneEveryThreeSeconds) {
   CContainerObj* bagA = Bag(0x40000201, pack);
   CContainerObj* bagB = Bag(0x40000202, pack);

@@ -13,9 +13,11 @@
 
 #include "RoadPlayer.h"
 #include "app/Presentation.h"
+#include "app/WinMain.h"
 #include "platform/platform.h"
 #include "render/WorldPick.h"
 #include "tools/shard/Shard.h"
+#include "windows/DamageNumbersGump.h"
 #include "world/WorldObject.h"
 
 namespace test::road {
@@ -60,6 +62,12 @@ inline uint32_t U32At(const shard::Packet& p, size_t at) {
   return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
 }
 inline uint16_t U16At(const shard::Packet& p, size_t at) { return uint16_t(p[at] << 8 | p[at + 1]); }
+
+// Whether damage numbers rise over the mobile.
+inline bool DamageNumbersOver(uint32_t serial) {
+  return std::any_of(gDamageNumbers.begin(), gDamageNumbers.end(),
+                     [serial](CDamageNumbersGump* g) { return g->serial == serial; });
+}
 
 // One step of the road: it acts once, then waits until `done` holds.
 struct Step {
@@ -115,5 +123,22 @@ class StepRunner {
   int waited_ = 0, settled_ = 0, shown_ = 0;
   std::vector<std::string> reached_;
 };
+
+// Runs the real start-up with `run` played on each frame until its steps
+// are done, one waited too long or `frameLimit` frames have passed; the
+// start-up's result.
+inline int RunRoad(StepRunner& run, RoadPlayer& player, int frameLimit) {
+  g_ManagerHooks.mouseUpdate = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    const RoadScreen screen = player.Frame();
+    if (run.Tick(screen, player) || player.frames() > frameLimit) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  return WinMain(nullptr, nullptr, "", 1);
+}
 
 }  // namespace test::road

@@ -21,6 +21,7 @@
 #include "tools/shard/ShardProperties.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
+#include "tools/shard/ShardLife.h"
 #include "tools/shard/ShardWorld.h"
 #include "world/StepTest.h"
 
@@ -132,6 +133,15 @@ void AddResponder(Script& script, uint8_t id, Responder responder) {
   };
 }
 
+void AppendResponder(Script& script, uint8_t id, Responder responder) {
+  Responder& slot = script.responders[id];
+  slot = [earlier = std::move(slot), later = std::move(responder)](const Packet& p) {
+    std::vector<Packet> out = earlier ? earlier(p) : std::vector<Packet>{};
+    for (Packet& q : later(p)) out.push_back(std::move(q));
+    return out;
+  };
+}
+
 DemoWorld BuildDemoWorld() {
   // The player stands in the kit's town, on flat grass between the floor,
   // the wall and the slope.
@@ -199,6 +209,7 @@ Script DemoScript(const DemoOptions& options) {
   AddTradeDemo(s, world);
   AddWorldDemo(s, world);
   AddSpellbookDemo(s, world);
+  AddLifeDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

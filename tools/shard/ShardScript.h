@@ -50,6 +50,10 @@ struct Script {
 // has: it answers first, and a packet it leaves unanswered (an empty list)
 // goes on to the earlier one. The demo's parts each add theirs this way.
 void AddResponder(Script& script, uint8_t id, Responder responder);
+// Adds `responder` behind the answers the script already gives to `id`:
+// whatever they answer goes first and its packets follow (a keep-alive
+// still echoed, the player's speech still heard, before what it adds).
+void AppendResponder(Script& script, uint8_t id, Responder responder);
 
 // The demo's road: the server list, the relay, the character list (one
 // character, or none for the creation road), the login confirmation, the

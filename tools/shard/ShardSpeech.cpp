@@ -38,6 +38,10 @@ Packet BuildLocalisedMessage(const SpeechLine& line, uint32_t number, const std:
   return w.Finish();
 }
 
+Packet BuildSystemText(const std::string& text) {
+  return BuildAsciiSpeech(SpeechLine{0xFFFFFFFF, 0, 1, 0, 3, "System"}, text);
+}
+
 SpokenLine ReadSpeechRequest(const Packet& p) {
   SpokenLine s;
   if (p.size() < 12 || p[0] != 0xAD) return s;

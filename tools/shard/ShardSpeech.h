@@ -26,6 +26,9 @@ Packet BuildUnicodeSpeech(const SpeechLine& line, const std::string& language, c
 // 0xC1 with its arguments tab-separated, UTF-16 little-endian.
 Packet BuildLocalisedMessage(const SpeechLine& line, uint32_t number, const std::u16string& arguments);
 
+// A system message (8-bit speech from no one, type 1).
+Packet BuildSystemText(const std::string& text);
+
 // What the player said in a 0xAD, plain or keyword form: the type without
 // the keyword bits, the hue, the keyword numbers and the text.
 struct SpokenLine {

@@ -95,10 +95,15 @@ DesktopRecord PlaceRecord(uint8_t tag, const DesktopPlace& p) {
   return MakeDesktopRecord(tag, {p.x, p.y, p.width, p.height, p.minimised ? 1 : 0, p.open ? 1 : 0});
 }
 
+// A hostile size would make a surface of gigabytes: the game area stays.
+bool WindowSizeAccepted(const DesktopRecord& r) {
+  const int64_t width = r.v[4], height = r.v[5];
+  return width >= 640 && height >= 480 && width <= 8192 && height <= 8192;
+}
+
 void ApplyWindow(const DesktopRecord& r) {
   const int32_t width = int32_t(r.v[4]), height = int32_t(r.v[5]);
-  // A hostile size would make a surface of gigabytes: the game area stays.
-  if (width < 640 || height < 480 || width > 8192 || height > 8192) {
+  if (!WindowSizeAccepted(r)) {
     KOReport::warning("CGumpManager::LoadDesktop: window record of %dx%d refused; expected 640x480 to 8192x8192.\n",
                       width, height);
     return;
@@ -195,6 +200,19 @@ void ApplyRecord(const DesktopRecord& r) {
   if (hooks.restore[r.tag]) hooks.restore[r.tag](r);
 }
 
+// The windows of which a desktop restores one: 0 the journal, 1 the radar,
+// 2 the main window (either form of its record); -1 for the others.
+constexpr int32_t kMainWindowKind = 2;
+int32_t SingleWindowKind(uint8_t tag) {
+  switch (tag) {
+    case DSK_TEXT: return 0;
+    case DSK_RADAR: return 1;
+    case DSK_WINDOW_OLD:
+    case DSK_WINDOW: return kMainWindowKind;
+    default: return -1;
+  }
+}
+
 // The depth of a container below the player: 1 for a container the player
 // holds directly (the backpack), 2 for one inside it, and so on.
 int32_t DepthBelowPlayer(CDynamicObj* object) {
@@ -252,7 +270,23 @@ void CGumpManager::LoadDesktop(const uint8_t* data, size_t size, const char* nam
                       name);
   d.pendingFlag = true;
   d.pending.clear();
-  for (const DesktopRecord& r : file.records) ApplyRecord(r);
+  // The journal, the radar and the main window exist once: a desktop holds
+  // one record of each. A file with more (damaged, or made by hand) would
+  // build the same window again for each, at its full cost (a main window
+  // record makes the back buffer anew), to end where the last one puts it;
+  // only that last one is applied (of the main window's, the last whose
+  // size is taken).
+  std::vector<bool> superseded(file.records.size(), false);
+  bool seen[3] = {false, false, false};
+  for (size_t i = file.records.size(); i-- > 0;) {
+    const DesktopRecord& r = file.records[i];
+    const int32_t kind = SingleWindowKind(r.tag);
+    if (kind < 0) continue;
+    superseded[i] = seen[kind];
+    if (kind != kMainWindowKind || WindowSizeAccepted(r)) seen[kind] = true;
+  }
+  for (size_t i = 0; i < file.records.size(); ++i)
+    if (!superseded[i]) ApplyRecord(file.records[i]);
   if (d.pending.empty()) d.pendingFlag = false;
 }
 

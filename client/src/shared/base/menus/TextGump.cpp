@@ -327,6 +327,13 @@ void CTextGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
 }
 
 void CTextGump::SetSize(int32_t w, int32_t h, int32_t) {
+  // A size comes from the grip or from a saved desktop. The grip keeps the
+  // width and stops the height at the screen; a saved size beyond that (a
+  // file of another screen, or a damaged one) would make a window bitmap of
+  // gigabytes, so it is brought within the same bounds.
+  const int32_t narrowest = RowLengthFor(GumpArtWidth(kTopArt));
+  w = std::clamp(w, narrowest, std::max(narrowest, CGumpManager::ScreenWidth()));
+  h = std::clamp(h, int32_t(kMinHeight), std::max(int32_t(kMinHeight), CGumpManager::ScreenHeight()));
   MoveScrollWindowChildren(this, RowLengthFor(w), h, thumb, jump);
   ComputeTextArea();
   if (!IsScrolledAway()) ScrollToNewest();
