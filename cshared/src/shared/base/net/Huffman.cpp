@@ -94,9 +94,8 @@ struct Tables {
   std::array<uint64_t, 1 << kRunBits> bytes{};
 };
 
-Tables BuildHuffmanTables() {
+void BuildHuffmanTables(Tables& t) {
   const HuffmanTree tree = BuildHuffmanTree();
-  Tables t;
   for (unsigned v = 0; v < t.single.size(); ++v) {
     // The code is complete, so every walk ends on a leaf within 11 bits.
     int node = 0;
@@ -132,12 +131,17 @@ Tables BuildHuffmanTables() {
     t.shape[v] = uint8_t(used | end);
     t.bytes[v] = bytes | uint64_t(count) << kRunCountShift;
   }
-  return t;
 }
 
-// Built before the program's entry runs (nothing decodes before it), so
-// that a decode does not test a guard first; shared by every connection.
-const Tables g_tables = BuildHuffmanTables();
+// Built by the first decode, so that a program that never reaches the game
+// does not spend its start-up on them, and shared by every connection from
+// then on (the guard is one test a packet).
+const Tables& HuffmanTables() {
+  static Tables tables;
+  static const bool built = (BuildHuffmanTables(tables), true);
+  (void)built;
+  return tables;
+}
 
 inline uint64_t LoadBE64(const uint8_t* p) {
   uint64_t v;
@@ -151,7 +155,7 @@ inline size_t NextByteBoundary(size_t bit) { return (bit + 7) & ~size_t(7); }
 
 HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, uint8_t* out, size_t& outSize,
                             size_t outCapacity) {
-  const Tables& tables = g_tables;
+  const Tables& tables = HuffmanTables();
   const size_t totalBits = rawSize * 8;
   size_t pos = bitPos;
   size_t size = outSize;

@@ -34,7 +34,7 @@ struct HuffmanTree {
 
 // Walks each symbol's code from the root in symbol order, making the inner
 // nodes it lacks, and puts the symbol in the node the code ends on. The
-// decoder's tables are read off this tree once, before anything decodes.
+// decoder's tables are read off this tree once, by the first decode.
 HuffmanTree BuildHuffmanTree();
 
 enum class HuffmanResult {
