@@ -79,8 +79,10 @@ using DecodeTable = std::array<uint16_t, 1 << kHuffmanMaxBits>;
 // that a lookup never passes a packet's end.
 constexpr int kRunBits = 15;
 constexpr int kRunMaxSymbols = 7;
-// Lookups per 8-byte load, which gives at least 57 bits.
-constexpr int kRunLookups = 57 / kRunBits;
+// Lookups between refills. A refill leaves at least 56 bits, and the lookup
+// after it reads the window as it was before the refill (so that it does not
+// wait for the refill), which must then still hold a whole lookup.
+constexpr int kRunLookups = (56 - kRunBits) / kRunBits;
 constexpr uint32_t kRunShiftMask = 63;
 constexpr uint32_t kRunEnd = 64;
 constexpr int kRunCountShift = 56;
@@ -165,7 +167,7 @@ HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, 
   // eight bytes below them and keeps the whole bytes that fit (56 to 63
   // bits then), and the load's address depends only on how many bits were
   // used, not on the window itself. The bits below the valid ones are the
-  // next byte's first bits, the same that the next refill ORs in. Three
+  // next byte's first bits, the same that the next refill ORs in. Two
   // lookups of at most 15 bits each between refills.
   if ((pos >> 3) + 8 <= rawSize) {
     constexpr int kIndexShift = 64 - kRunBits;
@@ -193,17 +195,12 @@ HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, 
         asm("" : "+r"(shift));
         window <<= (shift & 63);
         valid -= shape;
-        if (k + 1 < kRunLookups) index = size_t(window >> kIndexShift);
+        index = size_t(window >> kIndexShift);
       }
       if (p > lastLoad) break;
-      // The next index is put together from its two halves rather than
-      // taken from the refilled window, so that it waits for one OR and not
-      // for the refill as well.
-      const uint64_t loaded = LoadBE64(p);
-      uint64_t loadedTop = loaded >> kIndexShift;
-      asm("" : "+r"(loadedTop));
-      index = size_t(window >> kIndexShift) | size_t(loadedTop >> valid);
-      window |= loaded >> valid;
+      // The refill goes below the next lookup's bits: that lookup has its
+      // index already and does not wait for it.
+      window |= LoadBE64(p) >> valid;
       p += (63 - valid) >> 3;
       valid |= 56;
     }
