@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 
 #include "net/FramerTestSupport.h"
+#include "net/HuffmanReference.h"
 
 namespace {
 
@@ -29,6 +32,31 @@ TEST(HuffmanCode, IsCompletePrefixFreeAndTwoToElevenBitsLong) {
   EXPECT_STREQ(kHuffmanCodes[0x00], "00");
   EXPECT_STREQ(kHuffmanCodes[0xA6], "01110101110");
   EXPECT_STREQ(kHuffmanCodes[0xFF], "1100010");
+}
+
+TEST(HuffmanTree, HasALeafPerSymbolReachedByItsCode) {
+  const HuffmanTree tree = BuildHuffmanTree();
+  ASSERT_EQ(tree.used, kHuffmanNodes);
+  int inner = 0;
+  std::set<int> leaves;
+  for (const HuffmanNode& node : tree.nodes) {
+    if (node.symbol < 0) {
+      ++inner;
+      EXPECT_TRUE(node.left > 0 && node.right > 0);
+    } else {
+      EXPECT_TRUE(leaves.insert(node.symbol).second) << node.symbol;
+      EXPECT_TRUE(node.left < 0 && node.right < 0);
+    }
+  }
+  EXPECT_EQ(inner, kHuffmanSymbols - 1);
+  EXPECT_EQ(leaves.size(), size_t(kHuffmanSymbols));
+  for (int s = 0; s < kHuffmanSymbols; ++s) {
+    int node = 0;
+    for (const char* bit = kHuffmanCodes[s]; *bit && node >= 0; ++bit)
+      node = *bit == '1' ? tree.nodes[size_t(node)].right : tree.nodes[size_t(node)].left;
+    ASSERT_GE(node, 0) << s;
+    EXPECT_EQ(tree.nodes[size_t(node)].symbol, s);
+  }
 }
 
 // Encodings worked out by hand from the code table, each ending with END and
@@ -94,6 +122,94 @@ TEST(HuffmanDecode, EverySymbolRoundTripsInLongRuns) {
   EXPECT_EQ(HuffmanDecode(encoded.data(), encoded.size(), bitPos, out.data(), size, out.size()), HuffmanResult::kEnd);
   out.resize(size);
   EXPECT_EQ(out, all);
+}
+
+// Streams for the differential runs against the bit-by-bit decoder, each a
+// few hundred bytes so that the table path runs between the cuts.
+std::vector<std::pair<const char*, Bytes>> DifferentialStreams() {
+  std::mt19937 rng(20261213);
+  auto bytes = [&](size_t n, auto pick) {
+    Bytes b(n);
+    for (uint8_t& x : b) x = uint8_t(pick());
+    return b;
+  };
+  auto encodeSymbols = [&](size_t n, const std::vector<uint8_t>& from) {
+    Bytes packet(n);
+    for (uint8_t& x : packet) x = from[rng() % from.size()];
+    return Encode(packet);
+  };
+  std::vector<uint8_t> longest, shortest;
+  for (int s = 0; s < 256; ++s) {
+    const size_t length = strlen(kHuffmanCodes[s]);
+    if (length == kHuffmanMaxBits) longest.push_back(uint8_t(s));
+    if (length <= 6) shortest.push_back(uint8_t(s));
+  }
+  std::vector<Bytes> packets;
+  for (int i = 0; i < 12; ++i) packets.push_back(framertest::RandomPacket(rng));
+  Bytes mixed;
+  for (int i = 0; i < 30; ++i) {
+    const Bytes run = encodeSymbols(1 + rng() % 12, rng() % 2 ? longest : shortest);
+    mixed.insert(mixed.end(), run.begin(), run.end());
+  }
+  return {
+      {"encoded packets", framertest::EncodeAll(packets)},
+      {"random bytes", bytes(300, rng)},
+      {"all zero bits: four codes a byte", Bytes(300, 0x00)},
+      {"all one bits", Bytes(300, 0xFF)},
+      // 1101 1101: END, then END again after a byte boundary.
+      {"END after END", Bytes(300, 0xDD)},
+      {"END after 00 00", bytes(300, [&] { return rng() % 2 ? 0x0D : 0x00; })},
+      {"eleven-bit codes only", encodeSymbols(250, longest)},
+      {"short and long runs, packets ending anywhere", mixed},
+      {"sparse ones", bytes(300, [&] { return rng() % 8 ? 0x00 : 1u << (rng() % 8); })},
+  };
+}
+
+// Output sizes: one byte, around the room the table path keeps free, and the
+// framer's buffer.
+constexpr size_t kCapacities[] = {1, 2, 15, 16, 17, 18, 19, 31, PacketFramer::kDecodedBufferSize};
+
+void ExpectSameAsReference(const char* what, const Bytes& stream, const std::vector<size_t>& cuts,
+                           size_t capacity) {
+  const auto expected = huffmantest::DriveDecoder(huffmantest::ReferenceDecode, stream, cuts, capacity);
+  const auto actual = huffmantest::DriveDecoder(HuffmanDecode, stream, cuts, capacity);
+  ASSERT_EQ(actual.size(), expected.size()) << what << " capacity " << capacity << " cut " << cuts[0];
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_TRUE(actual[i] == expected[i]) << what << " capacity " << capacity << " cut " << cuts[0] << " call " << i
+                                          << " bit " << actual[i].bitPos << " vs " << expected[i].bitPos;
+}
+
+// The stream split in two at every byte boundary, so that every code and
+// every table lookup is cut somewhere and finished in the next call.
+TEST(HuffmanDecode, MatchesTheBitByBitDecoderWhereverTheInputIsCut) {
+  for (const auto& [what, stream] : DifferentialStreams())
+    for (size_t capacity : {size_t(17), PacketFramer::kDecodedBufferSize})
+      for (size_t cut = 0; cut <= stream.size(); ++cut) ExpectSameAsReference(what, stream, {cut}, capacity);
+}
+
+TEST(HuffmanDecode, MatchesTheBitByBitDecoderOneByteAPassAndWithLittleRoom) {
+  for (const auto& [what, stream] : DifferentialStreams()) {
+    std::vector<size_t> everyByte(stream.size());
+    for (size_t i = 0; i < everyByte.size(); ++i) everyByte[i] = i + 1;
+    for (size_t capacity : kCapacities) {
+      ExpectSameAsReference(what, stream, everyByte, capacity);
+      ExpectSameAsReference(what, stream, {stream.size()}, capacity);
+    }
+  }
+}
+
+TEST(HuffmanDecode, MatchesTheBitByBitDecoderOnLongRandomStreams) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 4; ++round) {
+    Bytes stream(20000);
+    // Byte values lean to zero bits, so that long runs of short codes and
+    // long packets come up as well as random ones.
+    for (uint8_t& b : stream) b = uint8_t(rng() & rng() & (round % 2 ? rng() : 0xFF));
+    std::vector<size_t> cuts;
+    for (size_t at = 0; at < stream.size(); at += 1 + rng() % 1500) cuts.push_back(at);
+    for (size_t capacity : {size_t(16), size_t(1000), PacketFramer::kDecodedBufferSize})
+      ExpectSameAsReference("long random", stream, cuts, capacity);
+  }
 }
 
 }  // namespace

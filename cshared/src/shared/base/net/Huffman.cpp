@@ -39,6 +39,20 @@ const char* const kHuffmanCodes[kHuffmanSymbols] = {
     "1101",
 };
 
+HuffmanTree BuildHuffmanTree() {
+  HuffmanTree tree;
+  for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
+    int node = 0;
+    for (const char* bit = kHuffmanCodes[symbol]; *bit; ++bit) {
+      int16_t& child = *bit == '1' ? tree.nodes[size_t(node)].right : tree.nodes[size_t(node)].left;
+      if (child < 0) child = int16_t(tree.used++);
+      node = child;
+    }
+    tree.nodes[size_t(node)].symbol = symbol;
+  }
+  return tree;
+}
+
 namespace {
 
 // One entry per value of the next 11 input bits: the symbol whose code those
@@ -49,67 +63,87 @@ constexpr int kLengthShift = 9;
 constexpr uint16_t kSymbolMask = (1 << kLengthShift) - 1;
 using DecodeTable = std::array<uint16_t, 1 << kHuffmanMaxBits>;
 
-// One entry per value of the next 14 bits, for the fast path: the byte
-// symbols (up to three) whose codes lie wholly within them, or END when the
-// first code is END. 14 bits take about two codes of game traffic per lookup
-// and the table (64 KB) stays within the second-level cache. Bits 0-5: the
-// bits the codes take (the shift count, so that the window shifts by the
-// entry itself); 6-7: how many bytes, 0 for END; 8-31: the bytes, first in
-// the lowest.
-constexpr int kRunBits = 14;
-constexpr int kRunMaxSymbols = 3;
-// Lookups per 8-byte load, which gives at least 57 bits.
-constexpr int kRunLookups = 57 / kRunBits;
+// The fast path looks the next 15 bits up, which hold about two codes of
+// game traffic and up to seven. Each lookup waits for the one before it (it
+// needs to know how far to move), so what that wait takes decides the speed,
+// and the tables are split by what the next lookup needs: `shape` (one byte
+// an entry, 32 KB, small enough to stay in the first-level cache) holds how
+// far the window moves and whether the codes end with END; `bytes` (256 KB)
+// holds the decoded bytes and their count, which only go to the output and
+// so never hold up the next lookup. 15 bits is the widest whose shape table
+// still fits beside the input and the output in that cache.
+// A shape's bits 0-5: the bits the codes take (the shift count, so that the
+// window shifts by the entry itself); bit 6: the last code is END. A bytes
+// entry: the bytes, first in the lowest, and their count in the top byte.
+// Codes are taken while they end within the 15 bits and up to an END, so
+// that a lookup never passes a packet's end.
+constexpr int kRunBits = 15;
+constexpr int kRunMaxSymbols = 7;
+// Lookups between refills. A refill leaves at least 56 bits, and the lookup
+// after it reads the window as it was before the refill (so that it does not
+// wait for the refill), which must then still hold a whole lookup.
+constexpr int kRunLookups = (56 - kRunBits) / kRunBits;
 constexpr uint32_t kRunShiftMask = 63;
-constexpr int kRunCountShift = 6;
-using RunTable = std::array<uint32_t, 1 << kRunBits>;
+constexpr uint32_t kRunEnd = 64;
+constexpr int kRunCountShift = 56;
+// The room a round of lookups needs: each stores eight bytes and keeps
+// those it decoded.
+constexpr size_t kRunRoom = (kRunLookups - 1) * kRunMaxSymbols + 8;
 
 struct Tables {
   DecodeTable single{};
-  RunTable run{};
+  std::array<uint8_t, 1 << kRunBits> shape{};
+  std::array<uint64_t, 1 << kRunBits> bytes{};
 };
 
-Tables BuildHuffmanTables() {
-  Tables t;
-  for (int symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
-    const char* bits = kHuffmanCodes[symbol];
-    const int length = int(strlen(bits));
-    unsigned code = 0;
-    for (int i = 0; i < length; ++i) code = (code << 1) | unsigned(bits[i] == '1');
-    const unsigned first = code << (kHuffmanMaxBits - length);
-    const unsigned count = 1u << (kHuffmanMaxBits - length);
-    for (unsigned i = 0; i < count; ++i) t.single[first + i] = uint16_t(symbol | (length << kLengthShift));
+void BuildHuffmanTables(Tables& t) {
+  const HuffmanTree tree = BuildHuffmanTree();
+  for (unsigned v = 0; v < t.single.size(); ++v) {
+    // The code is complete, so every walk ends on a leaf within 11 bits.
+    int node = 0;
+    unsigned length = 0;
+    while (tree.nodes[size_t(node)].symbol < 0) {
+      const HuffmanNode& inner = tree.nodes[size_t(node)];
+      node = (v >> (kHuffmanMaxBits - 1 - length)) & 1 ? inner.right : inner.left;
+      ++length;
+    }
+    t.single[v] = uint16_t(unsigned(tree.nodes[size_t(node)].symbol) | (length << kLengthShift));
   }
   constexpr unsigned kMask = (1u << kRunBits) - 1;
   for (unsigned v = 0; v <= kMask; ++v) {
     // Codes are taken from the front of v while they end within its bits
     // (the bits not looked at read as zeros, so a code that reaches past them
     // is not known yet).
-    uint32_t entry = 0;
-    unsigned used = 0, count = 0;
+    uint64_t bytes = 0;
+    unsigned used = 0, count = 0, end = 0;
     while (count < kRunMaxSymbols) {
       const unsigned rest = (v << used) & kMask;
       const uint16_t code = t.single[rest >> (kRunBits - kHuffmanMaxBits)];
       const unsigned length = code >> kLengthShift;
       const unsigned symbol = code & kSymbolMask;
       if (used + length > kRunBits) break;
+      used += length;
       if (symbol == kHuffmanEnd) {
-        // END is taken only first, so that a run never passes a packet end.
-        if (count == 0) used = length;
+        end = kRunEnd;
         break;
       }
-      entry |= symbol << (8 + 8 * count);
-      used += length;
+      bytes |= uint64_t(symbol) << (8 * count);
       ++count;
     }
-    t.run[v] = entry | used | (count << kRunCountShift);
+    t.shape[v] = uint8_t(used | end);
+    t.bytes[v] = bytes | uint64_t(count) << kRunCountShift;
   }
-  return t;
 }
 
-// Built before the program's entry runs (nothing decodes before it), so
-// that a decode does not test a guard first; shared by every connection.
-const Tables g_tables = BuildHuffmanTables();
+// Built by the first decode, so that a program that never reaches the game
+// does not spend its start-up on them, and shared by every connection from
+// then on (the guard is one test a packet).
+const Tables& HuffmanTables() {
+  static Tables tables;
+  static const bool built = (BuildHuffmanTables(tables), true);
+  (void)built;
+  return tables;
+}
 
 inline uint64_t LoadBE64(const uint8_t* p) {
   uint64_t v;
@@ -123,7 +157,7 @@ inline size_t NextByteBoundary(size_t bit) { return (bit + 7) & ~size_t(7); }
 
 HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, uint8_t* out, size_t& outSize,
                             size_t outCapacity) {
-  const Tables& tables = g_tables;
+  const Tables& tables = HuffmanTables();
   const size_t totalBits = rawSize * 8;
   size_t pos = bitPos;
   size_t size = outSize;
@@ -133,36 +167,39 @@ HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, 
   // eight bytes below them and keeps the whole bytes that fit (56 to 63
   // bits then), and the load's address depends only on how many bits were
   // used, not on the window itself. The bits below the valid ones are the
-  // next byte's first bits, the same that the next refill ORs in. Four
-  // lookups of at most 14 bits each between refills; each lookup stores
-  // four bytes and keeps the ones it decoded.
+  // next byte's first bits, the same that the next refill ORs in. Two
+  // lookups of at most 15 bits each between refills.
   if ((pos >> 3) + 8 <= rawSize) {
+    constexpr int kIndexShift = 64 - kRunBits;
     const uint8_t* p = raw + (pos >> 3);
     uint64_t window = LoadBE64(p) << (pos & 7);
     unsigned valid = 64 - unsigned(pos & 7);
+    size_t index = size_t(window >> kIndexShift);
     p += 8;
     const uint8_t* const lastLoad = raw + rawSize - 8;
-    while (size + kRunLookups * kRunMaxSymbols + 4 <= outCapacity) {
+    while (size + kRunRoom <= outCapacity) {
 #pragma GCC unroll 4
       for (int k = 0; k < kRunLookups; ++k) {
-        const uint32_t entry = tables.run[window >> (64 - kRunBits)];
-        const unsigned used = entry & kRunShiftMask;
-        if ((entry >> kRunCountShift & 3) == 0) {
-          bitPos = NextByteBoundary(size_t(p - raw) * 8 - valid + used);
+        const uint32_t shape = tables.shape[index];
+        const uint64_t bytes = tables.bytes[index];
+        memcpy(out + size, &bytes, sizeof bytes);
+        size += bytes >> kRunCountShift;
+        if (shape & kRunEnd) {
+          bitPos = NextByteBoundary(size_t(p - raw) * 8 - valid + (shape & kRunShiftMask));
           outSize = size;
           return HuffmanResult::kEnd;
         }
-        const uint32_t bytes = entry >> 8;
-        memcpy(out + size, &bytes, sizeof bytes);
-        size += entry >> kRunCountShift & 3;
         // The shift takes the entry as it is (the instruction masks the
         // count): keeping the mask off the window's chain.
-        uint32_t shift = entry;
+        uint32_t shift = shape;
         asm("" : "+r"(shift));
         window <<= (shift & 63);
-        valid -= used;
+        valid -= shape;
+        index = size_t(window >> kIndexShift);
       }
       if (p > lastLoad) break;
+      // The refill goes below the next lookup's bits: that lookup has its
+      // index already and does not wait for it.
       window |= LoadBE64(p) >> valid;
       p += (63 - valid) >> 3;
       valid |= 56;
