@@ -18,12 +18,17 @@
 #include "app/EntryTestSupport.h"
 #include "app/ServerConfigFiles.h"
 #include "menus/ShopGump.h"
+#include "tools/shard/ShardEnvironment.h"
 
 namespace {
 
 using namespace test::road;
 
 constexpr int kFrameLimit = 60000;
+constexpr uint32_t kLogoutAnswerDelayMs = 300;
+// Frames between the logout request and its picture, so that the waiting
+// box is drawn.
+constexpr int kLogoutPictureFrames = 3;
 
 class SessionRoad : public RoadFixture {
  protected:
@@ -34,12 +39,25 @@ class SessionRoad : public RoadFixture {
 };
 
 TEST_F(SessionRoad, LogInOpenMoveTalkBuyFightCastReadAndLogOut) {
-  StartShard(StoredConfigOptions(shard::RelayPath::NewConnection));
+  // The logout's answer waits a while, so that the screen shows the program
+  // waiting for it.
+  shard::ShardOptions options = StoredConfigOptions(shard::RelayPath::NewConnection);
+  options.script.responders.erase(0xD1);
+  options.script.steps.push_back(shard::Expect(0xD1, {shard::FieldEquals("logout", 1, 1, 1)}));
+  options.script.steps.push_back(shard::Wait(kLogoutAnswerDelayMs));
+  options.script.steps.push_back(shard::Send(shard::BuildLogoutReply()));
+  StartShard(std::move(options));
   RoadPlayer player(shard_->loginPort(), "session-");
   // Its windows open under where the menu bar would stand.
   player.HideMenubar();
   StepRunner run(SessionSteps(*shard_), "session-");
-  PlaySteps(player, run, kFrameLimit);
+  // The close after the last step logs out: the screen is kept while the
+  // program waits for the answer.
+  int logoutFrames = 0;
+  PlaySteps(player, run, kFrameLimit, [&] {
+    if (shard_->CountReceived(0xD1) == 0 || ++logoutFrames != kLogoutPictureFrames) return;
+    KeepShownFrame("session-" + std::to_string(StepPace{}.firstNumber + int(run.size())) + "-log-out");
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
@@ -83,6 +101,7 @@ TEST_F(SessionRoad, LogInOpenMoveTalkBuyFightCastReadAndLogOut) {
   // The close logged out: one request, followed only by the status bars'
   // closing as the answer took the windows down.
   EXPECT_EQ(shard_->CountReceived(0xD1), 1u);
+  EXPECT_GE(logoutFrames, kLogoutPictureFrames) << "the program waited for the answer";
   bool loggedOut = false;
   for (const shard::ReceivedPacket& p : shard_->Received()) {
     if (loggedOut && p.bytes[0] != 0x73)
