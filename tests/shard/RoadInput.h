@@ -198,8 +198,8 @@ inline Step OpenBackpackStep(uint32_t backpack, uint32_t awaited) {
 
 // Plays `run` from the mouse update of every frame (a millisecond apart in
 // real time, so that the shard's thread keeps up), after `everyFrame` has
-// looked at the program, and closes the window once (a single close) the steps are played,
-// one ran out of patience or `frameLimit` frames have passed.
+// looked at the program, and closes the window once the steps are played or
+// one ran out of patience, or once `frameLimit` frames have passed.
 inline void PlaySteps(RoadPlayer& player, StepRunner& run, int frameLimit, std::function<void()> everyFrame = {}) {
   auto closed = std::make_shared<bool>(false);
   g_ManagerHooks.mouseUpdate = [&player, &run, frameLimit, everyFrame = std::move(everyFrame), closed] {

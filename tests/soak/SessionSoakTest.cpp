@@ -35,6 +35,8 @@ constexpr int kRounds = 6;
 // The idle between rounds: the clock moves this far per frame.
 constexpr uint32_t kIdleStepMs = 30 * 1000;
 constexpr int64_t kMegabyte = 1024 * 1024;
+// A round takes well under a thousand frames.
+constexpr int kFrameLimit = 50 * 1000;
 
 // The program's resident memory in bytes, from the system's status of it;
 // -1 where it cannot be read.
@@ -69,6 +71,13 @@ TEST_F(SessionSoak, AnHourOfTheSessionLoopedKeepsItsMemory) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
+    if (player.frames() > kFrameLimit) {
+      // Far too long: closed every frame until the program ends.
+      closed = true;
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
     if (screen != RoadScreen::World || closed) return;
     if (!enteredAt) enteredAt = plat::Ticks();
     if (idling) {
