@@ -26,6 +26,7 @@
 #include "gumps/MouseManager.h"
 #include "render/WorldPick.h"
 #include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardSpellbook.h"
 #include "windows/ContainerGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/StackGump.h"
@@ -72,25 +73,9 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
          return true;
        },
        [&] { return WindowOf(shard::kDemoChest) != nullptr; }},
-      {"open the paperdoll",
-       [&] {
-         if (!WorldPointOf(WorldLists::player, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
-       [&] { return FindPaperdoll(WorldLists::player) != nullptr; }},
-      {"open the backpack",
-       [&] {
-         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
-         if (!doll || !PaperdollPointOf(doll, 21, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
-       [&] {
-         CContainerGump* w = WindowOf(shard::kDemoBackpack);
-         // The coins, the ingots, the candle and the spellbook.
-         return w && static_cast<CContainerObj*>(w->object)->CountContents() == 4;
-       }},
+      OpenOwnPaperdollStep(),
+      // Its contents come in one answer: the spellbook with the rest.
+      OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
       CloseOwnPaperdollStep(),
       {"move the backpack aside",
        [&] {
