@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -39,48 +38,7 @@ struct Shot {
 
 ScreenRect RectOf(CGump* gump) { return gump ? gump->ScreenRectangle() : ScreenRect{}; }
 
-// The window SDL made for the program (the platform keeps it to itself).
-SDL_Window* ProgramWindow() {
-  for (uint32_t id = 1; id < 64; ++id)
-    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
-  return nullptr;
-}
-
-// A pixel of `format` as 8-bit RGB in one number.
-uint32_t Rgb(uint32_t pixel, const SDL_PixelFormat* format) {
-  uint8_t r, g, b;
-  SDL_GetRGB(pixel, format, &r, &g, &b);
-  return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-}
-
-void ReadWindow(Shot* shot) {
-  SDL_Window* window = ProgramWindow();
-  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-  if (!surface) return;
-  shot->windowWidth = surface->w;
-  shot->windowHeight = surface->h;
-  SDL_LockSurface(surface);
-  const int bytes = surface->format->BytesPerPixel;
-  for (int y = 0; y < surface->h; ++y)
-    for (int x = 0; x < surface->w; ++x) {
-      const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * bytes;
-      uint32_t value = 0;
-      memcpy(&value, p, size_t(std::min(bytes, 4)));
-      shot->window.push_back(Rgb(value, surface->format));
-    }
-  SDL_UnlockSurface(surface);
-}
-
-// The frame's 16-bit pixels as 8-bit RGB, as SDL expands them.
-std::vector<uint32_t> FrameRgb(const plat::Frame& f) {
-  SDL_PixelFormat* format =
-      SDL_AllocFormat(f.format == plat::PixelFormat::RGB565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555);
-  std::vector<uint32_t> rgb;
-  rgb.reserve(f.pixels.size());
-  for (uint16_t p : f.pixels) rgb.push_back(Rgb(p, format));
-  SDL_FreeFormat(format);
-  return rgb;
-}
+void ReadWindow(Shot* shot) { shot->window = test::ReadProgramWindow(&shot->windowWidth, &shot->windowHeight); }
 
 class SdlWindow : public test::EntryTest {
  protected:
@@ -163,7 +121,7 @@ TEST_F(SdlWindow, TheWindowShowsTheHeadlessFrameOfTheMainMenuWithTheTextTyped) {
   // What the window holds is that frame, pixel for pixel.
   ASSERT_EQ(sdl.windowWidth, w);
   ASSERT_EQ(sdl.windowHeight, h);
-  const std::vector<uint32_t> shown = FrameRgb(sdl.frame);
+  const std::vector<uint32_t> shown = test::FrameRgb(sdl.frame);
   size_t windowDiffering = 0;
   for (size_t i = 0; i < sdl.window.size(); ++i) windowDiffering += sdl.window[i] != shown[i];
   EXPECT_EQ(windowDiffering, 0u);

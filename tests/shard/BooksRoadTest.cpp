@@ -12,6 +12,7 @@
 
 #include "RoadInput.h"
 #include "RoadPlayer.h"
+#include "RoadSteps.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "comm/BBGump.h"
@@ -31,7 +32,6 @@ using namespace test::road;
 
 constexpr int kFrameLimit = 40000;
 
-CBookGump* BookOf(uint32_t serial) { return BookWindowOf(FindObjectBySerial(serial)); }
 CBBGump* Board() { return BoardWindowOf(FindObjectBySerial(shard::kDemoBoard)); }
 // The message window in front of the others.
 CBBMsgGump* FrontMessage() {
@@ -65,29 +65,9 @@ TEST_F(BooksRoad, ABookIsReadAnotherWrittenAcrossAPageAndABoardMessageAnswered) 
   std::u16string written;
   const std::u16string word = u"road ";
   std::vector<Step> steps = {
-      {"open the almanac",
-       [&] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoAlmanac)); },
-       [&] {
-         CBookGump* b = BookOf(shard::kDemoAlmanac);
-         return b && b->RightPage() && b->RightPage()->LineCount() > 0;
-       }},
-      {"turn to pages two and three",
-       [&] {
-         CBookGump* b = BookOf(shard::kDemoAlmanac);
-         ClickAt(b->x + b->width - 4, b->y + 4);
-         return true;
-       },
-       [&] {
-         CBookGump* b = BookOf(shard::kDemoAlmanac);
-         return b && b->pageNumber == 2 && b->LeftPage()->LineCount() > 0 && b->RightPage()->LineCount() > 0;
-       }},
-      {"close the almanac",
-       [&] {
-         CBookGump* b = BookOf(shard::kDemoAlmanac);
-         RightClickAt(b->x + b->width / 2, b->y + b->height / 2);
-         return true;
-       },
-       [&] { return BookOf(shard::kDemoAlmanac) == nullptr; }},
+      OpenAlmanacStep(),
+      TurnAlmanacPageStep(),
+      CloseAlmanacStep(),
       OpenOwnPaperdollStep(),
       OpenBackpackStep(shard::kDemoBackpack, shard::kDemoJournalBook),
       {"open the journal",
@@ -175,11 +155,11 @@ TEST_F(BooksRoad, ABookIsReadAnotherWrittenAcrossAPageAndABoardMessageAnswered) 
        },
        [&] { return Board() && Board()->lines.size() == 4; }},
   };
-  std::vector<std::string> reached;
-  PlaySteps(player, steps, reached, "books-", 5, kFrameLimit);
+  StepRunner run(steps, "books-");
+  PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
-  ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
 
   // The almanac's pages were asked for as the spreads showed them.
   std::vector<uint16_t> requested;

@@ -33,6 +33,17 @@ inline shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = f
   return o;
 }
 
+// The demo with the shard keeping the client's configuration files: uploads
+// are taken and a logout request is answered.
+inline shard::ShardOptions StoredConfigOptions(shard::RelayPath path) {
+  shard::ShardOptions o = DemoOptions(path);
+  shard::DemoOptions demo;
+  demo.relayKey = kRelayKey;
+  demo.storedConfigFiles = true;
+  o.script = shard::DemoScript(demo);
+  return o;
+}
+
 inline void PutText(Packet* p, const std::string& text, size_t n) {
   for (size_t i = 0; i < n; ++i) p->push_back(i < text.size() ? uint8_t(text[i]) : 0);
 }

@@ -33,15 +33,6 @@ using namespace test::road;
 constexpr uint8_t kMapEdit = 0x56;
 constexpr uint8_t kWalkRequest = 0x02;
 
-void Button(plat::EventType type, int32_t x, int32_t y) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.x = x;
-  e.y = y;
-  e.type = type;
-  plat::InjectEvent(e);
-}
-
 CGump* FirstOf(bool (CGump::*kind)()) {
   for (CGump* g = CGumpManager::head; g; g = g->next)
     if ((g->*kind)()) return g;

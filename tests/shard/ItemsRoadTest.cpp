@@ -18,13 +18,15 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
-#include "WorldSteps.h"
+#include "RoadInput.h"
+#include "RoadSteps.h"
 #include "app/EntryTestSupport.h"
 #include "app/Presentation.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "render/WorldPick.h"
 #include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardSpellbook.h"
 #include "windows/ContainerGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/StackGump.h"
@@ -37,50 +39,6 @@ namespace {
 using namespace test::road;
 
 constexpr int kFrameLimit = 30000;
-
-// A screen point on an item as its container's window shows it.
-bool WindowPointOf(CContainerGump* window, CDynamicObj* item, int32_t* x, int32_t* y) {
-  for (int32_t py = 0; py < window->height; ++py)
-    for (int32_t px = 0; px < window->width; ++px)
-      if (window->GetItemAt(px, py) == item) {
-        const ScreenRect r = window->ScreenRectangle();
-        *x = r.left + px;
-        *y = r.top + py;
-        return true;
-      }
-  return false;
-}
-
-// A screen point on the item worn on a layer as the paperdoll shows it.
-bool PaperdollPointOf(CPaperdollGump* doll, int32_t layer, int32_t* x, int32_t* y) {
-  for (int32_t py = 0; py < doll->height; ++py)
-    for (int32_t px = 0; px < doll->width; ++px)
-      if (doll->GetLayerAt(px, py, true) == layer) {
-        *x = doll->x + px;
-        *y = doll->y + py;
-        return true;
-      }
-  return false;
-}
-
-void RightClickAt(int32_t x, int32_t y) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.x = x;
-  e.y = y;
-  e.button = plat::MouseButton::Right;
-  e.type = plat::EventType::MouseDown;
-  plat::InjectEvent(e);
-  e.type = plat::EventType::MouseUp;
-  plat::InjectEvent(e);
-}
-
-CContainerGump* WindowOf(uint32_t serial) {
-  CDynamicObj* o = FindObjectBySerial(serial);
-  if (!o || !o->IsContainer()) return nullptr;
-  CGump* g = static_cast<CContainerObj*>(o)->containerGump;
-  return g && IsLiveGump(g) && g->IsContainer() ? static_cast<CContainerGump*>(g) : nullptr;
-}
 
 class ItemsRoad : public RoadFixture {};
 
@@ -115,33 +73,10 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
          return true;
        },
        [&] { return WindowOf(shard::kDemoChest) != nullptr; }},
-      {"open the paperdoll",
-       [&] {
-         if (!WorldPointOf(WorldLists::player, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
-       [&] { return FindPaperdoll(WorldLists::player) != nullptr; }},
-      {"open the backpack",
-       [&] {
-         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
-         if (!doll || !PaperdollPointOf(doll, 21, &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
-       [&] {
-         CContainerGump* w = WindowOf(shard::kDemoBackpack);
-         // The coins, the ingots, the candle and the spellbook.
-         return w && static_cast<CContainerObj*>(w->object)->CountContents() == 4;
-       }},
-      {"close the paperdoll",
-       [&] {
-         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
-         if (!doll) return false;
-         RightClickAt(doll->x + 190, doll->y + 10);
-         return true;
-       },
-       [&] { return FindPaperdoll(WorldLists::player) == nullptr; }},
+      OpenOwnPaperdollStep(),
+      // Its contents come in one answer: the spellbook with the rest.
+      OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
+      CloseOwnPaperdollStep(),
       {"move the backpack aside",
        [&] {
          // Pressed on its background (no item there), it follows the
@@ -263,17 +198,8 @@ TEST_F(ItemsRoad, ContainersOpenItemsMoveStacksSplitAndTheBackpackMinimises) {
        }},
   };
 
-  StepRunner run(std::move(steps), "items-");
-  g_ManagerHooks.mouseUpdate = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    MouseManager::Update();
-    const RoadScreen screen = player.Frame();
-    if (run.Tick(screen, player) || player.frames() > kFrameLimit) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
-  };
+  StepRunner run(std::move(steps), "items-", {.pictureDelay = 0});
+  PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   if (run.reached().size() != run.size()) {

@@ -9,7 +9,8 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
-#include "WorldSteps.h"
+#include "RoadInput.h"
+#include "RoadSteps.h"
 #include "app/EntryTestSupport.h"
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
@@ -28,11 +29,6 @@ using namespace test::road;
 
 constexpr int kFrameLimit = 40000;
 constexpr uint32_t kKeepAliveMs = 61000;
-
-void Say(const char16_t* text) {
-  plat::InjectText(text);
-  PressKey(plat::kKeyEnter);
-}
 
 bool JournalEndsWith(const std::u16string& tail) {
   for (JournalEntry* e = TextManager::Oldest(); e; e = e->next)
@@ -91,7 +87,7 @@ TEST_F(LifeRoad, TheSkyChangesTheBeastFallsAndRisesAndBrennaAnswers) {
                      // The next double click waits for the numbers over the
                      // beast to fade: a click on them does not reach it.
                      [this, b, beast] {
-                       return ReceivedOf(*shard_, 0x05).size() >= size_t(b) && !DamageNumbersOver(beast);
+                       return ReceivedOf(*shard_, 0x05).size() >= size_t(b) && !DamageOver(beast);
                      }});
   steps.push_back({"the beast falls", [] { return true; },
                    [beast] { return !StandingBeast(beast) && FindObjectBySerial(shard::kDemoBeastCorpse); }});
@@ -115,8 +111,9 @@ TEST_F(LifeRoad, TheSkyChangesTheBeastFallsAndRisesAndBrennaAnswers) {
                    },
                    [] { return JournalEndsWith(shard::BrennaAnswer(u"hail")); }});
 
-  StepRunner run(std::move(steps), "life-", StepRunner::kSettle);
-  EXPECT_EQ(RunRoad(run, player, kFrameLimit), 0);
+  StepRunner run(std::move(steps), "life-", {.pictureDelay = 10});
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   g_Config.holdTabForCombat = holdTab;
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());

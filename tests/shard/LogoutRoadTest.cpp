@@ -37,16 +37,6 @@ constexpr int kBoxPictureFrames = 3;
 // A second login the shard leaves unanswered this long is given up.
 constexpr int kUnansweredFrames = 600;
 
-shard::ShardOptions StoredOptions(shard::RelayPath path) {
-  shard::ShardOptions o = DemoOptions(path);
-  shard::DemoOptions demo;
-  demo.relayKey = kRelayKey;
-  demo.storedConfigFiles = true;
-  o.script = shard::DemoScript(demo);
-  o.relayPath = path;
-  return o;
-}
-
 class LogoutRoad : public RoadFixture {
  protected:
   void TearDown() override {
@@ -81,7 +71,7 @@ TEST_F(LogoutRoad, AQuitWithServerKeptFilesUploadsAsksAndEndsOnTheAnswer) {
     const std::string name = path == shard::RelayPath::KeepSocket ? "logout-kept-" : "logout-new-";
     SCOPED_TRACE(name);
     // The answer waits a while, so that the save box is seen waiting.
-    shard::ShardOptions options = StoredOptions(path);
+    shard::ShardOptions options = StoredConfigOptions(path);
     options.script.responders.erase(0xD1);
     options.script.steps.push_back(shard::Expect(0xD1, {shard::FieldEquals("logout", 1, 1, 1)}));
     options.script.steps.push_back(shard::Wait(kAnswerDelayMs));

@@ -347,11 +347,11 @@ TEST_F(MacroRoad, AMacroRecordedInTheOptionsWindowRunsAndComesBackAfterARestart)
                      return true;
                    },
                    [this] { return UsesOf(*shard_, shard::kDemoChest) == 2; }});
-  std::vector<std::string> reached;
-  PlaySteps(player, steps, reached, "macro-record-", 1, kFrameLimit);
+  StepRunner run(std::move(steps), "macro-record-", {.firstNumber = 1});
+  PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
-  ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
   EXPECT_TRUE(plainKeyIdle) << "the macro wants Shift";
   EXPECT_EQ(SpeechesOf(*shard_, line), 1u);
   ExpectSaidThenUsed(*shard_, line);
@@ -381,11 +381,11 @@ TEST_F(MacroRoad, AMacroRecordedInTheOptionsWindowRunsAndComesBackAfterARestart)
                       return true;
                     },
                     [this] { return UsesOf(*shard_, shard::kDemoChest) == 2; }});
-  reached.clear();
-  PlaySteps(again, second, reached, "macro-record-again-", 1, kFrameLimit);
+  StepRunner runAgain(std::move(second), "macro-record-again-", {.firstNumber = 1});
+  PlaySteps(again, runAgain, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(again.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(again.screen());
-  ASSERT_EQ(reached.size(), second.size()) << "stopped before: " << second[reached.size()].name;
+  ASSERT_TRUE(runAgain.Finished()) << "stopped before: " << runAgain.NameAt(runAgain.reached().size());
   EXPECT_TRUE(readBack) << "the macro came back from the character's file";
   ExpectSaidThenUsed(*shard_, line);
 }

@@ -35,15 +35,6 @@ constexpr int kFrameLimit = 30000;
 constexpr int kSettle = 10;
 constexpr int32_t kOptionsButtonX = 185, kOptionsButtonY = 71;
 
-void Button(plat::EventType type, int32_t x, int32_t y) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  plat::InjectEvent(e);
-}
-
 void Click(int32_t x, int32_t y) {
   Button(plat::EventType::MouseDown, x, y);
   Button(plat::EventType::MouseUp, x, y);

@@ -43,16 +43,6 @@ using namespace test::road;
 constexpr int kFrameLimit = 30000;
 constexpr int kSettle = 10;
 
-void Button(plat::EventType type, int32_t x, int32_t y, plat::MouseButton button = plat::MouseButton::Left) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  e.button = button;
-  plat::InjectEvent(e);
-}
-
 void Click(int32_t x, int32_t y, plat::MouseButton button = plat::MouseButton::Left) {
   Button(plat::EventType::MouseDown, x, y, button);
   Button(plat::EventType::MouseUp, x, y, button);

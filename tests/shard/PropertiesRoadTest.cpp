@@ -15,7 +15,7 @@
 
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
-#include "WorldSteps.h"
+#include "RoadInput.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "comm/ContextHelp.h"
@@ -36,14 +36,8 @@ namespace {
 using namespace test::road;
 
 constexpr int kFrameLimit = 30000;
-constexpr int kSettle = 10;
 constexpr int kShowFrames = 4;
 constexpr uint32_t kMerchant = 0x00001002;
-
-uint32_t U32At(const Packet& p, size_t at) {
-  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
-}
-uint16_t U16At(const Packet& p, size_t at) { return uint16_t(p[at] << 8 | p[at + 1]); }
 
 // The 0xBF packets of one sub-command the shard received.
 std::vector<Packet> InfoOf(const shard::Shard& s, uint16_t sub) {
@@ -52,12 +46,6 @@ std::vector<Packet> InfoOf(const shard::Shard& s, uint16_t sub) {
     if (p.size() >= 5 && U16At(p, 3) == sub) out.push_back(p);
   return out;
 }
-
-struct Step {
-  const char* name;
-  std::function<bool()> act;
-  std::function<bool()> done;
-};
 
 class PropertiesRoad : public RoadFixture {};
 
@@ -115,48 +103,15 @@ TEST_F(PropertiesRoad, HoverShowsPropertiesAMenuChoiceReachesTheShardAndHelpSear
   };
 
   std::u16string title, page;
-  size_t at = 0;
-  int shownFor = 0;
-  bool acted = false;
-  int waited = 0, settled = 0;
-  std::vector<std::string> reached;
-  g_ManagerHooks.mouseUpdate = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    MouseManager::Update();
-    const RoadScreen screen = player.Frame();
+  // The picture is kept once the change has been drawn.
+  StepRunner run(std::move(steps), "properties-", {.pictureDelay = kShowFrames - 1, .patience = 3000});
+  PlaySteps(player, run, kFrameLimit, [&] {
     if (CNewItemPropGump* w = ItemPropWindow(); w && g_ItemProps.shownSerial == shard::kDemoChest) title = w->title;
     if (g_ContextHelp.window) page = g_ContextHelp.window->shownPage;
-    bool finished = at >= steps.size();
-    if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !finished) {
-      Step& s = steps[at];
-      if (!acted) {
-        if (++settled > kSettle) acted = s.act();
-      } else if (shownFor > 0 || s.done()) {
-        // The picture is kept once the change has been drawn.
-        if (++shownFor < kShowFrames) return;
-        shownFor = 0;
-        reached.push_back(s.name);
-        std::string name = s.name;
-        std::replace(name.begin(), name.end(), ' ', '-');
-        char number[8];
-        snprintf(number, sizeof number, "%02zu", at + 5);
-        KeepShownFrame(std::string("properties-") + number + "-" + name);
-        ++at;
-        acted = false;
-        settled = waited = 0;
-      } else if (++waited > 3000) {
-        finished = true;
-      }
-    }
-    if (finished || player.frames() > kFrameLimit) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
-  ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
 
   // Every announced list was asked for once; the merchant's menu was asked
   // for and its second shown entry, tag 2, chosen.

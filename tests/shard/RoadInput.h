@@ -1,9 +1,10 @@
 // What a road test does with the mouse on the world and on windows, and how
-// it walks its steps: presses and double clicks injected at screen points,
-// the screen point of a world object as the view shows it, the packets of
-// one id the shard received, and the frame hook that plays a list of steps
-// once the world is on the screen, keeping a picture after each; the
-// screen point of an item in its container's window.
+// it walks its steps: double clicks at screen points, the screen point of a
+// world object as the view shows it and of an item in its container's window
+// or on the paperdoll, the packets of one id the shard received, and the one
+// runner of named steps (each acts once the world has settled, then waits
+// until it is done; a picture of each screen stays under
+// `<prefix>NN-<name>`), played from the frame hook.
 #pragma once
 
 #include <algorithm>
@@ -29,26 +30,8 @@
 
 namespace test::road {
 
-inline void Button(plat::EventType type, int32_t x, int32_t y, plat::MouseButton button = plat::MouseButton::Left) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.type = type;
-  e.button = button;
-  e.x = x;
-  e.y = y;
-  plat::InjectEvent(e);
-}
-
 inline void DoubleClickAt(int32_t x, int32_t y) {
-  for (int i = 0; i < 2; ++i) {
-    Button(plat::EventType::MouseDown, x, y);
-    Button(plat::EventType::MouseUp, x, y);
-  }
-}
-
-inline void RightClickAt(int32_t x, int32_t y) {
-  Button(plat::EventType::MouseDown, x, y, plat::MouseButton::Right);
-  Button(plat::EventType::MouseUp, x, y, plat::MouseButton::Right);
+  for (int i = 0; i < 2; ++i) ClickAt(x, y);
 }
 
 // A screen point on the object as the world shows it.
@@ -117,7 +100,7 @@ inline uint32_t U32At(const Packet& p, size_t at) {
 }
 inline uint16_t U16At(const Packet& p, size_t at) { return uint16_t(p[at] << 8 | p[at + 1]); }
 
-// Mouse updates between a step done and its picture.
+// Frames between a step done and its picture.
 constexpr int kPictureDelay = 8;
 
 // One step of the road: it acts once, then waits until `done` holds.
@@ -125,6 +108,68 @@ struct Step {
   const char* name;
   std::function<bool()> act;   // false: try again next frame
   std::function<bool()> done;
+};
+
+// How a list of steps is played: the frames the world settles before a step
+// acts, between a step done and its picture (so that a frame drawn since
+// shows what was done), and given to a step to be done; the number of the
+// first picture.
+struct StepPace {
+  int settle = 10;
+  int pictureDelay = kPictureDelay;
+  int patience = 2000;
+  int firstNumber = 5;
+};
+
+class StepRunner {
+ public:
+  StepRunner(std::vector<Step> steps, std::string prefix, StepPace pace = {})
+      : steps_(std::move(steps)), prefix_(std::move(prefix)), pace_(pace) {}
+
+  // One frame; true once every step is done or one waited too long.
+  bool Tick(RoadScreen screen, const RoadPlayer& player) {
+    if (at_ >= steps_.size()) return true;
+    if (screen != RoadScreen::World || player.framesOnScreen() <= RoadPlayer::kLookFrames) return false;
+    Step& s = steps_[at_];
+    if (!acted_) {
+      if (++settled_ > pace_.settle) acted_ = s.act();
+    } else if (shown_ > 0 || s.done()) {
+      if (++shown_ <= pace_.pictureDelay) return false;
+      reached_.push_back(s.name);
+      if (!prefix_.empty()) {
+        std::string name = s.name;
+        std::replace(name.begin(), name.end(), ' ', '-');
+        char number[8];
+        snprintf(number, sizeof number, "%02zu", at_ + size_t(pace_.firstNumber));
+        KeepShownFrame(prefix_ + number + "-" + name);
+      }
+      if (onReached_) onReached_(at_);
+      ++at_;
+      acted_ = false;
+      settled_ = waited_ = shown_ = 0;
+    } else if (++waited_ > pace_.patience) {
+      return true;
+    }
+    return at_ >= steps_.size();
+  }
+
+  // Called with a step's index once it is done, after its picture.
+  void OnReached(std::function<void(size_t)> f) { onReached_ = std::move(f); }
+
+  bool Finished() const { return reached_.size() == steps_.size(); }
+  const std::vector<std::string>& reached() const { return reached_; }
+  size_t size() const { return steps_.size(); }
+  const char* NameAt(size_t i) const { return i < steps_.size() ? steps_[i].name : "the end"; }
+
+ private:
+  std::vector<Step> steps_;
+  std::string prefix_;
+  StepPace pace_;
+  size_t at_ = 0;
+  bool acted_ = false;
+  int waited_ = 0, settled_ = 0, shown_ = 0;
+  std::vector<std::string> reached_;
+  std::function<void(size_t)> onReached_;
 };
 
 // The steps many roads start with: a double click on the player opens the
@@ -151,49 +196,23 @@ inline Step OpenBackpackStep(uint32_t backpack, uint32_t awaited) {
           }};
 }
 
-// Plays the steps from the mouse update of every frame once the world is on
-// the screen (each acting after `settle` frames and given `patience` frames
-// to be done), keeps pictures/<prefix>NN-<step name>.bmp after each, counting
-// from `firstNumber` (taken a few updates after the step is done), and closes the window when they are played, one runs
-// out of patience or `frameLimit` frames have passed. The names of the steps
-// reached go to `reached`.
-inline void PlaySteps(RoadPlayer& player, std::vector<Step>& steps, std::vector<std::string>& reached,
-                      const std::string& prefix, int firstNumber, int frameLimit, int settle = 10,
-                      int patience = 2000) {
-  auto at = std::make_shared<size_t>(0);
-  auto acted = std::make_shared<bool>(false);
-  auto shown = std::make_shared<int>(0);
-  auto waited = std::make_shared<int>(0), settled = std::make_shared<int>(0);
-  g_ManagerHooks.mouseUpdate = [&player, &steps, &reached, prefix, firstNumber, frameLimit, settle, patience, at,
-                                acted, shown, waited, settled] {
+// Plays `run` from the mouse update of every frame (a millisecond apart in
+// real time, so that the shard's thread keeps up), after `everyFrame` has
+// looked at the program, and closes the window once the steps are played or
+// one ran out of patience, or once `frameLimit` frames have passed.
+inline void PlaySteps(RoadPlayer& player, StepRunner& run, int frameLimit, std::function<void()> everyFrame = {}) {
+  auto closed = std::make_shared<bool>(false);
+  g_ManagerHooks.mouseUpdate = [&player, &run, frameLimit, everyFrame = std::move(everyFrame), closed] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
-    bool finished = *at >= steps.size();
-    if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !finished) {
-      Step& s = steps[*at];
-      if (!*acted) {
-        if (++*settled > settle) *acted = s.act();
-      } else if (*shown || s.done()) {
-        // The picture a few updates later, once a frame drawn since shows
-        // what was done (frames are drawn less often than the mouse is
-        // updated).
-        if (++*shown <= kPictureDelay) return;
-        *shown = 0;
-        reached.push_back(s.name);
-        std::string name = s.name;
-        std::replace(name.begin(), name.end(), ' ', '-');
-        char number[8];
-        snprintf(number, sizeof number, "%02zu", *at + size_t(firstNumber));
-        KeepShownFrame(prefix + number + "-" + name);
-        ++*at;
-        *acted = false;
-        *settled = *waited = 0;
-      } else if (++*waited > patience) {
-        finished = true;
-      }
-    }
-    if (finished || player.frames() > frameLimit) {
+    if (everyFrame) everyFrame();
+    // One close, as a person gives it (a program that logs out first, the
+    // shard keeping its files, waits for the answer before it ends); past
+    // the limit, one every frame.
+    const bool played = run.Tick(screen, player);
+    if ((played && !*closed) || player.frames() > frameLimit) {
+      *closed = true;
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);

@@ -46,20 +46,67 @@ inline const char* RoadScreenName(RoadScreen s) {
   return "?";
 }
 
+// The hands that give the program its input, as a person would: keys, typed
+// text, the pointer moved and its buttons. They inject into the platform's
+// queue; a road on the SDL backend hands them to the window system's queue
+// instead, so that the same steps reach the program the way a user's do.
+struct RoadHands {
+  std::function<void(uint16_t key, bool down)> key;
+  std::function<void(const std::u16string& text)> text;
+  std::function<void(int32_t x, int32_t y)> move;
+  std::function<void(plat::EventType type, plat::MouseButton button, int32_t x, int32_t y)> button;
+};
+
+inline RoadHands InjectingHands() {
+  RoadHands h;
+  h.key = [](uint16_t key, bool down) { plat::InjectKey(key, 0, down); };
+  h.text = [](const std::u16string& text) { plat::InjectText(text); };
+  h.move = [](int32_t x, int32_t y) { plat::SetMousePosition(x, y); };
+  h.button = [](plat::EventType type, plat::MouseButton button, int32_t x, int32_t y) {
+    plat::SetMousePosition(x, y);
+    plat::Event e;
+    e.type = type;
+    e.button = button;
+    e.x = x;
+    e.y = y;
+    plat::InjectEvent(e);
+  };
+  return h;
+}
+
+// The hands every road uses; a test that changes them puts them back.
+inline RoadHands& Hands() {
+  static RoadHands hands = InjectingHands();
+  return hands;
+}
+
 inline void PressKey(uint16_t key) {
-  plat::InjectKey(key, 0, true);
-  plat::InjectKey(key, 0, false);
+  Hands().key(key, true);
+  Hands().key(key, false);
+}
+
+inline void Type(const std::u16string& text) { Hands().text(text); }
+
+// A line typed and Enter pressed: said in the world.
+inline void Say(const std::u16string& words) {
+  Type(words);
+  PressKey(plat::kKeyEnter);
+}
+
+inline void MovePointer(int32_t x, int32_t y) { Hands().move(x, y); }
+
+inline void Button(plat::EventType type, int32_t x, int32_t y, plat::MouseButton button = plat::MouseButton::Left) {
+  Hands().button(type, button, x, y);
 }
 
 inline void ClickAt(int32_t x, int32_t y) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.x = x;
-  e.y = y;
-  e.type = plat::EventType::MouseDown;
-  plat::InjectEvent(e);
-  e.type = plat::EventType::MouseUp;
-  plat::InjectEvent(e);
+  Button(plat::EventType::MouseDown, x, y);
+  Button(plat::EventType::MouseUp, x, y);
+}
+
+inline void RightClickAt(int32_t x, int32_t y) {
+  Button(plat::EventType::MouseDown, x, y, plat::MouseButton::Right);
+  Button(plat::EventType::MouseUp, x, y, plat::MouseButton::Right);
 }
 
 // A click in the middle of a window on the screen.
@@ -125,9 +172,9 @@ class RoadPlayer {
         account->accountField->SetText("");
         account->passwordField->SetText("");
         // The password field has the focus; Tab goes to the account field.
-        plat::InjectText(u"secret");
+        Type(u"secret");
         PressKey(plat::kKeyTab);
-        plat::InjectText(u"tester");
+        Type(u"tester");
         ClickOn(account->nextArrow);
         break;
       }

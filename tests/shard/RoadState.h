@@ -1,7 +1,9 @@
 // The program-wide state a run of the program leaves behind, put back
 // before and after each road test in one call: the entry's, the shard
 // connections', the login values' and the login files' choice, the walk's,
-// the account the window remembers and the edit server's address.
+// the account the window remembers, the edit server's address, and the last
+// spell and target the player picked (which a run in a program of its own
+// would start without).
 #pragma once
 
 #include <optional>
@@ -18,6 +20,8 @@
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
 #include "platform/platform.h"
+#include "windows/TargetGump.h"
+#include "world/Spells.h"
 #include "world/Walking.h"
 
 namespace test::road {
@@ -41,6 +45,8 @@ inline void ResetRoadState(std::optional<uint32_t> clientAddress) {
   g_Config.editServerPort = 0;
   SetEditServerConfigured(false);
   plat::SetLocalIPv4(clientAddress);
+  g_LastSpell = 0;
+  g_LastTarget = LastTarget{};
 }
 
 // A road test: the program-wide state put back around it, the client on its

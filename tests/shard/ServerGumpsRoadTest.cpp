@@ -35,21 +35,6 @@ G* Open() {
   return nullptr;
 }
 
-void Button(plat::EventType type, int32_t x, int32_t y, plat::MouseButton which = plat::MouseButton::Left) {
-  plat::SetMousePosition(x, y);
-  plat::Event e;
-  e.type = type;
-  e.x = x;
-  e.y = y;
-  e.button = which;
-  plat::InjectEvent(e);
-}
-
-void RightClickAt(int32_t x, int32_t y) {
-  Button(plat::EventType::MouseDown, x, y, plat::MouseButton::Right);
-  Button(plat::EventType::MouseUp, x, y, plat::MouseButton::Right);
-}
-
 void DoubleClickAt(int32_t x, int32_t y) {
   ClickAt(x, y);
   Button(plat::EventType::MouseDoubleClick, x, y);
@@ -60,11 +45,6 @@ void DoubleClickAt(int32_t x, int32_t y) {
 void ClickIn(CGump* g, int32_t x, int32_t y) {
   g->GumpToScreenCoords(&x, &y);
   ClickAt(x, y);
-}
-
-void Say(const std::u16string& words) {
-  plat::InjectText(words);
-  PressKey(plat::kKeyEnter);
 }
 
 // One thing the player does once the screen is ready: the picture kept of

@@ -10,6 +10,7 @@
 
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
+#include "RoadSteps.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "app/Presentation.h"
@@ -30,18 +31,6 @@ using namespace test::road;
 
 constexpr uint8_t kSpeechRequest = 0xAD;
 constexpr uint32_t kDemoMobile = 0x00001002;
-
-bool JournalHas(const std::string& line) {
-  for (JournalEntry* e = TextManager::Oldest(); e; e = e->next) {
-    std::string narrow = e->text;
-    if (e->unicode) {
-      narrow.clear();
-      for (char16_t c : e->wide) narrow += c < 0x80 ? char(c) : '?';
-    }
-    if (narrow == line) return true;
-  }
-  return false;
-}
 
 std::string OverheadOf(uint32_t serial) {
   CDynamicObj* o = FindObjectBySerial(serial);

@@ -14,6 +14,7 @@
 
 #include "RoadInput.h"
 #include "RoadPlayer.h"
+#include "RoadSteps.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "data/FontManager.h"
@@ -39,21 +40,7 @@ constexpr int kFrameLimit = 40000;
 constexpr uint16_t kCastSpell = 17;
 constexpr int32_t kSpellIconX = 60, kSpellIconY = 330, kAbilityIconX = 60, kAbilityIconY = 400;
 
-template <typename Window>
-Window* Front(bool (CGump::*is)()) {
-  for (CGump* g = CGumpManager::head; g; g = g->next)
-    if ((g->*is)()) return static_cast<Window*>(g);
-  return nullptr;
-}
-CSpellbookGump* Spellbook() { return Front<CSpellbookGump>(&CGump::IsSpellbook); }
-CAbilityBookGump* AbilityBook() { return Front<CAbilityBookGump>(&CGump::IsAbilityBook); }
-
-std::vector<shard::CastRequest> Casts(const shard::Shard& s) {
-  std::vector<shard::CastRequest> out;
-  for (const Packet& p : ReceivedOf(s, 0xBF))
-    if (const shard::CastRequest c = shard::ReadCastRequest(p); c.valid) out.push_back(c);
-  return out;
-}
+CAbilityBookGump* AbilityBook() { return FrontWindow<CAbilityBookGump>(&CGump::IsAbilityBook); }
 
 std::vector<int32_t> ArmedAbilities(const shard::Shard& s) {
   std::vector<int32_t> out;
@@ -96,62 +83,21 @@ bool DroppedAt(CIconGump* icon, int32_t x, int32_t y) {
          std::abs(icon->y + icon->height / 2 - y) <= 1;
 }
 
-int32_t ListRowHeight() {
-  int32_t w = 0, h = 0, b = 0;
-  FontManager::CalcInfo(CSpellbookGump::kListFont, "Aq", &w, &h, &b);
-  return h;
-}
-
 class SpellbookRoad : public RoadFixture {};
 
 TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "spellbook-");
   player.HideMenubar();
-  int32_t px = 0, py = 0;
   Drag spellDrag, abilityDrag;
   std::vector<Step> steps = {
       OpenOwnPaperdollStep(),
       OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
-      {"open the spellbook",
-       [&] {
-         CContainerGump* w = WindowOf(shard::kDemoBackpack);
-         if (!WindowPointOf(w, FindObjectBySerial(shard::kDemoSpellbook), &px, &py)) return false;
-         DoubleClickAt(px, py);
-         return true;
-       },
-       [&] {
-         CSpellbookGump* b = Spellbook();
-         return b && b->spellCount == shard::DemoSpellbookSpells().size() && b->pageNumber == 1;
-       }},
-      {"turn to the third circle",
-       [&] {
-         CSpellbookGump* b = Spellbook();
-         ClickAt(b->x + BookCorners::kNextX + 3, b->y + BookCorners::kNextY + 3);
-         return true;
-       },
-       [&] { return Spellbook()->pageNumber == 3; }},
-      {"turn to a spell",
-       [&] {
-         CSpellbookGump* b = Spellbook();
-         ClickAt(b->x + CSpellbookGump::kLeftPageX + 10, b->y + CSpellbookGump::kFirstRowY + ListRowHeight() / 2);
-         return true;
-       },
-       [&] { return Spellbook()->pageNumber == 17; }},
-      {"cast by double click",
-       [&] {
-         CSpellbookGump* b = Spellbook();
-         DoubleClickAt(b->x + CSpellbookGump::kRightPageX + 10, b->y + CSpellbookGump::kIconY + 10);
-         return true;
-       },
-       [&] { return Spellbook()->altSize && Casts(*shard_).size() == 1; }},
-      {"restore the book",
-       [&] {
-         CSpellbookGump* b = Spellbook();
-         DoubleClickAt(b->x + 10, b->y + 10);
-         return true;
-       },
-       [&] { return !Spellbook()->altSize; }},
+      OpenSpellbookStep(shard::kDemoBackpack),
+      TurnToThirdCircleStep(),
+      TurnToSpellStep(),
+      CastByDoubleClickStep(*shard_),
+      RestoreSpellbookStep(),
       {"drag the spell icon onto the desktop",
        [&] {
          CSpellbookGump* b = Spellbook();
@@ -165,13 +111,7 @@ TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
          return true;
        },
        [&] { return Casts(*shard_).size() == 2; }},
-      {"close the spellbook",
-       [&] {
-         CSpellbookGump* b = Spellbook();
-         RightClickAt(b->x + b->width / 2, b->y + b->height / 2);
-         return true;
-       },
-       [&] { return Spellbook() == nullptr; }},
+      CloseSpellbookStep(),
       {"open the ability book",
        [&] {
          CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
@@ -194,11 +134,11 @@ TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
        },
        [&] { return DroppedAt(FindAbilityIcon(CAbilityIconGump::kPrimary), kAbilityIconX, kAbilityIconY); }},
   };
-  std::vector<std::string> reached;
-  PlaySteps(player, steps, reached, "spellbook-", 5, kFrameLimit);
+  StepRunner run(steps, "spellbook-");
+  PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
-  ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
 
   // Both casts asked for the spell turned to, without a book serial.
   const std::vector<shard::CastRequest> casts = Casts(*shard_);

@@ -18,7 +18,8 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
-#include "WorldSteps.h"
+#include "RoadInput.h"
+#include "RoadSteps.h"
 #include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/EntryTestSupport.h"
@@ -38,11 +39,6 @@ namespace {
 using namespace test::road;
 
 constexpr int kFrameLimit = 30000;
-
-bool DamageOver(uint32_t serial) {
-  return std::any_of(gDamageNumbers.begin(), gDamageNumbers.end(),
-                     [serial](CDamageNumbersGump* g) { return g->serial == serial; });
-}
 
 class CombatRoad : public RoadFixture {};
 
@@ -98,25 +94,8 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
          CStatusGump* bar = FindStatusGumpBySerial(shard::kDemoFoe);
          return bar && std::strcmp(bar->record.name, "Gorath") == 0 && bar->record.maxHits == shard::kDemoFoeMaxHits;
        }},
-      {"ask for a target",
-       [] {
-         plat::InjectText(u"target");
-         PressKey(plat::kKeyEnter);
-         return true;
-       },
-       [] { return g_App.targeting && g_App.targetCallback != nullptr; }},
-      {"target the foe",
-       [&] {
-         CDynamicObj* o = FindObjectBySerial(shard::kDemoFoe);
-         if (!o || !WorldPointOf(o, &px, &py)) return false;
-         Button(plat::EventType::MouseDown, px, py);
-         Button(plat::EventType::MouseUp, px, py);
-         return true;
-       },
-       [] {
-         return DamageOver(shard::kDemoFoe) && WorldLists::player && DamageOver(WorldLists::player->serial()) &&
-                FindTargetGumpBySerial(shard::kDemoFoe) != nullptr;
-       }},
+      AskForTargetStep(),
+      TargetTheFoeStep(*shard_),
       {"the bars follow the hits",
        [] { return true; },
        [] {
@@ -143,25 +122,11 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
          CStatusGump* own = FindStatusGumpBySerial(WorldLists::player->serial());
          return own && !own->IsBarForm() && std::strcmp(own->record.name, "Aldric") == 0;
        }},
-      {"back to peace",
-       [] {
-         PressKey(plat::kKeyTab);
-         return true;
-       },
-       [] { return WorldLists::player && !WorldLists::player->warMode; }},
+      WarModeStep(false),
   };
 
-  StepRunner run(std::move(steps), "combat-", StepRunner::kSettle);
-  g_ManagerHooks.mouseUpdate = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    MouseManager::Update();
-    const RoadScreen screen = player.Frame();
-    if (run.Tick(screen, player) || player.frames() > kFrameLimit) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
-  };
+  StepRunner run(std::move(steps), "combat-", {.pictureDelay = 10});
+  PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   g_Config.holdTabForCombat = holdTab;
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());

@@ -11,6 +11,7 @@
 
 #include "RoadInput.h"
 #include "RoadPlayer.h"
+#include "RoadSteps.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "gumps/GumpManager.h"
@@ -28,42 +29,11 @@ using namespace test::road;
 
 constexpr int kFrameLimit = 40000;
 
-CShopGump* Shop() {
-  for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (g->IsShop()) return static_cast<CShopGump*>(g);
-  return nullptr;
-}
-
 CTradeGump* Trade() {
   for (CGump* g = CGumpManager::head; g; g = g->next)
     if (g->IsTrade()) return static_cast<CTradeGump*>(g);
   return nullptr;
 }
-
-void Say(const std::u16string& words) {
-  plat::InjectText(words);
-  PressKey(plat::kKeyEnter);
-}
-
-// A double click on a row of the shop, where it was drawn.
-bool DoubleClickRow(int32_t row) {
-  CShopGump* shop = Shop();
-  if (!shop) return false;
-  const int32_t x = CShopGump::kList.left + 8;
-  for (int32_t y = CShopGump::kList.top; y <= CShopGump::kList.bottom; ++y)
-    if (shop->RowAt(x, y) == row) {
-      DoubleClickAt(shop->x + x, shop->y + y + 6);
-      return true;
-    }
-  return false;
-}
-
-void Sign() {
-  CBillGump* bill = Shop()->bill;
-  ClickAt(bill->x + 44, bill->y + 207);
-}
-
-int32_t OnBill(uint32_t serial) { return Shop() ? Shop()->GetBillQuantity(serial) : -1; }
 
 class TradeRoad : public RoadFixture {};
 
@@ -73,17 +43,15 @@ TEST_F(TradeRoad, TwoIngotsAreBoughtACandleSoldAndAnotherTraded) {
   // The shop opens under where the menu bar would stand.
   player.HideMenubar();
   std::vector<Step> steps = {
-      {"ask the merchant for her goods", [] { Say(u"buy"); return true; },
-       [] { return Shop() && !Shop()->SellMode() && Shop()->Goods().size() == 4; }},
-      {"double-click the ingots", [] { return DoubleClickRow(0); }, [] { return OnBill(shard::kDemoGoods) == 1; }},
-      {"double-click them again", [] { return DoubleClickRow(0); }, [] { return OnBill(shard::kDemoGoods) == 2; }},
-      {"sign the bill", [] { Sign(); return true; },
-       [] { return !Shop() && FindObjectBySerial(shard::kDemoBought) != nullptr; }},
+      AskForGoodsStep(),
+      PutIngotsOnBillStep("double-click the ingots", 1),
+      PutIngotsOnBillStep("double-click them again", 2),
+      SignTheBillStep(shard::kDemoBackpack),
       {"offer the merchant the backpack's goods", [] { Say(u"sell"); return true; },
        [] { return Shop() && Shop()->SellMode() && Shop()->rows.size() == 2; }},
-      {"double-click the candle", [] { return DoubleClickRow(1); },
+      {"double-click the candle", [] { return DoubleClickShopRow(1); },
        [] { return OnBill(shard::kDemoCandle) == 1; }},
-      {"sign the sale", [] { Sign(); return true; },
+      {"sign the sale", [] { return SignTheBill(); },
        [] { return !Shop() && FindObjectBySerial(shard::kDemoCandle) == nullptr; }},
       {"ask the peddler to trade", [] { Say(u"trade"); return true; },
        [] {
@@ -103,21 +71,15 @@ TEST_F(TradeRoad, TwoIngotsAreBoughtACandleSoldAndAnotherTraded) {
                 static_cast<CDynamicObj*>(candle->container)->serial() == shard::kDemoBackpack;
        }},
   };
-  std::vector<std::string> reached;
-  PlaySteps(player, steps, reached, "trade-", 5, kFrameLimit);
+  StepRunner run(steps, "trade-");
+  PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
-  ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
 
   const std::vector<Packet> purchases = ReceivedOf(*shard_, 0x3B);
   ASSERT_EQ(purchases.size(), 1u);
-  EXPECT_EQ(shard::CheckClientPurchase(purchases[0]), "");
-  const shard::ClientDeal bought = shard::ReadClientPurchase(purchases[0]);
-  EXPECT_EQ(bought.vendor, shard::kDemoVendor);
-  ASSERT_EQ(bought.lines.size(), 1u);
-  EXPECT_EQ(bought.lines[0].layer, CShopGump::kCountedLayer);
-  EXPECT_EQ(bought.lines[0].serial, shard::kDemoGoods);
-  EXPECT_EQ(bought.lines[0].quantity, 2);
+  ExpectIngotsBought(purchases[0], 2);
 
   const std::vector<Packet> sales = ReceivedOf(*shard_, 0x9F);
   ASSERT_EQ(sales.size(), 1u);

@@ -47,11 +47,6 @@ std::pair<std::string, uint16_t> Overhead(uint32_t serial) {
   return {b->IsAsciiText() ? b->text : Narrow(static_cast<CUnicodeBarkGump*>(b)->wide), b->hue};
 }
 
-void Say(const char16_t* text) {
-  plat::InjectText(text);
-  PressKey(plat::kKeyEnter);
-}
-
 class TranslationRoad : public RoadFixture {
  protected:
   void SetUp() override {
@@ -106,8 +101,8 @@ TEST_F(TranslationRoad, AForeignGreetingIsShownTranslatedAndUntranslatedOnceTheE
          return untranslated.first == "Guten Tag, Reisender!";
        }},
   };
-  std::vector<std::string> reached;
-  PlaySteps(player, steps, reached, "translation-road-", 5, 30000);
+  StepRunner run(steps, "translation-road-");
+  PlaySteps(player, run, 30000);
   // The engine answers between the client's frames.
   g_ManagerHooks.mouseUpdate = [this, frame = g_ManagerHooks.mouseUpdate] {
     engine.Serve(0);
@@ -115,7 +110,7 @@ TEST_F(TranslationRoad, AForeignGreetingIsShownTranslatedAndUntranslatedOnceTheE
   };
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
-  ASSERT_EQ(reached.size(), steps.size()) << "stopped after " << reached.size() << " steps";
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped after " << run.reached().size() << " steps";
   EXPECT_TRUE(connectedAtStart) << "the start-up connects to the configured engine";
 
   // The greeting went to the engine as the visitor said it, from the

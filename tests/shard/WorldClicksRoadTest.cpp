@@ -14,7 +14,7 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
-#include "WorldSteps.h"
+#include "RoadInput.h"
 #include "app/App.h"
 #include "app/EntryTestSupport.h"
 #include "app/KOCfg.h"
@@ -54,11 +54,6 @@ bool ClickQuestionButton(int32_t art) {
       return true;
     }
   return false;
-}
-
-void Say(const char16_t* text) {
-  plat::InjectText(text);
-  PressKey(plat::kKeyEnter);
 }
 
 TEST_F(WorldClicksRoad, LookAttackAfterTheQuestionOpenAPileAndCancelAHarmfulTarget) {
@@ -141,17 +136,8 @@ TEST_F(WorldClicksRoad, LookAttackAfterTheQuestionOpenAPileAndCancelAHarmfulTarg
        [&] { return Question() == nullptr && !ReceivedOf(*shard_, 0x6C).empty(); }},
   };
 
-  StepRunner run(std::move(steps), "world-", StepRunner::kSettle);
-  g_ManagerHooks.mouseUpdate = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    MouseManager::Update();
-    const RoadScreen screen = player.Frame();
-    if (run.Tick(screen, player) || player.frames() > kFrameLimit) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
-  };
+  StepRunner run(std::move(steps), "world-", {.pictureDelay = 10});
+  PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   g_Config.holdTabForCombat = holdTab;
   g_Config.notorietyQuery = query;
