@@ -577,6 +577,25 @@ const std::vector<RecordedBox>& RecordedBoxes() { return State().boxes; }
 void ClearRecordedBoxes() { State().boxes.clear(); }
 void QueueBoxAnswer(BoxAnswer answer) { State().boxAnswers.push_back(answer); }
 
+int TrackMenu(const std::vector<MenuChoice>& items) {
+  PlatformState& s = State();
+  s.menus.push_back(items);
+  int chosen = -1;
+  if (Sdl()) {
+    chosen = sdl::ShowMenu(items);
+  } else if (!s.menuAnswers.empty()) {
+    chosen = s.menuAnswers.front();
+    s.menuAnswers.pop_front();
+  }
+  // What cannot be chosen was not chosen.
+  if (chosen < 0 || size_t(chosen) >= items.size() || items[size_t(chosen)].greyed) return -1;
+  return chosen;
+}
+
+const std::vector<std::vector<MenuChoice>>& RecordedMenus() { return State().menus; }
+void ClearRecordedMenus() { State().menus.clear(); }
+void QueueMenuAnswer(int index) { State().menuAnswers.push_back(index); }
+
 // ---------------------------------------------------------------------------
 // Exit
 

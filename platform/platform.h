@@ -282,6 +282,19 @@ const std::vector<RecordedBox>& RecordedBoxes();
 void ClearRecordedBoxes();
 void QueueBoxAnswer(BoxAnswer answer);
 
+// A menu of choices at the pointer that the program waits on: the index of
+// the item chosen, or -1 for none. A greyed item cannot be chosen.
+struct MenuChoice {
+  std::string text;
+  bool greyed = false;
+};
+int TrackMenu(const std::vector<MenuChoice>& items);
+// Headless: every menu shown, oldest first; the answers given come from a
+// queue (empty queue: none chosen).
+const std::vector<std::vector<MenuChoice>>& RecordedMenus();
+void ClearRecordedMenus();
+void QueueMenuAnswer(int index);
+
 // The exit list: handlers run last registered first, once, by Exit.
 void AtExit(std::function<void()> handler, const char* name = "");
 void RunExitList();

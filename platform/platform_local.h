@@ -42,6 +42,8 @@ struct PlatformState {
   Frame frame;
   std::vector<RecordedBox> boxes;
   std::deque<BoxAnswer> boxAnswers;
+  std::vector<std::vector<MenuChoice>> menus;
+  std::deque<int> menuAnswers;
   std::vector<std::string> debugOutput;
 };
 
@@ -88,6 +90,7 @@ void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets);
 // window surface was lost or is scaled).
 void Present(const Frame& frame);
 BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon);
+int ShowMenu(const std::vector<MenuChoice>& items);
 void GetMouse(int* x, int* y);
 void WarpMouse(int x, int y);
 void Capture(bool on);

@@ -605,6 +605,19 @@ BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButton
   return BoxAnswer(hit);
 }
 
+// The menu as a box with one button per item that can be chosen and a
+// Cancel button.
+int ShowMenu(const std::vector<MenuChoice>& items) {
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!items[i].greyed) data.push_back({0, int(i), items[i].text.c_str()});
+  data.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, -1, "Cancel"});
+  SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, g_window, "", "", int(data.size()), data.data(), nullptr};
+  int hit = -1;
+  if (SDL_ShowMessageBox(&box, &hit) != 0) return -1;
+  return hit;
+}
+
 void GetMouse(int* x, int* y) {
   int wx = 0, wy = 0;
   SDL_GetMouseState(&wx, &wy);

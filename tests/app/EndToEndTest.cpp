@@ -16,10 +16,24 @@
 #include "app/Metrics.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
+#include "gumps/DesktopFile.h"
+#include "gumps/DragGump.h"
+#include "login/LoginRoadServices.h"
+#include "menus/HelpTextGump.h"
+#include "net/ItemPackets.h"
+#include "render/MobileDrawServices.h"
+#include "windows/MapGump.h"
+#include "windows/RadarGump.h"
+#include "world/MapManager.h"
+#include "world/ObjectManager.h"
+#include "world/UpdateRange.h"
+#include "world/Walking.h"
+#include "world/WorldServices.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "net/PacketManager.h"
 #include "render/GraphicManager.h"
+#include "render/DrawView.h"
 #include "render/Lights.h"
 #include "tools/datakit/SpellDataWriter.h"
 #include "tools/datakit/WorldKit.h"
@@ -71,6 +85,13 @@ class EndToEnd : public test::EntryTest {
   test::TempFolder work;   // the working folder, where the logs go
   char previousFolder[4096] = {};
 };
+
+// The window's close, as the system gives it.
+void RequestClose() {
+  plat::Event e;
+  e.type = plat::EventType::Close;
+  plat::InjectEvent(e);
+}
 
 // Closes the window at the first game frame.
 void CloseAtFirstFrame() {
@@ -283,6 +304,133 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   EXPECT_FALSE(h.inGame || h.refreshPlayerSerial || h.requestOpenSpellbook || h.messageWindow);
 }
 
+// The seams between the windows and the world that the start-up joins:
+// asked in the first frame, each does what its owner does.
+TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
+  // The configuration's help switches reach the help windows' own copies.
+  const std::string cfg = install.file("ko.cfg");
+  test::WriteText(cfg, test::ReadText(cfg) + "PopupHelpSticky=on\nPopupHelpPersistant=off\n");
+  bool asked = false;
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (asked) return;
+    asked = true;
+    EXPECT_TRUE(g_HelpText.sticky);
+    EXPECT_FALSE(g_HelpText.persistent);
+
+    LoginRoadServices& road = LoginRoadServicesSlot::Get();
+    // A lost connection drops what the pointer carries.
+    CObjectManager::held = HeldObject{};
+    CObjectManager::held.graphic = datakit::kKitBag;
+    CGump* drag = CreateDragGump(CObjectManager::held);
+    CObjectManager::held.dragGump = drag;
+    road.CloseItemDrag();
+    EXPECT_EQ(CObjectManager::held.dragGump, nullptr);
+    EXPECT_FALSE(IsLiveGump(drag));
+
+    // The shard menu answers the chosen connection's id; a greyed item or
+    // no choice answers none.
+    plat::ClearRecordedMenus();
+    const std::vector<ShardMenuItem> shards = {{11, "First", false}, {12, "Second (connecting)", true},
+                                               {13, "Third", false}};
+    struct MenuCase {
+      int answer;
+      int32_t id;
+    } menuCases[] = {{2, 13}, {0, 11}, {1, 0}, {7, 0}, {-1, 0}};
+    for (const MenuCase& c : menuCases) {
+      plat::QueueMenuAnswer(c.answer);
+      EXPECT_EQ(road.TrackShardMenu(shards), c.id) << "answer " << c.answer;
+    }
+    ASSERT_EQ(plat::RecordedMenus().size(), std::size(menuCases));
+    EXPECT_EQ(plat::RecordedMenus()[0][1].text, "Second (connecting)");
+    EXPECT_TRUE(plat::RecordedMenus()[0][1].greyed);
+
+    // The default desktop's radar stands beside the game area, and the
+    // radar follows a new light level at once.
+    CGump* radarWindow = CGumpManager::OpenGump(nullptr, CRadarGump::kFirstArt, nullptr, false, false);
+    ASSERT_NE(radarWindow, nullptr);
+    auto* radar = static_cast<CRadarGump*>(radarWindow);
+    radar->MoveTo(0, 0, true, nullptr, false);
+    CGump beside;
+    beside.gumpArtId = radar->gumpArtId;
+    beside.PlaceBesideGameArea();
+    Desktop().restoredRadar = radar;
+    road.PlaceDefaultDesktopWindows();
+    EXPECT_EQ(radar->x, beside.x);
+    EXPECT_EQ(radar->y, beside.y);
+    Desktop().restoredRadar = nullptr;
+    const int32_t rebuilds = radar->rebuildCount;
+    WorldLists::globalLightLevel = (WorldLists::globalLightLevel + 5) % 32;
+    Managers().RebuildRadar();
+    EXPECT_EQ(radar->rebuildCount, rebuilds + 1);
+    WorldLists::globalLightLevel = (WorldLists::globalLightLevel + 5) % 32;
+    World().RebuildRadar();
+    EXPECT_EQ(radar->rebuildCount, rebuilds + 2);
+    delete radar;
+
+    // Marked serials are drawn in the mark's hue.
+    MarkedSerials().insert(0x00003901);
+    EXPECT_TRUE(MobileDrawServicesSlot::Get().InShardSerialSet(0x00003901));
+    EXPECT_FALSE(MobileDrawServicesSlot::Get().InShardSerialSet(0x00003902));
+    MarkedSerials().clear();
+
+    // After a step, a container window out of reach closes; one in reach
+    // and the backpack's stay.
+    CPlayerMobile* player = WorldLists::player;
+    ASSERT_NE(player, nullptr);
+    player->PlaceAt(20, 20, 0);
+    // Reach is measured from the view's centre, which follows the player.
+    DrawView::centreX = 20;
+    DrawView::centreY = 20;
+    auto* nearBox = new CContainerObj(0x40003901, datakit::kKitBag, 0, true);
+    nearBox->PlaceAt(21, 20, 0);
+    auto* farBox = new CContainerObj(0x40003902, datakit::kKitBag, 0, true);
+    farBox->PlaceAt(26, 20, 0);
+    CGump* nearWindow = CGumpManager::OpenGump(nearBox, 0x3C, nullptr, true, false);
+    CGump* farWindow = CGumpManager::OpenGump(farBox, 0x3C, nullptr, true, false);
+    ASSERT_TRUE(nearWindow && farWindow);
+    WalkServicesSlot::Get().DeleteUnreachableContainers();
+    EXPECT_TRUE(IsLiveGump(nearWindow));
+    EXPECT_FALSE(IsLiveGump(farWindow));
+    if (IsLiveGump(nearWindow)) delete nearWindow;
+    nearBox->Release();
+    farBox->Release();
+
+    // Lifting an object leaves nothing lit under the pointer.
+    CMapGump* view = GraphicManager::pMapGump;
+    ASSERT_NE(view, nullptr);
+    auto* lit = new CContainerObj(0x40003903, datakit::kKitBag, 0, true);
+    lit->PlaceAt(21, 21, 0);
+    view->onObj = lit;
+    Managers().ClearHighlightedObject();
+    EXPECT_EQ(view->onObj, nullptr);
+    lit->Release();
+
+    // The map manager's season, walk state and range colours.
+    Seasons::Set(3);
+    EXPECT_EQ(Managers().SeasonLandGraphic(datakit::kKitGrass), uint16_t(Seasons::GetLandGraphic(datakit::kKitGrass)));
+    Seasons::Set(Seasons::kStartSeason);
+    g_Walk.count = 2;
+    g_Walk.inFlight = 2;
+    WorldServicesSlot::Get().ClearPendingMoves();
+    EXPECT_EQ(g_Walk.count, 0);
+    EXPECT_EQ(g_Walk.inFlight, 0);
+    g_Walk.sequence = 9;
+    Managers().ResetWalkRequests();
+    EXPECT_EQ(g_Walk.sequence, 0);
+    g_UpdateRange.colouring = 1;
+    g_UpdateRange.forceRefresh = 1;
+    g_UpdateRange.lastCentreX = -1;
+    Managers().RefreshRangeColours();
+    EXPECT_EQ(g_UpdateRange.lastCentreX, MapManager::view.centreX);
+    g_UpdateRange = UpdateRangeState{};
+    RequestClose();
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_TRUE(asked);
+  plat::RunExitList();
+  g_HelpText = HelpTextState{};
+}
+
 // A fresh installation starts without a warning that is not so: only the
 // reports the start-up always makes on it remain (no CD folder, the regions
 // file's note, the language sections found in their folder after the plain
@@ -403,20 +551,14 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"DataServices::SetTopicalGlossaries", "its default is the behaviour"},
       {"DataServices::SetDocumentType", "its default is the behaviour"},
       {"DataServices::TrimMultiCache", "its default is the behaviour"},
-      {"GumpServices::SetPopupHelpSticky", "built, not joined yet: tooltips"},
-      {"GumpServices::ClearPopupHelpPersistent", "built, not joined yet: tooltips"},
       {"HouseDesignServices::ToolMode", "house design"},
       {"HouseDesignServices::LevelZRange", "house design"},
       {"HouseDesignServices::IsOnDesignArea", "house design"},
       {"HouseDesignServices::DesignChanged", "house design"},
       {"HouseDesignServices::OnWorldClick", "house design"},
-      {"LoginRoadServices::CloseItemDrag", "built, not joined yet: drag window"},
       {"LoginRoadServices::AutomationEvent", "automation interface"},
-      {"LoginRoadServices::TrackShardMenu", "built, not joined yet: server list"},
-      {"LoginRoadServices::PlaceDefaultDesktopWindows", "built, not joined yet: desktop"},
       {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
       {"RedrawServices::LightRect", "its default is the behaviour"},
-      {"MobileDrawServices::InShardSerialSet", "built, not joined yet: shard connections"},
       {"MobileDrawServices::HelpQueueCustomer", "game-master chat and tools"},
       {"ObjectDrawServices::DesignActive", "house design"},
       {"ObjectDrawServices::DesignHue", "house design"},
@@ -431,21 +573,14 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"WalkServices::IsDesignActive", "house design"},
       {"WalkServices::HideUpperFloors", "house design"},
       {"WalkServices::RebuildHouseComponents", "house design"},
-      {"WalkServices::DeleteUnreachableContainers", "built, not joined yet: container windows"},
-      {"WorldManagerServices::ClearHighlightedObject", "built, not joined yet: context menus"},
-      {"WorldManagerServices::SeasonLandGraphic", "built, not joined yet: seasons"},
-      {"WorldManagerServices::ResetWalkRequests", "built, not joined yet: walking"},
-      {"WorldManagerServices::RefreshRangeColours", "options"},
-      {"WorldManagerServices::RebuildRadar", "built, not joined yet: radar"},
-      {"WorldServices::ClearPendingMoves", "built, not joined yet: walking"},
       {"ItemPacketServices::AutomationEvent", "automation interface"},
-      {"PaperdollPacketServices::PaperdollOpened", "built, not joined yet: paperdoll"},
+      {"PaperdollPacketServices::PaperdollOpened", "automation interface"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
       {"ConnectionEvents::PollChatSocket", "game-master chat and tools"},
       {"ManagerHooks::automationFrame", "automation interface"},
-      {"ManagerHooks::softwareCursorState", "the pointer's timer thread (MouseThread)"},
-      {"ManagerHooks::moveSoftwareCursor", "the pointer's timer thread (MouseThread)"},
+      {"ManagerHooks::softwareCursorState", "the pointer drawn onto the window between frames"},
+      {"ManagerHooks::moveSoftwareCursor", "the pointer drawn onto the window between frames"},
       {"ManagerHooks::designingHouse", "house design"},
       {"ManagerHooks::endHouseDesign", "house design"},
   };

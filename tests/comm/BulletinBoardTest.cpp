@@ -17,6 +17,7 @@
 #include "tools/shard/ShardBooks.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
+#include "gumps/ResizeGump.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -206,6 +207,33 @@ TEST_F(BulletinBoardTest, ABodyShowsItsFirstEightyLines) {
   delete read;
   Deliver(shard::BuildBoardBody(kBoard, shard::BoardPost{kFirst + 5, 0, "A", "B", "C", {"x"}}));
   EXPECT_EQ(Windows(&CGump::IsBBMsg), 0);
+}
+
+// The board's post button, clicked where it lies: an empty compose window
+// answering nothing, for this board; a message's grip resizes it from 260.
+TEST_F(BulletinBoardTest, ThePostButtonOpensAnEmptyComposeWindowAndItsGripResizesIt) {
+  CBBGump* b = OpenBoard();
+  ASSERT_NE(b, nullptr);
+  desk.Frame();
+  desk.Click(b->x + 50, b->y + 200);
+  auto* compose = dynamic_cast<CBBMsgGump*>(CGumpManager::head);
+  ASSERT_NE(compose, nullptr);
+  EXPECT_TRUE(compose->compose);
+  EXPECT_EQ(compose->parentSerial, 0u);
+  EXPECT_EQ(compose->objectSerial, kBoard);
+  EXPECT_TRUE(std::u16string(compose->subjectField->Text()).empty());
+  CButtonGump* grip = nullptr;
+  for (CGump* c = compose->firstChild; c; c = c->next)
+    if (c->IsButton() && c->gumpArtId == CBBMsgGump::kGripArt) grip = static_cast<CButtonGump*>(c);
+  ASSERT_NE(grip, nullptr);
+  desk.Frame();
+  ASSERT_TRUE(desk.ClickOn(grip));
+  auto* band = dynamic_cast<ResizeGump*>(CGumpManager::head);
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->target, compose);
+  EXPECT_EQ(band->minHeight, CBBMsgGump::kMinHeight);
+  delete band;
+  delete compose;
 }
 
 TEST_F(BulletinBoardTest, ReplyPostsUnderTheThreadsTopPostWithRePrefixed) {

@@ -8,6 +8,7 @@
 #include "app/KOCfg.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/ResizeGump.h"
 #include "menus/TextGump.h"
 
 namespace speechtest {
@@ -61,6 +62,34 @@ TEST_F(JournalWindow, ItFollowsTheNewestUntilScrolledAndTheJumpButtonBringsItBac
   EXPECT_EQ(LastShown(w), TextManager::Newest());
   TextManager::AddMessage("newer still", 0);
   EXPECT_EQ(LastShown(w), TextManager::Newest());
+  delete w;
+}
+
+// The lock toggle and the grip, clicked where they are drawn: the toggle
+// follows the newest text again, the grip starts a band of the window's
+// width from 220 pixels high.
+TEST_F(JournalWindow, TheLockToggleAndTheGripAnswerClicks) {
+  Fill(30);
+  auto* w = new CTextGump(20, 20);
+  w->ScrollUp();
+  ASSERT_TRUE(w->IsScrolledAway());
+  desk.Frame();
+  ASSERT_TRUE(desk.ClickOn(w->jump));
+  EXPECT_FALSE(w->IsScrolledAway());
+  EXPECT_EQ(LastShown(w), TextManager::Newest());
+  CButtonGump* grip = nullptr;
+  for (CGump* c = w->firstChild; c; c = c->next)
+    if (c->IsButton() && c->gumpArtId == CTextGump::kGripArt) grip = static_cast<CButtonGump*>(c);
+  ASSERT_NE(grip, nullptr);
+  desk.Advance(1000);
+  desk.Frame();
+  ASSERT_TRUE(desk.ClickOn(grip));
+  auto* band = dynamic_cast<ResizeGump*>(CGumpManager::head);
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->target, w);
+  EXPECT_EQ(band->minHeight, CTextGump::kMinHeight);
+  EXPECT_EQ(band->maxWidth, w->width);
+  delete band;
   delete w;
 }
 

@@ -29,6 +29,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
+#include "world/WorldManagerServices.h"
 #include "world/WorldObjectServices.h"
 
 namespace speechtest {
@@ -50,6 +51,15 @@ struct BarkWorld : WorldObjectServices {
   void DeleteBark(CObj* o, CBarkGump* b, bool quiet) override { DeleteWorldBark(o, b, quiet); }
   CBarkGump* NextBark(CBarkGump* b) override { return OlderBark(b); }
   bool IsBarkKept(CBarkGump* b) override { return ::IsBarkKept(b); }
+};
+
+// The Unicode texts the world objects make themselves, as the start-up
+// joins them to the bark windows.
+struct BarkManagers : WorldManagerServices {
+  void AddUnicodeBark(CObj* o, const std::u16string& text, int16_t font, int16_t hue,
+                      const std::string& language) override {
+    AddWorldUnicodeBark(o, text, font, hue, language);
+  }
 };
 
 inline std::vector<std::string> JournalLines() {
@@ -93,6 +103,7 @@ class SpeechTest : public ::testing::Test {
     desk.Begin();
     TextManager::startup();
     SetWorldObjectServices(&world);
+    WorldManagerServicesSlot::Set(&managers);
     NetServicesSlot::Set(&net);
     RegisterPacketHandlers();
     g_App.speechKeywords.clear();
@@ -123,6 +134,7 @@ class SpeechTest : public ::testing::Test {
     CBarkGump::systemHead = nullptr;
     ClearPacketHandlers();
     NetServicesSlot::Set(nullptr);
+    WorldManagerServicesSlot::Set(nullptr);
     SetWorldObjectServices(nullptr);
     TextManager::shutdown();
   }
@@ -145,6 +157,7 @@ class SpeechTest : public ::testing::Test {
 
   gumptest::GumpHarness desk;
   BarkWorld world;
+  BarkManagers managers;
   RecordingNet net;
 };
 

@@ -444,7 +444,7 @@ TEST_F(TranslationClient, SpeechInAnotherLanguageIsShownTranslatedOverItsSpeaker
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    wanderer->DeleteUnkeptBarks();
+    wanderer->RemoveLooseBarks();
     const size_t asked = engine.requests().size();
     Server::setAutomatic(c.automatic, !c.automatic);
     Deliver(Speech(0x2001, c.type, c.language, u"Wo ist die Bank?"));

@@ -390,7 +390,7 @@ TEST_F(DesktopTest, TheHelpTextPlaceIsTheOneAStickyHelpWindowUses) {
     return std::make_pair(int64_t(-1), int64_t(-1));
   };
   Load({MakeDesktopRecord(DSK_HELPTEXT, {130, 140})});
-  g_Config.popupHelpSticky = 1;
+  g_HelpText.sticky = true;
   auto* help = new HelpTextGump(5, 5, 160, 100, u"help");
   EXPECT_EQ(help->x, 130);
   EXPECT_EQ(help->y, 140);
@@ -400,7 +400,7 @@ TEST_F(DesktopTest, TheHelpTextPlaceIsTheOneAStickyHelpWindowUses) {
   EXPECT_EQ(writtenPlace(), std::make_pair(int64_t(150), int64_t(145)));
   delete help;
   EXPECT_EQ(writtenPlace(), std::make_pair(int64_t(150), int64_t(145))) << "kept after the window closed";
-  g_Config.popupHelpSticky = 0;
+  g_HelpText.sticky = false;
 }
 
 TEST_F(DesktopTest, SavingReplacesTheFileAtTheSanitisedPathAndLoadingReadsItBack) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
@@ -19,6 +20,7 @@
 #include "support/GumpHarness.h"
 #include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/WorldKit.h"
+#include "windows/ContainerGump.h"
 #include "windows/CourseGump.h"
 #include "windows/GameAreaEdgeGump.h"
 #include "windows/MenubarGump.h"
@@ -234,6 +236,50 @@ TEST_F(DesktopWindowsTest, TheMenuBarStaysInFrontCollapsesAndGoesWithTheOption) 
   EXPECT_EQ(CGumpManager::menubarGump, nullptr);
 }
 
+// Each button of the menu bar, clicked where it is drawn, reaches its
+// window, its packet or its hook.
+TEST_F(DesktopWindowsTest, EachMenuBarButtonReachesItsWindowPacketOrHook) {
+  MakePlayer(100, 100);
+  auto* pack = new CContainerObj(0x40003910, datakit::kKitBackpack, 0, true);
+  pack->EquipOn(player, 21);
+  int helpRequests = 0, helpWindows = 0;
+  g_ManagerHooks.sendHelpRequest = [&] { ++helpRequests; };
+  g_ManagerHooks.contextHelp = [&] { ++helpWindows; };
+  desk.Frame();
+  auto* bar = static_cast<CMenubarGump*>(CGumpManager::menubarGump);
+  ASSERT_NE(bar, nullptr);
+  auto packetOf = [this](uint8_t id) -> ClientPacket {
+    for (const ClientPacket& p : net.sent)
+      if (p[0] == id) return p;
+    return {};
+  };
+  auto serialAt = [](const ClientPacket& p, size_t at) {
+    return p.size() < at + 4 ? 0u : uint32_t(p[at] << 24 | p[at + 1] << 16 | p[at + 2] << 8 | p[at + 3]);
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> reached;
+  } cases[] = {
+      {"radar", [&] { return CountTopLevel(&CGump::IsRadar) == 1; }},
+      {"own paperdoll", [&] { return serialAt(packetOf(0x06), 1) == (0x1000u | 0x80000000u); }},
+      {"backpack", [&] { return serialAt(packetOf(0x06), 1) == 0x40003910u; }},
+      {"journal", [&] { return CountTopLevel(&CGump::IsTextGump) == 1; }},
+      {"skills", [&] { return packetOf(0x34).size() > 5 && serialAt(packetOf(0x34), 6) == 0x1000u; }},
+      {"help", [&] { return helpRequests == 1; }},
+      {"context help", [&] { return helpWindows == 1; }},
+  };
+  for (int32_t i = 0; i < CMenubarGump::kButtons; ++i) {
+    net.sent.clear();
+    desk.Advance(1000);
+    desk.Frame();
+    ASSERT_TRUE(desk.ClickOn(bar->buttons[i])) << cases[i].what;
+    EXPECT_TRUE(cases[i].reached()) << cases[i].what;
+  }
+  g_ManagerHooks.sendHelpRequest = nullptr;
+  g_ManagerHooks.contextHelp = nullptr;
+  pack->Release();
+}
+
 TEST(CourseDensityTest, TheRunsAreCountedIntoTheAreaAndStopAtTheEndOfTheData) {
   struct Case {
     const char* what;
@@ -354,6 +400,39 @@ TEST_F(CourseGumpTest, APinDraggedOffTheMapIsRemovedAndOneDraggedInsideMoves) {
   desk.Release(course->x + 5, course->y + 5);
   EXPECT_EQ(Commands(), (std::vector<uint8_t>{3, 4}));
   EXPECT_EQ(map->pinCount, 1);
+}
+
+// The two buttons, clicked where they are drawn: the edit toggle flips its
+// look each time and asks the server to switch; the clear button empties
+// the course here and asks the server to empty it there.
+TEST_F(CourseGumpTest, TheEditAndClearButtonsAskTheServer) {
+  inWorld = false;   // no menu bar over the edit button
+  map->EditPins(1, 0, 60, 60);
+  map->EditPins(1, 0, 120, 60);
+  course->RenderMap();
+  desk.Frame();
+  struct Case {
+    CButtonGump* CCourseGump::*button;
+    uint8_t command;
+    int32_t editArtAfter;
+    int32_t pinsAfter;
+  } cases[] = {
+      {&CCourseGump::editButton, CCourseGump::kToggleEdit, CCourseGump::kEditOffArt, 2},
+      {&CCourseGump::editButton, CCourseGump::kToggleEdit, CCourseGump::kEditOnArt, 2},
+      {&CCourseGump::clearButton, CCourseGump::kClear, CCourseGump::kEditOnArt, 0},
+  };
+  for (const Case& c : cases) {
+    net.sent.clear();
+    desk.Advance(1000);
+    desk.Frame();
+    ASSERT_TRUE(desk.ClickOn(course->*c.button)) << int(c.command);
+    EXPECT_EQ(Commands(), std::vector<uint8_t>{c.command});
+    ASSERT_FALSE(net.sent.empty());
+    const ClientPacket& p = net.sent.back();
+    EXPECT_EQ(uint32_t(p[1] << 24 | p[2] << 16 | p[3] << 8 | p[4]), map->serial());
+    EXPECT_EQ(course->editButton->gumpArtId, c.editArtAfter);
+    EXPECT_EQ(map->pinCount, c.pinsAfter);
+  }
 }
 
 TEST_F(CourseGumpTest, TheServersEditsHaveTheirIndexesChecked) {

@@ -48,8 +48,7 @@ class HelpTextGumpTest : public ::testing::Test {
     g_HelpText = HelpTextState{};
     g_HelpText.configured = true;   // no language test unless a case asks for it
     g_Config.popupHelpEnabled = 1;
-    g_Config.popupHelpSticky = 0;
-    g_Config.popupHelpPersistant = 0;
+    g_HelpText.persistent = false;
     auto* m = new CMobile(kMobile, 400, 0);
     m->PlaceAt(100, 100, 0);
     desk.MoveTo(300, 200);
@@ -60,7 +59,7 @@ class HelpTextGumpTest : public ::testing::Test {
     CObjectManager::ClearWorld();
     ResetObjectManagerState();
     g_Config.popupHelpEnabled = 1;
-    g_Config.popupHelpPersistant = 1;
+    g_HelpText = HelpTextState{};
   }
   static HelpTextGump* Open() { return static_cast<HelpTextGump*>(OpenHelpTextGump()); }
   gumptest::GumpHarness desk;
@@ -88,19 +87,19 @@ TEST_F(HelpTextGumpTest, IgnoredForObjectsNotInTheWorldAndWhenSwitchedOff) {
 }
 
 TEST_F(HelpTextGumpTest, PersistentKeepsTheFirstOtherwiseTheNextReplacesIt) {
-  g_Config.popupHelpPersistant = 1;
+  g_HelpText.persistent = true;
   Deliver(HelpText(kMobile, u"first"));
   HelpTextGump* first = Open();
   Deliver(HelpText(kMobile, u"second"));
   EXPECT_EQ(Open(), first);
-  g_Config.popupHelpPersistant = 0;
+  g_HelpText.persistent = false;
   Deliver(HelpText(kMobile, u"third"));
   EXPECT_NE(Open(), nullptr);
   EXPECT_FALSE(IsLiveGump(first));
 }
 
 TEST_F(HelpTextGumpTest, AStickyWindowReopensWhereTheLastWasDragged) {
-  g_Config.popupHelpSticky = 1;
+  g_HelpText.sticky = true;
   Deliver(HelpText(kMobile, u"drag me"));
   HelpTextGump* w = Open();
   ASSERT_NE(w, nullptr);

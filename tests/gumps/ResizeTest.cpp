@@ -88,6 +88,36 @@ TEST_F(ResizeTest, ARightClickDuringTheResizeLeavesTheOutlineTheMouse) {
   EXPECT_EQ(MouseManager::GetCapture(), nullptr);
 }
 
+// The tall windows' grips: the width stays, the height runs from the
+// kind's minimum to 20 pixels above the screen's bottom, and the band starts
+// at the window's size; a window low on the screen still gets its minimum.
+TEST_F(ResizeTest, TheTallGripsKeepTheWidthAndReachTwentyPixelsAboveTheBottom) {
+  struct Case {
+    void (*grip)(CGump*);
+    int32_t y, minHeight, maxHeight;
+  } cases[] = {
+      {ResizeTallGump, 50, 220, CGumpManager::ScreenHeight() - 50 - 20},
+      {ResizeTextGump, 50, 220, CGumpManager::ScreenHeight() - 50 - 20},
+      {ResizeBBMessage, 30, 260, CGumpManager::ScreenHeight() - 30 - 20},
+      {ResizeTextGump, CGumpManager::ScreenHeight() - 100, 220, 220},
+  };
+  for (const Case& c : cases) {
+    auto* target = Add<Resized>(nullptr, &log);
+    target->MoveTo(50, c.y, true, nullptr, false);
+    c.grip(target);
+    auto* band = dynamic_cast<ResizeGump*>(CGumpManager::head);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->target, target);
+    EXPECT_EQ(band->minWidth, 200);
+    EXPECT_EQ(band->maxWidth, 200);
+    EXPECT_EQ(band->minHeight, c.minHeight);
+    EXPECT_EQ(band->maxHeight, c.maxHeight);
+    EXPECT_EQ(band->outlineWidth, 200);
+    delete band;
+    delete target;
+  }
+}
+
 TEST_F(ResizeTest, PressingTheTrackBelowTheThumbStepsDownUntilRelease) {
   auto* options = Add<Options>(nullptr, &log);
   auto* bar = new OptScrollBar(options);

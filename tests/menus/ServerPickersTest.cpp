@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/InputWindow.h"
+#include "gumps/ButtonGump.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/InputControl.h"
 #include "gumps/SimpleGumps.h"
@@ -216,6 +217,58 @@ TEST_F(PickerTest, ACancellableTextQueryAnswersEscapeWithCancel) {
   EXPECT_EQ(CurrentServerQuestion(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], Bytes({0xAC, 0, 16, 1, 2, 3, 4, 0x0A, 0x0B, 0, 0, 4, 'h', 'e', 'y', 0}));
+}
+
+// The child button of a window drawn with the art, or null.
+CButtonGump* ButtonWithArt(CGump* window, int32_t art) {
+  for (CGump* c = window->firstChild; c; c = c->next)
+    if (c->IsButton() && c->gumpArtId == art) return static_cast<CButtonGump*>(c);
+  return nullptr;
+}
+
+// Each button of the query and of the text menu, clicked where it is
+// drawn: the query's OK (1147) answers 1 with the text and its Cancel
+// (1144) answers 0; the menu's Cancel answers no choice and its OK the
+// ticked one.
+TEST_F(PickerTest, TheQueryAndMenuButtonsAnswerAsTheirArtsSay) {
+  struct QueryCase {
+    uint8_t cancellable;
+    int32_t art;
+    uint8_t answer;
+  } queries[] = {{1, 1147, 1}, {1, 1144, 0}, {0, 1147, 1}};
+  for (const QueryCase& c : queries) {
+    net.sent.clear();
+    Dispatch(HandleTextQuery, QueryPacket(c.cancellable, 1, 10));
+    auto* query = dynamic_cast<CStringQueryGump*>(CGumpManager::head);
+    ASSERT_NE(query, nullptr);
+    desk.Type(u"ok");
+    desk.Frame();
+    ASSERT_TRUE(desk.ClickOn(ButtonWithArt(query, c.art))) << c.art;
+    EXPECT_FALSE(IsLiveGump(query));
+    ASSERT_EQ(net.sent.size(), 1u) << c.art;
+    EXPECT_EQ(net.sent[0][9], c.answer) << c.art;
+    desk.Advance(1000);
+  }
+  struct MenuCase {
+    int32_t art;
+    std::vector<uint8_t> answer;
+  } menus[] = {
+      {StringPickerGump::kCancelUp, Bytes({0x7D, 0, 0, 0, 7, 0, 8, 0, 0, 0, 0, 0, 0})},
+      {StringPickerGump::kOkUp, Bytes({0x7D, 0, 0, 0, 7, 0, 8, 0, 2, 0, 0, 0, 0})},
+  };
+  for (const MenuCase& c : menus) {
+    net.sent.clear();
+    Dispatch(HandleMenu, MenuPacket(7, 8, "Q", {{0, 0, "a"}, {0, 0, "b"}}));
+    auto* picker = dynamic_cast<StringPickerGump*>(CGumpManager::head);
+    ASSERT_NE(picker, nullptr);
+    picker->OnChildKey(picker->boxes[1]);
+    desk.Frame();
+    ASSERT_TRUE(desk.ClickOn(ButtonWithArt(picker, c.art))) << c.art;
+    EXPECT_FALSE(IsLiveGump(picker));
+    ASSERT_EQ(net.sent.size(), 1u) << c.art;
+    EXPECT_EQ(net.sent[0], c.answer) << c.art;
+    desk.Advance(1000);
+  }
 }
 
 TEST_F(PickerTest, TheDeathOfThePlayerClosesTheCurrentQuestionSilently) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/KOCfg.h"
+#include "app/Presentation.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/DesktopFile.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/ToggleControl.h"
 #include "menus/TipsGump.h"
@@ -121,6 +123,42 @@ TEST_F(TipsTest, ATipOffersPreviousNextAndTheBoxWhoseChoiceIsSaved) {
   EXPECT_FALSE(IsLiveGump(tip));
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], (std::vector<uint8_t>{0xA7, 0, 13, 1}));
+  g_Config.showTips = 1;
+}
+
+// With a saved desktop on a game window of 800 x 600 or more, tips and
+// notices open beside the pointer; otherwise at their corners.
+TEST_F(TipsTest, WithASavedDesktopOnALargeGameWindowTheWindowOpensBesideThePointer) {
+  desk.End();
+  desk.Begin(1024, 768);
+  struct Case {
+    bool desktop;
+    int gameWidth, gameHeight;
+    uint8_t type;
+    bool nearPointer;
+    int32_t x, y;
+  } cases[] = {
+      {true, 800, 600, 0, true, 0, 0},   {true, 800, 600, 5, true, 0, 0},  {false, 800, 600, 0, false, 200, 100},
+      {false, 800, 600, 5, false, 20, 20}, {true, 640, 480, 0, false, 200, 100},
+  };
+  desk.MoveTo(500, 300);
+  for (const Case& c : cases) {
+    Desktop().windowApplied = c.desktop;
+    SetGameWindowSize(c.gameWidth, c.gameHeight);
+    Receive(c.type, 3, "Beside");
+    auto* window = dynamic_cast<CTipsGump*>(CGumpManager::head);
+    ASSERT_NE(window, nullptr);
+    if (c.nearPointer) {
+      EXPECT_EQ(window->x, 500 - window->width - 10) << int(c.type);
+      EXPECT_EQ(window->y, 310) << int(c.type);
+    } else {
+      EXPECT_EQ(window->x, c.x) << int(c.type);
+      EXPECT_EQ(window->y, c.y) << int(c.type);
+    }
+    delete window;
+  }
+  ResetDesktopState();
+  SetGameWindowSize(640, 480);
   g_Config.showTips = 1;
 }
 

@@ -127,6 +127,31 @@ void GumpHarness::Click(int32_t x, int32_t y, bool right) {
   Release(x, y, right);
 }
 
+bool GumpHarness::PointOn(CGump* target, int32_t* x, int32_t* y) {
+  if (!IsLiveGump(target)) return false;
+  const ScreenRect r = target->ScreenRectangle();
+  // From the middle row outwards: a button's picture is fullest there.
+  const int32_t middle = (r.top + r.bottom) / 2;
+  for (int32_t step = 0; step <= (r.bottom - r.top) / 2 + 1; ++step)
+    for (int32_t py : {middle - step, middle + step}) {
+      if (py < r.top || py >= r.bottom) continue;
+      for (int32_t px = r.left; px < r.right; ++px)
+        if (CGumpManager::GetGumpAt(px, py, nullptr, false) == target) {
+          *x = px;
+          *y = py;
+          return true;
+        }
+    }
+  return false;
+}
+
+bool GumpHarness::ClickOn(CGump* target) {
+  int32_t px = 0, py = 0;
+  if (!PointOn(target, &px, &py)) return false;
+  Click(px, py);
+  return true;
+}
+
 void GumpHarness::DoubleClick(int32_t x, int32_t y) {
   Click(x, y);
   Advance(50);

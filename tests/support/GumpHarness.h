@@ -34,6 +34,10 @@ class GumpHarness {
   void Release(int32_t x, int32_t y, bool right = false);
   void Click(int32_t x, int32_t y, bool right = false);
   void DoubleClick(int32_t x, int32_t y);
+  // A click on a point of the screen where the window is the one hit (a
+  // button among its window's children); false when no such point exists.
+  bool ClickOn(CGump* target);
+  static bool PointOn(CGump* target, int32_t* x, int32_t* y);
   // The pointer moves; the captured window is told.
   void MoveTo(int32_t x, int32_t y);
   // Text and keys, as typed (key codes are the platform's virtual keys).

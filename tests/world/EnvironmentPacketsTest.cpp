@@ -8,6 +8,7 @@
 #include "app/MainLoop.h"
 #include "gumps/Gump.h"
 #include "gumps/GumpManager.h"
+#include "menus/HelpTextGump.h"
 #include "data/GameFiles.h"
 #include "support/TestSupport.h"
 #include "tools/datakit/TileDataWriter.h"
@@ -188,7 +189,7 @@ TEST_F(EnvironmentTest, ASecondHelpTextReplacesTheWindowUnlessItIsPersistent) {
   owner.makeWindows = true;
   HelpTextServicesSlot::Set(&owner);
   g_Config.popupHelpEnabled = 1;
-  g_Config.popupHelpPersistant = 0;
+  g_HelpText.persistent = false;
   Bytes text;
   Put32(&text, 0x1000);
   for (char16_t c : std::u16string(u"Hi")) Put16(&text, c);
@@ -200,11 +201,10 @@ TEST_F(EnvironmentTest, ASecondHelpTextReplacesTheWindowUnlessItIsPersistent) {
   EXPECT_FALSE(IsLiveGump(first));
   CGump* second = OpenHelpTextGump();
   ASSERT_NE(second, nullptr);
-  g_Config.popupHelpPersistant = 1;
+  g_HelpText.persistent = true;
   Deliver(Variable(0xB7, text));
   EXPECT_EQ(OpenHelpTextGump(), second);
   EXPECT_EQ(owner.helpTexts, 2);
-  g_Config.popupHelpPersistant = 0;
   g_Config.popupHelpEnabled = 0;
   CGumpManager::CloseAllGumps();
   EXPECT_EQ(OpenHelpTextGump(), nullptr);

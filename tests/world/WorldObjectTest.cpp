@@ -530,7 +530,7 @@ TEST_F(WorldObjectTest, BarksKeepAtMostTwoUnkeptOnes) {
   std::vector<int> left;
   for (CBarkGump* b = s->barks; b; b = services.NextBark(b)) left.push_back(reinterpret_cast<test::FakeBark*>(b)->id);
   EXPECT_EQ(left, (std::vector<int>{4, 3, 1}));
-  s->AddBarkReplacing(u"only", 3, 0);   // every unkept one goes
+  s->ReplaceBark(u"only", 3, 0);   // every unkept one goes
   left.clear();
   for (CBarkGump* b = s->barks; b; b = services.NextBark(b)) left.push_back(reinterpret_cast<test::FakeBark*>(b)->id);
   EXPECT_EQ(left, (std::vector<int>{5, 1}));

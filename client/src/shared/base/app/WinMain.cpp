@@ -80,6 +80,7 @@
 #include "windows/StatusGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PartyInfo.h"
+#include "windows/RadarGump.h"
 #include "windows/SkillValues.h"
 #include "windows/MapGump.h"
 #include "windows/ObjectPropertyServices.h"
@@ -251,6 +252,7 @@ class StartedWorldObjectServices : public WorldObjectServices {
   }
   void VendorStockChanged(CContainerObj* stock, uint32_t itemSerial) override { ShopStockChanged(stock, itemSerial); }
   void CancelTrade(CMobile* partner, CGump* window) override { CancelTradeWindow(partner, window); }
+  void RebuildRadar() override { RebuildOpenRadar(); }
 };
 StartedWorldObjectServices g_worldObjectServices;
 
@@ -294,6 +296,7 @@ class StartedWalkServices : public WalkServices {
   void CloseBankBox() override {
     if (gBankBoxGump) delete gBankBoxGump;
   }
+  void DeleteUnreachableContainers() override { DeleteUnreachableContainerWindows(); }
   void PlaySoundIfEnabled(int32_t id, int32_t pan, int32_t volume) override {
     SoundManager::PlaySoundIfEnabled(id, pan, volume);
   }
@@ -334,6 +337,16 @@ class StartedManagerServices : public WorldManagerServices {
     return OpenContainerWindowKind(container);
   }
   void RefreshSpellbookWindow(CContainerObj*) override { RefreshSpellbookWindows(); }
+  // What the map manager asks after a move, a season or a facet: the
+  // world view's lit object, the season's land, the walk state, the
+  // out-of-range colours and the open radar.
+  void ClearHighlightedObject() override {
+    if (CMapGump* view = GraphicManager::pMapGump; view && IsLiveGump(view)) view->ClearHighlightedObject();
+  }
+  uint16_t SeasonLandGraphic(uint16_t land) override { return uint16_t(Seasons::GetLandGraphic(land)); }
+  void ResetWalkRequests() override { ::ResetWalkState(); }
+  void RefreshRangeColours() override { ::RefreshRangeColouring(); }
+  void RebuildRadar() override { RebuildOpenRadar(); }
 };
 StartedManagerServices g_managerServices;
 

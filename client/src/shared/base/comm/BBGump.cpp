@@ -88,9 +88,7 @@ CBBGump::CBBGump(CDynamicObj* board, const std::u16string& name)
     CGumpManager::AddGump(button, this);
     return button;
   };
-  area(21, 171, 92, 250, CButtonGump::kPush, [](CGump* owner) {
-    if (owner && owner->IsBBoard()) static_cast<CBBGump*>(owner)->ComposePost(0, std::u16string());
-  });
+  area(21, 171, 92, 250, CButtonGump::kPush, NewMessage);
   upArrow = area(356, 144, 374, 156, CButtonGump::kRepeat, [](CGump* owner) {
     if (owner && owner->IsBBoard()) static_cast<CBBGump*>(owner)->ShiftLinesDown();
   });
@@ -246,6 +244,10 @@ void CBBGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
   Layout();
   // The thumb stays where the pointer holds it.
   if (thumb) thumb->y = thumb->minY + keep;
+}
+
+void CBBGump::NewMessage(CGump* owner) {
+  if (owner && owner->IsBBoard()) static_cast<CBBGump*>(owner)->ComposePost(0, std::u16string());
 }
 
 void CBBGump::ComposePost(uint32_t parentSerial, const std::u16string& subject) {

@@ -55,8 +55,10 @@ class CBBGump : public CGump {
   // The arrows: the previous or the next shown line becomes the top line.
   void ShiftLinesDown();
   void ShiftLinesUp();
-  // Opens an empty compose window for this board.
+  // Opens a compose window for this board answering the parent (0: none).
   void ComposePost(uint32_t parentSerial, const std::u16string& subject);
+  // The post button's command: an empty compose window answering nothing.
+  static void NewMessage(CGump* owner);
   // Lays the rows out again from the top line and sets the thumb.
   void Layout();
 

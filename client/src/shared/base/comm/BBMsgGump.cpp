@@ -117,18 +117,7 @@ void CBBMsgGump::MakeChildren() {
     CGumpManager::AddGump(child, this);
     return child;
   };
-  add(new CButtonGump(139, height - grip - 3, this, CButtonGump::kPush, 0,
-                      [](CGump* owner) {
-                        int32_t sx = 0, sy = 0;
-                        owner->GumpToScreenCoords(&sx, &sy);
-                        owner->grabX = owner->width;
-                        owner->grabY = owner->height;
-                        CGumpManager::AddGump(new ResizeGump(sx, sy, owner->width, owner->height, owner->width,
-                                                             kMinHeight, owner->width,
-                                                             CGumpManager::ScreenHeight() - 20, owner, 0),
-                                              nullptr);
-                      },
-                      kGripArt, kGripDownArt, 0));
+  add(new CButtonGump(139, height - grip - 3, this, CButtonGump::kPush, 0, ResizeBBMessage, kGripArt, kGripDownArt, 0));
   add(new CButtonGump(246, 106, this, CButtonGump::kRepeat, 0,
                       [](CGump* owner) {
                         if (CBBMsgGump* w = Window(owner)) w->ScrollLines(-1);

@@ -19,8 +19,9 @@ constexpr int32_t kButtonX = 42;
 constexpr int32_t kTitleTop = 20, kTitleBottom = 40;
 constexpr uint16_t kTitleColour = 902;
 
-// The button has put its number into the window's command id.
-void Press(CGump* owner) {
+// The four buttons (0 back, 1 index, 2 recent, 3 search) share this
+// command: the button has put its number into the window's command id.
+void ContextHelpButton(CGump* owner) {
   if (owner) owner->OnCommand(owner->commandId);
 }
 
@@ -53,7 +54,7 @@ ContextHelp::ContextHelp() {
   const int32_t gap = (79 - w) * 4 / 3;
   const int32_t xs[4] = {kButtonX, kButtonX + w + gap, kButtonX + 2 * (w + gap), 3 * (w + gap + 14)};
   for (int32_t i = 0; i < 4; ++i) {
-    buttons[i] = new CTextButtonGump(xs[i], kButtonY, this, CButtonGump::kPush, 0, Press, art, art, 0);
+    buttons[i] = new CTextButtonGump(xs[i], kButtonY, this, CButtonGump::kPush, 0, ContextHelpButton, art, art, 0);
     buttons[i]->sendsCommand = true;
     buttons[i]->commandValue = i;
     buttons[i]->SetLabel(uint32_t(kButtonLabels[i]));

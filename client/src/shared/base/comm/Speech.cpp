@@ -227,7 +227,10 @@ void DispatchUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint
   if (type != 7 && TranslationEnabled() && LanguageTranslationServer::setTargetLanguageCode(language) &&
       LanguageTranslationServer::translate(nullptr, text.c_str(), TranslatedSpeechReply, speaker, serial) != -1)
     return;
-  AddObjectUnicodeBark(speaker, text.c_str(), hue, font, language, nullptr, type == 7);
+  if (type == 7)
+    speaker->ReplaceUnicodeBarks(text.c_str(), int16_t(font), int16_t(hue), language ? language : "");
+  else
+    AddObjectUnicodeBark(speaker, text.c_str(), hue, font, language, nullptr, false);
 }
 
 void InstallSpeech() {

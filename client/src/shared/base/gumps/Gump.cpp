@@ -417,6 +417,28 @@ void CGump::ClampToScreen() {
     y = sh - h;
 }
 
+void CGump::PlaceNear(int32_t px, int32_t py) {
+  x = px - width - 10;
+  y = py + 10;
+  ClampToScreen();
+  bool again = false;
+  if (x > px - width) {
+    x = px + 10;
+    again = true;
+  }
+  if (y < py + 10) {
+    y = py - height;
+    again = true;
+  }
+  if (again) ClampToScreen();
+}
+
+void CGump::PlaceNearMouse() {
+  int32_t px = 0, py = 0;
+  MouseManager::GetHotspotPosition(&px, &py);
+  PlaceNear(px, py);
+}
+
 void CGump::PlaceBesideGameArea() {
   const int32_t gw = GetGameWindowWidth(), gh = GetGameWindowHeight();
   int32_t w = 0, h = 0;

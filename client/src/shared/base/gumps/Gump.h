@@ -221,6 +221,11 @@ class CGump {
   void SendCommand(int32_t value);
   void ClampToScreen();
   void PlaceBesideGameArea();
+  // Beside a point (below and left of it, or across it where the screen's
+  // edge would push the window back over it), kept on the screen; beside
+  // the pointer's hot spot.
+  void PlaceNear(int32_t px, int32_t py);
+  void PlaceNearMouse();
   // The minimised face (frame 1) and back: with AutoArrangeMinimized the
   // minimised windows take cells of a grid from the top-left corner, column
   // by column (Minimize.cpp). The status bar's variant clears its third

@@ -69,15 +69,16 @@ std::vector<CGump*> g_savedCloseCursors;
 constexpr int32_t kEditedFieldArt = 2444;
 constexpr int32_t kIdleFieldArt = 2443;
 
-// What the application shell asks of the framework: the pointer kind and
-// the main menu of the start-up. The popup-help switches and the world view
-// belong to windows that join later and keep their defaults.
+// What the application shell asks of the framework: the pointer kind, the
+// main menu of the start-up, the world view and the help windows' switches.
 class ManagerServices : public GumpServices {
  public:
   void SetCursorType(int type) override { MouseManager::SetCursorType(type); }
   void OpenMainMenuGump() override { OpenMainMenu(); }
   // The help texts' language test leaves a configured switch alone.
   void DisablePopupHelp() override { g_HelpText.configured = true; }
+  void SetPopupHelpSticky() override { g_HelpText.sticky = true; }
+  void ClearPopupHelpPersistent() override { g_HelpText.persistent = false; }
   // Behind every window made after it; hidden until the world is entered.
   void CreateWorldViewGump() override {
     if (!GraphicManager::pMapGump) GraphicManager::pMapGump = new CMapGump;

@@ -45,7 +45,9 @@ void RedrawObject(uint32_t serial) {
   if (CDynamicObj* o = CObjectManager::FindObjectBySerial(serial)) CDrawItem::InvalidateRect(o);
 }
 
-void OpenFullMenu(CGump*) { OpenContextMenu(CPopupMenuMgr::kFull); }
+// The short menu's "more" button: the full menu of the same entries opens
+// in its place.
+void OpenClientPopupMenu(CGump*) { OpenContextMenu(CPopupMenuMgr::kFull); }
 
 // Places x so that [x, x + size) stays off the far edge by the gap.
 int32_t Place(int32_t at, int32_t size, int32_t limit) {
@@ -77,7 +79,7 @@ CPopupMenuMgr::CPopupMenuMgr(int32_t menuKind) : kind(menuKind), menuSerial(g_Co
   height = textHeight_ + 2 * kMargin;
   if (kind == kShort && anyMore) {
     more_ = new CButtonGump(kMargin + kMoreButtonIndent, textHeight_ + 2 * kMargin - kMoreButtonRise, this,
-                            CButtonGump::kPush, 0, OpenFullMenu, kMoreUpArt, kMoreDownArt, 0);
+                            CButtonGump::kPush, 0, OpenClientPopupMenu, kMoreUpArt, kMoreDownArt, 0);
     height += more_->height + kMargin;
   }
   rowLength = RowLengthFor(width);

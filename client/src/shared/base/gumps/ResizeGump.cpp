@@ -154,3 +154,24 @@ void ResizeGump::OnLButtonUp(int32_t, int32_t) {
   if (target && IsLiveGump(target)) target->SetSize(outlineWidth, outlineHeight, sizeFlag);
   delete this;
 }
+
+namespace {
+constexpr int32_t kTallBottomMargin = 20;
+constexpr int32_t kTallMinHeight = 220, kBoardMessageMinHeight = 260;
+}  // namespace
+
+void ResizeTall(CGump* window, int32_t minHeight) {
+  if (!IsLiveGump(window)) return;
+  int32_t sx = 0, sy = 0;
+  window->GumpToScreenCoords(&sx, &sy);
+  window->grabX = window->width;
+  window->grabY = window->height;
+  const int32_t tallest = std::max(CGumpManager::ScreenHeight() - sy - kTallBottomMargin, minHeight);
+  CGumpManager::AddGump(new ResizeGump(sx, sy, window->width, window->height, window->width, minHeight, window->width,
+                                       tallest, window, 0),
+                        nullptr);
+}
+
+void ResizeTallGump(CGump* window) { ResizeTall(window, kTallMinHeight); }
+void ResizeTextGump(CGump* window) { ResizeTall(window, kTallMinHeight); }
+void ResizeBBMessage(CGump* window) { ResizeTall(window, kBoardMessageMinHeight); }

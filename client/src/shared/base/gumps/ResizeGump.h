@@ -74,3 +74,12 @@ class ResizeGump : public CGump {
   int32_t sizeFlag = 0;
   CDumbGump* edges[4] = {};
 };
+
+// The grips of the tall windows: a rubber band of the window's width, at
+// least `minHeight` high and reaching 20 pixels short of the screen's bottom
+// at most, grabbed at the window's bottom-right corner. The skills window
+// and the text windows (journal, tips) start at 220, a board message at 260.
+void ResizeTall(CGump* window, int32_t minHeight);
+void ResizeTallGump(CGump* window);
+void ResizeTextGump(CGump* window);
+void ResizeBBMessage(CGump* window);

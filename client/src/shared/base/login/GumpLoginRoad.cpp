@@ -1,11 +1,15 @@
 #include "login/GumpLoginRoad.h"
 
+#include "gumps/DesktopFile.h"
+#include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
 #include "login/ConfirmGumps.h"
+#include "platform/platform.h"
 #include "render/GraphicManager.h"
 #include "windows/ItemPropGump.h"
 #include "windows/MapGump.h"
+#include "world/ObjectManager.h"
 
 void GumpLoginRoad::OpenStatus(const char* text, CGump* owner) {
   CloseStatus();
@@ -32,6 +36,11 @@ void GumpLoginRoad::OpenMessageBox(const char* text, MessageOwner owner, bool di
 
 bool GumpLoginRoad::MessageBoxOpen() { return CGumpManager::openMessageBox != nullptr; }
 
+void GumpLoginRoad::CloseItemDrag() {
+  // The drag window's destructor forgets it and the pending lift.
+  if (CGump* drag = CObjectManager::held.dragGump) CloseDragGump(drag);
+}
+
 void GumpLoginRoad::ClosePreGameWindows() { CloseStatus(); }
 
 void GumpLoginRoad::ShowWorldView() {
@@ -45,6 +54,20 @@ void GumpLoginRoad::HideWorldView() {
 bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
   CGumpManager::CloseWorldGumps();
   return CGumpManager::LoadDesktopFile();
+}
+
+void GumpLoginRoad::PlaceDefaultDesktopWindows() {
+  const DesktopState& desktop = Desktop();
+  for (CGump* restored : {desktop.restoredRadar, desktop.restoredStatus})
+    if (restored && IsLiveGump(restored)) restored->PlaceBesideGameArea();
+}
+
+int32_t GumpLoginRoad::TrackShardMenu(const std::vector<ShardMenuItem>& items) {
+  std::vector<plat::MenuChoice> choices;
+  choices.reserve(items.size());
+  for (const ShardMenuItem& item : items) choices.push_back({item.text, item.greyed});
+  const int chosen = plat::TrackMenu(choices);
+  return chosen < 0 ? 0 : items[size_t(chosen)].id;
 }
 
 void GumpLoginRoad::OpenMetricsQuestion() {

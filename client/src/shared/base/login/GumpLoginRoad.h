@@ -26,6 +26,8 @@ class GumpLoginRoad : public LoginRoadServices {
   // Modal, in front of every window.
   void OpenMessageBox(const char* text, MessageOwner owner, bool disconnect) override;
   bool MessageBoxOpen() override;
+  // A lost connection drops what the pointer carries: its drag window goes.
+  void CloseItemDrag() override;
   // Of the pre-game windows the login confirmation closes, the status box
   // ("Entering Elandor...") is this one's; the windows' owners close theirs
   // and call this.
@@ -34,9 +36,15 @@ class GumpLoginRoad : public LoginRoadServices {
   // until logout.
   void ShowWorldView() override;
   void HideWorldView() override;
+  // The shard connections as a menu at the pointer; the program waits for
+  // the choice.
+  int32_t TrackShardMenu(const std::vector<ShardMenuItem>& items) override;
   // Every top-level window but the world's goes; no desktop file is loaded
   // until the desktop's owner derives from this.
   bool CloseWorldGumpsAndLoadDesktop() override;
+  // The radar and the own status bar the default desktop restored stand
+  // beside the game area, which now fills the screen.
+  void PlaceDefaultDesktopWindows() override;
   // The HTML yes/no box with the metrics question; its button closes it.
   void OpenMetricsQuestion() override;
   // The collapsed property window, made at world entry.

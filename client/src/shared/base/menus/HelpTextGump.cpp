@@ -34,7 +34,7 @@ HelpTextGump::HelpTextGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const s
   SetRect(w, h);
   textBox->SetScrollPos(0);
   CGumpManager::AddGump(this, nullptr);
-  if (g_Config.popupHelpSticky) MoveTo(g_HelpText.rememberedX, g_HelpText.rememberedY, true, nullptr, false);
+  if (g_HelpText.sticky) MoveTo(g_HelpText.rememberedX, g_HelpText.rememberedY, true, nullptr, false);
   CGumpManager::helpTextGump = this;
 }
 

@@ -14,6 +14,12 @@ struct HelpTextState {
   // leaves the help switch alone.
   bool configured = false;
   bool languageTested = false;
+  // The help logic's own copies of `PopupHelpSticky` (a window stays where
+  // the player last dragged one) and `PopupHelpPersistant` (an open window
+  // keeps its text against new ones); the configuration and the options
+  // window change them through the gump services.
+  bool sticky = false;
+  bool persistent = true;
   int32_t rememberedX = 0, rememberedY = 0;
 };
 extern HelpTextState g_HelpText;

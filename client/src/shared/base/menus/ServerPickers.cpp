@@ -310,17 +310,10 @@ StringPickerGump::StringPickerGump(const std::string& caption, uint32_t serial0,
                                false);
     rowY += heights[i] + 6;
   }
-  CGumpManager::AddGump(new CButtonGump(40, height - 44, this, CButtonGump::kPush, 0,
-                                        [](CGump* owner) {
-                                          if (owner) static_cast<StringPickerGump*>(owner)->OnCancel();
-                                        },
-                                        kCancelUp, kCancelDown, 0),
+  CGumpManager::AddGump(new CButtonGump(40, height - 44, this, CButtonGump::kPush, 0, SendChoice, kCancelUp,
+                                        kCancelDown, 0),
                         this);
-  CGumpManager::AddGump(new CButtonGump(160, height - 44, this, CButtonGump::kPush, 0,
-                                        [](CGump* owner) {
-                                          if (owner) static_cast<StringPickerGump*>(owner)->OnOK();
-                                        },
-                                        kOkUp, kOkDown, 0),
+  CGumpManager::AddGump(new CButtonGump(160, height - 44, this, CButtonGump::kPush, 0, Accept, kOkUp, kOkDown, 0),
                         this);
   Remember(this);
 }
@@ -353,6 +346,14 @@ void StringPickerGump::OnOK() {
 void StringPickerGump::OnCancel() {
   Send(BuildMenuChoicePacket(serial, menuId, 0, 0, 0));
   delete this;
+}
+
+void StringPickerGump::SendChoice(CGump* owner) {
+  if (owner) static_cast<StringPickerGump*>(owner)->OnCancel();
+}
+
+void StringPickerGump::Accept(CGump* owner) {
+  if (owner) static_cast<StringPickerGump*>(owner)->OnOK();
 }
 
 void StringPickerGump::OnLButtonDown(int32_t, int32_t) { BringToFront(false); }
@@ -390,22 +391,15 @@ CStringQueryGump::CStringQueryGump(uint32_t serial0, uint16_t queryId0, const st
     CGumpManager::AddGump(field, this);
     CGumpManager::SetFocus(field);
   }
-  GumpCommand ok = [](CGump* owner) {
-    if (owner) static_cast<CStringQueryGump*>(owner)->OnOK();
-  };
   if (cancellable & 1) {
-    auto* okButton = new CButtonGump(117, 190, this, CButtonGump::kPush, 0, ok, 1147, 1148, 0);
+    auto* okButton = new CButtonGump(117, 190, this, CButtonGump::kPush, 0, SendOkay, 1147, 1148, 0);
     okButton->hoverArt = 1149;
     CGumpManager::AddGump(okButton, this);
-    auto* cancel = new CButtonGump(204, 190, this, CButtonGump::kPush, 0,
-                                   [](CGump* owner) {
-                                     if (owner) static_cast<CStringQueryGump*>(owner)->OnCancel();
-                                   },
-                                   1144, 1145, 0);
+    auto* cancel = new CButtonGump(204, 190, this, CButtonGump::kPush, 0, SendReply, 1144, 1145, 0);
     cancel->hoverArt = 1146;
     CGumpManager::AddGump(cancel, this);
   } else {
-    auto* okButton = new CButtonGump(161, 190, this, CButtonGump::kPush, 0, ok, 1147, 1148, 0);
+    auto* okButton = new CButtonGump(161, 190, this, CButtonGump::kPush, 0, SendOkay, 1147, 1148, 0);
     okButton->hoverArt = 1149;
     CGumpManager::AddGump(okButton, this);
   }
@@ -430,6 +424,14 @@ void CStringQueryGump::Answer(uint8_t answer) {
 
 void CStringQueryGump::OnOK() { Answer(1); }
 void CStringQueryGump::OnCancel() { Answer(0); }
+
+void CStringQueryGump::SendOkay(CGump* owner) {
+  if (owner) static_cast<CStringQueryGump*>(owner)->OnOK();
+}
+
+void CStringQueryGump::SendReply(CGump* owner) {
+  if (owner) static_cast<CStringQueryGump*>(owner)->OnCancel();
+}
 
 void CStringQueryGump::OnChildEscape() {
   if (cancellable & 1) OnCancel();

@@ -84,6 +84,9 @@ class StringPickerGump : public CGump {
 
   void OnOK();
   void OnCancel();
+  // The buttons' commands: Cancel answers choice 0, OK the ticked choice.
+  static void SendChoice(CGump* owner);
+  static void Accept(CGump* owner);
   void OnChildKey(CGump* child) override;
   void OnRButtonUp(int32_t px, int32_t py) override;
   void OnLButtonDown(int32_t px, int32_t py) override;
@@ -106,6 +109,10 @@ class CStringQueryGump : public CGump {
 
   void OnOK();
   void OnCancel();
+  // The buttons' commands: the OK button (arts 1147 / 1148) answers 1 with
+  // the text, the Cancel button (arts 1144 / 1145) answers 0.
+  static void SendOkay(CGump* owner);
+  static void SendReply(CGump* owner);
   void OnChildEnter() override { OnOK(); }
   void OnChildEscape() override;
   void OnLButtonDown(int32_t px, int32_t py) override;

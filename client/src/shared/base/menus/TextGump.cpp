@@ -30,26 +30,16 @@ void MinimiseJournal(CGump* owner) { owner->Minimize(); }
 void ScrollJournalUp(CGump* owner) { Journal(owner)->ScrollUp(); }
 void ScrollJournalDown(CGump* owner) { Journal(owner)->ScrollDown(); }
 
-// Released, the jump button has flipped: back at frame 0 the window had
+}  // namespace
+
+// Released, the lock toggle has flipped: back at frame 0 the window had
 // been scrolled away and follows the newest text again.
-void JumpToNewest(CGump* owner) {
+void CTextGump::FollowNewest(CGump* owner) {
   CTextGump* window = Journal(owner);
   if (window->IsScrolledAway()) return;
   window->ScrollToNewest();
   window->RepositionThumb();
   window->Redraw(1, 1);
-}
-
-}  // namespace
-
-void OpenScrollResizeFrame(CGump* owner) {
-  int32_t sx = 0, sy = 0;
-  owner->GumpToScreenCoords(&sx, &sy);
-  owner->grabX = owner->width;
-  owner->grabY = owner->height;
-  auto* band = new ResizeGump(sx, sy, owner->width, owner->height, owner->width, CTextGump::kMinHeight,
-                              owner->width, CGumpManager::ScreenHeight(), owner, 0);
-  CGumpManager::AddGump(band, nullptr);
 }
 
 void MoveScrollWindowChildren(CGump* window, int32_t newWidth, int32_t newHeight, CThumbGump* thumb, CGump* jump) {
@@ -98,10 +88,10 @@ CTextGump::CTextGump(int32_t x0, int32_t y0) {
     return child;
   };
   add(new CButtonGump(137, 0, this, CButtonGump::kPush, 0, MinimiseJournal, kMinimiseArt, kMinimiseArt, 0));
-  add(new CButtonGump(137, height - grip - 3, this, CButtonGump::kPush, 0, OpenScrollResizeFrame, kGripArt, kGripDownArt,
+  add(new CButtonGump(137, height - grip - 3, this, CButtonGump::kPush, 0, ResizeTextGump, kGripArt, kGripDownArt,
                       0));
   jump = static_cast<CButtonGump*>(
-      add(new CButtonGump(233, height - grip - 52, this, CButtonGump::kToggle, 0, JumpToNewest, 0, kJumpArt, 0)));
+      add(new CButtonGump(233, height - grip - 52, this, CButtonGump::kToggle, 0, FollowNewest, 0, kJumpArt, 0)));
   add(new CButtonGump(249, 56, this, CButtonGump::kRepeat, 0, ScrollJournalUp, kUpArt, kUpArt, 0));
   add(new CButtonGump(249, height - grip - 52, this, CButtonGump::kRepeat, 0, ScrollJournalDown, kDownArt, kDownArt,
                       0));

@@ -43,6 +43,8 @@ class CTextGump : public CGump {
   bool IsTextGump() override { return true; }
 
   void ScrollToNewest();
+  // The lock toggle's command.
+  static void FollowNewest(CGump* owner);
   void Redraw(int32_t, int32_t);
   void RepositionThumb();
   bool IsScrolledAway() const;
@@ -73,10 +75,9 @@ class CTextGump : public CGump {
   bool OnTrack(int32_t x, int32_t y) const;
 };
 
-// What the scroll-shaped windows (the journal, the tips) share: the resize
-// frame a grip opens over the window (at least kMinHeight high), and the
-// relayout of a new size: a thumb moves with the right edge and lengthens
-// with the height, the jump button follows both edges, and any other child
-// follows the edge it lies nearer to.
-void OpenScrollResizeFrame(CGump* owner);
+// What the scroll-shaped windows (the journal, the tips) share besides
+// their grip (ResizeTextGump): the relayout of a new size: a thumb moves
+// with the right edge and lengthens with the height, the jump button
+// follows both edges, and any other child follows the edge it lies nearer
+// to.
 void MoveScrollWindowChildren(CGump* window, int32_t newWidth, int32_t newHeight, CThumbGump* thumb, CGump* jump);

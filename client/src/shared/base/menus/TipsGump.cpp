@@ -6,10 +6,13 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
+#include "app/Presentation.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
+#include "gumps/ResizeGump.h"
 #include "gumps/ScrollBackground.h"
 #include "gumps/ToggleControl.h"
 #include "menus/TextGump.h"
@@ -20,6 +23,8 @@
 namespace {
 
 constexpr int32_t kTipX = 200, kTipY = 100, kNoticeX = 20, kNoticeY = 20;
+constexpr int32_t kNearPointerTipX = 450, kNearPointerTipY = 500;
+constexpr int32_t kNearPointerWidth = 800, kNearPointerHeight = 600;
 constexpr int32_t kBoxFont = 9, kBoxHue = 648;
 constexpr int32_t kDragDistance = 4;
 constexpr int32_t kTrackLeft = 48, kTrackRight = 25;
@@ -76,7 +81,13 @@ void CTipsGump::Show(uint8_t type, uint32_t number, const std::string& text) {
     return;
   }
   const bool isTip = type == kTip;
-  new CTipsGump(isTip ? kTipX : kNoticeX, isTip ? kTipY : kNoticeY, BreakLines(text), isTip);
+  // With a saved desktop on a large enough game window the window opens
+  // beside the pointer, where the player's attention is.
+  const bool nearPointer = Desktop().windowApplied && GetGameWindowWidth() >= kNearPointerWidth &&
+                           GetGameWindowHeight() >= kNearPointerHeight;
+  auto* window = new CTipsGump(nearPointer ? kNearPointerTipX : isTip ? kTipX : kNoticeX,
+                               nearPointer ? kNearPointerTipY : isTip ? kTipY : kNoticeY, BreakLines(text), isTip);
+  if (nearPointer) window->PlaceNearMouse();
   if (isTip) {
     g_Config.lastTip = int32_t(number);
     saveConfigDirective(kCfgLastTip, value);
@@ -107,7 +118,7 @@ CTipsGump::CTipsGump(int32_t x0, int32_t y0, const std::vector<std::string>& lin
   add(new CButtonGump(137, 0, this, CButtonGump::kPush, 0, [](CGump* owner) {
     if (owner) owner->Minimize();
   }, kMinimiseArt, kMinimiseArt, 0));
-  add(new CButtonGump(137, height - grip - 3, this, CButtonGump::kPush, 0, OpenScrollResizeFrame, kGripArt,
+  add(new CButtonGump(137, height - grip - 3, this, CButtonGump::kPush, 0, ResizeTextGump, kGripArt,
                       kGripArt + 1, 0));
   add(new CButtonGump(249, 56, this, CButtonGump::kRepeat, 0, nullptr, kUpArt, kUpArt, 0));
   add(new CButtonGump(249, height - grip - 52, this, CButtonGump::kRepeat, 0, nullptr, kDownArt, kDownArt, 0));

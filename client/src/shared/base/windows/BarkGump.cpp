@@ -436,15 +436,15 @@ void ShowTranslatedSpeech(void* request, uint32_t serial, void* speaker, const c
 
 CBarkGump* AddObjectBark(CObj* object, const char* text, uint16_t hue, uint16_t font, bool keep) {
   if (!object) return nullptr;
-  object->PruneBarks();
+  object->TrimBarks();
   return new CBarkGump(object, text, hue, font, nullptr, keep);
 }
 
 CBarkGump* AddObjectUnicodeBark(CObj* object, const char16_t* text, uint16_t hue, uint16_t font,
                                 const char* language, CGump* owner, bool replacing) {
   if (!object) return nullptr;
-  if (replacing) object->DeleteUnkeptBarks();
-  else object->PruneBarks();
+  if (replacing) object->RemoveLooseBarks();
+  else object->TrimBarks();
   return new CUnicodeBarkGump(object, text, hue, font, language, owner);
 }
 

@@ -22,6 +22,7 @@
 #include "comm/InputWindow.h"
 #include "gumps/GumpManager.h"
 #include "net/GeneralInfoPackets.h"
+#include "net/ItemPackets.h"
 #include "render/MobileDrawServices.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PaperdollLayers.h"
@@ -118,6 +119,8 @@ class CharacterMobileDraw : public MobileDrawServices {
     return mobile && view && view->onMobile == mobile;
   }
   uint32_t CurrentOpponent() override { return g_CombatState.attackTarget; }
+  // The serials the server marked on this connection.
+  bool InShardSerialSet(uint32_t serial) override { return IsMarkedSerial(serial); }
 };
 CharacterMobileDraw g_mobileDraw;
 

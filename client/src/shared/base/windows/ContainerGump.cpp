@@ -141,6 +141,21 @@ CContainerGump::~CContainerGump() {
   PlayGumpSound(SoundFor(gumpArtId, false));
 }
 
+void DeleteUnreachableContainerWindows() {
+  // A deletion may take other windows with it, so the walk starts again.
+  for (CGump* g = CGumpManager::head; g;) {
+    if (g->IsContainer() && IsLiveGump(g)) {
+      CContainerObj* container = static_cast<CContainerGump*>(g)->Container();
+      if (!container || !CObjectManager::CanReach(container)) {
+        delete g;
+        g = CGumpManager::head;
+        continue;
+      }
+    }
+    g = g->next;
+  }
+}
+
 CContainerObj* CContainerGump::Container() {
   if (!IsLivePointer(object) || !object->IsContainer()) return nullptr;
   return static_cast<CContainerObj*>(object);

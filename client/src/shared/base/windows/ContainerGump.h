@@ -93,6 +93,9 @@ class CContainerGump : public CGump {
 // The open window of the player's bank box (a container on layer 29 of the
 // player), or null.
 extern CContainerGump* gBankBoxGump;
+// After a step: every top-level container window whose container the
+// player can no longer reach closes (a window whose container is gone too).
+void DeleteUnreachableContainerWindows();
 // The period of the art-9 animation, in updates.
 extern int32_t gContainerAnimationPeriod;
 

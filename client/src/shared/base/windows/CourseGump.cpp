@@ -155,9 +155,9 @@ CCourseGump::CCourseGump(int32_t px, int32_t py, int32_t background, CMapObj* sh
   MakeFrameBitmap(0, width, height);
   MakeFrameBitmap(1, kMinimisedWidth, kMinimisedHeight);
   if (IsLivePointer(map)) map->mapGump = this;
-  clearButton = new CButtonGump(width / 2 - 55, height - 24, this, CButtonGump::kPush, 0, CourseClearCourse,
+  clearButton = new CButtonGump(width / 2 - 55, height - 24, this, CButtonGump::kPush, 0, ClearCourse,
                                 kClearArt, kClearArt, 0);
-  editButton = new CButtonGump(width / 2 - 70, 5, this, CButtonGump::kPush, 0, CourseToggleEditing, kEditOffArt,
+  editButton = new CButtonGump(width / 2 - 70, 5, this, CButtonGump::kPush, 0, ToggleEditing, kEditOffArt,
                                kEditOffArt, 0);
   CGumpManager::AddGump(clearButton, this);
   CGumpManager::AddGump(editButton, this);
@@ -470,7 +470,7 @@ CGump* OpenCourseGump(CMapObj* map, int32_t art, const uint16_t values[6]) {
   return g;
 }
 
-void CourseToggleEditing(CGump* owner) {
+void CCourseGump::ToggleEditing(CGump* owner) {
   auto* course = dynamic_cast<CCourseGump*>(owner);
   if (!course || !IsLivePointer(course->map)) return;
   // The look flips now; the server's answer sets whether editing is on.
@@ -484,7 +484,7 @@ void CourseToggleEditing(CGump* owner) {
                                                        CCourseGump::kBorderX, CCourseGump::kBorderY));
 }
 
-void CourseClearCourse(CGump* owner) {
+void CCourseGump::ClearCourse(CGump* owner) {
   auto* course = dynamic_cast<CCourseGump*>(owner);
   if (!course || !IsLivePointer(course->map)) return;
   NetServicesSlot::Get().SendPacket(BuildMapEditPacket(course->map->serial(), CCourseGump::kClear, 0,

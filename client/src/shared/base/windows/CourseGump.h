@@ -83,6 +83,11 @@ class CCourseGump : public CGump {
   // The server's answer to an edit toggle (0x56 action 7).
   void SetEditable(bool on);
 
+  // The buttons: the edit toggle flips its look and asks the server to
+  // switch editing; the clear button empties the course here and there.
+  static void ToggleEditing(CGump* owner);
+  static void ClearCourse(CGump* owner);
+
   bool InMapArea(int32_t px, int32_t py) const;
   std::vector<CoursePoint> Pins() const;
 
@@ -118,6 +123,3 @@ class CCourseGump : public CGump {
 // Opens the course map of a map item (0x90), closing the one it had.
 CGump* OpenCourseGump(CMapObj* map, int32_t art, const uint16_t values[6]);
 
-// The button callbacks.
-void CourseToggleEditing(CGump* owner);
-void CourseClearCourse(CGump* owner);

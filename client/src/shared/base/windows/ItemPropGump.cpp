@@ -386,19 +386,7 @@ void RefreshItemProperties(bool keepPlace) {
         MouseManager::GetHotspotPosition(&px, &py);
       else
         MouseManager::GetLastClickPosition(&px, &py);
-      w->x = px - width - 10;
-      w->y = py + 10;
-      w->ClampToScreen();
-      bool again = false;
-      if (w->x > px - width) {
-        w->x = px + 10;
-        again = true;
-      }
-      if (w->y < py + 10) {
-        w->y = py - height;
-        again = true;
-      }
-      if (again) w->ClampToScreen();
+      w->PlaceNear(px, py);
     } else {
       w->x = g_ItemProps.savedX;
       w->y = g_ItemProps.savedY;

@@ -97,6 +97,8 @@ class CMapGump : public CGump {
 
   // The war-mode end forgets the highlighted mobile (redrawing it).
   void ClearHighlightedMobile() { SetOnMobile(nullptr); }
+  // A lifted object leaves the world: nothing under the pointer stays lit.
+  void ClearHighlightedObject() { SetOnObj(nullptr); }
 
  private:
   static bool HighlightGone(CDynamicObj* object, uint32_t serial);

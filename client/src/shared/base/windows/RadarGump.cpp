@@ -131,6 +131,14 @@ void StepRadar(CRadarGump* radar) {
   radar->BlinkPlayerDot();
 }
 
+void RebuildOpenRadar() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (g->IsRadar() && IsLiveGump(g)) {
+      static_cast<CRadarGump*>(g)->Rebuild();
+      return;
+    }
+}
+
 void CRadarGump::Rebuild(bool force) {
   const std::array<int32_t, 4> now = {MapManager::view.centreX, MapManager::view.centreY,
                                       WorldLists::globalLightLevel, MapManager::geometry.facet};

@@ -107,3 +107,5 @@ class CRadarGump : public CGump {
 // The gump manager's radar steps: the rebuild at most every 500 ms and the
 // blinking dot, on each update.
 void StepRadar(CRadarGump* radar);
+// The open radar, if any, follows a new centre or light level at once.
+void RebuildOpenRadar();

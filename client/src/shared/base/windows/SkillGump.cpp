@@ -79,7 +79,6 @@ bool IsUseButton(CGump* g) { return g->IsButton() && g->userWord == kUseButtonTa
 
 // The resize grip: the width stays, the height between 220 and what is left
 // of the game window below the window's top, 20 pixels short.
-constexpr int32_t kTallMinHeight = 220, kTallBottomMargin = 20;
 
 }  // namespace
 
@@ -121,14 +120,6 @@ void SkillStateButton::OnLButtonUp(int32_t, int32_t) {
 void UseSkillButton(CGump* window) {
   if (!window || window->commandId < 0 || window->commandId >= kSkillCount) return;
   SendUseSkillRequest(window->commandId);
-}
-
-void ResizeTallGump(CGump* window) {
-  if (!IsLiveGump(window)) return;
-  const int32_t tallest = std::max(CGumpManager::ScreenHeight() - window->y - kTallBottomMargin, kTallMinHeight);
-  CGumpManager::AddGump(new ResizeGump(window->x, window->y, window->width, window->height, window->width,
-                                       kTallMinHeight, window->width, tallest, window, 0),
-                        nullptr);
 }
 
 CSkillGump* OwnSkillGump() { return IsLiveGump(g_ownSkillGump) ? g_ownSkillGump : nullptr; }

@@ -134,7 +134,3 @@ CSkillGump* OpenSkillGump();
 // A use button of a skill row: asks the server to use the skill the button
 // handed to the window.
 void UseSkillButton(CGump* window);
-// The skills window's resize grip: a rubber band of the window's width,
-// 220 pixels high at least and reaching 20 pixels short of the game window's
-// bottom at most.
-void ResizeTallGump(CGump* window);

@@ -148,7 +148,7 @@ void RestoreBarks(CObj* object) {
     --it;
     if (it->serial != serial) continue;
     // As a new text would: no more than two unkept texts stay on one object.
-    object->PruneBarks();
+    object->TrimBarks();
     Managers().RestoreBark(object, it->contents);
     it = saved.erase(it);
   }

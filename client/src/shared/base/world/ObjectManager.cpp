@@ -280,7 +280,12 @@ void CDynamicObj::DropInto(uint32_t containerSerial) {
 }
 
 void CObj::AddUnicodeBark(const std::u16string& text, int16_t font, int16_t barkHue, const std::string& language) {
-  PruneBarks();
+  TrimBarks();
+  Managers().AddUnicodeBark(this, text, font, barkHue, language);
+}
+
+void CObj::ReplaceUnicodeBarks(const std::u16string& text, int16_t font, int16_t barkHue, const std::string& language) {
+  RemoveLooseBarks();
   Managers().AddUnicodeBark(this, text, font, barkHue, language);
 }
 
@@ -364,6 +369,7 @@ class ManagedWorldServices : public WorldServices {
   void SetFacet(int facet) override { MapManager::SetFacet(facet); }
   void ClearWorld() override { CObjectManager::ClearWorld(); }
   void InvalidateBlocks() override { MapManager::InvalidateBlocks(); }
+  void ClearPendingMoves() override { ::ClearPendingMoves(); }
   void ResetWalkState() override { Managers().ResetWalkRequests(); }
   bool ResetMultiPreview() override { return g_MultiPreview && g_MultiPreview->Reset(); }
   void ClearPlacedPreviewObjects() override { ClearMultiPreviewObjects(); }

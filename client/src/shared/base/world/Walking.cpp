@@ -327,6 +327,14 @@ void HandleForcedStep(uint8_t directionByte) {
 
 void SetFollowWait(bool on) { g_Walk.followWait = on ? 1 : 0; }
 
+void ClearPendingMoves() {
+  g_Walk.count = 0;
+  g_Walk.animatedIndex = 0;
+  g_Walk.inFlight = 0;
+  g_Walk.followWait = 0;
+  if (g_PathWalker.active) EndPathWalk();
+}
+
 void ResetWalkState() {
   CPlayerMobile* player = Player();
   // The player's cell depends on the step frame, so it is unlinked around

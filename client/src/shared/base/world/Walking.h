@@ -95,6 +95,9 @@ void PathfindTo(int32_t x, int32_t y, int32_t z);                       // 0x38
 
 // Clears the whole walk state.
 void ResetWalkState();
+// A world reset forgets the moves asked for and not yet answered: the
+// queued steps, the requests in flight and a path being walked.
+void ClearPendingMoves();
 // The player's step offsets back to 0 and the view placed on the player
 // again (world entry): the view offset follows the player's position.
 void ResetPlayerStepOffset();

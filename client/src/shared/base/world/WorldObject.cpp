@@ -264,7 +264,7 @@ bool CObj::HasSubstituteArt() {
 
 bool CObj::IsFilteredGraphic() { return IsFilteredGraphicId(graphic + graphicIncrement); }
 
-void CObj::PruneBarks() {
+void CObj::TrimBarks() {
   std::vector<CBarkGump*> list;   // newest first
   for (CBarkGump* b = barks; b; b = World().NextBark(b)) list.push_back(b);
   size_t count = list.size();
@@ -275,7 +275,7 @@ void CObj::PruneBarks() {
   }
 }
 
-void CObj::DeleteUnkeptBarks() {
+void CObj::RemoveLooseBarks() {
   std::vector<CBarkGump*> list;
   for (CBarkGump* b = barks; b; b = World().NextBark(b)) list.push_back(b);
   for (CBarkGump* b : list)
@@ -293,12 +293,12 @@ void CObj::DeleteAllBarks() {
 }
 
 void CObj::AddBark(const std::u16string& text, int32_t font, uint16_t barkHue) {
-  PruneBarks();
+  TrimBarks();
   World().NewBark(this, text, font, barkHue);
 }
 
-void CObj::AddBarkReplacing(const std::u16string& text, int32_t font, uint16_t barkHue) {
-  DeleteUnkeptBarks();
+void CObj::ReplaceBark(const std::u16string& text, int32_t font, uint16_t barkHue) {
+  RemoveLooseBarks();
   World().NewBark(this, text, font, barkHue);
 }
 

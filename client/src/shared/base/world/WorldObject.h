@@ -77,13 +77,17 @@ class CObj : public CDrawItem {
 
   const char* GetName();
   std::u16string GetDisplayName();
+  // A new overhead text joins at most two older removable ones; the
+  // replacing kinds stand alone among the removable ones.
   void AddBark(const std::u16string& text, int32_t font, uint16_t hue);
-  void AddBarkReplacing(const std::u16string& text, int32_t font, uint16_t hue);
+  void ReplaceBark(const std::u16string& text, int32_t font, uint16_t hue);
   // A Unicode overhead text in a language (ObjectManager.cpp).
   void AddUnicodeBark(const std::u16string& text, int16_t font, int16_t hue, const std::string& language);
+  void ReplaceUnicodeBarks(const std::u16string& text, int16_t font, int16_t hue, const std::string& language);
   bool IsAt(int32_t tileX, int32_t tileY) const { return x == tileX && y == tileY; }
-  void PruneBarks();
-  void DeleteUnkeptBarks();
+  // Older removable texts go until at most two remain; every removable one.
+  void TrimBarks();
+  void RemoveLooseBarks();
   bool HasSubstituteArt();
   bool IsFilteredGraphic();
 

@@ -4,6 +4,7 @@
 #include "gumps/Gump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
+#include "menus/HelpTextGump.h"
 #include "net/PacketFields.h"
 #include "world/ObjectManager.h"
 #include "world/Walking.h"
@@ -35,14 +36,14 @@ void HandleObjectHelpText(const PacketView& packet) {
   owner.HelpTextIsEnglish();
   if (!g_Config.popupHelpEnabled) return;
   if (CGump* open = OpenHelpTextGump()) {
-    if (g_Config.popupHelpPersistant) return;
+    if (g_HelpText.persistent) return;
     delete open;
     g_helpText = nullptr;
   }
   int32_t x = 0, y = 0;
   MouseManager::GetHotspotPosition(&x, &y);
   g_helpText = owner.OpenHelpText(x, y, kHelpTextWidth, kHelpTextHeight, text);
-  if (g_helpText && !g_Config.popupHelpSticky)
+  if (g_helpText && !g_HelpText.sticky)
     g_helpText->Move(-kHelpTextWidth / 2, -kHelpTextHeight / 2, true, nullptr, true);
 }
 

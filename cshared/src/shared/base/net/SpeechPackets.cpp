@@ -174,7 +174,7 @@ void DisplayAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_
       if (CApp::IsIgnored(serial)) return;
       TextManager::SetSpeaker(name.c_str(), name.size(), SpeakerPrefix::kName);
       if (type == kSpeechAlone) {
-        speaker->DeleteUnkeptBarks();
+        speaker->RemoveLooseBarks();
         new CBarkGump(speaker, text.c_str(), hue, font, nullptr, false);
       } else {
         AddObjectBark(speaker, text.c_str(), hue, font, type == kSpeechKept);
@@ -189,7 +189,7 @@ void DisplayAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_
       }
       if (CApp::IsIgnored(serial)) return;
       TextManager::SetSpeaker(name.c_str(), name.size(), SpeakerPrefix::kLook);
-      speaker->PruneBarks();
+      speaker->TrimBarks();
       new CBarkGump(speaker, text.c_str(), hue, font, CGumpManager::FindOwnerGump(speaker), false);
       return;
     }
