@@ -130,10 +130,12 @@ int main(int argc, char** argv) {
     }
     if (!resting) {
       // The player drives on until the next screen shows, then lets go
-      // before it would act on it.
-      if (player.Frame() != rests[next].screen) return;
+      // before it would act on it. The start-up's work put off until the
+      // first frame is not rest: the first window waits for it to be done.
+      if (PutOffStepsPending() || player.Frame() != rests[next].screen) return;
       resting = true;
       restStart = NowSeconds();
+      before = ClientThreads();
       frames = 0;
       return;
     }

@@ -15,6 +15,8 @@ std::vector<void (*)()> g_putOff;
 
 void PutOffUntilFirstFrame(void (*step)()) { g_putOff.push_back(step); }
 
+bool PutOffStepsPending() { return !g_putOff.empty(); }
+
 void RunPutOffSteps() {
   // A step may put off another: that one runs at the next pass.
   std::vector<void (*)()> steps;

@@ -6,6 +6,7 @@
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/MainLoop.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 

@@ -77,8 +77,6 @@ void NoteFrameChange();
 uint64_t FrameChangeCount();
 // A window's own step that may have changed its look (a flash): the next
 // world step composes the frame, and no more are needed for it.
-// Frames shown since the program started.
-uint64_t PresentCount();
 void NoteFrameStep();
 uint64_t FrameStepCount();
 
