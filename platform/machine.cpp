@@ -4,6 +4,7 @@
 #include "platform/machine.h"
 
 #include <dirent.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -204,6 +205,12 @@ std::string ReadSystemFile(const std::string& path, size_t limit) {
 uint32_t ProcessorCount() {
   const long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? uint32_t(n) : 1;
+}
+
+double ProcessCpuMilliseconds() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 uint32_t MeasureProcessorClockMHz(uint32_t ms) {

@@ -79,6 +79,8 @@ std::string ReadSystemFile(const std::string& path, size_t limit);
 void SetSystemFileRoot(const std::string& folder);
 // Processors the system has on line (at least 1).
 uint32_t ProcessorCount();
+// The processor time every thread of this process has taken so far, in ms.
+double ProcessCpuMilliseconds();
 // The processor's time-stamp counter measured against the real clock over
 // `ms` milliseconds, in MHz; 0 where the processor has no such counter.
 uint32_t MeasureProcessorClockMHz(uint32_t ms);

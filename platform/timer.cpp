@@ -2,6 +2,7 @@
 // condition variable, so stopping a timer wakes it at once instead of after
 // the rest of its period.
 #include "platform/platform_local.h"
+#include "platform/timer.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@ struct PeriodicTimer {
   std::mutex lock;
   std::condition_variable wake;
   bool stop = false;
+  bool paused = false;
   std::thread thread;
 };
 
@@ -29,18 +31,36 @@ PeriodicTimer* StartPeriodicTimer(uint32_t periodMs, std::function<void()> callb
   timer->thread = std::thread([timer, periodMs, callback = std::move(callback)] {
     auto next = std::chrono::steady_clock::now();
     for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(timer->lock);
+        if (timer->paused) {
+          timer->wake.wait(hold, [timer] { return timer->stop || !timer->paused; });
+          if (timer->stop) return;
+          next = std::chrono::steady_clock::now();
+        }
+      }
       next += std::chrono::milliseconds(periodMs);
       // After a long stall the ticks are not run back to back to catch up.
       auto now = std::chrono::steady_clock::now();
       if (next < now) next = now;
       {
         std::unique_lock<std::mutex> hold(timer->lock);
+        // A pause asked for meanwhile is kept from the next pass on.
         if (timer->wake.wait_until(hold, next, [timer] { return timer->stop; })) return;
       }
       callback();
     }
   });
   return timer;
+}
+
+void PausePeriodicTimer(PeriodicTimer* timer, bool paused) {
+  if (!timer) return;
+  {
+    std::lock_guard<std::mutex> hold(timer->lock);
+    timer->paused = paused;
+  }
+  timer->wake.notify_all();
 }
 
 void StopPeriodicTimer(PeriodicTimer* timer) {

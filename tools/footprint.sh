@@ -48,11 +48,17 @@ cpu_ms() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {pr
 
 # wait_for PID FILE TEXT: polls until FILE holds TEXT; prints "WALL_MS CPU_MS"
 # from START (set by the caller) to then, or nothing when the process ended.
+# A line that says "(CPU N ms)" gives the CPU time the process took to write
+# it, which the poll would overstate by the work done after it.
 wait_for() {
   local pid=$1 file=$2 text=$3
   for _ in $(seq 1 5000); do
     if grep -q "$text" "$file" 2>/dev/null; then
-      echo "$(( $(now_ms) - start )) $(cpu_ms "$pid")"
+      local cpu
+      cpu=$(cpu_ms "$pid")
+      local own
+      own=$(grep -m1 "$text" "$file" | sed -n 's/.*(CPU \([0-9.]*\) ms).*/\1/p')
+      echo "$(( $(now_ms) - start )) ${own:-$cpu}"
       return 0
     fi
     kill -0 "$pid" 2>/dev/null || return 1

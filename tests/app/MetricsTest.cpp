@@ -1,7 +1,10 @@
 // The hardware metrics report: its probes' readings and roundings, the
 // survey on this machine and without its sources, the stage kept across a
 // crash, the packet's bytes and its hourly sending.
+#include <functional>
+
 #include "app/EntryTestSupport.h"
+#include "app/MainLoop.h"
 #include "app/Metrics.h"
 #include "data/FileManager.h"
 #include "net/NetServices.h"
@@ -269,6 +272,38 @@ TEST_F(MetricsTest, SwitchedOffNothingIsWrittenOrSent) {
   MetricsStartup();
   EXPECT_TRUE(plat::StatPath(file, &info));
   EXPECT_NE(test::ReadText(file).find("Client Running: 2\n"), std::string::npos);
+}
+
+// The start-up's survey waits for the first frame shown (the main loop then
+// runs what was put off), unless something reads the record before; either
+// way it runs once.
+TEST_F(MetricsTest, TheStartUpSurveyWaitsForTheFirstFrameOrItsFirstReader) {
+  plat::RegistryDelete(kMakerKey, kHarvestStageValue);
+  const std::string file = test::DemoInstallation() + "/metrics.txt";
+  FileManager::startup();
+  plat::FileInfo info;
+  const struct {
+    const char* what;
+    std::function<void()> first;
+  } cases[] = {
+      {"the first frame", [] { RunPutOffSteps(); }},
+      {"the metrics question", [] { TakeMetricsFlag(); }},
+      {"the report sent", [] { SendMetricsIfDue(); }},
+      {"the report built", [] { MetricsServicesSlot::Get().BuildMetricsPacket(); }},
+  };
+  InstallMetricsServices();
+  for (const auto& c : cases) {
+    plat::RemoveFile(file);
+    ScheduleMetricsSurvey();
+    EXPECT_FALSE(plat::StatPath(file, &info)) << c.what;
+    c.first();
+    EXPECT_TRUE(plat::StatPath(file, &info)) << c.what;
+    EXPECT_NE(test::ReadText(file).find("Client Running: 2\n"), std::string::npos) << c.what;
+    plat::RemoveFile(file);
+    RunPutOffSteps();
+    EXPECT_FALSE(plat::StatPath(file, &info)) << c.what << ": surveyed again";
+  }
+  RemoveMetricsServices();
 }
 
 TEST_F(MetricsTest, SentAtMostOnceAnHour) {

@@ -1,8 +1,11 @@
 // The platform services the window code added: starting a program, the
 // periodic timer, the desktop setter and the one-instant calendar clock.
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/EntryTestSupport.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -27,6 +30,37 @@ TEST_F(EntryTest, PeriodicTimerStopsAndWaitsForItsCallback) {
   EXPECT_FALSE(inside);
   EXPECT_EQ(ticks, after);   // no tick after the stop returned
   plat::StopPeriodicTimer(nullptr);
+}
+
+TEST_F(EntryTest, APausedPeriodicTimerSleepsUntilResumedAndMayPauseItself) {
+  std::atomic<int> ticks{0};
+  std::atomic<bool> pauseAtTick{false};
+  plat::PeriodicTimer* timer = nullptr;
+  timer = plat::StartPeriodicTimer(1, [&] {
+    ++ticks;
+    if (pauseAtTick) plat::PausePeriodicTimer(timer, true);
+  });
+  ASSERT_NE(timer, nullptr);
+  auto waitForTicks = [&](int count) {
+    for (int i = 0; i < 2000 && ticks < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ticks >= count;
+  };
+  EXPECT_TRUE(waitForTicks(3));
+  // Paused from the callback: at most the tick under way follows.
+  pauseAtTick = true;
+  const int before = ticks;
+  EXPECT_TRUE(waitForTicks(before + 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int paused = ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ticks, paused);
+  // Resumed from outside, it ticks again; a stop while paused ends it.
+  pauseAtTick = false;
+  plat::PausePeriodicTimer(timer, false);
+  EXPECT_TRUE(waitForTicks(paused + 3));
+  plat::PausePeriodicTimer(timer, true);
+  plat::StopPeriodicTimer(timer);
+  plat::PausePeriodicTimer(nullptr, true);
 }
 
 TEST_F(EntryTest, DesktopInfoCanBeSetHeadless) {

@@ -6,10 +6,12 @@
 
 #include <functional>
 
+#include "app/KOCfg.h"
 #include "app/Presentation.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/MouseManager.h"
+#include "gumps/TooltipGump.h"
 #include "platform/platform.h"
 #include "tools/datakit/GumpArtWriter.h"
 
@@ -33,6 +35,23 @@ class ComposeTest : public HarnessTest {
     desk.Advance(100);
   }
   static constexpr int32_t kMidX = 10 + 30, kMidY = 10 + 11;
+  // A window of colour 1 whose tooltip the pointer rests on.
+  PlainGump* TipUnderPointer() {
+    g_Config.useToolTips = 1;
+    TooltipGump::ForgetLayout();
+    auto* g = Add<PlainGump>(nullptr, "tip", 80, 80, 200, 200, 1);
+    g->tooltipNumber = 100008;
+    g->onUpdate = [](PlainGump*) { CGump::KeptLook(); };
+    MouseManager::SetPosition(kTipX, kTipY);
+    return g;
+  }
+  // Whether the frame shown holds the tooltip, drawn beside the pointer.
+  bool TipShown() {
+    for (int32_t dx = 0; dx < 4; ++dx)
+      if (desk.Probe(kTipX + dx, kTipY + 1) != 1) return true;
+    return false;
+  }
+  static constexpr int32_t kTipX = 100, kTipY = 100;
 };
 
 TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFrame) {
@@ -89,17 +108,43 @@ TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFra
   EXPECT_TRUE(Composes());
 }
 
+TEST_F(ComposeTest, ATooltipIsComposedUntilItShowsAndThenOnlyWhenWhatItSaysChanges) {
+  PlainGump* g = TipUnderPointer();
+  // Each text: the timer waits its delay with every frame composed; shown,
+  // the same tooltip over the same window is a frame at rest (composed now
+  // and then, still showing it). Another text goes at once.
+  for (int32_t number : {100008, 100009}) {
+    g->tooltipNumber = number;
+    EXPECT_TRUE(Composes()) << number;
+    EXPECT_FALSE(TipShown()) << number;
+    desk.Advance(1001);
+    EXPECT_TRUE(Composes()) << number;
+    EXPECT_TRUE(TipShown()) << number;
+    desk.Advance(1500);
+    EXPECT_TRUE(Composes()) << number;
+    desk.Advance(100);
+    EXPECT_FALSE(Composes()) << number;
+    EXPECT_TRUE(TipShown()) << number;
+  }
+  g->tooltipNumber = CGump::kNoTooltip;
+  EXPECT_TRUE(Composes());
+  EXPECT_FALSE(TipShown());
+}
+
 TEST_F(ComposeTest, FramesComposedOnlyAfterChangesShowWhatComposingAtEveryStepShows) {
   // The login arrow starts flashing once both fields are filled: frames of
   // the input step (20 a second) with a world step at every other one.
+  // A tooltip under the resting pointer shows, then changes its text.
   auto run = [&](bool onChange, uint32_t* presents) {
     CButtonGump* arrow = Arrow();
+    PlainGump* tip = TipUnderPointer();
     CGumpManager::ForgetComposition();
     const uint32_t before = desk.Presents();
     std::string shown;
     for (int32_t frame = 0; frame < 120; ++frame) {
       desk.Advance(50);
       if (frame == 70) arrow->flashArt = 1150;
+      if (frame == 90) tip->tooltipNumber = 100009;
       CGumpManager::Update();
       if (frame % 2 == 0) {
         if (onChange)
@@ -108,14 +153,17 @@ TEST_F(ComposeTest, FramesComposedOnlyAfterChangesShowWhatComposingAtEveryStepSh
           CGumpManager::DrawAllGumps(ScreenRect{0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight}, true);
       }
       shown += desk.Probe(kMidX, kMidY) == datakit::KitGumpColour(1150) ? '1' : '0';
+      shown += TipShown() ? 'T' : '-';
     }
     *presents = desk.Presents() - before;
+    delete tip;
     delete arrow;
     return shown;
   };
   uint32_t everyStep = 0, onChange = 0;
   const std::string reference = run(false, &everyStep);
   EXPECT_NE(reference.find('1'), std::string::npos);
+  EXPECT_NE(reference.find('T'), std::string::npos);
   EXPECT_EQ(run(true, &onChange), reference);
   EXPECT_LT(onChange, everyStep);
 }

@@ -8,6 +8,10 @@
 //
 //   idle_screens [headless|sdl]      (sdl needs a display, e.g. Xvfb)
 //   KO_IDLE_SECONDS=N                the window on each screen (default 5)
+//   KO_IDLE_MARKS=1                  each window's start and end on stderr, in
+//                                    seconds of the monotonic clock, to cut a
+//                                    profile (perf record -k CLOCK_MONOTONIC)
+//                                    down to the client at rest
 #include <dirent.h>
 #include <unistd.h>
 
@@ -126,10 +130,12 @@ int main(int argc, char** argv) {
     }
     if (!resting) {
       // The player drives on until the next screen shows, then lets go
-      // before it would act on it.
-      if (player.Frame() != rests[next].screen) return;
+      // before it would act on it. The start-up's work put off until the
+      // first frame is not rest: the first window waits for it to be done.
+      if (PutOffStepsPending() || player.Frame() != rests[next].screen) return;
       resting = true;
       restStart = NowSeconds();
+      before = ClientThreads();
       frames = 0;
       return;
     }
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
     if (rested < kSettle + window) return;
     const ThreadUse after = ClientThreads();
     const double seconds = rested - kSettle;
+    if (getenv("KO_IDLE_MARKS")) fprintf(stderr, "REST %d %.6f %.6f\n", int(next), restStart + kSettle, NowSeconds());
     Rest& r = rests[next];
     r.mainPercent = 100 * (after.mainSeconds - before.mainSeconds) / seconds;
     r.otherPercent = 100 * (after.otherSeconds - before.otherSeconds) / seconds;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <ctime>
 
 int main(int, char**) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -23,7 +24,9 @@ int main(int, char**) {
   }
   SDL_FillRect(surface, nullptr, 0);
   SDL_UpdateWindowSurface(window);
-  printf("first frame presented\n");
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  printf("first frame presented (CPU %.1f ms)\n", double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
   fflush(stdout);
   SDL_Event event;
   while (SDL_WaitEvent(&event))

@@ -5,7 +5,24 @@
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 
+#include <vector>
+
 uint32_t g_FrameInterval = 50;
+
+namespace {
+std::vector<void (*)()> g_putOff;
+}  // namespace
+
+void PutOffUntilFirstFrame(void (*step)()) { g_putOff.push_back(step); }
+
+bool PutOffStepsPending() { return !g_putOff.empty(); }
+
+void RunPutOffSteps() {
+  // A step may put off another: that one runs at the next pass.
+  std::vector<void (*)()> steps;
+  steps.swap(g_putOff);
+  for (void (*step)() : steps) step();
+}
 
 uint32_t TickDiff(uint32_t later, uint32_t earlier) {
   if (earlier > later) return later - earlier - 1;
@@ -98,6 +115,7 @@ void MainLoopPass(MainLoopState* state) {
   CallHook(h.soundUpdate);
 
   RunDueFrames(plat::Ticks(), &state->lastFrame);
+  if (!g_putOff.empty() && PresentCount() > 0) RunPutOffSteps();
 
   // Wait for input, for server data or for the next frame, whichever comes
   // first. The event the wait takes is handled first thing next pass; data

@@ -46,6 +46,14 @@ struct MainLoopState {
   plat::Event pending;
 };
 void MainLoopPass(MainLoopState* state);
+// Start-up work that need not hold back the first frame a user sees runs at
+// the first pass after a frame was shown, in the order it was put off, and
+// once. A step put off once frames are shown runs at the next pass.
+void PutOffUntilFirstFrame(void (*step)());
+// Frames shown since the program started (app/Presentation.cpp).
+uint64_t PresentCount();
+void RunPutOffSteps();
+bool PutOffStepsPending();
 // Runs passes until the quit event; returns its code.
 int RunMainLoop(MainLoopState* state);
 

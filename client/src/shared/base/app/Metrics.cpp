@@ -7,6 +7,7 @@
 
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/MainLoop.h"
 #include "app/ProductKey.h"
 #include "app/Verinfo.h"
 #include "app/WideText.h"
@@ -24,6 +25,7 @@ MetricsRecord g_Metrics;
 namespace {
 
 int32_t g_timeZoneHours = 0;
+bool g_surveyPending = false;
 
 // The first data search path must hold the first facet's map.
 constexpr const char* kFirstMap = "map0.mul";
@@ -156,7 +158,10 @@ class StartedMetricsServices : public MetricsServices {
  public:
   void SendMetricsIfDue() override { ::SendMetricsIfDue(); }
   bool TakeMetricsFlag() override { return ::TakeMetricsFlag(); }
-  ClientPacket BuildMetricsPacket() override { return ::BuildMetricsPacket(g_Metrics); }
+  ClientPacket BuildMetricsPacket() override {
+    RunPendingMetricsSurvey();
+    return ::BuildMetricsPacket(g_Metrics);
+  }
 };
 StartedMetricsServices g_services;
 
@@ -167,8 +172,19 @@ void StoreTimeZoneOffset() { g_timeZoneHours = plat::TimeZoneBiasMinutes() / 60;
 int32_t GetLocalTimeZoneHours() { return g_timeZoneHours; }
 
 void MetricsStartup() {
+  ScheduleMetricsSurvey();
+  RunPendingMetricsSurvey();
+}
+
+void ScheduleMetricsSurvey() {
   StoreTimeZoneOffset();
-  if (!g_Config.collectMetrics) return;
+  g_surveyPending = g_Config.collectMetrics != 0;
+  if (g_surveyPending) PutOffUntilFirstFrame(RunPendingMetricsSurvey);
+}
+
+void RunPendingMetricsSurvey() {
+  if (!g_surveyPending) return;
+  g_surveyPending = false;
   HarvestMetrics(&g_Metrics);
   WriteMetricsFile(g_Metrics);
 }
@@ -269,6 +285,7 @@ std::string FormatMetricsText(const MetricsRecord& r) {
 }
 
 void SendMetricsIfDue() {
+  RunPendingMetricsSurvey();
   if (!g_Config.collectMetrics || !plat::RegistryKeyExists(kMakerKey)) return;
   const int64_t now = plat::CalendarSeconds();
   uint32_t last = 0;
@@ -284,6 +301,7 @@ void SendMetricsIfDue() {
 }
 
 bool TakeMetricsFlag() {
+  RunPendingMetricsSurvey();
   const bool flag = (g_Metrics.partialInstall & kMissingMap) != 0;
   g_Metrics.partialInstall &= uint8_t(~(kMissingClient | kMissingPatcher | kMissingPatchLibrary));
   return flag;

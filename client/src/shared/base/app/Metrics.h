@@ -113,6 +113,13 @@ extern MetricsRecord g_Metrics;
 // Stores the time-zone offset and, when `CollectMetrics` is on, surveys
 // the machine into g_Metrics and writes "metrics.txt".
 void MetricsStartup();
+// The start-up's survey, put off until the first frame is shown: asking for
+// the graphics renderer opens a graphics context, which costs a desktop
+// client more than all else it does before its first frame. The time zone
+// is stored at once. Whatever reads the record runs a survey still waiting
+// first (RunPendingMetricsSurvey), so nothing sees it unsurveyed.
+void ScheduleMetricsSurvey();
+void RunPendingMetricsSurvey();
 void HarvestMetrics(MetricsRecord* record);
 // The report of the record, kMetricsPacketBytes long.
 ClientPacket BuildMetricsPacket(const MetricsRecord& record);

@@ -6,6 +6,8 @@
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/MainLoop.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
 
 ScreenState g_Screen;
@@ -30,6 +32,7 @@ std::vector<uint16_t> g_windowFrame;
 std::vector<uint16_t> g_primarySurface;
 
 uint64_t g_frameChanges = 0;
+uint64_t g_presents = 0;
 uint64_t g_frameSteps = 0;
 
 plat::PixelFormat BackFormat() {
@@ -254,13 +257,14 @@ void PresentBackBuffer() {
     plat::PresentFrame(g_windowFrame.data(), w, h, w, BackFormat());
   }
   CallHook(g_ManagerHooks.restoreSoftwareCursor);
-  // The end of the start-up as a user sees it (tools/footprint.sh times it).
-  static bool presented = false;
-  if (!presented) {
-    presented = true;
-    KOReport::print("PresentBackBuffer: first frame presented.\n");
-  }
+  // The end of the start-up as a user sees it (tools/footprint.sh times it,
+  // with the processor time taken to here: read later from outside, the
+  // figure would take in work done after the frame).
+  if (g_presents++ == 0)
+    KOReport::print("PresentBackBuffer: first frame presented (CPU %.1f ms).\n", plat::ProcessCpuMilliseconds());
 }
+
+uint64_t PresentCount() { return g_presents; }
 
 void NoteFrameChange() { ++g_frameChanges; }
 uint64_t FrameChangeCount() { return g_frameChanges; }

@@ -693,10 +693,11 @@ const StartupStep kManagerSteps[] = {
 };
 
 // The report answers the server list and world entry from here on; the
-// answers are the program's for its whole run.
+// answers are the program's for its whole run. The survey itself waits for
+// the first frame.
 void StartMetrics() {
   InstallMetricsServices();
-  MetricsStartup();
+  ScheduleMetricsSurvey();
 }
 
 // After the checks. Not in this program yet, at their places: the skill

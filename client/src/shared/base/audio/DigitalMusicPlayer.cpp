@@ -6,7 +6,8 @@
 // 0.74 s of music is always queued. A new stream fades in from 10 dB below
 // its target over two seconds while the one it replaces fades out to silence
 // in the same time; the thread removes a faded-out stream 2002 ms after its
-// fade began, and a stream whose file ended (unless it loops).
+// fade began, and a stream whose file ended (unless it loops). With no stream
+// the thread sleeps until one starts.
 #include "audio/DigitalMusicPlayer.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "app/ServerFeatures.h"
 #include "platform/audio.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -235,6 +237,8 @@ bool DigitalMusicPlayer::Create(bool haveDevice, const std::string& folder, bool
     DigitalMusicPlayer* p = player.get();
     player->thread_ = plat::StartPeriodicTimer(kRefillPeriodMs, [p] { p->RefillPass(); });
     if (!player->thread_) return false;
+    // Nothing plays yet.
+    plat::PausePeriodicTimer(player->thread_, true);
   }
   g_player = std::move(player);
   return true;
@@ -275,6 +279,7 @@ DigitalMusicStream* DigitalMusicPlayer::PlayFile(const std::string& entry, bool 
   }
   current_ = stream.get();
   streams_.push_back(std::move(stream));
+  plat::PausePeriodicTimer(thread_, false);
   return current_;
 }
 
@@ -318,6 +323,9 @@ void DigitalMusicPlayer::RefillPass() {
       ++i;
     }
   }
+  // With no stream left the thread sleeps until the next one starts, rather
+  // than waking every period to find nothing to refill.
+  if (streams_.empty()) plat::PausePeriodicTimer(thread_, true);
 }
 
 size_t DigitalMusicPlayer::StreamCount() {

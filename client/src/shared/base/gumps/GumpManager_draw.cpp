@@ -69,12 +69,17 @@ constexpr uint32_t kRestRefreshMs = 1000;
 
 struct Composition {
   bool done = false;
+  // The frame shows the tooltip: while the pointer rests over the same
+  // text, the next frames would show it again just the same.
+  bool tooltipShown = false;
   FrameSources sources;
   uint64_t steps = 0;
   uint32_t at = 0;
   uint32_t lastChange = 0;
 };
 Composition g_composition;
+// Whether a pass drew the tooltip, for the composition that ran it.
+bool g_tooltipDrawn = false;
 
 // The save buffer holds a whole screen.
 void GrowSaveBuffer() {
@@ -96,26 +101,41 @@ bool PassStep(CGump* g, const char* then) {
   return false;
 }
 
+// The window under the pointer that may show a tooltip, and its text
+// there; none away from every window.
+CGump* TooltipSource(std::u16string* text) {
+  int32_t px = 0, py = 0;
+  MouseManager::GetHotspotPosition(&px, &py);
+  // A pointer that left the program's window is over none of its windows,
+  // not even a modal box that takes every point.
+  const bool onScreen =
+      px >= 0 && py >= 0 && px < CGumpManager::ScreenWidth() && py < CGumpManager::ScreenHeight();
+  CGump* g = onScreen ? CGumpManager::GetGumpAt(px, py, nullptr, false) : nullptr;
+  if (!g || strcmp(g->className, "tutorial gump") == 0) return nullptr;
+  int32_t gx = px, gy = py;
+  g->ScreenToGumpCoords(&gx, &gy);
+  g->GetTooltip(*text, gx, gy);
+  return g;
+}
+
+bool SameTooltip(const CGump* g, const std::u16string& text) {
+  return g == CGumpManager::tooltipGump && WideCompareNoCase(text.c_str(), CGumpManager::tooltipText.c_str()) == 0;
+}
+
 void RunTooltipTimer() {
   int32_t px = 0, py = 0, cw = 0, ch = 0;
   MouseManager::GetHotspotPosition(&px, &py);
   MouseManager::GetCursorSize(&cw, &ch);
-  // A pointer that left the program's window is over none of its windows,
-  // not even a modal box that takes every point. Away from every window the
-  // timer forgets the last one, so that coming back waits the delay again.
-  const bool onScreen =
-      px >= 0 && py >= 0 && px < CGumpManager::ScreenWidth() && py < CGumpManager::ScreenHeight();
-  CGump* g = onScreen ? CGumpManager::GetGumpAt(px, py, nullptr, false) : nullptr;
-  if (!g || strcmp(g->className, "tutorial gump") == 0) {
+  std::u16string text;
+  CGump* g = TooltipSource(&text);
+  // Away from every window the timer forgets the last one, so that coming
+  // back waits the delay again.
+  if (!g) {
     CGumpManager::tooltipGump = nullptr;
     CGumpManager::tooltipText.clear();
     return;
   }
-  int32_t gx = px, gy = py;
-  g->ScreenToGumpCoords(&gx, &gy);
-  std::u16string text;
-  g->GetTooltip(text, gx, gy);
-  if (g != CGumpManager::tooltipGump || WideCompareNoCase(text.c_str(), CGumpManager::tooltipText.c_str()) != 0) {
+  if (!SameTooltip(g, text)) {
     CGumpManager::tooltipGump = g;
     CGumpManager::tooltipText = text;
     CGumpManager::tooltipStart = plat::Ticks();
@@ -138,6 +158,15 @@ void RunTooltipTimer() {
     return;
   }
   CGumpManager::tooltip = tip;
+}
+
+// The tooltip the last composition showed is still the one the pointer
+// rests on.
+bool TooltipStillShown() {
+  if (!g_composition.tooltipShown) return false;
+  std::u16string text;
+  const CGump* g = TooltipSource(&text);
+  return g && SameTooltip(g, text);
 }
 
 void Present() {
@@ -201,14 +230,16 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   Composition& c = g_composition;
   if (worldDrawn || !c.done || !(CurrentSources() == c.sources)) c.lastChange = now;
   const bool stepped = FrameStepCount() != c.steps;
-  // A tooltip comes after a delay and is drawn anew in each frame; a held
-  // button repeats.
-  const bool tooltip = g_Config.useToolTips && tooltipGump && !tooltipText.empty();
+  // A tooltip comes after a delay and is drawn anew in each frame until it
+  // shows; a held button repeats.
+  const bool tooltip = g_Config.useToolTips && tooltipGump && !tooltipText.empty() && !TooltipStillShown();
   const bool held = MouseManager::GetCapture() != nullptr;
   if (!stepped && !tooltip && !held && now - c.lastChange >= kSettleMs && now - c.at < kRestRefreshMs) return;
+  g_tooltipDrawn = false;
   DrawAllGumps(ScreenRect{0, 0, ScreenWidth(), ScreenHeight()}, true);
   // Windows made and removed while composing (the tooltip) are part of it.
   c.done = true;
+  c.tooltipShown = g_tooltipDrawn;
   c.at = now;
   c.sources = CurrentSources();
   c.steps = FrameStepCount();
@@ -263,7 +294,10 @@ void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
       g->Draw(d);
       g = before;
     }
-    if (tooltip) delete tooltip;
+    if (tooltip) {
+      g_tooltipDrawn = true;
+      delete tooltip;
+    }
     tooltip = nullptr;
     g_shift = 0;
   }
