@@ -72,6 +72,10 @@ struct RecordingGumps : GumpServices {
   void SetPopupHelpSticky() override { log->add("SetPopupHelpSticky"); }
   void ClearPopupHelpPersistent() override { log->add("ClearPopupHelpPersistent"); }
   void DisablePopupHelp() override { log->add("DisablePopupHelp"); }
+  void StorePopupHelpSticky(bool on) override { log->add(std::string("StorePopupHelpSticky ") + (on ? "1" : "0")); }
+  void StorePopupHelpPersistent(bool on) override {
+    log->add(std::string("StorePopupHelpPersistent ") + (on ? "1" : "0"));
+  }
 };
 
 struct RecordingWindows : WindowServices {

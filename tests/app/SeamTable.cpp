@@ -111,6 +111,8 @@ const SlotSeam kSlotSeams[] = {
     SEAM(GumpServices, SetCursorType),
     SEAM(GumpServices, SetPopupHelpSticky),
     SEAM(GumpServices, ClearPopupHelpPersistent),
+    SEAM(GumpServices, StorePopupHelpSticky),
+    SEAM(GumpServices, StorePopupHelpPersistent),
     SEAM(GumpServices, DisablePopupHelp),
     SEAM(GumpServices, CreateWorldViewGump),
     SEAM(GumpServices, OpenMainMenuGump),

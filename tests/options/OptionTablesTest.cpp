@@ -83,6 +83,13 @@ TEST_F(OptionTables, SettersReachTheVariablesAndTheirOwners) {
   EXPECT_EQ(g_Config.footsteps, 0);
   SetSavedBoolConfigOption(u"PopupHelpEnabled", true);
   EXPECT_TRUE(log.has("DisablePopupHelp"));
+  // Both values reach the help code's copies, off as well as on.
+  for (bool on : {false, true}) {
+    SetSavedBoolConfigOption(u"PopupHelpSticky", on);
+    EXPECT_TRUE(log.has(std::string("StorePopupHelpSticky ") + (on ? "1" : "0")));
+    SetSavedBoolConfigOption(u"PopupHelpPersistant", on);
+    EXPECT_TRUE(log.has(std::string("StorePopupHelpPersistent ") + (on ? "1" : "0")));
+  }
   SetSavedBoolConfigOption(u"TranslationServerAutomatic", false);
   SetSavedSliderConfigOption(u"CircleTransRadius", 90);
   EXPECT_TRUE(log.has("SetCircleTransRadius 90"));

@@ -79,6 +79,8 @@ class ManagerServices : public GumpServices {
   void DisablePopupHelp() override { g_HelpText.configured = true; }
   void SetPopupHelpSticky() override { g_HelpText.sticky = true; }
   void ClearPopupHelpPersistent() override { g_HelpText.persistent = false; }
+  void StorePopupHelpSticky(bool on) override { g_HelpText.sticky = on; }
+  void StorePopupHelpPersistent(bool on) override { g_HelpText.persistent = on; }
   // Behind every window made after it; hidden until the world is entered.
   void CreateWorldViewGump() override {
     if (!GraphicManager::pMapGump) GraphicManager::pMapGump = new CMapGump;

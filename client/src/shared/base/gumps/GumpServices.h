@@ -14,6 +14,10 @@ class GumpServices {
   virtual void SetPopupHelpSticky() {}
   // `PopupHelpPersistant` "no"/"off"/"false"/"0".
   virtual void ClearPopupHelpPersistent() {}
+  // The options window's setters store either value into the help code's
+  // copies, so that a switch turned off there is off at once.
+  virtual void StorePopupHelpSticky(bool on) { (void)on; }
+  virtual void StorePopupHelpPersistent(bool on) { (void)on; }
   // `PopupHelpEnabled` with any value: the tooltip code's enabled flag goes
   // to 0 and its turned-off-by-configuration flag to 1.
   virtual void DisablePopupHelp() {}

@@ -265,9 +265,9 @@ void SetSavedBoolConfigOption(std::u16string_view key, bool value) {
     // Whatever the new value, the hover help showing now is switched off.
     GumpServicesSlot::Get().DisablePopupHelp();
   } else if (KeyIs("PopupHelpSticky", key)) {
-    if (value) GumpServicesSlot::Get().SetPopupHelpSticky();
+    GumpServicesSlot::Get().StorePopupHelpSticky(value);
   } else if (KeyIs("PopupHelpPersistant", key)) {
-    if (!value) GumpServicesSlot::Get().ClearPopupHelpPersistent();
+    GumpServicesSlot::Get().StorePopupHelpPersistent(value);
   } else if (KeyIs("Sound", key)) {
     SoundManager::SetEnabled(value);
   } else if (KeyIs("Music", key)) {
