@@ -111,6 +111,14 @@ std::vector<ScreenRect> PlayerWindows() {
   return out;
 }
 
+std::string RectsText(const std::vector<ScreenRect>& rects) {
+  std::string out;
+  for (const ScreenRect& r : rects)
+    out += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ") ";
+  return out;
+}
+
 bool operator==(const ScreenRect& a, const ScreenRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -145,9 +153,15 @@ class SessionSdlRoad : public RoadFixture {
     ServerConfigFiles::Reset();
     RoadFixture::TearDown();
     unsetenv("SDL_AUDIODRIVER");
+    plat::SetDoubleClickTime(0);
   }
 
   SessionRun Play(const std::string& pictures, bool sdl) {
+    // The SDL run keeps real time: on a loaded machine the two presses of
+    // a double click can lie further apart than the usual half second and
+    // would count as two clicks. Both runs get a long double-click time so
+    // that they read the same presses alike.
+    plat::SetDoubleClickTime(1500);
     StartShard(StoredConfigOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), pictures);
     player.HideMenubar();
@@ -197,7 +211,9 @@ TEST_F(SessionSdlRoad, TheSessionTypedIntoTheSdlWindowShowsTheHeadlessFrames) {
     const plat::Frame& b = sdl.frames[i];
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
-    EXPECT_TRUE(sdl.windows[i] == headless.windows[i]) << "the same windows in the same places";
+    EXPECT_TRUE(sdl.windows[i] == headless.windows[i])
+        << "the same windows in the same places: " << RectsText(sdl.windows[i]) << " under SDL, "
+        << RectsText(headless.windows[i]) << " headless";
     size_t differing = 0, inWindows = 0, area = 0;
     for (int y = 0; y < a.height; ++y)
       for (int x = 0; x < a.width; ++x) {
