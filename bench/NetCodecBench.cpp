@@ -4,10 +4,10 @@
 // Nettle Twofish making the same number of key bytes. The counters
 // "vs_inflate" and "vs_nettle" are the processor time per byte over the
 // reference's processor time per byte (processor time, because the machine
-// is shared and wall time carries the other loads). The Huffman decoding is
-// timed in windows interleaved with inflate's, in the same run, and the
-// ratio is that of their medians; "vs_raw_inflate" is the same against
-// inflate of the deflate data without zlib's wrapper and check sum.
+// is shared and wall time carries the other loads). The Huffman decoding and
+// the framing are timed in windows interleaved with inflate's, in the same
+// run, and the ratio is that of their medians; "vs_raw_inflate" is the same
+// against inflate of the deflate data without zlib's wrapper and check sum.
 #include <benchmark/benchmark.h>
 #include <nettle/twofish.h>
 #include <zlib.h>
@@ -175,14 +175,40 @@ struct RawInflater {
   }
 };
 
-double InflateNsPerByte(int which) {
-  static double measured[2] = {-1, -1};
-  if (measured[which] < 0) {
-    const Stream& s = GameStream(which);
-    Bytes out(s.plain.size());
-    measured[which] = MedianNsPerByte([&] { Inflate(s, out); }, s.plain.size());
+double Median(std::vector<double>& v) {
+  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Runs `work` (which makes the stream's plain bytes) each iteration and, every
+// second one, zlib's and raw inflate of the same stream, each timed on the
+// thread's processor clock in the same run; the counters are the ratios of
+// the medians. A reference measured once, apart from the work, would carry
+// whatever else the machine was doing at that moment.
+void TimeAgainstInflate(benchmark::State& state, const Stream& s, const std::function<void()>& work) {
+  Bytes inflated(s.plain.size());
+  RawInflater raw;
+  std::vector<double> workNs, inflateNs, rawNs;
+  int n = 0;
+  for (auto _ : state) {
+    double start = ThreadCpuNs();
+    work();
+    workNs.push_back(ThreadCpuNs() - start);
+    if (n++ % 2 == 0) {
+      start = ThreadCpuNs();
+      Inflate(s, inflated);
+      inflateNs.push_back(ThreadCpuNs() - start);
+      start = ThreadCpuNs();
+      raw.Run(s, inflated);
+      rawNs.push_back(ThreadCpuNs() - start);
+    }
   }
-  return measured[which];
+  const double workMedian = Median(workNs);
+  state.counters["vs_inflate"] = workMedian / Median(inflateNs);
+  // zlib's inflate also sums the output (Adler-32), a quarter of its time on
+  // the street stream; this is the figure against the decoding alone.
+  state.counters["vs_raw_inflate"] = workMedian / Median(rawNs);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.plain.size()));
 }
 
 // Decodes the whole stream packet by packet, as the framer drives it.
@@ -198,32 +224,8 @@ void DecodeAll(const Stream& s, Bytes& out) {
 void BM_HuffmanDecode(benchmark::State& state) {
   const int which = int(state.range(0));
   const Stream& s = GameStream(which);
-  Bytes out(PacketFramer::kDecodedBufferSize), inflated(s.plain.size());
-  RawInflater raw;
-  std::vector<double> decodeNs, inflateNs, rawNs;
-  int n = 0;
-  for (auto _ : state) {
-    double start = ThreadCpuNs();
-    DecodeAll(s, out);
-    decodeNs.push_back(ThreadCpuNs() - start);
-    if (n++ % 2 == 0) {
-      start = ThreadCpuNs();
-      Inflate(s, inflated);
-      inflateNs.push_back(ThreadCpuNs() - start);
-      start = ThreadCpuNs();
-      raw.Run(s, inflated);
-      rawNs.push_back(ThreadCpuNs() - start);
-    }
-  }
-  auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  state.counters["vs_inflate"] = median(decodeNs) / median(inflateNs);
-  // zlib's inflate also sums the output (Adler-32), a quarter of its time on
-  // the street stream; this is the figure against the decoding alone.
-  state.counters["vs_raw_inflate"] = median(decodeNs) / median(rawNs);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.plain.size()));
+  Bytes out(PacketFramer::kDecodedBufferSize);
+  TimeAgainstInflate(state, s, [&] { DecodeAll(s, out); });
   state.counters["huffman_ratio"] = double(s.huffman.size()) / double(s.plain.size());
   state.counters["deflate_ratio"] = double(s.deflated.size()) / double(s.plain.size());
 }
@@ -240,19 +242,15 @@ struct CountingSink : PacketSink {
 void BM_GameFraming(benchmark::State& state) {
   const int which = int(state.range(0));
   const Stream& s = GameStream(which);
-  const double reference = InflateNsPerByte(which);
   CountingSink sink;
   PacketFramer framer(sink);
-  const double start = CpuNs();
-  for (auto _ : state) {
+  TimeAgainstInflate(state, s, [&] {
     for (size_t at = 0; at < s.huffman.size(); at += 1460) {
       framer.Feed(s.huffman.data() + at, std::min<size_t>(1460, s.huffman.size() - at));
       framer.ProcessInput(true);
     }
-  }
-  const double ns = CpuNs() - start;
+  });
   benchmark::DoNotOptimize(sink.packets);
-  Report(state, "vs_inflate", reference, s.plain.size(), ns);
 }
 BENCHMARK(BM_GameFraming)->Arg(0)->Arg(1);
 
