@@ -4,9 +4,10 @@
 // Nettle Twofish making the same number of key bytes. The counters
 // "vs_inflate" and "vs_nettle" are the processor time per byte over the
 // reference's processor time per byte (processor time, because the machine
-// is shared and wall time carries the other loads). The Huffman decoding is
-// timed in windows interleaved with inflate's, in the same run, and the
-// ratio is that of their medians.
+// is shared and wall time carries the other loads). The Huffman decoding and
+// the framing are timed in windows interleaved with inflate's, in the same
+// run, and the ratio is that of their medians; "vs_raw_inflate" is the same
+// against inflate of the deflate data without zlib's wrapper and check sum.
 #include <benchmark/benchmark.h>
 #include <nettle/twofish.h>
 #include <zlib.h>
@@ -91,6 +92,7 @@ struct Stream {
   Bytes plain;
   Bytes huffman;
   Bytes deflated;
+  Bytes rawDeflated;  // the same deflate data with no zlib header or check sum
 };
 
 Stream MakeStream(const std::vector<Bytes>& packets) {
@@ -101,6 +103,16 @@ Stream MakeStream(const std::vector<Bytes>& packets) {
   s.deflated.resize(size);
   compress2(s.deflated.data(), &size, s.plain.data(), uLong(s.plain.size()), Z_DEFAULT_COMPRESSION);
   s.deflated.resize(size);
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  s.rawDeflated.resize(deflateBound(&z, uLong(s.plain.size())));
+  z.next_in = s.plain.data();
+  z.avail_in = uInt(s.plain.size());
+  z.next_out = s.rawDeflated.data();
+  z.avail_out = uInt(s.rawDeflated.size());
+  deflate(&z, Z_FINISH);
+  s.rawDeflated.resize(z.total_out);
+  deflateEnd(&z);
   return s;
 }
 
@@ -145,14 +157,58 @@ void Inflate(const Stream& s, Bytes& out) {
   benchmark::DoNotOptimize(out.data());
 }
 
-double InflateNsPerByte(int which) {
-  static double measured[2] = {-1, -1};
-  if (measured[which] < 0) {
-    const Stream& s = GameStream(which);
-    Bytes out(s.plain.size());
-    measured[which] = MedianNsPerByte([&] { Inflate(s, out); }, s.plain.size());
+// Inflate without the zlib wrapper: no Adler-32 sum to check over the output
+// and the state kept from one run to the next, so that what is timed is the
+// decoding alone, as for the Huffman decoder (which has no check sum).
+struct RawInflater {
+  z_stream z{};
+  RawInflater() { inflateInit2(&z, -15); }
+  ~RawInflater() { inflateEnd(&z); }
+  void Run(const Stream& s, Bytes& out) {
+    inflateReset(&z);
+    z.next_in = const_cast<uint8_t*>(s.rawDeflated.data());
+    z.avail_in = uInt(s.rawDeflated.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    inflate(&z, Z_FINISH);
+    benchmark::DoNotOptimize(out.data());
   }
-  return measured[which];
+};
+
+double Median(std::vector<double>& v) {
+  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Runs `work` (which makes the stream's plain bytes) each iteration and, every
+// second one, zlib's and raw inflate of the same stream, each timed on the
+// thread's processor clock in the same run; the counters are the ratios of
+// the medians. A reference measured once, apart from the work, would carry
+// whatever else the machine was doing at that moment.
+void TimeAgainstInflate(benchmark::State& state, const Stream& s, const std::function<void()>& work) {
+  Bytes inflated(s.plain.size());
+  RawInflater raw;
+  std::vector<double> workNs, inflateNs, rawNs;
+  int n = 0;
+  for (auto _ : state) {
+    double start = ThreadCpuNs();
+    work();
+    workNs.push_back(ThreadCpuNs() - start);
+    if (n++ % 2 == 0) {
+      start = ThreadCpuNs();
+      Inflate(s, inflated);
+      inflateNs.push_back(ThreadCpuNs() - start);
+      start = ThreadCpuNs();
+      raw.Run(s, inflated);
+      rawNs.push_back(ThreadCpuNs() - start);
+    }
+  }
+  const double workMedian = Median(workNs);
+  state.counters["vs_inflate"] = workMedian / Median(inflateNs);
+  // zlib's inflate also sums the output (Adler-32), a quarter of its time on
+  // the street stream; this is the figure against the decoding alone.
+  state.counters["vs_raw_inflate"] = workMedian / Median(rawNs);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.plain.size()));
 }
 
 // Decodes the whole stream packet by packet, as the framer drives it.
@@ -168,25 +224,8 @@ void DecodeAll(const Stream& s, Bytes& out) {
 void BM_HuffmanDecode(benchmark::State& state) {
   const int which = int(state.range(0));
   const Stream& s = GameStream(which);
-  Bytes out(PacketFramer::kDecodedBufferSize), inflated(s.plain.size());
-  std::vector<double> decodeNs, inflateNs;
-  int n = 0;
-  for (auto _ : state) {
-    double start = ThreadCpuNs();
-    DecodeAll(s, out);
-    decodeNs.push_back(ThreadCpuNs() - start);
-    if (n++ % 2 == 0) {
-      start = ThreadCpuNs();
-      Inflate(s, inflated);
-      inflateNs.push_back(ThreadCpuNs() - start);
-    }
-  }
-  auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  state.counters["vs_inflate"] = median(decodeNs) / median(inflateNs);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.plain.size()));
+  Bytes out(PacketFramer::kDecodedBufferSize);
+  TimeAgainstInflate(state, s, [&] { DecodeAll(s, out); });
   state.counters["huffman_ratio"] = double(s.huffman.size()) / double(s.plain.size());
   state.counters["deflate_ratio"] = double(s.deflated.size()) / double(s.plain.size());
 }
@@ -203,19 +242,15 @@ struct CountingSink : PacketSink {
 void BM_GameFraming(benchmark::State& state) {
   const int which = int(state.range(0));
   const Stream& s = GameStream(which);
-  const double reference = InflateNsPerByte(which);
   CountingSink sink;
   PacketFramer framer(sink);
-  const double start = CpuNs();
-  for (auto _ : state) {
+  TimeAgainstInflate(state, s, [&] {
     for (size_t at = 0; at < s.huffman.size(); at += 1460) {
       framer.Feed(s.huffman.data() + at, std::min<size_t>(1460, s.huffman.size() - at));
       framer.ProcessInput(true);
     }
-  }
-  const double ns = CpuNs() - start;
+  });
   benchmark::DoNotOptimize(sink.packets);
-  Report(state, "vs_inflate", reference, s.plain.size(), ns);
 }
 BENCHMARK(BM_GameFraming)->Arg(0)->Arg(1);
 

@@ -153,6 +153,25 @@ inline uint64_t LoadBE64(const uint8_t* p) {
 
 inline size_t NextByteBoundary(size_t bit) { return (bit + 7) & ~size_t(7); }
 
+// The shape of the lookup at `index`. This load is the wait between one
+// lookup and the next, and on x86-64 a load addressed by a base and an index
+// alone comes back a cycle sooner than one that also has a displacement,
+// which the compiler adds when it reaches the table through the start of
+// Tables or picks a base register whose encoding always carries one
+// (rbp, r13): a seventh of each lookup. So there the load is written out,
+// with the table's address in rbx.
+inline uint32_t LoadShape(const uint8_t* shapes, size_t index) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  uint32_t shape;
+  asm("movzbl (%[base],%[index]), %[shape]"
+      : [shape] "=r"(shape)
+      : [base] "b"(shapes), [index] "r"(index), "m"(*reinterpret_cast<const uint8_t(*)[1 << kRunBits]>(shapes)));
+  return shape;
+#else
+  return shapes[index];
+#endif
+}
+
 }  // namespace
 
 HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, uint8_t* out, size_t& outSize,
@@ -177,10 +196,11 @@ HuffmanResult HuffmanDecode(const uint8_t* raw, size_t rawSize, size_t& bitPos, 
     size_t index = size_t(window >> kIndexShift);
     p += 8;
     const uint8_t* const lastLoad = raw + rawSize - 8;
+    const uint8_t* const shapes = tables.shape.data();
     while (size + kRunRoom <= outCapacity) {
 #pragma GCC unroll 4
       for (int k = 0; k < kRunLookups; ++k) {
-        const uint32_t shape = tables.shape[index];
+        const uint32_t shape = LoadShape(shapes, index);
         const uint64_t bytes = tables.bytes[index];
         memcpy(out + size, &bytes, sizeof bytes);
         size += bytes >> kRunCountShift;
