@@ -122,33 +122,11 @@ const Stream& GameStream(int which) {
   return streams[which];
 }
 
-double CpuNs() { return double(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
-
 // The thread's processor time, in nanoseconds steps.
 double ThreadCpuNs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
-
-// The median processor nanoseconds per byte of a reference loop, measured
-// once: 31 samples of 20 runs each.
-double MedianNsPerByte(const std::function<void()>& run, size_t bytes) {
-  constexpr int kSamples = 31, kRuns = 20;
-  std::vector<double> times;
-  for (int i = 0; i < kSamples; ++i) {
-    const double start = CpuNs();
-    for (int r = 0; r < kRuns; ++r) run();
-    times.push_back((CpuNs() - start) / kRuns);
-  }
-  std::nth_element(times.begin(), times.begin() + kSamples / 2, times.end());
-  return times[kSamples / 2] / double(bytes);
-}
-
-void Report(benchmark::State& state, const char* name, double referenceNsPerByte, size_t bytes, double elapsedNs) {
-  const double iterations = double(state.iterations());
-  state.counters[name] = (elapsedNs / (iterations * double(bytes))) / referenceNsPerByte;
-  state.SetBytesProcessed(int64_t(iterations * double(bytes)));
 }
 
 void Inflate(const Stream& s, Bytes& out) {
@@ -180,34 +158,42 @@ double Median(std::vector<double>& v) {
   return v[v.size() / 2];
 }
 
-// Runs `work` (which makes the stream's plain bytes) each iteration and, every
-// second one, zlib's and raw inflate of the same stream, each timed on the
-// thread's processor clock in the same run; the counters are the ratios of
-// the medians. A reference measured once, apart from the work, would carry
-// whatever else the machine was doing at that moment.
-void TimeAgainstInflate(benchmark::State& state, const Stream& s, const std::function<void()>& work) {
-  Bytes inflated(s.plain.size());
-  RawInflater raw;
-  std::vector<double> workNs, inflateNs, rawNs;
+// Times the work every iteration and each reference every other one, on the
+// thread's processor clock in the same run; returns the median work time over
+// the median time of each reference. A reference measured once, apart from
+// the work, would carry whatever else the machine was doing at that moment.
+std::vector<double> TimeInterleaved(benchmark::State& state, const std::function<void()>& work,
+                                    const std::vector<std::function<void()>>& references) {
+  std::vector<double> workNs;
+  std::vector<std::vector<double>> referenceNs(references.size());
   int n = 0;
   for (auto _ : state) {
     double start = ThreadCpuNs();
     work();
     workNs.push_back(ThreadCpuNs() - start);
-    if (n++ % 2 == 0) {
-      start = ThreadCpuNs();
-      Inflate(s, inflated);
-      inflateNs.push_back(ThreadCpuNs() - start);
-      start = ThreadCpuNs();
-      raw.Run(s, inflated);
-      rawNs.push_back(ThreadCpuNs() - start);
-    }
+    if (n++ % 2 == 0)
+      for (size_t i = 0; i < references.size(); ++i) {
+        start = ThreadCpuNs();
+        references[i]();
+        referenceNs[i].push_back(ThreadCpuNs() - start);
+      }
   }
-  const double workMedian = Median(workNs);
-  state.counters["vs_inflate"] = workMedian / Median(inflateNs);
+  std::vector<double> ratios;
+  for (auto& ns : referenceNs) ratios.push_back(Median(workNs) / Median(ns));
+  return ratios;
+}
+
+// Runs `work` (which makes the stream's plain bytes) against zlib's and raw
+// inflate of the same stream.
+void TimeAgainstInflate(benchmark::State& state, const Stream& s, const std::function<void()>& work) {
+  Bytes inflated(s.plain.size());
+  RawInflater raw;
+  const std::vector<double> ratios =
+      TimeInterleaved(state, work, {[&] { Inflate(s, inflated); }, [&] { raw.Run(s, inflated); }});
+  state.counters["vs_inflate"] = ratios[0];
   // zlib's inflate also sums the output (Adler-32), a quarter of its time on
   // the street stream; this is the figure against the decoding alone.
-  state.counters["vs_raw_inflate"] = workMedian / Median(rawNs);
+  state.counters["vs_raw_inflate"] = ratios[1];
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.plain.size()));
 }
 
@@ -272,29 +258,23 @@ void RawTwofish(twofish_ctx& context, uint8_t* table) {
   benchmark::DoNotOptimize(table);
 }
 
-double NettleNsPerByte() {
-  static const double ns = [] {
-    twofish_ctx context;
-    uint8_t key[16] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
-    twofish128_set_key(&context, key);
-    uint8_t table[kGameStreamTableSize] = {};
-    return MedianNsPerByte([&] { RawTwofish(context, table); }, kKeyStreamBytes);
-  }();
-  return ns;
-}
-
 void BM_GameStreamCrypt(benchmark::State& state) {
-  const double reference = NettleNsPerByte();
   GameStreamCipher cipher;
   cipher.Init(GameKeyFromSeed(0x7F000001, false));
   Bytes bytes(kKeyStreamBytes, 0x5A);
-  const double start = CpuNs();
-  for (auto _ : state) {
-    cipher.Crypt(bytes.data(), bytes.size());
-    benchmark::DoNotOptimize(bytes.data());
-  }
-  const double ns = CpuNs() - start;
-  Report(state, "vs_nettle", reference, kKeyStreamBytes, ns);
+  twofish_ctx context;
+  uint8_t key[16] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+  twofish128_set_key(&context, key);
+  uint8_t table[kGameStreamTableSize] = {};
+  const std::vector<double> ratios = TimeInterleaved(
+      state,
+      [&] {
+        cipher.Crypt(bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(bytes.data());
+      },
+      {[&] { RawTwofish(context, table); }});
+  state.counters["vs_nettle"] = ratios[0];
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kKeyStreamBytes));
 }
 BENCHMARK(BM_GameStreamCrypt);
 
