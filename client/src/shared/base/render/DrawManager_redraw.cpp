@@ -2,6 +2,7 @@
 // table, cells back to front and items in their list order, then lit.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/Presentation.h"
 #include "house/HouseServices.h"
 #include "platform/platform.h"
+#include "render/CellBuckets.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -52,25 +54,77 @@ bool Meets(const ScreenRect& a, const ScreenRect& world) {
 
 bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { return Meets(item->Rect(), world); }
 
+// The cells' places in the visible list (back to front) as bits of a mask.
+constexpr int32_t kVisibleWords = (kVisibleCellCount + 63) / 64;
+using CellMarks = std::array<uint64_t, kVisibleWords>;
+
+// A table cell's (row * 64 + column) place in the visible list, -1 for a
+// cell that can not be on screen; made again when the table's window
+// corner moves.
+const int16_t* VisibleOrder() {
+  static std::array<int16_t, kDrawTableCells> order;
+  static int32_t cornerX = -1, cornerY = -1;
+  if (cornerX != DrawMapThingie::maskedCornerX || cornerY != DrawMapThingie::maskedCornerY) {
+    order.fill(-1);
+    for (size_t i = 0; i < g_visibleCells.size(); ++i) {
+      const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[i]);
+      order[size_t(c.row * kDrawTableSize + c.column)] = int16_t(i);
+    }
+    cornerX = DrawMapThingie::maskedCornerX;
+    cornerY = DrawMapThingie::maskedCornerY;
+  }
+  return order.data();
+}
+
+// The visible cells the buckets name as candidates for `world`.
+void MarkCellsNear(const ScreenRect& world, CellMarks* marks) {
+  CellBuckets::MarkCandidates(world, VisibleOrder(), marks->data());
+}
+
+// Calls `each(i)` for the marked places, back to front; stops early when
+// `each` returns false.
+template <class Each>
+void ForEachMarked(const CellMarks& marks, Each each) {
+  for (int32_t w = 0; w < kVisibleWords; ++w)
+    for (uint64_t bits = marks[size_t(w)]; bits; bits &= bits - 1)
+      if (!each(w * 64 + std::countr_zero(bits))) return;
+}
+
+// Walks the items of visible cell i when its bounds meet `world`, calling
+// `each(item, rect)` for those whose rectangles meet it; the walked cell
+// gets its bounds made exact, unless something was linked into it during
+// the walk.
+template <class Each>
+void WalkCellMeeting(int32_t i, const ScreenRect& world, Each& each) {
+  const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[size_t(i)]);
+  ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
+  if (!Meets(bounds, world)) return;
+  const ScreenRect before = bounds;
+  ScreenRect exact = DrawMapThingie::kNoBounds;
+  for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
+    const ScreenRect r = item->Rect();
+    Widen(&exact, r);
+    if (Meets(r, world)) each(item, r);
+  }
+  if (bounds == before) bounds = exact;
+}
+
 // Calls `each(item, rect)` for the items of the visible cells whose
-// rectangles meet `world`, back to front. A cell whose bounds miss `world`
-// is skipped; a cell walked gets its bounds made exact, unless something
-// was linked into it during the walk.
+// rectangles meet `world`, back to front. Only the cells the buckets name
+// are looked at. Should the drawing link something into a cell (the
+// buckets change), the cells after it are all looked at, as they may have
+// grown to meet `world`.
 template <class Each>
 void ForEachItemMeeting(const ScreenRect& world, Each each) {
-  for (int16_t cell : g_visibleCells) {
-    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
-    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
-    if (!Meets(bounds, world)) continue;
-    const ScreenRect before = bounds;
-    ScreenRect exact = DrawMapThingie::kNoBounds;
-    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
-      const ScreenRect r = item->Rect();
-      Widen(&exact, r);
-      if (Meets(r, world)) each(item, r);
-    }
-    if (bounds == before) bounds = exact;
-  }
+  CellMarks marks{};
+  MarkCellsNear(world, &marks);
+  const uint32_t growths = CellBuckets::Growths();
+  ForEachMarked(marks, [&](int32_t i) {
+    WalkCellMeeting(i, world, each);
+    if (CellBuckets::Growths() == growths) return true;
+    for (int32_t j = i + 1; j < kVisibleCellCount; ++j) WalkCellMeeting(j, world, each);
+    return false;
+  });
 }
 
 // A hidden world object of the foliage flag is still drawn, translucent.
@@ -124,19 +178,19 @@ bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
 }
 
 // Collects the items of the cells that some rectangle of `rects`
-// (world-screen) meets, keeping those that meet `window`: a cell no dirty
-// rectangle meets is not walked at all (a walking frame dirties a few
-// strips of the window). A walked cell gets its bounds made exact, as in
-// ForEachItemMeeting.
+// (world-screen) meets, keeping those that meet `window`: only the cells
+// the buckets name near a rectangle are looked at (a walking frame dirties
+// a few strips of the window). A walked cell gets its bounds made exact,
+// as in ForEachItemMeeting.
 void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& rects, FrameItems* frame) {
   frame->items.clear();
   frame->cells.clear();
-  ScreenRect reach = DrawMapThingie::kNoBounds;
-  for (const ScreenRect& r : rects) Widen(&reach, r);
-  for (int16_t cell : g_visibleCells) {
-    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
+  CellMarks marks{};
+  for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
+  ForEachMarked(marks, [&](int32_t i) {
+    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[size_t(i)]);
     ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
-    if (!Meets(bounds, window) || !Meets(bounds, reach) || !MeetsAny(bounds, rects)) continue;
+    if (!Meets(bounds, window) || !MeetsAny(bounds, rects)) return true;
     const ScreenRect before = bounds;
     ScreenRect exact = DrawMapThingie::kNoBounds;
     const uint32_t begin = uint32_t(frame->items.size());
@@ -147,7 +201,8 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
     }
     if (bounds == before) bounds = exact;
     if (uint32_t(frame->items.size()) != begin) frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
-  }
+    return true;
+  });
 }
 
 // The world-screen rectangle of a game-window rectangle.
