@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "render/CellBuckets.h"
 #include "render/DrawItem.h"
+#include "render/DrawManager.h"
+#include "render/RenderTestSupport.h"
 
 namespace {
 
@@ -115,6 +118,41 @@ TEST_F(CellBucketsTest, ListsGrownPastTheirRoomAndShrunkBoundsStillNameEveryCell
   DrawMapThingie::GrowCellBounds(9, 9, ScreenRect{-2000, 3000, -1990, 3010});
   ExpectAllMeetingNamed(ScreenRect{-1995, 3005, -1994, 3006});
   ExpectAllMeetingNamed(ScreenRect{0, 0, 640, 480});
+}
+
+// A box that, drawn the first time, links another item: the redraw that
+// draws it must still reach the other one, whose cell the buckets did not
+// name when the pass began.
+class LinkingBox : public rendertest::BoxItem {
+ public:
+  using BoxItem::BoxItem;
+  void DrawClip(const ScreenRect* clip) override {
+    BoxItem::DrawClip(clip);
+    if (std::exchange(later, nullptr) != nullptr) linked->AddToDrawList();
+  }
+  CDrawItem* linked = nullptr;
+  CDrawItem* later = nullptr;
+};
+
+class CellBucketsRedrawTest : public rendertest::RedrawTest {};
+
+TEST_F(CellBucketsRedrawTest, AnItemLinkedWhileTheRectangleIsDrawnIsDrawnInTheSamePass) {
+  const ScreenRect place{100, 100, 140, 140};
+  auto* first = new LinkingBox(30, 30, 0, 40, 40, 0x100);
+  items_.push_back(first);
+  first->fixedRect = place;
+  first->AddToDrawList();
+  rendertest::BoxItem* second = new rendertest::BoxItem(31, 31, 0, 40, 40, 0x2200);
+  items_.push_back(second);
+  second->fixedRect = ScreenRect{place.left + 10, place.top + 10, place.right, place.bottom};
+  first->linked = first->later = second;
+  DrawManager::ClearDirtyRects();
+  ScreenRect dirty = place;
+  DirtyRect(&dirty);
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(first->draws, 1);
+  EXPECT_EQ(second->draws, 1);
+  EXPECT_EQ(Picture()[size_t(130 * GetGameWindowWidth() + 130)], second->Pixel(130, 130));
 }
 
 }  // namespace

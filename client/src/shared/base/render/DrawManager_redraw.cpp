@@ -187,22 +187,33 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
   frame->cells.clear();
   CellMarks marks{};
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
+  // The cells to walk first, their first items fetched ahead: the items
+  // lie scattered in memory, and each cell's walk would otherwise start
+  // with a wait.
+  static std::vector<DrawMapThingie::TableCell> walk;
+  walk.clear();
   ForEachMarked(marks, [&](int32_t i) {
     const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[size_t(i)]);
-    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
+    const ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
     if (!Meets(bounds, window) || !MeetsAny(bounds, rects)) return true;
+    __builtin_prefetch(DrawMapThingie::table[c.row][c.column]);
+    walk.push_back(c);
+    return true;
+  });
+  for (const DrawMapThingie::TableCell& c : walk) {
+    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
     const ScreenRect before = bounds;
     ScreenRect exact = DrawMapThingie::kNoBounds;
     const uint32_t begin = uint32_t(frame->items.size());
     for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
       const ScreenRect r = item->Rect();
-      Widen(&exact, r);
+      exact = ScreenRect{std::min(exact.left, r.left), std::min(exact.top, r.top), std::max(exact.right, r.right),
+                         std::max(exact.bottom, r.bottom)};
       if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
     }
     if (bounds == before) bounds = exact;
     if (uint32_t(frame->items.size()) != begin) frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
-    return true;
-  });
+  }
 }
 
 // The world-screen rectangle of a game-window rectangle.
