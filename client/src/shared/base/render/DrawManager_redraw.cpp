@@ -81,32 +81,56 @@ void MarkCellsNear(const ScreenRect& world, CellMarks* marks) {
   CellBuckets::MarkCandidates(world, VisibleOrder(), marks->data());
 }
 
-// Calls `each(i)` for the marked places, back to front; stops early when
-// `each` returns false.
+DrawMapThingie::TableCell CellAt(int32_t place) { return DrawMapThingie::WindowCell(g_visibleCells[size_t(place)]); }
+
+// Calls `each(place)` for the marked places, back to front; stops early
+// when `each` returns false. The first items of the cells two places on
+// are fetched ahead: the items lie scattered in memory, and each cell's
+// walk would otherwise start with a wait.
 template <class Each>
 void ForEachMarked(const CellMarks& marks, Each each) {
+  std::array<int16_t, kVisibleCellCount> places;
+  int32_t count = 0;
   for (int32_t w = 0; w < kVisibleWords; ++w)
     for (uint64_t bits = marks[size_t(w)]; bits; bits &= bits - 1)
-      if (!each(w * 64 + std::countr_zero(bits))) return;
+      places[size_t(count++)] = int16_t(w * 64 + std::countr_zero(bits));
+  for (int32_t k = 0; k < count; ++k) {
+    if (k + 2 < count) {
+      const DrawMapThingie::TableCell ahead = CellAt(places[size_t(k + 2)]);
+      __builtin_prefetch(DrawMapThingie::table[ahead.row][ahead.column]);
+    }
+    if (!each(int32_t(places[size_t(k)]))) return;
+  }
 }
 
-// Walks the items of visible cell i when its bounds meet `world`, calling
-// `each(item, rect)` for those whose rectangles meet it; the walked cell
-// gets its bounds made exact, unless something was linked into it during
-// the walk.
+// Walks every item of a cell, calling `each(item, rect)`, and gives the
+// exact bounds of their rectangles; the cell's bounds become those, unless
+// something was linked into it during the walk.
 template <class Each>
-void WalkCellMeeting(int32_t i, const ScreenRect& world, Each& each) {
-  const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[size_t(i)]);
+ScreenRect WalkCellItems(const DrawMapThingie::TableCell& c, Each&& each) {
   ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
-  if (!Meets(bounds, world)) return;
   const ScreenRect before = bounds;
   ScreenRect exact = DrawMapThingie::kNoBounds;
   for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
     const ScreenRect r = item->Rect();
-    Widen(&exact, r);
-    if (Meets(r, world)) each(item, r);
+    // In place rather than through Widen: this runs for every item walked.
+    exact = ScreenRect{std::min(exact.left, r.left), std::min(exact.top, r.top), std::max(exact.right, r.right),
+                       std::max(exact.bottom, r.bottom)};
+    each(item, r);
   }
   if (bounds == before) bounds = exact;
+  return exact;
+}
+
+// Walks the items of the cell at visible place i when its bounds meet
+// `world`, calling `each(item, rect)` for those whose rectangles meet it.
+template <class Each>
+void WalkCellMeeting(int32_t place, const ScreenRect& world, Each& each) {
+  const DrawMapThingie::TableCell c = CellAt(place);
+  if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return;
+  WalkCellItems(c, [&](CDrawItem* item, const ScreenRect& r) {
+    if (Meets(r, world)) each(item, r);
+  });
 }
 
 // Calls `each(item, rect)` for the items of the visible cells whose
@@ -187,33 +211,17 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
   frame->cells.clear();
   CellMarks marks{};
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
-  // The cells to walk first, their first items fetched ahead: the items
-  // lie scattered in memory, and each cell's walk would otherwise start
-  // with a wait.
-  static std::vector<DrawMapThingie::TableCell> walk;
-  walk.clear();
   ForEachMarked(marks, [&](int32_t i) {
-    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[size_t(i)]);
+    const DrawMapThingie::TableCell c = CellAt(i);
     const ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
     if (!Meets(bounds, window) || !MeetsAny(bounds, rects)) return true;
-    __builtin_prefetch(DrawMapThingie::table[c.row][c.column]);
-    walk.push_back(c);
+    const uint32_t begin = uint32_t(frame->items.size());
+    const ScreenRect exact = WalkCellItems(c, [&](CDrawItem* item, const ScreenRect& r) {
+      if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
+    });
+    if (uint32_t(frame->items.size()) != begin) frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
     return true;
   });
-  for (const DrawMapThingie::TableCell& c : walk) {
-    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
-    const ScreenRect before = bounds;
-    ScreenRect exact = DrawMapThingie::kNoBounds;
-    const uint32_t begin = uint32_t(frame->items.size());
-    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
-      const ScreenRect r = item->Rect();
-      exact = ScreenRect{std::min(exact.left, r.left), std::min(exact.top, r.top), std::max(exact.right, r.right),
-                         std::max(exact.bottom, r.bottom)};
-      if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
-    }
-    if (bounds == before) bounds = exact;
-    if (uint32_t(frame->items.size()) != begin) frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
-  }
 }
 
 // The world-screen rectangle of a game-window rectangle.
