@@ -9,10 +9,13 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "render/CellBuckets.h"
 #include "render/DrawItem.h"
+#include "platform/platform.h"
 #include "render/DrawManager.h"
+#include "render/DrawView.h"
 #include "render/RenderTestSupport.h"
 
 namespace {
@@ -153,6 +156,85 @@ TEST_F(CellBucketsRedrawTest, AnItemLinkedWhileTheRectangleIsDrawnIsDrawnInTheSa
   EXPECT_EQ(first->draws, 1);
   EXPECT_EQ(second->draws, 1);
   EXPECT_EQ(Picture()[size_t(130 * GetGameWindowWidth() + 130)], second->Pixel(130, 130));
+}
+
+// The picture of every visible cell's items that meet the game window, back
+// to front, drawn whole with no cell skipped: what any redraw must show.
+std::vector<uint16_t> EveryCellPicture() {
+  const int32_t w = GetGameWindowWidth(), h = GetGameWindowHeight();
+  std::vector<uint16_t> picture(size_t(w) * size_t(h), 0);
+  uint16_t* const base = DrawTargetBase();
+  const int32_t pitch = DrawTargetPitch();
+  SetDrawTarget(picture.data(), w);
+  const ScreenRect window{0, 0, w, h};
+  const ScreenRect world{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + w, DrawView::offsetY + h};
+  const int16_t* visible = DrawManager::VisibleCells();
+  for (int32_t i = 0; i < kVisibleCellCount; ++i) {
+    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(visible[i]);
+    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw)
+      if (Meets(item->Rect(), world)) item->DrawClip(&window);
+  }
+  SetDrawTarget(base, pitch);
+  return picture;
+}
+
+// A walk across the map: the view scrolls a few pixels a frame, things move
+// and the table recentres under the walker; every frame, and every full
+// redraw after a recentring, shows what a walk of every cell shows.
+// A box that stays in the table when it recentres, as statics do.
+class StayingBox : public rendertest::BoxItem {
+ public:
+  using BoxItem::BoxItem;
+  bool IsDropOnScroll() override { return false; }
+};
+
+TEST_F(CellBucketsRedrawTest, AWalkAcrossTheMapShowsWhatEveryCellHolds) {
+  plat::SeedRandom(20261213);
+  auto any = [](int32_t n) { return int32_t(plat::Random() % uint32_t(n)); };
+  DrawView::centreX = DrawView::centreY = 32;
+  DrawMapThingie::Recentre();
+  std::vector<StayingBox*> boxes;
+  auto add = [&](int16_t x, int16_t y, int16_t z, int32_t w, int32_t h, uint16_t colour) {
+    auto* box = new StayingBox(x, y, z, w, h, colour);
+    items_.push_back(box);
+    box->AddToDrawList();
+    return box;
+  };
+  for (int i = 0; i < 900; ++i)
+    boxes.push_back(add(int16_t(any(140)), int16_t(any(140)), int16_t(any(60) - 20), 8 + any(60), 8 + any(120),
+                        uint16_t(plat::Random())));
+  add(40, 40, 0, 30, 3000, 0x4321);   // reaches over far more than a bucket
+  DrawView::offsetX = -320;
+  DrawView::offsetY = 32 * 2 * kTileStepPixels - 240;
+  DrawManager::RequestFullRedraw();
+  DrawManager::RedrawDirtyRects();
+  ASSERT_EQ(Picture(), EveryCellPicture());
+  for (int frame = 0; frame < 90; ++frame) {
+    // Down and to the right on screen: both tile coordinates grow.
+    const int32_t dx = -any(9), dy = -6 - any(7);
+    DrawView::offsetX -= dx;
+    DrawView::offsetY -= dy;
+    DrawManager::ScrollView(dx, dy);
+    if (frame % 3 == 0) {
+      StayingBox* box = boxes[size_t(any(int32_t(boxes.size())))];
+      box->x = int16_t(DrawView::centreX - 10 + any(20));
+      box->y = int16_t(DrawView::centreY - 10 + any(20));
+      box->AddToDrawList();
+    }
+    const int32_t centre = (DrawView::offsetY + 240) / (2 * kTileStepPixels);
+    const bool recentred = centre != DrawView::centreX;
+    if (recentred) {
+      DrawView::centreX = DrawView::centreY = centre;
+      DrawMapThingie::Recentre();
+    }
+    DrawManager::RedrawDirtyRects();
+    ASSERT_EQ(Picture(), EveryCellPicture()) << "frame " << frame;
+    if (!recentred) continue;
+    DrawManager::RequestFullRedraw();
+    DrawManager::RedrawDirtyRects();
+    ASSERT_EQ(Picture(), EveryCellPicture()) << "full redraw, frame " << frame;
+  }
+  EXPECT_GT(DrawView::centreX, 40);
 }
 
 }  // namespace
