@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -121,6 +122,26 @@ TEST_F(CellBucketsTest, ListsGrownPastTheirRoomAndShrunkBoundsStillNameEveryCell
   DrawMapThingie::GrowCellBounds(9, 9, ScreenRect{-2000, 3000, -1990, 3010});
   ExpectAllMeetingNamed(ScreenRect{-1995, 3005, -1994, 3006});
   ExpectAllMeetingNamed(ScreenRect{0, 0, 640, 480});
+}
+
+TEST_F(CellBucketsTest, CellsThatTookTilesFarAwayDoNotStayCandidatesEverywhere) {
+  // Each cell once held something at one place and now holds something
+  // 5,000 pixels away (the redraw found the first gone and made its bounds
+  // exact): a small rectangle away from both names only a few cells.
+  for (int cell = 0; cell < kDrawTableCells; ++cell) {
+    const int32_t x = (cell % 64) * 44, y = (cell / 64) * 22;
+    DrawMapThingie::GrowCellBounds(cell % 64, cell / 64, ScreenRect{x, y, x + 44, y + 60});
+    Marks m{};
+    CellBuckets::MarkCandidates(ScreenRect{0, 0, 1, 1}, Identity(), m.data());
+    DrawMapThingie::cellBounds[cell / 64][cell % 64] = DrawMapThingie::kNoBounds;
+    DrawMapThingie::GrowCellBounds(cell % 64, cell / 64, ScreenRect{x + 5000, y, x + 5044, y + 60});
+  }
+  Marks m{};
+  CellBuckets::MarkCandidates(ScreenRect{-3000, -3000, -2990, -2990}, Identity(), m.data());
+  int named = 0;
+  for (uint64_t word : m) named += std::popcount(word);
+  EXPECT_LT(named, 600);
+  ExpectAllMeetingNamed(ScreenRect{5000, 0, 5100, 400});
 }
 
 // A box that, drawn the first time, links another item: the redraw that

@@ -16,6 +16,7 @@ constexpr int32_t kBucketMask = kBucketsPerSide - 1;
 // Bounds reaching over more buckets than this on either side are listed
 // once among the wide cells instead (an item thousands of pixels across).
 constexpr int32_t kWideSpan = 16;
+constexpr size_t kWideEntries = 64;
 // Entries past this (cells that grew again and again without the table
 // being cleared) rebuild the lists from the cells' bounds of now.
 constexpr size_t kEntryRoom = size_t(8) * kDrawTableCells;
@@ -57,6 +58,12 @@ struct Grid {
     if (s.x1 - s.x0 >= kWideSpan || s.y1 - s.y0 >= kWideSpan) {
       wide[cell] = true;
       wideCells.push_back(cell);
+      // A cell whose items moved far (the table's window moved on and the
+      // cell took the tiles of another place) is wide only by the union
+      // of where it was and where it is: counted as many entries, so that
+      // such cells soon bring a rebuild from their bounds of now.
+      entries += kWideEntries;
+      if (entries > room) stale = true;
       return;
     }
     for (int32_t y = s.y0; y <= s.y1; ++y)
