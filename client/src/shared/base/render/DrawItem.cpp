@@ -21,6 +21,7 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "render/BigMobComponent.h"
+#include "render/CellBuckets.h"
 #include "render/DrawView.h"
 #include "render/LandTile.h"
 #include "world/TileData.h"
@@ -273,6 +274,7 @@ void Widen(ScreenRect* r, const ScreenRect& by) {
 void DrawMapThingie::GrowCellBounds(int32_t column, int32_t row, const ScreenRect& r) {
   Widen(&cellBounds[row & kDrawTableMask][column & kDrawTableMask], r);
   Widen(&linkedBounds, r);
+  CellBuckets::Grow(column, row, r);
 }
 
 void DrawMapThingie::Clear() {
@@ -281,6 +283,7 @@ void DrawMapThingie::Clear() {
   for (auto& rowBounds : cellBounds)
     for (ScreenRect& b : rowBounds) b = kNoBounds;
   linkedBounds = kNoBounds;
+  CellBuckets::Forget();
   maskedCornerX = maskedCornerY = 0;
   cornerX = cornerY = -128;
 }

@@ -77,8 +77,11 @@ void ClearRingBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   uint16_t* buffer = BackBufferPixels();
   if (!buffer || x1 <= x0 || y1 <= y0) return;
   const int64_t size = RingSize();
+  // Each row starts one buffer width after the one above, around the ring
+  // (no division per row: a narrow band is many short rows).
+  int64_t rowStart = DrawManager::RingIndex(x0, y0);
   for (int32_t y = y0; y < y1; ++y) {
-    int64_t at = DrawManager::RingIndex(x0, y);
+    int64_t at = rowStart;
     int64_t left = x1 - x0;
     while (left > 0) {
       const int64_t n = std::min(left, size - at);
@@ -86,6 +89,8 @@ void ClearRingBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
       left -= n;
       at = 0;
     }
+    rowStart += BufferWidth();
+    if (rowStart >= size) rowStart -= size;
   }
 }
 

@@ -2,6 +2,7 @@
 // table, cells back to front and items in their list order, then lit.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/Presentation.h"
 #include "house/HouseServices.h"
 #include "platform/platform.h"
+#include "render/CellBuckets.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -52,25 +54,101 @@ bool Meets(const ScreenRect& a, const ScreenRect& world) {
 
 bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { return Meets(item->Rect(), world); }
 
+// The cells' places in the visible list (back to front) as bits of a mask.
+constexpr int32_t kVisibleWords = (kVisibleCellCount + 63) / 64;
+using CellMarks = std::array<uint64_t, kVisibleWords>;
+
+// A table cell's (row * 64 + column) place in the visible list, -1 for a
+// cell that can not be on screen; made again when the table's window
+// corner moves.
+const int16_t* VisibleOrder() {
+  static std::array<int16_t, kDrawTableCells> order;
+  static int32_t cornerX = -1, cornerY = -1;
+  if (cornerX != DrawMapThingie::maskedCornerX || cornerY != DrawMapThingie::maskedCornerY) {
+    order.fill(-1);
+    for (size_t i = 0; i < g_visibleCells.size(); ++i) {
+      const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[i]);
+      order[size_t(c.row * kDrawTableSize + c.column)] = int16_t(i);
+    }
+    cornerX = DrawMapThingie::maskedCornerX;
+    cornerY = DrawMapThingie::maskedCornerY;
+  }
+  return order.data();
+}
+
+// The visible cells the buckets name as candidates for `world`.
+void MarkCellsNear(const ScreenRect& world, CellMarks* marks) {
+  CellBuckets::MarkCandidates(world, VisibleOrder(), marks->data());
+}
+
+DrawMapThingie::TableCell CellAt(int32_t place) { return DrawMapThingie::WindowCell(g_visibleCells[size_t(place)]); }
+
+// Calls `each(place)` for the marked places, back to front; stops early
+// when `each` returns false. The first items of the cells two places on
+// are fetched ahead: the items lie scattered in memory, and each cell's
+// walk would otherwise start with a wait.
+template <class Each>
+void ForEachMarked(const CellMarks& marks, Each each) {
+  std::array<int16_t, kVisibleCellCount> places;
+  int32_t count = 0;
+  for (int32_t w = 0; w < kVisibleWords; ++w)
+    for (uint64_t bits = marks[size_t(w)]; bits; bits &= bits - 1)
+      places[size_t(count++)] = int16_t(w * 64 + std::countr_zero(bits));
+  for (int32_t k = 0; k < count; ++k) {
+    if (k + 2 < count) {
+      const DrawMapThingie::TableCell ahead = CellAt(places[size_t(k + 2)]);
+      __builtin_prefetch(DrawMapThingie::table[ahead.row][ahead.column]);
+    }
+    if (!each(int32_t(places[size_t(k)]))) return;
+  }
+}
+
+// Walks every item of a cell, calling `each(item, rect)`, and gives the
+// exact bounds of their rectangles; the cell's bounds become those, unless
+// something was linked into it during the walk.
+template <class Each>
+ScreenRect WalkCellItems(const DrawMapThingie::TableCell& c, Each&& each) {
+  ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
+  const ScreenRect before = bounds;
+  ScreenRect exact = DrawMapThingie::kNoBounds;
+  for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
+    const ScreenRect r = item->Rect();
+    // In place rather than through Widen: this runs for every item walked.
+    exact = ScreenRect{std::min(exact.left, r.left), std::min(exact.top, r.top), std::max(exact.right, r.right),
+                       std::max(exact.bottom, r.bottom)};
+    each(item, r);
+  }
+  if (bounds == before) bounds = exact;
+  return exact;
+}
+
+// Walks the items of the cell at visible place i when its bounds meet
+// `world`, calling `each(item, rect)` for those whose rectangles meet it.
+template <class Each>
+void WalkCellMeeting(int32_t place, const ScreenRect& world, Each& each) {
+  const DrawMapThingie::TableCell c = CellAt(place);
+  if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return;
+  WalkCellItems(c, [&](CDrawItem* item, const ScreenRect& r) {
+    if (Meets(r, world)) each(item, r);
+  });
+}
+
 // Calls `each(item, rect)` for the items of the visible cells whose
-// rectangles meet `world`, back to front. A cell whose bounds miss `world`
-// is skipped; a cell walked gets its bounds made exact, unless something
-// was linked into it during the walk.
+// rectangles meet `world`, back to front. Only the cells the buckets name
+// are looked at. Should the drawing link something into a cell (the
+// buckets change), the cells after it are all looked at, as they may have
+// grown to meet `world`.
 template <class Each>
 void ForEachItemMeeting(const ScreenRect& world, Each each) {
-  for (int16_t cell : g_visibleCells) {
-    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
-    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
-    if (!Meets(bounds, world)) continue;
-    const ScreenRect before = bounds;
-    ScreenRect exact = DrawMapThingie::kNoBounds;
-    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
-      const ScreenRect r = item->Rect();
-      Widen(&exact, r);
-      if (Meets(r, world)) each(item, r);
-    }
-    if (bounds == before) bounds = exact;
-  }
+  CellMarks marks{};
+  MarkCellsNear(world, &marks);
+  const uint32_t growths = CellBuckets::Growths();
+  ForEachMarked(marks, [&](int32_t i) {
+    WalkCellMeeting(i, world, each);
+    if (CellBuckets::Growths() == growths) return true;
+    for (int32_t j = i + 1; j < kVisibleCellCount; ++j) WalkCellMeeting(j, world, each);
+    return false;
+  });
 }
 
 // A hidden world object of the foliage flag is still drawn, translucent.
@@ -124,30 +202,26 @@ bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
 }
 
 // Collects the items of the cells that some rectangle of `rects`
-// (world-screen) meets, keeping those that meet `window`: a cell no dirty
-// rectangle meets is not walked at all (a walking frame dirties a few
-// strips of the window). A walked cell gets its bounds made exact, as in
-// ForEachItemMeeting.
+// (world-screen) meets, keeping those that meet `window`: only the cells
+// the buckets name near a rectangle are looked at (a walking frame dirties
+// a few strips of the window). A walked cell gets its bounds made exact,
+// as in ForEachItemMeeting.
 void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& rects, FrameItems* frame) {
   frame->items.clear();
   frame->cells.clear();
-  ScreenRect reach = DrawMapThingie::kNoBounds;
-  for (const ScreenRect& r : rects) Widen(&reach, r);
-  for (int16_t cell : g_visibleCells) {
-    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
-    ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
-    if (!Meets(bounds, window) || !Meets(bounds, reach) || !MeetsAny(bounds, rects)) continue;
-    const ScreenRect before = bounds;
-    ScreenRect exact = DrawMapThingie::kNoBounds;
+  CellMarks marks{};
+  for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
+  ForEachMarked(marks, [&](int32_t i) {
+    const DrawMapThingie::TableCell c = CellAt(i);
+    const ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
+    if (!Meets(bounds, window) || !MeetsAny(bounds, rects)) return true;
     const uint32_t begin = uint32_t(frame->items.size());
-    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
-      const ScreenRect r = item->Rect();
-      Widen(&exact, r);
+    const ScreenRect exact = WalkCellItems(c, [&](CDrawItem* item, const ScreenRect& r) {
       if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
-    }
-    if (bounds == before) bounds = exact;
+    });
     if (uint32_t(frame->items.size()) != begin) frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
-  }
+    return true;
+  });
 }
 
 // The world-screen rectangle of a game-window rectangle.
