@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "app/WinMain.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  plat::PrepareProgramMemory();
   if (!plat::Init(plat::BackendFromEnvironment())) {
     fprintf(stderr, "Cannot start the display: %s\n", plat::LastError().c_str());
     return 1;

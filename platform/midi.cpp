@@ -4,7 +4,7 @@
 // the mixer that renders the synthesiser's output as it plays.
 #include "platform/midi.h"
 
-#include <fluidsynth.h>
+#include "platform/midi_library.h"
 
 #include <atomic>
 #include <mutex>
@@ -122,7 +122,7 @@ void SetMidiSoundBank(std::optional<std::string> path) {
 
 MidiSong* OpenMidiSong(const std::string& path) {
   const uint32_t rate = AudioOutputRate();
-  if (rate == 0 || path.empty() || !fluid_is_midifile(path.c_str())) return nullptr;
+  if (rate == 0 || path.empty() || !midi::LoadLibrary() || !fluid_is_midifile(path.c_str())) return nullptr;
   Synth& s = TheSynth();
   std::lock_guard<std::mutex> hold(s.lock);
   if (!EnsureSynthLocked(s, rate)) return nullptr;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -21,8 +22,9 @@ std::optional<std::string> MidiSoundBank();
 // the installed ones.
 void SetMidiSoundBank(std::optional<std::string> path);
 
-// Null when the file is missing or not a standard MIDI file, or there is no
-// audio device.
+// Null when the file is missing or not a standard MIDI file, there is no
+// audio device, or the synthesiser's library is missing (MidiLibraryMissing
+// says so).
 MidiSong* OpenMidiSong(const std::string& path);
 // False without a sound bank (no MIDI port).
 bool MidiPortAvailable(const MidiSong* song);
@@ -40,5 +42,14 @@ uint32_t MidiVolume();
 void SetMidiVolume(uint32_t levels);
 // Frees the synthesiser and its bank (the next song loads them again).
 void ReleaseMidi();
+
+// The synthesiser's library loads when the first song opens, not at
+// start-up. Why it could not (the library or one of its functions missing);
+// nothing while it loaded or was not needed yet.
+std::optional<std::string> MidiLibraryMissing();
+std::vector<std::string> MidiLibraryNames();
+// Tests name another file (a missing one, to see the failure); the next song
+// loads by it. Empty: the name the build found.
+void SetMidiLibraryNames(std::vector<std::string> names);
 
 }  // namespace plat

@@ -1,13 +1,9 @@
 // Movies through FFmpeg: libavformat finds the video stream, libavcodec
 // decodes it and libswscale scales each frame to the area it is shown in.
+// The libraries load with the first movie (movie_library.h).
 #include "platform/movie.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/movie_library.h"
 
 #include <vector>
 
@@ -63,6 +59,7 @@ int32_t CountFrames(const std::string& path) {
 }  // namespace
 
 Movie* OpenMovie(const std::string& path) {
+  if (!movie::LoadLibrary()) return nullptr;
   av_log_set_level(AV_LOG_QUIET);
   auto* m = new Movie;
   m->frames = CountFrames(path);

@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
 struct Movie;   // opaque
 
-// Null when the file is missing, unreadable or holds no video stream.
+// Null when the file is missing, unreadable or holds no video stream, or
+// the decoder's libraries are missing (MovieLibraryMissing says so).
 Movie* OpenMovie(const std::string& path);
 void CloseMovie(Movie* movie);
 // The frames of the movie (counted when it was opened) and their rate.
@@ -21,5 +24,15 @@ bool DecodeNextMovieFrame(Movie* movie);
 // Copies the last decoded frame, scaled to width x height, into `dest`
 // (`pitch` pixels a row); nothing before the first frame.
 void CopyMovieFrame(Movie* movie, uint16_t* dest, int32_t pitch, int32_t width, int32_t height, bool use565);
+
+// The decoder's libraries load when the first movie opens, not at start-up.
+// Why they could not (a library or one of its functions missing); nothing
+// while they loaded or were not needed yet.
+std::optional<std::string> MovieLibraryMissing();
+// The libraries' file names: format, codec, scaler, utilities.
+std::vector<std::string> MovieLibraryNames();
+// Tests name other files (a missing one, to see the failure); the next movie
+// loads by them. Empty: the names the build found.
+void SetMovieLibraryNames(std::vector<std::string> names);
 
 }  // namespace plat

@@ -10,6 +10,9 @@
 # scheduler), which a busy machine inflates less; also to the first frame
 # presented (the log's "first frame presented" line).
 #
+# Then the headless start-up to the first presented frame again, medians of
+# five runs, with the goal of 50 ms of CPU.
+#
 # Then the idle CPU on each screen a player stops at (main menu, server list,
 # character list, world), headless and under SDL, with the goal of 0.5 %.
 #
@@ -144,6 +147,35 @@ measure() {
              n, s, sc, f[1], f[2], r / 1024, 100 * c / t / i, x, e }'
 }
 
+# median RUNS K: the median of the K-th figure of the lines of RUNS.
+median() { printf "$1" | awk -v k="$2" 'NF {print $k}' | sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
+
+# first_frame_runs BACKEND N: the client's start-up to its first presented
+# frame, N runs; one "WALL_MS CPU_MS" line each.
+first_frame_runs() {
+  local backend=$1 runs=$2 n
+  for n in $(seq 1 "$runs"); do
+    local folder=$work/first-frame-$backend-$n
+    rm -rf "$folder"
+    mkdir -p "$folder/run"
+    start=$(now_ms)
+    (cd "$folder" && exec env KO_BACKEND="$backend" KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$client") \
+      >"$folder/stdout" 2>&1 &
+    local pid=$!
+    wait_for "$pid" "$folder/KOReport0.log" "first frame presented"
+    stop "$pid" >/dev/null
+  done
+}
+
+# The headless start-up to the first presented frame, medians of 5 runs (a
+# single run on a shared machine says little); the goal is 50 ms of CPU.
+headless_first_frame() {
+  local runs
+  runs=$(first_frame_runs headless 5)
+  awk -v w="$(median "$runs" 1)" -v c="$(median "$runs" 2)" 'BEGIN {
+    printf "  first frame headless (medians of 5, goal: CPU under 50 ms): %s ms wall, CPU %s ms\n", w, c }'
+}
+
 # The SDL client's start-up to its first presented frame beside the minimal
 # SDL program's, five runs of each in turn; medians of wall and CPU time.
 compare_with_minimal() {
@@ -170,7 +202,6 @@ compare_with_minimal() {
     run=$(wait_for "$pid" "$folder/minimal.out" "first frame presented") && minimalRuns="$minimalRuns$run\n"
     stop "$pid" >/dev/null
   done
-  median() { printf "$1" | awk -v k="$2" 'NF {print $k}' | sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
   local cw cc mw mc
   cw=$(median "$clientRuns" 1)
   cc=$(median "$clientRuns" 2)
@@ -189,6 +220,7 @@ echo "footprint of $client on $demo (idle window ${idle} s; goals: start-up < 10
 echo "  load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 mkdir -p "$work"
 KO_BACKEND=headless measure headless
+headless_first_frame
 # At rest on every screen a player stops at, driven there against the
 # loopback shard (the program beside the client: idle_screens).
 idle_screens() {

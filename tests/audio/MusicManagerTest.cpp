@@ -1,11 +1,12 @@
 // The music manager on the null device: digital songs before MIDI ones, the
 // 10 s guard, battle songs in war mode, the next song on a MIDI song's end,
 // the music switch and the volume, with the kit's MIDI songs rendered by the
-// synthesiser.
+// synthesiser, and silent MIDI songs without the synthesiser's library.
 #include <gtest/gtest.h>
 
 #include "MusicTestSupport.h"
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
 #include "app/ServerFeatures.h"
 #include "app/WinMain.h"
 #include "audio/DigitalMusicPlayer.h"
@@ -128,6 +129,20 @@ TEST_F(MusicManagerTest, SongsChangeOnlyEveryTenSecondsUnlessForced) {
   EXPECT_EQ(MusicManager::GetCurrentSong(), 22);
   EXPECT_EQ(MusicManager::PlaySong(49, true), 0) << "above 48";
   EXPECT_EQ(MusicManager::PlaySong(22, true), 1) << "the current song";
+}
+
+TEST_F(MusicManagerTest, WithoutTheSynthesiserMidiSongsStaySilentAndTheReportSaysWhyOnce) {
+  plat::SetMidiLibraryNames({"libko-absent.so.0"});
+  Start("");
+  EXPECT_FALSE(MusicManager::MidiOpen());
+  const std::string report = KOReport::lastText();
+  EXPECT_NE(report.find("no MIDI synthesiser (MIDI: libko-absent.so.0"), std::string::npos) << report;
+  KOReport::message("later\n");
+  EXPECT_EQ(MusicManager::PlaySong(5, true), 0);
+  EXPECT_EQ(std::string(KOReport::lastText()), "later\n") << "said once, not at every song";
+  plat::SetMidiLibraryNames({});
+  EXPECT_EQ(MusicManager::PlaySong(6, true), 1) << "the synthesiser found again";
+  EXPECT_TRUE(MusicManager::MidiOpen());
 }
 
 TEST_F(MusicManagerTest, AMissingMidiFileFailsQuietly) {

@@ -121,6 +121,25 @@ TEST_F(FontTest, MissingFileIsFatal) {
   EXPECT_STREQ(KOReport::lastText(), "FontManager::LoadFonts: cannot open 'fonts.mul'.\n");
 }
 
+// A font's pixels come out of the file when the font is first asked for, in
+// any order of the fonts, from a file given after fonts of another were used.
+TEST_F(FontTest, EachFontGetsItsOwnPixelsWhenFirstAskedFor) {
+  std::map<int, G> other = kGlyphs;
+  other['x'].px = {1, 2, 3, 4, 5, 6};
+  const std::string file = Font(kGlyphs) + Font(other) + std::string(1, '\0') + Font(other);
+  ASSERT_NE(FontManager::GetFont(0), nullptr);
+  FontManager::LoadFontsFrom(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  for (int font : {3, 0, 1}) {
+    SCOPED_TRACE(font);
+    const CFont* f = FontManager::GetFont(font);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->glyphs['x' - kFirstFontChar].pixels, font == 0 ? kGlyphs.at('x').px : other.at('x').px);
+    EXPECT_EQ(f->glyphs['b' - kFirstFontChar].pixels, std::vector<uint16_t>(36, 0x7FFF));
+  }
+  EXPECT_EQ(FontManager::GetFont(4)->glyphs['x' - kFirstFontChar].pixels, kGlyphs.at('x').px)
+      << "a font of the first file that nothing had asked for yet keeps its pixels";
+}
+
 TEST_F(FontTest, ACutFileKeepsTheGlyphsRead) {
   const std::string font = Font(kGlyphs);
   // Cut inside the record of 'a' (character 97): two of its pixels remain.

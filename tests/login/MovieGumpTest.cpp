@@ -1,13 +1,17 @@
 // The start-up movies on the headless desk: the chain of movie windows to the
 // main menu, a key that skips, a missing movie that ends its window at once,
 // the music switched off while a movie plays and back after it, the frames
-// shown in the movie's area, and the intro's subtitles.
+// shown in the movie's area, the intro's subtitles, the start-up's logo whose
+// decoder opens after the first frame, and no movie at all without the
+// decoder's libraries.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
+#include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "audio/MovieGump.h"
 #include "audio/MusicManager.h"
@@ -18,7 +22,9 @@
 #include "gumps/GumpTestSupport.h"
 #include "login/MainMenuGump.h"
 #include "net/AccountPackets.h"
+#include "platform/movie.h"
 #include "platform/platform.h"
+#include "support/TestSupport.h"
 #include "tools/datakit/MovieWriter.h"
 
 namespace gumptest {
@@ -110,6 +116,18 @@ TEST_F(MovieTest, AMissingIntroEndsAtOnceAndTheMainMenuOpens) {
   EXPECT_EQ(Showing(), "main menu");
 }
 
+TEST_F(MovieTest, WithoutTheDecoderTheLogoEndsAtOnceAndTheReportSaysWhy) {
+  plat::SetMovieLibraryNames({"libko-absent.so.0"});
+  OpenLogoMovie(kStepMainMenu);
+  const std::string report = KOReport::lastText();
+  plat::SetMovieLibraryNames({});
+  EXPECT_NE(report.find("no movie decoder (movies: libko-absent.so.0"), std::string::npos) << report;
+  EXPECT_FALSE(Movie()->playing);
+  desk.Frame();
+  EXPECT_EQ(Showing(), "main menu");
+  EXPECT_FALSE(MovieOpen());
+}
+
 TEST_F(MovieTest, TheMusicIsOffDuringAMovieAndAsBeforeAfterIt) {
   for (bool on : {true, false}) {
     MusicManager::SetEnabled(on);
@@ -146,6 +164,38 @@ TEST_F(MovieTest, EachFrameIsShownInTheMoviesAreaAndTheMovieEndsAfterItsLastFram
     ++frames;
   }
   EXPECT_EQ(frames, 21) << "twenty frames, then one drawing that ends the window";
+}
+
+TEST_F(MovieTest, TheStartupLogoOpensItsDecoderOnlyOnceItsFirstBlackFrameIsPresented) {
+  struct Case {
+    const char* what;
+    bool decodes;   // a movie file, or one that is there but no movie
+  };
+  for (const Case c : {Case{"a movie", true}, Case{"not a movie", false}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.decodes) test::WriteText(CApp::get_HDpath("music/hvlogo.bik"), "not a movie");
+    MusicManager::SetEnabled(true);
+    OpenStartupLogoMovie(kStepMainMenu);
+    ASSERT_TRUE(Movie()->playing) << "the file is there";
+    EXPECT_FALSE(MusicManager::Enabled());
+    const uint64_t presents = PresentCount();
+    desk.Frame();
+    ASSERT_GT(PresentCount(), presents);
+    EXPECT_EQ(GumpHarness::Probe(320, 240), 0) << "the first frame is black";
+    EXPECT_EQ(MovieCurrentFrame(), 1);
+    desk.Frame();
+    if (c.decodes) {
+      EXPECT_NE(GumpHarness::Probe(320, 240), 0) << "the logo's first frame";
+      EXPECT_EQ(MovieCurrentFrame(), 2);
+      PlayThrough("hvlogo.bik");
+    } else {
+      desk.Frame();
+    }
+    EXPECT_EQ(Showing(), "main menu");
+    EXPECT_TRUE(MusicManager::Enabled()) << "the music is back after the movie";
+    EXPECT_FALSE(MovieOpen());
+    CloseMainMenu();
+  }
 }
 
 TEST_F(MovieTest, TheIntroShowsInItsBandWithItsSubtitles) {

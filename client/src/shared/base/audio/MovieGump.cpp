@@ -8,10 +8,12 @@
 #include "audio/MovieGump.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "app/WinMain.h"
 #include "audio/MusicManager.h"
@@ -42,9 +44,14 @@ struct MovieState {
   std::vector<uint16_t> frame;   // the frame at its shown size
   int32_t currentFrame = 1;
   uint32_t started = 0;
+  // The start-up's movie: its decoder opens once the frame in progress has
+  // been presented (see OpenStartupLogoMovie).
+  std::string pendingPath;
+  uint64_t presentsAtLoad = 0;
 };
 
 MovieState g_movie;
+bool g_openAfterPresent = false;
 IntroSubtitles g_subtitles;
 
 // A new frame is due once the clock has reached its time.
@@ -95,12 +102,30 @@ void SetMovieSoundSystem(bool given) { g_movie.soundSystem = given; }
 bool MovieOpen() { return g_movie.open; }
 int32_t MovieCurrentFrame() { return g_movie.open ? g_movie.currentFrame : 0; }
 
+// Opens the movie's decoder; false when the file does not open.
+bool OpenDecoder(const std::string& path) {
+  g_movie.movie = plat::OpenMovie(path);
+  // The decoder's libraries load with the first movie; without them no movie
+  // plays and the program goes on as after a movie that does not open.
+  if (!g_movie.movie)
+    if (std::optional<std::string> missing = plat::MovieLibraryMissing())
+      KOReport::warning("LoadMovie: no movie decoder (%s); the movie is skipped\n", missing->c_str());
+  return g_movie.movie != nullptr;
+}
+
 int32_t LoadMovie(const char* path, int32_t width, int32_t height, bool doubleHeight, int32_t mode) {
   KOReport::message("Preparing to play movie: %s\n ", path);
   if (!g_movie.soundSystem || g_movie.open) return -1;
+  const bool afterPresent = std::exchange(g_openAfterPresent, false);
   try {
-    g_movie.movie = plat::OpenMovie(path);
-    if (!g_movie.movie) return -2;
+    if (afterPresent) {
+      // The file must be there now; whether it decodes shows at the opening.
+      if (!plat::ResolvePath(path)) return -2;
+      g_movie.pendingPath = path;
+      g_movie.presentsAtLoad = PresentCount();
+    } else if (!OpenDecoder(path)) {
+      return -2;
+    }
     g_movie.open = true;
     g_movie.decodeNeeded = true;
     g_movie.ended = false;
@@ -127,6 +152,16 @@ int32_t LoadMovie(const char* path, int32_t width, int32_t height, bool doubleHe
 int32_t DecodeMovieFrame(uint16_t* dest, int32_t pitch, int32_t height, int32_t x, int32_t y) {
   if (!g_movie.open) return 0;
   if (g_movie.ended) return 3;
+  if (!g_movie.pendingPath.empty()) {
+    // The start-up's first frame goes out black, without the decoder.
+    if (PresentCount() == g_movie.presentsAtLoad) return 1;
+    const bool opened = OpenDecoder(std::exchange(g_movie.pendingPath, std::string()));
+    g_movie.started = plat::Ticks();
+    if (!opened) {
+      g_movie.ended = true;
+      return 3;
+    }
+  }
   if (!g_movie.decodeNeeded && FrameDue()) g_movie.decodeNeeded = true;
   const bool use565 = (g_movie.copyMode & 0xFF) == 10;
   if (g_movie.decodeNeeded && plat::DecodeNextMovieFrame(g_movie.movie) && !g_movie.frame.empty())
@@ -158,6 +193,7 @@ int32_t DecodeMovieFrame(uint16_t* dest, int32_t pitch, int32_t height, int32_t 
 void CloseMovie() {
   if (!g_movie.open) return;
   g_movie.frame.clear();
+  g_movie.pendingPath.clear();
   plat::CloseMovie(g_movie.movie);
   g_movie.movie = nullptr;
   g_movie.open = false;
@@ -246,5 +282,11 @@ void CIntroMovieGump::DrawOverFrame(Image16& frame) {
 }
 
 void OpenLogoMovie(int32_t nextStep) { new CMovieGump("hvlogo.bik", nextStep); }
+
+void OpenStartupLogoMovie(int32_t nextStep) {
+  g_openAfterPresent = true;
+  OpenLogoMovie(nextStep);
+  g_openAfterPresent = false;
+}
 
 void ReplayIntroMovie() { new CIntroMovieGump(kStepMainMenu); }

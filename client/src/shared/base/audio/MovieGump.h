@@ -75,5 +75,10 @@ void SetIntroSubtitles(IntroSubtitles subtitles);
 
 // The start-up's logo movie: the first logo, then the chain from `nextStep`.
 void OpenLogoMovie(int32_t nextStep);
+// The logo of the start-up: the same window, whose movie decoder opens only
+// once the first frame (black) has been presented. The decoder's libraries
+// are the largest part of a start, and nothing of the movie is needed to
+// show the window.
+void OpenStartupLogoMovie(int32_t nextStep);
 // The main menu's replay command: the intro, then the main menu.
 void ReplayIntroMovie();

@@ -51,6 +51,7 @@ struct MusicState {
   uint16_t server = MusicManager::kNone;
   uint32_t lastChange = 0;
   uint32_t savedMidiVolume = 0xFFFFFFFFu;
+  bool synthMissingReported = false;
   bool volumeApplied = false;
   int32_t warCountdown = 0;
 };
@@ -104,7 +105,15 @@ std::string FindMidiFile(const char* name) {
 int32_t PlayMidiFile(const char* name) {
   if (!g_music.enabled) return 1;
   g_music.midi = plat::OpenMidiSong(FindMidiFile(name));
-  if (!g_music.midi) return 0;
+  if (!g_music.midi) {
+    // The synthesiser loads with the first song; without it MIDI songs stay
+    // silent, said once rather than at every song.
+    std::optional<std::string> missing = plat::MidiLibraryMissing();
+    if (missing && !g_music.synthMissingReported)
+      KOReport::warning("MusicManager: no MIDI synthesiser (%s); MIDI songs stay silent\n", missing->c_str());
+    g_music.synthMissingReported = missing.has_value();
+    return 0;
+  }
   if (!plat::MidiPortAvailable(g_music.midi) || !plat::PlayMidiSong(g_music.midi)) {
     CloseMidi();
     return 0;

@@ -80,7 +80,7 @@ std::u16string IntroSubtitleForFrame(int32_t frame) {
 void StartMovies() {
   ManagerHooks& h = g_ManagerHooks;
   // A test that stands in for the logo movie keeps its own.
-  if (!h.openLogoMovie) h.openLogoMovie = [](int next) { OpenLogoMovie(next); };
+  if (!h.openLogoMovie) h.openLogoMovie = [](int next) { OpenStartupLogoMovie(next); };
   SetIntroSubtitles(IntroSubtitleForFrame);
   h.moviePlaying = MovieOpen;
   h.closeMovie = CloseMovie;

@@ -3,6 +3,9 @@
 #include "data/FontManager.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
@@ -20,6 +23,46 @@ constexpr size_t kGlyphRecordHeader = 3;
 constexpr int32_t kGreyHuedFonts[] = {0, 1, 2, 3, 7};
 
 std::unique_ptr<CFont> g_fonts[kFontCount];
+
+// The file's bytes, kept from the start until every font has its pixels. The
+// start reads each glyph's size and checks every record; a font's pixels
+// are copied out the first time the font is asked for, since a start shows
+// few of the fonts and copying them all was a good part of its time.
+std::vector<uint8_t> g_fontFile;
+// Where each font's first glyph record starts in the file, and how many of
+// its records are whole; glyphs from there on stay empty. Null once the
+// font has its pixels (or has none to get).
+struct PendingFont {
+  size_t offset = 0;
+  int32_t glyphs = 0;
+};
+std::optional<PendingFont> g_pending[kFontCount];
+
+// Reads the glyph sizes of every font of the file and checks its records.
+void IndexFonts(std::vector<uint8_t> file);
+
+void ForgetFontFile() {
+  for (auto& p : g_pending) p.reset();
+  g_fontFile = std::vector<uint8_t>();
+}
+
+// Copies the pixels of a font read at start-up, once.
+void FillPixels(int32_t slot) {
+  std::optional<PendingFont>& pending = g_pending[slot];
+  if (!pending) return;
+  CFont& font = *g_fonts[slot];
+  ByteReader r(g_fontFile.data(), g_fontFile.size());
+  r.skip(pending->offset);
+  for (int32_t i = 0; i < pending->glyphs; ++i) {
+    r.skip(kGlyphRecordHeader);
+    CFont::Glyph& g = font.glyphs[i];
+    g.pixels.resize(size_t(g.width) * g.height);
+    r.ReadU16LEArray(g.pixels.data(), g.pixels.size());
+  }
+  pending.reset();
+  if (std::none_of(std::begin(g_pending), std::end(g_pending), [](const auto& p) { return p.has_value(); }))
+    ForgetFontFile();
+}
 
 uint16_t To565(uint16_t p) { return uint16_t(((p & 0x7FE0) << 1) | (p & 0x1F)); }
 
@@ -80,6 +123,7 @@ int32_t CFont::DrawGlyph(int32_t x, int32_t baseline, int32_t hue, int32_t ch, u
 void FontManager::startup() {
   KOReport::message("FontManager::startup: starting...\n");
   for (auto& f : g_fonts) f.reset();
+  ForgetFontFile();
   // The patch file is read after start-up; its fonts replace whole slots.
   SetFontPatchHook(ApplyPatch);
   LoadFonts();
@@ -91,6 +135,7 @@ void FontManager::startup() {
 void FontManager::shutdown() {
   KOReport::message("FontManager::shutdown: stopping...\n");
   for (auto& f : g_fonts) f.reset();
+  ForgetFontFile();
   KOReport::message("FontManager::shutdown: stopped.\n");
 }
 
@@ -103,14 +148,27 @@ void FontManager::LoadFonts() {
   const size_t got = bytes.empty() ? 0 : FileManager::read(bytes.data(), 1, bytes.size(), file);
   bytes.resize(got);
   FileManager::close(file);
-  LoadFontsFrom(bytes.data(), bytes.size());
+  IndexFonts(std::move(bytes));
 }
 
 void FontManager::LoadFontsFrom(const uint8_t* bytes, size_t size) {
+  IndexFonts(std::vector<uint8_t>(bytes, bytes + size));
+}
+
+namespace {
+
+void IndexFonts(std::vector<uint8_t> file) {
+  // The fonts of an earlier file get their pixels before its bytes go.
+  for (int32_t slot = 0; slot < kFontCount; ++slot) FillPixels(slot);
+  ForgetFontFile();
+  g_fontFile = std::move(file);
+  const uint8_t* bytes = g_fontFile.data();
+  const size_t size = g_fontFile.size();
   ByteReader r(bytes, size);
   for (int32_t slot = 0; slot < kFontCount && !r.atEnd(); ++slot) {
     if (r.ReadU8() == 0) continue;
     auto font = std::make_unique<CFont>();
+    g_pending[slot] = PendingFont{r.position(), 0};
     for (int32_t i = 0; i < kFontGlyphs; ++i) {
       const size_t at = r.position();
       const uint8_t width = r.ReadU8(), height = r.ReadU8(), descent = r.ReadU8();
@@ -127,13 +185,15 @@ void FontManager::LoadFontsFrom(const uint8_t* bytes, size_t size) {
       CFont::Glyph& g = font->glyphs[i];
       g.width = width;
       g.height = height;
-      g.pixels.resize(pixels);
-      r.ReadU16LEArray(g.pixels.data(), pixels);
+      r.skip(2 * pixels);
       font->descents[i] = descent;
+      g_pending[slot]->glyphs = i + 1;
     }
     g_fonts[slot] = std::move(font);
   }
 }
+
+}  // namespace
 
 void FontManager::ApplyPatch(const FontPatch& patch) {
   if (patch.font < 0 || patch.font >= kFontCount) {
@@ -142,6 +202,7 @@ void FontManager::ApplyPatch(const FontPatch& patch) {
     return;
   }
   g_fonts[patch.font].reset();
+  g_pending[patch.font].reset();
   auto font = std::make_unique<CFont>();
   const size_t glyphs = std::min<size_t>(patch.glyphs.size(), kFontGlyphs);
   for (size_t i = 0; i < glyphs; ++i) {
@@ -159,7 +220,11 @@ void FontManager::ApplyPatch(const FontPatch& patch) {
 
 bool FontManager::HasFont(int32_t font) { return font >= 0 && font < kFontCount && g_fonts[font]; }
 
-const CFont* FontManager::GetFont(int32_t font) { return HasFont(font) ? g_fonts[font].get() : nullptr; }
+const CFont* FontManager::GetFont(int32_t font) {
+  if (!HasFont(font)) return nullptr;
+  FillPixels(font);
+  return g_fonts[font].get();
+}
 
 bool FontManager::HasGlyph(int32_t font, int32_t ch) { return GetGlyphWidth(font, ch) != 0; }
 
@@ -170,4 +235,5 @@ int32_t FontManager::GetGlyphWidth(int32_t font, int32_t ch) {
 
 void FontManager::ResetForTests() {
   for (auto& f : g_fonts) f.reset();
+  ForgetFontFile();
 }
