@@ -40,8 +40,11 @@ void ShardPinger::ThreadMain(ShardPinger* pinger) {
   // that looked now and then would keep the client at rest from resting.
   // The socket is looked at outside the lock: closed meanwhile, the wait is
   // ended by the waker that the closing pinger wakes.
+  // Without a waker (the system refused its handles) nothing could end the
+  // wait early, and under the virtual clock a test moves time on without
+  // waking it: either way the wait is kept short.
   uint32_t wait = pinger->TimeUntilDue(plat::Ticks());
-  if (plat::VirtualClockOn()) wait = std::min(wait, kRetryWaitMs);
+  if (plat::VirtualClockOn() || !pinger->waker_) wait = std::min(wait, kRetryWaitMs);
   if (wait > 0) plat::WaitForSocketOrWake(socket, pinger->waker_, wait);
 }
 
