@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "platform/audio_local.h"
@@ -44,7 +45,16 @@ struct Mixer {
   std::vector<AudioBuffer*> buffers;
   std::deque<int16_t> captured;
   std::vector<float> scratch;
+  uint64_t mixes = 0;                   // mixes that moved the cursors
+  std::function<void()> afterMix;       // CallAfterAudioMix's waiting call
 };
+
+// Held around a mix and the call after it, so that calling that call off
+// waits for it to end; always taken before the mixer's lock.
+std::mutex& AfterMixLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 Mixer& TheMixer() {
   static Mixer mixer;
@@ -297,14 +307,41 @@ void SetAudioBufferRenderer(AudioBuffer* buffer, AudioRenderer render) {
 
 void MixAudio(int16_t* out, uint32_t frames) {
   Mixer& m = TheMixer();
-  std::lock_guard<std::mutex> hold(m.lock);
-  std::fill_n(out, size_t(frames) * 2, int16_t(0));
-  if (!m.outputPlaying || m.rate == 0) return;
-  m.scratch.assign(size_t(frames) * 2, 0.0f);
-  for (AudioBuffer* b : m.buffers)
-    if (b->playing) MixBuffer(b, m.scratch.data(), frames, m.rate);
-  for (size_t i = 0; i < m.scratch.size(); ++i)
-    out[i] = int16_t(std::lrintf(std::clamp(m.scratch[i], -32768.0f, 32767.0f)));
+  std::lock_guard<std::mutex> calling(AfterMixLock());
+  std::function<void()> then;
+  {
+    std::lock_guard<std::mutex> hold(m.lock);
+    std::fill_n(out, size_t(frames) * 2, int16_t(0));
+    if (!m.outputPlaying || m.rate == 0) return;
+    m.scratch.assign(size_t(frames) * 2, 0.0f);
+    for (AudioBuffer* b : m.buffers)
+      if (b->playing) MixBuffer(b, m.scratch.data(), frames, m.rate);
+    for (size_t i = 0; i < m.scratch.size(); ++i)
+      out[i] = int16_t(std::lrintf(std::clamp(m.scratch[i], -32768.0f, 32767.0f)));
+    ++m.mixes;
+    then.swap(m.afterMix);
+  }
+  // Outside the mixer's lock: the call may well write to a ring.
+  if (then) then();
+}
+
+uint64_t AudioMixCount() {
+  std::lock_guard<std::mutex> hold(TheMixer().lock);
+  return TheMixer().mixes;
+}
+
+void CallAfterAudioMix(uint64_t seen, std::function<void()> then) {
+  Mixer& m = TheMixer();
+  {
+    std::lock_guard<std::mutex> calling(AfterMixLock());
+    std::lock_guard<std::mutex> hold(m.lock);
+    m.afterMix = nullptr;
+    if (!then || m.mixes == seen) {
+      m.afterMix = std::move(then);
+      return;
+    }
+  }
+  then();
 }
 
 void AdvanceAudio(uint32_t frames) {

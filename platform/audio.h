@@ -93,4 +93,15 @@ std::vector<int16_t> TakeCapturedAudio();
 // buffer into `out` (interleaved stereo, `frames` frames).
 void MixAudio(int16_t* out, uint32_t frames);
 
+// How many mixes have moved the cursors so far: a writer that finds nothing
+// to write sleeps until the count moves on, since before that no cursor
+// can have moved (the null device mixes only when advanced).
+uint64_t AudioMixCount();
+// Calls `then` once, on the mixing thread right after the first mix that
+// moves the cursors past the count `seen`, or at once on the calling thread
+// when one has already. One call waits at a time: a later one replaces it,
+// and an empty function calls it off (when this returns, the one called off
+// is not running and will not run).
+void CallAfterAudioMix(uint64_t seen, std::function<void()> then);
+
 }  // namespace plat

@@ -546,8 +546,8 @@ int SendDatagram(SocketHandle s, const void* data, size_t size, uint32_t address
 // The sender's address and port are stored when the pointers are not null.
 int ReceiveDatagram(SocketHandle s, void* buffer, size_t size, uint32_t* address, uint16_t* port);
 // Counts the socket events that can change what the program shows: bytes
-// or an end received, a failure other than nothing waiting, a connection
-// made or closed. A frame at rest is drawn again only after one of them.
+// or an end received on a stream (not a datagram), a failure other than
+// nothing waiting, a connection made or closed. A frame at rest is drawn again only after one of them.
 uint64_t SocketTraffic();
 
 // Servers (test peers, the loopback shard): bind (port 0 picks a free one),

@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace plat::sdl {
@@ -24,8 +25,30 @@ namespace plat::sdl {
 namespace {
 SDL_Window* g_window = nullptr;
 SDL_Cursor* g_waitCursor = nullptr;
-// The colour pointer shown now; freed when the next one replaces it.
+// The colour pointer shown now, one of those made so far.
 SDL_Cursor* g_colourCursor = nullptr;
+// Every colour pointer made, kept with its image: an animated pointer comes
+// back to the same few images every few hundred milliseconds, and making a
+// pointer costs the window system several requests that showing a made one
+// does not.
+struct MadeCursor {
+  CursorImage image;   // `changes` left out of the comparison
+  SDL_Cursor* cursor = nullptr;
+};
+std::vector<MadeCursor> g_madeCursors;
+// Beyond this many, the oldest not shown is freed.
+constexpr size_t kMadeCursorsKept = 64;
+
+bool SameImage(const CursorImage& a, const CursorImage& b) {
+  return a.width == b.width && a.height == b.height && a.hotX == b.hotX && a.hotY == b.hotY &&
+         a.rgb565 == b.rgb565 && a.pixels == b.pixels;
+}
+
+void FreeMadeCursors() {
+  for (MadeCursor& made : g_madeCursors) SDL_FreeCursor(made.cursor);
+  g_madeCursors.clear();
+  g_colourCursor = nullptr;
+}
 // The surface must be filled whole at the next present.
 bool g_surfaceLost = true;
 // The frame's pixels as a surface, kept between presents.
@@ -404,8 +427,7 @@ void Stop() {
   DestroyWindow();
   if (g_waitCursor) SDL_FreeCursor(g_waitCursor);
   g_waitCursor = nullptr;
-  if (g_colourCursor) SDL_FreeCursor(g_colourCursor);
-  g_colourCursor = nullptr;
+  FreeMadeCursors();
   FreeFrameSurface();
   SDL_Quit();
 }
@@ -640,10 +662,8 @@ void SetWaitCursor(bool on) {
   if (cursor) SDL_SetCursor(cursor);
 }
 
-void SetColourCursor(const CursorImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() < size_t(image.width) * size_t(image.height))
-    return;
+// The pointer made from `image` with SDL, or null.
+SDL_Cursor* MakeColourCursor(const CursorImage& image) {
   // 16-bit pixels to 32-bit ARGB, colour 0 fully transparent.
   std::vector<uint32_t> argb(size_t(image.width) * size_t(image.height));
   for (size_t i = 0; i < argb.size(); ++i) {
@@ -663,14 +683,33 @@ void SetColourCursor(const CursorImage& image) {
   }
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), image.width, image.height, 32,
                                                             image.width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return;
+  if (!surface) return nullptr;
   SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
   SDL_FreeSurface(surface);
-  if (!cursor) return;
-  SDL_SetCursor(cursor);
+  return cursor;
+}
+
+void SetColourCursor(const CursorImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() < size_t(image.width) * size_t(image.height))
+    return;
+  auto made = std::find_if(g_madeCursors.begin(), g_madeCursors.end(),
+                           [&](const MadeCursor& m) { return SameImage(m.image, image); });
+  if (made == g_madeCursors.end()) {
+    SDL_Cursor* cursor = MakeColourCursor(image);
+    if (!cursor) return;
+    if (g_madeCursors.size() >= kMadeCursorsKept) {
+      auto oldest = g_madeCursors.begin();
+      if (oldest->cursor == g_colourCursor) ++oldest;
+      SDL_FreeCursor(oldest->cursor);
+      g_madeCursors.erase(oldest);
+    }
+    g_madeCursors.push_back(MadeCursor{image, cursor});
+    made = g_madeCursors.end() - 1;
+  }
+  SDL_SetCursor(made->cursor);
   SDL_ShowCursor(SDL_ENABLE);
-  if (g_colourCursor) SDL_FreeCursor(g_colourCursor);
-  g_colourCursor = cursor;
+  g_colourCursor = made->cursor;
 }
 
 bool SetClipboard(const std::u16string& text) {

@@ -212,8 +212,11 @@ int ReceiveDatagram(SocketHandle s, void* buffer, size_t size, uint32_t* address
     sockaddr_in a{};
     socklen_t length = sizeof a;
     ssize_t n = recvfrom(s, buffer, size, 0, reinterpret_cast<sockaddr*>(&a), &length);
+    // A datagram is not counted: the one reader of datagrams (the shard
+    // pinger) reads them on a thread of its own and tells its window
+    // itself, and an echo every few seconds would keep a client at rest
+    // composing frames that show nothing new.
     if (n >= 0) {
-      ++g_socketTraffic;
       if (address) *address = ntohl(a.sin_addr.s_addr);
       if (port) *port = ntohs(a.sin_port);
       return int(n);

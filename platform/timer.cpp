@@ -63,6 +63,12 @@ void PausePeriodicTimer(PeriodicTimer* timer, bool paused) {
   timer->wake.notify_all();
 }
 
+bool PeriodicTimerPaused(PeriodicTimer* timer) {
+  if (!timer) return false;
+  std::lock_guard<std::mutex> hold(timer->lock);
+  return timer->paused;
+}
+
 void StopPeriodicTimer(PeriodicTimer* timer) {
   if (!timer) return;
   {

@@ -8,5 +8,7 @@ namespace plat {
 
 struct PeriodicTimer;
 void PausePeriodicTimer(PeriodicTimer* timer, bool paused);
+// Whether the timer is paused now (false for none).
+bool PeriodicTimerPaused(PeriodicTimer* timer);
 
 }  // namespace plat

@@ -265,4 +265,60 @@ TEST_F(DigitalMusicPlayerTest, TheRefillThreadFillsTheRing) {
   DigitalMusicPlayer::Destroy();
 }
 
+// The refill thread sleeps while it has nothing to do: without a stream, and
+// with steady streams on a device that has not mixed since its last pass
+// (the null device here, which nobody advances). A stream that starts, a
+// new level or a mix wakes it at once.
+TEST_F(DigitalMusicPlayerTest, TheRefillThreadSleepsUntilThereIsSomethingToRefill) {
+  folder = std::make_unique<music_test::MusicFolder>("0 mono.mp3,loop\n");
+  ASSERT_TRUE(DigitalMusicPlayer::Create(true, folder->path(), true));
+  DigitalMusicPlayer* p = DigitalMusicPlayer::Instance();
+  auto waitFor = [](auto done) {
+    for (int i = 0; i < 2000 && !done(); ++i) usleep(1000);
+    return done();
+  };
+  auto passesOver = [&](uint32_t ms) {
+    const uint64_t before = p->RefillPasses();
+    usleep(ms * 1000);
+    return p->RefillPasses() - before;
+  };
+  EXPECT_TRUE(p->RefillsSleeping()) << "nothing plays";
+  EXPECT_EQ(passesOver(60), 0u);
+
+  DigitalMusicStream* s = p->PlayTrack(0);
+  ASSERT_TRUE(s);
+  EXPECT_FALSE(p->RefillsSleeping()) << "a stream that starts wakes the thread at once";
+  // A fade steps with the clock: the thread keeps its period until the
+  // fade is over, then sleeps, as the device does not mix.
+  ASSERT_TRUE(waitFor([&] { return p->RefillPasses() > 0; }));
+  plat::AdvanceVirtualClock(2 * DigitalMusicPlayer::kFadeHalfMs + 10);
+  ASSERT_TRUE(waitFor([&] { return p->RefillsSleeping(); }));
+  EXPECT_EQ(s->state, DigitalMusicStream::kSteady);
+  EXPECT_EQ(passesOver(60), 0u) << "no mix, nothing to write, no wake-up";
+
+  // The same level set every frame wakes nothing; a new one does.
+  p->SetVolume(0);
+  EXPECT_TRUE(p->RefillsSleeping());
+  p->SetVolume(128);
+  ASSERT_TRUE(waitFor([&] { return plat::AudioBufferVolume(s->buffer) == DigitalMusicPlayer::TargetFor(128); }));
+  ASSERT_TRUE(waitFor([&] { return p->RefillsSleeping(); }));
+
+  // Played on by the device, the ring is refilled from the play cursor on.
+  const uint32_t play = plat::AudioBufferCursors(s->buffer).play;
+  const uint64_t passes = p->RefillPasses();
+  plat::AdvanceAudio(kOutputRate / 10);
+  ASSERT_TRUE(waitFor([&] { return p->RefillPasses() > passes; })) << "a mix wakes the thread";
+  ASSERT_TRUE(waitFor([&] { return p->RefillsSleeping(); }));
+  EXPECT_NE(plat::AudioBufferCursors(s->buffer).play, play);
+  EXPECT_EQ(uint32_t(s->writePosition), plat::AudioBufferCursors(s->buffer).play);
+
+  // A fade-out steps to its end and the thread sleeps with no stream left.
+  p->FadeOutAll();
+  EXPECT_FALSE(p->RefillsSleeping());
+  plat::AdvanceVirtualClock(2 * DigitalMusicPlayer::kFadeHalfMs + 10);
+  ASSERT_TRUE(waitFor([&] { return p->StreamCount() == 0; }));
+  ASSERT_TRUE(waitFor([&] { return p->RefillsSleeping(); }));
+  DigitalMusicPlayer::Destroy();
+}
+
 }  // namespace

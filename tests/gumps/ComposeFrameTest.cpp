@@ -57,6 +57,11 @@ class ComposeTest : public HarnessTest {
 TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFrame) {
   CButtonGump* arrow = Arrow();
   PlainGump* stepping = Add<PlainGump>(nullptr, "stepping", 300, 300, 20, 20, 3);
+  // A stepping window inside a hidden one (the account window's arrow
+  // behind the server list) shows nothing of its steps.
+  PlainGump* hidden = Add<PlainGump>(nullptr, "hidden", 400, 300, 40, 40, 5);
+  PlainGump* inside = Add<PlainGump>(hidden, "inside", 0, 0, 10, 10, 6);
+  hidden->visible = 0;
   PlainGump* made = nullptr;
   const plat::SocketHandle socket = plat::OpenUdpSocket();
   ASSERT_NE(socket, plat::kNoSocket);
@@ -74,6 +79,8 @@ TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFra
       {"a window removed", [&] { delete made; }, false, true},
       {"a window's step that may change its look", [&] { CGump::StepUpdate(stepping); }, false, true},
       {"a step that keeps the look", [&] { CGump::StepUpdate(arrow); }, false, false},
+      {"a step inside a hidden window", [&] { CGump::StepUpdate(inside); }, false, false},
+      {"a hidden window's step", [&] { CGump::StepUpdate(hidden); }, false, false},
       {"the pointer moved", [] { plat::SetMousePosition(400, 401); }, false, true},
       {"the ring turned", [] { g_Screen.ringStart += 640; }, false, true},
       {"a button held down", [&] { MouseManager::SetCapture(arrow); }, false, true},
@@ -96,7 +103,7 @@ TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFra
   desk.Advance(100);
   EXPECT_FALSE(Composes());
   // After any other change the frames are composed for a while, as the
-  // mouse and window steps catch up; at rest, now and then.
+  // mouse and window steps catch up; at rest, not at all.
   Rest();
   NoteFrameChange();
   EXPECT_TRUE(Composes());
@@ -104,15 +111,17 @@ TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFra
   EXPECT_TRUE(Composes());
   desk.Advance(600);
   EXPECT_FALSE(Composes());
-  desk.Advance(1000);
-  EXPECT_TRUE(Composes());
+  for (int k = 0; k < 3; ++k) {
+    desk.Advance(1000);
+    EXPECT_FALSE(Composes()) << "a frame at rest, " << k + 1 << " s on";
+  }
 }
 
 TEST_F(ComposeTest, ATooltipIsComposedUntilItShowsAndThenOnlyWhenWhatItSaysChanges) {
   PlainGump* g = TipUnderPointer();
   // Each text: the timer waits its delay with every frame composed; shown,
-  // the same tooltip over the same window is a frame at rest (composed now
-  // and then, still showing it). Another text goes at once.
+  // the same tooltip over the same window is a frame at rest (not composed
+  // again, still showing it). Another text goes at once.
   for (int32_t number : {100008, 100009}) {
     g->tooltipNumber = number;
     EXPECT_TRUE(Composes()) << number;
@@ -120,10 +129,10 @@ TEST_F(ComposeTest, ATooltipIsComposedUntilItShowsAndThenOnlyWhenWhatItSaysChang
     desk.Advance(1001);
     EXPECT_TRUE(Composes()) << number;
     EXPECT_TRUE(TipShown()) << number;
-    desk.Advance(1500);
-    EXPECT_TRUE(Composes()) << number;
-    desk.Advance(100);
-    EXPECT_FALSE(Composes()) << number;
+    for (int k = 0; k < 3; ++k) {
+      desk.Advance(1000);
+      EXPECT_FALSE(Composes()) << number << ", " << k + 1 << " s on";
+    }
     EXPECT_TRUE(TipShown()) << number;
   }
   g->tooltipNumber = CGump::kNoTooltip;

@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "app/KOCfg.h"
+#include "app/Presentation.h"
 #include "data/FontManager.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/InputControl.h"
@@ -153,9 +154,15 @@ TEST_F(ServerListTest, PingAndLossTextsFollowTheRepliesAndSentPings) {
   EXPECT_EQ(list->secondTexts[2], "250ms");
   EXPECT_EQ(list->thirdTexts[2], " 75%");
 
-  // The pinger's notice rebuilds the rows at the next draw.
+  // The pinger's notice rebuilds the rows at the next draw, which the
+  // window's step asks for; without news its step keeps the look.
+  uint64_t steps = FrameStepCount();
+  CGump::StepUpdate(gump);
+  EXPECT_EQ(FrameStepCount(), steps);
   pinger->GetEntry(0)->pingsSent = 2;
   CServerListGump::OnPingerChange(0);
+  CGump::StepUpdate(gump);
+  EXPECT_EQ(FrameStepCount(), steps + 1);
   desk.Frame();
   EXPECT_EQ(list->thirdTexts[0], "-");   // 100 % lost shows nothing
   EXPECT_FALSE(gump->refreshNeeded);

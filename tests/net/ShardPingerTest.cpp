@@ -165,6 +165,61 @@ TEST_F(ShardPingerTest, ANewPingerReplacesTheOldAndDestroyingLeavesNone) {
   DestroyShardPinger();
 }
 
+// Between passes the worker sleeps until the first of: an entry's next ping,
+// the quiet callback, a bind tried again; with neither entries nor a
+// callback, until it is woken.
+TEST_F(ShardPingerTest, TheWorkerSleepsUntilTheNextPingOrCallbackIsDue) {
+  pinger_->Pass();   // opens the socket
+  EXPECT_EQ(pinger_->TimeUntilDue(plat::Ticks()), plat::kWaitWithoutLimit) << "nothing to ping, no callback";
+  plat::AdvanceVirtualClock(1000);
+  pinger_->AddEntry(kLoopback);
+  EXPECT_EQ(pinger_->TimeUntilDue(plat::Ticks()), ShardPinger::kPingInterval + 1);
+  plat::AdvanceVirtualClock(2000);
+  EXPECT_EQ(pinger_->TimeUntilDue(plat::Ticks()), ShardPinger::kPingInterval + 1 - 2000);
+  // The callback's five seconds count from the pinger's creation.
+  pinger_->SetCallback(CountCallback);
+  EXPECT_EQ(pinger_->TimeUntilDue(plat::Ticks()), ShardPinger::kCallbackIdle + 1 - 3000);
+  plat::AdvanceVirtualClock(ShardPinger::kCallbackIdle + 1 - 3000);
+  pinger_->Pass();
+  EXPECT_EQ(g_callbacks, 1);
+  EXPECT_EQ(pinger_->TimeUntilDue(plat::Ticks()), 1000u) << "the ping, due before the next callback";
+  plat::AdvanceVirtualClock(1000);
+  pinger_->Pass();
+  EXPECT_EQ(pinger_->GetEntry(0)->pingsSent, 1u);
+  // The next callback is due first, unless the ping's own echo (the pinger
+  // hears itself) came in that pass and called it: then both are due alike.
+  const uint32_t due = pinger_->TimeUntilDue(plat::Ticks());
+  EXPECT_TRUE(due == ShardPinger::kCallbackIdle + 1 - 1000 || (g_callbacks == 2 && due == ShardPinger::kPingInterval + 1))
+      << due;
+}
+
+// The worker's wait ends at once when the pinger is woken: a new entry or
+// callback, or its end.
+TEST(ShardPingerWaker, AWakeEndsTheWorkersWaitAtOnce) {
+  plat::Waker* waker = plat::CreateWaker();
+  ASSERT_NE(waker, nullptr);
+  plat::Wake(waker);
+  plat::Wake(waker);
+  EXPECT_EQ(plat::WaitForSocketOrWake(plat::kNoSocket, waker, plat::kWaitWithoutLimit), plat::WakeReason::Woken)
+      << "a wake given before the wait is kept";
+  EXPECT_EQ(plat::WaitForSocketOrWake(plat::kNoSocket, waker, 0), plat::WakeReason::TimedOut)
+      << "two wakes before a wait count as one";
+
+  const uint16_t port = test::FreeUdpPort();
+  plat::SocketHandle s = plat::OpenUdpSocket();
+  ASSERT_TRUE(plat::BindSocket(s, 0, port));
+  std::thread waking([waker] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    plat::Wake(waker);
+  });
+  EXPECT_EQ(plat::WaitForSocketOrWake(s, waker, plat::kWaitWithoutLimit), plat::WakeReason::Woken);
+  waking.join();
+  SendEcho(port, 0, 0);
+  EXPECT_EQ(plat::WaitForSocketOrWake(s, waker, plat::kWaitWithoutLimit), plat::WakeReason::SocketReady);
+  plat::CloseSocket(s);
+  plat::DestroyWaker(waker);
+}
+
 // The worker thread runs the passes by itself.
 TEST(ShardPingerWorker, PingsAndHearsItsEchoesOnItsOwnThread) {
   plat::SetVirtualClock(100000, 1000000000);

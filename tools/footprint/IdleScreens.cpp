@@ -24,6 +24,7 @@
 
 #include "app/App.h"
 #include "app/MainLoop.h"
+#include "app/Presentation.h"
 #include "app/WinMain.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
@@ -85,6 +86,8 @@ struct Rest {
   int otherThreads = 0;
   double wakeUpsPerSecond = 0;
   double framesPerSecond = 0;
+  double presentsPerSecond = 0;
+  double changesPerSecond = 0;
 };
 
 }  // namespace
@@ -119,6 +122,9 @@ int main(int argc, char** argv) {
   double restStart = 0;
   ThreadUse before;
   int frames = 0;
+  // What the frames did at rest: each present and each note that the next
+  // frame may look different is work that a screen left alone should not do.
+  uint64_t presentsBefore = 0, changesBefore = 0;
   g_ManagerHooks.mouseUpdate = [&] {
     MouseManager::Update();
     ++frames;
@@ -143,6 +149,8 @@ int main(int argc, char** argv) {
     if (rested < kSettle) {
       before = ClientThreads();
       frames = 0;
+      presentsBefore = PresentCount();
+      changesBefore = FrameChangeCount() + FrameStepCount();
       return;
     }
     if (rested < kSettle + window) return;
@@ -156,6 +164,8 @@ int main(int argc, char** argv) {
     r.otherThreads = after.others;
     r.wakeUpsPerSecond = (after.wakeUps - before.wakeUps) / seconds;
     r.framesPerSecond = frames / seconds;
+    r.presentsPerSecond = double(PresentCount() - presentsBefore) / seconds;
+    r.changesPerSecond = double(FrameChangeCount() + FrameStepCount() - changesBefore) / seconds;
     resting = false;
     ++next;
   };
@@ -172,9 +182,9 @@ int main(int argc, char** argv) {
     }
     printf(
         "  %-9s %-15s idle CPU %5.2f %% of a core (goal < 0.5 %%): main thread %5.2f %%, %d other threads %5.2f %%; "
-        "%4.1f frames and %5.1f wake-ups a second\n",
+        "%4.1f frames, %4.1f presents, %4.1f changes noted and %5.1f wake-ups a second\n",
         backend.c_str(), test::road::RoadScreenName(r.screen), r.cpuPercent, r.mainPercent, r.otherThreads,
-        r.otherPercent, r.framesPerSecond, r.wakeUpsPerSecond);
+        r.otherPercent, r.framesPerSecond, r.presentsPerSecond, r.changesPerSecond, r.wakeUpsPerSecond);
   }
   test::road::ResetRoadState(std::nullopt);
   test::EndWorkFolder();

@@ -7,7 +7,10 @@
 // its target over two seconds while the one it replaces fades out to silence
 // in the same time; the thread removes a faded-out stream 2002 ms after its
 // fade began, and a stream whose file ended (unless it loops). With no stream
-// the thread sleeps until one starts.
+// the thread sleeps until one starts; with streams that neither fade nor
+// could have been played on since its last pass (no mix since then: the
+// device stopped, or a null device that nobody advances) it sleeps until
+// the device mixes again or a stream's state or volume changes.
 #include "audio/DigitalMusicPlayer.h"
 
 #include <algorithm>
@@ -222,8 +225,12 @@ DigitalMusicPlayer::DigitalMusicPlayer(bool haveDevice, std::string folder)
 }
 
 DigitalMusicPlayer::~DigitalMusicPlayer() {
-  // The thread is stopped before the streams it refills go.
-  if (thread_) plat::StopPeriodicTimer(thread_);
+  // The wake after the next mix is called off before the thread it resumes
+  // is stopped, and the thread before the streams it refills go.
+  if (thread_) {
+    plat::CallAfterAudioMix(0, {});
+    plat::StopPeriodicTimer(thread_);
+  }
   std::lock_guard<std::mutex> hold(lock_);
   streams_.clear();
   current_ = nullptr;
@@ -279,7 +286,7 @@ DigitalMusicStream* DigitalMusicPlayer::PlayFile(const std::string& entry, bool 
   }
   current_ = stream.get();
   streams_.push_back(std::move(stream));
-  plat::PausePeriodicTimer(thread_, false);
+  WakeRefills();
   return current_;
 }
 
@@ -291,6 +298,7 @@ void DigitalMusicPlayer::FadeOutAll() {
     s->fadeStart = now;
   }
   current_ = nullptr;
+  WakeRefills();
 }
 
 bool DigitalMusicPlayer::IsPlaying() {
@@ -301,9 +309,17 @@ bool DigitalMusicPlayer::IsPlaying() {
 
 void DigitalMusicPlayer::SetVolume(int32_t volume) {
   std::lock_guard<std::mutex> hold(lock_);
+  bool changed = false;
   for (auto& s : streams_)
-    if (s->buffer && s->state == DigitalMusicStream::kSteady) s->targetVolume = TargetFor(volume);
+    if (s->buffer && s->state == DigitalMusicStream::kSteady && s->targetVolume != TargetFor(volume)) {
+      s->targetVolume = TargetFor(volume);
+      changed = true;
+    }
   volume_ = volume;
+  // The new level is set by the next pass, which a sleeping thread would
+  // put off until the device mixes. The music's manager sets the volume
+  // every frame: the same level wakes nothing.
+  if (changed) WakeRefills();
 }
 
 void DigitalMusicPlayer::Remove(DigitalMusicStream* stream) {
@@ -312,7 +328,10 @@ void DigitalMusicPlayer::Remove(DigitalMusicStream* stream) {
 }
 
 void DigitalMusicPlayer::RefillPass() {
+  // Read before any cursor: a mix after this point is seen by the wait below.
+  const uint64_t mixes = plat::AudioMixCount();
   std::lock_guard<std::mutex> hold(lock_);
+  ++passes_;
   const uint32_t now = plat::Ticks();
   // A removal changes the set: the walk starts again from its first stream.
   for (size_t i = 0; i < streams_.size();) {
@@ -323,9 +342,30 @@ void DigitalMusicPlayer::RefillPass() {
       ++i;
     }
   }
+  const bool mixedSinceLastPass = mixes != mixesAtLastPass_;
+  mixesAtLastPass_ = mixes;
   // With no stream left the thread sleeps until the next one starts, rather
   // than waking every period to find nothing to refill.
-  if (streams_.empty()) plat::PausePeriodicTimer(thread_, true);
+  if (streams_.empty()) {
+    plat::PausePeriodicTimer(thread_, true);
+    return;
+  }
+  // Nothing was played since the last pass saw the cursors, so this one
+  // wrote nothing, and a steady volume has nothing to step: the thread sleeps
+  // until the next mix (a fade steps with time, so it keeps the period).
+  const bool fading = std::any_of(streams_.begin(), streams_.end(),
+                                  [](const auto& s) { return s->state != DigitalMusicStream::kSteady; });
+  if (!thread_ || mixedSinceLastPass || fading) return;
+  plat::PausePeriodicTimer(thread_, true);
+  plat::PeriodicTimer* thread = thread_;
+  plat::CallAfterAudioMix(mixes, [thread] { plat::PausePeriodicTimer(thread, false); });
+}
+
+void DigitalMusicPlayer::WakeRefills() {
+  // A wake still waiting for a mix may stay: it resumes a running thread,
+  // or one that went to sleep again, for one pass.
+  if (!thread_ || streams_.empty()) return;
+  plat::PausePeriodicTimer(thread_, false);
 }
 
 size_t DigitalMusicPlayer::StreamCount() {

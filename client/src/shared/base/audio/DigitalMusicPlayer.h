@@ -14,6 +14,7 @@
 // player's lock is always the inner one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 
 #include "audio/MpegAudioDecoder.h"
 #include "platform/platform.h"
+#include "platform/timer.h"
 
 namespace plat {
 class AudioBuffer;
@@ -145,6 +147,10 @@ class DigitalMusicPlayer {
 
   // For tests.
   const MusicTrackTable& Tracks() const { return tracks_; }
+  uint64_t RefillPasses() const { return passes_.load(); }
+  // The refill thread is asleep until a stream starts or changes, or the
+  // device mixes (false without a thread).
+  bool RefillsSleeping() const { return plat::PeriodicTimerPaused(thread_); }
   size_t StreamCount();
   DigitalMusicStream* Current();
   std::vector<DigitalMusicStream*> Streams();
@@ -155,6 +161,9 @@ class DigitalMusicPlayer {
   DigitalMusicPlayer(bool haveDevice, std::string folder);
   void LoadConfig();
   void Remove(DigitalMusicStream* stream);   // the lock held
+  // A sleeping refill thread resumed for a change of the streams (the lock
+  // held); with no stream it sleeps on until the next starts.
+  void WakeRefills();
 
   bool haveDevice_;
   std::string folder_;
@@ -164,4 +173,6 @@ class DigitalMusicPlayer {
   int32_t volume_ = 0;
   std::vector<std::unique_ptr<DigitalMusicStream>> streams_;
   MusicTrackTable tracks_;
+  std::atomic<uint64_t> passes_{0};
+  uint64_t mixesAtLastPass_ = 0;   // the device's mix count when the last pass began
 };

@@ -87,9 +87,15 @@ bool g_keptLook = false;
 void CGump::KeptLook() { g_keptLook = true; }
 
 void CGump::StepUpdate(CGump* gump) {
+  // A window that is hidden, or inside a hidden one, shows nothing of its
+  // step (the account window's flashing arrow behind the server list): the
+  // frame is not composed again for it. Looked at before the step, which
+  // may delete the window.
+  bool shown = true;
+  for (const CGump* g = gump; g && shown; g = g->parent) shown = g->visible != 0;
   g_keptLook = false;
   gump->Update();
-  if (!g_keptLook) NoteFrameStep();
+  if (!g_keptLook && shown) NoteFrameStep();
   g_keptLook = false;
 }
 

@@ -62,10 +62,10 @@ FrameSources CurrentSources() {
 
 // After a change the frames are composed for a while longer: the mouse and
 // window steps that follow an input (hover, the double-click time, held
-// buttons) change windows without a note of their own. At rest a frame is
-// still composed now and then.
+// buttons) change windows without a note of their own. Then, at rest, the
+// frame shown is left as it is until the next change: composing it again
+// would only show the same pixels.
 constexpr uint32_t kSettleMs = 1000;
-constexpr uint32_t kRestRefreshMs = 1000;
 
 struct Composition {
   bool done = false;
@@ -228,13 +228,16 @@ bool CGumpManager::SaveHolds(const ScreenRect& cut) {
 void CGumpManager::ComposeFrame(bool worldDrawn) {
   const uint32_t now = plat::Ticks();
   Composition& c = g_composition;
-  if (worldDrawn || !c.done || !(CurrentSources() == c.sources)) c.lastChange = now;
-  const bool stepped = FrameStepCount() != c.steps;
+  // A world drawn under the windows needs them over it once more; the
+  // settling that follows a change is for input, which the world's own
+  // animation is not.
+  if (!c.done || !(CurrentSources() == c.sources)) c.lastChange = now;
+  const bool stepped = worldDrawn || FrameStepCount() != c.steps;
   // A tooltip comes after a delay and is drawn anew in each frame until it
   // shows; a held button repeats.
   const bool tooltip = g_Config.useToolTips && tooltipGump && !tooltipText.empty() && !TooltipStillShown();
   const bool held = MouseManager::GetCapture() != nullptr;
-  if (!stepped && !tooltip && !held && now - c.lastChange >= kSettleMs && now - c.at < kRestRefreshMs) return;
+  if (!stepped && !tooltip && !held && now - c.lastChange >= kSettleMs) return;
   g_tooltipDrawn = false;
   DrawAllGumps(ScreenRect{0, 0, ScreenWidth(), ScreenHeight()}, true);
   // Windows made and removed while composing (the tooltip) are part of it.

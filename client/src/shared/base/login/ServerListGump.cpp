@@ -156,6 +156,10 @@ void CServerListGump::OnPingerChange(int32_t) {
   if (g_serverList) g_serverList->refreshNeeded = true;
 }
 
+void CServerListGump::Update() {
+  if (!refreshNeeded.load()) KeptLook();
+}
+
 void CServerListGump::Draw(const ScreenRect& dirty) {
   if (refreshNeeded.exchange(false)) RefreshList();
   CGump::Draw(dirty);

@@ -29,6 +29,9 @@ class CServerListGump : public CGump {
   ~CServerListGump() override;
 
   void Draw(const ScreenRect& dirty) override;
+  // The pinger's news asks for the next frame (its rows are rebuilt as
+  // it is drawn); otherwise the window's look stays.
+  void Update() override;
   void OnKey(uint32_t key) override;
   void OnChildEnter() override;
   // A press on the window itself holds the mouse until its release, as in

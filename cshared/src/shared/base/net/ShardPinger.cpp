@@ -1,5 +1,7 @@
 #include "net/ShardPinger.h"
 
+#include <algorithm>
+
 namespace {
 
 std::atomic<ShardPinger*> g_current{nullptr};
@@ -13,7 +15,7 @@ constexpr uint32_t kBindRetry = ShardPinger::kPingInterval;
 
 }  // namespace
 
-ShardPinger::ShardPinger() : lastCallback_(plat::Ticks()) {}
+ShardPinger::ShardPinger() : lastCallback_(plat::Ticks()), waker_(plat::CreateWaker()) {}
 
 ShardPinger::Datagram ShardPinger::PingDatagram(int8_t index, uint32_t ticks) {
   Datagram datagram{};
@@ -32,19 +34,42 @@ void ShardPinger::ThreadMain(ShardPinger* pinger) {
   }
   if (g_current.load() != pinger || pinger->stop.load()) return;
   const plat::SocketHandle socket = pinger->Pass();
-  // Between passes the worker waits for the next echo, which wakes it at
-  // once so that its round trip is timed as closely as before, rather than
-  // looking every millisecond: a thread woken a thousand times a second
-  // would keep the client at rest from resting. Pings and callbacks are due
-  // seconds apart; the bound on the wait is how long a destroy may wait for
-  // the worker. The socket is looked at outside the lock: closed meanwhile,
-  // the wait ends with the bound or at once, and the next pass sees it gone.
-  plat::SocketReady ready;
-  if (socket == plat::kNoSocket || plat::SelectSocket(socket, false, &ready, kEchoWaitMs) < 0)
-    plat::SleepRealTime(kEchoWaitMs);
+  // Between passes the worker sleeps until an echo comes, which wakes it at
+  // once so that its round trip is timed as closely as a pass every
+  // millisecond would, or until the next ping or callback is due: a thread
+  // that looked now and then would keep the client at rest from resting.
+  // The socket is looked at outside the lock: closed meanwhile, the wait is
+  // ended by the waker that the closing pinger wakes.
+  // Without a waker (the system refused its handles) nothing could end the
+  // wait early, and under the virtual clock a test moves time on without
+  // waking it: either way the wait is kept short.
+  uint32_t wait = pinger->TimeUntilDue(plat::Ticks());
+  if (plat::VirtualClockOn() || !pinger->waker_) wait = std::min(wait, kRetryWaitMs);
+  if (wait > 0) plat::WaitForSocketOrWake(socket, pinger->waker_, wait);
 }
 
-ShardPinger::~ShardPinger() { CloseAndClear(); }
+uint32_t ShardPinger::TimeUntilDue(uint32_t now) {
+  std::lock_guard<std::mutex> hold(lock_);
+  // Left to run by `since` ms of a period of `period`: due once more than a
+  // period has passed, as the pass tests it.
+  auto left = [](uint32_t since, uint32_t period) { return since > period ? 0u : period + 1 - since; };
+  uint32_t wait = plat::kWaitWithoutLimit;
+  if (socket_ == plat::kNoSocket)
+    return bindFailed_ ? std::max(left(now - lastFailedBind_, kBindRetry - 1), 1u) : kRetryWaitMs;
+  const int32_t n = count_.load();
+  for (int32_t i = 0; i < n; ++i) wait = std::min(wait, left(now - entries_[size_t(i)]->lastPing, kPingInterval));
+  if (callback_) wait = std::min(wait, left(now - lastCallback_, kCallbackIdle));
+  // Due already after the pass: a ping the system would not send is tried
+  // again a little later, not in a tight loop.
+  return wait == 0 ? kRetryWaitMs : wait;
+}
+
+void ShardPinger::WakeWorker() { plat::Wake(waker_); }
+
+ShardPinger::~ShardPinger() {
+  CloseAndClear();
+  plat::DestroyWaker(waker_);
+}
 
 void ShardPinger::CloseAndClear() {
   std::lock_guard<std::mutex> hold(lock_);
@@ -64,6 +89,8 @@ int32_t ShardPinger::AddEntry(uint32_t hostAddress) {
   entry->lastPing = plat::Ticks();
   entries_[size_t(n)] = std::move(entry);
   count_ = n + 1;
+  // The worker may be sleeping without a deadline (no entry yet).
+  plat::Wake(waker_);
   return n + 1;
 }
 
@@ -73,8 +100,13 @@ ShardPingEntry* ShardPinger::GetEntry(int32_t index) {
 }
 
 void ShardPinger::SetCallback(Callback callback) {
-  std::lock_guard<std::mutex> hold(lock_);
-  callback_ = callback;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    callback_ = callback;
+  }
+  // A callback brings a deadline of its own, which the sleeping worker must
+  // count from now on.
+  plat::Wake(waker_);
 }
 
 void ShardPinger::ClearCallback() { SetCallback(nullptr); }
@@ -165,8 +197,9 @@ void DestroyShardPinger() {
   if (!pinger) return;
   pinger->CloseAndClear();
   pinger->stop = true;
-  // The worker's wait for an echo ends within kEchoWaitMs; it is stopped
-  // before the pinger it reads is freed.
+  // The worker is woken from its wait and stopped before the pinger it
+  // reads is freed.
+  pinger->WakeWorker();
   plat::StopPeriodicTimer(g_worker);
   g_worker = nullptr;
   g_current = nullptr;

@@ -8,8 +8,10 @@
 // pinger when it closes.
 //
 // Threads: the pinger's passes run on a worker thread of the lowest priority
-// (a platform timer of 1 ms); one lock guards the entries, the count and the
-// socket. The main thread adds entries, sets the callback and destroys the
+// (a platform timer of 1 ms); between passes the worker sleeps until an echo
+// comes or the next ping or callback is due, and a new entry, a new callback
+// or the pinger's end wakes it at once. One lock guards the entries, the
+// count and the socket. The main thread adds entries, sets the callback and destroys the
 // pinger; it reads an entry's counters without the lock (each is one 32-bit
 // value). The callback runs on the worker thread with the lock held, so it
 // must only note that something changed.
@@ -22,6 +24,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/waker.h"
 
 // One listed shard and what its echoes told.
 struct ShardPingEntry {
@@ -72,14 +75,26 @@ class ShardPinger {
   // Returns the socket the pass used (none when it could not make one).
   plat::SocketHandle Pass();
 
-  // How long the worker waits for an echo between passes, at most.
-  static constexpr uint32_t kEchoWaitMs = 50;
+  // The worker's wait between passes when something is due but cannot be
+  // done yet (a socket the system refuses, a ping it would not send), and
+  // its bound under the virtual clock, which a test moves on without waking
+  // it.
+  static constexpr uint32_t kRetryWaitMs = 50;
 
   // One tick of the worker (a millisecond after the last): while the pinger
-  // is the current one and not stopping, a pass, then a wait of at most
-  // kEchoWaitMs until an echo comes; the first tick lowers the thread's
-  // priority.
+  // is the current one and not stopping, a pass, then a wait until an echo
+  // comes, the pinger is woken or the time `TimeUntilDue` gives has passed;
+  // the first tick lowers the thread's priority.
   static void ThreadMain(ShardPinger* pinger);
+
+  // Milliseconds from `now` until the next pass has something to do besides
+  // reading echoes: an entry's next ping, the quiet callback, a bind tried
+  // again. plat::kWaitWithoutLimit when nothing is due (no entry, no
+  // callback).
+  uint32_t TimeUntilDue(uint32_t now);
+  // Ends the worker's wait at once (its wait after the pass in progress, if
+  // it is in a pass).
+  void WakeWorker();
 
   // The socket closed and every entry deleted (the first step of
   // destruction; a later pass opens a new socket and finds no entries).
@@ -100,6 +115,7 @@ class ShardPinger {
   uint32_t lastCallback_ = 0;
   bool bindFailed_ = false;
   uint32_t lastFailedBind_ = 0;
+  plat::Waker* waker_ = nullptr;
 };
 
 // The one pinger of the program, or null.
@@ -107,8 +123,8 @@ ShardPinger* GetShardPinger();
 // Destroys the current pinger, then makes a new one and starts its worker;
 // the new pinger is current before the worker runs.
 void CreateShardPinger();
-// Closes the socket, deletes the entries, stops the worker (its wait for an
-// echo ends within kEchoWaitMs) and frees the pinger.
+// Closes the socket, deletes the entries, stops the worker (woken from its
+// wait at once) and frees the pinger.
 void DestroyShardPinger();
 
 // The port the pinger binds and pings: 12000, or a test's own.
