@@ -53,11 +53,11 @@ struct LightFiles {
   std::unique_ptr<CMMF> shapes;
   // Ids whose bad record was already reported.
   bool reported[kLightIdCount] = {};
-  // The amounts each shape lowers the channels by, per colour code: three
-  // planes of the shape's size (red, green, blue), or one for the
-  // one-channel pass (kMonoCode), worked out at first use and kept while
-  // the files stay mapped.
-  std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
+  // The amounts each shape lowers the channels by, per colour code and
+  // number of sources stacked in one place: three planes of the shape's
+  // size (red, green, blue), or one for the one-channel pass (kMonoCode),
+  // worked out at first use and kept while the files stay mapped.
+  std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
 };
 LightFiles g_lights;
 
@@ -257,10 +257,17 @@ void BuildLowering(const LightShape& shape, int32_t colourCode, std::vector<uint
   }
 }
 
-// The planes of a shape of the mapped files, kept.
-const uint8_t* ShapeLowering(const LightShape& shape, int32_t colourCode) {
-  std::vector<uint8_t>& planes = g_lights.lowering[std::make_tuple(shape.data, shape.width, shape.height, colourCode)];
-  if (planes.empty()) BuildLowering(shape, colourCode, &planes);
+// The planes of a shape of the mapped files, kept; for `stacked` equal
+// sources in one place, each amount times that many, capped at the deepest
+// level (a level never goes below 0, so k lowerings by a are one by k * a).
+const uint8_t* ShapeLowering(const LightShape& shape, int32_t colourCode, int32_t stacked = 1) {
+  std::vector<uint8_t>& planes =
+      g_lights.lowering[std::make_tuple(shape.data, shape.width, shape.height, colourCode, stacked)];
+  if (planes.empty()) {
+    BuildLowering(shape, colourCode, &planes);
+    if (stacked > 1)
+      for (uint8_t& amount : planes) amount = uint8_t(std::min<int32_t>(kMaxLightLevel, amount * stacked));
+  }
   return planes.data();
 }
 
@@ -271,7 +278,31 @@ struct LitSource {
   ScreenRect rect;
   int32_t colourCode = 0;
   const uint8_t* lowering = nullptr;   // the pass's planes (ShapeLowering)
+  int32_t lowerCode = 0;               // the code the planes were made for
 };
+
+// Candles on one table, lanterns on one post: equal sources at one place
+// light as one with their amounts summed. Lowering is saturating
+// subtraction, which gives the same levels in any order and summed, so the
+// merge changes no pixel and the pass lowers each map once per place.
+void MergeStackedSources(std::vector<LitSource>* sources) {
+  if (sources->size() < 2) return;
+  auto key = [](const LitSource& s) {
+    return std::make_tuple(s.rect.left, s.rect.top, s.shape.data, s.shape.width, s.shape.height, s.lowerCode);
+  };
+  std::stable_sort(sources->begin(), sources->end(),
+                   [&](const LitSource& a, const LitSource& b) { return key(a) < key(b); });
+  size_t kept = 0;
+  for (size_t i = 0; i < sources->size();) {
+    size_t j = i + 1;
+    while (j < sources->size() && key((*sources)[j]) == key((*sources)[i])) ++j;
+    LitSource lit = (*sources)[i];
+    if (j - i > 1) lit.lowering = ShapeLowering(lit.shape, lit.lowerCode, int32_t(j - i));
+    (*sources)[kept++] = lit;
+    i = j;
+  }
+  sources->resize(kept);
+}
 
 // The visible, unblocked sources whose shapes meet the rectangle, in list
 // order; worked out once per rectangle, not once per block.
@@ -290,9 +321,11 @@ std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
     lit.rect = LightRectOf(holder, lit.shape.width, lit.shape.height);
     if (!RectsIntersect(lit.rect, rect)) continue;
     lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
-    lit.lowering = ShapeLowering(lit.shape, coloured ? lit.colourCode : kMonoCode);
+    lit.lowerCode = coloured ? lit.colourCode : kMonoCode;
+    lit.lowering = ShapeLowering(lit.shape, lit.lowerCode);
     sources.push_back(lit);
   }
+  MergeStackedSources(&sources);
   return sources;
 }
 
