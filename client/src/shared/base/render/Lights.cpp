@@ -156,16 +156,38 @@ bool IsOccluded(CDrawItem* holder) {
 
 // A pixel darkened channel by channel: each channel c at level l becomes
 // c * (32 - l) / 32 (the rule of `LevelTable`), written in the back
-// buffer's format. Red and green are scaled where they stand at bits 5-9
-// (c * keep < 1024, so the product fits in 16 bits), then moved into place:
-// plain 16-bit arithmetic, so that the loops below run on whole vectors of
-// pixels.
+// buffer's format. Each channel is the high half of a 16-bit product: the
+// pixel moved up one bit (red then fills the top bits) times keep << 10
+// (at most 32768) is channel * keep / 32, in place for red and green and
+// at the bottom for blue. Red and blue can share one product: blue's part
+// stays under red's, whose low bits are 0. Plain 16-bit arithmetic, so that
+// the loops below run on whole vectors of pixels.
+[[gnu::always_inline]] inline uint16_t MulHigh(uint16_t a, uint16_t b) {
+  return uint16_t((uint32_t(a) * uint32_t(b)) >> 16);
+}
+
+template <bool k565>
+[[gnu::always_inline]] inline uint16_t Packed(uint16_t r, uint16_t g, uint16_t b) {
+  return k565 ? uint16_t(r << 1 | g << 1 | b) : uint16_t(r | g | b);
+}
+
 template <bool k565>
 [[gnu::always_inline]] inline uint16_t Darkened(uint16_t p, uint16_t keepRed, uint16_t keepGreen, uint16_t keepBlue) {
-  const uint16_t r = uint16_t(uint16_t(uint16_t((p >> 5) & 0x3E0) * keepRed) >> 5) & 0x3E0;
-  const uint16_t g = uint16_t(uint16_t(uint16_t(p & 0x3E0) * keepGreen) >> 5) & 0x3E0;
-  const uint16_t b = uint16_t(uint16_t(uint16_t(p & 31) * keepBlue) >> 5);
-  return k565 ? uint16_t(r << 6 | g << 1 | b) : uint16_t(r << 5 | g | b);
+  const uint16_t up = uint16_t(p << 1);
+  const uint16_t r = MulHigh(up & 0xF800, uint16_t(keepRed << 10)) & 0x7C00;
+  const uint16_t g = MulHigh(up & 0x07C0, uint16_t(keepGreen << 10)) & 0x03E0;
+  const uint16_t b = MulHigh(up & 0x003E, uint16_t(keepBlue << 10));
+  return Packed<k565>(r, g, b);
+}
+
+// The same with one keep for the three channels.
+template <bool k565>
+[[gnu::always_inline]] inline uint16_t DarkenedEvenly(uint16_t p, uint16_t keep) {
+  const uint16_t up = uint16_t(p << 1);
+  const uint16_t k = uint16_t(keep << 10);
+  const uint16_t rb = MulHigh(up & 0xF83E, k);
+  const uint16_t g = MulHigh(up & 0x07C0, k) & 0x03E0;
+  return Packed<k565>(rb & 0x7C00, g, rb & 0x001F);
 }
 
 [[gnu::always_inline]] inline uint16_t Keep(uint8_t level) { return uint16_t(32 - level); }
@@ -204,7 +226,7 @@ template <bool k565>
     uint16_t* row = BlockRow(block, y);
     for (int32_t x = 0; x < w; ++x) {
       const uint16_t keep = Keep(m[x]);
-      row[x] = Darkened<k565>(row[x], keep, keep, keep);
+      row[x] = DarkenedEvenly<k565>(row[x], keep);
     }
   }
 }
@@ -411,7 +433,7 @@ template <bool k565>
   const int32_t w = block.right - block.left;
   for (int32_t y = block.top; y < block.bottom; ++y) {
     uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], keep, keep, keep);
+    for (int32_t x = 0; x < w; ++x) row[x] = DarkenedEvenly<k565>(row[x], keep);
   }
 }
 
@@ -599,33 +621,54 @@ void BlendLightShape::Apply(int32_t colourCode, const LightShape& shape, const S
 
 namespace {
 
+// The rows of a block above and below `band` (rows of it), darkened by one
+// level.
+void ApplyLevelAround(const ScreenRect& block, const ScreenRect& band, int32_t level, bool to565) {
+  if (band.top > block.top) ApplyLevel(ScreenRect{block.left, block.top, block.right, band.top}, level, to565);
+  if (band.bottom < block.bottom) ApplyLevel(ScreenRect{block.left, band.bottom, block.right, block.bottom}, level, to565);
+}
+
+// A source over a block: the part of the block it lights and the index in
+// its shape of the part's corner.
+struct LitPart {
+  const LitSource* source;
+  ScreenRect part;
+  size_t corner;
+};
+
 // Both passes walk a rectangle the same way: in daylight a block is only
-// converted, a block no light reaches is darkened by one level, and a lit
-// block gets a map of `kChannels` levels a pixel, filled with the ambient
-// level and lowered by every light over it through `blend`.
+// converted, and otherwise the rows of it that the lights over the block
+// reach get a map of `kChannels` levels a pixel, filled with the ambient
+// level and lowered by every light over it through `blend`; the rest of the
+// block (all of it when no light reaches it) is darkened by the ambient
+// level alone, which costs no map.
 template <class Level, int kChannels, class Blend, class Apply>
 void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) {
   if (!g_DrawingBase) return;
   const bool to565 = Use565();
   const int32_t ambient = AmbientLightLevel(coloured);
   const std::vector<LitSource>& sources = ambient ? SourcesFor(rect, coloured) : NoSources();
+  static std::vector<LitPart> parts;
   ForEachBlock(rect, sources, [&](const ScreenRect& block, const std::vector<const LitSource*>& band) {
     if (ambient == 0) return ApplyDaylight(block, to565);
-    Level map[kLightBlockWidth * kLightBlockHeight * kChannels + kPlanePadding];
-    const int32_t w = block.right - block.left, h = block.bottom - block.top;
-    bool lit = false;
+    parts.clear();
+    // Whole rows: a map row narrower than the block would leave short
+    // pieces of rows to the level loop, which costs more than the map.
+    ScreenRect box{block.left, block.bottom, block.right, block.top};
     for (const LitSource* source : band) {
-      ScreenRect part;
-      size_t corner = 0;
-      if (!SourceOverBlock(*source, block, &part, &corner)) continue;
-      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * kChannels + kPlanePadding);
-      lit = true;
-      blend(*source, block, part, corner, map);
+      LitPart p{source, {}, 0};
+      if (!SourceOverBlock(*source, block, &p.part, &p.corner)) continue;
+      box.top = std::min(box.top, p.part.top);
+      box.bottom = std::max(box.bottom, p.part.bottom);
+      parts.push_back(p);
     }
-    if (lit)
-      apply(block, map, to565);
-    else
-      ApplyLevel(block, ambient, to565);
+    if (parts.empty()) return ApplyLevel(block, ambient, to565);
+    Level map[kLightBlockWidth * kLightBlockHeight * kChannels + kPlanePadding];
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    std::memset(map, ambient, size_t(w) * size_t(h) * kChannels + kPlanePadding);
+    for (const LitPart& p : parts) blend(*p.source, box, p.part, p.corner, map);
+    apply(box, map, to565);
+    ApplyLevelAround(block, box, ambient, to565);
   });
 }
 
