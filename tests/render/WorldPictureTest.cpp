@@ -4,6 +4,8 @@
 // for a person to look at.
 #include <set>
 
+#include "render/RunCopy.h"
+
 #include "tests/render/WorldPictureSupport.h"
 
 namespace {
@@ -53,6 +55,19 @@ TEST_F(WorldPictureTest, EachSceneDrawsToItsChecksum) {
     seen.insert(picture.Checksum());
   }
   EXPECT_EQ(seen.size(), std::size(kExpected));
+}
+
+TEST_F(WorldPictureTest, TheNarrowAndTheWideCopiesDrawTheSamePictures) {
+  const bool wide = WideMovesChoice();
+  for (const Expected& e : kExpected)
+    for (const datakit::WorldScene& s : datakit::kWorldScenes)
+      if (std::string(s.name) == e.scene)
+        for (bool choice : {false, true}) {
+          WideMovesChoice() = choice && wide;
+          EXPECT_EQ(datakit::DrawWorldPicture(s, e.width, e.height).Checksum(), e.checksum)
+              << e.scene << " wide " << WideMovesChoice();
+        }
+  WideMovesChoice() = wide;
 }
 
 TEST_F(WorldPictureTest, TheSameSceneDrawsTheSamePictureTwice) {

@@ -49,8 +49,8 @@ inline uint16_t Lit(uint16_t texel, int32_t level) {
   return uint16_t((scale[RedOf(texel)] << 10) | (scale[GreenOf(texel)] << 5) | scale[BlueOf(texel)]);
 }
 
-template <bool kGrey>
-void DrawDiamond(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) {
+template <bool kGrey, bool kWide = false>
+[[gnu::always_inline]] inline void DrawDiamond(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) {
   uint16_t* base = DrawTargetBase();
   if (!base) return;
   const int32_t c0 = std::max(0, clip.left - x), c1 = std::min(kLandCellSize, clip.right - x);
@@ -69,7 +69,7 @@ void DrawDiamond(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) 
     if constexpr (kGrey) {
       for (int32_t i = 0; i < to - from; ++i) destination[i] = GraphicManager::GreyTable[TexelAt(source, i) & 0x7FFF];
     } else {
-      CopyRunPixels(destination, source, to - from);
+      CopyRunPixels<kWide>(destination, source, to - from);
     }
   }
 }
@@ -221,8 +221,19 @@ bool GetLandTexture(int32_t textureId, LandTexture* out) {
   return true;
 }
 
+namespace {
+
+KO_WIDE_MOVES void DrawDiamondWide(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) {
+  DrawDiamond<false, true>(graphic, x, y, clip);
+}
+
+}  // namespace
+
 void DrawLandTile(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) {
-  DrawDiamond<false>(graphic, x, y, clip);
+  if (HasWideMoves())
+    DrawDiamondWide(graphic, x, y, clip);
+  else
+    DrawDiamond<false>(graphic, x, y, clip);
 }
 
 void DrawLandTileGrey(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) {

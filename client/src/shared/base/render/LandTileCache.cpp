@@ -158,6 +158,30 @@ const Image& ImageOf(const Key& key, const LandTileLook& look) {
   return cache.images.emplace(key, std::move(image)).first->second;
 }
 
+// The rows of an image that the clip keeps, copied run by run.
+template <bool kWide>
+[[gnu::always_inline]] inline void CopyImage(const Image& image, uint16_t* destination, int32_t pitch, int32_t left,
+                                             int32_t top, const ScreenRect& clip) {
+  const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
+  for (int32_t r = r0; r < r1; ++r) {
+    uint16_t* row = destination + int64_t(top + r) * pitch;
+    for (uint32_t i = image.rowStart[size_t(r)]; i < image.rowStart[size_t(r) + 1]; ++i) {
+      const Run& run = image.runs[i];
+      const int32_t start = left + run.x;
+      const int32_t from = std::max(start, clip.left), to = std::min(start + run.count, clip.right);
+      if (to > from)
+        CopyRunPixels<kWide>(row + from,
+                             reinterpret_cast<const uint8_t*>(image.pixels.data() + run.pixel + (from - start)),
+                             to - from);
+    }
+  }
+}
+
+KO_WIDE_MOVES void CopyImageWide(const Image& image, uint16_t* destination, int32_t pitch, int32_t left, int32_t top,
+                                 const ScreenRect& clip) {
+  CopyImage<true>(image, destination, pitch, left, top, clip);
+}
+
 }  // namespace
 
 void DrawLandTileLook(const LandTileLook& look, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
@@ -169,19 +193,10 @@ void DrawLandTileLook(const LandTileLook& look, uint16_t* destination, int32_t p
     return;
   }
   const Image& image = ImageOf(key, look);
-  const int32_t left = x + image.left, top = y + image.top;
-  const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
-  for (int32_t r = r0; r < r1; ++r) {
-    uint16_t* row = destination + int64_t(top + r) * pitch;
-    for (uint32_t i = image.rowStart[size_t(r)]; i < image.rowStart[size_t(r) + 1]; ++i) {
-      const Run& run = image.runs[i];
-      const int32_t start = left + run.x;
-      const int32_t from = std::max(start, clip.left), to = std::min(start + run.count, clip.right);
-      if (to > from)
-        CopyRunPixels(row + from, reinterpret_cast<const uint8_t*>(image.pixels.data() + run.pixel + (from - start)),
-                      to - from);
-    }
-  }
+  if (HasWideMoves())
+    CopyImageWide(image, destination, pitch, x + image.left, y + image.top, clip);
+  else
+    CopyImage<false>(image, destination, pitch, x + image.left, y + image.top, clip);
 }
 
 void ClearLandTileImages() {
