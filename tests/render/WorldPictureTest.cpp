@@ -4,7 +4,10 @@
 // for a person to look at.
 #include <set>
 
+#include "data/DataChanges.h"
+#include "render/LandTileCache.h"
 #include "render/RunCopy.h"
+#include "world/MapManager.h"
 
 #include "tests/render/WorldPictureSupport.h"
 
@@ -68,6 +71,29 @@ TEST_F(WorldPictureTest, TheNarrowAndTheWideCopiesDrawTheSamePictures) {
               << e.scene << " wide " << WideMovesChoice();
         }
   WideMovesChoice() = wide;
+}
+
+TEST_F(WorldPictureTest, LandKeptBetweenFramesFollowsTheCutOffTheDataAndTheEmptiedCache) {
+  // The land tiles keep what they drew between frames; a frame after the
+  // cut-off, the data or the kept images changed draws what tiles drawing
+  // afresh draw.
+  const datakit::WorldScene* scene = nullptr;
+  for (const datakit::WorldScene& s : datakit::kWorldScenes)
+    if (std::string(s.name) == "ledge-cut-off") scene = &s;
+  ASSERT_NE(scene, nullptr);
+  const datakit::WorldPicture cut = datakit::DrawWorldPicture(*scene, 640, 480);
+  ASSERT_TRUE(MapManager::view.cutOff);
+  EXPECT_EQ(datakit::RedrawWorldPicture(640, 480).Checksum(), cut.Checksum());
+  const MapManager::View saved = MapManager::view;
+  MapManager::view.cutOff = 0;
+  const datakit::WorldPicture open = datakit::RedrawWorldPicture(640, 480);
+  EXPECT_NE(open.Checksum(), cut.Checksum());
+  DataChanges::Note();
+  EXPECT_EQ(datakit::RedrawWorldPicture(640, 480).Checksum(), open.Checksum());
+  ClearLandTileImages();
+  EXPECT_EQ(datakit::RedrawWorldPicture(640, 480).Checksum(), open.Checksum());
+  MapManager::view = saved;
+  EXPECT_EQ(datakit::RedrawWorldPicture(640, 480).Checksum(), cut.Checksum());
 }
 
 TEST_F(WorldPictureTest, TheSameSceneDrawsTheSamePictureTwice) {

@@ -90,6 +90,9 @@ struct Cache {
   std::unordered_map<Key, Image, KeyHash> images;
   size_t bytes = 0;
   std::vector<uint16_t> scratch;
+  // Moves whenever the images are forgotten; starts above 0, so that a
+  // reference of generation 0 is never good.
+  uint64_t generation = 1;
 };
 
 Cache& TheCache() {
@@ -182,6 +185,14 @@ KO_WIDE_MOVES void CopyImageWide(const Image& image, uint16_t* destination, int3
   CopyImage<true>(image, destination, pitch, left, top, clip);
 }
 
+// The kept image drawn with the moves the processor has.
+void DrawImage(const Image& image, uint16_t* destination, int32_t pitch, int32_t x, int32_t y, const ScreenRect& clip) {
+  if (HasWideMoves())
+    CopyImageWide(image, destination, pitch, x + image.left, y + image.top, clip);
+  else
+    CopyImage<false>(image, destination, pitch, x + image.left, y + image.top, clip);
+}
+
 }  // namespace
 
 void DrawLandTileLook(const LandTileLook& look, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
@@ -192,17 +203,36 @@ void DrawLandTileLook(const LandTileLook& look, uint16_t* destination, int32_t p
     DrawTriangles(look, destination, pitch, x, y, clip);
     return;
   }
-  const Image& image = ImageOf(key, look);
-  if (HasWideMoves())
-    CopyImageWide(image, destination, pitch, x + image.left, y + image.top, clip);
-  else
-    CopyImage<false>(image, destination, pitch, x + image.left, y + image.top, clip);
+  DrawImage(ImageOf(key, look), destination, pitch, x, y, clip);
+}
+
+LandTileImageRef ResolveLandTileLook(const LandTileLook& look) {
+  LandTileImageRef ref;
+  Key key;
+  if (!look.texture.texels || look.triangleCount <= 0) return ref;
+  if (!MakeKey(look, &key)) {
+    ref.direct = true;
+    return ref;
+  }
+  ref.image = &ImageOf(key, look);
+  // Taken after the lookup: rasterising may have emptied the cache first.
+  ref.generation = TheCache().generation;
+  return ref;
+}
+
+uint64_t LandTileImageGeneration() { return TheCache().generation; }
+
+void DrawLandTileImage(const LandTileImageRef& ref, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
+                       const ScreenRect& clip) {
+  if (!destination || !ref.image || ref.generation != TheCache().generation) return;
+  DrawImage(*static_cast<const Image*>(ref.image), destination, pitch, x, y, clip);
 }
 
 void ClearLandTileImages() {
   Cache& cache = TheCache();
   cache.images.clear();
   cache.bytes = 0;
+  ++cache.generation;
 }
 
 size_t LandTileImageCount() { return TheCache().images.size(); }
