@@ -649,6 +649,13 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
   const int32_t ambient = AmbientLightLevel(coloured);
   const std::vector<LitSource>& sources = ambient ? SourcesFor(rect, coloured) : NoSources();
   static std::vector<LitPart> parts;
+  // Blocks side by side that no light reaches are darkened together, row
+  // by row across all of them.
+  ScreenRect unlit{};
+  auto flushUnlit = [&] {
+    if (unlit.left < unlit.right) ApplyLevel(unlit, ambient, to565);
+    unlit = ScreenRect{};
+  };
   ForEachBlock(rect, sources, [&](const ScreenRect& block, const std::vector<const LitSource*>& band) {
     if (ambient == 0) return ApplyDaylight(block, to565);
     parts.clear();
@@ -662,7 +669,15 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
       box.bottom = std::max(box.bottom, p.part.bottom);
       parts.push_back(p);
     }
-    if (parts.empty()) return ApplyLevel(block, ambient, to565);
+    if (parts.empty()) {
+      if (unlit.left < unlit.right && unlit.right == block.left && unlit.top == block.top) {
+        unlit.right = block.right;
+      } else {
+        flushUnlit();
+        unlit = block;
+      }
+      return;
+    }
     Level map[kLightBlockWidth * kLightBlockHeight * kChannels + kPlanePadding];
     const int32_t w = box.right - box.left, h = box.bottom - box.top;
     std::memset(map, ambient, size_t(w) * size_t(h) * kChannels + kPlanePadding);
@@ -670,6 +685,7 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
     apply(box, map, to565);
     ApplyLevelAround(block, box, ambient, to565);
   });
+  flushUnlit();
 }
 
 }  // namespace
