@@ -282,7 +282,10 @@ void BuildLowering(const LightShape& shape, int32_t colourCode, std::vector<uint
 // The planes of a shape of the mapped files, kept; for `stacked` equal
 // sources in one place, each amount times that many, capped at the deepest
 // level (a level never goes below 0, so k lowerings by a are one by k * a).
+// Past 31 sources every amount above 0 is capped, so at most 31 stacks of a
+// shape are kept however many sources pile up.
 const uint8_t* ShapeLowering(const LightShape& shape, int32_t colourCode, int32_t stacked = 1) {
+  stacked = std::clamp(stacked, 1, kMaxLightLevel);
   std::vector<uint8_t>& planes =
       g_lights.lowering[std::make_tuple(shape.data, shape.width, shape.height, colourCode, stacked)];
   if (planes.empty()) {
@@ -621,11 +624,11 @@ void BlendLightShape::Apply(int32_t colourCode, const LightShape& shape, const S
 
 namespace {
 
-// The rows of a block above and below `band` (rows of it), darkened by one
-// level.
-void ApplyLevelAround(const ScreenRect& block, const ScreenRect& band, int32_t level, bool to565) {
-  if (band.top > block.top) ApplyLevel(ScreenRect{block.left, block.top, block.right, band.top}, level, to565);
-  if (band.bottom < block.bottom) ApplyLevel(ScreenRect{block.left, band.bottom, block.right, block.bottom}, level, to565);
+// The rows of a block above and below `rows` (some of its rows), darkened
+// by one level.
+void ApplyLevelAround(const ScreenRect& block, const ScreenRect& rows, int32_t level, bool to565) {
+  if (rows.top > block.top) ApplyLevel(ScreenRect{block.left, block.top, block.right, rows.top}, level, to565);
+  if (rows.bottom < block.bottom) ApplyLevel(ScreenRect{block.left, rows.bottom, block.right, block.bottom}, level, to565);
 }
 
 // A source over a block: the part of the block it lights and the index in
