@@ -116,6 +116,41 @@ TEST_F(LandTileCacheTest, EqualLooksShareAnImageAndChangesMakeNewOnes) {
   EXPECT_EQ(LandTileImageBytes(), 0u);
 }
 
+TEST_F(LandTileCacheTest, AResolvedImageDrawsItsLookUntilTheCacheIsEmptied) {
+  const ScreenRect whole{0, 0, kWidth, kHeight};
+  for (int round = 0; round < 20; ++round) {
+    const LandTileLook look = RandomLook();
+    const LandTileImageRef ref = ResolveLandTileLook(look);
+    ASSERT_NE(ref.image, nullptr);
+    EXPECT_FALSE(ref.direct);
+    std::vector<uint16_t> direct(kWidth * kHeight, kUntouched), kept(kWidth * kHeight, kUntouched);
+    DrawDirect(look, direct.data(), 50, 70, whole);
+    DrawLandTileImage(ref, kept.data(), kWidth, 50, 70, whole);
+    ASSERT_EQ(kept, direct) << round;
+    // Emptied: the old reference draws nothing (its image is gone); a new
+    // one draws the look again.
+    ClearLandTileImages();
+    std::vector<uint16_t> stale(kWidth * kHeight, kUntouched);
+    DrawLandTileImage(ref, stale.data(), kWidth, 50, 70, whole);
+    EXPECT_EQ(stale, std::vector<uint16_t>(kWidth * kHeight, kUntouched));
+    const LandTileImageRef again = ResolveLandTileLook(look);
+    EXPECT_EQ(again.generation, LandTileImageGeneration());
+    std::fill(kept.begin(), kept.end(), kUntouched);
+    DrawLandTileImage(again, kept.data(), kWidth, 50, 70, whole);
+    ASSERT_EQ(kept, direct) << round;
+  }
+  // A look the cache can not keep (a vertex beyond what its key holds) is
+  // drawn directly; one with nothing to draw resolves to nothing.
+  LandTileLook far = RandomLook();
+  far.vertices[0][0].x = 300;
+  EXPECT_TRUE(ResolveLandTileLook(far).direct);
+  LandTileLook none = RandomLook();
+  none.triangleCount = 0;
+  const LandTileImageRef nothing = ResolveLandTileLook(none);
+  EXPECT_EQ(nothing.image, nullptr);
+  EXPECT_FALSE(nothing.direct);
+}
+
 TEST_F(LandTileCacheTest, NoTextureOrNoTriangleDrawsNothing) {
   std::vector<uint16_t> pixels(kWidth * kHeight, kUntouched);
   LandTileLook look = RandomLook();

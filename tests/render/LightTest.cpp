@@ -156,6 +156,56 @@ TEST_F(LightTest, TheCandleLightsItsShapeAtNight) {
   }
 }
 
+TEST_F(LightTest, CandlesStackedInOnePlaceLowerTheLevelsOnceEach) {
+  // Two and three candles on the candle's spot, among lone ones elsewhere:
+  // each lowers the levels by its amounts, never below 0.
+  for (bool coloured : {false, true})
+    for (int32_t stacked : {2, 3}) {
+      Draw(kCandleScene, {31, false, coloured, false});
+      CObj* candle = Candle();
+      ASSERT_NE(candle, nullptr);
+      for (int32_t i = 1; i < stacked; ++i) {
+        CObj* more = NewStaticObj(datakit::kKitCandle);
+        ASSERT_NE(more, nullptr);
+        more->PlaceAt(candle->x, candle->y, candle->z);
+      }
+      const datakit::KitLight& shape = datakit::kKitLights[1];
+      const ScreenRect r = LightRectOf(candle, shape.width, shape.height);
+      // A lone candle far enough away that its light does not reach the stack.
+      CObj* lone = NewStaticObj(datakit::kKitCandle);
+      ASSERT_NE(lone, nullptr);
+      lone->PlaceAt(int16_t(candle->x - 4), int16_t(candle->y + 4), candle->z);
+      const ScreenRect loneRect = LightRectOf(lone, shape.width, shape.height);
+      ASSERT_FALSE(RectsIntersect(r, loneRect));
+      const datakit::WorldPicture night = datakit::RedrawWorldPicture(kW, kH);
+      Set({0, false, coloured, false});
+      const datakit::WorldPicture day = datakit::RedrawWorldPicture(kW, kH);
+      auto level = [](uint32_t amount, int32_t times) { return uint32_t(std::max<int32_t>(0, 31 - times * int32_t(amount))); };
+      size_t lit = 0;
+      for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
+        for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x) {
+          const uint32_t v = datakit::KitLightIntensity(shape, x - r.left, y - r.top);
+          const uint16_t d = At(day, x, y);
+          const uint32_t red = level(coloured ? kLightCurveA[v] : v, stacked);
+          const uint32_t green = level(coloured ? kLightCurveA[v] / 2 : v, stacked);
+          const uint32_t blue = coloured ? 31u : level(v, stacked);
+          const uint16_t expected = uint16_t((LevelTable[red][RedOf(d)] << 10) |
+                                             (LevelTable[green][GreenOf(d)] << 5) | LevelTable[blue][BlueOf(d)]);
+          ASSERT_EQ(At(night, x, y), expected) << x << "," << y << " coloured " << coloured << " x" << stacked;
+          lit += At(night, x, y) != 0;
+        }
+      EXPECT_GT(lit, 200u);
+      // The lone candle lights as one.
+      const int32_t cx = (loneRect.left + loneRect.right) / 2, cy = (loneRect.top + loneRect.bottom) / 2;
+      if (cx >= 0 && cx < kW && cy >= 0 && cy < kH) {
+        const uint32_t v = datakit::KitLightIntensity(shape, cx - loneRect.left, cy - loneRect.top);
+        const uint16_t d = At(day, cx, cy);
+        const uint32_t red = level(coloured ? kLightCurveA[v] : v, 1);
+        EXPECT_EQ(RedOf(At(night, cx, cy)), LevelTable[red][RedOf(d)]);
+      }
+    }
+}
+
 TEST_F(LightTest, AWallRightBehindTheHolderBlocksTheWholeLight) {
   Draw(kCandleScene, {31, false, false, false});
   CObj* candle = Candle();

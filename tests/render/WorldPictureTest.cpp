@@ -4,6 +4,11 @@
 // for a person to look at.
 #include <set>
 
+#include "data/DataChanges.h"
+#include "render/LandTileCache.h"
+#include "render/RunCopy.h"
+#include "world/MapManager.h"
+
 #include "tests/render/WorldPictureSupport.h"
 
 namespace {
@@ -53,6 +58,42 @@ TEST_F(WorldPictureTest, EachSceneDrawsToItsChecksum) {
     seen.insert(picture.Checksum());
   }
   EXPECT_EQ(seen.size(), std::size(kExpected));
+}
+
+TEST_F(WorldPictureTest, TheNarrowAndTheWideCopiesDrawTheSamePictures) {
+  const bool wide = WideMovesChoice();
+  for (const Expected& e : kExpected)
+    for (const datakit::WorldScene& s : datakit::kWorldScenes)
+      if (std::string(s.name) == e.scene)
+        for (bool choice : {false, true}) {
+          WideMovesChoice() = choice && wide;
+          EXPECT_EQ(datakit::DrawWorldPicture(s, e.width, e.height).Checksum(), e.checksum)
+              << e.scene << " wide " << WideMovesChoice();
+        }
+  WideMovesChoice() = wide;
+}
+
+TEST_F(WorldPictureTest, LandKeptBetweenFramesFollowsTheCutOffTheDataAndTheEmptiedCache) {
+  // The land tiles keep what they drew between frames; a frame after the
+  // cut-off, the data or the kept images changed draws what tiles drawing
+  // afresh draw.
+  const datakit::WorldScene* scene = nullptr;
+  for (const datakit::WorldScene& s : datakit::kWorldScenes)
+    if (std::string(s.name) == "ledge-cut-off") scene = &s;
+  ASSERT_NE(scene, nullptr);
+  const datakit::WorldPicture cut = datakit::DrawWorldPicture(*scene, 640, 480);
+  ASSERT_TRUE(MapManager::view.cutOff);
+  EXPECT_EQ(datakit::RedrawWorldPicture(640, 480).Checksum(), cut.Checksum());
+  const MapManager::View saved = MapManager::view;
+  MapManager::view.cutOff = 0;
+  const datakit::WorldPicture open = datakit::RedrawWorldPicture(640, 480);
+  EXPECT_NE(open.Checksum(), cut.Checksum());
+  DataChanges::Note();
+  EXPECT_EQ(datakit::RedrawWorldPicture(640, 480).Checksum(), open.Checksum());
+  ClearLandTileImages();
+  EXPECT_EQ(datakit::RedrawWorldPicture(640, 480).Checksum(), open.Checksum());
+  MapManager::view = saved;
+  EXPECT_EQ(datakit::RedrawWorldPicture(640, 480).Checksum(), cut.Checksum());
 }
 
 TEST_F(WorldPictureTest, TheSameSceneDrawsTheSamePictureTwice) {

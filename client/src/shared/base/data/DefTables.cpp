@@ -11,6 +11,7 @@
 #include "app/KOReport.h"
 #include "data/BodyTypes.h"
 #include "data/CDHDCache.h"
+#include "data/DataChanges.h"
 #include "data/GameFiles.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"
@@ -213,6 +214,8 @@ void LoadDefTables() {
     g_tables[i] = t;
     t->InitTable(gamefiles::InstallPath(kDefTableFiles[i]));
   }
+  // What the substitutions answer changed with the tables.
+  DataChanges::Note();
 }
 
 void FreeDefTables() {
@@ -220,6 +223,7 @@ void FreeDefTables() {
     delete t;
     t = nullptr;
   }
+  DataChanges::Note();
 }
 
 ArtTable* GetDefTable(DefTableId which) {

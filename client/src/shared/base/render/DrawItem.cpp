@@ -260,17 +260,6 @@ CDrawItem* DrawMapThingie::FindTopmostAt(int32_t x, int32_t y) {
   return r;
 }
 
-bool RectsIntersect(const ScreenRect& a, const ScreenRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-void Widen(ScreenRect* r, const ScreenRect& by) {
-  r->left = std::min(r->left, by.left);
-  r->top = std::min(r->top, by.top);
-  r->right = std::max(r->right, by.right);
-  r->bottom = std::max(r->bottom, by.bottom);
-}
-
 void DrawMapThingie::GrowCellBounds(int32_t column, int32_t row, const ScreenRect& r) {
   Widen(&cellBounds[row & kDrawTableMask][column & kDrawTableMask], r);
   Widen(&linkedBounds, r);

@@ -98,10 +98,18 @@ class CDrawItem {
   void DirtyIfShown();
 };
 
-// True when two rectangles overlap; touching ones do not.
-bool RectsIntersect(const ScreenRect& a, const ScreenRect& b);
+// True when two rectangles overlap; touching ones do not. Inline: the
+// redraw's walk asks it of every item in view.
+inline bool RectsIntersect(const ScreenRect& a, const ScreenRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 // Grows `r` to hold `by` as well.
-void Widen(ScreenRect* r, const ScreenRect& by);
+inline void Widen(ScreenRect* r, const ScreenRect& by) {
+  r->left = by.left < r->left ? by.left : r->left;
+  r->top = by.top < r->top ? by.top : r->top;
+  r->right = by.right > r->right ? by.right : r->right;
+  r->bottom = by.bottom > r->bottom ? by.bottom : r->bottom;
+}
 
 // The table and its window.
 class DrawMapThingie {

@@ -49,16 +49,19 @@ inline uint16_t Lit(uint16_t texel, int32_t level) {
   return uint16_t((scale[RedOf(texel)] << 10) | (scale[GreenOf(texel)] << 5) | scale[BlueOf(texel)]);
 }
 
-template <bool kGrey>
-void DrawDiamond(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) {
+const uint8_t* DiamondArt(int32_t graphic) {
+  int32_t length = 0;
+  const uint8_t* art = GetArtItem(uint32_t(graphic) & (kStaticArtBase - 1), &length);
+  return art && length >= 2 * kLandArtPixels ? art : nullptr;
+}
+
+template <bool kGrey, bool kWide = false>
+[[gnu::always_inline]] inline void DrawDiamond(const uint8_t* art, int32_t x, int32_t y, const ScreenRect& clip) {
   uint16_t* base = DrawTargetBase();
-  if (!base) return;
+  if (!base || !art) return;
   const int32_t c0 = std::max(0, clip.left - x), c1 = std::min(kLandCellSize, clip.right - x);
   const int32_t r0 = std::max(0, clip.top - y), r1 = std::min(kLandRows - 1, clip.bottom - y);
   if (c0 >= c1 || r0 >= r1) return;
-  int32_t length = 0;
-  const uint8_t* art = GetArtItem(uint32_t(graphic) & (kStaticArtBase - 1), &length);
-  if (!art || length < 2 * kLandArtPixels) return;
   const int32_t pitch = DrawTargetPitch();
   for (int32_t r = r0; r < r1; ++r) {
     const LandRow& row = LandRowTable[size_t(r)];
@@ -69,7 +72,7 @@ void DrawDiamond(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) 
     if constexpr (kGrey) {
       for (int32_t i = 0; i < to - from; ++i) destination[i] = GraphicManager::GreyTable[TexelAt(source, i) & 0x7FFF];
     } else {
-      CopyRunPixels(destination, source, to - from);
+      CopyRunPixels<kWide>(destination, source, to - from);
     }
   }
 }
@@ -221,12 +224,35 @@ bool GetLandTexture(int32_t textureId, LandTexture* out) {
   return true;
 }
 
+namespace {
+
+KO_WIDE_MOVES void DrawDiamondWide(const uint8_t* art, int32_t x, int32_t y, const ScreenRect& clip) {
+  DrawDiamond<false, true>(art, x, y, clip);
+}
+
+}  // namespace
+
+const uint8_t* LandTileArt(int32_t graphic) { return DiamondArt(graphic); }
+
+void DrawLandTileArt(const uint8_t* art, int32_t x, int32_t y, const ScreenRect& clip) {
+  if (HasWideMoves())
+    DrawDiamondWide(art, x, y, clip);
+  else
+    DrawDiamond<false>(art, x, y, clip);
+}
+
+// Whether the drawn rows of a diamond at (x, y) meet the clip (the last
+// row is never drawn); nothing is looked up for one that does not.
+bool DiamondMeets(int32_t x, int32_t y, const ScreenRect& clip) {
+  return x < clip.right && y < clip.bottom && x + kLandCellSize > clip.left && y + kLandRows - 1 > clip.top;
+}
+
 void DrawLandTile(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) {
-  DrawDiamond<false>(graphic, x, y, clip);
+  if (DiamondMeets(x, y, clip)) DrawLandTileArt(DiamondArt(graphic), x, y, clip);
 }
 
 void DrawLandTileGrey(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip) {
-  DrawDiamond<true>(graphic, x, y, clip);
+  if (DiamondMeets(x, y, clip)) DrawDiamond<true>(DiamondArt(graphic), x, y, clip);
 }
 
 void DrawTexturedTriangle(uint16_t* destination, int32_t pitch, const LandTexture& texture, TriangleVertex a,

@@ -65,6 +65,12 @@ struct TriangleVertex {
 // fallback) or shorter than a diamond.
 void DrawLandTile(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip);
 void DrawLandTileGrey(int32_t graphic, int32_t x, int32_t y, const ScreenRect& clip);
+// The art of a land graphic as the diamond takes it: null when absent
+// (after the art-0 fallback) or shorter than a diamond. Good until the data
+// caches change (data/DataChanges.h).
+const uint8_t* LandTileArt(int32_t graphic);
+// DrawLandTile with the art looked up by LandTileArt; nothing for null.
+void DrawLandTileArt(const uint8_t* art, int32_t x, int32_t y, const ScreenRect& clip);
 
 // One triangle of a stretched tile into destination (pitch pixels per row),
 // each vertex carrying a light level 0 (full brightness) to 31 (darkest).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "data/DataChanges.h"
 #include "data/DefTables.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -46,6 +47,8 @@ Normal TileNormal(const int8_t c[4]) { return Normal{88 * (c[3] - c[1]), 88 * (c
 
 void CLandTile::Init(int32_t id, int16_t tileX, int16_t tileY, int16_t tileZ) {
   landId = id;
+  art_ = nullptr;
+  artStamp_ = 0;
   x = tileX;
   y = tileY;
   z = tileZ;
@@ -60,10 +63,14 @@ void CLandTile::DrawClip(const ScreenRect* clip) {
   const int32_t id = Substituted(kDefArt, landId);
   if (id == kNeverDrawnLand) return;
   const int32_t x = left - DrawView::offsetX, y = top - DrawView::offsetY;
-  if (DrawsGrey(this))
-    DrawLandTileGrey(id, x, y, *clip);
-  else
-    DrawLandTile(id, x, y, *clip);
+  if (DrawsGrey(this)) return DrawLandTileGrey(id, x, y, *clip);
+  if (artStamp_ != DataChanges::Count()) {
+    art_ = LandTileArt(id);
+    // Taken after the lookup: one that evicted to make room leaves the art
+    // it returned good.
+    artStamp_ = DataChanges::Count();
+  }
+  DrawLandTileArt(art_, x, y, *clip);
 }
 
 void CLandTile::ComputeRect() {
@@ -84,6 +91,7 @@ void CLandTile::AddToDrawList() {
 
 void CStretchedLandTile::Init(int32_t id, int16_t tileX, int16_t tileY, int16_t tileZ, const int8_t corners[4]) {
   CLandTile::Init(id, tileX, tileY, tileZ);
+  resolved_ = ResolvedLook{};
   for (int i = 0; i < 4; ++i) cornerZ[i] = corners[i];
   facesAway = cornerZ[2] >= cornerZ[0] + 11 ? 1 : 0;
   ComputeLighting();
@@ -152,15 +160,12 @@ bool CStretchedLandTile::IsHidden() {
 
 void CStretchedLandTile::Release() { ReleaseStretchedLandTile(this); }
 
-void CStretchedLandTile::DrawClip(const ScreenRect* clip) {
-  if (!clip || facesAway) return;
+bool CStretchedLandTile::BuildLook(bool grey, LandTileLook* look) {
   const int32_t id = Substituted(kDefTexture, landId);
-  if (id == kNeverDrawnLand) return;
+  if (id == kNeverDrawnLand) return false;
   const int32_t textureId = GetLandTileData(uint32_t(id)).textureId;
   LandTexture texture;
-  if (textureId == 0 || textureId >= kMaxTextureId || !GetLandTexture(textureId, &texture)) return;
-  uint16_t* destination = DrawTargetBase();
-  if (!destination) return;
+  if (textureId == 0 || textureId >= kMaxTextureId || !GetLandTexture(textureId, &texture)) return false;
 
   // The vertices relative to the anchor: the tile's left edge and the
   // height of its top corner.
@@ -171,16 +176,16 @@ void CStretchedLandTile::DrawClip(const ScreenRect* clip) {
       {23, top - kZUnitPixels * cornerZ[2] + 45, 3},
       {0, top - kZUnitPixels * cornerZ[3] + 22, 4},
   };
-  LandTileLook look;
-  look.texture = texture;
-  look.textureId = textureId;
-  look.grey = DrawsGrey(this);
+  look->texture = texture;
+  look->textureId = textureId;
+  look->grey = grey;
+  look->triangleCount = 0;
   auto triangle = [&](const int32_t (&t)[3]) {
     for (int i = 0; i < 3; ++i) {
-      look.vertices[look.triangleCount][i] = v[t[i]];
-      look.lights[look.triangleCount][i] = cornerLight[t[i]];
+      look->vertices[look->triangleCount][i] = v[t[i]];
+      look->lights[look->triangleCount][i] = cornerLight[t[i]];
     }
-    ++look.triangleCount;
+    ++look->triangleCount;
   };
   if (MapManager::view.cutOff) {
     if (MapManager::view.cutOffZ >= cornerZ[highCornerA]) triangle(triangleA);
@@ -192,8 +197,38 @@ void CStretchedLandTile::DrawClip(const ScreenRect* clip) {
     if (cornerZ[0] == cornerZ[1] && cornerZ[1] == cornerZ[2] && cornerZ[3] > cornerZ[0] + 20) v[0].x += 1;
     triangle(triangleB);
   }
-  DrawLandTileLook(look, destination, DrawTargetPitch(), left - DrawView::offsetX,
-                   isoRow * kTileStepPixels - DrawView::offsetY - top, *clip);
+  return true;
+}
+
+const CStretchedLandTile::ResolvedLook& CStretchedLandTile::Resolved(bool grey) {
+  ResolvedLook& r = resolved_;
+  const bool cutOff = MapManager::view.cutOff != 0;
+  const int32_t cutOffZ = cutOff ? int32_t(MapManager::view.cutOffZ) : 0;
+  if (r.stamp == DataChanges::Count() && r.grey == grey && r.cutOff == cutOff && r.cutOffZ == cutOffZ &&
+      (!r.image.image || r.image.generation == LandTileImageGeneration()))
+    return r;
+  LandTileLook look;
+  r.image = BuildLook(grey, &look) ? ResolveLandTileLook(look) : LandTileImageRef{};
+  r.grey = grey;
+  r.cutOff = cutOff;
+  r.cutOffZ = cutOffZ;
+  // Taken after the lookups: one that evicted to make room leaves what it
+  // returned good.
+  r.stamp = DataChanges::Count();
+  return r;
+}
+
+void CStretchedLandTile::DrawClip(const ScreenRect* clip) {
+  if (!clip || facesAway) return;
+  uint16_t* destination = DrawTargetBase();
+  if (!destination) return;
+  const bool grey = DrawsGrey(this);
+  const int32_t x = left - DrawView::offsetX;
+  const int32_t y = isoRow * kTileStepPixels - DrawView::offsetY - kZUnitPixels * cornerZ[0];
+  const ResolvedLook& r = Resolved(grey);
+  if (!r.image.direct) return DrawLandTileImage(r.image, destination, DrawTargetPitch(), x, y, *clip);
+  LandTileLook look;
+  if (BuildLook(grey, &look)) DrawLandTileLook(look, destination, DrawTargetPitch(), x, y, *clip);
 }
 
 void CStretchedLandTile::ComputeRect() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "render/DrawItem.h"
+#include "render/LandTileCache.h"
 
 class CLandTile : public CDrawItem {
  public:
@@ -22,6 +23,13 @@ class CLandTile : public CDrawItem {
 
   int32_t landId = 0;
   CLandTile* freeNext = nullptr;   // the pool's free list
+
+ private:
+  // The art drawn last and the data caches' change count it was looked up
+  // at: a tile is drawn every frame, its art looked up again only once the
+  // data changed.
+  const uint8_t* art_ = nullptr;
+  uint64_t artStamp_ = 0;
 };
 
 class CStretchedLandTile : public CLandTile {
@@ -54,9 +62,26 @@ class CStretchedLandTile : public CLandTile {
   int32_t highCornerA = 0;
   int32_t highCornerB = 2;
 
+  // What the tile draws, resolved to the kept image of its look, and what
+  // it was resolved under: the data caches' change count, the grey state
+  // and the land cut-off. The tile's own heights and lights change only at
+  // initialisation, which forgets it.
+  struct ResolvedLook {
+    LandTileImageRef image;
+    uint64_t stamp = 0;
+    bool grey = false;
+    bool cutOff = false;
+    int32_t cutOffZ = 0;
+  };
+
  private:
   void ComputeLighting();
   void ChooseTriangles();
+  // The look of the tile now; false when it draws nothing.
+  bool BuildLook(bool grey, LandTileLook* look);
+  const ResolvedLook& Resolved(bool grey);
+
+  ResolvedLook resolved_;
 };
 
 // The land id of a land draw item, else -1.

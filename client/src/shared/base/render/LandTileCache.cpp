@@ -90,6 +90,9 @@ struct Cache {
   std::unordered_map<Key, Image, KeyHash> images;
   size_t bytes = 0;
   std::vector<uint16_t> scratch;
+  // Moves whenever the images are forgotten; starts above 0, so that a
+  // reference of generation 0 is never good.
+  uint64_t generation = 1;
 };
 
 Cache& TheCache() {
@@ -158,6 +161,38 @@ const Image& ImageOf(const Key& key, const LandTileLook& look) {
   return cache.images.emplace(key, std::move(image)).first->second;
 }
 
+// The rows of an image that the clip keeps, copied run by run.
+template <bool kWide>
+[[gnu::always_inline]] inline void CopyImage(const Image& image, uint16_t* destination, int32_t pitch, int32_t left,
+                                             int32_t top, const ScreenRect& clip) {
+  const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
+  for (int32_t r = r0; r < r1; ++r) {
+    uint16_t* row = destination + int64_t(top + r) * pitch;
+    for (uint32_t i = image.rowStart[size_t(r)]; i < image.rowStart[size_t(r) + 1]; ++i) {
+      const Run& run = image.runs[i];
+      const int32_t start = left + run.x;
+      const int32_t from = std::max(start, clip.left), to = std::min(start + run.count, clip.right);
+      if (to > from)
+        CopyRunPixels<kWide>(row + from,
+                             reinterpret_cast<const uint8_t*>(image.pixels.data() + run.pixel + (from - start)),
+                             to - from);
+    }
+  }
+}
+
+KO_WIDE_MOVES void CopyImageWide(const Image& image, uint16_t* destination, int32_t pitch, int32_t left, int32_t top,
+                                 const ScreenRect& clip) {
+  CopyImage<true>(image, destination, pitch, left, top, clip);
+}
+
+// The kept image drawn with the moves the processor has.
+void DrawImage(const Image& image, uint16_t* destination, int32_t pitch, int32_t x, int32_t y, const ScreenRect& clip) {
+  if (HasWideMoves())
+    CopyImageWide(image, destination, pitch, x + image.left, y + image.top, clip);
+  else
+    CopyImage<false>(image, destination, pitch, x + image.left, y + image.top, clip);
+}
+
 }  // namespace
 
 void DrawLandTileLook(const LandTileLook& look, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
@@ -168,26 +203,36 @@ void DrawLandTileLook(const LandTileLook& look, uint16_t* destination, int32_t p
     DrawTriangles(look, destination, pitch, x, y, clip);
     return;
   }
-  const Image& image = ImageOf(key, look);
-  const int32_t left = x + image.left, top = y + image.top;
-  const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
-  for (int32_t r = r0; r < r1; ++r) {
-    uint16_t* row = destination + int64_t(top + r) * pitch;
-    for (uint32_t i = image.rowStart[size_t(r)]; i < image.rowStart[size_t(r) + 1]; ++i) {
-      const Run& run = image.runs[i];
-      const int32_t start = left + run.x;
-      const int32_t from = std::max(start, clip.left), to = std::min(start + run.count, clip.right);
-      if (to > from)
-        CopyRunPixels(row + from, reinterpret_cast<const uint8_t*>(image.pixels.data() + run.pixel + (from - start)),
-                      to - from);
-    }
+  DrawImage(ImageOf(key, look), destination, pitch, x, y, clip);
+}
+
+LandTileImageRef ResolveLandTileLook(const LandTileLook& look) {
+  LandTileImageRef ref;
+  Key key;
+  if (!look.texture.texels || look.triangleCount <= 0) return ref;
+  if (!MakeKey(look, &key)) {
+    ref.direct = true;
+    return ref;
   }
+  ref.image = &ImageOf(key, look);
+  // Taken after the lookup: rasterising may have emptied the cache first.
+  ref.generation = TheCache().generation;
+  return ref;
+}
+
+uint64_t LandTileImageGeneration() { return TheCache().generation; }
+
+void DrawLandTileImage(const LandTileImageRef& ref, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
+                       const ScreenRect& clip) {
+  if (!destination || !ref.image || ref.generation != TheCache().generation) return;
+  DrawImage(*static_cast<const Image*>(ref.image), destination, pitch, x, y, clip);
 }
 
 void ClearLandTileImages() {
   Cache& cache = TheCache();
   cache.images.clear();
   cache.bytes = 0;
+  ++cache.generation;
 }
 
 size_t LandTileImageCount() { return TheCache().images.size(); }

@@ -38,6 +38,24 @@ struct LandTileLook {
 void DrawLandTileLook(const LandTileLook& look, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
                       const ScreenRect& clip);
 
+// A look resolved to its kept image, for a tile to keep between frames: it
+// stays good while the cache's generation is the one it was taken at (the
+// cache empties whole). `direct` is a look the cache can not keep, drawn
+// through DrawLandTileLook each time.
+struct LandTileImageRef {
+  const void* image = nullptr;
+  uint64_t generation = 0;
+  bool direct = false;
+};
+// The kept image of a look, rasterised at first use.
+LandTileImageRef ResolveLandTileLook(const LandTileLook& look);
+// The generation a reference must carry to be good.
+uint64_t LandTileImageGeneration();
+// Draws a resolved image with its look's anchor at (x, y) of destination,
+// clipped (nothing for a direct one).
+void DrawLandTileImage(const LandTileImageRef& ref, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
+                       const ScreenRect& clip);
+
 // Forgets every kept image.
 void ClearLandTileImages();
 // The images kept and their bytes (tests and statistics).

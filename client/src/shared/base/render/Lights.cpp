@@ -53,11 +53,11 @@ struct LightFiles {
   std::unique_ptr<CMMF> shapes;
   // Ids whose bad record was already reported.
   bool reported[kLightIdCount] = {};
-  // The amounts each shape lowers the channels by, per colour code: three
-  // planes of the shape's size (red, green, blue), or one for the
-  // one-channel pass (kMonoCode), worked out at first use and kept while
-  // the files stay mapped.
-  std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
+  // The amounts each shape lowers the channels by, per colour code and
+  // number of sources stacked in one place: three planes of the shape's
+  // size (red, green, blue), or one for the one-channel pass (kMonoCode),
+  // worked out at first use and kept while the files stay mapped.
+  std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
 };
 LightFiles g_lights;
 
@@ -156,16 +156,38 @@ bool IsOccluded(CDrawItem* holder) {
 
 // A pixel darkened channel by channel: each channel c at level l becomes
 // c * (32 - l) / 32 (the rule of `LevelTable`), written in the back
-// buffer's format. Red and green are scaled where they stand at bits 5-9
-// (c * keep < 1024, so the product fits in 16 bits), then moved into place:
-// plain 16-bit arithmetic, so that the loops below run on whole vectors of
-// pixels.
+// buffer's format. Each channel is the high half of a 16-bit product: the
+// pixel moved up one bit (red then fills the top bits) times keep << 10
+// (at most 32768) is channel * keep / 32, in place for red and green and
+// at the bottom for blue. Red and blue can share one product: blue's part
+// stays under red's, whose low bits are 0. Plain 16-bit arithmetic, so that
+// the loops below run on whole vectors of pixels.
+[[gnu::always_inline]] inline uint16_t MulHigh(uint16_t a, uint16_t b) {
+  return uint16_t((uint32_t(a) * uint32_t(b)) >> 16);
+}
+
+template <bool k565>
+[[gnu::always_inline]] inline uint16_t Packed(uint16_t r, uint16_t g, uint16_t b) {
+  return k565 ? uint16_t(r << 1 | g << 1 | b) : uint16_t(r | g | b);
+}
+
 template <bool k565>
 [[gnu::always_inline]] inline uint16_t Darkened(uint16_t p, uint16_t keepRed, uint16_t keepGreen, uint16_t keepBlue) {
-  const uint16_t r = uint16_t(uint16_t(uint16_t((p >> 5) & 0x3E0) * keepRed) >> 5) & 0x3E0;
-  const uint16_t g = uint16_t(uint16_t(uint16_t(p & 0x3E0) * keepGreen) >> 5) & 0x3E0;
-  const uint16_t b = uint16_t(uint16_t(uint16_t(p & 31) * keepBlue) >> 5);
-  return k565 ? uint16_t(r << 6 | g << 1 | b) : uint16_t(r << 5 | g | b);
+  const uint16_t up = uint16_t(p << 1);
+  const uint16_t r = MulHigh(up & 0xF800, uint16_t(keepRed << 10)) & 0x7C00;
+  const uint16_t g = MulHigh(up & 0x07C0, uint16_t(keepGreen << 10)) & 0x03E0;
+  const uint16_t b = MulHigh(up & 0x003E, uint16_t(keepBlue << 10));
+  return Packed<k565>(r, g, b);
+}
+
+// The same with one keep for the three channels.
+template <bool k565>
+[[gnu::always_inline]] inline uint16_t DarkenedEvenly(uint16_t p, uint16_t keep) {
+  const uint16_t up = uint16_t(p << 1);
+  const uint16_t k = uint16_t(keep << 10);
+  const uint16_t rb = MulHigh(up & 0xF83E, k);
+  const uint16_t g = MulHigh(up & 0x07C0, k) & 0x03E0;
+  return Packed<k565>(rb & 0x7C00, g, rb & 0x001F);
 }
 
 [[gnu::always_inline]] inline uint16_t Keep(uint8_t level) { return uint16_t(32 - level); }
@@ -204,7 +226,7 @@ template <bool k565>
     uint16_t* row = BlockRow(block, y);
     for (int32_t x = 0; x < w; ++x) {
       const uint16_t keep = Keep(m[x]);
-      row[x] = Darkened<k565>(row[x], keep, keep, keep);
+      row[x] = DarkenedEvenly<k565>(row[x], keep);
     }
   }
 }
@@ -257,10 +279,20 @@ void BuildLowering(const LightShape& shape, int32_t colourCode, std::vector<uint
   }
 }
 
-// The planes of a shape of the mapped files, kept.
-const uint8_t* ShapeLowering(const LightShape& shape, int32_t colourCode) {
-  std::vector<uint8_t>& planes = g_lights.lowering[std::make_tuple(shape.data, shape.width, shape.height, colourCode)];
-  if (planes.empty()) BuildLowering(shape, colourCode, &planes);
+// The planes of a shape of the mapped files, kept; for `stacked` equal
+// sources in one place, each amount times that many, capped at the deepest
+// level (a level never goes below 0, so k lowerings by a are one by k * a).
+// Past 31 sources every amount above 0 is capped, so at most 31 stacks of a
+// shape are kept however many sources pile up.
+const uint8_t* ShapeLowering(const LightShape& shape, int32_t colourCode, int32_t stacked = 1) {
+  stacked = std::clamp(stacked, 1, kMaxLightLevel);
+  std::vector<uint8_t>& planes =
+      g_lights.lowering[std::make_tuple(shape.data, shape.width, shape.height, colourCode, stacked)];
+  if (planes.empty()) {
+    BuildLowering(shape, colourCode, &planes);
+    if (stacked > 1)
+      for (uint8_t& amount : planes) amount = uint8_t(std::min<int32_t>(kMaxLightLevel, amount * stacked));
+  }
   return planes.data();
 }
 
@@ -271,7 +303,31 @@ struct LitSource {
   ScreenRect rect;
   int32_t colourCode = 0;
   const uint8_t* lowering = nullptr;   // the pass's planes (ShapeLowering)
+  int32_t lowerCode = 0;               // the code the planes were made for
 };
+
+// Candles on one table, lanterns on one post: equal sources at one place
+// light as one with their amounts summed. Lowering is saturating
+// subtraction, which gives the same levels in any order and summed, so the
+// merge changes no pixel and the pass lowers each map once per place.
+void MergeStackedSources(std::vector<LitSource>* sources) {
+  if (sources->size() < 2) return;
+  auto key = [](const LitSource& s) {
+    return std::make_tuple(s.rect.left, s.rect.top, s.shape.data, s.shape.width, s.shape.height, s.lowerCode);
+  };
+  std::stable_sort(sources->begin(), sources->end(),
+                   [&](const LitSource& a, const LitSource& b) { return key(a) < key(b); });
+  size_t kept = 0;
+  for (size_t i = 0; i < sources->size();) {
+    size_t j = i + 1;
+    while (j < sources->size() && key((*sources)[j]) == key((*sources)[i])) ++j;
+    LitSource lit = (*sources)[i];
+    if (j - i > 1) lit.lowering = ShapeLowering(lit.shape, lit.lowerCode, int32_t(j - i));
+    (*sources)[kept++] = lit;
+    i = j;
+  }
+  sources->resize(kept);
+}
 
 // The visible, unblocked sources whose shapes meet the rectangle, in list
 // order; worked out once per rectangle, not once per block.
@@ -290,9 +346,11 @@ std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
     lit.rect = LightRectOf(holder, lit.shape.width, lit.shape.height);
     if (!RectsIntersect(lit.rect, rect)) continue;
     lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
-    lit.lowering = ShapeLowering(lit.shape, coloured ? lit.colourCode : kMonoCode);
+    lit.lowerCode = coloured ? lit.colourCode : kMonoCode;
+    lit.lowering = ShapeLowering(lit.shape, lit.lowerCode);
     sources.push_back(lit);
   }
+  MergeStackedSources(&sources);
   return sources;
 }
 
@@ -378,7 +436,7 @@ template <bool k565>
   const int32_t w = block.right - block.left;
   for (int32_t y = block.top; y < block.bottom; ++y) {
     uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], keep, keep, keep);
+    for (int32_t x = 0; x < w; ++x) row[x] = DarkenedEvenly<k565>(row[x], keep);
   }
 }
 
@@ -566,34 +624,71 @@ void BlendLightShape::Apply(int32_t colourCode, const LightShape& shape, const S
 
 namespace {
 
+// The rows of a block above and below `rows` (some of its rows), darkened
+// by one level.
+void ApplyLevelAround(const ScreenRect& block, const ScreenRect& rows, int32_t level, bool to565) {
+  if (rows.top > block.top) ApplyLevel(ScreenRect{block.left, block.top, block.right, rows.top}, level, to565);
+  if (rows.bottom < block.bottom) ApplyLevel(ScreenRect{block.left, rows.bottom, block.right, block.bottom}, level, to565);
+}
+
+// A source over a block: the part of the block it lights and the index in
+// its shape of the part's corner.
+struct LitPart {
+  const LitSource* source;
+  ScreenRect part;
+  size_t corner;
+};
+
 // Both passes walk a rectangle the same way: in daylight a block is only
-// converted, a block no light reaches is darkened by one level, and a lit
-// block gets a map of `kChannels` levels a pixel, filled with the ambient
-// level and lowered by every light over it through `blend`.
+// converted, and otherwise the rows of it that the lights over the block
+// reach get a map of `kChannels` levels a pixel, filled with the ambient
+// level and lowered by every light over it through `blend`; the rest of the
+// block (all of it when no light reaches it) is darkened by the ambient
+// level alone, which costs no map.
 template <class Level, int kChannels, class Blend, class Apply>
 void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) {
   if (!g_DrawingBase) return;
   const bool to565 = Use565();
   const int32_t ambient = AmbientLightLevel(coloured);
   const std::vector<LitSource>& sources = ambient ? SourcesFor(rect, coloured) : NoSources();
+  static std::vector<LitPart> parts;
+  // Blocks side by side that no light reaches are darkened together, row
+  // by row across all of them.
+  ScreenRect unlit{};
+  auto flushUnlit = [&] {
+    if (unlit.left < unlit.right) ApplyLevel(unlit, ambient, to565);
+    unlit = ScreenRect{};
+  };
   ForEachBlock(rect, sources, [&](const ScreenRect& block, const std::vector<const LitSource*>& band) {
     if (ambient == 0) return ApplyDaylight(block, to565);
-    Level map[kLightBlockWidth * kLightBlockHeight * kChannels + kPlanePadding];
-    const int32_t w = block.right - block.left, h = block.bottom - block.top;
-    bool lit = false;
+    parts.clear();
+    // Whole rows: a map row narrower than the block would leave short
+    // pieces of rows to the level loop, which costs more than the map.
+    ScreenRect box{block.left, block.bottom, block.right, block.top};
     for (const LitSource* source : band) {
-      ScreenRect part;
-      size_t corner = 0;
-      if (!SourceOverBlock(*source, block, &part, &corner)) continue;
-      if (!lit) std::memset(map, ambient, size_t(w) * size_t(h) * kChannels + kPlanePadding);
-      lit = true;
-      blend(*source, block, part, corner, map);
+      LitPart p{source, {}, 0};
+      if (!SourceOverBlock(*source, block, &p.part, &p.corner)) continue;
+      box.top = std::min(box.top, p.part.top);
+      box.bottom = std::max(box.bottom, p.part.bottom);
+      parts.push_back(p);
     }
-    if (lit)
-      apply(block, map, to565);
-    else
-      ApplyLevel(block, ambient, to565);
+    if (parts.empty()) {
+      if (unlit.left < unlit.right && unlit.right == block.left && unlit.top == block.top) {
+        unlit.right = block.right;
+      } else {
+        flushUnlit();
+        unlit = block;
+      }
+      return;
+    }
+    Level map[kLightBlockWidth * kLightBlockHeight * kChannels + kPlanePadding];
+    const int32_t w = box.right - box.left, h = box.bottom - box.top;
+    std::memset(map, ambient, size_t(w) * size_t(h) * kChannels + kPlanePadding);
+    for (const LitPart& p : parts) blend(*p.source, box, p.part, p.corner, map);
+    apply(box, map, to565);
+    ApplyLevelAround(block, box, ambient, to565);
   });
+  flushUnlit();
 }
 
 }  // namespace

@@ -7,13 +7,44 @@
 #include <cstdint>
 #include <cstring>
 
+// The drawers whose loops copy runs are made twice, with 32-byte moves for
+// the processors that have them (`KO_WIDE_MOVES` on that version, chosen at
+// run time by `HasWideMoves`) and with 16-byte ones for the rest.
+#if defined(__x86_64__)
+#define KO_WIDE_MOVES __attribute__((target("avx2")))
+// Whether the wide versions run: what the processor has, until a test turns
+// them off to run the others.
+inline bool& WideMovesChoice() {
+  static bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+}
+#else
+#define KO_WIDE_MOVES
+inline bool& WideMovesChoice() {
+  static bool wide = false;
+  return wide;
+}
+#endif
+inline bool HasWideMoves() { return WideMovesChoice(); }
+
 // `count` pixels (1 or more) from source bytes (little-endian, maybe
 // unaligned) to destination. Fixed-size copies compile to single moves; the
 // last one of a run ends exactly at its end, overlapping the one before.
-inline void CopyRunPixels(uint16_t* destination, const uint8_t* source, int32_t count) {
+// `kWide` (only inside a KO_WIDE_MOVES function) copies long runs 32 bytes
+// at a time.
+template <bool kWide = false>
+[[gnu::always_inline]] inline void CopyRunPixels(uint16_t* destination, const uint8_t* source, int32_t count) {
   auto* to = reinterpret_cast<uint8_t*>(destination);
   const size_t bytes = 2 * size_t(count);
-  if (count >= 8) {
+  if (kWide && count >= 16) {
+    using Wide = char __attribute__((vector_size(32), aligned(1), may_alias));
+    for (size_t i = 0; i + 32 < bytes; i += 32)
+      *reinterpret_cast<Wide*>(to + i) = *reinterpret_cast<const Wide*>(source + i);
+    *reinterpret_cast<Wide*>(to + bytes - 32) = *reinterpret_cast<const Wide*>(source + bytes - 32);
+  } else if (count >= 8) {
     for (size_t i = 0; i + 16 < bytes; i += 16) memcpy(to + i, source + i, 16);
     memcpy(to + bytes - 16, source + bytes - 16, 16);
   } else if (count >= 4) {

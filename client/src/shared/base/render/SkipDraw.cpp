@@ -79,8 +79,8 @@ uint16_t* TargetRow(int32_t x, int32_t y) {
 // An image whose columns all lie inside the clip skips the column cut; an
 // image whose runs were checked (SkipImage::CheckRuns) skips the cuts at the
 // width and the bytes, which it never needs.
-template <bool kCutColumns, bool kChecked>
-void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row, int32_t pitch) {
+template <bool kCutColumns, bool kChecked, bool kWide>
+[[gnu::always_inline]] inline void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row, int32_t pitch) {
   const uint8_t* data = image.data;
   const size_t size = image.size;
   const int32_t width = image.width;
@@ -103,9 +103,9 @@ void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_
       if constexpr (kCutColumns) {
         if (start >= cr) break;
         const int32_t from = std::max(start, cl), to = std::min(start + kept, cr);
-        if (to > from) CopyRunPixels(row + from, data + pos + 2 * size_t(from - start), to - from);
+        if (to > from) CopyRunPixels<kWide>(row + from, data + pos + 2 * size_t(from - start), to - from);
       } else {
-        CopyRunPixels(row + start, data + pos, kept);
+        CopyRunPixels<kWide>(row + start, data + pos, kept);
       }
       pos += 2 * size_t(count);
       column = start + count;
@@ -113,13 +113,33 @@ void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_
   }
 }
 
-template <bool kCutColumns>
-void CopyImageRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row,
-                   int32_t pitch) {
+template <bool kCutColumns, bool kWide>
+[[gnu::always_inline]] inline void CopyImageRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
+                                                 uint16_t* row, int32_t pitch) {
   if (image.runsChecked)
-    CopyRows<kCutColumns, true>(image, rt, rb, cl, cr, row, pitch);
+    CopyRows<kCutColumns, true, kWide>(image, rt, rb, cl, cr, row, pitch);
   else
-    CopyRows<kCutColumns, false>(image, rt, rb, cl, cr, row, pitch);
+    CopyRows<kCutColumns, false, kWide>(image, rt, rb, cl, cr, row, pitch);
+}
+
+// The rows of an image copied cut to the columns [cl, cr) or whole, with
+// the moves the processor has.
+template <bool kCutColumns>
+void CopyRowsPlain(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row,
+                   int32_t pitch) {
+  CopyImageRows<kCutColumns, false>(image, rt, rb, cl, cr, row, pitch);
+}
+template <bool kCutColumns>
+KO_WIDE_MOVES void CopyRowsWide(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row,
+                                int32_t pitch) {
+  CopyImageRows<kCutColumns, true>(image, rt, rb, cl, cr, row, pitch);
+}
+template <bool kCutColumns>
+void CopyRowsOf(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row, int32_t pitch) {
+  if (HasWideMoves())
+    CopyRowsWide<kCutColumns>(image, rt, rb, cl, cr, row, pitch);
+  else
+    CopyRowsPlain<kCutColumns>(image, rt, rb, cl, cr, row, pitch);
 }
 
 // The opaque copy of a whole image, clipped.
@@ -128,9 +148,9 @@ void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x,
   if (!c.Set(image, clip, x, y)) return;
   uint16_t* row = TargetRow(x, y + c.rt);
   if (c.cl == 0 && c.cr == image.width)
-    CopyImageRows<false>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
+    CopyRowsOf<false>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
   else
-    CopyImageRows<true>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
+    CopyRowsOf<true>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
 }
 
 }  // namespace
@@ -230,7 +250,7 @@ uint16_t GetSkipImagePixel(const SkipImage& image, int32_t x, int32_t y) {
 void DrawSkipImage(SpanRoutine span, const SkipImage& image, int32_t x, int32_t y) {
   if (image.empty() || !DrawTargetBase() || !span) return;
   if (span == SpanCopy)
-    return CopyImageRows<false>(image, 0, image.height, 0, image.width, TargetRow(x, y), DrawTargetPitch());
+    return CopyRowsOf<false>(image, 0, image.height, 0, image.width, TargetRow(x, y), DrawTargetPitch());
   for (int32_t row = 0; row < image.height; ++row) {
     uint16_t* destination = TargetRow(x, y + row);
     SkipRowWalker walker(image, row);
