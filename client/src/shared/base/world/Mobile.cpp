@@ -140,24 +140,32 @@ bool CMobile::RelinkInPlace() {
   const int32_t baseLineAfter = baseLine;
   bool mountBand = false;
   const bool wanted = WantsComponents(&mountBand);
-  const bool holds = cellShift == shiftBefore &&
-                     CBigMobComponent::BandsHold(this, column, row, baseLine, bottom, mountBand, wanted);
+  // Bands that change are released and made again, as relinking does:
+  // they stand in other cells than their owner.
+  const bool bandsHold = CBigMobComponent::BandsHold(this, column, row, baseLine, bottom, mountBand, wanted);
   left = before.left, top = before.top, right = before.right, bottom = before.bottom;
   baseLine = baseLineBefore;
-  if (!holds) {
+  if (cellShift != shiftBefore) {
     cellShift = shiftBefore;
     isoRow = isoRowBefore, isoColumn = isoColumnBefore;
     return false;
   }
   // The old rectangles, as the removal dirties them (bands first).
-  CBigMobComponent::DirtyBands(this);
+  if (bandsHold)
+    CBigMobComponent::DirtyBands(this);
+  else
+    CBigMobComponent::ReleaseComponents(this);
   DirtyIfShown();
   left = after.left, top = after.top, right = after.right, bottom = after.bottom;
   baseLine = baseLineAfter;
   DrawMapThingie::GrowCellBounds(column, row, after);
   DirtyIfShown();
-  CBigMobComponent::FollowOwner(this);
-  CBigMobComponent::DirtyBands(this);
+  if (bandsHold) {
+    CBigMobComponent::FollowOwner(this);
+    CBigMobComponent::DirtyBands(this);
+  } else {
+    MakeComponentsAt(column, row);
+  }
   PlayFootsteps();
   return true;
 }
