@@ -22,8 +22,8 @@ class DirtyRectSink {
   virtual void DirtyRect(const ScreenRect& rect) = 0;
   // The whole world view is to be redrawn.
   virtual void RequestFullRedraw() = 0;
-  // True while every further rectangle would be ignored: an announcer may
-  // then skip working its rectangle out.
+  // True while the whole view is to be redrawn at the next frame whatever
+  // is announced: an announcer may then skip working its rectangle out.
   virtual bool WholeViewDirty() const { return false; }
 };
 
