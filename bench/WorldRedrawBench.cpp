@@ -251,10 +251,12 @@ struct ActionList : MovementServices {
 
 // One frame of the crowd: every mobile whose action ended starts it again,
 // the actions step, the frame is drawn.
-void CrowdFrame(int64_t* rects) {
-  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext)
-    if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
-  AnimatingMobiles::UpdateAll();
+void CrowdFrame(int64_t* rects, std::vector<double>* updateNs) {
+  updateNs->push_back(bench::Interleaved::Time([] {
+    for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext)
+      if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
+    AnimatingMobiles::UpdateAll();
+  }));
   *rects += DrawManager::wholeScreenDirty ? 1 : DrawManager::DirtyRectCount();
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
@@ -266,19 +268,21 @@ void BM_CrowdFrame(benchmark::State& state) {
   MovementServicesSlot::Set(&actions);
   BuildDenseScene(width, height, 0, 0, false, true);
   int64_t mobiles = 0, rects = 0, frames = 0;
+  std::vector<double> updateNs;
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) ++mobiles;
   FullRedraw();
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
   bench::Interleaved run(
       state,
       [&] {
-        CrowdFrame(&rects);
+        CrowdFrame(&rects, &updateNs);
         ++frames;
       },
       {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer)});
   state.counters["vs_full_redraw"] = run.Ratio(0);
   state.counters["vs_memcpy"] = run.Ratio(1);
   state.counters["frame_us"] = run.WorkNs() / 1000;
+  state.counters["update_us"] = bench::Interleaved::Median(updateNs) / 1000;
   state.counters["mobiles"] = double(mobiles);
   state.counters["rects"] = double(rects) / double(std::max<int64_t>(frames, 1));
   AnimatingMobiles::Clear();

@@ -187,10 +187,30 @@ TEST_F(DirtyRectTest, AFrameOfManyRectanglesOrMuchAreaIsDrawnWhole) {
   for (const Case& c : cases) {
     ground->draws = 0;
     for (const ScreenRect& r : c.rects) Dirty(r);
+    // Known at the insertion that passed the bound, so that later
+    // announcements by items may skip their work; a union scope answers as
+    // the list does.
+    const bool whole = c.draws == 1 && c.rects.size() > 1;
+    EXPECT_EQ(DrawManager::CheaperAsFullRedraw(), whole) << Text(c.rects);
+    EXPECT_EQ(WholeViewDirty(), whole);
+    {
+      const DirtyRectUnion scope;
+      EXPECT_EQ(WholeViewDirty(), whole);
+    }
     DrawManager::RedrawDirtyRects();
     EXPECT_EQ(ground->draws, c.draws) << Text(c.rects);
     EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+    EXPECT_FALSE(WholeViewDirty());
   }
+  // A scroll that takes the rectangles out of the window leaves the frame
+  // bound: what was announced after the bound was not stored.
+  ground->draws = 0;
+  for (const ScreenRect& r : grid(32)) Dirty(r);
+  DrawManager::ScrollView(0, -470);
+  EXPECT_LT(DrawManager::DirtyRectCount(), 32);
+  EXPECT_TRUE(WholeViewDirty());
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(ground->draws, 1);
 }
 
 // The rectangles announced inside a union scope reach the list as one.

@@ -4,6 +4,7 @@
 // while mobiles walk, act, sit down and stand up under the circle of
 // transparency.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -13,6 +14,7 @@
 #include "render/DrawManager.h"
 #include "render/MobileFrames.h"
 #include "render/ObjectDraw.h"
+#include "render/RenderTestSupport.h"
 #include "render/WorldPick.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/MobileAnimWriter.h"
@@ -212,10 +214,7 @@ TEST_F(MobilePictureTest, IncrementalRedrawMatchesAFullOneWithCreatures) {
     }
     for (int step = 0; step < 3; ++step) AnimatingMobiles::UpdateAll();
     DrawManager::RedrawDirtyRects();
-    std::vector<uint16_t> incremental;
-    const uint16_t* buffer = BackBufferPixels();
-    for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 640; ++x) incremental.push_back(buffer[DrawManager::RingIndex(x, y)]);
+    const std::vector<uint16_t> incremental = rendertest::RedrawTest::Picture();
     const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
     // Where they differ, for a reader of a failure.
     ScreenRect diff{640, 480, -1, -1};
@@ -233,3 +232,77 @@ TEST_F(MobilePictureTest, IncrementalRedrawMatchesAFullOneWithCreatures) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the draw lists of the visible cells hold, in order, as values that
+// two runs of the same scene share.
+std::vector<std::array<int32_t, 11>> DrawLists() {
+  std::vector<std::array<int32_t, 11>> lists;
+  const int16_t* cells = DrawManager::VisibleCells();
+  for (int32_t i = 0; i < kVisibleCellCount; ++i) {
+    const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cells[i]);
+    for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw)
+      lists.push_back({i, item->x, item->y, item->z, item->drawZ, item->left, item->top, item->right, item->bottom,
+                       item->IsMobile() ? int32_t(static_cast<CMobile*>(item)->serial()) : 0,
+                       item->IsBigMobComponent() ? 1 : item->IsLand() ? 2 : 0});
+  }
+  return lists;
+}
+
+}  // namespace
+
+// A crowd looping its actions, some riding, two on a tile: each frame change
+// taken where the mobile stands leaves the draw lists and the picture
+// exactly as taking the mobile out and linking it again does, and every
+// frame equals a full redraw.
+TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
+  struct Run {
+    std::vector<std::vector<uint16_t>> pictures;
+    std::vector<std::vector<std::array<int32_t, 11>>> lists;
+  };
+  auto run = [&](bool inPlace) {
+    AnimatingMobiles::Clear();
+    CMobile::relinkInPlace = inPlace;
+    datakit::DrawWorldPicture(Scene(), 640, 480);
+    const datakit::SceneMobiles& s = datakit::LastSceneMobiles();
+    std::vector<CMobile*> crowd{s.walker, s.rider, s.beast};
+    CPlayerMobile* player = WorldLists::player;
+    for (uint32_t i = 0; i < 16; ++i) {
+      const uint32_t serial = 0x3100 + i;
+      // One to a tile, the last two on the tiles of the first two.
+      const int32_t at = int32_t(i < 14 ? i : i - 14);
+      CMobile* m = datakit::NewCloakedPerson(serial, 0x40003100 + 2 * i, uint8_t(i % 8), player->x - 4 + at % 7,
+                                             player->y + 1 + at / 7);
+      if (i % 3 == 1) datakit::Wear(m, 0x40003101 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+      crowd.push_back(m);
+    }
+    datakit::RedrawWorldPicture(640, 480);
+    Run out;
+    for (int frame = 0; frame < 24; ++frame) {
+      for (size_t i = 0; i < crowd.size(); ++i)
+        if (!crowd[i]->actionPlaying)
+          crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 2), 1 + int32_t(i % 2), int32_t(i % 4 == 3),
+                                int32_t(i % 5 == 2));
+      AnimatingMobiles::UpdateAll();
+      out.lists.push_back(DrawLists());
+      DrawManager::RedrawDirtyRects();
+      const std::vector<uint16_t> incremental = rendertest::RedrawTest::Picture();
+      const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+      EXPECT_TRUE(incremental == full.pixels) << "frame " << frame << (inPlace ? " in place" : " relinked");
+      out.pictures.push_back(incremental);
+    }
+    AnimatingMobiles::Clear();
+    CMobile::relinkInPlace = true;
+    return out;
+  };
+  const Run relinked = run(false);
+  const int64_t before = CMobile::relinksInPlace;
+  const Run inPlace = run(true);
+  EXPECT_GT(CMobile::relinksInPlace - before, 100);
+  ASSERT_EQ(relinked.lists.size(), inPlace.lists.size());
+  for (size_t f = 0; f < relinked.lists.size(); ++f) {
+    EXPECT_TRUE(relinked.lists[f] == inPlace.lists[f]) << "frame " << f;
+    EXPECT_TRUE(relinked.pictures[f] == inPlace.pictures[f]) << "frame " << f;
+  }
+}

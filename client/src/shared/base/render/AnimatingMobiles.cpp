@@ -21,16 +21,15 @@ constexpr int32_t kAnimatedMissileFrames = 8;
 constexpr int32_t kMissileMargin = 60;
 constexpr int32_t kItemArtBase = 0x4000;
 
-// Every frame change: out of the draw list, change, back in; the old and
-// the new rectangle are dirtied as their union.
+// Every frame change: the mobile brought up to date where it stands, or
+// out of the draw list, changed and back in; the old and the new rectangle
+// are dirtied as their union.
 template <class Change>
 void Relink(CMobile* m, Change change) {
   const DirtyRectUnion dirtied;
-  const bool linked = m->inDrawList != 0;
-  if (linked) m->RemoveFromDrawList();
   change();
   m->actionFrameTimer = 0;
-  if (linked) m->AddToDrawList();
+  m->RelinkForNewLook();
 }
 
 }  // namespace
@@ -45,10 +44,8 @@ int32_t AnimatingMobiles::Stop(CMobile* mobile, int32_t direction) {
   if (!IsLivePointer(mobile)) return 0;
   const bool dying = mobile->dying != 0;
   if (mobile->actionListIndex == 1) {
-    const bool linked = mobile->inDrawList != 0;
-    if (linked) mobile->RemoveFromDrawList();
     mobile->actionPlaying = 0;
-    if (linked) mobile->AddToDrawList();
+    mobile->RelinkForNewLook();
     mobiles_.remove(mobile);
     mobile->actionListIndex = -1;
   }

@@ -4,8 +4,10 @@
 // plays the action's frames at the action's pace, backwards, repeated or
 // back and forth, and then shows its state animation again. The mobiles
 // playing an action are kept in one list, in the order they started, and
-// stepped once per drawn frame; every frame change takes the mobile out of
-// the draw list and puts it back, so that its rectangle follows the frame.
+// stepped once per drawn frame; every frame change brings the mobile's
+// rectangle up to date with the frame: where the mobile stands when that
+// leaves the draw lists as relinking would (a crowd steps every mobile every
+// other frame), else by taking it out of the draw list and putting it back.
 //
 // The missile list beside it holds flying art with its own saved
 // background; nothing adds to it yet, but it is stepped with the actions.

@@ -94,13 +94,77 @@ bool CBigMobComponent::DirtiedWithOwner() const {
 
 bool CBigMobComponent::IsHidden() { return IsLivePointer(owner) ? owner->IsHidden() : true; }
 
-void CBigMobComponent::MakeComponents(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine,
-                                      int32_t bottom, bool mountBand) {
+namespace {
+
+// Calls `band(cellX, cellY, top, bottom)` for each band of an owner, in the
+// order they are made.
+template <class Band>
+void ForEachBand(int32_t column, int32_t row, int32_t baseLine, int32_t bottom, bool mountBand, Band band) {
   if (baseLine >= bottom) return;
-  if (mountBand) AddBand(owner, column + 1, row + 1, baseLine - 22, std::min(bottom, baseLine + 22));
+  if (mountBand) band(column + 1, row + 1, baseLine - 22, std::min(bottom, baseLine + 22));
   // At most one band per row of the table: a wild rectangle cannot flood it.
   for (int32_t i = 0; baseLine + 44 * i < bottom && i < kDrawTableSize; ++i)
-    AddBand(owner, column + 1 + i, row + 1 + i, baseLine + 44 * i, std::min(bottom, baseLine + 44 * i + 44));
+    band(column + 1 + i, row + 1 + i, baseLine + 44 * i, std::min(bottom, baseLine + 44 * i + 44));
+}
+
+// A band is linked just before its cell's first land item (at the end
+// without one), with that item's draw height. The owner's bands made after
+// it into the same cell come between it and that item.
+bool StandsWhereMakingPuts(const CBigMobComponent* part, const CBigMobComponent* nextMade) {
+  CDrawItem* r = DrawMapThingie::table[part->y & kDrawTableMask][part->x & kDrawTableMask];
+  for (; r && r != part; r = r->nextDraw)
+    if (r->IsLand()) return false;
+  if (!r) return false;
+  CDrawItem* next = part->nextDraw;
+  if (nextMade && nextMade->x == part->x && nextMade->y == part->y) return next == nextMade;
+  if (next && !next->IsLand()) return false;
+  return part->drawZ == (next ? next->drawZ : part->owner->drawZ);
+}
+
+}  // namespace
+
+void CBigMobComponent::MakeComponents(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine,
+                                      int32_t bottom, bool mountBand) {
+  ForEachBand(column, row, baseLine, bottom, mountBand, [owner](int32_t x, int32_t y, int32_t top, int32_t bottom) {
+    AddBand(owner, x, y, top, bottom);
+  });
+}
+
+bool CBigMobComponent::BandsHold(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
+                                 bool mountBand, bool wanted) {
+  // The owner's list holds the newest first.
+  CBigMobComponent* made[kDrawTableSize + 1];
+  size_t count = 0;
+  for (CBigMobComponent* part = owner->bigMobComponents; part; part = part->nextMobComp) {
+    if (IsFreedLink(part) || count == std::size(made) || !part->inDrawList || part->owner != owner) return false;
+    made[count++] = part;
+  }
+  std::reverse(made, made + count);
+  size_t i = 0;
+  bool same = true;
+  if (wanted)
+    ForEachBand(column, row, baseLine, bottom, mountBand, [&](int32_t x, int32_t y, int32_t top, int32_t bottom) {
+      same = same && i < count && made[i]->x == (x & kDrawTableMask) && made[i]->y == (y & kDrawTableMask) &&
+             made[i]->bandTop == top && made[i]->bandBottom == bottom;
+      ++i;
+    });
+  if (!same || i != count) return false;
+  for (size_t k = 0; k < count; ++k)
+    if (!StandsWhereMakingPuts(made[k], k + 1 < count ? made[k + 1] : nullptr)) return false;
+  return true;
+}
+
+void CBigMobComponent::DirtyBands(CContainerObj* owner) {
+  for (CBigMobComponent* part = owner->bigMobComponents; part && !IsFreedLink(part); part = part->nextMobComp)
+    part->DirtyIfShown();
+}
+
+void CBigMobComponent::FollowOwner(CContainerObj* owner) {
+  for (CBigMobComponent* part = owner->bigMobComponents; part && !IsFreedLink(part); part = part->nextMobComp) {
+    part->left = owner->left;
+    part->right = owner->right;
+    DrawMapThingie::GrowCellBounds(part->x, part->y, part->Rect());
+  }
 }
 
 void CBigMobComponent::ReleaseComponents(CContainerObj* owner) {

@@ -39,6 +39,18 @@ class CBigMobComponent : public CDrawItem {
   // pixels per tile down while the image reaches below.
   static void MakeComponents(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
                              bool mountBand);
+  // Whether the owner's components are the bands MakeComponents would make
+  // for these arguments (none when `wanted` is false), each standing in its
+  // cell where making it again would put it. The owner may then keep them
+  // through a change of its look (FollowOwner) instead of releasing and
+  // making them again.
+  static bool BandsHold(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
+                        bool mountBand, bool wanted);
+  // Dirties each kept band as a release (or, after the owner's change, a
+  // making) would.
+  static void DirtyBands(CContainerObj* owner);
+  // The kept bands take the owner's sides, as made bands would.
+  static void FollowOwner(CContainerObj* owner);
   // Releases every component of the owner (head first) and clears its list.
   static void ReleaseComponents(CContainerObj* owner);
 

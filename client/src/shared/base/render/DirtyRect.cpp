@@ -16,6 +16,8 @@ void DirtyRect(const ScreenRect& rect) { GetDirtyRectSink()->DirtyRect(rect); }
 
 void RequestFullRedraw() { GetDirtyRectSink()->RequestFullRedraw(); }
 
+bool WholeViewDirty() { return GetDirtyRectSink()->WholeViewDirty(); }
+
 DirtyRectUnion::DirtyRectUnion() : outer_(g_sink) { g_sink = this; }
 
 DirtyRectUnion::~DirtyRectUnion() {
@@ -37,3 +39,5 @@ void DirtyRectUnion::DirtyRect(const ScreenRect& rect) {
 }
 
 void DirtyRectUnion::RequestFullRedraw() { (outer_ ? outer_ : DefaultDirtyRectSink())->RequestFullRedraw(); }
+
+bool DirtyRectUnion::WholeViewDirty() const { return (outer_ ? outer_ : DefaultDirtyRectSink())->WholeViewDirty(); }

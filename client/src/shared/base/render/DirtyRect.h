@@ -22,6 +22,9 @@ class DirtyRectSink {
   virtual void DirtyRect(const ScreenRect& rect) = 0;
   // The whole world view is to be redrawn.
   virtual void RequestFullRedraw() = 0;
+  // True while the whole view is to be redrawn at the next frame whatever
+  // is announced: an announcer may then skip working its rectangle out.
+  virtual bool WholeViewDirty() const { return false; }
 };
 
 // Null: the dirty-rectangle list again.
@@ -30,6 +33,7 @@ DirtyRectSink* GetDirtyRectSink();
 
 void DirtyRect(const ScreenRect& rect);
 void RequestFullRedraw();
+bool WholeViewDirty();
 
 // While it lives, the rectangles announced are gathered into their union,
 // announced as one when it ends. An item that changes a little in place (a
@@ -43,6 +47,7 @@ class DirtyRectUnion : public DirtyRectSink {
   DirtyRectUnion& operator=(const DirtyRectUnion&) = delete;
   void DirtyRect(const ScreenRect& rect) override;
   void RequestFullRedraw() override;
+  bool WholeViewDirty() const override;
 
  private:
   DirtyRectSink* outer_;

@@ -167,7 +167,7 @@ void CDrawItem::InvalidateRect(CDrawItem* item) {
 }
 
 void CDrawItem::DirtyIfShown() {
-  if (IsFreedBlock(this) || !inDrawList) return;
+  if (IsFreedBlock(this) || !inDrawList || WholeViewDirty()) return;
   if (IsBigMobComponent() && static_cast<CBigMobComponent*>(this)->DirtiedWithOwner()) return;
   if (IsHidden()) return;
   InvalidateRect(this);

@@ -5,6 +5,14 @@
 // is drawn twice in a pass. A rectangle across the ring's wrap point is cut
 // there too, so that each stored one lies in one piece of the buffer. When
 // the list is full, one full redraw takes the place of all of them.
+//
+// A frame of many rectangles costs more than one full redraw: each
+// rectangle walks the frame's items and starts each item it meets from the
+// top of its art. Once the list's count or area passes what a full redraw
+// costs, the frame is bound to be drawn whole (a full redraw is the
+// reference picture, so the frame is the same), whatever comes after: the
+// rest of the frame's announcements by items (a crowd's next animation
+// frames) then skip their rectangle and hidden test (WholeViewDirty).
 #include "render/DrawManager.h"
 
 #include <algorithm>
@@ -23,6 +31,16 @@ namespace {
 
 ScreenRect g_rects[kDirtyRectLargeCapacity];
 int32_t g_count = 0;
+// The pixels the stored rectangles cover (they are disjoint).
+int64_t g_area = 0;
+// Set when the list passed the bound; kept until the next redraw, even when
+// a scroll moves rectangles out of the window.
+bool g_bound = false;
+
+// Past either, a frame is drawn whole (measured on the redraw benchmark's
+// crowd and rectangle-grid frames).
+constexpr int32_t kFullRedrawRectCount = 32;
+constexpr int64_t kFullRedrawAreaPercent = 35;
 
 uint16_t* g_targetBase = nullptr;
 int32_t g_targetPitch = 0;
@@ -39,6 +57,19 @@ int32_t ViewHeight() { return std::min(GetGameWindowHeight(), g_Screen.gameAreaH
 bool DeathScreenRunning() { return GraphicManager::DeathScreenCounter != 0; }
 
 int32_t Capacity() { return DrawManager::largeList ? kDirtyRectLargeCapacity : kDirtyRectCapacity; }
+
+void EmptyList() {
+  g_count = 0;
+  g_area = 0;
+  g_bound = false;
+}
+
+// One rectangle alone is drawn as it is, however large.
+bool PassesTheBound() {
+  if (g_count < 2) return false;
+  return g_count >= kFullRedrawRectCount ||
+         g_area * 100 >= int64_t(ViewWidth()) * ViewHeight() * kFullRedrawAreaPercent;
+}
 
 // Cuts a clipped rectangle at the ring's wrap point into the pieces that
 // each lie on one side of it, and inserts them.
@@ -98,6 +129,7 @@ class DirtyRectList : public DirtyRectSink {
  public:
   void DirtyRect(const ScreenRect& rect) override { ::DirtyRect(&rect); }
   void RequestFullRedraw() override { DrawManager::RequestFullRedraw(); }
+  bool WholeViewDirty() const override { return DrawManager::wholeScreenDirty || g_bound || DeathScreenRunning(); }
 };
 
 DirtyRectList g_list;
@@ -173,6 +205,8 @@ void DirtyRect_Internal(const ScreenRect* rect) {
     return;
   }
   g_rects[g_count++] = n;
+  g_area += int64_t(n.right - n.left) * (n.bottom - n.top);
+  g_bound = g_bound || PassesTheBound();
 }
 
 void DrawManager::startup() {
@@ -202,7 +236,8 @@ int32_t DrawManager::RingIndex(int32_t x, int32_t y) {
 
 int32_t DrawManager::DirtyRectCount() { return g_count; }
 const ScreenRect& DrawManager::DirtyRectAt(int32_t i) { return g_rects[i]; }
-void DrawManager::ClearDirtyRects() { g_count = 0; }
+void DrawManager::ClearDirtyRects() { EmptyList(); }
+bool DrawManager::CheaperAsFullRedraw() { return g_bound; }
 
 void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
   if (wholeScreenDirty) return;
@@ -233,6 +268,7 @@ void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
   // across the new wrap point, so each goes through the split again.
   std::vector<ScreenRect> moved(g_rects, g_rects + g_count);
   g_count = 0;
+  g_area = 0;
   for (ScreenRect r : moved) {
     r.left = std::max(r.left + dx, 0);
     r.top = std::max(r.top + dy, 0);
@@ -266,7 +302,7 @@ void DrawManager::ScrollView(int32_t dx, int32_t dy) {
 void DrawManager::RequestFullRedraw() {
   if (wholeScreenDirty || DeathScreenRunning() || !BackBufferPixels()) return;
   SetRingOffset(0);
-  g_count = 0;
+  EmptyList();
   const ScreenRect whole{0, 0, ViewWidth(), ViewHeight()};
   DirtyRect(&whole);
   wholeScreenDirty = true;
@@ -279,7 +315,7 @@ void DrawManager::ClearBackgroundAndRedraw() {
 }
 
 void DrawManager::ResetForTests() {
-  g_count = 0;
+  EmptyList();
   wholeScreenDirty = false;
   roofCutAway = false;
   largeList = false;

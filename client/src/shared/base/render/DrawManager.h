@@ -125,6 +125,10 @@ class DrawManager {
   static int32_t DirtyRectCount();
   static const ScreenRect& DirtyRectAt(int32_t i);
   static void ClearDirtyRects();
+  // Whether the rectangles stored since the list was last emptied passed
+  // what a full redraw costs (a count of 32, or 35% of the window), so that
+  // the frame is drawn whole.
+  static bool CheaperAsFullRedraw();
 
   // Set while the whole game window is in the list.
   static bool wholeScreenDirty;

@@ -265,25 +265,6 @@ void DrawOnlyRect(const ScreenRect& rect) {
 }
 
 
-// A frame of many rectangles costs more than one full redraw: each
-// rectangle walks the frame's items and starts each item it meets from the
-// top of its art. Past these, the frame is drawn whole instead (a full
-// redraw is the reference picture, so the frame is the same).
-constexpr int32_t kFullRedrawRectCount = 32;
-constexpr int64_t kFullRedrawAreaPercent = 35;
-
-bool CheaperAsFullRedraw(int32_t gameWidth, int32_t gameHeight) {
-  const int32_t count = DrawManager::DirtyRectCount();
-  if (count < 2) return false;
-  if (count >= kFullRedrawRectCount) return true;
-  int64_t area = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const ScreenRect& r = DrawManager::DirtyRectAt(i);
-    area += int64_t(r.right - r.left) * (r.bottom - r.top);
-  }
-  return area * 100 >= int64_t(gameWidth) * gameHeight * kFullRedrawAreaPercent;
-}
-
 bool PreviewActive() { return g_MultiPreview && g_MultiPreview->Active(); }
 
 // The preview follows the pointer while the pointer is over the world. The
@@ -369,7 +350,7 @@ void DrawManager::RedrawDirtyRects() {
   RedrawServices& s = RedrawServicesSlot::Get();
   if (PreviewActive()) PlacePreviewUnderPointer(s);
 
-  if (!wholeScreenDirty && CheaperAsFullRedraw(GetGameWindowWidth(), GetGameWindowHeight()))
+  if (!wholeScreenDirty && CheaperAsFullRedraw())
     RequestFullRedraw();   // takes the place of the stored rectangles
   if (wholeScreenDirty) {
     // The game window may have changed size since the request; the whole

@@ -169,10 +169,11 @@ int32_t WarpSource(int32_t facing, int32_t r, int32_t k) {
 }
 
 bool IsSeatedOnChair(CMobile* m, bool whileLinking) {
-  if (!IsLivePointer(m) || !IsBodyAnimType3(ResolveBodyAnimSource(m->graphic).body)) return false;
+  // The cheap tests first: every mobile's rectangle asks at each frame change.
+  if (!IsLivePointer(m) || IsLivePointer(m->GetLayer(kMountLayer))) return false;
   if ((!m->inDrawList && !whileLinking) || m->graphic < 400 || m->graphic > 999) return false;
+  if (!IsBodyAnimType3(ResolveBodyAnimSource(m->graphic).body)) return false;
   if (m->IsGhost() || m->stepCountdown != 0 || (m->IsPlayer() && g_Walk.count != 0)) return false;
-  if (IsLivePointer(m->GetLayer(kMountLayer))) return false;
   int32_t row = -1;
   if (!ChairUnder(m, -1, true, &row)) return false;
   g_Seated.currentChair = row;

@@ -96,12 +96,88 @@ void CMobile::AddToDrawList() {
   PlayFootsteps();
 }
 
-void CMobile::MakeComponentsAt(int32_t column, int32_t row) {
+bool CMobile::WantsComponents(bool* largeMountBand) {
   CDynamicObj* mount = IsMounted() ? layers[kMountLayer] : nullptr;
   const bool creatureMount = IsLivePointer(mount) && BodyIsCreatureType(World().MountItemToBody(mount->graphic));
-  if (!BodyIsCreatureType(graphic) && !creatureMount) return;
-  CBigMobComponent::MakeComponents(this, column, row, baseLine, bottom,
-                                   creatureMount && IsLargeMountGraphic(mount->graphic));
+  *largeMountBand = creatureMount && IsLargeMountGraphic(mount->graphic);
+  return BodyIsCreatureType(graphic) || creatureMount;
+}
+
+void CMobile::MakeComponentsAt(int32_t column, int32_t row) {
+  bool mountBand = false;
+  if (WantsComponents(&mountBand)) CBigMobComponent::MakeComponents(this, column, row, baseLine, bottom, mountBand);
+}
+
+namespace {
+
+// Linking puts an item after every item of its cell up to its draw height
+// and before the first one above it.
+bool StandsWhereLinkingPuts(CDrawItem* item, int32_t column, int32_t row) {
+  CDrawItem* r = DrawMapThingie::table[row & kDrawTableMask][column & kDrawTableMask];
+  for (; r && r != item; r = r->nextDraw)
+    if (r->drawZ > item->drawZ) return false;
+  return r && (!item->nextDraw || item->nextDraw->drawZ > item->drawZ);
+}
+
+}  // namespace
+
+// A crowd's animation steps relink every mobile every other frame; in place,
+// a step costs its rectangle instead of two walks of its cell and the
+// release and making of its bands.
+bool CMobile::RelinkInPlace() {
+  if (!inDrawList || notInWorld || drawZ != z + (GetHeight() > 0 ? 1 : 0)) return false;
+  int32_t column = 0, row = 0;
+  StepCell(&column, &row);
+  column = (column + cellShift) & kDrawTableMask;
+  row = (row - cellShift) & kDrawTableMask;
+  if (!StandsWhereLinkingPuts(this, column, row)) return false;
+  const ScreenRect before = Rect();
+  const int32_t shiftBefore = cellShift, baseLineBefore = baseLine;
+  const int32_t isoRowBefore = isoRow, isoColumnBefore = isoColumn;
+  SetIsoPosition();
+  ComputeRect();
+  const ScreenRect after = Rect();
+  const int32_t baseLineAfter = baseLine;
+  bool mountBand = false;
+  const bool wanted = WantsComponents(&mountBand);
+  // Bands that change are released and made again, as relinking does:
+  // they stand in other cells than their owner.
+  const bool bandsHold = CBigMobComponent::BandsHold(this, column, row, baseLine, bottom, mountBand, wanted);
+  left = before.left, top = before.top, right = before.right, bottom = before.bottom;
+  baseLine = baseLineBefore;
+  if (cellShift != shiftBefore) {
+    cellShift = shiftBefore;
+    isoRow = isoRowBefore, isoColumn = isoColumnBefore;
+    return false;
+  }
+  // The old rectangles, as the removal dirties them (bands first).
+  if (bandsHold)
+    CBigMobComponent::DirtyBands(this);
+  else
+    CBigMobComponent::ReleaseComponents(this);
+  DirtyIfShown();
+  left = after.left, top = after.top, right = after.right, bottom = after.bottom;
+  baseLine = baseLineAfter;
+  DrawMapThingie::GrowCellBounds(column, row, after);
+  DirtyIfShown();
+  if (bandsHold) {
+    CBigMobComponent::FollowOwner(this);
+    CBigMobComponent::DirtyBands(this);
+  } else {
+    MakeComponentsAt(column, row);
+  }
+  PlayFootsteps();
+  return true;
+}
+
+void CMobile::RelinkForNewLook() {
+  if (!inDrawList) return;
+  if (relinkInPlace && RelinkInPlace()) {
+    ++relinksInPlace;
+    return;
+  }
+  RemoveFromDrawList();
+  AddToDrawList();
 }
 
 void CMobile::RemoveFromDrawList() {
@@ -150,10 +226,6 @@ bool CMobile::IsNotNotoriety1() { return notoriety % 100 != 1; }
 bool CMobile::IsNotNotoriety4To6() {
   const int32_t n = notoriety % 100;
   return n < 4 || n > 6;
-}
-
-CDynamicObj* CMobile::GetLayer(int32_t layerIndex) {
-  return layerIndex >= 0 && layerIndex < kMobileLayerCount ? layers[layerIndex] : nullptr;
 }
 
 void CMobile::SetDead(uint8_t flag) {

@@ -57,7 +57,25 @@ class CMobile : public CContainerObj {
   virtual bool IsNotNotoriety4To6();
   virtual ScreenRect GetMountRect(uint16_t mountGraphic, int32_t anchorX, int32_t anchorY);
 
-  CDynamicObj* GetLayer(int32_t layerIndex);
+  // Inline: the drawing and the rectangle ask for every layer of every
+  // mobile at each frame change.
+  CDynamicObj* GetLayer(int32_t layerIndex) {
+    return layerIndex >= 0 && layerIndex < kMobileLayerCount ? layers[layerIndex] : nullptr;
+  }
+  // After a change of what the mobile shows and nothing else (an animation
+  // step): brings its rectangle and its bands up to date where they stand
+  // and dirties the old and the new ones, when that leaves the draw lists
+  // exactly as taking it out and linking it again would. False, with
+  // nothing changed, otherwise.
+  bool RelinkInPlace();
+  // After a change of what the mobile shows: in place where that is exact,
+  // else taken out of the draw list and linked again. An unlinked mobile is
+  // left alone.
+  void RelinkForNewLook();
+  // Whether changes may be taken in place (tests compare the two ways), and
+  // how many were.
+  static inline bool relinkInPlace = true;
+  static inline int64_t relinksInPlace = 0;
   int32_t GetNotoriety() const { return notoriety % 100; }
   bool IsMounted() const { return mounted != 0; }
   void SetDead(uint8_t flag);
@@ -133,6 +151,9 @@ class CMobile : public CContainerObj {
   // The components of Algorithm 4 after the mobile was linked into
   // (column, row).
   void MakeComponentsAt(int32_t column, int32_t row);
+  // Whether the mobile is drawn in bands, and whether with the band of a
+  // large mount.
+  bool WantsComponents(bool* largeMountBand);
 };
 
 class CPlayerMobile : public CMobile {

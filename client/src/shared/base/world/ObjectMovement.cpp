@@ -382,7 +382,7 @@ void CMobile::StartAction(int32_t action, int32_t frameCount, int32_t delay, int
                           int32_t repeat) {
   if (Services().RecordAction(this, action, frameCount, delay, repeatCount, backwards, repeat)) return;
   lastUpdate = NowMs();
-  RemoveFromDrawList();
+  const bool linked = inDrawList != 0;
   actionId = action;
   actionPlaying = 1;
   actionFrame = backwards ? frameCount - 1 : 0;
@@ -394,7 +394,10 @@ void CMobile::StartAction(int32_t action, int32_t frameCount, int32_t delay, int
   actionFrameCount = frameCount;
   actionFrameTimer = 0;
   Services().AnimationStart(this);
-  AddToDrawList();
+  if (linked)
+    RelinkForNewLook();
+  else
+    AddToDrawList();
 }
 
 void CMobile::StopAction() {
