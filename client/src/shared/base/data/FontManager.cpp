@@ -11,6 +11,7 @@
 #include "app/KOReport.h"
 #include "data/FileManager.h"
 #include "data/HueManager.h"
+#include "platform/platform.h"
 #include "render/GraphicManager.h"
 #include "render/Spans.h"
 #include "src/ByteReader.h"
@@ -27,8 +28,16 @@ std::unique_ptr<CFont> g_fonts[kFontCount];
 // The file's bytes, kept from the start until every font has its pixels. The
 // start reads each glyph's size and checks every record; a font's pixels
 // are copied out the first time the font is asked for, since a start shows
-// few of the fonts and copying them all was a good part of its time.
-std::vector<uint8_t> g_fontFile;
+// few of the fonts and copying them all was a good part of its time. The
+// installed file is mapped rather than read: the start touches only the
+// glyph headers, and a copy of the whole file cost a fresh page per 4 KB.
+struct FontFile {
+  plat::MappedFile map;          // the installed file, when it could be mapped
+  std::vector<uint8_t> owned;    // else its bytes read, or bytes given
+  const uint8_t* data() const { return map.data ? map.data : owned.data(); }
+  size_t size() const { return map.data ? map.size : owned.size(); }
+};
+FontFile g_fontFile;
 // Where each font's first glyph record starts in the file, and how many of
 // its records are whole; glyphs from there on stay empty. Null once the
 // font has its pixels (or has none to get).
@@ -39,11 +48,12 @@ struct PendingFont {
 std::optional<PendingFont> g_pending[kFontCount];
 
 // Reads the glyph sizes of every font of the file and checks its records.
-void IndexFonts(std::vector<uint8_t> file);
+void IndexFonts(FontFile file);
 
 void ForgetFontFile() {
   for (auto& p : g_pending) p.reset();
-  g_fontFile = std::vector<uint8_t>();
+  plat::UnmapFile(&g_fontFile.map);
+  g_fontFile.owned = std::vector<uint8_t>();
 }
 
 // Copies the pixels of a font read at start-up, once.
@@ -142,26 +152,33 @@ void FontManager::shutdown() {
 void FontManager::LoadFonts() {
   KOFile* file = FileManager::open(kFontFile, "rb");
   if (!file) KOReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", kFontFile);
-  // The whole file in one read of its size: a read of more would end short
-  // and be reported as a failure.
-  std::vector<uint8_t> bytes(size_t(std::max(0, FileManager::getOpenFileSize(file))));
-  const size_t got = bytes.empty() ? 0 : FileManager::read(bytes.data(), 1, bytes.size(), file);
-  bytes.resize(got);
+  FontFile bytes;
+  if (!plat::MapFileReadOnly(file->actualName(), &bytes.map) || !bytes.map.data) {
+    plat::UnmapFile(&bytes.map);
+    // The whole file in one read of its size: a read of more would end short
+    // and be reported as a failure.
+    bytes.owned.resize(size_t(std::max(0, FileManager::getOpenFileSize(file))));
+    const size_t got = bytes.owned.empty() ? 0 : FileManager::read(bytes.owned.data(), 1, bytes.owned.size(), file);
+    bytes.owned.resize(got);
+  }
   FileManager::close(file);
   IndexFonts(std::move(bytes));
 }
 
 void FontManager::LoadFontsFrom(const uint8_t* bytes, size_t size) {
-  IndexFonts(std::vector<uint8_t>(bytes, bytes + size));
+  FontFile file;
+  file.owned.assign(bytes, bytes + size);
+  IndexFonts(std::move(file));
 }
 
 namespace {
 
-void IndexFonts(std::vector<uint8_t> file) {
+void IndexFonts(FontFile file) {
   // The fonts of an earlier file get their pixels before its bytes go.
   for (int32_t slot = 0; slot < kFontCount; ++slot) FillPixels(slot);
   ForgetFontFile();
-  g_fontFile = std::move(file);
+  g_fontFile.owned = std::move(file.owned);
+  g_fontFile.map = file.map;
   const uint8_t* bytes = g_fontFile.data();
   const size_t size = g_fontFile.size();
   ByteReader r(bytes, size);
