@@ -10,8 +10,8 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "data/FileManager.h"
+#include "data/FileBytes.h"
 #include "data/HueManager.h"
-#include "platform/platform.h"
 #include "render/GraphicManager.h"
 #include "render/Spans.h"
 #include "src/ByteReader.h"
@@ -31,13 +31,7 @@ std::unique_ptr<CFont> g_fonts[kFontCount];
 // few of the fonts and copying them all was a good part of its time. The
 // installed file is mapped rather than read: the start touches only the
 // glyph headers, and a copy of the whole file cost a fresh page per 4 KB.
-struct FontFile {
-  plat::MappedFile map;          // the installed file, when it could be mapped
-  std::vector<uint8_t> owned;    // else its bytes read, or bytes given
-  const uint8_t* data() const { return map.data ? map.data : owned.data(); }
-  size_t size() const { return map.data ? map.size : owned.size(); }
-};
-FontFile g_fontFile;
+FileBytes g_fontFile;
 // Where each font's first glyph record starts in the file, and how many of
 // its records are whole; glyphs from there on stay empty. Null once the
 // font has its pixels (or has none to get).
@@ -48,12 +42,11 @@ struct PendingFont {
 std::optional<PendingFont> g_pending[kFontCount];
 
 // Reads the glyph sizes of every font of the file and checks its records.
-void IndexFonts(FontFile file);
+void IndexFonts(FileBytes file);
 
 void ForgetFontFile() {
   for (auto& p : g_pending) p.reset();
-  plat::UnmapFile(&g_fontFile.map);
-  g_fontFile.owned = std::vector<uint8_t>();
+  g_fontFile = FileBytes();
 }
 
 // Copies the pixels of a font read at start-up, once.
@@ -152,33 +145,22 @@ void FontManager::shutdown() {
 void FontManager::LoadFonts() {
   KOFile* file = FileManager::open(kFontFile, "rb");
   if (!file) KOReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", kFontFile);
-  FontFile bytes;
-  if (!plat::MapFileReadOnly(file->actualName(), &bytes.map) || !bytes.map.data) {
-    plat::UnmapFile(&bytes.map);
-    // The whole file in one read of its size: a read of more would end short
-    // and be reported as a failure.
-    bytes.owned.resize(size_t(std::max(0, FileManager::getOpenFileSize(file))));
-    const size_t got = bytes.owned.empty() ? 0 : FileManager::read(bytes.owned.data(), 1, bytes.owned.size(), file);
-    bytes.owned.resize(got);
-  }
+  FileBytes bytes = FileBytes::Of(file);
   FileManager::close(file);
   IndexFonts(std::move(bytes));
 }
 
 void FontManager::LoadFontsFrom(const uint8_t* bytes, size_t size) {
-  FontFile file;
-  file.owned.assign(bytes, bytes + size);
-  IndexFonts(std::move(file));
+  IndexFonts(FileBytes::Copy(bytes, size));
 }
 
 namespace {
 
-void IndexFonts(FontFile file) {
+void IndexFonts(FileBytes file) {
   // The fonts of an earlier file get their pixels before its bytes go.
   for (int32_t slot = 0; slot < kFontCount; ++slot) FillPixels(slot);
   ForgetFontFile();
-  g_fontFile.owned = std::move(file.owned);
-  g_fontFile.map = file.map;
+  g_fontFile = std::move(file);
   const uint8_t* bytes = g_fontFile.data();
   const size_t size = g_fontFile.size();
   ByteReader r(bytes, size);
