@@ -131,6 +131,40 @@ TEST_F(AnimDataTest, ShortFileKeepsWhatItHolds) {
   EXPECT_EQ(GetAnimDataEntry(8)->interval, 8);
 }
 
+// Where a file ends decides the first entry left empty: inside a record or
+// a group's header, the entry there is the first.
+TEST_F(AnimDataTest, ShortFilesReportTheFirstEntryTheyLack) {
+  struct Case {
+    size_t size;
+    int firstMissing;
+  };
+  for (const Case& c : {Case{4 + 67, 0}, Case{4 + 68, 1}, Case{548 + 3, 8}, Case{548 + 4 + 68, 9},
+                        Case{1122304 - 1, 16383}}) {
+    AnimFile f;
+    if (c.firstMissing > 0) f.Entry(c.firstMissing - 1, {1}, 0, 1, 5, 0);
+    plat::WriteWholeFile(dir.file("animdata.mul"), f.bytes.data(), c.size);
+    LoadAnimData();
+    const std::string wanted = "entries from " + std::to_string(c.firstMissing) + " on";
+    EXPECT_NE(std::string(KOReport::lastText()).find(wanted), std::string::npos) << c.size << ": " << KOReport::lastText();
+    if (c.firstMissing > 0) EXPECT_EQ(GetAnimDataEntry(uint32_t(c.firstMissing - 1))->interval, 5) << c.size;
+    EXPECT_EQ(GetAnimDataEntry(uint32_t(c.firstMissing))->interval, 8) << c.size;
+  }
+}
+
+// An entry keeps its steps between lookups, and a new load starts it afresh
+// from the file.
+TEST_F(AnimDataTest, EntriesKeepTheirStateUntilTheNextLoad) {
+  AnimFile f;
+  f.Entry(40, {1, 2, 3}, 0, 3, 1, 0);
+  plat::WriteWholeFile(dir.file("animdata.mul"), f.bytes.data(), f.bytes.size());
+  LoadAnimData();
+  GetAnimDataEntry(40)->currentFrame = 2;
+  EXPECT_EQ(GetAnimDataEntry(40)->currentFrame, 2);
+  LoadAnimData();
+  EXPECT_EQ(GetAnimDataEntry(40)->currentFrame, 0);
+  EXPECT_EQ(GetAnimDataEntry(40)->frameCount, 3);
+}
+
 // An entry with interval 5 and start delay 2 steps on ticks 3, 8, 13, ...
 TEST_F(AnimDataTest, StepsOnTheTicksOfItsIntervalAndDelay) {
   SetEntry(100, 4, 5, 2);

@@ -1,4 +1,5 @@
 #include "DataTestSupport.h"
+#include "data/FileBytes.h"
 
 using datatest::ForgetFolders;
 using datatest::LogContains;
@@ -225,6 +226,38 @@ TEST_F(FileManagerTest, StartsItselfWhenCalledEarly) {
   EXPECT_TRUE(FileManager::isStarted());
   EXPECT_TRUE(LogContains("FileManager::getHDPath: had to startup FileManager. KO startup code needs to be "
                           "re-designed!\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// A whole file's bytes, mapped, come out as stored and end at the limit;
+// an empty file (which cannot be mapped) and a moved value hold what they
+// should.
+TEST_F(FileManagerTest, FileBytesHoldTheWholeFileUpToTheLimit) {
+  RegisterFolders(hd(), "");
+  FileManager::startup();
+  std::string text(9000, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = char(i * 7);
+  plat::WriteWholeFile(hd() + "/whole.bin", text.data(), text.size());
+  plat::WriteWholeFile(hd() + "/empty.bin", "", 0);
+  struct Case {
+    const char* name;
+    size_t limit;
+    size_t wanted;
+  };
+  for (const Case& c : {Case{"whole.bin", SIZE_MAX, 9000}, Case{"whole.bin", 4100, 4100}, Case{"empty.bin", SIZE_MAX, 0}}) {
+    KOFile* f = FileManager::open(c.name, "rb");
+    ASSERT_NE(f, nullptr) << c.name;
+    FileBytes bytes = FileBytes::Of(f, c.limit);
+    FileManager::close(f);
+    FileBytes moved = std::move(bytes);
+    EXPECT_EQ(bytes.size(), 0u);
+    ASSERT_EQ(moved.size(), c.wanted) << c.name;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(moved.data()), moved.size()), text.substr(0, c.wanted))
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "data/AnimData.h"
 
+#include <bitset>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +13,14 @@
 
 namespace {
 
+// The table is filled entry by entry at first use from the file, kept
+// mapped: a start that read all of it touched over a megabyte of table for
+// the few graphics a session animates. The file's size is checked at the
+// start, where a short one is reported.
 AnimDataEntry g_entries[kAnimDataEntryCount];
+std::bitset<kAnimDataEntryCount> g_filled;
+std::unique_ptr<gamefiles::MappedFile> g_file;
+int g_entriesInFile = 0;   // the leading entries the file holds whole
 uint32_t g_tick = 0;
 AnimatedObjectList* g_list = nullptr;
 
@@ -35,30 +44,55 @@ bool IsLive(const void* p) {
   return IsLivePointer(p) && reinterpret_cast<uintptr_t>(p) != kFreedBlockFill;
 }
 
+size_t EntryOffset(int entry) {
+  return size_t(entry / kAnimDataEntriesPerGroup) * kAnimDataGroupSize + kAnimDataGroupHeaderSize +
+         size_t(entry % kAnimDataEntriesPerGroup) * kAnimDataRecordSize;
+}
+
+// How many entries from the first on a file of this size holds whole.
+int EntriesHeld(size_t size) {
+  int low = 0, high = kAnimDataEntryCount;
+  while (low < high) {
+    const int mid = low + (high - low + 1) / 2;
+    if (EntryOffset(mid - 1) + kAnimDataRecordSize <= size)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
+}
+
 }  // namespace
 
 AnimDataEntry* GetAnimDataEntry(uint32_t graphic) {
-  return graphic < uint32_t(kAnimDataEntryCount) ? &g_entries[graphic] : nullptr;
+  if (graphic >= uint32_t(kAnimDataEntryCount)) return nullptr;
+  AnimDataEntry& e = g_entries[graphic];
+  if (!g_filled[graphic]) {
+    g_filled[graphic] = true;
+    e = AnimDataEntry{};
+    e.interval = kAnimDataDefaultInterval;
+    if (int(graphic) < g_entriesInFile) {
+      ByteReader r(g_file->data(), g_file->size());
+      r.skip(EntryOffset(int(graphic)));
+      ReadEntry(r, &e);
+    }
+  }
+  return &e;
 }
 
 void LoadAnimData() {
-  for (AnimDataEntry& e : g_entries) {
-    e = AnimDataEntry{};
-    e.interval = kAnimDataDefaultInterval;
-  }
+  g_filled.reset();
+  g_file.reset();
+  g_entriesInFile = 0;
   std::optional<std::string> path = gamefiles::FindDataFile("animdata.mul");
   if (!path) return;
-  const gamefiles::MappedFile file(*path);
-  if (!file.ok()) return;
-  ByteReader r(file.data(), file.size());
-  for (int e = 0; e < kAnimDataEntryCount; ++e) {
-    if (e % kAnimDataEntriesPerGroup == 0) r.skip(kAnimDataGroupHeaderSize);
-    if (!ReadEntry(r, &g_entries[e])) {
-      KOReport::error("LoadAnimData: '%s' is %zu bytes, expected %d; entries from %d on are left empty.\n",
-                      path->c_str(), file.size(), kAnimDataFileSize, e);
-      return;
-    }
-  }
+  auto file = std::make_unique<gamefiles::MappedFile>(*path);
+  if (!file->ok()) return;
+  g_entriesInFile = EntriesHeld(file->size());
+  if (g_entriesInFile < kAnimDataEntryCount)
+    KOReport::error("LoadAnimData: '%s' is %zu bytes, expected %d; entries from %d on are left empty.\n",
+                    path->c_str(), file->size(), kAnimDataFileSize, g_entriesInFile);
+  if (g_entriesInFile > 0) g_file = std::move(file);
 }
 
 bool PatchAnimDataGroup(int32_t group, const uint8_t* data, size_t size) {
@@ -75,8 +109,11 @@ bool PatchAnimDataGroup(int32_t group, const uint8_t* data, size_t size) {
   }
   ByteReader r(data, size);
   r.skip(kAnimDataGroupHeaderSize);
-  for (int i = 0; i < kAnimDataEntriesPerGroup; ++i)
-    ReadEntry(r, &g_entries[group * kAnimDataEntriesPerGroup + i]);
+  for (int i = 0; i < kAnimDataEntriesPerGroup; ++i) {
+    const int entry = group * kAnimDataEntriesPerGroup + i;
+    ReadEntry(r, &g_entries[entry]);
+    g_filled[entry] = true;
+  }
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "data/FileManager.h"
+#include "data/FileBytes.h"
 #include "data/HueManager.h"
 #include "render/GraphicManager.h"
 #include "render/Spans.h"
@@ -27,8 +28,10 @@ std::unique_ptr<CFont> g_fonts[kFontCount];
 // The file's bytes, kept from the start until every font has its pixels. The
 // start reads each glyph's size and checks every record; a font's pixels
 // are copied out the first time the font is asked for, since a start shows
-// few of the fonts and copying them all was a good part of its time.
-std::vector<uint8_t> g_fontFile;
+// few of the fonts and copying them all was a good part of its time. The
+// installed file is mapped rather than read: the start touches only the
+// glyph headers, and a copy of the whole file cost a fresh page per 4 KB.
+FileBytes g_fontFile;
 // Where each font's first glyph record starts in the file, and how many of
 // its records are whole; glyphs from there on stay empty. Null once the
 // font has its pixels (or has none to get).
@@ -39,11 +42,11 @@ struct PendingFont {
 std::optional<PendingFont> g_pending[kFontCount];
 
 // Reads the glyph sizes of every font of the file and checks its records.
-void IndexFonts(std::vector<uint8_t> file);
+void IndexFonts(FileBytes file);
 
 void ForgetFontFile() {
   for (auto& p : g_pending) p.reset();
-  g_fontFile = std::vector<uint8_t>();
+  g_fontFile = FileBytes();
 }
 
 // Copies the pixels of a font read at start-up, once.
@@ -142,22 +145,18 @@ void FontManager::shutdown() {
 void FontManager::LoadFonts() {
   KOFile* file = FileManager::open(kFontFile, "rb");
   if (!file) KOReport::fatal("FontManager::LoadFonts: cannot open '%s'.\n", kFontFile);
-  // The whole file in one read of its size: a read of more would end short
-  // and be reported as a failure.
-  std::vector<uint8_t> bytes(size_t(std::max(0, FileManager::getOpenFileSize(file))));
-  const size_t got = bytes.empty() ? 0 : FileManager::read(bytes.data(), 1, bytes.size(), file);
-  bytes.resize(got);
+  FileBytes bytes = FileBytes::Of(file);
   FileManager::close(file);
   IndexFonts(std::move(bytes));
 }
 
 void FontManager::LoadFontsFrom(const uint8_t* bytes, size_t size) {
-  IndexFonts(std::vector<uint8_t>(bytes, bytes + size));
+  IndexFonts(FileBytes::Copy(bytes, size));
 }
 
 namespace {
 
-void IndexFonts(std::vector<uint8_t> file) {
+void IndexFonts(FileBytes file) {
   // The fonts of an earlier file get their pixels before its bytes go.
   for (int32_t slot = 0; slot < kFontCount; ++slot) FillPixels(slot);
   ForgetFontFile();

@@ -13,6 +13,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
+#include "data/FileBytes.h"
 #include "data/FileManager.h"
 
 namespace {
@@ -72,10 +73,9 @@ void HueManager::startup() {
   // The patch file is read later (after the main window exists); its hue
   // groups replace entries of this table.
   SetHuePatchHook(ApplyPatch);
-  std::vector<uint8_t> bytes(kHueFileSize);
-  size_t got = 0;
+  FileBytes bytes;
   if (KOFile* f = FileManager::open("hues.mul", "rb")) {
-    got = FileManager::read(bytes.data(), 1, bytes.size(), f);
+    bytes = FileBytes::Of(f, kHueFileSize);
     FileManager::close(f);
   } else {
     // The client still runs: every ramp colour becomes 1 (near black).
@@ -83,7 +83,7 @@ void HueManager::startup() {
         "File:%s, Function:HueManager::CHueManager(): cannot open file ''. in-game colours may no be correct.\n",
         "hue");
   }
-  LoadTable(bytes.data(), got);
+  LoadTable(bytes.data(), bytes.size());
   ConvertHighlightColors();
 }
 
