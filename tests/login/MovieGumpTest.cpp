@@ -128,6 +128,21 @@ TEST_F(MovieTest, WithoutTheDecoderTheLogoEndsAtOnceAndTheReportSaysWhy) {
   EXPECT_FALSE(MovieOpen());
 }
 
+// A movie that is not installed ends without the decoder: loading its
+// libraries for nothing would cost a start with no movies most of its time.
+TEST_F(MovieTest, AMissingMovieDoesNotAskForTheDecoder) {
+  RemoveMovie("hvlogo.bik");
+  plat::SetMovieLibraryNames({"libko-absent.so.0"});
+  KOReport::print("before the movie\n");
+  OpenLogoMovie(kStepMainMenu);
+  const std::string report = KOReport::lastText();
+  plat::SetMovieLibraryNames({});
+  EXPECT_EQ(report.find("no movie decoder"), std::string::npos) << report;
+  EXPECT_FALSE(Movie()->playing);
+  desk.Frame();
+  EXPECT_EQ(Showing(), "main menu");
+}
+
 TEST_F(MovieTest, TheMusicIsOffDuringAMovieAndAsBeforeAfterIt) {
   for (bool on : {true, false}) {
     MusicManager::SetEnabled(on);

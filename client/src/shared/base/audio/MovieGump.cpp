@@ -118,9 +118,10 @@ int32_t LoadMovie(const char* path, int32_t width, int32_t height, bool doubleHe
   if (!g_movie.soundSystem || g_movie.open) return -1;
   const bool afterPresent = std::exchange(g_openAfterPresent, false);
   try {
+    // A movie that is not there is not worth loading the decoder for.
+    if (!plat::ResolvePath(path)) return -2;
     if (afterPresent) {
-      // The file must be there now; whether it decodes shows at the opening.
-      if (!plat::ResolvePath(path)) return -2;
+      // Whether the file decodes shows at the opening.
       g_movie.pendingPath = path;
       g_movie.presentsAtLoad = PresentCount();
     } else if (!OpenDecoder(path)) {
