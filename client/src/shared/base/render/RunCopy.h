@@ -40,10 +40,10 @@ template <bool kWide = false>
   auto* to = reinterpret_cast<uint8_t*>(destination);
   const size_t bytes = 2 * size_t(count);
   if (kWide && count >= 16) {
-    using Wide = char __attribute__((vector_size(32), aligned(1), may_alias));
-    for (size_t i = 0; i + 32 < bytes; i += 32)
-      *reinterpret_cast<Wide*>(to + i) = *reinterpret_cast<const Wide*>(source + i);
-    *reinterpret_cast<Wide*>(to + bytes - 32) = *reinterpret_cast<const Wide*>(source + bytes - 32);
+    // Fixed-size copies again: inside a KO_WIDE_MOVES function each is one
+    // unaligned 32-byte move.
+    for (size_t i = 0; i + 32 < bytes; i += 32) memcpy(to + i, source + i, 32);
+    memcpy(to + bytes - 32, source + bytes - 32, 32);
   } else if (count >= 8) {
     for (size_t i = 0; i + 16 < bytes; i += 16) memcpy(to + i, source + i, 16);
     memcpy(to + bytes - 16, source + bytes - 16, 16);
