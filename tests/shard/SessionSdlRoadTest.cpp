@@ -11,6 +11,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -170,7 +172,15 @@ class SessionSdlRoad : public RoadFixture {
     // would count as two clicks. Both runs get a long double-click time so
     // that they read the same presses alike.
     plat::SetDoubleClickTime(1500);
-    StartShard(StoredConfigOptions(shard::RelayPath::NewConnection));
+    // The shard's notes, shown when it does not see the session end.
+    auto notes = std::make_shared<std::vector<std::string>>();
+    auto notesLock = std::make_shared<std::mutex>();
+    shard::ShardOptions options = StoredConfigOptions(shard::RelayPath::NewConnection);
+    options.log = [notes, notesLock](const std::string& text) {
+      std::lock_guard<std::mutex> hold(*notesLock);
+      notes->push_back(text);
+    };
+    StartShard(options);
     RoadPlayer player(shard_->loginPort(), pictures);
     player.HideMenubar();
     SessionRun out;
@@ -186,7 +196,14 @@ class SessionSdlRoad : public RoadFixture {
     for (const shard::ReceivedPacket& p : shard_->Received())
       if (const shard::Packet bytes(p.bytes.begin(), p.bytes.end()); ActionRequest(bytes))
         out.requests.push_back(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 5)));
-    EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+    const bool finished = shard_->WaitUntilFinished(test::kShardPatienceMs);
+    std::string lastNotes;
+    {
+      std::lock_guard<std::mutex> hold(*notesLock);
+      for (size_t i = notes->size() > 30 ? notes->size() - 30 : 0; i < notes->size(); ++i) lastNotes += (*notes)[i] + "\n";
+    }
+    EXPECT_TRUE(finished) << (sdl ? "the SDL run" : "the headless run") << " after " << player.frames()
+                          << " frames; the shard's last notes:\n" << lastNotes;
     return out;
   }
 };
