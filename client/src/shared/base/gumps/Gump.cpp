@@ -413,13 +413,15 @@ void CGump::ClampToScreen() {
     GetGumpArtSize(gumpArtId, &w, &h);
   }
   const int32_t sw = CGumpManager::ScreenWidth(), sh = CGumpManager::ScreenHeight();
+  // A saved place may be anything up to the largest coordinate: the sums are
+  // taken wide.
   if (x < 0)
     x = 0;
-  else if (x + w > sw)
+  else if (int64_t(x) + w > sw)
     x = sw - w;
   if (y < 0)
     y = 0;
-  else if (y + h > sh)
+  else if (int64_t(y) + h > sh)
     y = sh - h;
 }
 
