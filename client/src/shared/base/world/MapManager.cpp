@@ -88,7 +88,7 @@ Cell ReadCell(const uint8_t* block, int32_t x, int32_t y) {
 
 Cell CellAt(int32_t x, int32_t y) { return InMap(x, y) ? ReadCell(MM::GetMapBlock(BlockOf(x, y)), x, y) : Cell{}; }
 
-// Algorithm 5: one nibble of the block's MD5 against the table.
+// The block check: one nibble of the block's MD5 against the table.
 void CheckBlock(uint32_t block, const uint8_t* bytes) {
   MM::BlockCheck& check = MM::blockCheck;
   if (!check.enabled || check.table.empty() || check.digested.count(block)) return;
@@ -115,7 +115,7 @@ bool SquareDiffers(int32_t x, int32_t y, int8_t c0) {
   return false;
 }
 
-// Algorithm 2 after the land id: heights at (hx, hy), the item at (x, y).
+// A land tile made from its land id: heights at (hx, hy), the item at (x, y).
 CLandTile* MakeLandTile(uint16_t land, int32_t x, int32_t y, int32_t hx, int32_t hy) {
   const int32_t id = land & 0x7FFF;
   int8_t corners[4] = {};
@@ -181,7 +181,7 @@ bool InWindow(int32_t column, int32_t row, int32_t bx0, int32_t by0) {
          InCentresPart(column);
 }
 
-// Step 3 of Algorithm 1 for one block: its statics become world objects.
+// The loading of one block's statics: they become world objects.
 void LoadBlockStatics(int32_t bx, int32_t by, int32_t block) {
   int32_t length = 0, extra = 0;
   const uint8_t* p = MM::GetStaticsBlock(block, &length, &extra);

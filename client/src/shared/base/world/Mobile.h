@@ -148,8 +148,8 @@ class CMobile : public CContainerObj {
   int32_t maxMana = 0;
 
  protected:
-  // The components of Algorithm 4 after the mobile was linked into
-  // (column, row).
+  // The bands a large mobile is drawn in, made after the mobile was linked
+  // into (column, row).
   void MakeComponentsAt(int32_t column, int32_t row);
   // Whether the mobile is drawn in bands, and whether with the band of a
   // large mount.
