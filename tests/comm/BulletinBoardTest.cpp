@@ -222,9 +222,7 @@ TEST_F(BulletinBoardTest, ThePostButtonOpensAnEmptyComposeWindowAndItsGripResize
   EXPECT_EQ(compose->parentSerial, 0u);
   EXPECT_EQ(compose->objectSerial, kBoard);
   EXPECT_TRUE(std::u16string(compose->subjectField->Text()).empty());
-  CButtonGump* grip = nullptr;
-  for (CGump* c = compose->firstChild; c; c = c->next)
-    if (c->IsButton() && c->gumpArtId == CBBMsgGump::kGripArt) grip = static_cast<CButtonGump*>(c);
+  CButtonGump* grip = gumptest::GumpHarness::ButtonWithArt(compose, CBBMsgGump::kGripArt);
   ASSERT_NE(grip, nullptr);
   desk.Frame();
   ASSERT_TRUE(desk.ClickOn(grip));

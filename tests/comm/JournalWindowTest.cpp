@@ -77,9 +77,7 @@ TEST_F(JournalWindow, TheLockToggleAndTheGripAnswerClicks) {
   ASSERT_TRUE(desk.ClickOn(w->jump));
   EXPECT_FALSE(w->IsScrolledAway());
   EXPECT_EQ(LastShown(w), TextManager::Newest());
-  CButtonGump* grip = nullptr;
-  for (CGump* c = w->firstChild; c; c = c->next)
-    if (c->IsButton() && c->gumpArtId == CTextGump::kGripArt) grip = static_cast<CButtonGump*>(c);
+  CButtonGump* grip = gumptest::GumpHarness::ButtonWithArt(w, CTextGump::kGripArt);
   ASSERT_NE(grip, nullptr);
   desk.Advance(1000);
   desk.Frame();

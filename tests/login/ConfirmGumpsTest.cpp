@@ -117,12 +117,6 @@ void ExpectButtons(const std::vector<CButtonGump*>& buttons, const std::vector<B
   }
 }
 
-CButtonGump* ButtonWithArt(CGump* g, int32_t up) {
-  for (CGump* c = g->firstChild; c; c = c->next)
-    if (c->IsButton() && c->gumpArtId == up) return static_cast<CButtonGump*>(c);
-  return nullptr;
-}
-
 TEST_F(ConfirmTest, TheDeleteConfirmationIsCentredAsksByNameAndStartsTheDeleteStep) {
   auto* box = Add<CDeleteCharGump>(nullptr, "Ann", 0);
   int32_t cw = 0, ch = 0, bw = 0, bh = 0;
@@ -150,7 +144,7 @@ TEST_F(ConfirmTest, TheDeleteConfirmationIsCentredAsksByNameAndStartsTheDeleteSt
 
   // The confirm button starts the login road's delete step, and so does
   // Enter; the window stays until that step closes it.
-  ClickChild(ButtonWithArt(box, 1153));
+  ClickChild(gumptest::GumpHarness::ButtonWithArt(box, 1153));
   box->OnChildEnter();
   ASSERT_EQ(steps.calls.size(), 2u);
   EXPECT_EQ(steps.calls[0], (std::pair<std::string, CGump*>{"delete", box}));
@@ -161,7 +155,7 @@ TEST_F(ConfirmTest, TheDeleteConfirmationIsCentredAsksByNameAndStartsTheDeleteSt
   desk.Release(2, 2);
   EXPECT_EQ(road.shown, 0);
   // The cancel button closes it and the selection window is shown again.
-  ClickChild(ButtonWithArt(box, 1150));
+  ClickChild(gumptest::GumpHarness::ButtonWithArt(box, 1150));
   EXPECT_EQ(CGumpManager::head, nullptr);
   EXPECT_EQ(road.shown, 1);
 }
@@ -208,11 +202,11 @@ TEST_F(ConfirmTest, ThePlayConfirmationStandsAtItsPlaceAndStartsThePlayStep) {
   desk.Press(121 + w - 1, 102 + h - 1);
   EXPECT_EQ(MouseManager::GetCapture(), box);
   desk.Release(121 + w - 1, 102 + h - 1);
-  ClickChild(ButtonWithArt(box, 1147));
+  ClickChild(gumptest::GumpHarness::ButtonWithArt(box, 1147));
   box->OnChildEnter();
   ASSERT_EQ(steps.calls.size(), 2u);
   EXPECT_EQ(steps.calls[0], (std::pair<std::string, CGump*>{"play", box}));
-  ClickChild(ButtonWithArt(box, 1144));
+  ClickChild(gumptest::GumpHarness::ButtonWithArt(box, 1144));
   EXPECT_EQ(CGumpManager::head, back);
   EXPECT_EQ(road.shown, 1);
   delete back;
@@ -289,10 +283,10 @@ TEST_F(ConfirmTest, TheYesNoBoxIsModalYesOnTheRightNoOnTheLeftAndARightClickLeav
   desk.Click(box->x + 5, box->y + 5, true);
   EXPECT_EQ(CGumpManager::modal, box);
   EXPECT_EQ(MouseManager::GetCapture(), nullptr);
-  ClickChild(ButtonWithArt(box, 2074));
+  ClickChild(gumptest::GumpHarness::ButtonWithArt(box, 2074));
   EXPECT_EQ(g_yes, 1);
   EXPECT_EQ(CGumpManager::modal, box);
-  ClickChild(ButtonWithArt(box, 2071));
+  ClickChild(gumptest::GumpHarness::ButtonWithArt(box, 2071));
   EXPECT_EQ(CGumpManager::head, back);
   EXPECT_EQ(CGumpManager::modal, nullptr);
   EXPECT_EQ(g_yes, 1);
@@ -344,14 +338,14 @@ TEST_F(ConfirmTest, TheHtmlBoxOfTheMetricsQuestionFramesItsTextUnderOneButtonAnd
   // A right click leaves it; its button closes it.
   desk.Click(box->x + 5, box->y + 5, true);
   EXPECT_EQ(CGumpManager::head, box);
-  ClickChild(ButtonWithArt(box, 2074));
+  ClickChild(gumptest::GumpHarness::ButtonWithArt(box, 2074));
   EXPECT_EQ(CGumpManager::head, back);
 
   // With a button of the caller's own, the button gets the box.
   g_yes = 0;
   CGumpManager::AddGump(CYesNoGump::CYesNoGumpHtml(u"<b>Notice</b>", CountYes, nullptr), nullptr);
   auto* own = static_cast<CYesNoGump*>(CGumpManager::head);
-  ClickChild(ButtonWithArt(own, 2074));
+  ClickChild(gumptest::GumpHarness::ButtonWithArt(own, 2074));
   EXPECT_EQ(g_yes, 1);
   EXPECT_EQ(CGumpManager::head, own);
   delete own;

@@ -219,13 +219,6 @@ TEST_F(PickerTest, ACancellableTextQueryAnswersEscapeWithCancel) {
   EXPECT_EQ(net.sent[0], Bytes({0xAC, 0, 16, 1, 2, 3, 4, 0x0A, 0x0B, 0, 0, 4, 'h', 'e', 'y', 0}));
 }
 
-// The child button of a window drawn with the art, or null.
-CButtonGump* ButtonWithArt(CGump* window, int32_t art) {
-  for (CGump* c = window->firstChild; c; c = c->next)
-    if (c->IsButton() && c->gumpArtId == art) return static_cast<CButtonGump*>(c);
-  return nullptr;
-}
-
 // Each button of the query and of the text menu, clicked where it is
 // drawn: the query's OK (1147) answers 1 with the text and its Cancel
 // (1144) answers 0; the menu's Cancel answers no choice and its OK the
@@ -243,7 +236,7 @@ TEST_F(PickerTest, TheQueryAndMenuButtonsAnswerAsTheirArtsSay) {
     ASSERT_NE(query, nullptr);
     desk.Type(u"ok");
     desk.Frame();
-    ASSERT_TRUE(desk.ClickOn(ButtonWithArt(query, c.art))) << c.art;
+    ASSERT_TRUE(desk.ClickOn(gumptest::GumpHarness::ButtonWithArt(query, c.art))) << c.art;
     EXPECT_FALSE(IsLiveGump(query));
     ASSERT_EQ(net.sent.size(), 1u) << c.art;
     EXPECT_EQ(net.sent[0][9], c.answer) << c.art;
@@ -263,7 +256,7 @@ TEST_F(PickerTest, TheQueryAndMenuButtonsAnswerAsTheirArtsSay) {
     ASSERT_NE(picker, nullptr);
     picker->OnChildKey(picker->boxes[1]);
     desk.Frame();
-    ASSERT_TRUE(desk.ClickOn(ButtonWithArt(picker, c.art))) << c.art;
+    ASSERT_TRUE(desk.ClickOn(gumptest::GumpHarness::ButtonWithArt(picker, c.art))) << c.art;
     EXPECT_FALSE(IsLiveGump(picker));
     ASSERT_EQ(net.sent.size(), 1u) << c.art;
     EXPECT_EQ(net.sent[0], c.answer) << c.art;

@@ -127,6 +127,12 @@ void GumpHarness::Click(int32_t x, int32_t y, bool right) {
   Release(x, y, right);
 }
 
+CButtonGump* GumpHarness::ButtonWithArt(CGump* window, int32_t art) {
+  for (CGump* c = window ? window->firstChild : nullptr; c; c = c->next)
+    if (c->IsButton() && c->gumpArtId == art) return static_cast<CButtonGump*>(c);
+  return nullptr;
+}
+
 bool GumpHarness::PointOn(CGump* target, int32_t* x, int32_t* y) {
   if (!IsLiveGump(target)) return false;
   const ScreenRect r = target->ScreenRectangle();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gumps/ButtonGump.h"
 #include "gumps/Gump.h"
 
 namespace gumptest {
@@ -38,6 +39,8 @@ class GumpHarness {
   // button among its window's children); false when no such point exists.
   bool ClickOn(CGump* target);
   static bool PointOn(CGump* target, int32_t* x, int32_t* y);
+  // The child button of a window drawn with the art, or null.
+  static CButtonGump* ButtonWithArt(CGump* window, int32_t art);
   // The pointer moves; the captured window is told.
   void MoveTo(int32_t x, int32_t y);
   // Text and keys, as typed (key codes are the platform's virtual keys).

@@ -113,9 +113,7 @@ ScreenRect WalkCellItems(const DrawMapThingie::TableCell& c, Each&& each) {
   ScreenRect exact = DrawMapThingie::kNoBounds;
   for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
     const ScreenRect r = item->Rect();
-    // In place rather than through Widen: this runs for every item walked.
-    exact = ScreenRect{std::min(exact.left, r.left), std::min(exact.top, r.top), std::max(exact.right, r.right),
-                       std::max(exact.bottom, r.bottom)};
+    Widen(&exact, r);
     each(item, r);
   }
   if (bounds == before) bounds = exact;
