@@ -18,7 +18,11 @@ namespace {
 
 int g_lastFileError = 0;
 
+// The name the system is given. A name holding a NUL would be cut at it and
+// name another file (the one before the NUL), so it names nothing: every call
+// on it fails as on a missing file.
 std::string Slashes(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return {};
   std::string s = path;
   for (char& c : s)
     if (c == '\\') c = '/';

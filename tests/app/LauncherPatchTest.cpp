@@ -306,6 +306,17 @@ TEST_F(LauncherPatchTest, AHostileFileChangesNoFile) {
   plat::RemoveFile(dir.path() + "/../outside.txt");
 }
 
+// A name cut short by a NUL once named the file before the NUL, so the free
+// name for its backup was never found.
+TEST_F(LauncherPatchTest, ANameHoldingANulIsNotAFile) {
+  const char text[] = "moveandreplacefile art.mul\0\0 art.new\nmoveandreplacefile hues.mul hues.new\n";
+  Write("patpat.def", std::string(text, sizeof text - 1));
+  EXPECT_TRUE(ApplyLauncherPatch());
+  EXPECT_EQ(Read("art.mul"), "old art");
+  EXPECT_EQ(Read("hues.mul"), "new hues");
+  EXPECT_NE(Log().find(" is not a file; it is not replaced."), std::string::npos);
+}
+
 TEST_F(LauncherPatchTest, AMoveThatFailsHalfWayPutsEveryFileBack) {
   // The second move's replacement is missing: the first move is undone.
   Write("patpat.def",

@@ -320,6 +320,27 @@ TEST(Files, OpensAndMapsFollowTheCaseOfTheFileFound) {
   EXPECT_EQ(plat::ListFolder(dir.file("Data")).size(), 2u);
 }
 
+// A name holding a NUL would reach the system cut at the NUL, naming the
+// file before it: it names nothing, for every call.
+TEST(Files, ANameHoldingANulNamesNoFile) {
+  test::TempFolder dir;
+  test::WriteText(dir.file("art.mul"), "art");
+  const std::string cut = dir.file("art.mul") + std::string("\0.patch-old", 11);
+  plat::FileInfo info;
+  EXPECT_FALSE(plat::StatPath(cut, &info));
+  EXPECT_FALSE(plat::ResolvePath(cut).has_value());
+  EXPECT_EQ(plat::OpenStream(cut, "rb"), nullptr);
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(plat::ReadWholeFile(cut, &bytes));
+  plat::MappedFile map;
+  EXPECT_FALSE(plat::MapFileReadOnly(cut, &map));
+  EXPECT_FALSE(plat::WriteWholeFile(cut, "x", 1));
+  EXPECT_FALSE(plat::RenamePath(cut, dir.file("moved")));
+  EXPECT_FALSE(plat::RemoveFile(cut));
+  EXPECT_EQ(test::ReadText(dir.file("art.mul")), "art");
+  EXPECT_EQ(plat::ListFolder(dir.path()).size(), 1u);
+}
+
 TEST(Registry, ValuesSurviveARestart) {
   test::TempFolder dir;
   plat::SetRegistryFile(dir.file("registry"));
