@@ -102,7 +102,12 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
     g_ManagerHooks.mouseUpdate = [&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ++frames;
-      if (phase == 0 && GetAccountLoginGump()) {
+      // The start-up's movies come first, each taking the keys while it
+      // is up (the kit has none, so each goes at its first frame): the
+      // credentials are typed once the password field has the focus.
+      const bool moviesUp = FindWindow("CMovieGump") || FindWindow("CIntroMovieGump");
+      if (phase == 0 && GetAccountLoginGump() && !moviesUp &&
+          CGumpManager::focus == GetAccountLoginGump()->passwordField) {
         ListOnlyTheShard();
         g_Config.nextLoginKey = 0x2A;
         clientLogin = g_Config.clientLogin;
