@@ -103,10 +103,19 @@ TEST(ShardLife, TheBeastFightsBackDiesAndRisesAgain) {
   const int blows = (shard::kDemoBeastMaxHits + shard::kDemoBeastBlow - 1) / shard::kDemoBeastBlow;
   for (int b = 1; b < blows; ++b) {
     const Packets out = s.responders[0x05](attack);
-    EXPECT_EQ(Ids(out), (std::vector<uint8_t>{0xAA, 0x2F, 0xBF, 0xA1, 0x2F, 0xBF})) << "blow " << b;
+    EXPECT_EQ(Ids(out), (std::vector<uint8_t>{0xAA, 0x2F, 0xBF, 0xA1, 0x2F, 0xBF, 0xA1})) << "blow " << b;
     EXPECT_EQ(HitsIn(out[3]), shard::kDemoBeastMaxHits - b * shard::kDemoBeastBlow);
     EXPECT_EQ(out[5], shard::BuildDamage(w.player.serial, shard::kDemoBeastBite)) << "the beast bites back";
+    EXPECT_EQ(out[6], shard::BuildHits(w.player.serial, shard::kDemoPlayerMaxHits,
+                                       uint16_t(shard::kDemoPlayerMaxHits - b * shard::kDemoBeastBite)))
+        << "and the player's bar goes down";
   }
+  const Packets own = s.responders[0x34](P(BuildStatusRequestPacket(4, w.player.serial)));
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0], shard::BuildStatus(w.player.serial, "Aldric",
+                                       uint16_t(shard::kDemoPlayerMaxHits - (blows - 1) * shard::kDemoBeastBite),
+                                       shard::kDemoPlayerMaxHits, 4))
+      << "the player's status counts the bites";
   const Packets bar = s.responders[0x34](status);
   ASSERT_EQ(bar.size(), 1u);
   EXPECT_EQ(bar[0], shard::BuildStatus(beast.serial, shard::kDemoBeastName,
@@ -126,7 +135,7 @@ TEST(ShardLife, TheBeastFightsBackDiesAndRisesAgain) {
   ASSERT_NE(risen, minute.end()) << "the beast stands again";
   EXPECT_NE(std::find(minute.begin(), risen, shard::BuildDeleteObject(shard::kDemoBeastCorpse)), risen)
       << "its body goes first";
-  EXPECT_EQ(Ids(s.responders[0x05](attack)).size(), 6u) << "whole again";
+  EXPECT_EQ(Ids(s.responders[0x05](attack)).size(), 7u) << "whole again";
   const Packets next = s.responders[0x73](ping);
   EXPECT_EQ(std::count(next.begin(), next.end(), shard::BuildMobile(beast)), 0) << "it rises once";
 }

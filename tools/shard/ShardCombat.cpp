@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint16_t kFoeBody = 400, kGhostBody = 402;
 constexpr uint8_t kMurderer = 6;
-constexpr uint16_t kPlayerMaxHits = 80;
 constexpr uint8_t kStatusRequestMobile = 4;
 constexpr uint8_t kResurrection = 1;
 constexpr uint16_t kDemoMapArea = 0;
@@ -19,28 +18,35 @@ uint32_t U32At(const Packet& p, size_t at) {
   return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
 }
 
-Packet BuildHits(uint32_t serial, uint16_t maximum, uint16_t current) {
-  return PacketWriter(0xA1, false).U32(serial).U16(maximum).U16(current).Finish();
-}
-
 struct Fight {
   Mobile foe;
   Mobile player;
   bool foeShown = false;
   uint16_t foeHits = kDemoFoeMaxHits;
-  uint16_t playerHits = kPlayerMaxHits;
+  std::shared_ptr<uint16_t> playerHits;
 };
 
 // The blow on the foe and the foe's answer on the player.
 std::vector<Packet> Exchange(Fight& f) {
   f.foeHits = f.foeHits > kDemoFoeDamage ? uint16_t(f.foeHits - kDemoFoeDamage) : kDemoFoeMaxHits;
-  f.playerHits = f.playerHits > kDemoPlayerDamage ? uint16_t(f.playerHits - kDemoPlayerDamage) : kPlayerMaxHits;
-  return {PacketWriter(0x2F, false).U8(0).U32(f.player.serial).U32(f.foe.serial).Finish(),
-          BuildDamage(f.foe.serial, kDemoFoeDamage), BuildHits(f.foe.serial, kDemoFoeMaxHits, f.foeHits),
-          BuildDamage(f.player.serial, kDemoPlayerDamage), BuildHits(f.player.serial, kPlayerMaxHits, f.playerHits)};
+  std::vector<Packet> out = {PacketWriter(0x2F, false).U8(0).U32(f.player.serial).U32(f.foe.serial).Finish(),
+                             BuildDamage(f.foe.serial, kDemoFoeDamage),
+                             BuildHits(f.foe.serial, kDemoFoeMaxHits, f.foeHits)};
+  for (Packet& wound : WoundPlayer(f.player.serial, f.playerHits.get(), kDemoPlayerDamage)) out.push_back(wound);
+  return out;
 }
 
 }  // namespace
+
+Packet BuildHits(uint32_t serial, uint16_t maximum, uint16_t current) {
+  return PacketWriter(0xA1, false).U32(serial).U16(maximum).U16(current).Finish();
+}
+
+std::vector<Packet> WoundPlayer(uint32_t player, uint16_t* hits, uint8_t amount) {
+  // The demo's player never dies of a wound: at the last hits he is whole again.
+  *hits = *hits > amount ? uint16_t(*hits - amount) : kDemoPlayerMaxHits;
+  return {BuildDamage(player, amount), BuildHits(player, kDemoPlayerMaxHits, *hits)};
+}
 
 Packet BuildStatus(uint32_t serial, const char* name, uint16_t hits, uint16_t maxHits, uint8_t version) {
   PacketWriter w(0x11, true);
@@ -74,6 +80,7 @@ Packet BuildDamage(uint32_t serial, uint8_t amount) {
 void AddCombatDemo(Script& script, const DemoWorld& world) {
   auto fight = std::make_shared<Fight>();
   fight->player = world.mobiles[0];
+  fight->playerHits = world.playerHits;
   Mobile& foe = fight->foe;
   foe.serial = kDemoFoe;
   foe.body = kFoeBody;
@@ -99,7 +106,7 @@ void AddCombatDemo(Script& script, const DemoWorld& world) {
     if (p.size() < 10 || p[5] != kStatusRequestMobile) return std::vector<Packet>{};
     const uint32_t serial = U32At(p, 6);
     if (serial == fight->player.serial)
-      return std::vector<Packet>{BuildStatus(serial, "Aldric", fight->playerHits, kPlayerMaxHits, 4)};
+      return std::vector<Packet>{BuildStatus(serial, "Aldric", *fight->playerHits, kDemoPlayerMaxHits, 4)};
     if (serial == fight->foe.serial)
       return std::vector<Packet>{BuildStatus(serial, "Gorath", fight->foeHits, kDemoFoeMaxHits, 1)};
     return std::vector<Packet>{};
@@ -114,10 +121,10 @@ void AddCombatDemo(Script& script, const DemoWorld& world) {
       return std::vector<Packet>{PacketWriter(0x2C, false).U8(0).Finish(), BuildPlayerUpdate(ghost, kDemoMapArea)};
     }
     if (said.text == u"resurrect") {
-      fight->playerHits = kPlayerMaxHits;
+      *fight->playerHits = kDemoPlayerMaxHits;
       return std::vector<Packet>{PacketWriter(0x2C, false).U8(kResurrection).Finish(),
                                  BuildPlayerUpdate(fight->player, kDemoMapArea),
-                                 BuildStatus(fight->player.serial, "Aldric", kPlayerMaxHits, kPlayerMaxHits, 4)};
+                                 BuildStatus(fight->player.serial, "Aldric", kDemoPlayerMaxHits, kDemoPlayerMaxHits, 4)};
     }
     return std::vector<Packet>{};
   });

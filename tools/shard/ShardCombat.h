@@ -22,6 +22,10 @@ Packet BuildStatus(uint32_t serial, const char* name, uint16_t hits, uint16_t ma
 Packet BuildTargetRequest(uint8_t type, uint32_t cursorId, uint8_t flags);
 // 0xBF 0x22: damage dealt to a mobile.
 Packet BuildDamage(uint32_t serial, uint8_t amount);
+// 0xA1: a mobile's hits.
+Packet BuildHits(uint32_t serial, uint16_t maximum, uint16_t current);
+// A wound of `amount` on the player: its damage and his lowered hits.
+std::vector<Packet> WoundPlayer(uint32_t player, uint16_t* hits, uint8_t amount);
 
 void AddCombatDemo(Script& script, const DemoWorld& world);
 

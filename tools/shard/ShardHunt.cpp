@@ -17,6 +17,7 @@ constexpr uint8_t kPlainStatus = 0;
 struct Hunt {
   Mobile beast;
   uint32_t player = 0;
+  std::shared_ptr<uint16_t> playerHits;
   uint16_t hits = kDemoBeastMaxHits;
   bool dead = false;
 };
@@ -30,10 +31,6 @@ Packet Swing(uint32_t attacker, uint32_t defender) {
   return PacketWriter(0x2F, false).U8(0).U32(attacker).U32(defender).Finish();
 }
 
-Packet Hits(const Hunt& h) {
-  return PacketWriter(0xA1, false).U32(h.beast.serial).U16(kDemoBeastMaxHits).U16(h.hits).Finish();
-}
-
 Packet Combatant(uint32_t serial) { return PacketWriter(0xAA, false).U32(serial).Finish(); }
 
 // The player's blow, then the beast's bite while it still stands, or its
@@ -41,10 +38,11 @@ Packet Combatant(uint32_t serial) { return PacketWriter(0xAA, false).U32(serial)
 std::vector<Packet> Blow(Hunt& h) {
   h.hits = h.hits > kDemoBeastBlow ? uint16_t(h.hits - kDemoBeastBlow) : 0;
   std::vector<Packet> out = {Combatant(h.beast.serial), Swing(h.player, h.beast.serial),
-                             BuildDamage(h.beast.serial, kDemoBeastBlow), Hits(h)};
+                             BuildDamage(h.beast.serial, kDemoBeastBlow),
+                             BuildHits(h.beast.serial, kDemoBeastMaxHits, h.hits)};
   if (h.hits > 0) {
     out.push_back(Swing(h.beast.serial, h.player));
-    out.push_back(BuildDamage(h.player, kDemoBeastBite));
+    for (Packet& wound : WoundPlayer(h.player, h.playerHits.get(), kDemoBeastBite)) out.push_back(wound);
     return out;
   }
   h.dead = true;
@@ -71,6 +69,7 @@ void AddHuntDemo(Script& script, const DemoWorld& world) {
   auto hunt = std::make_shared<Hunt>();
   hunt->beast = DemoBeast(world);
   hunt->player = world.player.serial;
+  hunt->playerHits = world.playerHits;
   AddResponder(script, 0x05, [hunt](const Packet& p) {
     if (hunt->dead || U32(p, 1) != hunt->beast.serial) return std::vector<Packet>{};
     return Blow(*hunt);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,10 +91,14 @@ Script LoginDeniedScript(uint8_t reason);
 bool ScriptByName(const std::string& name, Script* out);
 
 // Where the demo puts the player and what stands around it.
+constexpr uint16_t kDemoPlayerMaxHits = 80;
+
 struct DemoWorld {
   LoginConfirm player;
   std::vector<WorldItem> items;
   std::vector<Mobile> mobiles;   // the player's own first
+  // The player's hits, one count for every foe that wounds him.
+  std::shared_ptr<uint16_t> playerHits = std::make_shared<uint16_t>(kDemoPlayerMaxHits);
 };
 DemoWorld BuildDemoWorld();
 
