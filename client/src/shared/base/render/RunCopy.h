@@ -30,6 +30,17 @@ inline bool& WideMovesChoice() {
 #endif
 inline bool HasWideMoves() { return WideMovesChoice(); }
 
+// 32 bytes from `source` to `to`, neither aligned, through a vector value:
+// inside a KO_WIDE_MOVES function one 32-byte load and one store. (A plain
+// 32-byte memcpy between the buffers is split into two 16-byte moves under
+// the compiler's generic tuning.)
+[[gnu::always_inline]] inline void Move32(uint8_t* to, const uint8_t* source) {
+  using Wide = char __attribute__((vector_size(32)));
+  Wide v;
+  memcpy(&v, source, sizeof v);
+  memcpy(to, &v, sizeof v);
+}
+
 // `count` pixels (1 or more) from source bytes (little-endian, maybe
 // unaligned) to destination. Fixed-size copies compile to single moves; the
 // last one of a run ends exactly at its end, overlapping the one before.
@@ -40,10 +51,8 @@ template <bool kWide = false>
   auto* to = reinterpret_cast<uint8_t*>(destination);
   const size_t bytes = 2 * size_t(count);
   if (kWide && count >= 16) {
-    // Fixed-size copies again: inside a KO_WIDE_MOVES function each is one
-    // unaligned 32-byte move.
-    for (size_t i = 0; i + 32 < bytes; i += 32) memcpy(to + i, source + i, 32);
-    memcpy(to + bytes - 32, source + bytes - 32, 32);
+    for (size_t i = 0; i + 32 < bytes; i += 32) Move32(to + i, source + i);
+    Move32(to + bytes - 32, source + bytes - 32);
   } else if (count >= 8) {
     for (size_t i = 0; i + 16 < bytes; i += 16) memcpy(to + i, source + i, 16);
     memcpy(to + bytes - 16, source + bytes - 16, 16);
