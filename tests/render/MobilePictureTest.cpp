@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/KOCfg.h"
+#include "data/DataChanges.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/CircleOfTransparency.h"
@@ -253,9 +254,11 @@ std::vector<std::array<int32_t, 11>> DrawLists() {
 }  // namespace
 
 // A crowd looping its actions, some riding, two on a tile: each frame change
-// taken where the mobile stands leaves the draw lists and the picture
-// exactly as taking the mobile out and linking it again does, and every
-// frame equals a full redraw.
+// taken where the mobile stands, with the rectangles of the frames met
+// before kept, leaves the draw lists and the picture exactly as taking the
+// mobile out and linking it again with every rectangle worked out anew
+// does, and every frame equals a full redraw; also while people turn, put a
+// mount on or off, change clothes and the data caches change mid-action.
 TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
   struct Run {
     std::vector<std::vector<uint16_t>> pictures;
@@ -264,6 +267,7 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
   auto run = [&](bool inPlace) {
     AnimatingMobiles::Clear();
     CMobile::relinkInPlace = inPlace;
+    CMobile::keepActionRects = inPlace;
     datakit::DrawWorldPicture(Scene(), 640, 480);
     const datakit::SceneMobiles& s = datakit::LastSceneMobiles();
     std::vector<CMobile*> crowd{s.walker, s.rider, s.beast};
@@ -284,6 +288,23 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
         if (!crowd[i]->actionPlaying)
           crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 2), 1 + int32_t(i % 2), int32_t(i % 4 == 3),
                                 int32_t(i % 5 == 2));
+      // Changes in the middle of the actions, none of them a frame change.
+      CMobile* changed = crowd[size_t(3 + frame % 13)];
+      switch (frame) {
+        case 5: changed->direction = uint8_t((changed->direction + 3) % 8); break;
+        case 9: datakit::Wear(changed, 0x40003180, datakit::kKitMountItem, uint8_t(kMountLayer), 0); break;
+        case 13:
+          if (CDynamicObj* mount = changed->layers[kMountLayer]) mount->graphic = uint16_t(mount->graphic + 1);
+          break;
+        case 17:
+          if (CDynamicObj* mount = changed->layers[kMountLayer]) mount->Release();
+          break;
+        case 19: DataChanges::Note(); break;
+        case 21:
+          if (CDynamicObj* cloak = changed->layers[20]) cloak->graphic = uint16_t(cloak->graphic + 1);
+          break;
+        default: break;
+      }
       AnimatingMobiles::UpdateAll();
       out.lists.push_back(DrawLists());
       DrawManager::RedrawDirtyRects();
@@ -294,12 +315,15 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
     }
     AnimatingMobiles::Clear();
     CMobile::relinkInPlace = true;
+    CMobile::keepActionRects = true;
     return out;
   };
   const Run relinked = run(false);
-  const int64_t before = CMobile::relinksInPlace;
+  const int64_t before = CMobile::relinksInPlace, keptBefore = CMobile::actionRectsKept;
   const Run inPlace = run(true);
   EXPECT_GT(CMobile::relinksInPlace - before, 100);
+  // Fewer: the full redraws between the frames move the data caches' count.
+  EXPECT_GT(CMobile::actionRectsKept - keptBefore, 20);
   ASSERT_EQ(relinked.lists.size(), inPlace.lists.size());
   for (size_t f = 0; f < relinked.lists.size(); ++f) {
     EXPECT_TRUE(relinked.lists[f] == inPlace.lists[f]) << "frame " << f;

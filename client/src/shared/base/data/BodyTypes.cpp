@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/ServerFeatures.h"
+#include "data/DataChanges.h"
 #include "data/GameFiles.h"
 
 namespace {
@@ -143,10 +144,13 @@ const BodyConvEntry& BodyConvTable::Get(int body) {
 
 void BodyConvTable::Set(int body, const BodyConvEntry& entry) {
   if (body >= 0 && body < kSize) g_bodyConv[size_t(body)] = entry;
+  // Which animation set a body shows changed with it.
+  DataChanges::Note();
 }
 
 void BodyConvTable::Clear() {
   for (BodyConvEntry& e : g_bodyConv) e = BodyConvEntry{};
+  DataChanges::Note();
 }
 
 void LoadBodyConvTable() {

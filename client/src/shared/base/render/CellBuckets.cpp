@@ -110,6 +110,8 @@ void CellBuckets::Grow(int32_t column, int32_t row, const ScreenRect& r) {
   const uint16_t cell = uint16_t((row & kDrawTableMask) * kDrawTableSize + (column & kDrawTableMask));
   const ScreenRect before = g.listed[cell];
   Widen(&g.listed[cell], r);
+  // A crowd's steps mostly stay inside what their cells were listed for.
+  if (g.listed[cell] == before) return;
   g.List(cell, before, g.listed[cell]);
 }
 

@@ -8,11 +8,13 @@
 // inside it. Creatures larger than a tile are drawn in bands by their
 // components (BigMobComponent.h); the owner itself keeps to its base line.
 #include <algorithm>
+#include <climits>
 
 #include "app/KOCfg.h"
 #include "app/MemoryManager.h"
 #include "app/ServerFeatures.h"
 #include "data/BodyTypes.h"
+#include "data/DataChanges.h"
 #include "data/DefTables.h"
 #include "render/BigMobComponent.h"
 #include "render/CircleOfTransparency.h"
@@ -372,7 +374,7 @@ namespace {
 // The rectangle of the frames a mobile shows; with `shadowRoom`, widened
 // for the shadow of bodies that cast one. Sets the base line and the cell
 // shift.
-ScreenRect MobileRect(CMobile* m, bool shadowRoom) {
+ScreenRect ComputedMobileRect(CMobile* m, bool shadowRoom) {
   const MobileAnchor a = AnchorOf(m);
   m->baseLine = a.base;
   m->cellShift = 0;
@@ -417,6 +419,72 @@ ScreenRect MobileRect(CMobile* m, bool shadowRoom) {
   return r;
 }
 
+using ActionRectMemo = CMobile::ActionRectMemo;
+
+// What the rectangle of an action frame is made of, but the frame: the
+// body and direction, the action, what is worn, the animation sets and the
+// data caches. A dying mobile's layers may come from its corpse: not kept.
+bool ActionRectKey(CMobile* m, ActionRectMemo::Key* key) {
+  if (m->serial() & 0x80000000u) return false;
+  key->stamp = DataChanges::Count();
+  for (int32_t layer = 1; layer < ActionRectMemo::kLayers; ++layer) {
+    CDynamicObj* item = m->layers[layer];
+    const bool live = IsLivePointer(item);
+    key->items[layer] = live ? item : nullptr;
+    key->graphics[layer] = live ? item->graphic : 0;
+  }
+  key->body = m->graphic;
+  key->direction = m->direction;
+  key->action = m->actionId;
+  key->repeatLeft = m->actionRepeatLeft;
+  key->sets = uint8_t((IsExpansionAnimEnabled(1) ? 1 : 0) | (IsExpansionAnimEnabled(2) ? 2 : 0));
+  return true;
+}
+
+bool FitsInt16(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
+// The rectangle with the shadow's room: while an action plays, each frame's
+// is worked out once for what the mobile shows and kept.
+ScreenRect MobileRectWithShadow(CMobile* m) {
+  const int32_t frame = m->GetActionFrame();
+  ActionRectMemo::Key key;
+  if (!CMobile::keepActionRects || frame < 0 || frame >= ActionRectMemo::kFrames || !ActionRectKey(m, &key))
+    return ComputedMobileRect(m, true);
+  ActionRectMemo& memo = m->actionRectMemo;
+  if (!(memo.key == key)) memo.known = 0;
+  if (memo.known >> frame & 1) {
+    const MobileAnchor a = AnchorOf(m);
+    const ActionRectMemo::Rect& f = memo.frames[frame];
+    m->baseLine = a.base;
+    m->cellShift = f.cellShift;
+    if (memo.bodyFrames != ActionRectMemo::kNoBodyGroup) m->actionFrameCount = memo.bodyFrames;
+    ++CMobile::actionRectsKept;
+    return ScreenRect{a.x + f.left, a.y + f.top, a.x + f.right, a.y + f.bottom};
+  }
+  // The body's frame count is stored into the mobile only when its group
+  // was fetched: the mark tells whether it was.
+  const int32_t countBefore = m->actionFrameCount;
+  m->actionFrameCount = ActionRectMemo::kNoBodyGroup;
+  const ScreenRect r = ComputedMobileRect(m, true);
+  const int32_t bodyFrames = m->actionFrameCount;
+  if (bodyFrames == ActionRectMemo::kNoBodyGroup) m->actionFrameCount = countBefore;
+  const MobileAnchor a = AnchorOf(m);
+  const int32_t left = r.left - a.x, top = r.top - a.y, right = r.right - a.x, bottom = r.bottom - a.y;
+  if (!FitsInt16(left) || !FitsInt16(top) || !FitsInt16(right) || !FitsInt16(bottom) || m->cellShift < INT8_MIN ||
+      m->cellShift > INT8_MAX)
+    return r;
+  // Taken after the lookups: one that evicted to make room still answered
+  // from the data of before, so only the frames kept before are dropped.
+  key.stamp = DataChanges::Count();
+  if (!(memo.key == key) || memo.bodyFrames != bodyFrames) memo.known = 0;
+  memo.key = key;
+  memo.bodyFrames = bodyFrames;
+  memo.frames[frame] = ActionRectMemo::Rect{int16_t(left), int16_t(top), int16_t(right), int16_t(bottom),
+                                            int8_t(m->cellShift)};
+  memo.known |= uint32_t(1) << frame;
+  return r;
+}
+
 }  // namespace
 
 void CMobile::ComputeRect() {
@@ -425,12 +493,12 @@ void CMobile::ComputeRect() {
     ComputeSeatedRect(this);
     return;
   }
-  ScreenRect r = MobileRect(this, true);
+  ScreenRect r = MobileRectWithShadow(this);
   WidenForAttachedEffects(this, &r);
   left = r.left, top = r.top, right = r.right, bottom = r.bottom;
 }
 
-ScreenRect GetMobileFullBounds(CMobile* mobile) { return MobileRect(mobile, false); }
+ScreenRect GetMobileFullBounds(CMobile* mobile) { return ComputedMobileRect(mobile, false); }
 
 void CMobile::DrawClip(const ScreenRect* clip) {
   const int32_t body = DrawnBody(this);

@@ -157,6 +157,17 @@ void RenderSeatedFigure(CMobile* m, int32_t facing, const MobileHues& h) {
 }  // namespace
 
 int32_t FindChairRow(int32_t graphic) {
+  // Every static under every unmounted person is asked at each of its frame
+  // changes; nearly none is a chair.
+  static const std::array<uint64_t, 1024> kMaybeChair = [] {
+    std::array<uint64_t, 1024> bits{};
+    for (int32_t i = 0; i < kChairRows; ++i) {
+      const uint16_t g = ChairTable[i].graphic;
+      bits[g >> 6] |= uint64_t(1) << (g & 63);
+    }
+    return bits;
+  }();
+  if (graphic < 0 || graphic > 0xFFFF || !(kMaybeChair[size_t(graphic) >> 6] >> (graphic & 63) & 1)) return -1;
   for (int32_t i = 0; i < kChairRows; ++i)
     if (ChairTable[i].graphic == graphic && ChairTable[i].facingMask != 0) return i;
   return -1;

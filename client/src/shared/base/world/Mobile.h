@@ -6,6 +6,7 @@
 // larger x and y of the two it stands between, so that it covers both.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "world/Walking.h"
@@ -76,6 +77,10 @@ class CMobile : public CContainerObj {
   // how many were.
   static inline bool relinkInPlace = true;
   static inline int64_t relinksInPlace = 0;
+  // Whether the rectangles of action frames are kept (ActionRectMemo; tests
+  // compare the two ways), and how many were taken from it.
+  static inline bool keepActionRects = true;
+  static inline int64_t actionRectsKept = 0;
   int32_t GetNotoriety() const { return notoriety % 100; }
   bool IsMounted() const { return mounted != 0; }
   void SetDead(uint8_t flag);
@@ -146,6 +151,36 @@ class CMobile : public CContainerObj {
   int32_t maxHits = 0;
   int32_t mana = 0;
   int32_t maxMana = 0;
+
+  // While an action plays, the rectangle of each of its frames met so far
+  // (relative to the anchor, with its cell shift) and what the rectangle
+  // came from (render/MobileDraw.cpp): a crowd's steps change the frame and
+  // nothing else, and each would otherwise choose and fetch every frame it
+  // shows again.
+  struct ActionRectMemo {
+    static constexpr int32_t kFrames = 32;
+    static constexpr int32_t kLayers = kMountLayer + 1;
+    struct Key {
+      uint64_t stamp = 0;   // DataChanges::Count() after the lookups; 0: none yet
+      const CDynamicObj* items[kLayers] = {};
+      uint16_t graphics[kLayers] = {};
+      int32_t body = 0, direction = 0, action = 0, repeatLeft = 0;
+      uint8_t sets = 0;     // the expansion animation sets enabled
+      bool operator==(const Key&) const = default;
+    };
+    struct Rect {
+      int16_t left, top, right, bottom;
+      int8_t cellShift;
+    };
+    Key key;
+    uint32_t known = 0;   // bit f: frames[f] holds
+    // The body group's frame count, which the choice stores into the
+    // mobile; kNoBodyGroup when none was fetched.
+    static constexpr int32_t kNoBodyGroup = INT32_MIN;
+    int32_t bodyFrames = kNoBodyGroup;
+    Rect frames[kFrames];
+  };
+  ActionRectMemo actionRectMemo;
 
  protected:
   // The bands a large mobile is drawn in, made after the mobile was linked
