@@ -252,6 +252,8 @@ static bool TakeEvent(Event* out) {
 }
 
 bool PollEvent(Event* out) {
+  // What is queued already goes first; SDL is asked only when it is gone.
+  if (TakeEvent(out)) return true;
   if (Sdl()) sdl::Pump();
   return TakeEvent(out);
 }
@@ -537,10 +539,14 @@ void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, Pixe
     f.width = width;
     f.height = height;
     f.format = format;
-    f.pixels.resize(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y)
-      memcpy(&f.pixels[size_t(y) * size_t(width)], pixels + size_t(y) * size_t(pitch),
-             size_t(width) * sizeof(uint16_t));
+    // Copied row by row into reserved memory: the copy is whole, so the
+    // memory is not cleared first.
+    f.pixels.clear();
+    f.pixels.reserve(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+      const uint16_t* row = pixels + size_t(y) * size_t(pitch);
+      f.pixels.insert(f.pixels.end(), row, row + width);
+    }
     f.shown.assign(1, PresentRect{0, 0, width, height});
   } else {
     std::vector<PresentRect> changed = TakeChangedTiles(f, pixels, pitch);

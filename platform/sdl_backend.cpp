@@ -507,17 +507,44 @@ void TakeFocus() {
   SDL_SetWindowInputFocus(g_window);
 }
 
+// SDL's wait asks the display for what it sent on entry and again each time
+// it wakes, and leaves in SDL's queue all it took beyond the one event it
+// returns. Asking again when the loop polls right after would cost a client
+// at rest a round of calls to the display per pass for nothing: that poll
+// takes what the wait left, and only a poll that follows no wait asks the
+// display. What arrives in between is taken by the next wait, which returns
+// at once.
+namespace {
+bool g_waitJustAsked = false;
+
+void WaitAndTake(uint32_t timeoutMs) {
+  SDL_Event ev;
+  if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
+  g_waitJustAsked = true;
+}
+}  // namespace
+
 void Pump() {
   SDL_Event ev;
+  if (g_waitJustAsked) {
+    // Until a poll finds SDL's queue empty: the loop's last poll of a pass
+    // then asks nothing either.
+    bool took = false;
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      Translate(ev);
+      took = true;
+    }
+    g_waitJustAsked = took;
+    return;
+  }
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
 void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
-  SDL_Event ev;
   SocketWatcher* w = sockets.empty() ? nullptr : Watcher();
   if (!w) {
     if (g_watcher) CallOffWatch(g_watcher);
-    if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
+    WaitAndTake(timeoutMs);
     return;
   }
   if (AnySocketReady(sockets, 0)) return;
@@ -536,7 +563,7 @@ void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
     }
     w->changed.notify_all();
   }
-  if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
+  WaitAndTake(timeoutMs);
 }
 
 // The frame's pixels as a surface, made again only when the frame's

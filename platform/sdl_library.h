@@ -32,6 +32,7 @@
   X(SDL_GetWindowSurface) \
   X(SDL_Init) \
   X(SDL_MaximizeWindow) \
+  X(SDL_PeepEvents) \
   X(SDL_PollEvent) \
   X(SDL_PushEvent) \
   X(SDL_RaiseWindow) \
@@ -94,6 +95,7 @@ bool LoadLibrary();
 #define SDL_GetWindowSurface (::plat::sdl::g_library.SDL_GetWindowSurface)
 #define SDL_MaximizeWindow (::plat::sdl::g_library.SDL_MaximizeWindow)
 #define SDL_Init (::plat::sdl::g_library.SDL_Init)
+#define SDL_PeepEvents (::plat::sdl::g_library.SDL_PeepEvents)
 #define SDL_PollEvent (::plat::sdl::g_library.SDL_PollEvent)
 #define SDL_PushEvent (::plat::sdl::g_library.SDL_PushEvent)
 #define SDL_RaiseWindow (::plat::sdl::g_library.SDL_RaiseWindow)

@@ -306,7 +306,7 @@ StartedWalkServices g_walkServices;
 class StartedManagerServices : public WorldManagerServices {
  public:
   CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y) override {
-    return ::PickDrawItemAtScreenPoint(x, y, true);
+    return ::PickDrawItemUnderPointer(x, y, true);
   }
   void StartAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
                    bool forwards, bool repeat) override {

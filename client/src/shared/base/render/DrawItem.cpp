@@ -24,6 +24,7 @@
 #include "render/CellBuckets.h"
 #include "render/DrawView.h"
 #include "render/LandTile.h"
+#include "render/WorldPick.h"
 #include "world/TileData.h"
 #include "world/WorldObject.h"
 
@@ -113,6 +114,7 @@ CDrawItem::CDrawItem() : checkWord(MemoryManager::VALID_OBJECT_BIT_PATTERN) {}
 CDrawItem::~CDrawItem() {
   if (inDrawList) RemoveFromCell(x + CellShift(), y - CellShift(), kBaseRemoveWarning);
   DrawItemWatch::Forget(this);
+  ForgetPointerPickOf(this);
   checkWord = 0;
   left = top = right = bottom = 0;
   nextDraw = prevDraw = nullptr;
@@ -267,6 +269,7 @@ void DrawMapThingie::GrowCellBounds(int32_t column, int32_t row, const ScreenRec
 }
 
 void DrawMapThingie::Clear() {
+  ForgetPointerPick();
   for (auto& rowHeads : table)
     for (CDrawItem*& h : rowHeads) h = nullptr;
   for (auto& rowBounds : cellBounds)

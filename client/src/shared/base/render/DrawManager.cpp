@@ -22,6 +22,7 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "render/GraphicManager.h"
+#include "render/WorldPick.h"
 
 bool DrawManager::wholeScreenDirty = false;
 bool DrawManager::roofCutAway = false;
@@ -153,6 +154,7 @@ void DirtyRect(const ScreenRect* rect) {
     KOReport::error("DirtyRect: r == 0\n");
     return;
   }
+  NotePointerPickArea(*rect);
   if (DrawManager::wholeScreenDirty || DeathScreenRunning()) return;
   const int32_t width = ViewWidth(), height = ViewHeight();
   ScreenRect r = *rect;
@@ -300,6 +302,7 @@ void DrawManager::ScrollView(int32_t dx, int32_t dy) {
 }
 
 void DrawManager::RequestFullRedraw() {
+  ForgetPointerPick();
   if (wholeScreenDirty || DeathScreenRunning() || !BackBufferPixels()) return;
   SetRingOffset(0);
   EmptyList();

@@ -2,11 +2,14 @@
 // never change it (the cut-off only asks for a redraw).
 #include "render/WorldPick.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/KOCfg.h"
 #include "app/MemoryManager.h"
+#include "app/Presentation.h"
 #include "data/BodyTypes.h"
+#include "render/DirtyRect.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/MobileDraw_local.h"
@@ -143,6 +146,58 @@ CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y, bool ignoreLand) {
       if (ItemHolds(item, px, py, ignoreLand)) return item;
   }
   return nullptr;
+}
+
+namespace {
+
+// The last pick under the pointer. A change of what is drawn at its point
+// is always announced as a rectangle holding it, except while the whole
+// view is to be drawn again (the announcers skip theirs then): nothing is
+// kept while that lasts, and the redraw of the whole view announces the
+// whole window, which forgets the pick.
+struct KeptPick {
+  bool kept = false;
+  int32_t x = 0, y = 0;
+  int32_t offsetX = 0, offsetY = 0;
+  bool ignoreLand = false;
+  CDrawItem* item = nullptr;
+};
+KeptPick g_kept;
+
+// The game window as the announcements are clipped to it: a change outside
+// it is not announced, so a point there is never kept.
+bool InAnnouncedView(int32_t x, int32_t y) {
+  const int32_t width = std::min(GetGameWindowWidth(), g_Screen.gameAreaWidth);
+  const int32_t height = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
+  return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+}  // namespace
+
+CDrawItem* PickDrawItemUnderPointer(int32_t x, int32_t y, bool ignoreLand) {
+  KeptPick& k = g_kept;
+  if (WholeViewDirty()) {
+    k.kept = false;
+    return PickDrawItemAtScreenPoint(x, y, ignoreLand);
+  }
+  if (k.kept && k.x == x && k.y == y && k.offsetX == DrawView::offsetX && k.offsetY == DrawView::offsetY &&
+      k.ignoreLand == ignoreLand)
+    return k.item;
+  CDrawItem* item = PickDrawItemAtScreenPoint(x, y, ignoreLand);
+  k = KeptPick{InAnnouncedView(x, y), x, y, DrawView::offsetX, DrawView::offsetY, ignoreLand, item};
+  return item;
+}
+
+void NotePointerPickArea(const ScreenRect& changed) {
+  const KeptPick& k = g_kept;
+  if (k.kept && k.x >= changed.left && k.x < changed.right && k.y >= changed.top && k.y < changed.bottom)
+    ForgetPointerPick();
+}
+
+void ForgetPointerPick() { g_kept.kept = false; }
+
+void ForgetPointerPickOf(const CDrawItem* item) {
+  if (g_kept.item == item) ForgetPointerPick();
 }
 
 void DrawManager::ComputeRoofZ() {
