@@ -65,9 +65,6 @@ char16_t ControlCharacterForKey(uint16_t key, uint8_t mods);
 // say) ends the wait early with false.
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 bool AnySocketReady(std::span<const SocketWatch> sockets, uint32_t timeoutMs, int stopHandle = -1);
-// How many sockets were closed so far: a handle number seen again after a
-// closing may name another socket.
-uint32_t SocketClosings();
 
 namespace sdl {
 bool Start();
@@ -86,6 +83,10 @@ void SetFullScreen(bool on);
 void TakeFocus();
 void Pump();                               // moves SDL events into the queue
 void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets);
+// Ends the watch on a socket about to be closed (see the socket watcher).
+// Safe on any thread; the thread that waits on a socket is the one that
+// closes it, so no new watch takes the socket up before its close.
+void ReleaseSocket(SocketHandle s);
 // Shows the frame's rectangles that `frame.shown` names (all of it when the
 // window surface was lost or is scaled).
 void Present(const Frame& frame);

@@ -318,19 +318,23 @@ uint32_t SdlFormat(PixelFormat f) {
 // from one wait to the next while the sockets stay the same: a client in
 // the world waits on its socket every frame, and neither a thread made for
 // each wait nor a watch called off after each would let it rest. A byte in
-// the pipe calls the watch off when the sockets change.
+// the pipe calls the watch off when the sockets change, and when a watched
+// socket is closed: a thread asleep on a socket holds it open past its close,
+// so the peer would hear no end of the connection while the watch lasted.
 namespace {
 struct SocketWatcher {
   std::mutex lock;
   std::condition_variable changed;
   std::vector<SocketWatch> sockets;   // the watch handed over
-  uint32_t closings = 0;              // SocketClosings() when it was
   bool watching = false;              // until a socket is ready or the watch is called off
   bool quit = false;
   int stop[2] = {-1, -1};
   std::thread thread;
 };
 SocketWatcher* g_watcher = nullptr;
+// Held while the watcher is made or ended, and by a closing socket's call on
+// another thread, which must not find it half gone.
+std::mutex g_watcherLife;
 
 void WatchSockets(SocketWatcher* w) {
   std::unique_lock<std::mutex> hold(w->lock);
@@ -358,6 +362,7 @@ SocketWatcher* Watcher() {
     return nullptr;
   }
   w->thread = std::thread(WatchSockets, w);
+  std::lock_guard<std::mutex> life(g_watcherLife);
   g_watcher = w;
   return w;
 }
@@ -381,16 +386,17 @@ void CallOffWatch(SocketWatcher* w) {
   }
 }
 
-// A socket closed since the watch began may have left its number to
-// another, which the watch would not see.
+// A watched socket's close ends the watch (ReleaseSocket), so a number still
+// watched names the same socket as when the watch began.
 bool WatchesSameSockets(const SocketWatcher& w, std::span<const SocketWatch> sockets) {
-  if (w.closings != SocketClosings() || w.sockets.size() != sockets.size()) return false;
+  if (w.sockets.size() != sockets.size()) return false;
   for (size_t i = 0; i < sockets.size(); ++i)
     if (w.sockets[i].socket != sockets[i].socket || w.sockets[i].write != sockets[i].write) return false;
   return true;
 }
 
 void StopWatcher() {
+  std::lock_guard<std::mutex> life(g_watcherLife);
   SocketWatcher* w = g_watcher;
   if (!w) return;
   CallOffWatch(w);
@@ -406,6 +412,19 @@ void StopWatcher() {
   g_watcher = nullptr;
 }
 }  // namespace
+
+void ReleaseSocket(SocketHandle s) {
+  std::lock_guard<std::mutex> life(g_watcherLife);
+  SocketWatcher* w = g_watcher;
+  if (!w) return;
+  bool watched;
+  {
+    std::lock_guard<std::mutex> hold(w->lock);
+    watched = w->watching && std::any_of(w->sockets.begin(), w->sockets.end(),
+                                         [s](const SocketWatch& watch) { return watch.socket == s; });
+  }
+  if (watched) CallOffWatch(w);
+}
 
 bool Start() {
   if (!LoadLibrary()) return false;
@@ -558,7 +577,6 @@ void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
     {
       std::lock_guard<std::mutex> hold(w->lock);
       w->sockets.assign(sockets.begin(), sockets.end());
-      w->closings = SocketClosings();
       w->watching = true;
     }
     w->changed.notify_all();

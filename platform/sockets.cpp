@@ -128,27 +128,22 @@ SocketHandle OpenUdpSocket() {
   return s;
 }
 
-namespace {
-std::atomic<uint32_t> g_socketClosings{0};
-}  // namespace
-
-uint32_t SocketClosings() { return g_socketClosings.load(); }
 uint64_t SocketTraffic() { return g_socketTraffic.load(); }
 
 void CloseSocket(SocketHandle s) {
   // close is not retried after EINTR: on Linux the handle is gone either way.
   if (s < 0) return;
+  sdl::ReleaseSocket(s);
   close(s);
   ++g_socketTraffic;
-  ++g_socketClosings;
 }
 
 void ResetAndCloseSocket(SocketHandle s) {
   if (s < 0) return;
   linger l{1, 0};
   setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  sdl::ReleaseSocket(s);
   close(s);
-  ++g_socketClosings;
 }
 
 namespace {

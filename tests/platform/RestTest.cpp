@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackPeer.h"
 #include "support/SdlEvents.h"
 #include "support/TestSupport.h"
 
@@ -198,6 +199,47 @@ TEST(SdlSocketWait, EndsOnDataAndOneWatchServesTheWaitsOnASocket) {
 
   plat::CloseSocket(second.socket);
   plat::CloseSocket(sender);
+  test::StopSdlWithoutDisplay();
+  EXPECT_EQ(Threads(), before);
+}
+
+// A connection closed while the watcher waits on it ends at once for its
+// peer, whether closed or reset: a thread asleep on a socket keeps it alive
+// past its close, and the peer would hear nothing until that wait ended,
+// which nothing else brings once the program has stopped waiting.
+TEST(SdlSocketWait, AConnectionClosedDuringTheWatchEndsAtOnceForItsPeer) {
+  if (!test::StartSdlWithoutDisplay()) GTEST_SKIP() << "no SDL video: " << plat::LastError();
+  const struct {
+    const char* name;
+    void (*close)(plat::SocketHandle);
+    int received;   // what the peer's receive returns then
+    int error;      // and the error of a failed receive
+  } closes[] = {
+      {"close", plat::CloseSocket, 0, plat::kSockNoError},
+      {"reset", plat::ResetAndCloseSocket, -1, plat::kSockConnectionReset},
+  };
+  const std::vector<std::string> before = Threads();
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.name);
+    test::LoopbackPeer peer;
+    const plat::SocketHandle client = plat::OpenTcpSocket();
+    ASSERT_TRUE(plat::ConnectSocket(client, test::kLoopback, peer.port()) && peer.Accept());
+    plat::SocketWatch watch{client, false};
+    plat::Event e;
+    EXPECT_FALSE(plat::WaitEvent(&e, 2, {&watch, 1}));
+    for (const std::string& id : Threads())
+      if (std::find(before.begin(), before.end(), id) == before.end()) AwaitSleep(id);
+    c.close(client);
+    plat::SocketReady ready;
+    const bool ended = plat::SelectSocket(peer.connection(), false, &ready, test::kPeerWaitMs) == 1;
+    EXPECT_TRUE(ended) << "the peer hears nothing of the close";
+    if (!ended) continue;
+    uint8_t byte = 0;
+    EXPECT_EQ(plat::ReceiveOnSocket(peer.connection(), &byte, 1), c.received);
+    if (c.received < 0) {
+      EXPECT_EQ(plat::SocketLastError(), c.error);
+    }
+  }
   test::StopSdlWithoutDisplay();
   EXPECT_EQ(Threads(), before);
 }

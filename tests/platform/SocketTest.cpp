@@ -2,6 +2,7 @@
 #include <csignal>
 #include <functional>
 #include <pthread.h>
+#include <string>
 #include <thread>
 
 #include "support/LoopbackPeer.h"
@@ -103,6 +104,26 @@ TEST(Sockets, PeerResetShowsAsReadableAndTheReceiveSaysReset) {
   uint8_t buffer[4];
   EXPECT_EQ(plat::ReceiveOnSocket(p.client, buffer, sizeof buffer), -1);
   EXPECT_EQ(plat::SocketLastError(), plat::kSockConnectionReset);
+}
+
+// A program the client starts (a browser, say) takes none of its
+// connections along: closed by the client, a connection ends for its peer
+// at once, while that program still runs.
+TEST(Sockets, AConnectionClosedEndsForItsPeerWhileAProgramStartedMeanwhileRuns) {
+  Pair p;
+  ASSERT_TRUE(p.connected);
+  // The program outlives the peer's wait by far; the close itself reaches
+  // the peer within the system, with nobody to wait for.
+  constexpr uint32_t kProgramLifeMs = 3000, kPeerPatienceMs = 1000;
+  ASSERT_EQ(plat::StartProgram("sleep", {std::to_string(kProgramLifeMs / 1000)}), plat::StartResult::Started)
+      << plat::LastError();
+  plat::CloseSocket(p.client);
+  p.client = plat::kNoSocket;
+  plat::SocketHandle peer = p.peer.connection();
+  plat::SocketReady ready;
+  ASSERT_EQ(plat::SelectSocket(peer, false, &ready, kPeerPatienceMs), 1) << "the peer hears nothing of the close";
+  uint8_t byte = 0;
+  EXPECT_EQ(plat::ReceiveOnSocket(peer, &byte, 1), 0);
 }
 
 TEST(Sockets, SelectSeesReadWriteAndRefusesNoHandle) {
