@@ -30,16 +30,23 @@ struct Kept {
   uint64_t stamp = 0;
   size_t bytes = 0;
   std::unordered_map<FrameKey, std::unique_ptr<KeptAnimFrame>, FrameKeyHash> frames;
-  // The last frame found: a mobile's shadow and its frame come one after
-  // the other.
-  FrameKey lastKey{nullptr, 0};
-  KeptAnimFrame* last = nullptr;
+  // A table in front of the map, one frame per slot by the key's hash: a
+  // redraw finds the same few hundred frames again and again, and the map's
+  // nodes are scattered over memory.
+  struct Front {
+    FrameKey key{nullptr, 0};
+    KeptAnimFrame* frame = nullptr;
+  };
+  static constexpr size_t kFrontBits = 10;
+  std::vector<Front> front = std::vector<Front>(size_t(1) << kFrontBits);
 
+  static size_t Slot(const FrameKey& k) {
+    return size_t(((uintptr_t(k.runs) ^ (k.size << 20)) * 0x9E3779B97F4A7C15ull) >> (64 - kFrontBits));
+  }
   void Clear() {
     frames.clear();
     bytes = 0;
-    last = nullptr;
-    lastKey = FrameKey{nullptr, 0};
+    std::fill(front.begin(), front.end(), Front{});
   }
 };
 
@@ -126,15 +133,15 @@ KeptAnimFrame* FindKeptAnimFrame(const AnimFrame& frame) {
     kept.stamp = now;
   }
   const FrameKey key{frame.runs, frame.size};
-  if (kept.last && kept.lastKey == key) return kept.last;
+  Kept::Front& front = kept.front[Kept::Slot(key)];
+  if (front.frame && front.key == key) return front.frame;
   std::unique_ptr<KeptAnimFrame>& slot = kept.frames[key];
   if (!slot) {
     slot = std::make_unique<KeptAnimFrame>();
     DecodeAnimFrame(frame, slot.get());
     kept.bytes += slot->Bytes();
   }
-  kept.lastKey = key;
-  kept.last = slot.get();
+  front = Kept::Front{key, slot.get()};
   return slot.get();
 }
 
