@@ -27,6 +27,7 @@ struct FrameKeyHash {
 };
 
 struct Kept {
+  bool on = true;
   uint64_t stamp = 0;
   size_t bytes = 0;
   std::unordered_map<FrameKey, std::unique_ptr<KeptAnimFrame>, FrameKeyHash> frames;
@@ -127,7 +128,7 @@ void DecodeAnimFrame(const AnimFrame& frame, KeptAnimFrame* out) {
 KeptAnimFrame* FindKeptAnimFrame(const AnimFrame& frame) {
   Kept& kept = TheKept();
   const uint64_t now = DataChanges::Count();
-  if (frame.stamp == 0 || frame.stamp != now || !frame.runs) return nullptr;
+  if (!kept.on || frame.stamp == 0 || frame.stamp != now || !frame.runs) return nullptr;
   if (kept.stamp != now || kept.bytes > kKeptBytesLimit) {
     kept.Clear();
     kept.stamp = now;
@@ -148,6 +149,11 @@ KeptAnimFrame* FindKeptAnimFrame(const AnimFrame& frame) {
 void ClearKeptAnimFrames() {
   TheKept().Clear();
   TheKept().stamp = 0;
+}
+
+void SetAnimFrameKeeping(bool on) {
+  ClearKeptAnimFrames();
+  TheKept().on = on;
 }
 
 size_t KeptAnimFrameCount() { return TheKept().frames.size(); }

@@ -69,6 +69,9 @@ KeptAnimFrame* FindKeptAnimFrame(const AnimFrame& frame);
 
 // Forgets every kept frame.
 void ClearKeptAnimFrames();
+// Off: nothing is kept and every frame is drawn from its bytes (the
+// pictures of both ways are compared by the tests).
+void SetAnimFrameKeeping(bool on);
 // The frames kept and their bytes (tests and statistics).
 size_t KeptAnimFrameCount();
 size_t KeptAnimFrameBytes();
