@@ -72,15 +72,18 @@ size_t KeptAnimFrame::Bytes() const {
 
 const KeptAnimFrame::Colours* KeptAnimFrame::ColoursFor(AnimPalette palette, const uint16_t* ramp, uint32_t mode) {
   if (!ramp) mode = 0;
-  uint16_t rampNow[32] = {};
-  if (ramp) memcpy(rampNow, ramp, sizeof rampNow);
-  for (const auto& c : colours)
-    if (c->palette == palette.bytes && c->mode == mode && memcmp(c->ramp, rampNow, sizeof rampNow) == 0)
-      return c.get();
+  constexpr size_t kRampBytes = sizeof(Colours::ramp);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const ColoursKey& k = colourKeys[i];
+    if (k.palette == palette.bytes && k.rampAt == ramp && k.mode == mode &&
+        (!ramp || memcmp(colours[i]->ramp, ramp, kRampBytes) == 0))
+      return colours[i].get();
+  }
   std::unique_ptr<Colours> made = std::make_unique<Colours>();
   made->palette = palette.bytes;
+  made->rampAt = ramp;
   made->mode = mode;
-  memcpy(made->ramp, rampNow, sizeof rampNow);
+  if (ramp) memcpy(made->ramp, ramp, kRampBytes);
   made->pixels.resize(indexes.size());
   made->mirrored.resize(indexes.size());
   // One conversion per palette entry, then one per pixel.
@@ -92,9 +95,12 @@ const KeptAnimFrame::Colours* KeptAnimFrame::ColoursFor(AnimPalette palette, con
                       made->mirrored.begin() + run.at);
   const Colours* kept = made.get();
   TheKept().bytes += sizeof *made + 2 * made->pixels.size() * sizeof(uint16_t);
+  const ColoursKey key{made->palette, made->rampAt, made->mode};
   if (colours.size() < kMaxColourSets) {
+    colourKeys[colours.size()] = key;
     colours.push_back(std::move(made));
   } else {
+    colourKeys[nextColours] = key;
     colours[nextColours] = std::move(made);
     nextColours = (nextColours + 1) % kMaxColourSets;
   }

@@ -35,7 +35,8 @@ struct KeptAnimFrame {
   struct Colours {
     const uint8_t* palette = nullptr;
     uint32_t mode = 0;        // 0 plain, else kAnimFlagPartial or a plain hue (kHued)
-    uint16_t ramp[32] = {};   // the hue's ramp as it was when converted
+    const uint16_t* rampAt = nullptr;   // the hue table's ramp converted through
+    uint16_t ramp[32] = {};   // and its colours then: a table loaded anew may change them
     std::vector<uint16_t> pixels, mirrored;
   };
   static constexpr uint32_t kHued = 1;
@@ -52,6 +53,14 @@ struct KeptAnimFrame {
   int32_t left = 0, right = 0;
   std::vector<std::unique_ptr<Colours>> colours;
   size_t nextColours = 0;          // the set replaced once all are taken
+  // What each set was converted for, beside the frame: a draw looks through
+  // them all and reads the ramp's colours of the one that matches only.
+  struct ColoursKey {
+    const uint8_t* palette = nullptr;
+    const uint16_t* rampAt = nullptr;
+    uint32_t mode = 0;
+  };
+  ColoursKey colourKeys[kMaxColourSets];
 
   int32_t RowEnd() const { return firstRow + int32_t(rowRuns.empty() ? 0 : rowRuns.size() - 1); }
   size_t Bytes() const;
