@@ -197,8 +197,7 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
     DrawAnimFrameRuns(flip, flags, x, y, clip, palette, frame);
     return;
   }
-  const KeptAnimFrame::Colours* set = kept->ColoursFor(palette, ramp, ramp ? (mode ? mode : KeptAnimFrame::kHued) : 0);
-  const uint16_t* colours = flip ? set->mirrored.data() : set->pixels.data();
+  const uint16_t* colours = kept->ColoursFor(palette, ramp, ramp ? (mode ? mode : KeptAnimFrame::kHued) : 0, flip);
   const int32_t ax = x - DrawView::offsetX, ay = y - DrawView::offsetY;
   const int32_t firstRow = std::max(kept->firstRow, clip.top - ay), endRow = std::min(kept->RowEnd(), clip.bottom - ay);
   if (firstRow >= endRow) return;

@@ -66,45 +66,50 @@ uint16_t Converted(uint16_t colour, const uint16_t* ramp, uint32_t mode) {
 
 size_t KeptAnimFrame::Bytes() const {
   size_t n = sizeof *this + rowRuns.size() * sizeof(uint32_t) + runs.size() * sizeof(Run) + indexes.size();
-  for (const auto& c : colours) n += sizeof *c + c->pixels.size() * sizeof(uint16_t);
+  for (const auto& c : colours) n += sizeof *c + (c->pixels.size() + c->mirrored.size()) * sizeof(uint16_t);
   return n;
 }
 
-const KeptAnimFrame::Colours* KeptAnimFrame::ColoursFor(AnimPalette palette, const uint16_t* ramp, uint32_t mode) {
+const uint16_t* KeptAnimFrame::ColoursFor(AnimPalette palette, const uint16_t* ramp, uint32_t mode, bool mirrored) {
   if (!ramp) mode = 0;
   constexpr size_t kRampBytes = sizeof(Colours::ramp);
-  for (size_t i = 0; i < colours.size(); ++i) {
+  Colours* set = nullptr;
+  for (size_t i = 0; i < colours.size() && !set; ++i) {
     const ColoursKey& k = colourKeys[i];
     if (k.palette == palette.bytes && k.rampAt == ramp && k.mode == mode &&
         (!ramp || memcmp(colours[i]->ramp, ramp, kRampBytes) == 0))
-      return colours[i].get();
+      set = colours[i].get();
   }
-  std::unique_ptr<Colours> made = std::make_unique<Colours>();
-  made->palette = palette.bytes;
-  made->rampAt = ramp;
-  made->mode = mode;
-  if (ramp) memcpy(made->ramp, ramp, kRampBytes);
-  made->pixels.resize(indexes.size());
-  made->mirrored.resize(indexes.size());
+  if (!set) {
+    std::unique_ptr<Colours> made = std::make_unique<Colours>();
+    made->palette = palette.bytes;
+    made->rampAt = ramp;
+    made->mode = mode;
+    if (ramp) memcpy(made->ramp, ramp, kRampBytes);
+    set = made.get();
+    TheKept().bytes += sizeof *made;
+    const ColoursKey key{made->palette, made->rampAt, made->mode};
+    if (colours.size() < kMaxColourSets) {
+      colourKeys[colours.size()] = key;
+      colours.push_back(std::move(made));
+    } else {
+      colourKeys[nextColours] = key;
+      colours[nextColours] = std::move(made);
+      nextColours = (nextColours + 1) % kMaxColourSets;
+    }
+  }
+  std::vector<uint16_t>& pixels = mirrored ? set->mirrored : set->pixels;
+  if (pixels.size() == indexes.size()) return pixels.data();
   // One conversion per palette entry, then one per pixel.
   uint16_t table[kAnimPaletteEntries];
-  for (int32_t i = 0; i < kAnimPaletteEntries; ++i) table[i] = Converted(palette[size_t(i)], ramp, mode);
-  for (size_t i = 0; i < indexes.size(); ++i) made->pixels[i] = table[indexes[i]];
+  for (int32_t i = 0; i < kAnimPaletteEntries; ++i)
+    table[i] = Converted(palette[size_t(i)], set->rampAt ? set->ramp : nullptr, mode);
+  pixels.resize(indexes.size());
   for (const Run& run : runs)
-    std::reverse_copy(made->pixels.begin() + run.at, made->pixels.begin() + run.at + uint32_t(run.count),
-                      made->mirrored.begin() + run.at);
-  const Colours* kept = made.get();
-  TheKept().bytes += sizeof *made + 2 * made->pixels.size() * sizeof(uint16_t);
-  const ColoursKey key{made->palette, made->rampAt, made->mode};
-  if (colours.size() < kMaxColourSets) {
-    colourKeys[colours.size()] = key;
-    colours.push_back(std::move(made));
-  } else {
-    colourKeys[nextColours] = key;
-    colours[nextColours] = std::move(made);
-    nextColours = (nextColours + 1) % kMaxColourSets;
-  }
-  return kept;
+    for (int32_t i = 0; i < run.count; ++i)
+      pixels[run.at + uint32_t(i)] = table[indexes[run.at + uint32_t(mirrored ? run.count - 1 - i : i)]];
+  TheKept().bytes += pixels.size() * sizeof(uint16_t);
+  return pixels.data();
 }
 
 void DecodeAnimFrame(const AnimFrame& frame, KeptAnimFrame* out) {

@@ -31,7 +31,8 @@ struct KeptAnimFrame {
     uint32_t at = 0;      // its first pixel in `indexes` and in each colour set
   };
   // The pixels of the frame in one palette and hue; `mirrored` holds each
-  // run back to front, so that a mirrored draw copies forwards too.
+  // run back to front, so that a mirrored draw copies forwards too. Each is
+  // converted when first drawn: many frames are only ever drawn one way.
   struct Colours {
     const uint8_t* palette = nullptr;
     uint32_t mode = 0;        // 0 plain, else kAnimFlagPartial or a plain hue (kHued)
@@ -64,9 +65,9 @@ struct KeptAnimFrame {
 
   int32_t RowEnd() const { return firstRow + int32_t(rowRuns.empty() ? 0 : rowRuns.size() - 1); }
   size_t Bytes() const;
-  // The pixels in `palette` under `ramp` (null: none) and hue mode; converted
-  // at the first call for that combination.
-  const Colours* ColoursFor(AnimPalette palette, const uint16_t* ramp, uint32_t mode);
+  // The pixels in `palette` under `ramp` (null: none) and hue mode, mirrored
+  // or not; converted at the first call for that combination.
+  const uint16_t* ColoursFor(AnimPalette palette, const uint16_t* ramp, uint32_t mode, bool mirrored);
 };
 
 // Walks the frame's runs into `out`.
