@@ -8,12 +8,18 @@
 // of the same draws walking each frame's bytes, interleaved in one run;
 // "frames" the frames drawn per pass, "us" a pass, "runs_per_frame" and
 // "pixels_per_run" the frames' make-up.
+//
+// BM_CrowdFullRedraw: the kit's town with its creatures and 120 people in
+// hued cloaks (every other one riding) around the player, redrawn whole at
+// 640 x 480 and 800 x 600; "vs_runs" is a full redraw with the frames kept
+// over one drawing them from their bytes, interleaved in one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "app/Presentation.h"
+#include "bench/BenchInstall.h"
 #include "bench/BenchSupport.h"
 #include "data/DataChanges.h"
 #include "data/HueManager.h"
@@ -22,7 +28,12 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "tools/datakit/DataKit.h"
+#include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/MobileAnimWriter.h"
+#include "tools/datakit/WorldKit.h"
+#include "tools/datakit/WorldPicture.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
 
 namespace {
 
@@ -108,5 +119,44 @@ void BM_AnimFrames(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AnimFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void StartTown() {
+  static const bool started = [] {
+    const std::string root = bench::StartBenchFolders("animframes");
+    datakit::KitOptions options;
+    options.smallWorld = true;
+    std::string error;
+    if (!datakit::WriteDemoInstallation(options, root + "/install", &error) || !datakit::StartWorldPictures(&error))
+      fprintf(stderr, "bench: %s\n", error.c_str());
+    return true;
+  }();
+  (void)started;
+}
+
+void BM_CrowdFullRedraw(benchmark::State& state) {
+  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  StartTown();
+  datakit::DrawWorldPicture(datakit::kWorldScenes[4], width, height);
+  CPlayerMobile* player = WorldLists::player;
+  for (uint32_t i = 0; i < 120; ++i) {
+    CMobile* m = datakit::NewCloakedPerson(0x3400 + i, 0x40003400 + 2 * i, uint8_t(i % 8),
+                                           player->x - 8 + int32_t(i % 16), player->y - 4 + int32_t(i / 16));
+    if (i % 2) datakit::Wear(m, 0x40003401 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+  }
+  auto redraw = [](bool keep) {
+    SetAnimFrameKeeping(keep);
+    DrawManager::RequestFullRedraw();
+    DrawManager::RedrawDirtyRects();
+    benchmark::DoNotOptimize(BackBufferPixels());
+  };
+  redraw(true);
+  bench::Interleaved run(state, [&] { redraw(true); }, [&] { redraw(false); });
+  SetAnimFrameKeeping(true);
+  state.counters["vs_runs"] = run.Ratio();
+  state.counters["redraw_us"] = run.WorkNs() / 1000;
+  state.counters["kept_kb"] = double(KeptAnimFrameBytes()) / 1024;
+}
+
+BENCHMARK(BM_CrowdFullRedraw)->Args({640, 480})->Args({800, 600})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

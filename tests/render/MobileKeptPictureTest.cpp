@@ -33,6 +33,7 @@ class MobileKeptPictureTest : public picturetest::PictureSuite<true> {
 
   // The pictures of each frame: the dirty rectangles' and the full redraw's.
   static std::vector<std::vector<uint16_t>> Frames(bool keep) {
+    ClearKeptAnimFrames();
     SetAnimFrameKeeping(keep);
     AnimatingMobiles::Clear();
     datakit::DrawWorldPicture(datakit::kWorldScenes[4], 640, 480);

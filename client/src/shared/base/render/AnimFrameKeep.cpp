@@ -162,10 +162,7 @@ void ClearKeptAnimFrames() {
   TheKept().stamp = 0;
 }
 
-void SetAnimFrameKeeping(bool on) {
-  ClearKeptAnimFrames();
-  TheKept().on = on;
-}
+void SetAnimFrameKeeping(bool on) { TheKept().on = on; }
 
 size_t KeptAnimFrameCount() { return TheKept().frames.size(); }
 size_t KeptAnimFrameBytes() { return TheKept().bytes; }

@@ -79,8 +79,9 @@ KeptAnimFrame* FindKeptAnimFrame(const AnimFrame& frame);
 
 // Forgets every kept frame.
 void ClearKeptAnimFrames();
-// Off: nothing is kept and every frame is drawn from its bytes (the
-// pictures of both ways are compared by the tests).
+// Off: every frame is drawn from its bytes and nothing more is kept (the
+// tests and the benchmarks compare both ways); what was kept stays for when
+// it is on again, good while the data change count stands.
 void SetAnimFrameKeeping(bool on);
 // The frames kept and their bytes (tests and statistics).
 size_t KeptAnimFrameCount();
