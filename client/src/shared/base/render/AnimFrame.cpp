@@ -4,6 +4,7 @@
 
 #include "app/Presentation.h"
 #include "data/HueManager.h"
+#include "render/AnimFrameKeep.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/Spans.h"
@@ -57,11 +58,12 @@ bool AnimGroup::Frame(int32_t index, AnimFrame* out) const {
   out->height = U16At(p + 6);
   out->runs = p + kAnimFrameHeaderSize;
   out->size = size - offset - kAnimFrameHeaderSize;
+  out->stamp = stamp;
   return true;
 }
 
-void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
-                   const AnimFrame& frame) {
+void DrawAnimFrameRuns(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
+                       const AnimFrame& frame) {
   if (!g_DrawingBase || !palette) return;
   const int32_t ax = x - DrawView::offsetX, ay = y - DrawView::offsetY;
   // The one accessor of the hue table: a number outside 1..3000 is no hue.
@@ -113,7 +115,7 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
   }
 }
 
-void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame) {
+void DrawAnimFrameShadowRuns(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame) {
   if (!g_DrawingBase) return;
   AnimRunWalker walker(frame);
   AnimRun run;
@@ -141,4 +143,119 @@ bool HitTestAnimFrame(int32_t px, int32_t py, bool flip, int32_t x, int32_t y, c
     if (px >= first && px < first + run.count) return true;
   }
   return false;
+}
+
+namespace {
+
+// Copies and halvings of a run, four pixels at a time: a run is ten pixels
+// or so, too short for a call into the library's copy to pay.
+[[gnu::always_inline]] inline void CopyRun(uint16_t* out, const uint16_t* from, int32_t count) {
+  for (; count >= 4; count -= 4, out += 4, from += 4) {
+    uint64_t four;
+    memcpy(&four, from, sizeof four);
+    memcpy(out, &four, sizeof four);
+  }
+  if (count & 2) {
+    uint32_t two;
+    memcpy(&two, from, sizeof two);
+    memcpy(out, &two, sizeof two);
+    out += 2, from += 2;
+  }
+  if (count & 1) *out = *from;
+}
+
+// Each pixel's channels halved; in a word of four pixels the bit a pixel
+// takes from its neighbour above is the one the mask clears.
+[[gnu::always_inline]] inline void HalveRun(uint16_t* out, int32_t count) {
+  for (; count >= 4; count -= 4, out += 4) {
+    uint64_t four;
+    memcpy(&four, out, sizeof four);
+    four = (four >> 1) & 0x3DEF3DEF3DEF3DEFull;
+    memcpy(out, &four, sizeof four);
+  }
+  for (; count > 0; --count, ++out) *out = uint16_t((*out >> 1) & 0x3DEF);
+}
+
+// The frame's columns, mirrored when asked, shifted to `x`.
+struct Columns {
+  int32_t left, right;
+};
+Columns FrameColumns(const KeptAnimFrame& kept, bool flip, int32_t x) {
+  return flip ? Columns{x - kept.right, x - kept.left} : Columns{x + kept.left, x + kept.right};
+}
+
+}  // namespace
+
+void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
+                   const AnimFrame& frame) {
+  if (!g_DrawingBase || !palette) return;
+  const uint16_t* ramp = HueManager::GetHueColours(flags & kAnimHueMask);
+  const uint32_t mode = flags & (kAnimFlagDarken | kAnimFlagPartial);
+  // Darkening reads what lies under the frame: it stays with the run walk.
+  KeptAnimFrame* kept = ramp && (mode & kAnimFlagDarken) ? nullptr : FindKeptAnimFrame(frame);
+  if (!kept || !kept->ordered) {
+    DrawAnimFrameRuns(flip, flags, x, y, clip, palette, frame);
+    return;
+  }
+  const uint16_t* colours = kept->ColoursFor(palette, ramp, ramp ? (mode ? mode : KeptAnimFrame::kHued) : 0, flip);
+  const int32_t ax = x - DrawView::offsetX, ay = y - DrawView::offsetY;
+  const int32_t firstRow = std::max(kept->firstRow, clip.top - ay), endRow = std::min(kept->RowEnd(), clip.bottom - ay);
+  if (firstRow >= endRow) return;
+  const Columns cover = FrameColumns(*kept, flip, ax);
+  const bool inside = cover.left >= clip.left && cover.right <= clip.right;
+  // Held in locals: the pixel stores may alias anything as far as the
+  // compiler knows.
+  const KeptAnimFrame::Run* const runs = kept->runs.data();
+  const uint32_t* rowRuns = kept->rowRuns.data() + (firstRow - kept->firstRow);
+  const int64_t pitch = g_Screen.gameAreaWidth;
+  uint16_t* line = g_DrawingBase + int64_t(ay + firstRow) * pitch + ax;
+  for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns) {
+    const uint32_t last = rowRuns[1];
+    for (uint32_t n = rowRuns[0]; n < last; ++n) {
+      const KeptAnimFrame::Run& run = runs[n];
+      const int32_t first = flip ? run.mirrorX : run.x;
+      if (inside) {
+        CopyRun(line + first, colours + run.at, run.count);
+        continue;
+      }
+      const RunColumns c = ClipColumns(ax + first, run.count, clip);
+      if (c.from < c.to) CopyRun(line + first + c.from, colours + run.at + c.from, c.to - c.from);
+    }
+  }
+}
+
+void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame) {
+  if (!g_DrawingBase) return;
+  const KeptAnimFrame* kept = FindKeptAnimFrame(frame);
+  if (!kept || !kept->ordered) {
+    DrawAnimFrameShadowRuns(flip, x, y, clip, frame);
+    return;
+  }
+  // Frame row 2k casts shadow row k, shifted k columns left: the rows whose
+  // shadow meets the clip.
+  const int32_t sy = y - DrawView::offsetY, sx = x - DrawView::offsetX;
+  int32_t firstRow = std::max(kept->firstRow, 2 * (clip.top - sy));
+  const int32_t endRow = std::min(kept->RowEnd(), 2 * (clip.bottom - sy));
+  firstRow += firstRow & 1;
+  if (firstRow >= endRow) return;
+  const Columns cover = FrameColumns(*kept, flip, sx);
+  const bool inside = cover.left - ((endRow - 1) >> 1) >= clip.left && cover.right - (firstRow >> 1) <= clip.right;
+  const KeptAnimFrame::Run* const runs = kept->runs.data();
+  const uint32_t* const rowRuns = kept->rowRuns.data();
+  const int64_t pitch = g_Screen.gameAreaWidth;
+  for (int32_t r = firstRow; r < endRow; r += 2) {
+    const int32_t half = r >> 1;
+    uint16_t* const line = g_DrawingBase + int64_t(sy + half) * pitch + sx - half;
+    const uint32_t last = rowRuns[r - kept->firstRow + 1];
+    for (uint32_t n = rowRuns[r - kept->firstRow]; n < last; ++n) {
+      const KeptAnimFrame::Run& run = runs[n];
+      const int32_t first = flip ? run.mirrorX : run.x;
+      if (inside) {
+        HalveRun(line + first, run.count);
+        continue;
+      }
+      const RunColumns c = ClipColumns(sx - half + first, run.count, clip);
+      if (c.from < c.to) HalveRun(line + first + c.from, c.to - c.from);
+    }
+  }
 }

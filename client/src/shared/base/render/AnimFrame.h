@@ -42,6 +42,9 @@ struct AnimFrame {
   int32_t height = 0;
   const uint8_t* runs = nullptr;
   size_t size = 0;   // bytes from `runs` to the group's end
+  // The data change count when the bytes were fetched from the data files;
+  // 0 for bytes from anywhere else. Lets the drawers keep the frame decoded.
+  uint64_t stamp = 0;
 };
 
 // A group's palette read in place from its bytes (little-endian, maybe
@@ -71,6 +74,7 @@ struct AnimGroup {
   int32_t frameCount = 0;
   const uint8_t* data = nullptr;
   size_t size = 0;
+  uint64_t stamp = 0;   // handed to its frames (AnimFrame::stamp)
 
   // False (and an empty group) when the palette and count do not fit.
   bool Read(const uint8_t* bytes, size_t length);
@@ -121,11 +125,18 @@ constexpr uint32_t kAnimFlagDarken = 0x4000;
 constexpr uint32_t kAnimFlagPartial = 0x8000;
 
 // Draws a frame with its anchor at world-screen (x, y), mirrored when flip is
-// set. A hue number outside 1..3000 draws the plain colours.
+// set. A hue number outside 1..3000 draws the plain colours. A stamped
+// frame is drawn from its kept form (render/AnimFrameKeep.h).
 void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
                    const AnimFrame& frame);
 // The frame's flattened shadow: even rows at half height, sheared left,
 // every covered pixel halved.
 void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame);
+// The same two drawn from the frame's bytes, walked run by run: what the
+// kept form draws for frames whose rows never go back up, and the drawing
+// of every other frame.
+void DrawAnimFrameRuns(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
+                       const AnimFrame& frame);
+void DrawAnimFrameShadowRuns(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame);
 // True when (px, py) lies on one of the frame's runs, anchor at (x, y).
 bool HitTestAnimFrame(int32_t px, int32_t py, bool flip, int32_t x, int32_t y, const AnimFrame& frame);

@@ -5,6 +5,7 @@
 #include "app/KOCfg.h"
 #include "data/BodyTypes.h"
 #include "data/CDHDCache.h"
+#include "data/DataChanges.h"
 #include "data/DefTables.h"
 #include "platform/platform.h"
 #include "world/Mobile.h"
@@ -398,5 +399,7 @@ bool FetchAnimGroup(int32_t group, AnimGroup* out) {
   const uint8_t* bytes = CDHDCache::GetCacheItem(kRowAnimIndex, kRowAnim, group, &length, nullptr);
   SetAnimFileSelector(0);
   if (!bytes || length <= 0) return false;
-  return out->Read(bytes, size_t(length));
+  if (!out->Read(bytes, size_t(length))) return false;
+  out->stamp = DataChanges::Count();
+  return true;
 }

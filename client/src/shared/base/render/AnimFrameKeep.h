@@ -1,0 +1,88 @@
+// Animation frames kept decoded between draws.
+//
+// A frame's runs are walked once, when it is first drawn: each run's header
+// is read and cut to the bytes there are, the runs are indexed by row (so a
+// draw clipped to a few rows starts at its first visible row and stops after
+// its last), and the palette indexes are gathered in one array. For every
+// palette and hue a frame is drawn in, its pixels are converted once into the
+// back buffer's colours, so that a draw copies runs of colours instead of
+// looking every pixel up in the palette and the hue ramp.
+//
+// The frame's bytes are read in place from the data files' cache, whose
+// memory is re-mapped, evicted and reused: a kept frame is good only while
+// the data change count (data/DataChanges.h) is the one its bytes were
+// fetched at, and everything kept is forgotten once the count moved. A frame
+// that carries no stamp (bytes from anywhere else) is never kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/AnimFrame.h"
+
+// A frame's runs, decoded.
+struct KeptAnimFrame {
+  struct Run {
+    int32_t x = 0;        // first column from the anchor
+    int32_t mirrorX = 0;  // first column when mirrored: -x - count
+    int32_t count = 0;    // pixels, already cut to the frame's bytes
+    uint32_t at = 0;      // its first pixel in `indexes` and in each colour set
+  };
+  // The pixels of the frame in one palette and hue; `mirrored` holds each
+  // run back to front, so that a mirrored draw copies forwards too. Each is
+  // converted when first drawn: many frames are only ever drawn one way.
+  struct Colours {
+    const uint8_t* palette = nullptr;
+    uint32_t mode = 0;        // 0 plain, else kAnimFlagPartial or a plain hue (kHued)
+    const uint16_t* rampAt = nullptr;   // the hue table's ramp converted through
+    uint16_t ramp[32] = {};   // and its colours then: a table loaded anew may change them
+    std::vector<uint16_t> pixels, mirrored;
+  };
+  static constexpr uint32_t kHued = 1;
+  static constexpr size_t kMaxColourSets = 8;
+
+  // Rows never go back up: the drawers may stop at the clip's bottom. A
+  // frame whose rows do go back is drawn from its bytes, as they come.
+  bool ordered = true;
+  int32_t firstRow = 0;
+  std::vector<uint32_t> rowRuns;   // runs of row firstRow + r: [rowRuns[r], rowRuns[r + 1])
+  std::vector<Run> runs;
+  std::vector<uint8_t> indexes;
+  // The columns the runs cover, [left, right) from the anchor, unmirrored.
+  int32_t left = 0, right = 0;
+  std::vector<std::unique_ptr<Colours>> colours;
+  size_t nextColours = 0;          // the set replaced once all are taken
+  // What each set was converted for, beside the frame: a draw looks through
+  // them all and reads the ramp's colours of the one that matches only.
+  struct ColoursKey {
+    const uint8_t* palette = nullptr;
+    const uint16_t* rampAt = nullptr;
+    uint32_t mode = 0;
+  };
+  ColoursKey colourKeys[kMaxColourSets];
+
+  int32_t RowEnd() const { return firstRow + int32_t(rowRuns.empty() ? 0 : rowRuns.size() - 1); }
+  size_t Bytes() const;
+  // The pixels in `palette` under `ramp` (null: none) and hue mode, mirrored
+  // or not; converted at the first call for that combination.
+  const uint16_t* ColoursFor(AnimPalette palette, const uint16_t* ramp, uint32_t mode, bool mirrored);
+};
+
+// Walks the frame's runs into `out`.
+void DecodeAnimFrame(const AnimFrame& frame, KeptAnimFrame* out);
+
+// The kept form of a stamped frame whose stamp is current, decoded at its
+// first use; null for any other frame.
+KeptAnimFrame* FindKeptAnimFrame(const AnimFrame& frame);
+
+// Forgets every kept frame.
+void ClearKeptAnimFrames();
+// Off: every frame is drawn from its bytes and nothing more is kept (the
+// tests and the benchmarks compare both ways); what was kept stays for when
+// it is on again, good while the data change count stands.
+void SetAnimFrameKeeping(bool on);
+// The frames kept and their bytes (tests and statistics).
+size_t KeptAnimFrameCount();
+size_t KeptAnimFrameBytes();
