@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <time.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -211,6 +212,12 @@ double ProcessCpuMilliseconds() {
   timespec t{};
   if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+uint64_t ProcessPageFaults() {
+  rusage use{};
+  if (getrusage(RUSAGE_SELF, &use) != 0) return 0;
+  return uint64_t(use.ru_minflt) + uint64_t(use.ru_majflt);
 }
 
 uint32_t MeasureProcessorClockMHz(uint32_t ms) {

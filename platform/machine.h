@@ -81,6 +81,10 @@ void SetSystemFileRoot(const std::string& folder);
 uint32_t ProcessorCount();
 // The processor time every thread of this process has taken so far, in ms.
 double ProcessCpuMilliseconds();
+// The pages this process has had the system bring in so far (minor and
+// major faults): on a virtual machine each costs more than the work that
+// fills the page, so the count follows the start-up's cost.
+uint64_t ProcessPageFaults();
 // The processor's time-stamp counter measured against the real clock over
 // `ms` milliseconds, in MHz; 0 where the processor has no such counter.
 uint32_t MeasureProcessorClockMHz(uint32_t ms);

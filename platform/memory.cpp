@@ -40,4 +40,14 @@ void PrepareProgramMemory() {
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
+void* MapZeroedMemory(size_t bytes) {
+  if (bytes == 0) return nullptr;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void UnmapZeroedMemory(void* memory, size_t bytes) {
+  if (memory && bytes) munmap(memory, bytes);
+}
+
 }  // namespace plat

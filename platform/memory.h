@@ -1,10 +1,22 @@
 // The program's memory (platform/memory.cpp).
 #pragma once
 
+#include <cstddef>
+
 namespace plat {
 
 // Readies the heap for the program's start: called first thing by the
 // program, before it allocates much.
 void PrepareProgramMemory();
+
+}  // namespace plat
+
+namespace plat {
+
+// Zeroed memory of its own mapping, outside the heap: the system brings in
+// each page when it is first touched, so a large table of which a program
+// touches a little costs only what it touches. Null when the system refuses.
+void* MapZeroedMemory(size_t bytes);
+void UnmapZeroedMemory(void* memory, size_t bytes);
 
 }  // namespace plat

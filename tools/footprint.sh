@@ -49,10 +49,12 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # The CPU time of every thread of a process so far, in ms (fractions kept).
 cpu_ms() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%.1f", ns / 1e6}'; }
 
-# wait_for PID FILE TEXT: polls until FILE holds TEXT; prints "WALL_MS CPU_MS"
-# from START (set by the caller) to then, or nothing when the process ended.
-# A line that says "(CPU N ms)" gives the CPU time the process took to write
-# it, which the poll would overstate by the work done after it.
+# wait_for PID FILE TEXT: polls until FILE holds TEXT; prints "WALL_MS CPU_MS
+# FAULTS" from START (set by the caller) to then, or nothing when the process
+# ended. A line that says "(CPU N ms)" gives the CPU time the process took to
+# write it, which the poll would overstate by the work done after it; one
+# that says "after N page faults" the pages the system brought in by then
+# (a figure the machine's load does not change), else FAULTS is "-".
 wait_for() {
   local pid=$1 file=$2 text=$3
   for _ in $(seq 1 5000); do
@@ -61,7 +63,9 @@ wait_for() {
       cpu=$(cpu_ms "$pid")
       local own
       own=$(grep -m1 "$text" "$file" | sed -n 's/.*(CPU \([0-9.]*\) ms).*/\1/p')
-      echo "$(( $(now_ms) - start )) ${own:-$cpu}"
+      local faults
+      faults=$(grep -m1 "$text" "$file" | sed -n 's/.* after \([0-9]*\) page faults.*/\1/p')
+      echo "$(( $(now_ms) - start )) ${own:-$cpu} ${faults:--}"
       return 0
     fi
     kill -0 "$pid" 2>/dev/null || return 1
@@ -151,7 +155,7 @@ measure() {
 median() { printf "$1" | awk -v k="$2" 'NF {print $k}' | sort -n | awk '{v[NR] = $1} END {print NR ? v[int((NR + 1) / 2)] : "-"}'; }
 
 # first_frame_runs BACKEND N: the client's start-up to its first presented
-# frame, N runs; one "WALL_MS CPU_MS" line each.
+# frame, N runs; one "WALL_MS CPU_MS FAULTS" line each.
 first_frame_runs() {
   local backend=$1 runs=$2 n
   for n in $(seq 1 "$runs"); do
@@ -172,8 +176,8 @@ first_frame_runs() {
 headless_first_frame() {
   local runs
   runs=$(first_frame_runs headless 5)
-  awk -v w="$(median "$runs" 1)" -v c="$(median "$runs" 2)" 'BEGIN {
-    printf "  first frame headless (medians of 5, goal: CPU under 50 ms): %s ms wall, CPU %s ms\n", w, c }'
+  awk -v w="$(median "$runs" 1)" -v c="$(median "$runs" 2)" -v f="$(median "$runs" 3)" 'BEGIN {
+    printf "  first frame headless (medians of 5, goal: CPU under 50 ms): %s ms wall, CPU %s ms, %s page faults\n", w, c, f }'
 }
 
 # The SDL client's start-up to its first presented frame beside the minimal

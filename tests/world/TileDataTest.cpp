@@ -4,6 +4,7 @@
 
 #include "app/KOReport.h"
 #include "data/GameFiles.h"
+#include "platform/platform.h"
 #include "support/TestSupport.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "world/ObjectManager.h"
@@ -261,6 +262,58 @@ TEST_F(TileDataTest, ShortFileKeepsWhatItHolds) {
   EXPECT_EQ(GetTileHeight(0), 4);
   EXPECT_STREQ(GetItemTileData(40).name, "");
   EXPECT_EQ(GetItemTileFlags(40), 0u);
+}
+
+// Records are read from the open file at their first lookup, so what
+// happens to the file after start-up must neither change the answers of a
+// file replaced whole nor read past the end of one cut short in place.
+TEST_F(TileDataTest, FileChangedAfterStartUp) {
+  struct Case {
+    const char* what;
+    bool replacedWhole;   // else cut in place inside item 40's group
+    const char* item40;
+    const char* land3;
+  };
+  const Case cases[] = {
+      {"replaced by rename", true, "lamp", "grass"},
+      {"cut in place", false, "", "grass"},
+  };
+  for (const Case& c : cases) {
+    TileFile f;
+    f.Land(3, 0, 3, "grass");
+    f.Item(40, kTileFlagLightSource, 0, 0, 0, 0, 0, 0, 2, "lamp");
+    f.Save(dir.path());
+    CObjectManager::startup();
+    EXPECT_STREQ(GetLandTileData(3).name, "grass") << c.what;
+    if (c.replacedWhole) {
+      TileFile other;
+      other.Item(40, 0, 0, 0, 0, 0, 0, 0, 0, "other");
+      ASSERT_TRUE(plat::MakeFolder(dir.path() + "/new"));
+      other.Save(dir.path() + "/new");
+      ASSERT_TRUE(plat::RenamePath(dir.path() + "/new/tiledata.mul", dir.path() + "/tiledata.mul"));
+    } else {
+      f.Save(dir.path(), TileFile::ItemAt(32));
+    }
+    EXPECT_STREQ(GetItemTileData(40).name, c.item40) << c.what;
+    EXPECT_STREQ(GetLandTileData(3).name, c.land3) << c.what;
+    CObjectManager::shutdown();
+  }
+}
+
+// A reload answers the file again, as a read of the whole file did, even for
+// records written or read before it.
+TEST_F(TileDataTest, ReloadForgetsRecordsWrittenBefore) {
+  TileFile f;
+  f.Item(7, kTileFlagSurface, 0, 0, 0, 0, 0, 0, 3, "table");
+  f.Save(dir.path());
+  CObjectManager::startup();
+  MutableItemTileData(7)->flags = kTileFlagRoof;
+  MutableItemTileData(9000)->height = 99;
+  EXPECT_TRUE(IsRoofGraphic(7));
+  ASSERT_TRUE(CObjectManager::LoadTileData());
+  EXPECT_TRUE(IsSurfaceGraphic(7));
+  EXPECT_FALSE(IsRoofGraphic(7));
+  EXPECT_EQ(GetTileHeight(9000), 0);
 }
 
 TEST(TileDataLookup, BeforeTheTablesExist) {

@@ -24,7 +24,7 @@ uint16_t* g_backPixels = nullptr;
 // format: the start-up and each screen change delete and create the buffer
 // several times, and fresh memory costs its page faults besides the clear.
 std::unique_ptr<DibSection16> g_spareBackBuffer;
-std::vector<uint16_t> g_secondBuffer;
+UnclearedVector<uint16_t> g_secondBuffer;
 
 // What the window shows (the target of the four copies) and, full screen,
 // the primary surface.
@@ -113,7 +113,7 @@ void BlitBitmap(const Surface16& dest, int x, int y, int width, int height, cons
 
 uint16_t* BackBufferPixels() { return g_backPixels; }
 const DibSection16* BackBufferBitmap() { return g_backBuffer.get(); }
-std::vector<uint16_t>& SecondPixelBuffer() { return g_secondBuffer; }
+UnclearedVector<uint16_t>& SecondPixelBuffer() { return g_secondBuffer; }
 
 void CreateBackBuffer() {
   DeleteBackBufferBitmap();
@@ -261,7 +261,8 @@ void PresentBackBuffer() {
   // with the processor time taken to here: read later from outside, the
   // figure would take in work done after the frame).
   if (g_presents++ == 0)
-    KOReport::print("PresentBackBuffer: first frame presented (CPU %.1f ms).\n", plat::ProcessCpuMilliseconds());
+    KOReport::print("PresentBackBuffer: first frame presented (CPU %.1f ms) after %llu page faults.\n",
+                    plat::ProcessCpuMilliseconds(), static_cast<unsigned long long>(plat::ProcessPageFaults()));
 }
 
 uint64_t PresentCount() { return g_presents; }

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+#include "src/UnclearedVector.h"
+
 // The part of the back buffer that shows the world: 640x480 at load,
 // otherwise only 800x600.
 int GetGameWindowWidth();
@@ -52,10 +54,10 @@ void BlitBitmap(const Surface16& dest, int x, int y, int width, int height, cons
                 int sourceX, int sourceY);
 
 // The back buffer: its pixels (the ring base) and the renderer's second
-// buffer (grown, never shrunk).
+// buffer (grown, never shrunk; its new pixels hold nothing until written).
 uint16_t* BackBufferPixels();
 const DibSection16* BackBufferBitmap();
-std::vector<uint16_t>& SecondPixelBuffer();
+UnclearedVector<uint16_t>& SecondPixelBuffer();
 void CreateBackBuffer();
 void DeleteBackBufferBitmap();
 // The gump framework's reset of its drawing surface, or a new back buffer

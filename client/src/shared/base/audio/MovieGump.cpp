@@ -48,6 +48,9 @@ struct MovieState {
   // been presented (see OpenStartupLogoMovie).
   std::string pendingPath;
   uint64_t presentsAtLoad = 0;
+  // Its frame buffer is made with the decoder, so that the start does not
+  // clear a screenful of memory no one reads before then.
+  bool framePending = false;
 };
 
 MovieState g_movie;
@@ -113,6 +116,16 @@ bool OpenDecoder(const std::string& path) {
   return g_movie.movie != nullptr;
 }
 
+namespace {
+
+// The frame at its shown size, black until the first frame is decoded.
+void MakeMovieFrame() {
+  g_movie.frame.assign(size_t(g_movie.outWidth) * size_t(g_movie.outHeight), 0);
+  g_movie.framePending = false;
+}
+
+}  // namespace
+
 int32_t LoadMovie(const char* path, int32_t width, int32_t height, bool doubleHeight, int32_t mode) {
   KOReport::message("Preparing to play movie: %s\n ", path);
   if (!g_movie.soundSystem || g_movie.open) return -1;
@@ -134,9 +147,14 @@ int32_t LoadMovie(const char* path, int32_t width, int32_t height, bool doubleHe
     g_movie.started = plat::Ticks();
     g_movie.outWidth = doubleHeight ? width * 2 : width;
     g_movie.outHeight = doubleHeight ? height * 2 : height;
+    g_movie.framePending = false;
     if (mode == 0) {
       g_movie.copyMode = (doubleHeight ? kDoubleMode : kDoubleHeightMode) + (g_Config.use565 ? 10 : 9);
-      g_movie.frame.assign(size_t(g_movie.outWidth) * size_t(g_movie.outHeight), 0);
+      g_movie.frame.clear();
+      if (afterPresent)
+        g_movie.framePending = true;
+      else
+        MakeMovieFrame();
     } else {
       g_movie.copyMode = doubleHeight ? kDoubleMode : kDoubleHeightMode;
       g_movie.frame.clear();
@@ -158,6 +176,7 @@ int32_t DecodeMovieFrame(uint16_t* dest, int32_t pitch, int32_t height, int32_t 
     if (PresentCount() == g_movie.presentsAtLoad) return 1;
     const bool opened = OpenDecoder(std::exchange(g_movie.pendingPath, std::string()));
     g_movie.started = plat::Ticks();
+    if (opened && g_movie.framePending) MakeMovieFrame();
     if (!opened) {
       g_movie.ended = true;
       return 3;
@@ -194,6 +213,7 @@ int32_t DecodeMovieFrame(uint16_t* dest, int32_t pitch, int32_t height, int32_t 
 void CloseMovie() {
   if (!g_movie.open) return;
   g_movie.frame.clear();
+  g_movie.framePending = false;
   g_movie.pendingPath.clear();
   plat::CloseMovie(g_movie.movie);
   g_movie.movie = nullptr;

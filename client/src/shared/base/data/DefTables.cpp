@@ -163,8 +163,11 @@ const DefEntry* ArtTable::find(uint16_t id) const {
 void ArtDefTable::InitTable(const std::string& path) {
   ReadFile(path);
   // An item drawn through a substitute keeps the partial-hue bit only when
-  // the substitute has it too.
+  // the substitute has it too. An item of no line resolves to itself and
+  // keeps its bit, so only the items of lines are looked at, in ascending
+  // order as before: the tile data is decoded only where it is asked.
   for (uint32_t i = 0; i < uint32_t(kTileRecordCount); ++i) {
+    if (!present_.test(i + kItemArtBase)) continue;
     ItemTileData* t = MutableItemTileData(i);
     if (!t || !(t->flags & kTileFlagPartialHue)) continue;
     uint32_t r = resolve(uint16_t(i + kItemArtBase), 0);

@@ -54,7 +54,7 @@ class EntryTable {
   }
   Entry& Get(int32_t key) {
     if (Entry* found = Find(key)) return *found;
-    if ((count_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(slots_.size() * 2, kFirstSize));
+    if ((count_ + 1) * 2 > slots_.size()) Grow(std::max({slots_.size() * 2, kFirstSize, reserved_}));
     size_t i = Home(key);
     while (slots_[i].used) i = (i + 1) & mask_;
     slots_[i].used = true;
@@ -82,11 +82,14 @@ class EntryTable {
     return true;
   }
   size_t size() const { return count_; }
-  // Room for n entries without growing.
+  // Room for n entries without growing, made when the first entry comes:
+  // the room for a full cache is a megabyte, which a program that never
+  // enters the world would clear for nothing at its start.
   void Reserve(size_t n) {
     size_t want = kFirstSize;
     while (want < n * 2) want *= 2;
-    if (want > slots_.size()) Grow(want);
+    reserved_ = std::max(reserved_, want);
+    if (!slots_.empty() && want > slots_.size()) Grow(want);
   }
   template <class F>
   void ForEach(F&& f) {
@@ -119,6 +122,7 @@ class EntryTable {
   size_t mask_ = 0;
   int shift_ = 64;
   size_t count_ = 0;
+  size_t reserved_ = 0;
 };
 
 // The trims, rare, visit the cache's serials in ascending order taken as

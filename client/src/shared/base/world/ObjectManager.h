@@ -75,14 +75,15 @@ extern int32_t g_GlobalFrameCounter;
 class CObjectManager {
  public:
   // Logs its start, clears the held-object state, allocates both tile-data
-  // tables and reads them.
+  // tables and opens the file they are decoded from.
   static void startup();
   // Frees the tile-data tables.
   static void shutdown();
 
-  // Reads "tiledata.mul" into the tables. A missing file is reported and
-  // leaves the tables empty; a short file fills what it holds. Returns
-  // whether the whole file was read.
+  // Makes "tiledata.mul" the tables' source: its records are decoded at
+  // their first lookup. A missing file is reported and leaves the tables as
+  // they were; a short file is reported and fills what it holds. Returns
+  // whether the whole file is there.
   static bool LoadTileData();
 
   // An edit server replaces one group in the file's form (int32 header, then

@@ -23,38 +23,6 @@ namespace {
 
 const char kCannotOpen[] = "CObjectManager::SetItemTileData: cannot open '%s'.\n";
 
-void ReadName(ByteReader& r, char (&name)[kTileNameLength + 1]) {
-  if (!r.ReadBytes(name, kTileNameLength)) memset(name, 0, kTileNameLength);
-  // Only the text up to the first 0 counts; the rest is cleared so that a
-  // record read back after a rewrite equals the one written.
-  size_t len = strnlen(name, kTileNameLength);
-  memset(name + len, 0, kTileNameLength + 1 - len);
-}
-
-// One record in the file's form; the reader's failure flag says whether it
-// was whole.
-LandTileData ReadLandRecord(ByteReader& r) {
-  LandTileData t;
-  t.flags = r.ReadU32LE();
-  t.textureId = r.ReadU16LE();
-  ReadName(r, t.name);
-  return t;
-}
-
-ItemTileData ReadItemRecord(ByteReader& r) {
-  ItemTileData t;
-  t.flags = r.ReadU32LE();
-  t.weight = r.ReadU8();
-  t.layer = r.ReadU8();
-  t.value = r.ReadS32LE();
-  t.animation = r.ReadS16LE();
-  t.staticHue = r.ReadS16LE();
-  t.lightId = r.ReadU16LE();
-  t.height = r.ReadU8();
-  ReadName(r, t.name);
-  return t;
-}
-
 // Names go back as a bounded copy: the text up to its first 0, then zeros.
 void WriteName(ByteWriter& w, const char* name) {
   size_t len = strnlen(name, kTileNameLength);
@@ -128,32 +96,21 @@ void CObjectManager::shutdown() {
   FreeTileData();
 }
 
+// The file is checked whole here, so that a missing or short file is
+// reported at start-up; its records are decoded at their first lookup
+// (TileData.h).
 bool CObjectManager::LoadTileData() {
   AllocateTileData();
   std::optional<std::string> path = gamefiles::FindDataFile(kTileDataFileName);
-  std::optional<gamefiles::MappedFile> file;
-  if (path) file.emplace(*path);
-  if (!file || !file->ok()) {
+  size_t size = 0;
+  if (!path || !OpenTileDataSource(*path, &size)) {
     KOReport::error(kCannotOpen, kTileDataFileName);
     return false;
   }
-  ByteReader r(file->data(), file->size());
-  for (int id = 0; id < kTileRecordCount; ++id) {
-    if (id % kTileRecordsPerGroup == 0) r.skip(kTileGroupHeaderSize);
-    LandTileData t = ReadLandRecord(r);
-    if (r.failed()) break;
-    *MutableLandTileData(uint32_t(id)) = t;
-  }
-  for (int graphic = 0; graphic < kTileRecordCount && r.ok(); ++graphic) {
-    if (graphic % kTileRecordsPerGroup == 0) r.skip(kTileGroupHeaderSize);
-    ItemTileData t = ReadItemRecord(r);
-    if (r.failed()) break;
-    *MutableItemTileData(uint32_t(graphic)) = t;
-  }
-  if (r.failed()) {
+  if (size < size_t(kTileDataFileSize)) {
     KOReport::error("CObjectManager::LoadTileData: '%s' is %zu bytes, expected %d; the records past its end "
                     "are left empty.\n",
-                    path->c_str(), file->size(), kTileDataFileSize);
+                    path->c_str(), size, kTileDataFileSize);
     return false;
   }
   return true;
@@ -174,7 +131,7 @@ bool CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size
   bool rebuildLists = false;
   for (int i = 0; i < kTileRecordsPerGroup; ++i) {
     uint32_t graphic = uint32_t(kTileRecordsPerGroup * (group - kFirstItemTileGroup) + i);
-    ItemTileData t = ReadItemRecord(r);
+    ItemTileData t = ReadItemTileRecord(r);
     ItemTileData& old = *MutableItemTileData(graphic);
     if ((old.flags ^ t.flags) & (kTileFlagLightSource | kTileFlagAnimated)) rebuildLists = true;
     const bool relink = old.flags != t.flags || old.staticHue != t.staticHue;
@@ -203,7 +160,7 @@ bool CObjectManager::SetLandTileData(int group, const uint8_t* data, size_t size
   w.U32LE(r.ReadU32LE());   // the header goes back unchanged
   for (int i = 0; i < kTileRecordsPerGroup; ++i) {
     uint32_t id = uint32_t(kTileRecordsPerGroup * group + i);
-    LandTileData t = ReadLandRecord(r);
+    LandTileData t = ReadLandTileRecord(r);
     LandTileData& old = *MutableLandTileData(id);
     if (old.textureId != t.textureId && hooks.invalidateLandById) hooks.invalidateLandById(uint16_t(id));
     old = t;

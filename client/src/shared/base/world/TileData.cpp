@@ -1,14 +1,72 @@
 #include "world/TileData.h"
 
+#include <bitset>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "data/DataChanges.h"
+#include "platform/memory.h"
+#include "platform/platform.h"
+#include "src/ByteReader.h"
 
 const char kTileDataFileName[] = "tiledata.mul";
 
 namespace {
-std::unique_ptr<LandTileData[]> g_land;
-std::unique_ptr<ItemTileData[]> g_items;
+
+// A table of zeroed pages of its own, filled group by group: the pages of
+// the groups never asked are never brought in. No record is read before its
+// group has been decoded into place.
+template <class Record>
+class LazyTable {
+ public:
+  static constexpr size_t kBytes = sizeof(Record) * kTileRecordCount;
+  bool exists() const { return records_ != nullptr; }
+  void Allocate() {
+    if (records_) return;
+    void* memory = plat::MapZeroedMemory(kBytes);
+    if (memory) {
+      records_ = static_cast<Record*>(memory);
+      mapped_ = true;
+    } else {
+      records_ = new Record[kTileRecordCount]{};
+      mapped_ = false;
+    }
+    decoded_.reset();
+  }
+  void Free() {
+    if (mapped_)
+      plat::UnmapZeroedMemory(records_, kBytes);
+    else
+      delete[] records_;
+    records_ = nullptr;
+    decoded_.reset();
+  }
+  void Forget() { decoded_.reset(); }
+  // The record of a valid id, its group decoded first when it was not yet.
+  template <class Decode>
+  Record& At(uint32_t id, Decode&& decode) {
+    const uint32_t group = id / kTileRecordsPerGroup;
+    if (!decoded_.test(group)) {
+      decode(int(group), records_ + group * kTileRecordsPerGroup);
+      decoded_.set(group);
+    }
+    return records_[id];
+  }
+
+ private:
+  Record* records_ = nullptr;
+  bool mapped_ = false;
+  std::bitset<kTileGroupCount> decoded_;
+};
+
+LazyTable<LandTileData> g_land;
+LazyTable<ItemTileData> g_items;
+struct StreamCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+std::unique_ptr<std::FILE, StreamCloser> g_source;
 TileDataHooks g_hooks;
 
 // What a lookup past the tables answers.
@@ -21,42 +79,118 @@ constexpr uint32_t kAlwaysLightFirstB = 14612, kAlwaysLightLastB = 14633;
 
 // Room for the longest article, a 20-character name and its terminator.
 char g_nameBuffer[64];
+
+void ReadName(ByteReader& r, char (&name)[kTileNameLength + 1]) {
+  if (!r.ReadBytes(name, kTileNameLength)) memset(name, 0, kTileNameLength);
+  // Only the text up to the first 0 counts; the rest is cleared so that a
+  // record read back after a rewrite equals the one written.
+  size_t len = strnlen(name, kTileNameLength);
+  memset(name + len, 0, kTileNameLength + 1 - len);
+}
+
+// The 32 records of a group from the file: each record the read brought
+// whole is decoded, one cut by the file's end or past it is empty. `base` is
+// where the first group of its kind starts.
+template <class Record, class Read>
+void DecodeGroup(int group, Record* records, size_t base, size_t groupSize, size_t recordSize, Read read) {
+  uint8_t bytes[kItemTileGroupSize];
+  size_t got = 0;
+  if (g_source && groupSize <= sizeof bytes &&
+      std::fseek(g_source.get(), long(base + size_t(group) * groupSize), SEEK_SET) == 0)
+    got = std::fread(bytes, 1, groupSize, g_source.get());
+  for (int i = 0; i < kTileRecordsPerGroup; ++i) {
+    const size_t at = kTileGroupHeaderSize + size_t(i) * recordSize;
+    // Made in place: the table's pages hold no records until their group
+    // is decoded.
+    if (at + recordSize > got) {
+      new (&records[i]) Record{};
+      continue;
+    }
+    ByteReader r(bytes + at, recordSize);
+    new (&records[i]) Record(read(r));
+  }
+}
+
+void DecodeLandGroup(int group, LandTileData* records) {
+  DecodeGroup(group, records, 0, kLandTileGroupSize, kLandTileRecordSize, ReadLandTileRecord);
+}
+
+void DecodeItemGroup(int group, ItemTileData* records) {
+  DecodeGroup(group, records, kItemTileGroupsOffset, kItemTileGroupSize, kItemTileRecordSize, ReadItemTileRecord);
+}
+
 }  // namespace
 
+LandTileData ReadLandTileRecord(ByteReader& r) {
+  LandTileData t;
+  t.flags = r.ReadU32LE();
+  t.textureId = r.ReadU16LE();
+  ReadName(r, t.name);
+  return t;
+}
+
+ItemTileData ReadItemTileRecord(ByteReader& r) {
+  ItemTileData t;
+  t.flags = r.ReadU32LE();
+  t.weight = r.ReadU8();
+  t.layer = r.ReadU8();
+  t.value = r.ReadS32LE();
+  t.animation = r.ReadS16LE();
+  t.staticHue = r.ReadS16LE();
+  t.lightId = r.ReadU16LE();
+  t.height = r.ReadU8();
+  ReadName(r, t.name);
+  return t;
+}
+
 const LandTileData& GetLandTileData(uint32_t landId) {
-  return g_land && landId < uint32_t(kTileRecordCount) ? g_land[landId] : kNoLand;
+  return g_land.exists() && landId < uint32_t(kTileRecordCount) ? g_land.At(landId, DecodeLandGroup) : kNoLand;
 }
 
 const ItemTileData& GetItemTileData(uint32_t graphic) {
-  return g_items && graphic < uint32_t(kTileRecordCount) ? g_items[graphic] : kNoItem;
+  return g_items.exists() && graphic < uint32_t(kTileRecordCount) ? g_items.At(graphic, DecodeItemGroup) : kNoItem;
 }
 
 // Whoever asks for a record to write may change it: resolved looks are
 // looked up again.
 LandTileData* MutableLandTileData(uint32_t landId) {
   DataChanges::Note();
-  if (!g_land || landId >= uint32_t(kTileRecordCount)) return nullptr;
-  return &g_land[landId];
+  if (!g_land.exists() || landId >= uint32_t(kTileRecordCount)) return nullptr;
+  return &g_land.At(landId, DecodeLandGroup);
 }
 
 ItemTileData* MutableItemTileData(uint32_t graphic) {
   DataChanges::Note();
-  if (!g_items || graphic >= uint32_t(kTileRecordCount)) return nullptr;
-  return &g_items[graphic];
+  if (!g_items.exists() || graphic >= uint32_t(kTileRecordCount)) return nullptr;
+  return &g_items.At(graphic, DecodeItemGroup);
 }
 
-bool TileDataAllocated() { return g_land && g_items; }
+bool TileDataAllocated() { return g_land.exists() && g_items.exists(); }
 
 void AllocateTileData() {
   DataChanges::Note();
-  if (!g_land) g_land = std::make_unique<LandTileData[]>(kTileRecordCount);
-  if (!g_items) g_items = std::make_unique<ItemTileData[]>(kTileRecordCount);
+  g_land.Allocate();
+  g_items.Allocate();
 }
 
 void FreeTileData() {
   DataChanges::Note();
-  g_land.reset();
-  g_items.reset();
+  g_land.Free();
+  g_items.Free();
+  g_source.reset();
+}
+
+bool OpenTileDataSource(const std::string& path, size_t* size) {
+  std::unique_ptr<std::FILE, StreamCloser> file(plat::OpenStream(path, "rb"));
+  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+  const long end = std::ftell(file.get());
+  if (end < 0) return false;
+  *size = size_t(end);
+  AllocateTileData();
+  g_source = std::move(file);
+  g_land.Forget();
+  g_items.Forget();
+  return true;
 }
 
 uint32_t GetItemTileFlags(uint32_t graphic) { return GetItemTileData(graphic).flags; }

@@ -1,19 +1,27 @@
 // Tile data: for every land tile id and every item graphic, what kind of
 // thing it is (flag word, height, weight, layer, animation, light, name).
 //
-// Both tables are read whole from "tiledata.mul" at start-up by
-// CObjectManager::startup (ObjectManager.h) and then answer every question
-// of the world model, the walk code, the draw code and the windows about a
-// graphic. An edit server can replace one group of 32 records at a time; the
-// rewrite goes to the tables and back into the file (ObjectManager.h).
+// CObjectManager::startup (ObjectManager.h) opens "tiledata.mul" at start-up
+// (its absence and a short file are reported then) and hands it to the
+// tables, which then answer every question of the world model, the walk
+// code, the draw code and the windows about a graphic. A record is decoded
+// from the file with the other 31 of its group at the group's first lookup:
+// the main menu asks for none, and a world scene for a few hundred of the
+// 32,768, so the start touches neither the file nor the tables. An edit
+// server can replace one group of 32 records at a time; the rewrite goes to
+// the tables and back into the file (ObjectManager.h).
 //
 // Lookups never read outside the tables: an id past the table, or a lookup
-// before the tables exist, answers an empty record (no flags, no name).
+// before the tables exist, answers an empty record (no flags, no name); a
+// record past the end of a short file is empty.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
+
+class ByteReader;
 
 // The layout of tiledata.mul: little-endian, no file header, 512 land groups
 // then 512 item groups, each an int32 header and 32 packed records.
@@ -82,6 +90,11 @@ struct ItemTileData {
   char name[kTileNameLength + 1] = {};   // the 21st byte is always 0
 };
 
+// One record in the file's form, read field by field; the reader's failure
+// flag says whether it was whole.
+LandTileData ReadLandTileRecord(ByteReader& r);
+ItemTileData ReadItemTileRecord(ByteReader& r);
+
 // The tables. Allocated and freed by the object manager's start-up and
 // shut-down; the mutable forms are null for an id past the table or while
 // the tables do not exist.
@@ -92,6 +105,13 @@ ItemTileData* MutableItemTileData(uint32_t graphic);
 bool TileDataAllocated();
 void AllocateTileData();   // empty tables (keeps existing ones)
 void FreeTileData();
+// Opens the file the records are decoded from from now on (allocating the
+// tables when needed) and gives its size; every record decoded or written
+// before is forgotten, as a read of the whole file would overwrite it. The
+// file stays open, so a file replaced later is not seen, and a group is read
+// with a bounded read: bytes the file no longer holds leave records empty.
+// A file that cannot be opened changes nothing and answers false.
+bool OpenTileDataSource(const std::string& path, size_t* size);
 
 // Flag queries. Item queries take the graphic plus the object's graphic
 // increment; land queries the land id.
