@@ -130,10 +130,23 @@ SocketHandle OpenUdpSocket() {
 
 uint64_t SocketTraffic() { return g_socketTraffic.load(); }
 
+namespace {
+// At most this many reads of unread bytes before a close (256 KB): a peer
+// that keeps sending gets its reset.
+constexpr int kCloseDrainReads = 64;
+}  // namespace
+
 void CloseSocket(SocketHandle s) {
   // close is not retried after EINTR: on Linux the handle is gone either way.
   if (s < 0) return;
   sdl::ReleaseSocket(s);
+  // Bytes received and never read make the close a reset, and a reset
+  // throws away what this side has written but the system still holds
+  // back (a goodbye written just before, waiting for the peer's
+  // acknowledgement of the packet before it). Nobody reads them now.
+  uint8_t unread[4096];
+  for (int i = 0; i < kCloseDrainReads && recv(s, unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) {
+  }
   close(s);
   ++g_socketTraffic;
 }

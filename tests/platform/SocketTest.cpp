@@ -126,6 +126,25 @@ TEST(Sockets, AConnectionClosedEndsForItsPeerWhileAProgramStartedMeanwhileRuns) 
   EXPECT_EQ(plat::ReceiveOnSocket(peer, &byte, 1), 0);
 }
 
+// Bytes the peer sent that the client never read are no reason to reset
+// the connection: a reset would also throw away what the client had just
+// written and the system still held back (a goodbye before the close).
+TEST(Sockets, AConnectionClosedWithBytesUnreadEndsCleanlyAfterWhatItSent) {
+  Pair p;
+  ASSERT_TRUE(p.connected);
+  ASSERT_TRUE(p.peer.Send({1, 2, 3}));
+  ASSERT_TRUE(test::WaitReadable(p.client));
+  const uint8_t goodbye[] = {0x01, 0xFF, 0xFF, 0xFF, 0xFF};
+  ASSERT_EQ(plat::SendOnSocket(p.client, goodbye, sizeof goodbye), 5);
+  plat::CloseSocket(p.client);
+  p.client = plat::kNoSocket;
+  EXPECT_EQ(p.peer.Read(5), std::vector<uint8_t>(goodbye, goodbye + 5));
+  const plat::SocketHandle peer = p.peer.connection();
+  ASSERT_TRUE(test::WaitReadable(peer));
+  uint8_t byte = 0;
+  EXPECT_EQ(plat::ReceiveOnSocket(peer, &byte, 1), 0) << "the connection was reset";
+}
+
 TEST(Sockets, SelectSeesReadWriteAndRefusesNoHandle) {
   Pair p;
   ASSERT_TRUE(p.connected);
