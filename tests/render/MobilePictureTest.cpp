@@ -35,14 +35,6 @@ struct ListServices : MovementServices {
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
 };
 
-struct CircleServices : ObjectDrawServices {
-  bool UnderCircle(CObj* o) override { return g_CircleOfTransparency.Covers(o); }
-  void DrawThroughCircle(CObj*, SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x,
-                         int32_t y) override {
-    DrawSkipImageCircle(span, image, clip, x, y);
-  }
-};
-
 class MobilePictureTest : public picturetest::PictureSuite<true> {
  protected:
   void SetUp() override {
@@ -72,7 +64,7 @@ class MobilePictureTest : public picturetest::PictureSuite<true> {
   }
 
   ListServices movement_;
-  CircleServices circle_;
+  picturetest::CircleServices circle_;
 };
 
 TEST_F(MobilePictureTest, TheTownWithCreatures) {

@@ -8,8 +8,10 @@
 
 #include "app/Presentation.h"
 #include "data/DataTestSupport.h"
+#include "render/CircleOfTransparency.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/ObjectDraw.h"
 #include "support/TestSupport.h"
 #include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/WorldPicture.h"
@@ -25,6 +27,15 @@ inline std::string PictureFolder() {
   std::filesystem::create_directories(folder, ec);
   return folder.string();
 }
+
+// The circle of transparency as the world-view window installs it.
+struct CircleServices : ObjectDrawServices {
+  bool UnderCircle(CObj* o) override { return g_CircleOfTransparency.Covers(o); }
+  void DrawThroughCircle(CObj*, SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x,
+                         int32_t y) override {
+    DrawSkipImageCircle(span, image, clip, x, y);
+  }
+};
 
 // One demo installation (seed 1) for the whole suite; the large world is
 // written sparse.

@@ -22,6 +22,7 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "render/GraphicManager.h"
+#include "render/RunCopy.h"
 #include "render/WorldPick.h"
 
 bool DrawManager::wholeScreenDirty = false;
@@ -105,6 +106,7 @@ void InsertSplitAtWrap(const ScreenRect& r) {
 
 // Sets the pixels of game-window columns [x0, x1) of rows [y0, y1) to 0,
 // following the ring.
+constexpr int64_t kShortRowPixels = 32;
 void ClearRingBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   uint16_t* buffer = BackBufferPixels();
   if (!buffer || x1 <= x0 || y1 <= y0) return;
@@ -112,12 +114,19 @@ void ClearRingBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   // Each row starts one buffer width after the one above, around the ring
   // (no division per row: a narrow band is many short rows).
   int64_t rowStart = DrawManager::RingIndex(x0, y0);
+  // A walking step's upright band is hundreds of rows of a few pixels: those
+  // are written by the few fixed-size moves of the run copy, from zeros,
+  // rather than by a call to fill each.
+  static constexpr uint8_t kZeros[2 * kShortRowPixels] = {};
   for (int32_t y = y0; y < y1; ++y) {
     int64_t at = rowStart;
     int64_t left = x1 - x0;
     while (left > 0) {
       const int64_t n = std::min(left, size - at);
-      std::fill(buffer + at, buffer + at + n, uint16_t(0));
+      if (n <= kShortRowPixels)
+        CopyRunPixels(buffer + at, kZeros, int32_t(n));
+      else
+        std::fill(buffer + at, buffer + at + n, uint16_t(0));
       left -= n;
       at = 0;
     }

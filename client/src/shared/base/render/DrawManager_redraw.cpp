@@ -1,17 +1,22 @@
 // The per-frame redraw: each dirty rectangle is drawn from the draw-list
-// table, cells back to front and items in their list order, then lit.
+// table, cells back to front and items in their list order, then lit. In a
+// frame of several rectangles (a walking step's strips) an item's rows that
+// opaque art drawn after it covers are left out (CoverMask).
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <typeinfo>
 #include <vector>
 
 #include "app/KOCfg.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
+#include "data/DataChanges.h"
 #include "house/HouseServices.h"
 #include "platform/platform.h"
 #include "render/CellBuckets.h"
+#include "render/CoverMask.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -209,17 +214,51 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
   frame->cells.clear();
   CellMarks marks{};
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
+  static std::vector<DrawMapThingie::TableCell> walked;
+  walked.clear();
   ForEachMarked(marks, [&](int32_t i) {
     const DrawMapThingie::TableCell c = CellAt(i);
     const ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
-    if (!Meets(bounds, window) || !MeetsAny(bounds, rects)) return true;
-    const uint32_t begin = uint32_t(frame->items.size());
-    const ScreenRect exact = WalkCellItems(c, [&](CDrawItem* item, const ScreenRect& r) {
-      if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
-    });
-    if (uint32_t(frame->items.size()) != begin) frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
+    if (Meets(bounds, window) && MeetsAny(bounds, rects)) walked.push_back(c);
     return true;
   });
+  // The cells' lists are followed a few at a time, one item of each in
+  // turn: the items lie scattered in memory and each link is a wait, which
+  // the lists then spend side by side instead of one after the other.
+  constexpr size_t kSideBySide = 4;
+  static std::vector<CDrawItem*> lists[kSideBySide];
+  for (size_t first = 0; first < walked.size(); first += kSideBySide) {
+    const size_t n = std::min(kSideBySide, walked.size() - first);
+    CDrawItem* at[kSideBySide] = {};
+    for (size_t j = 0; j < n; ++j) {
+      lists[j].clear();
+      at[j] = DrawMapThingie::table[walked[first + j].row][walked[first + j].column];
+    }
+    for (bool more = true; more;) {
+      more = false;
+      for (size_t j = 0; j < n; ++j)
+        if (at[j]) {
+          lists[j].push_back(at[j]);
+          at[j] = at[j]->nextDraw;
+          more = true;
+        }
+    }
+    for (size_t j = 0; j < n; ++j) {
+      const DrawMapThingie::TableCell& c = walked[first + j];
+      // The cell's bounds become the exact bounds of its items, as a walk
+      // of ForEachItemMeeting makes them (collecting links nothing).
+      ScreenRect exact = DrawMapThingie::kNoBounds;
+      const uint32_t begin = uint32_t(frame->items.size());
+      for (CDrawItem* item : lists[j]) {
+        const ScreenRect r = item->Rect();
+        Widen(&exact, r);
+        if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
+      }
+      DrawMapThingie::cellBounds[c.row][c.column] = exact;
+      if (uint32_t(frame->items.size()) != begin)
+        frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
+    }
+  }
 }
 
 // The world-screen rectangle of a game-window rectangle.
@@ -241,17 +280,112 @@ ScreenRect StartFrameRect(const ScreenRect& rect) {
   return WorldRect(rect);
 }
 
+// Whether an item's draw is the object's own art draw (CObj::DrawClip), so
+// that its plan (CObj::PlanArtDraw) tells what it writes: not a mobile, a corpse or
+// a placement preview, which draw otherwise.
+bool DrawsAsObject(CDrawItem* item) {
+  // The type's own record, compared by address: one load, where comparing
+  // the records compares their names. An item it does not name is only
+  // drawn the general way.
+  const std::type_info* kind = &typeid(*item);
+  return kind == &typeid(CObj) || kind == &typeid(CDynamicObj) || kind == &typeid(CContainerObj);
+}
+
+FrameItem::Hidden ResolveHidden(FrameItem& f) {
+  if (f.hidden == FrameItem::kUnknown) f.hidden = f.item->IsHidden() ? FrameItem::kHidden : FrameItem::kShown;
+  return f.hidden;
+}
+
+// The items of the frame that meet `world`, in draw order, each with the
+// rows it is drawn in: the rectangle's, cut to those that opaque art drawn
+// after the item does not cover (CoverMask); none for an item covered
+// whole. An object shown is drawn from the plan made for the cover (the
+// same draw, decided once).
+struct RectItem {
+  uint32_t index;
+  int32_t top, bottom;
+  int32_t plan = -1;   // in RectItems::plans
+};
+struct RectItems {
+  std::vector<RectItem> items;
+  std::vector<CObj::ArtDraw> plans;
+};
+
+// Cuts from the rows `d` is drawn in those of the box [left, right) x
+// [top, bottom) (game window) covered over the box's columns; the rows of
+// the rectangle outside the box stay, whatever is drawn there. Gives the
+// box's rows left open; false when the box draws nothing in the rectangle
+// or is covered whole.
+bool CutRows(const ScreenRect& rect, const CoverMask& cover, int32_t left, int32_t top, int32_t right, int32_t bottom,
+             RectItem* d, int32_t* openTop = nullptr, int32_t* openBottom = nullptr) {
+  const int32_t x0 = std::max(left, rect.left), x1 = std::min(right, rect.right);
+  const int32_t y0 = std::max(top, rect.top), y1 = std::min(bottom, rect.bottom);
+  if (x0 >= x1 || y0 >= y1) return false;
+  int32_t t = y0, b = y1;
+  if (!cover.OpenRows(x0, x1, &t, &b)) {
+    d->bottom = d->top;
+    return false;
+  }
+  if (t > y0) d->top = t;
+  if (b < y1) d->bottom = b;
+  if (openTop) *openTop = t;
+  if (openBottom) *openBottom = b;
+  return true;
+}
+
+void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn) {
+  static CoverMask cover;
+  cover.Start(rect);
+  for (size_t k = drawn.items.size(); k-- > 0;) {
+    RectItem& d = drawn.items[k];
+    FrameItem& f = frame.items[d.index];
+    // Only land and the objects shown are cut: land draws inside its
+    // rectangle, and an object's plan says exactly where its art goes.
+    // Anything else (mobiles, effects) is drawn whole in the rectangle,
+    // whatever it may draw beyond its own rectangle.
+    if (f.item->IsLand() || f.item->IsMobile()) {
+      CutRows(rect, cover, f.rect.left - DrawView::offsetX, f.rect.top - DrawView::offsetY,
+              f.rect.right - DrawView::offsetX, f.rect.bottom - DrawView::offsetY, &d);
+      continue;
+    }
+    if (!DrawsAsObject(f.item) || ResolveHidden(f) == FrameItem::kHidden) continue;
+    CObj* obj = static_cast<CObj*>(f.item);
+    d.plan = int32_t(drawn.plans.size());
+    const CObj::ArtDraw& plan = drawn.plans.emplace_back(obj->PlanArtDraw(obj->Look().tileFlags));
+    if (plan.kind != CObj::ArtDraw::kArt || plan.pile) continue;
+    int32_t top = 0, bottom = 0;
+    if (!CutRows(rect, cover, plan.x, plan.y, plan.x + plan.image.width, plan.y + plan.image.height, &d, &top,
+                 &bottom))
+      continue;
+    // Rows cut away are covered over the art's columns already.
+    if (plan.OpaqueCopy()) cover.CoverArt(plan.image, plan.x, plan.y, top, bottom);
+  }
+}
+
 // Draws one rectangle from the items collected for the frame.
 void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {
   const ScreenRect world = StartFrameRect(rect);
+  static RectItems drawn;
+  drawn.items.clear();
+  drawn.plans.clear();
   for (const FrameCell& cell : frame.cells) {
     if (!Meets(cell.bounds, world)) continue;
-    for (uint32_t i = cell.begin; i < cell.end; ++i) {
-      FrameItem& f = frame.items[i];
-      if (!Meets(f.rect, world)) continue;
-      if (f.hidden == FrameItem::kUnknown) f.hidden = f.item->IsHidden() ? FrameItem::kHidden : FrameItem::kShown;
-      DrawItemClipped(f.item, rect, f.hidden == FrameItem::kHidden);
-    }
+    for (uint32_t i = cell.begin; i < cell.end; ++i)
+      if (Meets(frame.items[i].rect, world)) drawn.items.push_back(RectItem{i, rect.top, rect.bottom});
+  }
+  const uint64_t planned = DataChanges::Count();
+  CutCoveredRows(rect, frame, drawn);
+  for (const RectItem& d : drawn.items) {
+    if (d.top >= d.bottom) continue;
+    FrameItem& f = frame.items[d.index];
+    const ScreenRect clip{rect.left, d.top, rect.right, d.bottom};
+    // A draw that made the data caches let go of something (a mobile's
+    // frames read in) may have moved the art the plans point at: the
+    // objects then look their art up again.
+    if (d.plan >= 0 && DataChanges::Count() == planned)
+      static_cast<CObj*>(f.item)->DrawPlanned(drawn.plans[size_t(d.plan)], clip);
+    else
+      DrawItemClipped(f.item, clip, ResolveHidden(f) == FrameItem::kHidden);
   }
 }
 

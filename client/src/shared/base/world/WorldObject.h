@@ -113,6 +113,25 @@ class CObj : public CDrawItem {
   // The draw with the tile flags the caller passes instead of the graphic's
   // own (placement previews change them, see-through objects add 0x8).
   void DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags);
+  // What a draw with these tile flags does now: nothing, the land tile in
+  // place of absent art, the art through the circle of transparency, or
+  // the art with a span (hue entry `spanHue`), at (x, y) of the game window.
+  struct ArtDraw {
+    enum Kind : uint8_t { kNothing, kLand, kGreyLand, kThroughCircle, kArt };
+    Kind kind = kNothing;
+    SpanRoutine span = nullptr;
+    int32_t spanHue = 0;
+    SkipImage image;
+    int32_t x = 0, y = 0;
+    bool pile = false;
+    // The draw copies the art's runs as they are, every pixel of every run
+    // replacing what was under it: the redraw skips what such art covers.
+    bool OpaqueCopy() const;
+  };
+  // Decided from the object's state and the frame's (the view, the
+  // services); good until either changes.
+  ArtDraw PlanArtDraw(uint32_t tileFlags);
+  void DrawPlanned(const ArtDraw& plan, const ScreenRect& clip);
   // A hidden object of the see-through kind drawn anyway, at quarter strength.
   void DrawSeeThrough(const ScreenRect* clip);
   // The art drawn for the object (-1: none): coins by amount, censored

@@ -93,8 +93,8 @@ void CObj::DrawSeeThrough(const ScreenRect* clip) {
   DrawWithTileFlags(clip, Look().tileFlags | kTileFlagSpriteMode08);
 }
 
-void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
-  if (!clip) return;
+CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags) {
+  ArtDraw plan;
   ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
   uint16_t drawHue = NormalizeHue(effectiveHue);
   const bool design = services.DesignActive();
@@ -106,22 +106,20 @@ void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
       designHued = true;
     }
   }
-  if (IsNeverDrawnGraphic(remappedGraphic)) return;
+  if (IsNeverDrawnGraphic(remappedGraphic)) return plan;
   const bool grey = (IsDropOnScroll() && (static_cast<CDynamicObj*>(this)->status & 0x80)) ||
                     (WorldLists::player && WorldLists::player->IsGhost());
-  if (tileFlags & kTileFlagNoDraw) return;
+  if (tileFlags & kTileFlagNoDraw) return plan;
   const ResolvedLook& look = Look();
-  const SkipImage image = look.image;
-  const int32_t sx = left - DrawView::offsetX, sy = top - DrawView::offsetY;
-  if (image.empty()) {
-    if (grey)
-      DrawLandTileGrey(0, sx, sy, *clip);
-    else
-      DrawLandTile(0, sx, sy, *clip);
-    return;
+  plan.image = look.image;
+  plan.x = left - DrawView::offsetX;
+  plan.y = top - DrawView::offsetY;
+  if (plan.image.empty()) {
+    plan.kind = grey ? ArtDraw::kGreyLand : ArtDraw::kLand;
+    return plan;
   }
 
-  if (drawHue > kNoDrawHueAbove) return;
+  if (drawHue > kNoDrawHueAbove) return plan;
   if (services.IsRangeColorEnabled() && !IsInUpdateRange())
     drawHue = kGreyWorldHue;
   else if (grey)
@@ -131,29 +129,62 @@ void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
       services.HighlightedObject() == this ||
       (IsDropOnScroll() && services.AttackTargetSerial() != 0 &&
        static_cast<CDynamicObj*>(this)->serial() == services.AttackTargetSerial());
-  CurrentSpanHue = highlighted ? kHighlightHueEntry : hueNumber - 1;
+  plan.spanHue = highlighted ? kHighlightHueEntry : hueNumber - 1;
 
   uint32_t mode = grey || designHued ? 0 : tileFlags & kDrawModeTileBits;
   if (hueNumber != 0 || highlighted) mode |= kDrawModeHued;
   if (hueNumber == 0 && g_Config.censorBlood && IsBloodGraphic(graphic + graphicIncrement)) mode = kDrawModeBlood;
   mode |= uint32_t(drawFlags);
-  const SpanRoutine span = SpanForDrawMode(mode);
-  if (!span) return;
+  plan.span = SpanForDrawMode(mode);
+  if (!plan.span) return plan;
+  plan.pile = look.pile;
+  plan.kind = !design && g_Config.useCircleTrans && plan.span != SpanTranslucent25 && services.UnderCircle(this)
+                  ? ArtDraw::kThroughCircle
+                  : ArtDraw::kArt;
+  return plan;
+}
 
-  const bool pile = look.pile;
-  if (!design && g_Config.useCircleTrans && span != SpanTranslucent25 && services.UnderCircle(this)) {
-    services.DrawThroughCircle(this, span, image, *clip, sx, sy);
-    if (pile) services.DrawThroughCircle(this, span, image, *clip, sx + kPileOffset, sy + kPileOffset);
-    return;
+bool CObj::ArtDraw::OpaqueCopy() const {
+  // The plain copy writes every pixel of every run; a pile is drawn twice,
+  // and the other spans blend or recolour from what is under them.
+  return kind == kArt && span == SpanCopy && !pile && image.runsChecked;
+}
+
+void CObj::DrawWithTileFlags(const ScreenRect* clip, uint32_t tileFlags) {
+  if (clip) DrawPlanned(PlanArtDraw(tileFlags), *clip);
+}
+
+void CObj::DrawPlanned(const ArtDraw& plan, const ScreenRect& clip) {
+  const SkipImage& image = plan.image;
+  const int32_t sx = plan.x, sy = plan.y;
+  switch (plan.kind) {
+    case ArtDraw::kNothing:
+      return;
+    case ArtDraw::kLand:
+      DrawLandTile(0, sx, sy, clip);
+      return;
+    case ArtDraw::kGreyLand:
+      DrawLandTileGrey(0, sx, sy, clip);
+      return;
+    case ArtDraw::kThroughCircle: {
+      CurrentSpanHue = plan.spanHue;
+      ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
+      services.DrawThroughCircle(this, plan.span, image, clip, sx, sy);
+      if (plan.pile) services.DrawThroughCircle(this, plan.span, image, clip, sx + kPileOffset, sy + kPileOffset);
+      return;
+    }
+    case ArtDraw::kArt:
+      break;
   }
+  CurrentSpanHue = plan.spanHue;
   // Judged by the art drawn now, not by the rectangle of the insertion: the
   // art can change under a linked item (a replaced art image, a coin's
   // amount, the censor switch), and the unclipped blit must not run past
   // the clip, or past the back buffer.
-  const bool inside = sx >= clip->left && sy >= clip->top && int64_t(sx) + image.width <= clip->right &&
-                      int64_t(sy) + image.height <= clip->bottom;
-  Blit(span, image, *clip, sx, sy, !inside || pile);
-  if (pile) Blit(span, image, *clip, sx + kPileOffset, sy + kPileOffset, true);
+  const bool inside = sx >= clip.left && sy >= clip.top && int64_t(sx) + image.width <= clip.right &&
+                      int64_t(sy) + image.height <= clip.bottom;
+  Blit(plan.span, image, clip, sx, sy, !inside || plan.pile);
+  if (plan.pile) Blit(plan.span, image, clip, sx + kPileOffset, sy + kPileOffset, true);
 }
 
 void CObj::ComputeRect() {

@@ -1,0 +1,164 @@
+// The walking frame leaves out what opaque art drawn later covers inside a
+// strip: the picture must stay exactly the one a whole redraw gives. The
+// town with its creatures and showcase (hued, see-through and piled art, a
+// corpse) is crowded with stacked statics of every kind, some hued, lit by
+// candles, with people in front of and behind the statics; the view walks
+// in steps of every size and direction while the people step about. (The
+// circle of transparency follows the player, who stays here: its frames
+// are those of the creatures' picture test.)
+#include <algorithm>
+#include <vector>
+
+#include "app/KOCfg.h"
+#include "platform/platform.h"
+#include "render/CoverMask.h"
+#include "render/DrawManager.h"
+#include "render/RenderTestSupport.h"
+#include "render/SkipDraw.h"
+#include "tests/render/WorldPictureSupport.h"
+#include "tools/datakit/WorldKit.h"
+#include "world/Mobile.h"
+#include "world/ObjectPools.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+class CoverPictureTest : public picturetest::PictureSuite<true> {
+ protected:
+  void TearDown() override {
+    g_Config.coloredLighting = 0;
+    WorldLists::globalLightLevel = 0;
+  }
+
+  // Two to four statics on every tile around the centre, every fifth one
+  // hued; candles on one tile in seven.
+  static void Crowd(int32_t cx, int32_t cy) {
+    int32_t n = 0;
+    for (int32_t y = cy - 12; y <= cy + 12; ++y)
+      for (int32_t x = cx - 12; x <= cx + 12; ++x) {
+        if (std::abs(x - cx) <= 1 && std::abs(y - cy) <= 1) continue;   // the player's ground
+        for (int32_t k = 0; k < 2 + (x * 7 + y * 3) % 3; ++k, ++n)
+          if (CObj* obj = NewStaticObj(uint16_t(n % 16))) {
+            if (n % 5 == 0) obj->effectiveHue = uint16_t(1 + n % 40);
+            obj->PlaceAt(int16_t(x), int16_t(y), int16_t(k * 3));
+          }
+        if ((x * 3 + y * 5) % 7 == 0)
+          if (CObj* candle = NewStaticObj(datakit::kKitCandle)) candle->PlaceAt(int16_t(x), int16_t(y), 12);
+      }
+  }
+};
+
+TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
+  struct Light {
+    int32_t level;
+    int32_t coloured;
+  };
+  const Light lights[] = {{0, 0}, {20, 0}, {20, 1}};
+  for (const Light& light : lights) {
+    const datakit::WorldScene& scene = datakit::kWorldScenes[4];
+    datakit::DrawWorldPicture(scene, 640, 480);
+    Crowd(scene.x, scene.y);
+    WorldLists::globalLightLevel = light.level;
+    g_Config.coloredLighting = light.coloured;
+    datakit::RedrawWorldPicture(640, 480);
+    const datakit::SceneMobiles& s = datakit::LastSceneMobiles();
+    CMobile* movers[] = {s.walker, s.rider, s.beast};
+    plat::SeedRandom(uint32_t(20261213 + light.level + light.coloured));
+    for (int frame = 0; frame < 24; ++frame) {
+      if (frame % 3 == 0) {
+        // A step in front of or behind the statics.
+        CMobile* m = movers[plat::Random() % 3];
+        m->MoveTo(int16_t(m->x + plat::Random() % 3 - 1), int16_t(m->y + plat::Random() % 3 - 1), 0);
+      }
+      const int32_t dx = int32_t(plat::Random() % 33) - 16, dy = int32_t(plat::Random() % 25) - 12;
+      DrawView::offsetX -= dx;
+      DrawView::offsetY -= dy;
+      DrawManager::ScrollView(dx, dy);
+      DrawManager::RedrawDirtyRects();
+      const std::vector<uint16_t> walked = rendertest::RedrawTest::Picture();
+      const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+      ScreenRect diff{640, 480, -1, -1};
+      for (int32_t i = 0; i < 640 * 480; ++i)
+        if (walked[size_t(i)] != full.pixels[size_t(i)]) {
+          diff.left = std::min(diff.left, i % 640), diff.right = std::max(diff.right, i % 640);
+          diff.top = std::min(diff.top, i / 640), diff.bottom = std::max(diff.bottom, i / 640);
+        }
+      ASSERT_EQ(diff.right, -1) << "light " << light.level << "/" << light.coloured << ", frame " << frame
+                                << ", step " << dx << "," << dy << ": pixels differ in {" << diff.left << ","
+                                << diff.top << "," << diff.right << "," << diff.bottom << "}";
+    }
+  }
+}
+
+// The cover against a plain model of it: a bool per pixel.
+TEST(CoverMask, CoversExactlyTheRunsOfTheArtAndFindsTheOpenRows) {
+  // A 3-row image 100 wide: row 0 two runs (the longer one counts), row 1
+  // none, row 2 one run across 70 columns.
+  const struct {
+    int32_t skip, count;
+  } rows[3][2] = {{{5, 10}, {20, 40}}, {{0, 0}, {0, 0}}, {{10, 70}, {0, 0}}};
+  std::vector<uint8_t> bytes(8 + 2 * 3);
+  auto u16 = [&](size_t at, int32_t v) {
+    bytes[at] = uint8_t(v);
+    bytes[at + 1] = uint8_t(v >> 8);
+  };
+  u16(4, 100);
+  u16(6, 3);
+  for (int32_t r = 0; r < 3; ++r) {
+    u16(8 + 2 * size_t(r), int32_t(bytes.size() - 14) / 2);
+    for (const auto& run : rows[r]) {
+      if (run.count == 0) break;
+      const size_t at = bytes.size();
+      bytes.resize(at + 4 + 2 * size_t(run.count), 0x11);
+      u16(at, run.skip);
+      u16(at + 2, run.count);
+    }
+    bytes.resize(bytes.size() + 4, 0);
+  }
+  SkipImage image(bytes.data(), bytes.size());
+  image.CheckRuns();
+  ASSERT_TRUE(image.runsChecked);
+
+  struct Case {
+    ScreenRect rect;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+      {{0, 0, 8, 40}, -30, 10},      // a thin upright strip, one word a row
+      {{0, 0, 200, 6}, 50, 3},       // a wide strip over several words
+      {{70, 2, 135, 9}, 63, 4},      // runs across a word's edge
+      {{0, 0, 64, 3}, -200, 0},      // the art beside the rectangle
+  };
+  for (const Case& c : cases) {
+    CoverMask mask;
+    mask.Start(c.rect);
+    mask.CoverArt(image, c.x, c.y, c.rect.top, c.rect.bottom);
+    auto covered = [&](int32_t px, int32_t py) {
+      const int32_t r = py - c.y;
+      if (r < 0 || r >= 3) return false;
+      const int32_t column = px - c.x;
+      return (r == 0 && column >= 35 && column < 75) || (r == 2 && column >= 10 && column < 80);
+    };
+    for (int32_t x0 = c.rect.left; x0 < c.rect.right; x0 += 3)
+      for (int32_t x1 = x0 + 1; x1 <= c.rect.right; x1 += 5) {
+        int32_t top = c.rect.top, bottom = c.rect.bottom;
+        int32_t open = -1, last = -1;
+        for (int32_t y = c.rect.top; y < c.rect.bottom; ++y) {
+          bool all = true;
+          for (int32_t x = x0; x < x1; ++x) all = all && covered(x, y);
+          if (!all) {
+            if (open < 0) open = y;
+            last = y;
+          }
+        }
+        const bool any = mask.OpenRows(x0, x1, &top, &bottom);
+        ASSERT_EQ(any, open >= 0) << c.rect.left << " " << x0 << "-" << x1;
+        if (any) {
+          EXPECT_EQ(top, open) << c.rect.left << " " << x0 << "-" << x1;
+          EXPECT_EQ(bottom, last + 1) << c.rect.left << " " << x0 << "-" << x1;
+        }
+      }
+  }
+}
+
+}  // namespace
