@@ -11,6 +11,7 @@
 #include "data/DataChanges.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
+#include "render/BigMobComponent.h"
 #include "render/CircleOfTransparency.h"
 #include "render/DrawManager.h"
 #include "render/MobileFrames.h"
@@ -273,6 +274,15 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
       if (i % 3 == 1) datakit::Wear(m, 0x40003101 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
       crowd.push_back(m);
     }
+    // Riders one behind the other on a diagonal: each one's bands share
+    // cells with the bands of the ones in front, made again in turn.
+    for (uint32_t i = 0; i < 4; ++i) {
+      const uint32_t serial = 0x3140 + i;
+      CMobile* m = datakit::NewCloakedPerson(serial, 0x40003140 + 2 * i, uint8_t(i % 8), player->x + 2 + int32_t(i),
+                                             player->y - 4 + int32_t(i));
+      datakit::Wear(m, 0x40003141 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+      crowd.push_back(m);
+    }
     datakit::RedrawWorldPicture(640, 480);
     Run out;
     for (int frame = 0; frame < 24; ++frame) {
@@ -312,8 +322,11 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
   };
   const Run relinked = run(false);
   const int64_t before = CMobile::relinksInPlace, keptBefore = CMobile::actionRectsKept;
+  const int64_t bandsBefore = CBigMobComponent::bandsKept;
   const Run inPlace = run(true);
   EXPECT_GT(CMobile::relinksInPlace - before, 100);
+  // The riders' bands, some sharing cells with their neighbours' bands.
+  EXPECT_GT(CBigMobComponent::bandsKept - bandsBefore, 20);
   // Fewer: the full redraws between the frames move the data caches' count.
   EXPECT_GT(CMobile::actionRectsKept - keptBefore, 20);
   ASSERT_EQ(relinked.lists.size(), inPlace.lists.size());

@@ -46,7 +46,12 @@ int32_t AnimatingMobiles::Stop(CMobile* mobile, int32_t direction) {
   if (mobile->actionListIndex == 1) {
     mobile->actionPlaying = 0;
     mobile->RelinkForNewLook();
-    mobiles_.remove(mobile);
+    if (steppingValid_ && *stepping_ == mobile) {
+      mobiles_.erase(stepping_);
+      steppingValid_ = false;
+    } else {
+      mobiles_.remove(mobile);
+    }
     mobile->actionListIndex = -1;
   }
   // A sequence that started this action goes on with its next event.
@@ -140,10 +145,12 @@ void AnimatingMobiles::StepMissile(std::list<MissileRecord*>::iterator at) {
 void AnimatingMobiles::UpdateAll() {
   for (auto it = mobiles_.begin(); it != mobiles_.end();) {
     CMobile* m = *it;
-    ++it;
+    stepping_ = it++;
+    steppingValid_ = true;
     // A frame stays for delay + 2 steps: the counter passes the delay, then
     // the advance sets it back to 0.
     if (m->actionFrameTimer++ > m->actionTiming) Advance(m);
+    steppingValid_ = false;
   }
   for (auto it = missiles_.begin(); it != missiles_.end();) {
     auto at = it++;
@@ -155,6 +162,7 @@ void AnimatingMobiles::UpdateAll() {
 // the program quits), so the list is dropped without reading them.
 void AnimatingMobiles::Clear() {
   mobiles_.clear();
+  steppingValid_ = false;
   for (MissileRecord* r : missiles_) delete r;
   missiles_.clear();
 }

@@ -52,6 +52,11 @@ class AnimatingMobiles {
   static void StepMissile(std::list<MissileRecord*>::iterator at);
 
   static inline std::list<CMobile*> mobiles_;
+  // The entry UpdateAll is stepping, while it steps it: an action that ends
+  // there (every mobile of a crowd, at the end of each loop) leaves the
+  // list at once instead of by a search of the whole list.
+  static inline std::list<CMobile*>::iterator stepping_;
+  static inline bool steppingValid_ = false;
   static inline std::list<MissileRecord*> missiles_;
 };
 

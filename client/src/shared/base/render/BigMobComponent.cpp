@@ -130,28 +130,41 @@ void CBigMobComponent::MakeComponents(CContainerObj* owner, int32_t column, int3
   });
 }
 
-bool CBigMobComponent::BandsHold(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
-                                 bool mountBand, bool wanted) {
-  // The owner's list holds the newest first.
-  CBigMobComponent* made[kDrawTableSize + 1];
-  size_t count = 0;
+namespace {
+
+// The owner's bands in the order they were made (its list holds the newest
+// first); false when the list is not one of linked bands of this owner.
+constexpr size_t kMostBands = kDrawTableSize + 1;
+bool MadeBands(CContainerObj* owner, CBigMobComponent* (&made)[kMostBands], size_t* count) {
+  *count = 0;
   for (CBigMobComponent* part = owner->bigMobComponents; part; part = part->nextMobComp) {
-    if (IsFreedLink(part) || count == std::size(made) || !part->inDrawList || part->owner != owner) return false;
-    made[count++] = part;
+    if (IsFreedLink(part) || *count == kMostBands || !part->inDrawList || part->owner != owner) return false;
+    made[(*count)++] = part;
   }
-  std::reverse(made, made + count);
+  std::reverse(made, made + *count);
+  return true;
+}
+
+}  // namespace
+
+CBigMobComponent::Kept CBigMobComponent::BandsKept(CContainerObj* owner, int32_t column, int32_t row,
+                                                   int32_t baseLine, int32_t bottom, bool mountBand, bool wanted) {
+  CBigMobComponent* made[kMostBands];
+  size_t count = 0;
+  if (!MadeBands(owner, made, &count)) return Kept::kNone;
   size_t i = 0;
   bool same = true;
+  // Where a band is linked depends on its cell alone (and on the items
+  // there), not on its extents.
   if (wanted)
-    ForEachBand(column, row, baseLine, bottom, mountBand, [&](int32_t x, int32_t y, int32_t top, int32_t bottom) {
-      same = same && i < count && made[i]->x == (x & kDrawTableMask) && made[i]->y == (y & kDrawTableMask) &&
-             made[i]->bandTop == top && made[i]->bandBottom == bottom;
+    ForEachBand(column, row, baseLine, bottom, mountBand, [&](int32_t x, int32_t y, int32_t, int32_t) {
+      same = same && i < count && made[i]->x == (x & kDrawTableMask) && made[i]->y == (y & kDrawTableMask);
       ++i;
     });
-  if (!same || i != count) return false;
+  if (!same || i != count) return Kept::kNone;
   for (size_t k = 0; k < count; ++k)
-    if (!StandsWhereMakingPuts(made[k], k + 1 < count ? made[k + 1] : nullptr)) return false;
-  return true;
+    if (!StandsWhereMakingPuts(made[k], k + 1 < count ? made[k + 1] : nullptr)) return Kept::kInCells;
+  return Kept::kInPlace;
 }
 
 void CBigMobComponent::DirtyBands(CContainerObj* owner) {
@@ -159,12 +172,56 @@ void CBigMobComponent::DirtyBands(CContainerObj* owner) {
     part->DirtyIfShown();
 }
 
-void CBigMobComponent::FollowOwner(CContainerObj* owner) {
-  for (CBigMobComponent* part = owner->bigMobComponents; part && !IsFreedLink(part); part = part->nextMobComp) {
+void CBigMobComponent::FollowOwner(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine,
+                                   int32_t bottom, bool mountBand) {
+  CBigMobComponent* made[kMostBands];
+  size_t count = 0;
+  if (!MadeBands(owner, made, &count)) return;
+  size_t i = 0;
+  ForEachBand(column, row, baseLine, bottom, mountBand, [&](int32_t, int32_t, int32_t top, int32_t bottom) {
+    if (i == count) return;
+    CBigMobComponent* part = made[i++];
+    part->bandTop = part->top = top;
+    part->bandBottom = part->bottom = bottom;
+  });
+  for (size_t k = 0; k < count; ++k) {
+    CBigMobComponent* part = made[k];
     part->left = owner->left;
     part->right = owner->right;
+    part->isoColumn = owner->isoColumn;
     DrawMapThingie::GrowCellBounds(part->x, part->y, part->Rect());
   }
+}
+
+void CBigMobComponent::UnlinkBands(CContainerObj* owner) {
+  for (CBigMobComponent* part = owner->bigMobComponents; part && !IsFreedLink(part); part = part->nextMobComp)
+    if (part->inDrawList) part->RemoveFromCell(part->x, part->y, "CBigMobComponent::UnlinkBands: a creature part was "
+                                                                "not the head of its cell; the whole table was "
+                                                                "searched.\n");
+}
+
+void CBigMobComponent::RelinkBands(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine,
+                                   int32_t bottom, bool mountBand) {
+  CBigMobComponent* made[kMostBands];
+  size_t count = 0;
+  for (CBigMobComponent* part = owner->bigMobComponents; part && !IsFreedLink(part) && count < kMostBands;
+       part = part->nextMobComp)
+    made[count++] = part;
+  std::reverse(made, made + count);
+  size_t i = 0;
+  // As the constructor and the link of a band made anew set them.
+  ForEachBand(column, row, baseLine, bottom, mountBand, [&](int32_t, int32_t, int32_t top, int32_t bottom) {
+    if (i == count) return;
+    CBigMobComponent* part = made[i++];
+    part->bandTop = part->top = top;
+    part->bandBottom = part->bottom = bottom;
+    part->left = owner->left;
+    part->right = owner->right;
+    part->isoColumn = owner->isoColumn;
+    part->isoRow = part->x + part->y;
+    part->drawZ = owner->drawZ;
+    part->LinkIntoCell(part->x, part->y);
+  });
 }
 
 void CBigMobComponent::ReleaseComponents(CContainerObj* owner) {

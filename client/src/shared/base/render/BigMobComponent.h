@@ -39,18 +39,35 @@ class CBigMobComponent : public CDrawItem {
   // pixels per tile down while the image reaches below.
   static void MakeComponents(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
                              bool mountBand);
-  // Whether the owner's components are the bands MakeComponents would make
-  // for these arguments (none when `wanted` is false), each standing in its
-  // cell where making it again would put it. The owner may then keep them
-  // through a change of its look (FollowOwner) instead of releasing and
-  // making them again.
-  static bool BandsHold(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
+  enum class Kept { kNone, kInCells, kInPlace };
+  // kInPlace: the owner's components stand in the cells of the bands
+  // MakeComponents would make for these arguments (none when `wanted` is
+  // false), one for one, each where making it again would put it; their
+  // extents may differ (a rider's frame reaches lower or less low). The
+  // owner may then keep them through a change of its look (FollowOwner)
+  // instead of releasing and making them again. kInCells: they are in
+  // those cells but making them again would put one elsewhere in its cell
+  // (another owner's band made since stands between it and the land): the
+  // owner may take them out (UnlinkBands) and link them again (RelinkBands)
+  // instead.
+  // How many owners' bands were kept through a change (tests).
+  static inline int64_t bandsKept = 0;
+  static Kept BandsKept(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
                         bool mountBand, bool wanted);
   // Dirties each kept band as a release (or, after the owner's change, a
   // making) would.
   static void DirtyBands(CContainerObj* owner);
-  // The kept bands take the owner's sides, as made bands would.
-  static void FollowOwner(CContainerObj* owner);
+  // The kept bands take the extents of the bands made for these arguments
+  // and the owner's sides, as made bands would.
+  static void FollowOwner(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
+                          bool mountBand);
+  // Takes every band of the owner out of its cell (head first), dirtying
+  // it as a release would; the owner keeps them.
+  static void UnlinkBands(CContainerObj* owner);
+  // Gives the unlinked bands the extents of the bands made for these
+  // arguments and links them in making order, as making them would.
+  static void RelinkBands(CContainerObj* owner, int32_t column, int32_t row, int32_t baseLine, int32_t bottom,
+                          bool mountBand);
   // Releases every component of the owner (head first) and clears its list.
   static void ReleaseComponents(CContainerObj* owner);
 

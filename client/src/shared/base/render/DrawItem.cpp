@@ -263,7 +263,12 @@ CDrawItem* DrawMapThingie::FindTopmostAt(int32_t x, int32_t y) {
 }
 
 void DrawMapThingie::GrowCellBounds(int32_t column, int32_t row, const ScreenRect& r) {
-  Widen(&cellBounds[row & kDrawTableMask][column & kDrawTableMask], r);
+  ScreenRect& bounds = cellBounds[row & kDrawTableMask][column & kDrawTableMask];
+  // A crowd's frame changes mostly stay inside what their cells hold: then
+  // nothing grows (the table's bounds and the buckets' lists hold the
+  // cell's), and a walk drawing meanwhile has no cell to look at again.
+  if (r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom) return;
+  Widen(&bounds, r);
   Widen(&linkedBounds, r);
   CellBuckets::Grow(column, row, r);
 }

@@ -140,9 +140,12 @@ bool CMobile::RelinkInPlace() {
   const int32_t baseLineAfter = baseLine;
   bool mountBand = false;
   const bool wanted = WantsComponents(&mountBand);
-  // Bands that change are released and made again, as relinking does:
-  // they stand in other cells than their owner.
-  const bool bandsHold = CBigMobComponent::BandsHold(this, column, row, baseLine, bottom, mountBand, wanted);
+  // Bands that change cells are released and made again, as relinking
+  // does: they stand in other cells than their owner. Bands that keep their
+  // cells take their new extents, and are linked again where making them
+  // would put them if that is not where they stand.
+  using Kept = CBigMobComponent::Kept;
+  const Kept bands = CBigMobComponent::BandsKept(this, column, row, baseLine, bottom, mountBand, wanted);
   left = before.left, top = before.top, right = before.right, bottom = before.bottom;
   baseLine = baseLineBefore;
   if (cellShift != shiftBefore) {
@@ -150,9 +153,12 @@ bool CMobile::RelinkInPlace() {
     isoRow = isoRowBefore, isoColumn = isoColumnBefore;
     return false;
   }
+  if (bands != Kept::kNone && bigMobComponents) ++CBigMobComponent::bandsKept;
   // The old rectangles, as the removal dirties them (bands first).
-  if (bandsHold)
+  if (bands == Kept::kInPlace)
     CBigMobComponent::DirtyBands(this);
+  else if (bands == Kept::kInCells)
+    CBigMobComponent::UnlinkBands(this);
   else
     CBigMobComponent::ReleaseComponents(this);
   DirtyIfShown();
@@ -160,9 +166,11 @@ bool CMobile::RelinkInPlace() {
   baseLine = baseLineAfter;
   DrawMapThingie::GrowCellBounds(column, row, after);
   DirtyIfShown();
-  if (bandsHold) {
-    CBigMobComponent::FollowOwner(this);
+  if (bands == Kept::kInPlace) {
+    CBigMobComponent::FollowOwner(this, column, row, baseLine, bottom, mountBand);
     CBigMobComponent::DirtyBands(this);
+  } else if (bands == Kept::kInCells) {
+    CBigMobComponent::RelinkBands(this, column, row, baseLine, bottom, mountBand);
   } else {
     MakeComponentsAt(column, row);
   }
