@@ -509,16 +509,23 @@ void DrawManager::RedrawDirtyRects() {
                                    DrawView::offsetY + gameHeight},
                         worldRects, &frame);
     }
-    // Many rectangles share one gathering of the lights.
-    if (!one && AmbientLightLevel(g_Config.coloredLighting != 0) != 0)
-      GatherFrameLights(ScreenRect{0, 0, gameWidth, gameHeight}, g_Config.coloredLighting != 0);
-    const int64_t wrap = size - RingOffset();
-    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
-      ScreenRect r = DirtyRectAt(i);
+    auto inWindow = [&](ScreenRect r) {
       r.left = std::max(r.left, 0);
       r.top = std::max(r.top, 0);
       r.right = std::min(r.right, gameWidth);
       r.bottom = std::min(r.bottom, gameHeight);
+      return r;
+    };
+    // Many rectangles share one gathering of the lights over them.
+    if (!one && AmbientLightLevel(g_Config.coloredLighting != 0) != 0) {
+      static std::vector<ScreenRect> lit;
+      lit.clear();
+      for (int32_t i = 0; i < DirtyRectCount(); ++i) lit.push_back(inWindow(DirtyRectAt(i)));
+      GatherFrameLights(lit, g_Config.coloredLighting != 0);
+    }
+    const int64_t wrap = size - RingOffset();
+    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
+      const ScreenRect r = inWindow(DirtyRectAt(i));
       if (r.right <= r.left || r.bottom <= r.top) continue;
       // The rectangle lies on one side of the wrap point, so every pixel of
       // it is at base + y * w + x without further wrapping.
