@@ -292,6 +292,23 @@ TEST_F(LightTest, TheLightRectangleFollowsItsHolder) {
   EXPECT_EQ(r.right - r.left, 47);
 }
 
+TEST_F(LightTest, ALightIsPlacedByWhatHoldsIt) {
+  Draw(kCandleScene, {});
+  CObj* candle = Candle();
+  ASSERT_NE(candle, nullptr);
+  CPlayerMobile* player = WorldLists::player;
+  ASSERT_NE(player, nullptr);
+  CDynamicObj* carried = datakit::Wear(player, 0x40007001, datakit::kKitCandle, 2, 0);
+  CDynamicObj* lying = NewDynamicObj(0x40007002, datakit::kKitCandle, 0);
+  ASSERT_NE(lying, nullptr);
+  lying->PlaceAt(int16_t(candle->x + 1), int16_t(candle->y), candle->z);
+  const struct {
+    CObj* source;
+    CObj* holder;
+  } cases[] = {{candle, candle}, {carried, player}, {lying, lying}};
+  for (const auto& c : cases) EXPECT_EQ(LightHolder(c.source), c.holder) << c.source->graphic;
+}
+
 TEST_F(LightTest, ColourCodesOfGraphics) {
   const struct {
     uint16_t graphic;

@@ -204,11 +204,21 @@ bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
   return false;
 }
 
+// The rest of a kept item is fetched while the lists are still walked: its
+// hidden test and its draw plan read the object's look and hue, lines
+// beyond its rectangle, and the items of a walking step's strips are
+// mostly out of the caches.
+void FetchItemAhead(const CDrawItem* item) {
+  constexpr size_t kLine = 64, kLines = 4;
+  const char* at = reinterpret_cast<const char*>(item);
+  for (size_t line = 1; line <= kLines; ++line) __builtin_prefetch(at + line * kLine);
+}
+
 // Collects the items of the cells that some rectangle of `rects`
-// (world-screen) meets, keeping those that meet `window`: only the cells
-// the buckets name near a rectangle are looked at (a walking frame dirties
-// a few strips of the window). A walked cell gets its bounds made exact,
-// as in ForEachItemMeeting.
+// (world-screen) meets, keeping those that meet `window` and one of the
+// rectangles: only the cells the buckets name near a rectangle are looked
+// at (a walking frame dirties a few strips of the window). A walked cell
+// gets its bounds made exact, as in ForEachItemMeeting.
 void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& rects, FrameItems* frame) {
   frame->items.clear();
   frame->cells.clear();
@@ -252,7 +262,13 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
       for (CDrawItem* item : lists[j]) {
         const ScreenRect r = item->Rect();
         Widen(&exact, r);
-        if (Meets(r, window)) frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
+        // A rectangle of the frame meets a cell's bounds, not every item
+        // of the cell: an item no rectangle meets is left out here, where
+        // its rectangle is at hand, rather than tested by each rectangle.
+        if (Meets(r, window) && MeetsAny(r, rects)) {
+          frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
+          FetchItemAhead(item);
+        }
       }
       DrawMapThingie::cellBounds[c.row][c.column] = exact;
       if (uint32_t(frame->items.size()) != begin)
@@ -336,22 +352,26 @@ bool CutRows(const ScreenRect& rect, const CoverMask& cover, int32_t left, int32
 void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn) {
   static CoverMask cover;
   cover.Start(rect);
+  // Asked once for all the rectangle's objects.
+  const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   for (size_t k = drawn.items.size(); k-- > 0;) {
     RectItem& d = drawn.items[k];
     FrameItem& f = frame.items[d.index];
     // Only land and the objects shown are cut: land draws inside its
     // rectangle, and an object's plan says exactly where its art goes.
     // Anything else (mobiles, effects) is drawn whole in the rectangle,
-    // whatever it may draw beyond its own rectangle.
-    if (f.item->IsLand() || f.item->IsMobile()) {
-      CutRows(rect, cover, f.rect.left - DrawView::offsetX, f.rect.top - DrawView::offsetY,
-              f.rect.right - DrawView::offsetX, f.rect.bottom - DrawView::offsetY, &d);
+    // whatever it may draw beyond its own rectangle. Objects, the most of
+    // the items, are told apart first (they are neither land nor mobile).
+    if (!DrawsAsObject(f.item)) {
+      if (f.item->IsLand() || f.item->IsMobile())
+        CutRows(rect, cover, f.rect.left - DrawView::offsetX, f.rect.top - DrawView::offsetY,
+                f.rect.right - DrawView::offsetX, f.rect.bottom - DrawView::offsetY, &d);
       continue;
     }
-    if (!DrawsAsObject(f.item) || ResolveHidden(f) == FrameItem::kHidden) continue;
+    if (ResolveHidden(f) == FrameItem::kHidden) continue;
     CObj* obj = static_cast<CObj*>(f.item);
     d.plan = int32_t(drawn.plans.size());
-    const CObj::ArtDraw& plan = drawn.plans.emplace_back(obj->PlanArtDraw(obj->Look().tileFlags));
+    const CObj::ArtDraw& plan = drawn.plans.emplace_back(obj->PlanArtDraw(obj->Look().tileFlags, now));
     if (plan.kind != CObj::ArtDraw::kArt || plan.pile) continue;
     int32_t top = 0, bottom = 0;
     if (!CutRows(rect, cover, plan.x, plan.y, plan.x + plan.image.width, plan.y + plan.image.height, &d, &top,
@@ -509,16 +529,23 @@ void DrawManager::RedrawDirtyRects() {
                                    DrawView::offsetY + gameHeight},
                         worldRects, &frame);
     }
-    // Many rectangles share one gathering of the lights.
-    if (!one && AmbientLightLevel(g_Config.coloredLighting != 0) != 0)
-      GatherFrameLights(ScreenRect{0, 0, gameWidth, gameHeight}, g_Config.coloredLighting != 0);
-    const int64_t wrap = size - RingOffset();
-    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
-      ScreenRect r = DirtyRectAt(i);
+    auto inWindow = [&](ScreenRect r) {
       r.left = std::max(r.left, 0);
       r.top = std::max(r.top, 0);
       r.right = std::min(r.right, gameWidth);
       r.bottom = std::min(r.bottom, gameHeight);
+      return r;
+    };
+    // Many rectangles share one gathering of the lights over them.
+    if (!one && AmbientLightLevel(g_Config.coloredLighting != 0) != 0) {
+      static std::vector<ScreenRect> lit;
+      lit.clear();
+      for (int32_t i = 0; i < DirtyRectCount(); ++i) lit.push_back(inWindow(DirtyRectAt(i)));
+      GatherFrameLights(lit, g_Config.coloredLighting != 0);
+    }
+    const int64_t wrap = size - RingOffset();
+    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
+      const ScreenRect r = inWindow(DirtyRectAt(i));
       if (r.right <= r.left || r.bottom <= r.top) continue;
       // The rectangle lies on one side of the wrap point, so every pixel of
       // it is at base + y * w + x without further wrapping.

@@ -329,22 +329,31 @@ void MergeStackedSources(std::vector<LitSource>* sources) {
   sources->resize(kept);
 }
 
-// The visible, unblocked sources whose shapes meet the rectangle, in list
-// order; worked out once per rectangle, not once per block.
-std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
+bool MeetsAnyRect(const ScreenRect& r, const ScreenRect* rects, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (RectsIntersect(r, rects[i])) return true;
+  return false;
+}
+
+// The visible, unblocked sources whose shapes meet one of `rects`, in list
+// order; worked out once per rectangle (or frame), not once per block. The
+// shape's place is tested before the holder's hidden and blocked tests,
+// which read the holder and walk the cell in front of it: a walking step's
+// thin strips meet few of the lights in view.
+std::vector<LitSource>& SourcesOver(const ScreenRect* rects, size_t count, bool coloured) {
   static std::vector<LitSource> sources;
   sources.clear();
   for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
     CObj* holder = LightHolder(source);
-    if (!holder->inDrawList || holder->IsHidden()) continue;
-    if (IsOccluded(holder)) continue;
+    if (!holder->inDrawList) continue;
     int32_t id = LightIdOf(source, holder);
     if (coloured && (InRange(source->graphic, 15874, 15883) || InRange(source->graphic, 14612, 14633)))
       id = kColouredId;
     LitSource lit;
     if (id < 0 || id >= kNoLight || !thelightthingie::GetShape(id, &lit.shape)) continue;
     lit.rect = LightRectOf(holder, lit.shape.width, lit.shape.height);
-    if (!RectsIntersect(lit.rect, rect)) continue;
+    if (!MeetsAnyRect(lit.rect, rects, count)) continue;
+    if (holder->IsHidden() || IsOccluded(holder)) continue;
     lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
     lit.lowerCode = coloured ? lit.colourCode : kMonoCode;
     lit.lowering = ShapeLowering(lit.shape, lit.lowerCode);
@@ -359,14 +368,22 @@ std::vector<LitSource>& SourcesOver(const ScreenRect& rect, bool coloured) {
 struct FrameLights {
   bool active = false;
   bool coloured = false;
+  std::vector<ScreenRect> rects;   // gathered over
   std::vector<LitSource> sources;
 };
 FrameLights g_frameLights;
 
+bool InsideGathered(const ScreenRect& rect) {
+  for (const ScreenRect& g : g_frameLights.rects)
+    if (rect.left >= g.left && rect.top >= g.top && rect.right <= g.right && rect.bottom <= g.bottom) return true;
+  return false;
+}
+
 // The sources over a rectangle: from the frame's list when one was
-// gathered for this pass, in the same order.
+// gathered for this pass over a rectangle that holds it, in the same order.
 const std::vector<LitSource>& SourcesFor(const ScreenRect& rect, bool coloured) {
-  if (!g_frameLights.active || g_frameLights.coloured != coloured) return SourcesOver(rect, coloured);
+  if (!g_frameLights.active || g_frameLights.coloured != coloured || !InsideGathered(rect))
+    return SourcesOver(&rect, 1, coloured);
   static std::vector<LitSource> sources;
   sources.clear();
   for (const LitSource& lit : g_frameLights.sources)
@@ -561,8 +578,11 @@ int32_t AmbientLightLevel(bool coloured) {
 }
 
 CObj* LightHolder(CObj* source) {
-  auto* dynamic = dynamic_cast<CDynamicObj*>(source);
-  return dynamic && dynamic->container ? dynamic->container : source;
+  // Only the objects with a serial (CDynamicObj) drop on scroll; asking
+  // that is one call, where a checked cast compares type records by name.
+  if (!source->IsDropOnScroll()) return source;
+  auto* dynamic = static_cast<CDynamicObj*>(source);
+  return dynamic->container ? dynamic->container : source;
 }
 
 int32_t LightIdOf(CObj* source, CObj* holder) {
@@ -693,14 +713,16 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
 
 }  // namespace
 
-void GatherFrameLights(const ScreenRect& window, bool coloured) {
-  g_frameLights.sources = SourcesOver(window, coloured);
+void GatherFrameLights(const std::vector<ScreenRect>& rects, bool coloured) {
+  g_frameLights.rects = rects;
+  g_frameLights.sources = SourcesOver(rects.data(), rects.size(), coloured);
   g_frameLights.coloured = coloured;
   g_frameLights.active = true;
 }
 
 void ForgetFrameLights() {
   g_frameLights.active = false;
+  g_frameLights.rects.clear();
   g_frameLights.sources.clear();
 }
 

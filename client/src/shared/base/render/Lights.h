@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "render/DirtyRect.h"
 
@@ -80,12 +81,12 @@ ScreenRect LightRectOf(CDrawItem* holder, int32_t width, int32_t height);
 // Dirties the rectangle a source lights; nothing for ids of 100 or more.
 void DirtyLightRect(CObj* source);
 
-// The light sources over the game window gathered once for a frame of many
-// rectangles: until ForgetFrameLights, the passes of the same kind (coloured
-// or not) take theirs from this list instead of walking every light per
-// rectangle. Nothing that moves a light or hides its holder may happen in
-// between.
-void GatherFrameLights(const ScreenRect& window, bool coloured);
+// The light sources over the frame's rectangles (game window) gathered once
+// for a frame of many rectangles: until ForgetFrameLights, the passes of the
+// same kind (coloured or not) over those rectangles take theirs from this
+// list instead of walking every light per rectangle. Nothing that moves a
+// light or hides its holder may happen in between.
+void GatherFrameLights(const std::vector<ScreenRect>& rects, bool coloured);
 void ForgetFrameLights();
 
 // The lighting pass over one dirty rectangle of the game window, drawn just

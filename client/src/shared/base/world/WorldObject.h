@@ -128,9 +128,19 @@ class CObj : public CDrawItem {
     // replacing what was under it: the redraw skips what such art covers.
     bool OpaqueCopy() const;
   };
+  // What a plan reads of the frame rather than of the object: the same for
+  // every object of a frame, so a redraw of many objects asks once.
+  struct ArtDrawFrame {
+    bool design = false;          // a house design is shown
+    bool playerGhost = false;
+    bool rangeColour = false;     // the update-range colouring is on
+    CDrawItem* highlighted = nullptr;
+    static ArtDrawFrame Now();
+  };
   // Decided from the object's state and the frame's (the view, the
   // services); good until either changes.
   ArtDraw PlanArtDraw(uint32_t tileFlags);
+  ArtDraw PlanArtDraw(uint32_t tileFlags, const ArtDrawFrame& frame);
   void DrawPlanned(const ArtDraw& plan, const ScreenRect& clip);
   // A hidden object of the see-through kind drawn anyway, at quarter strength.
   void DrawSeeThrough(const ScreenRect* clip);

@@ -93,11 +93,23 @@ void CObj::DrawSeeThrough(const ScreenRect* clip) {
   DrawWithTileFlags(clip, Look().tileFlags | kTileFlagSpriteMode08);
 }
 
-CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags) {
+CObj::ArtDrawFrame CObj::ArtDrawFrame::Now() {
+  ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
+  ArtDrawFrame frame;
+  frame.design = services.DesignActive();
+  frame.playerGhost = WorldLists::player && WorldLists::player->IsGhost();
+  frame.rangeColour = services.IsRangeColorEnabled();
+  frame.highlighted = services.HighlightedObject();
+  return frame;
+}
+
+CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags) { return PlanArtDraw(tileFlags, ArtDrawFrame::Now()); }
+
+CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags, const ArtDrawFrame& frame) {
   ArtDraw plan;
   ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
   uint16_t drawHue = NormalizeHue(effectiveHue);
-  const bool design = services.DesignActive();
+  const bool design = frame.design;
   bool designHued = false;
   if (design) {
     uint16_t designHue = 0;
@@ -107,8 +119,8 @@ CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags) {
     }
   }
   if (IsNeverDrawnGraphic(remappedGraphic)) return plan;
-  const bool grey = (IsDropOnScroll() && (static_cast<CDynamicObj*>(this)->status & 0x80)) ||
-                    (WorldLists::player && WorldLists::player->IsGhost());
+  const bool dynamic = IsDropOnScroll();
+  const bool grey = (dynamic && (static_cast<CDynamicObj*>(this)->status & 0x80)) || frame.playerGhost;
   if (tileFlags & kTileFlagNoDraw) return plan;
   const ResolvedLook& look = Look();
   plan.image = look.image;
@@ -120,15 +132,14 @@ CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags) {
   }
 
   if (drawHue > kNoDrawHueAbove) return plan;
-  if (services.IsRangeColorEnabled() && !IsInUpdateRange())
+  if (frame.rangeColour && !IsInUpdateRange())
     drawHue = kGreyWorldHue;
   else if (grey)
     drawHue = kGreyWorldHue;
   const int32_t hueNumber = drawHue & 0x3FFF;
-  const bool highlighted =
-      services.HighlightedObject() == this ||
-      (IsDropOnScroll() && services.AttackTargetSerial() != 0 &&
-       static_cast<CDynamicObj*>(this)->serial() == services.AttackTargetSerial());
+  const bool highlighted = frame.highlighted == this ||
+                           (dynamic && services.AttackTargetSerial() != 0 &&
+                            static_cast<CDynamicObj*>(this)->serial() == services.AttackTargetSerial());
   plan.spanHue = highlighted ? kHighlightHueEntry : hueNumber - 1;
 
   uint32_t mode = grey || designHued ? 0 : tileFlags & kDrawModeTileBits;
