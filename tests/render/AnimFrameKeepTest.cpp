@@ -171,6 +171,16 @@ TEST_F(AnimFrameKeepTest, OddLayoutsDrawAsTheirRuns) {
       {"the last run cut by the group's end", {{{-4, -6, 5}}, {{-4, -6, 5}, {-8, 1, 40}}}, true},
       {"runs wider than the clip, far columns", {{{-300, -40, 600}, {200, -39, 50}, {-512, 0, 20}, {490, 3, 21}}}, false},
       {"an empty frame", {{}}, false},
+      // Each length on an even row (the shadow's) and on an odd one: the
+      // copies and halvings end in overlapping moves of 2, 4, 8 and 16 bytes.
+      {"runs of every length up to 40",
+       {[] {
+         std::vector<RawRun> runs;
+         for (int32_t n = 1; n <= 40; ++n) runs.push_back(RawRun{-n / 2, -90 + 2 * n, n});
+         for (int32_t n = 1; n <= 40; ++n) runs.push_back(RawRun{n % 5 - 20, 2 * n - 1, n});
+         return runs;
+       }()},
+       false},
   };
   for (const auto& c : cases) ExpectGroupSame(RawGroup(c.frames, c.cutLast), c.name);
 }

@@ -7,6 +7,7 @@
 #include "render/AnimFrameKeep.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/RunCopy.h"
 #include "render/Spans.h"
 
 namespace {
@@ -147,33 +148,42 @@ bool HitTestAnimFrame(int32_t px, int32_t py, bool flip, int32_t x, int32_t y, c
 
 namespace {
 
-// Copies and halvings of a run, four pixels at a time: a run is ten pixels
-// or so, too short for a call into the library's copy to pay.
-[[gnu::always_inline]] inline void CopyRun(uint16_t* out, const uint16_t* from, int32_t count) {
-  for (; count >= 4; count -= 4, out += 4, from += 4) {
-    uint64_t four;
-    memcpy(&four, from, sizeof four);
-    memcpy(out, &four, sizeof four);
+// The halving of a run's pixels: each pixel's channels halved; in a word
+// of pixels the bit a pixel takes from its neighbour above is the one the
+// mask clears. Like the copies (RunCopy.h) the last move of a run ends at
+// its end and may overlap the one before: every word is loaded before any
+// is stored, so that no pixel is halved twice.
+[[gnu::always_inline]] inline uint64_t Halved4(uint64_t four) { return (four >> 1) & 0x3DEF3DEF3DEF3DEFull; }
+[[gnu::always_inline]] inline void HalveRun(uint16_t* out, int32_t count) {
+  if (count >= 8) {
+    using Eight = uint16_t __attribute__((vector_size(16)));
+    const size_t last = size_t(count) - 8;
+    Eight tail;
+    memcpy(&tail, out + last, sizeof tail);
+    for (size_t i = 0; i < last; i += 8) {
+      Eight v;
+      memcpy(&v, out + i, sizeof v);
+      v = (v >> 1) & 0x3DEF;
+      memcpy(out + i, &v, sizeof v);
+    }
+    tail = (tail >> 1) & 0x3DEF;
+    memcpy(out + last, &tail, sizeof tail);
+  } else if (count >= 4) {
+    uint64_t head, tail;
+    memcpy(&head, out, sizeof head);
+    memcpy(&tail, out + count - 4, sizeof tail);
+    head = Halved4(head);
+    tail = Halved4(tail);
+    memcpy(out, &head, sizeof head);
+    memcpy(out + count - 4, &tail, sizeof tail);
+  } else {
+    for (; count > 0; --count, ++out) *out = uint16_t((*out >> 1) & 0x3DEF);
   }
-  if (count & 2) {
-    uint32_t two;
-    memcpy(&two, from, sizeof two);
-    memcpy(out, &two, sizeof two);
-    out += 2, from += 2;
-  }
-  if (count & 1) *out = *from;
 }
 
-// Each pixel's channels halved; in a word of four pixels the bit a pixel
-// takes from its neighbour above is the one the mask clears.
-[[gnu::always_inline]] inline void HalveRun(uint16_t* out, int32_t count) {
-  for (; count >= 4; count -= 4, out += 4) {
-    uint64_t four;
-    memcpy(&four, out, sizeof four);
-    four = (four >> 1) & 0x3DEF3DEF3DEF3DEFull;
-    memcpy(out, &four, sizeof four);
-  }
-  for (; count > 0; --count, ++out) *out = uint16_t((*out >> 1) & 0x3DEF);
+// A run of converted colours copied: a frame's runs are a few pixels each.
+[[gnu::always_inline]] inline void CopyRun(uint16_t* out, const uint16_t* from, int32_t count) {
+  if (count > 0) CopyRunPixels(out, reinterpret_cast<const uint8_t*>(from), count);
 }
 
 // The frame's columns, mirrored when asked, shifted to `x`.
@@ -209,15 +219,22 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
   const uint32_t* rowRuns = kept->rowRuns.data() + (firstRow - kept->firstRow);
   const int64_t pitch = g_Screen.gameAreaWidth;
   uint16_t* line = g_DrawingBase + int64_t(ay + firstRow) * pitch + ax;
+  // A frame wholly inside the clip's columns copies its runs without a cut
+  // per run.
+  if (inside) {
+    uint32_t n = rowRuns[0];
+    for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns)
+      for (const uint32_t last = rowRuns[1]; n < last; ++n) {
+        const KeptAnimFrame::Run& run = runs[n];
+        CopyRun(line + (flip ? run.mirrorX : run.x), colours + run.at, run.count);
+      }
+    return;
+  }
   for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns) {
     const uint32_t last = rowRuns[1];
     for (uint32_t n = rowRuns[0]; n < last; ++n) {
       const KeptAnimFrame::Run& run = runs[n];
       const int32_t first = flip ? run.mirrorX : run.x;
-      if (inside) {
-        CopyRun(line + first, colours + run.at, run.count);
-        continue;
-      }
       const RunColumns c = ClipColumns(ax + first, run.count, clip);
       if (c.from < c.to) CopyRun(line + first + c.from, colours + run.at + c.from, c.to - c.from);
     }
@@ -247,13 +264,14 @@ void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip
     const int32_t half = r >> 1;
     uint16_t* const line = g_DrawingBase + int64_t(sy + half) * pitch + sx - half;
     const uint32_t last = rowRuns[r - kept->firstRow + 1];
-    for (uint32_t n = rowRuns[r - kept->firstRow]; n < last; ++n) {
+    uint32_t n = rowRuns[r - kept->firstRow];
+    if (inside) {
+      for (; n < last; ++n) HalveRun(line + (flip ? runs[n].mirrorX : runs[n].x), runs[n].count);
+      continue;
+    }
+    for (; n < last; ++n) {
       const KeptAnimFrame::Run& run = runs[n];
       const int32_t first = flip ? run.mirrorX : run.x;
-      if (inside) {
-        HalveRun(line + first, run.count);
-        continue;
-      }
       const RunColumns c = ClipColumns(sx - half + first, run.count, clip);
       if (c.from < c.to) HalveRun(line + first + c.from, c.to - c.from);
     }

@@ -96,10 +96,14 @@ void DrawMount(CMobile* m, const MountChoice& mount, const MobileAnchor& a, cons
 void DrawEquipment(CMobile* m, const MobileAnchor& a, int32_t raise, const ScreenRect& clip, const MobileHues& h) {
   const bool flip = IsMirroredDirection(m->direction);
   const uint8_t* order = EquipmentOrder(m->direction, WornItem(m, 13));
+  // Only a mobile shown dying takes items from its corpse: the others' 25
+  // layers are read straight from the mobile.
+  const bool fromCorpse = (m->serial() & 0x80000000u) != 0;
   for (int32_t i = 0; i < kMobileLayerOrderLength; ++i) {
     const int32_t layer = order[i];
     if (layer == kMountLayer) continue;
-    CDynamicObj* item = WornItem(m, layer);
+    CDynamicObj* item = m->GetLayer(layer);
+    if (!IsLivePointer(item)) item = fromCorpse ? WornItem(m, layer) : nullptr;
     if (!item || SkipsLayer(m, layer, item)) continue;
     uint16_t hue = item->hue;
     const int32_t anim = EquipmentAnim(item, m->graphic, &hue);

@@ -394,10 +394,45 @@ FrameChoice CorpseFrameChoice(int32_t body, int32_t direction) {
   return out;
 }
 
+namespace {
+
+// The bytes of the groups looked up lately, by group and file selector,
+// good while the data change count is the one they were looked up at: a
+// redraw asks for the same few groups of every person in a crowd, and each
+// lookup reads the patch list and the index.
+struct GroupLookup {
+  uint64_t stamp = 0;
+  int32_t group = -1;
+  uint8_t selector = 0;
+  int32_t length = 0;
+  const uint8_t* bytes = nullptr;
+};
+constexpr size_t kGroupLookupBits = 8;
+GroupLookup g_groupLookups[size_t(1) << kGroupLookupBits];
+
+const uint8_t* LookUpGroup(int32_t group, int32_t* length) {
+  const uint8_t selector = GetAnimFileSelector();
+  const size_t slot =
+      size_t((uint32_t(group) * 0x9E3779B1u ^ uint32_t(selector) << 28) >> (32 - kGroupLookupBits));
+  GroupLookup& kept = g_groupLookups[slot];
+  if (kept.stamp == DataChanges::Count() && kept.group == group && kept.selector == selector) {
+    SetAnimFileSelector(0);
+    *length = kept.length;
+    return kept.bytes;
+  }
+  const uint8_t* bytes = CDHDCache::GetCacheItem(kRowAnimIndex, kRowAnim, group, length, nullptr);
+  SetAnimFileSelector(0);
+  // Stamped after the lookup: one that evicted to make room moved the count
+  // and answered from the data of after.
+  kept = GroupLookup{DataChanges::Count(), group, selector, *length, bytes};
+  return bytes;
+}
+
+}  // namespace
+
 bool FetchAnimGroup(int32_t group, AnimGroup* out) {
   int32_t length = 0;
-  const uint8_t* bytes = CDHDCache::GetCacheItem(kRowAnimIndex, kRowAnim, group, &length, nullptr);
-  SetAnimFileSelector(0);
+  const uint8_t* bytes = LookUpGroup(group, &length);
   if (!bytes || length <= 0) return false;
   if (!out->Read(bytes, size_t(length))) return false;
   out->stamp = DataChanges::Count();
