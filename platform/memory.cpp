@@ -26,18 +26,33 @@ void PrepareProgramMemory() {
   // the heap keeps up to 64 MB of freed memory.
   mallopt(M_MMAP_THRESHOLD, int(kHeapReserve));
   mallopt(M_TRIM_THRESHOLD, int(2 * kHeapReserve));
-  // The heap grows by the whole reserve at once: one region for the advice.
-  const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+  // A huge page comes only into a 2 MB span of which no page was touched
+  // yet, and the heap's first blocks (the loader's, the constructors') lie in
+  // the span where the heap begins: left so, the heap's first 2 MB would
+  // arrive 4 KB at a time. So a block kept for the program's life and never
+  // written (it costs address space, no memory) takes the rest of that span,
+  // sized so that the heap's free top starts 16 bytes short of the next
+  // span: the allocator writes a block's size just below the block, so even
+  // its own bookkeeping leaves the next span untouched until the advice.
+  // The same call grows the heap by the whole reserve: one region for it.
+  // The block's request is 8 bytes short of the room it takes (the size
+  // word), every block on 16 bytes; with another allocator, the heap only
+  // starts on a huge page later.
+  const uintptr_t brk = reinterpret_cast<uintptr_t>(sbrk(0));
+  const uintptr_t top = brk - uintptr_t(mallinfo2().keepcost);
+  uintptr_t boundary = (top + kHugePage - 1) & ~(kHugePage - 1);
+  // Small blocks come from lists of freed ones, not from the top.
+  constexpr uintptr_t kLeast = 4096;
+  if (boundary - top < kLeast + 16) boundary += kHugePage;
   mallopt(M_TOP_PAD, int(kHeapReserve));
-  // Through a volatile pointer: a compiler may drop a free of a malloc.
-  void* volatile block = malloc(kHugePage);
-  free(block);
+  // Kept for the program's life: freed, it would join the top again.
+  static void* volatile kept = nullptr;
+  kept = malloc(size_t(boundary - 16 - top - 8));
   mallopt(M_TOP_PAD, 0);
   const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
   // Whole huge pages only; the advice is a wish the system may ignore.
-  const uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1);
   const uintptr_t to = after & ~(kHugePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  if (kept && to > boundary) madvise(reinterpret_cast<void*>(boundary), to - boundary, MADV_HUGEPAGE);
 }
 
 void* MapZeroedMemory(size_t bytes) {

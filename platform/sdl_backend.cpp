@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -426,8 +428,52 @@ void ReleaseSocket(SocketHandle s) {
   if (watched) CallOffWatch(w);
 }
 
+namespace {
+
+// Whether a program of this name is found on the search path.
+bool ProgramOnPath(const char* name) {
+  const char* path = getenv("PATH");
+  if (!path) return false;
+  for (const char* at = path;;) {
+    const char* end = strchr(at, ':');
+    std::string file(at, end ? size_t(end - at) : strlen(at));
+    // An empty entry is the working folder.
+    if (file.empty()) file.push_back('.');
+    file.push_back('/');
+    file.append(name);
+    if (access(file.c_str(), X_OK) == 0) return true;
+    if (!end) return false;
+    at = end + 1;
+  }
+}
+
+// SDL opens the desktop's session bus at its start. Given no address of one,
+// the bus library starts its helper program to find one: a fork of this
+// whole process, whose pages are then copied on their next write, the
+// costliest part of the start on some systems. Where the helper is not
+// installed that search can only fail; the bus is then named unreachable
+// for the start, which fails the same way without the fork, and the
+// environment is given back as it was, for the programs this one starts.
+class SessionBusSearch {
+ public:
+  SessionBusSearch() {
+    if (getenv(kAddress) || ProgramOnPath("dbus-launch")) return;
+    named_ = setenv(kAddress, "unix:path=/nonexistent/ko-session-bus", 0) == 0;
+  }
+  ~SessionBusSearch() {
+    if (named_) unsetenv(kAddress);
+  }
+
+ private:
+  static constexpr const char* kAddress = "DBUS_SESSION_BUS_ADDRESS";
+  bool named_ = false;
+};
+
+}  // namespace
+
 bool Start() {
   if (!LoadLibrary()) return false;
+  SessionBusSearch busSearch;
   // The window surface is filled by this program, never through a texture
   // of a graphics library; and the termination signals are the platform
   // layer's (QuitOnTerminationSignals), not a window close.

@@ -75,7 +75,9 @@ bool InSet(int body, std::initializer_list<BodyRange> set) {
   return false;
 }
 
-std::vector<BodyConvEntry> g_bodyConv(BodyConvTable::kSize);
+// Set up by the compiler (every entry none); the pages that no body of the
+// file changes are never written.
+BodyConvEntry g_bodyConv[BodyConvTable::kSize];
 const BodyConvEntry kNoConversion{};
 
 }  // namespace
@@ -139,11 +141,11 @@ bool IsBody5(int body) { return body == 5; }
 
 const BodyConvEntry& BodyConvTable::Get(int body) {
   if (body < 0 || body >= kSize) return kNoConversion;
-  return g_bodyConv[size_t(body)];
+  return g_bodyConv[body];
 }
 
 void BodyConvTable::Set(int body, const BodyConvEntry& entry) {
-  if (body >= 0 && body < kSize) g_bodyConv[size_t(body)] = entry;
+  if (body >= 0 && body < kSize) g_bodyConv[body] = entry;
   // Which animation set a body shows changed with it.
   DataChanges::Note();
 }

@@ -45,7 +45,10 @@ void RegionManager::startup(const SpeechCommandEntry* commands) {
 }
 
 void RegionManager::shutdown() {
-  for (auto& slot : g_regions) slot.reset();
+  // Regions are kept only once a file's version is known; until then the
+  // slots are empty, and clearing them would only bring in their pages.
+  if (g_version >= 0)
+    for (auto& slot : g_regions) slot.reset();
   g_version = -1;
 }
 

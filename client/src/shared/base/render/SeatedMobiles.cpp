@@ -56,7 +56,7 @@ constexpr int32_t kSeatedOrderRow[8] = {0, 1, 1, 2, 3, 3, 0, 0};
 
 using WarpMap = std::array<int32_t, kScratchWidth * kScratchHeight>;
 
-int32_t ScratchIndex(int32_t row, int32_t column) {
+constexpr int32_t ScratchIndex(int32_t row, int32_t column) {
   if (row < 0) return 0;
   row = std::min(row, kScratchHeight - 1);
   column = std::clamp(column, 0, kScratchWidth - 1);
@@ -64,7 +64,7 @@ int32_t ScratchIndex(int32_t row, int32_t column) {
 }
 
 // The source of destination (row r, column k) in map m (facing 2m).
-int32_t BuildSource(int32_t m, int32_t r, int32_t k) {
+constexpr int32_t BuildSource(int32_t m, int32_t r, int32_t k) {
   if (m == 0) return ScratchIndex(r - 26, k - 3);
   if (m == 3) return ScratchIndex(r - 26, k + 3);
   const int32_t sign = m == 1 ? -1 : 1;
@@ -76,8 +76,9 @@ int32_t BuildSource(int32_t m, int32_t r, int32_t k) {
   return ScratchIndex(r - 8, k + sign * 8);
 }
 
-// Built before the program starts; they depend on no file.
-const std::array<WarpMap, 4> kWarpMaps = [] {
+// Built by the compiler; they depend on no file, and a program that never
+// shows a seated person never reads their pages.
+constexpr std::array<WarpMap, 4> kWarpMaps = [] {
   std::array<WarpMap, 4> maps{};
   for (int32_t m = 0; m < 4; ++m)
     for (int32_t r = 0; r < kScratchHeight; ++r)

@@ -15,7 +15,6 @@ int32_t LevelValueTable[kChannelLevels][kChannelLevels];
 int32_t LevelGreenTable[kChannelLevels][kChannelLevels];
 int32_t LevelRedTable[kChannelLevels][kChannelLevels];
 uint16_t BlendTables[kBlendTableCount][kChannelLevels][kChannelLevels];
-uint8_t GreyLevelTable[kGreyLevelTableSize];
 
 namespace {
 
@@ -53,9 +52,20 @@ void BuildSpanBlendTables() {
       BlendTables[5][d][s] = uint16_t(d > s ? d - s : 0);
       BlendTables[6][d][s] = uint16_t(s > d ? s - d : 0);
     }
-  for (uint32_t p = 0; p < uint32_t(kGreyLevelTableSize); ++p)
-    GreyLevelTable[p] = uint8_t((((p >> 5) & 31) + ((p >> 11) & 15) + (p & 31)) / 3);
 }
+
+namespace {
+
+constexpr std::array<uint8_t, kGreyLevelTableSize> BuildGreyLevels() {
+  std::array<uint8_t, kGreyLevelTableSize> levels{};
+  for (uint32_t p = 0; p < uint32_t(kGreyLevelTableSize); ++p)
+    levels[p] = uint8_t((((p >> 5) & 31) + ((p >> 11) & 15) + (p & 31)) / 3);
+  return levels;
+}
+
+}  // namespace
+
+constinit const std::array<uint8_t, kGreyLevelTableSize> GreyLevelTable = BuildGreyLevels();
 
 void DrawManager::BuildBlendTables() {
   const int32_t red = g_PixelFormat.redShift, green = g_PixelFormat.greenShift;

@@ -16,6 +16,7 @@
 // nothing here depends on the data files. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 using SpanRoutine = void (*)(uint16_t* destination, const uint16_t* source, int32_t count);
@@ -45,10 +46,11 @@ extern int32_t LevelRedTable[kChannelLevels][kChannelLevels];
 // subtract (numbered 1 to 7 by the blend modes).
 extern uint16_t BlendTables[kBlendTableCount][kChannelLevels][kChannelLevels];
 // For each 16-bit value p: (green + red / 2 + blue) / 3, 0..25; the intensity
-// by which the grey-hue rotated blitters pick a ramp colour.
-extern uint8_t GreyLevelTable[kGreyLevelTableSize];
+// by which the grey-hue rotated blitters pick a ramp colour. Built by the
+// compiler: its 64 KB are read only where such a blitter runs.
+extern const std::array<uint8_t, kGreyLevelTableSize> GreyLevelTable;
 
-// Fills the seven blend tables and the grey level table.
+// Fills the seven blend tables.
 void BuildSpanBlendTables();
 // `LevelTable` and its integer forms are filled by DrawManager::BuildBlendTables
 // (render/DrawManager.h).
