@@ -417,6 +417,52 @@ TEST_F(DirtyRectTest, CellsAreSkippedOnlyWhenNothingInThemCanMeetTheRectangle) {
   EXPECT_EQ(Text(bounds), Text(DrawMapThingie::kNoBounds));
 }
 
+// A rectangle that drawing dirties in the middle of a frame (a mobile whose
+// frames were only now read in changes its rectangle) is drawn in that
+// frame with everything in it, like the rectangles the frame began with,
+// though it lies far from them.
+TEST_F(DirtyRectTest, ARectangleDirtiedWhileAFrameIsDrawnIsDrawnWhole) {
+  // A box that dirties a far rectangle the first time it is drawn.
+  struct Announcer : BoxItem {
+    using BoxItem::BoxItem;
+    void DrawClip(const ScreenRect* clip) override {
+      BoxItem::DrawClip(clip);
+      if (announce) {
+        announce = false;
+        Dirty(far);
+      }
+    }
+    bool announce = false;
+    ScreenRect far{};
+  };
+  BoxItem* ground = Add(1, 30, -128, 1 << 20, 1 << 20, 0x2000);
+  ground->fixedRect = ScreenRect{-(1 << 19), -(1 << 19), 1 << 19, 1 << 19};
+  ground->AddToDrawList();
+  auto* announcer = new Announcer(30, 30, 0, 20, 20, 0x300);
+  items_.push_back(announcer);
+  announcer->AddToDrawList();
+  BoxItem* far = Add(36, 28, 0, 30, 30, 0x400);
+  DrawView::offsetX = announcer->left - 100;
+  DrawView::offsetY = announcer->top - 100;
+  DrawManager::RequestFullRedraw();
+  DrawManager::RedrawDirtyRects();
+  // The far box takes a new colour unannounced; the announcer, drawn in a
+  // frame of two small rectangles, names its place.
+  far->colour = 0x500;
+  announcer->announce = true;
+  announcer->far = ScreenRect{far->left - DrawView::offsetX, far->top - DrawView::offsetY,
+                              far->right - DrawView::offsetX, far->bottom - DrawView::offsetY};
+  ASSERT_GT(announcer->far.right, 0);
+  ASSERT_LT(announcer->far.left, 640);
+  Dirty({100, 100, 110, 110});
+  Dirty({600, 440, 610, 450});
+  DrawManager::RedrawDirtyRects();
+  const std::vector<uint16_t> framed = Picture();
+  DrawManager::RequestFullRedraw();
+  DrawManager::RedrawDirtyRects();
+  EXPECT_TRUE(framed == Picture());
+}
+
 // A scene of boxes over a background that fills everything; random moves,
 // recolours, removals and scrolls; after every frame the incrementally
 // redrawn picture must equal a full redraw of the same scene.

@@ -545,13 +545,18 @@ void DrawManager::RedrawDirtyRects() {
     }
     const int64_t wrap = size - RingOffset();
     for (int32_t i = 0; i < DirtyRectCount(); ++i) {
+      const ScreenRect world = WorldRect(DirtyRectAt(i));
       const ScreenRect r = inWindow(DirtyRectAt(i));
       if (r.right <= r.left || r.bottom <= r.top) continue;
       // The rectangle lies on one side of the wrap point, so every pixel of
       // it is at base + y * w + x without further wrapping.
       const int64_t first = int64_t(r.top) * w + r.left;
       g_DrawingBase = buffer + RingOffset() - (first >= wrap ? size : 0);
-      if (one)
+      // The items were collected for the rectangles the frame started
+      // with; one that drawing added or grew (a mobile whose frames were
+      // read in changes its rectangle) is drawn from the table itself.
+      const bool collected = size_t(i) < worldRects.size() && worldRects[size_t(i)] == world;
+      if (one || !collected)
         DrawOnlyRect(r);
       else
         DrawFrameRect(r, frame);
