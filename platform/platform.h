@@ -321,7 +321,7 @@ const std::vector<std::string>& RecordedDebugOutput();
 // thread's waits follow).
 
 struct PeriodicTimer;   // opaque
-PeriodicTimer* StartPeriodicTimer(uint32_t periodMs, std::function<void()> callback);
+PeriodicTimer* StartPeriodicTimer(uint32_t periodMs, std::function<void()> callback, bool paused = false);
 // Stops the timer and waits for a callback in progress to end; call it
 // without holding a lock that the callback takes.
 void StopPeriodicTimer(PeriodicTimer* timer);

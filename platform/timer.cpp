@@ -26,8 +26,11 @@ struct PeriodicTimer {
   std::thread thread;
 };
 
-PeriodicTimer* StartPeriodicTimer(uint32_t periodMs, std::function<void()> callback) {
+PeriodicTimer* StartPeriodicTimer(uint32_t periodMs, std::function<void()> callback, bool paused) {
   auto* timer = new PeriodicTimer;
+  // Set before the thread exists: a pause asked for after the start could
+  // come when the thread is already waiting out its first period.
+  timer->paused = paused;
   timer->thread = std::thread([timer, periodMs, callback = std::move(callback)] {
     auto next = std::chrono::steady_clock::now();
     for (;;) {

@@ -273,8 +273,10 @@ TEST_F(DigitalMusicPlayerTest, TheRefillThreadSleepsUntilThereIsSomethingToRefil
   folder = std::make_unique<music_test::MusicFolder>("0 mono.mp3,loop\n");
   ASSERT_TRUE(DigitalMusicPlayer::Create(true, folder->path(), true));
   DigitalMusicPlayer* p = DigitalMusicPlayer::Instance();
+  // The thread runs at the lowest priority: on a busy machine its passes
+  // may wait for seconds.
   auto waitFor = [](auto done) {
-    for (int i = 0; i < 2000 && !done(); ++i) usleep(1000);
+    for (int i = 0; i < 10000 && !done(); ++i) usleep(1000);
     return done();
   };
   auto passesOver = [&](uint32_t ms) {

@@ -242,10 +242,9 @@ bool DigitalMusicPlayer::Create(bool haveDevice, const std::string& folder, bool
   auto player = std::unique_ptr<DigitalMusicPlayer>(new DigitalMusicPlayer(haveDevice, folder));
   if (refillThread) {
     DigitalMusicPlayer* p = player.get();
-    player->thread_ = plat::StartPeriodicTimer(kRefillPeriodMs, [p] { p->RefillPass(); });
+    // Started asleep: nothing plays yet.
+    player->thread_ = plat::StartPeriodicTimer(kRefillPeriodMs, [p] { p->RefillPass(); }, true);
     if (!player->thread_) return false;
-    // Nothing plays yet.
-    plat::PausePeriodicTimer(player->thread_, true);
   }
   g_player = std::move(player);
   return true;
