@@ -147,6 +147,19 @@ bool MadeBands(CContainerObj* owner, CBigMobComponent* (&made)[kMostBands], size
 
 }  // namespace
 
+namespace {
+
+// A band's rows, and its owner's columns and draw column.
+void TakeExtents(CBigMobComponent* part, const CContainerObj* owner, int32_t top, int32_t bottom) {
+  part->bandTop = part->top = top;
+  part->bandBottom = part->bottom = bottom;
+  part->left = owner->left;
+  part->right = owner->right;
+  part->isoColumn = owner->isoColumn;
+}
+
+}  // namespace
+
 CBigMobComponent::Kept CBigMobComponent::BandsKept(CContainerObj* owner, int32_t column, int32_t row,
                                                    int32_t baseLine, int32_t bottom, bool mountBand, bool wanted) {
   CBigMobComponent* made[kMostBands];
@@ -179,18 +192,9 @@ void CBigMobComponent::FollowOwner(CContainerObj* owner, int32_t column, int32_t
   if (!MadeBands(owner, made, &count)) return;
   size_t i = 0;
   ForEachBand(column, row, baseLine, bottom, mountBand, [&](int32_t, int32_t, int32_t top, int32_t bottom) {
-    if (i == count) return;
-    CBigMobComponent* part = made[i++];
-    part->bandTop = part->top = top;
-    part->bandBottom = part->bottom = bottom;
+    if (i < count) TakeExtents(made[i++], owner, top, bottom);
   });
-  for (size_t k = 0; k < count; ++k) {
-    CBigMobComponent* part = made[k];
-    part->left = owner->left;
-    part->right = owner->right;
-    part->isoColumn = owner->isoColumn;
-    DrawMapThingie::GrowCellBounds(part->x, part->y, part->Rect());
-  }
+  for (size_t k = 0; k < count; ++k) DrawMapThingie::GrowCellBounds(made[k]->x, made[k]->y, made[k]->Rect());
 }
 
 void CBigMobComponent::UnlinkBands(CContainerObj* owner) {
@@ -213,11 +217,7 @@ void CBigMobComponent::RelinkBands(CContainerObj* owner, int32_t column, int32_t
   ForEachBand(column, row, baseLine, bottom, mountBand, [&](int32_t, int32_t, int32_t top, int32_t bottom) {
     if (i == count) return;
     CBigMobComponent* part = made[i++];
-    part->bandTop = part->top = top;
-    part->bandBottom = part->bottom = bottom;
-    part->left = owner->left;
-    part->right = owner->right;
-    part->isoColumn = owner->isoColumn;
+    TakeExtents(part, owner, top, bottom);
     part->isoRow = part->x + part->y;
     part->drawZ = owner->drawZ;
     part->LinkIntoCell(part->x, part->y);
