@@ -160,7 +160,9 @@ TEST_F(MacroTest, ActionTextsReadTheirArguments) {
     ASSERT_TRUE(ParseMacroActionText(c.text, &a));
     EXPECT_EQ(a.action, c.action);
     EXPECT_EQ(a.argument, c.argument);
-    if (c.words) EXPECT_EQ(a.text, std::u16string(c.words));
+    if (c.words) {
+      EXPECT_EQ(a.text, std::u16string(c.words));
+    }
   }
   MacroAction a;
   EXPECT_FALSE(ParseMacroActionText(u"Dance wildly", &a));
@@ -255,6 +257,26 @@ TEST_F(MacroTest, SavingAndLoadingGiveTheSameMacrosForEveryAction) {
   }
   // Written again, the bytes are the same.
   EXPECT_EQ(WriteMacroFile(back), file);
+}
+
+TEST_F(MacroTest, ATextLongerThanALineIsWrittenAsMuchAsReadsBack) {
+  // An 8-bit line of 250 letters holds twice as many bytes written as units:
+  // a "+" line keeps 127, "Delay " and 121 letters. A cut that ends in
+  // blanks drops them, as reading would.
+  struct Case {
+    std::string words;
+    char16_t letter;
+  };
+  for (const Case& c : {Case{std::string(250, 'x'), u'x'}, Case{std::string(121, 'y') + std::string(20, ' ') + "z", u'y'}}) {
+    const MacroList m = Parse("F4 0 0 0\nDelay " + c.words + "\n########\n");
+    ASSERT_EQ(m.size(), 1u);
+    const std::vector<uint8_t> once = WriteMacroFile(m);
+    const MacroList back = ParseMacroFile(once.data(), once.size(), SystemKeyNames());
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(back[0].actionCount, 1);
+    EXPECT_EQ(back[0].actions[0].text, std::u16string(121, c.letter));
+    EXPECT_EQ(WriteMacroFile(back), once);
+  }
 }
 
 TEST_F(MacroTest, TheFirstMacroWithExactlyTheKeysModifiersStarts) {

@@ -226,6 +226,20 @@ bool ParseKeyLine(const MacroLine& line, const MacroKeyNames& names, MacroRecord
   return true;
 }
 
+// An action's text as its "+" line holds it: no more units than a line read
+// back keeps, and no blanks left at the end of a cut text, which reading
+// would drop, so the file reads back as it was written.
+std::u16string LineOfAction(const MacroAction& action) {
+  constexpr size_t kLineUnits = (kMacroLineBytes - 1) / 2;
+  std::u16string text = MacroActionText(action);
+  if (text.size() <= kLineUnits) return text;
+  text.resize(kLineUnits);
+  const char* name = MacroActionName(action.action);
+  const size_t keep = (name ? strlen(name) : 0) + 1;
+  while (text.size() > keep && text.back() == u' ') text.pop_back();
+  return text;
+}
+
 void SkipToEndLine(ByteReader& reader, MacroLine* line) {
   while (ReadActionLine(reader, line))
     if (IsEndLine(*line)) return;
@@ -439,7 +453,7 @@ std::vector<uint8_t> WriteMacroFile(const MacroList& macros) {
     const int count = std::clamp(record.actionCount, 0, kMacroMaxActions);
     for (int i = 0; i < count; ++i) {
       out.push_back('+');
-      for (char16_t unit : MacroActionText(record.actions[i])) {
+      for (char16_t unit : LineOfAction(record.actions[i])) {
         out.push_back(uint8_t(unit & 0xFF));
         out.push_back(uint8_t(unit >> 8));
       }
