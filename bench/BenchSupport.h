@@ -28,17 +28,45 @@
 
 #include "app/KOReport.h"
 #include "data/FileManager.h"
+#include "platform/memory.h"
 #include "platform/platform.h"
 #include "tools/datakit/UniFontWriter.h"
 
 namespace bench {
+
+// A reference's buffer: a mapping of its own, page-aligned and written
+// through once, so that where the allocator's history happens to put a
+// block (heap or mapping, its alignment, pages not yet faulted in) does not
+// move the denominator between builds or runs.
+template <class T>
+class PageBuffer {
+ public:
+  explicit PageBuffer(size_t count = 0, T fill = T()) { Assign(count, fill); }
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+  ~PageBuffer() { plat::UnmapZeroedMemory(data_, count_ * sizeof(T)); }
+  void Assign(size_t count, T fill) {
+    if (count != count_) {
+      plat::UnmapZeroedMemory(data_, count_ * sizeof(T));
+      data_ = static_cast<T*>(plat::MapZeroedMemory(count * sizeof(T)));
+      count_ = data_ ? count : 0;
+    }
+    std::fill(data_, data_ + count_, fill);
+  }
+  T* data() { return data_; }
+  size_t size() const { return count_; }
+
+ private:
+  T* data_ = nullptr;
+  size_t count_ = 0;
+};
 
 // A hot batch of memcpys of a fixed number of bytes (the back buffer's, or
 // the bytes a blitter writes); `Units` copies per call.
 class MemcpyReference {
  public:
   static constexpr int kBatch = 8;
-  explicit MemcpyReference(size_t bytes) : from_(bytes, 1), to_(bytes) {}
+  explicit MemcpyReference(size_t bytes) : from_(bytes, 1), to_(bytes, 0) {}
   void operator()() {
     for (int i = 0; i < kBatch; ++i) {
       memcpy(to_.data(), from_.data(), from_.size());
@@ -49,17 +77,17 @@ class MemcpyReference {
   static constexpr int Units() { return kBatch; }
 
  private:
-  std::vector<uint8_t> from_, to_;
+  PageBuffer<uint8_t> from_, to_;
 };
 
 // The pixel runs of a frame, as offsets into a buffer of 16-bit pixels, and
 // their replay as copies from one buffer of the frame's size into another.
 class RunCensus {
  public:
-  explicit RunCensus(size_t pixels = 0) : from_(pixels, 1), to_(pixels) {}
+  explicit RunCensus(size_t pixels = 0) : from_(pixels, 1), to_(pixels, 0) {}
   void Resize(size_t pixels) {
-    from_.assign(pixels, 1);
-    to_.assign(pixels, 0);
+    from_.Assign(pixels, 1);
+    to_.Assign(pixels, 0);
   }
   void Add(size_t offset, size_t count) {
     runs_.push_back(Run{uint32_t(offset), uint32_t(count)});
@@ -92,7 +120,7 @@ class RunCensus {
   struct Run {
     uint32_t offset, count;
   };
-  std::vector<uint16_t> from_, to_;
+  PageBuffer<uint16_t> from_, to_;
   std::vector<Run> runs_;
   size_t pixels_ = 0;
 };
