@@ -146,9 +146,9 @@ TEST(ProcessNames, MatchTheFileNameIgnoringCase) {
 
 TEST(ProcessNames, TheWalkStopsAtTheFirstMatch) {
   plat::ClearHeadlessProcesses();
-  plat::AddHeadlessProcess({10, "/bin/sh"});
-  plat::AddHeadlessProcess({11, "/opt/ko/KoStarter.exe"});
-  plat::AddHeadlessProcess({12, "/opt/ko/kostarter.exe"});
+  plat::AddHeadlessProcess({10, "/bin/sh", true, std::nullopt, true});
+  plat::AddHeadlessProcess({11, "/opt/ko/KoStarter.exe", true, std::nullopt, true});
+  plat::AddHeadlessProcess({12, "/opt/ko/kostarter.exe", true, std::nullopt, true});
   std::vector<uint32_t> seen;
   ProcessNameMatch m{"KoStarter.exe"};
   EXPECT_TRUE(EnumerateProcesses([&](uint32_t id, uint16_t task, const std::string& name) {
@@ -222,7 +222,7 @@ TEST_F(LauncherPatchTest, TheLauncherIsWaitedForThenTerminatedThenGivenUp) {
     SCOPED_TRACE(c.name);
     SetUp();
     Write("patpat.def", "moveandreplacefile art.mul art.new\n");
-    plat::AddHeadlessProcess({7, "/usr/bin/other"});
+    plat::AddHeadlessProcess({7, "/usr/bin/other", true, std::nullopt, true});
     plat::AddHeadlessProcess(c.launcher);
     plat::NamedObject* object = nullptr;
     if (c.holdObject) {

@@ -31,7 +31,7 @@ class HelpTextGump : public TextWindowGump {
 
   void OnLButtonDown(int32_t x, int32_t y) override;
   void OnLButtonUp(int32_t x, int32_t y) override;
-  void OnRButtonUp(int32_t x, int32_t y) override {}
+  void OnRButtonUp(int32_t, int32_t) override {}
   void OnMouseMove(int32_t x, int32_t y) override;
   // The box scrolls in the help font.
   void OnChatThumbMoved(int32_t position, int32_t range) override;
