@@ -108,6 +108,14 @@ void ForEachMarked(const CellMarks& marks, Each each) {
   }
 }
 
+// An item's first lines, what a redraw reads of it (its rectangle, its
+// look and what its plan reads), asked for ahead of their use.
+void FetchItem(const CDrawItem* item) {
+  constexpr size_t kLine = 64, kLines = 5;
+  const char* at = reinterpret_cast<const char*>(item);
+  for (size_t line = 0; line < kLines; ++line) __builtin_prefetch(at + line * kLine);
+}
+
 // Walks every item of a cell, calling `each(item, rect)`, and gives the
 // exact bounds of their rectangles; the cell's bounds become those, unless
 // something was linked into it during the walk.
@@ -117,6 +125,11 @@ ScreenRect WalkCellItems(const DrawMapThingie::TableCell& c, Each&& each) {
   const ScreenRect before = bounds;
   ScreenRect exact = DrawMapThingie::kNoBounds;
   for (CDrawItem* item = DrawMapThingie::table[c.row][c.column]; item; item = item->nextDraw) {
+    // The next item is fetched while this one draws: the items lie
+    // scattered in memory, and its rectangle, look and plan would each
+    // start with a wait. (A link the draw changes only makes the fetch
+    // useless, never wrong.)
+    if (CDrawItem* next = item->nextDraw) FetchItem(next);
     const ScreenRect r = item->Rect();
     Widen(&exact, r);
     each(item, r);
@@ -168,8 +181,6 @@ void DrawItemClipped(CDrawItem* item, const ScreenRect& rect, bool hidden) {
   // itself is never changed.
   if (IsTranslucentHidden(item)) static_cast<CObj*>(item)->DrawSeeThrough(&rect);
 }
-
-void DrawItemClipped(CDrawItem* item, const ScreenRect& rect) { DrawItemClipped(item, rect, item->IsHidden()); }
 
 // An item that meets the game window, with its rectangle, in draw order,
 // and whether it is hidden, asked at its first draw of the frame (a mobile
@@ -410,10 +421,19 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {
 }
 
 // Draws the one rectangle of a frame straight from the table: collecting
-// first would walk the same items twice.
+// first would walk the same items twice. The objects shown, most of the
+// items, are planned against the frame's part of the plan asked once for
+// the rectangle, not once per object.
 void DrawOnlyRect(const ScreenRect& rect) {
   const ScreenRect world = StartFrameRect(rect);
-  ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemClipped(item, rect); });
+  const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
+  ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) {
+    if (!DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
+    // None of the object kinds drawn this way has a hidden test of its own.
+    CObj* obj = static_cast<CObj*>(item);
+    if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
+    obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
+  });
 }
 
 
