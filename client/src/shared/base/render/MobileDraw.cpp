@@ -425,6 +425,11 @@ ScreenRect ComputedMobileRect(CMobile* m, bool shadowRoom) {
 
 using ActionRectMemo = CMobile::ActionRectMemo;
 
+// The expansion animation sets in use, one bit each.
+uint8_t AnimSetsEnabled() {
+  return uint8_t((IsExpansionAnimEnabled(1) ? 1 : 0) | (IsExpansionAnimEnabled(2) ? 2 : 0));
+}
+
 // What the rectangle of an action frame is made of, but the frame: the
 // body and direction, the action, what is worn, the animation sets and the
 // data caches. A dying mobile's layers may come from its corpse: not kept.
@@ -441,8 +446,23 @@ bool ActionRectKey(CMobile* m, ActionRectMemo::Key* key) {
   key->direction = m->direction;
   key->action = m->actionId;
   key->repeatLeft = m->actionRepeatLeft;
-  key->sets = uint8_t((IsExpansionAnimEnabled(1) ? 1 : 0) | (IsExpansionAnimEnabled(2) ? 2 : 0));
+  key->sets = AnimSetsEnabled();
   return true;
+}
+
+// Whether the key of the memo is the mobile's now, read in place: a crowd
+// asks at every frame change, and building a key to compare cost more than
+// the rest of the kept rectangle's answer. Cheap fields first.
+bool ActionRectKeyHolds(CMobile* m, const ActionRectMemo::Key& key) {
+  if (key.stamp != DataChanges::Count() || (m->serial() & 0x80000000u) || key.body != m->graphic ||
+      key.direction != m->direction || key.action != m->actionId || key.repeatLeft != m->actionRepeatLeft)
+    return false;
+  for (int32_t layer = 1; layer < ActionRectMemo::kLayers; ++layer) {
+    CDynamicObj* item = m->layers[layer];
+    const bool live = IsLivePointer(item);
+    if (key.items[layer] != (live ? item : nullptr) || key.graphics[layer] != (live ? item->graphic : 0)) return false;
+  }
+  return key.sets == AnimSetsEnabled();
 }
 
 bool FitsInt16(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
@@ -451,12 +471,9 @@ bool FitsInt16(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 // is worked out once for what the mobile shows and kept.
 ScreenRect MobileRectWithShadow(CMobile* m) {
   const int32_t frame = m->GetActionFrame();
-  ActionRectMemo::Key key;
-  if (!CMobile::keepActionRects || frame < 0 || frame >= ActionRectMemo::kFrames || !ActionRectKey(m, &key))
-    return ComputedMobileRect(m, true);
+  if (!CMobile::keepActionRects || frame < 0 || frame >= ActionRectMemo::kFrames) return ComputedMobileRect(m, true);
   ActionRectMemo& memo = m->actionRectMemo;
-  if (!(memo.key == key)) memo.known = 0;
-  if (memo.known >> frame & 1) {
+  if ((memo.known >> frame & 1) && ActionRectKeyHolds(m, memo.key)) {
     const MobileAnchor a = AnchorOf(m);
     const ActionRectMemo::Rect& f = memo.frames[frame];
     m->baseLine = a.base;
@@ -465,6 +482,9 @@ ScreenRect MobileRectWithShadow(CMobile* m) {
     ++CMobile::actionRectsKept;
     return ScreenRect{a.x + f.left, a.y + f.top, a.x + f.right, a.y + f.bottom};
   }
+  ActionRectMemo::Key key;
+  if (!ActionRectKey(m, &key)) return ComputedMobileRect(m, true);
+  if (!(memo.key == key)) memo.known = 0;
   // The body's frame count is stored into the mobile only when its group
   // was fetched: the mark tells whether it was.
   const int32_t countBefore = m->actionFrameCount;
