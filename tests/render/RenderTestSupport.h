@@ -12,6 +12,7 @@
 
 #include "app/EntryLinks.h"
 #include "app/Presentation.h"
+#include "render/CellItems.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -61,6 +62,27 @@ class BoxItem : public CDrawItem {
   // A rectangle of its own instead of the one around its tile.
   std::optional<ScreenRect> fixedRect;
 };
+
+// Every cell's list of rectangles (CellItems) holds the cell's items in
+// their list order, each with its rectangle of now and the kind it answers
+// as.
+inline void ExpectCellListsMirrorTheTable() {
+  for (int32_t row = 0; row < kDrawTableSize; ++row)
+    for (int32_t column = 0; column < kDrawTableSize; ++column) {
+      const std::vector<CellItems::Entry>& entries = CellItems::Of(row, column);
+      size_t i = 0;
+      for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw, ++i) {
+        ASSERT_LT(i, entries.size()) << "cell " << column << "," << row;
+        ASSERT_EQ(entries[i].Item(), item) << "cell " << column << "," << row << " item " << i;
+        const ScreenRect r = entries[i].Rect();
+        ASSERT_TRUE(r == item->Rect()) << "cell " << column << "," << row << " item " << i;
+        const CellItems::Kind kind = entries[i].KindOf();
+        ASSERT_EQ(kind == CellItems::kLand || kind == CellItems::kLiveLand, item->IsLand());
+        ASSERT_EQ(kind == CellItems::kMobile, !item->IsLand() && item->IsMobile());
+      }
+      ASSERT_EQ(i, entries.size()) << "cell " << column << "," << row;
+    }
+}
 
 class RedrawTest : public ::testing::Test {
  public:

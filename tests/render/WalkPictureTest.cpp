@@ -7,6 +7,7 @@
 
 #include "net/NetServices.h"
 #include "render/DrawManager.h"
+#include "render/RenderTestSupport.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -130,6 +131,38 @@ TEST_F(WalkPictureTest, ThePictureScrollsWithEachFrameOfTheWalk) {
               start.pixels[size_t(y + 66) * size_t(start.width) + size_t(x + 66)];
     }
   EXPECT_EQ(same, compared);
+}
+
+// The walk moves the table's window: cells are pruned and filled with the
+// tiles that came into view, the player is linked again at every step.
+// Every cell's list of rectangles follows, and the town's land and statics
+// keep theirs there.
+TEST_F(WalkPictureTest, TheCellsListsOfRectanglesFollowTheWalk) {
+  auto* player = new CPlayerMobile(0x77, 400, 0);
+  player->direction = 2;
+  player->PlaceAt(14, 20, 0);
+  MapManager::SetCenter(14, 20, 0, 0);
+  ResetWalk(-1, -1, -1, -1);
+  DrawManager::RedrawDirtyRects();
+  rendertest::ExpectCellListsMirrorTheTable();
+  int frames = 0;
+  for (const uint8_t direction : {uint8_t(3), uint8_t(3), uint8_t(5), uint8_t(1)}) {
+    RequestWalk(direction, 0);
+    do {
+      Frame();
+      ++frames;
+      SCOPED_TRACE(frames);
+      rendertest::ExpectCellListsMirrorTheTable();
+    } while (g_Walk.count > 0 && frames < 60);
+  }
+  EXPECT_GE(frames, 8);
+  size_t kinds[5] = {};
+  for (int32_t row = 0; row < kDrawTableSize; ++row)
+    for (int32_t column = 0; column < kDrawTableSize; ++column)
+      for (const CellItems::Entry& e : CellItems::Of(row, column)) ++kinds[e.KindOf()];
+  EXPECT_GT(kinds[CellItems::kObject], 10u);
+  EXPECT_GT(kinds[CellItems::kLand], 100u);
+  EXPECT_EQ(kinds[CellItems::kMobile], 1u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/MemoryManager.h"
 #include "render/BigMobComponent.h"
 #include "render/CellBuckets.h"
+#include "render/CellItems.h"
 #include "render/DrawView.h"
 #include "render/LandTile.h"
 #include "render/WorldPick.h"
@@ -51,6 +52,10 @@ CDrawItem*& CellHead(int32_t column, int32_t row) {
   return DrawMapThingie::table[row & kDrawTableMask][column & kDrawTableMask];
 }
 
+int16_t CellIndex(int32_t column, int32_t row) {
+  return int16_t((row & kDrawTableMask) * kDrawTableSize + (column & kDrawTableMask));
+}
+
 // A list of items being handled by a table walk. An item destroyed while
 // the walk runs is blanked out of every open watch, so the walk skips it.
 class DrawItemWatch {
@@ -75,6 +80,7 @@ class DrawItemWatch {
 
 // Takes an item out of a cell list without dirtying it.
 void DetachFromCell(CDrawItem*& head, CDrawItem* item) {
+  CellItems::Changed(item->linkedCell);
   if (item->nextDraw) item->nextDraw->prevDraw = item->prevDraw;
   if (item->prevDraw)
     item->prevDraw->nextDraw = item->nextDraw;
@@ -205,6 +211,8 @@ void CDrawItem::LinkIntoCell(int32_t column, int32_t row) {
     }
   }
   InsertAfter(head, prev, this);
+  linkedCell = CellIndex(column + shift, row - shift);
+  CellItems::Changed(linkedCell);
   inDrawList = 1;
   ComputeRect();
   DrawMapThingie::GrowCellBounds(column + shift, row - shift, Rect());
@@ -223,12 +231,15 @@ void CDrawItem::LinkAtShiftedCell(int32_t column, int32_t row, int32_t* outColum
   CDrawItem* prev = nullptr;
   for (CDrawItem* r = head; r && drawZ >= r->drawZ; r = r->nextDraw) prev = r;
   InsertAfter(head, prev, this);
+  linkedCell = CellIndex(column, row);
+  CellItems::Changed(linkedCell);
   DrawMapThingie::GrowCellBounds(column, row, Rect());
   DirtyIfShown();
 }
 
 void CDrawItem::RemoveFromCell(int32_t column, int32_t row, const char* warning) {
   DirtyIfShown();
+  CellItems::Changed(linkedCell);
   if (nextDraw) nextDraw->prevDraw = prevDraw;
   if (prevDraw) {
     prevDraw->nextDraw = nextDraw;
@@ -281,6 +292,7 @@ void DrawMapThingie::Clear() {
     for (ScreenRect& b : rowBounds) b = kNoBounds;
   linkedBounds = kNoBounds;
   CellBuckets::Forget();
+  CellItems::ForgetAll();
   maskedCornerX = maskedCornerY = 0;
   cornerX = cornerY = -128;
 }

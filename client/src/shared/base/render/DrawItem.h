@@ -82,6 +82,10 @@ class CDrawItem {
   CDrawItem* prevDraw = nullptr;
   int32_t inDrawList = 0;
   int16_t x = 0, y = 0, z = 0;
+  // The table cell (row * 64 + column) the item was last linked into: its
+  // removal tells that cell's list of rectangles (CellItems), whatever cell
+  // the caller works out from the item's state of now.
+  int16_t linkedCell = -1;
   int32_t isoColumn = 0;
   int32_t isoRow = 0;
   int32_t drawZ = 0;

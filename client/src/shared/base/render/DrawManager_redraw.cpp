@@ -6,7 +6,6 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
-#include <typeinfo>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -16,6 +15,7 @@
 #include "house/HouseServices.h"
 #include "platform/platform.h"
 #include "render/CellBuckets.h"
+#include "render/CellItems.h"
 #include "render/CoverMask.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
@@ -89,10 +89,11 @@ void MarkCellsNear(const ScreenRect& world, CellMarks* marks) {
 DrawMapThingie::TableCell CellAt(int32_t place) { return DrawMapThingie::WindowCell(g_visibleCells[size_t(place)]); }
 
 // Calls `each(place)` for the marked places, back to front; stops early
-// when `each` returns false. The first items of the cells two places on
-// are fetched ahead: the items lie scattered in memory, and each cell's
-// walk would otherwise start with a wait.
-template <class Each>
+// when `each` returns false. For a walk of the cells' lists, the first
+// items of the cells two places on are fetched ahead: the items lie
+// scattered in memory, and each cell's walk would otherwise start with a
+// wait.
+template <bool kFetchLists = true, class Each>
 void ForEachMarked(const CellMarks& marks, Each each) {
   std::array<int16_t, kVisibleCellCount> places;
   int32_t count = 0;
@@ -100,7 +101,7 @@ void ForEachMarked(const CellMarks& marks, Each each) {
     for (uint64_t bits = marks[size_t(w)]; bits; bits &= bits - 1)
       places[size_t(count++)] = int16_t(w * 64 + std::countr_zero(bits));
   for (int32_t k = 0; k < count; ++k) {
-    if (k + 2 < count) {
+    if (kFetchLists && k + 2 < count) {
       const DrawMapThingie::TableCell ahead = CellAt(places[size_t(k + 2)]);
       __builtin_prefetch(DrawMapThingie::table[ahead.row][ahead.column]);
     }
@@ -182,15 +183,16 @@ void DrawItemClipped(CDrawItem* item, const ScreenRect& rect, bool hidden) {
   if (IsTranslucentHidden(item)) static_cast<CObj*>(item)->DrawSeeThrough(&rect);
 }
 
-// An item that meets the game window, with its rectangle, in draw order,
-// and whether it is hidden, asked at its first draw of the frame (a mobile
-// looks through five cells for a roof) and kept for the frame's other
-// rectangles.
+// An item that meets the game window, with its rectangle and its kind, in
+// draw order, and whether it is hidden, asked at its first draw of the
+// frame (a mobile looks through five cells for a roof) and kept for the
+// frame's other rectangles.
 struct FrameItem {
   enum Hidden : int8_t { kUnknown = -1, kShown = 0, kHidden = 1 };
   CDrawItem* item;
   ScreenRect rect;
   Hidden hidden = kUnknown;
+  CellItems::Kind kind;
 };
 
 // A walked cell of the frame: the exact bounds of its items and where they
@@ -215,21 +217,23 @@ bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
   return false;
 }
 
-// The rest of a kept item is fetched while the lists are still walked: its
-// hidden test and its draw plan read the object's look and hue, lines
-// beyond its rectangle, and the items of a walking step's strips are
+// A kept item is fetched while the cells' lists are still read: its type,
+// its hidden test and its draw plan read the object's first lines and its
+// look and hue beyond them, and the items of a walking step's strips are
 // mostly out of the caches.
 void FetchItemAhead(const CDrawItem* item) {
-  constexpr size_t kLine = 64, kLines = 4;
+  constexpr size_t kLine = 64, kLines = 5;
   const char* at = reinterpret_cast<const char*>(item);
-  for (size_t line = 1; line <= kLines; ++line) __builtin_prefetch(at + line * kLine);
+  for (size_t line = 0; line < kLines; ++line) __builtin_prefetch(at + line * kLine);
 }
 
 // Collects the items of the cells that some rectangle of `rects`
 // (world-screen) meets, keeping those that meet `window` and one of the
 // rectangles: only the cells the buckets name near a rectangle are looked
 // at (a walking frame dirties a few strips of the window). A walked cell
-// gets its bounds made exact, as in ForEachItemMeeting.
+// gets its bounds made exact, as in ForEachItemMeeting. The rectangles are
+// read from the cells' lists of them (CellItems), so that an item the
+// rectangles miss is not touched.
 void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& rects, FrameItems* frame) {
   frame->items.clear();
   frame->cells.clear();
@@ -237,54 +241,36 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
   static std::vector<DrawMapThingie::TableCell> walked;
   walked.clear();
-  ForEachMarked(marks, [&](int32_t i) {
+  ForEachMarked<false>(marks, [&](int32_t i) {
     const DrawMapThingie::TableCell c = CellAt(i);
     const ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
     if (Meets(bounds, window) && MeetsAny(bounds, rects)) walked.push_back(c);
     return true;
   });
-  // The cells' lists are followed a few at a time, one item of each in
-  // turn: the items lie scattered in memory and each link is a wait, which
-  // the lists then spend side by side instead of one after the other.
-  constexpr size_t kSideBySide = 4;
-  static std::vector<CDrawItem*> lists[kSideBySide];
-  for (size_t first = 0; first < walked.size(); first += kSideBySide) {
-    const size_t n = std::min(kSideBySide, walked.size() - first);
-    CDrawItem* at[kSideBySide] = {};
-    for (size_t j = 0; j < n; ++j) {
-      lists[j].clear();
-      at[j] = DrawMapThingie::table[walked[first + j].row][walked[first + j].column];
+  for (size_t k = 0; k < walked.size(); ++k) {
+    const DrawMapThingie::TableCell& c = walked[k];
+    if (k + 1 < walked.size()) {
+      const std::vector<CellItems::Entry>& ahead = CellItems::Of(walked[k + 1].row, walked[k + 1].column);
+      if (!ahead.empty()) __builtin_prefetch(ahead.data());
     }
-    for (bool more = true; more;) {
-      more = false;
-      for (size_t j = 0; j < n; ++j)
-        if (at[j]) {
-          lists[j].push_back(at[j]);
-          at[j] = at[j]->nextDraw;
-          more = true;
-        }
-    }
-    for (size_t j = 0; j < n; ++j) {
-      const DrawMapThingie::TableCell& c = walked[first + j];
-      // The cell's bounds become the exact bounds of its items, as a walk
-      // of ForEachItemMeeting makes them (collecting links nothing).
-      ScreenRect exact = DrawMapThingie::kNoBounds;
-      const uint32_t begin = uint32_t(frame->items.size());
-      for (CDrawItem* item : lists[j]) {
-        const ScreenRect r = item->Rect();
-        Widen(&exact, r);
-        // A rectangle of the frame meets a cell's bounds, not every item
-        // of the cell: an item no rectangle meets is left out here, where
-        // its rectangle is at hand, rather than tested by each rectangle.
-        if (Meets(r, window) && MeetsAny(r, rects)) {
-          frame->items.push_back(FrameItem{item, r, FrameItem::kUnknown});
-          FetchItemAhead(item);
-        }
+    // The cell's bounds become the exact bounds of its items, as a walk
+    // of ForEachItemMeeting makes them (collecting links nothing).
+    ScreenRect exact = DrawMapThingie::kNoBounds;
+    const uint32_t begin = uint32_t(frame->items.size());
+    for (const CellItems::Entry& e : CellItems::Of(c.row, c.column)) {
+      const ScreenRect r = e.Rect();
+      Widen(&exact, r);
+      // A rectangle of the frame meets a cell's bounds, not every item of
+      // the cell: an item no rectangle meets is left out here, where its
+      // rectangle is at hand, rather than tested by each rectangle.
+      if (Meets(r, window) && MeetsAny(r, rects)) {
+        frame->items.push_back(FrameItem{e.Item(), r, FrameItem::kUnknown, e.KindOf()});
+        FetchItemAhead(e.Item());
       }
-      DrawMapThingie::cellBounds[c.row][c.column] = exact;
-      if (uint32_t(frame->items.size()) != begin)
-        frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
     }
+    DrawMapThingie::cellBounds[c.row][c.column] = exact;
+    if (uint32_t(frame->items.size()) != begin)
+      frame->cells.push_back(FrameCell{exact, begin, uint32_t(frame->items.size())});
   }
 }
 
@@ -305,17 +291,6 @@ ScreenRect StartFrameRect(const ScreenRect& rect) {
       std::fill(g_DrawingBase + int64_t(y) * pitch + rect.left, g_DrawingBase + int64_t(y) * pitch + rect.right,
                 uint16_t(0));
   return WorldRect(rect);
-}
-
-// Whether an item's draw is the object's own art draw (CObj::DrawClip), so
-// that its plan (CObj::PlanArtDraw) tells what it writes: not a mobile, a corpse or
-// a placement preview, which draw otherwise.
-bool DrawsAsObject(CDrawItem* item) {
-  // The type's own record, compared by address: one load, where comparing
-  // the records compares their names. An item it does not name is only
-  // drawn the general way.
-  const std::type_info* kind = &typeid(*item);
-  return kind == &typeid(CObj) || kind == &typeid(CDynamicObj) || kind == &typeid(CContainerObj);
 }
 
 FrameItem::Hidden ResolveHidden(FrameItem& f) {
@@ -371,10 +346,11 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
     // Only land and the objects shown are cut: land draws inside its
     // rectangle, and an object's plan says exactly where its art goes.
     // Anything else (mobiles, effects) is drawn whole in the rectangle,
-    // whatever it may draw beyond its own rectangle. Objects, the most of
-    // the items, are told apart first (they are neither land nor mobile).
-    if (!DrawsAsObject(f.item)) {
-      if (f.item->IsLand() || f.item->IsMobile())
+    // whatever it may draw beyond its own rectangle. The kinds were told
+    // apart when the cells' lists were made: a land tile covered whole is
+    // never touched.
+    if (f.kind != CellItems::kObject) {
+      if (f.kind != CellItems::kOther)
         CutRows(rect, cover, f.rect.left - DrawView::offsetX, f.rect.top - DrawView::offsetY,
                 f.rect.right - DrawView::offsetX, f.rect.bottom - DrawView::offsetY, &d);
       continue;
@@ -428,7 +404,7 @@ void DrawOnlyRect(const ScreenRect& rect) {
   const ScreenRect world = StartFrameRect(rect);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) {
-    if (!DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
+    if (!CellItems::DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
     // None of the object kinds drawn this way has a hidden test of its own.
     CObj* obj = static_cast<CObj*>(item);
     if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
