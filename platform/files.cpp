@@ -80,8 +80,10 @@ std::vector<std::string> Parts(const std::string& path) {
 }
 
 // Resolves every part but (optionally) the last. Returns false when a part
-// is missing; `out` then holds what was resolved plus the rest as given.
-bool ResolveParts(const std::string& path, bool keepLast, std::string* out) {
+// is missing; `out` then holds what was resolved plus the rest as given, and
+// `lastMissing` (when asked) says whether the last part alone was missing.
+bool ResolveParts(const std::string& path, bool keepLast, std::string* out, bool* lastMissing = nullptr) {
+  if (lastMissing) *lastMissing = false;
   std::string p = Slashes(path);
   if (p.empty()) return false;
   if (Exists(p)) {
@@ -97,7 +99,10 @@ bool ResolveParts(const std::string& path, bool keepLast, std::string* out) {
     std::optional<std::string> next;
     if (ok && !(last && keepLast) && part != "." && part != "..") next = FindEntry(folder, part);
     if (!next) {
-      if (!(last && keepLast) && part != "." && part != "..") ok = false;
+      if (!(last && keepLast) && part != "." && part != "..") {
+        if (ok && last && lastMissing) *lastMissing = true;
+        ok = false;
+      }
       next = folder.empty() ? part : (folder == "/" ? "/" + part : folder + "/" + part);
     }
     folder = *next;
@@ -114,10 +119,14 @@ std::optional<std::string> ResolvePath(const std::string& path) {
   return out;
 }
 
+// Every file opened by name comes here, and a start-up opens and looks for
+// hundreds: a name resolved whole is not looked up again, and a name missing
+// only in its last part already holds its folders resolved and that part as
+// given, which is what a second walk keeping the last part would make.
 std::string ResolveForCreate(const std::string& path) {
   std::string out;
-  ResolveParts(path, false, &out);
-  if (Exists(out)) return out;
+  bool lastMissing = false;
+  if (ResolveParts(path, false, &out, &lastMissing) || lastMissing || Exists(out)) return out;
   ResolveParts(path, true, &out);
   return out;
 }

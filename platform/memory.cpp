@@ -26,6 +26,11 @@ void PrepareProgramMemory() {
   // the heap keeps up to 64 MB of freed memory.
   mallopt(M_MMAP_THRESHOLD, int(kHeapReserve));
   mallopt(M_TRIM_THRESHOLD, int(2 * kHeapReserve));
+  // One heap for every thread: a thread's first block would otherwise open
+  // a heap of its own, mapped apart and brought in 4 KB at a time (the
+  // music's refill thread fills its first buffers before the first frame),
+  // while the program's heap has huge pages with room to spare.
+  mallopt(M_ARENA_MAX, 1);
   // A huge page comes only into a 2 MB span of which no page was touched
   // yet, and the heap's first blocks (the loader's, the constructors') lie in
   // the span where the heap begins: left so, the heap's first 2 MB would

@@ -21,6 +21,25 @@ const Bytes kKeepAlive = {0x73, 0x00};
 const Bytes kDoubleClick = {0x06, 0x40, 0x00, 0x00, 0x01};
 const Bytes kGeneral = {0xBF, 0x00, 0x07, 0x00, 0x04, 0x12, 0x34};
 
+// A connection made long before its server answers frames, releases and
+// resets before it has received a byte, in either mode, and then frames its
+// first packet as a fresh one would.
+TEST(Framing, NothingReceivedYetFramesNothingInEitherMode) {
+  for (const bool mode : {kLogin, kGame}) {
+    RecordingSink sink;
+    sink.framer.ProcessInput(mode);
+    sink.framer.ReleaseHeld();
+    sink.framer.Reset();
+    sink.Receive({}, mode);
+    EXPECT_TRUE(sink.packets.empty()) << mode;
+    EXPECT_EQ(sink.framer.RawPending(), 0u) << mode;
+    EXPECT_EQ(sink.framer.RawRoom(), PacketFramer::kRawBufferSize) << mode;
+    sink.Receive(mode == kGame ? Encode(kDoubleClick) : kDoubleClick, mode);
+    EXPECT_EQ(sink.packets, (std::vector<Bytes>{kDoubleClick})) << mode;
+    EXPECT_EQ(sink.framer.droppedPackets(), 0u) << mode;
+  }
+}
+
 TEST(GameFraming, PacketArrivingOneBytePerPassIsHandedOnWhenItsEndArrives) {
   RecordingSink sink;
   const Bytes encoded = Encode(kGeneral);

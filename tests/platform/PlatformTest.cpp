@@ -259,6 +259,9 @@ TEST(Files, NamesResolveIgnoringCaseAndBackslashes) {
   // A file to create keeps its own name inside the resolved folder.
   EXPECT_EQ(plat::ResolveForCreate(dir.file("data/sub/New.cfg")), dir.file("Data/Sub/New.cfg"));
   EXPECT_EQ(plat::ResolveForCreate(dir.file("data/sub/tiledata.mul")), dir.file("Data/Sub/TileData.MUL"));
+  // A missing folder keeps its name as given, and so does all after it.
+  EXPECT_EQ(plat::ResolveForCreate(dir.file("data/nodir/New.cfg")), dir.file("Data/nodir/New.cfg"));
+  EXPECT_EQ(plat::ResolveForCreate(dir.file("data/sub/tiledata.mul/x")), dir.file("Data/Sub/TileData.MUL/x"));
   plat::FileInfo info;
   ASSERT_TRUE(plat::StatPath(*found, &info));
   EXPECT_EQ(info.size, 5u);

@@ -25,6 +25,9 @@ uint16_t* g_backPixels = nullptr;
 // several times, and fresh memory costs its page faults besides the clear.
 std::unique_ptr<DibSection16> g_spareBackBuffer;
 UnclearedVector<uint16_t> g_secondBuffer;
+// The size the second buffer has when next asked for: it grows then, not with
+// each back buffer, so a program that never asks for it holds no room for it.
+size_t g_secondBufferWanted = 0;
 
 // What the window shows (the target of the four copies) and, full screen,
 // the primary surface.
@@ -113,7 +116,10 @@ void BlitBitmap(const Surface16& dest, int x, int y, int width, int height, cons
 
 uint16_t* BackBufferPixels() { return g_backPixels; }
 const DibSection16* BackBufferBitmap() { return g_backBuffer.get(); }
-UnclearedVector<uint16_t>& SecondPixelBuffer() { return g_secondBuffer; }
+UnclearedVector<uint16_t>& SecondPixelBuffer() {
+  if (g_secondBuffer.size() < g_secondBufferWanted) g_secondBuffer.resize(g_secondBufferWanted);
+  return g_secondBuffer;
+}
 
 void CreateBackBuffer() {
   DeleteBackBufferBitmap();
@@ -131,7 +137,7 @@ void CreateBackBuffer() {
     g_backBuffer = CreateDibSection16(g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, &g_backPixels);
   }
   size_t pixels = size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight);
-  if (g_secondBuffer.size() < pixels) g_secondBuffer.resize(pixels);
+  g_secondBufferWanted = std::max(g_secondBufferWanted, pixels);
   // The ring restarts with the new buffer; the renderer redraws it whole.
   g_Screen.ringStart = 0;
   CallHook(g_ManagerHooks.requestFullRedraw);

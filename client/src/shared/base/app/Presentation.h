@@ -54,7 +54,8 @@ void BlitBitmap(const Surface16& dest, int x, int y, int width, int height, cons
                 int sourceX, int sourceY);
 
 // The back buffer: its pixels (the ring base) and the renderer's second
-// buffer (grown, never shrunk; its new pixels hold nothing until written).
+// buffer (as large as the largest back buffer once asked for, never shrunk;
+// its new pixels hold nothing until written).
 uint16_t* BackBufferPixels();
 const DibSection16* BackBufferBitmap();
 UnclearedVector<uint16_t>& SecondPixelBuffer();

@@ -37,7 +37,8 @@ GroupedPackets::GroupedPackets() : framer_(*this) {
   KOReport::message("GroupedPackets::GroupedPackets(): begin.\n");
 }
 
-CClientSock::CClientSock() : send_(std::make_unique<uint8_t[]>(kSendBufferSize)) {
+// The send buffer is cleared by ClearTraffic just below.
+CClientSock::CClientSock() : send_(std::make_unique_for_overwrite<uint8_t[]>(kSendBufferSize)) {
   KOReport::message("CClientSock::CClientSock(): begin.\n");
   ClearTraffic();
 }

@@ -11,10 +11,14 @@ bool IsResume(const uint8_t* packet) { return packet[1] == 0; }
 
 }  // namespace
 
-PacketFramer::PacketFramer(PacketSink& sink)
-    : sink_(sink),
-      raw_(std::make_unique_for_overwrite<uint8_t[]>(kRawBufferSize)),
-      decoded_(std::make_unique_for_overwrite<uint8_t[]>(kDecodedBufferSize)) {}
+PacketFramer::PacketFramer(PacketSink& sink) : sink_(sink) {}
+
+// Every byte the framer frames arrives through RawSpace, so nothing reads
+// either buffer before this.
+void PacketFramer::MakeBuffers() {
+  raw_ = std::make_unique_for_overwrite<uint8_t[]>(kRawBufferSize);
+  decoded_ = std::make_unique_for_overwrite<uint8_t[]>(kDecodedBufferSize);
+}
 
 void PacketFramer::Reset() {
   rawSize_ = 0;
@@ -58,6 +62,8 @@ uint8_t* PacketFramer::HeldRegion() { return gameMode_ ? decoded_.get() : raw_.g
 size_t PacketFramer::HeldRegionSize() const { return gameMode_ ? decodedSize_ : rawSize_ - rawBit_ / 8; }
 
 void PacketFramer::RemoveFromRegion(size_t offset, size_t n) {
+  // Nothing held: the buffers may not exist yet.
+  if (n == 0) return;
   uint8_t* region = HeldRegion();
   const size_t size = HeldRegionSize();
   if (offset == 0 && !gameMode_) {

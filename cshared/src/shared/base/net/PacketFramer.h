@@ -47,7 +47,10 @@ class PacketFramer {
 
   // Receiving: the connection reads into RawSpace (RawRoom bytes free) and
   // then commits what it read; Feed copies bytes in and returns how many fit.
-  uint8_t* RawSpace() { return raw_.get() + rawSize_; }
+  uint8_t* RawSpace() {
+    if (!raw_) MakeBuffers();
+    return raw_.get() + rawSize_;
+  }
   size_t RawRoom() const { return kRawBufferSize - rawSize_; }
   void CommitRaw(size_t n);
   size_t Feed(const uint8_t* bytes, size_t n);
@@ -78,6 +81,10 @@ class PacketFramer {
     size_t length;
   };
 
+  // The buffers come with the first bytes received: a connection made at the
+  // start of the program may wait long for its first server (or never have
+  // one), and until then holds no memory but its state.
+  void MakeBuffers();
   void FrameLoginMode();
   void FrameGameMode();
   // One framed packet at offset (from the start of the held region): hands it
