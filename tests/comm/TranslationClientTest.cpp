@@ -142,7 +142,9 @@ TEST_F(TranslationClient, InstalledOnlyWhenEnabledAndConnectedOnlyToTheLocalEngi
       EXPECT_TRUE(plat::RecordedBoxes().empty());
     }
     // Whatever went wrong, a text is simply not sent.
-    if (!c.connected) EXPECT_EQ(Translate("deu", u"Hallo"), -1);
+    if (!c.connected) {
+      EXPECT_EQ(Translate("deu", u"Hallo"), -1);
+    }
   }
 }
 

@@ -228,7 +228,9 @@ TEST_F(LogoutTest, QuitAsksTheServerOnlyInTheGameWithServerKeptFiles) {
     test::LoopbackPeer peer;
     DestroyAllSockets();
     CGameSock* socket = c.connected ? Connect(peer, "Loopback Shard") : nullptr;
-    if (c.connected) ASSERT_NE(socket, nullptr);
+    if (c.connected) {
+      ASSERT_NE(socket, nullptr);
+    }
     gGameSock = socket;
     gInWorld = c.connected;
     net.sent.clear();
@@ -237,10 +239,14 @@ TEST_F(LogoutTest, QuitAsksTheServerOnlyInTheGameWithServerKeptFiles) {
     for (bool ends : c.ends) {
       g_MainWindow.closing = false;
       EXPECT_EQ(Quit(), ends) << c.filesKept << c.connected;
-      if (!ends) EXPECT_TRUE(ServerConfigFiles::QuitPending());
+      if (!ends) {
+        EXPECT_TRUE(ServerConfigFiles::QuitPending());
+      }
     }
     EXPECT_EQ(net.Logouts(), c.logouts);
-    if (c.logouts) EXPECT_FALSE(ServerConfigFiles::IsEnabled()) << "the second quit turns the files off";
+    if (c.logouts) {
+      EXPECT_FALSE(ServerConfigFiles::IsEnabled()) << "the second quit turns the files off";
+    }
   }
   g_MainWindow.closing = false;
   ServerConfigFiles::Reset();

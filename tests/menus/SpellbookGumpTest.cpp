@@ -467,7 +467,9 @@ TEST_F(SpellbookGumpTest, DesktopRecordsOfIconsAndBooksRoundTrip) {
   ASSERT_NE(FindAbilityIcon(2), nullptr);
   EXPECT_EQ(TopLevelCount(&CGump::IsAbilityBook), 1);
   for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (g->IsAbilityBook()) EXPECT_EQ(static_cast<CAbilityBookGump*>(g)->pageNumber, 5);
+    if (g->IsAbilityBook()) {
+      EXPECT_EQ(static_cast<CAbilityBookGump*>(g)->pageNumber, 5);
+    }
 
   // Kinds and skills outside their ranges are refused.
   EXPECT_FALSE(hooks.restore[DSK_ABILITYICON](MakeDesktopRecord(DSK_ABILITYICON, {0, 0, 3})));

@@ -32,7 +32,7 @@ class LauncherRoad : public RoadFixture {
     plat::RegistrySetString(test::kProductKey, kLauncherPathValue, install.file("KoStarter.exe"));
     plat::ClearHeadlessProcesses();
     plat::ClearRecordedProcessActions();
-    plat::AddHeadlessProcess({4242, install.file("KoStarter.exe")});
+    plat::AddHeadlessProcess({4242, install.file("KoStarter.exe"), true, std::nullopt, true});
   }
   void TearDown() override {
     plat::ChangeFolder(test::WorkFolder());

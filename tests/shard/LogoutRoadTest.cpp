@@ -116,7 +116,9 @@ TEST_F(LogoutRoad, AQuitWithServerKeptFilesUploadsAsksAndEndsOnTheAnswer) {
       if (p.bytes[0] == 0xD0 && p.bytes[3] == 11) uploaded = true;
     EXPECT_TRUE(uploaded) << "the macro file of slot 11";
     for (const shard::ReceivedPacket& p : shard_->Received())
-      if (p.bytes[0] == 0xD1) EXPECT_EQ(p.bytes, (Packet{0xD1, 0x01}));
+      if (p.bytes[0] == 0xD1) {
+        EXPECT_EQ(p.bytes, (Packet{0xD1, 0x01}));
+      }
     EXPECT_FALSE(ServerConfigFiles::IsEnabled()) << "the completed logout turns the service off";
     EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
     EXPECT_TRUE(plat::RecordedBoxes().empty());

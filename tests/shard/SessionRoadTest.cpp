@@ -104,8 +104,9 @@ TEST_F(SessionRoad, LogInOpenMoveTalkBuyFightCastReadAndLogOut) {
   EXPECT_GE(logoutFrames, kLogoutPictureFrames) << "the program waited for the answer";
   bool loggedOut = false;
   for (const shard::ReceivedPacket& p : shard_->Received()) {
-    if (loggedOut && p.bytes[0] != 0x73)
+    if (loggedOut && p.bytes[0] != 0x73) {
       EXPECT_TRUE(p.bytes.size() >= 5 && p.bytes[0] == 0xBF && p.bytes[4] == 0x0C) << shard::HexBytes(p.bytes);
+    }
     loggedOut = loggedOut || p.bytes[0] == 0xD1;
   }
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
