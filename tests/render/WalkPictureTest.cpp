@@ -62,6 +62,16 @@ class WalkPictureTest : public picturetest::PictureSuite<true> {
       for (int32_t x = 0; x < picture.width; ++x) picture.pixels.push_back(buffer[DrawManager::RingIndex(x, y)]);
     return picture;
   }
+  // The player at (14, 20) facing east, the view centred on him and drawn.
+  CPlayerMobile* PlacePlayer() {
+    auto* player = new CPlayerMobile(0x77, 400, 0);
+    player->direction = 2;
+    player->PlaceAt(14, 20, 0);
+    MapManager::SetCenter(14, 20, 0, 0);
+    ResetWalk(-1, -1, -1, -1);
+    DrawManager::RedrawDirtyRects();
+    return player;
+  }
   // One world frame as the world step runs it: the walk, then the redraw.
   void Frame() {
     net.AnswerAll();
@@ -73,12 +83,7 @@ class WalkPictureTest : public picturetest::PictureSuite<true> {
 };
 
 TEST_F(WalkPictureTest, ThePictureScrollsWithEachFrameOfTheWalk) {
-  auto* player = new CPlayerMobile(0x77, 400, 0);
-  player->direction = 2;
-  player->PlaceAt(14, 20, 0);
-  MapManager::SetCenter(14, 20, 0, 0);
-  ResetWalk(-1, -1, -1, -1);
-  DrawManager::RedrawDirtyRects();
+  CPlayerMobile* player = PlacePlayer();
   const datakit::WorldPicture start = Picture();
   const int32_t x0 = DrawView::offsetX, y0 = DrawView::offsetY;
   // The player stays in the middle while the world moves under it.
@@ -138,12 +143,7 @@ TEST_F(WalkPictureTest, ThePictureScrollsWithEachFrameOfTheWalk) {
 // Every cell's list of rectangles follows, and the town's land and statics
 // keep theirs there.
 TEST_F(WalkPictureTest, TheCellsListsOfRectanglesFollowTheWalk) {
-  auto* player = new CPlayerMobile(0x77, 400, 0);
-  player->direction = 2;
-  player->PlaceAt(14, 20, 0);
-  MapManager::SetCenter(14, 20, 0, 0);
-  ResetWalk(-1, -1, -1, -1);
-  DrawManager::RedrawDirtyRects();
+  PlacePlayer();
   rendertest::ExpectCellListsMirrorTheTable();
   int frames = 0;
   for (const uint8_t direction : {uint8_t(3), uint8_t(3), uint8_t(5), uint8_t(1)}) {
