@@ -220,7 +220,7 @@ TEST_F(OptionsRoad, ChangedOptionsComeBackAfterARestart) {
           if (++settled > kSettle) acted = s.act();
         } else if (pictureIn > 0) {
           if (--pictureIn > 0) return;
-          char number[8];
+          char number[24];
           snprintf(number, sizeof number, "%02zu", at + 1);
           KeepShownFrame(std::string("options-") + number + "-" + s.name);
           ++at;

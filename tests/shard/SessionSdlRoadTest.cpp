@@ -129,10 +129,6 @@ std::vector<ScreenRect> InPlaceOrder(std::vector<ScreenRect> rects) {
   return rects;
 }
 
-bool operator==(const ScreenRect& a, const ScreenRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 // The requests a person's actions make, with the sub-command of the
 // extended ones: what is sent by time (pings, the hardware report, the help
 // asked of what the pointer rests on, property lists) is left out.

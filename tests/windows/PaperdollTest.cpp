@@ -298,7 +298,9 @@ TEST_F(PaperdollTest, AnItemComesOffAnothersFigureOnlyWhenThePacketAllowedIt) {
     // The drag reached the pick-up (whose reach test needs the map) only
     // when allowed; refused, the paperdoll stays in its dragging state.
     EXPECT_EQ(doll->dragging == 0, flags != 0) << int(flags);
-    if (flags == 0) EXPECT_TRUE(net.sent.empty());
+    if (flags == 0) {
+      EXPECT_TRUE(net.sent.empty());
+    }
     desk.Release(sx + 20, sy + 20);
     if (IsLiveGump(doll)) delete doll;
     if (CObjectManager::held.dragGump) delete CObjectManager::held.dragGump;
