@@ -109,9 +109,10 @@ void ForEachMarked(const CellMarks& marks, Each each) {
   }
 }
 
-// An item's first lines, what a redraw reads of it (its rectangle, its
-// look and what its plan reads), asked for ahead of their use.
-void FetchItem(const CDrawItem* item) {
+// An item's first lines, what a redraw reads of it (its type, its
+// rectangle, its hidden test, its look and hue and what its plan reads),
+// asked for ahead of their use: the items lie scattered in memory.
+void FetchItemAhead(const CDrawItem* item) {
   constexpr size_t kLine = 64, kLines = 5;
   const char* at = reinterpret_cast<const char*>(item);
   for (size_t line = 0; line < kLines; ++line) __builtin_prefetch(at + line * kLine);
@@ -130,7 +131,7 @@ ScreenRect WalkCellItems(const DrawMapThingie::TableCell& c, Each&& each) {
     // scattered in memory, and its rectangle, look and plan would each
     // start with a wait. (A link the draw changes only makes the fetch
     // useless, never wrong.)
-    if (CDrawItem* next = item->nextDraw) FetchItem(next);
+    if (CDrawItem* next = item->nextDraw) FetchItemAhead(next);
     const ScreenRect r = item->Rect();
     Widen(&exact, r);
     each(item, r);
@@ -217,16 +218,6 @@ bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
   return false;
 }
 
-// A kept item is fetched while the cells' lists are still read: its type,
-// its hidden test and its draw plan read the object's first lines and its
-// look and hue beyond them, and the items of a walking step's strips are
-// mostly out of the caches.
-void FetchItemAhead(const CDrawItem* item) {
-  constexpr size_t kLine = 64, kLines = 5;
-  const char* at = reinterpret_cast<const char*>(item);
-  for (size_t line = 0; line < kLines; ++line) __builtin_prefetch(at + line * kLine);
-}
-
 // Collects the items of the cells that some rectangle of `rects`
 // (world-screen) meets, keeping those that meet `window` and one of the
 // rectangles: only the cells the buckets name near a rectangle are looked
@@ -265,6 +256,8 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
       // rectangle is at hand, rather than tested by each rectangle.
       if (Meets(r, window) && MeetsAny(r, rects)) {
         frame->items.push_back(FrameItem{e.Item(), r, FrameItem::kUnknown, e.KindOf()});
+        // Fetched while the cells' lists are still read: the items of a
+        // walking step's strips are mostly out of the caches.
         FetchItemAhead(e.Item());
       }
     }
