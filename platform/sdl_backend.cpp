@@ -648,6 +648,70 @@ SDL_Surface* FrameSurface(const Frame& frame) {
   return surface;
 }
 
+// The frame's colours as the window surface's pixels, each as SDL's own
+// blit converts it. SDL converts 16-bit pixels to a 32-bit window by its
+// general path, some sixty instructions a pixel: a whole 640x480 frame took
+// more than the rest of the first frame's drawing. The table is made by that
+// same blit, once per pair of formats, so a lookup gives the very bits the
+// blit would have written whatever SDL's version rounds colours to.
+namespace {
+struct ColourTable {
+  uint32_t from = 0;              // the frame's SDL format
+  uint32_t to = 0;                // the window surface's
+  std::vector<uint32_t> pixels;   // by 16-bit colour (RGB555 leaves its top bit out)
+};
+ColourTable g_colours;
+
+// The table for a frame of `format` shown on `target`, or null where the
+// window's pixels are not 32-bit or must be locked (SDL's blit then serves).
+const ColourTable* ColoursFor(PixelFormat format, const SDL_Surface* target) {
+  const uint32_t from = SdlFormat(format);
+  const uint32_t to = target->format->format;
+  if (target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) return nullptr;
+  if (g_colours.from == from && g_colours.to == to && !g_colours.pixels.empty()) return &g_colours;
+  g_colours = ColourTable{};
+  // Every colour once, as a frame 256 pixels wide, blitted into the table
+  // laid out as a surface of the window's format.
+  const size_t count = format == PixelFormat::RGB565 ? 65536 : 32768;
+  std::vector<uint16_t> every(count);
+  for (size_t i = 0; i < count; ++i) every[i] = uint16_t(i);
+  std::vector<uint32_t> pixels(count);
+  const int rows = int(count / 256);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(every.data(), 256, rows, 16, 256 * 2, from);
+  SDL_Surface* table = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 256, rows, 32, 256 * 4, to);
+  const bool made = source && table && SDL_BlitSurface(source, nullptr, table, nullptr) == 0;
+  SDL_FreeSurface(source);
+  SDL_FreeSurface(table);
+  if (!made) return nullptr;
+  g_colours.from = from;
+  g_colours.to = to;
+  g_colours.pixels = std::move(pixels);
+  return &g_colours;
+}
+
+// The frame's rectangle into the window surface of its size, through the
+// table.
+void ConvertArea(const Frame& frame, SDL_Surface* target, const ColourTable& colours, const SDL_Rect& area) {
+  const uint32_t* table = colours.pixels.data();
+  const uint32_t mask = uint32_t(colours.pixels.size() - 1);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const uint16_t* from = frame.pixels.data() + size_t(y) * size_t(frame.width) + size_t(area.x);
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch)) +
+                   area.x;
+    for (int x = 0; x < area.w; ++x) to[x] = table[from[x] & mask];
+  }
+}
+
+// A rectangle of the frame cut to the frame (and so to the window of its
+// size); empty when none of it is inside.
+SDL_Rect Inside(const Frame& frame, const PresentRect& r) {
+  const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+  const int right = std::min(r.x + r.width, frame.width), bottom = std::min(r.y + r.height, frame.height);
+  if (right <= left || bottom <= top) return SDL_Rect{left, top, 0, 0};
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+}  // namespace
+
 void Present(const Frame& frame) {
   if (!g_window) return;
   SDL_Surface* target = SDL_GetWindowSurface(g_window);
@@ -656,9 +720,14 @@ void Present(const Frame& frame) {
     Fail("SDL_CreateRGBSurfaceWithFormatFrom");
     return;
   }
-  if (g_surfaceLost || target->w != frame.width || target->h != frame.height) {
+  const bool sameSize = target->w == frame.width && target->h == frame.height &&
+                        frame.pixels.size() >= size_t(frame.width) * size_t(frame.height);
+  const ColourTable* colours = sameSize ? ColoursFor(frame.format, target) : nullptr;
+  if (g_surfaceLost || !sameSize) {
     // A scaled window (full screen, or resized) is shown whole.
-    if (target->w == frame.width && target->h == frame.height)
+    if (colours)
+      ConvertArea(frame, target, *colours, SDL_Rect{0, 0, frame.width, frame.height});
+    else if (sameSize)
       SDL_BlitSurface(source, nullptr, target, nullptr);
     else
       SDL_BlitScaled(source, nullptr, target, nullptr);
@@ -668,8 +737,14 @@ void Present(const Frame& frame) {
     rects.clear();
     for (const PresentRect& r : frame.shown) {
       SDL_Rect area{r.x, r.y, r.width, r.height};
-      SDL_Rect to = area;
-      SDL_BlitSurface(source, &area, target, &to);
+      if (colours) {
+        area = Inside(frame, r);
+        if (area.w <= 0) continue;
+        ConvertArea(frame, target, *colours, area);
+      } else {
+        SDL_Rect to = area;
+        SDL_BlitSurface(source, &area, target, &to);
+      }
       rects.push_back(area);
     }
     if (SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) g_surfaceLost = true;
