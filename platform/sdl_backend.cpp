@@ -27,6 +27,16 @@ namespace plat::sdl {
 namespace {
 SDL_Window* g_window = nullptr;
 SDL_Cursor* g_waitCursor = nullptr;
+// The wait pointer is asked for but not made yet. Making it reads the
+// pointer theme from disk, a few million instructions, and the start-up
+// asks for it before its window exists and hides the system pointer as soon
+// as the window is made, so that it would never be seen. A window takes
+// SDL's pointer only when SDL reads the window system's events, so without
+// a window showing the pointer it is made then, or when the system pointer
+// is shown, whichever comes first while it is still wanted.
+bool g_waitCursorPending = false;
+// Whether SDL shows its pointer (it does from its start).
+bool g_sdlCursorShown = true;
 // The colour pointer shown now, one of those made so far.
 SDL_Cursor* g_colourCursor = nullptr;
 // Every colour pointer made, kept with its image: an animated pointer comes
@@ -492,6 +502,8 @@ void Stop() {
   DestroyWindow();
   if (g_waitCursor) SDL_FreeCursor(g_waitCursor);
   g_waitCursor = nullptr;
+  g_waitCursorPending = false;
+  g_sdlCursorShown = true;
   FreeMadeCursors();
   FreeFrameSurface();
   SDL_Quit();
@@ -572,6 +584,17 @@ void TakeFocus() {
   SDL_SetWindowInputFocus(g_window);
 }
 
+namespace {
+// Makes and sets the wait pointer that was put off, if SDL shows its pointer
+// now; before every read of the window system's events.
+void MakeWaitCursorIfSeen() {
+  if (!g_waitCursorPending || !g_sdlCursorShown) return;
+  g_waitCursorPending = false;
+  if (!g_waitCursor) g_waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  if (g_waitCursor) SDL_SetCursor(g_waitCursor);
+}
+}  // namespace
+
 // SDL's wait asks the display for what it sent on entry and again each time
 // it wakes, and leaves in SDL's queue all it took beyond the one event it
 // returns. Asking again when the loop polls right after would cost a client
@@ -583,6 +606,7 @@ namespace {
 bool g_waitJustAsked = false;
 
 void WaitAndTake(uint32_t timeoutMs) {
+  MakeWaitCursorIfSeen();
   SDL_Event ev;
   if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
   g_waitJustAsked = true;
@@ -602,6 +626,7 @@ void Pump() {
     g_waitJustAsked = took;
     return;
   }
+  MakeWaitCursorIfSeen();
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
@@ -782,6 +807,7 @@ BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButton
       add(BoxAnswer::Cancel, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
       break;
   }
+  MakeWaitCursorIfSeen();
   SDL_MessageBoxData box{flags, g_window, caption.c_str(), text.c_str(), count, data, nullptr};
   int hit = -1;
   if (SDL_ShowMessageBox(&box, &hit) != 0 || hit < 0) {
@@ -800,6 +826,7 @@ int ShowMenu(const std::vector<MenuChoice>& items) {
   for (size_t i = 0; i < items.size(); ++i)
     if (!items[i].greyed) data.push_back({0, int(i), items[i].text.c_str()});
   data.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, -1, "Cancel"});
+  MakeWaitCursorIfSeen();
   SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, g_window, "", "", int(data.size()), data.data(), nullptr};
   int hit = -1;
   if (SDL_ShowMessageBox(&box, &hit) != 0) return -1;
@@ -820,9 +847,17 @@ void Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
 // A colour pointer of the program's own stays visible: hiding the system
 // cursor hides only the arrow.
-void ShowCursor(bool on) { SDL_ShowCursor(on || g_colourCursor ? SDL_ENABLE : SDL_DISABLE); }
+void ShowCursor(bool on) {
+  g_sdlCursorShown = on || g_colourCursor;
+  MakeWaitCursorIfSeen();
+  SDL_ShowCursor(g_sdlCursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
 
 void SetWaitCursor(bool on) {
+  // A window that shows SDL's pointer may hold the pointer already: it
+  // changes at once, as the wait is about to begin.
+  g_waitCursorPending = on && !g_waitCursor && !(g_window && g_sdlCursorShown);
+  if (g_waitCursorPending) return;
   if (on && !g_waitCursor) g_waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
   SDL_Cursor* cursor = on ? g_waitCursor : g_colourCursor ? g_colourCursor : SDL_GetDefaultCursor();
   if (cursor) SDL_SetCursor(cursor);
@@ -873,8 +908,11 @@ void SetColourCursor(const CursorImage& image) {
     g_madeCursors.push_back(MadeCursor{image, cursor});
     made = g_madeCursors.end() - 1;
   }
+  // The colour pointer takes the place of a wait pointer still to be made.
+  g_waitCursorPending = false;
   SDL_SetCursor(made->cursor);
   SDL_ShowCursor(SDL_ENABLE);
+  g_sdlCursorShown = true;
   g_colourCursor = made->cursor;
 }
 
