@@ -27,6 +27,16 @@ namespace plat::sdl {
 namespace {
 SDL_Window* g_window = nullptr;
 SDL_Cursor* g_waitCursor = nullptr;
+// The wait pointer is asked for but not made yet. Making it reads the
+// pointer theme from disk, a few million instructions, and the start-up
+// asks for it before its window exists and hides the system pointer as soon
+// as the window is made, so that it would never be seen. A window takes
+// SDL's pointer only when SDL reads the window system's events, so without
+// a window showing the pointer it is made then, or when the system pointer
+// is shown, whichever comes first while it is still wanted.
+bool g_waitCursorPending = false;
+// Whether SDL shows its pointer (it does from its start).
+bool g_sdlCursorShown = true;
 // The colour pointer shown now, one of those made so far.
 SDL_Cursor* g_colourCursor = nullptr;
 // Every colour pointer made, kept with its image: an animated pointer comes
@@ -492,6 +502,8 @@ void Stop() {
   DestroyWindow();
   if (g_waitCursor) SDL_FreeCursor(g_waitCursor);
   g_waitCursor = nullptr;
+  g_waitCursorPending = false;
+  g_sdlCursorShown = true;
   FreeMadeCursors();
   FreeFrameSurface();
   SDL_Quit();
@@ -572,6 +584,17 @@ void TakeFocus() {
   SDL_SetWindowInputFocus(g_window);
 }
 
+namespace {
+// Makes and sets the wait pointer that was put off, if SDL shows its pointer
+// now; before every read of the window system's events.
+void MakeWaitCursorIfSeen() {
+  if (!g_waitCursorPending || !g_sdlCursorShown) return;
+  g_waitCursorPending = false;
+  if (!g_waitCursor) g_waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  if (g_waitCursor) SDL_SetCursor(g_waitCursor);
+}
+}  // namespace
+
 // SDL's wait asks the display for what it sent on entry and again each time
 // it wakes, and leaves in SDL's queue all it took beyond the one event it
 // returns. Asking again when the loop polls right after would cost a client
@@ -583,6 +606,7 @@ namespace {
 bool g_waitJustAsked = false;
 
 void WaitAndTake(uint32_t timeoutMs) {
+  MakeWaitCursorIfSeen();
   SDL_Event ev;
   if (SDL_WaitEventTimeout(&ev, int(timeoutMs))) Translate(ev);
   g_waitJustAsked = true;
@@ -602,6 +626,7 @@ void Pump() {
     g_waitJustAsked = took;
     return;
   }
+  MakeWaitCursorIfSeen();
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
@@ -648,6 +673,70 @@ SDL_Surface* FrameSurface(const Frame& frame) {
   return surface;
 }
 
+// The frame's colours as the window surface's pixels, each as SDL's own
+// blit converts it. SDL converts 16-bit pixels to a 32-bit window by its
+// general path, some sixty instructions a pixel: a whole 640x480 frame took
+// more than the rest of the first frame's drawing. The table is made by that
+// same blit, once per pair of formats, so a lookup gives the very bits the
+// blit would have written whatever SDL's version rounds colours to.
+namespace {
+struct ColourTable {
+  uint32_t from = 0;              // the frame's SDL format
+  uint32_t to = 0;                // the window surface's
+  std::vector<uint32_t> pixels;   // by 16-bit colour (RGB555 leaves its top bit out)
+};
+ColourTable g_colours;
+
+// The table for a frame of `format` shown on `target`, or null where the
+// window's pixels are not 32-bit or must be locked (SDL's blit then serves).
+const ColourTable* ColoursFor(PixelFormat format, const SDL_Surface* target) {
+  const uint32_t from = SdlFormat(format);
+  const uint32_t to = target->format->format;
+  if (target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) return nullptr;
+  if (g_colours.from == from && g_colours.to == to && !g_colours.pixels.empty()) return &g_colours;
+  g_colours = ColourTable{};
+  // Every colour once, as a frame 256 pixels wide, blitted into the table
+  // laid out as a surface of the window's format.
+  const size_t count = format == PixelFormat::RGB565 ? 65536 : 32768;
+  std::vector<uint16_t> every(count);
+  for (size_t i = 0; i < count; ++i) every[i] = uint16_t(i);
+  std::vector<uint32_t> pixels(count);
+  const int rows = int(count / 256);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(every.data(), 256, rows, 16, 256 * 2, from);
+  SDL_Surface* table = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 256, rows, 32, 256 * 4, to);
+  const bool made = source && table && SDL_BlitSurface(source, nullptr, table, nullptr) == 0;
+  SDL_FreeSurface(source);
+  SDL_FreeSurface(table);
+  if (!made) return nullptr;
+  g_colours.from = from;
+  g_colours.to = to;
+  g_colours.pixels = std::move(pixels);
+  return &g_colours;
+}
+
+// The frame's rectangle into the window surface of its size, through the
+// table.
+void ConvertArea(const Frame& frame, SDL_Surface* target, const ColourTable& colours, const SDL_Rect& area) {
+  const uint32_t* table = colours.pixels.data();
+  const uint32_t mask = uint32_t(colours.pixels.size() - 1);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const uint16_t* from = frame.pixels.data() + size_t(y) * size_t(frame.width) + size_t(area.x);
+    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch)) +
+                   area.x;
+    for (int x = 0; x < area.w; ++x) to[x] = table[from[x] & mask];
+  }
+}
+
+// A rectangle of the frame cut to the frame (and so to the window of its
+// size); empty when none of it is inside.
+SDL_Rect Inside(const Frame& frame, const PresentRect& r) {
+  const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+  const int right = std::min(r.x + r.width, frame.width), bottom = std::min(r.y + r.height, frame.height);
+  if (right <= left || bottom <= top) return SDL_Rect{left, top, 0, 0};
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+}  // namespace
+
 void Present(const Frame& frame) {
   if (!g_window) return;
   SDL_Surface* target = SDL_GetWindowSurface(g_window);
@@ -656,9 +745,14 @@ void Present(const Frame& frame) {
     Fail("SDL_CreateRGBSurfaceWithFormatFrom");
     return;
   }
-  if (g_surfaceLost || target->w != frame.width || target->h != frame.height) {
+  const bool sameSize = target->w == frame.width && target->h == frame.height &&
+                        frame.pixels.size() >= size_t(frame.width) * size_t(frame.height);
+  const ColourTable* colours = sameSize ? ColoursFor(frame.format, target) : nullptr;
+  if (g_surfaceLost || !sameSize) {
     // A scaled window (full screen, or resized) is shown whole.
-    if (target->w == frame.width && target->h == frame.height)
+    if (colours)
+      ConvertArea(frame, target, *colours, SDL_Rect{0, 0, frame.width, frame.height});
+    else if (sameSize)
       SDL_BlitSurface(source, nullptr, target, nullptr);
     else
       SDL_BlitScaled(source, nullptr, target, nullptr);
@@ -668,8 +762,14 @@ void Present(const Frame& frame) {
     rects.clear();
     for (const PresentRect& r : frame.shown) {
       SDL_Rect area{r.x, r.y, r.width, r.height};
-      SDL_Rect to = area;
-      SDL_BlitSurface(source, &area, target, &to);
+      if (colours) {
+        area = Inside(frame, r);
+        if (area.w <= 0) continue;
+        ConvertArea(frame, target, *colours, area);
+      } else {
+        SDL_Rect to = area;
+        SDL_BlitSurface(source, &area, target, &to);
+      }
       rects.push_back(area);
     }
     if (SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) g_surfaceLost = true;
@@ -707,6 +807,7 @@ BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButton
       add(BoxAnswer::Cancel, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
       break;
   }
+  MakeWaitCursorIfSeen();
   SDL_MessageBoxData box{flags, g_window, caption.c_str(), text.c_str(), count, data, nullptr};
   int hit = -1;
   if (SDL_ShowMessageBox(&box, &hit) != 0 || hit < 0) {
@@ -725,6 +826,7 @@ int ShowMenu(const std::vector<MenuChoice>& items) {
   for (size_t i = 0; i < items.size(); ++i)
     if (!items[i].greyed) data.push_back({0, int(i), items[i].text.c_str()});
   data.push_back({SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, -1, "Cancel"});
+  MakeWaitCursorIfSeen();
   SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, g_window, "", "", int(data.size()), data.data(), nullptr};
   int hit = -1;
   if (SDL_ShowMessageBox(&box, &hit) != 0) return -1;
@@ -745,9 +847,17 @@ void Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
 // A colour pointer of the program's own stays visible: hiding the system
 // cursor hides only the arrow.
-void ShowCursor(bool on) { SDL_ShowCursor(on || g_colourCursor ? SDL_ENABLE : SDL_DISABLE); }
+void ShowCursor(bool on) {
+  g_sdlCursorShown = on || g_colourCursor;
+  MakeWaitCursorIfSeen();
+  SDL_ShowCursor(g_sdlCursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
 
 void SetWaitCursor(bool on) {
+  // A window that shows SDL's pointer may hold the pointer already: it
+  // changes at once, as the wait is about to begin.
+  g_waitCursorPending = on && !g_waitCursor && !(g_window && g_sdlCursorShown);
+  if (g_waitCursorPending) return;
   if (on && !g_waitCursor) g_waitCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
   SDL_Cursor* cursor = on ? g_waitCursor : g_colourCursor ? g_colourCursor : SDL_GetDefaultCursor();
   if (cursor) SDL_SetCursor(cursor);
@@ -798,8 +908,11 @@ void SetColourCursor(const CursorImage& image) {
     g_madeCursors.push_back(MadeCursor{image, cursor});
     made = g_madeCursors.end() - 1;
   }
+  // The colour pointer takes the place of a wait pointer still to be made.
+  g_waitCursorPending = false;
   SDL_SetCursor(made->cursor);
   SDL_ShowCursor(SDL_ENABLE);
+  g_sdlCursorShown = true;
   g_colourCursor = made->cursor;
 }
 

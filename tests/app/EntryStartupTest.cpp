@@ -4,6 +4,9 @@
 
 #include "app/EntryTestSupport.h"
 #include "app/MemoryManager.h"
+#include "audio/DigitalMusicPlayer.h"
+#include "audio/MusicManager.h"
+#include "platform/audio.h"
 
 namespace {
 
@@ -224,6 +227,45 @@ TEST_P(EntrySizeRuleTest, SmallScreensStartNotResizable) {
 INSTANTIATE_TEST_SUITE_P(Screens, EntrySizeRuleTest,
                          ::testing::Values(SizeRule{640, 480, "640x480", false}, SizeRule{800, 600, "800x600", false},
                                            SizeRule{800, 600, "640x480", true}, SizeRule{1024, 768, "800x600", true}));
+
+// The audio device and the music player are put off with the work that
+// waits for the first frame shown: when the start-up steps open the logo
+// movie, the music manager exists (a movie silences it) but neither the
+// device nor the player does; a few frames on, both do and the main menu's
+// song has started.
+TEST_F(EntryTest, AudioOpensAfterTheStartUpStepsWithTheMenuSong) {
+  struct Seen {
+    plat::AudioDeviceKind device = plat::AudioDeviceKind::Sdl;
+    bool manager = false, player = true, putOff = false;
+    uint16_t song = 0;
+  };
+  auto look = [] {
+    return Seen{plat::CurrentAudioDevice(), MusicManager::Exists(), DigitalMusicPlayer::Instance() != nullptr,
+                PutOffStepsPending(), MusicManager::GetCurrentSong()};
+  };
+  Seen atSteps, later;
+  g_ManagerHooks.openLogoMovie = [&](int) { atSteps = look(); };
+  int frames = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (++frames != 3) return;
+    later = look();
+    plat::Event e;
+    e.type = plat::EventType::Close;
+    plat::InjectEvent(e);
+  };
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(frames, 3);
+  EXPECT_EQ(atSteps.device, plat::AudioDeviceKind::None);
+  EXPECT_TRUE(atSteps.manager);
+  EXPECT_FALSE(atSteps.player);
+  EXPECT_TRUE(atSteps.putOff);
+  EXPECT_EQ(atSteps.song, MusicManager::kNone);
+  EXPECT_EQ(later.device, plat::AudioDeviceKind::Null);
+  EXPECT_TRUE(later.manager);
+  EXPECT_TRUE(later.player);
+  EXPECT_FALSE(later.putOff);
+  EXPECT_EQ(later.song, 0) << "the main menu's song";
+}
 
 TEST_F(EntryTest, WaitCursorShowsDuringStartupOnly) {
   // The window's first drawing surface (the gump manager's) is made while

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -126,5 +127,95 @@ TEST_F(SdlWindow, TheWindowShowsTheHeadlessFrameOfTheMainMenuWithTheTextTyped) {
   for (size_t i = 0; i < sdl.window.size(); ++i) windowDiffering += sdl.window[i] != shown[i];
   EXPECT_EQ(windowDiffering, 0u);
 }
+
+// The frame as SDL's own blit puts it into a surface of the window's
+// format, as 8-bit RGB (for RGB565 SDL's blit rounds some greens otherwise
+// than its colour query).
+std::vector<uint32_t> BlitRgb(const plat::Frame& f) {
+  std::vector<uint32_t> rgb;
+  SDL_Window* window = test::ProgramWindow();
+  SDL_Surface* shown = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!shown) return rgb;
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint16_t*>(f.pixels.data()), f.width, f.height, 16, f.width * 2,
+      f.format == plat::PixelFormat::RGB565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555);
+  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, f.width, f.height, 32, shown->format->format);
+  if (from && to && SDL_BlitSurface(from, nullptr, to, nullptr) == 0) {
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        uint32_t value;
+        memcpy(&value, static_cast<const uint8_t*>(to->pixels) + y * to->pitch + x * 4, 4);
+        rgb.push_back(test::Rgb(value, to->format));
+      }
+  }
+  SDL_FreeSurface(from);
+  SDL_FreeSurface(to);
+  return rgb;
+}
+
+// Every colour of a frame format reaches the window as SDL's blit converts
+// it: a frame holding each colour once is shown whole, then a part of it
+// changed is shown by its changed rectangles alone.
+struct ColourCase {
+  plat::PixelFormat format;
+  int height;   // 256 pixels wide, so every 16-bit colour once
+  uint16_t mask;
+};
+
+class SdlColours : public ::testing::TestWithParam<ColourCase> {
+ protected:
+  void SetUp() override {
+    if (!DisplayAvailable()) GTEST_SKIP() << "no display (DISPLAY is not set): run the tests under xvfb-run";
+    if (!plat::Init(plat::Backend::Sdl)) GTEST_SKIP() << "the SDL backend does not start here: " << plat::LastError();
+  }
+  void TearDown() override {
+    plat::DestroyMainWindow();
+    plat::Init(plat::Backend::Headless);
+  }
+};
+
+TEST_P(SdlColours, TheWindowHoldsEveryColourOfTheFrameWholeAndByRectangles) {
+  const ColourCase c = GetParam();
+  plat::WindowDesc desc;
+  desc.title = "colours";
+  desc.width = 256;
+  desc.height = c.height;
+  ASSERT_TRUE(plat::CreateMainWindow(desc)) << plat::LastError();
+  std::vector<uint16_t> pixels(size_t(256) * size_t(c.height));
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i);
+
+  auto expectWindowShowsFrame = [](const char* step) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> window = test::ReadProgramWindow(&w, &h);
+    const plat::Frame& frame = plat::LastFrame();
+    ASSERT_EQ(w, frame.width) << step;
+    ASSERT_EQ(h, frame.height) << step;
+    const std::vector<uint32_t> shown = BlitRgb(frame);
+    ASSERT_EQ(window.size(), shown.size()) << step;
+    size_t differing = 0;
+    for (size_t i = 0; i < window.size(); ++i) differing += window[i] != shown[i];
+    EXPECT_EQ(differing, 0u) << step;
+  };
+
+  plat::PresentFrame(pixels.data(), 256, c.height, 256, c.format);
+  expectWindowShowsFrame("whole");
+
+  // A band in the middle of the frame turns to the opposite colours.
+  for (int y = c.height / 4; y < c.height / 2; ++y)
+    for (int x = 40; x < 200; ++x) {
+      uint16_t& p = pixels[size_t(y) * 256 + size_t(x)];
+      p = uint16_t(~p & c.mask);
+    }
+  plat::PresentFrame(pixels.data(), 256, c.height, 256, c.format);
+  ASSERT_FALSE(plat::LastFrame().shown.empty());
+  const plat::PresentRect& first = plat::LastFrame().shown.front();
+  EXPECT_GT(first.y, 0);
+  EXPECT_LT(first.width * first.height, 256 * c.height);
+  expectWindowShowsFrame("rectangles");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SdlColours,
+                         ::testing::Values(ColourCase{plat::PixelFormat::RGB555, 128, 0x7FFF},
+                                           ColourCase{plat::PixelFormat::RGB565, 256, 0xFFFF}));
 
 }  // namespace

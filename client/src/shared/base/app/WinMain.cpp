@@ -529,6 +529,8 @@ void SaveHouseDesigns() {
 
 void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
+void OpenAudioAfterFirstFrame() { PutOffUntilFirstFrame(SoundManager::InitDirectSound); }
+
 // The socket library after the main window, which owns its failure box.
 // From here on every main-loop pass runs the network pass, the wait between
 // frames also wakes on server data, each frame may send the keep-alive, and
@@ -723,10 +725,12 @@ const StartupStep kWindowSteps[] = {
     {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},
     {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
     // The audio device belongs to the window's program; without one the
-    // game goes on silent.
-    {"SoundManager::InitDirectSound", SoundManager::InitDirectSound, nullptr, nullptr},
-    // The music plays on the audio device just opened; the main menu's song
-    // starts here.
+    // game goes on silent. It opens once the first frame is shown, which
+    // makes no sound: the sound server's search and the driver's setup took
+    // the start-up more processor time than drawing that frame.
+    {"SoundManager::InitDirectSound", OpenAudioAfterFirstFrame, nullptr, nullptr},
+    // The music plays on the audio device; the main menu's song starts with
+    // it.
     {"MusicManager::CMusicManager", StartMusicManager, "MusicManager::shutdown", StopMusicManager},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},

@@ -130,6 +130,11 @@ bool IsBattleSong(uint16_t song) {
 }  // namespace
 
 void MusicManager::CMusicManager(bool refillThread) {
+  StartState();
+  StartPlayer(refillThread);
+}
+
+void MusicManager::StartState() {
   KOReport::message("MusicManager::CMusicManager(): begin.\n");
   g_music = MusicState{};
   g_music.exists = true;
@@ -137,6 +142,10 @@ void MusicManager::CMusicManager(bool refillThread) {
   g_music.volume = std::clamp(g_Config.musicVol, 0, 255);
   std::srand(unsigned(plat::CalendarSeconds()));
   g_music.savedMidiVolume = plat::MidiVolume();
+}
+
+void MusicManager::StartPlayer(bool refillThread) {
+  if (!g_music.exists) return;
   const bool device = plat::CurrentAudioDevice() != plat::AudioDeviceKind::None;
   if (!DigitalMusicPlayer::Create(device, DataServicesSlot::Get().GetHDPath(), refillThread))
     KOReport::warning("MusicManager: the digital music player could not be made; MIDI only\n");

@@ -20,6 +20,12 @@ class MusicManager {
   // made, song 0 started when music is on. `refillThread` false leaves the
   // digital player's refills to the caller (tests).
   static void CMusicManager(bool refillThread = true);
+  // The start-up in two parts, for a program whose audio device opens after
+  // it: the manager's state from the options (the manager exists, and a
+  // movie may silence it), then the digital player on the device and song 0
+  // when music is still on.
+  static void StartState();
+  static void StartPlayer(bool refillThread = true);
   static void Shutdown();
   static bool Exists();
 

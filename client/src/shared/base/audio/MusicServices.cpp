@@ -1,6 +1,7 @@
 #include "audio/MusicServices.h"
 
 #include "app/EntryLinks.h"
+#include "app/MainLoop.h"
 #include "audio/MovieGump.h"
 #include "audio/MusicManager.h"
 #include "login/CreationText.h"
@@ -43,8 +44,12 @@ CreditsSongs g_creditsSongs;
 
 void InstallCreditsMusic(bool on) { CreditsMusicSlot::Set(on ? &g_creditsSongs : nullptr); }
 
+// The player and the first song wait with the audio device for the first
+// frame; the manager itself exists from here, so that the start's movies
+// silence the music and give it back afterwards as they would a playing one.
 void StartMusicManager() {
-  MusicManager::CMusicManager();
+  MusicManager::StartState();
+  PutOffUntilFirstFrame([] { MusicManager::StartPlayer(); });
   InstallCreditsMusic(true);
   ManagerHooks& h = g_ManagerHooks;
   h.musicUpdate = MusicManager::Update;
