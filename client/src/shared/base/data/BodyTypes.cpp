@@ -48,15 +48,17 @@ constexpr BodyRange kType4[] = {
     {1740, 1740}, {1742, 1743}, {1759, 1759}, {1761, 1762}, {1900, 1903}, {1909, 1913},
     {1921, 1929}, {1971, 1971}, {1973, 1973}};
 
+// One byte a body: the frame choice reads it several times for every frame,
+// and a quarter of the table stays in the cache more easily.
 template <size_t N>
-constexpr void Fill(std::array<int32_t, kBodyTypeCount>& table, const BodyRange (&ranges)[N], int32_t type) {
+constexpr void Fill(std::array<int8_t, kBodyTypeCount>& table, const BodyRange (&ranges)[N], int8_t type) {
   for (const BodyRange& r : ranges)
     for (int b = r.first; b <= r.last; ++b) table[size_t(b)] = type;
 }
 
-constexpr std::array<int32_t, kBodyTypeCount> BuildBodyTypes() {
-  std::array<int32_t, kBodyTypeCount> table{};
-  for (int32_t& t : table) t = kBodyTypeUnset;
+constexpr std::array<int8_t, kBodyTypeCount> BuildBodyTypes() {
+  std::array<int8_t, kBodyTypeCount> table{};
+  for (int8_t& t : table) t = int8_t(kBodyTypeUnset);
   Fill(table, kType0, 0);
   Fill(table, kType1, 1);
   Fill(table, kType2, 2);
@@ -66,7 +68,7 @@ constexpr std::array<int32_t, kBodyTypeCount> BuildBodyTypes() {
 }
 
 // Built before the program starts: it depends on no file.
-constexpr std::array<int32_t, kBodyTypeCount> kBodyTypes = BuildBodyTypes();
+constexpr std::array<int8_t, kBodyTypeCount> kBodyTypes = BuildBodyTypes();
 
 // The fixed sets of the predicates below, one bit each in a table by body:
 // the frame choice asks several of them for every frame it chooses.
