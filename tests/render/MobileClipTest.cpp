@@ -1,5 +1,5 @@
 // A mobile cut by the window's edges: people on foot and riding, facing
-// every way, drawn with a clip cut from each side by steps that go through
+// every way, drawn with a clip cut from each side a pixel at a time, through
 // the rectangle's shadow room, the shadow, the mount and the body and past
 // the whole figure, give inside the clip the pixels of the uncut drawing and
 // leave everything outside it as it was.
@@ -63,8 +63,8 @@ class MobileClipTest : public picturetest::PictureSuite<true> {
         if (side == 1) clip.right = std::max(r.right - step, r.left - 1);
         if (side == 2) clip.top = std::min(r.top + step, r.bottom + 1);
         if (side == 3) clip.bottom = std::max(r.bottom - step, r.top - 1);
-        // The whole window is compared: a rider's mount reaches out of the
-        // rectangle.
+        // The whole window is compared: the mount, put on after its rider
+        // was placed, reaches out of the rectangle the rider had then.
         expected_ = background;
         for (int32_t y = clip.top; y < clip.bottom && clip.left < clip.right; ++y)
           std::copy(whole.begin() + (y * kWidth + clip.left), whole.begin() + (y * kWidth + clip.right),
