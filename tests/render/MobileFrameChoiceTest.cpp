@@ -2,6 +2,8 @@
 // folding, layouts and the small tables beside it.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/KOCfg.h"
 #include "data/BodyTypes.h"
 #include "render/MobileDraw_local.h"
@@ -216,6 +218,33 @@ TEST_F(FrameChoiceTest, CorpseFrames) {
   EXPECT_EQ(f.frame, 5);
   f = CorpseFrameChoice(150, 4);
   EXPECT_EQ(f.group, 110 * 150 + 40 + 1);
+}
+
+// Every graphic against the mount lists: the 14 records and the 36 mount
+// bodies, each found for its own item and nothing for any other graphic.
+TEST_F(FrameChoiceTest, MountListsAnswerEveryGraphic) {
+  const std::map<uint16_t, int32_t> bodies = {
+      {16023, 195}, {16024, 194}, {16026, 193}, {16027, 192}, {16028, 191}, {16029, 192}, {16030, 190},
+      {16032, 226}, {16033, 228}, {16034, 204}, {16035, 210}, {16036, 218}, {16037, 219}, {16038, 220},
+      {16039, 116}, {16040, 117}, {16041, 114}, {16042, 115}, {16043, 170}, {16044, 171}, {16045, 132},
+      {16047, 120}, {16048, 121}, {16049, 119}, {16050, 118}, {16051, 144}, {16052, 122}, {16053, 177},
+      {16054, 178}, {16055, 179}, {16056, 188}, {16058, 187}, {16059, 793}, {16060, 791}, {16061, 794},
+      {16062, 799}};
+  const std::map<uint16_t, int32_t> recordBodies = {{16045, 132}, {16052, 122}, {16056, 188}, {16058, 187},
+                                                    {16059, 793}, {16060, 791}, {16061, 794}, {16062, 799},
+                                                    {16028, 191}, {16027, 192}, {16029, 192}, {16026, 193},
+                                                    {16023, 195}, {16024, 194}};
+  for (uint32_t g = 0; g <= 0xFFFF; ++g) {
+    const auto body = bodies.find(uint16_t(g));
+    EXPECT_EQ(MountItemToBody(uint16_t(g)), body == bodies.end() ? 200 : body->second) << g;
+    const MountRecord* r = FindMountRecord(uint16_t(g));
+    const auto record = recordBodies.find(uint16_t(g));
+    ASSERT_EQ(r != nullptr, record != recordBodies.end()) << g;
+    if (r) {
+      EXPECT_EQ(r->item, g);
+      EXPECT_EQ(r->body, record->second) << g;
+    }
+  }
 }
 
 TEST_F(FrameChoiceTest, MountsAndLayerOrders) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <initializer_list>
 #include <vector>
 
 #include "app/ServerFeatures.h"
@@ -49,15 +48,17 @@ constexpr BodyRange kType4[] = {
     {1740, 1740}, {1742, 1743}, {1759, 1759}, {1761, 1762}, {1900, 1903}, {1909, 1913},
     {1921, 1929}, {1971, 1971}, {1973, 1973}};
 
+// One byte a body: the frame choice reads it several times for every frame,
+// and a quarter of the table stays in the cache more easily.
 template <size_t N>
-constexpr void Fill(std::array<int32_t, kBodyTypeCount>& table, const BodyRange (&ranges)[N], int32_t type) {
+constexpr void Fill(std::array<int8_t, kBodyTypeCount>& table, const BodyRange (&ranges)[N], int8_t type) {
   for (const BodyRange& r : ranges)
     for (int b = r.first; b <= r.last; ++b) table[size_t(b)] = type;
 }
 
-constexpr std::array<int32_t, kBodyTypeCount> BuildBodyTypes() {
-  std::array<int32_t, kBodyTypeCount> table{};
-  for (int32_t& t : table) t = kBodyTypeUnset;
+constexpr std::array<int8_t, kBodyTypeCount> BuildBodyTypes() {
+  std::array<int8_t, kBodyTypeCount> table{};
+  for (int8_t& t : table) t = int8_t(kBodyTypeUnset);
   Fill(table, kType0, 0);
   Fill(table, kType1, 1);
   Fill(table, kType2, 2);
@@ -67,13 +68,44 @@ constexpr std::array<int32_t, kBodyTypeCount> BuildBodyTypes() {
 }
 
 // Built before the program starts: it depends on no file.
-constexpr std::array<int32_t, kBodyTypeCount> kBodyTypes = BuildBodyTypes();
+constexpr std::array<int8_t, kBodyTypeCount> kBodyTypes = BuildBodyTypes();
 
-bool InSet(int body, std::initializer_list<BodyRange> set) {
-  for (const BodyRange& r : set)
-    if (body >= r.first && body <= r.last) return true;
-  return false;
+// The fixed sets of the predicates below, one bit each in a table by body:
+// the frame choice asks several of them for every frame it chooses.
+enum BodySet : uint8_t {
+  kLargeLayout = 1,
+  kAction19 = 2,
+  kAction12 = 4,
+  kAction21To10 = 8,
+  kGroup8 = 16,
+};
+constexpr BodyRange kLargeLayoutBodies[] = {{5, 6},   {23, 23}, {25, 25}, {27, 27},  {29, 29},   {34, 34},  {37, 37},
+                                            {52, 52}, {63, 65}, {81, 81}, {88, 88},  {97, 100},  {127, 127}, {133, 134}};
+constexpr BodyRange kAction19Bodies[] = {{4, 6},    {9, 10},   {12, 12},   {30, 30},   {38, 40},   {43, 43},
+                                         {49, 49},  {59, 62},  {67, 67},   {73, 73},   {102, 102}, {104, 104},
+                                         {106, 106}, {130, 130}, {317, 317}, {753, 755}, {758, 758}};
+constexpr BodyRange kAction12Bodies[] = {{4, 4},   {8, 10},  {12, 16}, {24, 24},   {29, 29},
+                                         {59, 61}, {72, 72}, {85, 85}, {574, 574}};
+constexpr BodyRange kAction21To10Bodies[] = {{12, 12}, {46, 46}, {49, 49}, {59, 62}, {103, 104}, {106, 106}};
+constexpr BodyRange kGroup8Bodies[] = {{13, 13}, {15, 16}, {158, 160}, {162, 162}, {164, 164}};
+
+template <size_t N>
+constexpr void Mark(std::array<uint8_t, kBodyTypeCount>& table, const BodyRange (&ranges)[N], uint8_t bit) {
+  for (const BodyRange& r : ranges)
+    for (int b = r.first; b <= r.last; ++b) table[size_t(b)] |= bit;
 }
+
+constexpr std::array<uint8_t, kBodyTypeCount> kBodySets = [] {
+  std::array<uint8_t, kBodyTypeCount> table{};
+  Mark(table, kLargeLayoutBodies, kLargeLayout);
+  Mark(table, kAction19Bodies, kAction19);
+  Mark(table, kAction12Bodies, kAction12);
+  Mark(table, kAction21To10Bodies, kAction21To10);
+  Mark(table, kGroup8Bodies, kGroup8);
+  return table;
+}();
+
+bool InSet(int body, BodySet set) { return body >= 0 && body < kBodyTypeCount && (kBodySets[size_t(body)] & set); }
 
 // Set up by the compiler (every entry none); the pages that no body of the
 // file changes are never written.
@@ -101,19 +133,14 @@ bool BodyIsCreatureType(int body) {
   return t == 0 || t == 2;
 }
 
-bool BodyUsesLargeAnimLayout(int body) {
-  return InSet(body, {{5, 6}, {23, 23}, {25, 25}, {27, 27}, {29, 29}, {34, 34}, {37, 37}, {52, 52},
-                      {63, 65}, {81, 81}, {88, 88}, {97, 100}, {127, 127}, {133, 134}});
-}
+bool BodyUsesLargeAnimLayout(int body) { return InSet(body, kLargeLayout); }
 
 bool BodyUsesSmallAnimLayout(int body) { return body == 206 || body == 215; }
 
 bool BodyUsesAction19(int body) {
   // Body 46 has its own action 19 only in the first animation set.
   if (body == 46) return !IsExpansionAnimEnabled(1);
-  return InSet(body, {{4, 6}, {9, 10}, {12, 12}, {30, 30}, {38, 40}, {43, 43}, {49, 49}, {59, 62},
-                      {67, 67}, {73, 73}, {102, 102}, {104, 104}, {106, 106}, {130, 130}, {317, 317},
-                      {753, 755}, {758, 758}});
+  return InSet(body, kAction19);
 }
 
 bool BodyHasSingleAction(int body) { return body == 574; }
@@ -121,21 +148,16 @@ bool BodyHasSingleAction(int body) { return body == 574; }
 bool BodyHasAction12(int body) {
   int32_t t = GetRawBodyAnimType(body);
   if (t == 3 || t == 4) return true;
-  return InSet(body, {{4, 4}, {8, 10}, {12, 16}, {24, 24}, {29, 29}, {59, 61}, {72, 72}, {85, 85},
-                      {574, 574}});
+  return InSet(body, kAction12);
 }
 
-bool BodyMapsAction21To10(int body) {
-  return InSet(body, {{12, 12}, {46, 46}, {49, 49}, {59, 62}, {103, 104}, {106, 106}});
-}
+bool BodyMapsAction21To10(int body) { return InSet(body, kAction21To10); }
 
 bool BodyMapsAction4To5(int body) { return body == 782 || body == 806; }
 bool BodyRemapsAction11To17(int body) { return body == 8 || body == 66 || body == 129; }
 bool BodyFoldsActions7To16(int body) { return body == 22 || body == 68 || body == 69; }
 
-bool BodyUsesGroup8Set(int body) {
-  return InSet(body, {{13, 13}, {15, 16}, {158, 160}, {162, 162}, {164, 164}});
-}
+bool BodyUsesGroup8Set(int body) { return InSet(body, kGroup8); }
 
 bool IsBody5(int body) { return body == 5; }
 

@@ -207,11 +207,14 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
     DrawAnimFrameRuns(flip, flags, x, y, clip, palette, frame);
     return;
   }
-  const uint16_t* colours = kept->ColoursFor(palette, ramp, ramp ? (mode ? mode : KeptAnimFrame::kHued) : 0, flip);
   const int32_t ax = x - DrawView::offsetX, ay = y - DrawView::offsetY;
   const int32_t firstRow = std::max(kept->firstRow, clip.top - ay), endRow = std::min(kept->RowEnd(), clip.bottom - ay);
-  if (firstRow >= endRow) return;
   const Columns cover = FrameColumns(*kept, flip, ax);
+  // A frame outside the clip (a figure by the window's edge, whose
+  // rectangle has room for its shadow and its mount) is left before its
+  // colours are looked for or converted.
+  if (firstRow >= endRow || cover.right <= clip.left || cover.left >= clip.right) return;
+  const uint16_t* colours = kept->ColoursFor(palette, ramp, ramp ? (mode ? mode : KeptAnimFrame::kHued) : 0, flip);
   const bool inside = cover.left >= clip.left && cover.right <= clip.right;
   // Held in locals: the pixel stores may alias anything as far as the
   // compiler knows.
@@ -255,8 +258,12 @@ void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip
   const int32_t endRow = std::min(kept->RowEnd(), 2 * (clip.bottom - sy));
   firstRow += firstRow & 1;
   if (firstRow >= endRow) return;
+  // The rows drawn shift left as they go down: the first row's shadow
+  // reaches furthest right, the last one's furthest left.
   const Columns cover = FrameColumns(*kept, flip, sx);
-  const bool inside = cover.left - ((endRow - 1) >> 1) >= clip.left && cover.right - (firstRow >> 1) <= clip.right;
+  const int32_t coverLeft = cover.left - ((endRow - 1) >> 1), coverRight = cover.right - (firstRow >> 1);
+  if (coverRight <= clip.left || coverLeft >= clip.right) return;
+  const bool inside = coverLeft >= clip.left && coverRight <= clip.right;
   const KeptAnimFrame::Run* const runs = kept->runs.data();
   const uint32_t* const rowRuns = kept->rowRuns.data();
   const int64_t pitch = g_Screen.gameAreaWidth;

@@ -1,6 +1,7 @@
 #include "render/MobileFrames.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "app/KOCfg.h"
 #include "data/BodyTypes.h"
@@ -46,6 +47,35 @@ constexpr MountBody kMountBodies[] = {
     {16047, 120}, {16048, 121}, {16049, 119}, {16050, 118}, {16051, 144}, {16052, 122}, {16053, 177},
     {16054, 178}, {16055, 179}, {16056, 188}, {16058, 187}, {16059, 793}, {16060, 791}, {16061, 794},
     {16062, 799}};
+
+// The mount items lie in one short span: a table over it names each item's
+// place in the lists above (one past it; 0 for none), the first place where
+// a list names an item twice. A mounted person's drawing asks both lists
+// for every frame.
+constexpr uint16_t kFirstMountItem = 16023, kLastMountItem = 16062;
+struct MountPlaces {
+  uint8_t record[kLastMountItem - kFirstMountItem + 1] = {};
+  uint8_t body[kLastMountItem - kFirstMountItem + 1] = {};
+};
+constexpr MountPlaces kMountPlaces = [] {
+  MountPlaces p;
+  for (size_t i = 0; i < std::size(kMountTable); ++i) {
+    uint8_t& place = p.record[kMountTable[i].item - kFirstMountItem];
+    if (!place) place = uint8_t(i + 1);
+  }
+  for (size_t i = 0; i < std::size(kMountBodies); ++i) {
+    uint8_t& place = p.body[kMountBodies[i].item - kFirstMountItem];
+    if (!place) place = uint8_t(i + 1);
+  }
+  return p;
+}();
+static_assert([] {
+  for (const MountRecord& r : kMountTable)
+    if (r.item < kFirstMountItem || r.item > kLastMountItem) return false;
+  for (const MountBody& m : kMountBodies)
+    if (m.item < kFirstMountItem || m.item > kLastMountItem) return false;
+  return true;
+}());
 
 constexpr MountBody kSubstitutedMounts[] = {{16034, 204}, {16035, 210}, {16036, 218}, {16037, 219},
                                             {16038, 220}, {16032, 226}, {16033, 228}};
@@ -281,15 +311,15 @@ const uint8_t* LayerDrawOrder(int32_t direction, bool alternate) {
 }
 
 const MountRecord* FindMountRecord(uint16_t mountItem) {
-  for (const MountRecord& r : kMountTable)
-    if (r.item == mountItem) return &r;
-  return nullptr;
+  if (mountItem < kFirstMountItem || mountItem > kLastMountItem) return nullptr;
+  const uint8_t place = kMountPlaces.record[mountItem - kFirstMountItem];
+  return place ? &kMountTable[place - 1] : nullptr;
 }
 
 int32_t MountItemToBody(uint16_t mountItem) {
-  for (const MountBody& m : kMountBodies)
-    if (m.item == mountItem) return m.body;
-  return 200;
+  if (mountItem < kFirstMountItem || mountItem > kLastMountItem) return 200;
+  const uint8_t place = kMountPlaces.body[mountItem - kFirstMountItem];
+  return place ? kMountBodies[place - 1].body : 200;
 }
 
 uint16_t SubstitutedMountItem(int32_t substitutedBody) {

@@ -97,8 +97,10 @@ int32_t SeatOffset(int32_t facing) {
 CObj* ChairUnder(CMobile* m, int32_t wantedRow, bool skipIdleOnly, int32_t* foundRow) {
   for (CDrawItem* item = DrawMapThingie::table[m->y & kDrawTableMask][m->x & kDrawTableMask]; item;
        item = item->nextDraw) {
-    if (!item->IsObj() || item->IsMobile() || item->x != m->x || item->y != m->y) continue;
-    if (std::abs(item->z - m->z) > 1) continue;
+    // The place first: most of the cell's items lie elsewhere or higher,
+    // and the kind is asked through the item's table.
+    if (item->x != m->x || item->y != m->y || std::abs(item->z - m->z) > 1) continue;
+    if (!item->IsObj() || item->IsMobile()) continue;
     CObj* obj = static_cast<CObj*>(item);
     const int32_t row = FindChairRow(obj->graphic);
     if (row < 0 || (wantedRow >= 0 && row != wantedRow)) continue;
