@@ -95,10 +95,12 @@ int32_t SeatOffset(int32_t facing) {
 // The chair of `row` (or, with row -1, any chair) under the mobile: the
 // objects of its tile's cell, where statics are listed.
 CObj* ChairUnder(CMobile* m, int32_t wantedRow, bool skipIdleOnly, int32_t* foundRow) {
+  if (!DrawMapThingie::chairLinked[m->y & kDrawTableMask][m->x & kDrawTableMask]) return nullptr;
   for (CDrawItem* item = DrawMapThingie::table[m->y & kDrawTableMask][m->x & kDrawTableMask]; item;
        item = item->nextDraw) {
-    if (!item->IsObj() || item->IsMobile() || item->x != m->x || item->y != m->y) continue;
-    if (std::abs(item->z - m->z) > 1) continue;
+    // The item's own fields before its kind, which costs two calls.
+    if (item->x != m->x || item->y != m->y || std::abs(item->z - m->z) > 1) continue;
+    if (!item->IsObj() || item->IsMobile()) continue;
     CObj* obj = static_cast<CObj*>(item);
     const int32_t row = FindChairRow(obj->graphic);
     if (row < 0 || (wantedRow >= 0 && row != wantedRow)) continue;
