@@ -13,8 +13,8 @@
 // placed with and the one of its new frame (a crowd's mobiles are mostly
 // off screen), changes the frame only: its rectangle, cell and bands stay
 // as they were, put off, until something may look there. The redraw, the
-// pick and whatever reads one mobile's rectangle settle them first, and a
-// settled placement is exactly the one the steps would have left.
+// pick and whatever reads one mobile's rectangle settle them first: a
+// settled mobile is relinked as its last step would have relinked it.
 //
 // The missile list beside it holds flying art with its own saved
 // background; nothing adds to it yet, but it is stepped with the actions.
