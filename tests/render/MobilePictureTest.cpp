@@ -335,3 +335,93 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
     EXPECT_TRUE(relinked.pictures[f] == inPlace.pictures[f]) << "frame " << f;
   }
 }
+
+// A crowd looping its actions beside the view while the view scrolls over
+// to it: the steps of the mobiles nothing can see leave their placements
+// as they were, and each one the view comes near is placed before anything
+// is drawn or picked, so that every frame, every pick and every rectangle
+// in view equal those of a run that placed each step at once, and every
+// frame equals a full redraw.
+TEST_F(MobilePictureTest, ACrowdOutOfViewIsPlacedWhenTheViewComesNear) {
+  struct Run {
+    std::vector<std::vector<uint16_t>> pictures;
+    std::vector<std::vector<int64_t>> picks;
+    std::vector<std::vector<std::array<int32_t, 5>>> inView;
+    size_t mostPutOff = 0;
+  };
+  // What the pick finds, as a value two runs share.
+  auto pickedAt = [](int32_t x, int32_t y) -> int64_t {
+    CDrawItem* item = PickDrawItemAtScreenPoint(x, y, true);
+    if (!item) return -1;
+    if (item->IsMobile()) return int64_t(static_cast<CMobile*>(item)->serial());
+    return int64_t(item->x) << 32 | int64_t(item->y) << 16 | int64_t(uint16_t(item->z));
+  };
+  auto run = [&](bool putOff) {
+    AnimatingMobiles::Clear();
+    CMobile::putOffUnreachable = putOff;
+    datakit::DrawWorldPicture(Scene(), 640, 480);
+    CPlayerMobile* player = WorldLists::player;
+    std::vector<CMobile*> crowd;
+    // Right of the view (one tile of x - y is 22 pixels across) and below
+    // it (one of x + y, 22 down), some riding, beyond what any of their
+    // frames reaches.
+    for (uint32_t i = 0; i < 24; ++i) {
+      const uint32_t serial = 0x3200 + i;
+      const bool right = i < 14;
+      const int32_t x = right ? player->x + 15 + int32_t(i % 4) : player->x + 9 + int32_t(i % 5);
+      const int32_t y = right ? player->y - 9 + int32_t(i / 4) : player->y + 10 + int32_t(i / 5);
+      CMobile* m = datakit::NewCloakedPerson(serial, 0x40003200 + 2 * i, uint8_t(i % 8), x, y);
+      if (i % 3 == 1) datakit::Wear(m, 0x40003201 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+      crowd.push_back(m);
+    }
+    datakit::RedrawWorldPicture(640, 480);
+    Run out;
+    for (int frame = 0; frame < 44; ++frame) {
+      for (size_t i = 0; i < crowd.size(); ++i)
+        if (!crowd[i]->actionPlaying)
+          crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 2), 1 + int32_t(i % 2), int32_t(i % 4 == 3),
+                                int32_t(i % 5 == 2));
+      AnimatingMobiles::UpdateAll();
+      out.mostPutOff = std::max(out.mostPutOff, AnimatingMobiles::PutOffCount());
+      // The view moves right and down, the strips that came into view
+      // dirtied, as a walking step's scroll does.
+      DrawView::offsetX += 8;
+      DrawView::offsetY += 6;
+      DrawManager::ScrollView(-8, -6);
+      DrawManager::RedrawDirtyRects();
+      const std::vector<uint16_t> incremental = rendertest::RedrawTest::Picture();
+      std::vector<int64_t> picks;
+      for (int32_t y = 4; y < 480; y += 12)
+        for (int32_t x = 4; x < 640; x += 12) picks.push_back(pickedAt(x, y));
+      std::vector<std::array<int32_t, 5>> inView;
+      const ScreenRect view{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + 640, DrawView::offsetY + 480};
+      for (CMobile* m : crowd)
+        if (RectsIntersect(m->Rect(), view))
+          inView.push_back({int32_t(m->serial()), m->left, m->top, m->right, m->bottom});
+      const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+      EXPECT_TRUE(incremental == full.pixels) << "frame " << frame << (putOff ? " put off" : " placed");
+      out.pictures.push_back(incremental);
+      out.picks.push_back(picks);
+      out.inView.push_back(inView);
+    }
+    AnimatingMobiles::Clear();
+    CMobile::putOffUnreachable = true;
+    return out;
+  };
+  const Run placed = run(false);
+  const int64_t before = CMobile::placementsPutOff;
+  const Run putOff = run(true);
+  // The crowd's steps were put off while nothing could see it, and the
+  // view came to it.
+  EXPECT_EQ(placed.mostPutOff, 0u);
+  EXPECT_GT(putOff.mostPutOff, 6u);
+  EXPECT_GT(CMobile::placementsPutOff - before, 50);
+  ASSERT_EQ(placed.inView.size(), putOff.inView.size());
+  EXPECT_TRUE(placed.inView.front().empty());
+  EXPECT_GT(placed.inView.back().size(), 12u);
+  for (size_t f = 0; f < placed.pictures.size(); ++f) {
+    EXPECT_TRUE(placed.pictures[f] == putOff.pictures[f]) << "frame " << f;
+    EXPECT_TRUE(placed.picks[f] == putOff.picks[f]) << "frame " << f;
+    EXPECT_TRUE(placed.inView[f] == putOff.inView[f]) << "frame " << f;
+  }
+}

@@ -21,6 +21,7 @@
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
 #include "options/Macros.h"
+#include "render/AnimatingMobiles.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PartyGump.h"
 #include "windows/SkillValues.h"
@@ -218,6 +219,7 @@ void RequestAllNames() {
   const ScreenRect view{g_Screen.viewOffsetX, g_Screen.viewOffsetY, g_Screen.viewOffsetX + GetGameWindowWidth(),
                         g_Screen.viewOffsetY + GetGameWindowHeight()};
   CPlayerMobile* player = Player();
+  AnimatingMobiles::SettleFor(view);
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) {
     if (m == player || m->graphic == 0 || (m->objectFlags & kHiddenStatusBit)) continue;
     if (RectsIntersect(m->Rect(), view)) Send(BuildSingleClickPacket(m->serial()));

@@ -21,18 +21,107 @@ constexpr int32_t kAnimatedMissileFrames = 8;
 constexpr int32_t kMissileMargin = 60;
 constexpr int32_t kItemArtBase = 0x4000;
 
-// Every frame change: the mobile brought up to date where it stands, or
-// out of the draw list, changed and back in; the old and the new rectangle
-// are dirtied as their union.
+// Every frame change: put off, or the mobile brought up to date where it
+// stands, or out of the draw list, changed and back in; the old and the
+// new rectangle are dirtied as their union.
 template <class Change>
 void Relink(CMobile* m, Change change) {
-  const DirtyRectUnion dirtied;
   change();
   m->actionFrameTimer = 0;
+  if (AnimatingMobiles::PutOff(m)) return;
+  const DirtyRectUnion dirtied;
   m->RelinkForNewLook();
 }
 
+// The window a put-off placement is judged against reaches this far past
+// the view on every side, so that a walk's scrolls judge them again only
+// every few steps.
+constexpr int32_t kReachMargin = 32;
+
+ScreenRect ViewRect() {
+  return ScreenRect{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + GetGameWindowWidth(),
+                    DrawView::offsetY + GetGameWindowHeight()};
+}
+
+bool Holds(const ScreenRect& outer, const ScreenRect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// Touching counts: the redraw's own test of an item against its window.
+bool Meets(const ScreenRect& a, const ScreenRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Whether the mobile's pictures, the one placed and the one of its frame
+// of now, stay out of the window: false also when the frame's rectangle
+// would have to be worked out (the relink then works it out). The placed
+// one first: a mobile in view is then relinked without asking the memo.
+bool StaysOutOf(CMobile* m, const ScreenRect& reach) {
+  ScreenRect now;
+  return !Meets(m->Rect(), reach) && m->KeptActionRect(&now) && !Meets(now, reach);
+}
+
 }  // namespace
+
+bool AnimatingMobiles::PutOff(CMobile* m) {
+  // Only the state a relink in place would take: a mobile linked where it
+  // stands at its own draw height, not the player (the view follows it).
+  if (!CMobile::putOffUnreachable || !m->inDrawList || m->notInWorld || m->IsPlayer() ||
+      m->drawZ != m->z + (m->GetHeight() > 0 ? 1 : 0))
+    return false;
+  SettleForView();
+  if (!StaysOutOf(m, reach_)) return false;
+  if (m->putOffSlot < 0) {
+    m->putOffSlot = int32_t(putOff_.size());
+    putOff_.push_back(m);
+  }
+  ++CMobile::placementsPutOff;
+  m->PlayFootsteps();
+  return true;
+}
+
+void AnimatingMobiles::SettleForView() { SettleFor(ViewRect()); }
+
+void AnimatingMobiles::SettleFor(const ScreenRect& world) {
+  if (reachColumn_ == DrawView::viewColumn && Holds(reach_, world)) return;
+  // The rectangles placed with another view column are in other pixels.
+  const bool columnMoved = reachColumn_ != DrawView::viewColumn;
+  ScreenRect reach = ViewRect();
+  Widen(&reach, world);
+  reach_ = ScreenRect{reach.left - kReachMargin, reach.top - kReachMargin, reach.right + kReachMargin,
+                      reach.bottom + kReachMargin};
+  reachColumn_ = DrawView::viewColumn;
+  // From the back: a settled one leaves its slot to the last, seen already.
+  for (size_t i = putOff_.size(); i-- > 0;) {
+    if (i >= putOff_.size()) continue;
+    CMobile* m = putOff_[i];
+    if (columnMoved || !StaysOutOf(m, reach_)) Settle(m);
+  }
+}
+
+void AnimatingMobiles::Settle(CMobile* m) {
+  if (m->putOffSlot < 0) return;
+  Forget(m);
+  // The steps' footsteps were played as they were put off.
+  const bool held = CMobile::footstepsHeld;
+  CMobile::footstepsHeld = true;
+  {
+    const DirtyRectUnion dirtied;
+    m->RelinkForNewLook();
+  }
+  CMobile::footstepsHeld = held;
+}
+
+void AnimatingMobiles::Forget(CMobile* m) {
+  const int32_t slot = m->putOffSlot;
+  m->putOffSlot = -1;
+  // A list dropped by Clear holds no slot of the mobile any more.
+  if (slot < 0 || size_t(slot) >= putOff_.size() || putOff_[size_t(slot)] != m) return;
+  putOff_[size_t(slot)] = putOff_.back();
+  putOff_[size_t(slot)]->putOffSlot = slot;
+  putOff_.pop_back();
+}
 
 void AnimatingMobiles::Start(CMobile* mobile) {
   if (!IsLivePointer(mobile) || mobile->actionListIndex != -1) return;
@@ -162,6 +251,8 @@ void AnimatingMobiles::UpdateAll() {
 // the program quits), so the list is dropped without reading them.
 void AnimatingMobiles::Clear() {
   mobiles_.clear();
+  putOff_.clear();
+  reach_ = ScreenRect{};
   steppingValid_ = false;
   for (MissileRecord* r : missiles_) delete r;
   missiles_.clear();

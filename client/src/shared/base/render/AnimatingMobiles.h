@@ -9,6 +9,13 @@
 // leaves the draw lists as relinking would (a crowd steps every mobile every
 // other frame), else by taking it out of the draw list and putting it back.
 //
+// A step of a mobile whose pictures cannot reach the view, the one it is
+// placed with and the one of its new frame (a crowd's mobiles are mostly
+// off screen), changes the frame only: its rectangle, cell and bands stay
+// as they were, put off, until something may look there. The redraw, the
+// pick and whatever reads one mobile's rectangle settle them first: a
+// settled mobile is relinked as its last step would have relinked it.
+//
 // The missile list beside it holds flying art with its own saved
 // background; nothing adds to it yet, but it is stepped with the actions.
 #pragma once
@@ -16,6 +23,8 @@
 #include <cstdint>
 #include <list>
 #include <vector>
+
+#include "render/DirtyRect.h"
 
 class CMobile;
 
@@ -44,6 +53,22 @@ class AnimatingMobiles {
   // Empties both lists (exit, world reset).
   static void Clear();
 
+  // After a step that changed the frame the mobile shows and nothing else:
+  // true when neither the rectangle it is placed with nor the kept one of
+  // its new frame can reach the view, and the placement is put off (the
+  // step's footsteps are played); false when the caller is to relink it.
+  static bool PutOff(CMobile* mobile);
+  // Brings every put-off placement whose rectangles may reach `world`
+  // (world-screen pixels) or the view up to date. Free while both lie
+  // inside the window the placements were last judged against.
+  static void SettleFor(const ScreenRect& world);
+  static void SettleForView();
+  // One mobile's put-off placement, brought up to date.
+  static void Settle(CMobile* mobile);
+  // Drops the mobile from the put-off list: its placement is being made.
+  static void Forget(CMobile* mobile);
+  static size_t PutOffCount() { return putOff_.size(); }
+
   static const std::list<CMobile*>& Mobiles() { return mobiles_; }
   static std::list<MissileRecord*>& Missiles() { return missiles_; }
 
@@ -58,6 +83,12 @@ class AnimatingMobiles {
   static inline std::list<CMobile*>::iterator stepping_;
   static inline bool steppingValid_ = false;
   static inline std::list<MissileRecord*> missiles_;
+  // The mobiles whose placement was put off (each knows its slot), and the
+  // window, world-screen, each was judged unable to reach, with the view
+  // column of then.
+  static inline std::vector<CMobile*> putOff_;
+  static inline ScreenRect reach_{};
+  static inline int32_t reachColumn_ = 0;
 };
 
 // The angle of the rotated blitters for an angle in radians: 256 steps per

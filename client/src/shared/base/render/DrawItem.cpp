@@ -25,6 +25,7 @@
 #include "render/CellItems.h"
 #include "render/DrawView.h"
 #include "render/LandTile.h"
+#include "render/SeatedMobiles.h"
 #include "render/WorldPick.h"
 #include "world/TileData.h"
 #include "world/WorldObject.h"
@@ -39,6 +40,7 @@ int32_t DrawMapThingie::prunedCellCount = 0;
 // every item linked.
 ScreenRect DrawMapThingie::cellBounds[kDrawTableSize][kDrawTableSize] = {};
 ScreenRect DrawMapThingie::linkedBounds = DrawMapThingie::kNoBounds;
+bool DrawMapThingie::chairLinked[kDrawTableSize][kDrawTableSize] = {};
 
 namespace {
 
@@ -209,6 +211,7 @@ void CDrawItem::LinkIntoCell(int32_t column, int32_t row) {
       if (r->drawZ == drawZ && land && !r->IsLand()) break;
       prev = r;
     }
+    if (!land) DrawMapThingie::NoteLinked(this, column + shift, row - shift);
   }
   InsertAfter(head, prev, this);
   linkedCell = CellIndex(column + shift, row - shift);
@@ -233,6 +236,7 @@ void CDrawItem::LinkAtShiftedCell(int32_t column, int32_t row, int32_t* outColum
   InsertAfter(head, prev, this);
   linkedCell = CellIndex(column, row);
   CellItems::Changed(linkedCell);
+  DrawMapThingie::NoteLinked(this, column, row);
   DrawMapThingie::GrowCellBounds(column, row, Rect());
   DirtyIfShown();
 }
@@ -284,8 +288,16 @@ void DrawMapThingie::GrowCellBounds(int32_t column, int32_t row, const ScreenRec
   CellBuckets::Grow(column, row, r);
 }
 
+void DrawMapThingie::NoteLinked(CDrawItem* item, int32_t column, int32_t row) {
+  if (!item->IsObj() || item->IsMobile()) return;
+  if (FindChairRow(static_cast<CObj*>(item)->graphic) >= 0)
+    chairLinked[row & kDrawTableMask][column & kDrawTableMask] = true;
+}
+
 void DrawMapThingie::Clear() {
   ForgetPointerPick();
+  for (auto& rowFlags : chairLinked)
+    for (bool& f : rowFlags) f = false;
   for (auto& rowHeads : table)
     for (CDrawItem*& h : rowHeads) h = nullptr;
   for (auto& rowBounds : cellBounds)

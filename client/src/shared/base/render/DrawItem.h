@@ -153,6 +153,13 @@ class DrawMapThingie {
   // Cells pruned since the counter was last reset (tests and statistics).
   static int32_t prunedCellCount;
 
+  // Per cell, whether an object with a chair's graphic was ever linked into
+  // it since the table was last cleared: the seated test walks a mobile's
+  // cell for a chair at each of its frame changes, and nearly no cell
+  // holds one.
+  static bool chairLinked[kDrawTableSize][kDrawTableSize];
+  static void NoteLinked(CDrawItem* item, int32_t column, int32_t row);
+
   // Per cell, a rectangle (world-screen) that holds the rectangle of every
   // item linked into the cell: grown when an item is linked (its rectangle
   // is fixed then), made exact again by a walk of the whole cell. A redraw

@@ -14,6 +14,7 @@
 #include "data/DataChanges.h"
 #include "house/HouseServices.h"
 #include "platform/platform.h"
+#include "render/AnimatingMobiles.h"
 #include "render/CellBuckets.h"
 #include "render/CellItems.h"
 #include "render/CoverMask.h"
@@ -488,6 +489,9 @@ CDrawItem* DrawMapThingie::FindLandTileNearPoint(int32_t x, int32_t y) {
 bool DrawManager::HasWorkToDraw() { return wholeScreenDirty || DirtyRectCount() > 0 || PreviewActive(); }
 
 void DrawManager::RedrawDirtyRects() {
+  // Mobiles that the view came near since their animation steps were put
+  // off take their places (and dirty them) before anything is collected.
+  AnimatingMobiles::SettleForView();
   RedrawServices& s = RedrawServicesSlot::Get();
   if (PreviewActive()) PlacePreviewUnderPointer(s);
 
@@ -567,6 +571,7 @@ void DrawManager::RedrawDirtyRects() {
 }
 
 void DrawManager::DrawWorldRect(const ScreenRect& rect) {
+  AnimatingMobiles::SettleForView();
   FrameItems frame;
   const ScreenRect world = WorldRect(rect);
   CollectFrameItems(world, {world}, &frame);
@@ -577,6 +582,7 @@ void DrawManager::DirtyItemsChangingRange(int32_t x0, int32_t y0, int32_t range0
                                           int32_t range1, bool force) {
   const ScreenRect world{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + GetGameWindowWidth(),
                          DrawView::offsetY + GetGameWindowHeight()};
+  AnimatingMobiles::SettleFor(world);
   for (int16_t cell : g_visibleCells)
     for (CDrawItem* item = CellList(cell); item; item = item->nextDraw) {
       if (!MeetsWorldRect(item, world)) continue;

@@ -61,6 +61,7 @@ void LocationScreenPoint(const EffectPoint& tile, bool lightning, double* x, dou
 }
 
 void MobileScreenPoint(CMobile* mobile, double* x, double* y) {
+  mobile->SettlePlacement();
   *x = double((mobile->left + mobile->right) / 2 - DrawView::offsetX);
   *y = double((mobile->top + mobile->bottom) / 2 - DrawView::offsetY);
 }

@@ -8,6 +8,7 @@
 // inside it. Creatures larger than a tile are drawn in bands by their
 // components (BigMobComponent.h); the owner itself keeps to its base line.
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 #include "app/KOCfg.h"
@@ -436,11 +437,13 @@ uint8_t AnimSetsEnabled() {
 bool ActionRectKey(CMobile* m, ActionRectMemo::Key* key) {
   if (m->serial() & 0x80000000u) return false;
   key->stamp = DataChanges::Count();
+  key->worn = 0;
   for (int32_t layer = 1; layer < ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
     const bool live = IsLivePointer(item);
     key->items[layer] = live ? item : nullptr;
     key->graphics[layer] = live ? item->graphic : 0;
+    if (live) key->worn |= uint32_t(1) << layer;
   }
   key->body = m->graphic;
   key->direction = m->direction;
@@ -457,6 +460,20 @@ bool ActionRectKeyHolds(CMobile* m, const ActionRectMemo::Key& key) {
   if (key.stamp != DataChanges::Count() || (m->serial() & 0x80000000u) || key.body != m->graphic ||
       key.direction != m->direction || key.action != m->actionId || key.repeatLeft != m->actionRepeatLeft)
     return false;
+  // The layers as one block first: the key holds them as the mobile does
+  // unless one holds the freed-pointer fill, which the key holds as null
+  // (the block then differs, and the layers are compared one by one).
+  uintptr_t differ = 0;
+  for (int32_t layer = 1; layer < ActionRectMemo::kLayers; ++layer)
+    differ |= reinterpret_cast<uintptr_t>(m->layers[layer]) ^ reinterpret_cast<uintptr_t>(key.items[layer]);
+  if (differ == 0) {
+    // Only the worn items' graphics are read: each lies elsewhere in memory.
+    for (uint32_t worn = key.worn; worn != 0; worn &= worn - 1) {
+      const int32_t layer = std::countr_zero(worn);
+      if (key.graphics[layer] != key.items[layer]->graphic) return false;
+    }
+    return key.sets == AnimSetsEnabled();
+  }
   for (int32_t layer = 1; layer < ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
     const bool live = IsLivePointer(item);
@@ -520,6 +537,22 @@ void CMobile::ComputeRect() {
   ScreenRect r = MobileRectWithShadow(this);
   WidenForAttachedEffects(this, &r);
   left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+}
+
+// ComputeRect's answer where it takes its rectangle from the memo, asked
+// in the same order; the seated test after the memo's, which cost less.
+bool CMobile::KeptActionRect(ScreenRect* out) {
+  const int32_t frame = GetActionFrame();
+  if (!keepActionRects || frame < 0 || frame >= ActionRectMemo::kFrames) return false;
+  const ActionRectMemo& memo = actionRectMemo;
+  if (!(memo.known >> frame & 1) || !ActionRectKeyHolds(this, memo.key) || IsSeatedOnChair(this, true)) return false;
+  const MobileAnchor a = AnchorOf(this);
+  const ActionRectMemo::Rect& f = memo.frames[frame];
+  if (memo.bodyFrames != ActionRectMemo::kNoBodyGroup) actionFrameCount = memo.bodyFrames;
+  ScreenRect r{a.x + f.left, a.y + f.top, a.x + f.right, a.y + f.bottom};
+  WidenForAttachedEffects(this, &r);
+  *out = r;
+  return true;
 }
 
 ScreenRect GetMobileFullBounds(CMobile* mobile) { return ComputedMobileRect(mobile, false); }

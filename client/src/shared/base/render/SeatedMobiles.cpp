@@ -95,6 +95,7 @@ int32_t SeatOffset(int32_t facing) {
 // The chair of `row` (or, with row -1, any chair) under the mobile: the
 // objects of its tile's cell, where statics are listed.
 CObj* ChairUnder(CMobile* m, int32_t wantedRow, bool skipIdleOnly, int32_t* foundRow) {
+  if (!DrawMapThingie::chairLinked[m->y & kDrawTableMask][m->x & kDrawTableMask]) return nullptr;
   for (CDrawItem* item = DrawMapThingie::table[m->y & kDrawTableMask][m->x & kDrawTableMask]; item;
        item = item->nextDraw) {
     // The place first: most of the cell's items lie elsewhere or higher,

@@ -9,6 +9,7 @@
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "data/BodyTypes.h"
+#include "render/AnimatingMobiles.h"
 #include "render/DirtyRect.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -128,6 +129,7 @@ bool LandDiamondHolds(int32_t u, int32_t v) {
 
 CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y, bool ignoreLand) {
   const int32_t px = x + DrawView::offsetX, py = y + DrawView::offsetY;
+  AnimatingMobiles::SettleFor(ScreenRect{px, py, px + 1, py + 1});
   // The pointer is looked up twenty times a second, most of the time over
   // cells it is nowhere near, or with no world at all: bounds that miss the
   // point hold no item that could take it, and the items, scattered in

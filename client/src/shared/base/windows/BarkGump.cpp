@@ -213,6 +213,7 @@ void CBarkGump::Build() {
       anchorX = window->GetX() + pressX;
       anchorY = window->GetY() + pressY;
     } else if (object->IsMobile()) {
+      static_cast<CMobile*>(object)->SettlePlacement();
       anchorX = (object->left + object->right) / 2 - DrawView::offsetX;
       anchorY = object->top - DrawView::offsetY + 4 + MountOffsetOf(object);
     } else if (look && !object->IsCorpse() && GraphicManager::pMapGump) {

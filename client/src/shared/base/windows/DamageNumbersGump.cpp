@@ -71,6 +71,7 @@ void CDamageNumbersGump::AnchorToMobile() {
   CDynamicObj* found = FindObjectBySerial(serial);
   if (IsLivePointer(found)) {
     if (found->IsMobile()) {
+      static_cast<CMobile*>(found)->SettlePlacement();
       anchorX = found->left + (found->right - found->left) / 2 - width / 2 - 10;
       anchorY = found->top;
     } else {

@@ -123,6 +123,7 @@ void CTargetGump::Update() {
     return;
   }
   mobile = static_cast<CMobile*>(found);
+  mobile->SettlePlacement();
   const int32_t oldX = x, oldY = y, oldHits = shownHits, oldMax = shownMax;
   Redraw();
   const int32_t gx = g_Screen.viewOffsetX, gy = g_Screen.viewOffsetY;

@@ -6,6 +6,7 @@
 #include "app/MemoryManager.h"
 #include "data/BodyTypes.h"
 #include "platform/platform.h"
+#include "render/AnimatingMobiles.h"
 #include "render/BigMobComponent.h"
 #include "render/DrawView.h"
 #include "world/DeathLinks.h"
@@ -161,11 +162,14 @@ bool CMobile::RelinkInPlace() {
     CBigMobComponent::UnlinkBands(this);
   else
     CBigMobComponent::ReleaseComponents(this);
-  DirtyIfShown();
+  // The hidden test reads the mobile's place in its cell and the cells
+  // around, which this leaves as they are: asked once for both rectangles.
+  const bool shown = !WholeViewDirty() && !IsHidden();
+  if (shown) InvalidateRect(this);
   left = after.left, top = after.top, right = after.right, bottom = after.bottom;
   baseLine = baseLineAfter;
   DrawMapThingie::GrowCellBounds(column, row, after);
-  DirtyIfShown();
+  if (shown) InvalidateRect(this);
   if (bands == Kept::kInPlace) {
     CBigMobComponent::FollowOwner(this, column, row, baseLine, bottom, mountBand);
     CBigMobComponent::DirtyBands(this);
@@ -179,6 +183,7 @@ bool CMobile::RelinkInPlace() {
 }
 
 void CMobile::RelinkForNewLook() {
+  if (putOffSlot >= 0) AnimatingMobiles::Forget(this);
   if (!inDrawList) return;
   if (relinkInPlace && RelinkInPlace()) {
     ++relinksInPlace;
@@ -188,7 +193,12 @@ void CMobile::RelinkForNewLook() {
   AddToDrawList();
 }
 
+void CMobile::SettlePlacement() {
+  if (putOffSlot >= 0) AnimatingMobiles::Settle(this);
+}
+
 void CMobile::RemoveFromDrawList() {
+  if (putOffSlot >= 0) AnimatingMobiles::Forget(this);
   if (!inDrawList) return;
   CBigMobComponent::ReleaseComponents(this);
   int32_t column = 0, row = 0;

@@ -77,6 +77,25 @@ class CMobile : public CContainerObj {
   // how many were.
   static inline bool relinkInPlace = true;
   static inline int64_t relinksInPlace = 0;
+  // Whether an animation step of a mobile whose pictures cannot reach the
+  // view may leave its placement as it was until something looks there
+  // (AnimatingMobiles::PutOff; tests compare the two ways), and how many
+  // steps did.
+  static inline bool putOffUnreachable = true;
+  static inline int64_t placementsPutOff = 0;
+  // Its slot in the list of put-off placements; -1: placed as it shows.
+  int32_t putOffSlot = -1;
+  // A reader of the mobile's rectangle, cell or bands asks this first: a
+  // put-off placement is then brought up to date.
+  void SettlePlacement();
+  // The rectangle ComputeRect would give the mobile now, when it comes
+  // from the kept rectangle of its action's frame (render/MobileDraw.cpp):
+  // with no frame lookup and nothing of the mobile changed but what a
+  // ComputeRect changes too. False when it would be worked out.
+  bool KeptActionRect(ScreenRect* out);
+  // While set, a relink plays no footsteps: those of a put-off placement's
+  // steps were played as they were put off.
+  static inline bool footstepsHeld = false;
   // Whether the rectangles of action frames are kept (ActionRectMemo; tests
   // compare the two ways), and how many were taken from it.
   static inline bool keepActionRects = true;
@@ -165,6 +184,7 @@ class CMobile : public CContainerObj {
       const CDynamicObj* items[kLayers] = {};
       uint16_t graphics[kLayers] = {};
       int32_t body = 0, direction = 0, action = 0, repeatLeft = 0;
+      uint32_t worn = 0;    // bit l: items[l] is not null
       uint8_t sets = 0;     // the expansion animation sets enabled
       bool operator==(const Key&) const = default;
     };

@@ -18,6 +18,7 @@
 #include "data/AnimData.h"
 #include "data/BodyTypes.h"
 #include "platform/platform.h"
+#include "render/AnimatingMobiles.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -394,10 +395,10 @@ void CMobile::StartAction(int32_t action, int32_t frameCount, int32_t delay, int
   actionFrameCount = frameCount;
   actionFrameTimer = 0;
   Services().AnimationStart(this);
-  if (linked)
-    RelinkForNewLook();
-  else
+  if (!linked)
     AddToDrawList();
+  else if (!AnimatingMobiles::PutOff(this))
+    RelinkForNewLook();
 }
 
 void CMobile::StopAction() {
@@ -447,9 +448,10 @@ void CMobile::GetShownActionFrame(int32_t* action, int32_t* frame) {
   *frame = frames > 1 ? counter % (frames - 1) : 0;
 }
 
+// Asked at every frame change of every mobile: the frame's sound, which is
+// nearly always none, before the tests of the body.
 void CMobile::PlayFootsteps() {
-  if (graphic >= kFirstReplacedBody || IsGhost() || idle || (status & kStatusGrey)) return;
-  if (GetBodyAnimType(graphic) != 3 || !g_Config.footsteps) return;
+  if (footstepsHeld || !g_Config.footsteps) return;
   int32_t action = 0, frame = 0;
   GetShownActionFrame(&action, &frame);
   int32_t sound = 0;
@@ -458,6 +460,8 @@ void CMobile::PlayFootsteps() {
   else if (action == 24)
     sound = frame == 1 ? 297 : frame == 3 ? 298 : 0;
   if (sound == 0) return;
+  if (graphic >= kFirstReplacedBody || IsGhost() || idle || (status & kStatusGrey)) return;
+  if (GetBodyAnimType(graphic) != 3) return;
   constexpr int32_t kPitch = 14, kForced = 1;
   if (IsPlayer())
     Services().PlaySound(sound, 0, -1000, 0, kPitch, kForced);
