@@ -53,7 +53,8 @@ class MobileClipTest : public picturetest::PictureSuite<true> {
     Draw(m, window, &whole);
     const ScreenRect r{m->left - DrawView::offsetX, m->top - DrawView::offsetY, m->right - DrawView::offsetX,
                        m->bottom - DrawView::offsetY};
-    ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= kWidth && r.bottom <= kHeight) << what;
+    ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= kWidth && r.bottom <= kHeight)
+        << what << " " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
     ASSERT_NE(whole, background) << what;
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
     for (int32_t side = 0; side < 4; ++side)
@@ -63,8 +64,8 @@ class MobileClipTest : public picturetest::PictureSuite<true> {
         if (side == 1) clip.right = std::max(r.right - step, r.left - 1);
         if (side == 2) clip.top = std::min(r.top + step, r.bottom + 1);
         if (side == 3) clip.bottom = std::max(r.bottom - step, r.top - 1);
-        // The whole window is compared: the mount, put on after its rider
-        // was placed, reaches out of the rectangle the rider had then.
+        // The whole window is compared: nothing may be drawn outside the
+        // clip, wherever it lies.
         expected_ = background;
         for (int32_t y = clip.top; y < clip.bottom && clip.left < clip.right; ++y)
           std::copy(whole.begin() + (y * kWidth + clip.left), whole.begin() + (y * kWidth + clip.right),
@@ -90,7 +91,7 @@ TEST_F(MobileClipTest, CutFiguresDrawTheUncutPixelsInsideTheClip) {
   std::vector<CMobile*> crowd;
   for (uint32_t i = 0; i < 8; ++i) {
     CMobile* m = datakit::NewCloakedPerson(0x3500 + i, 0x40003500 + 2 * i, uint8_t(i * 3 % 8),
-                                           player->x - 4 + int32_t(2 * i % 8), player->y + 2 + int32_t(i / 4) * 2);
+                                           player->x - 4 + int32_t(2 * i % 8), player->y + 1 + int32_t(i / 4));
     if (i >= 4) datakit::Wear(m, 0x40003501 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
     crowd.push_back(m);
   }

@@ -69,7 +69,12 @@ CDynamicObj* Wear(CMobile* m, uint32_t serial, uint16_t graphic, uint8_t layer, 
   auto* item = new CDynamicObj();
   item->SetIdentity(serial, graphic, 0);
   item->hue = item->effectiveHue = hue;
+  // As the client equips from the network: a wearer in the world is placed
+  // again, so its rectangle holds what it now wears (a mount, a cloak).
+  const bool linked = m->inDrawList != 0;
+  if (linked) m->RemoveFromDrawList();
   item->EquipOn(m, layer);
+  if (linked) m->AddToDrawList();
   return item;
 }
 
