@@ -6,6 +6,8 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -326,7 +328,15 @@ struct RectItem {
 };
 struct RectItems {
   std::vector<RectItem> items;
+  // Room for a plan per item, the first `planned` of them made. A plan is
+  // made in its place (NewPlan): one made elsewhere and copied in is read
+  // back in wide moves right after the plan's narrow writes, which stalls.
   std::vector<CObj::ArtDraw> plans;
+  size_t planned = 0;
+  CObj::ArtDraw& NewPlan(CObj* obj, const CObj::ArtDrawFrame& now) {
+    static_assert(std::is_trivially_destructible_v<CObj::ArtDraw>);
+    return *::new (&plans[planned++]) CObj::ArtDraw(obj->PlanArtDraw(obj->Look().tileFlags, now));
+  }
 };
 
 // Cuts from the rows `d` is drawn in those of the box [left, right) x
@@ -373,8 +383,8 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
     }
     CObj* obj = static_cast<CObj*>(f.item);
     if (ResolveObjectHidden(f) == FrameItem::kHidden) continue;
-    d.plan = int32_t(drawn.plans.size());
-    const CObj::ArtDraw& plan = drawn.plans.emplace_back(obj->PlanArtDraw(obj->Look().tileFlags, now));
+    d.plan = int32_t(drawn.planned);
+    const CObj::ArtDraw& plan = drawn.NewPlan(obj, now);
     if (plan.kind != CObj::ArtDraw::kArt || plan.pile) continue;
     int32_t top = 0, bottom = 0;
     if (!CutRows(rect, cover, plan.x, plan.y, plan.x + plan.image.width, plan.y + plan.image.height, &d, &top,
@@ -393,12 +403,13 @@ void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t piec
   const ScreenRect world = WorldRect(rect);
   static RectItems drawn;
   drawn.items.clear();
-  drawn.plans.clear();
+  drawn.planned = 0;
   for (const FrameCell& cell : frame.cells) {
     if (!Meets(cell.bounds, world)) continue;
     for (uint32_t i = cell.begin; i < cell.end; ++i)
       if (Meets(frame.items[i].rect, world)) drawn.items.push_back(RectItem{i, rect.top, rect.bottom});
   }
+  if (drawn.plans.size() < drawn.items.size()) drawn.plans.resize(drawn.items.size());
   const uint64_t planned = DataChanges::Count();
   CutCoveredRows(rect, frame, drawn);
   for (int32_t p = 0; p < pieceCount; ++p) {
