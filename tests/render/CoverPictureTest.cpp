@@ -92,21 +92,23 @@ TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
 
 // The cover against a plain model of it: a bool per pixel.
 TEST(CoverMask, CoversExactlyTheRunsOfTheArtAndFindsTheOpenRows) {
-  // A 3-row image 100 wide: row 0 two runs (the longer one counts), row 1
-  // none, row 2 one run across 70 columns.
+  // A 14-row image 100 wide, its rows taking three patterns in turn: two
+  // runs (the longer one counts), none, one run across 70 columns. Tall
+  // enough for a narrow rectangle's rows to be covered several at a time.
   const struct {
     int32_t skip, count;
   } rows[3][2] = {{{5, 10}, {20, 40}}, {{0, 0}, {0, 0}}, {{10, 70}, {0, 0}}};
-  std::vector<uint8_t> bytes(8 + 2 * 3);
+  constexpr int32_t kRows = 14;
+  std::vector<uint8_t> bytes(8 + 2 * kRows);
   auto u16 = [&](size_t at, int32_t v) {
     bytes[at] = uint8_t(v);
     bytes[at + 1] = uint8_t(v >> 8);
   };
   u16(4, 100);
-  u16(6, 3);
-  for (int32_t r = 0; r < 3; ++r) {
-    u16(8 + 2 * size_t(r), int32_t(bytes.size() - 14) / 2);
-    for (const auto& run : rows[r]) {
+  u16(6, kRows);
+  for (int32_t r = 0; r < kRows; ++r) {
+    u16(8 + 2 * size_t(r), int32_t(bytes.size() - 8 - 2 * kRows) / 2);
+    for (const auto& run : rows[r % 3]) {
       if (run.count == 0) break;
       const size_t at = bytes.size();
       bytes.resize(at + 4 + 2 * size_t(run.count), 0x11);
@@ -128,14 +130,17 @@ TEST(CoverMask, CoversExactlyTheRunsOfTheArtAndFindsTheOpenRows) {
       {{0, 0, 200, 6}, 50, 3},       // a wide strip over several words
       {{70, 2, 135, 9}, 63, 4},      // runs across a word's edge
       {{0, 0, 64, 3}, -200, 0},      // the art beside the rectangle
+      {{0, 0, 64, 20}, -30, -3},     // narrow, the art's first rows above it
+      {{5, 0, 13, 30}, -40, 9},      // narrow, the runs' ends inside it
+      {{0, 0, 64, 40}, 20, 2},       // 64 wide, runs past its right edge
   };
   for (const Case& c : cases) {
     CoverMask mask;
     mask.Start(c.rect);
     mask.CoverArt(image, c.x, c.y, c.rect.top, c.rect.bottom);
     auto covered = [&](int32_t px, int32_t py) {
-      const int32_t r = py - c.y;
-      if (r < 0 || r >= 3) return false;
+      const int32_t r = (py - c.y) % 3;
+      if (py < c.y || py - c.y >= kRows) return false;
       const int32_t column = px - c.x;
       return (r == 0 && column >= 35 && column < 75) || (r == 2 && column >= 10 && column < 80);
     };

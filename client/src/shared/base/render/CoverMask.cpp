@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "data/DataChanges.h"
 #include "render/SkipDraw.h"
@@ -120,6 +121,49 @@ const ArtRows& RowsOf(const SkipImage& image) {
   return rows;
 }
 
+// A rectangle at most 64 pixels wide keeps one word a row: each row's
+// longest run, moved by `shift` and cut to [0, width), joins the row's word.
+// Written without branches, so that the loop runs in vectors where the
+// processor has them (a walking step's upright strip is hundreds of rows).
+#if defined(__x86_64__)
+#define KO_COVER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KO_COVER_CLONES
+#endif
+KO_COVER_CLONES void CoverNarrowRows(uint64_t* bits, const int16_t* span, int32_t rows, int32_t shift, int32_t width) {
+  using Pairs = int16_t __attribute__((vector_size(16)));
+  using Ends = int16_t __attribute__((vector_size(8)));
+  using Lanes = int64_t __attribute__((vector_size(32)));
+  using Words = uint64_t __attribute__((vector_size(32)));
+  const Lanes moved = Lanes{} + shift, right = Lanes{} + width;
+  const Lanes one = Lanes{} + 1, last = Lanes{} + 63, all64 = Lanes{} + 64;
+  const Words ones = ~Words{};
+  int32_t i = 0;
+  for (; i + 4 <= rows; i += 4) {
+    Pairs pairs;
+    memcpy(&pairs, span + 2 * i, sizeof pairs);
+    const Ends starts = __builtin_shufflevector(pairs, pairs, 0, 2, 4, 6);
+    const Ends ends = __builtin_shufflevector(pairs, pairs, 1, 3, 5, 7);
+    Lanes from = __builtin_convertvector(starts, Lanes) + moved;
+    Lanes to = __builtin_convertvector(ends, Lanes) + moved;
+    from &= ~(from < 0);
+    to = (to & (to <= right)) | (right & (to > right));
+    const Lanes some = from < to;
+    // Both shifts are kept in range; an empty piece selects no bits.
+    const Lanes t = (to & (to >= one)) | (one & (to < one));
+    const Lanes f = (from & (from <= last)) | (last & (from > last));
+    const Words m = (ones >> Words(all64 - t)) & (ones << Words(f));
+    Words w;
+    memcpy(&w, bits + i, sizeof w);
+    w |= m & Words(some);
+    memcpy(bits + i, &w, sizeof w);
+  }
+  for (; i < rows; ++i) {
+    const int32_t from = std::max(span[2 * i] + shift, 0), to = std::min(span[2 * i + 1] + shift, width);
+    if (from < to) bits[i] |= (~uint64_t(0) >> (64 - to)) & (~uint64_t(0) << from);
+  }
+}
+
 }  // namespace
 
 void CoverMask::CoverArt(const SkipImage& image, int32_t x, int32_t y, int32_t rowTop, int32_t rowBottom) {
@@ -130,12 +174,7 @@ void CoverMask::CoverArt(const SkipImage& image, int32_t x, int32_t y, int32_t r
   const int16_t* span = RowsOf(image).spans.data() + 2 * size_t(top - y);
   const int32_t left = rect_.left, right = rect_.right;
   if (words_ == 1) {
-    uint64_t* bits = bits_.data() - rect_.top;
-    const int32_t shift = x - left, width = right - left;
-    for (int32_t row = top; row < bottom; ++row, span += 2) {
-      const int32_t from = std::max(span[0] + shift, 0), to = std::min(span[1] + shift, width);
-      if (from < to) bits[row] |= Bits(from, to);
-    }
+    CoverNarrowRows(bits_.data() + (top - rect_.top), span, bottom - top, x - left, right - left);
     return;
   }
   for (int32_t row = top; row < bottom; ++row, span += 2) {

@@ -293,21 +293,22 @@ void DrawManager::ScrollView(int32_t dx, int32_t dy) {
   ScrollRing(dx, dy);
   if (wholeScreenDirty) return;
   const int32_t w = ViewWidth(), h = ViewHeight();
-  std::vector<ScreenRect> strips;
+  ScreenRect strips[2];
+  int32_t count = 0;
   if (dx < 0) {
-    strips.push_back({w + dx, 0, w, h});
-    if (dy < 0) strips.push_back({0, h + dy, w + dx, h});
-    if (dy > 0) strips.push_back({0, 0, w + dx, dy});
+    strips[count++] = {w + dx, 0, w, h};
+    if (dy < 0) strips[count++] = {0, h + dy, w + dx, h};
+    if (dy > 0) strips[count++] = {0, 0, w + dx, dy};
   } else if (dx > 0) {
-    strips.push_back({0, 0, dx, h});
-    if (dy < 0) strips.push_back({dx, h + dy, w, h});
-    if (dy > 0) strips.push_back({dx, 0, w, dy});
+    strips[count++] = {0, 0, dx, h};
+    if (dy < 0) strips[count++] = {dx, h + dy, w, h};
+    if (dy > 0) strips[count++] = {dx, 0, w, dy};
   } else if (dy < 0) {
-    strips.push_back({0, h + dy, w, h});
+    strips[count++] = {0, h + dy, w, h};
   } else if (dy > 0) {
-    strips.push_back({0, 0, w, dy});
+    strips[count++] = {0, 0, w, dy};
   }
-  for (const ScreenRect& r : strips) DirtyRect(&r);
+  for (int32_t i = 0; i < count; ++i) DirtyRect(&strips[i]);
 }
 
 void DrawManager::RequestFullRedraw() {

@@ -6,6 +6,8 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -274,21 +276,44 @@ ScreenRect WorldRect(const ScreenRect& rect) {
                     rect.bottom + DrawView::offsetY};
 }
 
+// One piece of a rectangle drawn in a frame: rows [top, bottom) of the
+// rectangle's columns, lying on one side of the ring's wrap point, and the
+// drawing base that reaches them.
+struct RectPiece {
+  int32_t top, bottom;
+  uint16_t* base;
+};
+
+// Points the drawing base and the draw target at a piece, and clears its
+// rows of `rect`'s columns when the roof is cut away.
+void StartPiece(const ScreenRect& rect, const RectPiece& piece, bool clear) {
+  const int32_t pitch = g_Screen.gameAreaWidth;
+  g_DrawingBase = piece.base;
+  SetDrawTarget(piece.base, pitch);
+  if (clear && DrawManager::roofCutAway && piece.base)
+    for (int32_t y = piece.top; y < piece.bottom; ++y)
+      std::fill(piece.base + int64_t(y) * pitch + rect.left, piece.base + int64_t(y) * pitch + rect.right,
+                uint16_t(0));
+}
+
 // Sets the draw target for one rectangle of the game window (drawing base
 // set), clears it when the roof is cut away, and gives its world-screen
 // rectangle.
 ScreenRect StartFrameRect(const ScreenRect& rect) {
-  const int32_t pitch = g_Screen.gameAreaWidth;
-  SetDrawTarget(g_DrawingBase, pitch);
-  if (DrawManager::roofCutAway && g_DrawingBase)
-    for (int32_t y = rect.top; y < rect.bottom; ++y)
-      std::fill(g_DrawingBase + int64_t(y) * pitch + rect.left, g_DrawingBase + int64_t(y) * pitch + rect.right,
-                uint16_t(0));
+  StartPiece(rect, RectPiece{rect.top, rect.bottom, g_DrawingBase}, true);
   return WorldRect(rect);
 }
 
 FrameItem::Hidden ResolveHidden(FrameItem& f) {
   if (f.hidden == FrameItem::kUnknown) f.hidden = f.item->IsHidden() ? FrameItem::kHidden : FrameItem::kShown;
+  return f.hidden;
+}
+
+// The same for an item of the kind kObject, whose kinds have no hidden test
+// of their own: asked without the virtual call.
+FrameItem::Hidden ResolveObjectHidden(FrameItem& f) {
+  if (f.hidden == FrameItem::kUnknown)
+    f.hidden = static_cast<CObj*>(f.item)->CObj::IsHidden() ? FrameItem::kHidden : FrameItem::kShown;
   return f.hidden;
 }
 
@@ -304,7 +329,15 @@ struct RectItem {
 };
 struct RectItems {
   std::vector<RectItem> items;
+  // Room for a plan per item, the first `planned` of them made. A plan is
+  // made in its place (NewPlan): one made elsewhere and copied in is read
+  // back in wide moves right after the plan's narrow writes, which stalls.
   std::vector<CObj::ArtDraw> plans;
+  size_t planned = 0;
+  CObj::ArtDraw& NewPlan(CObj* obj, const CObj::ArtDrawFrame& now) {
+    static_assert(std::is_trivially_destructible_v<CObj::ArtDraw>);
+    return *::new (&plans[planned++]) CObj::ArtDraw(obj->PlanArtDraw(obj->Look().tileFlags, now));
+  }
 };
 
 // Cuts from the rows `d` is drawn in those of the box [left, right) x
@@ -349,10 +382,10 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
                 f.rect.right - DrawView::offsetX, f.rect.bottom - DrawView::offsetY, &d);
       continue;
     }
-    if (ResolveHidden(f) == FrameItem::kHidden) continue;
     CObj* obj = static_cast<CObj*>(f.item);
-    d.plan = int32_t(drawn.plans.size());
-    const CObj::ArtDraw& plan = drawn.plans.emplace_back(obj->PlanArtDraw(obj->Look().tileFlags, now));
+    if (ResolveObjectHidden(f) == FrameItem::kHidden) continue;
+    d.plan = int32_t(drawn.planned);
+    const CObj::ArtDraw& plan = drawn.NewPlan(obj, now);
     if (plan.kind != CObj::ArtDraw::kArt || plan.pile) continue;
     int32_t top = 0, bottom = 0;
     if (!CutRows(rect, cover, plan.x, plan.y, plan.x + plan.image.width, plan.y + plan.image.height, &d, &top,
@@ -363,31 +396,51 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
   }
 }
 
-// Draws one rectangle from the items collected for the frame.
-void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {
-  const ScreenRect world = StartFrameRect(rect);
+// Draws one rectangle from the items collected for the frame, in pieces
+// that each lie on one side of the ring's wrap point: the items are found,
+// told hidden or not, planned and cut by the cover once for the whole
+// rectangle, and each piece draws those that meet it, clipped to its rows.
+void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame) {
+  const ScreenRect world = WorldRect(rect);
   static RectItems drawn;
   drawn.items.clear();
-  drawn.plans.clear();
+  drawn.planned = 0;
   for (const FrameCell& cell : frame.cells) {
     if (!Meets(cell.bounds, world)) continue;
     for (uint32_t i = cell.begin; i < cell.end; ++i)
       if (Meets(frame.items[i].rect, world)) drawn.items.push_back(RectItem{i, rect.top, rect.bottom});
   }
+  if (drawn.plans.size() < drawn.items.size()) drawn.plans.resize(drawn.items.size());
   const uint64_t planned = DataChanges::Count();
   CutCoveredRows(rect, frame, drawn);
-  for (const RectItem& d : drawn.items) {
-    if (d.top >= d.bottom) continue;
-    FrameItem& f = frame.items[d.index];
-    const ScreenRect clip{rect.left, d.top, rect.right, d.bottom};
-    // A draw that made the data caches let go of something (a mobile's
-    // frames read in) may have moved the art the plans point at: the
-    // objects then look their art up again.
-    if (d.plan >= 0 && DataChanges::Count() == planned)
-      static_cast<CObj*>(f.item)->DrawPlanned(drawn.plans[size_t(d.plan)], clip);
-    else
-      DrawItemClipped(f.item, clip, ResolveHidden(f) == FrameItem::kHidden);
+  for (int32_t p = 0; p < pieceCount; ++p) {
+    const RectPiece& piece = pieces[p];
+    StartPiece(rect, piece, true);
+    // An item is drawn in a piece its rectangle meets, as it would be in
+    // the piece drawn alone.
+    const ScreenRect pieceWorld{world.left, piece.top + DrawView::offsetY, world.right,
+                                piece.bottom + DrawView::offsetY};
+    const bool whole = pieceCount == 1;
+    for (const RectItem& d : drawn.items) {
+      const int32_t top = std::max(d.top, piece.top), bottom = std::min(d.bottom, piece.bottom);
+      if (top >= bottom) continue;
+      FrameItem& f = frame.items[d.index];
+      if (!whole && !Meets(f.rect, pieceWorld)) continue;
+      const ScreenRect clip{rect.left, top, rect.right, bottom};
+      // A draw that made the data caches let go of something (a mobile's
+      // frames read in) may have moved the art the plans point at: the
+      // objects then look their art up again.
+      if (d.plan >= 0 && DataChanges::Count() == planned)
+        static_cast<CObj*>(f.item)->DrawPlanned(drawn.plans[size_t(d.plan)], clip);
+      else
+        DrawItemClipped(f.item, clip, ResolveHidden(f) == FrameItem::kHidden);
+    }
   }
+}
+
+void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {
+  const RectPiece piece{rect.top, rect.bottom, g_DrawingBase};
+  DrawFrameRect(rect, &piece, 1, frame);
 }
 
 // Draws the one rectangle of a frame straight from the table: collecting
@@ -537,24 +590,68 @@ void DrawManager::RedrawDirtyRects() {
       GatherFrameLights(lit, g_Config.coloredLighting != 0);
     }
     const int64_t wrap = size - RingOffset();
-    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
-      const ScreenRect world = WorldRect(DirtyRectAt(i));
-      const ScreenRect r = inWindow(DirtyRectAt(i));
-      if (r.right <= r.left || r.bottom <= r.top) continue;
-      // The rectangle lies on one side of the wrap point, so every pixel of
-      // it is at base + y * w + x without further wrapping.
+    // A rectangle lies on one side of the wrap point, so every pixel of it
+    // is at base + y * w + x without further wrapping.
+    auto baseOf = [&](const ScreenRect& r) {
       const int64_t first = int64_t(r.top) * w + r.left;
-      g_DrawingBase = buffer + RingOffset() - (first >= wrap ? size : 0);
-      // The items were collected for the rectangles the frame started
-      // with; one that drawing added or grew (a mobile whose frames were
-      // read in changes its rectangle) is drawn from the table itself.
-      const bool collected = size_t(i) < worldRects.size() && worldRects[size_t(i)] == world;
-      if (one || !collected)
-        DrawOnlyRect(r);
-      else
-        DrawFrameRect(r, frame);
+      return buffer + RingOffset() - (first >= wrap ? size : 0);
+    };
+    // The items were collected for the rectangles the frame started with;
+    // one that drawing added or grew (a mobile whose frames were read in
+    // changes its rectangle) is drawn from the table itself.
+    const size_t collectedFor = one ? 0 : worldRects.size();
+    auto collected = [&](int32_t i) {
+      return size_t(i) < collectedFor && worldRects[size_t(i)] == WorldRect(DirtyRectAt(i));
+    };
+    // Two collected rectangles of the same columns, one right above the
+    // other (a walking step's upright strip, cut where the ring wraps), are
+    // drawn as one in two pieces: the items they share are planned and cut
+    // by the cover once.
+    static std::vector<int32_t> partner;
+    partner.assign(collectedFor, -1);
+    for (size_t i = 0; i < collectedFor; ++i)
+      for (size_t j = i + 1; partner[i] < 0 && j < collectedFor; ++j) {
+        const ScreenRect& a = worldRects[i];
+        const ScreenRect& b = worldRects[j];
+        if (partner[j] < 0 && a.left == b.left && a.right == b.right && (a.bottom == b.top || b.bottom == a.top)) {
+          partner[i] = int32_t(j);
+          partner[j] = int32_t(i);
+        }
+      }
+    static std::vector<bool> drawnAlready;
+    drawnAlready.assign(collectedFor, false);
+    auto light = [&](const ScreenRect& r, uint16_t* base) {
+      g_DrawingBase = base;
       s.LightRect(r, g_Config.coloredLighting != 0);
       g_DrawingBase = buffer;
+    };
+    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
+      if (size_t(i) < drawnAlready.size() && drawnAlready[size_t(i)]) continue;
+      const ScreenRect r = inWindow(DirtyRectAt(i));
+      if (r.right <= r.left || r.bottom <= r.top) continue;
+      g_DrawingBase = baseOf(r);
+      if (!collected(i)) {
+        DrawOnlyRect(r);
+        light(r, baseOf(r));
+        continue;
+      }
+      const int32_t j = size_t(i) < partner.size() ? partner[size_t(i)] : -1;
+      if (j > i && collected(j)) {
+        const ScreenRect o = inWindow(DirtyRectAt(j));
+        if (o.left == r.left && o.right == r.right && o.bottom > o.top && (o.top == r.bottom || o.bottom == r.top)) {
+          const ScreenRect& upper = r.top < o.top ? r : o;
+          const ScreenRect& lower = r.top < o.top ? o : r;
+          const RectPiece pieces[2] = {{upper.top, upper.bottom, baseOf(upper)},
+                                       {lower.top, lower.bottom, baseOf(lower)}};
+          DrawFrameRect(ScreenRect{r.left, upper.top, r.right, lower.bottom}, pieces, 2, frame);
+          light(upper, pieces[0].base);
+          light(lower, pieces[1].base);
+          drawnAlready[size_t(j)] = true;
+          continue;
+        }
+      }
+      DrawFrameRect(r, frame);
+      light(r, baseOf(r));
     }
     ForgetFrameLights();
   }
