@@ -7,6 +7,8 @@
 // is wider than the body so that equipment, the mount and the shadow stay
 // inside it. Creatures larger than a tile are drawn in bands by their
 // components (BigMobComponent.h); the owner itself keeps to its base line.
+// Such an owner keeps the plan of frames its drawing made for the rest of
+// the redraw, so that each band draws only its rows of the same frames.
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -80,22 +82,129 @@ ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) 
   return r;
 }
 
-void DrawMount(CMobile* m, const MountChoice& mount, const MobileAnchor& a, const ScreenRect& clip,
-               const MobileHues& h) {
+// What a mobile's drawing draws, in order: each frame with its place from
+// the anchor and its colours. A rider's bands each draw a few rows of the
+// same frames, so the plan made at the first draw of a redraw serves the
+// owner's and its bands' later draws of that redraw, while the mobile shows
+// the same; the frame choice's writes into the mobile are kept with it and
+// made again at each reuse.
+struct DrawPlan {
+  struct Op {
+    AnimFrame frame;
+    AnimPalette palette;
+    int32_t dy = 0;        // from the anchor (the rider raise)
+    uint16_t hue = 0;
+    bool shadow = false;
+  };
+  // The body's shadow, the mount's shadow and frame, the body and one frame
+  // for each layer of the equipment's order: no drawing has more.
+  static constexpr int32_t kMostOps = 4 + kMobileLayerOrderLength;
+  Op ops[kMostOps];
+  int32_t count = 0;
+  bool flip = false;
+  bool bands = false;
+  // The frame choice's writes into the mobile.
+  bool bodyGroup = false;
+  int32_t frameCount = 0;
+  int32_t mountOffset = 0;
+
+  // What the plan was made from: the mobile as it was left by making it.
+  struct Key {
+    uint32_t pass = 0;
+    uint64_t dataStamp = 0;
+    const CMobile* mobile = nullptr;
+    uint32_t serial = 0;
+    int32_t graphic = 0, direction = 0, action = 0, repeatLeft = 0, actionFrame = 0, frameCounter = 0;
+    int32_t running = 0, idle = 0, warMode = 0;
+    uint8_t dead = 0;
+    bool playerGhost = false;
+    uint8_t sets = 0;
+    MobileHues hues;
+    const CDynamicObj* items[CMobile::ActionRectMemo::kLayers] = {};
+    uint16_t graphics[CMobile::ActionRectMemo::kLayers] = {};
+    uint16_t itemHues[CMobile::ActionRectMemo::kLayers] = {};
+  } key;
+  bool kept = false;
+
+  void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) {
+    if (count < kMostOps) ops[count++] = Op{frame, palette, dy, hue, shadow};
+  }
+};
+
+bool SameHues(const MobileHues& a, const MobileHues& b) {
+  return a.body == b.body && a.overrideHue == b.overrideHue && a.overridden == b.overridden && a.ghost == b.ghost &&
+         a.shardOrHelp == b.shardOrHelp && a.allGrey == b.allGrey;
+}
+
+// The expansion animation sets in use, one bit each.
+uint8_t AnimSetsInUse() {
+  return uint8_t((IsExpansionAnimEnabled(1) ? 1 : 0) | (IsExpansionAnimEnabled(2) ? 2 : 0));
+}
+
+bool PlayerIsGhost() {
+  CPlayerMobile* player = WorldLists::player;
+  return player && player->IsGhost();
+}
+
+// The mobile's fields the plan is made from, the hues it is drawn with and
+// the worn items (what they are and their hues), read in place.
+void TakeKey(CMobile* m, const MobileHues& h, DrawPlan::Key* key) {
+  key->pass = CBigMobComponent::redrawPass;
+  key->dataStamp = DataChanges::Count();
+  key->mobile = m;
+  key->serial = m->serial();
+  key->graphic = m->graphic;
+  key->direction = m->direction;
+  key->action = m->actionId;
+  key->repeatLeft = m->actionRepeatLeft;
+  key->actionFrame = m->GetActionFrame();
+  key->frameCounter = m->frameCounter;
+  key->running = m->running;
+  key->idle = m->idle;
+  key->warMode = m->warMode;
+  key->dead = m->dead;
+  key->playerGhost = PlayerIsGhost();
+  key->sets = AnimSetsInUse();
+  key->hues = h;
+  for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
+    CDynamicObj* item = m->layers[layer];
+    const bool live = IsLivePointer(item);
+    key->items[layer] = live ? item : nullptr;
+    key->graphics[layer] = live ? item->graphic : 0;
+    key->itemHues[layer] = live ? item->hue : 0;
+  }
+}
+
+bool KeyHolds(CMobile* m, const MobileHues& h, const DrawPlan::Key& key) {
+  if (key.pass != CBigMobComponent::redrawPass || key.mobile != m || key.dataStamp != DataChanges::Count() ||
+      key.serial != m->serial() || key.graphic != m->graphic || key.direction != m->direction ||
+      key.action != m->actionId || key.repeatLeft != m->actionRepeatLeft || key.actionFrame != m->GetActionFrame() ||
+      key.frameCounter != m->frameCounter || key.running != m->running || key.idle != m->idle ||
+      key.warMode != m->warMode || key.dead != m->dead || key.playerGhost != PlayerIsGhost() ||
+      key.sets != AnimSetsInUse() || !SameHues(key.hues, h))
+    return false;
+  for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
+    CDynamicObj* item = m->layers[layer];
+    const bool live = IsLivePointer(item);
+    if (key.items[layer] != (live ? item : nullptr)) return false;
+    if (live && (key.graphics[layer] != item->graphic || key.itemHues[layer] != item->hue)) return false;
+  }
+  return true;
+}
+
+void PlanMount(CMobile* m, const MountChoice& mount, const MobileHues& h, DrawPlan* plan) {
   const int32_t action = mount.inTable ? MountAction(mount.body, m->actionId) : m->actionId;
   if (action == 13) return;
   FetchedFrame f;
   if (!WornFrame(m, mount.body, action, &f)) return;
-  const bool flip = IsMirroredDirection(m->direction);
   uint16_t hue = uint16_t(mount.item->hue & kHueFlags);
   CPlayerMobile* player = WorldLists::player;
   if (h.allGrey || m->IsGhost() || (player && player->IsGhost())) hue = kMobileGreyHue;
-  DrawAnimFrameShadow(flip, a.x, a.y, clip, f.frame);
-  DrawAnimFrame(flip, hue, a.x, a.y, clip, f.group.palette, f.frame);
+  plan->Add(f.frame, AnimPalette(), 0, 0, true);
+  plan->Add(f.frame, f.group.palette, 0, hue, false);
 }
 
-void DrawEquipment(CMobile* m, const MobileAnchor& a, int32_t raise, const ScreenRect& clip, const MobileHues& h) {
-  const bool flip = IsMirroredDirection(m->direction);
+void PlanEquipment(CMobile* m, int32_t raise, const MobileHues& h, DrawPlan* plan) {
   const uint8_t* order = EquipmentOrder(m->direction, WornItem(m, 13));
   // Only a mobile shown dying takes items from its corpse: the others' 25
   // layers are read straight from the mobile.
@@ -110,7 +219,7 @@ void DrawEquipment(CMobile* m, const MobileAnchor& a, int32_t raise, const Scree
     const int32_t anim = EquipmentAnim(item, m->graphic, &hue);
     FetchedFrame f;
     if (anim < 0 || !WornFrame(m, anim, m->actionId, &f)) continue;
-    DrawAnimFrame(flip, ItemHue(h, item, hue), a.x, a.y - raise, clip, f.group.palette, f.frame);
+    plan->Add(f.frame, f.group.palette, -raise, ItemHue(h, item, hue), false);
   }
 }
 
@@ -557,6 +666,92 @@ bool CMobile::KeptActionRect(ScreenRect* out) {
 
 ScreenRect GetMobileFullBounds(CMobile* mobile) { return ComputedMobileRect(mobile, false); }
 
+namespace {
+
+// The plan of what the mobile's drawing draws now, made as the drawing made
+// it (the frame choice writing into the mobile) with the hues `h`.
+void MakePlan(CMobile* m, int32_t body, const MobileHues& h, DrawPlan* plan) {
+  plan->count = 0;
+  plan->flip = IsMirroredDirection(m->direction);
+  plan->bands = DrawsInBands(m);
+  FetchedFrame f;
+  // The body's frame count is stored into the mobile only when its group
+  // was fetched: the mark tells whether it was.
+  const int32_t countBefore = m->actionFrameCount;
+  m->actionFrameCount = CMobile::ActionRectMemo::kNoBodyGroup;
+  const bool hasBody = MobileBodyFrame(m, &f);
+  plan->bodyGroup = m->actionFrameCount != CMobile::ActionRectMemo::kNoBodyGroup;
+  if (!plan->bodyGroup) m->actionFrameCount = countBefore;
+  plan->frameCount = m->actionFrameCount;
+  const bool shadow = m->IsPlayer() ? !h.allGrey && !m->IsGhost() : true;
+  if (hasBody && shadow && CastsShadow(body)) plan->Add(f.frame, AnimPalette(), 0, 0, true);
+  MountChoice mount;
+  int32_t raise = 0;
+  if (ChooseMount(m, &mount)) {
+    PlanMount(m, mount, h, plan);
+    if (mount.inTable) raise = mount.raise;
+  }
+  plan->mountOffset = -raise;
+  m->mountOffset = -raise;
+  if (hasBody) plan->Add(f.frame, f.group.palette, -raise, h.body, false);
+  if (IsBodyAnimType3(body)) PlanEquipment(m, raise, h, plan);
+}
+
+// Plans kept by mobile, one per slot: a later mobile of the same slot takes
+// it over.
+constexpr size_t kPlanSlotBits = 8;
+DrawPlan g_plans[size_t(1) << kPlanSlotBits];
+
+DrawPlan& PlanSlot(const CMobile* m) {
+  const uint64_t p = reinterpret_cast<uintptr_t>(m);
+  return g_plans[size_t((p * 0x9E3779B97F4A7C15ull) >> (64 - kPlanSlotBits))];
+}
+
+// The plan for this draw. A mobile drawn in bands keeps its plan for its
+// bands' draws: the kept one serves while it holds, else one is made now and
+// kept unless making it drew a random number or moved the data (its fetched
+// frames could then be gone), or the mobile is the player (whose frame
+// counter and run are not its own fields) or shown dying (its items come
+// from its corpse). Any other mobile is drawn once a redraw: its plan is
+// made each time and not kept.
+const DrawPlan& PlanOf(CMobile* m, int32_t body, const MobileHues& h) {
+  // Drawing is single-threaded; a plan not kept is drawn before the next
+  // one is made.
+  static DrawPlan spare;
+  const bool keepable =
+      IsLivePointer(m->bigMobComponents) && !m->IsPlayer() && !(m->serial() & 0x80000000u);
+  DrawPlan& kept = keepable ? PlanSlot(m) : spare;
+  if (keepable && kept.kept && KeyHolds(m, h, kept.key)) {
+    m->actionId = kept.key.action;
+    if (kept.bodyGroup) m->actionFrameCount = kept.frameCount;
+    m->mountOffset = kept.mountOffset;
+    if (CBigMobComponent::drawingComponent) ++CBigMobComponent::plansReused;
+    return kept;
+  }
+  DrawPlan& plan = kept;
+  plan.kept = false;
+  const uint32_t randomBefore = g_randomFrameChoices;
+  const uint64_t dataBefore = DataChanges::Count();
+  MakePlan(m, body, h, &plan);
+  if (keepable && g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
+    TakeKey(m, h, &plan.key);
+    plan.kept = true;
+  }
+  return plan;
+}
+
+void DrawFromPlan(const DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip) {
+  for (int32_t i = 0; i < plan.count; ++i) {
+    const DrawPlan::Op& op = plan.ops[i];
+    if (op.shadow)
+      DrawAnimFrameShadow(plan.flip, a.x, a.y + op.dy, clip, op.frame);
+    else
+      DrawAnimFrame(plan.flip, op.hue, a.x, a.y + op.dy, clip, op.palette, op.frame);
+  }
+}
+
+}  // namespace
+
 void CMobile::DrawClip(const ScreenRect* clip) {
   const int32_t body = DrawnBody(this);
   if (!clip || body >= kNoDrawBody || notInWorld) return;
@@ -567,21 +762,8 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   }
   const MobileHues h = HuesOf(this);
   const MobileAnchor a = AnchorOf(this);
-  const ScreenRect r = ClipToBaseLine(*clip, baseLine, DrawsInBands(this));
-  const bool flip = IsMirroredDirection(direction);
-  FetchedFrame f;
-  const bool hasBody = MobileBodyFrame(this, &f);
-  const bool shadow = IsPlayer() ? !h.allGrey && !IsGhost() : true;
-  if (hasBody && shadow && CastsShadow(body)) DrawAnimFrameShadow(flip, a.x, a.y, r, f.frame);
-  MountChoice mount;
-  int32_t raise = 0;
-  if (ChooseMount(this, &mount)) {
-    DrawMount(this, mount, a, r, h);
-    if (mount.inTable) raise = mount.raise;
-  }
-  mountOffset = -raise;
-  if (hasBody) DrawAnimFrame(flip, h.body, a.x, a.y - raise, r, f.group.palette, f.frame);
-  if (IsBodyAnimType3(body)) DrawEquipment(this, a, raise, r, h);
+  const DrawPlan& plan = PlanOf(this, body, h);
+  DrawFromPlan(plan, a, ClipToBaseLine(*clip, baseLine, plan.bands));
   DrawAttachedEffects(this, *clip);
 }
 
