@@ -19,6 +19,7 @@
 #include "data/BodyTypes.h"
 #include "data/DataChanges.h"
 #include "data/DefTables.h"
+#include "render/AnimFrameKeep.h"
 #include "render/BigMobComponent.h"
 #include "render/CircleOfTransparency.h"
 #include "render/DrawView.h"
@@ -95,6 +96,11 @@ struct DrawPlan {
     int32_t dy = 0;        // from the anchor (the rider raise)
     uint16_t hue = 0;
     bool shadow = false;
+    // The frame's rows from the anchor, [firstRow, rowEnd), when its kept
+    // form knows them: a band's draw passes over the frames its rows miss
+    // without asking for their kept form and colours.
+    bool rowsKnown = false;
+    int32_t firstRow = 0, rowEnd = 0;
   };
   // The body's shadow, the mount's shadow and frame, the body and one frame
   // for each layer of the equipment's order: no drawing has more.
@@ -128,6 +134,20 @@ struct DrawPlan {
 
   void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) {
     if (count < kMostOps) ops[count++] = Op{frame, palette, dy, hue, shadow};
+  }
+};
+
+// Draws each frame as the making of a plan hands it over: the drawing of a
+// mobile whose plan is not kept.
+struct DrawNow {
+  bool flip = false;
+  MobileAnchor a;
+  ScreenRect clip;
+  void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) const {
+    if (shadow)
+      DrawAnimFrameShadow(flip, a.x, a.y + dy, clip, frame);
+    else
+      DrawAnimFrame(flip, hue, a.x, a.y + dy, clip, palette, frame);
   }
 };
 
@@ -192,7 +212,8 @@ bool KeyHolds(CMobile* m, const MobileHues& h, const DrawPlan::Key& key) {
   return true;
 }
 
-void PlanMount(CMobile* m, const MountChoice& mount, const MobileHues& h, DrawPlan* plan) {
+template <class Sink>
+void PlanMount(CMobile* m, const MountChoice& mount, const MobileHues& h, Sink* plan) {
   const int32_t action = mount.inTable ? MountAction(mount.body, m->actionId) : m->actionId;
   if (action == 13) return;
   FetchedFrame f;
@@ -204,7 +225,8 @@ void PlanMount(CMobile* m, const MountChoice& mount, const MobileHues& h, DrawPl
   plan->Add(f.frame, f.group.palette, 0, hue, false);
 }
 
-void PlanEquipment(CMobile* m, int32_t raise, const MobileHues& h, DrawPlan* plan) {
+template <class Sink>
+void PlanEquipment(CMobile* m, int32_t raise, const MobileHues& h, Sink* plan) {
   const uint8_t* order = EquipmentOrder(m->direction, WornItem(m, 13));
   // Only a mobile shown dying takes items from its corpse: the others' 25
   // layers are read straight from the mobile.
@@ -668,33 +690,41 @@ ScreenRect GetMobileFullBounds(CMobile* mobile) { return ComputedMobileRect(mobi
 
 namespace {
 
-// The plan of what the mobile's drawing draws now, made as the drawing made
-// it (the frame choice writing into the mobile) with the hues `h`.
-void MakePlan(CMobile* m, int32_t body, const MobileHues& h, DrawPlan* plan) {
-  plan->count = 0;
-  plan->flip = IsMirroredDirection(m->direction);
-  plan->bands = DrawsInBands(m);
+// What the frame choice wrote into the mobile while a plan was made.
+struct PlanWrites {
+  bool bodyGroup = false;
+  int32_t frameCount = 0;
+  int32_t mountOffset = 0;
+};
+
+// The frames the mobile's drawing draws now, handed to `sink` in order, made
+// as the drawing made them (the frame choice writing into the mobile) with
+// the hues `h`.
+template <class Sink>
+PlanWrites MakePlan(CMobile* m, int32_t body, const MobileHues& h, Sink* sink) {
+  PlanWrites writes;
   FetchedFrame f;
   // The body's frame count is stored into the mobile only when its group
   // was fetched: the mark tells whether it was.
   const int32_t countBefore = m->actionFrameCount;
   m->actionFrameCount = CMobile::ActionRectMemo::kNoBodyGroup;
   const bool hasBody = MobileBodyFrame(m, &f);
-  plan->bodyGroup = m->actionFrameCount != CMobile::ActionRectMemo::kNoBodyGroup;
-  if (!plan->bodyGroup) m->actionFrameCount = countBefore;
-  plan->frameCount = m->actionFrameCount;
+  writes.bodyGroup = m->actionFrameCount != CMobile::ActionRectMemo::kNoBodyGroup;
+  if (!writes.bodyGroup) m->actionFrameCount = countBefore;
+  writes.frameCount = m->actionFrameCount;
   const bool shadow = m->IsPlayer() ? !h.allGrey && !m->IsGhost() : true;
-  if (hasBody && shadow && CastsShadow(body)) plan->Add(f.frame, AnimPalette(), 0, 0, true);
+  if (hasBody && shadow && CastsShadow(body)) sink->Add(f.frame, AnimPalette(), 0, 0, true);
   MountChoice mount;
   int32_t raise = 0;
   if (ChooseMount(m, &mount)) {
-    PlanMount(m, mount, h, plan);
+    PlanMount(m, mount, h, sink);
     if (mount.inTable) raise = mount.raise;
   }
-  plan->mountOffset = -raise;
+  writes.mountOffset = -raise;
   m->mountOffset = -raise;
-  if (hasBody) plan->Add(f.frame, f.group.palette, -raise, h.body, false);
-  if (IsBodyAnimType3(body)) PlanEquipment(m, raise, h, plan);
+  if (hasBody) sink->Add(f.frame, f.group.palette, -raise, h.body, false);
+  if (IsBodyAnimType3(body)) PlanEquipment(m, raise, h, sink);
+  return writes;
 }
 
 // Plans kept by mobile, one per slot: a later mobile of the same slot takes
@@ -707,42 +737,59 @@ DrawPlan& PlanSlot(const CMobile* m) {
   return g_plans[size_t((p * 0x9E3779B97F4A7C15ull) >> (64 - kPlanSlotBits))];
 }
 
-// The plan for this draw. A mobile drawn in bands keeps its plan for its
-// bands' draws: the kept one serves while it holds, else one is made now and
-// kept unless making it drew a random number or moved the data (its fetched
-// frames could then be gone), or the mobile is the player (whose frame
-// counter and run are not its own fields) or shown dying (its items come
-// from its corpse). Any other mobile is drawn once a redraw: its plan is
-// made each time and not kept.
-const DrawPlan& PlanOf(CMobile* m, int32_t body, const MobileHues& h) {
-  // Drawing is single-threaded; a plan not kept is drawn before the next
-  // one is made.
-  static DrawPlan spare;
-  const bool keepable =
-      IsLivePointer(m->bigMobComponents) && !m->IsPlayer() && !(m->serial() & 0x80000000u);
-  DrawPlan& kept = keepable ? PlanSlot(m) : spare;
-  if (keepable && kept.kept && KeyHolds(m, h, kept.key)) {
-    m->actionId = kept.key.action;
-    if (kept.bodyGroup) m->actionFrameCount = kept.frameCount;
-    m->mountOffset = kept.mountOffset;
+// The kept plan of a mobile drawn in bands: the one kept while it holds,
+// else one made now and kept unless making it drew a random number or
+// moved the data (its fetched frames could then be gone). The player (whose
+// frame counter and run are not its own fields) and a mobile shown dying
+// (whose items come from its corpse) keep none: null.
+const DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
+  if (!IsLivePointer(m->bigMobComponents) || m->IsPlayer() || (m->serial() & 0x80000000u)) return nullptr;
+  DrawPlan& plan = PlanSlot(m);
+  if (plan.kept && KeyHolds(m, h, plan.key)) {
+    m->actionId = plan.key.action;
+    if (plan.bodyGroup) m->actionFrameCount = plan.frameCount;
+    m->mountOffset = plan.mountOffset;
     if (CBigMobComponent::drawingComponent) ++CBigMobComponent::plansReused;
-    return kept;
+    return &plan;
   }
-  DrawPlan& plan = kept;
   plan.kept = false;
+  plan.count = 0;
+  plan.flip = IsMirroredDirection(m->direction);
+  plan.bands = DrawsInBands(m);
   const uint32_t randomBefore = g_randomFrameChoices;
   const uint64_t dataBefore = DataChanges::Count();
-  MakePlan(m, body, h, &plan);
-  if (keepable && g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
+  const PlanWrites writes = MakePlan(m, body, h, &plan);
+  plan.bodyGroup = writes.bodyGroup;
+  plan.frameCount = writes.frameCount;
+  plan.mountOffset = writes.mountOffset;
+  for (int32_t i = 0; i < plan.count; ++i) {
+    DrawPlan::Op& op = plan.ops[i];
+    const KeptAnimFrame* kept = FindKeptAnimFrame(op.frame);
+    op.rowsKnown = kept && kept->ordered;
+    if (op.rowsKnown) op.firstRow = kept->firstRow, op.rowEnd = kept->RowEnd();
+  }
+  if (g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
     TakeKey(m, h, &plan.key);
     plan.kept = true;
   }
-  return plan;
+  return &plan;
+}
+
+// Whether a frame of the plan may draw inside the clip: its rows, as the
+// drawers cut them (a shadow's even rows at half height).
+bool MayMeet(const DrawPlan::Op& op, const MobileAnchor& a, const ScreenRect& clip) {
+  if (!op.rowsKnown) return true;
+  const int32_t y = a.y + op.dy - DrawView::offsetY;
+  if (!op.shadow) return std::max(op.firstRow, clip.top - y) < std::min(op.rowEnd, clip.bottom - y);
+  int32_t first = std::max(op.firstRow, 2 * (clip.top - y));
+  first += first & 1;
+  return first < std::min(op.rowEnd, 2 * (clip.bottom - y));
 }
 
 void DrawFromPlan(const DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip) {
   for (int32_t i = 0; i < plan.count; ++i) {
     const DrawPlan::Op& op = plan.ops[i];
+    if (!MayMeet(op, a, clip)) continue;
     if (op.shadow)
       DrawAnimFrameShadow(plan.flip, a.x, a.y + op.dy, clip, op.frame);
     else
@@ -762,8 +809,12 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   }
   const MobileHues h = HuesOf(this);
   const MobileAnchor a = AnchorOf(this);
-  const DrawPlan& plan = PlanOf(this, body, h);
-  DrawFromPlan(plan, a, ClipToBaseLine(*clip, baseLine, plan.bands));
+  if (const DrawPlan* plan = KeptPlanOf(this, body, h)) {
+    DrawFromPlan(*plan, a, ClipToBaseLine(*clip, baseLine, plan->bands));
+  } else {
+    const DrawNow now{IsMirroredDirection(direction), a, ClipToBaseLine(*clip, baseLine, DrawsInBands(this))};
+    MakePlan(this, body, h, &now);
+  }
   DrawAttachedEffects(this, *clip);
 }
 
