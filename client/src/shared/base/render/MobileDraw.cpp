@@ -90,30 +90,9 @@ ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) 
 // the same; the frame choice's writes into the mobile are kept with it and
 // made again at each reuse.
 struct DrawPlan {
-  struct Op {
-    AnimFrame frame;
-    AnimPalette palette;
-    int32_t dy = 0;        // from the anchor (the rider raise)
-    uint16_t hue = 0;
-    bool shadow = false;
-    // The frame's rows from the anchor, [firstRow, rowEnd), when its kept
-    // form knows them: a band's draw passes over the frames its rows miss
-    // without asking for their kept form and colours.
-    bool rowsKnown = false;
-    int32_t firstRow = 0, rowEnd = 0;
-  };
-  // The body's shadow, the mount's shadow and frame, the body and one frame
-  // for each layer of the equipment's order: no drawing has more.
-  static constexpr int32_t kMostOps = 4 + kMobileLayerOrderLength;
-  Op ops[kMostOps];
-  int32_t count = 0;
-  bool flip = false;
-  bool bands = false;
-  // The frame choice's writes into the mobile.
-  bool bodyGroup = false;
-  int32_t frameCount = 0;
-  int32_t mountOffset = 0;
-
+  // What a draw reads first lies first: whether the plan is kept and what it
+  // was made from, then the rows its frames cover, then the frames.
+  bool kept = false;
   // What the plan was made from: the mobile as it was left by making it.
   struct Key {
     uint32_t pass = 0;
@@ -130,7 +109,35 @@ struct DrawPlan {
     uint16_t graphics[CMobile::ActionRectMemo::kLayers] = {};
     uint16_t itemHues[CMobile::ActionRectMemo::kLayers] = {};
   } key;
-  bool kept = false;
+  int32_t count = 0;
+  bool flip = false;
+  bool bands = false;
+  // The frame choice's writes into the mobile.
+  bool bodyGroup = false;
+  int32_t frameCount = 0;
+  int32_t mountOffset = 0;
+  // The rows from the anchor that every frame (a shadow at half height)
+  // lies within, when each frame's are known: a band below them all draws
+  // none of the frames.
+  bool rowsKnown = false;
+  int32_t firstRow = 0, rowEnd = 0;
+
+  struct Op {
+    AnimFrame frame;
+    AnimPalette palette;
+    int32_t dy = 0;        // from the anchor (the rider raise)
+    uint16_t hue = 0;
+    bool shadow = false;
+    // The frame's rows from the anchor, [firstRow, rowEnd), when its kept
+    // form knows them: a band's draw passes over the frames its rows miss
+    // without asking for their kept form and colours.
+    bool rowsKnown = false;
+    int32_t firstRow = 0, rowEnd = 0;
+  };
+  // The body's shadow, the mount's shadow and frame, the body and one frame
+  // for each layer of the equipment's order: no drawing has more.
+  static constexpr int32_t kMostOps = 4 + kMobileLayerOrderLength;
+  Op ops[kMostOps];
 
   void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) {
     if (count < kMostOps) ops[count++] = Op{frame, palette, dy, hue, shadow};
@@ -762,11 +769,22 @@ const DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   plan.bodyGroup = writes.bodyGroup;
   plan.frameCount = writes.frameCount;
   plan.mountOffset = writes.mountOffset;
+  plan.rowsKnown = true;
+  plan.firstRow = INT32_MAX;
+  plan.rowEnd = INT32_MIN;
   for (int32_t i = 0; i < plan.count; ++i) {
     DrawPlan::Op& op = plan.ops[i];
     const KeptAnimFrame* kept = FindKeptAnimFrame(op.frame);
     op.rowsKnown = kept && kept->ordered;
-    if (op.rowsKnown) op.firstRow = kept->firstRow, op.rowEnd = kept->RowEnd();
+    plan.rowsKnown = plan.rowsKnown && op.rowsKnown;
+    if (!op.rowsKnown) continue;
+    op.firstRow = kept->firstRow, op.rowEnd = kept->RowEnd();
+    // A shadow draws frame row 2k at row k (rounded down, as the drawer's
+    // shift does).
+    const int32_t first = op.shadow ? op.firstRow >> 1 : op.firstRow;
+    const int32_t end = op.shadow ? (op.rowEnd >> 1) + 1 : op.rowEnd;
+    plan.firstRow = std::min(plan.firstRow, op.dy + first);
+    plan.rowEnd = std::max(plan.rowEnd, op.dy + end);
   }
   if (g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
     TakeKey(m, h, &plan.key);
@@ -787,6 +805,8 @@ bool MayMeet(const DrawPlan::Op& op, const MobileAnchor& a, const ScreenRect& cl
 }
 
 void DrawFromPlan(const DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip) {
+  const int32_t y = a.y - DrawView::offsetY;
+  if (plan.rowsKnown && (plan.rowEnd <= clip.top - y || plan.firstRow >= clip.bottom - y)) return;
   for (int32_t i = 0; i < plan.count; ++i) {
     const DrawPlan::Op& op = plan.ops[i];
     if (!MayMeet(op, a, clip)) continue;
