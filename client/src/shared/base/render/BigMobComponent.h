@@ -74,6 +74,11 @@ class CBigMobComponent : public CDrawItem {
   // Set while a component draws its owner: the owner's drawing then keeps
   // the part below its base line.
   static inline bool drawingComponent = false;
+  // Moves at the start of every world redraw: an owner's draw plan, which
+  // its bands reuse, is kept for one redraw at most.
+  static inline uint32_t redrawPass = 0;
+  // How many band draws took the plan their owner's drawing kept (tests).
+  static inline int64_t plansReused = 0;
 
   int32_t bandTop = 0;
   int32_t bandBottom = 0;

@@ -17,6 +17,7 @@
 #include "house/HouseServices.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
+#include "render/BigMobComponent.h"
 #include "render/CellBuckets.h"
 #include "render/CellItems.h"
 #include "render/CoverMask.h"
@@ -542,6 +543,7 @@ CDrawItem* DrawMapThingie::FindLandTileNearPoint(int32_t x, int32_t y) {
 bool DrawManager::HasWorkToDraw() { return wholeScreenDirty || DirtyRectCount() > 0 || PreviewActive(); }
 
 void DrawManager::RedrawDirtyRects() {
+  ++CBigMobComponent::redrawPass;
   // Mobiles that the view came near since their animation steps were put
   // off take their places (and dirty them) before anything is collected.
   AnimatingMobiles::SettleForView();
@@ -668,6 +670,7 @@ void DrawManager::RedrawDirtyRects() {
 }
 
 void DrawManager::DrawWorldRect(const ScreenRect& rect) {
+  ++CBigMobComponent::redrawPass;
   AnimatingMobiles::SettleForView();
   FrameItems frame;
   const ScreenRect world = WorldRect(rect);

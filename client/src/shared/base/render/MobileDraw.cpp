@@ -7,6 +7,8 @@
 // is wider than the body so that equipment, the mount and the shadow stay
 // inside it. Creatures larger than a tile are drawn in bands by their
 // components (BigMobComponent.h); the owner itself keeps to its base line.
+// Such an owner keeps the plan of frames its drawing made for the rest of
+// the redraw, so that each band draws only its rows of the same frames.
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -17,6 +19,7 @@
 #include "data/BodyTypes.h"
 #include "data/DataChanges.h"
 #include "data/DefTables.h"
+#include "render/AnimFrameKeep.h"
 #include "render/BigMobComponent.h"
 #include "render/CircleOfTransparency.h"
 #include "render/DrawView.h"
@@ -80,22 +83,157 @@ ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) 
   return r;
 }
 
-void DrawMount(CMobile* m, const MountChoice& mount, const MobileAnchor& a, const ScreenRect& clip,
-               const MobileHues& h) {
+// What a mobile's drawing draws, in order: each frame with its place from
+// the anchor and its colours. A rider's bands each draw a few rows of the
+// same frames, so the plan made at the first draw of a redraw serves the
+// owner's and its bands' later draws of that redraw, while the mobile shows
+// the same; the frame choice's writes into the mobile are kept with it and
+// made again at each reuse.
+struct DrawPlan {
+  // What a draw reads first lies first: whether the plan is kept and what it
+  // was made from, then the rows its frames cover, then the frames.
+  bool kept = false;
+  // What the plan was made from: the mobile as it was left by making it.
+  struct Key {
+    uint32_t pass = 0;
+    uint64_t dataStamp = 0;
+    const CMobile* mobile = nullptr;
+    uint32_t serial = 0;
+    int32_t graphic = 0, direction = 0, action = 0, repeatLeft = 0, actionFrame = 0, frameCounter = 0;
+    int32_t running = 0, idle = 0, warMode = 0;
+    uint8_t dead = 0;
+    bool playerGhost = false;
+    uint8_t sets = 0;
+    MobileHues hues;
+    const CDynamicObj* items[CMobile::ActionRectMemo::kLayers] = {};
+    uint16_t graphics[CMobile::ActionRectMemo::kLayers] = {};
+    uint16_t itemHues[CMobile::ActionRectMemo::kLayers] = {};
+  } key;
+  int32_t count = 0;
+  bool flip = false;
+  bool bands = false;
+  // The frame choice's writes into the mobile.
+  bool bodyGroup = false;
+  int32_t frameCount = 0;
+  int32_t mountOffset = 0;
+  // The rows from the anchor that every frame (a shadow at half height)
+  // lies within, when each frame's are known: a band below them all draws
+  // none of the frames.
+  bool rowsKnown = false;
+  int32_t firstRow = 0, rowEnd = 0;
+
+  struct Op {
+    AnimFrame frame;
+    AnimPalette palette;
+    int32_t dy = 0;        // from the anchor (the rider raise)
+    uint16_t hue = 0;
+    bool shadow = false;
+    // The frame's rows from the anchor, [firstRow, rowEnd), when its kept
+    // form knows them: a band's draw passes over the frames its rows miss
+    // without asking for their kept form and colours.
+    bool rowsKnown = false;
+    int32_t firstRow = 0, rowEnd = 0;
+  };
+  // The body's shadow, the mount's shadow and frame, the body and one frame
+  // for each layer of the equipment's order: no drawing has more.
+  static constexpr int32_t kMostOps = 4 + kMobileLayerOrderLength;
+  Op ops[kMostOps];
+
+  void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) {
+    if (count < kMostOps) ops[count++] = Op{frame, palette, dy, hue, shadow};
+  }
+};
+
+// Draws each frame as the making of a plan hands it over: the drawing of a
+// mobile whose plan is not kept.
+struct DrawNow {
+  bool flip = false;
+  MobileAnchor a;
+  ScreenRect clip;
+  void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) const {
+    if (shadow)
+      DrawAnimFrameShadow(flip, a.x, a.y + dy, clip, frame);
+    else
+      DrawAnimFrame(flip, hue, a.x, a.y + dy, clip, palette, frame);
+  }
+};
+
+bool SameHues(const MobileHues& a, const MobileHues& b) {
+  return a.body == b.body && a.overrideHue == b.overrideHue && a.overridden == b.overridden && a.ghost == b.ghost &&
+         a.shardOrHelp == b.shardOrHelp && a.allGrey == b.allGrey;
+}
+
+// The expansion animation sets in use, one bit each.
+uint8_t AnimSetsInUse() {
+  return uint8_t((IsExpansionAnimEnabled(1) ? 1 : 0) | (IsExpansionAnimEnabled(2) ? 2 : 0));
+}
+
+bool PlayerIsGhost() {
+  CPlayerMobile* player = WorldLists::player;
+  return player && player->IsGhost();
+}
+
+// The mobile's fields the plan is made from, the hues it is drawn with and
+// the worn items (what they are and their hues), read in place.
+void TakeKey(CMobile* m, const MobileHues& h, DrawPlan::Key* key) {
+  key->pass = CBigMobComponent::redrawPass;
+  key->dataStamp = DataChanges::Count();
+  key->mobile = m;
+  key->serial = m->serial();
+  key->graphic = m->graphic;
+  key->direction = m->direction;
+  key->action = m->actionId;
+  key->repeatLeft = m->actionRepeatLeft;
+  key->actionFrame = m->GetActionFrame();
+  key->frameCounter = m->frameCounter;
+  key->running = m->running;
+  key->idle = m->idle;
+  key->warMode = m->warMode;
+  key->dead = m->dead;
+  key->playerGhost = PlayerIsGhost();
+  key->sets = AnimSetsInUse();
+  key->hues = h;
+  for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
+    CDynamicObj* item = m->layers[layer];
+    const bool live = IsLivePointer(item);
+    key->items[layer] = live ? item : nullptr;
+    key->graphics[layer] = live ? item->graphic : 0;
+    key->itemHues[layer] = live ? item->hue : 0;
+  }
+}
+
+bool KeyHolds(CMobile* m, const MobileHues& h, const DrawPlan::Key& key) {
+  if (key.pass != CBigMobComponent::redrawPass || key.mobile != m || key.dataStamp != DataChanges::Count() ||
+      key.serial != m->serial() || key.graphic != m->graphic || key.direction != m->direction ||
+      key.action != m->actionId || key.repeatLeft != m->actionRepeatLeft || key.actionFrame != m->GetActionFrame() ||
+      key.frameCounter != m->frameCounter || key.running != m->running || key.idle != m->idle ||
+      key.warMode != m->warMode || key.dead != m->dead || key.playerGhost != PlayerIsGhost() ||
+      key.sets != AnimSetsInUse() || !SameHues(key.hues, h))
+    return false;
+  for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
+    CDynamicObj* item = m->layers[layer];
+    const bool live = IsLivePointer(item);
+    if (key.items[layer] != (live ? item : nullptr)) return false;
+    if (live && (key.graphics[layer] != item->graphic || key.itemHues[layer] != item->hue)) return false;
+  }
+  return true;
+}
+
+template <class Sink>
+void PlanMount(CMobile* m, const MountChoice& mount, const MobileHues& h, Sink* plan) {
   const int32_t action = mount.inTable ? MountAction(mount.body, m->actionId) : m->actionId;
   if (action == 13) return;
   FetchedFrame f;
   if (!WornFrame(m, mount.body, action, &f)) return;
-  const bool flip = IsMirroredDirection(m->direction);
   uint16_t hue = uint16_t(mount.item->hue & kHueFlags);
   CPlayerMobile* player = WorldLists::player;
   if (h.allGrey || m->IsGhost() || (player && player->IsGhost())) hue = kMobileGreyHue;
-  DrawAnimFrameShadow(flip, a.x, a.y, clip, f.frame);
-  DrawAnimFrame(flip, hue, a.x, a.y, clip, f.group.palette, f.frame);
+  plan->Add(f.frame, AnimPalette(), 0, 0, true);
+  plan->Add(f.frame, f.group.palette, 0, hue, false);
 }
 
-void DrawEquipment(CMobile* m, const MobileAnchor& a, int32_t raise, const ScreenRect& clip, const MobileHues& h) {
-  const bool flip = IsMirroredDirection(m->direction);
+template <class Sink>
+void PlanEquipment(CMobile* m, int32_t raise, const MobileHues& h, Sink* plan) {
   const uint8_t* order = EquipmentOrder(m->direction, WornItem(m, 13));
   // Only a mobile shown dying takes items from its corpse: the others' 25
   // layers are read straight from the mobile.
@@ -110,7 +248,7 @@ void DrawEquipment(CMobile* m, const MobileAnchor& a, int32_t raise, const Scree
     const int32_t anim = EquipmentAnim(item, m->graphic, &hue);
     FetchedFrame f;
     if (anim < 0 || !WornFrame(m, anim, m->actionId, &f)) continue;
-    DrawAnimFrame(flip, ItemHue(h, item, hue), a.x, a.y - raise, clip, f.group.palette, f.frame);
+    plan->Add(f.frame, f.group.palette, -raise, ItemHue(h, item, hue), false);
   }
 }
 
@@ -557,6 +695,130 @@ bool CMobile::KeptActionRect(ScreenRect* out) {
 
 ScreenRect GetMobileFullBounds(CMobile* mobile) { return ComputedMobileRect(mobile, false); }
 
+namespace {
+
+// What the frame choice wrote into the mobile while a plan was made.
+struct PlanWrites {
+  bool bodyGroup = false;
+  int32_t frameCount = 0;
+  int32_t mountOffset = 0;
+};
+
+// The frames the mobile's drawing draws now, handed to `sink` in order, made
+// as the drawing made them (the frame choice writing into the mobile) with
+// the hues `h`.
+template <class Sink>
+PlanWrites MakePlan(CMobile* m, int32_t body, const MobileHues& h, Sink* sink) {
+  PlanWrites writes;
+  FetchedFrame f;
+  // The body's frame count is stored into the mobile only when its group
+  // was fetched: the mark tells whether it was.
+  const int32_t countBefore = m->actionFrameCount;
+  m->actionFrameCount = CMobile::ActionRectMemo::kNoBodyGroup;
+  const bool hasBody = MobileBodyFrame(m, &f);
+  writes.bodyGroup = m->actionFrameCount != CMobile::ActionRectMemo::kNoBodyGroup;
+  if (!writes.bodyGroup) m->actionFrameCount = countBefore;
+  writes.frameCount = m->actionFrameCount;
+  const bool shadow = m->IsPlayer() ? !h.allGrey && !m->IsGhost() : true;
+  if (hasBody && shadow && CastsShadow(body)) sink->Add(f.frame, AnimPalette(), 0, 0, true);
+  MountChoice mount;
+  int32_t raise = 0;
+  if (ChooseMount(m, &mount)) {
+    PlanMount(m, mount, h, sink);
+    if (mount.inTable) raise = mount.raise;
+  }
+  writes.mountOffset = -raise;
+  m->mountOffset = -raise;
+  if (hasBody) sink->Add(f.frame, f.group.palette, -raise, h.body, false);
+  if (IsBodyAnimType3(body)) PlanEquipment(m, raise, h, sink);
+  return writes;
+}
+
+// Plans kept by mobile, one per slot: a later mobile of the same slot takes
+// it over.
+constexpr size_t kPlanSlotBits = 8;
+DrawPlan g_plans[size_t(1) << kPlanSlotBits];
+
+DrawPlan& PlanSlot(const CMobile* m) {
+  const uint64_t p = reinterpret_cast<uintptr_t>(m);
+  return g_plans[size_t((p * 0x9E3779B97F4A7C15ull) >> (64 - kPlanSlotBits))];
+}
+
+// The kept plan of a mobile drawn in bands: the one kept while it holds,
+// else one made now and kept unless making it drew a random number or
+// moved the data (its fetched frames could then be gone). The player (whose
+// frame counter and run are not its own fields) and a mobile shown dying
+// (whose items come from its corpse) keep none: null.
+const DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
+  if (!IsLivePointer(m->bigMobComponents) || m->IsPlayer() || (m->serial() & 0x80000000u)) return nullptr;
+  DrawPlan& plan = PlanSlot(m);
+  if (plan.kept && KeyHolds(m, h, plan.key)) {
+    m->actionId = plan.key.action;
+    if (plan.bodyGroup) m->actionFrameCount = plan.frameCount;
+    m->mountOffset = plan.mountOffset;
+    if (CBigMobComponent::drawingComponent) ++CBigMobComponent::plansReused;
+    return &plan;
+  }
+  plan.kept = false;
+  plan.count = 0;
+  plan.flip = IsMirroredDirection(m->direction);
+  plan.bands = DrawsInBands(m);
+  const uint32_t randomBefore = g_randomFrameChoices;
+  const uint64_t dataBefore = DataChanges::Count();
+  const PlanWrites writes = MakePlan(m, body, h, &plan);
+  plan.bodyGroup = writes.bodyGroup;
+  plan.frameCount = writes.frameCount;
+  plan.mountOffset = writes.mountOffset;
+  plan.rowsKnown = true;
+  plan.firstRow = INT32_MAX;
+  plan.rowEnd = INT32_MIN;
+  for (int32_t i = 0; i < plan.count; ++i) {
+    DrawPlan::Op& op = plan.ops[i];
+    const KeptAnimFrame* kept = FindKeptAnimFrame(op.frame);
+    op.rowsKnown = kept && kept->ordered;
+    plan.rowsKnown = plan.rowsKnown && op.rowsKnown;
+    if (!op.rowsKnown) continue;
+    op.firstRow = kept->firstRow, op.rowEnd = kept->RowEnd();
+    // A shadow draws frame row 2k at row k (rounded down, as the drawer's
+    // shift does).
+    const int32_t first = op.shadow ? op.firstRow >> 1 : op.firstRow;
+    const int32_t end = op.shadow ? (op.rowEnd >> 1) + 1 : op.rowEnd;
+    plan.firstRow = std::min(plan.firstRow, op.dy + first);
+    plan.rowEnd = std::max(plan.rowEnd, op.dy + end);
+  }
+  if (g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
+    TakeKey(m, h, &plan.key);
+    plan.kept = true;
+  }
+  return &plan;
+}
+
+// Whether a frame of the plan may draw inside the clip: its rows, as the
+// drawers cut them (a shadow's even rows at half height).
+bool MayMeet(const DrawPlan::Op& op, const MobileAnchor& a, const ScreenRect& clip) {
+  if (!op.rowsKnown) return true;
+  const int32_t y = a.y + op.dy - DrawView::offsetY;
+  if (!op.shadow) return std::max(op.firstRow, clip.top - y) < std::min(op.rowEnd, clip.bottom - y);
+  int32_t first = std::max(op.firstRow, 2 * (clip.top - y));
+  first += first & 1;
+  return first < std::min(op.rowEnd, 2 * (clip.bottom - y));
+}
+
+void DrawFromPlan(const DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip) {
+  const int32_t y = a.y - DrawView::offsetY;
+  if (plan.rowsKnown && (plan.rowEnd <= clip.top - y || plan.firstRow >= clip.bottom - y)) return;
+  for (int32_t i = 0; i < plan.count; ++i) {
+    const DrawPlan::Op& op = plan.ops[i];
+    if (!MayMeet(op, a, clip)) continue;
+    if (op.shadow)
+      DrawAnimFrameShadow(plan.flip, a.x, a.y + op.dy, clip, op.frame);
+    else
+      DrawAnimFrame(plan.flip, op.hue, a.x, a.y + op.dy, clip, op.palette, op.frame);
+  }
+}
+
+}  // namespace
+
 void CMobile::DrawClip(const ScreenRect* clip) {
   const int32_t body = DrawnBody(this);
   if (!clip || body >= kNoDrawBody || notInWorld) return;
@@ -567,21 +829,12 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   }
   const MobileHues h = HuesOf(this);
   const MobileAnchor a = AnchorOf(this);
-  const ScreenRect r = ClipToBaseLine(*clip, baseLine, DrawsInBands(this));
-  const bool flip = IsMirroredDirection(direction);
-  FetchedFrame f;
-  const bool hasBody = MobileBodyFrame(this, &f);
-  const bool shadow = IsPlayer() ? !h.allGrey && !IsGhost() : true;
-  if (hasBody && shadow && CastsShadow(body)) DrawAnimFrameShadow(flip, a.x, a.y, r, f.frame);
-  MountChoice mount;
-  int32_t raise = 0;
-  if (ChooseMount(this, &mount)) {
-    DrawMount(this, mount, a, r, h);
-    if (mount.inTable) raise = mount.raise;
+  if (const DrawPlan* plan = KeptPlanOf(this, body, h)) {
+    DrawFromPlan(*plan, a, ClipToBaseLine(*clip, baseLine, plan->bands));
+  } else {
+    const DrawNow now{IsMirroredDirection(direction), a, ClipToBaseLine(*clip, baseLine, DrawsInBands(this))};
+    MakePlan(this, body, h, &now);
   }
-  mountOffset = -raise;
-  if (hasBody) DrawAnimFrame(flip, h.body, a.x, a.y - raise, r, f.group.palette, f.frame);
-  if (IsBodyAnimType3(body)) DrawEquipment(this, a, raise, r, h);
   DrawAttachedEffects(this, *clip);
 }
 

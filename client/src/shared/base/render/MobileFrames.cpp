@@ -288,7 +288,10 @@ int32_t LayoutFixes(int32_t body, int32_t a) {
     switch (a) {
       case 0: return 0;
       case 1: return 19;
-      case 5: case 6: return IsBody5(body) ? 4 : 5 + plat::Random() % 2;
+      case 5: case 6:
+        if (IsBody5(body)) return 4;
+        ++g_randomFrameChoices;
+        return 5 + plat::Random() % 2;
       case 8: return 2;
       case 9: return 17;
       case 10: return IsBody5(body) ? 17 : 18;

@@ -80,6 +80,10 @@ struct MobileFrameState {
 // The nine steps: substituted body, animation set, layout base, state action
 // or the action's conversion, body and layout fixes. `currentAction` is read
 // and written: the state action is stored into it.
+// How many frame choices drew a random number (two of the large bodies'
+// actions pick one of two groups at every choice): a drawing that drew one
+// cannot be kept and shown again.
+inline uint32_t g_randomFrameChoices = 0;
 FrameChoice MobileFrameChoice(int32_t body, int32_t direction, const MobileFrameState& state,
                               int32_t* currentAction);
 // The death frame of a corpse of `body` lying in `direction` (bit 7: the
