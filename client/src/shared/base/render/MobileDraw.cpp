@@ -564,11 +564,6 @@ ScreenRect ComputedMobileRect(CMobile* m, bool shadowRoom) {
 
 using ActionRectMemo = CMobile::ActionRectMemo;
 
-// The expansion animation sets in use, one bit each.
-uint8_t AnimSetsEnabled() {
-  return uint8_t((IsExpansionAnimEnabled(1) ? 1 : 0) | (IsExpansionAnimEnabled(2) ? 2 : 0));
-}
-
 // What the rectangle of an action frame is made of, but the frame: the
 // body and direction, the action, what is worn, the animation sets and the
 // data caches. A dying mobile's layers may come from its corpse: not kept.
@@ -587,7 +582,7 @@ bool ActionRectKey(CMobile* m, ActionRectMemo::Key* key) {
   key->direction = m->direction;
   key->action = m->actionId;
   key->repeatLeft = m->actionRepeatLeft;
-  key->sets = AnimSetsEnabled();
+  key->sets = AnimSetsInUse();
   return true;
 }
 
@@ -610,14 +605,14 @@ bool ActionRectKeyHolds(CMobile* m, const ActionRectMemo::Key& key) {
       const int32_t layer = std::countr_zero(worn);
       if (key.graphics[layer] != key.items[layer]->graphic) return false;
     }
-    return key.sets == AnimSetsEnabled();
+    return key.sets == AnimSetsInUse();
   }
   for (int32_t layer = 1; layer < ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
     const bool live = IsLivePointer(item);
     if (key.items[layer] != (live ? item : nullptr) || key.graphics[layer] != (live ? item->graphic : 0)) return false;
   }
-  return key.sets == AnimSetsEnabled();
+  return key.sets == AnimSetsInUse();
 }
 
 bool FitsInt16(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
