@@ -5,6 +5,7 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "render/DirtyRect.h"
+#include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/EffectSequence.h"
 #include "render/RotatedSprite.h"
@@ -258,7 +259,29 @@ void AnimatingMobiles::StepMissile(std::list<MissileRecord*>::iterator at) {
   r->lastY = r->y + float(DrawView::offsetY);
 }
 
+namespace {
+
+// Whether the mobiles that step at this update where they stand in sight
+// (each will dirty its rectangles) pass the bound of a frame drawn whole.
+// Read only, before any step; counted only as far as the bound.
+bool StepsInSightPassTheBound() {
+  const ScreenRect view = ViewRect();
+  int32_t count = 0;
+  for (const CMobile* m : AnimatingMobiles::Mobiles())
+    if (m->actionFrameTimer > m->actionTiming && m->inDrawList && Meets(m->Rect(), view) &&
+        DrawManager::ChangesPassTheBound(++count))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 void AnimatingMobiles::UpdateAll() {
+  // A crowd whose steps in sight would pass the bound of a frame drawn
+  // whole asks for the whole frame before stepping: the steps then skip
+  // the rectangles and hidden tests that the frame would gather only to
+  // throw them away once the bound is passed.
+  if (!WholeViewDirty() && StepsInSightPassTheBound()) DrawManager::BindToFullRedraw();
   // A mobile started by a step is appended and stepped in this walk too.
   walking_ = true;
   for (size_t i = 0; i < mobiles_.size(); ++i) {
