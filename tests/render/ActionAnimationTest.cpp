@@ -113,7 +113,7 @@ TEST_F(ActionTest, StartingAgainKeepsThePlace) {
   a->StartAction(9, 5, 0, 1, 0, 0);
   b->StartAction(9, 5, 0, 1, 0, 0);
   a->StartAction(10, 3, 0, 1, 0, 0);
-  EXPECT_EQ(AnimatingMobiles::Mobiles(), (std::list<CMobile*>{a, b}));
+  EXPECT_EQ(AnimatingMobiles::Mobiles(), (std::vector<CMobile*>{a, b}));
   EXPECT_EQ(a->actionId, 10);
   // A stop of a mobile not in the list only clears the dying mark.
   CMobile* idle = Mobile();

@@ -336,6 +336,41 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
   }
 }
 
+// As many steps in sight as the count past which a frame is drawn whole
+// bind the frame to be drawn whole before they are made, so that none of
+// them gathers a rectangle; fewer gather theirs. Either way the frame
+// equals a full redraw.
+TEST_F(MobilePictureTest, ACrowdSteppingInSightIsDrawnWholeFromTheStart) {
+  struct Case {
+    uint32_t people;
+    bool whole;
+  };
+  for (const Case c : {Case{4, false}, Case{40, true}}) {
+    AnimatingMobiles::Clear();
+    datakit::DrawWorldPicture(Scene(), 640, 480);
+    CPlayerMobile* player = WorldLists::player;
+    std::vector<CMobile*> crowd;
+    for (uint32_t i = 0; i < c.people; ++i)
+      crowd.push_back(datakit::NewCloakedPerson(0x3300 + i, 0x40003300 + 2 * i, uint8_t(i % 8),
+                                                player->x - 4 + int32_t(i % 8), player->y + 1 + int32_t(i / 8)));
+    datakit::RedrawWorldPicture(640, 480);
+    for (CMobile* m : crowd) m->StartAction(9, 7, 0, 1, 0, 0);
+    // The counters pass the pace: nothing steps yet.
+    AnimatingMobiles::UpdateAll();
+    DrawManager::RedrawDirtyRects();
+    AnimatingMobiles::UpdateAll();
+    EXPECT_EQ(DrawManager::CheaperAsFullRedraw(), c.whole) << c.people << " people";
+    if (c.whole) {
+      EXPECT_EQ(DrawManager::DirtyRectCount(), 0) << c.people << " people";
+    } else {
+      EXPECT_GT(DrawManager::DirtyRectCount(), 0) << c.people << " people";
+    }
+    DrawManager::RedrawDirtyRects();
+    const std::vector<uint16_t> incremental = rendertest::RedrawTest::Picture();
+    EXPECT_TRUE(incremental == datakit::RedrawWorldPicture(640, 480).pixels) << c.people << " people";
+  }
+}
+
 // A crowd looping its actions beside the view while the view scrolls over
 // to it: the steps of the mobiles nothing can see leave their placements
 // as they were, and each one the view comes near is placed before anything

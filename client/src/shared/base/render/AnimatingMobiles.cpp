@@ -5,6 +5,7 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "render/DirtyRect.h"
+#include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/EffectSequence.h"
 #include "render/RotatedSprite.h"
@@ -31,6 +32,15 @@ void Relink(CMobile* m, Change change) {
   if (AnimatingMobiles::PutOff(m)) return;
   const DirtyRectUnion dirtied;
   m->RelinkForNewLook();
+}
+
+// The walk over the list fetches a mobile's step counter this many places
+// ahead: the crowd's mobiles lie far apart in memory, and a redraw between
+// two walks has pushed them out of the caches.
+constexpr size_t kFetchAhead = 8;
+
+void FetchCounter(const CMobile* m) {
+  if (m) __builtin_prefetch(&m->actionFrameTimer);
 }
 
 // The window a put-off placement is judged against reaches this far past
@@ -125,21 +135,39 @@ void AnimatingMobiles::Forget(CMobile* m) {
 
 void AnimatingMobiles::Start(CMobile* mobile) {
   if (!IsLivePointer(mobile) || mobile->actionListIndex != -1) return;
+  mobile->actionListIndex = int32_t(mobiles_.size());
   mobiles_.push_back(mobile);
-  mobile->actionListIndex = 1;
+}
+
+void AnimatingMobiles::Compact() {
+  // The walk goes by slot: its slots stay where they are until it ends.
+  if (emptied_ == 0 || walking_) return;
+  size_t kept = 0;
+  for (CMobile* m : mobiles_) {
+    if (!m) continue;
+    m->actionListIndex = int32_t(kept);
+    mobiles_[kept++] = m;
+  }
+  mobiles_.resize(kept);
+  emptied_ = 0;
+}
+
+const std::vector<CMobile*>& AnimatingMobiles::Mobiles() {
+  Compact();
+  return mobiles_;
 }
 
 int32_t AnimatingMobiles::Stop(CMobile* mobile, int32_t direction) {
   if (!IsLivePointer(mobile)) return 0;
   const bool dying = mobile->dying != 0;
-  if (mobile->actionListIndex == 1) {
+  if (mobile->actionListIndex >= 0) {
     mobile->actionPlaying = 0;
     mobile->RelinkForNewLook();
-    if (steppingValid_ && *stepping_ == mobile) {
-      mobiles_.erase(stepping_);
-      steppingValid_ = false;
-    } else {
-      mobiles_.remove(mobile);
+    // A list dropped by Clear holds no slot of the mobile any more.
+    const size_t slot = size_t(mobile->actionListIndex);
+    if (slot < mobiles_.size() && mobiles_[slot] == mobile) {
+      mobiles_[slot] = nullptr;
+      ++emptied_;
     }
     mobile->actionListIndex = -1;
   }
@@ -231,16 +259,41 @@ void AnimatingMobiles::StepMissile(std::list<MissileRecord*>::iterator at) {
   r->lastY = r->y + float(DrawView::offsetY);
 }
 
+namespace {
+
+// Whether the mobiles that step at this update where they stand in sight
+// (each will dirty its rectangles) pass the bound of a frame drawn whole.
+// Read only, before any step; counted only as far as the bound.
+bool StepsInSightPassTheBound() {
+  const ScreenRect view = ViewRect();
+  int32_t count = 0;
+  for (const CMobile* m : AnimatingMobiles::Mobiles())
+    if (m->actionFrameTimer > m->actionTiming && m->inDrawList && Meets(m->Rect(), view) &&
+        DrawManager::ChangesPassTheBound(++count))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 void AnimatingMobiles::UpdateAll() {
-  for (auto it = mobiles_.begin(); it != mobiles_.end();) {
-    CMobile* m = *it;
-    stepping_ = it++;
-    steppingValid_ = true;
+  // A crowd whose steps in sight would pass the bound of a frame drawn
+  // whole asks for the whole frame before stepping: the steps then skip
+  // the rectangles and hidden tests that the frame would gather only to
+  // throw them away once the bound is passed.
+  if (!WholeViewDirty() && StepsInSightPassTheBound()) DrawManager::BindToFullRedraw();
+  // A mobile started by a step is appended and stepped in this walk too.
+  walking_ = true;
+  for (size_t i = 0; i < mobiles_.size(); ++i) {
+    if (i + kFetchAhead < mobiles_.size()) FetchCounter(mobiles_[i + kFetchAhead]);
+    CMobile* m = mobiles_[i];
+    if (!m) continue;
     // A frame stays for delay + 2 steps: the counter passes the delay, then
     // the advance sets it back to 0.
     if (m->actionFrameTimer++ > m->actionTiming) Advance(m);
-    steppingValid_ = false;
   }
+  walking_ = false;
+  Compact();
   for (auto it = missiles_.begin(); it != missiles_.end();) {
     auto at = it++;
     StepMissile(at);
@@ -251,9 +304,10 @@ void AnimatingMobiles::UpdateAll() {
 // the program quits), so the list is dropped without reading them.
 void AnimatingMobiles::Clear() {
   mobiles_.clear();
+  emptied_ = 0;
+  walking_ = false;
   putOff_.clear();
   reach_ = ScreenRect{};
-  steppingValid_ = false;
   for (MissileRecord* r : missiles_) delete r;
   missiles_.clear();
 }

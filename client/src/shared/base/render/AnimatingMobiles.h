@@ -4,7 +4,9 @@
 // plays the action's frames at the action's pace, backwards, repeated or
 // back and forth, and then shows its state animation again. The mobiles
 // playing an action are kept in one list, in the order they started, and
-// stepped once per drawn frame; every frame change brings the mobile's
+// stepped once per drawn frame (the list is an array, each mobile knowing
+// its slot: a crowd's frame walks it without a wait per link, fetching the
+// mobiles a few places ahead); every frame change brings the mobile's
 // rectangle up to date with the frame: where the mobile stands when that
 // leaves the draw lists as relinking would (a crowd steps every mobile every
 // other frame), else by taking it out of the draw list and putting it back.
@@ -69,19 +71,23 @@ class AnimatingMobiles {
   static void Forget(CMobile* mobile);
   static size_t PutOffCount() { return putOff_.size(); }
 
-  static const std::list<CMobile*>& Mobiles() { return mobiles_; }
+  // The list in order, without the slots of mobiles that left it.
+  static const std::vector<CMobile*>& Mobiles();
   static std::list<MissileRecord*>& Missiles() { return missiles_; }
 
  private:
   static void Advance(CMobile* mobile);
   static void StepMissile(std::list<MissileRecord*>::iterator at);
 
-  static inline std::list<CMobile*> mobiles_;
-  // The entry UpdateAll is stepping, while it steps it: an action that ends
-  // there (every mobile of a crowd, at the end of each loop) leaves the
-  // list at once instead of by a search of the whole list.
-  static inline std::list<CMobile*>::iterator stepping_;
-  static inline bool steppingValid_ = false;
+  // Drops the slots emptied since the last time, keeping the order.
+  static void Compact();
+
+  // A mobile that leaves the list (every mobile of a crowd, at the end of
+  // each loop) empties its slot, found from its actionListIndex; the slots
+  // are dropped after the walk, so that one stepping may stop any other.
+  static inline std::vector<CMobile*> mobiles_;
+  static inline size_t emptied_ = 0;
+  static inline bool walking_ = false;
   static inline std::list<MissileRecord*> missiles_;
   // The mobiles whose placement was put off (each knows its slot), and the
   // window, world-screen, each was judged unable to reach, with the view

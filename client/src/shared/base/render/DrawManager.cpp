@@ -249,6 +249,8 @@ int32_t DrawManager::DirtyRectCount() { return g_count; }
 const ScreenRect& DrawManager::DirtyRectAt(int32_t i) { return g_rects[i]; }
 void DrawManager::ClearDirtyRects() { EmptyList(); }
 bool DrawManager::CheaperAsFullRedraw() { return g_bound; }
+bool DrawManager::ChangesPassTheBound(int32_t count) { return count >= kFullRedrawRectCount; }
+void DrawManager::BindToFullRedraw() { g_bound = true; }
 
 void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
   if (wholeScreenDirty) return;

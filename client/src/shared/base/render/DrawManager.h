@@ -129,6 +129,12 @@ class DrawManager {
   // what a full redraw costs (a count of 32, or 35% of the window), so that
   // the frame is drawn whole.
   static bool CheaperAsFullRedraw();
+  // Whether `count` changes in sight, each to dirty a rectangle of its own
+  // (a crowd's animation steps, counted before they are made), would pass
+  // the count of that bound: the frame is then bound to be drawn whole.
+  static bool ChangesPassTheBound(int32_t count);
+  // Binds the frame to be drawn whole, as passing the bound does.
+  static void BindToFullRedraw();
 
   // Set while the whole game window is in the list.
   static bool wholeScreenDirty;
