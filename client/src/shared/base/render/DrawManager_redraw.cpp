@@ -363,7 +363,25 @@ bool CutRows(const ScreenRect& rect, const CoverMask& cover, int32_t left, int32
   return true;
 }
 
+// A rectangle this many rows high or fewer (a walking step's level strip)
+// is drawn without the cover: its items are cut by a few rows at most,
+// which saves less drawing than finding the cover costs per item (measured
+// on the redraw benchmark's walking frame).
+constexpr int32_t kUncoveredRows = 8;
+
+// Plans the objects shown among the rectangle's items, cutting nothing.
+void PlanShownObjects(FrameItems& frame, RectItems& drawn) {
+  const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
+  for (RectItem& d : drawn.items) {
+    FrameItem& f = frame.items[d.index];
+    if (f.kind != CellItems::kObject || ResolveObjectHidden(f) == FrameItem::kHidden) continue;
+    d.plan = int32_t(drawn.planned);
+    drawn.NewPlan(static_cast<CObj*>(f.item), now);
+  }
+}
+
 void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn) {
+  if (rect.bottom - rect.top <= kUncoveredRows) return PlanShownObjects(frame, drawn);
   static CoverMask cover;
   cover.Start(rect);
   // Asked once for all the rectangle's objects.
