@@ -363,25 +363,7 @@ bool CutRows(const ScreenRect& rect, const CoverMask& cover, int32_t left, int32
   return true;
 }
 
-// A rectangle this many rows high or fewer (a walking step's level strip)
-// is drawn without the cover: its items are cut by a few rows at most,
-// which saves less drawing than finding the cover costs per item (measured
-// on the redraw benchmark's walking frame).
-constexpr int32_t kUncoveredRows = 8;
-
-// Plans the objects shown among the rectangle's items, cutting nothing.
-void PlanShownObjects(FrameItems& frame, RectItems& drawn) {
-  const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
-  for (RectItem& d : drawn.items) {
-    FrameItem& f = frame.items[d.index];
-    if (f.kind != CellItems::kObject || ResolveObjectHidden(f) == FrameItem::kHidden) continue;
-    d.plan = int32_t(drawn.planned);
-    drawn.NewPlan(static_cast<CObj*>(f.item), now);
-  }
-}
-
 void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn) {
-  if (rect.bottom - rect.top <= kUncoveredRows) return PlanShownObjects(frame, drawn);
   static CoverMask cover;
   cover.Start(rect);
   // Asked once for all the rectangle's objects.
@@ -415,11 +397,47 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
   }
 }
 
+// A rectangle this many rows high or fewer (a walking step's level strip)
+// is drawn without the cover: its items would lose a few rows at most,
+// which saves less drawing than finding the cover costs per item (measured
+// on the redraw benchmark's walking frame).
+constexpr int32_t kUncoveredRows = 8;
+
+// Draws the pieces of a rectangle of few rows from the items collected for
+// the frame, each item in every piece its rectangle meets (as it would be
+// in the piece drawn alone), an object planned right before its draw.
+void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame) {
+  const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
+  for (int32_t p = 0; p < pieceCount; ++p) {
+    const RectPiece& piece = pieces[p];
+    StartPiece(rect, piece, true);
+    const ScreenRect pieceWorld = WorldRect(ScreenRect{rect.left, piece.top, rect.right, piece.bottom});
+    const ScreenRect clip{rect.left, piece.top, rect.right, piece.bottom};
+    for (const FrameCell& cell : frame.cells) {
+      if (!Meets(cell.bounds, pieceWorld)) continue;
+      for (uint32_t i = cell.begin; i < cell.end; ++i) {
+        FrameItem& f = frame.items[i];
+        if (!Meets(f.rect, pieceWorld)) continue;
+        if (f.kind != CellItems::kObject) {
+          DrawItemClipped(f.item, clip, ResolveHidden(f) == FrameItem::kHidden);
+          continue;
+        }
+        CObj* obj = static_cast<CObj*>(f.item);
+        if (ResolveObjectHidden(f) == FrameItem::kHidden)
+          DrawItemClipped(obj, clip, true);
+        else
+          obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), clip);
+      }
+    }
+  }
+}
+
 // Draws one rectangle from the items collected for the frame, in pieces
 // that each lie on one side of the ring's wrap point: the items are found,
 // told hidden or not, planned and cut by the cover once for the whole
 // rectangle, and each piece draws those that meet it, clipped to its rows.
 void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame) {
+  if (rect.bottom - rect.top <= kUncoveredRows) return DrawUncoveredRect(rect, pieces, pieceCount, frame);
   const ScreenRect world = WorldRect(rect);
   static RectItems drawn;
   drawn.items.clear();
