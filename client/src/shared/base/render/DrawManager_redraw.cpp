@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -216,6 +217,22 @@ struct FrameItems {
   std::vector<FrameCell> cells;
 };
 
+// The hidden answers of the frame's mobiles, by mobile. A rider's bands
+// each answer with their owner's, a look through five cells for a roof,
+// which holds for the whole frame as the lists and rectangles do: asked
+// once for the owner and all its bands.
+struct MobilesHidden {
+  std::vector<std::pair<const CDrawItem*, bool>> known;
+  bool Of(CDrawItem* mobile) {
+    for (const auto& k : known)
+      if (k.first == mobile) return k.second;
+    const bool hidden = mobile->IsHidden();
+    known.emplace_back(mobile, hidden);
+    return hidden;
+  }
+};
+MobilesHidden g_mobilesHidden;
+
 bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
   for (const ScreenRect& r : rects)
     if (Meets(bounds, r)) return true;
@@ -232,6 +249,7 @@ bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
 void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& rects, FrameItems* frame) {
   frame->items.clear();
   frame->cells.clear();
+  g_mobilesHidden.known.clear();
   CellMarks marks{};
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
   static std::vector<DrawMapThingie::TableCell> walked;
@@ -305,8 +323,18 @@ ScreenRect StartFrameRect(const ScreenRect& rect) {
   return WorldRect(rect);
 }
 
+bool IsHiddenInFrame(const FrameItem& f) {
+  if (f.kind == CellItems::kMobile) return g_mobilesHidden.Of(f.item);
+  if (f.kind == CellItems::kOther && typeid(*f.item) == typeid(CBigMobComponent)) {
+    // As CBigMobComponent::IsHidden answers.
+    CContainerObj* owner = static_cast<CBigMobComponent*>(f.item)->owner;
+    return IsLivePointer(owner) ? g_mobilesHidden.Of(owner) : true;
+  }
+  return f.item->IsHidden();
+}
+
 FrameItem::Hidden ResolveHidden(FrameItem& f) {
-  if (f.hidden == FrameItem::kUnknown) f.hidden = f.item->IsHidden() ? FrameItem::kHidden : FrameItem::kShown;
+  if (f.hidden == FrameItem::kUnknown) f.hidden = IsHiddenInFrame(f) ? FrameItem::kHidden : FrameItem::kShown;
   return f.hidden;
 }
 
