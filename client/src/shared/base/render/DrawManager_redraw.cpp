@@ -1,7 +1,8 @@
 // The per-frame redraw: each dirty rectangle is drawn from the draw-list
 // table, cells back to front and items in their list order, then lit. In a
 // frame of several rectangles (a walking step's strips) an item's rows that
-// opaque art drawn after it covers are left out (CoverMask).
+// opaque art drawn after it covers are left out (CoverMask), except in a
+// rectangle of a few rows, where that saves less than it costs.
 #include <algorithm>
 #include <array>
 #include <bit>
