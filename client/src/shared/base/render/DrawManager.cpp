@@ -279,7 +279,9 @@ void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
 
   // The stored rectangles move with the picture. A moved one may now lie
   // across the new wrap point, so each goes through the split again.
-  std::vector<ScreenRect> moved(g_rects, g_rects + g_count);
+  // Kept between scrolls: a walking step scrolls every frame.
+  static std::vector<ScreenRect> moved;
+  moved.assign(g_rects, g_rects + g_count);
   g_count = 0;
   g_area = 0;
   for (ScreenRect r : moved) {

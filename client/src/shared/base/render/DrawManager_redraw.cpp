@@ -1,13 +1,15 @@
 // The per-frame redraw: each dirty rectangle is drawn from the draw-list
 // table, cells back to front and items in their list order, then lit. In a
 // frame of several rectangles (a walking step's strips) an item's rows that
-// opaque art drawn after it covers are left out (CoverMask).
+// opaque art drawn after it covers are left out (CoverMask), except in a
+// rectangle of a few rows, where that saves less than it costs.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -216,6 +218,22 @@ struct FrameItems {
   std::vector<FrameCell> cells;
 };
 
+// The hidden answers of the frame's mobiles, by mobile. A rider's bands
+// each answer with their owner's, a look through five cells for a roof,
+// which holds for the whole frame as the lists and rectangles do: asked
+// once for the owner and all its bands.
+struct MobilesHidden {
+  std::vector<std::pair<const CDrawItem*, bool>> known;
+  bool Of(CDrawItem* mobile) {
+    for (const auto& k : known)
+      if (k.first == mobile) return k.second;
+    const bool hidden = mobile->IsHidden();
+    known.emplace_back(mobile, hidden);
+    return hidden;
+  }
+};
+MobilesHidden g_mobilesHidden;
+
 bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
   for (const ScreenRect& r : rects)
     if (Meets(bounds, r)) return true;
@@ -232,6 +250,7 @@ bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
 void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& rects, FrameItems* frame) {
   frame->items.clear();
   frame->cells.clear();
+  g_mobilesHidden.known.clear();
   CellMarks marks{};
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
   static std::vector<DrawMapThingie::TableCell> walked;
@@ -305,8 +324,18 @@ ScreenRect StartFrameRect(const ScreenRect& rect) {
   return WorldRect(rect);
 }
 
+bool IsHiddenInFrame(const FrameItem& f) {
+  if (f.kind == CellItems::kMobile) return g_mobilesHidden.Of(f.item);
+  if (f.kind == CellItems::kOther && typeid(*f.item) == typeid(CBigMobComponent)) {
+    // As CBigMobComponent::IsHidden answers.
+    CContainerObj* owner = static_cast<CBigMobComponent*>(f.item)->owner;
+    return IsLivePointer(owner) ? g_mobilesHidden.Of(owner) : true;
+  }
+  return f.item->IsHidden();
+}
+
 FrameItem::Hidden ResolveHidden(FrameItem& f) {
-  if (f.hidden == FrameItem::kUnknown) f.hidden = f.item->IsHidden() ? FrameItem::kHidden : FrameItem::kShown;
+  if (f.hidden == FrameItem::kUnknown) f.hidden = IsHiddenInFrame(f) ? FrameItem::kHidden : FrameItem::kShown;
   return f.hidden;
 }
 
@@ -397,11 +426,47 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
   }
 }
 
+// A rectangle this many rows high or fewer (a walking step's level strip)
+// is drawn without the cover: its items would lose a few rows at most,
+// which saves less drawing than finding the cover costs per item (measured
+// on the redraw benchmark's walking frame).
+constexpr int32_t kUncoveredRows = 8;
+
+// Draws the pieces of a rectangle of few rows from the items collected for
+// the frame, each item in every piece its rectangle meets (as it would be
+// in the piece drawn alone), an object planned right before its draw.
+void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame) {
+  const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
+  for (int32_t p = 0; p < pieceCount; ++p) {
+    const RectPiece& piece = pieces[p];
+    StartPiece(rect, piece, true);
+    const ScreenRect pieceWorld = WorldRect(ScreenRect{rect.left, piece.top, rect.right, piece.bottom});
+    const ScreenRect clip{rect.left, piece.top, rect.right, piece.bottom};
+    for (const FrameCell& cell : frame.cells) {
+      if (!Meets(cell.bounds, pieceWorld)) continue;
+      for (uint32_t i = cell.begin; i < cell.end; ++i) {
+        FrameItem& f = frame.items[i];
+        if (!Meets(f.rect, pieceWorld)) continue;
+        if (f.kind != CellItems::kObject) {
+          DrawItemClipped(f.item, clip, ResolveHidden(f) == FrameItem::kHidden);
+          continue;
+        }
+        CObj* obj = static_cast<CObj*>(f.item);
+        if (ResolveObjectHidden(f) == FrameItem::kHidden)
+          DrawItemClipped(obj, clip, true);
+        else
+          obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), clip);
+      }
+    }
+  }
+}
+
 // Draws one rectangle from the items collected for the frame, in pieces
 // that each lie on one side of the ring's wrap point: the items are found,
 // told hidden or not, planned and cut by the cover once for the whole
 // rectangle, and each piece draws those that meet it, clipped to its rows.
 void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame) {
+  if (rect.bottom - rect.top <= kUncoveredRows) return DrawUncoveredRect(rect, pieces, pieceCount, frame);
   const ScreenRect world = WorldRect(rect);
   static RectItems drawn;
   drawn.items.clear();
