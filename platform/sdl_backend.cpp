@@ -8,6 +8,7 @@
 // again when the window is uncovered: both show the last frame whole.
 #include "platform/platform_local.h"
 #include "platform/sdl_library.h"
+#include "platform/memory.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -727,6 +728,18 @@ void ConvertArea(const Frame& frame, SDL_Surface* target, const ColourTable& col
   }
 }
 
+// The window surface's pixels last brought in. A new surface (the first,
+// or one made again for a new size) is written whole by its first present:
+// its pages (some 300 for a 640x480 window, in memory shared with the
+// window system) are brought in by one call instead of a fault each.
+void* g_surfaceBroughtIn = nullptr;
+
+void BringInNewSurface(SDL_Surface* target) {
+  if (target->pixels == g_surfaceBroughtIn) return;
+  g_surfaceBroughtIn = target->pixels;
+  BringInForWriting(target->pixels, size_t(target->h) * size_t(target->pitch));
+}
+
 // A rectangle of the frame cut to the frame (and so to the window of its
 // size); empty when none of it is inside.
 SDL_Rect Inside(const Frame& frame, const PresentRect& r) {
@@ -750,6 +763,7 @@ void Present(const Frame& frame) {
   const ColourTable* colours = sameSize ? ColoursFor(frame.format, target) : nullptr;
   if (g_surfaceLost || !sameSize) {
     // A scaled window (full screen, or resized) is shown whole.
+    BringInNewSurface(target);
     if (colours)
       ConvertArea(frame, target, *colours, SDL_Rect{0, 0, frame.width, frame.height});
     else if (sameSize)
