@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -530,10 +531,12 @@ bool CreateWindow(const WindowDesc& desc) {
   }
   g_surfaceLost = true;
   SDL_StartTextInput();
+  FindWindowSystemConnection(g_window);
   return true;
 }
 
 void DestroyWindow() {
+  ForgetWindowSystemConnection();
   FreeFrameSurface();
   if (g_window) SDL_DestroyWindow(g_window);
   g_window = nullptr;
@@ -631,7 +634,70 @@ void Pump() {
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
+// With an X server behind the window, the wait sleeps on the server's
+// socket and the game's sockets together, and SDL is asked to read the
+// server only when it sent something. SDL's own wait asks the server a dozen
+// times on entry and again when it wakes, whether or not anything came, and a
+// client at rest waits twenty times a second: those calls were most of what
+// it did at rest under SDL beyond what it does headless. SDL still reads the
+// server at every wait for a second after the server last sent anything (it
+// answers some events a little later, the keyboard focus for one), and once
+// a second at rest (it keeps the screen saver off from there).
+namespace {
+constexpr uint32_t kReadAfterServerMs = 1000;
+constexpr uint32_t kReadAtRestMs = 1000;
+uint32_t g_serverHeard = 0;   // when the server's socket last had something
+uint32_t g_serverRead = 0;    // when SDL last read it
+
+// Moves what SDL holds into the program's queue; true when it held anything.
+bool TakeSdlEvents() {
+  SDL_Event ev;
+  bool took = false;
+  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    Translate(ev);
+    took = true;
+  }
+  return took;
+}
+
+void WaitOnServerSocket(int server, uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
+  MakeWaitCursorIfSeen();
+  // The watcher serves SDL's own wait only.
+  if (g_watcher) CallOffWatch(g_watcher);
+  // A request still held would reach the server only at SDL's next read.
+  SendWindowSystemRequests();
+  // What SDL or Xlib took in already (pushed by a test or another thread, or
+  // read by a call that talked to the server) ends the wait at once.
+  bool heard = WindowSystemHoldsEvents();
+  if (!heard && !TakeSdlEvents()) {
+    std::vector<pollfd> fds;
+    fds.reserve(sockets.size() + 1);
+    fds.push_back(pollfd{server, POLLIN, 0});
+    // As AnySocketReady watches them.
+    for (const SocketWatch& s : sockets)
+      if (s.socket >= 0) fds.push_back(pollfd{s.socket, short(POLLIN | POLLPRI | (s.write ? POLLOUT : 0)), 0});
+    const int timeout = timeoutMs == kWaitForever ? -1 : int(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF));
+    // A signal ends the wait early, as the termination signals must.
+    if (poll(fds.data(), fds.size(), timeout) > 0 && fds[0].revents != 0) heard = true;
+  }
+  const uint32_t now = Ticks();
+  if (heard) g_serverHeard = now;
+  if (heard || now - g_serverHeard < kReadAfterServerMs || now - g_serverRead >= kReadAtRestMs) {
+    g_serverRead = now;
+    SDL_PumpEvents();
+    TakeSdlEvents();
+  }
+  // Whatever is left in SDL's queue the next poll takes without asking the
+  // server again.
+  g_waitJustAsked = true;
+}
+}  // namespace
+
 void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
+  if (const int server = WindowSystemSocket(); server >= 0) {
+    WaitOnServerSocket(server, timeoutMs, sockets);
+    return;
+  }
   SocketWatcher* w = sockets.empty() ? nullptr : Watcher();
   if (!w) {
     if (g_watcher) CallOffWatch(g_watcher);
