@@ -60,6 +60,16 @@ void PrepareProgramMemory() {
   if (kept && to > boundary) madvise(reinterpret_cast<void*>(boundary), to - boundary, MADV_HUGEPAGE);
 }
 
+void BringInForWriting(void* memory, size_t bytes) {
+  if (!memory || bytes == 0) return;
+  // From the page where the memory starts to the end of the page where it
+  // ends: every page of it belongs to the same block, so all are mapped.
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = reinterpret_cast<uintptr_t>(memory) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(memory) + bytes;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+}
+
 void* MapZeroedMemory(size_t bytes) {
   if (bytes == 0) return nullptr;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -19,4 +19,10 @@ namespace plat {
 void* MapZeroedMemory(size_t bytes);
 void UnmapZeroedMemory(void* memory, size_t bytes);
 
+// Brings in at once, in one call to the system, the pages of memory about to
+// be written whole: a page faulted in on its first write costs an exception
+// each, some tens of microseconds on a virtual machine, where one call walks
+// them all. Only a wish: where the system cannot, the writes fault as before.
+void BringInForWriting(void* memory, size_t bytes);
+
 }  // namespace plat

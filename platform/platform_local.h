@@ -7,6 +7,8 @@
 #include <deque>
 #include <mutex>
 
+struct SDL_Window;
+
 namespace plat {
 
 // The window as the program sees it. The headless backend keeps only this;
@@ -103,6 +105,19 @@ std::u16string Clipboard();
 // The double-click time the window system was told, or 0 for none.
 uint32_t DoubleClickTime();
 DesktopInfo Desktop();
+
+// The X server's connection behind the window (platform/sdl_x11.cpp), found
+// once the window exists; none where SDL draws through another system.
+void FindWindowSystemConnection(SDL_Window* window);
+void ForgetWindowSystemConnection();
+// Its socket, or -1 when there is none.
+int WindowSystemSocket();
+// Sends the server the requests made since the last call that Xlib may
+// still hold (SDL sends most of its own); nothing when none was made.
+void SendWindowSystemRequests();
+// Whether Xlib holds events read from the socket already (asks the server
+// nothing).
+bool WindowSystemHoldsEvents();
 }  // namespace sdl
 
 }  // namespace plat

@@ -8,12 +8,14 @@
 // again when the window is uncovered: both show the last frame whole.
 #include "platform/platform_local.h"
 #include "platform/sdl_library.h"
+#include "platform/memory.h"
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -529,10 +531,12 @@ bool CreateWindow(const WindowDesc& desc) {
   }
   g_surfaceLost = true;
   SDL_StartTextInput();
+  FindWindowSystemConnection(g_window);
   return true;
 }
 
 void DestroyWindow() {
+  ForgetWindowSystemConnection();
   FreeFrameSurface();
   if (g_window) SDL_DestroyWindow(g_window);
   g_window = nullptr;
@@ -630,7 +634,70 @@ void Pump() {
   while (SDL_PollEvent(&ev)) Translate(ev);
 }
 
+// With an X server behind the window, the wait sleeps on the server's
+// socket and the game's sockets together, and SDL is asked to read the
+// server only when it sent something. SDL's own wait asks the server a dozen
+// times on entry and again when it wakes, whether or not anything came, and a
+// client at rest waits twenty times a second: those calls were most of what
+// it did at rest under SDL beyond what it does headless. SDL still reads the
+// server at every wait for a second after the server last sent anything (it
+// answers some events a little later, the keyboard focus for one), and once
+// a second at rest (it keeps the screen saver off from there).
+namespace {
+constexpr uint32_t kReadAfterServerMs = 1000;
+constexpr uint32_t kReadAtRestMs = 1000;
+uint32_t g_serverHeard = 0;   // when the server's socket last had something
+uint32_t g_serverRead = 0;    // when SDL last read it
+
+// Moves what SDL holds into the program's queue; true when it held anything.
+bool TakeSdlEvents() {
+  SDL_Event ev;
+  bool took = false;
+  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    Translate(ev);
+    took = true;
+  }
+  return took;
+}
+
+void WaitOnServerSocket(int server, uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
+  MakeWaitCursorIfSeen();
+  // The watcher serves SDL's own wait only.
+  if (g_watcher) CallOffWatch(g_watcher);
+  // A request still held would reach the server only at SDL's next read.
+  SendWindowSystemRequests();
+  // What SDL or Xlib took in already (pushed by a test or another thread, or
+  // read by a call that talked to the server) ends the wait at once.
+  bool heard = WindowSystemHoldsEvents();
+  if (!heard && !TakeSdlEvents()) {
+    std::vector<pollfd> fds;
+    fds.reserve(sockets.size() + 1);
+    fds.push_back(pollfd{server, POLLIN, 0});
+    // As AnySocketReady watches them.
+    for (const SocketWatch& s : sockets)
+      if (s.socket >= 0) fds.push_back(pollfd{s.socket, short(POLLIN | POLLPRI | (s.write ? POLLOUT : 0)), 0});
+    const int timeout = timeoutMs == kWaitForever ? -1 : int(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF));
+    // A signal ends the wait early, as the termination signals must.
+    if (poll(fds.data(), fds.size(), timeout) > 0 && fds[0].revents != 0) heard = true;
+  }
+  const uint32_t now = Ticks();
+  if (heard) g_serverHeard = now;
+  if (heard || now - g_serverHeard < kReadAfterServerMs || now - g_serverRead >= kReadAtRestMs) {
+    g_serverRead = now;
+    SDL_PumpEvents();
+    TakeSdlEvents();
+  }
+  // Whatever is left in SDL's queue the next poll takes without asking the
+  // server again.
+  g_waitJustAsked = true;
+}
+}  // namespace
+
 void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
+  if (const int server = WindowSystemSocket(); server >= 0) {
+    WaitOnServerSocket(server, timeoutMs, sockets);
+    return;
+  }
   SocketWatcher* w = sockets.empty() ? nullptr : Watcher();
   if (!w) {
     if (g_watcher) CallOffWatch(g_watcher);
@@ -727,6 +794,18 @@ void ConvertArea(const Frame& frame, SDL_Surface* target, const ColourTable& col
   }
 }
 
+// The window surface's pixels last brought in. A new surface (the first,
+// or one made again for a new size) is written whole by its first present:
+// its pages (some 300 for a 640x480 window, in memory shared with the
+// window system) are brought in by one call instead of a fault each.
+void* g_surfaceBroughtIn = nullptr;
+
+void BringInNewSurface(SDL_Surface* target) {
+  if (target->pixels == g_surfaceBroughtIn) return;
+  g_surfaceBroughtIn = target->pixels;
+  BringInForWriting(target->pixels, size_t(target->h) * size_t(target->pitch));
+}
+
 // A rectangle of the frame cut to the frame (and so to the window of its
 // size); empty when none of it is inside.
 SDL_Rect Inside(const Frame& frame, const PresentRect& r) {
@@ -750,6 +829,7 @@ void Present(const Frame& frame) {
   const ColourTable* colours = sameSize ? ColoursFor(frame.format, target) : nullptr;
   if (g_surfaceLost || !sameSize) {
     // A scaled window (full screen, or resized) is shown whole.
+    BringInNewSurface(target);
     if (colours)
       ConvertArea(frame, target, *colours, SDL_Rect{0, 0, frame.width, frame.height});
     else if (sameSize)

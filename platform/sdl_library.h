@@ -34,6 +34,7 @@
   X(SDL_MaximizeWindow) \
   X(SDL_PeepEvents) \
   X(SDL_PollEvent) \
+  X(SDL_PumpEvents) \
   X(SDL_PushEvent) \
   X(SDL_RaiseWindow) \
   X(SDL_Quit) \
@@ -97,6 +98,7 @@ bool LoadLibrary();
 #define SDL_Init (::plat::sdl::g_library.SDL_Init)
 #define SDL_PeepEvents (::plat::sdl::g_library.SDL_PeepEvents)
 #define SDL_PollEvent (::plat::sdl::g_library.SDL_PollEvent)
+#define SDL_PumpEvents (::plat::sdl::g_library.SDL_PumpEvents)
 #define SDL_PushEvent (::plat::sdl::g_library.SDL_PushEvent)
 #define SDL_RaiseWindow (::plat::sdl::g_library.SDL_RaiseWindow)
 #define SDL_RestoreWindow (::plat::sdl::g_library.SDL_RestoreWindow)

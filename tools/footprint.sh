@@ -18,8 +18,10 @@
 #
 # Then, under SDL, the start-up to the first presented frame beside that of
 # a minimal SDL program (tools/footprint/MinimalSdlWindow.cpp: a 640 x 480
-# window, one frame), five runs of each taken in turn; the goal is at most
-# 1.5 times the minimal program's.
+# window, one frame), seven runs of each taken in turn after one of each
+# unmeasured; the goal is at most 1.5 times the minimal program's. Both are
+# started alike (a subshell that execs the program itself), and the pairs
+# alternate which of the two goes first.
 #
 #   tools/footprint.sh [BUILD_DIR]      (default build/release)
 #   KO_FOOTPRINT_SECONDS=N              the idle window (default 20)
@@ -92,6 +94,18 @@ stop() {
   fi
 }
 
+# run_client FOLDER [VAR=VALUE...]: starts the client in FOLDER, in the
+# background, with the demo's registry and a runtime folder of its own. The
+# subshell execs the client itself, as compare_with_minimal starts the
+# minimal program: the CPU time a process reports includes whatever ran in
+# it before its program, and `env` there would be one more program loaded.
+run_client() {
+  local folder=$1
+  shift
+  (cd "$folder" && export KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$@" && exec "$client") \
+    >"$folder/stdout" 2>&1 &
+}
+
 # measure NAME: runs the client with the environment already set, prints one
 # line of figures.
 measure() {
@@ -101,8 +115,7 @@ measure() {
   local log=$folder/KOReport0.log
   local start
   start=$(now_ms)
-  (cd "$folder" && exec env KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$client") \
-    >"$folder/stdout" 2>&1 &
+  run_client "$folder"
   local pid=$!
   local reached="" startupCpu=0
   for _ in $(seq 1 5000); do
@@ -163,8 +176,7 @@ first_frame_runs() {
     rm -rf "$folder"
     mkdir -p "$folder/run"
     start=$(now_ms)
-    (cd "$folder" && exec env KO_BACKEND="$backend" KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$client") \
-      >"$folder/stdout" 2>&1 &
+    run_client "$folder" KO_BACKEND="$backend"
     local pid=$!
     wait_for "$pid" "$folder/KOReport0.log" "first frame presented"
     stop "$pid" >/dev/null
@@ -181,7 +193,10 @@ headless_first_frame() {
 }
 
 # The SDL client's start-up to its first presented frame beside the minimal
-# SDL program's, five runs of each in turn; medians of wall and CPU time.
+# SDL program's, seven runs of each taken in turn; medians of wall and CPU
+# time. One run of each goes first unmeasured, so that neither meets files
+# and libraries the other has not read yet; and the pairs alternate which
+# program starts first, so that neither always follows the other.
 compare_with_minimal() {
   local minimal=$work/minimal-sdl
   if ! command -v sdl2-config >/dev/null ||
@@ -189,22 +204,38 @@ compare_with_minimal() {
     echo "  start-up beside a minimal SDL program: cannot build the minimal program"
     return 1
   fi
-  local clientRuns="" minimalRuns="" run
-  for n in 1 2 3 4 5; do
-    local folder=$work/first-frame-$n
+  local clientRuns="" minimalRuns="" run n
+  # client_run N / minimal_run N: one start-up to the first frame, its
+  # "WALL_MS CPU_MS FAULTS" line added to the runs unless N is 0.
+  client_run() {
+    local folder=$work/first-frame-$1
     rm -rf "$folder"
     mkdir -p "$folder/run"
     start=$(now_ms)
-    (cd "$folder" && exec env KO_BACKEND=sdl KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$client") \
-      >"$folder/stdout" 2>&1 &
+    run_client "$folder" KO_BACKEND=sdl
     local pid=$!
-    run=$(wait_for "$pid" "$folder/KOReport0.log" "first frame presented") && clientRuns="$clientRuns$run\n"
+    run=$(wait_for "$pid" "$folder/KOReport0.log" "first frame presented") && [ "$1" != 0 ] &&
+      clientRuns="$clientRuns$run\n"
     stop "$pid" >/dev/null
+  }
+  minimal_run() {
+    local folder=$work/first-frame-$1-minimal
+    mkdir -p "$folder"
     start=$(now_ms)
-    "$minimal" >"$folder/minimal.out" 2>&1 &
-    pid=$!
-    run=$(wait_for "$pid" "$folder/minimal.out" "first frame presented") && minimalRuns="$minimalRuns$run\n"
+    (cd "$folder" && exec "$minimal") >"$folder/minimal.out" 2>&1 &
+    local pid=$!
+    run=$(wait_for "$pid" "$folder/minimal.out" "first frame presented") && [ "$1" != 0 ] &&
+      minimalRuns="$minimalRuns$run\n"
     stop "$pid" >/dev/null
+  }
+  for n in 0 1 2 3 4 5 6 7; do
+    if [ $((n % 2)) = 0 ]; then
+      client_run $n
+      minimal_run $n
+    else
+      minimal_run $n
+      client_run $n
+    fi
   done
   local cw cc mw mc
   cw=$(median "$clientRuns" 1)
@@ -212,7 +243,7 @@ compare_with_minimal() {
   mw=$(median "$minimalRuns" 1)
   mc=$(median "$minimalRuns" 2)
   awk -v cw="$cw" -v cc="$cc" -v mw="$mw" -v mc="$mc" 'BEGIN {
-    printf "  first frame under SDL (medians of 5, goal: at most 1.5x the minimal program):\n"
+    printf "  first frame under SDL (medians of 7, goal: at most 1.5x the minimal program):\n"
     printf "    client  %5s ms wall, CPU %6s ms\n", cw, cc
     printf "    minimal %5s ms wall, CPU %6s ms\n", mw, mc
     if (mw > 0 && mc > 0) printf "    ratio   %5.2fx wall, %5.2fx CPU\n", cw / mw, cc / mc }'

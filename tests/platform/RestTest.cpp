@@ -261,4 +261,58 @@ TEST(SdlSocketWait, AnEventInSdlsQueueEndsTheWait) {
   test::StopSdlWithoutDisplay();
 }
 
+// With an X server behind the window the wait sleeps on the server's socket
+// and the program's sockets together, with no thread of its own: events
+// already in SDL's queue end it at once, and so do data on a socket and what
+// the server sends (here its notice of the title just changed, a request the
+// wait sends on if SDL has not).
+TEST(SdlServerWait, EndsOnQueuedEventsSocketDataAndWhatTheServerSends) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (DISPLAY is not set): run the tests under xvfb-run";
+  if (!plat::Init(plat::Backend::Sdl)) GTEST_SKIP() << "the SDL backend does not start here: " << plat::LastError();
+  plat::WindowDesc desc;
+  desc.title = "rest";
+  desc.width = kW;
+  desc.height = kH;
+  ASSERT_TRUE(plat::CreateMainWindow(desc));
+  plat::Event e;
+  // The window's first events (exposure, focus) come and go.
+  for (int i = 0; i < 20; ++i) {
+    while (plat::WaitEvent(&e, 10)) {
+    }
+  }
+  const std::vector<std::string> before = Threads();
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kLongWait = std::chrono::milliseconds(5000);
+
+  for (SDL_Keycode key : {SDLK_a, SDLK_b}) test::PushSdlKey(key, true);
+  ASSERT_TRUE(plat::WaitEvent(&e, 10000));
+  EXPECT_EQ(e.key, plat::kKeyA);
+  ASSERT_TRUE(plat::PollEvent(&e));
+  EXPECT_EQ(e.key, plat::kKeyA + 1);
+
+  LoopbackSocket socket;
+  const plat::SocketHandle sender = plat::OpenUdpSocket();
+  ASSERT_NE(socket.port, 0);
+  plat::SocketWatch watch{socket.socket, false};
+  Clock::time_point start = Clock::now();
+  std::thread later = SendLater(sender, socket.port);
+  while (plat::WaitEvent(&e, 10000, {&watch, 1})) {
+  }
+  later.join();
+  EXPECT_LT(Clock::now() - start, kLongWait);
+  uint8_t byte = 0;
+  EXPECT_EQ(plat::ReceiveDatagram(socket.socket, &byte, 1, nullptr, nullptr), 1);
+  EXPECT_EQ(Threads(), before);
+
+  start = Clock::now();
+  plat::SetWindowTitle("rest again");
+  plat::WaitEvent(&e, 10000);
+  EXPECT_LT(Clock::now() - start, kLongWait);
+
+  plat::CloseSocket(socket.socket);
+  plat::CloseSocket(sender);
+  plat::DestroyMainWindow();
+  plat::Init(plat::Backend::Headless);
+}
+
 }  // namespace

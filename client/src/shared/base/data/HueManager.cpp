@@ -15,6 +15,7 @@
 #include "app/Presentation.h"
 #include "data/FileBytes.h"
 #include "data/FileManager.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ void HueManager::startup() {
 }
 
 void HueManager::LoadTable(const uint8_t* bytes, size_t size) {
+  // The table (some 260 KB) is written whole here, the start-up's first
+  // touch of it: its pages come in by one call rather than a fault each.
+  plat::BringInForWriting(g_hues, sizeof g_hues);
   ByteReader r(bytes, size);
   for (int e = 0; e < kHueCount; ++e) {
     g_hues[e] = HueEntry{};
