@@ -194,15 +194,11 @@ Columns FrameColumns(const KeptAnimFrame& kept, bool flip, int32_t x) {
   return flip ? Columns{x - kept.right, x - kept.left} : Columns{x + kept.left, x + kept.right};
 }
 
-}  // namespace
-
-void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
-                   const AnimFrame& frame) {
-  if (!g_DrawingBase || !palette) return;
-  const uint16_t* ramp = HueManager::GetHueColours(flags & kAnimHueMask);
+// The frame drawn from its kept form when it has one and the hue mode
+// allows (`ramp` the hue's colours, null for none).
+void DrawFrame(KeptAnimFrame* kept, const uint16_t* ramp, bool flip, uint32_t flags, int32_t x, int32_t y,
+               const ScreenRect& clip, AnimPalette palette, const AnimFrame& frame) {
   const uint32_t mode = flags & (kAnimFlagDarken | kAnimFlagPartial);
-  // Darkening reads what lies under the frame: it stays with the run walk.
-  KeptAnimFrame* kept = ramp && (mode & kAnimFlagDarken) ? nullptr : FindKeptAnimFrame(frame);
   if (!kept || !kept->ordered) {
     DrawAnimFrameRuns(flip, flags, x, y, clip, palette, frame);
     return;
@@ -244,9 +240,33 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
   }
 }
 
+}  // namespace
+
+void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
+                   const AnimFrame& frame) {
+  if (!g_DrawingBase || !palette) return;
+  const uint16_t* ramp = HueManager::GetHueColours(flags & kAnimHueMask);
+  // Darkening reads what lies under the frame: it stays with the run walk,
+  // and the kept form is not asked for.
+  const bool darkens = ramp && (flags & kAnimFlagDarken);
+  DrawFrame(darkens ? nullptr : FindKeptAnimFrame(frame), ramp, flip, flags, x, y, clip, palette, frame);
+}
+
+void DrawAnimFrameKnown(KeptAnimFrame* kept, bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip,
+                        AnimPalette palette, const AnimFrame& frame) {
+  if (!g_DrawingBase || !palette) return;
+  const uint16_t* ramp = HueManager::GetHueColours(flags & kAnimHueMask);
+  DrawFrame(ramp && (flags & kAnimFlagDarken) ? nullptr : kept, ramp, flip, flags, x, y, clip, palette, frame);
+}
+
 void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame) {
   if (!g_DrawingBase) return;
-  const KeptAnimFrame* kept = FindKeptAnimFrame(frame);
+  DrawAnimFrameShadowKnown(FindKeptAnimFrame(frame), flip, x, y, clip, frame);
+}
+
+void DrawAnimFrameShadowKnown(const KeptAnimFrame* kept, bool flip, int32_t x, int32_t y, const ScreenRect& clip,
+                              const AnimFrame& frame) {
+  if (!g_DrawingBase) return;
   if (!kept || !kept->ordered) {
     DrawAnimFrameShadowRuns(flip, x, y, clip, frame);
     return;

@@ -5,6 +5,8 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "render/DrawView.h"
+#include "render/MobileDraw_local.h"
+#include "world/Mobile.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -92,7 +94,13 @@ bool CBigMobComponent::DirtiedWithOwner() const {
          top >= owner->top && bottom <= owner->bottom;
 }
 
-bool CBigMobComponent::IsHidden() { return IsLivePointer(owner) ? owner->IsHidden() : true; }
+bool CBigMobComponent::IsHidden() {
+  if (!IsLivePointer(owner)) return true;
+  // A rider's bands are asked in the redraw that drew the rider just before:
+  // its look through five cells for a roof need not be made again for each.
+  if (owner->IsMobile() && ShownInThisRedraw(static_cast<CMobile*>(owner))) return false;
+  return owner->IsHidden();
+}
 
 namespace {
 
