@@ -84,6 +84,9 @@ void CBigMobComponent::DrawClip(const ScreenRect* clip) {
   band.top = std::max(clip->top, bandTop - DrawView::offsetY);
   band.bottom = std::min(clip->bottom, bandBottom - DrawView::offsetY);
   if (band.top >= band.bottom || !IsLivePointer(owner)) return;
+  // Most bands of a rider lie below all its frames: told from its kept plan
+  // without the set-up of its draw.
+  if (owner->IsMobile() && BandDrawsNothing(static_cast<CMobile*>(owner), band)) return;
   drawingComponent = true;
   owner->DrawClip(&band);
   drawingComponent = false;

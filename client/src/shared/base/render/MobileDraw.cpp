@@ -917,6 +917,26 @@ void DrawFromPlan(const DrawPlan& plan, const MobileAnchor& a, const ScreenRect&
 
 }  // namespace
 
+bool BandDrawsNothing(CMobile* m, const ScreenRect& band) {
+  DrawPlan* plan = HeldPlan(m);
+  if (!plan || !plan->kept || !plan->rowsKnown || m->attachedEffects || m->notInWorld ||
+      DrawnBody(m) >= kNoDrawBody)
+    return false;
+  if (plan->onePass && plan->madePass != CBigMobComponent::redrawPass) return false;
+  // The hues choose no frame: the plan's rows hold whatever they are.
+  if (IsSeatedOnChair(m) || !KeyHolds(m, plan->key.hues, plan->key)) return false;
+  const int32_t y = AnchorOf(m).y - DrawView::offsetY;
+  if (plan->rowEnd > band.top - y && plan->firstRow < band.bottom - y) return false;
+  // What the draw would have written into the mobile.
+  m->actionId = plan->key.action;
+  if (plan->bodyGroup) m->actionFrameCount = plan->frameCount;
+  m->mountOffset = plan->mountOffset;
+  ++g_mobilePlansReplayed;
+  if (plan->usedPass == CBigMobComponent::redrawPass) ++CBigMobComponent::plansReused;
+  plan->usedPass = CBigMobComponent::redrawPass;
+  return true;
+}
+
 bool ShownInThisRedraw(CMobile* m) {
   const DrawPlan* plan = HeldPlan(m);
   if (!plan || !m->inDrawList) return false;

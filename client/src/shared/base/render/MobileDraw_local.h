@@ -85,6 +85,11 @@ uint16_t ItemHue(const MobileHues& h, CDynamicObj* item, uint16_t itemHue);
 // draw kept, the mobile showing the same since (tests).
 inline int64_t g_mobilePlansReplayed = 0;
 
+// Whether the mobile's draw clipped to a band's rows (window pixels, the
+// band's and the clip's) would draw nothing, told by the plan of frames it
+// keeps while it shows the same; then it makes the draw's writes into the
+// mobile. False when no kept plan tells.
+bool BandDrawsNothing(CMobile* m, const ScreenRect& band);
 // Whether the mobile drew itself in the current redraw (not through a band)
 // where it stands now, under the same cuts of roofs and floors: it was not
 // hidden then, and nothing a redraw draws hides it.
