@@ -1,6 +1,7 @@
 #include "render/AnimFrame.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "app/Presentation.h"
 #include "data/HueManager.h"
@@ -220,13 +221,20 @@ void DrawFrame(KeptAnimFrame* kept, const uint16_t* ramp, bool flip, uint32_t fl
   uint16_t* line = g_DrawingBase + int64_t(ay + firstRow) * pitch + ax;
   // A frame wholly inside the clip's columns copies its runs without a cut
   // per run.
+  // The way round is chosen once for the frame, not once per run.
   if (inside) {
-    uint32_t n = rowRuns[0];
-    for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns)
-      for (const uint32_t last = rowRuns[1]; n < last; ++n) {
-        const KeptAnimFrame::Run& run = runs[n];
-        CopyRun(line + (flip ? run.mirrorX : run.x), colours + run.at, run.count);
-      }
+    auto copyAll = [&](auto mirrored) {
+      uint32_t n = rowRuns[0];
+      for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns)
+        for (const uint32_t last = rowRuns[1]; n < last; ++n) {
+          const KeptAnimFrame::Run& run = runs[n];
+          CopyRun(line + (mirrored ? run.mirrorX : run.x), colours + run.at, run.count);
+        }
+    };
+    if (flip)
+      copyAll(std::true_type{});
+    else
+      copyAll(std::false_type{});
     return;
   }
   for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns) {
@@ -293,7 +301,10 @@ void DrawAnimFrameShadowKnown(const KeptAnimFrame* kept, bool flip, int32_t x, i
     const uint32_t last = rowRuns[r - kept->firstRow + 1];
     uint32_t n = rowRuns[r - kept->firstRow];
     if (inside) {
-      for (; n < last; ++n) HalveRun(line + (flip ? runs[n].mirrorX : runs[n].x), runs[n].count);
+      if (flip)
+        for (; n < last; ++n) HalveRun(line + runs[n].mirrorX, runs[n].count);
+      else
+        for (; n < last; ++n) HalveRun(line + runs[n].x, runs[n].count);
       continue;
     }
     for (; n < last; ++n) {
