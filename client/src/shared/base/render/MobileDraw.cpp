@@ -134,6 +134,8 @@ struct DrawPlan {
   int32_t count = 0;
   bool flip = false;
   bool bands = false;
+  // The body's number is a foliage graphic's (see CMobile::DrawClip).
+  bool foliage = false;
   // The frame choice's writes into the mobile.
   bool bodyGroup = false;
   int32_t frameCount = 0;
@@ -875,6 +877,7 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   plan.count = 0;
   plan.flip = IsMirroredDirection(m->direction);
   plan.bands = DrawsInBands(m);
+  plan.foliage = IsFoliageGraphic(uint32_t(m->graphic));
   const uint32_t randomBefore = g_randomFrameChoices;
   const uint64_t dataBefore = DataChanges::Count();
   const PlanWrites writes = MakePlan(m, body, h, &plan);
@@ -959,7 +962,7 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   if (DrawPlan* plan = KeptPlanOf(this, body, h)) {
     // (A mobile of a foliage graphic's number may be drawn while hidden, as
     // foliage is: it notes nothing.)
-    if (!CBigMobComponent::drawingComponent && IsLivePointer(bigMobComponents) && !IsFoliageGraphic(graphic))
+    if (!CBigMobComponent::drawingComponent && IsLivePointer(bigMobComponents) && !plan->foliage)
       plan->shown = DrawPlan::Shown{CBigMobComponent::redrawPass, x, y, z, RoofCut::cutHeight,
                                     MapManager::view.cutOff, MapManager::view.cutOffZ};
     DrawFromPlan(*plan, a, ClipToBaseLine(*clip, baseLine, plan->bands));
