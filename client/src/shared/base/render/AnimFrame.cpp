@@ -1,6 +1,7 @@
 #include "render/AnimFrame.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "app/Presentation.h"
 #include "data/HueManager.h"
@@ -194,15 +195,11 @@ Columns FrameColumns(const KeptAnimFrame& kept, bool flip, int32_t x) {
   return flip ? Columns{x - kept.right, x - kept.left} : Columns{x + kept.left, x + kept.right};
 }
 
-}  // namespace
-
-void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
-                   const AnimFrame& frame) {
-  if (!g_DrawingBase || !palette) return;
-  const uint16_t* ramp = HueManager::GetHueColours(flags & kAnimHueMask);
+// The frame drawn from its kept form when it has one and the hue mode
+// allows (`ramp` the hue's colours, null for none).
+void DrawFrame(KeptAnimFrame* kept, const uint16_t* ramp, bool flip, uint32_t flags, int32_t x, int32_t y,
+               const ScreenRect& clip, AnimPalette palette, const AnimFrame& frame) {
   const uint32_t mode = flags & (kAnimFlagDarken | kAnimFlagPartial);
-  // Darkening reads what lies under the frame: it stays with the run walk.
-  KeptAnimFrame* kept = ramp && (mode & kAnimFlagDarken) ? nullptr : FindKeptAnimFrame(frame);
   if (!kept || !kept->ordered) {
     DrawAnimFrameRuns(flip, flags, x, y, clip, palette, frame);
     return;
@@ -224,13 +221,20 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
   uint16_t* line = g_DrawingBase + int64_t(ay + firstRow) * pitch + ax;
   // A frame wholly inside the clip's columns copies its runs without a cut
   // per run.
+  // The way round is chosen once for the frame, not once per run.
   if (inside) {
-    uint32_t n = rowRuns[0];
-    for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns)
-      for (const uint32_t last = rowRuns[1]; n < last; ++n) {
-        const KeptAnimFrame::Run& run = runs[n];
-        CopyRun(line + (flip ? run.mirrorX : run.x), colours + run.at, run.count);
-      }
+    auto copyAll = [&](auto mirrored) {
+      uint32_t n = rowRuns[0];
+      for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns)
+        for (const uint32_t last = rowRuns[1]; n < last; ++n) {
+          const KeptAnimFrame::Run& run = runs[n];
+          CopyRun(line + (mirrored ? run.mirrorX : run.x), colours + run.at, run.count);
+        }
+    };
+    if (flip)
+      copyAll(std::true_type{});
+    else
+      copyAll(std::false_type{});
     return;
   }
   for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rowRuns) {
@@ -244,9 +248,33 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
   }
 }
 
+}  // namespace
+
+void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip, AnimPalette palette,
+                   const AnimFrame& frame) {
+  if (!g_DrawingBase || !palette) return;
+  const uint16_t* ramp = HueManager::GetHueColours(flags & kAnimHueMask);
+  // Darkening reads what lies under the frame: it stays with the run walk,
+  // and the kept form is not asked for.
+  const bool darkens = ramp && (flags & kAnimFlagDarken);
+  DrawFrame(darkens ? nullptr : FindKeptAnimFrame(frame), ramp, flip, flags, x, y, clip, palette, frame);
+}
+
+void DrawAnimFrameKnown(KeptAnimFrame* kept, bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip,
+                        AnimPalette palette, const AnimFrame& frame) {
+  if (!g_DrawingBase || !palette) return;
+  const uint16_t* ramp = HueManager::GetHueColours(flags & kAnimHueMask);
+  DrawFrame(ramp && (flags & kAnimFlagDarken) ? nullptr : kept, ramp, flip, flags, x, y, clip, palette, frame);
+}
+
 void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame) {
   if (!g_DrawingBase) return;
-  const KeptAnimFrame* kept = FindKeptAnimFrame(frame);
+  DrawAnimFrameShadowKnown(FindKeptAnimFrame(frame), flip, x, y, clip, frame);
+}
+
+void DrawAnimFrameShadowKnown(const KeptAnimFrame* kept, bool flip, int32_t x, int32_t y, const ScreenRect& clip,
+                              const AnimFrame& frame) {
+  if (!g_DrawingBase) return;
   if (!kept || !kept->ordered) {
     DrawAnimFrameShadowRuns(flip, x, y, clip, frame);
     return;
@@ -273,7 +301,10 @@ void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip
     const uint32_t last = rowRuns[r - kept->firstRow + 1];
     uint32_t n = rowRuns[r - kept->firstRow];
     if (inside) {
-      for (; n < last; ++n) HalveRun(line + (flip ? runs[n].mirrorX : runs[n].x), runs[n].count);
+      if (flip)
+        for (; n < last; ++n) HalveRun(line + runs[n].mirrorX, runs[n].count);
+      else
+        for (; n < last; ++n) HalveRun(line + runs[n].x, runs[n].count);
       continue;
     }
     for (; n < last; ++n) {

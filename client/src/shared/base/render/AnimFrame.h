@@ -132,6 +132,14 @@ void DrawAnimFrame(bool flip, uint32_t flags, int32_t x, int32_t y, const Screen
 // The frame's flattened shadow: even rows at half height, sheared left,
 // every covered pixel halved.
 void DrawAnimFrameShadow(bool flip, int32_t x, int32_t y, const ScreenRect& clip, const AnimFrame& frame);
+// The same two with the frame's kept form at hand (what FindKeptAnimFrame
+// answers for it now, null for none): a mobile's kept draw plan holds it,
+// and a draw from the plan need not look it up again.
+struct KeptAnimFrame;
+void DrawAnimFrameKnown(KeptAnimFrame* kept, bool flip, uint32_t flags, int32_t x, int32_t y, const ScreenRect& clip,
+                        AnimPalette palette, const AnimFrame& frame);
+void DrawAnimFrameShadowKnown(const KeptAnimFrame* kept, bool flip, int32_t x, int32_t y, const ScreenRect& clip,
+                              const AnimFrame& frame);
 // The same two drawn from the frame's bytes, walked run by run: what the
 // kept form draws for frames whose rows never go back up, and the drawing
 // of every other frame.

@@ -29,6 +29,7 @@ struct FrameKeyHash {
 struct Kept {
   bool on = true;
   uint64_t stamp = 0;
+  uint64_t generation = 1;
   size_t bytes = 0;
   std::unordered_map<FrameKey, std::unique_ptr<KeptAnimFrame>, FrameKeyHash> frames;
   // A table in front of the map, one frame per slot by the key's hash: a
@@ -45,6 +46,7 @@ struct Kept {
     return size_t(((uintptr_t(k.runs) ^ (k.size << 20)) * 0x9E3779B97F4A7C15ull) >> (64 - kFrontBits));
   }
   void Clear() {
+    ++generation;
     frames.clear();
     bytes = 0;
     std::fill(front.begin(), front.end(), Front{});
@@ -162,7 +164,12 @@ void ClearKeptAnimFrames() {
   TheKept().stamp = 0;
 }
 
-void SetAnimFrameKeeping(bool on) { TheKept().on = on; }
+void SetAnimFrameKeeping(bool on) {
+  if (TheKept().on != on) ++TheKept().generation;
+  TheKept().on = on;
+}
+
+uint64_t KeptAnimFrameGeneration() { return TheKept().generation; }
 
 size_t KeptAnimFrameCount() { return TheKept().frames.size(); }
 size_t KeptAnimFrameBytes() { return TheKept().bytes; }

@@ -77,6 +77,11 @@ void DecodeAnimFrame(const AnimFrame& frame, KeptAnimFrame* out);
 // first use; null for any other frame.
 KeptAnimFrame* FindKeptAnimFrame(const AnimFrame& frame);
 
+// Moves whenever a kept frame may have been let go or keeping was turned on
+// or off: whoever holds a KeptAnimFrame* past its lookup holds the
+// generation beside it and looks the frame up again once it moved.
+uint64_t KeptAnimFrameGeneration();
+
 // Forgets every kept frame.
 void ClearKeptAnimFrames();
 // Off: every frame is drawn from its bytes and nothing more is kept (the

@@ -5,6 +5,8 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "render/DrawView.h"
+#include "render/MobileDraw_local.h"
+#include "world/Mobile.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -82,6 +84,9 @@ void CBigMobComponent::DrawClip(const ScreenRect* clip) {
   band.top = std::max(clip->top, bandTop - DrawView::offsetY);
   band.bottom = std::min(clip->bottom, bandBottom - DrawView::offsetY);
   if (band.top >= band.bottom || !IsLivePointer(owner)) return;
+  // Most bands of a rider lie below all its frames: told from its kept plan
+  // without the set-up of its draw.
+  if (owner->IsMobile() && BandDrawsNothing(static_cast<CMobile*>(owner), band)) return;
   drawingComponent = true;
   owner->DrawClip(&band);
   drawingComponent = false;
@@ -92,7 +97,13 @@ bool CBigMobComponent::DirtiedWithOwner() const {
          top >= owner->top && bottom <= owner->bottom;
 }
 
-bool CBigMobComponent::IsHidden() { return IsLivePointer(owner) ? owner->IsHidden() : true; }
+bool CBigMobComponent::IsHidden() {
+  if (!IsLivePointer(owner)) return true;
+  // A rider's bands are asked in the redraw that drew the rider just before:
+  // its look through five cells for a roof need not be made again for each.
+  if (owner->IsMobile() && ShownInThisRedraw(static_cast<CMobile*>(owner))) return false;
+  return owner->IsHidden();
+}
 
 namespace {
 

@@ -7,8 +7,9 @@
 // is wider than the body so that equipment, the mount and the shadow stay
 // inside it. Creatures larger than a tile are drawn in bands by their
 // components (BigMobComponent.h); the owner itself keeps to its base line.
-// Such an owner keeps the plan of frames its drawing made for the rest of
-// the redraw, so that each band draws only its rows of the same frames.
+// A mobile keeps the plan of frames its drawing made while it shows the
+// same, across redraws: an unchanged figure's draw replays the plan, and
+// each band of an owner draws only its rows of the same frames.
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -84,26 +85,47 @@ ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) 
 }
 
 // What a mobile's drawing draws, in order: each frame with its place from
-// the anchor and its colours. A rider's bands each draw a few rows of the
-// same frames, so the plan made at the first draw of a redraw serves the
-// owner's and its bands' later draws of that redraw, while the mobile shows
-// the same; the frame choice's writes into the mobile are kept with it and
-// made again at each reuse.
+// the anchor, its colours and its kept form. The frame choice, the lookups
+// of worn items, layers and groups cost more than drawing a figure's few
+// hundred runs, so the plan made at a draw serves the mobile's later draws
+// (a rider's bands in the same redraw, the next redraws) while it shows the
+// same; the frame choice's writes into the mobile are kept with it and made
+// again at each reuse.
 struct DrawPlan {
   // What a draw reads first lies first: whether the plan is kept and what it
   // was made from, then the rows its frames cover, then the frames.
   bool kept = false;
-  // What the plan was made from: the mobile as it was left by making it.
-  struct Key {
+  // The redraw that last drew from the plan, and for a plan of frames that
+  // step at every redraw (an action playing) the one it holds for.
+  uint32_t usedPass = 0;
+  bool onePass = false;
+  uint32_t madePass = 0;
+  // The kept frames' generation the frames' kept forms were found at.
+  uint64_t keptGeneration = 0;
+  // The redraw that drew the mobile itself (so found it not hidden), where
+  // it stood and the cuts of roofs and floors then: its bands, asked whether
+  // they are hidden in the same redraw, answer without the owner's look
+  // through five cells.
+  struct Shown {
     uint32_t pass = 0;
+    int32_t x = 0, y = 0, z = 0;
+    int32_t roofCut = 0, cutOff = 0, cutOffZ = 0;
+  } shown;
+  // What the plan was made from: the mobile as it was left by making it,
+  // and what the drawing asks around it (the data, the paperdoll's hidden
+  // layers, the equipment order's expansion rule).
+  struct Key {
     uint64_t dataStamp = 0;
     const CMobile* mobile = nullptr;
+    const MobileDrawServices* services = nullptr;
     uint32_t serial = 0;
     int32_t graphic = 0, direction = 0, action = 0, repeatLeft = 0, actionFrame = 0, frameCounter = 0;
     int32_t running = 0, idle = 0, warMode = 0;
     uint8_t dead = 0;
     bool playerGhost = false;
+    bool expansion = false;
     uint8_t sets = 0;
+    uint32_t worn = 0;    // bit l: items[l] is not null
     MobileHues hues;
     const CDynamicObj* items[CMobile::ActionRectMemo::kLayers] = {};
     uint16_t graphics[CMobile::ActionRectMemo::kLayers] = {};
@@ -112,6 +134,8 @@ struct DrawPlan {
   int32_t count = 0;
   bool flip = false;
   bool bands = false;
+  // The body's number is a foliage graphic's (see CMobile::DrawClip).
+  bool foliage = false;
   // The frame choice's writes into the mobile.
   bool bodyGroup = false;
   int32_t frameCount = 0;
@@ -124,6 +148,7 @@ struct DrawPlan {
 
   struct Op {
     AnimFrame frame;
+    KeptAnimFrame* kept = nullptr;   // FindKeptAnimFrame's answer at keptGeneration
     AnimPalette palette;
     int32_t dy = 0;        // from the anchor (the rider raise)
     uint16_t hue = 0;
@@ -140,7 +165,7 @@ struct DrawPlan {
   Op ops[kMostOps];
 
   void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) {
-    if (count < kMostOps) ops[count++] = Op{frame, palette, dy, hue, shadow};
+    if (count < kMostOps) ops[count++] = Op{frame, nullptr, palette, dy, hue, shadow};
   }
 };
 
@@ -176,9 +201,9 @@ bool PlayerIsGhost() {
 // The mobile's fields the plan is made from, the hues it is drawn with and
 // the worn items (what they are and their hues), read in place.
 void TakeKey(CMobile* m, const MobileHues& h, DrawPlan::Key* key) {
-  key->pass = CBigMobComponent::redrawPass;
   key->dataStamp = DataChanges::Count();
   key->mobile = m;
+  key->services = &MobileDrawServicesSlot::Get();
   key->serial = m->serial();
   key->graphic = m->graphic;
   key->direction = m->direction;
@@ -191,25 +216,45 @@ void TakeKey(CMobile* m, const MobileHues& h, DrawPlan::Key* key) {
   key->warMode = m->warMode;
   key->dead = m->dead;
   key->playerGhost = PlayerIsGhost();
+  key->expansion = CharListExpansionFeatures();
   key->sets = AnimSetsInUse();
   key->hues = h;
+  key->worn = 0;
   for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
     const bool live = IsLivePointer(item);
     key->items[layer] = live ? item : nullptr;
     key->graphics[layer] = live ? item->graphic : 0;
     key->itemHues[layer] = live ? item->hue : 0;
+    if (live) key->worn |= uint32_t(1) << layer;
   }
 }
 
+// Whether the key is the mobile's now, read in place, cheap fields first.
 bool KeyHolds(CMobile* m, const MobileHues& h, const DrawPlan::Key& key) {
-  if (key.pass != CBigMobComponent::redrawPass || key.mobile != m || key.dataStamp != DataChanges::Count() ||
-      key.serial != m->serial() || key.graphic != m->graphic || key.direction != m->direction ||
-      key.action != m->actionId || key.repeatLeft != m->actionRepeatLeft || key.actionFrame != m->GetActionFrame() ||
+  if (key.mobile != m || key.dataStamp != DataChanges::Count() || key.serial != m->serial() ||
+      key.graphic != m->graphic || key.direction != m->direction || key.action != m->actionId ||
+      key.repeatLeft != m->actionRepeatLeft || key.actionFrame != m->GetActionFrame() ||
       key.frameCounter != m->frameCounter || key.running != m->running || key.idle != m->idle ||
-      key.warMode != m->warMode || key.dead != m->dead || key.playerGhost != PlayerIsGhost() ||
-      key.sets != AnimSetsInUse() || !SameHues(key.hues, h))
+      key.warMode != m->warMode || key.dead != m->dead || !SameHues(key.hues, h) ||
+      key.services != &MobileDrawServicesSlot::Get() || key.playerGhost != PlayerIsGhost() ||
+      key.expansion != CharListExpansionFeatures() || key.sets != AnimSetsInUse())
     return false;
+  // The layers as one block first: the key holds them as the mobile does
+  // unless one holds the freed-pointer fill, which the key holds as null
+  // (the block then differs, and the layers are compared one by one).
+  uintptr_t differ = 0;
+  for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer)
+    differ |= reinterpret_cast<uintptr_t>(m->layers[layer]) ^ reinterpret_cast<uintptr_t>(key.items[layer]);
+  if (differ == 0) {
+    // Only the worn items are read: each lies elsewhere in memory.
+    for (uint32_t worn = key.worn; worn != 0; worn &= worn - 1) {
+      const int32_t layer = std::countr_zero(worn);
+      const CDynamicObj* item = key.items[layer];
+      if (key.graphics[layer] != item->graphic || key.itemHues[layer] != item->hue) return false;
+    }
+    return true;
+  }
   for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
     const bool live = IsLivePointer(item);
@@ -729,58 +774,117 @@ PlanWrites MakePlan(CMobile* m, int32_t body, const MobileHues& h, Sink* sink) {
   return writes;
 }
 
-// Plans kept by mobile, one per slot: a later mobile of the same slot takes
-// it over.
-constexpr size_t kPlanSlotBits = 8;
-DrawPlan g_plans[size_t(1) << kPlanSlotBits];
+// Plans kept by mobile, two slots for each tag of a mobile: a mobile takes
+// over the slot of the pair drawn from least lately. The owners and their
+// uses lie apart from the plans, so that finding a mobile's reads one line.
+constexpr size_t kPlanSlotBits = 10;
+constexpr size_t kPlanSlots = size_t(1) << kPlanSlotBits;
+struct PlanTag {
+  const CMobile* mobile = nullptr;
+  uint32_t usedPass = 0;
+};
+PlanTag g_planTags[kPlanSlots];
+DrawPlan g_plans[kPlanSlots];
 
-DrawPlan& PlanSlot(const CMobile* m) {
+size_t PlanPair(const CMobile* m) {
   const uint64_t p = reinterpret_cast<uintptr_t>(m);
-  return g_plans[size_t((p * 0x9E3779B97F4A7C15ull) >> (64 - kPlanSlotBits))];
+  return size_t((p * 0x9E3779B97F4A7C15ull) >> (64 - kPlanSlotBits)) & ~size_t(1);
 }
 
-// The kept plan of a mobile drawn in bands: the one kept while it holds,
-// else one made now and kept unless making it drew a random number or
-// moved the data (its fetched frames could then be gone). The player (whose
-// frame counter and run are not its own fields) and a mobile shown dying
-// (whose items come from its corpse) keep none: null.
-const DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
-  if (!IsLivePointer(m->bigMobComponents) || m->IsPlayer() || (m->serial() & 0x80000000u)) return nullptr;
+// The slot the mobile holds, or null.
+DrawPlan* HeldPlan(const CMobile* m) {
+  const size_t pair = PlanPair(m);
+  if (g_planTags[pair].mobile == m) return &g_plans[pair];
+  if (g_planTags[pair + 1].mobile == m) return &g_plans[pair + 1];
+  return nullptr;
+}
+
+DrawPlan& PlanSlot(const CMobile* m) {
+  const size_t pair = PlanPair(m);
+  size_t at = pair;
+  if (g_planTags[pair + 1].mobile == m) {
+    at = pair + 1;
+  } else if (g_planTags[pair].mobile != m) {
+    // The pass counter moves by one per redraw: the slot further behind the
+    // current one was drawn from less lately.
+    const uint32_t now = CBigMobComponent::redrawPass;
+    if (now - g_planTags[pair + 1].usedPass > now - g_planTags[pair].usedPass) at = pair + 1;
+    g_planTags[at].mobile = m;
+    g_plans[at].kept = false;
+    g_plans[at].shown.pass = CBigMobComponent::redrawPass - 1;
+  }
+  g_planTags[at].usedPass = CBigMobComponent::redrawPass;
+  return g_plans[at];
+}
+
+// The kept forms of the plan's frames found now; the rows of each frame and
+// of them all taken from them.
+void FindPlanFrames(DrawPlan* plan) {
+  // A lookup may let every kept frame go to make room: then those found
+  // before it are found again (the second round lets nothing go).
+  for (int32_t round = 0; round < 2; ++round) {
+    const uint64_t generation = KeptAnimFrameGeneration();
+    plan->rowsKnown = true;
+    plan->firstRow = INT32_MAX;
+    plan->rowEnd = INT32_MIN;
+    for (int32_t i = 0; i < plan->count; ++i) {
+      DrawPlan::Op& op = plan->ops[i];
+      op.kept = FindKeptAnimFrame(op.frame);
+      op.rowsKnown = op.kept && op.kept->ordered;
+      plan->rowsKnown = plan->rowsKnown && op.rowsKnown;
+      if (!op.rowsKnown) continue;
+      op.firstRow = op.kept->firstRow, op.rowEnd = op.kept->RowEnd();
+      // A shadow draws frame row 2k at row k (rounded down, as the drawer's
+      // shift does).
+      const int32_t first = op.shadow ? op.firstRow >> 1 : op.firstRow;
+      const int32_t end = op.shadow ? (op.rowEnd >> 1) + 1 : op.rowEnd;
+      plan->firstRow = std::min(plan->firstRow, op.dy + first);
+      plan->rowEnd = std::max(plan->rowEnd, op.dy + end);
+    }
+    plan->keptGeneration = KeptAnimFrameGeneration();
+    if (plan->keptGeneration == generation) return;
+  }
+}
+
+// The kept plan of a mobile: the one kept while it holds, else one made
+// now and kept unless making it drew a random number or moved the data
+// (its fetched frames could then be gone). The player (whose frame counter
+// and run are not its own fields) and a mobile shown dying (whose items come
+// from its corpse) keep none: null.
+DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
+  if (m->IsPlayer() || (m->serial() & 0x80000000u)) return nullptr;
+  // A mobile playing an action shows another frame at nearly every redraw:
+  // its plan would be made and never drawn again, but for the bands of a
+  // rider, which draw the same frames in the same redraw.
+  const bool bands = IsLivePointer(m->bigMobComponents);
+  if (m->actionPlaying && !bands) return nullptr;
   DrawPlan& plan = PlanSlot(m);
-  if (plan.kept && KeyHolds(m, h, plan.key)) {
+  if (plan.kept && (!plan.onePass || plan.madePass == CBigMobComponent::redrawPass) && KeyHolds(m, h, plan.key)) {
     m->actionId = plan.key.action;
     if (plan.bodyGroup) m->actionFrameCount = plan.frameCount;
     m->mountOffset = plan.mountOffset;
-    if (CBigMobComponent::drawingComponent) ++CBigMobComponent::plansReused;
+    // The kept forms are found again when any may have been let go since.
+    if (plan.keptGeneration != KeptAnimFrameGeneration()) FindPlanFrames(&plan);
+    ++g_mobilePlansReplayed;
+    if (CBigMobComponent::drawingComponent && plan.usedPass == CBigMobComponent::redrawPass)
+      ++CBigMobComponent::plansReused;
+    plan.usedPass = CBigMobComponent::redrawPass;
     return &plan;
   }
   plan.kept = false;
+  plan.usedPass = plan.madePass = CBigMobComponent::redrawPass;
+  plan.onePass = m->actionPlaying != 0;
   plan.count = 0;
   plan.flip = IsMirroredDirection(m->direction);
   plan.bands = DrawsInBands(m);
+  plan.foliage = IsFoliageGraphic(uint32_t(m->graphic));
   const uint32_t randomBefore = g_randomFrameChoices;
   const uint64_t dataBefore = DataChanges::Count();
   const PlanWrites writes = MakePlan(m, body, h, &plan);
   plan.bodyGroup = writes.bodyGroup;
   plan.frameCount = writes.frameCount;
   plan.mountOffset = writes.mountOffset;
-  plan.rowsKnown = true;
-  plan.firstRow = INT32_MAX;
-  plan.rowEnd = INT32_MIN;
-  for (int32_t i = 0; i < plan.count; ++i) {
-    DrawPlan::Op& op = plan.ops[i];
-    const KeptAnimFrame* kept = FindKeptAnimFrame(op.frame);
-    op.rowsKnown = kept && kept->ordered;
-    plan.rowsKnown = plan.rowsKnown && op.rowsKnown;
-    if (!op.rowsKnown) continue;
-    op.firstRow = kept->firstRow, op.rowEnd = kept->RowEnd();
-    // A shadow draws frame row 2k at row k (rounded down, as the drawer's
-    // shift does).
-    const int32_t first = op.shadow ? op.firstRow >> 1 : op.firstRow;
-    const int32_t end = op.shadow ? (op.rowEnd >> 1) + 1 : op.rowEnd;
-    plan.firstRow = std::min(plan.firstRow, op.dy + first);
-    plan.rowEnd = std::max(plan.rowEnd, op.dy + end);
-  }
+  FindPlanFrames(&plan);
   if (g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
     TakeKey(m, h, &plan.key);
     plan.kept = true;
@@ -799,6 +903,8 @@ bool MayMeet(const DrawPlan::Op& op, const MobileAnchor& a, const ScreenRect& cl
   return first < std::min(op.rowEnd, 2 * (clip.bottom - y));
 }
 
+// Draws the plan's frames with the kept forms it holds: the plan is drawn
+// right after KeptPlanOf found them, and drawing lets none go.
 void DrawFromPlan(const DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip) {
   const int32_t y = a.y - DrawView::offsetY;
   if (plan.rowsKnown && (plan.rowEnd <= clip.top - y || plan.firstRow >= clip.bottom - y)) return;
@@ -806,13 +912,42 @@ void DrawFromPlan(const DrawPlan& plan, const MobileAnchor& a, const ScreenRect&
     const DrawPlan::Op& op = plan.ops[i];
     if (!MayMeet(op, a, clip)) continue;
     if (op.shadow)
-      DrawAnimFrameShadow(plan.flip, a.x, a.y + op.dy, clip, op.frame);
+      DrawAnimFrameShadowKnown(op.kept, plan.flip, a.x, a.y + op.dy, clip, op.frame);
     else
-      DrawAnimFrame(plan.flip, op.hue, a.x, a.y + op.dy, clip, op.palette, op.frame);
+      DrawAnimFrameKnown(op.kept, plan.flip, op.hue, a.x, a.y + op.dy, clip, op.palette, op.frame);
   }
 }
 
 }  // namespace
+
+bool BandDrawsNothing(CMobile* m, const ScreenRect& band) {
+  DrawPlan* plan = HeldPlan(m);
+  if (!plan || !plan->kept || !plan->rowsKnown || m->attachedEffects || m->notInWorld ||
+      DrawnBody(m) >= kNoDrawBody)
+    return false;
+  if (plan->onePass && plan->madePass != CBigMobComponent::redrawPass) return false;
+  // The hues choose no frame: the plan's rows hold whatever they are.
+  if (IsSeatedOnChair(m) || !KeyHolds(m, plan->key.hues, plan->key)) return false;
+  const int32_t y = AnchorOf(m).y - DrawView::offsetY;
+  if (plan->rowEnd > band.top - y && plan->firstRow < band.bottom - y) return false;
+  // What the draw would have written into the mobile.
+  m->actionId = plan->key.action;
+  if (plan->bodyGroup) m->actionFrameCount = plan->frameCount;
+  m->mountOffset = plan->mountOffset;
+  ++g_mobilePlansReplayed;
+  if (plan->usedPass == CBigMobComponent::redrawPass) ++CBigMobComponent::plansReused;
+  plan->usedPass = CBigMobComponent::redrawPass;
+  return true;
+}
+
+bool ShownInThisRedraw(CMobile* m) {
+  const DrawPlan* plan = HeldPlan(m);
+  if (!plan || !m->inDrawList) return false;
+  const DrawPlan::Shown& s = plan->shown;
+  return s.pass == CBigMobComponent::redrawPass && s.x == m->x && s.y == m->y && s.z == m->z &&
+         s.roofCut == RoofCut::cutHeight && s.cutOff == MapManager::view.cutOff &&
+         s.cutOffZ == MapManager::view.cutOffZ;
+}
 
 void CMobile::DrawClip(const ScreenRect* clip) {
   const int32_t body = DrawnBody(this);
@@ -824,7 +959,12 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   }
   const MobileHues h = HuesOf(this);
   const MobileAnchor a = AnchorOf(this);
-  if (const DrawPlan* plan = KeptPlanOf(this, body, h)) {
+  if (DrawPlan* plan = KeptPlanOf(this, body, h)) {
+    // (A mobile of a foliage graphic's number may be drawn while hidden, as
+    // foliage is: it notes nothing.)
+    if (!CBigMobComponent::drawingComponent && IsLivePointer(bigMobComponents) && !plan->foliage)
+      plan->shown = DrawPlan::Shown{CBigMobComponent::redrawPass, x, y, z, RoofCut::cutHeight,
+                                    MapManager::view.cutOff, MapManager::view.cutOffZ};
     DrawFromPlan(*plan, a, ClipToBaseLine(*clip, baseLine, plan->bands));
   } else {
     const DrawNow now{IsMirroredDirection(direction), a, ClipToBaseLine(*clip, baseLine, DrawsInBands(this))};

@@ -81,6 +81,20 @@ MobileHues HuesOf(CMobile* m);
 // The hue an item worn by the mobile is drawn with.
 uint16_t ItemHue(const MobileHues& h, CDynamicObj* item, uint16_t itemHue);
 
+// How many draws of a mobile were made from the plan of frames an earlier
+// draw kept, the mobile showing the same since (tests).
+inline int64_t g_mobilePlansReplayed = 0;
+
+// Whether the mobile's draw clipped to a band's rows (window pixels, the
+// band's and the clip's) would draw nothing, told by the plan of frames it
+// keeps while it shows the same; then it makes the draw's writes into the
+// mobile. False when no kept plan tells.
+bool BandDrawsNothing(CMobile* m, const ScreenRect& band);
+// Whether the mobile drew itself in the current redraw (not through a band)
+// where it stands now, under the same cuts of roofs and floors: it was not
+// hidden then, and nothing a redraw draws hides it.
+bool ShownInThisRedraw(CMobile* m);
+
 // The mobile's mount: the item, the graphic that selects the record (the
 // substituted item when body.def maps the mount's body), the body drawn and
 // the rider raise; false when the mobile rides nothing.

@@ -1,0 +1,151 @@
+// A mobile keeps the plan of frames, places and colours its drawing made
+// while it shows the same, across redraws: a later draw replays it. What
+// the replay draws must be, pixel for pixel, what a plan made afresh draws,
+// and the plan must not be replayed once anything its drawing read changed.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/MemoryManager.h"
+#include "app/Presentation.h"
+#include "data/DataChanges.h"
+#include "render/BigMobComponent.h"
+#include "render/DrawManager.h"
+#include "render/MobileDrawServices.h"
+#include "render/MobileDraw_local.h"
+#include "tests/render/WorldPictureSupport.h"
+#include "tools/datakit/MobileAnimWriter.h"
+#include "tools/datakit/WorldKit.h"
+#include "world/Mobile.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+
+// Answers as the default services do, but is another object.
+struct SameAnswers : MobileDrawServices {};
+// Puts every serial in the shard's serial set: every figure takes its hue.
+struct AllInSet : MobileDrawServices {
+  bool InShardSerialSet(uint32_t) override { return true; }
+};
+
+// The first worn item that is not the mount.
+CDynamicObj* Cloak(CMobile* m) {
+  for (int32_t layer = 1; layer < kMountLayer; ++layer)
+    if (IsLivePointer(m->layers[layer])) return m->layers[layer];
+  return nullptr;
+}
+
+class MobilePlanKeepTest : public picturetest::PictureSuite<true> {
+ protected:
+  void TearDown() override {
+    g_DrawingBase = savedBase_;
+    MobileDrawServicesSlot::Set(nullptr);
+  }
+
+  static std::vector<uint16_t> Background() {
+    std::vector<uint16_t> pixels(size_t(kWidth) * kHeight);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t((i * 2654435761u >> 9) & 0x7FFF);
+    return pixels;
+  }
+
+  // The mobile drawn alone over the whole window, in a redraw of its own.
+  std::vector<uint16_t> Draw(CMobile* m) {
+    std::vector<uint16_t> pixels = Background();
+    g_DrawingBase = pixels.data();
+    ++CBigMobComponent::redrawPass;
+    const ScreenRect window{0, 0, kWidth, kHeight};
+    m->DrawClip(&window);
+    return pixels;
+  }
+
+  uint16_t* savedBase_ = g_DrawingBase;
+};
+
+TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfresh) {
+  datakit::DrawWorldPicture(datakit::kWorldScenes[4], kWidth, kHeight);
+  ASSERT_EQ(g_Screen.gameAreaWidth, kWidth);
+  CPlayerMobile* player = WorldLists::player;
+  ASSERT_NE(player, nullptr);
+  std::vector<CMobile*> people;
+  for (uint32_t i = 0; i < 6; ++i) {
+    CMobile* m = datakit::NewCloakedPerson(0x3700 + i, 0x40003700 + 2 * i, uint8_t(i + 1), player->x - 3 + int32_t(i),
+                                           player->y - 2 + int32_t(i % 2));
+    if (i % 2) datakit::Wear(m, 0x40003701 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+    people.push_back(m);
+  }
+  datakit::RedrawWorldPicture(kWidth, kHeight);
+  SameAnswers sameAnswers;
+  AllInSet allInSet;
+
+  // Each row: what changes after a draw that kept the plan, what puts it
+  // back, and whether the next draw may replay the plan.
+  struct Case {
+    const char* what;
+    std::function<void(CMobile*)> change, undo;
+    bool replayed;
+  };
+  uint16_t savedHue = 0, savedGraphic = 0;
+  CDynamicObj* takenOff = nullptr;
+  const Case cases[] = {
+      {"unchanged", [](CMobile*) {}, [](CMobile*) {}, true},
+      {"turned", [](CMobile* m) { m->direction = uint8_t((m->direction + 3) & 7); },
+       [](CMobile* m) { m->direction = uint8_t((m->direction + 5) & 7); }, false},
+      {"stepped", [](CMobile* m) { m->frameCounter += 1; }, [](CMobile* m) { m->frameCounter -= 1; }, false},
+      {"war mode", [](CMobile* m) { m->warMode ^= 1; }, [](CMobile* m) { m->warMode ^= 1; }, false},
+      {"running", [](CMobile* m) { m->running ^= 1; }, [](CMobile* m) { m->running ^= 1; }, false},
+      {"standing", [](CMobile* m) { m->idle ^= 1; }, [](CMobile* m) { m->idle ^= 1; }, false},
+      {"body hued", [](CMobile* m) { m->hue = uint16_t(m->hue + 5); }, [](CMobile* m) { m->hue = uint16_t(m->hue - 5); },
+       false},
+      {"cloak hued",
+       [&](CMobile* m) {
+         savedHue = Cloak(m)->hue;
+         Cloak(m)->hue = uint16_t(savedHue + 7);
+       },
+       [&](CMobile* m) { Cloak(m)->hue = savedHue; }, false},
+      {"cloak of another look",
+       [&](CMobile* m) {
+         savedGraphic = Cloak(m)->graphic;
+         Cloak(m)->graphic = uint16_t(savedGraphic + 1);
+       },
+       [&](CMobile* m) { Cloak(m)->graphic = savedGraphic; }, false},
+      {"cloak taken off",
+       [&](CMobile* m) {
+         takenOff = Cloak(m);
+         m->layers[takenOff->layer] = nullptr;
+       },
+       [&](CMobile* m) { m->layers[takenOff->layer] = takenOff; }, false},
+      {"in the shard's serial set", [&](CMobile*) { MobileDrawServicesSlot::Set(&allInSet); },
+       [](CMobile*) { MobileDrawServicesSlot::Set(nullptr); }, false},
+      {"other services", [&](CMobile*) { MobileDrawServicesSlot::Set(&sameAnswers); },
+       [](CMobile*) { MobileDrawServicesSlot::Set(nullptr); }, false},
+      {"data changed", [](CMobile*) { DataChanges::Note(); }, [](CMobile*) {}, false},
+  };
+  const std::vector<uint16_t> background = Background();
+  int32_t drawing = 0;
+  for (const Case& c : cases)
+    for (size_t i = 0; i < people.size(); ++i) {
+      CMobile* m = people[i];
+      const std::string what = std::string(c.what) + " person " + std::to_string(i);
+      ASSERT_NE(Cloak(m), nullptr) << what;
+      Draw(m);   // makes the plan, or replays one kept
+      c.change(m);
+      const int64_t before = g_mobilePlansReplayed;
+      const std::vector<uint16_t> kept = Draw(m);
+      EXPECT_EQ(g_mobilePlansReplayed > before, c.replayed) << what;
+      // Every lookup made again: the plan is made afresh.
+      DataChanges::Note();
+      const int64_t beforeFresh = g_mobilePlansReplayed;
+      const std::vector<uint16_t> fresh = Draw(m);
+      EXPECT_EQ(g_mobilePlansReplayed, beforeFresh) << what;
+      int32_t wrong = 0;
+      for (size_t at = 0; at < kept.size(); ++at) wrong += kept[at] != fresh[at];
+      EXPECT_EQ(wrong, 0) << what;
+      drawing += kept != background;
+      c.undo(m);
+    }
+  EXPECT_GT(drawing, 0) << "no draw drew anything";
+}
+
+}  // namespace
