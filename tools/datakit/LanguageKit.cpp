@@ -178,11 +178,19 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
                                                {"gt_2000", 310},  {"gt_2310", 90},
                                                {"gt_2400", 200},  {"gt_4000", 200},
                                                {"gt_5000", 400},  {"gt_5400", 200}};
+  // The texts a window shows as its tooltip from its art's number, where
+  // the kit's windows use that art; every other number names itself.
+  const std::map<int, std::pair<const char*, const char*>> namedGumpTexts = {
+      {510, {"Book", "Buch"}},
+  };
   for (const auto& [name, count] : gumps) {
     LanguageSectionData& s = section(name);
     const int base = atoi(name + 3);
-    for (int i = 0; i < count; ++i)
-      s.texts.push_back(Wide((de ? "Fenstertext " : "Gump text ") + std::to_string(base + i)));
+    for (int i = 0; i < count; ++i) {
+      const auto it = namedGumpTexts.find(base + i);
+      s.texts.push_back(Wide(it != namedGumpTexts.end() ? (de ? it->second.second : it->second.first)
+                                                        : (de ? "Fenstertext " : "Gump text ") + std::to_string(base + i)));
+    }
   }
 
   // Tooltips 100000 and up.

@@ -16,6 +16,11 @@ constexpr int32_t kOpenBooks[] = {2220, 11008, 11009};
 constexpr int32_t kAbilityBook = 11010;
 constexpr int32_t kMinimisedBooks[] = {2234, 11011, 11012, 11013};
 constexpr int32_t kPrevCorner = 2235, kNextCorner = 2236;
+// The book a shard sends (its window's art, then its previous and next page
+// corners): the text is written on the pages from x 38 to 194 and from 224
+// to 380, from y 32 down to the page numbers at 202.
+constexpr int32_t kServerBook = 510, kServerPrevCorner = 511, kServerNextCorner = 512;
+constexpr int32_t kServerBookWidth = 410, kServerBookHeight = 230, kServerCornerSide = 30;
 constexpr Run kTabs{2225, 2232};
 constexpr Run kRibbonTops{2221, 2222}, kRibbons{2223, 2224};
 constexpr Run kIcons[] = {{2240, 2303}, {20480, 20495}, {20736, 20745}, {20992, 21004}};
@@ -41,20 +46,25 @@ void Fill(KitPicture* p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_
     for (int32_t x = x0; x < x1; ++x) Put(p, x, y, c);
 }
 
-// Leather covers with two parchment pages and a spine between them.
-KitPicture OpenBook(int32_t height) {
-  KitPicture p = Blank(kKitSpellbookWidth, height);
+// Leather covers with two parchment pages, the left one from x `left` to
+// `spine` and the right one from the spine's far side to `right`, and the
+// spine between them.
+KitPicture OpenBook(int32_t width, int32_t height, int32_t left, int32_t spine, int32_t right, int32_t margin) {
+  constexpr int32_t kSpine = 10;
+  KitPicture p = Blank(width, height);
   Fill(&p, 0, 0, p.width, p.height, kLeather);
   Fill(&p, 0, 0, p.width, 2, kDarkLeather);
   Fill(&p, 0, p.height - 2, p.width, p.height, kDarkLeather);
-  Fill(&p, 44, 4, 202, p.height - 4, kParchment);
-  Fill(&p, 212, 4, 366, p.height - 4, kParchment);
-  for (int32_t y = 4; y < p.height - 4; ++y)
-    for (int32_t x = 44; x < 366; ++x)
+  Fill(&p, left, margin, spine, p.height - margin, kParchment);
+  Fill(&p, spine + kSpine, margin, right, p.height - margin, kParchment);
+  for (int32_t y = margin; y < p.height - margin; ++y)
+    for (int32_t x = left; x < right; ++x)
       if (p.at(x, y) == kParchment && (Hash(x, y, 11) & 31) == 0) Put(&p, x, y, Brighten(kParchment, -2));
-  Fill(&p, 202, 2, 212, p.height - 2, kDarkLeather);
+  Fill(&p, spine, 2, spine + kSpine, p.height - 2, kDarkLeather);
   return p;
 }
+
+KitPicture OpenSpellbook(int32_t height) { return OpenBook(kKitSpellbookWidth, height, 44, 202, 366, 4); }
 
 KitPicture MinimisedBook(int32_t number) {
   KitPicture p = Blank(60, 44);
@@ -67,8 +77,8 @@ KitPicture MinimisedBook(int32_t number) {
 }
 
 // A folded page corner pointing left (previous) or right (next).
-KitPicture Corner(bool next) {
-  KitPicture p = Blank(kKitBookCornerSide, kKitBookCornerSide);
+KitPicture Corner(bool next, int32_t side) {
+  KitPicture p = Blank(side, side);
   for (int32_t y = 0; y < p.height; ++y)
     for (int32_t x = 0; x < p.width; ++x) {
       const int32_t fx = next ? p.width - 1 - x : x;
@@ -121,6 +131,7 @@ KitPicture SkillFramePiece(int32_t k) {
 bool IsKitSpellbookGumpArt(int32_t number) {
   if (In(kOpenBooks, number) || number == kAbilityBook || In(kMinimisedBooks, number)) return true;
   if (number == kPrevCorner || number == kNextCorner) return true;
+  if (number >= kServerBook && number <= kServerNextCorner) return true;
   if (In(kTabs, number) || In(kRibbonTops, number) || In(kRibbons, number) || In(kSkillFrame, number)) return true;
   for (const Run& r : kIcons)
     if (In(r, number)) return true;
@@ -133,15 +144,19 @@ void AddSpellbookGumpArtNumbers(std::vector<int32_t>* numbers) {
   numbers->insert(numbers->end(), std::begin(kMinimisedBooks), std::end(kMinimisedBooks));
   numbers->push_back(kPrevCorner);
   numbers->push_back(kNextCorner);
+  for (int32_t n = kServerBook; n <= kServerNextCorner; ++n) numbers->push_back(n);
   for (const Run& r : {kTabs, kRibbonTops, kRibbons, kSkillFrame, kIcons[0], kIcons[1], kIcons[2], kIcons[3]})
     for (int32_t n = r.first; n <= r.last; ++n) numbers->push_back(n);
 }
 
 KitPicture KitSpellbookGumpPicture(int32_t number) {
-  if (In(kOpenBooks, number)) return OpenBook(kKitSpellbookHeight);
-  if (number == kAbilityBook) return OpenBook(kKitAbilityBookHeight);
+  if (In(kOpenBooks, number)) return OpenSpellbook(kKitSpellbookHeight);
+  if (number == kAbilityBook) return OpenSpellbook(kKitAbilityBookHeight);
+  if (number == kServerBook) return OpenBook(kServerBookWidth, kServerBookHeight, 28, 202, 392, 12);
   if (In(kMinimisedBooks, number)) return MinimisedBook(number);
-  if (number == kPrevCorner || number == kNextCorner) return Corner(number == kNextCorner);
+  if (number == kPrevCorner || number == kNextCorner) return Corner(number == kNextCorner, kKitBookCornerSide);
+  if (number == kServerPrevCorner || number == kServerNextCorner)
+    return Corner(number == kServerNextCorner, kServerCornerSide);
   if (In(kTabs, number)) return Tab(number - kTabs.first + 1);
   if (In(kRibbonTops, number)) return Ribbon(10);
   if (In(kRibbons, number)) return Ribbon(16);

@@ -1,5 +1,6 @@
-// The data kit's spellbook pieces: the open and minimised books of the three
-// schools and the ability book, the page corners, the circle tabs, the
+// The data kit's book pieces: the open and minimised spellbooks of the three
+// schools and the ability book, the book a shard sends (parchment pages on
+// which its dark text reads), the page corners, the circle tabs, the
 // ribbons that mark the last spell cast, the spell and ability icons and the
 // nine-piece frame of the skill icons. Every icon has its own colour and a
 // mark drawn from its number, so that pictures of the desktop tell them
