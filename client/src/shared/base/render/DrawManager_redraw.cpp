@@ -221,16 +221,41 @@ struct FrameItems {
 // The hidden answers of the frame's mobiles, by mobile. A rider's bands
 // each answer with their owner's, a look through five cells for a roof,
 // which holds for the whole frame as the lists and rectangles do: asked
-// once for the owner and all its bands.
-struct MobilesHidden {
-  std::vector<std::pair<const CDrawItem*, bool>> known;
-  bool Of(CDrawItem* mobile) {
-    for (const auto& k : known)
-      if (k.first == mobile) return k.second;
-    const bool hidden = mobile->IsHidden();
-    known.emplace_back(mobile, hidden);
-    return hidden;
+// once for the owner and all its bands. Kept in a table by the mobile's
+// address, whose slots count as empty unless marked with the frame's
+// number, so a frame starts without clearing it and a crowd costs no more
+// per mobile than a few; past a few tries a mobile is simply asked again.
+class MobilesHidden {
+ public:
+  void NewFrame() {
+    if (++frame_ == 0) {
+      slots_.fill(Slot{});
+      frame_ = 1;
+    }
   }
+  bool Of(CDrawItem* mobile) {
+    size_t at = size_t((uint64_t(reinterpret_cast<uintptr_t>(mobile)) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+    for (int32_t tries = 0; tries < kTries; ++tries, at = (at + 1) & (kSlots - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.frame != frame_) {
+        slot = Slot{mobile, frame_, mobile->IsHidden()};
+        return slot.hidden;
+      }
+      if (slot.mobile == mobile) return slot.hidden;
+    }
+    return mobile->IsHidden();
+  }
+
+ private:
+  static constexpr int32_t kBits = 10, kTries = 8;
+  static constexpr size_t kSlots = size_t(1) << kBits;
+  struct Slot {
+    const CDrawItem* mobile = nullptr;
+    uint32_t frame = 0;
+    bool hidden = false;
+  };
+  std::array<Slot, kSlots> slots_{};
+  uint32_t frame_ = 0;
 };
 MobilesHidden g_mobilesHidden;
 
@@ -250,7 +275,7 @@ bool MeetsAny(const ScreenRect& bounds, const std::vector<ScreenRect>& rects) {
 void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& rects, FrameItems* frame) {
   frame->items.clear();
   frame->cells.clear();
-  g_mobilesHidden.known.clear();
+  g_mobilesHidden.NewFrame();
   CellMarks marks{};
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
   static std::vector<DrawMapThingie::TableCell> walked;
@@ -326,7 +351,7 @@ ScreenRect StartFrameRect(const ScreenRect& rect) {
 
 bool IsHiddenInFrame(const FrameItem& f) {
   if (f.kind == CellItems::kMobile) return g_mobilesHidden.Of(f.item);
-  if (f.kind == CellItems::kOther && typeid(*f.item) == typeid(CBigMobComponent)) {
+  if (f.kind == CellItems::kOther && &typeid(*f.item) == &typeid(CBigMobComponent)) {
     // As CBigMobComponent::IsHidden answers.
     CContainerObj* owner = static_cast<CBigMobComponent*>(f.item)->owner;
     return IsLivePointer(owner) ? g_mobilesHidden.Of(owner) : true;
