@@ -80,7 +80,10 @@ TEST_F(EditServerRoad, ATileDataGroupAndALandArtFromTheServerAreDrawn) {
   const uint16_t land = datakit::KitLandAt(kTileX, kTileY).land;
   shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
   options.editServer = true;
-  options.script.steps.push_back(shard::Wait(200));
+  // The updates come once the test has looked at the tile as the kit drew
+  // it: the player says a word then (a fixed wait lost the race to a slow
+  // login on a loaded machine).
+  options.script.steps.push_back(shard::Expect(0xAD));
   options.script.steps.push_back(shard::Send(LandGroupPacket(install.file("tiledata.mul"), land, "edited grass")));
   options.script.steps.push_back(shard::Send(LandArtPacket(land)));
   StartShard(std::move(options));
@@ -99,8 +102,10 @@ TEST_F(EditServerRoad, ATileDataGroupAndALandArtFromTheServerAreDrawn) {
       SetEditServerConfigured(true);
     }
     const RoadScreen screen = player.Frame();
-    if (screen == RoadScreen::World && before == -2 && player.framesOnScreen() > RoadPlayer::kLookFrames)
+    if (screen == RoadScreen::World && before == -2 && player.framesOnScreen() > RoadPlayer::kLookFrames) {
       before = PixelsNotOfColour(plat::LastFrame(), kTileX, kTileY, kNewLandColour);
+      Say(u"edit");
+    }
     if (screen == RoadScreen::World && shard_->ScriptDone() && !drawnAt) drawnAt = player.frames();
     if (drawnAt && player.frames() == drawnAt + kSettleFrames) {
       after = PixelsNotOfColour(plat::LastFrame(), kTileX, kTileY, kNewLandColour);
