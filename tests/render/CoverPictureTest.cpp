@@ -7,12 +7,16 @@
 // circle of transparency follows the player, who stays here: its frames
 // are those of the creatures' picture test.)
 #include <algorithm>
+#include <functional>
+#include <typeinfo>
 #include <vector>
 
 #include "app/KOCfg.h"
 #include "platform/platform.h"
 #include "render/CoverMask.h"
 #include "render/DrawManager.h"
+#include "render/DrawView.h"
+#include "render/ObjectDraw.h"
 #include "render/RenderTestSupport.h"
 #include "render/SkipDraw.h"
 #include "tests/render/WorldPictureSupport.h"
@@ -88,6 +92,89 @@ TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
                                 << diff.top << "," << diff.right << "," << diff.bottom << "}";
     }
   }
+}
+
+// A static's hidden answer and plan are kept from one walking frame to the
+// next. A change of the statics or of what their answers read, made without
+// dirtying them, must show in the next strips that cross them exactly as a
+// whole redraw shows it (outside the strips the old picture stays).
+TEST_F(CoverPictureTest, StripsShowChangesOfStaticsKeptFromTheFramesBefore) {
+  struct Highlight : ObjectDrawServices {
+    CDrawItem* highlighted = nullptr;
+    CDrawItem* HighlightedObject() override { return highlighted; }
+  };
+  Highlight services;
+  ObjectDrawServicesSlot::Set(&services);
+  struct Case {
+    const char* name;
+    // Changes the statics (given in draw order) or the frame.
+    std::function<void(const std::vector<CObj*>&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](const std::vector<CObj*>&) {}},
+      {"hue",
+       [](const std::vector<CObj*>& statics) {
+         for (CObj* obj : statics) obj->effectiveHue = uint16_t(1 + (obj->effectiveHue + 7) % 40);
+       }},
+      {"graphic",
+       [](const std::vector<CObj*>& statics) {
+         for (CObj* obj : statics) obj->graphic = uint16_t((obj->graphic + 5) % 16);
+       }},
+      {"draw flags",
+       [](const std::vector<CObj*>& statics) {
+         for (CObj* obj : statics) obj->drawFlags |= int32_t(kDrawModeTranslucent);
+       }},
+      {"roof cut", [](const std::vector<CObj*>&) { RoofCut::cutHeight = 3; }},
+      {"update range moved", [](const std::vector<CObj*>&) { DrawView::centreX += 9; }},
+      {"highlighted", [&](const std::vector<CObj*>& statics) { services.highlighted = statics[statics.size() / 2]; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    services.highlighted = nullptr;
+    ObjectDrawServicesSlot::Set(&services);
+    const datakit::WorldScene& scene = datakit::kWorldScenes[4];
+    datakit::DrawWorldPicture(scene, 640, 480);
+    Crowd(scene.x, scene.y);
+    datakit::RedrawWorldPicture(640, 480);
+    const int32_t centreX = DrawView::centreX;
+    // Steps right and down: each frame's upright strip lies 8 pixels right
+    // of the one before in the world, and its level strip 6 pixels lower.
+    auto step = [] {
+      DrawView::offsetX -= 8;
+      DrawView::offsetY -= 6;
+      DrawManager::ScrollView(8, 6);
+      DrawManager::RedrawDirtyRects();
+    };
+    step();
+    step();
+    // The statics the next frame's strips meet.
+    const ScreenRect upright{DrawView::offsetX - 8, DrawView::offsetY - 6, DrawView::offsetX, DrawView::offsetY + 474};
+    const ScreenRect level{DrawView::offsetX, DrawView::offsetY - 6, DrawView::offsetX + 632, DrawView::offsetY};
+    std::vector<CObj*> statics;
+    for (int32_t row = 0; row < kDrawTableSize; ++row)
+      for (int32_t column = 0; column < kDrawTableSize; ++column)
+        for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+          const ScreenRect r = item->Rect();
+          auto meets = [&](const ScreenRect& s) {
+            return r.left < s.right && r.right > s.left && r.top < s.bottom && r.bottom > s.top;
+          };
+          if (&typeid(*item) == &typeid(CObj) && (meets(upright) || meets(level)))
+            statics.push_back(static_cast<CObj*>(item));
+        }
+    ASSERT_GT(statics.size(), 20u);
+    c.change(statics);
+    step();
+    const std::vector<uint16_t> walked = rendertest::RedrawTest::Picture();
+    const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 640; ++x)
+        if (x < 8 || y < 6) differ += walked[size_t(y) * 640 + size_t(x)] != full.pixels[size_t(y) * 640 + size_t(x)];
+    EXPECT_EQ(differ, 0);
+    RoofCut::cutHeight = RoofCut::kNothingCut;
+    DrawView::centreX = centreX;
+  }
+  ObjectDrawServicesSlot::Set(nullptr);
 }
 
 // The cover against a plain model of it: a bool per pixel.

@@ -27,6 +27,8 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/Lights.h"
+#include "render/ObjectDraw.h"
+#include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/MultiPreview.h"
 #include "world/TileData.h"
@@ -194,13 +196,179 @@ void DrawItemClipped(CDrawItem* item, const ScreenRect& rect, bool hidden) {
 // draw order, and whether it is hidden, asked at its first draw of the
 // frame (a mobile looks through five cells for a roof) and kept for the
 // frame's other rectangles.
+struct KeptObjectDraw;
 struct FrameItem {
   enum Hidden : int8_t { kUnknown = -1, kShown = 0, kHidden = 1 };
   CDrawItem* item;
   ScreenRect rect;
   Hidden hidden = kUnknown;
   CellItems::Kind kind;
+  KeptObjectDraw* kept = nullptr;   // for an object while answers are kept
 };
+
+// A static's hidden answer and plan, kept across walking frames: a static
+// lies in about six upright strips and ten level strips one after another,
+// and asking and planning it again in each cost as much as drawing it. The
+// answers are those of CObj::IsHidden and CObj::PlanArtDraw, which read
+// the object's fields kept here (and the art's data, kept by its stamp),
+// the view offset (a shift of the plan) and the frame's state; answers are
+// kept only in a frame state where they read nothing else (KeptState), and
+// only for a plain static (CObj itself) that is no foliage, whose hidden
+// answer follows the player's place in some seasons. Kept per cell and
+// entry of the cell's list (CellItems), and trusted only for the same
+// object with the same fields: the list changing under a kept answer, or
+// the object being replaced by another at its address, leaves it unused.
+struct alignas(64) KeptObjectDraw {
+  const CDrawItem* item = nullptr;
+  uint64_t data = 0;          // DataChanges::Count() when made
+  uint32_t state = 0;         // the frame state's number (KeptState); 0: none
+  int32_t left = 0, top = 0, inDrawList = 0, drawFlags = 0;
+  int16_t x = 0, y = 0, z = 0;
+  uint16_t graphic = 0, remappedGraphic = 0, amount = 0, effectiveHue = 0;
+  int8_t graphicIncrement = 0;
+  bool hidden = false;
+  bool inRange = false;   // in the player's update range, when that colours
+  uint32_t range = 0;     // the range's number (KeptState) inRange was asked at
+
+  int32_t offsetX = 0, offsetY = 0;   // the view offset the plan was made at
+  CObj::ArtDraw plan;
+
+  bool Holds(CObj* obj, uint32_t now, bool rangeColour) const {
+    return state == now && item == obj && data == DataChanges::Count() && left == obj->left && top == obj->top &&
+           inDrawList == obj->inDrawList && x == obj->x && y == obj->y && z == obj->z && graphic == obj->graphic &&
+           remappedGraphic == obj->remappedGraphic && amount == obj->amount &&
+           effectiveHue == obj->effectiveHue && graphicIncrement == obj->graphicIncrement &&
+           drawFlags == obj->drawFlags && &typeid(*obj) == &typeid(CObj) && (!rangeColour || InRangeHolds(obj));
+  }
+  // Asked again only when the range moved since: the player stepped.
+  bool InRangeHolds(CObj* obj) const;
+};
+
+// What an object's hidden answer and plan read of the frame besides the
+// object: they are kept only while this stays the same, and only in a
+// state where nothing else is read (no house design, no circle of
+// transparency, no view cut off at a height; a designer hides objects only
+// in a design). With the update-range colouring on, whether the object is
+// in range is asked again each frame: the player's steps move the range.
+class KeptState {
+ public:
+  // The state's number for the frame starting now; 0 when answers are not
+  // kept in it.
+  uint32_t ForFrame() {
+    ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
+    const CObj::ArtDrawFrame frame = CObj::ArtDrawFrame::Now();
+    if (frame.design || g_Config.useCircleTrans || MapManager::view.cutOff) return 0;
+    rangeColour_ = frame.rangeColour;
+    if (rangeColour_) {
+      const RangeKey range{DrawView::centreX, DrawView::centreY, PlayerUpdateRange()};
+      if (!(range == rangeKey_) || range_ == 0) {
+        rangeKey_ = range;
+        if (++range_ == 0) range_ = 1;
+      }
+    }
+    const Key key{&services,
+                  frame.highlighted,
+                  WorldLists::player,
+                  RoofCut::cutHeight,
+                  frame.playerGhost,
+                  frame.rangeColour,
+                  g_Config.censorFlesh != 0,
+                  g_Config.censorBlood != 0};
+    if (!(key == key_) || number_ == 0) {
+      key_ = key;
+      if (++number_ == 0) number_ = 1;
+    }
+    return number_;
+  }
+  bool RangeColour() const { return rangeColour_; }
+  // The number of the player's update range of the frame (its centre and
+  // size), when it colours.
+  uint32_t Range() const { return range_; }
+
+ private:
+  struct Key {
+    const ObjectDrawServices* services = nullptr;
+    const CDrawItem* highlighted = nullptr;
+    const void* player = nullptr;
+    int32_t roofCut = 0;
+    bool ghost = false, rangeColour = false, censorFlesh = false, censorBlood = false;
+    bool operator==(const Key&) const = default;
+  };
+  struct RangeKey {
+    int32_t x = 0, y = 0, size = 0;
+    bool operator==(const RangeKey&) const = default;
+  };
+  Key key_;
+  uint32_t number_ = 0;
+  bool rangeColour_ = false;
+  RangeKey rangeKey_;
+  uint32_t range_ = 0;
+};
+KeptState g_keptState;
+uint32_t g_keptNow = 0;   // the frame's state number (0: nothing kept)
+
+bool KeptObjectDraw::InRangeHolds(CObj* obj) const {
+  if (range == g_keptState.Range()) return true;
+  if (obj->IsInUpdateRange() != inRange) return false;
+  // The same answer in the range of now.
+  const_cast<KeptObjectDraw*>(this)->range = g_keptState.Range();
+  return true;
+}
+
+// Per cell of the table, a kept answer per entry of its list; grown as the
+// lists grow, never shrunk, so that the answers of a frame's items stay in
+// place until the next frame's collection.
+std::array<std::vector<KeptObjectDraw>, kDrawTableCells> g_kept;
+
+KeptObjectDraw* KeptOfCell(const DrawMapThingie::TableCell& c, size_t entries) {
+  std::vector<KeptObjectDraw>& kept = g_kept[size_t(c.row * kDrawTableSize + c.column)];
+  if (kept.size() < entries) kept.resize(entries);
+  return kept.data();
+}
+
+// The kept answers of an object of the frame, or null when they do not hold.
+const KeptObjectDraw* HeldKept(const FrameItem& f) {
+  return f.kept && f.kept->Holds(static_cast<CObj*>(f.item), g_keptNow, g_keptState.RangeColour()) ? f.kept
+                                                                                                    : nullptr;
+}
+
+// Keeps the answers just made for an object of the frame, when it is a
+// plain static that is no foliage.
+void Keep(const FrameItem& f, bool hidden, const CObj::ArtDraw* plan) {
+  if (!f.kept) return;
+  CObj* obj = static_cast<CObj*>(f.item);
+  KeptObjectDraw& k = *f.kept;
+  k.state = 0;
+  if (&typeid(*obj) != &typeid(CObj) || (obj->Look().tileFlags & kTileFlagFoliage)) return;
+  k.item = obj;
+  k.data = DataChanges::Count();
+  k.left = obj->left;
+  k.top = obj->top;
+  k.inDrawList = obj->inDrawList;
+  k.drawFlags = obj->drawFlags;
+  k.x = obj->x;
+  k.y = obj->y;
+  k.z = obj->z;
+  k.graphic = obj->graphic;
+  k.remappedGraphic = obj->remappedGraphic;
+  k.amount = obj->amount;
+  k.effectiveHue = obj->effectiveHue;
+  k.graphicIncrement = obj->graphicIncrement;
+  k.hidden = hidden;
+  k.inRange = g_keptState.RangeColour() && obj->IsInUpdateRange();
+  k.range = g_keptState.Range();
+  k.offsetX = DrawView::offsetX;
+  k.offsetY = DrawView::offsetY;
+  if (plan) k.plan = *plan;
+  k.state = g_keptNow;
+}
+
+// A kept plan moved to the view of now.
+void PlaceKeptPlan(const KeptObjectDraw& k, CObj::ArtDraw* plan) {
+  *plan = k.plan;
+  plan->x += k.offsetX - DrawView::offsetX;
+  plan->y += k.offsetY - DrawView::offsetY;
+}
 
 // A walked cell of the frame: the exact bounds of its items and where they
 // lie in the frame's item list.
@@ -276,6 +444,7 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
   frame->items.clear();
   frame->cells.clear();
   g_mobilesHidden.NewFrame();
+  g_keptNow = g_keptState.ForFrame();
   CellMarks marks{};
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
   static std::vector<DrawMapThingie::TableCell> walked;
@@ -296,14 +465,23 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
     // of ForEachItemMeeting makes them (collecting links nothing).
     ScreenRect exact = DrawMapThingie::kNoBounds;
     const uint32_t begin = uint32_t(frame->items.size());
-    for (const CellItems::Entry& e : CellItems::Of(c.row, c.column)) {
+    const std::vector<CellItems::Entry>& entries = CellItems::Of(c.row, c.column);
+    KeptObjectDraw* kept = g_keptNow ? KeptOfCell(c, entries.size()) : nullptr;
+    for (const CellItems::Entry& e : entries) {
       const ScreenRect r = e.Rect();
       Widen(&exact, r);
       // A rectangle of the frame meets a cell's bounds, not every item of
       // the cell: an item no rectangle meets is left out here, where its
       // rectangle is at hand, rather than tested by each rectangle.
       if (Meets(r, window) && MeetsAny(r, rects)) {
-        frame->items.push_back(FrameItem{e.Item(), r, FrameItem::kUnknown, e.KindOf()});
+        const CellItems::Kind kind = e.KindOf();
+        KeptObjectDraw* k = kept && kind == CellItems::kObject ? kept + (&e - entries.data()) : nullptr;
+        frame->items.push_back(FrameItem{e.Item(), r, FrameItem::kUnknown, kind, k});
+        if (k) {
+          // Its two lines, with the item's: the answers lie scattered too.
+          __builtin_prefetch(k);
+          __builtin_prefetch(reinterpret_cast<const char*>(k) + 64);
+        }
         // Fetched while the cells' lists are still read: the items of a
         // walking step's strips are mostly out of the caches.
         FetchItemAhead(e.Item());
@@ -438,9 +616,24 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
       continue;
     }
     CObj* obj = static_cast<CObj*>(f.item);
-    if (ResolveObjectHidden(f) == FrameItem::kHidden) continue;
-    d.plan = int32_t(drawn.planned);
-    const CObj::ArtDraw& plan = drawn.NewPlan(obj, now);
+    const CObj::ArtDraw* planned = nullptr;
+    if (const KeptObjectDraw* k = HeldKept(f)) {
+      f.hidden = k->hidden ? FrameItem::kHidden : FrameItem::kShown;
+      if (k->hidden) continue;
+      d.plan = int32_t(drawn.planned);
+      CObj::ArtDraw& plan = drawn.plans[drawn.planned++];
+      PlaceKeptPlan(*k, &plan);
+      planned = &plan;
+    } else {
+      if (ResolveObjectHidden(f) == FrameItem::kHidden) {
+        Keep(f, true, nullptr);
+        continue;
+      }
+      d.plan = int32_t(drawn.planned);
+      planned = &drawn.NewPlan(obj, now);
+      Keep(f, false, planned);
+    }
+    const CObj::ArtDraw& plan = *planned;
     if (plan.kind != CObj::ArtDraw::kArt || plan.pile) continue;
     int32_t top = 0, bottom = 0;
     if (!CutRows(rect, cover, plan.x, plan.y, plan.x + plan.image.width, plan.y + plan.image.height, &d, &top,
@@ -477,10 +670,25 @@ void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t 
           continue;
         }
         CObj* obj = static_cast<CObj*>(f.item);
-        if (ResolveObjectHidden(f) == FrameItem::kHidden)
+        if (const KeptObjectDraw* k = HeldKept(f)) {
+          f.hidden = k->hidden ? FrameItem::kHidden : FrameItem::kShown;
+          if (k->hidden) {
+            DrawItemClipped(obj, clip, true);
+          } else {
+            CObj::ArtDraw plan;
+            PlaceKeptPlan(*k, &plan);
+            obj->DrawPlanned(plan, clip);
+          }
+          continue;
+        }
+        if (ResolveObjectHidden(f) == FrameItem::kHidden) {
+          Keep(f, true, nullptr);
           DrawItemClipped(obj, clip, true);
-        else
-          obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), clip);
+        } else {
+          const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
+          Keep(f, false, &plan);
+          obj->DrawPlanned(plan, clip);
+        }
       }
     }
   }
