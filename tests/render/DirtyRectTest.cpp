@@ -213,6 +213,31 @@ TEST_F(DirtyRectTest, AFrameOfManyRectanglesOrMuchAreaIsDrawnWhole) {
   EXPECT_EQ(ground->draws, 1);
 }
 
+// A frame bound whole is drawn as one rectangle of the window, over what
+// the buffer holds, as each of its rectangles would have been: what no item
+// draws keeps its pixels. A full redraw asked for clears the buffer first.
+TEST_F(DirtyRectTest, AFrameBoundWholeIsDrawnOverTheBufferAsItsRectanglesWouldBe) {
+  BoxItem* box = Add(40, 30, 0, 44, 44, 0x100);
+  DrawView::offsetX = box->left - 100;
+  DrawView::offsetY = box->top - 100;
+  DrawManager::ClearDirtyRects();
+  const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(640 * 480, 0x7FFF);
+  for (int i = 0; i < 32; ++i) Dirty({(i % 16) * 40, (i / 16) * 40, (i % 16) * 40 + 30, (i / 16) * 40 + 30});
+  ASSERT_TRUE(DrawManager::CheaperAsFullRedraw());
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(box->draws, 1);
+  auto at = [](int x, int y) { return BackBufferPixels()[DrawManager::RingIndex(x, y)]; };
+  EXPECT_EQ(at(120, 120), box->Pixel(120, 120));
+  EXPECT_EQ(at(600, 400), 0x7FFF);
+  EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+  EXPECT_FALSE(WholeViewDirty());
+  DrawManager::RequestFullRedraw();
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(box->draws, 2);
+  EXPECT_EQ(at(120, 120), box->Pixel(120, 120));
+  EXPECT_EQ(at(600, 400), 0);
+}
+
 // The rectangles announced inside a union scope reach the list as one.
 TEST_F(DirtyRectTest, AUnionScopeDirtiesOneRectangle) {
   {

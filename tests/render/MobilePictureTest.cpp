@@ -251,7 +251,8 @@ std::vector<std::array<int32_t, 11>> DrawLists() {
 // before kept, leaves the draw lists and the picture exactly as taking the
 // mobile out and linking it again with every rectangle worked out anew
 // does, and every frame equals a full redraw; also while people turn, put a
-// mount on or off, change clothes and the data caches change mid-action.
+// mount on or off, change clothes, a wall is put where one stands and the
+// data caches change mid-action.
 TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
   struct Run {
     std::vector<std::vector<uint16_t>> pictures;
@@ -295,6 +296,11 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
       switch (frame) {
         case 5: changed->direction = uint8_t((changed->direction + 3) % 8); break;
         case 9: datakit::Wear(changed, 0x40003180, datakit::kKitMountItem, uint8_t(kMountLayer), 0); break;
+        case 11:
+          // Linked after the mobile at its draw height: linking the mobile
+          // again puts it after the wall.
+          NewStaticObj(datakit::kKitWall)->PlaceAt(changed->x, changed->y, changed->z);
+          break;
         case 13:
           if (CDynamicObj* mount = changed->layers[kMountLayer]) mount->graphic = uint16_t(mount->graphic + 1);
           break;

@@ -4,6 +4,7 @@
 
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
+#include "render/CellItems.h"
 #include "render/DrawView.h"
 #include "render/MobileDraw_local.h"
 #include "world/Mobile.h"
@@ -42,10 +43,15 @@ CBigMobComponent::CBigMobComponent(int32_t cellX, int32_t cellY, int32_t top_, i
 }
 
 CBigMobComponent::~CBigMobComponent() {
-  if (inDrawList) RemoveFromCell(x, y,
-                                 "CDrawItem::RemoveFromDrawList(): code would have asserted because "
-                                 "'DrawMapThingie::table[locY][locX] == this' evaluates to 0. A creature part was "
-                                 "not the head of its cell; the whole table was searched.\n");
+  if (inDrawList) {
+    RemoveFromCell(x, y,
+                   "CDrawItem::RemoveFromDrawList(): code would have asserted because "
+                   "'DrawMapThingie::table[locY][locX] == this' evaluates to 0. A creature part was "
+                   "not the head of its cell; the whole table was searched.\n");
+    // Its address may hold the next item made: told as more than a band's
+    // move, so that a mobile that knew it as its next item looks again.
+    CellItems::Changed(linkedCell);
+  }
   if (IsFreedLink(nextMobComp)) {
     KOReport::warning("CBigMobComponent::~CBigMobComponent: nextMobComp == "
                       "reinterpret_cast<CBigMobComponent*>(0xdddddddd) ... code would have crashed. continuing...\n");

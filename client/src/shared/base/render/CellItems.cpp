@@ -26,6 +26,7 @@ CellItems::Kind KindOf(CDrawItem* item) {
 
 void CellItems::ForgetAll() {
   for (bool& f : fresh_) f = false;
+  allChangedAt_ = ++changes_;
 }
 
 void CellItems::Make(size_t cell) {

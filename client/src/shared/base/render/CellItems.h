@@ -15,6 +15,7 @@
 // read from the item at each question. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <typeinfo>
 #include <vector>
@@ -55,15 +56,32 @@ class CellItems {
     return kind == &typeid(CObj) || kind == &typeid(CDynamicObj) || kind == &typeid(CContainerObj);
   }
 
-  // The list of the cell (row * 64 + column) changed; any other value
-  // forgets every cell.
-  static void Changed(int32_t cell) {
-    if (cell >= 0 && cell < kDrawTableCells)
+  // The list of the cell (row * 64 + column) changed, by a creature's band
+  // linked or taken out when `band`; any other value forgets every cell.
+  static void Changed(int32_t cell, bool band = false) {
+    if (cell >= 0 && cell < kDrawTableCells) {
       fresh_[size_t(cell)] = false;
-    else
+      ++changes_;
+      if (!band) changedAt_[size_t(cell)] = changes_;
+    } else {
       ForgetAll();
+    }
   }
   static void ForgetAll();
+
+  // The count of list changes so far, and its value at the last change of
+  // the cell's list (row * 64 + column, 0-4095) other than a band's link
+  // or removal (a band destroyed counts as more): a reader that took a
+  // count after reading the list knows the list unchanged but for bands
+  // while the cell's value is no greater. A crowd's step asks so where its
+  // mobile stands without walking the cell again: the riders' bands of a
+  // crowd standing close are taken out and linked again at every step, in
+  // their owners' neighbours' cells, and a band is always linked right
+  // before its cell's first land item.
+  static uint64_t ChangeCount() { return changes_; }
+  static uint64_t ChangedApartFromBandsAt(int32_t cell) {
+    return std::max(changedAt_[size_t(cell)], allChangedAt_);
+  }
 
   // The items of the cell (row and column of the table, each 0-63).
   static const std::vector<Entry>& Of(int32_t row, int32_t column) {
@@ -75,5 +93,7 @@ class CellItems {
  private:
   static void Make(size_t cell);
   static bool fresh_[kDrawTableCells];
+  static inline uint64_t changes_ = 0, allChangedAt_ = 0;
+  static inline uint64_t changedAt_[kDrawTableCells] = {};
   static std::vector<Entry> entries_[kDrawTableCells];
 };

@@ -194,7 +194,8 @@ void CDrawItem::LinkIntoCell(int32_t column, int32_t row) {
   const int32_t shift = CellShift();
   CDrawItem*& head = CellHead(column + shift, row - shift);
   CDrawItem* prev = nullptr;
-  if (IsBigMobComponent()) {
+  const bool band = IsBigMobComponent();
+  if (band) {
     for (CDrawItem* r = head; r; r = r->nextDraw) {
       if (r->IsLand()) {
         drawZ = r->drawZ;
@@ -215,7 +216,7 @@ void CDrawItem::LinkIntoCell(int32_t column, int32_t row) {
   }
   InsertAfter(head, prev, this);
   linkedCell = CellIndex(column + shift, row - shift);
-  CellItems::Changed(linkedCell);
+  CellItems::Changed(linkedCell, band);
   inDrawList = 1;
   ComputeRect();
   DrawMapThingie::GrowCellBounds(column + shift, row - shift, Rect());
@@ -243,7 +244,7 @@ void CDrawItem::LinkAtShiftedCell(int32_t column, int32_t row, int32_t* outColum
 
 void CDrawItem::RemoveFromCell(int32_t column, int32_t row, const char* warning) {
   DirtyIfShown();
-  CellItems::Changed(linkedCell);
+  CellItems::Changed(linkedCell, IsBigMobComponent());
   if (nextDraw) nextDraw->prevDraw = prevDraw;
   if (prevDraw) {
     prevDraw->nextDraw = nextDraw;

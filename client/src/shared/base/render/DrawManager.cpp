@@ -9,10 +9,11 @@
 // A frame of many rectangles costs more than one full redraw: each
 // rectangle walks the frame's items and starts each item it meets from the
 // top of its art. Once the list's count or area passes what a full redraw
-// costs, the frame is bound to be drawn whole (a full redraw is the
-// reference picture, so the frame is the same), whatever comes after: the
-// rest of the frame's announcements by items (a crowd's next animation
-// frames) then skip their rectangle and hidden test (WholeViewDirty).
+// costs, the frame is bound to be drawn whole (as one rectangle of the
+// window; a full redraw is the reference picture, so the frame is the
+// same), whatever comes after: the rest of the frame's announcements by
+// items (a crowd's next animation frames) then skip their rectangle and
+// hidden test (WholeViewDirty).
 #include "render/DrawManager.h"
 
 #include <algorithm>
@@ -251,6 +252,20 @@ void DrawManager::ClearDirtyRects() { EmptyList(); }
 bool DrawManager::CheaperAsFullRedraw() { return g_bound; }
 bool DrawManager::ChangesPassTheBound(int32_t count) { return count >= kFullRedrawRectCount; }
 void DrawManager::BindToFullRedraw() { g_bound = true; }
+
+void DrawManager::DrawBoundFrameWhole() {
+  // A full redraw's clear of the whole buffer costs about a tenth of the
+  // redraw (a crowd's frame is bound whole at every step), and a rectangle
+  // is never cleared before it is drawn: the land under it draws all of it.
+  // The window as one rectangle needs the ring at the buffer's start, where
+  // the window lies in one piece.
+  if (RingOffset() != 0 || DeathScreenRunning() || !BackBufferPixels()) return RequestFullRedraw();
+  ForgetPointerPick();
+  EmptyList();
+  const ScreenRect whole{0, 0, ViewWidth(), ViewHeight()};
+  g_rects[g_count++] = whole;
+  g_area = int64_t(whole.right - whole.left) * (whole.bottom - whole.top);
+}
 
 void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
   if (wholeScreenDirty) return;

@@ -135,6 +135,11 @@ class DrawManager {
   static bool ChangesPassTheBound(int32_t count);
   // Binds the frame to be drawn whole, as passing the bound does.
   static void BindToFullRedraw();
+  // The stored rectangles of a frame bound whole give way to one of the
+  // whole game window, drawn as any rectangle is, over what the buffer
+  // holds; a full redraw (the buffer cleared, the ring set back) where the
+  // ring does not start at the buffer's start.
+  static void DrawBoundFrameWhole();
 
   // Set while the whole game window is in the list.
   static bool wholeScreenDirty;

@@ -848,8 +848,7 @@ void DrawManager::RedrawDirtyRects() {
   RedrawServices& s = RedrawServicesSlot::Get();
   if (PreviewActive()) PlacePreviewUnderPointer(s);
 
-  if (!wholeScreenDirty && CheaperAsFullRedraw())
-    RequestFullRedraw();   // takes the place of the stored rectangles
+  if (!wholeScreenDirty && CheaperAsFullRedraw()) DrawBoundFrameWhole();
   if (wholeScreenDirty) {
     // The game window may have changed size since the request; the whole
     // window of now is what needs drawing.

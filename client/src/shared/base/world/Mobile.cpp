@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/BigMobComponent.h"
+#include "render/CellItems.h"
 #include "render/DrawView.h"
 #include "world/DeathLinks.h"
 #include "world/WorldLists.h"
@@ -131,7 +132,20 @@ bool CMobile::RelinkInPlace() {
   StepCell(&column, &row);
   column = (column + cellShift) & kDrawTableMask;
   row = (row - cellShift) & kDrawTableMask;
-  if (!StandsWhereLinkingPuts(this, column, row)) return false;
+  // Its place is asked of the cell's list (a walk that reads every item
+  // before it) only when the list changed since the last answer by more
+  // than bands, or its next item changed. A band is linked right before
+  // the cell's first land item, with that item's draw height: one linked
+  // before the mobile joins items no higher than it, one linked after it
+  // matters only as its next, and one taken out shortens what lies before
+  // it or is its next.
+  const int32_t cell = row * kDrawTableSize + column;
+  if (linkedCell != cell || placeKnownAt == 0 || CellItems::ChangedApartFromBandsAt(cell) > placeKnownAt ||
+      nextDraw != placeNext) {
+    if (!StandsWhereLinkingPuts(this, column, row)) return false;
+    placeKnownAt = CellItems::ChangeCount();
+    placeNext = nextDraw;
+  }
   const ScreenRect before = Rect();
   const int32_t shiftBefore = cellShift, baseLineBefore = baseLine;
   const int32_t isoRowBefore = isoRow, isoColumnBefore = isoColumn;

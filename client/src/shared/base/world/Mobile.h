@@ -69,6 +69,11 @@ class CMobile : public CContainerObj {
   // exactly as taking it out and linking it again would. False, with
   // nothing changed, otherwise.
   bool RelinkInPlace();
+  // The count of cell list changes (render/CellItems.h) when the mobile was
+  // last found standing where linking would put it (0: not known), and the
+  // item that followed it then.
+  uint64_t placeKnownAt = 0;
+  CDrawItem* placeNext = nullptr;
   // After a change of what the mobile shows: in place where that is exact,
   // else taken out of the draw list and linked again. An unlinked mobile is
   // left alone.
