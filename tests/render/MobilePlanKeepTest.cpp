@@ -9,6 +9,7 @@
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "data/DataChanges.h"
+#include "data/HueManager.h"
 #include "render/BigMobComponent.h"
 #include "render/DrawManager.h"
 #include "render/MobileDrawServices.h"
@@ -35,6 +36,17 @@ CDynamicObj* Cloak(CMobile* m) {
   for (int32_t layer = 1; layer < kMountLayer; ++layer)
     if (IsLivePointer(m->layers[layer])) return m->layers[layer];
   return nullptr;
+}
+
+// Every hue group as it stands, to patch them and put them back.
+std::vector<HuePatch> HueGroups() {
+  std::vector<HuePatch> groups(static_cast<size_t>(kHueGroups));
+  for (int32_t g = 0; g < kHueGroups; ++g) {
+    groups[size_t(g)].group = g;
+    for (int32_t i = 0; i < HuePatch::kHues; ++i)
+      groups[size_t(g)].hues[i] = *HueManager::GetHue(uint32_t(g * HuePatch::kHues + i + 1));
+  }
+  return groups;
 }
 
 class MobilePlanKeepTest : public picturetest::PictureSuite<true> {
@@ -80,14 +92,19 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
   AllInSet allInSet;
 
   // Each row: what changes after a draw that kept the plan, what puts it
-  // back, and whether the next draw may replay the plan.
+  // back, whether the next draw may replay the plan, and what is set before
+  // that draw (undone with the change).
   struct Case {
     const char* what;
     std::function<void(CMobile*)> change, undo;
     bool replayed;
+    std::function<void(CMobile*)> prepare = nullptr;
   };
   uint16_t savedHue = 0, savedGraphic = 0;
   CDynamicObj* takenOff = nullptr;
+  int32_t movedTo = 0;
+  std::vector<HuePatch> savedRamps;
+  uint16_t savedBodyHue = 0;
   const Case cases[] = {
       {"unchanged", [](CMobile*) {}, [](CMobile*) {}, true},
       {"turned", [](CMobile* m) { m->direction = uint8_t((m->direction + 3) & 7); },
@@ -116,6 +133,39 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
          m->layers[takenOff->layer] = nullptr;
        },
        [&](CMobile* m) { m->layers[takenOff->layer] = takenOff; }, false},
+      {"cloak worn on another layer",
+       [&](CMobile* m) {
+         takenOff = Cloak(m);
+         m->layers[takenOff->layer] = nullptr;
+         movedTo = takenOff->layer == 1 ? 2 : 1;
+         ASSERT_FALSE(IsLivePointer(m->layers[movedTo]));
+         m->layers[movedTo] = takenOff;
+       },
+       [&](CMobile* m) {
+         m->layers[movedTo] = nullptr;
+         m->layers[takenOff->layer] = takenOff;
+       },
+       false},
+      // The plan of a hued body stands, its colours do not: what it draws
+      // must follow the ramps.
+      {"hue ramps patched",
+       [&](CMobile*) {
+         savedRamps = HueGroups();
+         for (HuePatch patched : savedRamps) {
+           for (HuePatch::Hue& hue : patched.hues)
+             for (uint16_t& colour : hue.colours) colour = uint16_t(((colour ^ 0x1234) & 0x7FFF) | 1);
+           HueManager::ApplyPatch(patched);
+         }
+       },
+       [&](CMobile* m) {
+         for (const HuePatch& saved : savedRamps) HueManager::ApplyPatch(saved);
+         m->hue = savedBodyHue;
+       },
+       true,
+       [&](CMobile* m) {
+         savedBodyHue = m->hue;
+         m->hue = uint16_t(m->hue + 5);
+       }},
       {"in the shard's serial set", [&](CMobile*) { MobileDrawServicesSlot::Set(&allInSet); },
        [](CMobile*) { MobileDrawServicesSlot::Set(nullptr); }, false},
       {"other services", [&](CMobile*) { MobileDrawServicesSlot::Set(&sameAnswers); },
@@ -129,11 +179,17 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
       CMobile* m = people[i];
       const std::string what = std::string(c.what) + " person " + std::to_string(i);
       ASSERT_NE(Cloak(m), nullptr) << what;
+      if (c.prepare) {
+        c.prepare(m);
+        Draw(m);   // makes the plan for what is set
+      }
       Draw(m);   // makes the plan, or replays one kept
       c.change(m);
-      const int64_t before = g_mobilePlansReplayed;
+      const int64_t before = g_mobilePlansReplayed, figuresBefore = g_mobileFiguresDrawn;
       const std::vector<uint16_t> kept = Draw(m);
       EXPECT_EQ(g_mobilePlansReplayed > before, c.replayed) << what;
+      // A plan replayed in a later redraw draws its frames as one figure.
+      EXPECT_EQ(g_mobileFiguresDrawn > figuresBefore, c.replayed) << what;
       // Every lookup made again: the plan is made afresh.
       DataChanges::Note();
       const int64_t beforeFresh = g_mobilePlansReplayed;
