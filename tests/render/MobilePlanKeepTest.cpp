@@ -9,6 +9,7 @@
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "data/DataChanges.h"
+#include "data/HueManager.h"
 #include "render/BigMobComponent.h"
 #include "render/DrawManager.h"
 #include "render/MobileDrawServices.h"
@@ -37,6 +38,17 @@ CDynamicObj* Cloak(CMobile* m) {
   return nullptr;
 }
 
+// Every hue group as it stands, to patch them and put them back.
+std::vector<HuePatch> HueGroups() {
+  std::vector<HuePatch> groups(static_cast<size_t>(kHueGroups));
+  for (int32_t g = 0; g < kHueGroups; ++g) {
+    groups[size_t(g)].group = g;
+    for (int32_t i = 0; i < HuePatch::kHues; ++i)
+      groups[size_t(g)].hues[i] = *HueManager::GetHue(uint32_t(g * HuePatch::kHues + i + 1));
+  }
+  return groups;
+}
+
 class MobilePlanKeepTest : public picturetest::PictureSuite<true> {
  protected:
   void TearDown() override {
@@ -50,13 +62,13 @@ class MobilePlanKeepTest : public picturetest::PictureSuite<true> {
     return pixels;
   }
 
-  // The mobile drawn alone over the whole window, in a redraw of its own.
-  std::vector<uint16_t> Draw(CMobile* m) {
+  // The mobile drawn alone over the whole window (or the clip), in a
+  // redraw of its own.
+  std::vector<uint16_t> Draw(CMobile* m, ScreenRect clip = ScreenRect{0, 0, kWidth, kHeight}) {
     std::vector<uint16_t> pixels = Background();
     g_DrawingBase = pixels.data();
     ++CBigMobComponent::redrawPass;
-    const ScreenRect window{0, 0, kWidth, kHeight};
-    m->DrawClip(&window);
+    m->DrawClip(&clip);
     return pixels;
   }
 
@@ -80,14 +92,19 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
   AllInSet allInSet;
 
   // Each row: what changes after a draw that kept the plan, what puts it
-  // back, and whether the next draw may replay the plan.
+  // back, whether the next draw may replay the plan, and what is set before
+  // that draw (undone with the change).
   struct Case {
     const char* what;
     std::function<void(CMobile*)> change, undo;
     bool replayed;
+    std::function<void(CMobile*)> prepare = nullptr;
   };
   uint16_t savedHue = 0, savedGraphic = 0;
   CDynamicObj* takenOff = nullptr;
+  int32_t movedTo = 0;
+  std::vector<HuePatch> savedRamps;
+  uint16_t savedBodyHue = 0;
   const Case cases[] = {
       {"unchanged", [](CMobile*) {}, [](CMobile*) {}, true},
       {"turned", [](CMobile* m) { m->direction = uint8_t((m->direction + 3) & 7); },
@@ -116,6 +133,39 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
          m->layers[takenOff->layer] = nullptr;
        },
        [&](CMobile* m) { m->layers[takenOff->layer] = takenOff; }, false},
+      {"cloak worn on another layer",
+       [&](CMobile* m) {
+         takenOff = Cloak(m);
+         m->layers[takenOff->layer] = nullptr;
+         movedTo = takenOff->layer == 1 ? 2 : 1;
+         ASSERT_FALSE(IsLivePointer(m->layers[movedTo]));
+         m->layers[movedTo] = takenOff;
+       },
+       [&](CMobile* m) {
+         m->layers[movedTo] = nullptr;
+         m->layers[takenOff->layer] = takenOff;
+       },
+       false},
+      // The plan of a hued body stands, its colours do not: what it draws
+      // must follow the ramps.
+      {"hue ramps patched",
+       [&](CMobile*) {
+         savedRamps = HueGroups();
+         for (HuePatch patched : savedRamps) {
+           for (HuePatch::Hue& hue : patched.hues)
+             for (uint16_t& colour : hue.colours) colour = uint16_t(((colour ^ 0x1234) & 0x7FFF) | 1);
+           HueManager::ApplyPatch(patched);
+         }
+       },
+       [&](CMobile* m) {
+         for (const HuePatch& saved : savedRamps) HueManager::ApplyPatch(saved);
+         m->hue = savedBodyHue;
+       },
+       true,
+       [&](CMobile* m) {
+         savedBodyHue = m->hue;
+         m->hue = uint16_t(m->hue + 5);
+       }},
       {"in the shard's serial set", [&](CMobile*) { MobileDrawServicesSlot::Set(&allInSet); },
        [](CMobile*) { MobileDrawServicesSlot::Set(nullptr); }, false},
       {"other services", [&](CMobile*) { MobileDrawServicesSlot::Set(&sameAnswers); },
@@ -129,11 +179,17 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
       CMobile* m = people[i];
       const std::string what = std::string(c.what) + " person " + std::to_string(i);
       ASSERT_NE(Cloak(m), nullptr) << what;
+      if (c.prepare) {
+        c.prepare(m);
+        Draw(m);   // makes the plan for what is set
+      }
       Draw(m);   // makes the plan, or replays one kept
       c.change(m);
-      const int64_t before = g_mobilePlansReplayed;
+      const int64_t before = g_mobilePlansReplayed, figuresBefore = g_mobileFiguresDrawn;
       const std::vector<uint16_t> kept = Draw(m);
       EXPECT_EQ(g_mobilePlansReplayed > before, c.replayed) << what;
+      // A plan replayed in a later redraw draws its frames as one figure.
+      EXPECT_EQ(g_mobileFiguresDrawn > figuresBefore, c.replayed) << what;
       // Every lookup made again: the plan is made afresh.
       DataChanges::Note();
       const int64_t beforeFresh = g_mobilePlansReplayed;
@@ -146,6 +202,69 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
       c.undo(m);
     }
   EXPECT_GT(drawing, 0) << "no draw drew anything";
+}
+
+// A replayed plan draws its frames as one figure: under every cut of its
+// rows and columns, what the figure draws must be what its frames drawn one
+// over the other draw, for figures facing either way, riding or walking.
+TEST_F(MobilePlanKeepTest, AFigureDrawsWhatItsFramesDrawUnderAnyClip) {
+  datakit::DrawWorldPicture(datakit::kWorldScenes[4], kWidth, kHeight);
+  CPlayerMobile* player = WorldLists::player;
+  ASSERT_NE(player, nullptr);
+  std::vector<CMobile*> people;
+  for (uint32_t i = 0; i < 8; ++i) {
+    CMobile* m = datakit::NewCloakedPerson(0x3800 + i, 0x40003800 + 2 * i, uint8_t(i), player->x - 4 + int32_t(i),
+                                           player->y - 1 + int32_t(i % 3));
+    if (i % 2) datakit::Wear(m, 0x40003801 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+    people.push_back(m);
+  }
+  datakit::RedrawWorldPicture(kWidth, kHeight);
+  // Each clip from the mobile's rectangle in window pixels.
+  struct Cut {
+    const char* what;
+    ScreenRect (*of)(const ScreenRect& r);
+  };
+  const Cut cuts[] = {
+      {"whole window", [](const ScreenRect&) { return ScreenRect{0, 0, kWidth, kHeight}; }},
+      {"its rectangle", [](const ScreenRect& r) { return r; }},
+      {"left half", [](const ScreenRect& r) { return ScreenRect{r.left, r.top, (r.left + r.right) / 2, r.bottom}; }},
+      {"right third",
+       [](const ScreenRect& r) { return ScreenRect{r.right - (r.right - r.left) / 3, r.top, r.right, r.bottom}; }},
+      {"top rows", [](const ScreenRect& r) { return ScreenRect{r.left, r.top, r.right, r.top + 9}; }},
+      {"bottom rows", [](const ScreenRect& r) { return ScreenRect{r.left, r.bottom - 7, r.right, r.bottom}; }},
+      {"one odd row", [](const ScreenRect& r) { return ScreenRect{0, r.bottom - 5, kWidth, r.bottom - 4}; }},
+      {"narrow middle column",
+       [](const ScreenRect& r) {
+         const int32_t mid = (r.left + r.right) / 2;
+         return ScreenRect{mid - 2, r.top, mid + 3, r.bottom};
+       }},
+      {"corner", [](const ScreenRect& r) { return ScreenRect{r.left + 5, (r.top + r.bottom) / 2, r.left + 30, r.bottom}; }},
+  };
+  int32_t drawing = 0;
+  for (size_t i = 0; i < people.size(); ++i) {
+    CMobile* m = people[i];
+    const ScreenRect rect{m->left - DrawView::offsetX, m->top - DrawView::offsetY, m->right - DrawView::offsetX,
+                          m->bottom - DrawView::offsetY};
+    for (const Cut& cut : cuts) {
+      const std::string what = std::string(cut.what) + " person " + std::to_string(i);
+      const ScreenRect clip = cut.of(rect);
+      // A plan made now draws frame by frame.
+      DataChanges::Note();
+      const int64_t figuresBefore = g_mobileFiguresDrawn;
+      const std::vector<uint16_t> frames = Draw(m, clip);
+      EXPECT_EQ(g_mobileFiguresDrawn, figuresBefore) << what;
+      const std::vector<uint16_t> figure = Draw(m, clip);
+      // (A rider of a creature keeps to its base line: its lowest rows are
+      // its bands', and a clip below it draws nothing either way.)
+      const bool drew = frames != Background();
+      if (drew) EXPECT_GT(g_mobileFiguresDrawn, figuresBefore) << what;
+      int32_t wrong = 0;
+      for (size_t at = 0; at < frames.size(); ++at) wrong += frames[at] != figure[at];
+      EXPECT_EQ(wrong, 0) << what;
+      drawing += drew;
+    }
+  }
+  EXPECT_GT(drawing, int32_t(people.size())) << "too few draws drew anything";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 namespace {
 
 HueEntry g_hues[kHueCount];
+uint64_t g_hueChanges = 0;
 
 // The nearest-hue search looks at entries 1 to 1000 only: entry 0 and the
 // entries from 1001 on are never the answer.
@@ -92,6 +93,7 @@ void HueManager::LoadTable(const uint8_t* bytes, size_t size) {
   // The table (some 260 KB) is written whole here, the start-up's first
   // touch of it: its pages come in by one call rather than a fault each.
   plat::BringInForWriting(g_hues, sizeof g_hues);
+  ++g_hueChanges;
   ByteReader r(bytes, size);
   for (int e = 0; e < kHueCount; ++e) {
     g_hues[e] = HueEntry{};
@@ -110,6 +112,7 @@ void HueManager::ApplyPatch(const HuePatch& patch) {
                       kHueGroups - 1);
     return;
   }
+  ++g_hueChanges;
   // Patched entries are taken as stored: the loading fix-up does not apply.
   for (int i = 0; i < kHuesPerGroup; ++i) g_hues[patch.group * kHuesPerGroup + i] = patch.hues[i];
 }
@@ -153,8 +156,11 @@ const uint16_t* HueManager::GetHueColours(uint32_t hueNumber) {
 }
 
 void HueManager::ResetForTests() {
+  ++g_hueChanges;
   for (HueEntry& h : g_hues) h = HueEntry{};
 }
+
+uint64_t HueManager::Changes() { return g_hueChanges; }
 
 int32_t ParseColorString(const char* text) {
   if (!text) return 0;

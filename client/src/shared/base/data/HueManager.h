@@ -60,6 +60,11 @@ class HueManager {
 
   // Everything back to zero (tests).
   static void ResetForTests();
+
+  // Moves whenever any ramp may have changed (a load, a patch, a reset):
+  // whoever keeps colours converted through the ramps keeps the count
+  // beside them and converts again once it moved.
+  static uint64_t Changes();
 };
 
 // A colour value of the configuration text: "#rrggbb", a decimal 0xRRGGBB,

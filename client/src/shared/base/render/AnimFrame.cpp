@@ -1,7 +1,10 @@
 #include "render/AnimFrame.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <type_traits>
+#include <unordered_map>
 
 #include "app/Presentation.h"
 #include "data/HueManager.h"
@@ -314,4 +317,266 @@ void DrawAnimFrameShadowKnown(const KeptAnimFrame* kept, bool flip, int32_t x, i
       if (c.from < c.to) HalveRun(line + first + c.from, c.to - c.from);
     }
   }
+}
+
+namespace {
+
+// A figure larger than this many pixels is drawn part by part: its canvas
+// would cost more to keep than the draws it saves.
+constexpr int64_t kMostFigurePixels = int64_t(1) << 18;
+constexpr uint8_t kFigureColour = 0xFF;
+
+// The canvas a figure is made on, kept between figures.
+struct FigureCanvas {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  std::vector<uint8_t> state;     // 0: nothing, kFigureColour: a colour, else the shadows there
+  std::vector<uint16_t> colours;
+  size_t At(int32_t column, int32_t row) const { return size_t(row - top) * size_t(width) + size_t(column - left); }
+};
+
+}  // namespace
+
+bool MakeKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip, KeptFigure* out) {
+  *out = KeptFigure{};
+  // The extent of every part's pixels, and whether each part is drawn from
+  // its kept form as the figure's draw would copy it.
+  int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+  bool framesBegun = false;
+  for (int32_t i = 0; i < count; ++i) {
+    const KeptFigurePart& p = parts[i];
+    if (!p.kept || !p.kept->ordered) return false;
+    if (p.kept->runs.empty() || (!p.shadow && !p.palette)) continue;
+    const Columns c = FrameColumns(*p.kept, flip, 0);
+    if (p.shadow) {
+      // Frame row 2k casts shadow row k, shifted k columns left.
+      if (framesBegun) return false;
+      const int32_t firstHalf = p.kept->firstRow >> 1, lastHalf = (p.kept->RowEnd() - 1) >> 1;
+      left = std::min(left, c.left - lastHalf);
+      right = std::max(right, c.right - firstHalf);
+      top = std::min(top, p.dy + firstHalf);
+      bottom = std::max(bottom, p.dy + lastHalf + 1);
+      continue;
+    }
+    const uint16_t* ramp = HueManager::GetHueColours(p.flags & kAnimHueMask);
+    if (ramp && (p.flags & kAnimFlagDarken)) return false;
+    framesBegun = true;
+    left = std::min(left, c.left);
+    right = std::max(right, c.right);
+    top = std::min(top, p.dy + p.kept->firstRow);
+    bottom = std::max(bottom, p.dy + p.kept->RowEnd());
+  }
+  if (left >= right || top >= bottom) return true;   // draws nothing
+  if (left < INT16_MIN || right > INT16_MAX ||
+      int64_t(right - left) * int64_t(bottom - top) > kMostFigurePixels)
+    return false;
+  static FigureCanvas canvas;
+  canvas.left = left, canvas.top = top, canvas.width = right - left, canvas.height = bottom - top;
+  canvas.state.assign(size_t(canvas.width) * size_t(canvas.height), 0);
+  canvas.colours.resize(canvas.state.size());
+  for (int32_t i = 0; i < count; ++i) {
+    const KeptFigurePart& p = parts[i];
+    KeptAnimFrame& kept = *p.kept;
+    if (kept.runs.empty() || (!p.shadow && !p.palette)) continue;
+    if (p.shadow) {
+      for (int32_t r = kept.firstRow; r < kept.RowEnd(); ++r) {
+        if (r & 1) continue;
+        const int32_t half = r >> 1;
+        for (uint32_t n = kept.rowRuns[size_t(r - kept.firstRow)]; n < kept.rowRuns[size_t(r - kept.firstRow) + 1];
+             ++n) {
+          const KeptAnimFrame::Run& run = kept.runs[n];
+          uint8_t* state = &canvas.state[canvas.At((flip ? run.mirrorX : run.x) - half, p.dy + half)];
+          for (int32_t k = 0; k < run.count; ++k) ++state[k];
+        }
+      }
+      continue;
+    }
+    const uint16_t* ramp = HueManager::GetHueColours(p.flags & kAnimHueMask);
+    const uint32_t mode = p.flags & (kAnimFlagDarken | kAnimFlagPartial);
+    const uint16_t* colours = kept.ColoursFor(p.palette, ramp, ramp ? (mode ? mode : KeptAnimFrame::kHued) : 0, flip);
+    for (int32_t r = kept.firstRow; r < kept.RowEnd(); ++r)
+      for (uint32_t n = kept.rowRuns[size_t(r - kept.firstRow)]; n < kept.rowRuns[size_t(r - kept.firstRow) + 1];
+           ++n) {
+        const KeptAnimFrame::Run& run = kept.runs[n];
+        const size_t at = canvas.At(flip ? run.mirrorX : run.x, p.dy + r);
+        std::fill_n(&canvas.state[at], run.count, kFigureColour);
+        std::copy_n(colours + run.at, run.count, &canvas.colours[at]);
+      }
+  }
+  // The canvas's rows into spans of one kind each.
+  out->firstRow = top;
+  out->rowCount = bottom - top;
+  out->left = INT32_MAX;
+  out->right = INT32_MIN;
+  out->copied.rows.reserve(size_t(canvas.height) + 1);
+  out->halved.rows.reserve(size_t(canvas.height) + 1);
+  for (int32_t row = top; row < bottom; ++row) {
+    out->copied.rows.push_back(uint32_t(out->copied.spans.size()));
+    out->halved.rows.push_back(uint32_t(out->halved.spans.size()));
+    const uint8_t* state = &canvas.state[canvas.At(left, row)];
+    for (int32_t x = 0; x < canvas.width;) {
+      const uint8_t kind = state[x];
+      int32_t end = x + 1;
+      while (end < canvas.width && state[end] == kind) ++end;
+      if (kind != 0) {
+        KeptFigure::Span span{int16_t(left + x), uint16_t(end - x), uint32_t(kind)};
+        if (kind == kFigureColour) {
+          span.value = uint32_t(out->pixels.size());
+          const uint16_t* from = &canvas.colours[canvas.At(left + x, row)];
+          out->pixels.insert(out->pixels.end(), from, from + (end - x));
+          out->copied.spans.push_back(span);
+        } else {
+          out->halved.spans.push_back(span);
+        }
+        out->left = std::min(out->left, left + x);
+        out->right = std::max(out->right, left + end);
+      }
+      x = end;
+    }
+  }
+  out->copied.rows.push_back(uint32_t(out->copied.spans.size()));
+  out->halved.rows.push_back(uint32_t(out->halved.spans.size()));
+  if (out->copied.spans.empty() && out->halved.spans.empty()) *out = KeptFigure{};
+  return true;
+}
+
+size_t KeptFigure::Bytes() const {
+  return sizeof *this + (copied.rows.size() + halved.rows.size()) * sizeof(uint32_t) +
+         (copied.spans.size() + halved.spans.size()) * sizeof(Span) + pixels.size() * sizeof(uint16_t);
+}
+
+namespace {
+
+// The figure's spans of rows [firstRow, endRow), each through `each(out,
+// from, count, span)` with its cut to the clip's columns (none when the
+// figure lies inside them).
+template <bool kInside, class Each>
+void ForFigureSpans(const KeptFigure::Spans& list, int32_t firstRow, int32_t endRow, int32_t figureFirstRow,
+                    int32_t ax, uint16_t* line, int64_t pitch, const ScreenRect& clip, Each each) {
+  const KeptFigure::Span* const spans = list.spans.data();
+  const uint32_t* rows = list.rows.data() + (firstRow - figureFirstRow);
+  for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++rows) {
+    const uint32_t last = rows[1];
+    for (uint32_t n = rows[0]; n < last; ++n) {
+      const KeptFigure::Span& s = spans[n];
+      if (kInside) {
+        each(line + s.x, 0, int32_t(s.count), s);
+        continue;
+      }
+      const RunColumns c = ClipColumns(ax + s.x, s.count, clip);
+      if (c.from < c.to) each(line + s.x + c.from, c.from, c.to - c.from, s);
+    }
+  }
+}
+
+template <bool kInside>
+void DrawFigureRows(const KeptFigure& figure, int32_t firstRow, int32_t endRow, int32_t ax, uint16_t* line,
+                    int64_t pitch, const ScreenRect& clip) {
+  const uint16_t* const pixels = figure.pixels.data();
+  ForFigureSpans<kInside>(figure.copied, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
+                          [pixels](uint16_t* out, int32_t from, int32_t count, const KeptFigure::Span& s) {
+                            CopyRun(out, pixels + s.value + from, count);
+                          });
+  ForFigureSpans<kInside>(figure.halved, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
+                          [](uint16_t* out, int32_t, int32_t count, const KeptFigure::Span& s) {
+                            for (uint32_t k = 0; k < s.value; ++k) HalveRun(out, count);
+                          });
+}
+
+}  // namespace
+
+void DrawKeptFigure(const KeptFigure& figure, int32_t x, int32_t y, const ScreenRect& clip) {
+  if (!g_DrawingBase || figure.rowCount == 0) return;
+  const int32_t ax = x - DrawView::offsetX, ay = y - DrawView::offsetY;
+  const int32_t firstRow = std::max(figure.firstRow, clip.top - ay);
+  const int32_t endRow = std::min(figure.RowEnd(), clip.bottom - ay);
+  if (firstRow >= endRow || ax + figure.right <= clip.left || ax + figure.left >= clip.right) return;
+  const int64_t pitch = g_Screen.gameAreaWidth;
+  uint16_t* const line = g_DrawingBase + int64_t(ay + firstRow) * pitch + ax;
+  if (ax + figure.left >= clip.left && ax + figure.right <= clip.right)
+    DrawFigureRows<true>(figure, firstRow, endRow, ax, line, pitch, clip);
+  else
+    DrawFigureRows<false>(figure, firstRow, endRow, ax, line, pitch, clip);
+}
+
+namespace {
+
+// What a figure is made from: the parts as drawn, and the mirroring.
+struct FigureKey {
+  struct Part {
+    const KeptAnimFrame* kept;
+    const uint8_t* palette;
+    uint32_t flags;
+    int32_t dy;
+    bool shadow;
+    bool operator==(const Part&) const = default;
+  };
+  std::vector<Part> parts;
+  bool flip = false;
+  bool operator==(const FigureKey&) const = default;
+};
+struct FigureKeyHash {
+  size_t operator()(const FigureKey& k) const {
+    uint64_t h = k.flip ? 0x9E3779B97F4A7C15ull : 0;
+    for (const FigureKey::Part& p : k.parts) {
+      h ^= reinterpret_cast<uintptr_t>(p.kept) + (reinterpret_cast<uintptr_t>(p.palette) << 1) +
+           (uint64_t(p.flags) << 32) + (uint64_t(uint32_t(p.dy)) << 8) + uint64_t(p.shadow);
+      h *= 0x9E3779B97F4A7C15ull;
+    }
+    return size_t(h ^ (h >> 29));
+  }
+};
+
+// What the figures kept may hold; past it they are all forgotten.
+constexpr size_t kKeptFigureBytesLimit = 4u << 20;
+
+struct Figures {
+  uint64_t generation = 1;
+  uint64_t hues = 0, frames = 0;   // the hue ramps' and the kept frames' counts the figures were made at
+  size_t bytes = 0;
+  std::unordered_map<FigureKey, std::unique_ptr<KeptFigure>, FigureKeyHash> kept;   // null: can not be made
+  // Forgets every figure when what they were made from may have changed.
+  void Check() {
+    const uint64_t nowHues = HueManager::Changes(), nowFrames = KeptAnimFrameGeneration();
+    if (nowHues == hues && nowFrames == frames && bytes <= kKeptFigureBytesLimit) return;
+    if (!kept.empty()) ++generation;
+    kept.clear();
+    bytes = 0;
+    hues = nowHues;
+    frames = nowFrames;
+  }
+};
+
+Figures& TheFigures() {
+  static Figures figures;
+  return figures;
+}
+
+}  // namespace
+
+const KeptFigure* FindKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip) {
+  Figures& figures = TheFigures();
+  figures.Check();
+  FigureKey key;
+  key.flip = flip;
+  key.parts.reserve(size_t(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i)
+    key.parts.push_back(FigureKey::Part{parts[i].kept, parts[i].palette.bytes, parts[i].flags, parts[i].dy,
+                                        parts[i].shadow});
+  auto found = figures.kept.find(key);
+  if (found != figures.kept.end()) return found->second.get();
+  auto made = std::make_unique<KeptFigure>();
+  if (!MakeKeptFigure(parts, count, flip, made.get())) made.reset();
+  // Converting colours may have let kept frames go: the parts named may be
+  // gone, and what was made from them with them.
+  if (KeptAnimFrameGeneration() != figures.frames) {
+    figures.Check();
+    return nullptr;
+  }
+  if (made) figures.bytes += made->Bytes();
+  return figures.kept.emplace(std::move(key), std::move(made)).first->second.get();
+}
+
+uint64_t KeptFigureGeneration() {
+  TheFigures().Check();
+  return TheFigures().generation;
 }

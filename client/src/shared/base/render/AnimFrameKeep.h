@@ -70,6 +70,65 @@ struct KeptAnimFrame {
   const uint16_t* ColoursFor(AnimPalette palette, const uint16_t* ramp, uint32_t mode, bool mirrored);
 };
 
+// A figure's frames drawn over each other, kept as one (a mobile that shows
+// the same from redraw to redraw): by row from the anchor, spans of the
+// frames' final colours and spans of background that only shadows fall on,
+// halved once for each shadow there. Where a frame covers a shadow, or
+// frames cover each other, only the top colour is kept: a draw writes each
+// pixel once, where drawing the frames writes the figure's covered pixels
+// again and again and halves what the frames then cover.
+struct KeptFigure {
+  struct Span {
+    int16_t x = 0;          // first column from the anchor, as drawn
+    uint16_t count = 0;
+    uint32_t value = 0;     // copied: its first colour in `pixels`; halved: how many times
+  };
+  // A row's copied spans, then its halved ones (they never meet): each list
+  // is walked without a test per span of which it is.
+  struct Spans {
+    std::vector<uint32_t> rows;   // of row firstRow + r: [rows[r], rows[r + 1])
+    std::vector<Span> spans;
+  };
+  int32_t firstRow = 0, rowCount = 0;
+  Spans copied, halved;
+  std::vector<uint16_t> pixels;
+  // The columns the spans cover, [left, right) from the anchor.
+  int32_t left = 0, right = 0;
+
+  int32_t RowEnd() const { return firstRow + rowCount; }
+  size_t Bytes() const;
+};
+
+// One frame of a figure, as its drawer is called: DrawAnimFrameShadowKnown
+// for a shadow, else DrawAnimFrameKnown with these colours and hue flags,
+// `dy` rows below the anchor.
+struct KeptFigurePart {
+  KeptAnimFrame* kept = nullptr;
+  bool shadow = false;
+  AnimPalette palette;
+  uint32_t flags = 0;
+  int32_t dy = 0;
+};
+
+// The parts, drawn in order with the same mirroring, made into one figure;
+// false when their draw is not the same as a figure's (a frame without a
+// kept form or one that darkens what lies under it, a shadow cast over a
+// frame, a figure too large).
+bool MakeKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip, KeptFigure* out);
+
+// The figure of the parts, made at the first ask and shared by every figure
+// drawn the same (people of one look in a crowd); null when MakeKeptFigure
+// can not make it. Good while KeptFigureGeneration stands.
+const KeptFigure* FindKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip);
+// Moves whenever a kept figure may have been let go: when the kept frames
+// its parts name may have gone, when a hue ramp may have changed, or when
+// the figures kept were forgotten to make room.
+uint64_t KeptFigureGeneration();
+
+// Draws the figure at the anchor (world-screen) in the clip (window pixels):
+// what drawing its parts there draws.
+void DrawKeptFigure(const KeptFigure& figure, int32_t x, int32_t y, const ScreenRect& clip);
+
 // Walks the frame's runs into `out`.
 void DecodeAnimFrame(const AnimFrame& frame, KeptAnimFrame* out);
 

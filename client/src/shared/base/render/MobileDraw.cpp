@@ -20,6 +20,7 @@
 #include "data/BodyTypes.h"
 #include "data/DataChanges.h"
 #include "data/DefTables.h"
+#include "data/HueManager.h"
 #include "render/AnimFrameKeep.h"
 #include "render/BigMobComponent.h"
 #include "render/CircleOfTransparency.h"
@@ -92,16 +93,37 @@ ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) 
 // same; the frame choice's writes into the mobile are kept with it and made
 // again at each reuse.
 struct DrawPlan {
-  // What a draw reads first lies first: whether the plan is kept and what it
-  // was made from, then the rows its frames cover, then the frames.
+  // What a replay reads lies first, in a few lines: whether the plan is
+  // kept, its figure, what it was made from (the worn items listed, not
+  // all the layers); then the rows its frames cover, then the frames.
   bool kept = false;
   // The redraw that last drew from the plan, and for a plan of frames that
   // step at every redraw (an action playing) the one it holds for.
-  uint32_t usedPass = 0;
   bool onePass = false;
+  uint32_t usedPass = 0;
   uint32_t madePass = 0;
+  // The frames as one figure, asked for at the plan's first replay (a plan
+  // made and never drawn again would pay for it in vain), good while the
+  // kept figures' generation stands; null when they make none.
+  bool figureAsked = false;
+  uint64_t figureGeneration = 0;
+  const KeptFigure* figure = nullptr;
   // The kept frames' generation the frames' kept forms were found at.
   uint64_t keptGeneration = 0;
+  int32_t count = 0;
+  bool flip = false;
+  bool bands = false;
+  // The body's number is a foliage graphic's (see CMobile::DrawClip).
+  bool foliage = false;
+  // The frame choice's writes into the mobile.
+  bool bodyGroup = false;
+  int32_t frameCount = 0;
+  int32_t mountOffset = 0;
+  // The rows from the anchor that every frame (a shadow at half height)
+  // lies within, when each frame's are known: a band below them all draws
+  // none of the frames.
+  bool rowsKnown = false;
+  int32_t firstRow = 0, rowEnd = 0;
   // The redraw that drew the mobile itself (so found it not hidden), where
   // it stood and the cuts of roofs and floors then: its bands, asked whether
   // they are hidden in the same redraw, answer without the owner's look
@@ -125,26 +147,16 @@ struct DrawPlan {
     bool playerGhost = false;
     bool expansion = false;
     uint8_t sets = 0;
-    uint32_t worn = 0;    // bit l: items[l] is not null
+    uint32_t worn = 0;    // bit l: layer l holds a live item
     MobileHues hues;
-    const CDynamicObj* items[CMobile::ActionRectMemo::kLayers] = {};
-    uint16_t graphics[CMobile::ActionRectMemo::kLayers] = {};
-    uint16_t itemHues[CMobile::ActionRectMemo::kLayers] = {};
+    // The worn items in the order of their layers, what they are and their
+    // hues.
+    struct Worn {
+      const CDynamicObj* item = nullptr;
+      uint16_t graphic = 0, hue = 0;
+    };
+    Worn items[CMobile::ActionRectMemo::kLayers];
   } key;
-  int32_t count = 0;
-  bool flip = false;
-  bool bands = false;
-  // The body's number is a foliage graphic's (see CMobile::DrawClip).
-  bool foliage = false;
-  // The frame choice's writes into the mobile.
-  bool bodyGroup = false;
-  int32_t frameCount = 0;
-  int32_t mountOffset = 0;
-  // The rows from the anchor that every frame (a shadow at half height)
-  // lies within, when each frame's are known: a band below them all draws
-  // none of the frames.
-  bool rowsKnown = false;
-  int32_t firstRow = 0, rowEnd = 0;
 
   struct Op {
     AnimFrame frame;
@@ -220,13 +232,12 @@ void TakeKey(CMobile* m, const MobileHues& h, DrawPlan::Key* key) {
   key->sets = AnimSetsInUse();
   key->hues = h;
   key->worn = 0;
+  int32_t n = 0;
   for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
-    const bool live = IsLivePointer(item);
-    key->items[layer] = live ? item : nullptr;
-    key->graphics[layer] = live ? item->graphic : 0;
-    key->itemHues[layer] = live ? item->hue : 0;
-    if (live) key->worn |= uint32_t(1) << layer;
+    if (!IsLivePointer(item)) continue;
+    key->items[n++] = DrawPlan::Key::Worn{item, item->graphic, item->hue};
+    key->worn |= uint32_t(1) << layer;
   }
 }
 
@@ -240,28 +251,17 @@ bool KeyHolds(CMobile* m, const MobileHues& h, const DrawPlan::Key& key) {
       key.services != &MobileDrawServicesSlot::Get() || key.playerGhost != PlayerIsGhost() ||
       key.expansion != CharListExpansionFeatures() || key.sets != AnimSetsInUse())
     return false;
-  // The layers as one block first: the key holds them as the mobile does
-  // unless one holds the freed-pointer fill, which the key holds as null
-  // (the block then differs, and the layers are compared one by one).
-  uintptr_t differ = 0;
-  for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer)
-    differ |= reinterpret_cast<uintptr_t>(m->layers[layer]) ^ reinterpret_cast<uintptr_t>(key.items[layer]);
-  if (differ == 0) {
-    // Only the worn items are read: each lies elsewhere in memory.
-    for (uint32_t worn = key.worn; worn != 0; worn &= worn - 1) {
-      const int32_t layer = std::countr_zero(worn);
-      const CDynamicObj* item = key.items[layer];
-      if (key.graphics[layer] != item->graphic || key.itemHues[layer] != item->hue) return false;
-    }
-    return true;
-  }
+  // The live layers, each the item listed next, of the same look.
+  uint32_t worn = 0;
+  int32_t n = 0;
   for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
-    const bool live = IsLivePointer(item);
-    if (key.items[layer] != (live ? item : nullptr)) return false;
-    if (live && (key.graphics[layer] != item->graphic || key.itemHues[layer] != item->hue)) return false;
+    if (!IsLivePointer(item)) continue;
+    worn |= uint32_t(1) << layer;
+    const DrawPlan::Key::Worn& w = key.items[n++];
+    if (w.item != item || w.graphic != item->graphic || w.hue != item->hue) return false;
   }
-  return true;
+  return worn == key.worn;
 }
 
 template <class Sink>
@@ -872,6 +872,7 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
     return &plan;
   }
   plan.kept = false;
+  plan.figureAsked = false;
   plan.usedPass = plan.madePass = CBigMobComponent::redrawPass;
   plan.onePass = m->actionPlaying != 0;
   plan.count = 0;
@@ -903,11 +904,36 @@ bool MayMeet(const DrawPlan::Op& op, const MobileAnchor& a, const ScreenRect& cl
   return first < std::min(op.rowEnd, 2 * (clip.bottom - y));
 }
 
+// Whether the plan's frames are drawn as one figure: a plan kept across
+// redraws, from its first replay on.
+bool FigureReady(DrawPlan* plan) {
+  if (!plan->kept || plan->onePass) return false;
+  const uint64_t generation = KeptFigureGeneration();
+  if (plan->figureAsked && plan->figureGeneration == generation) return plan->figure != nullptr;
+  if (plan->usedPass == plan->madePass) return false;
+  KeptFigurePart parts[DrawPlan::kMostOps];
+  for (int32_t i = 0; i < plan->count; ++i) {
+    const DrawPlan::Op& op = plan->ops[i];
+    parts[i] = KeptFigurePart{op.kept, op.shadow, op.palette, op.hue, op.dy};
+  }
+  plan->figure = FindKeptFigure(parts, plan->count, plan->flip);
+  plan->figureAsked = true;
+  // Taken before the figure was asked for: should the asking have let
+  // figures go, it is asked again at the next draw.
+  plan->figureGeneration = generation;
+  return plan->figure != nullptr;
+}
+
 // Draws the plan's frames with the kept forms it holds: the plan is drawn
 // right after KeptPlanOf found them, and drawing lets none go.
-void DrawFromPlan(const DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip) {
+void DrawFromPlan(DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip) {
   const int32_t y = a.y - DrawView::offsetY;
   if (plan.rowsKnown && (plan.rowEnd <= clip.top - y || plan.firstRow >= clip.bottom - y)) return;
+  if (FigureReady(&plan)) {
+    ++g_mobileFiguresDrawn;
+    DrawKeptFigure(*plan.figure, a.x, a.y, clip);
+    return;
+  }
   for (int32_t i = 0; i < plan.count; ++i) {
     const DrawPlan::Op& op = plan.ops[i];
     if (!MayMeet(op, a, clip)) continue;

@@ -84,6 +84,8 @@ uint16_t ItemHue(const MobileHues& h, CDynamicObj* item, uint16_t itemHue);
 // How many draws of a mobile were made from the plan of frames an earlier
 // draw kept, the mobile showing the same since (tests).
 inline int64_t g_mobilePlansReplayed = 0;
+// How many of those drew the plan's frames as one figure (tests).
+inline int64_t g_mobileFiguresDrawn = 0;
 
 // Whether the mobile's draw clipped to a band's rows (window pixels, the
 // band's and the clip's) would draw nothing, told by the plan of frames it
@@ -108,3 +110,4 @@ struct MountChoice {
 bool ChooseMount(CMobile* m, MountChoice* out);
 // The mount's action for the rider's current action; 13 is not drawn.
 int32_t MountAction(int32_t mountBody, int32_t riderAction);
+
