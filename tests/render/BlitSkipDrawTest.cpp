@@ -216,8 +216,8 @@ TEST(BlitSkipDraw, ImagesAtOddAddressesDrawTheSame) {
 
 TEST(BlitSkipDraw, AnImageOfOneRunARowDrawsFromItsKeptRowsWhatItsBytesDraw) {
   // A checked image whose rows hold one run each (or none) keeps its rows;
-  // drawn whole or with rows cut, it writes what the walk over its bytes
-  // writes. One row of two runs keeps nothing.
+  // drawn whole or with rows or columns cut, it writes what the walk over
+  // its bytes writes. One row of two runs keeps nothing.
   const std::vector<uint8_t> oneRun = Image(5, {{1, 3, 0xA, 0xB, 0xC, 0, 0}, {0, 0}, {0, 5, 1, 2, 3, 4, 5, 0, 0}});
   const std::string kit = datakit::EncodeSkipDraw(datakit::KitStaticPicture(3, 7));
   const std::vector<uint8_t> kitBytes(kit.begin(), kit.end());
@@ -232,16 +232,19 @@ TEST(BlitSkipDraw, AnImageOfOneRunARowDrawsFromItsKeptRowsWhatItsBytesDraw) {
     ASSERT_TRUE(checked.runsChecked);
     EXPECT_EQ(checked.rowRuns != nullptr, c.kept);
     const int32_t W = walked.width + 4, H = walked.height + 4;
-    for (int32_t top = 0; top <= H; ++top)
-      for (int32_t bottom = top; bottom <= H; bottom += 3) {
-        const ScreenRect clip{0, top, W, bottom};
-        Target a(W, H), b(W, H);
-        a.Use();
-        DrawSkipImageClipped(SpanCopy, walked, clip, 2, 2);
-        b.Use();
-        DrawSkipImageClipped(SpanCopy, checked, clip, 2, 2);
-        ASSERT_EQ(a.Inner(), b.Inner()) << "rows " << top << "-" << bottom;
-      }
+    for (int32_t top = 0; top <= H; top += 2)
+      for (int32_t bottom = top; bottom <= H; bottom += 3)
+        for (int32_t left = 0; left <= W; left += 3)
+          for (int32_t right : {left + 1, left + 3, W}) {
+            const ScreenRect clip{left, top, std::min(right, W), bottom};
+            Target a(W, H), b(W, H);
+            a.Use();
+            DrawSkipImageClipped(SpanCopy, walked, clip, 2, 2);
+            b.Use();
+            DrawSkipImageClipped(SpanCopy, checked, clip, 2, 2);
+            ASSERT_EQ(a.Inner(), b.Inner())
+                << "rows " << top << "-" << bottom << ", columns " << left << "-" << clip.right;
+          }
   }
 }
 

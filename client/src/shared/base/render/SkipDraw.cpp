@@ -154,13 +154,19 @@ const SkipRowRun* KeepRowRuns(const SkipImage& image) {
 }
 
 // The rows [rt, rb) of an image whose rows were kept as one run each,
-// copied whole.
-template <bool kWide>
-[[gnu::always_inline]] inline void CopyRowRuns(const SkipImage& image, int32_t rt, int32_t rb, uint16_t* row,
-                                               int32_t pitch) {
+// copied whole or cut to the columns [cl, cr).
+template <bool kCutColumns, bool kWide>
+[[gnu::always_inline]] inline void CopyRowRuns(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
+                                               uint16_t* row, int32_t pitch) {
   const uint8_t* data = image.data;
-  for (const SkipRowRun *e = image.rowRuns + rt, *end = image.rowRuns + rb; e < end; ++e, row += pitch)
-    if (e->count) CopyRunPixels<kWide>(row + e->start, data + e->offset, e->count);
+  for (const SkipRowRun *e = image.rowRuns + rt, *end = image.rowRuns + rb; e < end; ++e, row += pitch) {
+    if constexpr (kCutColumns) {
+      const int32_t from = std::max<int32_t>(e->start, cl), to = std::min<int32_t>(e->start + e->count, cr);
+      if (to > from) CopyRunPixels<kWide>(row + from, data + e->offset + 2 * size_t(from - e->start), to - from);
+    } else if (e->count) {
+      CopyRunPixels<kWide>(row + e->start, data + e->offset, e->count);
+    }
+  }
 }
 
 template <bool kCutColumns, bool kChecked, bool kWide>
@@ -200,9 +206,9 @@ template <bool kCutColumns, bool kChecked, bool kWide>
 template <bool kCutColumns, bool kWide>
 [[gnu::always_inline]] inline void CopyImageRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
                                                  uint16_t* row, int32_t pitch) {
-  if (!kCutColumns && image.rowRuns && image.rowRunsKey == RowRunsKeyOf(TheRowRuns()) &&
+  if (image.rowRuns && image.rowRunsKey == RowRunsKeyOf(TheRowRuns()) &&
       TheRowRuns().dataCount == DataChanges::Count())
-    CopyRowRuns<kWide>(image, rt, rb, row, pitch);
+    CopyRowRuns<kCutColumns, kWide>(image, rt, rb, cl, cr, row, pitch);
   else if (image.runsChecked)
     CopyRows<kCutColumns, true, kWide>(image, rt, rb, cl, cr, row, pitch);
   else
