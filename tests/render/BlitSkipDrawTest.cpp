@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/DataChanges.h"
 #include "render/DrawManager.h"
 #include "render/SkipDraw.h"
 #include "tools/datakit/ArtWriter.h"
@@ -211,6 +212,65 @@ TEST(BlitSkipDraw, ImagesAtOddAddressesDrawTheSame) {
   DrawSkipImage(SpanCopy, odd, 0, 0);
   EXPECT_EQ(a.Inner(), b.Inner());
   EXPECT_EQ(GetSkipImagePixel(odd, 2, 0), 0xB);
+}
+
+TEST(BlitSkipDraw, AnImageOfOneRunARowDrawsFromItsKeptRowsWhatItsBytesDraw) {
+  // A checked image whose rows hold one run each (or none) keeps its rows;
+  // drawn whole or with rows or columns cut, it writes what the walk over
+  // its bytes writes. One row of two runs keeps nothing.
+  const std::vector<uint8_t> oneRun = Image(5, {{1, 3, 0xA, 0xB, 0xC, 0, 0}, {0, 0}, {0, 5, 1, 2, 3, 4, 5, 0, 0}});
+  const std::string kit = datakit::EncodeSkipDraw(datakit::KitStaticPicture(3, 7));
+  const std::vector<uint8_t> kitBytes(kit.begin(), kit.end());
+  struct Case {
+    const std::vector<uint8_t>* bytes;
+    bool kept;
+  };
+  for (const Case& c : {Case{&oneRun, true}, Case{&kitBytes, true}, Case{&kSample, false}}) {
+    const SkipImage walked = View(*c.bytes);
+    SkipImage checked = View(*c.bytes);
+    checked.CheckRuns();
+    ASSERT_TRUE(checked.runsChecked);
+    EXPECT_EQ(checked.rowRuns != nullptr, c.kept);
+    const int32_t W = walked.width + 4, H = walked.height + 4;
+    for (int32_t top = 0; top <= H; top += 2)
+      for (int32_t bottom = top; bottom <= H; bottom += 3)
+        for (int32_t left = 0; left <= W; left += 3)
+          for (int32_t right : {left + 1, left + 3, W}) {
+            const ScreenRect clip{left, top, std::min(right, W), bottom};
+            Target a(W, H), b(W, H);
+            a.Use();
+            DrawSkipImageClipped(SpanCopy, walked, clip, 2, 2);
+            b.Use();
+            DrawSkipImageClipped(SpanCopy, checked, clip, 2, 2);
+            ASSERT_EQ(a.Inner(), b.Inner())
+                << "rows " << top << "-" << bottom << ", columns " << left << "-" << clip.right;
+          }
+  }
+}
+
+TEST(BlitSkipDraw, KeptRowsAreNotUsedOnceTheDataChanged) {
+  // The art at an address may be other art once the data caches changed:
+  // an image still pointing at the rows kept before draws from its bytes.
+  std::vector<uint8_t> bytes = Image(5, {{1, 3, 0xA, 0xB, 0xC, 0, 0}, {0, 2, 7, 8, 0, 0}});
+  SkipImage image = View(bytes);
+  image.CheckRuns();
+  ASSERT_NE(image.rowRuns, nullptr);
+  DataChanges::Note();
+  bytes[Image(5, {{}, {}}).size()] = 2;   // row 0's skip: 1 becomes 2
+  Target t(5, 2);
+  t.Use();
+  DrawSkipImage(SpanCopy, image, 0, 0);
+  EXPECT_EQ(t.at(1, 0), 0x5555);
+  EXPECT_EQ(t.at(2, 0), 0xA);
+  EXPECT_EQ(t.at(4, 0), 0xC);
+  // Checked again, it keeps the rows of its bytes now.
+  image.CheckRuns();
+  ASSERT_NE(image.rowRuns, nullptr);
+  EXPECT_EQ(image.rowRunsKey, SkipRowRunsKey());
+  Target u(5, 2);
+  u.Use();
+  DrawSkipImage(SpanCopy, image, 0, 0);
+  EXPECT_EQ(u.Inner(), t.Inner());
 }
 
 TEST(BlitSkipDraw, KitImagesReadBackAsTheirPictures) {

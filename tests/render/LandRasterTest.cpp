@@ -12,6 +12,7 @@
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/LandRaster.h"
+#include "render/RunCopy.h"
 #include "render/Spans.h"
 
 namespace {
@@ -245,6 +246,41 @@ TEST_F(LandTileTest, AClipEndingAtColumnTwentyTwoDrawsTheLeftHalf) {
   DrawLandTile(3, -20, -10, ScreenRect{0, 0, kWidth, kHeight});
   EXPECT_EQ(At(0, 11), Art(3, 462 + 20));   // row 21, column 20 of the art row
   EXPECT_EQ(At(1, 0), Art(3, LandRowTable[10].firstPixel + 21 - LandRowTable[10].firstColumn));
+}
+
+TEST_F(LandTileTest, ATileInsideItsClipDrawsWhatItsRowsCutByClipsDraw) {
+  // Clips around a tile at (10, 5) whose drawn rows are [10, 54) x [5, 48):
+  // the tile's bounds exactly (drawn whole, rows of fixed widths), wider,
+  // and one pixel short on each side (drawn row by row, cut). Each must
+  // draw the pixels of the art's rows inside the clip, in both moves.
+  struct Case {
+    ScreenRect clip;
+  };
+  const Case cases[] = {
+      {{10, 5, 54, 48}}, {{0, 0, kWidth, kHeight}}, {{11, 5, 54, 48}}, {{10, 6, 54, 48}},
+      {{10, 5, 53, 48}}, {{10, 5, 54, 47}},         {{10, 5, 54, 49}}, {{32, 27, 33, 28}},
+  };
+  const bool wide = WideMovesChoice();
+  for (const Case& c : cases)
+    for (bool choice : {false, true}) {
+      WideMovesChoice() = choice && wide;
+      pixels.assign(kWidth * kHeight, kUntouched);
+      DrawLandTile(3, 10, 5, c.clip);
+      for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+          const int32_t r = y - 5, column = x - 10;
+          uint16_t expected = kUntouched;
+          if (r >= 0 && r < kLandRows && x >= c.clip.left && x < c.clip.right && y >= c.clip.top &&
+              y < c.clip.bottom) {
+            const LandRow& row = LandRowTable[size_t(r)];
+            if (column >= row.firstColumn && column < row.endColumn)
+              expected = Art(3, row.firstPixel + column - row.firstColumn);
+          }
+          ASSERT_EQ(At(x, y), expected) << "clip " << c.clip.left << "," << c.clip.top << "," << c.clip.right << ","
+                                        << c.clip.bottom << " wide " << WideMovesChoice() << " at " << x << "," << y;
+        }
+    }
+  WideMovesChoice() = wide;
 }
 
 TEST_F(LandTileTest, GreyTwinAndAbsentArt) {

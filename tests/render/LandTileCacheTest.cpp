@@ -94,6 +94,24 @@ TEST_F(LandTileCacheTest, DrawsTheTrianglesPixelsUnderAnyClipAndPosition) {
   EXPECT_GT(LandTileImageCount(), 100u);
 }
 
+TEST_F(LandTileCacheTest, DrawsTheTrianglesPixelsWithTheClipAtEveryEdgeOfTheTile) {
+  // A tile moved across each edge of a fixed clip one pixel at a time: it
+  // lies inside the clip (its runs copied whole), touches an edge, or is
+  // cut, and every draw writes what the triangles write.
+  const ScreenRect clip{30, 40, 130, 160};
+  for (int round = 0; round < 20; ++round) {
+    const LandTileLook look = RandomLook();
+    for (int32_t step = -60; step <= 60; ++step)
+      for (int32_t axis = 0; axis < 2; ++axis) {
+        const int32_t x = axis == 0 ? 30 + step : 60, y = axis == 1 ? 40 + step : 80;
+        std::vector<uint16_t> direct(kWidth * kHeight, kUntouched), kept(kWidth * kHeight, kUntouched);
+        DrawDirect(look, direct.data(), x, y, clip);
+        DrawLandTileLook(look, kept.data(), kWidth, x, y, clip);
+        ASSERT_EQ(kept, direct) << "round " << round << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(LandTileCacheTest, EqualLooksShareAnImageAndChangesMakeNewOnes) {
   LandTileLook look = RandomLook();
   std::vector<uint16_t> pixels(kWidth * kHeight, kUntouched);

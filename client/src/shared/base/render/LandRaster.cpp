@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "data/CDHDCache.h"
 #include "render/DrawManager.h"
@@ -55,6 +56,19 @@ const uint8_t* DiamondArt(int32_t graphic) {
   return art && length >= 2 * kLandArtPixels ? art : nullptr;
 }
 
+constexpr std::array<LandRow, kLandRows> kLandRowTable = BuildLandRowTable();
+
+// The drawn rows of a diamond that the clip keeps whole, each copied with
+// moves fixed for its known width: no row loop, no clip and no choice of
+// moves per row, where a row costs a few moves.
+template <bool kWide, size_t... kRow>
+[[gnu::always_inline]] inline void CopyWholeDiamond(uint16_t* corner, int32_t pitch, const uint8_t* art,
+                                                    std::index_sequence<kRow...>) {
+  (CopyRunPixels<kWide>(corner + int64_t(kRow) * pitch + kLandRowTable[kRow].firstColumn,
+                        art + 2 * size_t(kLandRowTable[kRow].firstPixel), kLandRowTable[kRow].count),
+   ...);
+}
+
 template <bool kGrey, bool kWide = false>
 [[gnu::always_inline]] inline void DrawDiamond(const uint8_t* art, int32_t x, int32_t y, const ScreenRect& clip) {
   uint16_t* base = DrawTargetBase();
@@ -63,6 +77,13 @@ template <bool kGrey, bool kWide = false>
   const int32_t r0 = std::max(0, clip.top - y), r1 = std::min(kLandRows - 1, clip.bottom - y);
   if (c0 >= c1 || r0 >= r1) return;
   const int32_t pitch = DrawTargetPitch();
+  if constexpr (!kGrey) {
+    // Most tiles of a frame lie inside the clip: the last row is never
+    // drawn.
+    if (c0 == 0 && c1 == kLandCellSize && r0 == 0 && r1 == kLandRows - 1)
+      return CopyWholeDiamond<kWide>(base + int64_t(y) * pitch + x, pitch, art,
+                                     std::make_index_sequence<size_t(kLandRows - 1)>());
+  }
   for (int32_t r = r0; r < r1; ++r) {
     const LandRow& row = LandRowTable[size_t(r)];
     const int32_t from = std::max(row.firstColumn, c0), to = std::min(row.endColumn, c1);
@@ -202,7 +223,7 @@ void DrawTriangle(uint16_t* destination, int32_t pitch, const LandTexture& textu
 }  // namespace
 
 // Built before the program's entry runs; it depends on nothing loaded.
-const std::array<LandRow, kLandRows> LandRowTable = BuildLandRowTable();
+const std::array<LandRow, kLandRows> LandRowTable = kLandRowTable;
 
 LandCornerUV LandCornerTexel(int32_t corner, int32_t sizeFlag) {
   const int32_t far = sizeFlag ? 127 : 63;

@@ -74,7 +74,7 @@ struct Run {
 // A rasterised look: rows from `top` (relative to the anchor), each with
 // its runs rowStart[r] .. rowStart[r + 1], columns from `left`.
 struct Image {
-  int32_t left = 0, top = 0;
+  int32_t left = 0, top = 0, width = 0;
   std::vector<uint32_t> rowStart;
   std::vector<Run> runs;
   std::vector<uint16_t> pixels;
@@ -127,6 +127,7 @@ Image Rasterise(const LandTileLook& look, std::vector<uint16_t>* scratch) {
   image.left = minX - kMargin;
   image.top = minY;
   const int32_t width = maxX - minX + 1 + 2 * kMargin, height = maxY - minY + 1;
+  image.width = width;
   scratch->assign(size_t(width) * size_t(height), kUnwritten);
   DrawTriangles(look, scratch->data(), width, -image.left, -image.top, ScreenRect{0, 0, width, height});
   image.rowStart.reserve(size_t(height) + 1);
@@ -165,6 +166,19 @@ const Image& ImageOf(const Key& key, const LandTileLook& look) {
 template <bool kWide>
 [[gnu::always_inline]] inline void CopyImage(const Image& image, uint16_t* destination, int32_t pitch, int32_t left,
                                              int32_t top, const ScreenRect& clip) {
+  if (left >= clip.left && top >= clip.top && left + image.width <= clip.right &&
+      top + image.Height() <= clip.bottom) {
+    // Most tiles of a frame lie inside the clip: their runs are copied
+    // without being cut.
+    uint16_t* row = destination + int64_t(top) * pitch + left;
+    const Run* run = image.runs.data();
+    const uint16_t* pixels = image.pixels.data();
+    const uint32_t* next = image.rowStart.data() + 1;
+    for (int32_t r = 0, rows = image.Height(); r < rows; ++r, row += pitch, ++next)
+      for (const Run* end = image.runs.data() + *next; run < end; ++run)
+        CopyRunPixels<kWide>(row + run->x, reinterpret_cast<const uint8_t*>(pixels + run->pixel), run->count);
+    return;
+  }
   const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
   for (int32_t r = r0; r < r1; ++r) {
     uint16_t* row = destination + int64_t(top + r) * pitch;

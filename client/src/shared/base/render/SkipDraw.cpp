@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "app/KOReport.h"
+#include "data/DataChanges.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/RunCopy.h"
@@ -79,6 +81,94 @@ uint16_t* TargetRow(int32_t x, int32_t y) {
 // An image whose columns all lie inside the clip skips the column cut; an
 // image whose runs were checked (SkipImage::CheckRuns) skips the cuts at the
 // width and the bytes, which it never needs.
+// The rows read into one run each, kept by image bytes. The whole store
+// is forgotten when the data caches change (the bytes at an address may
+// then be other art), when it grows past its budget, or when bytes at a
+// kept address come back with another height; the key moves with it, so
+// that rows an image still points at are no longer used. Bytes of the same
+// height at a kept address are read into the kept rows in place: an image
+// pointing there reads what its bytes hold now.
+struct RowRunStore {
+  std::unordered_map<const uint8_t*, std::vector<SkipRowRun>> rows;
+  size_t entries = 0;
+  uint64_t dataCount = 0;
+  uint64_t generation = 1;
+
+  void Forget() {
+    rows.clear();
+    entries = 0;
+    dataCount = DataChanges::Count();
+    ++generation;
+  }
+};
+// Enough for the art of several screens (8 bytes a row).
+constexpr size_t kRowRunBudget = size_t(1) << 18;
+
+RowRunStore& TheRowRuns() {
+  static RowRunStore store;
+  return store;
+}
+
+uint64_t RowRunsKeyOf(const RowRunStore& store) { return store.generation << 32 ^ store.dataCount; }
+
+// Reads the rows of a checked image into one run each; false when a row
+// holds more than one run.
+bool ReadRowRuns(const SkipImage& image, SkipRowRun* rows) {
+  const size_t table = SkipImage::kHeaderSize + 2 * size_t(image.height);
+  for (int32_t r = 0; r < image.height; ++r) {
+    // Checked: every run lies inside the width and the bytes, and the row
+    // ends with its mark.
+    const size_t pos = table + 2 * size_t(U16At(image.data + SkipImage::kHeaderSize + 2 * size_t(r)));
+    const int32_t skip = U16At(image.data + pos), count = U16At(image.data + pos + 2);
+    rows[r] = SkipRowRun{};
+    if (count == 0) continue;
+    if (U16At(image.data + pos + 4 + 2 * size_t(count) + 2) != 0) return false;
+    rows[r] = SkipRowRun{uint16_t(skip), uint16_t(count), uint32_t(pos + 4)};
+  }
+  return true;
+}
+
+// The kept rows of a checked image; null when a row holds more than one
+// run or the image is too wide or too long for an entry.
+const SkipRowRun* KeepRowRuns(const SkipImage& image) {
+  RowRunStore& store = TheRowRuns();
+  if (store.dataCount != DataChanges::Count() || store.entries > kRowRunBudget) store.Forget();
+  if (image.width > UINT16_MAX || image.size > UINT32_MAX) return nullptr;
+  auto found = store.rows.find(image.data);
+  if (found != store.rows.end() && found->second.size() != size_t(image.height)) {
+    store.Forget();
+    found = store.rows.end();
+  }
+  if (found == store.rows.end()) {
+    std::vector<SkipRowRun> rows(size_t(image.height));
+    if (!ReadRowRuns(image, rows.data())) return nullptr;
+    store.entries += rows.size();
+    return store.rows.emplace(image.data, std::move(rows)).first->second.data();
+  }
+  std::vector<SkipRowRun>& rows = found->second;
+  if (ReadRowRuns(image, rows.data())) return rows.data();
+  // The bytes there hold rows of several runs now: what was kept for
+  // them is let go.
+  store.Forget();
+  return nullptr;
+}
+
+// The rows [rt, rb) of an image whose rows were kept as one run each,
+// copied whole or cut to the columns [cl, cr).
+template <bool kCutColumns, bool kWide>
+[[gnu::always_inline]] inline void CopyRowRuns(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
+                                               uint16_t* row, int32_t pitch) {
+  const uint8_t* data = image.data;
+  for (const SkipRowRun *e = image.rowRuns + rt, *end = image.rowRuns + rb; e < end; ++e, row += pitch) {
+    if constexpr (kCutColumns) {
+      const int32_t from = std::max<int32_t>(e->start, cl), to = std::min<int32_t>(e->start + e->count, cr);
+      if (to > from) CopyRunPixels<kWide>(row + from, data + e->offset + 2 * size_t(from - e->start), to - from);
+    } else if (e->count) {
+      CopyRunPixels<kWide>(row + e->start, data + e->offset, e->count);
+    }
+  }
+}
+
 template <bool kCutColumns, bool kChecked, bool kWide>
 [[gnu::always_inline]] inline void CopyRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr, uint16_t* row, int32_t pitch) {
   const uint8_t* data = image.data;
@@ -116,7 +206,10 @@ template <bool kCutColumns, bool kChecked, bool kWide>
 template <bool kCutColumns, bool kWide>
 [[gnu::always_inline]] inline void CopyImageRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
                                                  uint16_t* row, int32_t pitch) {
-  if (image.runsChecked)
+  if (image.rowRuns && image.rowRunsKey == RowRunsKeyOf(TheRowRuns()) &&
+      TheRowRuns().dataCount == DataChanges::Count())
+    CopyRowRuns<kCutColumns, kWide>(image, rt, rb, cl, cr, row, pitch);
+  else if (image.runsChecked)
     CopyRows<kCutColumns, true, kWide>(image, rt, rb, cl, cr, row, pitch);
   else
     CopyRows<kCutColumns, false, kWide>(image, rt, rb, cl, cr, row, pitch);
@@ -166,6 +259,7 @@ SkipImage::SkipImage(const uint8_t* bytes, size_t length) : data(bytes), size(by
 
 void SkipImage::CheckRuns() {
   runsChecked = false;
+  rowRuns = nullptr;
   if (empty()) return;
   const size_t table = kHeaderSize + 2 * size_t(height);
   for (int32_t r = 0; r < height; ++r) {
@@ -183,7 +277,11 @@ void SkipImage::CheckRuns() {
     }
   }
   runsChecked = true;
+  rowRuns = KeepRowRuns(*this);
+  rowRunsKey = SkipRowRunsKey();
 }
+
+uint64_t SkipRowRunsKey() { return RowRunsKeyOf(TheRowRuns()); }
 
 SkipRowWalker::SkipRowWalker(const SkipImage& image, int32_t row) : image_(image) {
   if (image.empty() || row < 0 || row >= image.height) {

@@ -35,12 +35,29 @@ struct SkipImage {
   // across frames (an object's resolved look) is checked once.
   bool runsChecked = false;
 
+  // The image's rows read once into one run each, for the plain copy of a
+  // checked image whose every row holds at most one run (most art): a row
+  // is then copied from its entry, without reading its run headers. Good
+  // while `rowRunsKey` is the key of the kept rows (SkipRowRunsKey): the
+  // art they were read from may move when the data caches change.
+  const struct SkipRowRun* rowRuns = nullptr;
+  uint64_t rowRunsKey = 0;
+
   SkipImage() = default;
   SkipImage(const uint8_t* bytes, size_t length);
   bool empty() const { return width <= 0 || height <= 0; }
   // Walks every run once and sets runsChecked when all of them hold.
   void CheckRuns();
 };
+
+// A row's one run: columns [start, start + count) with their pixels
+// `offset` bytes into the image; count 0 for an empty row.
+struct SkipRowRun {
+  uint16_t start = 0, count = 0;
+  uint32_t offset = 0;
+};
+// The key the rows kept for an image must carry to be good.
+uint64_t SkipRowRunsKey();
 
 // One run of a row, already cut to the width and to the bytes: columns
 // [start, start + count) with their pixels (little-endian, maybe unaligned).
