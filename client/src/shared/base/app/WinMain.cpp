@@ -598,9 +598,9 @@ void StartLogoMovie() {
   if (g_Config.clientFirstLaunch) saveConfigDirective(kCfgClientFirstLaunch, "no");
 }
 
-// The main menu and its login window wait to be built (CreateStartupWindows)
-// until the build or the end of the loop: a program that stops before its
-// first frame and input never builds them.
+// Set while the main menu and its login window wait to be built
+// (CreateStartupWindows); the end of the loop clears it, so that a program
+// that stops before its first frame and input never builds them.
 bool g_mainMenuPutOff = false;
 // The frames shown before it was put off (a program started again in the
 // same process counts on from its last run).
@@ -624,7 +624,7 @@ void OpenPutOffMainMenu() {
 
 // The world view and the main menu. The logo movie, when one opened, covers
 // every pixel of the first frame: the main menu and its login window under
-// it took a tenth of the start-up's processor time and some screenfuls of
+// it took a tenth of the start-up's instructions and some screenfuls of
 // fresh memory, so they are built once that frame is shown or before the
 // first input, whichever comes first (MainLoop.h). Only where the menu
 // changes nothing on the screen: not full screen, and already at the menu's
