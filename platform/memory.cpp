@@ -70,6 +70,14 @@ void BringInForWriting(void* memory, size_t bytes) {
   madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 }
 
+void BringInForReading(const void* memory, size_t bytes) {
+  if (!memory || bytes == 0) return;
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = reinterpret_cast<uintptr_t>(memory) & ~(page - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(memory) + bytes;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
+}
+
 void* MapZeroedMemory(size_t bytes) {
   if (bytes == 0) return nullptr;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -24,5 +24,8 @@ void UnmapZeroedMemory(void* memory, size_t bytes);
 // each, some tens of microseconds on a virtual machine, where one call walks
 // them all. Only a wish: where the system cannot, the writes fault as before.
 void BringInForWriting(void* memory, size_t bytes);
+// The same for a mapped file about to be read through: its pages (already in
+// the system's cache) are mapped by one call instead of a fault every few.
+void BringInForReading(const void* memory, size_t bytes);
 
 }  // namespace plat

@@ -743,9 +743,9 @@ SDL_Surface* FrameSurface(const Frame& frame) {
 // The frame's colours as the window surface's pixels, each as SDL's own
 // blit converts it. SDL converts 16-bit pixels to a 32-bit window by its
 // general path, some sixty instructions a pixel: a whole 640x480 frame took
-// more than the rest of the first frame's drawing. The table is made by that
-// same blit, once per pair of formats, so a lookup gives the very bits the
-// blit would have written whatever SDL's version rounds colours to.
+// more than the rest of the first frame's drawing. The table is made from
+// that same blit, once per pair of formats, so a lookup gives the very bits
+// the blit would have written whatever SDL's version rounds colours to.
 namespace {
 struct ColourTable {
   uint32_t from = 0;              // the frame's SDL format
@@ -753,6 +753,55 @@ struct ColourTable {
   std::vector<uint32_t> pixels;   // by 16-bit colour (RGB555 leaves its top bit out)
 };
 ColourTable g_colours;
+
+// Blits `count` frame pixels of format `from` into as many of format `to`.
+bool BlitColours(const uint16_t* colours, uint32_t* out, int count, uint32_t from, uint32_t to) {
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(colours), count, 1, 16,
+                                                           count * 2, from);
+  SDL_Surface* table = SDL_CreateRGBSurfaceWithFormatFrom(out, count, 1, 32, count * 4, to);
+  const bool made = source && table && SDL_BlitSurface(source, nullptr, table, nullptr) == 0;
+  SDL_FreeSurface(source);
+  SDL_FreeSurface(table);
+  return made;
+}
+
+// The blit converts each channel apart, into bits of its own: a colour's
+// red decides the red bits of the result and nothing else. So the blit of
+// one pixel per value of each channel (128 in all) gives every colour by
+// joining three of them, where blitting every colour took some two million
+// instructions of the start-up. Colours of all three channels at once are
+// blitted too and must come out as joined; if one did not, every colour is
+// blitted after all.
+bool JoinChannels(PixelFormat format, uint32_t from, uint32_t to, std::vector<uint32_t>* pixels) {
+  const int greenBits = format == PixelFormat::RGB565 ? 6 : 5;
+  const int redShift = 5 + greenBits;
+  const int reds = 32, greens = 1 << greenBits, blues = 32;
+  std::vector<uint16_t> samples;
+  for (int r = 0; r < reds; ++r) samples.push_back(uint16_t(r << redShift));
+  for (int g = 0; g < greens; ++g) samples.push_back(uint16_t(g << 5));
+  for (int b = 0; b < blues; ++b) samples.push_back(uint16_t(b));
+  // Mixed colours: the greys, the ends, and a spread of the rest.
+  const size_t channelSamples = samples.size();
+  const uint32_t count = uint32_t(pixels->size());
+  for (uint32_t c = 0; c < count; c += 331) samples.push_back(uint16_t(c));
+  for (int v = 0; v < 32; ++v) samples.push_back(uint16_t((v << redShift) | ((v << (greenBits - 5)) << 5) | v));
+  samples.push_back(uint16_t(count - 1));
+  std::vector<uint32_t> blitted(samples.size());
+  if (!BlitColours(samples.data(), blitted.data(), int(samples.size()), from, to)) return false;
+  const uint32_t* red = blitted.data();
+  const uint32_t* green = red + reds;
+  const uint32_t* blue = green + greens;
+  uint32_t* out = pixels->data();
+  for (int r = 0; r < reds; ++r)
+    for (int g = 0; g < greens; ++g) {
+      const uint32_t redGreen = red[r] | green[g];
+      uint32_t* row = out + ((r << redShift) | (g << 5));
+      for (int b = 0; b < blues; ++b) row[b] = redGreen | blue[b];
+    }
+  for (size_t i = channelSamples; i < samples.size(); ++i)
+    if (out[samples[i]] != blitted[i]) return false;
+  return true;
+}
 
 // The table for a frame of `format` shown on `target`, or null where the
 // window's pixels are not 32-bit or must be locked (SDL's blit then serves).
@@ -762,19 +811,21 @@ const ColourTable* ColoursFor(PixelFormat format, const SDL_Surface* target) {
   if (target->format->BytesPerPixel != 4 || SDL_MUSTLOCK(target)) return nullptr;
   if (g_colours.from == from && g_colours.to == to && !g_colours.pixels.empty()) return &g_colours;
   g_colours = ColourTable{};
-  // Every colour once, as a frame 256 pixels wide, blitted into the table
-  // laid out as a surface of the window's format.
   const size_t count = format == PixelFormat::RGB565 ? 65536 : 32768;
-  std::vector<uint16_t> every(count);
-  for (size_t i = 0; i < count; ++i) every[i] = uint16_t(i);
   std::vector<uint32_t> pixels(count);
-  const int rows = int(count / 256);
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(every.data(), 256, rows, 16, 256 * 2, from);
-  SDL_Surface* table = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 256, rows, 32, 256 * 4, to);
-  const bool made = source && table && SDL_BlitSurface(source, nullptr, table, nullptr) == 0;
-  SDL_FreeSurface(source);
-  SDL_FreeSurface(table);
-  if (!made) return nullptr;
+  if (!JoinChannels(format, from, to, &pixels)) {
+    // Every colour once, as a frame 256 pixels wide, blitted into the table
+    // laid out as a surface of the window's format.
+    std::vector<uint16_t> every(count);
+    for (size_t i = 0; i < count; ++i) every[i] = uint16_t(i);
+    const int rows = int(count / 256);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(every.data(), 256, rows, 16, 256 * 2, from);
+    SDL_Surface* table = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), 256, rows, 32, 256 * 4, to);
+    const bool made = source && table && SDL_BlitSurface(source, nullptr, table, nullptr) == 0;
+    SDL_FreeSurface(source);
+    SDL_FreeSurface(table);
+    if (!made) return nullptr;
+  }
   g_colours.from = from;
   g_colours.to = to;
   g_colours.pixels = std::move(pixels);

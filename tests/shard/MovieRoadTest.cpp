@@ -3,6 +3,7 @@
 // takes the keys with its song playing; a picture of each movie is kept.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
+#include "login/MainMenuGump.h"
 #include "platform/audio.h"
 #include "tools/datakit/MovieWriter.h"
 
@@ -93,6 +95,58 @@ TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong
   EXPECT_TRUE(focusOnPassword) << "the main menu takes the keys again";
   EXPECT_NE(test::ReadText(cfg).find("ClientFirstLaunch=no"), std::string::npos);
 }
+
+// The logo covers the whole first frame, so the main menu and its login
+// window are built once that frame is shown, or before an input that comes
+// first, which finds them as it did when they were built at start-up: keys
+// typed then reach the password field. Either way the first frame is black,
+// and after it the logo is on top with the keys and the menu beneath it.
+struct StartInput {
+  const char* name;
+  std::u16string typed;
+  bool menuBeforeFirstFrame;
+  const char* password;
+};
+
+class MovieRoadStart : public MovieRoad, public ::testing::WithParamInterface<StartInput> {};
+
+TEST_P(MovieRoadStart, TheMainMenuUnderTheLogoIsBuiltAfterTheFirstFrameOrBeforeTheFirstInput) {
+  const StartInput& start = GetParam();
+  bool menuBeforeFirstFrame = true, logoOnTopWithTheKeys = false, menuBeneath = false;
+  std::vector<uint16_t> firstFrame;
+  std::string password;
+  int frames = 0;
+  // The pointer rests over the login window.
+  plat::SetMousePosition(330, 390);
+  if (!start.typed.empty()) plat::InjectText(start.typed);
+  g_ManagerHooks.mouseUpdate = [&] {
+    MouseManager::Update();
+    if (++frames == 1) {
+      menuBeforeFirstFrame = GetMainMenu() != nullptr;
+      return;
+    }
+    CGump* top = CGumpManager::head;
+    firstFrame = plat::LastFrame().pixels;
+    logoOnTopWithTheKeys = top && std::string(top->className) == "CMovieGump" && CGumpManager::focus == top;
+    menuBeneath = top && GetMainMenu() && top->next == GetMainMenu();
+    if (CAcctLoginGump* login = GetAccountLoginGump()) password = login->passwordField->Text();
+    plat::Event e;
+    e.type = plat::EventType::Close;
+    plat::InjectEvent(e);
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_EQ(menuBeforeFirstFrame, start.menuBeforeFirstFrame);
+  EXPECT_EQ(firstFrame.size(), size_t(640 * 480));
+  EXPECT_TRUE(std::all_of(firstFrame.begin(), firstFrame.end(), [](uint16_t p) { return p == 0; }));
+  EXPECT_TRUE(logoOnTopWithTheKeys);
+  EXPECT_TRUE(menuBeneath);
+  EXPECT_EQ(password, start.password) << "the keys typed during the start-up reach the password field";
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, MovieRoadStart,
+                         ::testing::Values(StartInput{"NothingTyped", u"", false, ""},
+                                           StartInput{"AKeyTypedDuringTheStartUp", u"q7", true, "q7"}),
+                         [](const ::testing::TestParamInfo<StartInput>& i) { return std::string(i.param.name); });
 
 // The same chain on the SDL backend in the test display, with SDL's silent
 // audio driver: the movies decode and show at the real clock's pace, the

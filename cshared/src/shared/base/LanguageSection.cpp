@@ -8,7 +8,6 @@
 #include "LanguageIff.h"
 #include "app/KOReport.h"
 #include "data/LanguageManager.h"
-#include "src/ByteReader.h"
 #include "src/IffReader.h"
 
 namespace {
@@ -152,32 +151,46 @@ void LanguageSection::loadText(Iff& iff) {
   // A short or long 2-byte text means the file is not what the code
   // expects, and is fatal; 1-byte text is taken as far as it goes.
   const int fatal = charSize == 2 ? 1 : 0;
-  ByteReader in(iff.getCurrentPosition(), iff.charsLeft());
+  const size_t unit = charSize == 2 ? 2 : 1;
+  const uint8_t* chunk = iff.getCurrentPosition();
+  const size_t size = iff.charsLeft();
+  textBytes.assign(chunk, chunk + size);
+  textStarts.assign(1, 0);
   strings.clear();
+  // Only the terminators are looked for here; the texts are made on use.
+  size_t at = 0;
   bool complete = true;
   for (int32_t i = 0; i < count; ++i) {
-    std::u16string text;
-    bool terminated = false;
-    while (!in.atEnd()) {
-      const char16_t unit = charSize == 2 ? char16_t(in.ReadU16LE()) : char16_t(in.ReadU8());
-      if (in.failed()) break;
-      if (unit == 0) {
-        terminated = true;
-        break;
-      }
-      text.push_back(unit);
-    }
-    if (!terminated) {
+    size_t end = at;
+    while (end + unit <= size && (textBytes[end] != 0 || (unit == 2 && textBytes[end + 1] != 0))) end += unit;
+    if (end + unit > size) {
       complete = false;
       break;
     }
-    strings.push_back(std::make_unique<UniString>(text.c_str()));
+    at = end + unit;
+    textStarts.push_back(uint32_t(at));
   }
+  strings.resize(textStarts.size() - 1);
   if (!complete) {
     iff.error(kLoadText, "NOT ENOUGH DATA! Check string count.", fatal);
-  } else if (in.remaining() != 0) {
+  } else if (at != size) {
     iff.error(kLoadText, "TOO MUCH DATA! Check string count.", fatal);
   }
+}
+
+UniString* LanguageSection::text(size_t index) {
+  if (index >= strings.size()) return nullptr;
+  std::unique_ptr<UniString>& made = strings[index];
+  if (!made) {
+    const size_t unit = charSize == 2 ? 2 : 1;
+    const size_t from = textStarts[index], to = textStarts[index + 1] - unit;
+    std::u16string units;
+    units.reserve((to - from) / unit);
+    for (size_t i = from; i < to; i += unit)
+      units.push_back(unit == 2 ? char16_t(textBytes[i] | (textBytes[i + 1] << 8)) : char16_t(textBytes[i]));
+    made = std::make_unique<UniString>(units.c_str());
+  }
+  return made.get();
 }
 
 void LanguageSection::loadInts(Iff& iff, std::vector<int32_t>* const* arrays, int fields) {
@@ -212,8 +225,7 @@ UniString* LanguageSection::getStr(int32_t number, bool quiet) {
       if (list.stringIndex < 0 || list.stringIndex >= count) continue;
       for (int32_t key : list.keys) {
         if (key != number) continue;
-        if (size_t(list.stringIndex) >= strings.size()) return nullptr;
-        return strings[size_t(list.stringIndex)].get();
+        return text(size_t(list.stringIndex));
       }
     }
     if (!quiet) KOReport::error("LanguageSection::getStr:string number (%d) is NULL !\n", number);
@@ -230,13 +242,13 @@ UniString* LanguageSection::getStr(int32_t number, bool quiet) {
     }
     return nullptr;
   }
-  UniString* text = size_t(number) < strings.size() ? strings[size_t(number)].get() : nullptr;
-  if (!text && !quiet) {
+  UniString* found = text(size_t(number));
+  if (!found && !quiet) {
     KOReport::error("FILE:%s, Function:LanguageSection::getStr: string number (%d) is NULL !\n",
                     kSourceName, number);
     KOReport::error("LanguageSection::getStr:string number (%d) is NULL !\n", number);
   }
-  return text;
+  return found;
 }
 
 UniString* LanguageSection::getStrForFrame(int32_t frame, int32_t* index) {
@@ -250,7 +262,7 @@ UniString* LanguageSection::getStrForFrame(int32_t frame, int32_t* index) {
   for (size_t i = 0; i < firstFrames.size(); ++i) {
     if (firstFrames[i] <= frame && frame <= lastFrames[i]) {
       if (index) *index = int32_t(i);
-      return i < strings.size() ? strings[i].get() : nullptr;
+      return text(i);
     }
   }
   return nullptr;

@@ -51,6 +51,11 @@ class LanguageSection {
   // with its index; null and -1 when none or without timing.
   UniString* getStrForFrame(int32_t frame, int32_t* index);
   int32_t getCount() const { return count; }
+  // The strings the TEXT chunk held whole, and string `index` of them (null
+  // past them). A string's text is made when it is first asked for: the start
+  // loads some ten sections of which it shows few strings.
+  size_t textCount() const { return strings.size(); }
+  UniString* text(size_t index);
 
   // True when the section is (file, code, name), case-insensitively.
   bool matches(const char* file, const char* code, const char* name) const;
@@ -63,9 +68,6 @@ class LanguageSection {
   int32_t info2 = 0;   // the second and third INFO integers, kept as read
   int32_t info3 = 0;
   int32_t count = 0;
-  // One entry per string (null where a string is missing); shorter than
-  // count only when a 1-byte TEXT chunk ended early or was absent.
-  std::vector<std::unique_ptr<UniString>> strings;
   // Each of these is empty, or holds count entries, as its chunk was
   // absent or present.
   std::vector<int32_t> firstFrames, lastFrames;
@@ -75,6 +77,15 @@ class LanguageSection {
   std::vector<KeyList> keyLists;
 
  private:
+  // One entry per string, made on first use (see text); shorter than count
+  // only when a 1-byte TEXT chunk ended early or was absent.
+  std::vector<std::unique_ptr<UniString>> strings;
+  // The TEXT chunk's bytes and where each whole string starts in them, with
+  // the end of the last one after: string i's units lie between entries i
+  // and i + 1, its terminator last.
+  std::vector<uint8_t> textBytes;
+  std::vector<uint32_t> textStarts;
+
   void loadInfo(Iff& iff);
   void loadText(Iff& iff);
   // COLR, FONT, POSN and TIME: `fields` integers per string into the arrays.

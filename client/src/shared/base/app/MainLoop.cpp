@@ -11,17 +11,37 @@ uint32_t g_FrameInterval = 50;
 
 namespace {
 std::vector<void (*)()> g_putOff;
+std::vector<void (*)()> g_putOffUntilInput;
+// The frames shown when the first of those was put off: a program that
+// starts again in the same process (the tests) counts its own frames.
+uint64_t g_presentsAtPutOff = 0;
+
+// A step may put off another: that one runs at the next pass (or input).
+void RunSteps(std::vector<void (*)()>* list) {
+  std::vector<void (*)()> steps;
+  steps.swap(*list);
+  for (void (*step)() : steps) step();
+}
+
+// The window's activation only sets a flag, and the quit event ends the
+// loop: neither reaches a window.
+bool ReachesWindows(const plat::Event& e) {
+  return e.type != plat::EventType::Activate && e.type != plat::EventType::Deactivate &&
+         e.type != plat::EventType::Quit;
+}
 }  // namespace
 
 void PutOffUntilFirstFrame(void (*step)()) { g_putOff.push_back(step); }
+void PutOffUntilFirstFrameOrInput(void (*step)()) {
+  if (g_putOffUntilInput.empty()) g_presentsAtPutOff = PresentCount();
+  g_putOffUntilInput.push_back(step);
+}
 
-bool PutOffStepsPending() { return !g_putOff.empty(); }
+bool PutOffStepsPending() { return !g_putOff.empty() || !g_putOffUntilInput.empty(); }
 
 void RunPutOffSteps() {
-  // A step may put off another: that one runs at the next pass.
-  std::vector<void (*)()> steps;
-  steps.swap(g_putOff);
-  for (void (*step)() : steps) step();
+  RunSteps(&g_putOffUntilInput);
+  RunSteps(&g_putOff);
 }
 
 uint32_t TickDiff(uint32_t later, uint32_t earlier) {
@@ -67,6 +87,7 @@ namespace {
 // anything else goes through the accelerators and then to the window
 // procedure (both, always), followed by the sound and translation polls.
 void HandleEvent(MainLoopState* state, const plat::Event& e) {
+  if (!g_putOffUntilInput.empty() && ReachesWindows(e)) RunSteps(&g_putOffUntilInput);
   // Any input may change what the windows show.
   NoteFrameChange();
   if (e.type == plat::EventType::Quit) {
@@ -115,7 +136,8 @@ void MainLoopPass(MainLoopState* state) {
   CallHook(h.soundUpdate);
 
   RunDueFrames(plat::Ticks(), &state->lastFrame);
-  if (!g_putOff.empty() && PresentCount() > 0) RunPutOffSteps();
+  if (!g_putOffUntilInput.empty() && PresentCount() > g_presentsAtPutOff) RunSteps(&g_putOffUntilInput);
+  if (!g_putOff.empty() && PresentCount() > 0) RunSteps(&g_putOff);
 
   // Wait for input, for server data or for the next frame, whichever comes
   // first. The event the wait takes is handled first thing next pass; data

@@ -50,9 +50,16 @@ void MainLoopPass(MainLoopState* state);
 // the first pass after a frame was shown, in the order it was put off, and
 // once. A step put off once frames are shown runs at the next pass.
 void PutOffUntilFirstFrame(void (*step)());
+// Start-up work that the first frame does not show but that input reaches
+// (windows under one that covers the frame): it runs at the first pass after
+// a frame was shown, before the steps put off until then, or before the
+// first event that could reach a window, whichever comes first, so that
+// input finds what it would have found had the work not waited.
+void PutOffUntilFirstFrameOrInput(void (*step)());
 // Frames shown since the program started (app/Presentation.cpp).
 uint64_t PresentCount();
 void RunPutOffSteps();
+// Whether any start-up work still waits, for the first frame or for input.
 bool PutOffStepsPending();
 // Runs passes until the quit event; returns its code.
 int RunMainLoop(MainLoopState* state);

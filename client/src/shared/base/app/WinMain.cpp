@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "app/App.h"
 #include "app/EntryLinks.h"
@@ -15,6 +16,7 @@
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
+#include "audio/MovieGump.h"
 #include "audio/SoundManager.h"
 #include "audio/MusicServices.h"
 #include "audio/SoundServices.h"
@@ -40,6 +42,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
+#include "login/MainMenuGump.h"
 #include "login/CreationFlow.h"
 #include "menus/BookWindows.h"
 #include "menus/SpellbookGump.h"
@@ -595,6 +598,47 @@ void StartLogoMovie() {
   if (g_Config.clientFirstLaunch) saveConfigDirective(kCfgClientFirstLaunch, "no");
 }
 
+// Set while the main menu and its login window wait to be built
+// (CreateStartupWindows); the end of the loop clears it, so that a program
+// that stops before its first frame and input never builds them.
+bool g_mainMenuPutOff = false;
+// The frames shown before it was put off (a program started again in the
+// same process counts on from its last run).
+uint64_t g_presentsBeforeMenu = 0;
+
+// Builds the main menu put off at start-up. After the first frame it goes
+// beneath the window that was on top, which keeps the keys, as the logo
+// movie's first drawing leaves it: the movie brings itself to the front and
+// takes the focus there. Before the first frame (an input came first) it is
+// built as at start-up.
+void OpenPutOffMainMenu() {
+  if (!std::exchange(g_mainMenuPutOff, false) || GetMainMenu()) return;
+  CGump* top = CGumpManager::head;
+  CGump* focused = CGumpManager::focus;
+  const bool shown = PresentCount() > g_presentsBeforeMenu;
+  GumpServicesSlot::Get().OpenMainMenuGump();
+  if (!shown) return;
+  if (top && IsLiveGump(top)) top->BringToFront(true);
+  if (focused && IsLiveGump(focused)) CGumpManager::SetFocus(focused);
+}
+
+// The world view and the main menu. The logo movie, when one opened, covers
+// every pixel of the first frame: the main menu and its login window under
+// it took a tenth of the start-up's instructions and some screenfuls of
+// fresh memory, so they are built once that frame is shown or before the
+// first input, whichever comes first (MainLoop.h). Only where the menu
+// changes nothing on the screen: not full screen, and already at the menu's
+// window and game-area size.
+void CreateStartupWindows() {
+  constexpr int32_t w = CMainMenuGump::kWidth, h = CMainMenuGump::kHeight;
+  const bool menuChangesNothing = !g_Screen.fullScreen && GetGameWindowWidth() == w && GetGameWindowHeight() == h &&
+                                  g_Screen.gameAreaWidth == w && g_Screen.gameAreaHeight == h;
+  g_mainMenuPutOff = MovieOpen() && menuChangesNothing;
+  g_presentsBeforeMenu = PresentCount();
+  CreateStartupGumps(!g_mainMenuPutOff);
+  if (g_mainMenuPutOff) PutOffUntilFirstFrameOrInput(OpenPutOffMainMenu);
+}
+
 // The accelerators are a fixed table (TranslateAccelerator); what is left of
 // this step is giving back the cursor of the start-up.
 void RestoreCursor() { plat::SetWaitCursor(false); }
@@ -742,7 +786,7 @@ const StartupStep kWindowSteps[] = {
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.
-    {"CreateStartupGumps", CreateStartupGumps, nullptr, nullptr},
+    {"CreateStartupGumps", CreateStartupWindows, nullptr, nullptr},
     // The speech line takes the keys no window takes; it goes with the
     // window-bound objects after the loop.
     {"CInputWindow", CreateSpeechLine, nullptr, nullptr},
@@ -773,6 +817,7 @@ using NamedObjectHandle = std::unique_ptr<plat::NamedObject, NamedObjectCloser>;
 // After the loop: the objects bound to the window, before the exit list
 // stops the managers.
 void ShutDownWindowObjects() {
+  g_mainMenuPutOff = false;
   ManagerHooks& h = g_ManagerHooks;
   CallHook(h.freeLanguageSections);
   KillMouseTimer();

@@ -7,6 +7,7 @@
 // dropping frames).
 #include "audio/MovieGump.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -210,6 +211,15 @@ int32_t DecodeMovieFrame(uint16_t* dest, int32_t pitch, int32_t height, int32_t 
   return 1;
 }
 
+namespace {
+
+// The start-up's first frame, drawn before the decoder opens: black.
+bool FirstFrameBeforeTheDecoder() {
+  return g_movie.open && !g_movie.pendingPath.empty() && PresentCount() == g_movie.presentsAtLoad;
+}
+
+}  // namespace
+
 void CloseMovie() {
   if (!g_movie.open) return;
   g_movie.frame.clear();
@@ -279,6 +289,13 @@ void CMovieGump::Draw(const ScreenRect& dirty) {
   }
   width = g_Screen.gameAreaWidth;
   height = g_Screen.gameAreaHeight;
+  if (FirstFrameBeforeTheDecoder()) {
+    // The black frame goes into the back buffer as a black screenful of
+    // the movie's own would, without one: the start-up's heap stays a 2 MB
+    // page smaller before its first frame.
+    DrawBlack(dirty);
+    return;
+  }
   AllocateFrames(1);
   Image16& frame = MakeFrameBitmap(0, width, height);   // black
   const int32_t result = DecodeMovieFrame(frame.data(), width * 2, height, areaX, areaY);
@@ -286,6 +303,23 @@ void CMovieGump::Draw(const ScreenRect& dirty) {
   rowLength = width;
   BlitFrame(frame, width, dirty, SpanCopy);
   if (result == 3) skip = true;
+}
+
+void CMovieGump::DrawBlack(const ScreenRect& dirty) {
+  int32_t sx = 0, sy = 0;
+  GumpToScreenCoords(&sx, &sy);
+  const ScreenRect cut{std::max({sx, dirty.left, 0}), std::max({sy, dirty.top, 0}),
+                       std::min({sx + width, dirty.right, CGumpManager::ScreenWidth()}),
+                       std::min({sy + height, dirty.bottom, CGumpManager::ScreenHeight()})};
+  uint16_t* back = CGumpManager::BackPixels();
+  if (!back || cut.right <= cut.left || cut.bottom <= cut.top) return;
+  const int64_t size = int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
+  const int32_t n = cut.right - cut.left;
+  for (int32_t py = cut.top; py < cut.bottom; ++py) {
+    const int64_t to = CGumpManager::BackIndex(cut.left, py);
+    if (to < 0 || to + n > size) continue;
+    std::memset(back + to, 0, size_t(n) * sizeof(uint16_t));
+  }
 }
 
 CIntroMovieGump::CIntroMovieGump(int32_t next) : CMovieGump("intro.bik", next) { className = "CIntroMovieGump"; }

@@ -55,6 +55,10 @@ class CMovieGump : public CGump {
  protected:
   // The intro's subtitles over the frame just drawn.
   virtual void DrawOverFrame(Image16&) {}
+
+ private:
+  // The part of `dirty` the movie covers, black.
+  void DrawBlack(const ScreenRect& dirty);
 };
 
 class CIntroMovieGump : public CMovieGump {

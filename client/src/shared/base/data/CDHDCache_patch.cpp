@@ -62,7 +62,14 @@ bool ReadHuePatch(ByteReader& r, HuePatch* out) {
 }
 
 bool ReadHueRecord(ByteReader& r, HuePatch::Hue* out) {
-  for (uint16_t& c : out->colours) c = r.ReadU16LE();
+  // A whole record's ramp in one bounds check (the hue table's 3,000 records
+  // are read at every start); one cut short by the end of the data keeps
+  // the colours read before the end.
+  constexpr size_t kRamp = sizeof out->colours / sizeof out->colours[0];
+  if (r.remaining() >= HuePatch::kHueSize)
+    r.ReadU16LEArray(out->colours, kRamp);
+  else
+    for (uint16_t& c : out->colours) c = r.ReadU16LE();
   out->start = r.ReadU16LE();
   out->end = r.ReadU16LE();
   r.ReadBytes(out->name, sizeof out->name);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data/FileManager.h"
+#include "platform/memory.h"
 
 FileBytes::~FileBytes() { plat::UnmapFile(&map_); }
 
@@ -27,6 +28,9 @@ FileBytes FileBytes::Of(KOFile* file, size_t limit) {
   if (!file) return out;
   if (plat::MapFileReadOnly(file->actualName(), &out.map_) && out.map_.data) {
     out.size_ = std::min(out.map_.size, limit);
+    // The files read this way (the fonts, the hues) are read through at
+    // start-up: their pages are mapped at once rather than a fault at a time.
+    plat::BringInForReading(out.map_.data, out.size_);
     return out;
   }
   plat::UnmapFile(&out.map_);

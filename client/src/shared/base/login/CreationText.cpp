@@ -20,7 +20,10 @@ std::vector<std::u16string> SectionStrings(const char* name) {
   std::vector<std::u16string> out;
   LanguageSection* section = UserLanguageSection(name);
   if (!section) return out;
-  for (const auto& s : section->strings) out.push_back(s && s->c_str() ? std::u16string(s->c_str()) : u"");
+  for (size_t i = 0; i < section->textCount(); ++i) {
+    const UniString* s = section->text(i);
+    out.push_back(s && s->c_str() ? std::u16string(s->c_str()) : u"");
+  }
   return out;
 }
 

@@ -157,14 +157,14 @@ CMainMenuGump::CMainMenuGump() {
   gWorldEntered = 0;
   g_Screen.viewOffsetX = 0;
   g_Screen.viewOffsetY = 0;
-  SetGameWindowSize(640, 480);
+  SetGameWindowSize(kWidth, kHeight);
   DrawManager::RequestFullRedraw();
   if (g_Screen.fullScreen) {
     LeaveFullScreen();
     EnterFullScreen();
   }
   CGumpManager::ResetDrawSurface();
-  ResizeClientArea(640, 480);
+  ResizeClientArea(kWidth, kHeight);
   DrawManager::RequestFullRedraw();
 
   gumpArtId = kBackgroundArt;

@@ -20,6 +20,9 @@ class CMainMenuGump : public CGump {
   static constexpr int32_t kTileArt = 3604;
   static constexpr int32_t kBackgroundArt = 5500;
   static constexpr int32_t kBannerArt = 5536;
+  // The game window and game area the menu sets.
+  static constexpr int32_t kWidth = 640;
+  static constexpr int32_t kHeight = 480;
 
   CMainMenuGump();
   ~CMainMenuGump() override;

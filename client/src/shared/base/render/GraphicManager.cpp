@@ -170,9 +170,9 @@ const uint8_t* GetArtItem(uint32_t graphic, int32_t* length) {
   return GetArtCacheItem(0, length);
 }
 
-void CreateStartupGumps() {
+void CreateStartupGumps(bool withMainMenu) {
   GumpServices& gumps = GumpServicesSlot::Get();
   gumps.CreateWorldViewGump();
   ResetDrawSurface();
-  gumps.OpenMainMenuGump();
+  if (withMainMenu) gumps.OpenMainMenuGump();
 }

@@ -122,8 +122,9 @@ const uint8_t* GetArtCacheItem(int32_t id, int32_t* length);
 // The art of graphic & 0x7FFF, falling back to the art of graphic 0.
 const uint8_t* GetArtItem(uint32_t graphic, int32_t* length);
 
-// The world-view gump, the drawing surface and the main menu gump.
-void CreateStartupGumps();
+// The world-view gump, the drawing surface and, unless the caller builds it
+// later, the main menu gump.
+void CreateStartupGumps(bool withMainMenu = true);
 
 // True when the 24-bit bitmap file at path shows the back buffer (its black
 // pixels are not compared). False for a file that cannot be opened, is too
