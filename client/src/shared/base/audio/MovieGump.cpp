@@ -306,19 +306,13 @@ void CMovieGump::Draw(const ScreenRect& dirty) {
 }
 
 void CMovieGump::DrawBlack(const ScreenRect& dirty) {
-  int32_t sx = 0, sy = 0;
-  GumpToScreenCoords(&sx, &sy);
-  const ScreenRect cut{std::max({sx, dirty.left, 0}), std::max({sy, dirty.top, 0}),
-                       std::min({sx + width, dirty.right, CGumpManager::ScreenWidth()}),
-                       std::min({sy + height, dirty.bottom, CGumpManager::ScreenHeight()})};
-  uint16_t* back = CGumpManager::BackPixels();
-  if (!back || cut.right <= cut.left || cut.bottom <= cut.top) return;
-  const int64_t size = int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
-  const int32_t n = cut.right - cut.left;
-  for (int32_t py = cut.top; py < cut.bottom; ++py) {
-    const int64_t to = CGumpManager::BackIndex(cut.left, py);
-    if (to < 0 || to + n > size) continue;
-    std::memset(back + to, 0, size_t(n) * sizeof(uint16_t));
+  const BackCut c = CutToBack(dirty, width);
+  if (!c.back) return;
+  const int32_t n = c.cut.right - c.cut.left;
+  for (int32_t py = c.cut.top; py < c.cut.bottom; ++py) {
+    const int64_t to = CGumpManager::BackIndex(c.cut.left, py);
+    if (to < 0 || to + n > c.size) continue;
+    std::memset(c.back + to, 0, size_t(n) * sizeof(uint16_t));
   }
 }
 

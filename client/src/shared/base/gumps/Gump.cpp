@@ -246,17 +246,25 @@ void CGump::PreDraw(const ScreenRect& dirty) {
   }
 }
 
+CGump::BackCut CGump::CutToBack(const ScreenRect& dirty, int32_t w) {
+  BackCut c;
+  GumpToScreenCoords(&c.sx, &c.sy);
+  c.cut = ScreenRect{std::max({c.sx, dirty.left, 0}), std::max({c.sy, dirty.top, 0}),
+                     std::min({c.sx + w, dirty.right, CGumpManager::ScreenWidth()}),
+                     std::min({c.sy + height, dirty.bottom, CGumpManager::ScreenHeight()})};
+  if (c.cut.right <= c.cut.left || c.cut.bottom <= c.cut.top) return c;
+  c.back = CGumpManager::BackPixels();
+  c.size = int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
+  return c;
+}
+
 void CGump::BlitFrame(const Image16& bitmap, int32_t pitch, const ScreenRect& dirty, SpanRoutine span) {
-  int32_t sx = 0, sy = 0;
-  GumpToScreenCoords(&sx, &sy);
-  const int32_t w = std::min(width, pitch);
-  ScreenRect cut{std::max({sx, dirty.left, 0}), std::max({sy, dirty.top, 0}),
-                 std::min({sx + w, dirty.right, CGumpManager::ScreenWidth()}),
-                 std::min({sy + height, dirty.bottom, CGumpManager::ScreenHeight()})};
-  uint16_t* back = CGumpManager::BackPixels();
-  if (!back || cut.right <= cut.left || cut.bottom <= cut.top) return;
-  const int64_t size = int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
-  const int32_t n = cut.right - cut.left;
+  const BackCut c = CutToBack(dirty, std::min(width, pitch));
+  if (!c.back) return;
+  const ScreenRect& cut = c.cut;
+  const int32_t sx = c.sx, sy = c.sy, n = cut.right - cut.left;
+  uint16_t* back = c.back;
+  const int64_t size = c.size;
   for (int32_t py = cut.top; py < cut.bottom; ++py) {
     const int64_t from = int64_t(py - sy) * pitch + (cut.left - sx);
     const int64_t to = CGumpManager::BackIndex(cut.left, py);

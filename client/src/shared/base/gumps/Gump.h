@@ -246,6 +246,16 @@ class CGump {
   // Copies the bitmap of a frame over the back buffer at the gump's screen
   // position, clipped to the dirty rectangle, rows stepped by `pitch`.
   void BlitFrame(const Image16& bitmap, int32_t pitch, const ScreenRect& dirty, SpanRoutine span);
+  // What of the gump's first `w` columns the dirty rectangle and the screen
+  // leave, with the gump's screen corner and the back buffer (null when
+  // nothing is left or there is no buffer).
+  struct BackCut {
+    ScreenRect cut;
+    int32_t sx = 0, sy = 0;
+    uint16_t* back = nullptr;
+    int64_t size = 0;   // the buffer's pixels
+  };
+  BackCut CutToBack(const ScreenRect& dirty, int32_t w);
   // The controls that compose themselves into frame 0: its bitmap copied
   // over the screen while visible, and a hit anywhere in its rectangle.
   void DrawOwnBitmap(const ScreenRect& dirty);
