@@ -209,13 +209,13 @@ void ApplyDaylight(const ScreenRect& block, bool to565) {
 }
 
 // The pixel loops of the pass, each made in the widest vectors the
-// processor has (chosen when the program loads: 64 bytes, 32 bytes) and a
-// plain version. The darkening of a whole window is a few vector
-// operations a pixel, so twice the pixels per operation is worth a version
-// of its own where the processor has it. The loops they call are inlined
-// into each version; they take the back buffer's format as a constant.
+// processor has (chosen when the program loads) and a plain version. The
+// loops they call are inlined into each version; they take the back
+// buffer's format as a constant. A 64-byte version was tried: it gained
+// nothing measurable on a whole window and made a walking step's thin
+// strips about a tenth dearer.
 #if defined(__x86_64__)
-#define KO_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#define KO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define KO_VECTOR_CLONES
 #endif
