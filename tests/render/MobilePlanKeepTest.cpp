@@ -257,7 +257,9 @@ TEST_F(MobilePlanKeepTest, AFigureDrawsWhatItsFramesDrawUnderAnyClip) {
       // (A rider of a creature keeps to its base line: its lowest rows are
       // its bands', and a clip below it draws nothing either way.)
       const bool drew = frames != Background();
-      if (drew) EXPECT_GT(g_mobileFiguresDrawn, figuresBefore) << what;
+      if (drew) {
+        EXPECT_GT(g_mobileFiguresDrawn, figuresBefore) << what;
+      }
       int32_t wrong = 0;
       for (size_t at = 0; at < frames.size(); ++at) wrong += frames[at] != figure[at];
       EXPECT_EQ(wrong, 0) << what;
