@@ -60,23 +60,22 @@ void PrepareProgramMemory() {
   if (kept && to > boundary) madvise(reinterpret_cast<void*>(boundary), to - boundary, MADV_HUGEPAGE);
 }
 
-void BringInForWriting(void* memory, size_t bytes) {
+namespace {
+// Maps the pages from the one where the memory starts to the end of the one
+// where it ends with one call: every page of it belongs to the same block
+// (or mapping), so all may be mapped.
+void BringIn(const void* memory, size_t bytes, int advice) {
   if (!memory || bytes == 0) return;
-  // From the page where the memory starts to the end of the page where it
-  // ends: every page of it belongs to the same block, so all are mapped.
   const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
   const uintptr_t from = reinterpret_cast<uintptr_t>(memory) & ~(page - 1);
   const uintptr_t to = reinterpret_cast<uintptr_t>(memory) + bytes;
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  madvise(reinterpret_cast<void*>(from), to - from, advice);
 }
+}  // namespace
 
-void BringInForReading(const void* memory, size_t bytes) {
-  if (!memory || bytes == 0) return;
-  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t from = reinterpret_cast<uintptr_t>(memory) & ~(page - 1);
-  const uintptr_t to = reinterpret_cast<uintptr_t>(memory) + bytes;
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_READ);
-}
+void BringInForWriting(void* memory, size_t bytes) { BringIn(memory, bytes, MADV_POPULATE_WRITE); }
+
+void BringInForReading(const void* memory, size_t bytes) { BringIn(memory, bytes, MADV_POPULATE_READ); }
 
 void* MapZeroedMemory(size_t bytes) {
   if (bytes == 0) return nullptr;

@@ -111,6 +111,13 @@ RowRunStore& TheRowRuns() {
 
 uint64_t RowRunsKeyOf(const RowRunStore& store) { return store.generation << 32 ^ store.dataCount; }
 
+// Whether the rows an image points at are still the store's, read from
+// bytes the data caches have not changed since.
+bool RowRunsGood(const SkipImage& image) {
+  const RowRunStore& store = TheRowRuns();
+  return image.rowRunsKey == RowRunsKeyOf(store) && store.dataCount == DataChanges::Count();
+}
+
 // Reads the rows of a checked image into one run each; false when a row
 // holds more than one run.
 bool ReadRowRuns(const SkipImage& image, SkipRowRun* rows) {
@@ -206,8 +213,7 @@ template <bool kCutColumns, bool kChecked, bool kWide>
 template <bool kCutColumns, bool kWide>
 [[gnu::always_inline]] inline void CopyImageRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
                                                  uint16_t* row, int32_t pitch) {
-  if (image.rowRuns && image.rowRunsKey == RowRunsKeyOf(TheRowRuns()) &&
-      TheRowRuns().dataCount == DataChanges::Count())
+  if (image.rowRuns && RowRunsGood(image))
     CopyRowRuns<kCutColumns, kWide>(image, rt, rb, cl, cr, row, pitch);
   else if (image.runsChecked)
     CopyRows<kCutColumns, true, kWide>(image, rt, rb, cl, cr, row, pitch);
