@@ -34,11 +34,13 @@ class ActionTest : public WorldTest {
   }
 
   // The frames shown, one entry per step of the list, until the action
-  // ends (at most `limit` steps).
+  // ends (at most `limit` steps). Asked as the drawing asks: the steps of
+  // a mobile out of sight may be parked, its frame brought up to date
+  // when asked.
   static std::vector<int32_t> Play(CMobile* m, int limit = 200) {
     std::vector<int32_t> shown;
     while (m->actionPlaying && limit-- > 0) {
-      shown.push_back(m->actionFrame);
+      shown.push_back(m->GetActionFrame());
       AnimatingMobiles::UpdateAll();
     }
     return shown;

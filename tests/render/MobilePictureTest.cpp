@@ -34,6 +34,11 @@ using picturetest::PictureFolder;
 struct ListServices : MovementServices {
   void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
+  void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t z, float, int32_t, int32_t, int32_t) override {
+    if (sounds) sounds->push_back({id, x, y, z});
+  }
+  // The positioned sounds played (id, place), while set.
+  std::vector<std::array<int32_t, 4>>* sounds = nullptr;
 };
 
 class MobilePictureTest : public picturetest::PictureSuite<true> {
@@ -465,4 +470,93 @@ TEST_F(MobilePictureTest, ACrowdOutOfViewIsPlacedWhenTheViewComesNear) {
     EXPECT_TRUE(placed.picks[f] == putOff.picks[f]) << "frame " << f;
     EXPECT_TRUE(placed.inView[f] == putOff.inView[f]) << "frame " << f;
   }
+}
+
+// A crowd out of sight looping actions of every kind (paces, repeats,
+// backwards, back and forth, with and without footsteps) skips the walks
+// of the steps that only change a frame nobody can see. Read at any walk,
+// or after many, each mobile's action (the action and frame shown, the
+// step counter, the repeats, the way it plays) is the one of a crowd
+// stepped at every walk, its footsteps sound at the same walks, and the
+// frames once the view comes to it are the same.
+TEST_F(MobilePictureTest, AParkedCrowdReadsAsACrowdSteppedAtEveryWalk) {
+  using State = std::array<int32_t, 9>;
+  struct Run {
+    std::vector<std::vector<State>> states;
+    std::vector<std::vector<uint16_t>> pictures;
+    std::vector<std::vector<std::array<int32_t, 4>>> sounds;
+    size_t mostParked = 0;
+  };
+  auto read = [](uint32_t i, CMobile* m) {
+    int32_t action = 0, frame = 0;
+    m->GetShownActionFrame(&action, &frame);
+    return State{int32_t(i),         action,           frame,           m->actionFrameTimer, m->actionRepeatLeft,
+                 m->actionReverse, m->actionRepeatFlag, m->actionPlaying, m->actionFrame};
+  };
+  auto run = [&](bool putOff) {
+    AnimatingMobiles::Clear();
+    CMobile::putOffUnreachable = putOff;
+    datakit::DrawWorldPicture(Scene(), 640, 480);
+    CPlayerMobile* player = WorldLists::player;
+    std::vector<CMobile*> crowd;
+    // Right of the view, beyond what any of their frames reaches.
+    for (uint32_t i = 0; i < 20; ++i) {
+      CMobile* m = datakit::NewCloakedPerson(0x3400 + i, 0x40003400 + 2 * i, uint8_t(i % 8),
+                                             player->x + 15 + int32_t(i % 4), player->y - 9 + int32_t(i / 4));
+      if (i % 3 == 1) datakit::Wear(m, 0x40003401 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+      crowd.push_back(m);
+    }
+    datakit::RedrawWorldPicture(640, 480);
+    Run out;
+    const int32_t footsteps = g_Config.footsteps;
+    g_Config.footsteps = 1;
+    for (int walk = 0; walk < 160; ++walk) {
+      std::vector<std::array<int32_t, 4>> sounds;
+      movement_.sounds = &sounds;
+      for (uint32_t i = 0; i < crowd.size(); ++i)
+        if (!crowd[i]->actionPlaying)
+          crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 4), 1 + int32_t(i % 2),
+                                int32_t(i % 4 == 3), int32_t(i % 5 == 2));
+      AnimatingMobiles::UpdateAll();
+      out.mostParked = std::max(out.mostParked, AnimatingMobiles::ParkedCount());
+      // A few read at each walk (which takes a parked one back); the
+      // others are read only at the end.
+      std::vector<State> states;
+      for (uint32_t i = 0; i < crowd.size(); ++i)
+        if ((i + uint32_t(walk)) % 9 == 0 && i % 2 == 0) states.push_back(read(i, crowd[i]));
+      // From walk 120 on the view moves right, toward the crowd.
+      if (walk >= 120) {
+        DrawView::offsetX += 8;
+        DrawManager::ScrollView(-8, 0);
+      }
+      DrawManager::RedrawDirtyRects();
+      if (walk >= 120) out.pictures.push_back(rendertest::RedrawTest::Picture());
+      out.states.push_back(states);
+      movement_.sounds = nullptr;
+      out.sounds.push_back(sounds);
+    }
+    g_Config.footsteps = footsteps;
+    std::vector<State> last;
+    for (uint32_t i = 0; i < crowd.size(); ++i) last.push_back(read(i, crowd[i]));
+    out.states.push_back(last);
+    AnimatingMobiles::Clear();
+    CMobile::putOffUnreachable = true;
+    return out;
+  };
+  const Run stepped = run(false);
+  const Run parked = run(true);
+  EXPECT_EQ(stepped.mostParked, 0u);
+  EXPECT_GT(parked.mostParked, 8u);
+  ASSERT_EQ(stepped.sounds.size(), parked.sounds.size());
+  size_t played = 0;
+  for (size_t w = 0; w < stepped.sounds.size(); ++w) {
+    EXPECT_TRUE(stepped.sounds[w] == parked.sounds[w]) << "walk " << w;
+    played += stepped.sounds[w].size();
+  }
+  EXPECT_GT(played, 20u);
+  ASSERT_EQ(stepped.states.size(), parked.states.size());
+  for (size_t w = 0; w < stepped.states.size(); ++w) EXPECT_TRUE(stepped.states[w] == parked.states[w]) << "walk " << w;
+  ASSERT_EQ(stepped.pictures.size(), parked.pictures.size());
+  for (size_t f = 0; f < stepped.pictures.size(); ++f)
+    EXPECT_TRUE(stepped.pictures[f] == parked.pictures[f]) << "frame " << f;
 }

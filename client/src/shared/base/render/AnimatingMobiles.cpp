@@ -12,6 +12,7 @@
 #include "render/SkipDraw.h"
 #include "render/Spans.h"
 #include "app/Presentation.h"
+#include "data/DataChanges.h"
 #include "world/DeathLinks.h"
 #include "world/Mobile.h"
 
@@ -72,6 +73,10 @@ bool StaysOutOf(CMobile* m, const ScreenRect& reach) {
   return !Meets(m->Rect(), reach) && m->KeptActionRect(&now) && !Meets(now, reach);
 }
 
+// A parked action's pace past which it is stepped every walk instead: the
+// skipped walks are counted in 32 bits of the pace's period.
+constexpr int32_t kMostParkedPace = 1 << 20;
+
 }  // namespace
 
 bool AnimatingMobiles::PutOff(CMobile* m) {
@@ -106,7 +111,10 @@ void AnimatingMobiles::SettleFor(const ScreenRect& world) {
   for (size_t i = putOff_.size(); i-- > 0;) {
     if (i >= putOff_.size()) continue;
     CMobile* m = putOff_[i];
-    if (columnMoved || !StaysOutOf(m, reach_)) Settle(m);
+    // A parked one is judged by all its pictures until it is due: its
+    // frame of now is not brought up to date for the judging.
+    const bool reaches = Parked(m) ? Meets(parked_[size_t(m->actionListIndex)].reach, reach_) : !StaysOutOf(m, reach_);
+    if (columnMoved || reaches) Settle(m);
   }
 }
 
@@ -124,6 +132,7 @@ void AnimatingMobiles::Settle(CMobile* m) {
 }
 
 void AnimatingMobiles::Forget(CMobile* m) {
+  Unpark(m);
   const int32_t slot = m->putOffSlot;
   m->putOffSlot = -1;
   // A list dropped by Clear holds no slot of the mobile any more.
@@ -137,18 +146,104 @@ void AnimatingMobiles::Start(CMobile* mobile) {
   if (!IsLivePointer(mobile) || mobile->actionListIndex != -1) return;
   mobile->actionListIndex = int32_t(mobiles_.size());
   mobiles_.push_back(mobile);
+  due_.push_back(0);
+  parked_.emplace_back();
+}
+
+bool AnimatingMobiles::Parked(const CMobile* m) {
+  const int32_t slot = m->actionListIndex;
+  return slot >= 0 && size_t(slot) < mobiles_.size() && mobiles_[size_t(slot)] == m && due_[size_t(slot)] != 0;
+}
+
+void AnimatingMobiles::Unpark(CMobile* m) {
+  if (!Parked(m)) return;
+  const size_t slot = size_t(m->actionListIndex);
+  // The walk under way has not yet come to the slots from the one it is at.
+  const uint64_t upTo = walking_ && slot >= walkAt_ ? walks_ - 1 : walks_;
+  const int64_t skipped = int64_t(upTo - parked_[slot].since);
+  due_[slot] = 0;
+  --parkedCount_;
+  // A step comes at the walk whose counter, before it counts, passes the
+  // pace: the first `first` walks after the parking, then every pace + 2
+  // (the step sets the counter back to 0). Each was a frame change put
+  // off, its rectangle taken from the memo.
+  const int64_t timer = m->actionFrameTimer, period = int64_t(m->actionTiming) + 2;
+  const int64_t first = std::max<int64_t>(1, period - timer);
+  if (skipped < first) {
+    m->actionFrameTimer = int32_t(timer + skipped);
+    return;
+  }
+  const int64_t steps = 1 + (skipped - first) / period;
+  m->actionFrameTimer = int32_t((skipped - first) % period);
+  m->actionFrame += int32_t(m->actionReverse ? -steps : steps);
+  CMobile::placementsPutOff += steps;
+  CMobile::actionRectsKept += steps;
+}
+
+void AnimatingMobiles::UnparkAll() {
+  for (size_t i = 0; i < mobiles_.size() && parkedCount_ != 0; ++i)
+    if (due_[i] != 0 && mobiles_[i]) Unpark(mobiles_[i]);
+}
+
+void AnimatingMobiles::Park(size_t slot, CMobile* m) {
+  if (m->attachedEffects || m->actionTiming < 0 || m->actionTiming > kMostParkedPace || m->actionFrameTimer < 0 ||
+      !m->actionPlaying || m->dying)
+    return;
+  // The kept rectangle of the frame shown, asked without the marks its
+  // asking leaves (the step that put the mobile off left them already);
+  // the frame count the memo gives is the one the steps would store.
+  const int32_t countBefore = m->actionFrameCount;
+  const int64_t keptBefore = CMobile::actionRectsKept;
+  ScreenRect now;
+  const bool kept = m->KeptActionRect(&now);
+  m->actionFrameCount = countBefore;
+  CMobile::actionRectsKept = keptBefore;
+  const CMobile::ActionRectMemo& memo = m->actionRectMemo;
+  if (!kept || (memo.bodyFrames != CMobile::ActionRectMemo::kNoBodyGroup && memo.bodyFrames != countBefore)) return;
+  ScreenRect reach = m->Rect();
+  Widen(&reach, now);
+  if (Meets(reach, reach_)) return;
+  // The frames are kept relative to one anchor, which the steps leave.
+  const CMobile::ActionRectMemo::Rect& shown = memo.frames[m->actionFrame];
+  const int32_t anchorX = now.left - shown.left, anchorY = now.top - shown.top;
+  // The steps that only change the frame, each to one kept, out of the
+  // window and silent: the walk of the first that does more is due.
+  const int64_t period = int64_t(m->actionTiming) + 2;
+  uint64_t due = walks_ + uint64_t(std::max<int64_t>(1, period - m->actionFrameTimer));
+  for (int32_t frame = m->actionFrame;;) {
+    const bool plain = m->actionReverse ? frame != 0 && frame <= countBefore : frame < countBefore - 1;
+    const int32_t next = m->actionReverse ? frame - 1 : frame + 1;
+    if (!plain || next < 0 || next >= CMobile::ActionRectMemo::kFrames || !(memo.known >> next & 1)) break;
+    const CMobile::ActionRectMemo::Rect& f = memo.frames[next];
+    const ScreenRect r{anchorX + f.left, anchorY + f.top, anchorX + f.right, anchorY + f.bottom};
+    if (Meets(r, reach_) || CMobile::FootstepSound(m->actionId + m->actionRepeatLeft, next) != 0) break;
+    Widen(&reach, r);
+    frame = next;
+    due += uint64_t(period);
+  }
+  // Parked only when at least one walk is skipped.
+  if (due < walks_ + 2) return;
+  if (parkedCount_ == 0) parkedStamp_ = DataChanges::Count();
+  due_[slot] = due;
+  parked_[slot] = ParkedAt{walks_, reach};
+  ++parkedCount_;
 }
 
 void AnimatingMobiles::Compact() {
   // The walk goes by slot: its slots stay where they are until it ends.
   if (emptied_ == 0 || walking_) return;
   size_t kept = 0;
-  for (CMobile* m : mobiles_) {
+  for (size_t i = 0; i < mobiles_.size(); ++i) {
+    CMobile* m = mobiles_[i];
     if (!m) continue;
     m->actionListIndex = int32_t(kept);
+    due_[kept] = due_[i];
+    parked_[kept] = parked_[i];
     mobiles_[kept++] = m;
   }
   mobiles_.resize(kept);
+  due_.resize(kept);
+  parked_.resize(kept);
   emptied_ = 0;
 }
 
@@ -159,6 +254,7 @@ const std::vector<CMobile*>& AnimatingMobiles::Mobiles() {
 
 int32_t AnimatingMobiles::Stop(CMobile* mobile, int32_t direction) {
   if (!IsLivePointer(mobile)) return 0;
+  Unpark(mobile);
   const bool dying = mobile->dying != 0;
   if (mobile->actionListIndex >= 0) {
     mobile->actionPlaying = 0;
@@ -259,38 +355,48 @@ void AnimatingMobiles::StepMissile(std::list<MissileRecord*>::iterator at) {
   r->lastY = r->y + float(DrawView::offsetY);
 }
 
-namespace {
-
-// Whether the mobiles that step at this update where they stand in sight
-// (each will dirty its rectangles) pass the bound of a frame drawn whole.
-// Read only, before any step; counted only as far as the bound.
-bool StepsInSightPassTheBound() {
+// Read only, before any step; counted only as far as the bound. The
+// parked ones stand out of sight.
+bool AnimatingMobiles::StepsInSightPassTheBound() {
   const ScreenRect view = ViewRect();
   int32_t count = 0;
-  for (const CMobile* m : AnimatingMobiles::Mobiles())
-    if (m->actionFrameTimer > m->actionTiming && m->inDrawList && Meets(m->Rect(), view) &&
+  Compact();
+  for (size_t i = 0; i < mobiles_.size(); ++i) {
+    const CMobile* m = mobiles_[i];
+    if (due_[i] == 0 && m->actionFrameTimer > m->actionTiming && m->inDrawList && Meets(m->Rect(), view) &&
         DrawManager::ChangesPassTheBound(++count))
       return true;
+  }
   return false;
 }
-
-}  // namespace
 
 void AnimatingMobiles::UpdateAll() {
   // A crowd whose steps in sight would pass the bound of a frame drawn
   // whole asks for the whole frame before stepping: the steps then skip
   // the rectangles and hidden tests that the frame would gather only to
   // throw them away once the bound is passed.
+  //
+  // The parked ones whose pictures the view came near, and all of them
+  // when the data their kept rectangles came from changed, are taken back
+  // first, as they stood after the last walk.
+  SettleForView();
+  if (parkedCount_ != 0 && DataChanges::Count() != parkedStamp_) UnparkAll();
   if (!WholeViewDirty() && StepsInSightPassTheBound()) DrawManager::BindToFullRedraw();
   // A mobile started by a step is appended and stepped in this walk too.
+  ++walks_;
   walking_ = true;
   for (size_t i = 0; i < mobiles_.size(); ++i) {
-    if (i + kFetchAhead < mobiles_.size()) FetchCounter(mobiles_[i + kFetchAhead]);
+    walkAt_ = i;
+    if (due_[i] > walks_) continue;
+    if (i + kFetchAhead < mobiles_.size() && due_[i + kFetchAhead] <= walks_) FetchCounter(mobiles_[i + kFetchAhead]);
     CMobile* m = mobiles_[i];
     if (!m) continue;
+    if (due_[i] != 0) Unpark(m);
     // A frame stays for delay + 2 steps: the counter passes the delay, then
     // the advance sets it back to 0.
     if (m->actionFrameTimer++ > m->actionTiming) Advance(m);
+    // The step may have emptied the slot (and released the mobile).
+    if (mobiles_[i] == m && m->putOffSlot >= 0) Park(i, m);
   }
   walking_ = false;
   Compact();
@@ -304,6 +410,9 @@ void AnimatingMobiles::UpdateAll() {
 // the program quits), so the list is dropped without reading them.
 void AnimatingMobiles::Clear() {
   mobiles_.clear();
+  due_.clear();
+  parked_.clear();
+  parkedCount_ = 0;
   emptied_ = 0;
   walking_ = false;
   putOff_.clear();

@@ -18,6 +18,17 @@
 // pick and whatever reads one mobile's rectangle settle them first: a
 // settled mobile is relinked as its last step would have relinked it.
 //
+// A put-off mobile whose next steps only change its frame, each to a frame
+// whose kept rectangle stays out of the window and that plays no
+// footstep, is parked: the walk skips its slot, without reading the
+// mobile, until the walk of the first step that does more (the end of the
+// action, a repeat, a sound). Its step counter and frame then stand as
+// they were at the walk it was parked at, and are brought to where the
+// skipped walks would have brought them before the walk steps it, before
+// anything reads or writes its action (the shown frame, a start, a stop),
+// and before its placement is settled or made (which every reader of its
+// rectangle, cell or bands asks for first).
+//
 // The missile list beside it holds flying art with its own saved
 // background; nothing adds to it yet, but it is stepped with the actions.
 #pragma once
@@ -70,6 +81,10 @@ class AnimatingMobiles {
   // Drops the mobile from the put-off list: its placement is being made.
   static void Forget(CMobile* mobile);
   static size_t PutOffCount() { return putOff_.size(); }
+  // Brings a parked mobile's action up to the walks skipped and takes it
+  // back into the walk; nothing for one that is not parked.
+  static void Unpark(CMobile* mobile);
+  static size_t ParkedCount() { return parkedCount_; }
 
   // The list in order, without the slots of mobiles that left it.
   static const std::vector<CMobile*>& Mobiles();
@@ -77,6 +92,16 @@ class AnimatingMobiles {
 
  private:
   static void Advance(CMobile* mobile);
+  // After the walk visited the slot: parks its mobile if it is put off and
+  // its next steps only change its frame out of sight.
+  static void Park(size_t slot, CMobile* mobile);
+  static bool Parked(const CMobile* mobile);
+  // Takes back every parked mobile (the data its kept rectangles came
+  // from may have changed).
+  static void UnparkAll();
+  // Whether the mobiles that step at this update where they stand in sight
+  // (each will dirty its rectangles) pass the bound of a frame drawn whole.
+  static bool StepsInSightPassTheBound();
   static void StepMissile(std::list<MissileRecord*>::iterator at);
 
   // Drops the slots emptied since the last time, keeping the order.
@@ -86,6 +111,21 @@ class AnimatingMobiles {
   // each loop) empties its slot, found from its actionListIndex; the slots
   // are dropped after the walk, so that one stepping may stop any other.
   static inline std::vector<CMobile*> mobiles_;
+  // Beside each slot: the walk it is to be visited at again (0: every
+  // walk), read without the mobile; for a parked one, the walk its action
+  // stands at and the rectangle all its pictures until then lie in.
+  struct ParkedAt {
+    uint32_t since = 0;
+    ScreenRect reach{};
+  };
+  static inline std::vector<uint32_t> due_;
+  static inline std::vector<ParkedAt> parked_;
+  static inline size_t parkedCount_ = 0;
+  // The walks made, and the slot the walk is at while it walks.
+  static inline uint32_t walks_ = 0;
+  static inline size_t walkAt_ = 0;
+  // The data change count the parked mobiles were judged with.
+  static inline uint64_t parkedStamp_ = 0;
   static inline size_t emptied_ = 0;
   static inline bool walking_ = false;
   static inline std::list<MissileRecord*> missiles_;

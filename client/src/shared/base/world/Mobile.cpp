@@ -235,7 +235,10 @@ void CMobile::GetScreenAnchor(int32_t* outX, int32_t* outY) {
   if (outY) *outY = player ? base + g_Walk.offsetY : base - stepOffsetY;
 }
 
-int32_t CMobile::GetActionFrame() { return actionPlaying ? actionFrame : -1; }
+int32_t CMobile::GetActionFrame() {
+  if (putOffSlot >= 0) AnimatingMobiles::Unpark(this);
+  return actionPlaying ? actionFrame : -1;
+}
 
 bool CMobile::IsGhost() { return graphic == 402 || graphic == 403 || dead; }
 

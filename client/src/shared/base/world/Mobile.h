@@ -53,6 +53,8 @@ class CMobile : public CContainerObj {
   virtual void UpdateDrawPosition();                 // the walk code positions the drawing (Walking_draw.cpp)
   virtual bool IsGhost();
   virtual void PlayFootsteps();
+  // The footstep sound of an action's frame; 0: none.
+  static int32_t FootstepSound(int32_t action, int32_t frame);
   virtual void SetNotoriety(int32_t value);
   virtual bool IsNotNotoriety1();
   virtual bool IsNotNotoriety4To6();
@@ -91,7 +93,8 @@ class CMobile : public CContainerObj {
   // Its slot in the list of put-off placements; -1: placed as it shows.
   int32_t putOffSlot = -1;
   // A reader of the mobile's rectangle, cell or bands asks this first: a
-  // put-off placement is then brought up to date.
+  // put-off placement is then brought up to date (a parked action first,
+  // AnimatingMobiles::Unpark).
   void SettlePlacement();
   // The rectangle ComputeRect would give the mobile now, when it comes
   // from the kept rectangle of its action's frame (render/MobileDraw.cpp):
@@ -151,7 +154,10 @@ class CMobile : public CContainerObj {
   // Set by the movement code while a server move is being shown (x and y
   // already hold the destination).
   int32_t stepping = 0;
-  // Action animation state.
+  // Action animation state. While the mobile's steps are parked
+  // (AnimatingMobiles::Unpark), its frame and step counter stand as they
+  // were at the parking: GetActionFrame and GetShownActionFrame bring them
+  // up to date first.
   int32_t actionPlaying = 0;
   int32_t actionFrame = 0;
   int32_t actionFrameCount = 0;

@@ -382,6 +382,9 @@ void CObjectManager::UpdateMovement() {
 void CMobile::StartAction(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backwards,
                           int32_t repeat) {
   if (Services().RecordAction(this, action, frameCount, delay, repeatCount, backwards, repeat)) return;
+  // The steps of the action it plays that were skipped come first: the
+  // new one starts from where they leave the mobile.
+  AnimatingMobiles::Unpark(this);
   lastUpdate = NowMs();
   const bool linked = inDrawList != 0;
   actionId = action;
@@ -437,6 +440,7 @@ void CMobile::IdleAnimation() {
 }
 
 void CMobile::GetShownActionFrame(int32_t* action, int32_t* frame) {
+  if (putOffSlot >= 0) AnimatingMobiles::Unpark(this);
   if (actionPlaying) {
     *action = actionId + actionRepeatLeft;
     *frame = actionFrame;
@@ -448,17 +452,19 @@ void CMobile::GetShownActionFrame(int32_t* action, int32_t* frame) {
   *frame = frames > 1 ? counter % (frames - 1) : 0;
 }
 
+int32_t CMobile::FootstepSound(int32_t action, int32_t frame) {
+  if ((action >= 0 && action <= 7) || action == 23) return frame == 1 ? 299 : frame == 6 ? 300 : 0;
+  if (action == 24) return frame == 1 ? 297 : frame == 3 ? 298 : 0;
+  return 0;
+}
+
 // Asked at every frame change of every mobile: the frame's sound, which is
 // nearly always none, before the tests of the body.
 void CMobile::PlayFootsteps() {
   if (footstepsHeld || !g_Config.footsteps) return;
   int32_t action = 0, frame = 0;
   GetShownActionFrame(&action, &frame);
-  int32_t sound = 0;
-  if ((action >= 0 && action <= 7) || action == 23)
-    sound = frame == 1 ? 299 : frame == 6 ? 300 : 0;
-  else if (action == 24)
-    sound = frame == 1 ? 297 : frame == 3 ? 298 : 0;
+  const int32_t sound = FootstepSound(action, frame);
   if (sound == 0) return;
   if (graphic >= kFirstReplacedBody || IsGhost() || idle || (status & kStatusGrey)) return;
   if (GetBodyAnimType(graphic) != 3) return;

@@ -16,6 +16,7 @@
 #include "app/MemoryManager.h"
 #include "data/DefTables.h"
 #include "net/NetServices.h"
+#include "render/AnimatingMobiles.h"
 #include "render/BigMobComponent.h"
 #include "render/DirtyRect.h"
 #include "render/DrawView.h"
@@ -520,6 +521,8 @@ void CDynamicObj::RemoveFromWorld() {
     if (old->IsCorpse()) CDrawItem::InvalidateRect(old);
     if (IsEquipped()) {
       auto* wearer = static_cast<CMobile*>(old);
+      // What it wears decides the frames its action shows.
+      AnimatingMobiles::Unpark(wearer);
       for (CDynamicObj*& worn : wearer->layers)
         if (worn == this) worn = nullptr;
       World().RedrawPaperdolls(wearer);
@@ -653,6 +656,8 @@ void CDynamicObj::EquipOn(CMobile* mobile, uint8_t onLayer) {
   if (!notInWorld || container) RemoveFromWorld();
   // A slot holds one object: what was worn there comes off.
   if (CDynamicObj* worn = mobile->layers[onLayer]; IsLivePointer(worn) && worn != this) worn->RemoveFromWorld();
+  // What it wears decides the frames its action shows.
+  AnimatingMobiles::Unpark(mobile);
   layer = onLayer;
   mobile->layers[onLayer] = this;
   container = mobile;
