@@ -217,7 +217,8 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
 // A mobile playing an action shows each frame for a moment: its frames are
 // made one figure only once the same parts are asked for again, by it at
 // the action's next round or by another mobile of its look, which then
-// draws the figure made, pixel for pixel what the frames draw.
+// draws the figure made, pixel for pixel what the frames draw; so do the
+// frames shown again at the action's later rounds.
 TEST_F(MobilePlanKeepTest, AnActionsFrameAskedForTwiceByItsLookIsDrawnAsOneFigure) {
   datakit::DrawWorldPicture(datakit::kWorldScenes[4], kWidth, kHeight);
   CPlayerMobile* player = WorldLists::player;
@@ -233,6 +234,7 @@ TEST_F(MobilePlanKeepTest, AnActionsFrameAskedForTwiceByItsLookIsDrawnAsOneFigur
     }
     datakit::RedrawWorldPicture(kWidth, kHeight);
     for (CMobile* m : pair) m->StartAction(9, 7, 0, 1, 0, 0);
+    std::vector<std::vector<uint16_t>> drawnFrames;
     for (int32_t frame = 0; frame < 7; ++frame) {
       const std::string what = (mounted ? "riding, frame " : "walking, frame ") + std::to_string(frame);
       for (CMobile* m : pair) m->actionFrame = frame;
@@ -251,7 +253,25 @@ TEST_F(MobilePlanKeepTest, AnActionsFrameAskedForTwiceByItsLookIsDrawnAsOneFigur
       int32_t wrong = 0;
       for (size_t at = 0; at < frames.size(); ++at) wrong += frames[at] != figure[at];
       EXPECT_EQ(wrong, 0) << what;
+      drawnFrames.push_back(frames);
     }
+    // Round after round, the frames shown again from what the plan knows
+    // of them draw what they drew one by one.
+    for (int32_t round = 0; round < 3; ++round)
+      for (int32_t frame = 0; frame < 7; ++frame) {
+        const std::string what =
+            (mounted ? "riding, round " : "walking, round ") + std::to_string(round) + " frame " + std::to_string(frame);
+        for (CMobile* m : pair) m->actionFrame = frame;
+        Draw(pair[0]);
+        const int64_t before = g_mobileFiguresDrawn;
+        const std::vector<uint16_t> again = Draw(pair[1]);
+        if (round > 0) {
+          EXPECT_GT(g_mobileFiguresDrawn, before) << what;
+        }
+        int32_t wrong = 0;
+        for (size_t at = 0; at < again.size(); ++at) wrong += again[at] != drawnFrames[size_t(frame)][at];
+        EXPECT_EQ(wrong, 0) << what;
+      }
     for (CMobile* m : pair) m->StopAction();
   }
   // (The kit's action has fewer frames than 7 for some parts: those

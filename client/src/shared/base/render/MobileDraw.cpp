@@ -118,10 +118,19 @@ struct DrawPlan {
   uint64_t figureGeneration = 0;
   const KeptFigure* figure = nullptr;
   // A plan that follows an action: the figure of each of its frames, known
-  // for the frames whose bit is set, at that kept figures' generation.
+  // for the frames whose bit is set, at that kept figures' generation; the
+  // rows of each frame met whose rows are known (they stand while the plan
+  // does); and the action's frame the frames below are taken at. A frame
+  // whose figure and rows are known is shown without its frames: they are
+  // taken only when drawn one by one or asked for as a figure.
   uint32_t actionFiguresKnown = 0;
   uint64_t actionFiguresGeneration = 0;
   const KeptFigure* actionFigures[kActionFigureFrames] = {};
+  uint32_t actionRowsKnown = 0;
+  struct Rows {
+    int32_t first, end;
+  } actionRows[kActionFigureFrames];
+  int32_t opsFrame = -1;
   // The kept frames' generation the frames' kept forms were found at.
   uint64_t keptGeneration = 0;
   int32_t count = 0;
@@ -898,6 +907,14 @@ void FindPlanFrames(DrawPlan* plan) {
   }
 }
 
+// The rows of the action's frame shown, kept for when it is shown again.
+void KeepActionRows(DrawPlan* plan) {
+  const int32_t frame = plan->shownFrame;
+  if (!plan->acting || !plan->rowsKnown || frame < 0 || frame >= kActionFigureFrames) return;
+  plan->actionRows[frame] = DrawPlan::Rows{plan->firstRow, plan->rowEnd};
+  plan->actionRowsKnown |= uint32_t(1) << frame;
+}
+
 // The plan's frames taken at another frame of its action from the groups
 // it keeps, as the frame choice takes them: the action's frame, cut to a
 // worn group's last; false when one is not there (the plan is then made
@@ -915,9 +932,34 @@ bool FollowAction(DrawPlan* plan, int32_t actionFrame) {
     const int32_t index = op.cutToLast ? std::min(actionFrame, op.groupFrames - 1) : actionFrame;
     if (!group.Frame(index, &op.frame)) return false;
   }
-  plan->shownFrame = actionFrame;
+  plan->shownFrame = plan->opsFrame = actionFrame;
   FindPlanFrames(plan);
+  KeepActionRows(plan);
   return true;
+}
+
+// Shows another frame of the plan's action: from what the plan knows of it
+// when its figure is kept, else with its frames taken.
+bool ShowActionFrame(DrawPlan* plan, int32_t actionFrame) {
+  if (!plan->acting || !plan->followable) return false;
+  if (actionFrame >= 0 && actionFrame < kActionFigureFrames) {
+    const uint32_t bit = uint32_t(1) << actionFrame;
+    if ((plan->actionRowsKnown & bit) && (plan->actionFiguresKnown & bit) && plan->actionFigures[actionFrame] &&
+        plan->actionFiguresGeneration == KeptFigureGeneration()) {
+      plan->shownFrame = actionFrame;
+      plan->rowsKnown = true;
+      plan->firstRow = plan->actionRows[actionFrame].first;
+      plan->rowEnd = plan->actionRows[actionFrame].end;
+      return true;
+    }
+  }
+  return FollowAction(plan, actionFrame);
+}
+
+// The frames of the action's frame shown taken, when they are not: the
+// same groups give the same frames as when its rows were kept.
+void TakeShownFrames(DrawPlan* plan) {
+  if (plan->opsFrame != plan->shownFrame) FollowAction(plan, plan->shownFrame);
 }
 
 // The kept plan of a mobile: the one kept while it holds, else one made
@@ -930,12 +972,13 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   const int32_t actionFrame = m->GetActionFrame();
   DrawPlan& plan = PlanSlot(m, actionFrame >= 0);
   if (plan.kept && KeyHolds(m, actionFrame, h, plan.key) &&
-      (plan.shownFrame == actionFrame || FollowAction(&plan, actionFrame))) {
+      (plan.shownFrame == actionFrame || ShowActionFrame(&plan, actionFrame))) {
     m->actionId = plan.key.action;
     if (plan.bodyGroup) m->actionFrameCount = plan.frameCount;
     m->mountOffset = plan.mountOffset;
-    // The kept forms are found again when any may have been let go since.
-    if (plan.keptGeneration != KeptAnimFrameGeneration()) FindPlanFrames(&plan);
+    // The kept forms are found again when any may have been let go since
+    // (frames not taken are found as they are).
+    if (plan.keptGeneration != KeptAnimFrameGeneration() && plan.opsFrame == plan.shownFrame) FindPlanFrames(&plan);
     ++g_mobilePlansReplayed;
     if (CBigMobComponent::drawingComponent && plan.usedPass == CBigMobComponent::redrawPass)
       ++CBigMobComponent::plansReused;
@@ -945,10 +988,11 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   plan.kept = false;
   plan.figureAsked = false;
   plan.actionFiguresKnown = 0;
+  plan.actionRowsKnown = 0;
   plan.usedPass = plan.madePass = CBigMobComponent::redrawPass;
   plan.acting = actionFrame >= 0;
   plan.followable = true;
-  plan.shownFrame = actionFrame;
+  plan.shownFrame = plan.opsFrame = actionFrame;
   plan.count = 0;
   plan.flip = IsMirroredDirection(m->direction);
   plan.bands = DrawsInBands(m);
@@ -960,6 +1004,7 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   plan.frameCount = writes.frameCount;
   plan.mountOffset = writes.mountOffset;
   FindPlanFrames(&plan);
+  KeepActionRows(&plan);
   if (g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
     TakeKey(m, h, &plan.key);
     plan.kept = true;
@@ -1000,6 +1045,7 @@ const KeptFigure* ActionFigure(DrawPlan* plan, uint64_t generation) {
   }
   const uint32_t bit = uint32_t(1) << frame;
   if (!(plan->actionFiguresKnown & bit)) {
+    TakeShownFrames(plan);
     KeptFigurePart parts[DrawPlan::kMostOps];
     bool later = false;
     const KeptFigure* figure =
@@ -1039,6 +1085,7 @@ void DrawFromPlan(DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip)
     DrawKeptFigure(*figure, a.x, a.y, clip);
     return;
   }
+  TakeShownFrames(&plan);
   for (int32_t i = 0; i < plan.count; ++i) {
     const DrawPlan::Op& op = plan.ops[i];
     if (!MayMeet(op, a, clip)) continue;
