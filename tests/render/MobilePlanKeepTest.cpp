@@ -171,6 +171,16 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
       {"other services", [&](CMobile*) { MobileDrawServicesSlot::Set(&sameAnswers); },
        [](CMobile*) { MobileDrawServicesSlot::Set(nullptr); }, false},
       {"data changed", [](CMobile*) { DataChanges::Note(); }, [](CMobile*) {}, false},
+      // A plan made at one frame of an action follows it to the next; the
+      // figure of a frame whose parts were asked for before is drawn.
+      {"acting, on to a frame shown before", [](CMobile* m) { m->actionFrame = 1; },
+       [](CMobile* m) { m->StopAction(); }, true,
+       [&](CMobile* m) {
+         m->StartAction(9, 7, 0, 1, 0, 0);
+         m->actionFrame = 1;
+         Draw(m);
+         m->actionFrame = 0;
+       }},
   };
   const std::vector<uint16_t> background = Background();
   int32_t drawing = 0;
@@ -202,6 +212,71 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
       c.undo(m);
     }
   EXPECT_GT(drawing, 0) << "no draw drew anything";
+}
+
+// A mobile playing an action shows each frame for a moment: its frames are
+// made one figure only once the same parts are asked for again, by it at
+// the action's next round or by another mobile of its look, which then
+// draws the figure made, pixel for pixel what the frames draw; so do the
+// frames shown again at the action's later rounds.
+TEST_F(MobilePlanKeepTest, AnActionsFrameAskedForTwiceByItsLookIsDrawnAsOneFigure) {
+  datakit::DrawWorldPicture(datakit::kWorldScenes[4], kWidth, kHeight);
+  CPlayerMobile* player = WorldLists::player;
+  ASSERT_NE(player, nullptr);
+  int32_t figures = 0;
+  for (uint32_t mounted = 0; mounted < 2; ++mounted) {
+    CMobile* pair[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+      const uint32_t serial = 0x3900 + 2 * mounted + i;
+      pair[i] = datakit::NewCloakedPerson(serial, 0x40003900 + 4 * serial, uint8_t(2 + 3 * mounted),
+                                          player->x - 2 + 3 * int32_t(i), player->y + 1 - int32_t(mounted));
+      if (mounted) datakit::Wear(pair[i], 0x40003902 + 4 * serial, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+    }
+    datakit::RedrawWorldPicture(kWidth, kHeight);
+    for (CMobile* m : pair) m->StartAction(9, 7, 0, 1, 0, 0);
+    std::vector<std::vector<uint16_t>> drawnFrames;
+    for (int32_t frame = 0; frame < 7; ++frame) {
+      const std::string what = (mounted ? "riding, frame " : "walking, frame ") + std::to_string(frame);
+      for (CMobile* m : pair) m->actionFrame = frame;
+      // Nothing kept: the first to show the frame draws it frame by frame.
+      DataChanges::Note();
+      const int64_t before = g_mobileFiguresDrawn;
+      Draw(pair[0]);
+      EXPECT_EQ(g_mobileFiguresDrawn, before) << what;
+      const std::vector<uint16_t> figure = Draw(pair[1]);
+      const bool drawnAsFigure = g_mobileFiguresDrawn > before;
+      figures += drawnAsFigure;
+      DataChanges::Note();
+      const std::vector<uint16_t> frames = Draw(pair[1]);
+      EXPECT_EQ(g_mobileFiguresDrawn, before + drawnAsFigure) << what;
+      EXPECT_NE(frames, Background()) << what;
+      int32_t wrong = 0;
+      for (size_t at = 0; at < frames.size(); ++at) wrong += frames[at] != figure[at];
+      EXPECT_EQ(wrong, 0) << what;
+      drawnFrames.push_back(frames);
+    }
+    // Round after round, the frames shown again from what the plan knows
+    // of them draw what they drew one by one.
+    for (int32_t round = 0; round < 3; ++round)
+      for (int32_t frame = 0; frame < 7; ++frame) {
+        const std::string what =
+            (mounted ? "riding, round " : "walking, round ") + std::to_string(round) + " frame " + std::to_string(frame);
+        for (CMobile* m : pair) m->actionFrame = frame;
+        Draw(pair[0]);
+        const int64_t before = g_mobileFiguresDrawn;
+        const std::vector<uint16_t> again = Draw(pair[1]);
+        if (round > 0) {
+          EXPECT_GT(g_mobileFiguresDrawn, before) << what;
+        }
+        int32_t wrong = 0;
+        for (size_t at = 0; at < again.size(); ++at) wrong += again[at] != drawnFrames[size_t(frame)][at];
+        EXPECT_EQ(wrong, 0) << what;
+      }
+    for (CMobile* m : pair) m->StopAction();
+  }
+  // (The kit's action has fewer frames than 7 for some parts: those
+  // frames are cut to the group's last.)
+  EXPECT_GE(figures, 10) << "too few frames drawn as figures";
 }
 
 // A replayed plan draws its frames as one figure: under every cut of its

@@ -529,11 +529,18 @@ struct FigureKeyHash {
 // What the figures kept may hold; past it they are all forgotten.
 constexpr size_t kKeptFigureBytesLimit = 4u << 20;
 
+// A figure's place in the store: the figure once made (null: can not be
+// made), or parts asked for once and not made yet.
+struct FigureEntry {
+  bool made = false;
+  std::unique_ptr<KeptFigure> figure;
+};
+
 struct Figures {
   uint64_t generation = 1;
   uint64_t hues = 0, frames = 0;   // the hue ramps' and the kept frames' counts the figures were made at
   size_t bytes = 0;
-  std::unordered_map<FigureKey, std::unique_ptr<KeptFigure>, FigureKeyHash> kept;   // null: can not be made
+  std::unordered_map<FigureKey, FigureEntry, FigureKeyHash> kept;
   // Forgets every figure when what they were made from may have changed.
   void Check() {
     const uint64_t nowHues = HueManager::Changes(), nowFrames = KeptAnimFrameGeneration();
@@ -554,6 +561,13 @@ Figures& TheFigures() {
 }  // namespace
 
 const KeptFigure* FindKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip) {
+  bool later = false;
+  return AskKeptFigure(parts, count, flip, KeptFigureAsk::kMadeAtFirstAsk, &later);
+}
+
+const KeptFigure* AskKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip, KeptFigureAsk when,
+                                bool* later) {
+  *later = false;
   Figures& figures = TheFigures();
   figures.Check();
   FigureKey key;
@@ -563,7 +577,13 @@ const KeptFigure* FindKeptFigure(const KeptFigurePart* parts, int32_t count, boo
     key.parts.push_back(FigureKey::Part{parts[i].kept, parts[i].palette.bytes, parts[i].flags, parts[i].dy,
                                         parts[i].shadow});
   auto found = figures.kept.find(key);
-  if (found != figures.kept.end()) return found->second.get();
+  if (found != figures.kept.end() && found->second.made) return found->second.figure.get();
+  if (found == figures.kept.end() && when == KeptFigureAsk::kMadeAtSecondAsk) {
+    figures.bytes += sizeof(FigureEntry) + key.parts.size() * sizeof(FigureKey::Part);
+    figures.kept.emplace(std::move(key), FigureEntry{});
+    *later = true;
+    return nullptr;
+  }
   auto made = std::make_unique<KeptFigure>();
   if (!MakeKeptFigure(parts, count, flip, made.get())) made.reset();
   // Converting colours may have let kept frames go: the parts named may be
@@ -573,7 +593,10 @@ const KeptFigure* FindKeptFigure(const KeptFigurePart* parts, int32_t count, boo
     return nullptr;
   }
   if (made) figures.bytes += made->Bytes();
-  return figures.kept.emplace(std::move(key), std::move(made)).first->second.get();
+  FigureEntry& entry = found != figures.kept.end() ? found->second : figures.kept[std::move(key)];
+  entry.made = true;
+  entry.figure = std::move(made);
+  return entry.figure.get();
 }
 
 uint64_t KeptFigureGeneration() {

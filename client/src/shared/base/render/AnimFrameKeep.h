@@ -120,6 +120,12 @@ bool MakeKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip, KeptF
 // drawn the same (people of one look in a crowd); null when MakeKeptFigure
 // can not make it. Good while KeptFigureGeneration stands.
 const KeptFigure* FindKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip);
+// The same, made at the first ask or only at the second for the same parts
+// (by anyone): until then null, and *later set. The parts asked for once
+// count against the figures' memory.
+enum class KeptFigureAsk { kMadeAtFirstAsk, kMadeAtSecondAsk };
+const KeptFigure* AskKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip, KeptFigureAsk when,
+                                bool* later);
 // Moves whenever a kept figure may have been let go: when the kept frames
 // its parts name may have gone, when a hue ramp may have changed, or when
 // the figures kept were forgotten to make room.

@@ -91,15 +91,24 @@ ScreenRect ClipToBaseLine(const ScreenRect& clip, int32_t baseLine, bool bands) 
 // hundred runs, so the plan made at a draw serves the mobile's later draws
 // (a rider's bands in the same redraw, the next redraws) while it shows the
 // same; the frame choice's writes into the mobile are kept with it and made
-// again at each reuse.
+// again at each reuse. A mobile playing an action shows another frame at
+// nearly every redraw but the same groups: its plan keeps them and serves
+// every frame of the action, each frame's taken from them when shown.
+constexpr int32_t kActionFigureFrames = 32;
 struct DrawPlan {
   // What a replay reads lies first, in a few lines: whether the plan is
   // kept, its figure, what it was made from (the worn items listed, not
   // all the layers); then the rows its frames cover, then the frames.
   bool kept = false;
-  // The redraw that last drew from the plan, and for a plan of frames that
-  // step at every redraw (an action playing) the one it holds for.
-  bool onePass = false;
+  // The plan follows an action's frames; the action's frame its frames
+  // are now taken at (-1 for none), and whether every frame of its groups
+  // was found at its making, so that another of the action's frames may
+  // be taken from them (a frame missing there may be found elsewhere, and
+  // the plan would have other frames).
+  bool acting = false;
+  bool followable = false;
+  int32_t shownFrame = -1;
+  // The redraw that last drew from the plan, and the one that made it.
   uint32_t usedPass = 0;
   uint32_t madePass = 0;
   // The frames as one figure, asked for at the plan's first replay (a plan
@@ -108,6 +117,20 @@ struct DrawPlan {
   bool figureAsked = false;
   uint64_t figureGeneration = 0;
   const KeptFigure* figure = nullptr;
+  // A plan that follows an action: the figure of each of its frames, known
+  // for the frames whose bit is set, at that kept figures' generation; the
+  // rows of each frame met whose rows are known (they stand while the plan
+  // does); and the action's frame the frames below are taken at. A frame
+  // whose figure and rows are known is shown without its frames: they are
+  // taken only when drawn one by one or asked for as a figure.
+  uint32_t actionFiguresKnown = 0;
+  uint64_t actionFiguresGeneration = 0;
+  const KeptFigure* actionFigures[kActionFigureFrames] = {};
+  uint32_t actionRowsKnown = 0;
+  struct Rows {
+    int32_t first, end;
+  } actionRows[kActionFigureFrames];
+  int32_t opsFrame = -1;
   // The kept frames' generation the frames' kept forms were found at.
   uint64_t keptGeneration = 0;
   int32_t count = 0;
@@ -161,6 +184,13 @@ struct DrawPlan {
   struct Op {
     AnimFrame frame;
     KeptAnimFrame* kept = nullptr;   // FindKeptAnimFrame's answer at keptGeneration
+    // The group the frame was taken from and how (FetchedFrame), for a
+    // plan that follows an action.
+    const uint8_t* group = nullptr;
+    size_t groupSize = 0;
+    int32_t groupFrames = 0;
+    bool fromAction = false;
+    bool cutToLast = false;
     AnimPalette palette;
     int32_t dy = 0;        // from the anchor (the rider raise)
     uint16_t hue = 0;
@@ -176,9 +206,13 @@ struct DrawPlan {
   static constexpr int32_t kMostOps = 4 + kMobileLayerOrderLength;
   Op ops[kMostOps];
 
-  void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) {
-    if (count < kMostOps) ops[count++] = Op{frame, nullptr, palette, dy, hue, shadow};
+  void Add(const FetchedFrame& f, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) {
+    if (count < kMostOps)
+      ops[count++] = Op{f.frame,     nullptr,     f.group.data, f.group.size, f.group.frameCount,
+                        f.fromAction, f.cutToLast, palette,      dy,           hue,
+                        shadow};
   }
+  void Missed() { followable = false; }
 };
 
 // Draws each frame as the making of a plan hands it over: the drawing of a
@@ -187,12 +221,13 @@ struct DrawNow {
   bool flip = false;
   MobileAnchor a;
   ScreenRect clip;
-  void Add(const AnimFrame& frame, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) const {
+  void Add(const FetchedFrame& f, AnimPalette palette, int32_t dy, uint16_t hue, bool shadow) const {
     if (shadow)
-      DrawAnimFrameShadow(flip, a.x, a.y + dy, clip, frame);
+      DrawAnimFrameShadow(flip, a.x, a.y + dy, clip, f.frame);
     else
-      DrawAnimFrame(flip, hue, a.x, a.y + dy, clip, palette, frame);
+      DrawAnimFrame(flip, hue, a.x, a.y + dy, clip, palette, f.frame);
   }
+  void Missed() const {}
 };
 
 bool SameHues(const MobileHues& a, const MobileHues& b) {
@@ -242,11 +277,13 @@ void TakeKey(CMobile* m, const MobileHues& h, DrawPlan::Key* key) {
 }
 
 // Whether the key is the mobile's now, read in place, cheap fields first.
-bool KeyHolds(CMobile* m, const MobileHues& h, const DrawPlan::Key& key) {
+// While an action plays, its frame is the plan's to follow, and the frame
+// counter chooses nothing.
+bool KeyHolds(CMobile* m, int32_t actionFrame, const MobileHues& h, const DrawPlan::Key& key) {
   if (key.mobile != m || key.dataStamp != DataChanges::Count() || key.serial != m->serial() ||
       key.graphic != m->graphic || key.direction != m->direction || key.action != m->actionId ||
-      key.repeatLeft != m->actionRepeatLeft || key.actionFrame != m->GetActionFrame() ||
-      key.frameCounter != m->frameCounter || key.running != m->running || key.idle != m->idle ||
+      key.repeatLeft != m->actionRepeatLeft || (key.actionFrame < 0) != (actionFrame < 0) ||
+      (actionFrame < 0 && key.frameCounter != m->frameCounter) || key.running != m->running || key.idle != m->idle ||
       key.warMode != m->warMode || key.dead != m->dead || !SameHues(key.hues, h) ||
       key.services != &MobileDrawServicesSlot::Get() || key.playerGhost != PlayerIsGhost() ||
       key.expansion != CharListExpansionFeatures() || key.sets != AnimSetsInUse())
@@ -269,12 +306,15 @@ void PlanMount(CMobile* m, const MountChoice& mount, const MobileHues& h, Sink* 
   const int32_t action = mount.inTable ? MountAction(mount.body, m->actionId) : m->actionId;
   if (action == 13) return;
   FetchedFrame f;
-  if (!WornFrame(m, mount.body, action, &f)) return;
+  if (!WornFrame(m, mount.body, action, &f)) {
+    if (f.groupFound) plan->Missed();
+    return;
+  }
   uint16_t hue = uint16_t(mount.item->hue & kHueFlags);
   CPlayerMobile* player = WorldLists::player;
   if (h.allGrey || m->IsGhost() || (player && player->IsGhost())) hue = kMobileGreyHue;
-  plan->Add(f.frame, AnimPalette(), 0, 0, true);
-  plan->Add(f.frame, f.group.palette, 0, hue, false);
+  plan->Add(f, AnimPalette(), 0, 0, true);
+  plan->Add(f, f.group.palette, 0, hue, false);
 }
 
 template <class Sink>
@@ -292,8 +332,12 @@ void PlanEquipment(CMobile* m, int32_t raise, const MobileHues& h, Sink* plan) {
     uint16_t hue = item->hue;
     const int32_t anim = EquipmentAnim(item, m->graphic, &hue);
     FetchedFrame f;
-    if (anim < 0 || !WornFrame(m, anim, m->actionId, &f)) continue;
-    plan->Add(f.frame, f.group.palette, -raise, ItemHue(h, item, hue), false);
+    if (anim < 0) continue;
+    if (!WornFrame(m, anim, m->actionId, &f)) {
+      if (f.groupFound) plan->Missed();
+      continue;
+    }
+    plan->Add(f, f.group.palette, -raise, ItemHue(h, item, hue), false);
   }
 }
 
@@ -391,13 +435,20 @@ bool MobileBodyFrame(CMobile* m, FetchedFrame* out) {
   m->actionId = action;
   if (!FetchAnimGroup(choice.group, &out->group)) return false;
   m->actionFrameCount = out->group.frameCount;
+  out->groupFound = true;
+  out->fromAction = choice.fromAction;
+  out->cutToLast = false;
   return choice.frame < out->group.frameCount && out->group.Frame(choice.frame, &out->frame);
 }
 
 bool WornFrame(CMobile* m, int32_t anim, int32_t action, FetchedFrame* out) {
   FrameChoice choice = MobileFrameChoice(anim, m->direction, StateOf(m), &action);
-  if (!FetchAnimGroup(choice.group, &out->group) || out->group.frameCount <= 0) return false;
+  if (!FetchAnimGroup(choice.group, &out->group)) return false;
+  out->groupFound = true;
+  if (out->group.frameCount <= 0) return false;
   choice.frame = std::min(choice.frame, out->group.frameCount - 1);
+  out->fromAction = choice.fromAction;
+  out->cutToLast = true;
   return out->group.Frame(choice.frame, &out->frame);
 }
 
@@ -756,11 +807,12 @@ PlanWrites MakePlan(CMobile* m, int32_t body, const MobileHues& h, Sink* sink) {
   const int32_t countBefore = m->actionFrameCount;
   m->actionFrameCount = CMobile::ActionRectMemo::kNoBodyGroup;
   const bool hasBody = MobileBodyFrame(m, &f);
+  if (!hasBody && f.groupFound) sink->Missed();
   writes.bodyGroup = m->actionFrameCount != CMobile::ActionRectMemo::kNoBodyGroup;
   if (!writes.bodyGroup) m->actionFrameCount = countBefore;
   writes.frameCount = m->actionFrameCount;
   const bool shadow = m->IsPlayer() ? !h.allGrey && !m->IsGhost() : true;
-  if (hasBody && shadow && CastsShadow(body)) sink->Add(f.frame, AnimPalette(), 0, 0, true);
+  if (hasBody && shadow && CastsShadow(body)) sink->Add(f, AnimPalette(), 0, 0, true);
   MountChoice mount;
   int32_t raise = 0;
   if (ChooseMount(m, &mount)) {
@@ -769,7 +821,7 @@ PlanWrites MakePlan(CMobile* m, int32_t body, const MobileHues& h, Sink* sink) {
   }
   writes.mountOffset = -raise;
   m->mountOffset = -raise;
-  if (hasBody) sink->Add(f.frame, f.group.palette, -raise, h.body, false);
+  if (hasBody) sink->Add(f, f.group.palette, -raise, h.body, false);
   if (IsBodyAnimType3(body)) PlanEquipment(m, raise, h, sink);
   return writes;
 }
@@ -777,39 +829,48 @@ PlanWrites MakePlan(CMobile* m, int32_t body, const MobileHues& h, Sink* sink) {
 // Plans kept by mobile, two slots for each tag of a mobile: a mobile takes
 // over the slot of the pair drawn from least lately. The owners and their
 // uses lie apart from the plans, so that finding a mobile's reads one line.
+// A mobile keeps one plan while an action plays and another while none
+// does: a crowd looping an action shows a frame at rest between rounds, and
+// neither plan need be made again for it.
 constexpr size_t kPlanSlotBits = 10;
 constexpr size_t kPlanSlots = size_t(1) << kPlanSlotBits;
 struct PlanTag {
-  const CMobile* mobile = nullptr;
+  uintptr_t owner = 0;   // the mobile's address, bit 0 set for its plan of an action
   uint32_t usedPass = 0;
 };
 PlanTag g_planTags[kPlanSlots];
 DrawPlan g_plans[kPlanSlots];
 
-size_t PlanPair(const CMobile* m) {
-  const uint64_t p = reinterpret_cast<uintptr_t>(m);
-  return size_t((p * 0x9E3779B97F4A7C15ull) >> (64 - kPlanSlotBits)) & ~size_t(1);
+uintptr_t PlanOwner(const CMobile* m, bool acting) {
+  static_assert(alignof(CMobile) > 1);
+  return reinterpret_cast<uintptr_t>(m) | (acting ? 1 : 0);
 }
 
-// The slot the mobile holds, or null.
-DrawPlan* HeldPlan(const CMobile* m) {
-  const size_t pair = PlanPair(m);
-  if (g_planTags[pair].mobile == m) return &g_plans[pair];
-  if (g_planTags[pair + 1].mobile == m) return &g_plans[pair + 1];
+size_t PlanPair(uintptr_t owner) {
+  return size_t((uint64_t(owner) * 0x9E3779B97F4A7C15ull) >> (64 - kPlanSlotBits)) & ~size_t(1);
+}
+
+// The slot of the plan the mobile draws by now, or null.
+DrawPlan* HeldPlan(CMobile* m) {
+  const uintptr_t owner = PlanOwner(m, m->GetActionFrame() >= 0);
+  const size_t pair = PlanPair(owner);
+  if (g_planTags[pair].owner == owner) return &g_plans[pair];
+  if (g_planTags[pair + 1].owner == owner) return &g_plans[pair + 1];
   return nullptr;
 }
 
-DrawPlan& PlanSlot(const CMobile* m) {
-  const size_t pair = PlanPair(m);
+DrawPlan& PlanSlot(const CMobile* m, bool acting) {
+  const uintptr_t owner = PlanOwner(m, acting);
+  const size_t pair = PlanPair(owner);
   size_t at = pair;
-  if (g_planTags[pair + 1].mobile == m) {
+  if (g_planTags[pair + 1].owner == owner) {
     at = pair + 1;
-  } else if (g_planTags[pair].mobile != m) {
+  } else if (g_planTags[pair].owner != owner) {
     // The pass counter moves by one per redraw: the slot further behind the
     // current one was drawn from less lately.
     const uint32_t now = CBigMobComponent::redrawPass;
     if (now - g_planTags[pair + 1].usedPass > now - g_planTags[pair].usedPass) at = pair + 1;
-    g_planTags[at].mobile = m;
+    g_planTags[at].owner = owner;
     g_plans[at].kept = false;
     g_plans[at].shown.pass = CBigMobComponent::redrawPass - 1;
   }
@@ -846,6 +907,61 @@ void FindPlanFrames(DrawPlan* plan) {
   }
 }
 
+// The rows of the action's frame shown, kept for when it is shown again.
+void KeepActionRows(DrawPlan* plan) {
+  const int32_t frame = plan->shownFrame;
+  if (!plan->acting || !plan->rowsKnown || frame < 0 || frame >= kActionFigureFrames) return;
+  plan->actionRows[frame] = DrawPlan::Rows{plan->firstRow, plan->rowEnd};
+  plan->actionRowsKnown |= uint32_t(1) << frame;
+}
+
+// The plan's frames taken at another frame of its action from the groups
+// it keeps, as the frame choice takes them: the action's frame, cut to a
+// worn group's last; false when one is not there (the plan is then made
+// afresh, without that part).
+bool FollowAction(DrawPlan* plan, int32_t actionFrame) {
+  if (!plan->acting || !plan->followable) return false;
+  for (int32_t i = 0; i < plan->count; ++i) {
+    DrawPlan::Op& op = plan->ops[i];
+    if (!op.fromAction) continue;
+    AnimGroup group;
+    group.data = op.group;
+    group.size = op.groupSize;
+    group.frameCount = op.groupFrames;
+    group.stamp = op.frame.stamp;
+    const int32_t index = op.cutToLast ? std::min(actionFrame, op.groupFrames - 1) : actionFrame;
+    if (!group.Frame(index, &op.frame)) return false;
+  }
+  plan->shownFrame = plan->opsFrame = actionFrame;
+  FindPlanFrames(plan);
+  KeepActionRows(plan);
+  return true;
+}
+
+// Shows another frame of the plan's action: from what the plan knows of it
+// when its figure is kept, else with its frames taken.
+bool ShowActionFrame(DrawPlan* plan, int32_t actionFrame) {
+  if (!plan->acting || !plan->followable) return false;
+  if (actionFrame >= 0 && actionFrame < kActionFigureFrames) {
+    const uint32_t bit = uint32_t(1) << actionFrame;
+    if ((plan->actionRowsKnown & bit) && (plan->actionFiguresKnown & bit) && plan->actionFigures[actionFrame] &&
+        plan->actionFiguresGeneration == KeptFigureGeneration()) {
+      plan->shownFrame = actionFrame;
+      plan->rowsKnown = true;
+      plan->firstRow = plan->actionRows[actionFrame].first;
+      plan->rowEnd = plan->actionRows[actionFrame].end;
+      return true;
+    }
+  }
+  return FollowAction(plan, actionFrame);
+}
+
+// The frames of the action's frame shown taken, when they are not: the
+// same groups give the same frames as when its rows were kept.
+void TakeShownFrames(DrawPlan* plan) {
+  if (plan->opsFrame != plan->shownFrame) FollowAction(plan, plan->shownFrame);
+}
+
 // The kept plan of a mobile: the one kept while it holds, else one made
 // now and kept unless making it drew a random number or moved the data
 // (its fetched frames could then be gone). The player (whose frame counter
@@ -853,18 +969,16 @@ void FindPlanFrames(DrawPlan* plan) {
 // from its corpse) keep none: null.
 DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   if (m->IsPlayer() || (m->serial() & 0x80000000u)) return nullptr;
-  // A mobile playing an action shows another frame at nearly every redraw:
-  // its plan would be made and never drawn again, but for the bands of a
-  // rider, which draw the same frames in the same redraw.
-  const bool bands = IsLivePointer(m->bigMobComponents);
-  if (m->actionPlaying && !bands) return nullptr;
-  DrawPlan& plan = PlanSlot(m);
-  if (plan.kept && (!plan.onePass || plan.madePass == CBigMobComponent::redrawPass) && KeyHolds(m, h, plan.key)) {
+  const int32_t actionFrame = m->GetActionFrame();
+  DrawPlan& plan = PlanSlot(m, actionFrame >= 0);
+  if (plan.kept && KeyHolds(m, actionFrame, h, plan.key) &&
+      (plan.shownFrame == actionFrame || ShowActionFrame(&plan, actionFrame))) {
     m->actionId = plan.key.action;
     if (plan.bodyGroup) m->actionFrameCount = plan.frameCount;
     m->mountOffset = plan.mountOffset;
-    // The kept forms are found again when any may have been let go since.
-    if (plan.keptGeneration != KeptAnimFrameGeneration()) FindPlanFrames(&plan);
+    // The kept forms are found again when any may have been let go since
+    // (frames not taken are found as they are).
+    if (plan.keptGeneration != KeptAnimFrameGeneration() && plan.opsFrame == plan.shownFrame) FindPlanFrames(&plan);
     ++g_mobilePlansReplayed;
     if (CBigMobComponent::drawingComponent && plan.usedPass == CBigMobComponent::redrawPass)
       ++CBigMobComponent::plansReused;
@@ -873,8 +987,12 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   }
   plan.kept = false;
   plan.figureAsked = false;
+  plan.actionFiguresKnown = 0;
+  plan.actionRowsKnown = 0;
   plan.usedPass = plan.madePass = CBigMobComponent::redrawPass;
-  plan.onePass = m->actionPlaying != 0;
+  plan.acting = actionFrame >= 0;
+  plan.followable = true;
+  plan.shownFrame = plan.opsFrame = actionFrame;
   plan.count = 0;
   plan.flip = IsMirroredDirection(m->direction);
   plan.bands = DrawsInBands(m);
@@ -886,6 +1004,7 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   plan.frameCount = writes.frameCount;
   plan.mountOffset = writes.mountOffset;
   FindPlanFrames(&plan);
+  KeepActionRows(&plan);
   if (g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
     TakeKey(m, h, &plan.key);
     plan.kept = true;
@@ -904,24 +1023,56 @@ bool MayMeet(const DrawPlan::Op& op, const MobileAnchor& a, const ScreenRect& cl
   return first < std::min(op.rowEnd, 2 * (clip.bottom - y));
 }
 
-// Whether the plan's frames are drawn as one figure: a plan kept across
-// redraws, from its first replay on.
-bool FigureReady(DrawPlan* plan) {
-  if (!plan->kept || plan->onePass) return false;
-  const uint64_t generation = KeptFigureGeneration();
-  if (plan->figureAsked && plan->figureGeneration == generation) return plan->figure != nullptr;
-  if (plan->usedPass == plan->madePass) return false;
-  KeptFigurePart parts[DrawPlan::kMostOps];
-  for (int32_t i = 0; i < plan->count; ++i) {
-    const DrawPlan::Op& op = plan->ops[i];
+// The parts of the plan's frames, as a figure is made from them.
+int32_t FigurePartsOf(const DrawPlan& plan, KeptFigurePart* parts) {
+  for (int32_t i = 0; i < plan.count; ++i) {
+    const DrawPlan::Op& op = plan.ops[i];
     parts[i] = KeptFigurePart{op.kept, op.shadow, op.palette, op.hue, op.dy};
   }
-  plan->figure = FindKeptFigure(parts, plan->count, plan->flip);
+  return plan.count;
+}
+
+// The figure of the action's frame the plan shows, or null. A figure shown
+// once would pay for its making in vain (a mobile alone playing an action
+// once): it is made when its frames are asked for the second time, by this
+// mobile at its action's next round or by another of the same look.
+const KeptFigure* ActionFigure(DrawPlan* plan, uint64_t generation) {
+  const int32_t frame = plan->shownFrame;
+  if (frame < 0 || frame >= kActionFigureFrames) return nullptr;
+  if (plan->actionFiguresGeneration != generation) {
+    plan->actionFiguresKnown = 0;
+    plan->actionFiguresGeneration = generation;
+  }
+  const uint32_t bit = uint32_t(1) << frame;
+  if (!(plan->actionFiguresKnown & bit)) {
+    TakeShownFrames(plan);
+    KeptFigurePart parts[DrawPlan::kMostOps];
+    bool later = false;
+    const KeptFigure* figure =
+        AskKeptFigure(parts, FigurePartsOf(*plan, parts), plan->flip, KeptFigureAsk::kMadeAtSecondAsk, &later);
+    if (later) return nullptr;
+    plan->actionFigures[frame] = figure;
+    plan->actionFiguresKnown |= bit;
+  }
+  return plan->actionFigures[frame];
+}
+
+// The plan's frames as one figure, or null when they are drawn one by one:
+// a plan kept across redraws, from its first replay on; a plan that follows
+// an action, from the second ask for each of its frames' figure.
+const KeptFigure* FigureOf(DrawPlan* plan) {
+  if (!plan->kept) return nullptr;
+  const uint64_t generation = KeptFigureGeneration();
+  if (plan->acting) return ActionFigure(plan, generation);
+  if (plan->figureAsked && plan->figureGeneration == generation) return plan->figure;
+  if (plan->usedPass == plan->madePass) return nullptr;
+  KeptFigurePart parts[DrawPlan::kMostOps];
+  plan->figure = FindKeptFigure(parts, FigurePartsOf(*plan, parts), plan->flip);
   plan->figureAsked = true;
   // Taken before the figure was asked for: should the asking have let
   // figures go, it is asked again at the next draw.
   plan->figureGeneration = generation;
-  return plan->figure != nullptr;
+  return plan->figure;
 }
 
 // Draws the plan's frames with the kept forms it holds: the plan is drawn
@@ -929,11 +1080,12 @@ bool FigureReady(DrawPlan* plan) {
 void DrawFromPlan(DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip) {
   const int32_t y = a.y - DrawView::offsetY;
   if (plan.rowsKnown && (plan.rowEnd <= clip.top - y || plan.firstRow >= clip.bottom - y)) return;
-  if (FigureReady(&plan)) {
+  if (const KeptFigure* figure = FigureOf(&plan)) {
     ++g_mobileFiguresDrawn;
-    DrawKeptFigure(*plan.figure, a.x, a.y, clip);
+    DrawKeptFigure(*figure, a.x, a.y, clip);
     return;
   }
+  TakeShownFrames(&plan);
   for (int32_t i = 0; i < plan.count; ++i) {
     const DrawPlan::Op& op = plan.ops[i];
     if (!MayMeet(op, a, clip)) continue;
@@ -951,9 +1103,11 @@ bool BandDrawsNothing(CMobile* m, const ScreenRect& band) {
   if (!plan || !plan->kept || !plan->rowsKnown || m->attachedEffects || m->notInWorld ||
       DrawnBody(m) >= kNoDrawBody)
     return false;
-  if (plan->onePass && plan->madePass != CBigMobComponent::redrawPass) return false;
+  // The rows are those of the action's frame the plan shows.
+  const int32_t actionFrame = m->GetActionFrame();
+  if (plan->shownFrame != actionFrame) return false;
   // The hues choose no frame: the plan's rows hold whatever they are.
-  if (IsSeatedOnChair(m) || !KeyHolds(m, plan->key.hues, plan->key)) return false;
+  if (IsSeatedOnChair(m) || !KeyHolds(m, actionFrame, plan->key.hues, plan->key)) return false;
   const int32_t y = AnchorOf(m).y - DrawView::offsetY;
   if (plan->rowEnd > band.top - y && plan->firstRow < band.bottom - y) return false;
   // What the draw would have written into the mobile.

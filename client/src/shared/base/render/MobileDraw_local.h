@@ -34,6 +34,13 @@ MobileFrameState StateOf(CMobile* m);
 struct FetchedFrame {
   AnimGroup group;
   AnimFrame frame;
+  // How a mobile's frame was found, for a plan that follows an action's
+  // frames: whether the group was (a frame then missing may be there at
+  // another index), whether the index is the action's frame and whether it
+  // was cut to the group's last frame (worn and ridden frames).
+  bool groupFound = false;
+  bool fromAction = false;
+  bool cutToLast = false;
   bool Fetch(const FrameChoice& choice);
 };
 

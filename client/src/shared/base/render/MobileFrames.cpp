@@ -389,6 +389,7 @@ FrameChoice MobileFrameChoice(int32_t body, int32_t direction, const MobileFrame
       if (converted >= 0) action = converted;
     }
     out.frame = state.actionFrame;
+    out.fromAction = true;
   }
   action = LayoutFixes(substituted, BodyFixes(substituted, action));
   const int32_t final = action & 0x7F;
@@ -397,6 +398,7 @@ FrameChoice MobileFrameChoice(int32_t body, int32_t direction, const MobileFrame
   } else {
     out.group = base + FileDirection(direction);
     out.frame = 0;
+    out.fromAction = false;
   }
   return out;
 }

@@ -66,6 +66,9 @@ ScreenRect GetMobileFullBounds(CMobile* mobile);
 struct FrameChoice {
   int32_t group = 0;
   int32_t frame = 0;
+  // The frame is the action's frame: the same choice at another frame of
+  // the action picks the same group and that frame.
+  bool fromAction = false;
 };
 
 // The state of a mobile that the choice reads.
