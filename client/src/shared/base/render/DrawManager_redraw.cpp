@@ -120,9 +120,8 @@ void ForEachMarked(const CellMarks& marks, Each each) {
 // An item's first lines, what a redraw reads of it (its type, its
 // rectangle, its hidden test, its look and hue and what its plan reads),
 // asked for ahead of their use: the items lie scattered in memory.
-template <size_t kLines = 5>
 void FetchItemAhead(const CDrawItem* item) {
-  constexpr size_t kLine = 64;
+  constexpr size_t kLine = 64, kLines = 5;
   const char* at = reinterpret_cast<const char*>(item);
   for (size_t line = 0; line < kLines; ++line) __builtin_prefetch(at + line * kLine);
 }
@@ -497,11 +496,16 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
         // Fetched while the cells' lists are still read: the items of a
         // walking step's strips are mostly out of the caches.
         if (k) {
-          // Its two lines, with the object's first three, all that a kept
-          // answer that holds reads of it: the answers lie scattered too.
+          // Its two lines, with the object's lines that a kept answer that
+          // holds reads (KeptObjectDraw::Holds), wherever the object lies
+          // across lines: the answers lie scattered too.
           __builtin_prefetch(k);
           __builtin_prefetch(reinterpret_cast<const char*>(k) + 64);
-          FetchItemAhead<3>(e.Item());
+          const CObj* obj = static_cast<const CObj*>(e.Item());
+          __builtin_prefetch(obj);
+          __builtin_prefetch(&obj->z);
+          __builtin_prefetch(&obj->effectiveHue);
+          __builtin_prefetch(&obj->drawFlags);
         } else {
           FetchItemAhead(e.Item());
         }
