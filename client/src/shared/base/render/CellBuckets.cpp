@@ -8,33 +8,43 @@
 
 namespace {
 
-// 64 x 64 buckets of 64 x 64 pixels: the grid repeats every 4,096 pixels,
-// more than the 64 x 64 tiles of the table span on screen.
-constexpr int32_t kBucketShift = 6;
+// Two grids of 64 x 64 buckets: a coarse one of 64-pixel squares for large
+// rectangles (a full redraw's window visits few buckets), and a fine one of
+// 32-pixel squares for thin ones (a walking step's 8-pixel and 6-pixel
+// strips), whose buckets name about half the cells that a coarse bucket,
+// mostly wider than the strip, names without meeting it. The coarse grid
+// repeats every 4,096 pixels, more than the 64 x 64 tiles of the table span
+// on screen; the fine one every 2,048, more than the cells that can be on
+// screen span (those beyond are never marked).
+constexpr int32_t kCoarseShift = 6, kFineShift = 5;
 constexpr int32_t kBucketsPerSide = 64;
 constexpr int32_t kBucketMask = kBucketsPerSide - 1;
-// Bounds reaching over more buckets than this on either side are listed
+// Bounds reaching over more than this many pixels on either side are listed
 // once among the wide cells instead (an item thousands of pixels across).
-constexpr int32_t kWideSpan = 16;
+constexpr int32_t kWidePixels = 1024;
 constexpr size_t kWideEntries = 64;
 // Entries past this (cells that grew again and again without the table
 // being cleared) rebuild the lists from the cells' bounds of now.
 constexpr size_t kEntryRoom = size_t(8) * kDrawTableCells;
+// A rectangle less than this wide or high is looked up in the fine grid.
+constexpr int32_t kThin = 1 << kCoarseShift;
 
 struct Span {
   int32_t x0, y0, x1, y1;   // buckets, inclusive
   bool empty;
 };
 
-Span SpanOf(const ScreenRect& r) {
-  if (r.left > r.right || r.top > r.bottom) return Span{0, 0, -1, -1, true};
-  return Span{r.left >> kBucketShift, r.top >> kBucketShift, r.right >> kBucketShift, r.bottom >> kBucketShift,
-              false};
-}
-
 bool Holds(const Span& s, int32_t x, int32_t y) { return !s.empty && x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1; }
 
+template <int32_t kShift>
 struct Grid {
+  static constexpr int32_t kWideSpan = kWidePixels >> kShift;
+
+  static Span SpanOf(const ScreenRect& r) {
+    if (r.left > r.right || r.top > r.bottom) return Span{0, 0, -1, -1, true};
+    return Span{r.left >> kShift, r.top >> kShift, r.right >> kShift, r.bottom >> kShift, false};
+  }
+
   std::array<std::vector<uint16_t>, kBucketsPerSide * kBucketsPerSide> buckets;
   // Per cell, the union of the bounds it was listed for since the last
   // rebuild: the buckets it is in.
@@ -44,7 +54,6 @@ struct Grid {
   size_t entries = 0;
   size_t room = kEntryRoom;
   bool stale = true;
-  uint32_t growths = 0;
 
   std::vector<uint16_t>& Bucket(int32_t x, int32_t y) {
     return buckets[size_t((y & kBucketMask) * kBucketsPerSide + (x & kBucketMask))];
@@ -89,11 +98,28 @@ struct Grid {
     stale = false;
     room = std::max(kEntryRoom, 2 * entries);
   }
+
+  void Grow(uint16_t cell, const ScreenRect& r) {
+    if (stale) return;   // the rebuild reads the grown bounds
+    const ScreenRect before = listed[cell];
+    Widen(&listed[cell], r);
+    // A crowd's steps mostly stay inside what their cells were listed for.
+    if (listed[cell] == before) return;
+    List(cell, before, listed[cell]);
+  }
+
+  void MarkCandidates(const ScreenRect& r, const int16_t* order, uint64_t* marks);
 };
 
-Grid& TheGrid() {
-  static Grid grid;
-  return grid;
+struct Grids {
+  Grid<kCoarseShift> coarse;
+  Grid<kFineShift> fine;
+  uint32_t growths = 0;
+};
+
+Grids& TheGrids() {
+  static Grids grids;
+  return grids;
 }
 
 void Mark(uint16_t cell, const int16_t* order, uint64_t* marks) {
@@ -101,37 +127,42 @@ void Mark(uint16_t cell, const int16_t* order, uint64_t* marks) {
   if (o >= 0) marks[o >> 6] |= uint64_t(1) << (o & 63);
 }
 
-}  // namespace
-
-void CellBuckets::Grow(int32_t column, int32_t row, const ScreenRect& r) {
-  Grid& g = TheGrid();
-  ++g.growths;
-  if (g.stale) return;   // the rebuild reads the grown bounds
-  const uint16_t cell = uint16_t((row & kDrawTableMask) * kDrawTableSize + (column & kDrawTableMask));
-  const ScreenRect before = g.listed[cell];
-  Widen(&g.listed[cell], r);
-  // A crowd's steps mostly stay inside what their cells were listed for.
-  if (g.listed[cell] == before) return;
-  g.List(cell, before, g.listed[cell]);
-}
-
-void CellBuckets::Forget() {
-  Grid& g = TheGrid();
-  ++g.growths;
-  g.stale = true;
-}
-
-uint32_t CellBuckets::Growths() { return TheGrid().growths; }
-
-void CellBuckets::MarkCandidates(const ScreenRect& r, const int16_t* order, uint64_t* marks) {
-  Grid& g = TheGrid();
-  if (g.stale) g.Rebuild();
-  for (uint16_t cell : g.wideCells) Mark(cell, order, marks);
+template <int32_t kShift>
+void Grid<kShift>::MarkCandidates(const ScreenRect& r, const int16_t* order, uint64_t* marks) {
+  if (stale) Rebuild();
+  for (uint16_t cell : wideCells) Mark(cell, order, marks);
   const Span s = SpanOf(r);
   if (s.empty) return;
   // A rectangle wider than the grid visits each bucket once.
   const int32_t x1 = std::min(s.x1, s.x0 + kBucketMask), y1 = std::min(s.y1, s.y0 + kBucketMask);
   for (int32_t y = s.y0; y <= y1; ++y)
     for (int32_t x = s.x0; x <= x1; ++x)
-      for (uint16_t cell : g.Bucket(x, y)) Mark(cell, order, marks);
+      for (uint16_t cell : Bucket(x, y)) Mark(cell, order, marks);
+}
+
+}  // namespace
+
+void CellBuckets::Grow(int32_t column, int32_t row, const ScreenRect& r) {
+  Grids& g = TheGrids();
+  ++g.growths;
+  const uint16_t cell = uint16_t((row & kDrawTableMask) * kDrawTableSize + (column & kDrawTableMask));
+  g.coarse.Grow(cell, r);
+  g.fine.Grow(cell, r);
+}
+
+void CellBuckets::Forget() {
+  Grids& g = TheGrids();
+  ++g.growths;
+  g.coarse.stale = true;
+  g.fine.stale = true;
+}
+
+uint32_t CellBuckets::Growths() { return TheGrids().growths; }
+
+void CellBuckets::MarkCandidates(const ScreenRect& r, const int16_t* order, uint64_t* marks) {
+  Grids& g = TheGrids();
+  if (r.right - r.left < kThin || r.bottom - r.top < kThin)
+    g.fine.MarkCandidates(r, order, marks);
+  else
+    g.coarse.MarkCandidates(r, order, marks);
 }

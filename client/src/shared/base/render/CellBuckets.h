@@ -5,11 +5,13 @@
 // view by a few pixels) would otherwise test the bounds of all 1,977 cells
 // that can be on screen, in the table's diagonal order, to find the few
 // dozen the strips cross. The buckets divide the world screen into squares
-// of 64 pixels; each bucket lists the cells whose bounds (as they were
-// grown, DrawMapThingie::cellBounds) reach into it. The grid wraps every 64
-// buckets (4,096 pixels, more than the table spans), so two far places can
-// share a bucket: a listed cell is a candidate whose bounds the caller still
-// tests.
+// of 64 pixels, and again into squares of 32 for rectangles thinner than
+// 64 (the strips), where a larger bucket would name many cells beside them;
+// each bucket lists the cells whose bounds (as they were grown,
+// DrawMapThingie::cellBounds) reach into it. Each grid wraps every 64
+// buckets (4,096 and 2,048 pixels, more than the cells that can be on
+// screen span), so two far places can share a bucket: a listed cell is a
+// candidate whose bounds the caller still tests.
 //
 // The buckets are kept between frames: a cell's growth adds it to the
 // buckets its grown bounds newly reach; a cell that shrinks (a redraw made

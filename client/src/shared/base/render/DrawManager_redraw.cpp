@@ -219,19 +219,24 @@ struct FrameItem {
 // object with the same fields: the list changing under a kept answer, or
 // the object being replaced by another at its address, leaves it unused.
 struct alignas(64) KeptObjectDraw {
+  // Laid out to fill two cache lines, as the frame's collection fetches
+  // them ahead: widest fields first, no holes between them.
   const CDrawItem* item = nullptr;
   uint64_t data = 0;          // DataChanges::Count() when made
+  SpanRoutine span = nullptr;   // the plan's, and the rest of it below
+  SkipImage image;
   uint32_t state = 0;         // the frame state's number (KeptState); 0: none
+  uint32_t range = 0;         // the range's number (KeptState) inRange was asked at
   int32_t left = 0, top = 0, inDrawList = 0, drawFlags = 0;
+  int32_t spanHue = 0;
+  int32_t planX = 0, planY = 0;   // the plan's place plus the view offset it was made at
   int16_t x = 0, y = 0, z = 0;
   uint16_t graphic = 0, remappedGraphic = 0, amount = 0, effectiveHue = 0;
   int8_t graphicIncrement = 0;
   bool hidden = false;
   bool inRange = false;   // in the player's update range, when that colours
-  uint32_t range = 0;     // the range's number (KeptState) inRange was asked at
-
-  int32_t offsetX = 0, offsetY = 0;   // the view offset the plan was made at
-  CObj::ArtDraw plan;
+  CObj::ArtDraw::Kind kind = CObj::ArtDraw::kNothing;
+  bool pile = false;
 
   bool Holds(CObj* obj, uint32_t now, bool rangeColour) const {
     return state == now && item == obj && data == DataChanges::Count() && left == obj->left && top == obj->top &&
@@ -243,6 +248,7 @@ struct alignas(64) KeptObjectDraw {
   // Asked again only when the range moved since: the player stepped.
   bool InRangeHolds(CObj* obj) const;
 };
+static_assert(sizeof(KeptObjectDraw) == 128);
 
 // What an object's hidden answer and plan read of the frame besides the
 // object: they are kept only while this stays the same, and only in a
@@ -357,17 +363,27 @@ void Keep(const FrameItem& f, bool hidden, const CObj::ArtDraw* plan) {
   k.hidden = hidden;
   k.inRange = g_keptState.RangeColour() && obj->IsInUpdateRange();
   k.range = g_keptState.Range();
-  k.offsetX = DrawView::offsetX;
-  k.offsetY = DrawView::offsetY;
-  if (plan) k.plan = *plan;
+  if (plan) {
+    k.kind = plan->kind;
+    k.span = plan->span;
+    k.spanHue = plan->spanHue;
+    k.image = plan->image;
+    k.planX = plan->x + DrawView::offsetX;
+    k.planY = plan->y + DrawView::offsetY;
+    k.pile = plan->pile;
+  }
   k.state = g_keptNow;
 }
 
 // A kept plan moved to the view of now.
 void PlaceKeptPlan(const KeptObjectDraw& k, CObj::ArtDraw* plan) {
-  *plan = k.plan;
-  plan->x += k.offsetX - DrawView::offsetX;
-  plan->y += k.offsetY - DrawView::offsetY;
+  plan->kind = k.kind;
+  plan->span = k.span;
+  plan->spanHue = k.spanHue;
+  plan->image = k.image;
+  plan->x = k.planX - DrawView::offsetX;
+  plan->y = k.planY - DrawView::offsetY;
+  plan->pile = k.pile;
 }
 
 // A walked cell of the frame: the exact bounds of its items and where they
@@ -477,14 +493,22 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
         const CellItems::Kind kind = e.KindOf();
         KeptObjectDraw* k = kept && kind == CellItems::kObject ? kept + (&e - entries.data()) : nullptr;
         frame->items.push_back(FrameItem{e.Item(), r, FrameItem::kUnknown, kind, k});
-        if (k) {
-          // Its two lines, with the item's: the answers lie scattered too.
-          __builtin_prefetch(k);
-          __builtin_prefetch(reinterpret_cast<const char*>(k) + 64);
-        }
         // Fetched while the cells' lists are still read: the items of a
         // walking step's strips are mostly out of the caches.
-        FetchItemAhead(e.Item());
+        if (k) {
+          // Its two lines, with the object's lines that a kept answer that
+          // holds reads (KeptObjectDraw::Holds), wherever the object lies
+          // across lines: the answers lie scattered too.
+          __builtin_prefetch(k);
+          __builtin_prefetch(reinterpret_cast<const char*>(k) + 64);
+          const CObj* obj = static_cast<const CObj*>(e.Item());
+          __builtin_prefetch(obj);
+          __builtin_prefetch(&obj->z);
+          __builtin_prefetch(&obj->effectiveHue);
+          __builtin_prefetch(&obj->drawFlags);
+        } else {
+          FetchItemAhead(e.Item());
+        }
       }
     }
     DrawMapThingie::cellBounds[c.row][c.column] = exact;
