@@ -194,6 +194,28 @@ template <bool kWide>
   }
 }
 
+#if defined(__x86_64__)
+// The rows of an image that a clip of at most kMaskedWindow columns keeps:
+// each run is one masked move of the window of the clip's columns,
+// whatever part of it the run covers.
+KO_MASKED_MOVES void CopyImageMasked(const Image& image, uint16_t* destination, int32_t pitch, int32_t left,
+                                     int32_t top, const ScreenRect& clip) {
+  const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
+  const int32_t width = clip.right - clip.left, shift = left - clip.left;
+  // A run's pixel of the clip's first column would lie at
+  // window + 2 * (pixel - x - shift).
+  const uintptr_t window = reinterpret_cast<uintptr_t>(image.pixels.data());
+  uint16_t* to = destination + int64_t(top + r0) * pitch + clip.left;
+  for (int32_t r = r0; r < r1; ++r, to += pitch)
+    for (const Run *run = image.runs.data() + image.rowStart[size_t(r)],
+                   *end = image.runs.data() + image.rowStart[size_t(r) + 1];
+         run < end; ++run) {
+      const int32_t lo = std::max(run->x + shift, 0), hi = std::min(run->x + run->count + shift, width);
+      if (hi > lo) CopyWindowPixels(to, window + 2 * uintptr_t(int64_t(run->pixel) - run->x - shift), lo, hi);
+    }
+}
+#endif
+
 KO_WIDE_MOVES void CopyImageWide(const Image& image, uint16_t* destination, int32_t pitch, int32_t left, int32_t top,
                                  const ScreenRect& clip) {
   CopyImage<true>(image, destination, pitch, left, top, clip);
@@ -201,6 +223,10 @@ KO_WIDE_MOVES void CopyImageWide(const Image& image, uint16_t* destination, int3
 
 // The kept image drawn with the moves the processor has.
 void DrawImage(const Image& image, uint16_t* destination, int32_t pitch, int32_t x, int32_t y, const ScreenRect& clip) {
+#if defined(__x86_64__)
+  if (clip.right - clip.left <= kMaskedWindow && HasMaskedMoves())
+    return CopyImageMasked(image, destination, pitch, x + image.left, y + image.top, clip);
+#endif
   if (HasWideMoves())
     CopyImageWide(image, destination, pitch, x + image.left, y + image.top, clip);
   else

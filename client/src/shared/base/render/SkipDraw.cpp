@@ -241,11 +241,33 @@ void CopyRowsOf(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int3
     CopyRowsPlain<kCutColumns>(image, rt, rb, cl, cr, row, pitch);
 }
 
+#if defined(__x86_64__)
+// The rows [rt, rb) of an image whose rows were kept as one run each, cut
+// to the columns [cl, cr), at most kMaskedWindow of them: each row is one
+// masked move of the window of columns from cl, whatever part of it the
+// row's run covers.
+KO_MASKED_MOVES void CopyRowRunsMasked(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
+                                       uint16_t* row, int32_t pitch) {
+  // A row's pixel of column cl would lie at window + offset - 2 * start.
+  const uintptr_t window = reinterpret_cast<uintptr_t>(image.data) + 2 * uintptr_t(cl);
+  const int32_t width = cr - cl;
+  uint16_t* to = row + cl;
+  for (const SkipRowRun *e = image.rowRuns + rt, *end = image.rowRuns + rb; e < end; ++e, to += pitch) {
+    const int32_t lo = std::max(e->start - cl, 0), hi = std::min(e->start + e->count - cl, width);
+    if (hi > lo) CopyWindowPixels(to, window + e->offset - 2 * uintptr_t(e->start), lo, hi);
+  }
+}
+#endif
+
 // The opaque copy of a whole image, clipped.
 void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
   ImageClip c;
   if (!c.Set(image, clip, x, y)) return;
   uint16_t* row = TargetRow(x, y + c.rt);
+#if defined(__x86_64__)
+  if (c.cr - c.cl <= kMaskedWindow && HasMaskedMoves() && image.rowRuns && RowRunsGood(image))
+    return CopyRowRunsMasked(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
+#endif
   if (c.cl == 0 && c.cr == image.width)
     CopyRowsOf<false>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
   else
