@@ -171,27 +171,32 @@ template <bool kWide>
     // Most tiles of a frame lie inside the clip: their runs are copied
     // without being cut.
     uint16_t* row = destination + int64_t(top) * pitch + left;
-    const Run* run = image.runs.data();
+    const Run* const runs = image.runs.data();
+    const Run* run = runs;
     const uint16_t* pixels = image.pixels.data();
     const uint32_t* next = image.rowStart.data() + 1;
     for (int32_t r = 0, rows = image.Height(); r < rows; ++r, row += pitch, ++next)
-      for (const Run* end = image.runs.data() + *next; run < end; ++run)
+      for (const Run* end = runs + *next; run < end; ++run)
         CopyRunPixels<kWide>(row + run->x, reinterpret_cast<const uint8_t*>(pixels + run->pixel), run->count);
     return;
   }
   const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
-  for (int32_t r = r0; r < r1; ++r) {
-    uint16_t* row = destination + int64_t(top + r) * pitch;
-    for (uint32_t i = image.rowStart[size_t(r)]; i < image.rowStart[size_t(r) + 1]; ++i) {
-      const Run& run = image.runs[i];
-      const int32_t start = left + run.x;
-      const int32_t from = std::max(start, clip.left), to = std::min(start + run.count, clip.right);
+  // Held in locals: a pixel move may write any memory as far as the
+  // compiler knows, which would make it read the image and the clip again
+  // after each run.
+  const Run* const runs = image.runs.data();
+  const uint32_t* const rowStart = image.rowStart.data();
+  const uint16_t* const pixels = image.pixels.data();
+  const int32_t left0 = clip.left, right0 = clip.right;
+  uint16_t* row = destination + int64_t(top + r0) * pitch;
+  for (int32_t r = r0; r < r1; ++r, row += pitch)
+    for (const Run *run = runs + rowStart[r], *end = runs + rowStart[r + 1]; run < end; ++run) {
+      const int32_t start = left + run->x;
+      const int32_t from = std::max(start, left0), to = std::min(start + run->count, right0);
       if (to > from)
-        CopyRunPixels<kWide>(row + from,
-                             reinterpret_cast<const uint8_t*>(image.pixels.data() + run.pixel + (from - start)),
+        CopyRunPixels<kWide>(row + from, reinterpret_cast<const uint8_t*>(pixels + run->pixel + (from - start)),
                              to - from);
     }
-  }
 }
 
 #if defined(__x86_64__)
