@@ -9,6 +9,7 @@
 
 #include "data/DataChanges.h"
 #include "render/DrawManager.h"
+#include "render/RunCopy.h"
 #include "render/SkipDraw.h"
 #include "tools/datakit/ArtWriter.h"
 
@@ -246,6 +247,48 @@ TEST(BlitSkipDraw, AnImageOfOneRunARowDrawsFromItsKeptRowsWhatItsBytesDraw) {
                 << "rows " << top << "-" << bottom << ", columns " << left << "-" << clip.right;
           }
   }
+}
+
+TEST(BlitSkipDraw, ANarrowClipCopiesTheKeptRowsWithEitherMovesAsTheWalkOverTheBytesDoes) {
+  // Clips a few columns wide (a walking step's upright strip) at every
+  // column across images of one run a row, at an even and an odd address:
+  // with masked moves each row is one masked copy of the clip's window,
+  // whatever part of it the row's run covers (none, the start, the end,
+  // the middle). Each must draw what the walk over the bytes draws.
+  const std::string kit = datakit::EncodeSkipDraw(datakit::KitStaticPicture(3, 7));
+  const std::vector<uint8_t> kitBytes(kit.begin(), kit.end());
+  const std::vector<uint8_t> steps =
+      Image(20, {{0, 1, 1, 0, 0}, {3, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0}, {0, 0}, {12, 8, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0},
+                 {0, 20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 0, 0}});
+  const bool wide = WideMovesChoice(), masked = MaskedMovesChoice();
+  for (const std::vector<uint8_t>* source : {&kitBytes, &steps})
+    for (size_t shift : {size_t(0), size_t(1)}) {
+      std::vector<uint8_t> bytes(source->size() + shift);
+      memcpy(bytes.data() + shift, source->data(), source->size());
+      const SkipImage walked(bytes.data() + shift, source->size());
+      SkipImage checked = walked;
+      checked.CheckRuns();
+      ASSERT_NE(checked.rowRuns, nullptr);
+      const int32_t W = walked.width + 4, H = walked.height + 4;
+      for (int32_t width : {1, 2, 7, 8, 16, 17})
+        for (int32_t left = 0; left + width <= W; ++left)
+          for (int32_t top : {0, 3})
+            for (int32_t choice = 0; choice < 3; ++choice) {
+              WideMovesChoice() = choice > 0 && wide;
+              MaskedMovesChoice() = choice > 1 && masked;
+              const ScreenRect clip{left, top, left + width, H - top};
+              Target a(W, H), b(W, H);
+              a.Use();
+              DrawSkipImageClipped(SpanCopy, walked, clip, 2, 2);
+              b.Use();
+              DrawSkipImageClipped(SpanCopy, checked, clip, 2, 2);
+              ASSERT_EQ(a.Inner(), b.Inner()) << "columns " << left << "-" << clip.right << ", top " << top
+                                              << ", shift " << shift << ", moves " << choice;
+              ASSERT_TRUE(b.GuardsIntact());
+            }
+    }
+  WideMovesChoice() = wide;
+  MaskedMovesChoice() = masked;
 }
 
 TEST(BlitSkipDraw, KeptRowsAreNotUsedOnceTheDataChanged) {

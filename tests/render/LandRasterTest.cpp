@@ -283,6 +283,41 @@ TEST_F(LandTileTest, ATileInsideItsClipDrawsWhatItsRowsCutByClipsDraw) {
   WideMovesChoice() = wide;
 }
 
+TEST_F(LandTileTest, ANarrowClipDrawsTheArtsPixelsInsideItWithEitherMoves) {
+  // A clip a few columns wide (a walking step's upright strip) slid across
+  // a tile at (10, 5), whole in height or cut to a few rows: the rows
+  // meeting it are found without a walk over the 44, and with masked moves
+  // each is one masked copy of the clip's window. Each draw must write the
+  // art's pixels inside the clip and nothing else, with every choice of
+  // moves.
+  const bool wide = WideMovesChoice(), masked = MaskedMovesChoice();
+  for (int32_t width : {1, 3, 8, 16, 17})
+    for (int32_t left = 8; left <= 56; ++left)
+      for (const auto& rows : {std::pair{0, kHeight}, std::pair{20, 26}, std::pair{44, 50}})
+        for (int32_t choice = 0; choice < 3; ++choice) {
+          WideMovesChoice() = choice > 0 && wide;
+          MaskedMovesChoice() = choice > 1 && masked;
+          const ScreenRect clip{left, rows.first, std::min(left + width, kWidth), rows.second};
+          pixels.assign(kWidth * kHeight, kUntouched);
+          DrawLandTile(3, 10, 5, clip);
+          for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+              const int32_t r = y - 5, column = x - 10;
+              uint16_t expected = kUntouched;
+              if (r >= 0 && r < kLandRows - 1 && x >= clip.left && x < clip.right && y >= clip.top &&
+                  y < clip.bottom) {
+                const LandRow& row = LandRowTable[size_t(r)];
+                if (column >= row.firstColumn && column < row.endColumn)
+                  expected = Art(3, row.firstPixel + column - row.firstColumn);
+              }
+              ASSERT_EQ(At(x, y), expected) << "clip " << clip.left << "," << clip.top << "," << clip.right << ","
+                                            << clip.bottom << " moves " << choice << " at " << x << "," << y;
+            }
+        }
+  WideMovesChoice() = wide;
+  MaskedMovesChoice() = masked;
+}
+
 TEST_F(LandTileTest, GreyTwinAndAbsentArt) {
   GraphicManager::BuildGreyTable();
   DrawLandTileGrey(3, 0, 0, ScreenRect{0, 0, kWidth, kHeight});

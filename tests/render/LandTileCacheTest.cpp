@@ -10,6 +10,7 @@
 #include "render/DrawManager.h"
 #include "render/LandRaster.h"
 #include "render/LandTileCache.h"
+#include "render/RunCopy.h"
 
 namespace {
 
@@ -110,6 +111,30 @@ TEST_F(LandTileCacheTest, DrawsTheTrianglesPixelsWithTheClipAtEveryEdgeOfTheTile
         ASSERT_EQ(kept, direct) << "round " << round << " at " << x << "," << y;
       }
   }
+}
+
+TEST_F(LandTileCacheTest, ANarrowClipSlidAcrossTheTileDrawsTheTrianglesPixelsWithEitherMoves) {
+  // A clip a few columns wide (a walking step's upright strip) moved one
+  // column at a time across kept tiles: with masked moves each run is one
+  // masked copy of the clip's window, whatever part of it the run covers.
+  const bool wide = WideMovesChoice(), masked = MaskedMovesChoice();
+  for (int round = 0; round < 6; ++round) {
+    const LandTileLook look = RandomLook();
+    for (int32_t width : {1, 5, 8, 16, 17})
+      for (int32_t left = 36; left <= 110; ++left)
+        for (int32_t choice = 0; choice < 3; ++choice) {
+          WideMovesChoice() = choice > 0 && wide;
+          MaskedMovesChoice() = choice > 1 && masked;
+          const ScreenRect clip{left, 20 + round, left + width, kHeight - round};
+          std::vector<uint16_t> direct(kWidth * kHeight, kUntouched), kept(kWidth * kHeight, kUntouched);
+          DrawDirect(look, direct.data(), 60, 80, clip);
+          DrawLandTileLook(look, kept.data(), kWidth, 60, 80, clip);
+          ASSERT_EQ(kept, direct) << "round " << round << ", clip " << clip.left << "-" << clip.right << ", moves "
+                                  << choice;
+        }
+  }
+  WideMovesChoice() = wide;
+  MaskedMovesChoice() = masked;
 }
 
 TEST_F(LandTileCacheTest, EqualLooksShareAnImageAndChangesMakeNewOnes) {

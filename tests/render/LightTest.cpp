@@ -253,6 +253,35 @@ TEST_F(LightTest, AFrameOfManyRectanglesLightsAsAWholeRedrawDoes) {
   }
 }
 
+TEST_F(LightTest, RectanglesOfEveryWidthLightAsAWholeRedrawDoes) {
+  // Rectangles 1 to 24 pixels wide across the candle's light, each lit on
+  // its own: a row of a block is darkened in pieces of 16 and 8 pixels and
+  // then pixel by pixel, which every width here mixes differently (a
+  // walking step's upright strip is 8 wide).
+  constexpr uint16_t kUntouched = 0x1234;
+  auto rectOf = [](int32_t k) {
+    const int32_t left = 8 + k * 26;
+    return ScreenRect{left, 150 + 3 * k, left + k + 1, 330 - 2 * k};
+  };
+  for (const LightState s : {LightState{20, false, false}, LightState{20, false, true}, LightState{20, false, false, true}}) {
+    const datakit::WorldPicture whole = Draw(kCandleScene, s);
+    uint16_t* buffer = BackBufferPixels();
+    std::fill(buffer, buffer + size_t(kW) * kH, kUntouched);
+    for (int32_t k = 0; k < 24; ++k) DirtyRect(rectOf(k));
+    ASSERT_EQ(DrawManager::DirtyRectCount(), 24);
+    DrawManager::RedrawDirtyRects();
+    for (int32_t k = 0; k < 24; ++k) {
+      const ScreenRect r = rectOf(k);
+      for (int32_t y = r.top - 1; y <= r.bottom; ++y)
+        for (int32_t x = r.left - 1; x <= r.right; ++x) {
+          const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          ASSERT_EQ(buffer[DrawManager::RingIndex(x, y)], inside ? At(whole, x, y) : kUntouched)
+              << x << "," << y << " width " << k + 1 << " coloured " << s.coloured << " 565 " << s.use565;
+        }
+    }
+  }
+}
+
 TEST_F(LightTest, TheWorldIn565IsThe555PictureConverted) {
   for (const LightState base : {LightState{0, false, false}, LightState{10, false, false},
                                 LightState{10, false, true}, LightState{31, false, true}}) {

@@ -69,6 +69,22 @@ template <bool kWide, size_t... kRow>
    ...);
 }
 
+// The rows [first, last) of a diamond, all meeting the columns [c0, c1),
+// at most kMaskedWindow of them: each row is one masked move of the window
+// of columns from c0, whatever part of it the row covers.
+#if defined(__x86_64__)
+KO_MASKED_MOVES void CopyDiamondRowsMasked(uint16_t* corner, int32_t pitch, const uint8_t* art, int32_t first,
+                                           int32_t last, int32_t c0, int32_t c1) {
+  uint16_t* to = corner + int64_t(first) * pitch + c0;
+  // A row's pixel of column c0 would lie at window + 2 * (firstPixel - firstColumn).
+  const uintptr_t window = reinterpret_cast<uintptr_t>(art) + 2 * uintptr_t(c0);
+  for (const LandRow *row = kLandRowTable.data() + first, *end = kLandRowTable.data() + last; row < end;
+       ++row, to += pitch)
+    CopyWindowPixels(to, window + 2 * uintptr_t(row->firstPixel - row->firstColumn), std::max(row->firstColumn - c0, 0),
+                     std::min(row->endColumn, c1) - c0);
+}
+#endif
+
 template <bool kGrey, bool kWide = false>
 [[gnu::always_inline]] inline void DrawDiamond(const uint8_t* art, int32_t x, int32_t y, const ScreenRect& clip) {
   uint16_t* base = DrawTargetBase();
@@ -84,7 +100,18 @@ template <bool kGrey, bool kWide = false>
       return CopyWholeDiamond<kWide>(base + int64_t(y) * pitch + x, pitch, art,
                                      std::make_index_sequence<size_t(kLandRows - 1)>());
   }
-  for (int32_t r = r0; r < r1; ++r) {
+  // Only the rows whose pixels meet the columns [c0, c1): the upper half's
+  // row r spans [21 - r, 23 + r), the lower half's [r - 21, 65 - r).
+  const int32_t first = std::max({r0, kLandHalfRows - c1, c0 - kLandHalfRows});
+  const int32_t last = std::min({r1, c1 + kLandHalfRows - 1, 3 * kLandHalfRows - 1 - c0});
+#if defined(__x86_64__)
+  // A processor with masked moves has the wide ones too.
+  if constexpr (!kGrey && kWide) {
+    if (c1 - c0 <= kMaskedWindow && HasMaskedMoves() && first < last)
+      return CopyDiamondRowsMasked(base + int64_t(y) * pitch + x, pitch, art, first, last, c0, c1);
+  }
+#endif
+  for (int32_t r = first; r < last; ++r) {
     const LandRow& row = LandRowTable[size_t(r)];
     const int32_t from = std::max(row.firstColumn, c0), to = std::min(row.endColumn, c1);
     if (from >= to) continue;

@@ -25,10 +25,13 @@ constexpr int32_t kMaxTextureId = 4096;
 constexpr int32_t kMaxCornerLight = 15;
 
 // Land is drawn grey while the player is a ghost, or when the update-range
-// colouring is on and the tile lies outside the range.
-bool DrawsGrey(CDrawItem* item) {
+// colouring is on and the tile lies outside the range. No land tile has a
+// range test of its own: the base one is asked without its chain of
+// virtual calls, at every draw of every tile.
+bool DrawsGrey(CLandTile* tile) {
   if (WorldLists::player && WorldLists::player->IsGhost()) return true;
-  return ObjectDrawServicesSlot::Get().IsRangeColorEnabled() && !item->IsInUpdateRange();
+  return ObjectDrawServicesSlot::Get().IsRangeColorEnabled() &&
+         !tile->CDrawItem::IsWithinRange(PlayerUpdateRange(), DrawView::centreX, DrawView::centreY);
 }
 
 int32_t Substituted(DefTableId table, int32_t id) {
@@ -49,6 +52,8 @@ void CLandTile::Init(int32_t id, int16_t tileX, int16_t tileY, int16_t tileZ) {
   landId = id;
   art_ = nullptr;
   artStamp_ = 0;
+  artLand_ = -1;
+  artId_ = -1;
   x = tileX;
   y = tileY;
   z = tileZ;
@@ -60,16 +65,19 @@ bool CLandTile::IsHidden() { return inDrawList == 0 || MapManager::HidesLandAt(z
 
 void CLandTile::DrawClip(const ScreenRect* clip) {
   if (!clip) return;
-  const int32_t id = Substituted(kDefArt, landId);
-  if (id == kNeverDrawnLand) return;
-  const int32_t x = left - DrawView::offsetX, y = top - DrawView::offsetY;
-  if (DrawsGrey(this)) return DrawLandTileGrey(id, x, y, *clip);
-  if (artStamp_ != DataChanges::Count()) {
-    art_ = LandTileArt(id);
+  if (artStamp_ != DataChanges::Count() || artLand_ != landId) {
+    // The substitution tables change with the data caches, so the
+    // substituted id is kept with the art.
+    artId_ = Substituted(kDefArt, landId);
+    art_ = artId_ == kNeverDrawnLand ? nullptr : LandTileArt(artId_);
+    artLand_ = landId;
     // Taken after the lookup: one that evicted to make room leaves the art
     // it returned good.
     artStamp_ = DataChanges::Count();
   }
+  if (artId_ == kNeverDrawnLand) return;
+  const int32_t x = left - DrawView::offsetX, y = top - DrawView::offsetY;
+  if (DrawsGrey(this)) return DrawLandTileGrey(artId_, x, y, *clip);
   DrawLandTileArt(art_, x, y, *clip);
 }
 

@@ -25,11 +25,13 @@ class CLandTile : public CDrawItem {
   CLandTile* freeNext = nullptr;   // the pool's free list
 
  private:
-  // The art drawn last and the data caches' change count it was looked up
-  // at: a tile is drawn every frame, its art looked up again only once the
-  // data changed.
+  // The art drawn last, the land id and its substitute it was looked up
+  // for, and the data caches' change count it was looked up at: a tile is
+  // drawn every frame, its art looked up again only once the data or its
+  // id changed.
   const uint8_t* art_ = nullptr;
   uint64_t artStamp_ = 0;
+  int32_t artLand_ = -1, artId_ = -1;
 };
 
 class CStretchedLandTile : public CLandTile {

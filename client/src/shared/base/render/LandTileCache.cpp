@@ -171,28 +171,55 @@ template <bool kWide>
     // Most tiles of a frame lie inside the clip: their runs are copied
     // without being cut.
     uint16_t* row = destination + int64_t(top) * pitch + left;
-    const Run* run = image.runs.data();
+    const Run* const runs = image.runs.data();
+    const Run* run = runs;
     const uint16_t* pixels = image.pixels.data();
     const uint32_t* next = image.rowStart.data() + 1;
     for (int32_t r = 0, rows = image.Height(); r < rows; ++r, row += pitch, ++next)
-      for (const Run* end = image.runs.data() + *next; run < end; ++run)
+      for (const Run* end = runs + *next; run < end; ++run)
         CopyRunPixels<kWide>(row + run->x, reinterpret_cast<const uint8_t*>(pixels + run->pixel), run->count);
     return;
   }
   const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
-  for (int32_t r = r0; r < r1; ++r) {
-    uint16_t* row = destination + int64_t(top + r) * pitch;
-    for (uint32_t i = image.rowStart[size_t(r)]; i < image.rowStart[size_t(r) + 1]; ++i) {
-      const Run& run = image.runs[i];
-      const int32_t start = left + run.x;
-      const int32_t from = std::max(start, clip.left), to = std::min(start + run.count, clip.right);
+  // Held in locals: a pixel move may write any memory as far as the
+  // compiler knows, which would make it read the image and the clip again
+  // after each run.
+  const Run* const runs = image.runs.data();
+  const uint32_t* const rowStart = image.rowStart.data();
+  const uint16_t* const pixels = image.pixels.data();
+  const int32_t left0 = clip.left, right0 = clip.right;
+  uint16_t* row = destination + int64_t(top + r0) * pitch;
+  for (int32_t r = r0; r < r1; ++r, row += pitch)
+    for (const Run *run = runs + rowStart[r], *end = runs + rowStart[r + 1]; run < end; ++run) {
+      const int32_t start = left + run->x;
+      const int32_t from = std::max(start, left0), to = std::min(start + run->count, right0);
       if (to > from)
-        CopyRunPixels<kWide>(row + from,
-                             reinterpret_cast<const uint8_t*>(image.pixels.data() + run.pixel + (from - start)),
+        CopyRunPixels<kWide>(row + from, reinterpret_cast<const uint8_t*>(pixels + run->pixel + (from - start)),
                              to - from);
     }
-  }
 }
+
+#if defined(__x86_64__)
+// The rows of an image that a clip of at most kMaskedWindow columns keeps:
+// each run is one masked move of the window of the clip's columns,
+// whatever part of it the run covers.
+KO_MASKED_MOVES void CopyImageMasked(const Image& image, uint16_t* destination, int32_t pitch, int32_t left,
+                                     int32_t top, const ScreenRect& clip) {
+  const int32_t r0 = std::max(0, clip.top - top), r1 = std::min(image.Height(), clip.bottom - top);
+  const int32_t width = clip.right - clip.left, shift = left - clip.left;
+  // A run's pixel of the clip's first column would lie at
+  // window + 2 * (pixel - x - shift).
+  const uintptr_t window = reinterpret_cast<uintptr_t>(image.pixels.data());
+  uint16_t* to = destination + int64_t(top + r0) * pitch + clip.left;
+  for (int32_t r = r0; r < r1; ++r, to += pitch)
+    for (const Run *run = image.runs.data() + image.rowStart[size_t(r)],
+                   *end = image.runs.data() + image.rowStart[size_t(r) + 1];
+         run < end; ++run) {
+      const int32_t lo = std::max(run->x + shift, 0), hi = std::min(run->x + run->count + shift, width);
+      if (hi > lo) CopyWindowPixels(to, window + 2 * uintptr_t(int64_t(run->pixel) - run->x - shift), lo, hi);
+    }
+}
+#endif
 
 KO_WIDE_MOVES void CopyImageWide(const Image& image, uint16_t* destination, int32_t pitch, int32_t left, int32_t top,
                                  const ScreenRect& clip) {
@@ -201,6 +228,10 @@ KO_WIDE_MOVES void CopyImageWide(const Image& image, uint16_t* destination, int3
 
 // The kept image drawn with the moves the processor has.
 void DrawImage(const Image& image, uint16_t* destination, int32_t pitch, int32_t x, int32_t y, const ScreenRect& clip) {
+#if defined(__x86_64__)
+  if (clip.right - clip.left <= kMaskedWindow && HasMaskedMoves())
+    return CopyImageMasked(image, destination, pitch, x + image.left, y + image.top, clip);
+#endif
   if (HasWideMoves())
     CopyImageWide(image, destination, pitch, x + image.left, y + image.top, clip);
   else

@@ -58,10 +58,19 @@ struct LightFiles {
   // size (red, green, blue), or one for the one-channel pass (kMonoCode),
   // worked out at first use and kept while the files stay mapped.
   std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
+  // Each id's record read once while the files stay mapped: a frame asks
+  // the shape of every light in view.
+  enum class Read : uint8_t { kNotYet, kNone, kShape };
+  Read read[kLightIdCount] = {};
+  LightShape shape[kLightIdCount];
 };
 LightFiles g_lights;
 
 bool InRange(int32_t g, int32_t low, int32_t high) { return g >= low && g <= high; }
+
+// The shape of a light id read from the mapped files; false (reported
+// once) when its record is bad.
+bool ReadShape(int32_t lightId, LightShape* shape);
 
 // Shape bytes above 31 light as 31, so that every level stays in 0..31.
 inline uint32_t Intensity(uint8_t v) { return v > kMaxLightLevel ? uint32_t(kMaxLightLevel) : v; }
@@ -220,16 +229,30 @@ void ApplyDaylight(const ScreenRect& block, bool to565) {
 #define KO_VECTOR_CLONES
 #endif
 
+// Calls `pixel(x)` for x in [0, w): in pieces of a fixed 16 and 8 pixels,
+// each made into whole vectors, then one by one. A walking step's upright
+// strip is lit in blocks 8 pixels wide, which a loop over any width would
+// leave to its pixel-at-a-time tail.
+template <class Pixel>
+[[gnu::always_inline]] inline void ForEachPixel(int32_t w, Pixel pixel) {
+  int32_t x = 0;
+  for (; x + 16 <= w; x += 16)
+    for (int32_t k = 0; k < 16; ++k) pixel(x + k);
+  if (x + 8 <= w) {
+    for (int32_t k = 0; k < 8; ++k) pixel(x + k);
+    x += 8;
+  }
+  for (; x < w; ++x) pixel(x);
+}
+
 template <bool k565>
 [[gnu::always_inline]] inline void MonoRows(const ScreenRect& block, const uint8_t* map) {
   const int32_t w = block.right - block.left;
   const uint8_t* m = map;
   for (int32_t y = block.top; y < block.bottom; ++y, m += w) {
-    uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint16_t keep = Keep(m[x]);
-      row[x] = DarkenedEvenly<k565>(row[x], keep);
-    }
+    uint16_t* __restrict row = BlockRow(block, y);
+    const uint8_t* __restrict levels = m;
+    ForEachPixel(w, [&](int32_t x) { row[x] = DarkenedEvenly<k565>(row[x], Keep(levels[x])); });
   }
 }
 
@@ -251,7 +274,7 @@ template <bool k565>
     uint16_t* row = BlockRow(block, y);
     const uint8_t* green = red + plane;
     const uint8_t* blue = green + plane;
-    for (int32_t x = 0; x < w; ++x) row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), Keep(blue[x]));
+    ForEachPixel(w, [&](int32_t x) { row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), Keep(blue[x])); });
   }
 }
 
@@ -455,7 +478,7 @@ template <bool k565>
   const int32_t w = block.right - block.left;
   for (int32_t y = block.top; y < block.bottom; ++y) {
     uint16_t* row = BlockRow(block, y);
-    for (int32_t x = 0; x < w; ++x) row[x] = DarkenedEvenly<k565>(row[x], keep);
+    ForEachPixel(w, [&](int32_t x) { row[x] = DarkenedEvenly<k565>(row[x], keep); });
   }
 }
 
@@ -491,6 +514,7 @@ void thelightthingie::startup() {
   g_lights.index->Open(false);
   g_lights.shapes->Open(false);
   std::fill(std::begin(g_lights.reported), std::end(g_lights.reported), false);
+  std::fill(std::begin(g_lights.read), std::end(g_lights.read), LightFiles::Read::kNotYet);
   g_lights.lowering.clear();
 }
 
@@ -498,11 +522,24 @@ void thelightthingie::shutdown() {
   KOReport::print("thelightthingie::shutdown:\n");
   g_lights.index.reset();
   g_lights.shapes.reset();
+  std::fill(std::begin(g_lights.read), std::end(g_lights.read), LightFiles::Read::kNotYet);
   g_lights.lowering.clear();
 }
 
 bool thelightthingie::GetShape(int32_t lightId, LightShape* shape) {
-  if (lightId < 0 || lightId >= kLightIdCount || !g_lights.index || !g_lights.shapes) return false;
+  if (lightId < 0 || lightId >= kLightIdCount) return false;
+  LightFiles::Read& read = g_lights.read[lightId];
+  if (read == LightFiles::Read::kNotYet)
+    read = ReadShape(lightId, &g_lights.shape[lightId]) ? LightFiles::Read::kShape : LightFiles::Read::kNone;
+  if (read != LightFiles::Read::kShape) return false;
+  *shape = g_lights.shape[lightId];
+  return true;
+}
+
+namespace {
+
+bool ReadShape(int32_t lightId, LightShape* shape) {
+  if (!g_lights.index || !g_lights.shapes) return false;
   const uint8_t* index = g_lights.index->view();
   const uint8_t* shapes = g_lights.shapes->view();
   if (!index || !shapes) return false;
@@ -534,6 +571,8 @@ bool thelightthingie::GetShape(int32_t lightId, LightShape* shape) {
   shape->height = r.height;
   return true;
 }
+
+}  // namespace
 
 int32_t LightColourCode(uint16_t graphic) {
   const int32_t g = graphic;

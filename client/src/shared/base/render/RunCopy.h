@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // The drawers whose loops copy runs are made twice, with 32-byte moves for
 // the processors that have them (`KO_WIDE_MOVES` on that version, chosen at
 // run time by `HasWideMoves`) and with 16-byte ones for the rest.
@@ -29,6 +33,33 @@ inline bool& WideMovesChoice() {
 }
 #endif
 inline bool HasWideMoves() { return WideMovesChoice(); }
+
+// The drawers of a clip a few columns wide (a walking step's upright strip)
+// get a third version with masked moves (`KO_MASKED_MOVES`, chosen at run
+// time by `HasMaskedMoves`): a row cut to the clip is then one masked load
+// and one masked store, whatever its length and wherever it is cut, with no
+// choice of moves per row.
+#if defined(__x86_64__)
+#define KO_MASKED_MOVES __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
+inline bool& MaskedMovesChoice() {
+  static bool masked = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+  }();
+  return masked;
+}
+#else
+#define KO_MASKED_MOVES
+inline bool& MaskedMovesChoice() {
+  static bool masked = false;
+  return masked;
+}
+#endif
+inline bool HasMaskedMoves() { return MaskedMovesChoice(); }
+
+// The widest clip, in pixels, whose rows the masked version copies in one
+// move each.
+constexpr int32_t kMaskedWindow = 16;
 
 // 32 bytes from `source` to `to`, neither aligned, through a vector value:
 // inside a KO_WIDE_MOVES function one 32-byte load and one store. (A plain
@@ -66,3 +97,18 @@ template <bool kWide = false>
     memcpy(to, source, 2);
   }
 }
+
+#if defined(__x86_64__)
+// Pixels [lo, hi) of a window of kMaskedWindow pixels (0 <= lo < hi <=
+// kMaskedWindow): `to` is the window's first pixel in the target and
+// `source` the address its pixel would have in the art (little-endian,
+// maybe unaligned). Only the pixels [lo, hi) are read and written: the
+// masked-off ones are neither touched nor able to fault, so `source` may
+// lie before the run's first pixel, or past its end.
+__attribute__((always_inline, target("avx2,avx512f,avx512bw,avx512vl"))) inline void CopyWindowPixels(
+    uint16_t* to, uintptr_t source, int32_t lo, int32_t hi) {
+  const __mmask16 keep = __mmask16(((1u << hi) - 1u) & ~((1u << lo) - 1u));
+  const __m256i pixels = _mm256_maskz_loadu_epi16(keep, reinterpret_cast<const void*>(source));
+  _mm256_mask_storeu_epi16(to, keep, pixels);
+}
+#endif

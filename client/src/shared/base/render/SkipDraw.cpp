@@ -88,17 +88,24 @@ uint16_t* TargetRow(int32_t x, int32_t y) {
 // that rows an image still points at are no longer used. Bytes of the same
 // height at a kept address are read into the kept rows in place: an image
 // pointing there reads what its bytes hold now.
+// The store's stamp lies outside it, a plain value: every copy of a static
+// asks whether its kept rows are still good, and the store itself is made
+// at its first use, behind a guard.
+struct RowRunStamp {
+  uint64_t dataCount = 0;
+  uint64_t generation = 1;
+};
+constinit RowRunStamp g_rowRunStamp;
+
 struct RowRunStore {
   std::unordered_map<const uint8_t*, std::vector<SkipRowRun>> rows;
   size_t entries = 0;
-  uint64_t dataCount = 0;
-  uint64_t generation = 1;
 
   void Forget() {
     rows.clear();
     entries = 0;
-    dataCount = DataChanges::Count();
-    ++generation;
+    g_rowRunStamp.dataCount = DataChanges::Count();
+    ++g_rowRunStamp.generation;
   }
 };
 // Enough for the art of several screens (8 bytes a row).
@@ -109,13 +116,12 @@ RowRunStore& TheRowRuns() {
   return store;
 }
 
-uint64_t RowRunsKeyOf(const RowRunStore& store) { return store.generation << 32 ^ store.dataCount; }
+uint64_t RowRunsKey() { return g_rowRunStamp.generation << 32 ^ g_rowRunStamp.dataCount; }
 
 // Whether the rows an image points at are still the store's, read from
 // bytes the data caches have not changed since.
 bool RowRunsGood(const SkipImage& image) {
-  const RowRunStore& store = TheRowRuns();
-  return image.rowRunsKey == RowRunsKeyOf(store) && store.dataCount == DataChanges::Count();
+  return image.rowRunsKey == RowRunsKey() && g_rowRunStamp.dataCount == DataChanges::Count();
 }
 
 // Reads the rows of a checked image into one run each; false when a row
@@ -139,7 +145,7 @@ bool ReadRowRuns(const SkipImage& image, SkipRowRun* rows) {
 // run or the image is too wide or too long for an entry.
 const SkipRowRun* KeepRowRuns(const SkipImage& image) {
   RowRunStore& store = TheRowRuns();
-  if (store.dataCount != DataChanges::Count() || store.entries > kRowRunBudget) store.Forget();
+  if (g_rowRunStamp.dataCount != DataChanges::Count() || store.entries > kRowRunBudget) store.Forget();
   if (image.width > UINT16_MAX || image.size > UINT32_MAX) return nullptr;
   auto found = store.rows.find(image.data);
   if (found != store.rows.end() && found->second.size() != size_t(image.height)) {
@@ -241,11 +247,33 @@ void CopyRowsOf(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int3
     CopyRowsPlain<kCutColumns>(image, rt, rb, cl, cr, row, pitch);
 }
 
+#if defined(__x86_64__)
+// The rows [rt, rb) of an image whose rows were kept as one run each, cut
+// to the columns [cl, cr), at most kMaskedWindow of them: each row is one
+// masked move of the window of columns from cl, whatever part of it the
+// row's run covers.
+KO_MASKED_MOVES void CopyRowRunsMasked(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
+                                       uint16_t* row, int32_t pitch) {
+  // A row's pixel of column cl would lie at window + offset - 2 * start.
+  const uintptr_t window = reinterpret_cast<uintptr_t>(image.data) + 2 * uintptr_t(cl);
+  const int32_t width = cr - cl;
+  uint16_t* to = row + cl;
+  for (const SkipRowRun *e = image.rowRuns + rt, *end = image.rowRuns + rb; e < end; ++e, to += pitch) {
+    const int32_t lo = std::max(e->start - cl, 0), hi = std::min(e->start + e->count - cl, width);
+    if (hi > lo) CopyWindowPixels(to, window + e->offset - 2 * uintptr_t(e->start), lo, hi);
+  }
+}
+#endif
+
 // The opaque copy of a whole image, clipped.
 void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
   ImageClip c;
   if (!c.Set(image, clip, x, y)) return;
   uint16_t* row = TargetRow(x, y + c.rt);
+#if defined(__x86_64__)
+  if (c.cr - c.cl <= kMaskedWindow && HasMaskedMoves() && image.rowRuns && RowRunsGood(image))
+    return CopyRowRunsMasked(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
+#endif
   if (c.cl == 0 && c.cr == image.width)
     CopyRowsOf<false>(image, c.rt, c.rb, c.cl, c.cr, row, DrawTargetPitch());
   else
@@ -287,7 +315,7 @@ void SkipImage::CheckRuns() {
   rowRunsKey = SkipRowRunsKey();
 }
 
-uint64_t SkipRowRunsKey() { return RowRunsKeyOf(TheRowRuns()); }
+uint64_t SkipRowRunsKey() { return RowRunsKey(); }
 
 SkipRowWalker::SkipRowWalker(const SkipImage& image, int32_t row) : image_(image) {
   if (image.empty() || row < 0 || row >= image.height) {
