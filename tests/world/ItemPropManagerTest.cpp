@@ -354,7 +354,9 @@ TEST(ItemPropCacheTable, EntriesMadeAndDroppedAreFoundExactlyAsAModel) {
       const auto it = model.find(high + low);
       const CItemPropManager::PropertyList* list = CItemPropManager::Find(high + low);
       ASSERT_EQ(list != nullptr, it != model.end()) << std::hex << high + low;
-      if (list) EXPECT_EQ(list->revision, it->second);
+      if (list) {
+        EXPECT_EQ(list->revision, it->second);
+      }
     }
   CItemPropManager::shutdown();
 }
