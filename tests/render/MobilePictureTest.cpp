@@ -234,6 +234,14 @@ TEST_F(MobilePictureTest, IncrementalRedrawMatchesAFullOneWithCreatures) {
 
 namespace {
 
+// One of a test crowd: a person in a cloak, every third one riding (the
+// mount item's serial follows the cloak's).
+CMobile* CrowdMember(uint32_t serial, uint32_t cloakSerial, uint32_t i, int32_t x, int32_t y) {
+  CMobile* m = datakit::NewCloakedPerson(serial, cloakSerial, uint8_t(i % 8), x, y);
+  if (i % 3 == 1) datakit::Wear(m, cloakSerial + 1, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+  return m;
+}
+
 // What the draw lists of the visible cells hold, in order, as values that
 // two runs of the same scene share.
 std::vector<std::array<int32_t, 11>> DrawLists() {
@@ -275,10 +283,7 @@ TEST_F(MobilePictureTest, ACrowdsFrameChangesInPlaceMatchRelinking) {
       const uint32_t serial = 0x3100 + i;
       // One to a tile, the last two on the tiles of the first two.
       const int32_t at = int32_t(i < 14 ? i : i - 14);
-      CMobile* m = datakit::NewCloakedPerson(serial, 0x40003100 + 2 * i, uint8_t(i % 8), player->x - 4 + at % 7,
-                                             player->y + 1 + at / 7);
-      if (i % 3 == 1) datakit::Wear(m, 0x40003101 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
-      crowd.push_back(m);
+      crowd.push_back(CrowdMember(serial, 0x40003100 + 2 * i, i, player->x - 4 + at % 7, player->y + 1 + at / 7));
     }
     // Riders one behind the other on a diagonal: each one's bands share
     // cells with the bands of the ones in front, made again in turn.
@@ -416,9 +421,7 @@ TEST_F(MobilePictureTest, ACrowdOutOfViewIsPlacedWhenTheViewComesNear) {
       const bool right = i < 14;
       const int32_t x = right ? player->x + 15 + int32_t(i % 4) : player->x + 9 + int32_t(i % 5);
       const int32_t y = right ? player->y - 9 + int32_t(i / 4) : player->y + 10 + int32_t(i / 5);
-      CMobile* m = datakit::NewCloakedPerson(serial, 0x40003200 + 2 * i, uint8_t(i % 8), x, y);
-      if (i % 3 == 1) datakit::Wear(m, 0x40003201 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
-      crowd.push_back(m);
+      crowd.push_back(CrowdMember(serial, 0x40003200 + 2 * i, i, x, y));
     }
     datakit::RedrawWorldPicture(640, 480);
     Run out;
@@ -501,10 +504,8 @@ TEST_F(MobilePictureTest, AParkedCrowdReadsAsACrowdSteppedAtEveryWalk) {
     std::vector<CMobile*> crowd;
     // Right of the view, beyond what any of their frames reaches.
     for (uint32_t i = 0; i < 20; ++i) {
-      CMobile* m = datakit::NewCloakedPerson(0x3400 + i, 0x40003400 + 2 * i, uint8_t(i % 8),
-                                             player->x + 15 + int32_t(i % 4), player->y - 9 + int32_t(i / 4));
-      if (i % 3 == 1) datakit::Wear(m, 0x40003401 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
-      crowd.push_back(m);
+      const int32_t x = player->x + 15 + int32_t(i % 4), y = player->y - 9 + int32_t(i / 4);
+      crowd.push_back(CrowdMember(0x3400 + i, 0x40003400 + 2 * i, i, x, y));
     }
     datakit::RedrawWorldPicture(640, 480);
     Run out;
