@@ -107,7 +107,10 @@ struct DrawPlan {
   // the plan would have other frames).
   bool acting = false;
   bool followable = false;
-  int32_t shownFrame = -1;
+  // Every member starts at zero, so that the table of plans takes no
+  // writing at start-up (its pages stay untouched until a mobile is
+  // drawn); a plan's frames are set when it is made, before any is read.
+  int32_t shownFrame = 0;
   // The redraw that last drew from the plan, and the one that made it.
   uint32_t usedPass = 0;
   uint32_t madePass = 0;
@@ -129,8 +132,8 @@ struct DrawPlan {
   uint32_t actionRowsKnown = 0;
   struct Rows {
     int32_t first, end;
-  } actionRows[kActionFigureFrames];
-  int32_t opsFrame = -1;
+  } actionRows[kActionFigureFrames] = {};
+  int32_t opsFrame = 0;
   // The kept frames' generation the frames' kept forms were found at.
   uint64_t keptGeneration = 0;
   int32_t count = 0;
@@ -838,8 +841,9 @@ struct PlanTag {
   uintptr_t owner = 0;   // the mobile's address, bit 0 set for its plan of an action
   uint32_t usedPass = 0;
 };
-PlanTag g_planTags[kPlanSlots];
-DrawPlan g_plans[kPlanSlots];
+// Made at compile time, all zero: 4 MB that no start-up code writes.
+constinit PlanTag g_planTags[kPlanSlots];
+constinit DrawPlan g_plans[kPlanSlots];
 
 uintptr_t PlanOwner(const CMobile* m, bool acting) {
   static_assert(alignof(CMobile) > 1);
