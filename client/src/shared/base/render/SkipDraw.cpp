@@ -116,12 +116,10 @@ RowRunStore& TheRowRuns() {
   return store;
 }
 
-uint64_t RowRunsKey() { return g_rowRunStamp.generation << 32 ^ g_rowRunStamp.dataCount; }
-
 // Whether the rows an image points at are still the store's, read from
 // bytes the data caches have not changed since.
 bool RowRunsGood(const SkipImage& image) {
-  return image.rowRunsKey == RowRunsKey() && g_rowRunStamp.dataCount == DataChanges::Count();
+  return image.rowRunsKey == SkipRowRunsKey() && g_rowRunStamp.dataCount == DataChanges::Count();
 }
 
 // Reads the rows of a checked image into one run each; false when a row
@@ -315,7 +313,7 @@ void SkipImage::CheckRuns() {
   rowRunsKey = SkipRowRunsKey();
 }
 
-uint64_t SkipRowRunsKey() { return RowRunsKey(); }
+uint64_t SkipRowRunsKey() { return g_rowRunStamp.generation << 32 ^ g_rowRunStamp.dataCount; }
 
 SkipRowWalker::SkipRowWalker(const SkipImage& image, int32_t row) : image_(image) {
   if (image.empty() || row < 0 || row >= image.height) {
