@@ -85,7 +85,7 @@ TEST_F(ActionTest, RepeatedTwiceCountsTheRepetitions) {
   std::vector<int32_t> repeats;
   std::vector<int32_t> shown;
   while (m->actionPlaying) {
-    shown.push_back(m->actionFrame);
+    shown.push_back(m->GetActionFrame());   // brings a parked mobile's fields up to date
     repeats.push_back(m->actionRepeatLeft);
     AnimatingMobiles::UpdateAll();
   }

@@ -47,7 +47,7 @@ TEST_F(MobileRun, ActionsPlayPicksFindPixelsAndTheRoofIsComputed) {
       actor->StartAction(9, 5, 0, 1, 0, 0);
       return;
     }
-    if (actor->actionPlaying) shown.push_back(actor->actionFrame);
+    if (actor->actionPlaying) shown.push_back(actor->GetActionFrame());
     if (!actor->actionPlaying || frames > 300) {
       ended = !actor->actionPlaying;
       // Every pixel of its rectangle that picks it lies on its figure.
