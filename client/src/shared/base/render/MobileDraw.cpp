@@ -1113,10 +1113,12 @@ bool BandDrawsNothing(CMobile* m, const ScreenRect& band) {
   // The rows are those of the action's frame the plan shows.
   const int32_t actionFrame = m->GetActionFrame();
   if (plan->shownFrame != actionFrame) return false;
-  // The hues choose no frame: the plan's rows hold whatever they are.
-  if (IsSeatedOnChair(m) || !KeyHolds(m, actionFrame, plan->key.hues, plan->key)) return false;
+  // A band that meets the plan's rows is drawn whether the plan holds or
+  // not: told before the plan's key is checked, which the draw checks again.
   const int32_t y = AnchorOf(m).y - DrawView::offsetY;
   if (plan->rowEnd > band.top - y && plan->firstRow < band.bottom - y) return false;
+  // The hues choose no frame: the plan's rows hold whatever they are.
+  if (IsSeatedOnChair(m) || !KeyHolds(m, actionFrame, plan->key.hues, plan->key)) return false;
   // What the draw would have written into the mobile.
   m->actionId = plan->key.action;
   if (plan->bodyGroup) m->actionFrameCount = plan->frameCount;
