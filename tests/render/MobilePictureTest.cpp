@@ -5,6 +5,7 @@
 // transparency.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -167,6 +168,52 @@ TEST_F(MobilePictureTest, RoofOverThePlayerAndOverACoveredMobile) {
   player->MoveTo(int16_t(hx - 6), int16_t(hy - 6), 0);
   DrawManager::ComputeRoofZ();
   EXPECT_EQ(RoofCut::cutHeight, RoofCut::kNothingCut);
+  *tile = saved;
+}
+
+// A mobile's roof search tells from what it keeps of each cell when nothing
+// there stands high enough to cover it: roofs linked, taken away, moved
+// lower or higher and the mobile moved are each seen at the next ask.
+TEST_F(MobilePictureTest, TheRoofSearchSeesEveryRoofLinkedMovedOrTakenAway) {
+  datakit::DrawWorldPicture(Scene(), 640, 480);
+  constexpr uint16_t kRoof = 3;
+  ItemTileData* tile = MutableItemTileData(kRoof);
+  const ItemTileData saved = *tile;
+  tile->flags = kTileFlagRoof;
+  const int32_t hx = 30, hy = 30;
+  auto* inside = new CMobile(0x2002, 400, 0);
+  inside->PlaceAt(int16_t(hx), int16_t(hy), 0);
+  EXPECT_FALSE(inside->IsHidden()) << "nothing above";
+  // The five cells the search looks at, each roofed in turn: covered only
+  // once all five are.
+  const int32_t cover[5][2] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}, {2, 2}};
+  std::vector<CObj*> roofs;
+  for (const auto& d : cover) {
+    EXPECT_FALSE(inside->IsHidden()) << roofs.size() << " cells roofed";
+    roofs.push_back(NewStaticObj(kRoof));
+    roofs.back()->PlaceAt(int16_t(hx + d[0]), int16_t(hy + d[1]), 20);
+  }
+  EXPECT_TRUE(inside->IsHidden()) << "all five roofed";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool hidden;
+  };
+  const Step steps[] = {
+      {"a roof taken away", [&] { roofs[2]->RemoveFromDrawList(); }, false},
+      {"put back", [&] { roofs[2]->PlaceAt(int16_t(hx + 1), int16_t(hy), 20); }, true},
+      {"one moved too low to cover", [&] { roofs[4]->SetPosition(int16_t(hx + 2), int16_t(hy + 2), 19); }, false},
+      {"moved up again", [&] { roofs[4]->SetPosition(int16_t(hx + 2), int16_t(hy + 2), 25); }, true},
+      {"the mobile raised to the roofs", [&] { inside->MoveTo(int16_t(hx), int16_t(hy), 6); }, false},
+      {"the mobile lowered", [&] { inside->MoveTo(int16_t(hx), int16_t(hy), 0); }, true},
+      {"the mobile moved out", [&] { inside->MoveTo(int16_t(hx + 3), int16_t(hy), 0); }, false},
+      {"and back", [&] { inside->MoveTo(int16_t(hx), int16_t(hy), 0); }, true},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(inside->IsHidden(), step.hidden) << step.what;
+    EXPECT_EQ(inside->IsHidden(), step.hidden) << step.what << ", asked again";
+  }
   *tile = saved;
 }
 

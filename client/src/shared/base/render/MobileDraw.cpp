@@ -11,8 +11,10 @@
 // same, across redraws: an unchanged figure's draw replays the plan, and
 // each band of an owner draws only its rows of the same frames.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
+#include <vector>
 
 #include "app/KOCfg.h"
 #include "app/MemoryManager.h"
@@ -23,6 +25,7 @@
 #include "data/HueManager.h"
 #include "render/AnimFrameKeep.h"
 #include "render/BigMobComponent.h"
+#include "render/CellItems.h"
 #include "render/CircleOfTransparency.h"
 #include "render/DrawView.h"
 #include "render/Effects.h"
@@ -1110,10 +1113,12 @@ bool BandDrawsNothing(CMobile* m, const ScreenRect& band) {
   // The rows are those of the action's frame the plan shows.
   const int32_t actionFrame = m->GetActionFrame();
   if (plan->shownFrame != actionFrame) return false;
-  // The hues choose no frame: the plan's rows hold whatever they are.
-  if (IsSeatedOnChair(m) || !KeyHolds(m, actionFrame, plan->key.hues, plan->key)) return false;
+  // A band that meets the plan's rows is drawn whether the plan holds or
+  // not: told before the plan's key is checked, which the draw checks again.
   const int32_t y = AnchorOf(m).y - DrawView::offsetY;
   if (plan->rowEnd > band.top - y && plan->firstRow < band.bottom - y) return false;
+  // The hues choose no frame: the plan's rows hold whatever they are.
+  if (IsSeatedOnChair(m) || !KeyHolds(m, actionFrame, plan->key.hues, plan->key)) return false;
   // What the draw would have written into the mobile.
   m->actionId = plan->key.action;
   if (plan->bodyGroup) m->actionFrameCount = plan->frameCount;
@@ -1157,6 +1162,48 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   DrawAttachedEffects(this, *clip);
 }
 
+namespace {
+
+// What of a cell's items may cover a mobile, told without reading them: the
+// highest of its objects, whose place (their height with it) is set only
+// while they are linked, and whether it holds an item of another kind that
+// may cover (neither land, a mobile nor a creature's band), whose height
+// can change in place. Kept per cell while its list is unchanged but for
+// bands (CellItems::ChangedApartFromBandsAt). A mobile's roof search asks
+// the cells around it at every frame that draws it, and their items lie
+// scattered in memory: most cells hold nothing high enough to cover
+// anything, which this tells from one entry.
+struct CellHeights {
+  uint64_t madeAt = 0;   // CellItems::ChangeCount() when made
+  int32_t highest = 0;   // INT32_MIN for a cell without objects
+  bool others = false;
+  bool made = false;
+};
+// All zero at compile time: no start-up code writes it.
+constinit std::array<CellHeights, kDrawTableCells> g_cellHeights{};
+
+// Whether an item of the cell (row and column of the table) other than
+// land, mobiles and bands may stand `height` or higher. (The list's kinds
+// put land that answers as land apart, and mobiles.)
+bool MayCoverFrom(int32_t row, int32_t column, int32_t height) {
+  const int32_t cell = row * kDrawTableSize + column;
+  CellHeights& h = g_cellHeights[size_t(cell)];
+  if (!h.made || CellItems::ChangedApartFromBandsAt(cell) > h.madeAt) {
+    const std::vector<CellItems::Entry>& entries = CellItems::Of(row, column);
+    h = CellHeights{CellItems::ChangeCount(), INT32_MIN, false, true};
+    for (const CellItems::Entry& e : entries) {
+      const CellItems::Kind kind = e.KindOf();
+      if (kind == CellItems::kObject)
+        h.highest = std::max(h.highest, int32_t(e.Item()->z));
+      else if (kind == CellItems::kOther && !e.Item()->IsBigMobComponent())
+        h.others = true;
+    }
+  }
+  return h.others || h.highest >= height;
+}
+
+}  // namespace
+
 bool CMobile::IsHidden() {
   if (inDrawList == 0) return true;
   if (IsPlayer()) return false;
@@ -1167,9 +1214,10 @@ bool CMobile::IsHidden() {
   // Covered: a roof or floor 20 above over all five cells around it.
   static constexpr int32_t kCover[5][2] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}, {2, 2}};
   for (const auto& d : kCover) {
+    const int32_t row = (y + d[1]) & kDrawTableMask, column = (x + d[0]) & kDrawTableMask;
+    if (!MayCoverFrom(row, column, z + kCoveringHeight)) return false;
     bool covered = false;
-    for (CDrawItem* item = DrawMapThingie::table[(y + d[1]) & kDrawTableMask][(x + d[0]) & kDrawTableMask]; item;
-         item = item->nextDraw) {
+    for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
       if (item == this || item->z < z + kCoveringHeight || item->IsMobile() || item->IsLand() ||
           item->IsBigMobComponent())
         continue;
