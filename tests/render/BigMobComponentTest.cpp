@@ -61,6 +61,40 @@ TEST_F(BigMobTest, BandsGoDownTheScreenOneTileEach) {
   EXPECT_TRUE(Parts(flat).empty());
 }
 
+// A band linked again goes right before its cell's first land item as it
+// stands then: after the items before the land, and before a land item put
+// in the old one's place, whose draw z it takes.
+TEST_F(BigMobTest, ABandLinkedAgainStandsBeforeTheLandOfNow) {
+  CLandTile* land = NewLandTile(3, 21, 21, 10);
+  land->AddToDrawList();
+  CObj* low = NewStaticObj(1);
+  low->PlaceAt(21, 21, 0);
+  auto* m = new TallMobile(1, 200, 100);
+  m->PlaceAt(20, 20, 0);
+  const std::vector<CBigMobComponent*> parts = Parts(m);
+  ASSERT_EQ(parts.size(), 3u);
+  CBigMobComponent* part = parts[2];
+  ASSERT_EQ(Cell(21, 21), (std::vector<CDrawItem*>{low, part, land}));
+  auto again = [&] {
+    CBigMobComponent::UnlinkBands(m);
+    CBigMobComponent::RelinkBands(m, 20, 20, m->baseLine, m->bottom, false);
+  };
+  again();
+  EXPECT_EQ(Cell(21, 21), (std::vector<CDrawItem*>{low, part, land}));
+  EXPECT_EQ(part->drawZ, land->drawZ);
+  // The land taken out and another put in: linked at the band's draw z, it
+  // goes before the band, and the band goes back before it.
+  land->RemoveFromDrawList();
+  CLandTile* other = NewLandTile(4, 21, 21, 10);
+  other->AddToDrawList();
+  ASSERT_EQ(Cell(21, 21), (std::vector<CDrawItem*>{low, other, part}));
+  again();
+  EXPECT_EQ(Cell(21, 21), (std::vector<CDrawItem*>{low, part, other}));
+  EXPECT_EQ(part->drawZ, other->drawZ);
+  ExpectTableConsistent();
+  delete m;
+}
+
 TEST_F(BigMobTest, ShiftedCellsAndLargeMounts) {
   auto* m = new TallMobile(1, 200, 30, 2);
   m->PlaceAt(20, 20, 0);

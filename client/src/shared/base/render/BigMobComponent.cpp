@@ -128,10 +128,12 @@ void ForEachBand(int32_t column, int32_t row, int32_t baseLine, int32_t bottom, 
 // without one), with that item's draw height. The owner's bands made after
 // it into the same cell come between it and that item.
 bool StandsWhereMakingPuts(const CBigMobComponent* part, const CBigMobComponent* nextMade) {
-  CDrawItem* r = DrawMapThingie::table[part->y & kDrawTableMask][part->x & kDrawTableMask];
-  for (; r && r != part; r = r->nextDraw)
-    if (r->IsLand()) return false;
-  if (!r) return false;
+  if (!part->LandKnownIn(part->linkedCell)) {
+    CDrawItem* r = DrawMapThingie::table[part->y & kDrawTableMask][part->x & kDrawTableMask];
+    for (; r && r != part; r = r->nextDraw)
+      if (r->IsLand()) return false;
+    if (!r) return false;
+  }
   CDrawItem* next = part->nextDraw;
   if (nextMade && nextMade->x == part->x && nextMade->y == part->y) return next == nextMade;
   if (next && !next->IsLand()) return false;

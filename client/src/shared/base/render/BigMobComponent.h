@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "render/CellItems.h"
 #include "render/DrawItem.h"
 
 class CContainerObj;
@@ -79,6 +80,21 @@ class CBigMobComponent : public CDrawItem {
   static inline uint32_t redrawPass = 0;
   // How many band draws took the plan their owner's drawing kept (tests).
   static inline int64_t plansReused = 0;
+
+  // The first land item of the cell as the band's last link found it
+  // (null for none), and the count of list changes then: while the cell's
+  // list changes by nothing but bands since, that item is still its first
+  // land item, every item before it is one that was there or a band, and
+  // the band still stands before it. A rider of a crowd standing close
+  // links its bands again at every step (its neighbours' bands come between
+  // them and the land); this spares each link and each question of where
+  // it stands a walk of the cell from its head.
+  bool LandKnownIn(int32_t cell) const {
+    return landFoundAt != 0 && landCell == cell && CellItems::ChangedApartFromBandsAt(cell) <= landFoundAt;
+  }
+  CDrawItem* landAfter = nullptr;
+  uint64_t landFoundAt = 0;
+  int32_t landCell = -1;
 
   int32_t bandTop = 0;
   int32_t bandBottom = 0;

@@ -196,12 +196,23 @@ void CDrawItem::LinkIntoCell(int32_t column, int32_t row) {
   CDrawItem* prev = nullptr;
   const bool band = IsBigMobComponent();
   if (band) {
-    for (CDrawItem* r = head; r; r = r->nextDraw) {
-      if (r->IsLand()) {
-        drawZ = r->drawZ;
-        break;
+    auto* part = static_cast<CBigMobComponent*>(this);
+    const int32_t cell = CellIndex(column + shift, row - shift);
+    if (part->LandKnownIn(cell) && part->landAfter) {
+      drawZ = part->landAfter->drawZ;
+      prev = part->landAfter->prevDraw;
+    } else {
+      CDrawItem* r = head;
+      for (; r; r = r->nextDraw) {
+        if (r->IsLand()) {
+          drawZ = r->drawZ;
+          break;
+        }
+        prev = r;
       }
-      prev = r;
+      part->landAfter = r;
+      part->landFoundAt = CellItems::ChangeCount();
+      part->landCell = cell;
     }
   } else {
     const bool flat = IsFlatMultiPart(this);
