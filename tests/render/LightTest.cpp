@@ -92,6 +92,25 @@ TEST_F(LightTest, MidLevelsDarkenEachChannelThroughTheLevelTable) {
   }
 }
 
+TEST_F(LightTest, EveryAmbientLevelDarkensEveryPixelThroughTheLevelTable) {
+  // The town scene has no light on screen: every pixel at every level, in
+  // both formats of the back buffer.
+  const datakit::WorldPicture day = Draw(datakit::kWorldScenes[0], {});
+  for (bool use565 : {false, true})
+    for (int32_t level = 1; level <= kMaxLightLevel; ++level) {
+      Set({level, false, level % 2 == 0, use565});
+      const datakit::WorldPicture dusk = datakit::RedrawWorldPicture(kW, kH);
+      std::vector<uint16_t> expected(day.pixels.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const uint16_t p = day.pixels[i];
+        expected[i] = uint16_t((LevelTable[level][RedOf(p)] << 10) | (LevelTable[level][GreenOf(p)] << 5) |
+                               LevelTable[level][BlueOf(p)]);
+      }
+      if (use565) Convert555To565(expected.data(), expected.data(), int(expected.size()));
+      ASSERT_EQ(dusk.pixels, expected) << "level " << level << " 565 " << use565;
+    }
+}
+
 TEST_F(LightTest, AmbientLevelFollowsDarkNightsPersonalLightAndGhosts) {
   struct Case {
     int32_t global, personal;

@@ -226,6 +226,20 @@ template <bool k565>
 
 [[gnu::always_inline]] inline uint16_t Keep(uint8_t level) { return uint16_t(32 - level); }
 
+// The same for a keep below 32 (a level of 1 or more, as the ambient level
+// always is where it darkens), in fewer steps: keep << 11 fits in 16 bits,
+// so the pixel is multiplied as it is, red and blue in one product (red's
+// part a multiple of 32, blue's under 32) and green in another that is
+// exactly green * keep; the two are then merged through one mask each.
+template <bool k565>
+[[gnu::always_inline]] inline uint16_t DarkenedBelowFull(uint16_t p, uint16_t keep) {
+  const uint16_t k = uint16_t(keep << 11);
+  const uint16_t rb = MulHigh(p & 0x7C1F, k);
+  const uint16_t g = MulHigh(p & 0x03E0, k);
+  if (k565) return uint16_t(((rb & 0x7C00) | (g & 0x03E0)) << 1 | (rb & 0x001F));
+  return uint16_t((rb & 0x7C1F) | (g & 0x03E0));
+}
+
 // The block's pixels, at the drawing base with the back buffer's pitch.
 [[gnu::always_inline]] inline uint16_t* BlockRow(const ScreenRect& block, int32_t y) {
   return g_DrawingBase + int64_t(y) * g_Screen.gameAreaWidth + block.left;
@@ -527,17 +541,19 @@ void LowerColoured(const uint8_t* lowering, const LightShape& shape, size_t corn
                reinterpret_cast<uint8_t*>(map) + channel * blockPlane);
 }
 
-// A block that no light reaches is darkened by the ambient level alone.
+// A block that no light reaches is darkened by the ambient level alone,
+// which is at least 1 (a level of 0 only converts: ApplyDaylight).
 template <bool k565>
 [[gnu::always_inline]] inline void LevelRows(const ScreenRect& block, uint16_t keep) {
   const int32_t w = block.right - block.left;
   for (int32_t y = block.top; y < block.bottom; ++y) {
     uint16_t* row = BlockRow(block, y);
-    ForEachPixel(w, [&](int32_t x) { row[x] = DarkenedEvenly<k565>(row[x], keep); });
+    ForEachPixel(w, [&](int32_t x) { row[x] = DarkenedBelowFull<k565>(row[x], keep); });
   }
 }
 
 KO_VECTOR_CLONES void ApplyLevel(const ScreenRect& block, int32_t level, bool to565) {
+  if (level <= 0) return ApplyDaylight(block, to565);
   const uint16_t keep = Keep(uint8_t(level));
   if (to565)
     LevelRows<true>(block, keep);
