@@ -3,6 +3,7 @@
 // on the light files' records.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "app/App.h"
@@ -89,6 +90,25 @@ TEST_F(LightTest, MidLevelsDarkenEachChannelThroughTheLevelTable) {
       ASSERT_EQ(dusk.pixels[i], expected) << i;
     }
   }
+}
+
+TEST_F(LightTest, EveryAmbientLevelDarkensEveryPixelThroughTheLevelTable) {
+  // The town scene has no light on screen: every pixel at every level, in
+  // both formats of the back buffer.
+  const datakit::WorldPicture day = Draw(datakit::kWorldScenes[0], {});
+  for (bool use565 : {false, true})
+    for (int32_t level = 1; level <= kMaxLightLevel; ++level) {
+      Set({level, false, level % 2 == 0, use565});
+      const datakit::WorldPicture dusk = datakit::RedrawWorldPicture(kW, kH);
+      std::vector<uint16_t> expected(day.pixels.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const uint16_t p = day.pixels[i];
+        expected[i] = uint16_t((LevelTable[level][RedOf(p)] << 10) | (LevelTable[level][GreenOf(p)] << 5) |
+                               LevelTable[level][BlueOf(p)]);
+      }
+      if (use565) Convert555To565(expected.data(), expected.data(), int(expected.size()));
+      ASSERT_EQ(dusk.pixels, expected) << "level " << level << " 565 " << use565;
+    }
 }
 
 TEST_F(LightTest, AmbientLevelFollowsDarkNightsPersonalLightAndGhosts) {
@@ -373,6 +393,84 @@ TEST_F(LightTest, EachColourCodeLowersItsChannelsByItsCurves) {
   for (const auto& c : cases) EXPECT_EQ(blend(c.code, v), c.levels) << c.code;
   // Intensities past 31 light as 31 and no level goes below 0.
   EXPECT_EQ(blend(666, 200), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST_F(LightTest, LightsOfEveryColourCodeAloneAndOverlappingLowerByTheirCurves) {
+  // A graphic of each colour code: 666, 62, 60, 61, 40, 31, 30, 6, 2, 1.
+  // Their channels are lowered alike, partly alike or not at all, so a
+  // block's lights may share planes or leave a channel at the ambient level.
+  const uint16_t graphics[] = {2581, 3629, 4017, 5703, 6587, 3553, 4012, 3676, 8148, 7885};
+  constexpr size_t kCodes = sizeof graphics / sizeof graphics[0];
+  // Screen column and row offsets from the candle in tiles (each a half
+  // tile): two rows of lights apart from each other, one row of lights
+  // overlapping their neighbours, codes mixed differently in each.
+  struct Spot {
+    int32_t column, row;
+    size_t code;
+  };
+  std::vector<Spot> spots;
+  for (int32_t i = 0; i < 6; ++i) spots.push_back({-10 + 4 * i, -6, size_t(i)});
+  for (int32_t i = 0; i < 5; ++i) spots.push_back({-8 + 4 * i, -2, size_t(6 + i) % kCodes});
+  for (int32_t i = 0; i < 11; ++i) spots.push_back({-10 + 2 * i, 4, size_t(3 + i) % kCodes});
+  // The amount each code lowers each channel by at each intensity, as one
+  // light blended into a map of 31s.
+  auto amounts = [](int32_t code, uint8_t v) {
+    int8_t map[3] = {31, 31, 31};
+    const ScreenRect one{0, 0, 1, 1};
+    BlendLightShape::Apply(code, LightShape{&v, 1, 1}, one, one, one, map);
+    return std::array<int32_t, 3>{31 - map[0], 31 - map[1], 31 - map[2]};
+  };
+  for (const LightState s : {LightState{20, false, true, false}, LightState{31, false, true, true}}) {
+    Draw(kCandleScene, s);
+    CObj* candle = Candle();
+    ASSERT_NE(candle, nullptr);
+    for (size_t i = 0; i < spots.size(); ++i) {
+      CDynamicObj* light = NewDynamicObj(uint32_t(0x40008000 + i), graphics[spots[i].code], 0);
+      ASSERT_NE(light, nullptr);
+      light->direction = 1;   // the candle's shape
+      const int32_t dx = (spots[i].row + spots[i].column) / 2, dy = (spots[i].row - spots[i].column) / 2;
+      light->PlaceAt(int16_t(candle->x + dx), int16_t(candle->y + dy), candle->z);
+      // Most of these graphics have no light flag in the kit's tile data:
+      // put on the light list as the server's light items are.
+      if (!WorldLists::OnLights(light)) {
+        WorldLists::PushLight(light);
+        light->inLightList = 1;
+      }
+    }
+    const datakit::WorldPicture night = datakit::RedrawWorldPicture(kW, kH);
+    Set({0, false, true, false});
+    const datakit::WorldPicture day = datakit::RedrawWorldPicture(kW, kH);
+    // Every light's amounts summed per pixel, the level never below 0.
+    std::vector<std::array<int32_t, 3>> lowered(size_t(kW) * kH, std::array<int32_t, 3>{});
+    size_t sources = 0;
+    for (CObj* o = WorldLists::lights.head; o; o = o->lightNext) {
+      CObj* holder = LightHolder(o);
+      const int32_t id = LightIdOf(o, holder);
+      ASSERT_EQ(id, 1) << o->graphic;
+      const datakit::KitLight& shape = datakit::kKitLights[1];
+      const ScreenRect r = LightRectOf(holder, shape.width, shape.height);
+      const int32_t code = LightColourCode(o->graphic);
+      for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
+        for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x) {
+          const std::array<int32_t, 3> a = amounts(code, datakit::KitLightIntensity(shape, x - r.left, y - r.top));
+          for (size_t c = 0; c < 3; ++c) lowered[size_t(y) * kW + size_t(x)][c] += a[c];
+        }
+      ++sources;
+    }
+    ASSERT_EQ(sources, spots.size() + 1);
+    std::vector<uint16_t> expected(day.pixels.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const uint16_t d = day.pixels[i];
+      auto level = [&](size_t c) { return std::max(0, s.global - lowered[i][c]); };
+      expected[i] = uint16_t((LevelTable[level(0)][RedOf(d)] << 10) | (LevelTable[level(1)][GreenOf(d)] << 5) |
+                             LevelTable[level(2)][BlueOf(d)]);
+    }
+    if (s.use565) Convert555To565(expected.data(), expected.data(), int(expected.size()));
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x)
+        ASSERT_EQ(At(night, x, y), expected[size_t(y) * kW + size_t(x)])
+            << x << "," << y << " level " << s.global << " 565 " << s.use565;
+  }
 }
 
 // A candle item whose own light byte, as the server sent it, is 100: its

@@ -112,22 +112,47 @@ const ColourRule kColourRules[] = {
 };
 constexpr size_t kColourRuleCount = sizeof kColourRules / sizeof kColourRules[0];
 
+// Which channels of a code's light lower nothing at any intensity and
+// which lower alike: a block whose lights all leave a channel alone keeps
+// it at the ambient level without a plane, and channels that every light
+// over a block lowers alike share one plane.
+enum ChannelLikeness : uint8_t {
+  kRedUnlit = 1,
+  kGreenUnlit = 2,
+  kBlueUnlit = 4,
+  kGreenAsRed = 8,
+  kBlueAsRed = 16,
+  kBlueAsGreen = 32,
+};
+
 struct ColourTables {
   ChannelCurves curves[kColourRuleCount];
+  uint8_t likeness[kColourRuleCount] = {};
   ColourTables() {
-    for (size_t i = 0; i < kColourRuleCount; ++i)
+    for (size_t i = 0; i < kColourRuleCount; ++i) {
+      ChannelCurves& c = curves[i];
       for (uint32_t v = 0; v < 32; ++v) {
-        curves[i].red[v] = CurveValue(kColourRules[i].red, v);
-        curves[i].green[v] = CurveValue(kColourRules[i].green, v);
-        curves[i].blue[v] = CurveValue(kColourRules[i].blue, v);
+        c.red[v] = CurveValue(kColourRules[i].red, v);
+        c.green[v] = CurveValue(kColourRules[i].green, v);
+        c.blue[v] = CurveValue(kColourRules[i].blue, v);
       }
+      auto unlit = [](const uint8_t(&curve)[32]) {
+        return std::all_of(std::begin(curve), std::end(curve), [](uint8_t a) { return a == 0; });
+      };
+      auto alike = [](const uint8_t(&a)[32], const uint8_t(&b)[32]) { return std::memcmp(a, b, sizeof a) == 0; };
+      likeness[i] = uint8_t((unlit(c.red) ? kRedUnlit : 0) | (unlit(c.green) ? kGreenUnlit : 0) |
+                            (unlit(c.blue) ? kBlueUnlit : 0) | (alike(c.green, c.red) ? kGreenAsRed : 0) |
+                            (alike(c.blue, c.red) ? kBlueAsRed : 0) | (alike(c.blue, c.green) ? kBlueAsGreen : 0));
+    }
   }
   // Any code without a rule of its own lights white.
-  const ChannelCurves& For(int32_t code) const {
+  size_t RuleOf(int32_t code) const {
     for (size_t i = 0; i < kColourRuleCount; ++i)
-      if (kColourRules[i].code == code) return curves[i];
-    return curves[kColourRuleCount - 1];
+      if (kColourRules[i].code == code) return i;
+    return kColourRuleCount - 1;
   }
+  const ChannelCurves& For(int32_t code) const { return curves[RuleOf(code)]; }
+  uint8_t LikenessOf(int32_t code) const { return likeness[RuleOf(code)]; }
 };
 const ColourTables g_colourTables;
 
@@ -201,6 +226,20 @@ template <bool k565>
 
 [[gnu::always_inline]] inline uint16_t Keep(uint8_t level) { return uint16_t(32 - level); }
 
+// The same for a keep below 32 (a level of 1 or more, as the ambient level
+// always is where it darkens), in fewer steps: keep << 11 fits in 16 bits,
+// so the pixel is multiplied as it is, red and blue in one product (red's
+// part a multiple of 32, blue's under 32) and green in another that is
+// exactly green * keep; the two are then merged through one mask each.
+template <bool k565>
+[[gnu::always_inline]] inline uint16_t DarkenedBelowFull(uint16_t p, uint16_t keep) {
+  const uint16_t k = uint16_t(keep << 11);
+  const uint16_t rb = MulHigh(p & 0x7C1F, k);
+  const uint16_t g = MulHigh(p & 0x03E0, k);
+  if (k565) return uint16_t(((rb & 0x7C00) | (g & 0x03E0)) << 1 | (rb & 0x001F));
+  return uint16_t((rb & 0x7C1F) | (g & 0x03E0));
+}
+
 // The block's pixels, at the drawing base with the back buffer's pitch.
 [[gnu::always_inline]] inline uint16_t* BlockRow(const ScreenRect& block, int32_t y) {
   return g_DrawingBase + int64_t(y) * g_Screen.gameAreaWidth + block.left;
@@ -263,26 +302,54 @@ KO_VECTOR_CLONES void ApplyMono(const ScreenRect& block, const uint8_t* map, boo
     MonoRows<false>(block, map);
 }
 
-// The coloured map is planar: the block's red levels, then its green, then
-// its blue.
+// The levels of one channel of a block's coloured map: the channel's first
+// row and the step to the next (0 for a row of the ambient level repeated).
+struct ChannelRows {
+  const uint8_t* first;
+  int32_t step;
+};
+
 template <bool k565>
-[[gnu::always_inline]] inline void ColouredRows(const ScreenRect& block, const int8_t* map) {
+[[gnu::always_inline]] inline void ColouredRows(const ScreenRect& block, ChannelRows redRows, ChannelRows greenRows,
+                                                ChannelRows blueRows) {
   const int32_t w = block.right - block.left;
-  const size_t plane = size_t(w) * size_t(block.bottom - block.top);
-  const auto* red = reinterpret_cast<const uint8_t*>(map);
-  for (int32_t y = block.top; y < block.bottom; ++y, red += w) {
+  const uint8_t *red = redRows.first, *green = greenRows.first, *blue = blueRows.first;
+  for (int32_t y = block.top; y < block.bottom;
+       ++y, red += redRows.step, green += greenRows.step, blue += blueRows.step) {
     uint16_t* row = BlockRow(block, y);
-    const uint8_t* green = red + plane;
-    const uint8_t* blue = green + plane;
     ForEachPixel(w, [&](int32_t x) { row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), Keep(blue[x])); });
   }
 }
 
-KO_VECTOR_CLONES void ApplyColoured(const ScreenRect& block, const int8_t* map, bool to565) {
+KO_VECTOR_CLONES void ApplyColoured(const ScreenRect& block, ChannelRows red, ChannelRows green, ChannelRows blue,
+                                    bool to565) {
   if (to565)
-    ColouredRows<true>(block, map);
+    ColouredRows<true>(block, red, green, blue);
   else
-    ColouredRows<false>(block, map);
+    ColouredRows<false>(block, red, green, blue);
+}
+
+// The same for a block whose lights leave blue alone (most codes do: the
+// candles' among them), blue kept at one level: a third fewer levels read
+// and widened per pixel.
+template <bool k565>
+[[gnu::always_inline]] inline void ColouredRowsOneBlue(const ScreenRect& block, ChannelRows redRows,
+                                                       ChannelRows greenRows, uint16_t keepBlue) {
+  const int32_t w = block.right - block.left;
+  const uint8_t *red = redRows.first, *green = greenRows.first;
+  for (int32_t y = block.top; y < block.bottom; ++y, red += redRows.step, green += greenRows.step) {
+    uint16_t* row = BlockRow(block, y);
+    ForEachPixel(w, [&](int32_t x) { row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), keepBlue); });
+  }
+}
+
+KO_VECTOR_CLONES void ApplyColouredOneBlue(const ScreenRect& block, ChannelRows red, ChannelRows green,
+                                           int32_t blueLevel, bool to565) {
+  const uint16_t keepBlue = Keep(uint8_t(blueLevel));
+  if (to565)
+    ColouredRowsOneBlue<true>(block, red, green, keepBlue);
+  else
+    ColouredRowsOneBlue<false>(block, red, green, keepBlue);
 }
 
 // The amounts a shape lowers each channel by for a colour code: three
@@ -329,6 +396,7 @@ struct LitSource {
   int32_t colourCode = 0;
   const uint8_t* lowering = nullptr;   // the pass's planes (ShapeLowering)
   int32_t lowerCode = 0;               // the code the planes were made for
+  uint8_t likeness = 0;                // of the code's channels (ChannelLikeness)
 };
 
 // Candles on one table, lanterns on one post: equal sources at one place
@@ -382,6 +450,7 @@ std::vector<LitSource>& SourcesOver(const ScreenRect* rects, size_t count, bool 
     lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
     lit.lowerCode = coloured ? lit.colourCode : kMonoCode;
     lit.lowering = ShapeLowering(lit.shape, lit.lowerCode);
+    lit.likeness = coloured ? g_colourTables.LikenessOf(lit.colourCode) : 0;
     sources.push_back(lit);
   }
   MergeStackedSources(&sources);
@@ -472,17 +541,19 @@ void LowerColoured(const uint8_t* lowering, const LightShape& shape, size_t corn
                reinterpret_cast<uint8_t*>(map) + channel * blockPlane);
 }
 
-// A block that no light reaches is darkened by the ambient level alone.
+// A block that no light reaches is darkened by the ambient level alone,
+// which is at least 1 (a level of 0 only converts: ApplyDaylight).
 template <bool k565>
 [[gnu::always_inline]] inline void LevelRows(const ScreenRect& block, uint16_t keep) {
   const int32_t w = block.right - block.left;
   for (int32_t y = block.top; y < block.bottom; ++y) {
     uint16_t* row = BlockRow(block, y);
-    ForEachPixel(w, [&](int32_t x) { row[x] = DarkenedEvenly<k565>(row[x], keep); });
+    ForEachPixel(w, [&](int32_t x) { row[x] = DarkenedBelowFull<k565>(row[x], keep); });
   }
 }
 
 KO_VECTOR_CLONES void ApplyLevel(const ScreenRect& block, int32_t level, bool to565) {
+  if (level <= 0) return ApplyDaylight(block, to565);
   const uint16_t keep = Keep(uint8_t(level));
   if (to565)
     LevelRows<true>(block, keep);
@@ -700,14 +771,83 @@ struct LitPart {
   size_t corner;
 };
 
+// Where a block's map keeps each channel's levels (red, green, blue): the
+// index of its plane, or kAmbientOnly for a channel that no light over the
+// block lowers, which stays at the ambient level and needs no plane. The
+// one-channel pass has one plane for all three.
+constexpr int8_t kAmbientOnly = -1;
+struct PlaneLayout {
+  int8_t plane[3];
+  int32_t planes;
+};
+
+// The coloured map's planes for the lights over a block: a channel that
+// every one of them lowers as it lowers an earlier channel shares that
+// channel's plane, whose levels are then its own to the last pixel.
+PlaneLayout ColouredLayout(const std::vector<LitPart>& parts) {
+  uint8_t likeness = 0xFF;
+  for (const LitPart& p : parts) likeness &= p.source->likeness;
+  PlaneLayout layout{{kAmbientOnly, kAmbientOnly, kAmbientOnly}, 0};
+  if (!(likeness & kRedUnlit)) layout.plane[0] = int8_t(layout.planes++);
+  if (!(likeness & kGreenUnlit))
+    layout.plane[1] = likeness & kGreenAsRed ? layout.plane[0] : int8_t(layout.planes++);
+  if (!(likeness & kBlueUnlit)) {
+    if ((likeness & kBlueAsRed) && !(likeness & kRedUnlit))
+      layout.plane[2] = layout.plane[0];
+    else if ((likeness & kBlueAsGreen) && !(likeness & kGreenUnlit))
+      layout.plane[2] = layout.plane[1];
+    else
+      layout.plane[2] = int8_t(layout.planes++);
+  }
+  return layout;
+}
+
+// Lowers a block's coloured map over `part` by a source's planes, from the
+// shape's index `corner` on: each plane of the layout once, by the amounts
+// of the first channel kept in it.
+void LowerLaidOut(const LitSource& source, size_t corner, const ScreenRect& block, const ScreenRect& part,
+                  const PlaneLayout& layout, uint8_t* map) {
+  const size_t shapePlane = size_t(source.shape.width) * size_t(source.shape.height);
+  const size_t blockPlane = size_t(block.right - block.left) * size_t(block.bottom - block.top);
+  for (int32_t channel = 0; channel < 3; ++channel) {
+    const int8_t plane = layout.plane[channel];
+    if (plane == kAmbientOnly || (channel > 0 && layout.plane[channel - 1] == plane) ||
+        (channel > 1 && layout.plane[0] == plane))
+      continue;
+    LowerPlane(block, part, source.lowering + size_t(channel) * shapePlane + corner, source.shape.width,
+               map + size_t(plane) * blockPlane);
+  }
+}
+
+// Darkens a block through its coloured map laid out as `layout`: as the
+// one-channel pass does when the three channels share a plane, by the
+// ambient level alone when none has one.
+void ApplyLaidOut(const ScreenRect& block, const PlaneLayout& layout, int32_t ambient, const uint8_t* map,
+                  bool to565) {
+  if (layout.planes == 0) return ApplyLevel(block, ambient, to565);
+  if (layout.planes == 1 && layout.plane[0] == 0 && layout.plane[1] == 0 && layout.plane[2] == 0)
+    return ApplyMono(block, map, to565);
+  const int32_t w = block.right - block.left;
+  const size_t blockPlane = size_t(w) * size_t(block.bottom - block.top);
+  uint8_t ambientRow[kLightBlockWidth];
+  std::memset(ambientRow, ambient, sizeof ambientRow);
+  auto rows = [&](int8_t plane) {
+    return plane == kAmbientOnly ? ChannelRows{ambientRow, 0} : ChannelRows{map + size_t(plane) * blockPlane, w};
+  };
+  if (layout.plane[2] == kAmbientOnly)
+    return ApplyColouredOneBlue(block, rows(layout.plane[0]), rows(layout.plane[1]), ambient, to565);
+  ApplyColoured(block, rows(layout.plane[0]), rows(layout.plane[1]), rows(layout.plane[2]), to565);
+}
+
 // Both passes walk a rectangle the same way: in daylight a block is only
 // converted, and otherwise the rows of it that the lights over the block
-// reach get a map of `kChannels` levels a pixel, filled with the ambient
-// level and lowered by every light over it through `blend`; the rest of the
-// block (all of it when no light reaches it) is darkened by the ambient
-// level alone, which costs no map.
-template <class Level, int kChannels, class Blend, class Apply>
-void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) {
+// reach get a map of levels (one plane, or up to three for the coloured
+// pass), filled with the ambient level and lowered by every light over it;
+// the rest of the block (all of it when no light reaches it) is darkened by
+// the ambient level alone, which costs no map.
+template <bool kColoured>
+void LightPass(const ScreenRect& rect) {
+  const bool coloured = kColoured;
   if (!g_DrawingBase) return;
   const bool to565 = Use565();
   const int32_t ambient = AmbientLightLevel(coloured);
@@ -742,11 +882,20 @@ void LightPass(const ScreenRect& rect, bool coloured, Blend blend, Apply apply) 
       }
       return;
     }
-    Level map[kLightBlockWidth * kLightBlockHeight * kChannels + kPlanePadding];
+    uint8_t map[kLightBlockWidth * kLightBlockHeight * 3 + kPlanePadding];
     const int32_t w = box.right - box.left, h = box.bottom - box.top;
-    std::memset(map, ambient, size_t(w) * size_t(h) * kChannels + kPlanePadding);
-    for (const LitPart& p : parts) blend(*p.source, box, p.part, p.corner, map);
-    apply(box, map, to565);
+    const PlaneLayout layout = kColoured ? ColouredLayout(parts) : PlaneLayout{{0, 0, 0}, 1};
+    std::memset(map, ambient, size_t(w) * size_t(h) * size_t(layout.planes) + kPlanePadding);
+    for (const LitPart& p : parts) {
+      if (kColoured)
+        LowerLaidOut(*p.source, p.corner, box, p.part, layout, map);
+      else
+        LowerPlane(box, p.part, p.source->lowering + p.corner, p.source->shape.width, map);
+    }
+    if (kColoured)
+      ApplyLaidOut(box, layout, ambient, map, to565);
+    else
+      ApplyMono(box, map, to565);
     ApplyLevelAround(block, box, ambient, to565);
   });
   flushUnlit();
@@ -767,20 +916,6 @@ void ForgetFrameLights() {
   g_frameLights.sources.clear();
 }
 
-void LightPassColoured(const ScreenRect& rect) {
-  LightPass<int8_t, 3>(
-      rect, true,
-      [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, size_t corner, int8_t* map) {
-        LowerColoured(source.lowering, source.shape, corner, block, part, map);
-      },
-      ApplyColoured);
-}
+void LightPassColoured(const ScreenRect& rect) { LightPass<true>(rect); }
 
-void LightPassMono(const ScreenRect& rect) {
-  LightPass<uint8_t, 1>(
-      rect, false,
-      [](const LitSource& source, const ScreenRect& block, const ScreenRect& part, size_t corner, uint8_t* map) {
-        LowerPlane(block, part, source.lowering + corner, source.shape.width, map);
-      },
-      ApplyMono);
-}
+void LightPassMono(const ScreenRect& rect) { LightPass<false>(rect); }

@@ -22,6 +22,8 @@
 #include <vector>
 #include <string>
 
+#include "app/KOCfg.h"
+#include "data/DataChanges.h"
 #include "render/DrawItem.h"
 #include "render/SkipDraw.h"
 
@@ -166,7 +168,14 @@ class CObj : public CDrawItem {
     uint64_t stamp = 0;       // DataChanges::Count() after the lookup; 0: none yet
     LookKey key;
   };
-  const ResolvedLook& Look();
+  // Asked for every object at every redraw, often twice: the check that
+  // the kept look holds is made in place, the lookup only when it fails.
+  const ResolvedLook& Look() {
+    const LookKey key{graphic, remappedGraphic, amount, graphicIncrement, g_Config.censorFlesh != 0};
+    if (look_.stamp == DataChanges::Count() && look_.key == key) [[likely]]
+      return look_;
+    return LookUp(key);
+  }
   static constexpr int32_t kPileOffset = 5;
 
   uint16_t graphic = 0;
@@ -203,6 +212,7 @@ class CObj : public CDrawItem {
   void LeaveWorldAndLists();
 
  private:
+  const ResolvedLook& LookUp(const LookKey& key);
   ResolvedLook look_;
 };
 

@@ -67,10 +67,8 @@ int32_t CObj::DrawnArt() {
   return GetArt();
 }
 
-const CObj::ResolvedLook& CObj::Look() {
-  const LookKey key{graphic, remappedGraphic, amount, graphicIncrement, g_Config.censorFlesh != 0};
+const CObj::ResolvedLook& CObj::LookUp(const LookKey& key) {
   ResolvedLook& l = look_;
-  if (l.stamp == DataChanges::Count() && l.key == key) return l;
   l.key = key;
   const int32_t art = DrawnArt();
   l.image = art >= 0 ? GetArtImage(art) : SkipImage();
@@ -105,8 +103,10 @@ CObj::ArtDrawFrame CObj::ArtDrawFrame::Now() {
 
 CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags) { return PlanArtDraw(tileFlags, ArtDrawFrame::Now()); }
 
+// Each way out makes its plan whole in one expression: a plan made empty
+// first and filled in after was cleared by a string store, which costs more
+// than the rest of the plan for every object of every redraw.
 CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags, const ArtDrawFrame& frame) {
-  ArtDraw plan;
   ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
   uint16_t drawHue = NormalizeHue(effectiveHue);
   const bool design = frame.design;
@@ -118,20 +118,16 @@ CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags, const ArtDrawFrame& frame) {
       designHued = true;
     }
   }
-  if (IsNeverDrawnGraphic(remappedGraphic)) return plan;
+  if (IsNeverDrawnGraphic(remappedGraphic)) return ArtDraw{};
   const bool dynamic = IsDropOnScroll();
   const bool grey = (dynamic && (static_cast<CDynamicObj*>(this)->status & 0x80)) || frame.playerGhost;
-  if (tileFlags & kTileFlagNoDraw) return plan;
+  if (tileFlags & kTileFlagNoDraw) return ArtDraw{};
   const ResolvedLook& look = Look();
-  plan.image = look.image;
-  plan.x = left - DrawView::offsetX;
-  plan.y = top - DrawView::offsetY;
-  if (plan.image.empty()) {
-    plan.kind = grey ? ArtDraw::kGreyLand : ArtDraw::kLand;
-    return plan;
-  }
+  const int32_t x = left - DrawView::offsetX, y = top - DrawView::offsetY;
+  if (look.image.empty())
+    return ArtDraw{.kind = grey ? ArtDraw::kGreyLand : ArtDraw::kLand, .image = look.image, .x = x, .y = y};
 
-  if (drawHue > kNoDrawHueAbove) return plan;
+  if (drawHue > kNoDrawHueAbove) return ArtDraw{.image = look.image, .x = x, .y = y};
   if (frame.rangeColour && !IsInUpdateRange())
     drawHue = kGreyWorldHue;
   else if (grey)
@@ -140,19 +136,18 @@ CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags, const ArtDrawFrame& frame) {
   const bool highlighted = frame.highlighted == this ||
                            (dynamic && services.AttackTargetSerial() != 0 &&
                             static_cast<CDynamicObj*>(this)->serial() == services.AttackTargetSerial());
-  plan.spanHue = highlighted ? kHighlightHueEntry : hueNumber - 1;
+  const int32_t spanHue = highlighted ? kHighlightHueEntry : hueNumber - 1;
 
   uint32_t mode = grey || designHued ? 0 : tileFlags & kDrawModeTileBits;
   if (hueNumber != 0 || highlighted) mode |= kDrawModeHued;
   if (hueNumber == 0 && g_Config.censorBlood && IsBloodGraphic(graphic + graphicIncrement)) mode = kDrawModeBlood;
   mode |= uint32_t(drawFlags);
-  plan.span = SpanForDrawMode(mode);
-  if (!plan.span) return plan;
-  plan.pile = look.pile;
-  plan.kind = !design && g_Config.useCircleTrans && plan.span != SpanTranslucent25 && services.UnderCircle(this)
-                  ? ArtDraw::kThroughCircle
-                  : ArtDraw::kArt;
-  return plan;
+  const SpanRoutine span = SpanForDrawMode(mode);
+  if (!span) return ArtDraw{.spanHue = spanHue, .image = look.image, .x = x, .y = y};
+  const ArtDraw::Kind kind = !design && g_Config.useCircleTrans && span != SpanTranslucent25 && services.UnderCircle(this)
+                                 ? ArtDraw::kThroughCircle
+                                 : ArtDraw::kArt;
+  return ArtDraw{.kind = kind, .span = span, .spanHue = spanHue, .image = look.image, .x = x, .y = y, .pile = look.pile};
 }
 
 bool CObj::ArtDraw::OpaqueCopy() const {
