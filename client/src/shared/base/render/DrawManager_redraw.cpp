@@ -243,7 +243,7 @@ struct alignas(64) KeptObjectDraw {
            inDrawList == obj->inDrawList && x == obj->x && y == obj->y && z == obj->z && graphic == obj->graphic &&
            remappedGraphic == obj->remappedGraphic && amount == obj->amount &&
            effectiveHue == obj->effectiveHue && graphicIncrement == obj->graphicIncrement &&
-           drawFlags == obj->drawFlags && &typeid(*obj) == &typeid(CObj) && (!rangeColour || InRangeHolds(obj));
+           drawFlags == obj->drawFlags && obj->seenPlainObj && (!rangeColour || InRangeHolds(obj));
   }
   // Asked again only when the range moved since: the player stepped.
   bool InRangeHolds(CObj* obj) const;
@@ -348,7 +348,9 @@ void Keep(const FrameItem& f, bool hidden, const CObj::ArtDraw* plan) {
   CObj* obj = static_cast<CObj*>(f.item);
   KeptObjectDraw& k = *f.kept;
   k.state = 0;
-  if (&typeid(*obj) != &typeid(CObj) || (obj->Look().tileFlags & kTileFlagFoliage)) return;
+  if (&typeid(*obj) != &typeid(CObj)) return;
+  obj->seenPlainObj = true;
+  if (obj->Look().tileFlags & kTileFlagFoliage) return;
   k.item = obj;
   k.data = DataChanges::Count();
   k.left = obj->left;
@@ -500,15 +502,15 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
         // Fetched while the cells' lists are still read: the items of a
         // walking step's strips are mostly out of the caches.
         if (k) {
-          // Its two lines, with the object's lines that a kept answer that
-          // holds reads (KeptObjectDraw::Holds), wherever the object lies
+          // Its two lines, with the object's lines that a kept answer
+          // that holds reads (KeptObjectDraw::Holds: the fields from left
+          // to drawFlags, laid out together), wherever the object lies
           // across lines: the answers lie scattered too.
           __builtin_prefetch(k);
           __builtin_prefetch(reinterpret_cast<const char*>(k) + 64);
           const CObj* obj = static_cast<const CObj*>(e.Item());
-          __builtin_prefetch(obj);
-          __builtin_prefetch(&obj->z);
-          __builtin_prefetch(&obj->effectiveHue);
+          __builtin_prefetch(&obj->left);
+          __builtin_prefetch(&obj->inDrawList);
           __builtin_prefetch(&obj->drawFlags);
         } else {
           FetchItemAhead(e.Item());
