@@ -76,8 +76,17 @@ class CDrawItem {
   // The rectangle as a value, in world-screen pixels.
   ScreenRect Rect() const { return ScreenRect{left, top, right, bottom}; }
 
+  // The first line holds what every walk of the lists reads (the type, the
+  // rectangle, the link); what a walking step checks of a static it drew
+  // before runs from the rectangle to the object's look right after the
+  // draw item (see CObj), in two cache lines for most objects.
   uint32_t checkWord;
   int32_t left = 0, top = 0, right = 0, bottom = 0;
+  // Set by the redraw once it found the item to be a plain object (CObj
+  // itself, not a kind made from it), so that a later frame checks that
+  // here instead of through the type record: an item built anew at this
+  // address starts unset.
+  bool seenPlainObj = false;
   CDrawItem* nextDraw = nullptr;
   CDrawItem* prevDraw = nullptr;
   int32_t inDrawList = 0;

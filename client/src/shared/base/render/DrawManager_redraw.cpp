@@ -243,7 +243,7 @@ struct alignas(64) KeptObjectDraw {
            inDrawList == obj->inDrawList && x == obj->x && y == obj->y && z == obj->z && graphic == obj->graphic &&
            remappedGraphic == obj->remappedGraphic && amount == obj->amount &&
            effectiveHue == obj->effectiveHue && graphicIncrement == obj->graphicIncrement &&
-           drawFlags == obj->drawFlags && &typeid(*obj) == &typeid(CObj) && (!rangeColour || InRangeHolds(obj));
+           drawFlags == obj->drawFlags && obj->seenPlainObj && (!rangeColour || InRangeHolds(obj));
   }
   // Asked again only when the range moved since: the player stepped.
   bool InRangeHolds(CObj* obj) const;
@@ -321,15 +321,18 @@ bool KeptObjectDraw::InRangeHolds(CObj* obj) const {
   return true;
 }
 
-// Per cell of the table, a kept answer per entry of its list; grown as the
-// lists grow, never shrunk, so that the answers of a frame's items stay in
-// place until the next frame's collection.
-std::array<std::vector<KeptObjectDraw>, kDrawTableCells> g_kept;
+// Per cell of the table, a kept answer for each of the first entries of its
+// list, at a place worked out from the cell alone: a step's strips cross a
+// hundred cells, and reading where each cell keeps its answers would be one
+// more wait per cell before its answers could be fetched. A cell holds a
+// tile's land and its few statics; objects past the first entries are
+// asked and planned at each frame. Zero, made at compile time: only the
+// pages of the cells a walk visits are ever written.
+constexpr size_t kKeptPerCell = 8;
+constinit std::array<std::array<KeptObjectDraw, kKeptPerCell>, kDrawTableCells> g_kept{};
 
-KeptObjectDraw* KeptOfCell(const DrawMapThingie::TableCell& c, size_t entries) {
-  std::vector<KeptObjectDraw>& kept = g_kept[size_t(c.row * kDrawTableSize + c.column)];
-  if (kept.size() < entries) kept.resize(entries);
-  return kept.data();
+KeptObjectDraw* KeptOfCell(const DrawMapThingie::TableCell& c) {
+  return g_kept[size_t(c.row * kDrawTableSize + c.column)].data();
 }
 
 // The kept answers of an object of the frame, or null when they do not hold.
@@ -345,7 +348,9 @@ void Keep(const FrameItem& f, bool hidden, const CObj::ArtDraw* plan) {
   CObj* obj = static_cast<CObj*>(f.item);
   KeptObjectDraw& k = *f.kept;
   k.state = 0;
-  if (&typeid(*obj) != &typeid(CObj) || (obj->Look().tileFlags & kTileFlagFoliage)) return;
+  if (&typeid(*obj) != &typeid(CObj)) return;
+  obj->seenPlainObj = true;
+  if (obj->Look().tileFlags & kTileFlagFoliage) return;
   k.item = obj;
   k.data = DataChanges::Count();
   k.left = obj->left;
@@ -482,7 +487,7 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
     ScreenRect exact = DrawMapThingie::kNoBounds;
     const uint32_t begin = uint32_t(frame->items.size());
     const std::vector<CellItems::Entry>& entries = CellItems::Of(c.row, c.column);
-    KeptObjectDraw* kept = g_keptNow ? KeptOfCell(c, entries.size()) : nullptr;
+    KeptObjectDraw* kept = g_keptNow ? KeptOfCell(c) : nullptr;
     for (const CellItems::Entry& e : entries) {
       const ScreenRect r = e.Rect();
       Widen(&exact, r);
@@ -491,20 +496,21 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
       // rectangle is at hand, rather than tested by each rectangle.
       if (Meets(r, window) && MeetsAny(r, rects)) {
         const CellItems::Kind kind = e.KindOf();
-        KeptObjectDraw* k = kept && kind == CellItems::kObject ? kept + (&e - entries.data()) : nullptr;
+        const size_t entry = size_t(&e - entries.data());
+        KeptObjectDraw* k = kept && kind == CellItems::kObject && entry < kKeptPerCell ? kept + entry : nullptr;
         frame->items.push_back(FrameItem{e.Item(), r, FrameItem::kUnknown, kind, k});
         // Fetched while the cells' lists are still read: the items of a
         // walking step's strips are mostly out of the caches.
         if (k) {
-          // Its two lines, with the object's lines that a kept answer that
-          // holds reads (KeptObjectDraw::Holds), wherever the object lies
+          // Its two lines, with the object's lines that a kept answer
+          // that holds reads (KeptObjectDraw::Holds: the fields from left
+          // to drawFlags, laid out together), wherever the object lies
           // across lines: the answers lie scattered too.
           __builtin_prefetch(k);
           __builtin_prefetch(reinterpret_cast<const char*>(k) + 64);
           const CObj* obj = static_cast<const CObj*>(e.Item());
-          __builtin_prefetch(obj);
-          __builtin_prefetch(&obj->z);
-          __builtin_prefetch(&obj->effectiveHue);
+          __builtin_prefetch(&obj->left);
+          __builtin_prefetch(&obj->inDrawList);
           __builtin_prefetch(&obj->drawFlags);
         } else {
           FetchItemAhead(e.Item());

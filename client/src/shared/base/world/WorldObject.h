@@ -178,12 +178,15 @@ class CObj : public CDrawItem {
   }
   static constexpr int32_t kPileOffset = 5;
 
+  // First, right after the draw item's fields, as a walking step checks
+  // them together with those (see CDrawItem).
   uint16_t graphic = 0;
   uint16_t remappedGraphic = 0;
   int8_t graphicIncrement = 0;
   uint16_t amount = 0;
-  uint16_t hue = 0;
   uint16_t effectiveHue = 0;
+  int32_t drawFlags = 0;
+  uint16_t hue = 0;
   CObj* next = nullptr;
   CObj* prev = nullptr;
   CObj* lightNext = nullptr;
@@ -198,7 +201,6 @@ class CObj : public CDrawItem {
   uint8_t notInWorld = 1;
   uint8_t inLightList = 0;
   uint8_t direction = 0;
-  int32_t drawFlags = 0;
   uint8_t objectFlags = 0;
   CObj* freeNext = nullptr;   // the pool's free list
   uint8_t onFreeList = 0;     // set while the element waits in its pool
