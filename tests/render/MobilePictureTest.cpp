@@ -136,16 +136,24 @@ TEST(LandDiamond, Edges) {
   EXPECT_TRUE(LandDiamondHolds(22, 0));     // 21
 }
 
+// The kit's static 3 made a roof for a test, as it was again after it.
+struct RoofArt {
+  static constexpr uint16_t kGraphic = 3;
+  RoofArt() : tile(MutableItemTileData(kGraphic)), saved(*tile) { tile->flags = kTileFlagRoof; }
+  ~RoofArt() { *tile = saved; }
+  RoofArt(const RoofArt&) = delete;
+  RoofArt& operator=(const RoofArt&) = delete;
+  ItemTileData* tile;
+  const ItemTileData saved;
+};
+
 TEST_F(MobilePictureTest, RoofOverThePlayerAndOverACoveredMobile) {
   datakit::DrawWorldPicture(Scene(), 640, 480);
-  constexpr uint16_t kRoof = 3;
-  ItemTileData* tile = MutableItemTileData(kRoof);
-  const ItemTileData saved = *tile;
-  tile->flags = kTileFlagRoof;
+  const RoofArt roof;
   // A roof at 20 over a house east of the player, and a mobile inside.
   const int32_t hx = 30, hy = 30;
   for (int32_t y = hy - 3; y <= hy + 3; ++y)
-    for (int32_t x = hx - 3; x <= hx + 3; ++x) NewStaticObj(kRoof)->PlaceAt(int16_t(x), int16_t(y), 20);
+    for (int32_t x = hx - 3; x <= hx + 3; ++x) NewStaticObj(RoofArt::kGraphic)->PlaceAt(int16_t(x), int16_t(y), 20);
   auto* inside = new CMobile(0x2001, 400, 0);
   inside->PlaceAt(int16_t(hx), int16_t(hy), 0);
   CPlayerMobile* player = WorldLists::player;
@@ -168,7 +176,6 @@ TEST_F(MobilePictureTest, RoofOverThePlayerAndOverACoveredMobile) {
   player->MoveTo(int16_t(hx - 6), int16_t(hy - 6), 0);
   DrawManager::ComputeRoofZ();
   EXPECT_EQ(RoofCut::cutHeight, RoofCut::kNothingCut);
-  *tile = saved;
 }
 
 // A mobile's roof search tells from what it keeps of each cell when nothing
@@ -176,10 +183,7 @@ TEST_F(MobilePictureTest, RoofOverThePlayerAndOverACoveredMobile) {
 // lower or higher and the mobile moved are each seen at the next ask.
 TEST_F(MobilePictureTest, TheRoofSearchSeesEveryRoofLinkedMovedOrTakenAway) {
   datakit::DrawWorldPicture(Scene(), 640, 480);
-  constexpr uint16_t kRoof = 3;
-  ItemTileData* tile = MutableItemTileData(kRoof);
-  const ItemTileData saved = *tile;
-  tile->flags = kTileFlagRoof;
+  const RoofArt roof;
   const int32_t hx = 30, hy = 30;
   auto* inside = new CMobile(0x2002, 400, 0);
   inside->PlaceAt(int16_t(hx), int16_t(hy), 0);
@@ -190,7 +194,7 @@ TEST_F(MobilePictureTest, TheRoofSearchSeesEveryRoofLinkedMovedOrTakenAway) {
   std::vector<CObj*> roofs;
   for (const auto& d : cover) {
     EXPECT_FALSE(inside->IsHidden()) << roofs.size() << " cells roofed";
-    roofs.push_back(NewStaticObj(kRoof));
+    roofs.push_back(NewStaticObj(RoofArt::kGraphic));
     roofs.back()->PlaceAt(int16_t(hx + d[0]), int16_t(hy + d[1]), 20);
   }
   EXPECT_TRUE(inside->IsHidden()) << "all five roofed";
@@ -214,7 +218,6 @@ TEST_F(MobilePictureTest, TheRoofSearchSeesEveryRoofLinkedMovedOrTakenAway) {
     EXPECT_EQ(inside->IsHidden(), step.hidden) << step.what;
     EXPECT_EQ(inside->IsHidden(), step.hidden) << step.what << ", asked again";
   }
-  *tile = saved;
 }
 
 TEST_F(MobilePictureTest, IncrementalRedrawMatchesAFullOneWithCreatures) {
