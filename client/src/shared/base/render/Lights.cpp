@@ -329,29 +329,6 @@ KO_VECTOR_CLONES void ApplyColoured(const ScreenRect& block, ChannelRows red, Ch
     ColouredRows<false>(block, red, green, blue);
 }
 
-// The same for a block whose lights leave blue alone (most codes do: the
-// candles' among them), blue kept at one level: a third fewer levels read
-// and widened per pixel.
-template <bool k565>
-[[gnu::always_inline]] inline void ColouredRowsOneBlue(const ScreenRect& block, ChannelRows redRows,
-                                                       ChannelRows greenRows, uint16_t keepBlue) {
-  const int32_t w = block.right - block.left;
-  const uint8_t *red = redRows.first, *green = greenRows.first;
-  for (int32_t y = block.top; y < block.bottom; ++y, red += redRows.step, green += greenRows.step) {
-    uint16_t* row = BlockRow(block, y);
-    ForEachPixel(w, [&](int32_t x) { row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), keepBlue); });
-  }
-}
-
-KO_VECTOR_CLONES void ApplyColouredOneBlue(const ScreenRect& block, ChannelRows red, ChannelRows green,
-                                           int32_t blueLevel, bool to565) {
-  const uint16_t keepBlue = Keep(uint8_t(blueLevel));
-  if (to565)
-    ColouredRowsOneBlue<true>(block, red, green, keepBlue);
-  else
-    ColouredRowsOneBlue<false>(block, red, green, keepBlue);
-}
-
 // The amounts a shape lowers each channel by for a colour code: three
 // planes of the shape's size, or the one plane of its intensities for
 // kMonoCode; then the padding, zero.
@@ -834,8 +811,6 @@ void ApplyLaidOut(const ScreenRect& block, const PlaneLayout& layout, int32_t am
   auto rows = [&](int8_t plane) {
     return plane == kAmbientOnly ? ChannelRows{ambientRow, 0} : ChannelRows{map + size_t(plane) * blockPlane, w};
   };
-  if (layout.plane[2] == kAmbientOnly)
-    return ApplyColouredOneBlue(block, rows(layout.plane[0]), rows(layout.plane[1]), ambient, to565);
   ApplyColoured(block, rows(layout.plane[0]), rows(layout.plane[1]), rows(layout.plane[2]), to565);
 }
 
