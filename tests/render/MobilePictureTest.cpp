@@ -292,6 +292,15 @@ CMobile* CrowdMember(uint32_t serial, uint32_t cloakSerial, uint32_t i, int32_t 
   return m;
 }
 
+// A run of a crowd test starts from an empty animation list and the scene
+// drawn, with off-view steps put off or not; the player stands in its middle.
+CPlayerMobile* OpenCrowdScene(const datakit::WorldScene& scene, bool putOff) {
+  AnimatingMobiles::Clear();
+  CMobile::putOffUnreachable = putOff;
+  datakit::DrawWorldPicture(scene, 640, 480);
+  return WorldLists::player;
+}
+
 // What the draw lists of the visible cells hold, in order, as values that
 // two runs of the same scene share.
 std::vector<std::array<int32_t, 11>> DrawLists() {
@@ -458,10 +467,7 @@ TEST_F(MobilePictureTest, ACrowdOutOfViewIsPlacedWhenTheViewComesNear) {
     return int64_t(item->x) << 32 | int64_t(item->y) << 16 | int64_t(uint16_t(item->z));
   };
   auto run = [&](bool putOff) {
-    AnimatingMobiles::Clear();
-    CMobile::putOffUnreachable = putOff;
-    datakit::DrawWorldPicture(Scene(), 640, 480);
-    CPlayerMobile* player = WorldLists::player;
+    CPlayerMobile* player = OpenCrowdScene(Scene(), putOff);
     std::vector<CMobile*> crowd;
     // Right of the view (one tile of x - y is 22 pixels across) and below
     // it (one of x + y, 22 down), some riding, beyond what any of their
@@ -547,10 +553,7 @@ TEST_F(MobilePictureTest, AParkedCrowdReadsAsACrowdSteppedAtEveryWalk) {
                  m->actionReverse, m->actionRepeatFlag, m->actionPlaying, m->actionFrame};
   };
   auto run = [&](bool putOff) {
-    AnimatingMobiles::Clear();
-    CMobile::putOffUnreachable = putOff;
-    datakit::DrawWorldPicture(Scene(), 640, 480);
-    CPlayerMobile* player = WorldLists::player;
+    CPlayerMobile* player = OpenCrowdScene(Scene(), putOff);
     std::vector<CMobile*> crowd;
     // Right of the view, beyond what any of their frames reaches.
     for (uint32_t i = 0; i < 20; ++i) {
