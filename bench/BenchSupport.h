@@ -89,8 +89,14 @@ class RunCensus {
     from_.Assign(pixels, 1);
     to_.Assign(pixels, 0);
   }
+  // Starts the census of another frame. A census of several frames (a
+  // walk's steps back and forth, a crowd's round of actions) replays them in
+  // turn, one a call, as the frames themselves take turns.
+  void NextFrame() { frames_.emplace_back(); }
   void Add(size_t offset, size_t count) {
-    runs_.push_back(Run{uint32_t(offset), uint32_t(count)});
+    if (frames_.empty()) NextFrame();
+    frames_.back().push_back(Run{uint32_t(offset), uint32_t(count)});
+    ++runs_;
     pixels_ += count;
   }
   // Every horizontal run of pixels of `written` (a mask over the rectangle
@@ -109,19 +115,25 @@ class RunCensus {
       }
   }
   void operator()() {
-    for (const Run& r : runs_) memcpy(to_.data() + r.offset, from_.data() + r.offset, size_t(r.count) * 2);
+    if (frames_.empty()) return;
+    const std::vector<Run>& runs = frames_[next_];
+    next_ = (next_ + 1) % frames_.size();
+    for (const Run& r : runs) memcpy(to_.data() + r.offset, from_.data() + r.offset, size_t(r.count) * 2);
     benchmark::DoNotOptimize(to_.data());
     benchmark::ClobberMemory();
   }
-  size_t Runs() const { return runs_.size(); }
-  size_t Pixels() const { return pixels_; }
+  // Per frame, over the frames of the census.
+  double Runs() const { return frames_.empty() ? 0 : double(runs_) / double(frames_.size()); }
+  double Pixels() const { return frames_.empty() ? 0 : double(pixels_) / double(frames_.size()); }
 
  private:
   struct Run {
     uint32_t offset, count;
   };
   PageBuffer<uint16_t> from_, to_;
-  std::vector<Run> runs_;
+  std::vector<std::vector<Run>> frames_;
+  size_t next_ = 0;
+  size_t runs_ = 0;
   size_t pixels_ = 0;
 };
 

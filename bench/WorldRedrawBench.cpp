@@ -6,17 +6,18 @@
 // redraw pass (the lighting pass included).
 //
 // Counters, each the median of windows interleaved with the work in the
-// same run: "vs_memcpy" is a redraw's time over one copy of the back buffer
-// (timed hot, in batches); "vs_floor" is a full redraw's time over its
-// floor, the pixel runs the redraw writes (a census taken item by item,
-// overdraw and the lighting pass included) replayed as plain copies;
-// "vs_full_redraw" is the time of a frame over that of a full redraw of
-// the same scene. The frames: 256 dirty rectangles on a grid; 200 people
+// same run: "vs_memcpy" is a frame's time over one copy of the back buffer
+// (timed hot, in batches); "vs_floor" is a frame's time over its floor, the
+// pixel runs the frame writes (a census taken item by item over the
+// rectangles the frame draws, overdraw and the lighting pass included)
+// replayed as plain copies; "vs_full_redraw" is the time of a frame over
+// that of a full redraw of the same scene. The frames: 256 dirty rectangles on a grid; 200 people
 // (every other one mounted) looping an action, one animation step a frame;
 // a walking frame (the view scrolled by 8 x 6 pixels, its strips drawn).
 // "cells" and "items" are the draw-table cells walked (of the 1,977 that can
 // be on screen) and the draw items that meet the window, per redraw;
-// "floor_runs" and "floor_pixels" the census.
+// "floor_runs" and "floor_pixels" the census (per frame, over the frames
+// of a census that takes several).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -147,17 +148,21 @@ void CountVisited(int32_t width, int32_t height, int64_t* cells, int64_t* items)
   }
 }
 
-// The census of a full redraw: each item that meets the window drawn alone
-// into a scratch buffer twice, over two different fills, in draw order; a
-// pixel either pass changed is a pixel the redraw writes. Then the lighting
-// pass over the whole window, the same way.
-void TakeCensus(int32_t width, int32_t height, bench::RunCensus* census) {
+// The census of a frame that draws `rects` (game window, within it): each
+// item that meets a rectangle drawn alone into a scratch buffer twice,
+// clipped to the rectangle, over two different fills, in draw order; a
+// pixel either pass changed is a pixel the frame writes. Then the lighting
+// pass over each rectangle, the same way. The rectangles' clears are left
+// out, as a full redraw's clear of the buffer is. Each item is taken whole
+// over the rectangle: a frame whose rectangles cut the rows that art drawn
+// later covers (taller than a walking step's level strip) writes somewhat
+// fewer pixels than its census.
+void TakeCensus(int32_t width, int32_t height, const std::vector<ScreenRect>& rects, bench::RunCensus* census) {
   const size_t pixels = size_t(width) * size_t(height);
   census->Resize(pixels);
+  census->NextFrame();
   std::vector<uint16_t> scratch(pixels), first(pixels);
   constexpr uint16_t kFillA = 0x1234, kFillB = 0x4321;
-  const ScreenRect window{0, 0, width, height};
-  const ScreenRect world{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + width, DrawView::offsetY + height};
   uint16_t* const base = g_DrawingBase;
   g_DrawingBase = scratch.data();
   SetDrawTarget(scratch.data(), width);
@@ -176,21 +181,47 @@ void TakeCensus(int32_t width, int32_t height, bench::RunCensus* census) {
     });
   };
   const int16_t* visible = DrawManager::VisibleCells();
-  for (int32_t i = 0; i < kVisibleCellCount; ++i) {
-    const int32_t row = (DrawMapThingie::maskedCornerY + visible[i] / kDrawTableSize) & kDrawTableMask;
-    const int32_t column = (DrawMapThingie::maskedCornerX + visible[i] % kDrawTableSize) & kDrawTableMask;
-    for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
-      if (!Meets(item->Rect(), world) || item->IsHidden()) continue;
-      const ScreenRect clip{std::max(item->left - DrawView::offsetX, 0), std::max(item->top - DrawView::offsetY, 0),
-                            std::min(item->right - DrawView::offsetX, width),
-                            std::min(item->bottom - DrawView::offsetY, height)};
-      if (clip.right <= clip.left || clip.bottom <= clip.top) continue;
-      census1(clip, [&] { item->DrawClip(&clip); });
+  for (const ScreenRect& rect : rects) {
+    const ScreenRect world{rect.left + DrawView::offsetX, rect.top + DrawView::offsetY,
+                           rect.right + DrawView::offsetX, rect.bottom + DrawView::offsetY};
+    for (int32_t i = 0; i < kVisibleCellCount; ++i) {
+      const int32_t row = (DrawMapThingie::maskedCornerY + visible[i] / kDrawTableSize) & kDrawTableMask;
+      const int32_t column = (DrawMapThingie::maskedCornerX + visible[i] % kDrawTableSize) & kDrawTableMask;
+      for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+        if (!Meets(item->Rect(), world) || item->IsHidden()) continue;
+        const ScreenRect clip{std::max(item->left - DrawView::offsetX, rect.left),
+                              std::max(item->top - DrawView::offsetY, rect.top),
+                              std::min(item->right - DrawView::offsetX, rect.right),
+                              std::min(item->bottom - DrawView::offsetY, rect.bottom)};
+        if (clip.right <= clip.left || clip.bottom <= clip.top) continue;
+        census1(clip, [&] { item->DrawClip(&clip); });
+      }
     }
   }
-  census1(window, [&] { RedrawServicesSlot::Get().LightRect(window, g_Config.coloredLighting != 0); });
+  for (const ScreenRect& rect : rects)
+    census1(rect, [&] { RedrawServicesSlot::Get().LightRect(rect, g_Config.coloredLighting != 0); });
   g_DrawingBase = base;
   SetDrawTarget(nullptr, 0);
+}
+
+// The rectangles of the game window that the coming redraw draws: the
+// whole window when the frame is drawn whole, else its dirty rectangles.
+std::vector<ScreenRect> FrameRects(int32_t width, int32_t height) {
+  const ScreenRect window{0, 0, width, height};
+  if (DrawManager::wholeScreenDirty || DrawManager::CheaperAsFullRedraw()) return {window};
+  std::vector<ScreenRect> rects;
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i) {
+    const ScreenRect& d = DrawManager::DirtyRectAt(i);
+    const ScreenRect r{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, width), std::min(d.bottom, height)};
+    if (r.right > r.left && r.bottom > r.top) rects.push_back(r);
+  }
+  return rects;
+}
+
+// The census of the frame the coming redraw draws, as one more frame of
+// `census`.
+void TakeFrameCensus(int32_t width, int32_t height, bench::RunCensus* census) {
+  TakeCensus(width, height, FrameRects(width, height), census);
 }
 
 void FullRedraw() {
@@ -200,14 +231,18 @@ void FullRedraw() {
 }
 
 // 256 disjoint rectangles on a 16 x 16 grid over the window, each a little
-// smaller than its grid cell, redrawn in one frame.
-void FrameOf256Rects(int32_t width, int32_t height) {
+// smaller than its grid cell, made dirty; `Redraw256Rects` draws them.
+void Dirty256Rects(int32_t width, int32_t height) {
   const int32_t cw = width / 16, ch = height / 16;
   for (int32_t gy = 0; gy < 16; ++gy)
     for (int32_t gx = 0; gx < 16; ++gx) {
       const ScreenRect r{gx * cw + 3, gy * ch + 2, gx * cw + cw - 3, gy * ch + ch - 2};
       DirtyRect(&r);
     }
+}
+
+void FrameOf256Rects(int32_t width, int32_t height) {
+  Dirty256Rects(width, height);
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
 }
@@ -220,7 +255,7 @@ void BM_FullRedraw(benchmark::State& state) {
   FullRedraw();
   CountVisited(width, height, &cells, &items);
   bench::RunCensus census;
-  TakeCensus(width, height, &census);
+  TakeCensus(width, height, {ScreenRect{0, 0, width, height}}, &census);
   FullRedraw();
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
   bench::Interleaved run(state, FullRedraw, {bench::HotMemcpy(memcpyBuffer), bench::Reference{std::ref(census)}});
@@ -237,9 +272,21 @@ void BM_FullRedraw(benchmark::State& state) {
 void BM_Frame256Rects(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
-  bench::Interleaved run(state, [&] { FrameOf256Rects(width, height); }, FullRedraw);
-  state.counters["vs_full_redraw"] = run.Ratio();
+  FullRedraw();
+  bench::RunCensus census;
+  Dirty256Rects(width, height);
+  TakeFrameCensus(width, height, &census);
+  DrawManager::RedrawDirtyRects();
+  bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
+  bench::Interleaved run(state, [&] { FrameOf256Rects(width, height); },
+                         {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer),
+                          bench::Reference{std::ref(census)}});
+  state.counters["vs_full_redraw"] = run.Ratio(0);
+  state.counters["vs_memcpy"] = run.Ratio(1);
+  state.counters["vs_floor"] = run.Ratio(2);
   state.counters["frame_us"] = run.WorkNs() / 1000;
+  state.counters["floor_runs"] = census.Runs();
+  state.counters["floor_pixels"] = census.Pixels();
   EndScene();
 }
 
@@ -249,18 +296,25 @@ struct ActionList : MovementServices {
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
 };
 
-// One frame of the crowd: every mobile whose action ended starts it again,
-// the actions step, the frame is drawn.
+// The crowd's part of a frame: every mobile whose action ended starts it
+// again, the actions step.
+void CrowdUpdate() {
+  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext)
+    if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
+  AnimatingMobiles::UpdateAll();
+}
+
+// One frame of the crowd: the update, then the frame drawn.
 void CrowdFrame(int64_t* rects, std::vector<double>* updateNs) {
-  updateNs->push_back(bench::Interleaved::Time([] {
-    for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext)
-      if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
-    AnimatingMobiles::UpdateAll();
-  }));
+  updateNs->push_back(bench::Interleaved::Time(CrowdUpdate));
   *rects += DrawManager::wholeScreenDirty ? 1 : DrawManager::DirtyRectCount();
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
 }
+
+// The frames of two rounds of the crowd's action (a round is 15 walks), a
+// census of each.
+constexpr int32_t kCrowdCensusFrames = 30;
 
 void BM_CrowdFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
@@ -271,6 +325,12 @@ void BM_CrowdFrame(benchmark::State& state) {
   std::vector<double> updateNs;
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) ++mobiles;
   FullRedraw();
+  bench::RunCensus census;
+  for (int32_t i = 0; i < kCrowdCensusFrames; ++i) {
+    CrowdUpdate();
+    TakeFrameCensus(width, height, &census);
+    DrawManager::RedrawDirtyRects();
+  }
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
   bench::Interleaved run(
       state,
@@ -278,13 +338,16 @@ void BM_CrowdFrame(benchmark::State& state) {
         CrowdFrame(&rects, &updateNs);
         ++frames;
       },
-      {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer)});
+      {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer), bench::Reference{std::ref(census)}});
   state.counters["vs_full_redraw"] = run.Ratio(0);
   state.counters["vs_memcpy"] = run.Ratio(1);
+  state.counters["vs_floor"] = run.Ratio(2);
   state.counters["frame_us"] = run.WorkNs() / 1000;
   state.counters["update_us"] = bench::Interleaved::Median(updateNs) / 1000;
   state.counters["mobiles"] = double(mobiles);
   state.counters["rects"] = double(rects) / double(std::max<int64_t>(frames, 1));
+  state.counters["floor_runs"] = census.Runs();
+  state.counters["floor_pixels"] = census.Pixels();
   AnimatingMobiles::Clear();
   MovementServicesSlot::Set(nullptr);
   EndScene();
@@ -292,12 +355,16 @@ void BM_CrowdFrame(benchmark::State& state) {
 
 // A walking frame: the view moves 8 x 6 pixels, back and forth, and the
 // strips that came into view are drawn.
-void WalkFrame(int32_t* direction) {
+void ScrollStep(int32_t* direction) {
   const int32_t dx = 8 * *direction, dy = 6 * *direction;
   *direction = -*direction;
   DrawView::offsetX -= dx;
   DrawView::offsetY -= dy;
   DrawManager::ScrollView(dx, dy);
+}
+
+void WalkFrame(int32_t* direction) {
+  ScrollStep(direction);
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
 }
@@ -307,12 +374,23 @@ void BM_WalkFrame(benchmark::State& state) {
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), false, state.range(4) != 0);
   FullRedraw();
   int32_t direction = 1;
+  // A step each way.
+  bench::RunCensus census;
+  for (int32_t i = 0; i < 2; ++i) {
+    ScrollStep(&direction);
+    TakeFrameCensus(width, height, &census);
+    DrawManager::RedrawDirtyRects();
+  }
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
   bench::Interleaved run(state, [&] { WalkFrame(&direction); },
-                         {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer)});
+                         {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer),
+                          bench::Reference{std::ref(census)}});
   state.counters["vs_full_redraw"] = run.Ratio(0);
   state.counters["vs_memcpy"] = run.Ratio(1);
+  state.counters["vs_floor"] = run.Ratio(2);
   state.counters["frame_us"] = run.WorkNs() / 1000;
+  state.counters["floor_runs"] = census.Runs();
+  state.counters["floor_pixels"] = census.Pixels();
   EndScene();
 }
 
