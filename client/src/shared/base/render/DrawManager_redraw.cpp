@@ -380,15 +380,17 @@ void Keep(const FrameItem& f, bool hidden, const CObj::ArtDraw* plan) {
   k.state = g_keptNow;
 }
 
-// A kept plan moved to the view of now.
-void PlaceKeptPlan(const KeptObjectDraw& k, CObj::ArtDraw* plan) {
-  plan->kind = k.kind;
-  plan->span = k.span;
-  plan->spanHue = k.spanHue;
-  plan->image = k.image;
-  plan->x = k.planX - DrawView::offsetX;
-  plan->y = k.planY - DrawView::offsetY;
-  plan->pile = k.pile;
+// A kept plan moved to the view of now, made whole in one expression: a
+// plan declared first and filled in after is cleared by a string store,
+// which costs about what the rest of a level strip's kept object does.
+CObj::ArtDraw KeptPlan(const KeptObjectDraw& k) {
+  return CObj::ArtDraw{.kind = k.kind,
+                       .span = k.span,
+                       .spanHue = k.spanHue,
+                       .image = k.image,
+                       .x = k.planX - DrawView::offsetX,
+                       .y = k.planY - DrawView::offsetY,
+                       .pile = k.pile};
 }
 
 // A walked cell of the frame: the exact bounds of its items and where they
@@ -651,9 +653,7 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
       f.hidden = k->hidden ? FrameItem::kHidden : FrameItem::kShown;
       if (k->hidden) continue;
       d.plan = int32_t(drawn.planned);
-      CObj::ArtDraw& plan = drawn.plans[drawn.planned++];
-      PlaceKeptPlan(*k, &plan);
-      planned = &plan;
+      planned = ::new (&drawn.plans[drawn.planned++]) CObj::ArtDraw(KeptPlan(*k));
     } else {
       if (ResolveObjectHidden(f) == FrameItem::kHidden) {
         Keep(f, true, nullptr);
@@ -705,9 +705,7 @@ void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t 
           if (k->hidden) {
             DrawItemClipped(obj, clip, true);
           } else {
-            CObj::ArtDraw plan;
-            PlaceKeptPlan(*k, &plan);
-            obj->DrawPlanned(plan, clip);
+            obj->DrawPlanned(KeptPlan(*k), clip);
           }
           continue;
         }
