@@ -478,12 +478,32 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
     if (Meets(bounds, window) && MeetsAny(bounds, rects)) walked.push_back(c);
     return true;
   });
+  // Two cells ahead, all the lines of the cell's list; one cell ahead, the
+  // rectangles of its mobiles and bands, which are read from the items
+  // themselves (they change in place as the mobiles step): each would
+  // otherwise be a wait in the middle of its cell's walk.
+  auto fetchList = [&](size_t k) {
+    const std::vector<CellItems::Entry>& ahead = CellItems::Of(walked[k].row, walked[k].column);
+    const char* from = reinterpret_cast<const char*>(ahead.data());
+    const char* to = reinterpret_cast<const char*>(ahead.data() + ahead.size());
+    for (const char* line = from; line < to; line += 64) __builtin_prefetch(line);
+    if (!ahead.empty()) __builtin_prefetch(to - 1);
+  };
+  auto fetchLiveRects = [&](size_t k) {
+    for (const CellItems::Entry& e : CellItems::Of(walked[k].row, walked[k].column))
+      if (e.KindOf() > CellItems::kLand) {
+        const CDrawItem* item = e.Item();
+        __builtin_prefetch(&item->left);
+        __builtin_prefetch(&item->bottom);
+      }
+  };
+  if (!walked.empty()) fetchList(0);
+  if (walked.size() > 1) fetchList(1);
+  if (!walked.empty()) fetchLiveRects(0);
   for (size_t k = 0; k < walked.size(); ++k) {
     const DrawMapThingie::TableCell& c = walked[k];
-    if (k + 1 < walked.size()) {
-      const std::vector<CellItems::Entry>& ahead = CellItems::Of(walked[k + 1].row, walked[k + 1].column);
-      if (!ahead.empty()) __builtin_prefetch(ahead.data());
-    }
+    if (k + 2 < walked.size()) fetchList(k + 2);
+    if (k + 1 < walked.size()) fetchLiveRects(k + 1);
     // The cell's bounds become the exact bounds of its items, as a walk
     // of ForEachItemMeeting makes them (collecting links nothing).
     ScreenRect exact = DrawMapThingie::kNoBounds;
