@@ -380,15 +380,17 @@ void Keep(const FrameItem& f, bool hidden, const CObj::ArtDraw* plan) {
   k.state = g_keptNow;
 }
 
-// A kept plan moved to the view of now.
-void PlaceKeptPlan(const KeptObjectDraw& k, CObj::ArtDraw* plan) {
-  plan->kind = k.kind;
-  plan->span = k.span;
-  plan->spanHue = k.spanHue;
-  plan->image = k.image;
-  plan->x = k.planX - DrawView::offsetX;
-  plan->y = k.planY - DrawView::offsetY;
-  plan->pile = k.pile;
+// A kept plan moved to the view of now, made whole in one expression: a
+// plan declared first and filled in after is cleared by a string store,
+// which costs about what the rest of a level strip's kept object does.
+CObj::ArtDraw KeptPlan(const KeptObjectDraw& k) {
+  return CObj::ArtDraw{.kind = k.kind,
+                       .span = k.span,
+                       .spanHue = k.spanHue,
+                       .image = k.image,
+                       .x = k.planX - DrawView::offsetX,
+                       .y = k.planY - DrawView::offsetY,
+                       .pile = k.pile};
 }
 
 // A walked cell of the frame: the exact bounds of its items and where they
@@ -476,12 +478,32 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
     if (Meets(bounds, window) && MeetsAny(bounds, rects)) walked.push_back(c);
     return true;
   });
+  // Two cells ahead, all the lines of the cell's list; one cell ahead, the
+  // rectangles of its mobiles and bands, which are read from the items
+  // themselves (they change in place as the mobiles step): each would
+  // otherwise be a wait in the middle of its cell's walk.
+  auto fetchList = [&](size_t k) {
+    const std::vector<CellItems::Entry>& ahead = CellItems::Of(walked[k].row, walked[k].column);
+    const char* from = reinterpret_cast<const char*>(ahead.data());
+    const char* to = reinterpret_cast<const char*>(ahead.data() + ahead.size());
+    for (const char* line = from; line < to; line += 64) __builtin_prefetch(line);
+    if (!ahead.empty()) __builtin_prefetch(to - 1);
+  };
+  auto fetchLiveRects = [&](size_t k) {
+    for (const CellItems::Entry& e : CellItems::Of(walked[k].row, walked[k].column))
+      if (e.KindOf() > CellItems::kLand) {
+        const CDrawItem* item = e.Item();
+        __builtin_prefetch(&item->left);
+        __builtin_prefetch(&item->bottom);
+      }
+  };
+  if (!walked.empty()) fetchList(0);
+  if (walked.size() > 1) fetchList(1);
+  if (!walked.empty()) fetchLiveRects(0);
   for (size_t k = 0; k < walked.size(); ++k) {
     const DrawMapThingie::TableCell& c = walked[k];
-    if (k + 1 < walked.size()) {
-      const std::vector<CellItems::Entry>& ahead = CellItems::Of(walked[k + 1].row, walked[k + 1].column);
-      if (!ahead.empty()) __builtin_prefetch(ahead.data());
-    }
+    if (k + 2 < walked.size()) fetchList(k + 2);
+    if (k + 1 < walked.size()) fetchLiveRects(k + 1);
     // The cell's bounds become the exact bounds of its items, as a walk
     // of ForEachItemMeeting makes them (collecting links nothing).
     ScreenRect exact = DrawMapThingie::kNoBounds;
@@ -651,9 +673,7 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
       f.hidden = k->hidden ? FrameItem::kHidden : FrameItem::kShown;
       if (k->hidden) continue;
       d.plan = int32_t(drawn.planned);
-      CObj::ArtDraw& plan = drawn.plans[drawn.planned++];
-      PlaceKeptPlan(*k, &plan);
-      planned = &plan;
+      planned = ::new (&drawn.plans[drawn.planned++]) CObj::ArtDraw(KeptPlan(*k));
     } else {
       if (ResolveObjectHidden(f) == FrameItem::kHidden) {
         Keep(f, true, nullptr);
@@ -705,9 +725,7 @@ void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t 
           if (k->hidden) {
             DrawItemClipped(obj, clip, true);
           } else {
-            CObj::ArtDraw plan;
-            PlaceKeptPlan(*k, &plan);
-            obj->DrawPlanned(plan, clip);
+            obj->DrawPlanned(KeptPlan(*k), clip);
           }
           continue;
         }
