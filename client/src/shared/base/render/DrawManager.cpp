@@ -45,9 +45,6 @@ bool g_bound = false;
 constexpr int32_t kFullRedrawRectCount = 32;
 constexpr int64_t kFullRedrawAreaPercent = 35;
 
-uint16_t* g_targetBase = nullptr;
-int32_t g_targetPitch = 0;
-
 int32_t BufferWidth() { return g_Screen.gameAreaWidth; }
 int64_t RingSize() { return int64_t(g_Screen.gameAreaWidth) * int64_t(g_Screen.gameAreaHeight); }
 
@@ -151,13 +148,6 @@ uint16_t* g_DrawingBase = nullptr;
 
 // The target of every announcement while no other sink is installed.
 DirtyRectSink* DefaultDirtyRectSink() { return &g_list; }
-
-void SetDrawTarget(uint16_t* base, int32_t pitch) {
-  g_targetBase = base;
-  g_targetPitch = pitch;
-}
-uint16_t* DrawTargetBase() { return g_targetBase; }
-int32_t DrawTargetPitch() { return g_targetPitch; }
 
 void DirtyRect(const ScreenRect* rect) {
   if (!rect) {

@@ -57,10 +57,19 @@ using RedrawServicesSlot = ServiceSlot<RedrawServices>;
 // as pitch. It is the buffer's start outside the redraw pass.
 extern uint16_t* g_DrawingBase;
 
-// The skip/draw blitters' target: a base and a pitch in pixels.
-void SetDrawTarget(uint16_t* base, int32_t pitch);
-uint16_t* DrawTargetBase();
-int32_t DrawTargetPitch();
+// The skip/draw blitters' target: a base and a pitch in pixels. Read inline:
+// every draw of an item asks for both, a full redraw some thousands of
+// times.
+struct DrawTarget {
+  static inline uint16_t* base = nullptr;
+  static inline int32_t pitch = 0;
+};
+inline void SetDrawTarget(uint16_t* base, int32_t pitch) {
+  DrawTarget::base = base;
+  DrawTarget::pitch = pitch;
+}
+inline uint16_t* DrawTargetBase() { return DrawTarget::base; }
+inline int32_t DrawTargetPitch() { return DrawTarget::pitch; }
 
 // The draw target pointed at a picture for as long as the scope lives (a
 // window composing item art into its own picture), then put back.
