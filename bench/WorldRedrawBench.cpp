@@ -269,16 +269,12 @@ void BM_FullRedraw(benchmark::State& state) {
   EndScene();
 }
 
-void BM_Frame256Rects(benchmark::State& state) {
-  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
-  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
-  FullRedraw();
-  bench::RunCensus census;
-  Dirty256Rects(width, height);
-  TakeFrameCensus(width, height, &census);
-  DrawManager::RedrawDirtyRects();
+// Times a frame against a full redraw of the same scene, the hot memcpy of
+// the back buffer and the frame's floor (its census), and counts the ratios.
+template <class Work>
+void TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::RunCensus& census, Work work) {
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
-  bench::Interleaved run(state, [&] { FrameOf256Rects(width, height); },
+  bench::Interleaved run(state, work,
                          {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer),
                           bench::Reference{std::ref(census)}});
   state.counters["vs_full_redraw"] = run.Ratio(0);
@@ -287,6 +283,17 @@ void BM_Frame256Rects(benchmark::State& state) {
   state.counters["frame_us"] = run.WorkNs() / 1000;
   state.counters["floor_runs"] = census.Runs();
   state.counters["floor_pixels"] = census.Pixels();
+}
+
+void BM_Frame256Rects(benchmark::State& state) {
+  const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0);
+  FullRedraw();
+  bench::RunCensus census;
+  Dirty256Rects(width, height);
+  TakeFrameCensus(width, height, &census);
+  DrawManager::RedrawDirtyRects();
+  TimeFrame(state, width, height, census, [&] { FrameOf256Rects(width, height); });
   EndScene();
 }
 
@@ -331,23 +338,13 @@ void BM_CrowdFrame(benchmark::State& state) {
     TakeFrameCensus(width, height, &census);
     DrawManager::RedrawDirtyRects();
   }
-  bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
-  bench::Interleaved run(
-      state,
-      [&] {
-        CrowdFrame(&rects, &updateNs);
-        ++frames;
-      },
-      {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer), bench::Reference{std::ref(census)}});
-  state.counters["vs_full_redraw"] = run.Ratio(0);
-  state.counters["vs_memcpy"] = run.Ratio(1);
-  state.counters["vs_floor"] = run.Ratio(2);
-  state.counters["frame_us"] = run.WorkNs() / 1000;
+  TimeFrame(state, width, height, census, [&] {
+    CrowdFrame(&rects, &updateNs);
+    ++frames;
+  });
   state.counters["update_us"] = bench::Interleaved::Median(updateNs) / 1000;
   state.counters["mobiles"] = double(mobiles);
   state.counters["rects"] = double(rects) / double(std::max<int64_t>(frames, 1));
-  state.counters["floor_runs"] = census.Runs();
-  state.counters["floor_pixels"] = census.Pixels();
   AnimatingMobiles::Clear();
   MovementServicesSlot::Set(nullptr);
   EndScene();
@@ -381,16 +378,7 @@ void BM_WalkFrame(benchmark::State& state) {
     TakeFrameCensus(width, height, &census);
     DrawManager::RedrawDirtyRects();
   }
-  bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
-  bench::Interleaved run(state, [&] { WalkFrame(&direction); },
-                         {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer),
-                          bench::Reference{std::ref(census)}});
-  state.counters["vs_full_redraw"] = run.Ratio(0);
-  state.counters["vs_memcpy"] = run.Ratio(1);
-  state.counters["vs_floor"] = run.Ratio(2);
-  state.counters["frame_us"] = run.WorkNs() / 1000;
-  state.counters["floor_runs"] = census.Runs();
-  state.counters["floor_pixels"] = census.Pixels();
+  TimeFrame(state, width, height, census, [&] { WalkFrame(&direction); });
   EndScene();
 }
 
