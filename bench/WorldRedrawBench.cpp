@@ -11,9 +11,10 @@
 // pixel runs the frame writes (a census taken item by item over the
 // rectangles the frame draws, overdraw and the lighting pass included)
 // replayed as plain copies; "vs_full_redraw" is the time of a frame over
-// that of a full redraw of the same scene. The frames: 256 dirty rectangles on a grid; 200 people
-// (every other one mounted) looping an action, one animation step a frame;
-// a walking frame (the view scrolled by 8 x 6 pixels, its strips drawn).
+// that of a full redraw of the same scene. The frames: 256 dirty rectangles
+// on a grid; 200 people (every other one mounted) looping an action, one
+// animation step a frame; a walking frame (the view scrolled by 8 x 6
+// pixels, its strips drawn).
 // "cells" and "items" are the draw-table cells walked (of the 1,977 that can
 // be on screen) and the draw items that meet the window, per redraw;
 // "floor_runs" and "floor_pixels" the census (per frame, over the frames
@@ -205,16 +206,12 @@ void TakeCensus(int32_t width, int32_t height, const std::vector<ScreenRect>& re
 }
 
 // The rectangles of the game window that the coming redraw draws: the
-// whole window when the frame is drawn whole, else its dirty rectangles.
+// whole window when the frame is drawn whole, else its dirty rectangles
+// (the list keeps them inside the window and not empty).
 std::vector<ScreenRect> FrameRects(int32_t width, int32_t height) {
-  const ScreenRect window{0, 0, width, height};
-  if (DrawManager::wholeScreenDirty || DrawManager::CheaperAsFullRedraw()) return {window};
+  if (DrawManager::wholeScreenDirty || DrawManager::CheaperAsFullRedraw()) return {ScreenRect{0, 0, width, height}};
   std::vector<ScreenRect> rects;
-  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i) {
-    const ScreenRect& d = DrawManager::DirtyRectAt(i);
-    const ScreenRect r{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, width), std::min(d.bottom, height)};
-    if (r.right > r.left && r.bottom > r.top) rects.push_back(r);
-  }
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i) rects.push_back(DrawManager::DirtyRectAt(i));
   return rects;
 }
 
@@ -231,7 +228,7 @@ void FullRedraw() {
 }
 
 // 256 disjoint rectangles on a 16 x 16 grid over the window, each a little
-// smaller than its grid cell, made dirty; `Redraw256Rects` draws them.
+// smaller than its grid cell, made dirty; `FrameOf256Rects` draws them.
 void Dirty256Rects(int32_t width, int32_t height) {
   const int32_t cw = width / 16, ch = height / 16;
   for (int32_t gy = 0; gy < 16; ++gy)
