@@ -3,8 +3,16 @@
 // clock, the end of a file, looping without a gap, and ten minutes of music.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "MusicTestSupport.h"
 #include "app/ServerFeatures.h"
@@ -66,6 +74,19 @@ class DigitalMusicPlayerTest : public ::testing::Test {
     plat::AdvanceVirtualClock(ms);
     plat::AdvanceAudio(kOutputRate * ms / 1000);
     DigitalMusicPlayer::Instance()->RefillPass();
+  }
+
+  // A looping mono track 0 on a player whose own thread refills.
+  DigitalMusicPlayer* MakeThreaded() {
+    folder = std::make_unique<music_test::MusicFolder>("0 mono.mp3,loop\n");
+    EXPECT_TRUE(DigitalMusicPlayer::Create(true, folder->path(), true));
+    return DigitalMusicPlayer::Instance();
+  }
+  // The thread runs at the lowest priority: on a busy machine its passes
+  // may wait for seconds.
+  static bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 10000 && !done(); ++i) usleep(1000);
+    return done();
   }
 
   static int32_t Volume(DigitalMusicStream* s) { return plat::AudioBufferVolume(s->buffer); }
@@ -256,8 +277,7 @@ TEST_F(DigitalMusicPlayerTest, TenMinutesOfMusicKeepOneStreamAndSound) {
 // The refill thread: started with the player, it keeps the ring filled on its
 // own and stops with it.
 TEST_F(DigitalMusicPlayerTest, TheRefillThreadFillsTheRing) {
-  folder = std::make_unique<music_test::MusicFolder>("0 mono.mp3,loop\n");
-  ASSERT_TRUE(DigitalMusicPlayer::Create(true, folder->path(), true));
+  ASSERT_TRUE(MakeThreaded());
   DigitalMusicStream* s = DigitalMusicPlayer::Instance()->PlayTrack(0);
   ASSERT_TRUE(s);
   for (int i = 0; i < 400 && plat::AudioBufferVolume(s->buffer) == -10000; ++i) plat::Sleep(0), usleep(5000);
@@ -270,15 +290,8 @@ TEST_F(DigitalMusicPlayerTest, TheRefillThreadFillsTheRing) {
 // (the null device here, which nobody advances). A stream that starts, a
 // new level or a mix wakes it at once.
 TEST_F(DigitalMusicPlayerTest, TheRefillThreadSleepsUntilThereIsSomethingToRefill) {
-  folder = std::make_unique<music_test::MusicFolder>("0 mono.mp3,loop\n");
-  ASSERT_TRUE(DigitalMusicPlayer::Create(true, folder->path(), true));
-  DigitalMusicPlayer* p = DigitalMusicPlayer::Instance();
-  // The thread runs at the lowest priority: on a busy machine its passes
-  // may wait for seconds.
-  auto waitFor = [](auto done) {
-    for (int i = 0; i < 10000 && !done(); ++i) usleep(1000);
-    return done();
-  };
+  DigitalMusicPlayer* p = MakeThreaded();
+  ASSERT_TRUE(p);
   auto passesOver = [&](uint32_t ms) {
     const uint64_t before = p->RefillPasses();
     usleep(ms * 1000);
@@ -292,9 +305,9 @@ TEST_F(DigitalMusicPlayerTest, TheRefillThreadSleepsUntilThereIsSomethingToRefil
   EXPECT_FALSE(p->RefillsSleeping()) << "a stream that starts wakes the thread at once";
   // A fade steps with the clock: the thread keeps its period until the
   // fade is over, then sleeps, as the device does not mix.
-  ASSERT_TRUE(waitFor([&] { return p->RefillPasses() > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return p->RefillPasses() > 0; }));
   plat::AdvanceVirtualClock(2 * DigitalMusicPlayer::kFadeHalfMs + 10);
-  ASSERT_TRUE(waitFor([&] { return p->RefillsSleeping(); }));
+  ASSERT_TRUE(WaitFor([&] { return p->RefillsSleeping(); }));
   EXPECT_EQ(s->state, DigitalMusicStream::kSteady);
   EXPECT_EQ(passesOver(60), 0u) << "no mix, nothing to write, no wake-up";
 
@@ -302,15 +315,15 @@ TEST_F(DigitalMusicPlayerTest, TheRefillThreadSleepsUntilThereIsSomethingToRefil
   p->SetVolume(0);
   EXPECT_TRUE(p->RefillsSleeping());
   p->SetVolume(128);
-  ASSERT_TRUE(waitFor([&] { return plat::AudioBufferVolume(s->buffer) == DigitalMusicPlayer::TargetFor(128); }));
-  ASSERT_TRUE(waitFor([&] { return p->RefillsSleeping(); }));
+  ASSERT_TRUE(WaitFor([&] { return plat::AudioBufferVolume(s->buffer) == DigitalMusicPlayer::TargetFor(128); }));
+  ASSERT_TRUE(WaitFor([&] { return p->RefillsSleeping(); }));
 
   // Played on by the device, the ring is refilled from the play cursor on.
   const uint32_t play = plat::AudioBufferCursors(s->buffer).play;
   const uint64_t passes = p->RefillPasses();
   plat::AdvanceAudio(kOutputRate / 10);
-  ASSERT_TRUE(waitFor([&] { return p->RefillPasses() > passes; })) << "a mix wakes the thread";
-  ASSERT_TRUE(waitFor([&] { return p->RefillsSleeping(); }));
+  ASSERT_TRUE(WaitFor([&] { return p->RefillPasses() > passes; })) << "a mix wakes the thread";
+  ASSERT_TRUE(WaitFor([&] { return p->RefillsSleeping(); }));
   EXPECT_NE(plat::AudioBufferCursors(s->buffer).play, play);
   EXPECT_EQ(uint32_t(s->writePosition), plat::AudioBufferCursors(s->buffer).play);
 
@@ -318,9 +331,95 @@ TEST_F(DigitalMusicPlayerTest, TheRefillThreadSleepsUntilThereIsSomethingToRefil
   p->FadeOutAll();
   EXPECT_FALSE(p->RefillsSleeping());
   plat::AdvanceVirtualClock(2 * DigitalMusicPlayer::kFadeHalfMs + 10);
-  ASSERT_TRUE(waitFor([&] { return p->StreamCount() == 0; }));
-  ASSERT_TRUE(waitFor([&] { return p->RefillsSleeping(); }));
+  ASSERT_TRUE(WaitFor([&] { return p->StreamCount() == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return p->RefillsSleeping(); }));
   DigitalMusicPlayer::Destroy();
+}
+
+// A source whose reads wait at a gate the test opens: the refill thread is
+// held inside a pass while the test does something else.
+struct ReadGate {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool reading = false, open = false;
+};
+
+class GatedSource : public MusicSource {
+ public:
+  explicit GatedSource(std::shared_ptr<ReadGate> gate) : gate_(std::move(gate)) { loop = true; }
+  bool Open(const std::string&) override { return true; }
+  int32_t Read(uint8_t* buffer, int32_t count) override {
+    std::unique_lock<std::mutex> hold(gate_->lock);
+    gate_->reading = true;
+    gate_->changed.notify_all();
+    gate_->changed.wait(hold, [this] { return gate_->open; });
+    std::memset(buffer, 0, size_t(count));
+    return count;
+  }
+  void Rewind() override {}
+
+ private:
+  std::shared_ptr<ReadGate> gate_;
+};
+
+// The player destroyed while its thread is inside a pass that ends by asking
+// for a wake after the next mix (steady streams, no mix since the last pass):
+// the wake must not outlive the timer it resumes, or the next mix touches
+// freed memory (and on the real device the audio thread can hang the exit).
+TEST_F(DigitalMusicPlayerTest, DestroyedDuringARefillPassTheNextMixWakesNothing) {
+  DigitalMusicPlayer* p = MakeThreaded();
+  ASSERT_TRUE(p);
+  DigitalMusicStream* s = p->PlayTrack(0);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(WaitFor([&] { return p->RefillPasses() > 0; }));
+  plat::AdvanceVirtualClock(2 * DigitalMusicPlayer::kFadeHalfMs + 10);
+  ASSERT_TRUE(WaitFor([&] { return p->RefillsSleeping(); }));
+  // The pass that put the thread to sleep ends just after it did.
+  usleep(50000);
+
+  // The sleeping thread touches no stream: the next pass reads through the
+  // gate, from a write position it must find anew (so it reads without a mix).
+  auto gate = std::make_shared<ReadGate>();
+  s->source = std::make_unique<GatedSource>(gate);
+  s->writePosition = -1;
+  p->SetVolume(128);
+  {
+    std::unique_lock<std::mutex> hold(gate->lock);
+    ASSERT_TRUE(gate->changed.wait_for(hold, std::chrono::seconds(10), [&] { return gate->reading; }));
+  }
+
+  // Each step must end within a bounded wait: a step stuck on a freed timer
+  // would stay stuck, and so would every later use of the device, so the
+  // program stops there.
+  auto within = [](const char* what, std::function<void()> step) {
+    auto ended = std::make_shared<std::promise<void>>();
+    std::future<void> done = ended->get_future();
+    std::thread([ended, step] {
+      step();
+      ended->set_value();
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    ADD_FAILURE() << what << " hangs";
+    std::fflush(nullptr);
+    std::_Exit(1);
+  };
+  std::thread release([gate] {
+    // Long enough for the destruction to get as far as it can while the
+    // pass is held.
+    usleep(200000);
+    {
+      std::lock_guard<std::mutex> hold(gate->lock);
+      gate->open = true;
+    }
+    gate->changed.notify_all();
+  });
+  within("the destruction", [] { DigitalMusicPlayer::Destroy(); });
+  release.join();
+  EXPECT_EQ(DigitalMusicPlayer::Instance(), nullptr);
+  within("the next mixes", [] {
+    plat::AdvanceAudio(kOutputRate / 10);
+    plat::AdvanceAudio(kOutputRate / 10);
+  });
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "app/ServerFeatures.h"
 #include "platform/audio.h"
@@ -225,11 +226,19 @@ DigitalMusicPlayer::DigitalMusicPlayer(bool haveDevice, std::string folder)
 }
 
 DigitalMusicPlayer::~DigitalMusicPlayer() {
-  // The wake after the next mix is called off before the thread it resumes
-  // is stopped, and the thread before the streams it refills go.
-  if (thread_) {
+  // A pass in progress may still ask for a wake after the next mix, which
+  // would then resume a timer freed below. The thread is taken from the
+  // player under the lock, so every pass from here on finds none and asks
+  // for nothing; only then is the wake already asked for called off, and
+  // the thread stopped before the streams it refills go.
+  plat::PeriodicTimer* thread = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    thread = std::exchange(thread_, nullptr);
+  }
+  if (thread) {
     plat::CallAfterAudioMix(0, {});
-    plat::StopPeriodicTimer(thread_);
+    plat::StopPeriodicTimer(thread);
   }
   std::lock_guard<std::mutex> hold(lock_);
   streams_.clear();

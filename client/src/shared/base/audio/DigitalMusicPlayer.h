@@ -167,6 +167,8 @@ class DigitalMusicPlayer {
 
   bool haveDevice_;
   std::string folder_;
+  // Read by the passes under the lock: the destruction takes it away there
+  // before it stops the thread.
   plat::PeriodicTimer* thread_ = nullptr;
   std::mutex lock_;
   DigitalMusicStream* current_ = nullptr;
