@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -87,6 +88,17 @@ class DigitalMusicPlayerTest : public ::testing::Test {
   static bool WaitFor(const std::function<bool()>& done) {
     for (int i = 0; i < 10000 && !done(); ++i) usleep(1000);
     return done();
+  }
+
+  // Runs in steps of `stepMs` until no stream is left or `limitMs` have
+  // passed; the time it took.
+  static uint32_t RunUntilNoStream(uint32_t stepMs, uint32_t limitMs) {
+    uint32_t elapsed = 0;
+    while (DigitalMusicPlayer::Instance()->StreamCount() > 0 && elapsed < limitMs) {
+      Run(stepMs);
+      elapsed += stepMs;
+    }
+    return elapsed;
   }
 
   static int32_t Volume(DigitalMusicStream* s) { return plat::AudioBufferVolume(s->buffer); }
@@ -201,11 +213,7 @@ TEST_F(DigitalMusicPlayerTest, AFileThatDoesNotLoopIsHeardToItsEndAndThenRemoved
   Run(0);
   Run(2100);   // fully faded in
   std::vector<int16_t> left = music_test::Left(plat::TakeCapturedAudio());
-  uint32_t elapsed = 2100;
-  while (p->StreamCount() > 0 && elapsed < 5000) {
-    Run(10);
-    elapsed += 10;
-  }
+  const uint32_t elapsed = 2100 + RunUntilNoStream(10, 5000 - 2100);
   EXPECT_EQ(p->StreamCount(), 0u);
   EXPECT_FALSE(p->IsPlaying());
   // The tone lasts 0.3 s less the decoder delay (1105 samples at 44100 Hz):
@@ -215,6 +223,34 @@ TEST_F(DigitalMusicPlayerTest, AFileThatDoesNotLoopIsHeardToItsEndAndThenRemoved
     if (std::abs(v) > 2000) ++loud;
   EXPECT_GT(loud, 0u);
   EXPECT_LT(elapsed, 2500u);
+}
+
+// A file cut short while it plays (another program rewrites it) ends its
+// track early: what was already decoded is heard, then the stream goes. The
+// file is long enough that its reading is well behind the cut when it
+// happens.
+TEST_F(DigitalMusicPlayerTest, AFileCutShortWhileItPlaysEndsItsTrack) {
+  struct Case {
+    const char* entry;
+    uintmax_t keep;   // bytes left in the file
+  };
+  for (Case c : {Case{"long.mp3", 0}, Case{"long.mp3", sizeof tones::kStereo44}, Case{"long.mp3,loop", 0},
+                 Case{"long.mp3,loop", 100}}) {
+    SCOPED_TRACE(std::string(c.entry) + " cut to " + std::to_string(c.keep));
+    DigitalMusicPlayer* p = Make(std::string("0 ") + c.entry + "\n");
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 30; ++i) bytes.insert(bytes.end(), std::begin(tones::kStereo44), std::end(tones::kStereo44));
+    music_test::WriteBytes(folder->Digital("long.mp3"), bytes);
+    p->SetVolume(255);
+    ASSERT_TRUE(p->PlayTrack(0));
+    for (int i = 0; i < 50; ++i) Run(20);
+    ASSERT_EQ(p->StreamCount(), 1u) << "nine seconds of music play on after one";
+    std::filesystem::resize_file(folder->Digital("long.mp3"), c.keep);
+    RunUntilNoStream(20, 3000);
+    EXPECT_EQ(p->StreamCount(), 0u);
+    EXPECT_FALSE(p->IsPlaying());
+    DigitalMusicPlayer::Destroy();
+  }
 }
 
 // What a looping file sounds like is its decoding, once with the decoder

@@ -79,27 +79,48 @@ void ParseMusicTrackList(std::span<const uint8_t> text, MusicTrackTable* table) 
 // ---------------------------------------------------------------------------
 
 MpegFileSource::~MpegFileSource() {
-  if (view_.data) {
-    decoder_.Close();
-    plat::UnmapFile(&view_);
-  }
+  decoder_.Close();
+  if (file_) std::fclose(file_);
 }
 
 bool MpegFileSource::Open(const std::string& path) {
-  if (!plat::MapFileReadOnly(path, &view_)) return false;
-  if (view_.size == 0 || view_.size > 0xFFFFFFFFu) return false;
+  file_ = plat::OpenStream(path, "rb");
+  if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file_);
+  if (size <= 0 || uint64_t(size) > 0xFFFFFFFFu) return false;
   // The audio begins at the first byte 0xFF: whatever tag stands before it
   // is passed over.
-  const uint8_t* first = static_cast<const uint8_t*>(std::memchr(view_.data, 0xFF, view_.size));
-  if (!first) return false;
-  skipCount_ = uint32_t(first - view_.data);
-  dataLength_ = uint32_t(view_.size) - skipCount_;
-  if (decoder_.Open(first, dataLength_) != 0) return false;
+  std::rewind(file_);
+  uint8_t chunk[4096];
+  uint64_t at = 0;
+  const uint8_t* first = nullptr;
+  while (!first) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file_);
+    if (got == 0) return false;
+    first = static_cast<const uint8_t*>(std::memchr(chunk, 0xFF, got));
+    if (!first) at += got;
+  }
+  skipCount_ = uint32_t(at + uint64_t(first - chunk));
+  if (skipCount_ >= uint64_t(size)) return false;
+  dataLength_ = uint32_t(size) - skipCount_;
+  if (decoder_.Open(this, dataLength_) != 0) return false;
   sampleRate = int32_t(decoder_.SampleRate());
   return true;
 }
 
+uint32_t MpegFileSource::Fetch(uint32_t offset, uint8_t* out, uint32_t count) {
+  uint32_t got = 0;
+  if (file_ && std::fseek(file_, long(uint64_t(skipCount_) + offset), SEEK_SET) == 0)
+    got = uint32_t(std::fread(out, 1, count, file_));
+  // The decoder asks only for bytes the file had when it was opened: fewer
+  // means it was cut short (or cannot be read any more), and what is left of
+  // it is not played, not even by a rewind of a looping file.
+  if (got < count) cut_ = true;
+  return got;
+}
+
 int32_t MpegFileSource::Read(uint8_t* buffer, int32_t count) {
+  if (cut_) return 0;
   if (uint32_t(decoder_.BitPosition()) / 8 > dataLength_) return 0;
   if (decoder_.Channels() != 1) return decoder_.MpegAudioRead(buffer, count);
   // The ring is stereo: a mono file's samples are given to both sides.

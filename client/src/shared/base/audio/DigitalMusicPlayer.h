@@ -5,8 +5,8 @@
 // Three layers: the player (the track table read from "CONFIG.TXT", the set
 // of streams, its lock and the thread), a stream (one playing file: a ring of
 // 0x20000 bytes and its fade) and a source (what a stream reads 16-bit PCM
-// from; the one kind is an MPEG file mapped into memory and decoded in
-// place).
+// from; the one kind is an MPEG file decoded as it is read, a frame at a
+// time, never held whole).
 //
 // Locks: the player's lock guards the set, the current stream and every
 // stream's state, fade start and target. The music manager holds the audio
@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,7 +61,11 @@ class MusicSource {
   bool loop = false;
 };
 
-class MpegFileSource : public MusicSource {
+// The file is read with positioned reads rather than mapped: a mapping of a
+// file that is cut short while it plays faults on the pages past its new end,
+// and no test of the size before a read can close that window. A read of a
+// shorter file just answers less, and the stream ends at the next frame.
+class MpegFileSource : public MusicSource, private MpegStreamBytes {
  public:
   MpegFileSource() = default;
   ~MpegFileSource() override;
@@ -73,7 +78,9 @@ class MpegFileSource : public MusicSource {
   const MpegAudioDecoder& Decoder() const { return decoder_; }
 
  private:
-  plat::MappedFile view_;
+  uint32_t Fetch(uint32_t offset, uint8_t* out, uint32_t count) override;
+  std::FILE* file_ = nullptr;
+  bool cut_ = false;   // the file has become shorter while it played
   MpegAudioDecoder decoder_;
   uint32_t dataLength_ = 0;
   uint32_t skipCount_ = 0;

@@ -24,13 +24,6 @@ constexpr uint16_t kBitRates[2][3][16] = {
 // of a stream drops.
 constexpr int32_t kDelaySamples[3] = {545, 481, 1105};
 
-// Bytes beyond the end of the data read as zero.
-uint32_t WordAt(const uint8_t* data, uint32_t length, uint32_t byte) {
-  uint32_t word = 0;
-  for (uint32_t i = 0; i < 4; ++i) word = (word << 8) | (byte + i < length ? data[byte + i] : 0u);
-  return word;
-}
-
 void LibraryOnce() {
   static bool done = (mpg123_init(), true);
   (void)done;
@@ -73,20 +66,48 @@ int32_t MpegAudioDecoder::MpegAudioParseHeader(uint32_t h) {
   return 0;
 }
 
-int32_t MpegAudioDecoder::ReadFirstHeader() { return MpegAudioParseHeader(WordAt(data_, length_, 0)); }
+uint32_t MpegAudioDecoder::MemoryBytes::Fetch(uint32_t offset, uint8_t* out, uint32_t count) {
+  if (offset >= length) return 0;
+  const uint32_t n = std::min(count, length - offset);
+  std::memcpy(out, data + offset, n);
+  return n;
+}
+
+void MpegAudioDecoder::Bytes(uint32_t offset, uint8_t* out, uint32_t count) {
+  uint32_t got = 0;
+  if (bytes_ && offset < length_) {
+    const uint32_t asked = std::min(count, length_ - offset);
+    got = std::min(bytes_->Fetch(offset, out, asked), asked);
+  }
+  std::memset(out + got, 0, count - got);
+}
+
+uint32_t MpegAudioDecoder::WordAt(uint32_t offset) {
+  uint8_t b[4];
+  Bytes(offset, b, 4);
+  return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+int32_t MpegAudioDecoder::ReadFirstHeader() { return MpegAudioParseHeader(WordAt(0)); }
 
 int32_t MpegAudioDecoder::ReadNextHeader() {
-  if (MpegAudioParseHeader(WordAt(data_, length_, uint32_t(nextFramePosition_) / 8)) != 0) return -1;
+  if (MpegAudioParseHeader(WordAt(uint32_t(nextFramePosition_) / 8)) != 0) return -1;
   bitPosition_ = nextFramePosition_ + 32;
   nextFramePosition_ = bitPosition_ + 8 * frameLength_;
   return 0;
 }
 
 int32_t MpegAudioDecoder::Open(const uint8_t* data, uint32_t length) {
+  memory_.data = data;
+  memory_.length = data ? length : 0;
+  return Open(&memory_, memory_.length);
+}
+
+int32_t MpegAudioDecoder::Open(MpegStreamBytes* bytes, uint32_t length) {
   if (open_) Close();
   open_ = true;
-  data_ = data;
-  length_ = data ? length : 0;
+  bytes_ = bytes;
+  length_ = bytes ? length : 0;
   if (ReadFirstHeader() != 0) {
     open_ = false;
     return -1;
@@ -114,7 +135,11 @@ int32_t MpegAudioDecoder::Open(const uint8_t* data, uint32_t length) {
   return 0;
 }
 
-void MpegAudioDecoder::Close() { open_ = false; }
+void MpegAudioDecoder::Close() {
+  open_ = false;
+  bytes_ = nullptr;
+  length_ = 0;
+}
 
 void MpegAudioDecoder::Rewind() {
   outputReadPosition_ = outputBytesPerFrame_;
@@ -127,8 +152,8 @@ bool MpegAudioDecoder::DecodeFrame() {
   // The whole frame, header included; past the data's end it is zeros.
   const uint32_t start = uint32_t(bitPosition_ - 32) / 8;
   const uint32_t size = 4 + uint32_t(std::max(frameLength_, 0));
-  frame_.assign(size, 0);
-  if (start < length_) std::memcpy(frame_.data(), data_ + start, std::min(size, length_ - start));
+  frame_.resize(size);
+  Bytes(start, frame_.data(), size);
   mpg123_feed(frames_, frame_.data(), frame_.size());
   std::memset(output_, 0, sizeof output_);
   const int32_t want = std::min(outputBytesPerFrame_, kMaxOutputBytes);

@@ -1,5 +1,7 @@
-// The MPEG audio decoder of the digital music: a stream that lies whole in
-// memory becomes 16-bit PCM on demand.
+// The MPEG audio decoder of the digital music: a stream becomes 16-bit PCM on
+// demand. The stream lies in memory, or is fetched a frame at a time from
+// wherever its owner keeps it (a file that is read, not mapped, so that one
+// cut short while it plays only ends the stream early).
 //
 // The frames are found by this class alone: each header is checked here, and
 // the next frame is taken where the computed length of the current one says
@@ -15,6 +17,16 @@
 
 struct mpg123_handle_struct;
 
+// Where the decoder takes a stream's bytes from: up to `count` bytes from
+// `offset` into `out`, answering how many there were; fewer at the end, or
+// when the stream has become shorter than it was when opened (the rest is
+// then read as zeros, which ends the stream at the next frame header).
+class MpegStreamBytes {
+ public:
+  virtual ~MpegStreamBytes() = default;
+  virtual uint32_t Fetch(uint32_t offset, uint8_t* out, uint32_t count) = 0;
+};
+
 class MpegAudioDecoder {
  public:
   static constexpr int32_t kMaxOutputBytes = 1152 * 2 * 2;
@@ -27,6 +39,9 @@ class MpegAudioDecoder {
   // 0, or -1 when the data does not begin with a frame header this decoder
   // takes. The data stays the caller's and must outlive the decoder's use.
   int32_t Open(const uint8_t* data, uint32_t length);
+  // The same over bytes fetched as they are needed; `bytes` stays the
+  // caller's and must outlive the decoder's use.
+  int32_t Open(MpegStreamBytes* bytes, uint32_t length);
   void Close();
   // Back to the first frame; the decoder's state and the delay skip stay.
   void Rewind();
@@ -52,8 +67,20 @@ class MpegAudioDecoder {
   int32_t BitPosition() const { return bitPosition_; }
 
  private:
+  // Bytes in memory, as the bytes of a stream.
+  class MemoryBytes : public MpegStreamBytes {
+   public:
+    uint32_t Fetch(uint32_t offset, uint8_t* out, uint32_t count) override;
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+  };
+
   // One frame into the output buffer; false at a bad header.
   bool DecodeFrame();
+  // `count` bytes from `offset` of the stream; those beyond its end (or
+  // beyond what the source still has) are zero.
+  void Bytes(uint32_t offset, uint8_t* out, uint32_t count);
+  uint32_t WordAt(uint32_t offset);
 
   uint8_t output_[kMaxOutputBytes] = {};
   uint32_t sampleRate_ = 0;
@@ -61,7 +88,8 @@ class MpegAudioDecoder {
   int32_t frameLength_ = 0;
   int32_t outputBytesPerFrame_ = 0;
   uint32_t bitRate_ = 0;
-  const uint8_t* data_ = nullptr;
+  MemoryBytes memory_;
+  MpegStreamBytes* bytes_ = nullptr;
   uint32_t length_ = 0;
   int32_t bitPosition_ = 0;
   int32_t nextFramePosition_ = 0;
