@@ -12,8 +12,10 @@
 #include "audio/DigitalMusicPlayer.h"
 #include "audio/MusicManager.h"
 #include "audio/MusicServices.h"
+#include "audio/SoundManager.h"
 #include "data/DataServices.h"
 #include "login/CreditsRoll.h"
+#include "options/OptionTables.h"
 #include "platform/midi.h"
 #include "world/WorldServices.h"
 
@@ -265,6 +267,89 @@ TEST_F(MusicManagerTest, NoSongStartsOnceTheProgramIsEnding) {
   g_ProgramExiting = true;
   EXPECT_EQ(MusicManager::PlaySong(20, true), 0);
   g_ProgramExiting = false;
+}
+
+// Each switch of the options governs its own: the sound effects' switch the
+// effects alone, the music's the digital music and the MIDI songs alone. The
+// device is opened by the sound effects, as at start-up, and the switches
+// are set as the options window sets them.
+class AudioSwitchesTest : public MusicManagerTest {
+ protected:
+  void SetUp() override {
+    MusicManagerTest::SetUp();
+    effect.assign(SoundRecord::kHeaderSize, 0);
+    for (int i = 0; i < 20000; ++i) {
+      const int16_t v = (i / 20) % 2 ? 12000 : -12000;
+      effect.push_back(uint8_t(uint16_t(v) & 0xFF));
+      effect.push_back(uint8_t(uint16_t(v) >> 8));
+    }
+    SoundManager::SetRecordSource({[this](int32_t, int32_t* offset, int32_t* length) {
+                                     *offset = 0;
+                                     *length = int32_t(effect.size());
+                                     return true;
+                                   },
+                                   [this](int32_t) -> std::span<const uint8_t> { return effect; }});
+  }
+  void TearDown() override {
+    MusicManagerTest::TearDown();
+    SoundManager::Shutdown();
+    SoundManager::SetRecordSource({});
+  }
+  // The level of the last half second (at most) of `ms` of play, with the
+  // effects serviced.
+  static double Heard(uint32_t ms) {
+    for (uint32_t done = 0; done < ms; done += 10) {
+      Run(10);
+      SoundManager::Update();
+    }
+    const std::vector<int16_t> left = music_test::Left(plat::TakeCapturedAudio());
+    return music_test::Rms(std::span(left).last(std::min<size_t>(left.size(), kOutputRate / 2)));
+  }
+  std::vector<uint8_t> effect;
+};
+
+TEST_F(AudioSwitchesTest, EachSwitchSilencesOnlyItsOwnSounds) {
+  struct Case {
+    const char* what;
+    bool soundAtStart;
+    const char* trackList;      // empty: the song is a MIDI one
+    const char16_t* switched;   // the option switched off, or none
+    bool effectsHeard, musicHeard;
+  };
+  const Case cases[] = {
+      {"effects off: the digital music plays on", true, "0 mono,loop\n", u"Sound", false, true},
+      {"effects off: the MIDI song plays on", true, "", u"Sound", false, true},
+      {"effects off from the start: the music plays", false, "0 mono,loop\n", nullptr, false, true},
+      {"music off: the effects play on", true, "0 mono,loop\n", u"Music", true, false},
+      {"both on", true, "0 mono,loop\n", nullptr, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_Config.sound = c.soundAtStart ? 1 : 0;
+    g_Config.soundVol = 255;
+    SoundManager::CSoundManager();
+    SoundManager::InitDirectSound();
+    ASSERT_TRUE(SoundManager::HasOutput());
+    Start(c.trackList);
+    ASSERT_TRUE(MusicManager::IsPlaying());
+    if (c.switched) SetSavedBoolConfigOption(c.switched, false);
+    // Music that plays on is heard at once; music switched off is silent
+    // once its fade-out has ended.
+    const double soon = Heard(500), later = Heard(2100);
+    if (c.musicHeard) {
+      EXPECT_GT(soon, 50) << "the music is heard";
+    } else {
+      EXPECT_LT(later, 1) << "the music is silent";
+    }
+    EXPECT_EQ(SoundManager::PlaySound(7, 0, 0, false, 0, true) >= 0, c.effectsHeard);
+    if (c.effectsHeard) {
+      EXPECT_GT(Heard(100), later + 1000) << "the effect is heard";
+    }
+    MusicManager::Shutdown();
+    SoundManager::Shutdown();
+    g_Config.sound = 1;
+    g_Config.music = 1;
+  }
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST_F(SoundManagerTest, SwitchingSoundOffAndOnResumesTheAmbientWithANewFadeIn) 
   Run(15);
   SoundManager::SetEnabled(false);
   EXPECT_FALSE(plat::AudioBufferPlaying(SoundManager::Channel(a).buffer));
-  EXPECT_FALSE(plat::AudioOutputPlaying());
+  EXPECT_TRUE(plat::AudioOutputPlaying()) << "the output goes on for the music";
   EXPECT_EQ(SoundManager::CurrentAmbient().volume, -2500);
   Run(3);
   EXPECT_FALSE(plat::AudioBufferPlaying(SoundManager::Channel(a).buffer)) << "no update while off";

@@ -2,7 +2,9 @@
 // into the world by injected input, where the shard sets a looping ambient
 // sound and plays a sound where the beast stands. The null device is
 // advanced as the frames pass, so what the player would hear is measured.
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
@@ -10,6 +12,7 @@
 #include "app/EntryTestSupport.h"
 #include "app/MainLoop.h"
 #include "audio/SoundManager.h"
+#include "gumps/MouseManager.h"
 #include "platform/audio.h"
 #include "tools/shard/ShardSounds.h"
 
@@ -50,6 +53,36 @@ TEST_F(SoundRoad, TheWorldPlaysItsAmbientSoundAndTheBeastsSound) {
   EXPECT_GT(heard.loudest, 0) << "the mix stayed silent";
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+// The player who switched the sound effects off (saved in ko.cfg) still
+// hears the main menu's song: the effects' switch is not the music's. The
+// demo's song 0 is digital music.
+TEST_F(SoundRoad, WithTheEffectsSwitchedOffTheMainMenusSongIsHeard) {
+  const std::string cfg = test::DemoInstallation() + "/ko.cfg";
+  const std::string saved = test::ReadText(cfg);
+  struct PutBack {
+    const std::string& path;
+    const std::string& text;
+    ~PutBack() { test::WriteText(path, text); }
+  } putBack{cfg, saved};
+  test::WriteText(cfg, saved + "Sound=off\nMusic=on\nMusicVol=255\n");
+  int loudest = 0, frames = 0;
+  bool effectsOff = false;
+  g_ManagerHooks.mouseUpdate = [&] {
+    MouseManager::Update();
+    plat::AdvanceAudio(256);
+    for (int16_t v : plat::TakeCapturedAudio()) loudest = std::max(loudest, std::abs(int(v)));
+    effectsOff = !SoundManager::Enabled();
+    if (++frames == 400 || (frames > 50 && loudest > 1000)) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_TRUE(effectsOff);
+  EXPECT_GT(loudest, 1000) << "the song is heard";
 }
 
 }  // namespace

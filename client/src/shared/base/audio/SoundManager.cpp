@@ -323,10 +323,11 @@ void SoundManager::InitDirectSound() {
   g_sound.output = true;
   for (CStreamBuf& c : g_sound.channels)
     if (!c.Create()) plat::MessageBox("Failed to create sound buffer (DSERR_OUTOFMEMORY) ", "DirectSound Error");
-  if (g_sound.enabled) {
-    ApplyMasterVolume();
-    plat::SetAudioOutputPlaying(true);
-  }
+  // The output carries the music as well as the effects, so it plays
+  // whatever the effects' switch says; switched off, the effects are
+  // silenced channel by channel.
+  plat::SetAudioOutputPlaying(true);
+  if (g_sound.enabled) ApplyMasterVolume();
 }
 
 void SoundManager::Shutdown() {
@@ -406,10 +407,7 @@ void SoundManager::SetVolume(int32_t master) {
 void SoundManager::SetEnabled(bool on) {
   if (on) {
     g_sound.enabled = true;
-    if (g_sound.output) {
-      ApplyMasterVolume();
-      plat::SetAudioOutputPlaying(true);
-    }
+    if (g_sound.output) ApplyMasterVolume();
     if (IsAmbientNumber(g_sound.current.number) && g_sound.current.channel < 0)
       PlayCurrentAmbient(g_sound.current.volume);
     return;
@@ -417,9 +415,9 @@ void SoundManager::SetEnabled(bool on) {
   g_sound.enabled = false;
   EmptyPrevious();
   g_sound.current.volume = kQuietest;
+  // Only the effects' own channels stop: the output goes on for the music.
   for (CStreamBuf& c : g_sound.channels)
     if (c.HasBuffer()) plat::StopAudioBuffer(c.buffer);
-  if (g_sound.output) plat::SetAudioOutputPlaying(false);
 }
 
 bool SoundManager::Enabled() { return g_sound.enabled; }
