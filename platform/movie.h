@@ -1,6 +1,7 @@
 // Movies: a video file decoded frame by frame and scaled into 16-bit pixels
-// (5-5-5 or 5-6-5). The decoder is FFmpeg's, which reads the file by its
-// contents, whatever its name.
+// (5-5-5 or 5-6-5), and its sound track decoded into 16-bit stereo samples.
+// The decoder is FFmpeg's, which reads the file by its contents, whatever
+// its name.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,13 @@ bool DecodeNextMovieFrame(Movie* movie);
 // Copies the last decoded frame, scaled to width x height, into `dest`
 // (`pitch` pixels a row); nothing before the first frame.
 void CopyMovieFrame(Movie* movie, uint16_t* dest, int32_t pitch, int32_t width, int32_t height, bool use565);
+
+// The sound track's rate in frames a second; 0 for a movie without one (or
+// whose sound cannot be decoded), which plays silent.
+uint32_t MovieSoundRate(const Movie* movie);
+// Decodes the sound on from where the last read ended into `stereo`
+// (interleaved left, right), at most `frames` frames; fewer only at its end.
+uint32_t ReadMovieSound(Movie* movie, int16_t* stereo, uint32_t frames);
 
 // The decoder's libraries load when the first movie opens, not at start-up.
 // Why they could not (a library or one of its functions missing); nothing

@@ -6,7 +6,10 @@
 // decoder's libraries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <span>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
@@ -22,6 +25,7 @@
 #include "gumps/GumpTestSupport.h"
 #include "login/MainMenuGump.h"
 #include "net/AccountPackets.h"
+#include "platform/audio.h"
 #include "platform/movie.h"
 #include "platform/platform.h"
 #include "support/TestSupport.h"
@@ -156,6 +160,51 @@ TEST_F(MovieTest, TheMusicIsOffDuringAMovieAndAsBeforeAfterIt) {
   MusicManager::SetEnabled(true);
   OpenLogoMovie(kStepMainMenu);
   EXPECT_TRUE(MusicManager::Enabled()) << "a movie that does not open leaves the music alone";
+}
+
+// A movie's own sound track plays through the mixer while its pictures show,
+// from its first frame, and falls silent with its window: the kit's first
+// logo sounds its 440 Hz tone on the null device, advanced as the frames
+// pass. The start-up's logo, whose decoder opens after its first frame, sounds
+// the same.
+TEST_F(MovieTest, AMovieSoundsItsOwnTrackThroughTheMixer) {
+  constexpr uint32_t kRate = 22050, kStepMs = 50;
+  struct Case {
+    const char* what;
+    void (*open)(int32_t);
+  };
+  for (const Case c : {Case{"the logo", OpenLogoMovie}, Case{"the start-up's logo", OpenStartupLogoMovie}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(plat::OpenAudioDevice(kRate));
+    plat::SetAudioOutputPlaying(true);
+    plat::TakeCapturedAudio();
+    c.open(0);   // no next step: nothing sounds after the movie
+    std::vector<int16_t> left;
+    auto step = [&] {
+      desk.Advance(kStepMs);
+      desk.Frame();
+      plat::AdvanceAudio(kRate * kStepMs / 1000);
+      const std::vector<int16_t> mix = plat::TakeCapturedAudio();
+      for (size_t i = 0; i < mix.size(); i += 2) left.push_back(mix[i]);
+    };
+    for (int i = 0; i < 100 && Showing() == "hvlogo.bik"; ++i) step();
+    ASSERT_EQ(Showing(), "nothing");
+    // The movie lasts two seconds; the middle one is measured.
+    ASSERT_GE(left.size(), size_t(kRate) * 3 / 2);
+    const std::span<const int16_t> middle(left.data() + kRate / 2, kRate);
+    double sum = 0;
+    int crossings = 0;
+    for (size_t i = 0; i < middle.size(); ++i) {
+      sum += double(middle[i]) * middle[i];
+      if (i > 0 && (middle[i - 1] < 0) != (middle[i] < 0)) ++crossings;
+    }
+    EXPECT_GT(std::sqrt(sum / double(middle.size())), 8000) << "the tone at half scale";
+    EXPECT_NEAR(crossings, 880, 20) << "a 440 Hz tone crosses zero 880 times a second";
+    left.clear();
+    step();
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](int16_t v) { return v == 0; })) << "silent after it";
+    plat::CloseAudioDevice();
+  }
 }
 
 TEST_F(MovieTest, EachFrameIsShownInTheMoviesAreaAndTheMovieEndsAfterItsLastFrame) {

@@ -1,10 +1,12 @@
 // The start-up movies through the real start-up: a first launch plays the two
-// logos and the intro (the first logo skipped by a key), then the main menu
-// takes the keys with its song playing; a picture of each movie is kept.
+// logos and the intro (the first logo skipped by a key), each with its own
+// sound, then the main menu takes the keys with its song playing; a picture of
+// each movie is kept.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "RoadPlayer.h"
@@ -47,16 +49,19 @@ TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong
   bool musicOnAtClose = false, digitalAtClose = false, focusOnPassword = false;
   std::vector<std::string> seen;
   std::set<std::string> musicOnDuring;
+  std::map<std::string, int> loudest;   // by movie, the loudest sample heard while it showed
   int frames = 0, onMenu = 0;
   bool skipped = false;
   g_ManagerHooks.mouseUpdate = [&] {
     MouseManager::Update();
     plat::AdvanceAudio(256);
-    plat::TakeCapturedAudio();
+    const std::vector<int16_t> heard = plat::TakeCapturedAudio();
     ++frames;
     CGump* top = CGumpManager::head;
     const bool movie = top && std::string(top->className).find("Movie") != std::string::npos;
     const std::string showing = movie ? static_cast<CMovieGump*>(top)->name : "main menu";
+    if (movie && MovieOpen())
+      for (int16_t v : heard) loudest[showing] = std::max(loudest[showing], std::abs(int(v)));
     // Until its first drawing the logo lies under the main menu made after it.
     if (seen.empty() && !movie) return;
     if (seen.empty() || seen.back() != showing) {
@@ -89,6 +94,10 @@ TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_EQ(seen, (std::vector<std::string>{"hvlogo.bik", "crvlogo.bik", "intro.bik", "main menu"}));
   EXPECT_TRUE(musicOnDuring.empty()) << "the music is off while a movie plays";
+  // The kit's movies sound a tone at half scale of their own; the music is
+  // off, so what is heard during the intro is its sound track.
+  EXPECT_GT(loudest["intro.bik"], 10000) << "the intro's sound track is heard";
+  EXPECT_GT(loudest["crvlogo.bik"], 10000) << "the second logo's sound track is heard";
   EXPECT_EQ(songAtClose, 0) << "the main menu's song";
   EXPECT_TRUE(musicOnAtClose);
   EXPECT_TRUE(digitalAtClose) << "the kit's song 0 is digital";

@@ -5,10 +5,18 @@
 // often than the movie's rate shows the same frame again, one drawn less
 // often shows each frame once, in order (a movie is never hurried by
 // dropping frames).
+//
+// The movie's sound plays through a ring of its own on the audio device, as
+// a digital music stream does, started at the same moment as the movie's
+// clock and refilled each time a frame is drawn; the ring holds over half a
+// second of sound, so the sound goes on evenly between drawings. Picture and sound
+// keep step as long as the window is drawn at the movie's rate: a picture
+// that falls behind is not hurried, and the sound does not wait for it.
 #include "audio/MovieGump.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "app/App.h"
@@ -17,6 +25,7 @@
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "app/WinMain.h"
+#include "audio/DigitalMusicPlayer.h"
 #include "audio/MusicManager.h"
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
@@ -24,6 +33,7 @@
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
 #include "net/AccountPackets.h"
+#include "platform/audio.h"
 #include "platform/movie.h"
 #include "platform/platform.h"
 #include "render/GumpArt.h"
@@ -52,11 +62,54 @@ struct MovieState {
   // Its frame buffer is made with the decoder, so that the start does not
   // clear a screenful of memory no one reads before then.
   bool framePending = false;
+  // The sound track's ring; none for a silent movie or without a device.
+  std::unique_ptr<DigitalMusicStream> sound;
+};
+
+// The sound track of the open movie, as a stream's source.
+class MovieSoundSource : public MusicSource {
+ public:
+  explicit MovieSoundSource(plat::Movie* movie) : movie_(movie) { sampleRate = int32_t(plat::MovieSoundRate(movie)); }
+  bool Open(const std::string&) override { return true; }
+  int32_t Read(uint8_t* buffer, int32_t count) override {
+    samples_.resize(size_t(count / 4) * 2);
+    const uint32_t frames = plat::ReadMovieSound(movie_, samples_.data(), uint32_t(count / 4));
+    std::memcpy(buffer, samples_.data(), size_t(frames) * 4);
+    return int32_t(frames * 4);
+  }
+  void Rewind() override {}
+
+ private:
+  plat::Movie* movie_;
+  std::vector<int16_t> samples_;
 };
 
 MovieState g_movie;
 bool g_openAfterPresent = false;
 IntroSubtitles g_subtitles;
+
+// The movie's clock starts: its first frame is due now, and its sound
+// starts playing.
+void StartMovieClock() {
+  g_movie.started = plat::Ticks();
+  g_movie.sound.reset();
+  const uint32_t rate = plat::MovieSoundRate(g_movie.movie);
+  if (rate == 0) return;
+  auto sound = std::make_unique<DigitalMusicStream>(plat::CurrentAudioDevice() != plat::AudioDeviceKind::None);
+  if (!sound->Valid()) return;
+  sound->source = std::make_unique<MovieSoundSource>(g_movie.movie);
+  sound->state = DigitalMusicStream::kSteady;
+  sound->targetVolume = 0;
+  plat::SetAudioBufferFrequency(sound->buffer, rate);
+  // The whole ring is written before the device reads on.
+  sound->Refill(g_movie.started);
+  g_movie.sound = std::move(sound);
+}
+
+// Keeps the sound's ring filled; a sound that has ended and been heard goes.
+void RefillMovieSound() {
+  if (g_movie.sound && g_movie.sound->Refill(plat::Ticks())) g_movie.sound.reset();
+}
 
 // A new frame is due once the clock has reached its time.
 bool FrameDue() {
@@ -145,7 +198,7 @@ int32_t LoadMovie(const char* path, int32_t width, int32_t height, bool doubleHe
     g_movie.decodeNeeded = true;
     g_movie.ended = false;
     g_movie.currentFrame = 1;
-    g_movie.started = plat::Ticks();
+    if (!afterPresent) StartMovieClock();
     g_movie.outWidth = doubleHeight ? width * 2 : width;
     g_movie.outHeight = doubleHeight ? height * 2 : height;
     g_movie.framePending = false;
@@ -175,14 +228,14 @@ int32_t DecodeMovieFrame(uint16_t* dest, int32_t pitch, int32_t height, int32_t 
   if (!g_movie.pendingPath.empty()) {
     // The start-up's first frame goes out black, without the decoder.
     if (PresentCount() == g_movie.presentsAtLoad) return 1;
-    const bool opened = OpenDecoder(std::exchange(g_movie.pendingPath, std::string()));
-    g_movie.started = plat::Ticks();
-    if (opened && g_movie.framePending) MakeMovieFrame();
-    if (!opened) {
+    if (!OpenDecoder(std::exchange(g_movie.pendingPath, std::string()))) {
       g_movie.ended = true;
       return 3;
     }
+    StartMovieClock();
+    if (g_movie.framePending) MakeMovieFrame();
   }
+  RefillMovieSound();
   if (!g_movie.decodeNeeded && FrameDue()) g_movie.decodeNeeded = true;
   const bool use565 = (g_movie.copyMode & 0xFF) == 10;
   if (g_movie.decodeNeeded && plat::DecodeNextMovieFrame(g_movie.movie) && !g_movie.frame.empty())
@@ -225,6 +278,8 @@ void CloseMovie() {
   g_movie.frame.clear();
   g_movie.framePending = false;
   g_movie.pendingPath.clear();
+  // The sound reads from the decoder: it goes first.
+  g_movie.sound.reset();
   plat::CloseMovie(g_movie.movie);
   g_movie.movie = nullptr;
   g_movie.open = false;

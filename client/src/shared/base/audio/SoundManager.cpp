@@ -323,9 +323,9 @@ void SoundManager::InitDirectSound() {
   g_sound.output = true;
   for (CStreamBuf& c : g_sound.channels)
     if (!c.Create()) plat::MessageBox("Failed to create sound buffer (DSERR_OUTOFMEMORY) ", "DirectSound Error");
-  // The output carries the music as well as the effects, so it plays
-  // whatever the effects' switch says; switched off, the effects are
-  // silenced channel by channel.
+  // The output carries the music and the movies' sound as well as the
+  // effects, so it plays whatever the effects' switch says; switched off,
+  // the effects are silenced channel by channel.
   plat::SetAudioOutputPlaying(true);
   if (g_sound.enabled) ApplyMasterVolume();
 }
