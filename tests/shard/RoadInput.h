@@ -24,6 +24,7 @@
 #include "windows/ContainerGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PaperdollLayers.h"
+#include "windows/StatusGump.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
@@ -193,6 +194,42 @@ inline Step OpenBackpackStep(uint32_t backpack, uint32_t awaited) {
             CContainerGump* w = WindowOf(backpack);
             CDynamicObj* item = FindObjectBySerial(awaited);
             return w && item && item->container == w->object;
+          }};
+}
+
+// A press on the mobile where the world shows it, pulled to the point
+// (areaX, areaY) of the game area a few pixels a frame and let go there:
+// done once its status bar has come out of the world and stands on its own.
+inline Step PullStatusBarOutStep(const char* name, uint32_t serial, int32_t areaX, int32_t areaY) {
+  struct Pull {
+    int32_t x = 0, y = 0;
+    int moves = 0;
+  };
+  auto pull = std::make_shared<Pull>();
+  return {name,
+          [pull, serial] {
+            CDynamicObj* o = FindObjectBySerial(serial);
+            if (!o || !WorldPointOf(o, &pull->x, &pull->y)) return false;
+            Button(plat::EventType::MouseDown, pull->x, pull->y);
+            pull->moves = 0;
+            return true;
+          },
+          [pull, serial, areaX, areaY] {
+            constexpr int kMoves = 12;
+            const int32_t toX = g_Screen.viewOffsetX + areaX, toY = g_Screen.viewOffsetY + areaY;
+            if (pull->moves < kMoves) {
+              ++pull->moves;
+              plat::SetMousePosition(pull->x + (toX - pull->x) * pull->moves / kMoves,
+                                     pull->y + (toY - pull->y) * pull->moves / kMoves);
+              return false;
+            }
+            if (pull->moves == kMoves) {
+              ++pull->moves;
+              Button(plat::EventType::MouseUp, toX, toY);
+              return false;
+            }
+            CStatusGump* bar = FindStatusGumpBySerial(serial);
+            return bar && !bar->draggedFromWorld && MouseManager::GetCapture() != bar;
           }};
 }
 

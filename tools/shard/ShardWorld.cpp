@@ -14,6 +14,9 @@ constexpr uint8_t kInnocent = 1;
 constexpr uint8_t kHarmfulTarget = 1;
 constexpr uint16_t kCorpseGraphic = 0x2006;
 constexpr uint16_t kHumanBody = 400;
+// The pet wears the kit's beast body.
+constexpr uint16_t kPetBody = 201;
+constexpr uint8_t kStatusRequestMobile = 4;
 
 uint32_t U32At(const Packet& p, size_t at) {
   return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
@@ -40,12 +43,19 @@ void AddWorldDemo(Script& script, const DemoWorld& world) {
   villager->hue = 0;
   villager->statusFlags = 0;
   villager->notoriety = kInnocent;
+  auto pet = std::make_shared<Mobile>(*villager);
+  pet->serial = kDemoPet;
+  pet->body = kPetBody;
+  pet->x = world.player.x;
+  pet->y = uint16_t(world.player.y + 2);
+  pet->notoriety = kInnocent;
   const LoginConfirm player = world.player;
 
-  AddResponder(script, 0xAD, [villager, player](const Packet& p) {
+  AddResponder(script, 0xAD, [villager, pet, player](const Packet& p) {
     const SpokenLine said = ReadSpeechRequest(p);
     if (!said.valid) return std::vector<Packet>{};
     if (said.text == u"villager") return std::vector<Packet>{BuildMobile(*villager), Says(*villager, u"Good day!")};
+    if (said.text == u"pet") return std::vector<Packet>{BuildMobile(*pet)};
     if (said.text == u"harm") return std::vector<Packet>{BuildTargetRequest(0, kDemoHarmCursor, kHarmfulTarget)};
     if (said.text == u"corpses") {
       std::vector<Packet> out;
@@ -62,6 +72,11 @@ void AddWorldDemo(Script& script, const DemoWorld& world) {
       return out;
     }
     return std::vector<Packet>{};
+  });
+  // The pet's status: its owner may rename it.
+  AddResponder(script, 0x34, [](const Packet& p) {
+    if (p.size() < 10 || p[5] != kStatusRequestMobile || U32At(p, 6) != kDemoPet) return std::vector<Packet>{};
+    return std::vector<Packet>{BuildStatus(kDemoPet, kDemoPetName, 20, 20, 1, true)};
   });
   // The attack the player confirmed is granted; she cries out.
   AddResponder(script, 0x05, [villager](const Packet& p) {
