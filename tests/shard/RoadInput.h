@@ -18,9 +18,11 @@
 
 #include "RoadPlayer.h"
 #include "app/Presentation.h"
+#include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "render/WorldPick.h"
 #include "tools/shard/Shard.h"
+#include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PaperdollLayers.h"
@@ -86,6 +88,44 @@ inline bool DoubleClickInWorld(CDynamicObj* object) {
   if (!object || !WorldPointOf(object, &x, &y)) return false;
   DoubleClickAt(x, y);
   return true;
+}
+
+// A screen point on the object's newest overhead text where the pointer
+// reaches it (an inked pixel no other window covers); false while it has
+// none.
+inline bool BarkPointOf(uint32_t serial, int32_t* x, int32_t* y) {
+  CDynamicObj* o = FindObjectBySerial(serial);
+  CBarkGump* bark = o ? o->barks : nullptr;
+  Image16* bitmap = bark ? bark->FrameBitmap(0) : nullptr;
+  if (!bitmap) return false;
+  const ScreenRect r = bark->ScreenRectangle();
+  for (int32_t by = 0; by < bitmap->height; ++by)
+    for (int32_t bx = 0; bx < bitmap->width; ++bx)
+      if (bitmap->pixels[size_t(by) * size_t(bitmap->width) + size_t(bx)] &&
+          CGumpManager::GetGumpAt(r.left + bx, r.top + by, nullptr, true) == bark) {
+        *x = r.left + bx;
+        *y = r.top + by;
+        return true;
+      }
+  return false;
+}
+
+// The criminal-action question on the screen, or null.
+inline CGump* Question() {
+  CGump* modal = CGumpManager::modal;
+  return modal && IsLiveGump(modal) && std::string(modal->className) == "YesNo gump" ? modal : nullptr;
+}
+
+// Clicks the question's button of the art.
+inline bool ClickQuestionButton(int32_t art) {
+  CGump* question = Question();
+  if (!question) return false;
+  for (CGump* c = question->firstChild; c; c = c->next)
+    if (c->gumpArtId == art) {
+      ClickOn(c);
+      return true;
+    }
+  return false;
 }
 
 // The packets of one id the shard received, in order.

@@ -73,10 +73,13 @@ void AddWorldDemo(Script& script, const DemoWorld& world) {
     }
     return std::vector<Packet>{};
   });
-  // The pet's status: its owner may rename it.
-  AddResponder(script, 0x34, [](const Packet& p) {
-    if (p.size() < 10 || p[5] != kStatusRequestMobile || U32At(p, 6) != kDemoPet) return std::vector<Packet>{};
-    return std::vector<Packet>{BuildStatus(kDemoPet, kDemoPetName, 20, 20, 1, true)};
+  // The villager's status, and the pet's, which its owner may rename.
+  AddResponder(script, 0x34, [villager](const Packet& p) {
+    if (p.size() < 10 || p[5] != kStatusRequestMobile) return std::vector<Packet>{};
+    const uint32_t serial = U32At(p, 6);
+    if (serial == villager->serial) return std::vector<Packet>{BuildStatus(serial, "Mira", 30, 30, 1)};
+    if (serial == kDemoPet) return std::vector<Packet>{BuildStatus(serial, kDemoPetName, 20, 20, 1, true)};
+    return std::vector<Packet>{};
   });
   // The attack the player confirmed is granted; she cries out.
   AddResponder(script, 0x05, [villager](const Packet& p) {

@@ -24,6 +24,7 @@
 #include "render/Spans.h"
 #include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
+#include "windows/WorldActions.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
@@ -375,8 +376,7 @@ void CBarkGump::CheckClick() {
 }
 
 void CBarkGump::SingleClick() {
-  if (!IsMobileOrCorpse(object) || !g_App.targeting || !g_App.targetCallback) return;
-  g_App.targetCallback(object);
+  if (IsMobileOrCorpse(object)) AnswerTargetWith(object);
 }
 
 void CBarkGump::OnLButtonUp(int32_t, int32_t) {
