@@ -2,8 +2,11 @@
 // user runs, against the loopback shard, by injected input only: a harmful
 // target picked through the villager's status bar or through her overhead
 // text asks the criminal-action question, as a pick on her in the world
-// does (the yes names her, the no cancels). The shard checks what it
-// receives. Pictures stay beside the test program (pictures/overhead-*.bmp).
+// does (the yes names her, the no cancels); a double click on the player's
+// own text asks for his paperdoll, and one on the beast's growl at war
+// attacks it. The shard checks what it receives. Pictures stay beside the
+// test program (pictures/overhead-*.bmp).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "tools/shard/ShardCombat.h"
 #include "tools/shard/ShardWorld.h"
 #include "windows/BarkGump.h"
+#include "windows/PaperdollGump.h"
 #include "windows/StatusGump.h"
 #include "world/WorldLists.h"
 
@@ -30,6 +34,10 @@ namespace {
 using namespace test::road;
 
 constexpr int kFrameLimit = 30000;
+// The use request of the player's own paperdoll carries this bit.
+constexpr uint32_t kOwnPaperdollBit = 0x80000000u;
+// The demo's player.
+constexpr uint32_t kSelf = 0x00001001;
 
 class OverheadClicksRoad : public RoadFixture {};
 
@@ -110,6 +118,45 @@ TEST_F(OverheadClicksRoad, AHarmfulPickThroughHerBarOrHerTextAsksFirst) {
   EXPECT_EQ(U32At(targets[0], 2), shard::kDemoHarmCursor);
   EXPECT_EQ(U32At(targets[0], 7), shard::kDemoVillager);
   EXPECT_EQ(U32At(targets[1], 7), 0u);
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+  EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+TEST_F(OverheadClicksRoad, ADoubleClickOnATextActsOnItsSpeaker) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "overhead-double-");
+  auto doubleClickText = [](uint32_t serial) {
+    int32_t x = 0, y = 0;
+    if (!BarkPointOf(serial, &x, &y)) return false;
+    DoubleClickAt(x, y);
+    return true;
+  };
+  auto used = [this](uint32_t serial) {
+    const std::vector<shard::Packet> uses = ReceivedOf(*shard_, 0x06);
+    return std::any_of(uses.begin(), uses.end(), [serial](const shard::Packet& p) { return U32At(p, 1) == serial; });
+  };
+  std::vector<Step> steps = {
+      WarModeStep(true),
+      SaysAgainStep("the beast growls", u"growl", shard::kDemoBeast),
+      {"double click the growl", [&] { return doubleClickText(shard::kDemoBeast); },
+       [&] { return !ReceivedOf(*shard_, 0x05).empty(); }},
+      WarModeStep(false),
+      SaysAgainStep("the player speaks", u"A quiet morning", kSelf),
+      {"double click his text", [&] { return doubleClickText(kSelf); },
+       [&] { return used(kSelf | kOwnPaperdollBit) && FindPaperdoll(WorldLists::player) != nullptr; }},
+  };
+  StepRunner run(std::move(steps), "overhead-double-", {.pictureDelay = 10});
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  // The texts were acted on as their speakers: no plain use of either.
+  EXPECT_FALSE(used(kSelf));
+  EXPECT_FALSE(used(shard::kDemoBeast));
+  const std::vector<shard::Packet> attacks = ReceivedOf(*shard_, 0x05);
+  ASSERT_EQ(attacks.size(), 1u);
+  EXPECT_EQ(U32At(attacks[0], 1), shard::kDemoBeast);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
 }

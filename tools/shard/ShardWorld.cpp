@@ -22,11 +22,11 @@ uint32_t U32At(const Packet& p, size_t at) {
   return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
 }
 
-Packet Says(const Mobile& who, const std::u16string& text) {
+Packet Says(const Mobile& who, const std::u16string& text, const char* name = "Mira") {
   SpeechLine line;
   line.serial = who.serial;
   line.graphic = who.body;
-  line.name = "Mira";
+  line.name = name;
   return BuildUnicodeSpeech(line, "ENU", text);
 }
 
@@ -50,11 +50,15 @@ void AddWorldDemo(Script& script, const DemoWorld& world) {
   pet->y = uint16_t(world.player.y + 2);
   pet->notoriety = kInnocent;
   const LoginConfirm player = world.player;
+  Mobile beast{};
+  for (const Mobile& m : world.mobiles)
+    if (m.serial == kDemoBeast) beast = m;
 
-  AddResponder(script, 0xAD, [villager, pet, player](const Packet& p) {
+  AddResponder(script, 0xAD, [villager, pet, beast, player](const Packet& p) {
     const SpokenLine said = ReadSpeechRequest(p);
     if (!said.valid) return std::vector<Packet>{};
     if (said.text == u"villager") return std::vector<Packet>{BuildMobile(*villager), Says(*villager, u"Good day!")};
+    if (said.text == u"growl") return std::vector<Packet>{Says(beast, u"Grrr!", "a winged beast")};
     if (said.text == u"pet") return std::vector<Packet>{BuildMobile(*pet)};
     if (said.text == u"harm") return std::vector<Packet>{BuildTargetRequest(0, kDemoHarmCursor, kHarmfulTarget)};
     if (said.text == u"corpses") {
