@@ -24,6 +24,7 @@
 #include "windows/BarkGump.h"
 #include "windows/InputGump.h"
 #include "world/Mobile.h"
+#include "tools/shard/ShardSpeech.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -177,6 +178,22 @@ TEST_F(SpeechRoad, AnEightBitLineKeepsItsLatin1Letters) {
   const std::vector<shard::Packet> answers = ReceivedOf(*shard_, 0x9A);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(std::string(answers[0].begin() + 15, answers[0].end()), std::string("Caf\xe9", 5));
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+// A mobile's 8-bit speech that gives no name still stands over it.
+TEST_F(SpeechRoad, EightBitSpeechWithoutANameIsShown) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "speech-nameless-");
+  std::vector<Step> steps = {
+      {"she mutters", [] { Say(u"mutter"); return true; },
+       [] { return OverheadOf(kDemoMobile) == shard::kDemoMutter; }},
+  };
+  StepRunner run(std::move(steps), "speech-nameless-");
+  PlaySteps(player, run, 30000);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
 }
 
