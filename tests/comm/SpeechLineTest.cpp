@@ -179,6 +179,14 @@ TEST_F(SpeechLine, PartySlashWords) {
   EXPECT_EQ(party.messages, std::vector<std::u16string>{u"all of you"});
 }
 
+// An 8-bit line holds Latin-1 letters as their bytes: the party hears them
+// as they were typed.
+TEST_F(SpeechLine, AnEightBitPartyMessageKeepsItsLatin1Letters) {
+  party.member = true;
+  Type(u"/caf\u00e9 ouvert\r");
+  EXPECT_EQ(party.messages, std::vector<std::u16string>{u"caf\u00e9 ouvert"});
+}
+
 // A game master's command line: "con" asks for a connection to the named
 // shard. One that is open already is only named (the speech line owns no
 // connection, so nothing switches), and a blank name asks for nothing; the

@@ -18,12 +18,15 @@
 
 #include "RoadPlayer.h"
 #include "app/Presentation.h"
+#include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "render/WorldPick.h"
 #include "tools/shard/Shard.h"
+#include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PaperdollLayers.h"
+#include "windows/StatusGump.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
@@ -85,6 +88,44 @@ inline bool DoubleClickInWorld(CDynamicObj* object) {
   if (!object || !WorldPointOf(object, &x, &y)) return false;
   DoubleClickAt(x, y);
   return true;
+}
+
+// A screen point on the object's newest overhead text where the pointer
+// reaches it (an inked pixel no other window covers); false while it has
+// none.
+inline bool BarkPointOf(uint32_t serial, int32_t* x, int32_t* y) {
+  CDynamicObj* o = FindObjectBySerial(serial);
+  CBarkGump* bark = o ? o->barks : nullptr;
+  Image16* bitmap = bark ? bark->FrameBitmap(0) : nullptr;
+  if (!bitmap) return false;
+  const ScreenRect r = bark->ScreenRectangle();
+  for (int32_t by = 0; by < bitmap->height; ++by)
+    for (int32_t bx = 0; bx < bitmap->width; ++bx)
+      if (bitmap->pixels[size_t(by) * size_t(bitmap->width) + size_t(bx)] &&
+          CGumpManager::GetGumpAt(r.left + bx, r.top + by, nullptr, true) == bark) {
+        *x = r.left + bx;
+        *y = r.top + by;
+        return true;
+      }
+  return false;
+}
+
+// The criminal-action question on the screen, or null.
+inline CGump* Question() {
+  CGump* modal = CGumpManager::modal;
+  return modal && IsLiveGump(modal) && std::string(modal->className) == "YesNo gump" ? modal : nullptr;
+}
+
+// Clicks the question's button of the art.
+inline bool ClickQuestionButton(int32_t art) {
+  CGump* question = Question();
+  if (!question) return false;
+  for (CGump* c = question->firstChild; c; c = c->next)
+    if (c->gumpArtId == art) {
+      ClickOn(c);
+      return true;
+    }
+  return false;
 }
 
 // The packets of one id the shard received, in order.
@@ -193,6 +234,42 @@ inline Step OpenBackpackStep(uint32_t backpack, uint32_t awaited) {
             CContainerGump* w = WindowOf(backpack);
             CDynamicObj* item = FindObjectBySerial(awaited);
             return w && item && item->container == w->object;
+          }};
+}
+
+// A press on the mobile where the world shows it, pulled to the point
+// (areaX, areaY) of the game area a few pixels a frame and let go there:
+// done once its status bar has come out of the world and stands on its own.
+inline Step PullStatusBarOutStep(const char* name, uint32_t serial, int32_t areaX, int32_t areaY) {
+  struct Pull {
+    int32_t x = 0, y = 0;
+    int moves = 0;
+  };
+  auto pull = std::make_shared<Pull>();
+  return {name,
+          [pull, serial] {
+            CDynamicObj* o = FindObjectBySerial(serial);
+            if (!o || !WorldPointOf(o, &pull->x, &pull->y)) return false;
+            Button(plat::EventType::MouseDown, pull->x, pull->y);
+            pull->moves = 0;
+            return true;
+          },
+          [pull, serial, areaX, areaY] {
+            constexpr int kMoves = 12;
+            const int32_t toX = g_Screen.viewOffsetX + areaX, toY = g_Screen.viewOffsetY + areaY;
+            if (pull->moves < kMoves) {
+              ++pull->moves;
+              plat::SetMousePosition(pull->x + (toX - pull->x) * pull->moves / kMoves,
+                                     pull->y + (toY - pull->y) * pull->moves / kMoves);
+              return false;
+            }
+            if (pull->moves == kMoves) {
+              ++pull->moves;
+              Button(plat::EventType::MouseUp, toX, toY);
+              return false;
+            }
+            CStatusGump* bar = FindStatusGumpBySerial(serial);
+            return bar && !bar->draggedFromWorld && MouseManager::GetCapture() != bar;
           }};
 }
 

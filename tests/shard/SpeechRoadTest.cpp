@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ClientRoadPackets.h"
+#include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "RoadSteps.h"
 #include "ShardFixture.h"
@@ -23,6 +24,7 @@
 #include "windows/BarkGump.h"
 #include "windows/InputGump.h"
 #include "world/Mobile.h"
+#include "tools/shard/ShardSpeech.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -142,6 +144,56 @@ TEST_F(SpeechRoad, ALineTypedInTheWorldIsSpokenEchoedAndJournaled) {
   EXPECT_NE(journalTop, nullptr);
   EXPECT_TRUE(followedNewest);
   EXPECT_TRUE(scrolledAway);
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+// The player's line is 8-bit (the demo's configuration leaves Unicode
+// speech off): its Latin-1 letters go out as their bytes in a prompt's
+// answer and stay in a note to self.
+TEST_F(SpeechRoad, AnEightBitLineKeepsItsLatin1Letters) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "speech-8bit-");
+  bool eightBit = false;
+  std::vector<Step> steps = {
+      {"a prompt",
+       [&] {
+         eightBit = g_InputWindow && !g_InputWindow->unicode;
+         Say(u"rename");
+         return true;
+       },
+       [] { return g_PendingPrompt.pending; }},
+      {"answer it", [] { Say(u"Caf\u00e9"); return true; },
+       [this] { return !ReceivedOf(*shard_, 0x9A).empty(); }},
+      {"a note to self", [] { Say(u"/caf\u00e9 au lait"); return true; },
+       [] { return JournalHas("Note to self: caf\xe9 au lait"); }},
+  };
+  StepRunner run(std::move(steps), "speech-8bit-");
+  PlaySteps(player, run, 30000);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  EXPECT_TRUE(eightBit);
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  // The answer: serial, prompt id and response 1, then the text's bytes.
+  const std::vector<shard::Packet> answers = ReceivedOf(*shard_, 0x9A);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(std::string(answers[0].begin() + 15, answers[0].end()), std::string("Caf\xe9", 5));
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+// A mobile's 8-bit speech that gives no name still stands over it.
+TEST_F(SpeechRoad, EightBitSpeechWithoutANameIsShown) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "speech-nameless-");
+  std::vector<Step> steps = {
+      {"she mutters", [] { Say(u"mutter"); return true; },
+       [] { return OverheadOf(kDemoMobile) == shard::kDemoMutter; }},
+  };
+  StepRunner run(std::move(steps), "speech-nameless-");
+  PlaySteps(player, run, 30000);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
 }
 

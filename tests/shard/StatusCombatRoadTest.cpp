@@ -25,8 +25,11 @@
 #include "app/EntryTestSupport.h"
 #include "app/Presentation.h"
 #include "gumps/GumpManager.h"
+#include "gumps/InputControl.h"
+#include "gumps/SimpleGumps.h"
 #include "gumps/MouseManager.h"
 #include "tools/shard/ShardCombat.h"
+#include "tools/shard/ShardWorld.h"
 #include "windows/DamageNumbersGump.h"
 #include "windows/StatusGump.h"
 #include "windows/TargetGump.h"
@@ -154,6 +157,60 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
   EXPECT_EQ(U32At(replies[0], 7), shard::kDemoFoe);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+// The open message box, or null.
+CWaitingGump* MessageBox() { return FrontWindow<CWaitingGump>(&CGump::IsWaitingGump); }
+
+// A pet its owner may rename: its bar, pulled out of the world, holds the
+// name in an edit line. A name the rules refuse brings the message and
+// sends nothing; an acceptable one goes out in the rename request.
+TEST_F(CombatRoad, APetTakesOnlyANameTheRulesAccept) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "rename-");
+  auto nameEdit = [] {
+    CStatusGump* bar = FindStatusGumpBySerial(shard::kDemoPet);
+    return bar && bar->nameEdit && IsLiveGump(bar->nameEdit) ? bar->nameEdit : nullptr;
+  };
+  auto typeName = [nameEdit](const std::u16string& name) {
+    CInputControlGump* edit = nameEdit();
+    if (!edit) return false;
+    ClickOn(edit);
+    for (int i = 0; i < 32; ++i) PressKey(plat::kKeyBackspace);
+    Type(name);
+    PressKey(plat::kKeyEnter);
+    return true;
+  };
+  auto renames = [this] { return ReceivedOf(*shard_, 0x75).size(); };
+  std::vector<Step> steps = {
+      {"call the pet", [] { Say(u"pet"); return true; },
+       [] { return FindObjectBySerial(shard::kDemoPet) != nullptr; }},
+      PullStatusBarOutStep("pull its bar out", shard::kDemoPet, 110, 380),
+      {"the bar offers its name", [] { return true; },
+       [nameEdit] { return nameEdit() && std::string(nameEdit()->Text()) == shard::kDemoPetName; }},
+      {"a reserved name", [typeName] { return typeName(u"Rex the Mage"); },
+       [] { return MessageBox() && MessageBox()->text == "Unacceptable name."; }},
+      {"dismiss the message",
+       [] {
+         ClickOn(MessageBox()->firstChild);
+         return true;
+       },
+       [] { return MessageBox() == nullptr; }},
+      {"an acceptable name", [typeName] { return typeName(u"Fluffy"); }, [&] { return renames() == 1; }},
+  };
+  StepRunner run(std::move(steps), "rename-", {.pictureDelay = 10});
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  // One request: the pet's serial and the new name in 30 bytes.
+  const std::vector<shard::Packet> sent = ReceivedOf(*shard_, 0x75);
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_EQ(sent[0].size(), 35u);
+  EXPECT_EQ(U32At(sent[0], 1), shard::kDemoPet);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].data() + 5)), "Fluffy");
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
 }
 
 }  // namespace

@@ -64,6 +64,16 @@ class TranslationRoad : public RoadFixture {
     LanguageManager::setSystemLocaleForTests(nullptr);
     RoadFixture::TearDown();
   }
+  // Runs the program over the steps; the engine answers between the
+  // client's frames.
+  void PlayWithEngine(RoadPlayer& player, StepRunner& run) {
+    PlaySteps(player, run, 30000);
+    g_ManagerHooks.mouseUpdate = [this, frame = g_ManagerHooks.mouseUpdate] {
+      engine.Serve(0);
+      frame();
+    };
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  }
   shard::TranslationEngine engine;
   std::string cfg, savedCfg;
 };
@@ -102,13 +112,7 @@ TEST_F(TranslationRoad, AForeignGreetingIsShownTranslatedAndUntranslatedOnceTheE
        }},
   };
   StepRunner run(steps, "translation-road-");
-  PlaySteps(player, run, 30000);
-  // The engine answers between the client's frames.
-  g_ManagerHooks.mouseUpdate = [this, frame = g_ManagerHooks.mouseUpdate] {
-    engine.Serve(0);
-    frame();
-  };
-  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  PlayWithEngine(player, run);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_EQ(run.reached().size(), run.size()) << "stopped after " << run.reached().size() << " steps";
   EXPECT_TRUE(connectedAtStart) << "the start-up connects to the configured engine";
@@ -130,6 +134,45 @@ TEST_F(TranslationRoad, AForeignGreetingIsShownTranslatedAndUntranslatedOnceTheE
   EXPECT_GE(shard_->CountReceived(kSpeechRequest), 2u);
   // The end of the program ended the client.
   EXPECT_FALSE(LanguageTranslationServer::isInstalled());
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+// With translation on request only, the visitor's greeting is shown as it
+// was said; a click on it hands it to the engine, and the answer stands
+// over the visitor.
+TEST_F(TranslationRoad, AClickOnAForeignGreetingHandsItToTheEngine) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "translation-click-");
+  std::pair<std::string, uint16_t> translated;
+  std::vector<Step> steps = {
+      {"greeting as said",
+       [] {
+         LanguageTranslationServer::setAutomatic(false, true);
+         Say(u"translate");
+         return true;
+       },
+       [] { return Overhead(shard::kDemoVisitor).first == "Guten Tag, Reisender!"; }},
+      {"click the greeting",
+       [] {
+         int32_t x = 0, y = 0;
+         if (!BarkPointOf(shard::kDemoVisitor, &x, &y)) return false;
+         ClickAt(x, y);
+         return true;
+       },
+       [&] {
+         translated = Overhead(shard::kDemoVisitor);
+         return translated.first == "Good day, traveller!";
+       }},
+  };
+  StepRunner run(steps, "translation-click-");
+  PlayWithEngine(player, run);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  // Only the click asked: the greeting as the visitor said it.
+  ASSERT_EQ(engine.requests().size(), 1u);
+  EXPECT_EQ(engine.requests()[0].text, shard::kDemoVisitorGreeting);
+  EXPECT_EQ(translated.second, CBarkGump::kHighlightHue);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
 }
 

@@ -35,27 +35,6 @@ constexpr int kFrameLimit = 30000;
 
 class WorldClicksRoad : public RoadFixture {};
 
-// The criminal-action question on the screen, or null.
-CGump* Question() {
-  CGump* modal = CGumpManager::modal;
-  return modal && IsLiveGump(modal) && std::string(modal->className) == "YesNo gump" ? modal : nullptr;
-}
-
-// Clicks the question's button of the art.
-bool ClickQuestionButton(int32_t art) {
-  CGump* question = Question();
-  if (!question) return false;
-  for (CGump* c = question->firstChild; c; c = c->next)
-    if (c->gumpArtId == art) {
-      const ScreenRect r = c->ScreenRectangle();
-      const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-      Button(plat::EventType::MouseDown, x, y);
-      Button(plat::EventType::MouseUp, x, y);
-      return true;
-    }
-  return false;
-}
-
 TEST_F(WorldClicksRoad, LookAttackAfterTheQuestionOpenAPileAndCancelAHarmfulTarget) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "world-");

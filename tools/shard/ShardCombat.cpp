@@ -48,9 +48,10 @@ std::vector<Packet> WoundPlayer(uint32_t player, uint16_t* hits, uint8_t amount)
   return {BuildDamage(player, amount), BuildHits(player, kDemoPlayerMaxHits, *hits)};
 }
 
-Packet BuildStatus(uint32_t serial, const char* name, uint16_t hits, uint16_t maxHits, uint8_t version) {
+Packet BuildStatus(uint32_t serial, const char* name, uint16_t hits, uint16_t maxHits, uint8_t version,
+                   bool renamable) {
   PacketWriter w(0x11, true);
-  w.U32(serial).Text(name, 30).U16(hits).U16(maxHits).U8(0).U8(version);
+  w.U32(serial).Text(name, 30).U16(hits).U16(maxHits).U8(renamable ? 1 : 0).U8(version);
   if (version >= 1) {
     w.U8(0).U16(60).U16(45).U16(25);                 // strength, dexterity, intelligence
     w.U16(45).U16(45).U16(25).U16(25);               // stamina, mana

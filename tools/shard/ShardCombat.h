@@ -16,8 +16,9 @@ constexpr uint16_t kDemoFoeMaxHits = 60;
 constexpr uint8_t kDemoFoeDamage = 7, kDemoPlayerDamage = 3;
 
 // 0x11: the status of a mobile (version 4 with every field for the player,
-// version 1 for the foe).
-Packet BuildStatus(uint32_t serial, const char* name, uint16_t hits, uint16_t maxHits, uint8_t version);
+// version 1 for the foe); a renamable one lets its owner give it a name.
+Packet BuildStatus(uint32_t serial, const char* name, uint16_t hits, uint16_t maxHits, uint8_t version,
+                   bool renamable = false);
 // 0x6C: a target request.
 Packet BuildTargetRequest(uint8_t type, uint32_t cursorId, uint8_t flags);
 // 0xBF 0x22: damage dealt to a mobile.

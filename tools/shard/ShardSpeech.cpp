@@ -116,6 +116,13 @@ void AddSpeechDemo(Script& script, const DemoWorld& world) {
     SpeechLine echo{player.serial, player.body, said.type, said.hue, said.font, "Aldric"};
     return std::vector<Packet>{BuildUnicodeSpeech(echo, said.language, said.text)};
   });
+  // "mutter": the mobile answers in 8-bit speech with no name given.
+  AppendResponder(script, 0xAD, [mobile](const Packet& request) {
+    if (ReadSpeechRequest(request).text != u"mutter") return std::vector<Packet>{};
+    SpeechLine nameless = mobile;
+    nameless.name.clear();
+    return std::vector<Packet>{BuildAsciiSpeech(nameless, kDemoMutter)};
+  });
 }
 
 }  // namespace shard

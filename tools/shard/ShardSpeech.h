@@ -44,6 +44,10 @@ SpokenLine ReadSpeechRequest(const Packet& packet);
 // text ended by its terminator at the packet's end; else what is wrong.
 std::string CheckSpeechRequest(const Packet& packet);
 
+// What the demo's mobile mutters, in 8-bit speech without a name, when the
+// player says "mutter".
+constexpr char kDemoMutter[] = "Psst, over here.";
+
 // The demo's talk after world entry and the echo of the player's speech.
 void AddSpeechDemo(Script& script, const DemoWorld& world);
 

@@ -14,16 +14,19 @@ constexpr uint8_t kInnocent = 1;
 constexpr uint8_t kHarmfulTarget = 1;
 constexpr uint16_t kCorpseGraphic = 0x2006;
 constexpr uint16_t kHumanBody = 400;
+// The pet wears the kit's beast body.
+constexpr uint16_t kPetBody = 201;
+constexpr uint8_t kStatusRequestMobile = 4;
 
 uint32_t U32At(const Packet& p, size_t at) {
   return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
 }
 
-Packet Says(const Mobile& who, const std::u16string& text) {
+Packet Says(const Mobile& who, const std::u16string& text, const char* name = "Mira") {
   SpeechLine line;
   line.serial = who.serial;
   line.graphic = who.body;
-  line.name = "Mira";
+  line.name = name;
   return BuildUnicodeSpeech(line, "ENU", text);
 }
 
@@ -40,12 +43,23 @@ void AddWorldDemo(Script& script, const DemoWorld& world) {
   villager->hue = 0;
   villager->statusFlags = 0;
   villager->notoriety = kInnocent;
+  auto pet = std::make_shared<Mobile>(*villager);
+  pet->serial = kDemoPet;
+  pet->body = kPetBody;
+  pet->x = world.player.x;
+  pet->y = uint16_t(world.player.y + 2);
+  pet->notoriety = kInnocent;
   const LoginConfirm player = world.player;
+  Mobile beast{};
+  for (const Mobile& m : world.mobiles)
+    if (m.serial == kDemoBeast) beast = m;
 
-  AddResponder(script, 0xAD, [villager, player](const Packet& p) {
+  AddResponder(script, 0xAD, [villager, pet, beast, player](const Packet& p) {
     const SpokenLine said = ReadSpeechRequest(p);
     if (!said.valid) return std::vector<Packet>{};
     if (said.text == u"villager") return std::vector<Packet>{BuildMobile(*villager), Says(*villager, u"Good day!")};
+    if (said.text == u"growl") return std::vector<Packet>{Says(beast, u"Grrr!", "a winged beast")};
+    if (said.text == u"pet") return std::vector<Packet>{BuildMobile(*pet)};
     if (said.text == u"harm") return std::vector<Packet>{BuildTargetRequest(0, kDemoHarmCursor, kHarmfulTarget)};
     if (said.text == u"corpses") {
       std::vector<Packet> out;
@@ -61,6 +75,14 @@ void AddWorldDemo(Script& script, const DemoWorld& world) {
       }
       return out;
     }
+    return std::vector<Packet>{};
+  });
+  // The villager's status, and the pet's, which its owner may rename.
+  AddResponder(script, 0x34, [villager](const Packet& p) {
+    if (p.size() < 10 || p[5] != kStatusRequestMobile) return std::vector<Packet>{};
+    const uint32_t serial = U32At(p, 6);
+    if (serial == villager->serial) return std::vector<Packet>{BuildStatus(serial, "Mira", 30, 30, 1)};
+    if (serial == kDemoPet) return std::vector<Packet>{BuildStatus(serial, kDemoPetName, 20, 20, 1, true)};
     return std::vector<Packet>{};
   });
   // The attack the player confirmed is granted; she cries out.

@@ -108,10 +108,16 @@ CInputWindow::~CInputWindow() {
   inputGump = nullptr;
 }
 
-std::string CInputWindow::NarrowText() const {
+std::string CInputWindow::NarrowText() const { return Narrow(text); }
+
+std::string CInputWindow::Narrow(const std::u16string& line) const {
   std::string narrow;
-  for (char16_t c : text)
-    if (c < 0x80) narrow += char(c);
+  for (char16_t c : line) {
+    // An 8-bit line holds its characters as their bytes; only a Unicode
+    // line's copy is cut to the units below 128.
+    if (!unicode) narrow += c < 0x100 ? char(c) : '?';
+    else if (c < 0x80) narrow += char(c);
+  }
   return narrow;
 }
 
@@ -390,16 +396,13 @@ void CInputWindow::HandleSlashCommand() {
         if (Party().IsMember() && serial != self) {
           if (serial != 0) Party().SendPartyPrivateMessage(tell, serial);
         } else {
-          std::string narrow;
-          for (char16_t c : tell)
-            if (c < 0x80) narrow += char(c);
-          NoteToSelf(narrow);
+          NoteToSelf(Narrow(tell));
         }
         return;
       }
     }
   }
-  if (Party().IsMember()) Party().SendPartyMessage(unicode ? text : Widen(NarrowText()));
+  if (Party().IsMember()) Party().SendPartyMessage(text);
   else NoteToSelf(line);
 }
 

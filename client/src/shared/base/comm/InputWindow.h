@@ -82,8 +82,10 @@ class CInputWindow {
   void HandleSlashCommand();
   bool HandleShardWords();
 
-  // The text as 8-bit (units of 128 and above left out).
+  // The text as 8-bit: an 8-bit line byte for byte (Latin-1 kept), a
+  // Unicode line with its units of 128 and above left out.
   std::string NarrowText() const;
+  std::string Narrow(const std::u16string& line) const;
   // The prefix and the text shown after it (tests).
   std::u16string ShownLine() const;
 

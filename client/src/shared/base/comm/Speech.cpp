@@ -54,10 +54,6 @@ std::string Utf8(const char16_t* text, uint32_t n) {
   return out;
 }
 
-void TranslatedSpeechReply(void* speaker, uint32_t serial, const char16_t*, const char16_t* translated) {
-  ShowTranslatedSpeech(speaker, serial, nullptr, translated);
-}
-
 bool IsBoundary(unsigned char c) { return isspace(c) || ispunct(c); }
 
 bool Speakable(uint8_t type) {
@@ -225,7 +221,7 @@ void DispatchUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint
   // Speech in another language than the user's goes to the translation
   // engine; its answer is shown over the speaker instead, later.
   if (type != 7 && TranslationEnabled() && LanguageTranslationServer::setTargetLanguageCode(language) &&
-      LanguageTranslationServer::translate(nullptr, text.c_str(), TranslatedSpeechReply, speaker, serial) != -1)
+      LanguageTranslationServer::translate(nullptr, text.c_str(), ShowTranslatedSpeech, speaker, serial) != -1)
     return;
   if (type == 7)
     speaker->ReplaceUnicodeBarks(text.c_str(), int16_t(font), int16_t(hue), language ? language : "");

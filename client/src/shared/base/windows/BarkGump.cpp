@@ -7,23 +7,23 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
+#include "app/WideText.h"
 #include "automation/AutomationServices.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/LanguageManager.h"
+#include "data/LanguageTranslationServer.h"
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
-#include "net/ClientPackets.h"
-#include "net/PacketCodec.h"
-#include "net/NetServices.h"
 #include "platform/platform.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "render/Spans.h"
 #include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
+#include "windows/WorldActions.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
@@ -138,6 +138,13 @@ CBarkGump::CBarkGump(CObj* obj, uint16_t barkHue, uint16_t barkFont, CGump* owne
   keep = keepFlag;
   hue = barkHue;
   font = barkFont;
+}
+
+std::u16string CBarkGump::WideText() {
+  std::u16string wide(text.size() + 1, u'\0');
+  WideFromAnsi(wide.data(), text.c_str());
+  wide.resize(text.size());
+  return wide;
 }
 
 void CBarkGump::JournalLine() { TextManager::AddMessage(TextManager::TakeJournalLine(text.c_str()).c_str(), hue); }
@@ -375,8 +382,13 @@ void CBarkGump::CheckClick() {
 }
 
 void CBarkGump::SingleClick() {
-  if (!IsMobileOrCorpse(object) || !g_App.targeting || !g_App.targetCallback) return;
-  g_App.targetCallback(object);
+  if (IsMobileOrCorpse(object)) AnswerTargetWith(object);
+  // A line in another language than the user's goes to the translation
+  // engine on request; the answer stands over the speaker.
+  if (!LanguageTranslationServer::isInstalled() || !LanguageTranslationServer::setTargetLanguageCode(language))
+    return;
+  const uint32_t serial = object && object->IsDropOnScroll() ? static_cast<CDynamicObj*>(object)->serial() : 0;
+  LanguageTranslationServer::translate(nullptr, WideText().c_str(), TranslateCallback, object, serial);
 }
 
 void CBarkGump::OnLButtonUp(int32_t, int32_t) {
@@ -386,8 +398,8 @@ void CBarkGump::OnLButtonUp(int32_t, int32_t) {
     clickState = kClickIdle;
   } else if (clickState == kClickDouble) {
     clickState = kClickIdle;
-    if (IsMobileOrCorpse(object) && object->IsDropOnScroll())
-      NetServicesSlot::Get().SendPacket(BuildDoubleClickPacket(static_cast<CDynamicObj*>(object)->serial()));
+    // The speaker is acted on as a double click on it would.
+    if (IsMobileOrCorpse(object)) DoubleClickObject(object);
   }
   MouseManager::SetCapture(nullptr);
 }
@@ -423,7 +435,7 @@ void CUnicodeBarkGump::RenderText(uint16_t textHue, bool) {
   OutlineBitmap(bitmap.data(), bitmap.width, bitmap.height, kOutlineColour);
 }
 
-void CBarkGump::TranslateCallback(void*, uint32_t serial, void*, const char16_t* translated) {
+void CBarkGump::TranslateCallback(void*, uint32_t serial, const char16_t*, const char16_t* translated) {
   if (serial == 0 || !translated) return;
   CDynamicObj* object = FindObjectBySerial(serial);
   if (!object) return;
@@ -431,8 +443,8 @@ void CBarkGump::TranslateCallback(void*, uint32_t serial, void*, const char16_t*
                        LanguageManager::getUserLanguageCodeString(), nullptr, false);
 }
 
-void ShowTranslatedSpeech(void* request, uint32_t serial, void* speaker, const char16_t* text) {
-  CBarkGump::TranslateCallback(request, serial, speaker, text);
+void ShowTranslatedSpeech(void* request, uint32_t serial, const char16_t* prefix, const char16_t* text) {
+  CBarkGump::TranslateCallback(request, serial, prefix, text);
 }
 
 CBarkGump* AddObjectBark(CObj* object, const char* text, uint16_t hue, uint16_t font, bool keep) {

@@ -50,12 +50,14 @@ class CBarkGump : public CGump {
 
   virtual void RenderText(uint16_t textHue, bool clip);
   virtual bool IsAsciiText() { return true; }
+  // The text shown, as UTF-16 (8-bit text widened byte by byte).
+  virtual std::u16string WideText();
 
   // The translation service's answer: the second argument is the serial of
   // the object the text was said by, the fourth the translated text; the
   // others are not read. Shown over the object, when it still exists, in
   // hue 53, the bark font and the user's language.
-  static void TranslateCallback(void* request, uint32_t serial, void* speaker, const char16_t* text);
+  static void TranslateCallback(void* request, uint32_t serial, const char16_t* prefix, const char16_t* text);
 
   bool GetKeepFlag() const { return keep; }
   void StackBarks();
@@ -107,6 +109,7 @@ class CUnicodeBarkGump : public CBarkGump {
                    CGump* owner);
   void RenderText(uint16_t textHue, bool clip) override;
   bool IsAsciiText() override { return false; }
+  std::u16string WideText() override { return wide; }
 
   std::u16string wide;
 
@@ -116,7 +119,7 @@ class CUnicodeBarkGump : public CBarkGump {
 };
 
 // The translated speech of incoming speech: the same as the bark's answer.
-void ShowTranslatedSpeech(void* request, uint32_t serial, void* speaker, const char16_t* text);
+void ShowTranslatedSpeech(void* request, uint32_t serial, const char16_t* prefix, const char16_t* text);
 
 // True when a bark in front of this one in the top-level list overlaps it.
 bool IsCovered(CBarkGump* bark);

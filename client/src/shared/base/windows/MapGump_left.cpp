@@ -47,9 +47,6 @@ namespace {
 // The follow texts over the player: font 3 in the overhead default hue.
 constexpr int32_t kFollowFont = 3;
 constexpr uint16_t kFollowHue = 0x3B2;
-// Target kinds of the request and the notoriety codes they are weighed by.
-constexpr uint8_t kHarmfulTarget = 1, kBeneficialTarget = 2;
-constexpr int32_t kInnocent = 1, kCriminal = 4, kEnemy = 5, kMurderer = 6;
 // A place target may be answered with the land under the pointer.
 constexpr uint8_t kPlaceTarget = 1;
 
@@ -71,20 +68,6 @@ CDynamicObj* LiveObject(uint32_t serial) {
 
 void Redraw(CDrawItem* item) {
   if (IsLivePointer(item)) CDrawItem::InvalidateRect(item);
-}
-
-// The notoriety rules of a target pick: a harmful act on an innocent by a
-// player who is not already a criminal, or a helpful one on a criminal,
-// enemy or murderer, may flag the player.
-bool TargetWarningDue(CMobile* target) {
-  const int32_t theirs = target->GetNotoriety();
-  if (g_App.targetKind == kHarmfulTarget) {
-    CPlayerMobile* player = WorldLists::player;
-    const int32_t own = player ? player->GetNotoriety() : 0;
-    return own != kCriminal && theirs == kInnocent;
-  }
-  if (g_App.targetKind == kBeneficialTarget) return theirs == kCriminal || theirs == kEnemy || theirs == kMurderer;
-  return false;
 }
 
 void OverPlayer(const char16_t* text) {
@@ -178,17 +161,8 @@ void CMapGump::SingleClick(int32_t px, int32_t py) {
     CDrawItem* target = LiveObject(pressedSerial);
     if (!target) target = LiveObject(MouseManager::GetPressedSerial());
     if (!target) target = PickDrawItemAtScreenPoint(px, py, g_TargetCursor.type != kPlaceTarget);
-    if (g_Config.notorietyQuery && target && target->IsMobile() && g_App.targetKind != 0 &&
-        TargetWarningDue(static_cast<CMobile*>(target))) {
-      g_App.targeting = false;
-      g_App.targetKind = 0;
-      SetCursorForKind(0);
-      SetOnMobile(nullptr);
-      Redraw(target);
-      ShowCriminalTargetWarning(static_cast<CMobile*>(target)->serial());
-      return;
-    }
-    g_App.targetCallback(target);
+    // The cursor came down for the question: nothing stays lit under it.
+    if (AnswerTargetWith(target)) SetOnMobile(nullptr);
     Redraw(target);
     return;
   }

@@ -272,7 +272,8 @@ void CStatusGump::CreateNameEdit() {
 void CStatusGump::OnChildEnter() {
   if (!nameEdit || !IsLiveGump(nameEdit)) return;
   const char* typed = nameEdit->Text();
-  if (!CApp::IsAcceptableName(typed)) {
+  // The name rules answer 1 for a refused name.
+  if (CApp::IsAcceptableName(typed) != 0) {
     CGumpManager::OpenMessageBox("Unacceptable name.", this, false, false, false);
     return;
   }

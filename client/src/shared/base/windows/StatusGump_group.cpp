@@ -19,7 +19,6 @@
 #include "windows/StatusGump.h"
 #include "windows/WorldActions.h"
 #include "world/Mobile.h"
-#include "world/Targeting.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -69,9 +68,7 @@ void CStatusGump::OnLButtonDown(int32_t px, int32_t py) {
   moved = 0;
   pressX = px;
   pressY = py;
-  if (g_App.targeting && g_App.targetCallback) {
-    if (CMobile* mobile = Mobile()) g_App.targetCallback(mobile);
-  }
+  if (CMobile* mobile = Mobile()) AnswerTargetWith(mobile);
   ForEachMember([](CStatusGump* g) { g->BringToFront(true); });
   if (clickCount == 1) {
     clickCount = 2;

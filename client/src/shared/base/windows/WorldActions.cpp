@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Facet.h"
 #include "app/KOCfg.h"
+#include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
@@ -18,6 +19,23 @@ namespace {
 constexpr uint32_t kOwnPaperdollBit = 0x80000000u;
 // The notoriety hue of an innocent, whose attack is questioned.
 constexpr int32_t kInnocentHue = 0x59;
+// Target kinds of the request and the notoriety codes they are weighed by.
+constexpr uint8_t kHarmfulTarget = 1, kBeneficialTarget = 2;
+constexpr int32_t kInnocent = 1, kCriminal = 4, kEnemy = 5, kMurderer = 6;
+
+// The notoriety rules of a target pick: a harmful act on an innocent by a
+// player who is not already a criminal, or a helpful one on a criminal,
+// enemy or murderer, may flag the player.
+bool TargetWarningDue(CMobile* target) {
+  const int32_t theirs = target->GetNotoriety();
+  if (g_App.targetKind == kHarmfulTarget) {
+    CPlayerMobile* player = WorldLists::player;
+    const int32_t own = player ? player->GetNotoriety() : 0;
+    return own != kCriminal && theirs == kInnocent;
+  }
+  if (g_App.targetKind == kBeneficialTarget) return theirs == kCriminal || theirs == kEnemy || theirs == kMurderer;
+  return false;
+}
 
 // Corpses piled on one spot are opened together: every corpse of the draw
 // cell at exactly the same place, walked from the cell's head.
@@ -63,4 +81,18 @@ void DoubleClickObject(CObj* object) {
     return;
   }
   net.SendPacket(BuildAttackPacket(dynamic->serial()));
+}
+
+bool AnswerTargetWith(CDrawItem* target) {
+  if (!g_App.targeting || !g_App.targetCallback) return false;
+  if (g_Config.notorietyQuery && target && target->IsMobile() && g_App.targetKind != 0 &&
+      TargetWarningDue(static_cast<CMobile*>(target))) {
+    g_App.targeting = false;
+    g_App.targetKind = 0;
+    SetCursorForKind(0);
+    ShowCriminalTargetWarning(static_cast<CMobile*>(target)->serial());
+    return true;
+  }
+  g_App.targetCallback(target);
+  return false;
 }

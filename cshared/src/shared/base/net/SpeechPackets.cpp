@@ -161,7 +161,8 @@ void DisplayAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_
   AutomationServicesSlot::Get().NotifyEventValues(
       kAutomationSpeechEvent, "iiiiiss",
       {{serial, {}}, {graphic, {}}, {type, {}}, {hue, {}}, {font, {}}, {0, name}, {0, text}});
-  if (name.empty() || text.empty() || GraphicManager::DeathScreenCounter != 0) return;
+  // A speaker without a name is still heard, as in the Unicode forms.
+  if (text.empty() || GraphicManager::DeathScreenCounter != 0) return;
   if (g_Config.obscenityFilter) FilterAnsiText(text.data(), AppObsceneWords());
   if (type > kSpeechKept) return;
   switch (type) {
