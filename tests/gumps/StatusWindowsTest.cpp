@@ -521,6 +521,27 @@ TEST_F(StatusWindowsTest, DamageNumbersRiseStackFadeAndGo) {
   EXPECT_TRUE(gDamageNumbers.empty()) << "each deleted itself in its own draw";
 }
 
+TEST_F(StatusWindowsTest, ARidersDamageNumberStartsOverTheRaisedRider) {
+  // Two mobiles with the same rectangle; the rider's drawing stands 9 px
+  // higher than its rectangle puts it.
+  CMobile* walker = Mobile(0x2001);
+  CMobile* rider = Mobile(0x2002, 103);
+  for (CMobile* m : {walker, rider}) m->left = 300, m->right = 340, m->top = 200, m->bottom = 260;
+  rider->mountOffset = -9;
+  DrawView::offsetX = DrawView::offsetY = 0;
+  g_Screen.viewOffsetX = g_Screen.viewOffsetY = 0;
+  const uint8_t onWalker[] = {1, 0, 0, 0x20, 0x01, 12};
+  const uint8_t onRider[] = {1, 0, 0, 0x20, 0x02, 12};
+  ShowDamageNumber(onWalker, sizeof onWalker);
+  ShowDamageNumber(onRider, sizeof onRider);
+  ASSERT_EQ(gDamageNumbers.size(), 2u);
+  const CDamageNumbersGump& w = *gDamageNumbers[0];
+  const CDamageNumbersGump& r = *gDamageNumbers[1];
+  EXPECT_EQ(r.anchorY, w.anchorY - 9);
+  EXPECT_EQ(r.y, w.y - 9);
+  EXPECT_EQ(r.x, w.x);
+}
+
 TEST_F(StatusWindowsTest, TheFightingWindowSendsItsStyleWithTheWarFlag) {
   auto* w = static_cast<CFightingGump*>(OpenFightingGump(100, 100));
   EXPECT_EQ(w->modeOther->currentFrame, 1) << "start mode 4: the alternative is pressed";
