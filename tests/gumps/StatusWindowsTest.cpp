@@ -15,6 +15,7 @@
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
+#include "menus/SpellbookGump.h"
 #include "app/Presentation.h"
 #include "net/CombatPackets.h"
 #include "net/ClientPackets.h"
@@ -208,6 +209,25 @@ TEST_F(StatusWindowsTest, TheStatusPacketFillsTheRecordByVersion) {
   std::fill(full.begin() + 7, full.begin() + 37, 'x');
   Deliver(HandleStatus, full);
   EXPECT_EQ(strlen(g_StatusRecord.name), 29u);
+}
+
+TEST_F(StatusWindowsTest, ThePlayersTithingPointsRedrawAnOpenTithingBook) {
+  constexpr uint16_t kTithingBookGraphic = 8786;
+  auto* item = static_cast<CContainerObj*>(NewObjectOfKind(0x40003101, kTithingBookGraphic, 0));
+  auto* book = new CSpellbookGump(0, 0, item);
+  CGumpManager::AddGump(book, nullptr);
+  ASSERT_EQ(CSpellbookGump::GetBookType(book), CSpellbookGump::kTithingSchool);
+  const std::vector<uint16_t> before = book->FrameBitmap(0)->pixels;
+  // Another mobile's points are not the player's.
+  Deliver(HandleStatus, Status(0x2001, 4));
+  EXPECT_EQ(g_PlayerStats.tithing, 0u);
+  EXPECT_EQ(book->FrameBitmap(0)->pixels, before);
+  Deliver(HandleStatus, Status(0x1000, 4));
+  EXPECT_EQ(g_PlayerStats.tithing, 1234u);
+  const std::vector<uint16_t> shown = book->FrameBitmap(0)->pixels;
+  EXPECT_NE(shown, before) << "the book still shows the old points";
+  book->Redraw();
+  EXPECT_EQ(book->FrameBitmap(0)->pixels, shown);
 }
 
 TEST_F(StatusWindowsTest, PoolsFollowTheVersionAndTargetBarsTakeHitsAlways) {
