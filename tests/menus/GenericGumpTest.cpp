@@ -3,6 +3,7 @@
 // layouts a hostile server could send.
 #include <gtest/gtest.h>
 
+#include "app/KOReport.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/HTMLBox.h"
@@ -163,6 +164,54 @@ TEST_F(GenericGumpTest, AnEntryLongerThanTheLimitIsSentCut) {
   EXPECT_EQ(reply[25], 0);
   EXPECT_EQ(reply[26], 239);
   delete g;
+}
+
+// Entries of full length: 15 bytes of header, two counts, then 482 bytes
+// each, so that 135 of them fill the largest packet and a 136th does not.
+TEST_F(GenericGumpTest, AReplyTooLargeForOnePacketLeavesOutTheEntriesThatDoNotFitAndCountsWhatItSends) {
+  struct Case {
+    size_t entries, switches;
+    size_t sentEntries;
+  };
+  const Case cases[] = {{135, 0, 135}, {140, 0, 135}, {135, 111, 134}, {400, 120, 134}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entries) + " entries, " + std::to_string(c.switches) + " switches");
+    std::string layout;
+    for (size_t i = 0; i < c.switches; ++i) layout += "{checkbox 0 0 210 211 1 " + std::to_string(500 + i) + "}";
+    for (size_t i = 0; i < c.entries; ++i) layout += "{textentry 0 0 10 10 0 " + std::to_string(i + 1) + " 0}";
+    KOReport::print("-");
+    GenericGump* g = Open(layout, {std::u16string(300, u'w')});
+    const std::vector<uint8_t> reply = g->ReplyBytes(7);
+    delete g;
+    ASSERT_LE(reply.size(), 0xFFFFu);
+    ASSERT_EQ(size_t(reply[1] << 8 | reply[2]), reply.size());
+    // Read the reply as the server would: every count is borne out by the
+    // bytes, and they end where the packet ends.
+    size_t at = 15;
+    const auto u32 = [&] {
+      const uint32_t v = uint32_t(reply[at]) << 24 | uint32_t(reply[at + 1]) << 16 | uint32_t(reply[at + 2]) << 8 |
+                         reply[at + 3];
+      at += 4;
+      return v;
+    };
+    ASSERT_EQ(u32(), c.switches);
+    at += 4 * c.switches;
+    ASSERT_EQ(u32(), c.sentEntries);
+    for (size_t i = 0; i < c.sentEntries; ++i) {
+      ASSERT_LE(at + 4, reply.size());
+      EXPECT_EQ(size_t(reply[at] << 8 | reply[at + 1]), i + 1) << "in tree order";
+      EXPECT_EQ(size_t(reply[at + 2] << 8 | reply[at + 3]), GenericGumpElement::kMaxEntryUnits);
+      at += 4 + 2 * GenericGumpElement::kMaxEntryUnits;
+    }
+    EXPECT_EQ(at, reply.size());
+    const std::string logged = KOReport::lastText();
+    if (c.sentEntries < c.entries)
+      EXPECT_NE(logged.find(std::to_string(c.sentEntries) + " of " + std::to_string(c.entries) + " text entries"),
+                std::string::npos)
+          << logged;
+    else
+      EXPECT_EQ(logged, "-");
+  }
 }
 
 TEST_F(GenericGumpTest, TheRightButtonClosesWithButtonZeroUnlessNoclose) {
