@@ -33,6 +33,18 @@ class GenericGumpTest : public CapturingNetTest {
 
 };
 
+// Every element of the window, each child's subtree before the element.
+void PostOrderOf(const std::vector<std::unique_ptr<GenericGumpElement>>& list,
+                 const std::function<void(const GenericGumpElement&)>& visit) {
+  for (const auto& e : list) {
+    PostOrderOf(e->children, visit);
+    visit(*e);
+  }
+}
+void PostOrderOf(const GenericGump& g, const std::function<void(const GenericGumpElement&)>& visit) {
+  PostOrderOf(g.Elements(), visit);
+}
+
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
   for (int v : values) out.push_back(uint8_t(v));
@@ -280,6 +292,40 @@ TEST_F(GenericGumpTest, AnHtmlBoxIsAChildWindowShownOnlyOnItsPage) {
   EXPECT_EQ(GenericHtmlElement::DefaultColour(true, true, 0), 1);
   EXPECT_EQ(GenericHtmlElement::DefaultColour(true, true, 31), 31);
   delete g;
+}
+
+// An HTML box is a window of its own: inside a group that is not shown it
+// must hide as well, or it stays on screen and takes the pointer.
+TEST_F(GenericGumpTest, AnHtmlBoxInAGroupIsHiddenAndLetsThePointerPassWhileItsGroupIsNotShown) {
+  struct Case {
+    const char* what;
+    const char* layout;
+    // Turns the box's group to where it shows.
+    std::function<void(GenericGump&)> show;
+  };
+  const Case cases[] = {
+      {"a group on a page the window does not show",
+       "{page 2}{group 1}{page 0}{htmlgump 0 0 100 60 0 1 0}{group 0}{page 1}{text 0 0 0 0}",
+       [](GenericGump& g) { g.currentPage = 2; }},
+      {"a group on a page its parent group does not show", "{group 1}{page 2}{group 2}{page 0}{htmlgump 0 0 100 60 0 1 0}",
+       [](GenericGump& g) { g.Elements()[0]->ownPage = 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GenericGump* g = Open(c.layout, {u"<b>hello</b>"});
+    HTMLBox* box = nullptr;
+    PostOrderOf(*g, [&](const GenericGumpElement& e) {
+      if (e.IsHtmlBox()) box = static_cast<const GenericHtmlElement&>(e).box;
+    });
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->visible);
+    EXPECT_NE(g->GetGumpAt(50, 30, nullptr), box);
+    c.show(*g);
+    g->Recompose();
+    EXPECT_TRUE(box->visible);
+    EXPECT_EQ(g->GetGumpAt(50, 30, nullptr), box);
+    delete g;
+  }
 }
 
 TEST_F(GenericGumpTest, VirtueItemsNameTheirTierAndAnswerADoubleClick) {

@@ -445,13 +445,7 @@ void GenericGump::Recompose() {
   width = right;
   height = bottom;
   rowLength = width;
-  for (const auto& e : elements) {
-    const bool shown = ShowsTop(*e);
-    if (e->IsHtmlBox())
-      e->ShowBox(shown);
-    else if (shown)
-      e->Draw(*this);
-  }
+  for (const auto& e : elements) e->Compose(*this, ShowsTop(*e));
 }
 
 void GenericGump::ReleaseTextFocus() {

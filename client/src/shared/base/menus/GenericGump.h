@@ -74,6 +74,10 @@ class GenericGumpElement {
   virtual bool IsHtmlBox() const { return false; }
   // Shows or hides an HTML box's window part; nothing for other kinds.
   virtual void ShowBox(bool) {}
+  // A shown element draws itself (an HTML box shows its box); one that is
+  // not shown hides every box of its subtree, since a box is a window of its
+  // own that would otherwise stay on screen and take the pointer.
+  void Compose(GenericGump& window, bool shown);
   void OnKey(uint32_t key, GenericGump& window);
   // Depth first: each child, then its subtree.
   GenericGumpElement* FindGroup(int32_t groupNumber);

@@ -211,12 +211,17 @@ void GenericGumpElement::Draw(GenericGump& window) {
     default:
       break;
   }
-  for (const auto& c : children) {
-    const bool shown = Shows(*c);
-    if (c->IsHtmlBox())
-      c->ShowBox(shown);
-    else if (shown)
-      c->Draw(window);
+  for (const auto& c : children) c->Compose(window, Shows(*c));
+}
+
+void GenericGumpElement::Compose(GenericGump& window, bool shown) {
+  if (shown && IsHtmlBox()) {
+    ShowBox(true);
+  } else if (shown) {
+    Draw(window);
+  } else {
+    ShowBox(false);
+    for (const auto& c : children) c->Compose(window, false);
   }
 }
 
