@@ -275,6 +275,11 @@ TEST_F(GenericGumpTest, ACroppedTextThatDoesNotFitEndsInDots) {
   EXPECT_EQ(g->Elements().size(), 2u);
   EXPECT_EQ(g->width, 302);
   delete g;
+  // A hostile server's line of 16,000 units is cut in one pass, not by
+  // measuring every beginning of it (which froze the client for seconds).
+  GenericGump* hostile = Open("{croppedtext 0 0 300 18 0 0}", {std::u16string(16000, u'w')});
+  EXPECT_EQ(hostile->width, 302);
+  delete hostile;
 }
 
 TEST_F(GenericGumpTest, AnHtmlBoxIsAChildWindowShownOnlyOnItsPage) {
