@@ -13,7 +13,8 @@
 // and an element whose box would not fit the largest picture, a group
 // nested deeper than kMaxGroupDepth, or the elements past a total area
 // drawn at each change, are refused (reported) while the rest of the layout
-// is still built.
+// is still built. A reply that would pass the largest packet leaves out the
+// text entries that do not fit, and its counts say what it carries.
 //
 // The window composes one picture from its shown elements after every
 // visible change and is hit only where an element is. A reply button, a
