@@ -351,7 +351,7 @@ std::vector<std::string> SeamsAtDefault() {
 #define HOOK(name) \
   if (!h.name) names.push_back("ManagerHooks::" #name);
   HOOK(automationFrame) HOOK(inGame) HOOK(refreshPlayerSerial) HOOK(requestedWarMode) HOOK(playerInWarMode)
-  HOOK(setWarMode) HOOK(targeting) HOOK(quitGame) HOOK(saveDesktop) HOOK(saveOptions) HOOK(serverConfigPoll)
+  HOOK(setWarMode) HOOK(targeting) HOOK(quitGame) HOOK(saveDesktop) HOOK(endWeather) HOOK(saveOptions) HOOK(serverConfigPoll)
   HOOK(serverConfigInUse) HOOK(mouseUpdate) HOOK(gumpUpdate) HOOK(lButtonDown) HOOK(lButtonUp) HOOK(rButtonDown)
   HOOK(rButtonUp) HOOK(setCursorType) HOOK(drawAllGumps) HOOK(composeFrame) HOOK(statusRequestsDone)
   HOOK(processStatusRequests) HOOK(openGump) HOOK(resetDrawSurface) HOOK(drawSoftwareCursor)

@@ -287,6 +287,52 @@ TEST_F(UniFontTest, SelectionAndEllipsis) {
   EXPECT_EQ(at(3, 18), 2);   // "x" centred: (8 - 2) / 2
 }
 
+// A label cut to its box: A advances 5, B 7, a dot 2, so "..." is 6 wide;
+// the beginning kept with the dots must stay below the box's width.
+TEST_F(UniFontTest, CroppingWithDots) {
+  UnicodeSetFont(0);
+  struct Case {
+    const char16_t* text;
+    int32_t width;
+    const char16_t* shown;
+  };
+  const Case cases[] = {
+      {u"AAA", 15, u"AAA"},      {u"AAA", 14, u"A..."},   {u"AAAA", 16, u"A..."}, {u"AAAA", 17, u"AA..."},
+      {u"BA", 5, u"..."},        {u"", 0, u""},           {u"A B", 20, u"A B"},   {u"A BA", 20, u"A ..."},
+      {u"\u4E00A", 9, u"..."},  {u"\u0001\u0001AA", 8, u"\u0001..."},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(UnicodeCropWithDots(cases[i].text, cases[i].width), std::u16string(cases[i].shown)) << "case " << i;
+  // Against the rule as written, beginning by beginning, on mixed lines.
+  const char16_t units[] = {u'A', u'B', u' ', u'.', u'x', u'\u0001'};
+  uint32_t seed = 7;
+  for (int line = 0; line < 200; ++line) {
+    std::u16string text;
+    for (int i = 0; i < line % 23; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += units[(seed >> 16) % std::size(units)];
+    }
+    const int32_t width = int32_t(line % 61);
+    std::u16string expected = text;
+    if (UnicodeStringWidth(text.c_str()) > width) {
+      size_t n = text.size();
+      while (n > 0 && UnicodeStringWidthN(int32_t(n), text.c_str()) + UnicodeStringWidth(u"...") >= width) --n;
+      expected = text.substr(0, n) + u"...";
+    }
+    EXPECT_EQ(UnicodeCropWithDots(text.c_str(), width), expected) << line;
+  }
+  // A server's line of 16,000 units is measured once per unit.
+  const std::u16string longLine(16000, u'A');
+  int64_t measured = 0;
+  const int32_t kept = UnicodeUnitsBeforeDots(longLine.c_str(), 300, 6, [&](char16_t unit) {
+    ++measured;
+    return UnicodeCharAdvance(unit);
+  });
+  EXPECT_EQ(kept, 58);
+  EXPECT_EQ(measured, 16000);
+  EXPECT_EQ(UnicodeCropWithDots(longLine.c_str(), 300), std::u16string(58, u'A') + u"...");
+}
+
 // Every style combination of "A" at (0, 0): rows 0-2 and the underline row
 // 14. '#' the colour, 's' the shaded first pixel of a glyph row ((colour >>
 // 1) & 0x3DEF), '.' untouched. The glyph: x offset 1, rows 101 / 010 / 111.

@@ -12,6 +12,8 @@
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "net/NetServices.h"
+#include "render/ObjectDraw.h"
+#include "render/Spans.h"
 #include "support/GumpHarness.h"
 #include "tools/datakit/WorldKit.h"
 #include "windows/BarkGump.h"
@@ -113,6 +115,24 @@ TEST_F(ItemWindowsTest, ItemsAreDrawnWhereTheyLieAndHitOnlyOnTheirPixels) {
   gumptest::KeepPicture("container-window", 640, 480, gumptest::GumpHarness::Shown());
   // Opening it again raises the same window.
   EXPECT_EQ(Open(pack, 60), w);
+}
+
+TEST_F(ItemWindowsTest, TheHoveredItemTakesTheWorldsHighlightHueAndLosesItWithThePointer) {
+  CDynamicObj* candle = Put(0x40000201, datakit::kKitCandle, 100, 90);
+  CContainerGump* w = Open(pack, 60);
+  ASSERT_NE(w, nullptr);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(PointOn(w, candle, &x, &y));
+  const uint16_t plain = w->FrameBitmap(0)->at(x, y);
+  ASSERT_NE(plain, 0);
+  uint16_t highlighted = 0;
+  CurrentSpanHue = kHighlightHueEntry;
+  SpanHue(&highlighted, &plain, 1);
+  ASSERT_NE(highlighted, plain);
+  w->OnMouseOver(x, y);
+  EXPECT_EQ(w->FrameBitmap(0)->at(x, y), highlighted);
+  w->OnMouseLeave();
+  EXPECT_EQ(w->FrameBitmap(0)->at(x, y), plain);
 }
 
 TEST_F(ItemWindowsTest, AContainedItemsOverheadTextStandsWhereItWasClickedInTheWindow) {

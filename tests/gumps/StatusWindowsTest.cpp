@@ -15,6 +15,7 @@
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "gumps/MouseManager.h"
+#include "menus/SpellbookGump.h"
 #include "app/Presentation.h"
 #include "net/CombatPackets.h"
 #include "net/ClientPackets.h"
@@ -208,6 +209,25 @@ TEST_F(StatusWindowsTest, TheStatusPacketFillsTheRecordByVersion) {
   std::fill(full.begin() + 7, full.begin() + 37, 'x');
   Deliver(HandleStatus, full);
   EXPECT_EQ(strlen(g_StatusRecord.name), 29u);
+}
+
+TEST_F(StatusWindowsTest, ThePlayersTithingPointsRedrawAnOpenTithingBook) {
+  constexpr uint16_t kTithingBookGraphic = 8786;
+  auto* item = static_cast<CContainerObj*>(NewObjectOfKind(0x40003101, kTithingBookGraphic, 0));
+  auto* book = new CSpellbookGump(0, 0, item);
+  CGumpManager::AddGump(book, nullptr);
+  ASSERT_EQ(CSpellbookGump::GetBookType(book), CSpellbookGump::kTithingSchool);
+  const std::vector<uint16_t> before = book->FrameBitmap(0)->pixels;
+  // Another mobile's points are not the player's.
+  Deliver(HandleStatus, Status(0x2001, 4));
+  EXPECT_EQ(g_PlayerStats.tithing, 0u);
+  EXPECT_EQ(book->FrameBitmap(0)->pixels, before);
+  Deliver(HandleStatus, Status(0x1000, 4));
+  EXPECT_EQ(g_PlayerStats.tithing, 1234u);
+  const std::vector<uint16_t> shown = book->FrameBitmap(0)->pixels;
+  EXPECT_NE(shown, before) << "the book still shows the old points";
+  book->Redraw();
+  EXPECT_EQ(book->FrameBitmap(0)->pixels, shown);
 }
 
 TEST_F(StatusWindowsTest, PoolsFollowTheVersionAndTargetBarsTakeHitsAlways) {
@@ -519,6 +539,27 @@ TEST_F(StatusWindowsTest, DamageNumbersRiseStackFadeAndGo) {
   desk.Advance(500);
   desk.Frame();
   EXPECT_TRUE(gDamageNumbers.empty()) << "each deleted itself in its own draw";
+}
+
+TEST_F(StatusWindowsTest, ARidersDamageNumberStartsOverTheRaisedRider) {
+  // Two mobiles with the same rectangle; the rider's drawing stands 9 px
+  // higher than its rectangle puts it.
+  CMobile* walker = Mobile(0x2001);
+  CMobile* rider = Mobile(0x2002, 103);
+  for (CMobile* m : {walker, rider}) m->left = 300, m->right = 340, m->top = 200, m->bottom = 260;
+  rider->mountOffset = -9;
+  DrawView::offsetX = DrawView::offsetY = 0;
+  g_Screen.viewOffsetX = g_Screen.viewOffsetY = 0;
+  const uint8_t onWalker[] = {1, 0, 0, 0x20, 0x01, 12};
+  const uint8_t onRider[] = {1, 0, 0, 0x20, 0x02, 12};
+  ShowDamageNumber(onWalker, sizeof onWalker);
+  ShowDamageNumber(onRider, sizeof onRider);
+  ASSERT_EQ(gDamageNumbers.size(), 2u);
+  const CDamageNumbersGump& w = *gDamageNumbers[0];
+  const CDamageNumbersGump& r = *gDamageNumbers[1];
+  EXPECT_EQ(r.anchorY, w.anchorY - 9);
+  EXPECT_EQ(r.y, w.y - 9);
+  EXPECT_EQ(r.x, w.x);
 }
 
 TEST_F(StatusWindowsTest, TheFightingWindowSendsItsStyleWithTheWarFlag) {

@@ -3,6 +3,7 @@
 // layouts a hostile server could send.
 #include <gtest/gtest.h>
 
+#include "app/KOReport.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/HTMLBox.h"
@@ -31,6 +32,18 @@ class GenericGumpTest : public CapturingNetTest {
   void ClickAt(int32_t x, int32_t y) { desk.Click(kX + x, kY + y); }
 
 };
+
+// Every element of the window, each child's subtree before the element.
+void PostOrderOf(const std::vector<std::unique_ptr<GenericGumpElement>>& list,
+                 const std::function<void(const GenericGumpElement&)>& visit) {
+  for (const auto& e : list) {
+    PostOrderOf(e->children, visit);
+    visit(*e);
+  }
+}
+void PostOrderOf(const GenericGump& g, const std::function<void(const GenericGumpElement&)>& visit) {
+  PostOrderOf(g.Elements(), visit);
+}
 
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
@@ -165,6 +178,54 @@ TEST_F(GenericGumpTest, AnEntryLongerThanTheLimitIsSentCut) {
   delete g;
 }
 
+// Entries of full length: 15 bytes of header, two counts, then 482 bytes
+// each, so that 135 of them fill the largest packet and a 136th does not.
+TEST_F(GenericGumpTest, AReplyTooLargeForOnePacketLeavesOutTheEntriesThatDoNotFitAndCountsWhatItSends) {
+  struct Case {
+    size_t entries, switches;
+    size_t sentEntries;
+  };
+  const Case cases[] = {{135, 0, 135}, {140, 0, 135}, {135, 111, 134}, {400, 120, 134}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entries) + " entries, " + std::to_string(c.switches) + " switches");
+    std::string layout;
+    for (size_t i = 0; i < c.switches; ++i) layout += "{checkbox 0 0 210 211 1 " + std::to_string(500 + i) + "}";
+    for (size_t i = 0; i < c.entries; ++i) layout += "{textentry 0 0 10 10 0 " + std::to_string(i + 1) + " 0}";
+    KOReport::print("-");
+    GenericGump* g = Open(layout, {std::u16string(300, u'w')});
+    const std::vector<uint8_t> reply = g->ReplyBytes(7);
+    delete g;
+    ASSERT_LE(reply.size(), 0xFFFFu);
+    ASSERT_EQ(size_t(reply[1] << 8 | reply[2]), reply.size());
+    // Read the reply as the server would: every count is borne out by the
+    // bytes, and they end where the packet ends.
+    size_t at = 15;
+    const auto u32 = [&] {
+      const uint32_t v = uint32_t(reply[at]) << 24 | uint32_t(reply[at + 1]) << 16 | uint32_t(reply[at + 2]) << 8 |
+                         reply[at + 3];
+      at += 4;
+      return v;
+    };
+    ASSERT_EQ(u32(), c.switches);
+    at += 4 * c.switches;
+    ASSERT_EQ(u32(), c.sentEntries);
+    for (size_t i = 0; i < c.sentEntries; ++i) {
+      ASSERT_LE(at + 4, reply.size());
+      EXPECT_EQ(size_t(reply[at] << 8 | reply[at + 1]), i + 1) << "in tree order";
+      EXPECT_EQ(size_t(reply[at + 2] << 8 | reply[at + 3]), GenericGumpElement::kMaxEntryUnits);
+      at += 4 + 2 * GenericGumpElement::kMaxEntryUnits;
+    }
+    EXPECT_EQ(at, reply.size());
+    const std::string logged = KOReport::lastText();
+    if (c.sentEntries < c.entries)
+      EXPECT_NE(logged.find(std::to_string(c.sentEntries) + " of " + std::to_string(c.entries) + " text entries"),
+                std::string::npos)
+          << logged;
+    else
+      EXPECT_EQ(logged, "-");
+  }
+}
+
 TEST_F(GenericGumpTest, TheRightButtonClosesWithButtonZeroUnlessNoclose) {
   GenericGump* fixed = Open("{noclose}{nodispose}{resizepic 0 0 9200 80 60}");
   desk.Click(kX + 10, kY + 10, true);
@@ -214,6 +275,11 @@ TEST_F(GenericGumpTest, ACroppedTextThatDoesNotFitEndsInDots) {
   EXPECT_EQ(g->Elements().size(), 2u);
   EXPECT_EQ(g->width, 302);
   delete g;
+  // A hostile server's line of 16,000 units is cut in one pass, not by
+  // measuring every beginning of it (which froze the client for seconds).
+  GenericGump* hostile = Open("{croppedtext 0 0 300 18 0 0}", {std::u16string(16000, u'w')});
+  EXPECT_EQ(hostile->width, 302);
+  delete hostile;
 }
 
 TEST_F(GenericGumpTest, AnHtmlBoxIsAChildWindowShownOnlyOnItsPage) {
@@ -231,6 +297,40 @@ TEST_F(GenericGumpTest, AnHtmlBoxIsAChildWindowShownOnlyOnItsPage) {
   EXPECT_EQ(GenericHtmlElement::DefaultColour(true, true, 0), 1);
   EXPECT_EQ(GenericHtmlElement::DefaultColour(true, true, 31), 31);
   delete g;
+}
+
+// An HTML box is a window of its own: inside a group that is not shown it
+// must hide as well, or it stays on screen and takes the pointer.
+TEST_F(GenericGumpTest, AnHtmlBoxInAGroupIsHiddenAndLetsThePointerPassWhileItsGroupIsNotShown) {
+  struct Case {
+    const char* what;
+    const char* layout;
+    // Turns the box's group to where it shows.
+    std::function<void(GenericGump&)> show;
+  };
+  const Case cases[] = {
+      {"a group on a page the window does not show",
+       "{page 2}{group 1}{page 0}{htmlgump 0 0 100 60 0 1 0}{group 0}{page 1}{text 0 0 0 0}",
+       [](GenericGump& g) { g.currentPage = 2; }},
+      {"a group on a page its parent group does not show", "{group 1}{page 2}{group 2}{page 0}{htmlgump 0 0 100 60 0 1 0}",
+       [](GenericGump& g) { g.Elements()[0]->ownPage = 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GenericGump* g = Open(c.layout, {u"<b>hello</b>"});
+    HTMLBox* box = nullptr;
+    PostOrderOf(*g, [&](const GenericGumpElement& e) {
+      if (e.IsHtmlBox()) box = static_cast<const GenericHtmlElement&>(e).box;
+    });
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->visible);
+    EXPECT_NE(g->GetGumpAt(50, 30, nullptr), box);
+    c.show(*g);
+    g->Recompose();
+    EXPECT_TRUE(box->visible);
+    EXPECT_EQ(g->GetGumpAt(50, 30, nullptr), box);
+    delete g;
+  }
 }
 
 TEST_F(GenericGumpTest, VirtueItemsNameTheirTierAndAnswerADoubleClick) {

@@ -2,8 +2,9 @@
 // injected input through the start-up's own windows: no shard listening
 // (the failed-connect message over the account window), the shard closing
 // the connection once the player is in the world (one "Connection lost"
-// box, however many frames follow), and malformed packets from the shard
-// (dropped; the session goes on and the next steps are acknowledged).
+// box, however many frames follow; the world's rain ends with it), and
+// malformed packets from the shard (dropped; the session goes on and the
+// next steps are acknowledged).
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -19,6 +20,9 @@
 #include "login/MainMenuGump.h"
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
+#include "render/Weather.h"
+#include "tools/shard/ShardEffects.h"
+#include "tools/shard/ShardSky.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/StepTest.h"
@@ -56,6 +60,43 @@ class RoadFaults : public RoadFixture {
     for (CGump* g = CGumpManager::head; g; g = g->next)
       n += g->IsWaitingGump() && static_cast<CWaitingGump*>(g)->text == text;
     return n;
+  }
+
+  // Runs the program with `player` at the keys until the "Connection lost"
+  // box shows; `atLoss` looks at the program then, the box's button is
+  // pressed (the player's only way on), and `after` is called every frame
+  // from then on, with the box still shown (or null) and the frames since
+  // the press, until it returns true. False when no box came.
+  static bool DismissConnectionLost(RoadPlayer& player, const std::function<void()>& atLoss,
+                                    const std::function<bool(CGump* box, int framesAfter)>& after) {
+    int dismissedAt = 0;
+    int frames = 0;
+    g_ManagerHooks.mouseUpdate = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      MouseManager::Update();
+      bool done = ++frames > 30000;
+      CGump* box = nullptr;
+      for (CGump* g = CGumpManager::head; g; g = g->next)
+        if (g->IsWaitingGump() && static_cast<CWaitingGump*>(g)->text == "Connection lost") box = g;
+      if (!dismissedAt && box) {
+        atLoss();
+        for (CGump* child = box->firstChild; child; child = child->next)
+          if (dynamic_cast<CButtonGump*>(child)) ClickOn(child);
+        dismissedAt = frames;
+      } else if (!dismissedAt) {
+        player.Frame();
+      } else {
+        done = after(box, frames - dismissedAt) || done;
+      }
+      if (done) {
+        plat::Event e;
+        e.type = plat::EventType::Close;
+        plat::InjectEvent(e);
+      }
+    };
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    g_ManagerHooks.mouseUpdate = nullptr;
+    return dismissedAt != 0;
   }
 };
 
@@ -134,46 +175,67 @@ TEST_F(RoadFaults, DismissingConnectionLostReturnsToTheMainMenu) {
     StartShard(std::move(options));
     RoadPlayer player(shard_->loginPort(), "");
     bool worldAtLoss = false, listAtLoss = false;
-    int dismissedAt = 0;
     bool backAtMenu = false;
-    int frames = 0;
-    g_ManagerHooks.mouseUpdate = [&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      MouseManager::Update();
-      bool done = ++frames > 30000;
-      CGump* box = nullptr;
-      for (CGump* g = CGumpManager::head; g; g = g->next)
-        if (g->IsWaitingGump() && static_cast<CWaitingGump*>(g)->text == "Connection lost") box = g;
-      if (!dismissedAt && box) {
-        // The player's only way on: the box's button.
-        worldAtLoss = gInWorld != 0;
-        listAtLoss = GetLoginGump() != nullptr;
-        for (CGump* child = box->firstChild; child; child = child->next)
-          if (dynamic_cast<CButtonGump*>(child)) ClickOn(child);
-        dismissedAt = frames;
-      } else if (!dismissedAt) {
-        player.Frame();
-      } else if (frames > dismissedAt + 10) {
-        backAtMenu = !box && GetMainMenu() && GetAccountLoginGump() && GetAccountLoginGump()->visible &&
-                     !GetLoginGump() && !gInWorld;
-        KeepShownFrame(std::string("road-fault-lost-dismissed-") + (c.inWorld ? "world" : "list"));
-        done = true;
-      }
-      if (done) {
-        plat::Event e;
-        e.type = plat::EventType::Close;
-        plat::InjectEvent(e);
-      }
-    };
-    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-    g_ManagerHooks.mouseUpdate = nullptr;
-    ASSERT_NE(dismissedAt, 0) << "no Connection lost box";
+    const bool dismissed = DismissConnectionLost(
+        player,
+        [&] {
+          worldAtLoss = gInWorld != 0;
+          listAtLoss = GetLoginGump() != nullptr;
+        },
+        [&](CGump* box, int framesAfter) {
+          if (framesAfter <= 10) return false;
+          backAtMenu = !box && GetMainMenu() && GetAccountLoginGump() && GetAccountLoginGump()->visible &&
+                       !GetLoginGump() && !gInWorld;
+          KeepShownFrame(std::string("road-fault-lost-dismissed-") + (c.inWorld ? "world" : "list"));
+          return true;
+        });
+    ASSERT_TRUE(dismissed) << "no Connection lost box";
     EXPECT_EQ(worldAtLoss, c.inWorld);
     EXPECT_EQ(listAtLoss, !c.inWorld);
     EXPECT_TRUE(backAtMenu) << "dismissing the box did not lead back to the main menu";
     EXPECT_FALSE(IsGameSockOpen());
     EXPECT_TRUE(plat::RecordedBoxes().empty());
   }
+}
+
+// The world's rain ends with the world: once the lost connection's box is
+// dismissed, the main menu stays dry however long it is shown, although the
+// weather steps with every frame.
+TEST_F(RoadFaults, TheRainOfALostWorldStopsAtTheMainMenu) {
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::KeepSocket);
+  options.script.steps.push_back(shard::Send(shard::BuildWeather(shard::kWeatherTypeRain, 40, 20)));
+  options.script.steps.push_back(shard::Wait(300));
+  options.script.steps.push_back(shard::Close());
+  StartShard(std::move(options));
+  RoadPlayer player(shard_->loginPort(), "");
+  bool rainingAtLoss = false, backAtMenu = false;
+  uint32_t lostAt = 0;
+  WeatherState stateAtMenu = kWeatherRain;
+  int32_t particlesAtMenu = -1, particleWindowsAtMenu = -1;
+  const bool dismissed = DismissConnectionLost(
+      player,
+      [&] {
+        rainingAtLoss = WeatherManager::State() == kWeatherRain && WeatherManager::ParticleCount() > 0;
+        lostAt = plat::Ticks();
+      },
+      [&](CGump*, int) {
+        // Ten world steps and more at the main menu.
+        if (plat::Ticks() - lostAt <= 800) return false;
+        backAtMenu = GetMainMenu() && !gInWorld;
+        stateAtMenu = WeatherManager::State();
+        particlesAtMenu = WeatherManager::ParticleCount();
+        particleWindowsAtMenu = 0;
+        for (CGump* g = CGumpManager::head; g; g = g->next)
+          particleWindowsAtMenu += dynamic_cast<CWeatherParticleGump*>(g) != nullptr;
+        KeepShownFrame("road-fault-lost-rain-stopped");
+        return true;
+      });
+  ASSERT_TRUE(dismissed) << "no Connection lost box";
+  EXPECT_TRUE(rainingAtLoss) << "the world was not raining when the connection was lost";
+  EXPECT_TRUE(backAtMenu);
+  EXPECT_EQ(stateAtMenu, kWeatherNone);
+  EXPECT_EQ(particlesAtMenu, 0);
+  EXPECT_EQ(particleWindowsAtMenu, 0);
 }
 
 TEST_F(RoadFaults, MalformedPacketsFromTheShardAreDroppedAndTheSessionGoesOn) {

@@ -1,5 +1,6 @@
 // War mode, the use-with-target requests and the world resets.
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/Facet.h"
 #include "automation/AutomationServices.h"
 #include "gumps/GumpServices.h"
@@ -22,7 +23,10 @@ void ResetPreview() {
   if (!world.ResetMultiPreview()) world.ClearPlacedPreviewObjects();
 }
 
+// The weather steps with every frame, in the world or not: a world left in
+// rain would go on raining over the main menu and the next login.
 void ResetWorldCommon() {
+  CallHook(g_ManagerHooks.endWeather);
   WorldServices& world = WorldServicesSlot::Get();
   g_CurrentFacetId = 0;
   world.SetFacet(0);

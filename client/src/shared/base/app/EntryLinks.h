@@ -30,6 +30,7 @@ struct ManagerHooks {
   std::function<bool()> targeting;
   std::function<void()> quitGame;              // QuitGame: logout and save, from a close in the game
   std::function<void()> saveDesktop;           // CGumpManager::SaveDesktop, before the program ends
+  std::function<void()> endWeather;            // WeatherManager::DeleteParticles, when the world is left
   std::function<void()> saveOptions;
   std::function<void()> serverConfigPoll;      // ServerConfigFiles::Poll with force 0
   std::function<bool()> serverConfigInUse;

@@ -448,9 +448,11 @@ void StartPathfinding() {
 void StartWeather() {
   WeatherManager::startup();
   g_ManagerHooks.weatherUpdate = WeatherManager::Update;
+  g_ManagerHooks.endWeather = WeatherManager::DeleteParticles;
 }
 
 void StopWeather() {
+  g_ManagerHooks.endWeather = nullptr;
   g_ManagerHooks.weatherUpdate = nullptr;
   WeatherManager::shutdown();
   CSequence::Shutdown();

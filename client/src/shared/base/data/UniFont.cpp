@@ -209,6 +209,14 @@ int32_t UnicodeCharsInWidth(const char16_t* text, int32_t width) {
   return count;
 }
 
+std::u16string UnicodeCropWithDots(const char16_t* text, int32_t width) {
+  if (!text) return std::u16string();
+  const int32_t kept = UnicodeUnitsBeforeDots(text, width, UnicodeStringWidth(u"..."),
+                                              [](char16_t unit) { return Advance(unit, true); });
+  if (kept < 0) return text;
+  return std::u16string(text, size_t(kept)) + u"...";
+}
+
 void UnicodeCalcInfo(const char16_t* text, int32_t* width, int32_t* height, int32_t* baseline) {
   if (baseline) *baseline = 0;
   if (!text) {

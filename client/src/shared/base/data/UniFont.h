@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "render/DirtyRect.h"
 
@@ -68,6 +70,24 @@ int32_t UnicodeCharAdvance(char16_t unit);
 int32_t UnicodeStringWidth(const char16_t* text);
 int32_t UnicodeStringWidthN(int32_t count, const char16_t* text);
 int32_t UnicodeCharsInWidth(const char16_t* text, int32_t width);
+// A one-line label cut to a box `width` wide: the whole text when its width
+// is not above the box's; otherwise its longest beginning whose width, with
+// that of "...", stays below the box's, followed by "...".
+std::u16string UnicodeCropWithDots(const char16_t* text, int32_t width);
+// The cut of UnicodeCropWithDots with the measure of a unit given: the units
+// kept before the dots, or -1 when the whole text fits. Each unit is
+// measured once, so that a server's line of thousands of units is cut in
+// one pass; the beginnings are tried from the longest down, as widths need
+// not grow with every unit.
+template <class Measure>
+int32_t UnicodeUnitsBeforeDots(const char16_t* text, int32_t width, int32_t dotsWidth, Measure&& measure) {
+  std::vector<int32_t> widths(1, 0);
+  for (const char16_t* p = text; p && *p; ++p) widths.push_back(widths.back() + measure(*p));
+  if (widths.back() <= width) return -1;
+  size_t n = widths.size() - 1;
+  while (n > 0 && widths[n] + dotsWidth >= width) --n;
+  return int32_t(n);
+}
 // Width with units without a glyph counting 0, height 18, baseline 0.
 void UnicodeCalcInfo(const char16_t* text, int32_t* width, int32_t* height, int32_t* baseline);
 // Index of the last unit of the first line, or kUniTextFits; -1 when the text

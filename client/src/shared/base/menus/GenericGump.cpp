@@ -445,13 +445,7 @@ void GenericGump::Recompose() {
   width = right;
   height = bottom;
   rowLength = width;
-  for (const auto& e : elements) {
-    const bool shown = ShowsTop(*e);
-    if (e->IsHtmlBox())
-      e->ShowBox(shown);
-    else if (shown)
-      e->Draw(*this);
-  }
+  for (const auto& e : elements) e->Compose(*this, ShowsTop(*e));
 }
 
 void GenericGump::ReleaseTextFocus() {
@@ -475,11 +469,31 @@ std::vector<uint8_t> GenericGump::ReplyBytes(int32_t buttonId) const {
       switches.push_back(uint32_t(e.id));
     if (e.kind == GenericGumpElement::kTextEntry) entries.push_back(&e);
   });
-  PacketWriteInt(p, uint32_t(switches.size()));
-  for (uint32_t id : switches) PacketWriteInt(p, id);
-  PacketWriteInt(p, uint32_t(entries.size()));
-  for (const GenericGumpElement* e : entries) {
-    const size_t n = std::min(e->text.size(), GenericGumpElement::kMaxEntryUnits);
+  // The reply's length is a 16-bit word: a layout of many entries could ask
+  // for more. What fits is sent in tree order, and the counts say how much
+  // was sent, so that the server reads the packet as it stands.
+  const auto units = [](const GenericGumpElement* e) {
+    return std::min(e->text.size(), GenericGumpElement::kMaxEntryUnits);
+  };
+  size_t room = kMaxPacketLength - p.position() - 2 * sizeof(uint32_t);
+  const size_t switchCount = std::min(switches.size(), room / sizeof(uint32_t));
+  room -= switchCount * sizeof(uint32_t);
+  size_t entryCount = 0;
+  for (; entryCount < entries.size(); ++entryCount) {
+    const size_t bytes = 2 * sizeof(uint16_t) + 2 * units(entries[entryCount]);
+    if (bytes > room) break;
+    room -= bytes;
+  }
+  if (switchCount < switches.size() || entryCount < entries.size())
+    KOReport::message("GenericGump: the reply to gump 0x%08x holds %zu of %zu switches and %zu of %zu text entries; "
+                      "the rest would pass the largest packet\n",
+                      unsigned(gumpId), switchCount, switches.size(), entryCount, entries.size());
+  PacketWriteInt(p, uint32_t(switchCount));
+  for (size_t i = 0; i < switchCount; ++i) PacketWriteInt(p, switches[i]);
+  PacketWriteInt(p, uint32_t(entryCount));
+  for (size_t k = 0; k < entryCount; ++k) {
+    const GenericGumpElement* e = entries[k];
+    const size_t n = units(e);
     PacketWriteShort(p, uint16_t(e->id));
     PacketWriteShort(p, uint16_t(n));
     for (size_t i = 0; i < n; ++i) PacketWriteShort(p, uint16_t(e->text[i]));

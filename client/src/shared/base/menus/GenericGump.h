@@ -13,7 +13,8 @@
 // and an element whose box would not fit the largest picture, a group
 // nested deeper than kMaxGroupDepth, or the elements past a total area
 // drawn at each change, are refused (reported) while the rest of the layout
-// is still built.
+// is still built. A reply that would pass the largest packet leaves out the
+// text entries that do not fit, and its counts say what it carries.
 //
 // The window composes one picture from its shown elements after every
 // visible change and is hit only where an element is. A reply button, a
@@ -74,6 +75,10 @@ class GenericGumpElement {
   virtual bool IsHtmlBox() const { return false; }
   // Shows or hides an HTML box's window part; nothing for other kinds.
   virtual void ShowBox(bool) {}
+  // A shown element draws itself (an HTML box shows its box); one that is
+  // not shown hides every box of its subtree, since a box is a window of its
+  // own that would otherwise stay on screen and take the pointer.
+  void Compose(GenericGump& window, bool shown);
   void OnKey(uint32_t key, GenericGump& window);
   // Depth first: each child, then its subtree.
   GenericGumpElement* FindGroup(int32_t groupNumber);

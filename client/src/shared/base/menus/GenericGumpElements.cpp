@@ -211,12 +211,17 @@ void GenericGumpElement::Draw(GenericGump& window) {
     default:
       break;
   }
-  for (const auto& c : children) {
-    const bool shown = Shows(*c);
-    if (c->IsHtmlBox())
-      c->ShowBox(shown);
-    else if (shown)
-      c->Draw(window);
+  for (const auto& c : children) c->Compose(window, Shows(*c));
+}
+
+void GenericGumpElement::Compose(GenericGump& window, bool shown) {
+  if (shown && IsHtmlBox()) {
+    ShowBox(true);
+  } else if (shown) {
+    Draw(window);
+  } else {
+    ShowBox(false);
+    for (const auto& c : children) c->Compose(window, false);
   }
 }
 
@@ -226,10 +231,7 @@ void GenericGumpElement::DrawText(GenericGump& window) {
   const ScreenRect clip{0, 0, w, h};
   const uint16_t colour = TextColour(art);
   if (kind == kCroppedText && UnicodeStringWidth(text.c_str()) > w) {
-    const int32_t dots = UnicodeStringWidth(u"...");
-    size_t n = text.size();
-    while (n > 0 && UnicodeStringWidthN(int32_t(n), text.c_str()) + dots >= w) --n;
-    const std::u16string cut = text.substr(0, n) + u"...";
+    const std::u16string cut = UnicodeCropWithDots(text.c_str(), w);
     UnicodeDrawString(scratch.data(), w, cut.c_str(), 1, 1, colour, clip);
   } else if (kind == kTextEntry && state) {
     const std::u16string shown = text + u"_";

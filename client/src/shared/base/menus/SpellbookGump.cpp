@@ -404,7 +404,7 @@ void CSpellbookGump::Redraw() {
     Text(*frame, kHeadingFont, kHeadingHue, "INDEX", 267, 10, Whole(*frame));
     DrawIndexPage(*frame, pageNumber, true);
     DrawIndexPage(*frame, pageNumber + 1, false);
-    if (school == 3) {
+    if (school == kTithingSchool) {
       Text(*frame, kHeadingFont, kHeadingHue, "Tithing Points", kLeftPageX, 170, Whole(*frame));
       Text(*frame, kHeadingFont, kHeadingHue, Printed("Available: %d", int32_t(g_PlayerStats.tithing)), kLeftPageX,
            170 + FontHeight(kHeadingFont), Whole(*frame));
@@ -711,6 +711,11 @@ void RefreshSpellbookWindows() {
       book->SetSpellPage();
       book->Redraw();
     }
+}
+
+void RefreshTithingBooks() {
+  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = g->next)
+    if (CSpellbookGump::GetBookType(g) == CSpellbookGump::kTithingSchool) static_cast<CSpellbookGump*>(g)->Redraw();
 }
 
 void RefreshAbilityBooks() {

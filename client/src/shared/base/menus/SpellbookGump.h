@@ -56,6 +56,8 @@ class CSpellbookGump : public CBookGump {
   static constexpr int32_t kHeadingFont = 6, kListFont = 9, kSyllableFont = 8;
   static constexpr int32_t kHeadingHue = 0, kListHue = 648;
   static constexpr int32_t kAutomationEvent = 23;
+  // The school whose index shows the player's tithing points.
+  static constexpr int32_t kTithingSchool = 3;
 
   // x = -1 centres the window in the game window. An item that holds no
   // spell list shows an empty book.
@@ -148,4 +150,7 @@ class CAbilityBookGump : public CBookGump {
 // ability changed.
 CGump* OpenSpellbookWindow(CDynamicObj* book);
 void RefreshSpellbookWindows();
+// Every open book of the tithing school, after the player's tithing points
+// changed: redrawn on the spread it shows.
+void RefreshTithingBooks();
 void RefreshAbilityBooks();

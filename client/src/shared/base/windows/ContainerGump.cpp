@@ -17,6 +17,7 @@
 #include "net/NetServices.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
+#include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
 #include "windows/ItemPropGump.h"
 #include "world/Mobile.h"
@@ -221,8 +222,10 @@ void CContainerGump::DrawItemsInto(Image16& image, const std::vector<CDynamicObj
     const bool isHovered = item == hovered;
     const uint16_t h = item->effectiveHue;
     int32_t hueIndex = -1;
+    // The hovered item takes the world's highlight entry as it is, not as a
+    // hue number less one.
     if (isHovered)
-      hueIndex = kHoverHue - 1;
+      hueIndex = kHighlightHueEntry;
     else if (h != 0)
       hueIndex = h < 60001 ? h - 1 : 0;
     SpanRoutine span = SpanCopyTransparent;

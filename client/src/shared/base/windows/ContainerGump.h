@@ -30,7 +30,6 @@ class CContainerGump : public CGump {
   static constexpr int32_t kBoardArt = 2330, kOtherBoardArt = 2350;
   static constexpr int32_t kBoardArtOffset = 20;
   static constexpr int32_t kBoardPieceBase = 11369;
-  static constexpr int32_t kHoverHue = 53;
   static constexpr int32_t kDragDistance = 5;
   static constexpr int32_t kBankLayer = 29;
 

@@ -71,9 +71,12 @@ void CDamageNumbersGump::AnchorToMobile() {
   CDynamicObj* found = FindObjectBySerial(serial);
   if (IsLivePointer(found)) {
     if (found->IsMobile()) {
-      static_cast<CMobile*>(found)->SettlePlacement();
+      CMobile* mobile = static_cast<CMobile*>(found);
+      mobile->SettlePlacement();
       anchorX = found->left + (found->right - found->left) / 2 - width / 2 - 10;
-      anchorY = found->top;
+      // A rider is drawn raised above its rectangle: the number starts over
+      // the rider's head, not inside the mount.
+      anchorY = found->top + mobile->mountOffset;
     } else {
       anchorX = -(width / 2);
       anchorY = 400;

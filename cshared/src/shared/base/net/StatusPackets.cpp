@@ -9,6 +9,7 @@
 #include "app/MemoryManager.h"
 #include "automation/AutomationServices.h"
 #include "comm/TextManager.h"
+#include "menus/SpellbookGump.h"
 #include "net/PacketFields.h"
 #include "net/TradePackets.h"
 #include "windows/PartyInfo.h"
@@ -132,7 +133,10 @@ void HandleStatus(const PacketView& packet) {
     r.damageMin = FieldU16(packet, pos);
     r.damageMax = FieldU16(packet, pos);
     r.tithing = FieldU32(packet, pos);
-    if (IsPlayer(serial)) g_PlayerStats.tithing = r.tithing;
+    if (IsPlayer(serial)) {
+      g_PlayerStats.tithing = r.tithing;
+      RefreshTithingBooks();
+    }
   }
   g_StatusRecord = r;
 
