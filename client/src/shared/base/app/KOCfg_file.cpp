@@ -9,8 +9,10 @@
 
 #include "app/App.h"
 #include "app/App_local.h"
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/SettingsNotice.h"
 #include "app/ServerConfigFiles.h"
 #include "app/TextFilters.h"
 #include "data/DataServices.h"
@@ -19,6 +21,13 @@
 #include "platform/platform.h"
 
 namespace {
+
+// Whether the player has been told that the settings cannot be saved.
+enum class SettingsNotice { None, Pending, Told };
+SettingsNotice g_settingsNotice = SettingsNotice::None;
+constexpr const char* kSettingsNotSavedText =
+    "Your options and desktop cannot be saved: the game folder cannot be written to.";
+constexpr int kNoticeHue = 0, kNoticeFont = 3;
 
 constexpr const char* kGlobalFile = "ko.cfg";
 constexpr const char* kNameDelimiters = " \t\n\r\f=";
@@ -174,6 +183,7 @@ void SaveDirective(const std::string& characterFile, int32_t id, const char* val
   if (target.empty() || !plat::ReplaceWholeFile(target, out.data(), out.size(), access)) {
     if (isFound) KOReport::error("saveConfigDirective: cannot open 'ko.cfg'. why? mode is 'wb'.\n");
     else KOReport::error("saveConfigDirective: cannot open 'ko.cfg'.\n");
+    ReportSettingsNotSaved();
   }
 }
 
@@ -262,4 +272,18 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size)
   return plat::ReplaceWholeFile(path, data, size);
 }
 
-void ResetConfigFileStateForTests() { g_firstLoginFilterDone = false; }
+void ReportSettingsNotSaved() {
+  if (g_settingsNotice == SettingsNotice::None) g_settingsNotice = SettingsNotice::Pending;
+  ShowSettingsNotSavedNotice();
+}
+
+void ShowSettingsNotSavedNotice() {
+  if (g_settingsNotice != SettingsNotice::Pending || !AskHook(g_ManagerHooks.inGame, false)) return;
+  g_settingsNotice = SettingsNotice::Told;
+  CallHook(g_ManagerHooks.systemMessage, kSettingsNotSavedText, kNoticeHue, kNoticeFont);
+}
+
+void ResetConfigFileStateForTests() {
+  g_firstLoginFilterDone = false;
+  g_settingsNotice = SettingsNotice::None;
+}

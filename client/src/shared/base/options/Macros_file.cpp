@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/SettingsNotice.h"
 #include "data/DataServices.h"
 #include "options/Macros.h"
 #include "options/SkillNames.h"
@@ -614,6 +615,7 @@ bool SaveMacroFile() {
   if (path.empty()) path = data.FindFileForWrite(kMacroFileName);
   if (!path.empty() && ReplaceFileContents(path, bytes.data(), bytes.size())) return true;
   KOReport::error("CApp::SaveMacros: cannot open file 'macros.txt' for writing.\n");
+  ReportSettingsNotSaved();
   return false;
 }
 
