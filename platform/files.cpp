@@ -2,6 +2,7 @@
 // time, exactly first and then ignoring ASCII case, because the game's data
 // files carry names whose case differs from the names the code asks for.
 #include "platform/platform_local.h"
+#include "platform/keptfiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 namespace plat {
 
@@ -40,6 +43,31 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
   }
   return true;
 }
+
+// The folder SetReadOnlyFolder names, absolute and without a trailing '/'.
+std::string g_readOnlyFolder;
+
+std::string AbsoluteName(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  std::string s = absolute.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// Whether a change to the name is refused as on a read-only file system; it
+// then sets the error the system would give.
+bool WriteRefused(const std::string& path) {
+  if (g_readOnlyFolder.empty() || path.empty()) return false;
+  const std::string name = AbsoluteName(path);
+  const size_t n = g_readOnlyFolder.size();
+  if (name.compare(0, n, g_readOnlyFolder) != 0 || (name.size() > n && name[n] != '/' && n > 1)) return false;
+  errno = EROFS;
+  g_lastFileError = EROFS;
+  return true;
+}
+
+bool ModeWrites(const char* mode) { return mode && strpbrk(mode, "wa+") != nullptr; }
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -156,8 +184,9 @@ bool StatPath(const std::string& path, FileInfo* info) {
 
 bool MakeFolder(const std::string& path) {
   std::string p = Slashes(path);
-  if (mkdir(p.c_str(), 0755) == 0) return true;
   struct stat st;
+  if (WriteRefused(p)) return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (mkdir(p.c_str(), 0755) == 0) return true;
   return errno == EEXIST && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -172,10 +201,14 @@ bool MakeFolders(const std::string& path) {
 }
 
 bool RenamePath(const std::string& from, const std::string& to) {
+  if (WriteRefused(Slashes(from)) || WriteRefused(Slashes(to))) return false;
   return rename(Slashes(from).c_str(), Slashes(to).c_str()) == 0;
 }
 
-bool RemoveFile(const std::string& path) { return unlink(Slashes(path).c_str()) == 0; }
+bool RemoveFile(const std::string& path) {
+  if (WriteRefused(Slashes(path))) return false;
+  return unlink(Slashes(path).c_str()) == 0;
+}
 
 std::vector<std::string> ListFolder(const std::string& path) {
   std::vector<std::string> names;
@@ -226,21 +259,108 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
-  FILE* f = fopen(Located(path).c_str(), "wb");
+  const std::string name = Located(path);
+  if (WriteRefused(name)) return false;
+  FILE* f = fopen(name.c_str(), "wb");
   if (!f) return false;
   bool ok = size == 0 || fwrite(data, 1, size, f) == size;
   ok = (fclose(f) == 0) && ok;
   return ok;
 }
 
+namespace {
+
+// Where a name leads: the name itself, or the file at the end of its chain
+// of symbolic links (a relative link is read from its own folder). Empty
+// for a chain that loops.
+std::string FollowLinks(const std::string& path) {
+  constexpr int kMaxLinks = 40;   // as the system's own limit
+  std::string at = path;
+  for (int i = 0; i <= kMaxLinks; ++i) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), buf, sizeof buf);
+    if (n <= 0 || size_t(n) >= sizeof buf) return at;
+    std::string target(buf, size_t(n));
+    const size_t slash = at.rfind('/');
+    if (target[0] != '/' && slash != std::string::npos) target = at.substr(0, slash + 1) + target;
+    at = target;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceWholeFile(const std::string& path, const void* data, size_t size, NewFileAccess access) {
+  const std::string name = Located(path);
+  if (name.empty()) return false;
+  // Replacing the link itself would cut it off from its file, which would
+  // keep the old contents.
+  const std::string target = FollowLinks(name);
+  if (target.empty()) {
+    g_lastFileError = errno;
+    return false;
+  }
+  struct stat old {};
+  const bool exists = stat(target.c_str(), &old) == 0;
+  // A file the user made read-only stays as it is.
+  if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) {
+    g_lastFileError = S_ISDIR(old.st_mode) ? EISDIR : EACCES;
+    return false;
+  }
+  // Beside the file, so that the renaming stays on one file system.
+  const std::string temp = target + ".tmp";
+  if (WriteRefused(temp)) return false;
+  // Private until it holds what it should, then given the old file's bits:
+  // a stored password must not be readable by others for a moment.
+  const bool ownerOnly = exists || access == NewFileAccess::OwnerOnly;
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+  if (fd < 0) {
+    g_lastFileError = errno;
+    return false;
+  }
+  // A file left by an earlier failed try keeps its own bits unless set.
+  bool ok = !ownerOnly || fchmod(fd, exists ? (old.st_mode & 07777) : 0600) == 0;
+  ok = ok && WriteAll(fd, data, size) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
+    g_lastFileError = errno;
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+void SetReadOnlyFolder(const std::string& folder) {
+  g_readOnlyFolder = folder.empty() ? std::string() : AbsoluteName(Slashes(folder));
+}
+
 std::FILE* OpenStream(const std::string& path, const char* mode) {
-  std::FILE* f = fopen(Located(path).c_str(), mode);
+  const std::string name = Located(path);
+  if (ModeWrites(mode) && WriteRefused(name)) return nullptr;
+  std::FILE* f = fopen(name.c_str(), mode);
   if (!f) g_lastFileError = errno;
   return f;
 }
 
 std::FILE* OpenStreamAsNamed(const std::string& path, const char* mode) {
-  std::FILE* f = fopen(Slashes(path).c_str(), mode);
+  const std::string name = Slashes(path);
+  if (ModeWrites(mode) && WriteRefused(name)) return nullptr;
+  std::FILE* f = fopen(name.c_str(), mode);
   if (!f) g_lastFileError = errno;
   return f;
 }
@@ -285,7 +405,9 @@ bool MapFileReadWrite(const std::string& path, size_t size, MappedFile* out) {
     g_lastFileError = EINVAL;
     return false;
   }
-  int fd = open(Located(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const std::string name = Located(path);
+  if (WriteRefused(name)) return false;
+  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     g_lastFileError = errno;
     return false;

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/app/AppTestSupport.h"
 
@@ -58,6 +59,38 @@ TEST_F(ConfigSave, UnwritableFileIsReportedAndKept) {
   saveConfigDirective(kCfgMusic, "off");
   EXPECT_EQ(read("ko.cfg"), kUserFile);
   EXPECT_STREQ(KOReport::lastText(), "saveConfigDirective: cannot open 'ko.cfg'. why? mode is 'wb'.\n");
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(ConfigSave, AFileHoldingThePasswordStaysTheOwners) {
+  write("ko.cfg", kUserFile);
+  ASSERT_EQ(chmod(file("ko.cfg").c_str(), 0600), 0);
+  saveConfigDirective(kCfgMusic, "off");
+  EXPECT_EQ(read("ko.cfg"), "; my settings\r\nSound=on\r\nMusic=off\r\n   \r\nSoundVol=100\r\nUnknown=whatever\r\n");
+  EXPECT_EQ(ModeOf(file("ko.cfg")), 0600u);
+
+  // A file made to hold the password is the owner's alone from the start.
+  plat::RemoveFile(file("ko.cfg"));
+  saveConfigDirective(kCfgAcctPassword, "secret");
+  EXPECT_NE(read("ko.cfg").find("AcctPassword="), std::string::npos);
+  EXPECT_EQ(ModeOf(file("ko.cfg")), 0600u);
+}
+
+TEST_F(ConfigSave, ALinkedFileIsSavedWhereTheLinkLeads) {
+  ASSERT_TRUE(plat::MakeFolder(file("mine")));
+  write("mine/ko.cfg", kUserFile);
+  ASSERT_EQ(symlink("mine/ko.cfg", file("ko.cfg").c_str()), 0);
+  saveConfigDirective(kCfgMusic, "off");
+  struct stat st {};
+  ASSERT_EQ(lstat(file("ko.cfg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  EXPECT_EQ(read("mine/ko.cfg"), "; my settings\r\nSound=on\r\nMusic=off\r\n   \r\nSoundVol=100\r\nUnknown=whatever\r\n");
+  CApp::readConfig("ko.cfg", false);
+  EXPECT_FALSE(g_Config.music);
 }
 
 // A name from the server holding line ends stays one directive: it cannot

@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
 #include "app/EntryLinks.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
@@ -205,6 +206,72 @@ TEST_F(MacroTest, UnitsHoldingLineEndBytesSurviveAUnitLine) {
   ASSERT_EQ(m[0].actionCount, 2);
   EXPECT_EQ(m[0].actions[0].text, u"\u010Dau \u040A\u0A41");
   EXPECT_EQ(m[0].actions[1].action, kMacroBow);
+}
+
+TEST_F(MacroTest, EveryUnitOfATextSurvivesSavingAndLoading) {
+  // Units whose low or high byte is a line end (the common U+4E0A and
+  // U+4E0D among them), a surrogate pair, a lone surrogate, and a text
+  // that fills the line.
+  const std::u16string texts[] = {
+      u"不上 words after them",
+      u"ੁഅ Ċ഍ 一",
+      u"😀 and a lone Ü00",
+      std::u16string(80, u'不'),
+      u"no line end byte ☃",
+  };
+  MacroList list;
+  for (const std::u16string& text : texts) {
+    MacroRecord r;
+    r.scanValue = 61 * 65536;
+    r.virtualKey = plat::VirtualKeyOfScanCode(61);
+    r.actions[0].action = kMacroSay;
+    r.actions[0].hasText = true;
+    r.actions[0].text = text;
+    r.actions[1].action = kMacroBow;
+    r.actionCount = 2;
+    list.push_back(r);
+  }
+  const std::vector<uint8_t> file = WriteMacroFile(list);
+  const MacroList back = ParseMacroFile(file.data(), file.size(), SystemKeyNames());
+  ASSERT_EQ(back.size(), list.size());
+  for (size_t m = 0; m < list.size(); ++m) {
+    ASSERT_EQ(back[m].actionCount, 2) << m;
+    EXPECT_EQ(back[m].actions[0].text, texts[m]) << m;
+    EXPECT_EQ(back[m].actions[1].action, kMacroBow) << m;
+  }
+  EXPECT_EQ(WriteMacroFile(back), file);
+  // A text without such a unit keeps the UTF-16 line older clients read.
+  const std::vector<uint8_t> plain = WriteMacroFile({list.back()});
+  EXPECT_EQ(std::string(plain.begin(), plain.end()),
+            "F3 0 0 0\n" + UnitLine(u"Say no line end byte \u2603") + UnitLine(u"Bow ") + "########\n");
+}
+
+TEST_F(MacroTest, ADamagedLineCostsOnlyItself) {
+  // The line holds an odd count of bytes: a unit cut in half.
+  const std::string damaged = UnitLine(u"Say cut").insert(3, "x");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<int> actions;   // per macro
+  } cases[] = {
+      {"the last line of its macro", "F3 0 0 0\n" + damaged + "########\nF4 0 0 0\n" + UnitLine(u"Bow ") + "########\n",
+       {0, 1}},
+      {"a line before another", "F3 0 0 0\n" + damaged + UnitLine(u"Bow ") + UnitLine(u"Salute ") + "########\n",
+       {2}},
+      {"the end of the file", "F3 0 0 0\n" + UnitLine(u"Bow ") + damaged.substr(0, damaged.size() - 1), {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KOReport::resetForTests();
+    const MacroList m = Parse(c.file);
+    ASSERT_EQ(m.size(), c.actions.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+      ASSERT_EQ(m[i].actionCount, c.actions[i]) << i;
+      for (int a = 0; a < m[i].actionCount; ++a) EXPECT_NE(m[i].actions[a].action, kMacroSay);
+    }
+    EXPECT_NE(std::string(KOReport::lastText()).find("an action line of 16 bytes"), std::string::npos)
+        << KOReport::lastText();
+  }
 }
 
 TEST_F(MacroTest, SavingAndLoadingGiveTheSameMacrosForEveryAction) {

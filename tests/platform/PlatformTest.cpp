@@ -1,6 +1,8 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/keptfiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -342,6 +344,113 @@ TEST(Files, ANameHoldingANulNamesNoFile) {
   EXPECT_FALSE(plat::RemoveFile(cut));
   EXPECT_EQ(test::ReadText(dir.file("art.mul")), "art");
   EXPECT_EQ(plat::ListFolder(dir.path()).size(), 1u);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+TEST(Files, AReplacedFileKeepsItsModeAndANewPrivateOneIsTheOwners) {
+  struct ModeCase {
+    const char* name;
+    mode_t before;   // 0: no file yet
+    plat::NewFileAccess access;
+    mode_t after;
+  };
+  const mode_t shared = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mode_t(0666 & ~mask);
+  }();
+  const ModeCase cases[] = {
+      {"a stored password", 0600, plat::NewFileAccess::Shared, 0600},
+      {"a file for the group", 0660, plat::NewFileAccess::Shared, 0660},
+      {"a kept file that now holds a password", 0644, plat::NewFileAccess::OwnerOnly, 0644},
+      {"a new private file", 0, plat::NewFileAccess::OwnerOnly, 0600},
+      {"a new file", 0, plat::NewFileAccess::Shared, shared},
+  };
+  test::TempFolder dir;
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.file("ko.cfg");
+    plat::RemoveFile(file);
+    if (c.before) {
+      test::WriteText(file, "old");
+      ASSERT_EQ(chmod(file.c_str(), c.before), 0);
+    }
+    ASSERT_TRUE(plat::ReplaceWholeFile(file, "new", 3, c.access));
+    EXPECT_EQ(test::ReadText(file), "new");
+    EXPECT_EQ(ModeOf(file), c.after);
+    EXPECT_FALSE(plat::ResolvePath(file + ".tmp"));
+  }
+}
+
+TEST(Files, AReplacedLinkStaysALinkAndItsFileTakesTheNewContents) {
+  test::TempFolder dir;
+  ASSERT_TRUE(plat::MakeFolders(dir.file("kept/deeper")));
+  test::WriteText(dir.file("kept/deeper/ko.cfg"), "old");
+  ASSERT_EQ(chmod(dir.file("kept/deeper/ko.cfg").c_str(), 0600), 0);
+  // A relative link to a link: each is read from its own folder.
+  ASSERT_EQ(symlink("deeper/ko.cfg", dir.file("kept/via").c_str()), 0);
+  ASSERT_EQ(symlink("kept/via", dir.file("ko.cfg").c_str()), 0);
+  ASSERT_TRUE(plat::ReplaceWholeFile(dir.file("ko.cfg"), "new", 3));
+  EXPECT_TRUE(IsLink(dir.file("ko.cfg")));
+  EXPECT_TRUE(IsLink(dir.file("kept/via")));
+  EXPECT_EQ(test::ReadText(dir.file("kept/deeper/ko.cfg")), "new");
+  EXPECT_EQ(ModeOf(dir.file("kept/deeper/ko.cfg")), 0600u);
+  // The new text was made beside the file the links lead to.
+  EXPECT_EQ(plat::ListFolder(dir.file("kept/deeper")), std::vector<std::string>{"ko.cfg"});
+
+  // A link to a file still to be made makes it where the link points.
+  ASSERT_EQ(symlink(dir.file("kept/macros.txt").c_str(), dir.file("macros.txt").c_str()), 0);
+  ASSERT_TRUE(plat::ReplaceWholeFile(dir.file("macros.txt"), "made", 4));
+  EXPECT_TRUE(IsLink(dir.file("macros.txt")));
+  EXPECT_EQ(test::ReadText(dir.file("kept/macros.txt")), "made");
+
+  // Links that lead round in a circle name no file.
+  ASSERT_EQ(symlink("loop-b", dir.file("loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", dir.file("loop-b").c_str()), 0);
+  EXPECT_FALSE(plat::ReplaceWholeFile(dir.file("loop-a"), "x", 1));
+}
+
+TEST(Files, AReadOnlyFolderRefusesEveryChangeUnderIt) {
+  test::TempFolder dir;
+  ASSERT_TRUE(plat::MakeFolders(dir.file("install/Desktop")));
+  test::WriteText(dir.file("install/ko.cfg"), "old");
+  test::WriteText(dir.file("elsewhere"), "old");
+  struct Writable {
+    ~Writable() { plat::SetReadOnlyFolder(""); }
+  } writable;
+  plat::SetReadOnlyFolder(dir.file("install"));
+  const std::string file = dir.file("install/ko.cfg");
+  EXPECT_FALSE(plat::ReplaceWholeFile(file, "new", 3));
+  EXPECT_FALSE(plat::WriteWholeFile(file, "new", 3));
+  EXPECT_EQ(plat::OpenStream(file, "wb"), nullptr);
+  EXPECT_EQ(plat::LastFileError(), EROFS);
+  EXPECT_EQ(plat::OpenStreamAsNamed(file, "a"), nullptr);
+  EXPECT_EQ(plat::OpenStream(file, "r+b"), nullptr);
+  EXPECT_FALSE(plat::RenamePath(file, dir.file("moved")));
+  EXPECT_FALSE(plat::RenamePath(dir.file("elsewhere"), dir.file("install/moved")));
+  EXPECT_FALSE(plat::RemoveFile(file));
+  EXPECT_FALSE(plat::MakeFolder(dir.file("install/Desktop/acct")));
+  EXPECT_TRUE(plat::MakeFolders(dir.file("install/Desktop"))) << "a folder that is there is there";
+  plat::MappedFile map;
+  EXPECT_FALSE(plat::MapFileReadWrite(dir.file("install/cache0.ko"), 64, &map));
+  // Reading goes on, and so does writing beside the folder.
+  std::FILE* read = plat::OpenStream(file, "rb");
+  ASSERT_NE(read, nullptr);
+  std::fclose(read);
+  EXPECT_TRUE(plat::ReplaceWholeFile(dir.file("installed"), "x", 1));
+  plat::SetReadOnlyFolder("");
+  EXPECT_EQ(test::ReadText(file), "old");
+  EXPECT_EQ(plat::ListFolder(dir.file("install/Desktop")).size(), 0u);
+  EXPECT_TRUE(plat::ReplaceWholeFile(file, "new", 3));
 }
 
 TEST(Registry, ValuesSurviveARestart) {

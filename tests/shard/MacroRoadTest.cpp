@@ -6,7 +6,9 @@
 // Ctrl+V and Shift+Insert paste into the field that has the focus, and the
 // pasted account logs in. A macro recorded in the options window (a key,
 // Shift, a line said and the last object used again) runs in the world and
-// again after a restart, read back from the file Apply saved.
+// again after a restart, read back from the file Apply saved, every
+// character of its line with it.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -32,6 +34,7 @@
 #include "tools/datakit/MacroWriter.h"
 #include "tools/shard/ShardItems.h"
 #include "world/ObjectManager.h"
+#include "world/UpdateRange.h"
 
 namespace {
 
@@ -247,7 +250,8 @@ TEST_F(MacroRoad, AKeyRunsTheCharactersMacroInTheWorld) {
 }
 
 TEST_F(MacroRoad, AMacroRecordedInTheOptionsWindowRunsAndComesBackAfterARestart) {
-  const std::u16string line = u"Recorded words!";
+  // Two ideographs whose low bytes are a carriage return and a line feed.
+  const std::u16string line = u"Recorded words! \u4E0D\u4E0A more words";
   const uint16_t key = plat::kKeyF1 + 3;
   const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
                              SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
@@ -388,6 +392,83 @@ TEST_F(MacroRoad, AMacroRecordedInTheOptionsWindowRunsAndComesBackAfterARestart)
   ASSERT_TRUE(runAgain.Finished()) << "stopped before: " << runAgain.NameAt(runAgain.reached().size());
   EXPECT_TRUE(readBack) << "the macro came back from the character's file";
   ExpectSaidThenUsed(*shard_, line);
+}
+
+// The file with a byte put into every line of the action `text`, after its
+// first unit: each such line then holds an odd count of bytes.
+std::vector<uint8_t> Damaged(std::vector<uint8_t> file, const std::u16string& text) {
+  std::vector<uint8_t> units;
+  for (char16_t u : text) {
+    units.push_back(uint8_t(u & 0xFF));
+    units.push_back(uint8_t(u >> 8));
+  }
+  for (auto at = file.begin(); (at = std::search(at, file.end(), units.begin(), units.end())) != file.end();)
+    at = file.insert(at + 2, 'x') + 1;
+  return file;
+}
+
+// The ranges the shard was asked for, in order.
+std::vector<int> RangeRequests(const shard::Shard& s) {
+  std::vector<int> ranges;
+  for (const Packet& p : ReceivedOf(s, 0xC8))
+    if (p.size() >= 2) ranges.push_back(p[1]);
+  return ranges;
+}
+
+TEST_F(MacroRoad, ADamagedLineCostsOnlyItselfAndAHugeRangeChangeGivesTheBound) {
+  const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
+                             SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
+  ASSERT_TRUE(plat::MakeFolders(folder));
+  const std::string file = folder + "/macros.txt";
+  struct RemoveAfter {
+    const std::string& file;
+    ~RemoveAfter() { plat::RemoveFile(file); }
+  } removeAfter{file};
+  // Lines of an odd byte count: a unit cut in half by a damaged file.
+  const std::vector<uint8_t> bytes = Damaged(
+      datakit::KitMacroFile({{"F3", 0, 0, 0, {u"ModifyUpdateRange -3"}, false},
+                             {"F4", 0, 0, 0, {u"Say never said", u"Say after the damaged line"}, false},
+                             {"F5", 0, 0, 0, {u"Say never said"}, false},
+                             {"F6", 0, 0, 0, {u"ModifyUpdateRange 99999999999", u"Say the widest range"}, false}}),
+      u"Say never said");
+  ASSERT_TRUE(plat::WriteWholeFile(file, bytes.data(), bytes.size()));
+
+  // The shard grants the range asked for.
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
+  shard::AddResponder(options.script, 0xC8, [](const Packet& p) {
+    return p.size() >= 2 ? std::vector<Packet>{shard::BuildUpdateRange(p[1])} : std::vector<Packet>{};
+  });
+  StartShard(std::move(options));
+  RoadPlayer player(shard_->loginPort(), "");
+  player.HideMenubar();
+  std::vector<Step> steps;
+  steps.push_back({"narrower range",
+                   [] {
+                     PressKey(plat::kKeyF1 + 2);
+                     return true;
+                   },
+                   [this] { return RangeRequests(*shard_) == std::vector<int>{15} && CurrentUpdateRange() == 15; }});
+  steps.push_back({"line after the damaged one",
+                   [] {
+                     PressKey(plat::kKeyF1 + 3);
+                     return true;
+                   },
+                   [this] { return SpeechesOf(*shard_, u"after the damaged line") == 1; }});
+  steps.push_back({"widest range",
+                   [] {
+                     PressKey(plat::kKeyF1 + 5);
+                     return true;
+                   },
+                   [this] { return SpeechesOf(*shard_, u"the widest range") == 1 && RangeRequests(*shard_).size() == 2; }});
+  StepRunner run(std::move(steps), "macro-damaged-", {.firstNumber = 1});
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  // A sum that wrapped round would have asked for the narrowest.
+  EXPECT_EQ(RangeRequests(*shard_), (std::vector<int>{15, kMaxUpdateRange}));
+  for (const Packet& p : ReceivedOf(*shard_, kSpeechRequest))
+    EXPECT_EQ(SpokenText(p).find(u"never"), std::u16string::npos) << "a damaged line is not run";
 }
 
 TEST_F(MacroRoad, PasteKeysFillTheLoginFields) {

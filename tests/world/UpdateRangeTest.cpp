@@ -3,6 +3,8 @@
 // and the server's smaller grant dropping what lies beyond it.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/EntryLinks.h"
 #include "platform/platform.h"
 #include "world/ManagerFixture.h"
@@ -50,6 +52,15 @@ TEST_F(UpdateRangeTest, ManualChangesAreClampedAndSentOnlyWhenTheyChangeTheRange
   EXPECT_EQ(Requests(), std::vector<int>{5});
   EXPECT_EQ(g_UpdateRange.desired, 5);
   EXPECT_EQ(CurrentUpdateRange(), 18);   // sent: the player keeps 18 until the server grants
+}
+
+TEST_F(UpdateRangeTest, AChangeOfAnySizeGivesTheNearestBound) {
+  ModifyUpdateRange(INT32_MAX);   // 18 already
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(g_UpdateRange.desired, kMaxUpdateRange);
+  ModifyUpdateRange(INT32_MIN);
+  EXPECT_EQ(Requests(), std::vector<int>{kMinUpdateRange});
+  EXPECT_EQ(g_UpdateRange.desired, kMinUpdateRange);
 }
 
 TEST_F(UpdateRangeTest, ASecondChangeWithin750MsLeavesFromTheFrameStepWhenItsTimeComes) {

@@ -11,8 +11,10 @@ namespace datakit {
 namespace {
 
 constexpr uint32_t kTableEntries = 65536;
-// A few ideographs and the ideographic comma and full stop.
-constexpr char16_t kCjkUnits[] = {0x3001, 0x3002, 0x4E00, 0x4E8C, 0x4EBA, 0x65E5, 0x672C, 0x8A9E};
+// A few ideographs and the ideographic comma and full stop; U+4E0A and
+// U+4E0D hold a line end in their low byte, which a text written as UTF-16
+// must survive.
+constexpr char16_t kCjkUnits[] = {0x3001, 0x3002, 0x4E00, 0x4E0A, 0x4E0D, 0x4E8C, 0x4EBA, 0x65E5, 0x672C, 0x8A9E};
 
 // Runs of units beyond ASCII that the fonts cover: Latin-1 and Latin
 // Extended-A, Greek, Cyrillic, the dashes, quotes and ellipsis, the euro.

@@ -6,6 +6,7 @@
 #include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
+#include "app/SettingsNotice.h"
 #include "app/SpeechFlood.h"
 
 uint32_t g_FrameMilliseconds = 0;
@@ -45,6 +46,7 @@ void WorldStep(int skipDraw) {
   CallHook(h.abilitiesUpdate);
   CallHook(h.itemPropUpdate);
   CallHook(h.macroDelayStep);
+  ShowSettingsNotSavedNotice();
   if (!skipDraw) {
     // Until the world renderer draws, the frame shows the back buffer as
     // the gumps left it.

@@ -9,15 +9,25 @@
 
 #include "app/App.h"
 #include "app/App_local.h"
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/SettingsNotice.h"
 #include "app/ServerConfigFiles.h"
 #include "app/TextFilters.h"
 #include "data/DataServices.h"
 #include "login/LoginState.h"
+#include "platform/keptfiles.h"
 #include "platform/platform.h"
 
 namespace {
+
+// Whether the player has been told that the settings cannot be saved.
+enum class SettingsNotice { None, Pending, Told };
+SettingsNotice g_settingsNotice = SettingsNotice::None;
+constexpr const char* kSettingsNotSavedText =
+    "Your options and desktop cannot be saved: the game folder cannot be written to.";
+constexpr int kNoticeHue = 0, kNoticeFont = 3;
 
 constexpr const char* kGlobalFile = "ko.cfg";
 constexpr const char* kNameDelimiters = " \t\n\r\f=";
@@ -110,6 +120,16 @@ std::string FileToRead(const std::string& characterFile) {
   return data.FindFile(kGlobalFile);
 }
 
+// Whether a file's text stores a password: scrambled, it is still the
+// password to whoever can read the file.
+bool HoldsPassword(const std::string& text) {
+  for (const LineSpan& l : Lines(text)) {
+    const ConfigDirectiveRow* row = FindConfigDirective(Split(text.substr(l.begin, l.end - l.begin)).name.c_str());
+    if (row && IsScrambled(row->id)) return true;
+  }
+  return false;
+}
+
 void SaveDirective(const std::string& characterFile, int32_t id, const char* value, bool dropPasswords) {
   const char* name = ConfigDirectiveName(id);
   if (!name || !value) return;
@@ -159,9 +179,11 @@ void SaveDirective(const std::string& characterFile, int32_t id, const char* val
   }
   // A file that cannot be written (read-only, a full disk) loses only this
   // one setting: the old file stays whole and the game carries on.
-  if (target.empty() || !ReplaceFileContents(target, out.data(), out.size())) {
+  const plat::NewFileAccess access = HoldsPassword(out) ? plat::NewFileAccess::OwnerOnly : plat::NewFileAccess::Shared;
+  if (target.empty() || !plat::ReplaceWholeFile(target, out.data(), out.size(), access)) {
     if (isFound) KOReport::error("saveConfigDirective: cannot open 'ko.cfg'. why? mode is 'wb'.\n");
     else KOReport::error("saveConfigDirective: cannot open 'ko.cfg'.\n");
+    ReportSettingsNotSaved();
   }
 }
 
@@ -247,19 +269,21 @@ bool getKOCfgDirective(int32_t id, char* buffer, size_t size) {
 }
 
 bool ReplaceFileContents(const std::string& path, const void* data, size_t size) {
-  // A file the user made read-only stays as it is.
-  plat::FileInfo info;
-  if (plat::StatPath(path, &info) && (info.readOnly || info.isFolder)) return false;
-  std::string temp = path + ".tmp";
-  if (!plat::WriteWholeFile(temp, data, size)) {
-    plat::RemoveFile(temp);
-    return false;
-  }
-  if (!plat::RenamePath(temp, path)) {
-    plat::RemoveFile(temp);
-    return false;
-  }
-  return true;
+  return plat::ReplaceWholeFile(path, data, size);
 }
 
-void ResetConfigFileStateForTests() { g_firstLoginFilterDone = false; }
+void ReportSettingsNotSaved() {
+  if (g_settingsNotice == SettingsNotice::None) g_settingsNotice = SettingsNotice::Pending;
+  ShowSettingsNotSavedNotice();
+}
+
+void ShowSettingsNotSavedNotice() {
+  if (g_settingsNotice != SettingsNotice::Pending || !AskHook(g_ManagerHooks.inGame, false)) return;
+  g_settingsNotice = SettingsNotice::Told;
+  CallHook(g_ManagerHooks.systemMessage, kSettingsNotSavedText, kNoticeHue, kNoticeFont);
+}
+
+void ResetConfigFileStateForTests() {
+  g_firstLoginFilterDone = false;
+  g_settingsNotice = SettingsNotice::None;
+}

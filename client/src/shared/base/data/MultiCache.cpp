@@ -13,6 +13,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
+#include "data/DataServices.h"
 #include "data/FileManager.h"
 #include "house/HouseServices.h"
 #include "net/ClientPackets.h"
@@ -51,6 +52,9 @@ std::string DesktopFilePath() {
   return "Desktop/" + SafeFolderName(g_Config.acctID) + "/" + SafeFolderName(g_App.shardName) + "/" +
          SafeFolderName(g_Config.playerName) + "/" + MultiCache::kFileName;
 }
+
+// A use count one save older.
+int32_t Aged(int32_t useCount) { return useCount > INT32_MIN ? useCount - 1 : useCount; }
 
 KOFile* OpenCacheFile(const char* mode) {
   const std::string path = DesktopFilePath();
@@ -207,18 +211,35 @@ bool MultiCache::removeComponent(uint32_t serial, const MultiDesignComponent& co
 }
 
 void MultiCache::save() {
-  KOFile* f = OpenCacheFile("wt");
-  if (!f) return;
-  std::FILE* out = f->stream();
-  std::fprintf(out, " ver %d\n", int(kFileVersion));
+  std::string text;
+  char line[128];
+  auto put = [&text, &line](int n) { text.append(line, size_t(std::clamp(n, 0, int(sizeof line) - 1))); };
+  put(std::snprintf(line, sizeof line, " ver %d\n", int(kFileVersion)));
   for (const auto& e : List()) {
-    --e->useCount;
-    std::fprintf(out, "%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\n", long(e->serial), long(e->revision),
-                 long(e->components.size()), long(e->x), long(e->y), long(e->z), long(e->useCount));
+    put(std::snprintf(line, sizeof line, "%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\n", long(e->serial), long(e->revision),
+                      long(e->components.size()), long(e->x), long(e->y), long(e->z), long(Aged(e->useCount))));
     for (const MultiDesignComponent& c : e->components)
-      std::fprintf(out, "%ld\t%ld\t%ld\t%ld\t%ld\n", long(c.graphic), long(c.hue), long(c.x), long(c.y), long(c.z));
+      put(std::snprintf(line, sizeof line, "%ld\t%ld\t%ld\t%ld\t%ld\n", long(c.graphic), long(c.hue), long(c.x),
+                        long(c.y), long(c.z)));
   }
-  FileManager::close(f);
+  // Written whole and put in place, not through the table of open files: a
+  // file read at load from a folder the program may not write to (a
+  // read-only installation) only loses the designs, where opening it again
+  // for writing would end the program.
+  DataServices& data = DataServicesSlot::Get();
+  const std::string desktop = DesktopFilePath();
+  std::string path = desktop.empty() ? std::string() : data.FindFileForWrite(desktop);
+  bool saved = !path.empty() && ReplaceFileContents(path, text.data(), text.size());
+  if (!saved) {
+    path = data.FindFile(kFileName);
+    if (path.empty()) path = data.FindFileForWrite(kFileName);
+    saved = !path.empty() && ReplaceFileContents(path, text.data(), text.size());
+  }
+  if (!saved) {
+    KOReport::warning("MultiCache::save: cannot write '%s'; the house designs are not kept.\n", kFileName);
+    return;
+  }
+  for (const auto& e : List()) e->useCount = Aged(e->useCount);
 }
 
 void MultiCache::load() {

@@ -4,7 +4,9 @@
 // Design note. Macros are kept per character in "macros.txt", a text file of
 // one key line, up to ten action lines and an end line per macro. Action
 // lines are "+" and the action's text as UTF-16 little-endian units, read
-// unit by unit; an older form without the "+" holds 8-bit text. The key line
+// unit by unit; a text with a unit holding a line end byte is written after
+// "+" and a mark as UTF-8 instead, so that its line does not end inside it;
+// an older form without the "+" holds 8-bit text. The key line
 // names the key by the system's name of its scan code, which "keynames.txt"
 // lists (line n names scan code n); a name the table does not hold starts no
 // macro. The window procedure starts a macro when its key is pressed with
@@ -110,9 +112,11 @@ struct MacroLine {
 // rest of a longer line dropped. False at the end of the data.
 bool ReadMacroLine(ByteReader& reader, MacroLine* line);
 // The same for a "+" line, whose text is UTF-16 units: a line end counts
-// only where a unit would begin and when the byte after it cannot be the
-// high byte of a unit (the next line begins with a printable byte), so
-// units such as U+010D or U+040A keep their 0x0D and 0x0A bytes.
+// where a unit would begin when the byte after it cannot be the high byte
+// of a unit (the next line begins with a printable byte), so units such as
+// U+010D or U+040A that older files hold keep their 0x0D and 0x0A bytes;
+// where a high byte would stand, when the next line's "+" or "########" or
+// the end follows it (a damaged line of an odd byte count).
 bool ReadMacroUnitLine(ByteReader& reader, MacroLine* line);
 
 void ParseKeyNames(const uint8_t* data, size_t size, MacroKeyNames* names);

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/SettingsNotice.h"
 #include "data/DataServices.h"
 #include "options/Macros.h"
 #include "options/SkillNames.h"
@@ -163,29 +164,107 @@ bool IsEndLine(const MacroLine& line) {
   return line.length >= 8 && memcmp(line.bytes, kMacroEndLine, 8) == 0;
 }
 
-// The next line of a macro: a "+" line unit-wise, any other as 8-bit.
+// The mark after the "+" of a line whose units are written one by one in
+// the 8-bit form of UTF-8 (a unit of the surrogate range takes three bytes
+// of its own). A unit holding a carriage return or line feed byte cannot be
+// written as UTF-16 without ending its line there: every common character
+// whose low byte is 0x0A or 0x0D (U+4E0A, U+4E0D...) would cut its macro.
+// No such byte stands in this form, and no UTF-16 line begins with the mark,
+// whose first unit would not be an action name's letter.
+constexpr uint8_t kEncodedMark[3] = {0xEF, 0xBB, 0xBF};
+constexpr size_t kEncodedLead = 1 + sizeof kEncodedMark;
+
+bool IsEncodedLine(const uint8_t* at, size_t size) {
+  return size >= kEncodedLead && at[0] == '+' && memcmp(at + 1, kEncodedMark, sizeof kEncodedMark) == 0;
+}
+
+bool HoldsLineEndByte(char16_t unit) { return IsLineEnd(uint8_t(unit & 0xFF)) || IsLineEnd(uint8_t(unit >> 8)); }
+
+void EncodeUnit(char16_t unit, std::vector<uint8_t>* out) {
+  if (unit < 0x80) {
+    out->push_back(uint8_t(unit));
+  } else if (unit < 0x800) {
+    out->push_back(uint8_t(0xC0 | (unit >> 6)));
+    out->push_back(uint8_t(0x80 | (unit & 0x3F)));
+  } else {
+    out->push_back(uint8_t(0xE0 | (unit >> 12)));
+    out->push_back(uint8_t(0x80 | ((unit >> 6) & 0x3F)));
+    out->push_back(uint8_t(0x80 | (unit & 0x3F)));
+  }
+}
+
+size_t EncodedSize(char16_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
+
+// The units of an encoded line after its mark; false for bytes that are no
+// unit. A four-byte sequence (a file saved by an editor) gives the two
+// units of its surrogate pair.
+bool DecodeUnits(const uint8_t* data, size_t size, std::u16string* text) {
+  ByteReader reader(data, size);
+  auto continuation = [&reader](uint32_t* value) {
+    if (reader.atEnd()) return false;
+    const uint8_t b = reader.ReadU8();
+    if ((b & 0xC0) != 0x80) return false;
+    *value = (*value << 6) | (b & 0x3F);
+    return true;
+  };
+  while (!reader.atEnd()) {
+    const uint8_t lead = reader.ReadU8();
+    uint32_t value = 0;
+    int more = 0;
+    if (lead < 0x80) value = lead;
+    else if ((lead & 0xE0) == 0xC0) value = lead & 0x1F, more = 1;
+    else if ((lead & 0xF0) == 0xE0) value = lead & 0x0F, more = 2;
+    else if ((lead & 0xF8) == 0xF0) value = lead & 0x07, more = 3;
+    else return false;
+    for (int i = 0; i < more; ++i)
+      if (!continuation(&value)) return false;
+    if (!value) break;
+    if (value >= 0x10000) {
+      if (value > 0x10FFFF) return false;
+      value -= 0x10000;
+      *text += char16_t(0xD800 + (value >> 10));
+      *text += char16_t(0xDC00 + (value & 0x3FF));
+    } else {
+      *text += char16_t(value);
+    }
+  }
+  return true;
+}
+
+// The next line of a macro: a "+" line unit-wise, any other (and an
+// encoded one, which holds no line end byte) as 8-bit.
 bool ReadActionLine(ByteReader& reader, MacroLine* line) {
   const uint8_t* at = reader.current();
-  if (at && *at == '+') return ReadMacroUnitLine(reader, line);
+  if (at && *at == '+' && !IsEncodedLine(at, reader.remaining())) return ReadMacroUnitLine(reader, line);
   return ReadMacroLine(reader, line);
 }
 
-std::u16string ActionLineText(MacroLine& line) {
-  std::u16string text;
+// The action text a line holds; false for a damaged line, whose bytes are
+// no whole units.
+bool ActionLineText(MacroLine& line, std::u16string* text) {
+  text->clear();
   if (line.length == 0 || line.bytes[0] != '+') {
-    for (size_t i = 0; i < line.length && line.bytes[i]; ++i) text += char16_t(line.bytes[i]);
-    return text;
+    for (size_t i = 0; i < line.length && line.bytes[i]; ++i) *text += char16_t(line.bytes[i]);
+    return true;
   }
-  // A file whose zero bytes became blanks: its high bytes are cleared.
-  if (line.length > 2 && line.bytes[2] == ' ')
+  if (IsEncodedLine(line.bytes, line.length))
+    return DecodeUnits(line.bytes + kEncodedLead, line.length - kEncodedLead, text);
+  // A file whose zero bytes became blanks: its high bytes are cleared (an
+  // editor may have taken the last one away as a trailing blank).
+  const bool blanked = line.length > 2 && line.bytes[2] == ' ';
+  if (blanked)
     for (size_t i = 2; i <= 254 && i < line.length; i += 2) line.bytes[i] = 0;
+  // Otherwise an odd count of bytes is a line cut short or run together
+  // with another, unless the line was longer than the reader keeps.
+  else if ((line.length - 1) % 2 != 0 && line.length < kMacroLineBytes)
+    return false;
   ByteReader units(line.bytes + 1, line.length - 1);
   while (units.remaining() >= 2) {
     const char16_t unit = units.ReadU16LE();
     if (!unit) break;
-    text += unit;
+    *text += unit;
   }
-  return text;
+  return true;
 }
 
 // The key line: the name, then three flags. False for a line that is none.
@@ -226,18 +305,36 @@ bool ParseKeyLine(const MacroLine& line, const MacroKeyNames& names, MacroRecord
   return true;
 }
 
-// An action's text as its "+" line holds it: no more units than a line read
+// An action's "+" line, its line end included: UTF-16 units, or the encoded
+// form when a unit holds a line end byte. No more units than a line read
 // back keeps, and no blanks left at the end of a cut text, which reading
 // would drop, so the file reads back as it was written.
-std::u16string LineOfAction(const MacroAction& action) {
-  constexpr size_t kLineUnits = (kMacroLineBytes - 1) / 2;
+void PutActionLine(const MacroAction& action, std::vector<uint8_t>* out) {
   std::u16string text = MacroActionText(action);
-  if (text.size() <= kLineUnits) return text;
-  text.resize(kLineUnits);
-  const char* name = MacroActionName(action.action);
-  const size_t keep = (name ? strlen(name) : 0) + 1;
-  while (text.size() > keep && text.back() == u' ') text.pop_back();
-  return text;
+  const bool encoded = std::any_of(text.begin(), text.end(), HoldsLineEndByte);
+  size_t units = 0, bytes = encoded ? kEncodedLead : 1;
+  for (; units < text.size(); ++units) {
+    const size_t more = encoded ? EncodedSize(text[units]) : 2;
+    if (bytes + more > kMacroLineBytes) break;
+    bytes += more;
+  }
+  if (units < text.size()) {
+    text.resize(units);
+    const char* name = MacroActionName(action.action);
+    const size_t keep = (name ? strlen(name) : 0) + 1;
+    while (text.size() > keep && text.back() == u' ') text.pop_back();
+  }
+  out->push_back('+');
+  if (encoded) {
+    out->insert(out->end(), std::begin(kEncodedMark), std::end(kEncodedMark));
+    for (char16_t unit : text) EncodeUnit(unit, out);
+  } else {
+    for (char16_t unit : text) {
+      out->push_back(uint8_t(unit & 0xFF));
+      out->push_back(uint8_t(unit >> 8));
+    }
+  }
+  out->push_back('\n');
 }
 
 void SkipToEndLine(ByteReader& reader, MacroLine* line) {
@@ -311,6 +408,13 @@ bool ReadMacroUnitLine(ByteReader& reader, MacroLine* line) {
     KeepByte(line, *at);
     reader.skip(1);
     if (const uint8_t* high = reader.current()) {
+      // A line end where a high byte would stand, before the next line's
+      // "+" or "########" or the end of the file: a line of an odd byte
+      // count ends here, or the next line would be read into it.
+      if (IsLineEnd(*high)) {
+        const size_t left = reader.remaining();
+        if (left < 2 || high[1] == '+' || high[1] == '#') break;
+      }
       KeepByte(line, *high);
       reader.skip(1);
     }
@@ -430,8 +534,16 @@ MacroList ParseMacroFile(const uint8_t* data, size_t size, const MacroKeyNames& 
       if (IsEndLine(line)) break;
       // The editor never writes more than ten; further lines are dropped.
       if (record.actionCount >= kMacroMaxActions) continue;
+      std::u16string text;
+      if (!ActionLineText(line, &text)) {
+        // Only this action is lost: its line ended where a line does.
+        KOReport::warning("LoadMacros: '%s': macro %u has an action line of %u bytes, which are no whole "
+                          "UTF-16 units; the line is dropped.\n",
+                          kMacroFileName, unsigned(macros.size() + 1), unsigned(line.length));
+        continue;
+      }
       MacroAction action;
-      if (!ParseMacroActionText(ActionLineText(line), &action)) {
+      if (!ParseMacroActionText(text, &action)) {
         SkipToEndLine(reader, &line);
         break;
       }
@@ -451,14 +563,7 @@ std::vector<uint8_t> WriteMacroFile(const MacroList& macros) {
     put(name + " " + std::to_string(record.ctrl) + " " + std::to_string(record.alt) + " " +
         std::to_string(record.shift) + "\n");
     const int count = std::clamp(record.actionCount, 0, kMacroMaxActions);
-    for (int i = 0; i < count; ++i) {
-      out.push_back('+');
-      for (char16_t unit : LineOfAction(record.actions[i])) {
-        out.push_back(uint8_t(unit & 0xFF));
-        out.push_back(uint8_t(unit >> 8));
-      }
-      out.push_back('\n');
-    }
+    for (int i = 0; i < count; ++i) PutActionLine(record.actions[i], &out);
     put(std::string(kMacroEndLine) + "\n");
   }
   return out;
@@ -510,6 +615,7 @@ bool SaveMacroFile() {
   if (path.empty()) path = data.FindFileForWrite(kMacroFileName);
   if (!path.empty() && ReplaceFileContents(path, bytes.data(), bytes.size())) return true;
   KOReport::error("CApp::SaveMacros: cannot open file 'macros.txt' for writing.\n");
+  ReportSettingsNotSaved();
   return false;
 }
 

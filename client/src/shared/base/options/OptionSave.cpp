@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/SettingsNotice.h"
 #include "data/DataServices.h"
 #include "net/AccountPackets.h"
 #include "options/OptionTables.h"
@@ -52,6 +53,7 @@ bool SaveOptionsInto(const std::string& path, bool dropAccountSecrets, const cha
   const std::string out = ComposeConfigOptionFile(std::string(bytes.begin(), bytes.end()), dropAccountSecrets, who);
   if (!ReplaceFileContents(path, out.data(), out.size())) {
     KOReport::error("%s: cannot write '%s'; its options are not saved.\n", who, path.c_str());
+    ReportSettingsNotSaved();
     return false;
   }
   return true;

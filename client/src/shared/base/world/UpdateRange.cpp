@@ -100,7 +100,12 @@ void SetUpdateRange(int32_t range, int32_t fromServer) {
 void HandleUpdateRangePacket(const uint8_t* range) { SetUpdateRange(range ? *range : kMaxUpdateRange, 1); }
 
 void SetDesiredUpdateRange(int32_t range) { ChooseRange(range); }
-void ModifyUpdateRange(int32_t delta) { ChooseRange(g_UpdateRange.desired + delta); }
+// A macro's change may be any 32-bit number: the sum is taken wide, so that
+// a huge one gives a bound instead of wrapping to the other end.
+void ModifyUpdateRange(int32_t delta) {
+  const int64_t wanted = int64_t(g_UpdateRange.desired) + delta;
+  ChooseRange(int32_t(std::clamp<int64_t>(wanted, kMinUpdateRange, kMaxUpdateRange)));
+}
 void IncreaseUpdateRange() { ModifyUpdateRange(1); }
 void DecreaseUpdateRange() { ModifyUpdateRange(-1); }
 void SetMaxUpdateRange() { ChooseRange(kMaxUpdateRange); }
