@@ -1,10 +1,19 @@
+#include <new>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "support/TestSupport.h"
 
 namespace {
 
+// A checked object as the draw items and windows are: its check word, and
+// its place in the registry from construction to destruction.
 struct Checked {
+  Checked() { LiveObjects::Add(this); }
+  ~Checked() { LiveObjects::Remove(this); }
   uint32_t checkWord = MemoryManager::VALID_OBJECT_BIT_PATTERN;
 };
 
@@ -62,12 +71,65 @@ TEST(MemoryManager, ValidateObjectMacroNeverReadsABadPointer) {
   EXPECT_TRUE(VALIDATE_OBJECT(&ok));
 }
 
-TEST(MemoryManager, IsLivePointer) {
-  int x = 0;
+TEST(MemoryManager, IsLivePointerAnswersFromTheRegistry) {
+  int plain = 0;
   EXPECT_FALSE(IsLivePointer(nullptr));
   EXPECT_FALSE(IsLivePointer(reinterpret_cast<void*>(kFreedPointer)));
-  EXPECT_TRUE(IsLivePointer(&x));
-  EXPECT_TRUE(IsLivePointer(reinterpret_cast<void*>(1)));
+  EXPECT_FALSE(IsLivePointer(&plain));   // never entered
+  auto* object = new Checked;
+  EXPECT_TRUE(IsLivePointer(object));
+  delete object;
+  EXPECT_FALSE(IsLivePointer(object));   // gone, whatever the memory holds now
+}
+
+TEST(MemoryManager, LiveRefLetsGoOfAnObjectAndOfANewOneAtItsAddress) {
+  alignas(Checked) unsigned char storage[sizeof(Checked)];
+  auto* first = new (storage) Checked;
+  LiveRef<Checked> ref = first;
+  EXPECT_EQ(ref.get(), first);
+  EXPECT_EQ(ref->checkWord, MemoryManager::VALID_OBJECT_BIT_PATTERN);
+  first->~Checked();
+  EXPECT_EQ(ref.get(), nullptr);
+  // A new object at the very address is another object: the old reference
+  // does not lead to it, a new one does.
+  auto* second = new (storage) Checked;
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(static_cast<Checked*>(ref), nullptr);
+  EXPECT_EQ(ref.raw(), first);
+  LiveRef<Checked> fresh = second;
+  EXPECT_EQ(fresh.get(), second);
+  second->~Checked();
+  LiveRef<Checked> none;
+  EXPECT_EQ(none.get(), nullptr);
+}
+
+// The table against a plain map through a long random run of entries and
+// removals: every address answers as the map does, generations included.
+TEST(MemoryManager, RegistryAgreesWithAMapThroughGrowthAndRemovals) {
+  const size_t before = LiveObjects::Count();
+  std::vector<unsigned char> arena(8 * 6000);
+  std::unordered_map<const void*, uint64_t> model;
+  std::mt19937 random(7);
+  for (int step = 0; step < 60000; ++step) {
+    const void* p = &arena[8 * (random() % 6000)];
+    if (model.count(p) && random() % 2) {
+      LiveObjects::Remove(p);
+      model.erase(p);
+    } else if (!model.count(p)) {
+      model[p] = LiveObjects::Add(p);
+    }
+    if (step % 997 == 0) {
+      for (size_t i = 0; i < 6000; ++i) {
+        const void* q = &arena[8 * i];
+        const auto it = model.find(q);
+        ASSERT_EQ(LiveObjects::GenerationOf(q), it == model.end() ? 0u : it->second) << step;
+      }
+    }
+  }
+  EXPECT_EQ(LiveObjects::Count(), before + model.size());
+  for (const auto& [p, generation] : model) LiveObjects::Remove(p);
+  EXPECT_EQ(LiveObjects::Count(), before);
 }
 
 TEST(MemoryManager, StartAndShutdownPrintTheirLines) {

@@ -1,14 +1,20 @@
-// A thin, defensive layer over the heap. Objects of the checked families
-// (every draw item and so every world object, every gump) carry a check word
-// equal to VALID_OBJECT_BIT_PATTERN as their first data field; a pointer
-// equal to the freed-memory fill is taken for a freed object. The checks
-// report and carry on instead of stopping.
+// A thin, defensive layer over the heap, and the live-object registry.
 //
-// On this platform the heap never fills freed blocks with 0xDDDDDDDD or
-// 0xFEEEFEEE, so these tests are kept only as cheap comparisons; use after
-// free is caught by the sanitizers of the test build instead.
+// Objects of the checked families (every draw item and so every world
+// object, every gump) carry a check word equal to VALID_OBJECT_BIT_PATTERN as
+// their first data field, and are entered in the live-object registry by
+// their constructor and taken out by their destructor. `IsLivePointer`
+// answers from the registry by the pointer's value alone, so a freed object
+// is recognised without touching its memory.
+//
+// An address the heap hands out again belongs to a new object: each entry
+// carries the generation its object was given, and a `LiveRef` (a pointer
+// with the generation it was taken at) follows its pointer only while that
+// same object lives. A window that shows an object it does not own keeps a
+// LiveRef (or the object's serial) instead of a bare pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class MemoryManager {
@@ -29,14 +35,59 @@ class MemoryManager {
   static bool validateRawPointer(const void* p, uint32_t checkWord, const char* file, int line);
 };
 
-// The heap's fills of freed memory (the link fill and the block fill).
+// The heap's fills of freed memory (the link fill and the block fill): a
+// pointer holding one is never followed.
 constexpr uintptr_t kFreedPointer = 0xDDDDDDDD;
 constexpr uintptr_t kFreedBlockFill = 0xFEEEFEEE;
 
-// Not null and not the freed-pointer value.
-inline bool IsLivePointer(const void* p) {
-  return p != nullptr && reinterpret_cast<uintptr_t>(p) != kFreedPointer;
-}
+// The registry of live checked objects. Main thread only.
+namespace LiveObjects {
+// Enters an object under construction; returns its generation (never 0).
+uint64_t Add(const void* object);
+// Takes an object out as its destructor runs; an unknown pointer is ignored.
+void Remove(const void* object);
+// The generation of the live object at `object`, 0 when none lives there.
+uint64_t GenerationOf(const void* object);
+// How many objects live now.
+size_t Count();
+}  // namespace LiveObjects
+
+// True while a checked object lives at `p` (false for null, the freed
+// values and any address whose object is gone).
+inline bool IsLivePointer(const void* p) { return LiveObjects::GenerationOf(p) != 0; }
+
+// A non-owning reference to a checked object that may go before its holder:
+// `get` is the object while the very object it was set to lives, else null
+// (also when a new object has since been built at the same address). It
+// reads as the pointer it replaces, each use looked up afresh, so a field
+// turned into a LiveRef keeps its callers and can no longer lead to freed
+// memory.
+template <class T>
+class LiveRef {
+ public:
+  LiveRef() = default;
+  LiveRef(T* object) : object_(object), generation_(LiveObjects::GenerationOf(object)) {}   // NOLINT
+  LiveRef& operator=(T* object) {
+    object_ = object;
+    generation_ = LiveObjects::GenerationOf(object);
+    return *this;
+  }
+  T* get() const {
+    return generation_ != 0 && LiveObjects::GenerationOf(object_) == generation_ ? object_ : nullptr;
+  }
+  operator T*() const { return get(); }   // NOLINT
+  T* operator->() const { return get(); }
+  // The pointer it was set to, live or not: for comparisons, never to follow.
+  T* raw() const { return object_; }
+  void reset() {
+    object_ = nullptr;
+    generation_ = 0;
+  }
+
+ private:
+  T* object_ = nullptr;
+  uint64_t generation_ = 0;
+};
 
 // Validates an object that carries the check word as `checkWord`.
 #define VALIDATE_OBJECT(p) \

@@ -115,7 +115,7 @@ CBBGump::~CBBGump() {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
-CDynamicObj* CBBGump::Board() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object) : nullptr; }
+CDynamicObj* CBBGump::Board() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object.get()) : nullptr; }
 
 CBBLineGump* CBBGump::LineOf(CDynamicObj* message) {
   for (CBBLineGump* line : lines)
@@ -316,7 +316,7 @@ CBBLineGump::~CBBLineGump() {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
-CDynamicObj* CBBLineGump::Message() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object) : nullptr; }
+CDynamicObj* CBBLineGump::Message() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object.get()) : nullptr; }
 
 CBBGump* CBBLineGump::Board() {
   return parent && IsLiveGump(parent) && parent->IsBBoard() ? static_cast<CBBGump*>(parent) : nullptr;

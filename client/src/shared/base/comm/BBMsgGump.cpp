@@ -105,7 +105,7 @@ CBBMsgGump::~CBBMsgGump() {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
-CDynamicObj* CBBMsgGump::Item() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object) : nullptr; }
+CDynamicObj* CBBMsgGump::Item() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object.get()) : nullptr; }
 
 int32_t CBBMsgGump::BodyBottom() const { return height - GumpArtHeight(kGripArt) - 50; }
 

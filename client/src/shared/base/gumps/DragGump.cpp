@@ -316,7 +316,7 @@ void CDragGump::OnLButtonUp(int32_t px, int32_t py) {
   }
   if (g->IsPaperdoll() && DropOnPaperdoll(static_cast<CPaperdollGump*>(g), gx, gy)) return;
   if (g->IsSpellbook() && IsScrollGraphic(held.graphic)) {
-    CDynamicObj* book = dynamic_cast<CDynamicObj*>(g->object);
+    CDynamicObj* book = dynamic_cast<CDynamicObj*>(g->object.get());
     if (IsLivePointer(book)) {
       SendDrop(kDropAnywhere, kDropAnywhere, 0, book->serial());
       MouseManager::SetCapture(nullptr);

@@ -16,14 +16,6 @@
 
 namespace {
 
-// Every constructed gump until its destructor's last step. A pointer is
-// tested by its value alone, so a freed window is recognised without
-// touching its memory.
-std::unordered_set<const CGump*>& LiveGumps() {
-  static std::unordered_set<const CGump*> live;
-  return live;
-}
-
 // Overhead texts and the shop's price list are raised with the window they
 // belong to; these are the list steps of raising alone.
 void RelinkAtFront(CGump* g) {
@@ -56,7 +48,7 @@ std::vector<CGump*> BarksOf(CGump* owner) {
 
 }  // namespace
 
-bool IsLiveGump(const CGump* gump) { return gump && LiveGumps().count(gump) != 0; }
+bool IsLiveGump(const CGump* gump) { return IsLivePointer(gump); }
 
 bool ValidateGump(const CGump* gump, const char* where, const char* name, const char* then) {
   if (IsLiveGump(gump) && gump->checkWord == CGump::kCheckWord) return true;
@@ -76,7 +68,7 @@ void BlitPixelRun(int32_t rows, int32_t rowLength, uint16_t* destination, const 
 
 // Windows made and removed change the frame.
 void CGump::Register() {
-  LiveGumps().insert(this);
+  LiveObjects::Add(this);
   NoteFrameChange();
 }
 
@@ -136,10 +128,10 @@ CGump::~CGump() {
   }
   // 5. The shown object.
   if (IsLivePointer(object)) {
-    if (auto* dynamic = dynamic_cast<CDynamicObj*>(object)) {
+    if (auto* dynamic = dynamic_cast<CDynamicObj*>(object.get())) {
       if (dynamic->statusGump == this) dynamic->statusGump = nullptr;
       if (object->IsContainer())
-        if (auto* container = dynamic_cast<CContainerObj*>(object); container && container->containerGump == this)
+        if (auto* container = dynamic_cast<CContainerObj*>(object.get()); container && container->containerGump == this)
           container->containerGump = nullptr;
     }
   }
@@ -159,7 +151,7 @@ CGump::~CGump() {
   frames.clear();
   // 9. No longer a window.
   checkWord = 0;
-  LiveGumps().erase(this);
+  LiveObjects::Remove(this);
 }
 
 void CGump::AllocateFrames(int32_t count) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MemoryManager.h"
 #include "render/DirtyRect.h"
 #include "render/GumpArt.h"
 #include "render/Spans.h"
@@ -271,7 +272,8 @@ class CGump {
   int32_t width = 0, height = 0;
   int32_t altWidth = 0, altHeight = 0;
   int32_t x = 0, y = 0;
-  CObj* object = nullptr;
+  // The world object the window shows; it may go while the window stays.
+  LiveRef<CObj> object;
   uint32_t objectSerial = 0;
   std::vector<GumpFrame> frames;
   CGump* next = nullptr;

@@ -343,7 +343,7 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
     wroteContainer = false;
     for (CGump* g = head; g; g = g->next) {
       if (!IsLiveGump(g)) break;
-      auto* shown = dynamic_cast<CDynamicObj*>(g->object);
+      auto* shown = dynamic_cast<CDynamicObj*>(g->object.get());
       const bool carried = IsLivePointer(shown) && shown->IsInside(player) && DepthBelowPlayer(shown) == depth;
       DesktopRecord r;
       if (g->IsContainer() && carried) {

@@ -124,7 +124,7 @@ CBookGump::~CBookGump() {
 
 CDynamicObj* CBookGump::Book() {
   if (!IsLivePointer(object)) return nullptr;
-  return static_cast<CDynamicObj*>(object);
+  return static_cast<CDynamicObj*>(object.get());
 }
 
 bool CBookGump::LinesFit(int32_t n) const { return n <= BookPage::kMaxLines && n * lineHeight <= kPageHeight; }

@@ -194,7 +194,7 @@ CShopGump::~CShopGump() {
 }
 
 CMobile* CShopGump::Vendor() {
-  return IsLivePointer(object) && object->IsMobile() ? static_cast<CMobile*>(object) : nullptr;
+  return IsLivePointer(object) && object->IsMobile() ? static_cast<CMobile*>(object.get()) : nullptr;
 }
 
 CGump* CShopGump::CompanionGump() { return bill; }

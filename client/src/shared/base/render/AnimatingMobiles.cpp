@@ -143,7 +143,7 @@ void AnimatingMobiles::Forget(CMobile* m) {
 }
 
 void AnimatingMobiles::Start(CMobile* mobile) {
-  if (!IsLivePointer(mobile) || mobile->actionListIndex != -1) return;
+  if (!mobile || mobile->actionListIndex != -1) return;
   mobile->actionListIndex = int32_t(mobiles_.size());
   mobiles_.push_back(mobile);
   due_.push_back(0);
@@ -253,7 +253,7 @@ const std::vector<CMobile*>& AnimatingMobiles::Mobiles() {
 }
 
 int32_t AnimatingMobiles::Stop(CMobile* mobile, int32_t direction) {
-  if (!IsLivePointer(mobile)) return 0;
+  if (!mobile) return 0;
   Unpark(mobile);
   const bool dying = mobile->dying != 0;
   if (mobile->actionListIndex >= 0) {

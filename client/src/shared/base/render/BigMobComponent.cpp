@@ -38,7 +38,7 @@ CBigMobComponent::CBigMobComponent(int32_t cellX, int32_t cellY, int32_t top_, i
   isoRow = x + y;
   drawZ = myOwner->drawZ;
   nextMobComp = myOwner->bigMobComponents;
-  if (IsLivePointer(nextMobComp)) nextMobComp->prevMobComp = this;
+  if (nextMobComp) nextMobComp->prevMobComp = this;
   myOwner->bigMobComponents = this;
 }
 
@@ -89,7 +89,7 @@ void CBigMobComponent::DrawClip(const ScreenRect* clip) {
   ScreenRect band = *clip;
   band.top = std::max(clip->top, bandTop - DrawView::offsetY);
   band.bottom = std::min(clip->bottom, bandBottom - DrawView::offsetY);
-  if (band.top >= band.bottom || !IsLivePointer(owner)) return;
+  if (band.top >= band.bottom || !owner) return;
   // Most bands of a rider lie below all its frames: told from its kept plan
   // without the set-up of its draw.
   if (owner->IsMobile() && BandDrawsNothing(static_cast<CMobile*>(owner), band)) return;
@@ -99,12 +99,12 @@ void CBigMobComponent::DrawClip(const ScreenRect* clip) {
 }
 
 bool CBigMobComponent::DirtiedWithOwner() const {
-  return IsLivePointer(owner) && owner->inDrawList && left >= owner->left && right <= owner->right &&
+  return owner && owner->inDrawList && left >= owner->left && right <= owner->right &&
          top >= owner->top && bottom <= owner->bottom;
 }
 
 bool CBigMobComponent::IsHidden() {
-  if (!IsLivePointer(owner)) return true;
+  if (!owner) return true;
   // A rider's bands are asked in the redraw that drew the rider just before:
   // its look through five cells for a roof need not be made again for each.
   if (owner->IsMobile() && ShownInThisRedraw(static_cast<CMobile*>(owner))) return false;

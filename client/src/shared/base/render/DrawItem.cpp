@@ -117,7 +117,7 @@ bool IsFlatMultiPart(CDrawItem* item) {
 
 }  // namespace
 
-CDrawItem::CDrawItem() : checkWord(MemoryManager::VALID_OBJECT_BIT_PATTERN) {}
+CDrawItem::CDrawItem() : checkWord(MemoryManager::VALID_OBJECT_BIT_PATTERN) { LiveObjects::Add(this); }
 
 CDrawItem::~CDrawItem() {
   if (inDrawList) RemoveFromCell(x + CellShift(), y - CellShift(), kBaseRemoveWarning);
@@ -126,6 +126,7 @@ CDrawItem::~CDrawItem() {
   checkWord = 0;
   left = top = right = bottom = 0;
   nextDraw = prevDraw = nullptr;
+  LiveObjects::Remove(this);
 }
 
 void CDrawItem::Release() { delete this; }

@@ -584,7 +584,7 @@ bool IsHiddenInFrame(const FrameItem& f) {
   if (f.kind == CellItems::kOther && &typeid(*f.item) == &typeid(CBigMobComponent)) {
     // As CBigMobComponent::IsHidden answers.
     CContainerObj* owner = static_cast<CBigMobComponent*>(f.item)->owner;
-    return IsLivePointer(owner) ? g_mobilesHidden.Of(owner) : true;
+    return owner ? g_mobilesHidden.Of(owner) : true;
   }
   return f.item->IsHidden();
 }

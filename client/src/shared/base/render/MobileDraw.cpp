@@ -71,7 +71,7 @@ uint16_t WithPartialFlag(CDynamicObj* item, uint16_t hue) {
 bool DrawsInBands(CMobile* m) {
   CDynamicObj* mount = m->IsMounted() ? m->layers[kMountLayer] : nullptr;
   return BodyIsCreatureType(m->graphic) ||
-         (IsLivePointer(mount) && BodyIsCreatureType(MountItemToBody(mount->graphic)));
+         (mount && BodyIsCreatureType(MountItemToBody(mount->graphic)));
 }
 
 // The cell shift of a figure whose frames span `r`: how far they reach
@@ -276,7 +276,7 @@ void TakeKey(CMobile* m, const MobileHues& h, DrawPlan::Key* key) {
   int32_t n = 0;
   for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
-    if (!IsLivePointer(item)) continue;
+    if (!item) continue;
     key->items[n++] = DrawPlan::Key::Worn{item, item->graphic, item->hue};
     key->worn |= uint32_t(1) << layer;
   }
@@ -299,7 +299,7 @@ bool KeyHolds(CMobile* m, int32_t actionFrame, const MobileHues& h, const DrawPl
   int32_t n = 0;
   for (int32_t layer = 1; layer < CMobile::ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
-    if (!IsLivePointer(item)) continue;
+    if (!item) continue;
     worn |= uint32_t(1) << layer;
     const DrawPlan::Key::Worn& w = key.items[n++];
     if (w.item != item || w.graphic != item->graphic || w.hue != item->hue) return false;
@@ -333,7 +333,7 @@ void PlanEquipment(CMobile* m, int32_t raise, const MobileHues& h, Sink* plan) {
     const int32_t layer = order[i];
     if (layer == kMountLayer) continue;
     CDynamicObj* item = m->GetLayer(layer);
-    if (!IsLivePointer(item)) item = fromCorpse ? WornItem(m, layer) : nullptr;
+    if (!item) item = fromCorpse ? WornItem(m, layer) : nullptr;
     if (!item || SkipsLayer(m, layer, item)) continue;
     uint16_t hue = item->hue;
     const int32_t anim = EquipmentAnim(item, m->graphic, &hue);
@@ -459,26 +459,26 @@ bool WornFrame(CMobile* m, int32_t anim, int32_t action, FetchedFrame* out) {
 }
 
 CDynamicObj* CorpseLayerItem(CCorpse* c, int32_t layer) {
-  if (!IsLivePointer(c) || layer < 0 || layer >= CCorpse::kLayerCount) return nullptr;
+  if (!c || layer < 0 || layer >= CCorpse::kLayerCount) return nullptr;
   const uint32_t serial = uint32_t(c->layerSerials[layer]);
   if (serial == 0) return nullptr;
-  for (CDynamicObj* o = c->contents; IsLivePointer(o); o = static_cast<CDynamicObj*>(o->next))
+  for (CDynamicObj* o = c->contents; o; o = static_cast<CDynamicObj*>(o->next))
     if (o->serial() == serial) return o;
   return nullptr;
 }
 
 CDynamicObj* WornItem(CMobile* m, int32_t layer) {
   CDynamicObj* item = m->GetLayer(layer);
-  if (IsLivePointer(item)) return item;
+  if (item) return item;
   if (!(m->serial() & 0x80000000u)) return nullptr;
   CDynamicObj* corpse = GetDeathCorpse(int32_t(m->serial()));
-  return IsLivePointer(corpse) && corpse->IsCorpse() ? CorpseLayerItem(static_cast<CCorpse*>(corpse), layer)
+  return corpse && corpse->IsCorpse() ? CorpseLayerItem(static_cast<CCorpse*>(corpse), layer)
                                                      : nullptr;
 }
 
 const uint8_t* EquipmentOrder(int32_t direction, CDynamicObj* layer13) {
   bool alternate = false;
-  if (IsLivePointer(layer13)) {
+  if (layer13) {
     const int32_t anim = GetItemTileData(layer13->graphic).animation;
     alternate = anim >= 921 && anim <= 925 && CharListExpansionFeatures();
   }
@@ -499,7 +499,7 @@ bool SkipsLayer(CMobile* m, int32_t layer, CDynamicObj* item) {
   if (layer == kBackpackLayer) return true;
   if (MobileDrawServicesSlot::Get().IsLayerHidden(m, layer)) return true;
   CDynamicObj* cover = m->GetLayer(kHairCoverLayer);
-  return IsLivePointer(cover) && cover->graphic == kHairCover && IsHairLayerItem(item);
+  return cover && cover->graphic == kHairCover && IsHairLayerItem(item);
 }
 
 ScreenRect MobileFrameRect(const AnimFrame& f, bool flip, int32_t ax, int32_t ay, int32_t* height) {
@@ -529,7 +529,7 @@ ScreenRect CorpseFrameRect(const AnimFrame& f, bool flip, int32_t ax, int32_t ay
 
 bool ChooseMount(CMobile* m, MountChoice* out) {
   CDynamicObj* item = m->GetLayer(kMountLayer);
-  if (!IsLivePointer(item)) return false;
+  if (!item) return false;
   out->item = item;
   out->graphic = item->graphic;
   const int32_t mountBody = MountItemToBody(item->graphic);
@@ -675,7 +675,7 @@ bool ActionRectKey(CMobile* m, ActionRectMemo::Key* key) {
   key->worn = 0;
   for (int32_t layer = 1; layer < ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
-    const bool live = IsLivePointer(item);
+    const bool live = item != nullptr;
     key->items[layer] = live ? item : nullptr;
     key->graphics[layer] = live ? item->graphic : 0;
     if (live) key->worn |= uint32_t(1) << layer;
@@ -711,7 +711,7 @@ bool ActionRectKeyHolds(CMobile* m, const ActionRectMemo::Key& key) {
   }
   for (int32_t layer = 1; layer < ActionRectMemo::kLayers; ++layer) {
     CDynamicObj* item = m->layers[layer];
-    const bool live = IsLivePointer(item);
+    const bool live = item != nullptr;
     if (key.items[layer] != (live ? item : nullptr) || key.graphics[layer] != (live ? item->graphic : 0)) return false;
   }
   return key.sets == AnimSetsInUse();
@@ -1151,7 +1151,7 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   if (DrawPlan* plan = KeptPlanOf(this, body, h)) {
     // (A mobile of a foliage graphic's number may be drawn while hidden, as
     // foliage is: it notes nothing.)
-    if (!CBigMobComponent::drawingComponent && IsLivePointer(bigMobComponents) && !plan->foliage)
+    if (!CBigMobComponent::drawingComponent && bigMobComponents && !plan->foliage)
       plan->shown = DrawPlan::Shown{CBigMobComponent::redrawPass, x, y, z, RoofCut::cutHeight,
                                     MapManager::view.cutOff, MapManager::view.cutOffZ};
     DrawFromPlan(*plan, a, ClipToBaseLine(*clip, baseLine, plan->bands));
@@ -1235,9 +1235,9 @@ ScreenRect CMobile::GetMountRect(uint16_t mountGraphic, int32_t anchorX, int32_t
 }
 
 void DirtyCarriedLights(CMobile* m) {
-  if (!IsLivePointer(m) || !m->inDrawList) return;
+  if (!m || !m->inDrawList) return;
   for (CDynamicObj* item : m->layers)
-    if (IsLivePointer(item) && item->IsLightSource()) World().DirtyLightArea(item);
+    if (item && item->IsLightSource()) World().DirtyLightArea(item);
   if (m->IsPlayer() && g_Config.useCircleTrans) {
     const CCircleOfTransparency& c = g_CircleOfTransparency;
     DirtyRect(ScreenRect{c.left, c.top, c.right, c.bottom});

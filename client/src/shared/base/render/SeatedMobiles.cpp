@@ -115,8 +115,8 @@ CObj* ChairUnder(CMobile* m, int32_t wantedRow, bool skipIdleOnly, int32_t* foun
 const uint8_t* SeatedOrder(CMobile* m, int32_t facing) {
   CDynamicObj* l19 = m->GetLayer(19);
   CDynamicObj* l13 = m->GetLayer(13);
-  const int32_t anim19 = IsLivePointer(l19) ? GetItemTileData(l19->graphic).animation : -1;
-  const int32_t anim13 = IsLivePointer(l13) ? GetItemTileData(l13->graphic).animation : -1;
+  const int32_t anim19 = l19 ? GetItemTileData(l19->graphic).animation : -1;
+  const int32_t anim13 = l13 ? GetItemTileData(l13->graphic).animation : -1;
   if (anim13 >= 921 && anim13 <= 925 && CharListExpansionFeatures()) return LayerDrawOrder(facing, true);
   if (anim19 == 528 || anim13 == 538) return LayerDrawOrder(facing, false);
   return kSeatedOrder[kSeatedOrderRow[facing & 7]];
@@ -185,7 +185,7 @@ int32_t WarpSource(int32_t facing, int32_t r, int32_t k) {
 
 bool IsSeatedOnChair(CMobile* m, bool whileLinking) {
   // The cheap tests first: every mobile's rectangle asks at each frame change.
-  if (!IsLivePointer(m) || IsLivePointer(m->GetLayer(kMountLayer))) return false;
+  if (!m || m->GetLayer(kMountLayer)) return false;
   if ((!m->inDrawList && !whileLinking) || m->graphic < 400 || m->graphic > 999) return false;
   if (!IsBodyAnimType3(ResolveBodyAnimSource(m->graphic).body)) return false;
   if (m->IsGhost() || m->stepCountdown != 0 || (m->IsPlayer() && g_Walk.count != 0)) return false;

@@ -158,7 +158,7 @@ void CBarkGump::Measure(int32_t wrapWidth, int32_t* w, int32_t* h) {
 
 bool CBarkGump::InContainer() const {
   if (!object || !object->IsDropOnScroll() || object->IsMobile()) return false;
-  auto* item = static_cast<CDynamicObj*>(object);
+  auto* item = static_cast<CDynamicObj*>(object.get());
   return item->container && item->container->IsContainer() && !item->IsEquipped();
 }
 
@@ -193,7 +193,7 @@ void CBarkGump::Build() {
   const uint32_t now = plat::Ticks();
   CGump* window = nullptr;
   if (InContainer()) {
-    window = static_cast<CContainerObj*>(static_cast<CDynamicObj*>(object)->container)->containerGump;
+    window = static_cast<CContainerObj*>(static_cast<CDynamicObj*>(object.get())->container)->containerGump;
     if (!window || !IsLiveGump(window)) {
       // A contained item whose container shows no window: nothing is shown.
       // The bark stays out of the item's chain, holds no object, and goes at
@@ -220,7 +220,7 @@ void CBarkGump::Build() {
       anchorX = window->GetX() + pressX;
       anchorY = window->GetY() + pressY;
     } else if (object->IsMobile()) {
-      static_cast<CMobile*>(object)->SettlePlacement();
+      static_cast<CMobile*>(object.get())->SettlePlacement();
       anchorX = (object->left + object->right) / 2 - DrawView::offsetX;
       anchorY = object->top - DrawView::offsetY + 4 + MountOffsetOf(object);
     } else if (look && !object->IsCorpse() && GraphicManager::pMapGump) {
@@ -275,7 +275,7 @@ void CBarkGump::Build() {
         {{int64_t(reinterpret_cast<intptr_t>(this)), {}},
          {0, text},
          {int64_t(reinterpret_cast<intptr_t>(owner)), {}},
-         {int64_t(reinterpret_cast<intptr_t>(object)), {}}});
+         {int64_t(reinterpret_cast<intptr_t>(object.get())), {}}});
 }
 
 CBarkGump::~CBarkGump() {

@@ -159,7 +159,7 @@ void DeleteUnreachableContainerWindows() {
 
 CContainerObj* CContainerGump::Container() {
   if (!IsLivePointer(object) || !object->IsContainer()) return nullptr;
-  return static_cast<CContainerObj*>(object);
+  return static_cast<CContainerObj*>(object.get());
 }
 
 ScreenRect CContainerGump::ItemRect(CDynamicObj* item) {

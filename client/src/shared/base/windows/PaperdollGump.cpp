@@ -211,7 +211,7 @@ CPaperdollGump::~CPaperdollGump() {
 
 CMobile* CPaperdollGump::Mobile() {
   if (!IsLivePointer(object) || !object->IsMobile()) return nullptr;
-  return static_cast<CMobile*>(object);
+  return static_cast<CMobile*>(object.get());
 }
 
 void CPaperdollGump::Redraw() {

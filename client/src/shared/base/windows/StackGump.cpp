@@ -49,7 +49,7 @@ CStackGump::CStackGump(int32_t x0, int32_t y0, CDynamicObj* stack) {
 
 CStackGump::~CStackGump() {
   if (IsLivePointer(object)) {
-    auto* stack = dynamic_cast<CDynamicObj*>(object);
+    auto* stack = dynamic_cast<CDynamicObj*>(object.get());
     if (stack && stack->statusGump == this) stack->statusGump = nullptr;
   }
 }
@@ -61,7 +61,7 @@ void CStackGump::SetSlider() {
 void CStackGump::Accept(CGump* owner) {
   if (!IsLiveGump(owner) || !owner->IsStack()) return;
   auto* gump = static_cast<CStackGump*>(owner);
-  auto* stack = dynamic_cast<CDynamicObj*>(gump->object);
+  auto* stack = dynamic_cast<CDynamicObj*>(gump->object.get());
   const int32_t amount = gump->amount;
   gump->OnRButtonUp(0, 0);
   if (IsLivePointer(stack) && amount != 0) CObjectManager::GetObject(stack, uint16_t(amount));

@@ -141,7 +141,7 @@ CStatusGump::~CStatusGump() {
   }
   LeaveGroup();
   if (IsLivePointer(object)) {
-    auto* dynamic = dynamic_cast<CDynamicObj*>(object);
+    auto* dynamic = dynamic_cast<CDynamicObj*>(object.get());
     if (dynamic && dynamic->statusGump == this) dynamic->statusGump = nullptr;
   }
 }
@@ -189,8 +189,8 @@ bool CStatusGump::MoveToPartyHalf() {
 }
 
 CMobile* CStatusGump::Mobile() {
-  if (IsLivePointer(object) && object->IsMobile() && static_cast<CDynamicObj*>(object)->serial() == serial)
-    return static_cast<CMobile*>(object);
+  if (IsLivePointer(object) && object->IsMobile() && static_cast<CDynamicObj*>(object.get())->serial() == serial)
+    return static_cast<CMobile*>(object.get());
   object = nullptr;
   return nullptr;
 }

@@ -19,11 +19,15 @@ bool g_building = false;
 template <class T, int N, class Link>
 class Pool {
  public:
-  // Pops the free list, or makes a block and hands out its element 0.
+  // Pops the free list, or makes a block and hands out its element 0. An
+  // element on the free list is no live object: taken again, it enters the
+  // registry under a new generation, so what still refers to its former
+  // self sees that object gone.
   T* Take(const char* validateReport) {
     T* element = free_;
     if (element) {
       free_ = static_cast<T*>(Link::Get(element));
+      LiveObjects::Add(element);
     } else {
       element = Grow(validateReport);
       if (!element) return nullptr;
@@ -34,6 +38,7 @@ class Pool {
   }
 
   void Put(T* element) {
+    LiveObjects::Remove(element);
     --inUse_;
     Link::Set(element, free_);
     free_ = element;
@@ -57,6 +62,7 @@ class Pool {
     // Elements N-1 down to 1 go onto the free list, so element 1 ends first.
     for (int i = N - 1; i >= 1; --i) {
       if (validateReport && !VALIDATE_OBJECT(&elements[i])) KOReport::error("%s", validateReport);
+      LiveObjects::Remove(&elements[i]);
       Link::Set(&elements[i], free_);
       free_ = &elements[i];
     }
@@ -159,8 +165,10 @@ CStretchedLandTile* NewStretchedLandTile(int32_t landId, int16_t x, int16_t y, i
   return tile;
 }
 
+// Pool memory is never freed, so an element already put back is still
+// readable: its free mark, not the registry, tells a second release.
 void ReleaseStaticObj(CObj* obj) {
-  if (!IsLivePointer(obj)) return;
+  if (!obj) return;
   if (obj->onFreeList) {
     KOReport::error("ReleaseStaticObj: the static is already free; it is not released twice.\n");
     return;
@@ -174,7 +182,7 @@ void ReleaseStaticObj(CObj* obj) {
 }
 
 void ReleaseDynamicObj(CDynamicObj* obj) {
-  if (!IsLivePointer(obj)) return;
+  if (!obj) return;
   if (obj->onFreeList) {
     KOReport::error("ReleaseDynamicObj: object 0x%08x is already free; it is not released twice.\n",
                     unsigned(obj->serial()));
