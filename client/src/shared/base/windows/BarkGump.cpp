@@ -387,7 +387,7 @@ void CBarkGump::SingleClick() {
   // engine on request; the answer stands over the speaker.
   if (!LanguageTranslationServer::isInstalled() || !LanguageTranslationServer::setTargetLanguageCode(language))
     return;
-  const uint32_t serial = object && object->IsDropOnScroll() ? static_cast<CDynamicObj*>(object)->serial() : 0;
+  const uint32_t serial = object && object->IsDropOnScroll() ? static_cast<CDynamicObj*>(object.get())->serial() : 0;
   LanguageTranslationServer::translate(nullptr, WideText().c_str(), TranslateCallback, object, serial);
 }
 
