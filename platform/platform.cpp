@@ -568,8 +568,12 @@ const Frame& LastFrame() { return State().frame; }
 BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
                      BoxIcon icon) {
   PlatformState& s = State();
-  s.boxes.push_back(RecordedBox{text, caption, buttons, icon});
-  if (Sdl()) return sdl::ShowBox(text, caption, buttons, icon);
+  BoxLayout layout = LayOutBox(text, buttons, s.window.desktop);
+  // What the box cannot hold is not lost: the whole text goes to the
+  // debugger's output (the terminal under SDL).
+  if (layout.linesLeftOut > 0) DebugOutput((caption.empty() ? "" : caption + ": ") + text + "\n");
+  s.boxes.push_back(RecordedBox{text, caption, buttons, icon, layout});
+  if (Sdl()) return sdl::ShowBox(text, s.boxes.back().layout, caption, buttons, icon);
   if (!s.boxAnswers.empty()) {
     BoxAnswer a = s.boxAnswers.front();
     s.boxAnswers.pop_front();

@@ -271,10 +271,36 @@ BoxAnswer MessageBox(const std::string& text, const std::string& caption,
                      BoxButtons buttons = BoxButtons::Ok,
                      BoxIcon icon = BoxIcon::None);
 
+// A box laid out for the screen it shows on: its text broken into lines
+// that fit the screen (at spaces, else after a path separator, else within
+// a word), and the button row kept on the screen below them. Sizes are in
+// pixels, measured with a cell a little wider than the window system's
+// dialog font takes on average, so a box laid out to fit does fit.
+struct BoxLayout {
+  static constexpr int kCharWidth = 8;
+  static constexpr int kLineHeight = 16;
+  static constexpr int kPadding = 12;
+  static constexpr int kButtonWidth = 72;
+  static constexpr int kButtonHeight = 24;
+  static constexpr int kMinWidth = 200, kMinHeight = 100;
+  // Left free on each side of the screen for the window frame and panels.
+  static constexpr int kScreenMargin = 32;
+
+  int width = 0, height = 0;
+  std::vector<std::string> lines;   // UTF-8, as shown
+  // Lines of a text taller than the screen that the box leaves out at its
+  // end, so that its button stays on the screen.
+  int linesLeftOut = 0;
+  // The button row: its top edge within the box, and its width.
+  int buttonsTop = 0, buttonsWidth = 0;
+};
+BoxLayout LayOutBox(const std::string& text, BoxButtons buttons, const DesktopInfo& screen);
+
 struct RecordedBox {
   std::string text, caption;
   BoxButtons buttons;
   BoxIcon icon;
+  BoxLayout layout;   // for the desktop the box showed on
 };
 // Headless: every box shown, oldest first; the answers given come from a
 // queue (empty queue: Ok, or Yes for yes/no boxes).

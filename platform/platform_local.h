@@ -92,7 +92,10 @@ void ReleaseSocket(SocketHandle s);
 // Shows the frame's rectangles that `frame.shown` names (all of it when the
 // window surface was lost or is scaled).
 void Present(const Frame& frame);
-BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons, BoxIcon icon);
+// The box as laid out (its lines); `text` as given, for the terminal when
+// no box can be shown.
+BoxAnswer ShowBox(const std::string& text, const BoxLayout& layout, const std::string& caption, BoxButtons buttons,
+                  BoxIcon icon);
 int ShowMenu(const std::vector<MenuChoice>& items);
 void GetMouse(int* x, int* y);
 void WarpMouse(int x, int y);

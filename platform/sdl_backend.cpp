@@ -907,7 +907,7 @@ void Present(const Frame& frame) {
   }
 }
 
-BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButtons buttons,
+BoxAnswer ShowBox(const std::string& text, const BoxLayout& layout, const std::string& caption, BoxButtons buttons,
                   BoxIcon icon) {
   uint32_t flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                    : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
@@ -939,7 +939,12 @@ BoxAnswer ShowBox(const std::string& text, const std::string& caption, BoxButton
       break;
   }
   MakeWaitCursorIfSeen();
-  SDL_MessageBoxData box{flags, g_window, caption.c_str(), text.c_str(), count, data, nullptr};
+  std::string shown;
+  for (size_t i = 0; i < layout.lines.size(); ++i) {
+    if (i > 0) shown.push_back('\n');
+    shown += layout.lines[i];
+  }
+  SDL_MessageBoxData box{flags, g_window, caption.c_str(), shown.c_str(), count, data, nullptr};
   int hit = -1;
   if (SDL_ShowMessageBox(&box, &hit) != 0 || hit < 0) {
     // No way to ask (no display): say it on the terminal and take the

@@ -281,4 +281,32 @@ TEST_F(EntryTest, WaitCursorShowsDuringStartupOnly) {
   EXPECT_FALSE(plat::WaitCursorShown());
 }
 
+// A required data file that is missing ends the start-up with a box that
+// names it; on a wide screen the box stays on it, its button too, though the
+// report is one long line.
+TEST_F(EntryTest, AMissingDataFileShowsABoxThatStaysOnTheScreen) {
+  const std::string file = test::DemoInstallation() + "/multi.mul";
+  std::filesystem::rename(file, file + ".away");
+  const plat::DesktopInfo screen{1280, 1024, 32};
+  plat::SetDesktopInfo(screen);
+  try {
+    WinMain(nullptr, nullptr, "", 1);
+    ADD_FAILURE() << "no exit";
+  } catch (const test::ExitCalled& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  std::filesystem::rename(file + ".away", file);
+  ASSERT_EQ(plat::RecordedBoxes().size(), 1u);
+  const plat::RecordedBox& box = plat::RecordedBoxes()[0];
+  EXPECT_NE(box.text.find("'multi.mul'"), std::string::npos) << box.text;
+  const plat::BoxLayout& layout = box.layout;
+  EXPECT_GT(layout.lines.size(), 1u);
+  EXPECT_LE(layout.width, screen.width - 2 * plat::BoxLayout::kScreenMargin);
+  EXPECT_LE(layout.buttonsTop + plat::BoxLayout::kButtonHeight, layout.height);
+  EXPECT_LE(layout.height, screen.height - 2 * plat::BoxLayout::kScreenMargin);
+  EXPECT_EQ(layout.linesLeftOut, 0);
+  for (const std::string& line : layout.lines)
+    EXPECT_LE(int(line.size()) * plat::BoxLayout::kCharWidth, layout.width - 2 * plat::BoxLayout::kPadding);
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 // range outside it reads as an absent item.
 #include "data/CDHDCache.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "app/KOReport.h"
 #include "app/ServerFeatures.h"
 #include "data/CDHDCache_local.h"
@@ -70,9 +73,26 @@ void MapRow(int32_t row, const std::string& path, bool onHD) {
   r.size = r.view ? r.file->size() : 0;
 }
 
+void ReportRefusedRecord(int32_t row, int32_t record, const char* format, ...) {
+  if (!g.refused.insert(RefusalKey(row, record)).second) return;
+  char why[512];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(why, sizeof why, format, args);
+  va_end(args);
+  const char* file = ValidRow(row) ? kDataFiles[row].name : "?";
+  KOReport::warning("%s: record %d refused: %s.\n", file, int(record), why);
+}
+
+size_t RefusedRecordCount() { return g.refused.size(); }
+
+int32_t CDHDCache::LastIndexRow() { return g.lastIndexRow; }
+
 void CDHDCache::startup() {
   KOReport::message("CDHDCache::startup(): begin.\n");
   CloseRows();
+  g.refused.clear();
+  g.lastIndexRow = -1;
   g.initialised = false;
   if (GetDataSettings().useVerData) ClearPatches();
   g.cache.TearDown();
@@ -182,6 +202,7 @@ const uint8_t* CDHDCache::GetCacheItem(int32_t indexRow, int32_t dataRow, int32_
       g.animSelector = 0;
     }
   }
+  g.lastIndexRow = indexRow;
   if (item < 0) {
     *length = 0;
     return nullptr;
@@ -221,7 +242,14 @@ const uint8_t* CDHDCache::GetCacheItem(int32_t indexRow, int32_t dataRow, int32_
   }
   *length = rec.length;
   *extra = rec.extra;
-  if (rec.offset < 0 || rec.length < 0 || !data.view || !RangeInside(rec.offset, rec.length, data.size)) {
+  // A negative offset is the file's own way of saying there is no item.
+  if (rec.offset < 0 || !data.view) {
+    *length = 0;
+    return nullptr;
+  }
+  if (!RangeInside(rec.offset, rec.length, data.size)) {
+    ReportRefusedRecord(indexRow, item, "offset %d and length %d lie outside %s (%zu bytes)", int(rec.offset),
+                        int(rec.length), kDataFiles[dataRow].name, data.size);
     *length = 0;
     return nullptr;
   }

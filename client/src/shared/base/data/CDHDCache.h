@@ -131,6 +131,16 @@ void LoadVersionFile();
 void SetAnimFileSelector(uint8_t selector);
 uint8_t GetAnimFileSelector();
 
+// Says in the log that a reader refused record `record` of the row's file,
+// naming the file, the record and why (`format` and what follows): once per
+// row and record for the program's run. A refused record is asked for again
+// at every frame that would show it, and the log must not fill with it.
+// `row` may name the index file or, for a record read on its own, the data
+// file.
+void ReportRefusedRecord(int32_t row, int32_t record, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The refusals reported since start-up (tests).
+size_t RefusedRecordCount();
+
 class CDHDCache {
  public:
   static void startup();
@@ -140,7 +150,8 @@ class CDHDCache {
 
   // The item's bytes through the index row, or null; *length and *extra are
   // set on success, *length is 0 when the item does not exist, and neither
-  // is written when a row is not found.
+  // is written when a row is not found. A record whose item does not lie in
+  // the data file is refused and reported (ReportRefusedRecord).
   static const uint8_t* GetCacheItem(int32_t indexRow, int32_t dataRow, int32_t item, int32_t* length,
                                      int32_t* extra);
   // A record of the row's record size, or null.
@@ -167,6 +178,10 @@ class CDHDCache {
   static const uint8_t* CacheIn(int32_t row, int32_t record);
   static int32_t GetCacheSpace(int32_t row, int32_t first, int32_t size);
   static const std::string& cacheFileName();
+
+  // The index row the last GetCacheItem read, after the animation sets'
+  // redirect: the file a reader that refuses the item's bytes names.
+  static int32_t LastIndexRow();
 
   static bool IsRowFound(int32_t row);
   static bool IsRowOnHD(int32_t row);

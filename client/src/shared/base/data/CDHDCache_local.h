@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "app/Facet.h"
 #include "data/BlockCache.h"
@@ -43,9 +44,16 @@ struct CDHDState {
   int32_t staticPatchCount[kFacetCount] = {};
 
   uint8_t animSelector = 0;
+  int32_t lastIndexRow = -1;
+
+  // The (row, record) pairs refused and reported so far (row in the high
+  // half).
+  std::unordered_set<uint64_t> refused;
 };
 
 CDHDState& CDHD();
+
+inline uint64_t RefusalKey(int32_t row, int32_t record) { return uint64_t(uint32_t(row)) << 32 | uint32_t(record); }
 
 bool ValidRow(int32_t row);
 // The newest patch entry of (row, block), or null.

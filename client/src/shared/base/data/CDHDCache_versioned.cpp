@@ -49,6 +49,9 @@ void CDHDCache::AddVersionedItem(int32_t indexRow, int32_t dataRow, int32_t item
                                  int32_t length) {
   CDHDState& s = CDHD();
   if (!ValidRow(indexRow) || !ValidRow(dataRow)) return;
+  // The item stored anew is judged anew, and reported again if refused.
+  s.refused.erase(RefusalKey(indexRow, item));
+  s.refused.erase(RefusalKey(dataRow, item));
   if (item >= 0) s.cache.DropItem(dataRow, item - item % kDataFiles[dataRow].recordsPerBlock);
   if (!s.rows[indexRow].onHD || !s.rows[dataRow].onHD) return;
 

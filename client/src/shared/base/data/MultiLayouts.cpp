@@ -29,6 +29,9 @@ bool MvizaRenager::getMultiComponents(int32_t multi, std::vector<MultiLayoutReco
   int32_t length = 0, extra = 0;
   const uint8_t* data = CDHDCache::GetCacheItem(kRowMultiIndex, kRowMulti, multi, &length, &extra);
   if (!data || length < 0) return false;
+  if (length % int32_t(kMultiLayoutRecordSize) != 0)
+    ReportRefusedRecord(kRowMultiIndex, multi, "its %d bytes in multi.mul are not whole %zu-byte parts; the last %d "
+                        "are left out", int(length), kMultiLayoutRecordSize, int(length % int32_t(kMultiLayoutRecordSize)));
   if (records) *records = ReadMultiLayout(data, size_t(length));
   return true;
 }

@@ -31,7 +31,11 @@ bool FindGumpArt(int32_t number, GumpArtData* art) {
   const uint8_t* p = CDHDCache::GetCacheItem(kRowGumpIndex, kRowGumpArt, number, &length, &extra);
   if (!p || length <= 0) return false;
   const int32_t width = int32_t(uint32_t(extra) >> 16), height = extra & 0xFFFF;
-  if (int64_t(height) * 4 > length) return false;
+  if (int64_t(height) * 4 > length) {
+    ReportRefusedRecord(kRowGumpIndex, number, "its %d rows need a table of %lld bytes, gumpart.mul holds %d of it",
+                        int(height), static_cast<long long>(height) * 4, int(length));
+    return false;
+  }
   *art = GumpArtData{p, length, width, height};
   return true;
 }

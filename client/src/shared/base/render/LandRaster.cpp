@@ -52,8 +52,13 @@ inline uint16_t Lit(uint16_t texel, int32_t level) {
 
 const uint8_t* DiamondArt(int32_t graphic) {
   int32_t length = 0;
-  const uint8_t* art = GetArtItem(uint32_t(graphic) & (kStaticArtBase - 1), &length);
-  return art && length >= 2 * kLandArtPixels ? art : nullptr;
+  const int32_t id = int32_t(uint32_t(graphic) & (kStaticArtBase - 1));
+  const uint8_t* art = GetArtItem(uint32_t(id), &length);
+  if (art && length >= 2 * kLandArtPixels) return art;
+  if (art)
+    ReportRefusedRecord(kRowArtIndex, id, "its %d bytes in art.mul are fewer than a land tile's %d", int(length),
+                        2 * kLandArtPixels);
+  return nullptr;
 }
 
 constexpr std::array<LandRow, kLandRows> kLandRowTable = BuildLandRowTable();
@@ -265,9 +270,17 @@ LandCornerUV LandCornerTexel(int32_t corner, int32_t sizeFlag) {
 bool GetLandTexture(int32_t textureId, LandTexture* out) {
   int32_t length = 0, extra = 0;
   const uint8_t* p = CDHDCache::GetCacheItem(kRowTextureIndex, kRowTextures, textureId, &length, &extra);
-  if (!p || (extra != 0 && extra != 1)) return false;
+  if (!p) return false;
+  if (extra != 0 && extra != 1) {
+    ReportRefusedRecord(kRowTextureIndex, textureId, "its size flag %d is neither 0 nor 1", int(extra));
+    return false;
+  }
   LandTexture texture{p, extra};
-  if (length < 2 * texture.size() * texture.size()) return false;
+  if (length < 2 * texture.size() * texture.size()) {
+    ReportRefusedRecord(kRowTextureIndex, textureId, "its %d bytes in texmaps.mul are fewer than a %dx%d texture's",
+                        int(length), int(texture.size()), int(texture.size()));
+    return false;
+  }
   *out = texture;
   return true;
 }

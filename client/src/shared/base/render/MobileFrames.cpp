@@ -441,11 +441,12 @@ struct GroupLookup {
   uint8_t selector = 0;
   int32_t length = 0;
   const uint8_t* bytes = nullptr;
+  int32_t indexRow = kRowAnimIndex;   // the set's index file the bytes came through
 };
 constexpr size_t kGroupLookupBits = 8;
 GroupLookup g_groupLookups[size_t(1) << kGroupLookupBits];
 
-const uint8_t* LookUpGroup(int32_t group, int32_t* length) {
+const uint8_t* LookUpGroup(int32_t group, int32_t* length, int32_t* indexRow) {
   const uint8_t selector = GetAnimFileSelector();
   const size_t slot =
       size_t((uint32_t(group) * 0x9E3779B1u ^ uint32_t(selector) << 28) >> (32 - kGroupLookupBits));
@@ -453,23 +454,28 @@ const uint8_t* LookUpGroup(int32_t group, int32_t* length) {
   if (kept.stamp == DataChanges::Count() && kept.group == group && kept.selector == selector) {
     SetAnimFileSelector(0);
     *length = kept.length;
+    *indexRow = kept.indexRow;
     return kept.bytes;
   }
   const uint8_t* bytes = CDHDCache::GetCacheItem(kRowAnimIndex, kRowAnim, group, length, nullptr);
   SetAnimFileSelector(0);
+  *indexRow = CDHDCache::LastIndexRow();
   // Stamped after the lookup: one that evicted to make room moved the count
   // and answered from the data of after.
-  kept = GroupLookup{DataChanges::Count(), group, selector, *length, bytes};
+  kept = GroupLookup{DataChanges::Count(), group, selector, *length, bytes, *indexRow};
   return bytes;
 }
 
 }  // namespace
 
 bool FetchAnimGroup(int32_t group, AnimGroup* out) {
-  int32_t length = 0;
-  const uint8_t* bytes = LookUpGroup(group, &length);
+  int32_t length = 0, indexRow = kRowAnimIndex;
+  const uint8_t* bytes = LookUpGroup(group, &length, &indexRow);
   if (!bytes || length <= 0) return false;
-  if (!out->Read(bytes, size_t(length))) return false;
+  if (!out->Read(bytes, size_t(length))) {
+    ReportRefusedRecord(indexRow, group, "its %d bytes hold no palette and frame count", int(length));
+    return false;
+  }
   out->stamp = DataChanges::Count();
   return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/KOReport.h"
+#include "data/CDHDCache.h"
 #include "data/DataChanges.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
@@ -355,7 +356,12 @@ void SkipDrawHandler::startup() { KOReport::message("SkipDrawHandler::startup: b
 SkipImage GetArtImage(int32_t id) {
   int32_t length = 0;
   const uint8_t* p = GetArtCacheItem(id, &length);
-  return p ? SkipImage(p, size_t(length)) : SkipImage();
+  if (!p) return SkipImage();
+  SkipImage image(p, size_t(length));
+  if (image.empty())
+    ReportRefusedRecord(kRowArtIndex, id, "its %d bytes in art.mul hold no image whose row table fits them",
+                        int(length));
+  return image;
 }
 
 bool SkipImagePixelInRun(const SkipImage& image, int32_t x, int32_t y, uint16_t* pixel) {
