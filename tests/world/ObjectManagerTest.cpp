@@ -200,6 +200,14 @@ TEST_F(ObjectManagerTest, PickingUpARangeOfCases) {
   EXPECT_EQ(held.tileFlags, uint32_t(kTileFlagStackable));
   EXPECT_EQ(held.dragGump, managers.dragGump);
   EXPECT_EQ(managers.highlightCleared, 1);
+
+  // While it is held, another lift is refused: no second request, and the
+  // record of the first stays.
+  CDynamicObj* other = item(0x40000603, kPlain, 10, 11, 1);
+  CObjectManager::GetObject(other, 0);
+  EXPECT_EQ(net.sent.size(), 1u);
+  EXPECT_EQ(held.serial, 0x40000602u);
+  EXPECT_EQ(FindObjectBySerial(0x40000603), other);
 }
 
 TEST_F(ObjectManagerTest, PickingUpWornAndContainedObjectsRemembersWhereTheyWere) {
@@ -210,6 +218,8 @@ TEST_F(ObjectManagerTest, PickingUpWornAndContainedObjectsRemembersWhereTheyWere
   EXPECT_EQ(CObjectManager::held.wornBySerial, 5u);
   EXPECT_EQ(CObjectManager::held.wornLayer, 20);
   EXPECT_EQ(player->layers[20], nullptr);
+  // The cloak is answered and put down before the next lift.
+  CObjectManager::held = HeldObject{};
 
   CContainerObj* bag = Box(0x40000100, kBag, 11, 11);
   CDynamicObj* coin = Add(0x40000701, kPlain, bag->serial(), 30, 40);

@@ -231,8 +231,9 @@ class StartedWorldObjectServices : public WorldObjectServices {
     ObjectWindows::Detach(gump, container);
     ObjectWindows::Close(gump);
   }
-  void RedrawContainerItem(CContainerObj* container, int32_t x, int32_t y, const ContainerItemPicture&) override {
-    RedrawContainerItemAt(container, x, y);
+  void RedrawContainerItem(CContainerObj* container, int32_t x, int32_t y,
+                           const ContainerItemPicture& picture) override {
+    RedrawContainerItemAt(container, x, y, picture);
   }
   std::u16string LocalisedString(int32_t number) override {
     UniString text;

@@ -44,7 +44,8 @@ class CDragGump : public CGump {
   // newer pieces the older layer while the newer bodies are off.
   static int32_t HeldLayer();
 
-  CGump* highlightedPaperdoll = nullptr;
+  // The paperdoll lit for the drop; it may close while the item is held.
+  LiveRef<CGump> highlightedPaperdoll;
   int32_t rightHeld = 0;
 
  private:

@@ -7,6 +7,7 @@
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/MemoryManager.h"
 #include "app/Facet.h"
 #include "app/Presentation.h"
 #include "data/LanguageManager.h"
@@ -455,7 +456,7 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y) {
   CloseContextMenuOutside(px, py);
   if (!g_mouse.capture) g_mouse.capture = CGumpManager::GetGumpAt(px, py, nullptr, true);
   SyncPlatformCapture();
-  CGump* g = Captured("MouseManager::OnLButtonDown");
+  LiveRef<CGump> g = Captured("MouseManager::OnLButtonDown");
   int32_t gx = px, gy = py;
   if (g) {
     g->ScreenToGumpCoords(&gx, &gy);
@@ -463,9 +464,9 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y) {
   }
   g_mouse.lastClickX = px;
   g_mouse.lastClickY = py;
-  if (!g) {
+  if (!g.raw()) {
     if (objectAtPoint) g_mouse.pressedSerial = objectAtPoint(px, py);
-  } else if (IsLiveGump(g) && g->IsContainer()) {
+  } else if (g && g->IsContainer()) {
     // The press may have closed the window; a container still open names
     // the item it was on.
     if (CDynamicObj* item = g->GetItemAt(gx, gy)) g_mouse.pressedSerial = item->serial();
@@ -581,22 +582,26 @@ void MouseManager::Update() {
   int32_t px = 0, py = 0;
   GetHotspotPosition(&px, &py);
   if (CGump* c = Captured("MouseManager::Update")) Deliver(c, px, py, &CGump::OnMouseMove);
-  CGump* g = CGumpManager::GetGumpAt(px, py, nullptr, false);
-  CGump* before = CGumpManager::GetGumpAt(g_mouse.previousX, g_mouse.previousY, nullptr, true);
-  if (before && before != g && before->IsGenericGump()) before->OnMouseOver(-1, -1);
+  // Each call below may close windows, the one under the pointer among
+  // them (leaving the world view folds the property window's icon away):
+  // the windows are held as references and looked at again before each
+  // further call.
+  LiveRef<CGump> g = CGumpManager::GetGumpAt(px, py, nullptr, false);
+  LiveRef<CGump> before = CGumpManager::GetGumpAt(g_mouse.previousX, g_mouse.previousY, nullptr, true);
+  if (before && before.raw() != g.raw() && before->IsGenericGump()) before->OnMouseOver(-1, -1);
   g_mouse.previousX = px;
   g_mouse.previousY = py;
   // A context menu the pointer has left no longer keeps its object lit.
   CPlayerMobile* player = WorldLists::player;
-  if (player && player->contextMenu && player->contextMenu != g) {
+  if (player && player->contextMenu && player->contextMenu != g.get()) {
     if (player->highlightedTarget)
       CDrawItem::InvalidateRect(CObjectManager::FindObjectBySerial(player->highlightedTarget));
     player->contextMenu = nullptr;
     player->highlightedTarget = 0;
   }
-  if (g && !ValidateGump(g, "MouseManager::Update", "pGump", "setting 'pGump = 0'.")) g = nullptr;
+  if (g.raw() && !ValidateGump(g, "MouseManager::Update", "pGump", "setting 'pGump = 0'.")) g.reset();
   CGump* over = CGumpManager::mouseonGump;
-  if (over && over != g) {
+  if (over && over != g.raw()) {
     if (ValidateGump(over, "MouseManager::Update", "CGumpManager::mouseonGump",
                      "setting 'CGumpManager::mouseonGump = 0'."))
       over->OnMouseLeave();
@@ -604,12 +609,12 @@ void MouseManager::Update() {
   CGumpManager::mouseonGump = g;
   if (g) {
     Deliver(g, px, py, &CGump::OnMouseOver);
-    if (IsLiveGump(g)) g->CheckClick();
+    if (g) g->CheckClick();
   }
   // A captured window under the pointer has had its tick: an auto-repeat
   // button held down steps once per update, not twice.
   CGump* c = Captured("MouseManager::Update");
-  if (c && c != g) c->CheckClick();
+  if (c && c != g.raw()) c->CheckClick();
 }
 
 bool SendHelpTextRequest(uint32_t serial) {

@@ -302,7 +302,9 @@ bool CContainerGump::DropItem(int32_t px, int32_t py) {
 }
 
 void CContainerGump::RedrawItem(CDynamicObj* item) {
-  if (!IsLivePointer(item)) return;
+  // Only an item inside this container has its place here: one remembered
+  // from before it left keeps the place its new container gave it.
+  if (!IsLivePointer(item) || !object || item->container != object.get()) return;
   const ScreenRect area = ContainerGumpItemRect(gumpArtId);
   ScreenRect r = ItemRect(item);
   const int32_t w = r.right - r.left, h = r.bottom - r.top;

@@ -68,7 +68,8 @@ class CContainerGump : public CGump {
 
   int32_t closing = 0;
   int32_t artOffsetY = 0;
-  CDynamicObj* hovered = nullptr;
+  // The item under the pointer; it may leave the world while hovered.
+  LiveRef<CDynamicObj> hovered;
   int32_t dragging = 0;
   int32_t leftHeld = 0;
   uint32_t firstPress = 0;

@@ -133,7 +133,7 @@ CNewItemPropGump::CNewItemPropGump(int32_t x0, int32_t y0) {
 
 CNewItemPropGump::~CNewItemPropGump() {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
-  delete icon;
+  delete icon.get();
   icon = nullptr;
   g_ItemProps.titleBox = g_ItemProps.bodyBox = nullptr;
   if (g_window == this) g_window = nullptr;
@@ -333,7 +333,7 @@ void CollapseItemProperties() {
     w->MoveTo(w->icon->x, w->icon->y, true, nullptr, false);
     g_ItemProps.savedX = w->x;
     g_ItemProps.savedY = w->y;
-    delete w->icon;
+    delete w->icon.get();
     w->icon = nullptr;
   }
   g_ItemProps.hoverSerial = 0;
@@ -433,7 +433,7 @@ void SetItemPropsMode(int32_t mode, bool save) {
     w->MoveTo(w->icon->x, w->icon->y, true, nullptr, false);
     g_ItemProps.savedX = w->x;
     g_ItemProps.savedY = w->y;
-    delete w->icon;
+    delete w->icon.get();
     w->icon = nullptr;
   }
   if (mode == kPropsAtIcon) g_ItemProps.shownSerial = 0;

@@ -81,7 +81,9 @@ class CNewItemPropGump : public CGump {
   // The title's colour: by the notoriety of a mobile, else yellow.
   uint16_t TitleColour();
 
-  CItemPropertiesIconGump* icon = nullptr;
+  // A window of its own in the top-level list: it may close apart from
+  // this one.
+  LiveRef<CItemPropertiesIconGump> icon;
   bool pressed = false;
   bool dragging = false;
   bool hasBody = false;
@@ -104,7 +106,7 @@ class CItemPropertiesIconGump : public CGump {
   void OnRButtonUp(int32_t x, int32_t y) override;
   void OnMouseMove(int32_t x, int32_t y) override;
 
-  CNewItemPropGump* window;
+  LiveRef<CNewItemPropGump> window;
   bool pressed = false;
   bool dragging = false;
   uint32_t pressTime = 0;

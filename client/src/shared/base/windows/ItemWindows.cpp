@@ -9,11 +9,14 @@
 #include "render/DirtyRect.h"
 #include "render/DrawItem.h"
 #include "render/Effects.h"
+#include "render/GumpArt.h"
+#include "render/SkipDraw.h"
 #include "windows/ContainerGump.h"
 #include "windows/CourseGump.h"
 #include "windows/TargetGump.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
+#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -97,13 +100,26 @@ void ForgetContainerWindow(CContainerObj* container, CGump* gump) {
   if (IsLivePointer(container) && container->containerGump == gump) container->containerGump = nullptr;
 }
 
-void RedrawContainerItemAt(CContainerObj* container, int32_t x, int32_t y) {
+void RedrawContainerItemAt(CContainerObj* container, int32_t x, int32_t y, const ContainerItemPicture& picture) {
   CContainerGump* window = WindowOf(container);
   if (!window) return;
   for (CObj* o = container->contents; o; o = o->next)
     if (o->x == x && o->y == y) {
       window->RedrawItem(static_cast<CDynamicObj*>(o));
-      return;
+      break;
     }
-  window->DrawAllItems();
+  int32_t w = 0, h = 0;
+  if (picture.gumpArt) {
+    GetGumpArtSize(picture.id, &w, &h);
+  } else {
+    const SkipImage image = GetArtImage(picture.id);
+    w = image.width;
+    h = image.height;
+  }
+  if (w <= 0 || h <= 0) {
+    window->DrawAllItems();
+    return;
+  }
+  // A pile is drawn twice, the second picture a little down and right.
+  window->DrawItems(ScreenRect{x, y, x + w + CObj::kPileOffset, y + h + CObj::kPileOffset});
 }

@@ -20,6 +20,7 @@ void RemoveItemWindows();
 ContainerWindowKind OpenContainerWindowKind(CContainerObj* container);
 void RedrawContainerItemWindow(CContainerObj* container);
 // An item added at (x, y) or taken from there: the window pulls the item
-// into its item area and draws it again, or draws the place again.
-void RedrawContainerItemAt(CContainerObj* container, int32_t x, int32_t y);
+// into its item area and draws it again, and draws again the whole place
+// the picture covered (a removed item may be larger than one left there).
+void RedrawContainerItemAt(CContainerObj* container, int32_t x, int32_t y, const ContainerItemPicture& picture);
 void ForgetContainerWindow(CContainerObj* container, CGump* gump);

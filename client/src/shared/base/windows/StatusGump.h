@@ -84,18 +84,19 @@ class CStatusGump : public CGump {
   CButtonGump* lockButtons[3] = {};
   CButtonGump* partyButtons[2] = {};
   CInputControlGump* nameEdit = nullptr;
-  // The snap group and the neighbours.
-  CStatusGump* groupHead = nullptr;
-  CStatusGump* groupNext = nullptr;
-  CStatusGump* leftmost = nullptr;
-  CStatusGump* rightmost = nullptr;
-  CStatusGump* topmost = nullptr;
-  CStatusGump* bottommost = nullptr;
-  CStatusGump* left = nullptr;
-  CStatusGump* right = nullptr;
-  CStatusGump* above = nullptr;
-  CStatusGump* below = nullptr;
-  CStatusGump* snapCandidate = nullptr;
+  // The snap group and the neighbours: windows of their own, any of which
+  // may close (its mobile leaving the world) while the others stay.
+  LiveRef<CStatusGump> groupHead;
+  LiveRef<CStatusGump> groupNext;
+  LiveRef<CStatusGump> leftmost;
+  LiveRef<CStatusGump> rightmost;
+  LiveRef<CStatusGump> topmost;
+  LiveRef<CStatusGump> bottommost;
+  LiveRef<CStatusGump> left;
+  LiveRef<CStatusGump> right;
+  LiveRef<CStatusGump> above;
+  LiveRef<CStatusGump> below;
+  LiveRef<CStatusGump> snapCandidate;
   int32_t snapSide = 0;
   // Clicks.
   int32_t held = 0;

@@ -100,8 +100,9 @@ void CTargetGump::Redraw() {
   Image16* frame = FrameBitmap(0);
   if (!frame) return;
   std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
-  const bool isMobile = IsLivePointer(mobile) && mobile->IsMobile();
-  const int32_t hue = isMobile ? GetNotorietyHue(mobile) : 0;
+  CMobile* shown = Shown();
+  const bool isMobile = shown != nullptr;
+  const int32_t hue = isMobile ? GetNotorietyHue(shown) : 0;
   SpanRoutine span = SpanCopyTransparent;
   if (hue > 0) {
     CurrentSpanHue = hue - 1;
@@ -111,24 +112,32 @@ void CTargetGump::Redraw() {
   if (!isMobile) return;
   const int32_t filled = (maxHits == 0 || hits > maxHits) ? kFillWidth : int32_t(int64_t(kFillWidth) * hits / maxHits);
   if (filled <= 0) return;
-  CurrentSpanHue = ((mobile->status & 0x04) ? kPoisonedFillHue : kFillHue) - 1;
+  CurrentSpanHue = ((shown->status & 0x04) ? kPoisonedFillHue : kFillHue) - 1;
   DrawGumpArtClipped(SpanHue, kFillArt, ScreenRect{0, 0, filled, frame->height}, 0, 0, frame->data(), frame->width,
                      frame->height);
 }
 
-void CTargetGump::Update() {
+CMobile* CTargetGump::Shown() {
+  if (CMobile* m = mobile; m && m->serial() == serial) return m;
+  mobile.reset();
   CDynamicObj* found = FindObjectBySerial(serial);
-  if (!IsLivePointer(found) || !found->IsMobile()) {
+  if (!IsLivePointer(found) || !found->IsMobile()) return nullptr;
+  mobile = static_cast<CMobile*>(found);
+  return mobile;
+}
+
+void CTargetGump::Update() {
+  CMobile* shown = Shown();
+  if (!shown) {
     delete this;
     return;
   }
-  mobile = static_cast<CMobile*>(found);
-  mobile->SettlePlacement();
+  shown->SettlePlacement();
   const int32_t oldX = x, oldY = y, oldHits = shownHits, oldMax = shownMax;
   Redraw();
   const int32_t gx = g_Screen.viewOffsetX, gy = g_Screen.viewOffsetY;
-  int32_t tx = gx + (mobile->left + mobile->right) / 2 - width / 2 - DrawView::offsetX;
-  int32_t ty = gy + mobile->bottom - DrawView::offsetY + kBelow;
+  int32_t tx = gx + (shown->left + shown->right) / 2 - width / 2 - DrawView::offsetX;
+  int32_t ty = gy + shown->bottom - DrawView::offsetY + kBelow;
   if (GraphicManager::pMapGump) {
     tx = std::clamp(tx, gx, gx + GetGameWindowWidth());
     ty = std::clamp(ty, gy, gy + GetGameWindowHeight());

@@ -33,12 +33,17 @@ class CTargetGump : public CGump {
   // The hits the status packets bring.
   void SetHits(int32_t hitsNow, int32_t hitsMax);
   void Redraw();
+  // The bar's mobile in the world now, found again by serial once the one
+  // it showed is gone; null while there is none.
+  CMobile* Shown();
 
   int32_t kind = kNone;
   int32_t maxHits = 1;
   int32_t hits = 1;
   uint32_t serial = 0;
-  CMobile* mobile = nullptr;
+  // The mobile shown; it may leave the world (and come back as a new
+  // object of the same serial) while the bar stays.
+  LiveRef<CMobile> mobile;
 
  private:
   int32_t shownHits = -1, shownMax = -1;

@@ -195,6 +195,10 @@ bool CObjectManager::CanReach(CObj* object) {
 }
 
 void CObjectManager::GetObject(CDynamicObj* object, uint16_t amount) {
+  // One item in hand at a time: a lift while one is held, or while the
+  // answer to the last lift is awaited, would send a second request and
+  // overwrite the record of the first, which would then never come back.
+  if (held.dragGump || held.liftPending) return;
   if (!CanReach(object)) return;
   const uint32_t flags = object->GetTileFlags();
   if (amount == 0 && object->amount >= 2 && (flags & kTileFlagStackable)) {
