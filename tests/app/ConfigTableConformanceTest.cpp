@@ -61,7 +61,7 @@ const Expected kExpected[] = {
     {"MouseThread", 40, true, 1, kNoDefault},
     {"Mouse", 41, false, 0, kNoDefault},
     {"UseVerData", 42, true, 1, kNoDefault},
-    {"SaveJournal", 43, false, 0, kNoDefault},
+    {"SaveJournal", 43, true, 0, kNoDefault},
     {"JournalSaveFile", 44, false, 0, kNoDefault},
     {"JournalSaveUnicode", 45, true, 0, kNoDefault},
     {"NotorietyQuery", 46, true, 1, kNoDefault},

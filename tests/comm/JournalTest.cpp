@@ -7,7 +7,9 @@
 #include <iterator>
 
 #include "SpeechFixture.h"
+#include "app/KOCfg.h"
 #include "menus/TextGump.h"
+#include "options/OptionTables.h"
 #include "support/TestSupport.h"
 
 namespace speechtest {
@@ -61,6 +63,7 @@ TEST_F(Journal, TheLogFileKeepsItsLineEndOrderInBothForms) {
   test::TempFolder folder;
   const std::string path = folder.path() + "/journal.txt";
   g_Config.journalSaveFile = path;
+  g_Config.saveJournal = 1;
   TextManager::AddMessage("hi", 0);
   TextManager::AddUnicodeMessage(u"\u00e9a", 0);
   TextManager::CloseLog();
@@ -72,6 +75,47 @@ TEST_F(Journal, TheLogFileKeepsItsLineEndOrderInBothForms) {
   // A line feed before a carriage return after every entry.
   EXPECT_EQ(ReadAll(path), std::string("hi\na\n") + std::string("o\0\n\0\r\0\xe9\0\n\0\r\0", 12));
   g_Config.journalSaveFile.clear();
+}
+
+// The journal's file grows only while the option is on. The option is read
+// back from the line the options window writes, after the file's own
+// directive (which switches it on) as it stands in a saved configuration.
+TEST_F(Journal, TheLogGrowsOnlyWhileTheOptionIsOn) {
+  test::TempFolder folder;
+  const std::string path = folder.path() + "/journal.txt";
+  auto savedThenRead = [&](int32_t on) {
+    g_Config.saveJournal = on;
+    const std::string text = ComposeConfigOptionFile("JournalSaveFile=" + path + "\r\n", false, "test");
+    g_Config.saveJournal = 1 - on;
+    g_Config.journalSaveFile.clear();
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find("\r\n", at);
+      const std::string line = text.substr(at, end - at);
+      at = end + 2;
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const ConfigDirectiveRow* row = FindConfigDirective(line.substr(0, eq).c_str());
+      if (row && (row->id == kCfgJournalSaveFile || row->id == kCfgSaveJournal))
+        applyConfigDirective(row->id, line.substr(eq + 1).c_str(), false);
+    }
+  };
+  struct Case {
+    int32_t on;
+    const char* text;
+    const char* file;
+  };
+  const Case cases[] = {{0, "quiet", ""}, {1, "kept", "kept\n"}, {0, "quiet again", "kept\n"}};
+  for (const Case& c : cases) {
+    savedThenRead(c.on);
+    EXPECT_EQ(g_Config.saveJournal, c.on);
+    EXPECT_EQ(g_Config.journalSaveFile, path);
+    TextManager::AddMessage(c.text, 0);
+    TextManager::CloseLog();
+    EXPECT_EQ(ReadAll(path), c.file) << c.text;
+  }
+  g_Config.journalSaveFile.clear();
+  g_Config.saveJournal = 0;
 }
 
 TEST_F(Journal, SystemMessagesStandAboveTheBottomAndOlderOnesRise) {

@@ -117,6 +117,7 @@ class SpeechTest : public ::testing::Test {
     g_Config.scaleBarkTimes = 1;
     g_Config.obscenityFilter = 0;
     g_Config.journalSaveFile.clear();
+    g_Config.saveJournal = 0;
     g_Config.journalSaveUnicode = 0;
     GraphicManager::DeathScreenCounter = 0;
     DrawView::offsetX = DrawView::offsetY = 0;

@@ -14,6 +14,7 @@
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/MainLoop.h"
+#include "comm/TextManager.h"
 #include "app/Presentation.h"
 #include "data/DataServices.h"
 #include "gumps/DesktopFile.h"
@@ -21,12 +22,18 @@
 #include "menus/HelpTextGump.h"
 #include "menus/TextGump.h"
 #include "net/NetServices.h"
+#include "options/Macros.h"
+#include "options/OptionsGump.h"
 #include "platform/maximise.h"
 #include "platform/platform.h"
 #include "support/GumpHarness.h"
 #include "tools/datakit/WorldKit.h"
+#include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
+#include "windows/FightingGump.h"
 #include "windows/RadarGump.h"
+#include "windows/SkillGump.h"
+#include "windows/StatusGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
@@ -138,6 +145,8 @@ class DesktopTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
     desk.Begin();
+    InstallCharacterWindows();
+    InstallOptions();
     NetServicesSlot::Set(&net);
     ResetDesktopState();
     ResetObjectManagerState();
@@ -150,6 +159,8 @@ class DesktopTest : public ::testing::Test {
   }
   void TearDown() override {
     desk.End();
+    RemoveOptions();
+    RemoveCharacterWindows();
     CObjectManager::ClearWorld();
     WorldLists::player = nullptr;
     delete player;
@@ -412,22 +423,115 @@ TEST_F(DesktopTest, SavingReplacesTheFileAtTheSanitisedPathAndLoadingReadsItBack
   EXPECT_EQ(DesktopCharacterFile(), "Desktop/acct/Shard/A_B_/desktop.kos");
   CGumpManager::OpenGump(nullptr, CRadarGump::kSecondArt, nullptr, false, false);
   CGumpManager::radarGump->MoveTo(77, 88, true, nullptr, false);
-  // Without the character's folder nothing is written and nothing made.
+  // A fresh installation has no desktop folder: saving makes every level.
+  const std::string root = CApp::get_HDpath("Desktop");
   const std::string folder = CApp::get_HDpath("Desktop/acct/Shard/A_B_");
-  std::filesystem::remove_all(folder);
-  EXPECT_FALSE(CGumpManager::SaveDesktop());
-  EXPECT_FALSE(plat::ResolvePath(folder).has_value());
-  ASSERT_TRUE(plat::MakeFolders(folder));
+  std::filesystem::remove_all(root);
   ASSERT_TRUE(CGumpManager::SaveDesktop());
   const std::string path = DataServicesSlot::Get().FindFile(DesktopCharacterFile());
   ASSERT_FALSE(path.empty());
+  EXPECT_TRUE(plat::ResolvePath(folder).has_value());
   EXPECT_FALSE(plat::ResolvePath(path + ".tmp").has_value());
+  // The character's macros are saved with it, into the folder just made.
+  EXPECT_FALSE(DataServicesSlot::Get().FindFile(CharacterMacroFileName()).empty());
   delete CGumpManager::radarGump;
   EXPECT_FALSE(CGumpManager::LoadDesktopFile());
   ASSERT_NE(CGumpManager::radarGump, nullptr);
   EXPECT_EQ(CGumpManager::radarGump->x, 77);
   EXPECT_EQ(CGumpManager::radarGump->gumpArtId, CRadarGump::kSecondArt);
-  std::filesystem::remove_all(folder);
+  // A desktop folder that cannot be made (a file stands in its place)
+  // leaves the desktop unsaved, and the program going.
+  std::filesystem::remove_all(root);
+  ASSERT_TRUE(plat::WriteWholeFile(root, "x", 1));
+  EXPECT_FALSE(CGumpManager::SaveDesktop());
+  std::filesystem::remove_all(root);
+  g_Config.playerName[0] = g_App.shardName[0] = g_Config.acctID[0] = 0;
+}
+
+// The player's own windows: each is written where the player left it, and
+// comes back there: made at once (the status bar, the options and the
+// fighting windows) or placed when the server opens it (the paperdoll, the
+// skills window).
+TEST_F(DesktopTest, TheOwnWindowsAreWrittenAndComeBackWhereTheyWereLeft) {
+  struct Case {
+    uint8_t tag;
+    CGump* (*open)(CPlayerMobile* player);
+    bool minimised;
+    int32_t x, y;
+  };
+  const Case cases[] = {
+      {DSK_PAPERDOLL, [](CPlayerMobile* p) { return CGumpManager::OpenGump(p, 10, nullptr, false, false); }, false,
+       30, 40},
+      {DSK_STATUS,
+       [](CPlayerMobile* p) {
+         CGump* bar = new CStatusGump(p, 1);
+         CGumpManager::AddGump(bar, nullptr);
+         return bar;
+       },
+       true, 50, 300},
+      {DSK_SKILLS, [](CPlayerMobile*) -> CGump* { return OpenSkillGump(); }, false, 200, 60},
+      {DSK_CLIENTCFG,
+       [](CPlayerMobile*) { return CGumpManager::OpenGump(nullptr, OptionsGump::kGumpId, nullptr, false, false); },
+       false, 20, 10},
+      {DSK_FIGHTING, [](CPlayerMobile*) { return OpenFightingGump(0, 0); }, true, 100, 90},
+  };
+  for (const Case& c : cases) {
+    CGump* g = c.open(player);
+    ASSERT_NE(g, nullptr) << "tag " << int(c.tag);
+    if (c.minimised && !g->altSize) g->Minimize();
+    g->MoveTo(c.x, c.y, true, nullptr, false);
+  }
+  const std::vector<DesktopRecord> saved = CGumpManager::DesktopRecords();
+  for (const Case& c : cases) {
+    std::vector<DesktopRecord> of;
+    for (const DesktopRecord& r : saved)
+      if (r.tag == c.tag) of.push_back(r);
+    ASSERT_EQ(of.size(), 1u) << "tag " << int(c.tag);
+    EXPECT_EQ(of[0].v[0], c.x) << "tag " << int(c.tag);
+    EXPECT_EQ(of[0].v[1], c.y) << "tag " << int(c.tag);
+    EXPECT_EQ(of[0].v[2], c.minimised ? 1 : 0) << "tag " << int(c.tag);
+  }
+  CGumpManager::CloseAllGumps();
+  while (CGumpManager::head) delete CGumpManager::head;
+  net.sent.clear();
+  Load(saved);
+  // The server is asked for the paperdoll, the status values and the
+  // skills; its answers open the two windows it owns.
+  const std::vector<uint8_t> ids = net.Ids();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), 0x06), ids.end());
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x34), 2);
+  CGumpManager::OpenGump(player, 10, nullptr, false, false);
+  OpenSkillGump();
+  const std::vector<DesktopRecord> again = CGumpManager::DesktopRecords();
+  for (const DesktopRecord& r : saved) {
+    const bool same = std::any_of(again.begin(), again.end(), [&](const DesktopRecord& w) { return SameRecord(w, r); });
+    EXPECT_TRUE(same) << "tag " << int(r.tag) << " at " << r.v[0] << ", " << r.v[1];
+  }
+  // Written from the windows, not from places still waiting.
+  EXPECT_FALSE(Desktop().pendingFlag) << "both places were taken";
+  EXPECT_NE(Desktop().restoredStatus, nullptr);
+}
+
+// The save-desktop macro tells the player only what it did.
+TEST_F(DesktopTest, TheSaveMacroSaysDoneOnlyWhenTheDesktopWasSaved) {
+  auto said = [] {
+    const JournalEntry* last = TextManager::Newest();
+    return last && last->text == "Done saving desktop.";
+  };
+  std::snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", "acct");
+  std::snprintf(g_App.shardName, sizeof g_App.shardName, "%s", "Shard");
+  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "%s", "Macro");
+  MacroRecord r;
+  r.actionCount = 1;
+  r.actions[0].action = kMacroSaveDesktop;
+  TextManager::AddMessage("before", 0);
+  g_ManagerHooks.inGame = [] { return false; };
+  ExecuteMacroAction(r, 0);
+  EXPECT_FALSE(said()) << "outside the world nothing is saved";
+  g_ManagerHooks.inGame = [] { return true; };
+  ExecuteMacroAction(r, 0);
+  EXPECT_TRUE(said());
+  std::filesystem::remove_all(CApp::get_HDpath("Desktop"));
   g_Config.playerName[0] = g_App.shardName[0] = g_Config.acctID[0] = 0;
 }
 

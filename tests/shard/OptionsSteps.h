@@ -28,17 +28,20 @@ inline CButtonGump* OptionsButton(OptionsGump* g, int32_t command) {
   return nullptr;
 }
 
+// A click on the own paperdoll's button that shows the art; false while
+// there is none.
+inline bool ClickPaperdollButton(int32_t art) {
+  CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+  for (CGump* c = doll ? doll->firstChild : nullptr; c; c = c->next)
+    if (c->IsButton() && c->gumpArtId == art) {
+      ClickOn(c);
+      return true;
+    }
+  return false;
+}
+
 inline Step OpenOptionsStep() {
-  return {"open the options",
-          [] {
-            CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
-            for (CGump* c = doll ? doll->firstChild : nullptr; c; c = c->next)
-              if (c->IsButton() && c->gumpArtId == kPaperdollOptionsArt) {
-                ClickOn(c);
-                return true;
-              }
-            return false;
-          },
+  return {"open the options", [] { return ClickPaperdollButton(kPaperdollOptionsArt); },
           [] { return OpenOptions() != nullptr; }};
 }
 

@@ -65,8 +65,10 @@ class RoadFixture : public test::ShardFixture {
     ShardFixture::TearDown();
     shard_.reset();
     taken_ = 0;
+    test::KeepDemoInstallation() = true;
     TearDown();
     SetUp();
+    test::KeepDemoInstallation() = false;
   }
 };
 

@@ -92,7 +92,7 @@ void ApplyText(int32_t id, const char* value) {
     }
     case kCfgJournalSaveFile:
       g_Config.journalSaveFile = value;
-      g_Config.saveJournal = true;
+      g_Config.saveJournal = 1;
       break;
     case kCfgLoginServerFile: g_Config.loginServerFile = value; break;
     case kCfgItemPropsMode: {

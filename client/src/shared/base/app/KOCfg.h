@@ -184,7 +184,8 @@ struct ConfigState {
       sound8Bit, reverseSpeakers, chatAntiAlias, assumePlayAsGhost, useToolTips, censorFlesh,
       censorBlood, coloredLighting, shadedFonts, clientFirstLaunch, showIncomingNames,
       statReport, darkNights, alwaysRun, newbieDesktop, filterWeather, treeCanopies,
-      desolation, combatMusic, shiftForContext, disableMenubar, itemPropsIcon, collectMetrics;
+      desolation, combatMusic, shiftForContext, disableMenubar, itemPropsIcon, collectMetrics,
+      saveJournal;
   // Flags with word sets of their own.
   int32_t popupHelpSticky, translationServer, translationServerAutomatic, enableMessenger,
       koMessengerPing, popupHelpPersistant, allowWindowResize, globalQueue, runtimeDebugMsg,
@@ -223,7 +224,6 @@ struct ConfigState {
   char gamePlayWindowSize[kConfigShortTextSize];
   char itemPropsMode[kConfigShortTextSize];
   std::string journalSaveFile;
-  bool saveJournal;
   // The login file's name; empty means "login.cfg".
   std::string loginServerFile;
 

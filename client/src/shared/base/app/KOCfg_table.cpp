@@ -67,7 +67,7 @@ const ConfigDirectiveRow kConfigDirectives[kConfigDirectiveCount + 1] = {
     Row("MouseThread", kCfgMouseThread, CfgForm::Special, &ConfigState::mouseThread, 1, 1, CfgOption::Flag),
     Row("Mouse", kCfgMouse, CfgForm::Special),
     Row("UseVerData", kCfgUseVerData, CfgForm::Flag, &ConfigState::useVerData, 1),
-    Row("SaveJournal", kCfgSaveJournal, CfgForm::Ignored),
+    Row("SaveJournal", kCfgSaveJournal, CfgForm::Flag, &ConfigState::saveJournal),
     Row("JournalSaveFile", kCfgJournalSaveFile, CfgForm::Text),
     Row("JournalSaveUnicode", kCfgJournalSaveUnicode, CfgForm::Flag, &ConfigState::journalSaveUnicode, 0, 0, CfgOption::Flag),
     Row("NotorietyQuery", kCfgNotorietyQuery, CfgForm::Flag, &ConfigState::notorietyQuery, 1, 1, CfgOption::Flag),

@@ -59,7 +59,9 @@ int32_t Append(JournalEntry* entry) {
   return ++g.count;
 }
 
-bool LogWanted() { return !g_Config.journalSaveFile.empty(); }
+// The option is the switch: a file named in the configuration is written
+// only while the player keeps journal saving on.
+bool LogWanted() { return g_Config.saveJournal && !g_Config.journalSaveFile.empty(); }
 
 KOFile* LogStream() {
   // A file that cannot be opened is tried again at the next entry.

@@ -27,9 +27,13 @@
 #include "net/PacketManager.h"
 #include "net/Sockets.h"
 #include "net/WorldEntryServices.h"
+#include "options/OptionTables.h"
 #include "platform/maximise.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
+#include "windows/FightingGump.h"
+#include "windows/SkillGroups.h"
+#include "windows/StatusGump.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
@@ -37,10 +41,11 @@
 namespace {
 
 constexpr uint32_t kPaperdollRequestBit = 0x80000000u;
-constexpr uint8_t kStatusRequestSkills = 5;
+constexpr uint8_t kStatusRequestMobile = 4, kStatusRequestSkills = 5;
 constexpr int32_t kBackpackLayer = 21;
 constexpr int32_t kJournalId = 7;
 constexpr int32_t kRadarFirstId = 5010, kRadarSecondId = 5011;
+constexpr int32_t kOptionsId = 5000;
 
 CPlayerMobile* ThePlayer() { return IsLivePointer(WorldLists::player) ? WorldLists::player : nullptr; }
 uint32_t PlayerSerial() { return ThePlayer() ? ThePlayer()->serial() : 0; }
@@ -55,8 +60,106 @@ CDynamicObj* PlayerBackpack() {
 // The windows the desktop records only through its hooks: their records are
 // kept when no owner has joined.
 bool BuiltHere(uint8_t tag) {
-  return tag == DSK_TEXT || tag == DSK_CONTAINER || tag == DSK_HELPTEXT || tag == DSK_CHAT ||
-         tag == DSK_WINDOW_OLD || tag == DSK_WINDOW || tag == DSK_RADAR;
+  switch (tag) {
+    case DSK_PAPERDOLL:
+    case DSK_STATUS:
+    case DSK_TEXT:
+    case DSK_CONTAINER:
+    case DSK_SKILLS:
+    case DSK_CLIENTCFG:
+    case DSK_FIGHTING:
+    case DSK_HELPTEXT:
+    case DSK_CHAT:
+    case DSK_WINDOW_OLD:
+    case DSK_RADAR:
+    case DSK_WINDOW: return true;
+    default: return false;
+  }
+}
+
+// A restored window takes its saved face and place; a minimised one keeps
+// its normal place for when it is opened again.
+void PlaceRestored(CGump* gump, int32_t x, int32_t y, bool minimised) {
+  if (minimised && !gump->altSize) gump->Minimize();
+  gump->MoveTo(x, y, true, nullptr, false);
+  gump->ClampToScreen();
+}
+
+void RestoreOwnStatus(int32_t x, int32_t y, bool asBar) {
+  CPlayerMobile* player = ThePlayer();
+  if (!player) return;
+  // The own status window exists once: a second record moves it.
+  CStatusGump* status = FindStatusGumpBySerial(player->serial());
+  if (!status) {
+    status = new CStatusGump(player, asBar ? 1 : 0);
+    CGumpManager::AddGump(status, nullptr);
+  }
+  status->MoveTo(x, y, true, nullptr, false);
+  status->ClampToScreen();
+  Send(BuildStatusRequestPacket(kStatusRequestMobile, player->serial()));
+  Desktop().restoredStatus = status;
+}
+
+void RestoreOptions(int32_t x, int32_t y, bool minimised) {
+  CGump* options = CGumpManager::OpenGump(nullptr, kOptionsId, nullptr, false, false);
+  if (!options) {
+    KOReport::warning(
+        "CGumpManager::LoadDesktop, case 'DSK_CLIENTCFG': Prevented client crash by testing for return value from "
+        "'CGumpManager::OpenGump(NULL,5000,NULL,FALSE);'. It is NULL!\n");
+    return;
+  }
+  PlaceRestored(options, x, y, minimised);
+}
+
+// The record of a top-level window that this file describes itself, for
+// the first pass; false when the window is not of the tag's kind.
+bool DescribeHere(uint8_t tag, CGump* g, DesktopRecord* r) {
+  const int64_t minimised = g->altSize ? 1 : 0;
+  CPlayerMobile* player = ThePlayer();
+  switch (tag) {
+    case DSK_PAPERDOLL:
+      if (!g->IsPaperdoll() || !player || g->object != player) return false;
+      *r = MakeDesktopRecord(tag, {g->x, g->y, minimised});
+      return true;
+    case DSK_STATUS:
+      if (!g->IsStatus() || !player || static_cast<CStatusGump*>(g)->serial != player->serial()) return false;
+      *r = MakeDesktopRecord(tag, {g->x, g->y, minimised});
+      return true;
+    case DSK_TEXT:
+      if (!g->IsTextGump()) return false;
+      *r = MakeDesktopRecord(tag, {g->x, g->y, minimised, uint16_t(g->width), uint16_t(g->height)});
+      return true;
+    case DSK_SKILLS:
+      if (!g->IsSkillGump()) return false;
+      *r = MakeDesktopRecord(tag, {g->x, g->y, minimised, uint16_t(g->width), uint16_t(g->height)});
+      return true;
+    case DSK_CLIENTCFG:
+      if (!g->IsOptions()) return false;
+      *r = MakeDesktopRecord(tag, {g->x, g->y, minimised});
+      return true;
+    case DSK_FIGHTING:
+      if (!g->IsFighting()) return false;
+      *r = MakeDesktopRecord(tag, {g->x, g->y, minimised});
+      return true;
+    case DSK_RADAR:
+      if (!g->IsRadar()) return false;
+      *r = MakeDesktopRecord(tag, {g->x, g->y, g->gumpArtId == kRadarFirstId ? 1 : 0});
+      return true;
+    default: return false;
+  }
+}
+
+// A place the server has not used yet (its window never arrived) is
+// written back as it was read, so that a short visit does not lose it.
+void WriteUnusedPlaces(std::vector<DesktopRecord>* out) {
+  const DesktopState& d = Desktop();
+  if (!d.pendingFlag) return;
+  for (const DesktopPending& p : d.pending) {
+    if (p.tag == DSK_PAPERDOLL)
+      out->push_back(MakeDesktopRecord(p.tag, {p.x, p.y, p.minimised ? 1 : 0}));
+    else if (p.tag == DSK_SKILLS)
+      out->push_back(MakeDesktopRecord(p.tag, {p.x, p.y, p.minimised ? 1 : 0, uint16_t(p.width), uint16_t(p.height)}));
+  }
 }
 
 void StorePending(const DesktopPending& p) {
@@ -137,6 +240,7 @@ void ApplyRecord(const DesktopRecord& r) {
       StorePending({DSK_PAPERDOLL, 0, r.v[2] == 1, 0, 0, 0, x, y});
       Send(BuildDoubleClickPacket(PlayerSerial() | kPaperdollRequestBit));
       return;
+    case DSK_STATUS: RestoreOwnStatus(x, y, r.v[2] == 1); return;
     case DSK_TEXT: {
       CGump* journal = CGumpManager::OpenGump(nullptr, kJournalId, nullptr, false, false);
       if (!journal) {
@@ -146,9 +250,7 @@ void ApplyRecord(const DesktopRecord& r) {
         return;
       }
       journal->SetSize(int32_t(r.v[3]), int32_t(r.v[4]), 0);
-      if (r.v[2] == 1 && !journal->altSize) journal->Minimize();
-      journal->MoveTo(x, y, true, nullptr, false);
-      journal->ClampToScreen();
+      PlaceRestored(journal, x, y, r.v[2] == 1);
       return;
     }
     case DSK_CONTAINER: {
@@ -166,6 +268,10 @@ void ApplyRecord(const DesktopRecord& r) {
       StorePending({DSK_SKILLS, 0, r.v[2] == 1, 0, int16_t(r.v[3]), int16_t(r.v[4]), x, y});
       Send(BuildStatusRequestPacket(kStatusRequestSkills, PlayerSerial()));
       WorldEntryServicesSlot::Get().SetSkillGumpRequested(true);
+      return;
+    case DSK_CLIENTCFG: RestoreOptions(x, y, r.v[2] == 1); return;
+    case DSK_FIGHTING:
+      if (CGump* fighting = OpenFightingGump(x, y)) PlaceRestored(fighting, x, y, r.v[2] == 1);
       return;
     case DSK_SPELLBOOK:
       StorePending({DSK_SPELLBOOK, uint32_t(r.v[4]), r.v[2] == 1, uint8_t(r.v[3]), 0, 0, int16_t(x), int16_t(y)});
@@ -190,8 +296,7 @@ void ApplyRecord(const DesktopRecord& r) {
       CGump* radar =
           CGumpManager::OpenGump(nullptr, r.v[2] == 1 ? kRadarFirstId : kRadarSecondId, nullptr, false, false);
       if (!radar) return;
-      radar->MoveTo(x, y, true, nullptr, false);
-      radar->ClampToScreen();
+      PlaceRestored(radar, x, y, false);
       d.restoredRadar = radar;
       return;
     }
@@ -219,6 +324,22 @@ int32_t DepthBelowPlayer(CDynamicObj* object) {
   int32_t depth = 0;
   for (CDynamicObj* c = object->container; IsLivePointer(c) && depth < 65536; c = c->container) ++depth;
   return depth;
+}
+
+// The place of a file of the character's folder, the folder made level by
+// level below the data folder when it is not there yet (a fresh
+// installation has none); "" when a level cannot be made.
+std::string CharacterFolderFileForWrite(const std::string& name) {
+  DataServices& data = DataServicesSlot::Get();
+  if (std::string path = data.FindFileForWrite(name); !path.empty()) return path;
+  for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+    const std::string folder = plat::ResolveForCreate(CApp::get_HDpath(name.substr(0, slash).c_str()));
+    if (!plat::MakeFolder(folder)) {
+      KOReport::error("CGumpManager::SaveDesktop: Could not create directory: %s\n", folder.c_str());
+      return {};
+    }
+  }
+  return data.FindFileForWrite(name);
 }
 
 }  // namespace
@@ -309,17 +430,7 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
     }
     for (uint8_t tag : kFrontPass) {
       DesktopRecord r;
-      r.tag = tag;
-      bool wrote = false;
-      if (hooks.describe[tag]) {
-        wrote = hooks.describe[tag](g, &r);
-      } else if (tag == DSK_TEXT && g->IsTextGump()) {
-        r = MakeDesktopRecord(tag, {g->x, g->y, g->altSize ? 1 : 0, uint16_t(g->width), uint16_t(g->height)});
-        wrote = true;
-      } else if (tag == DSK_RADAR && g->IsRadar()) {
-        r = MakeDesktopRecord(tag, {g->x, g->y, g->gumpArtId == kRadarFirstId ? 1 : 0});
-        wrote = true;
-      }
+      const bool wrote = hooks.describe[tag] ? hooks.describe[tag](g, &r) : DescribeHere(tag, g, &r);
       if (wrote) {
         r.tag = tag;
         out.push_back(r);
@@ -327,6 +438,7 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
       }
     }
   }
+  WriteUnusedPlaces(&out);
   DesktopPlace chat = d.chat;
   chat.open = chatOpen;
   out.push_back(PlaceRecord(DSK_CHAT, chat));
@@ -373,17 +485,22 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
 bool CGumpManager::SaveDesktop() {
   if (!InWorld()) return false;
   std::string name = DesktopCharacterFile();
-  if (name.empty()) name = DesktopSlotFile(g_Config.defaultChar);
+  std::string path;
+  if (!name.empty()) {
+    path = CharacterFolderFileForWrite(name);
+  } else {
+    name = DesktopSlotFile(g_Config.defaultChar);
+    if (!name.empty()) path = DataServicesSlot::Get().FindFileForWrite(name);
+  }
+  // The character's other files follow the desktop into the folder just
+  // made, so that what the player set comes back with the windows.
+  CApp::SaveMacros();
+  SaveSkillGroups();
+  SaveConfigOptions();
   if (name.empty()) return false;
-  DataServices& data = DataServicesSlot::Get();
-  // The character's folder is the one its other files (settings, house
-  // designs) live in: a desktop is saved there once it exists, and never
-  // makes it, so that saving a desktop does not move where the character's
-  // settings are read from.
-  const std::string path = data.FindFileForWrite(name);
   const std::vector<uint8_t> bytes = WriteDesktopFile(PlayerSerial(), DesktopRecords());
   if (path.empty() || !ReplaceFileContents(path, bytes.data(), bytes.size())) {
-    KOReport::print("CGumpManager::SaveDesktop: cannot write '%s'.\n", path.empty() ? name.c_str() : path.c_str());
+    KOReport::error("CGumpManager::SaveDesktop: cannot write '%s'.\n", path.empty() ? name.c_str() : path.c_str());
     return false;
   }
   return true;

@@ -320,8 +320,8 @@ int ExecuteMacroAction(MacroRecord& record, int step) {
       Notice(g_Config.alwaysRun ? "Always Run is now on." : "Always Run is now off.");
       return 1;
     case kMacroSaveDesktop:
-      CGumpManager::SaveDesktop();
-      Notice("Done saving desktop.");
+      // Outside the world, or with nowhere to write, nothing was saved.
+      if (CGumpManager::SaveDesktop()) Notice("Done saving desktop.");
       return 1;
     case kMacroKillGumpOpen:
       CGumpManager::ClearStatusRequests();

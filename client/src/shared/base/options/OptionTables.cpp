@@ -21,18 +21,12 @@
 
 namespace {
 
-// Flags are 32-bit values but for `SaveJournal`, which the journal keeps as
-// a bool of its own.
 struct BoolRow {
   const char* key;
   int32_t* value;
   uint8_t defaultValue;
-  bool* flag = nullptr;
-  bool Get() const { return flag ? *flag : *value != 0; }
-  void Set(bool on) const {
-    if (flag) *flag = on;
-    else *value = on ? 1 : 0;
-  }
+  bool Get() const { return *value != 0; }
+  void Set(bool on) const { *value = on ? 1 : 0; }
 };
 
 // The variable keeps its value for the run; the new one waits in `pending`
@@ -85,7 +79,7 @@ BoolRow g_boolRows[] = {
     {"NotorietyQuery", &c.notorietyQuery, 1},
     {"ShowIntroAnim", &c.showIntroAnim, 0},
     {"OrderCacheOnStartup", &c.orderCacheOnStartup, 0},
-    {"SaveJournal", nullptr, 0, &c.saveJournal},
+    {"SaveJournal", &c.saveJournal, 0},
     {"JournalSaveUnicode", &c.journalSaveUnicode, 0},
     {"RememberAcctPW", &c.rememberAcctPW, 0},
     {"GlobalQueue", &c.globalQueue, 0},
@@ -113,7 +107,7 @@ BoolRow g_boolRows[] = {
     {"DisableMenubar", &c.disableMenubar, 0},
     {"ItemPropsIcon", &c.itemPropsIcon, 1},
     {"CollectMetrics", &c.collectMetrics, 1},
-    {nullptr, nullptr, 0, nullptr},
+    {nullptr, nullptr, 0},
 };
 
 PendingRow g_pendingRows[] = {

@@ -332,7 +332,10 @@ void CPaperdollGump::OnMouseMove(int32_t px, int32_t py) {
     BeginDrag();
     return;
   }
-  if (leftHeld && pressedLayer < 0 && !dragging) Move(px - reserved3[0], py - reserved3[1], true, nullptr, true);
+  // A press beside the figure moves the window, also once the press has
+  // turned into a drag (which lifts nothing there); lifting an item lets go
+  // of the button's hold.
+  if (leftHeld && pressedLayer < 0) Move(px - reserved3[0], py - reserved3[1], true, nullptr, true);
 }
 
 void CPaperdollGump::CheckClick() {
