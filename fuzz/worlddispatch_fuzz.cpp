@@ -9,25 +9,17 @@
 #include <cstdint>
 
 #include "app/App.h"
-#include "data/DefTables.h"
-#include "data/HueManager.h"
 #include "render/GraphicManager.h"
-#include "render/Lights.h"
 #include "login/LoginRoadServices.h"
 #include "net/GameSock.h"
-#include "net/LoginPackets.h"
 #include "net/PacketCodec.h"
-#include "net/PacketManager.h"
 #include "net/ShardConnections.h"
-#include "net/Sockets.h"
 #include "platform/platform.h"
-#include "render/EffectSequence.h"
-#include "render/Effects.h"
+#include "support/DrawnWorld.h"
 #include "support/FuzzSupport.h"
 #include "tools/datakit/WorldPicture.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
-#include "world/TileData.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -40,30 +32,17 @@ constexpr int kMaxFrames = 6;
 // set-up started (the file manager and the data-file table are running).
 void Init() {
   fuzz::StartKitInstallation();
-  gamefiles::SetDataFolder(fuzz::InstallFolder());
-  // The small kit's tile data is shorter than a full one: the records it
-  // holds are read and the rest stay empty (LoadTileData reports that).
-  AllocateTileData();
-  CObjectManager::LoadTileData();
-  LoadDefTables();
-  HueManager::startup();
-  GraphicManager::BuildGreyTable();
-  thelightthingie::startup();
-  RegisterPacketHandlers();
+  fuzz::StartDrawnWorld();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Once(Init);
-  EnsureGameSock();
-  gGameSock->gameMode = 1;
-  AddShardConnection("", gGameSock);
+  fuzz::ConnectDrawnWorld();
 
   fuzz::Run([&] {
-    datakit::DrawWorldPicture(datakit::kWorldScenes[0], kWidth, kHeight);
-    gInWorld = 1;
-    gWorldEntered = 1;
+    fuzz::EnterDrawnWorld(kWidth, kHeight);
     int frames = 0;
     fuzz::ForEachPacket(data, size, [&](const uint8_t* packet, size_t length) {
       // The connection may be gone after a handler closed it.
@@ -76,15 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
   });
 
-  gInWorld = 0;
-  gWorldEntered = 0;
-  ClearShardConnections();
-  DestroyAllSockets();
-  // The world goes when the next input's scene is built.
-  ResetLoginValues();
-  // Effects and effect sequences live outside the world lists.
-  CMissileGump::DeleteAll();
-  CSequence::Shutdown();
-  gConnectSeed = 0;
+  fuzz::DisconnectDrawnWorld();
   return 0;
 }

@@ -117,7 +117,7 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
       {"YesNo gump", [] { return new CYesNoGump("x", CloseOwnerGump, CloseOwnerGump, nullptr); }, {"IsPixelHit"},
        false},
       {"IGRSave gump", [] { return new CIGR_SaveGump(u"x", nullptr); }, {"IsPixelHit"}, false},
-      {"map gump", [] { return new CMapGump; }, {"IsPixelHit", "IsClosable", "IsMapGump"}, true, true},
+      {"map gump", [] { return new CMapGump; }, {"IsPixelHit", "IsMapGump"}, true, true},
   };
   for (const KindCase& c : cases) {
     CGump* g = c.make();

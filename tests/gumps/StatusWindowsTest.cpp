@@ -17,6 +17,7 @@
 #include "gumps/MouseManager.h"
 #include "menus/SpellbookGump.h"
 #include "app/Presentation.h"
+#include "render/LandTile.h"
 #include "net/CombatPackets.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
@@ -453,6 +454,29 @@ TEST_F(StatusWindowsTest, SkillListsNamesAndSingleUpdates) {
   EXPECT_EQ(g_SkillNames.names[0][0], 0);
   const ClientPacket lock = BuildSkillLockPacket(7, 2);
   EXPECT_EQ(lock, (ClientPacket{0x3A, 0x00, 0x06, 0x00, 0x07, 0x02}));
+}
+
+// A place target answered on bare ground: the land tile is a draw item but
+// no object, and the reply names its place and no graphic.
+TEST_F(StatusWindowsTest, APlaceTargetOnBareGroundAnswersWithTheTilesPlace) {
+  Bytes request = {0x6C, 1};
+  Put32(&request, 0xC0FFEE);
+  request.resize(19);
+  Deliver(HandleTargetRequest, request);
+  ASSERT_NE(g_App.targetCallback, nullptr);
+  CLandTile land;
+  land.Init(3, 105, 106, -4);
+  g_App.targetCallback(&land);
+  EXPECT_FALSE(g_App.targeting);
+  const std::vector<ClientPacket> replies = net.Of(0x6C);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0][1], 1) << "a place";
+  EXPECT_EQ(U32At(replies[0], 7), 0u);
+  EXPECT_EQ(replies[0][11] << 8 | replies[0][12], 105);
+  EXPECT_EQ(replies[0][13] << 8 | replies[0][14], 106);
+  EXPECT_EQ(int16_t(replies[0][15] << 8 | replies[0][16]), -4);
+  EXPECT_EQ(replies[0][17] << 8 | replies[0][18], 0) << "land names no graphic";
+  EXPECT_EQ(g_LastTarget.kind, 2);
 }
 
 TEST_F(StatusWindowsTest, TargetRequestsRepliesAndCancels) {

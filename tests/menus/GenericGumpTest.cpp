@@ -5,6 +5,7 @@
 
 #include "app/KOReport.h"
 #include "gumps/GumpManager.h"
+#include "gumps/WindowPosition.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/HTMLBox.h"
 #include "menus/GenericGump.h"
@@ -13,6 +14,7 @@
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardServerGumps.h"
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -425,6 +427,38 @@ TEST_F(GenericGumpTest, TheHandlerReadsThePacketWithinItsBounds) {
   HandleGenericGump(PacketView(cut.data(), cut.size()));
   EXPECT_EQ(CGumpManager::head, nullptr);
 }
+
+// A window the server places at the ends of the 32-bit range is kept within
+// reach: its screen rectangle adds up and it draws without overflow.
+TEST_F(GenericGumpTest, APlaceAtTheEndsOfTheRangeIsBroughtWithinReach) {
+  const std::string layout = "{text 5 5 0 0}";
+  struct Case {
+    uint32_t x, y;
+  };
+  for (const Case c : {Case{0x7FFFFFF0u, 0x7FFFFFFFu}, Case{0x80000000u, 0x80000001u}, Case{0xFFFFFFFFu, 0x7FFFFF00u}}) {
+    std::vector<uint8_t> p = {0xB0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 42};
+    for (uint32_t v : {c.x, c.y})
+      for (int shift = 24; shift >= 0; shift -= 8) p.push_back(uint8_t(v >> shift));
+    p.push_back(0);
+    p.push_back(uint8_t(layout.size() + 1));
+    p.insert(p.end(), layout.begin(), layout.end());
+    p.insert(p.end(), {0, 0, 1, 0, 20});
+    for (int i = 0; i < 20; ++i) p.insert(p.end(), {0, 'w'});
+    p[1] = uint8_t(p.size() >> 8);
+    p[2] = uint8_t(p.size());
+    HandleGenericGump(PacketView(p.data(), p.size()));
+    ASSERT_NE(CGumpManager::head, nullptr) << c.x;
+    CGump* g = CGumpManager::head;
+    EXPECT_LE(std::abs(int64_t(g->x)), int64_t(kWindowPositionLimit)) << c.x;
+    EXPECT_LE(std::abs(int64_t(g->y)), int64_t(kWindowPositionLimit)) << c.y;
+    const ScreenRect r = g->ScreenRectangle();
+    EXPECT_LE(r.left, r.right) << c.x;
+    EXPECT_LE(r.top, r.bottom) << c.y;
+    g->PreDraw(ScreenRect{0, 0, 640, 480});
+    delete g;
+  }
+}
+
 
 }  // namespace
 }  // namespace gumptest

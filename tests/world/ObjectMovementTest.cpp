@@ -271,3 +271,48 @@ TEST_F(ObjectMovementTest, FollowingPlansAPathToATileBesideTheFollowedMobile) {
 }
 
 }  // namespace
+
+namespace {
+
+// An animation stop that releases the mobile listed after the one that
+// stops, as a dying mobile's release takes what goes with it.
+struct ReleasingMovement : RecordingMovement {
+  uint32_t released = 0;
+  bool AnimationStop(CMobile* m) override {
+    CDynamicObj* after = m->allNext;
+    if (!released && after && after->IsMobile() && !after->IsPlayer()) {
+      released = after->serial();
+      after->Release();
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(ObjectMovementTest, AMobileReleasedByTheOneBeforeItIsNotSteppedAndTheRestStillMove) {
+  ReleasingMovement releasing;
+  MovementServicesSlot::Set(&releasing);
+  // Three walkers whose next frame stops an action.
+  for (uint32_t serial : {kMobile, kMobile + 1, kMobile + 2}) {
+    MoveRecord r = Move(12, int32_t(8 + serial - kMobile), 0, 2);
+    r.serial = serial;
+    CObjectManager::HandleMove(r);
+    r.x = 13;
+    CObjectManager::HandleMove(r);
+    static_cast<CMobile*>(CObjectManager::FindObjectBySerial(serial))->actionPlaying = 1;
+  }
+  CObjectManager::UpdateMovement();
+  MovementServicesSlot::Set(&movement);
+  ASSERT_NE(releasing.released, 0u);
+  EXPECT_EQ(CObjectManager::FindObjectBySerial(releasing.released), nullptr);
+  // Whatever was not stepped this frame steps on the next ones.
+  for (uint32_t serial : {kMobile, kMobile + 1, kMobile + 2}) {
+    if (serial == releasing.released) continue;
+    auto* m = static_cast<CMobile*>(CObjectManager::FindObjectBySerial(serial));
+    ASSERT_NE(m, nullptr);
+    FramesUntilStill(m);
+    EXPECT_EQ(m->x, 13);
+    EXPECT_EQ(m->stepCountdown, 0);
+  }
+}

@@ -20,6 +20,7 @@
 #include "data/DataServices.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
+#include "gumps/WindowPosition.h"
 #include "menus/HelpTextGump.h"
 #include "menus/BookGump.h"
 #include "net/ClientPackets.h"
@@ -178,10 +179,10 @@ void QueueForReopening(uint32_t serial) {
 }
 
 void RememberPlace(DesktopPlace& place, const DesktopRecord& r, bool chat) {
-  place.x = int32_t(r.v[0]);
-  place.y = int32_t(r.v[1]);
-  place.width = int32_t(r.v[2]);
-  place.height = int32_t(r.v[3]);
+  place.x = SaneWindowPosition(r.v[0]);
+  place.y = SaneWindowPosition(r.v[1]);
+  place.width = SaneWindowPosition(r.v[2]);
+  place.height = SaneWindowPosition(r.v[3]);
   int32_t i = 4;
   if (chat) {
     place.paneA = int32_t(r.v[4]);
@@ -234,7 +235,7 @@ void ApplyRecord(const DesktopRecord& r) {
   const DesktopHooks& hooks = DesktopHooksTable();
   if (r.tag >= kDesktopTagCount) return;
   if (!BuiltHere(r.tag) && !hooks.describe[r.tag]) d.kept.push_back(r);
-  const int32_t x = int32_t(r.v[0]), y = int32_t(r.v[1]);
+  const int32_t x = SaneWindowPosition(r.v[0]), y = SaneWindowPosition(r.v[1]);
   switch (r.tag) {
     case DSK_PAPERDOLL:
       StorePending({DSK_PAPERDOLL, 0, r.v[2] == 1, 0, 0, 0, x, y});

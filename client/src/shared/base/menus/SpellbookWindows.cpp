@@ -5,6 +5,7 @@
 #include "app/KOReport.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
+#include "gumps/WindowPosition.h"
 #include "menus/IconGump.h"
 #include "menus/SpellbookGump.h"
 #include "world/Abilities.h"
@@ -49,7 +50,7 @@ bool RestoreAbilityBook(const DesktopRecord& r) {
   const int32_t page = int32_t(r.v[3]);
   // A page outside the book, or an even one, would show no spread.
   book->pageNumber = uint16_t(page >= 1 && page < book->pageCount ? (page | 1) : 1);
-  g->MoveTo(int32_t(r.v[0]), int32_t(r.v[1]), true, nullptr, false);
+  g->MoveTo(SaneWindowPosition(r.v[0]), SaneWindowPosition(r.v[1]), true, nullptr, false);
   if (r.v[2] == 1 && !g->altSize) g->Minimize();
   g->ClampToScreen();
   book->Redraw();
@@ -67,7 +68,7 @@ bool DescribeIcon(CGump* g, DesktopRecord* r) {
 void AddIcon(CGump* icon) { CGumpManager::AddGump(icon, nullptr); }
 
 bool RestoreSpellIcon(const DesktopRecord& r) {
-  AddIcon(new CSpellIconGump(int32_t(r.v[0]), int32_t(r.v[1]), int32_t(r.v[2]) + 1));
+  AddIcon(new CSpellIconGump(SaneWindowPosition(r.v[0]), SaneWindowPosition(r.v[1]), int32_t(r.v[2]) + 1));
   return true;
 }
 
@@ -79,7 +80,7 @@ bool RestoreSkillIcon(const DesktopRecord& r) {
                       int32_t(r.v[2]), kSkillNumbers - 1);
     return false;
   }
-  AddIcon(new CSkillIconGump(int32_t(r.v[0]), int32_t(r.v[1]), int32_t(r.v[2])));
+  AddIcon(new CSkillIconGump(SaneWindowPosition(r.v[0]), SaneWindowPosition(r.v[1]), int32_t(r.v[2])));
   return true;
 }
 
@@ -89,7 +90,7 @@ bool RestoreAbilityIcon(const DesktopRecord& r) {
                       int32_t(r.v[2]));
     return false;
   }
-  AddIcon(new CAbilityIconGump(int32_t(r.v[0]), int32_t(r.v[1]), int32_t(r.v[2])));
+  AddIcon(new CAbilityIconGump(SaneWindowPosition(r.v[0]), SaneWindowPosition(r.v[1]), int32_t(r.v[2])));
   return true;
 }
 

@@ -82,10 +82,10 @@ CTradeGump::CTradeGump(CMobile* partnerMobile, uint32_t ownContainer, uint32_t p
 
 CTradeGump::~CTradeGump() {
   // The views go first, each container told that its window closes.
-  for (CContainerGump** view : {&ownView, &partnerView}) {
-    if (!HasView(*view)) continue;
-    CContainerGump* v = *view;
-    *view = nullptr;
+  for (LiveRef<CContainerGump>* view : {&ownView, &partnerView}) {
+    CContainerGump* v = view->get();
+    view->reset();
+    if (!HasView(v)) continue;
     if (CContainerObj* c = v->Container(); c && c->containerGump == v) c->containerGump = nullptr;
     delete v;
   }
@@ -121,8 +121,8 @@ CTradeGump* CTradeGump::Of(CGump* containerWindow) {
   return owner->IsTradeGump() ? static_cast<CTradeGump*>(owner) : nullptr;
 }
 
-// A view its container's deletion closed is no longer among the children:
-// the pointer is only compared, never followed.
+// A view that is still one of the children (a view its container's
+// deletion closed is not).
 bool CTradeGump::HasView(CContainerGump* view) const {
   if (!view) return false;
   for (CGump* c = firstChild; c; c = c->next)

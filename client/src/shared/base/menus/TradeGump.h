@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/MemoryManager.h"
 #include "gumps/Gump.h"
 
 class CMobile;
@@ -50,12 +51,14 @@ class CTradeGump : public CGump {
   bool IsClosable() override { return false; }
   bool IsTrade() override { return true; }
 
-  CMobile* partner = nullptr;
+  // The partner and the offer views may go before the window: the partner
+  // with the world, a view with its container.
+  LiveRef<CMobile> partner;
   bool dragging = false;
   int32_t pressX = 0, pressY = 0;
   std::string partnerName;
-  CContainerGump* ownView = nullptr;
-  CContainerGump* partnerView = nullptr;
+  LiveRef<CContainerGump> ownView;
+  LiveRef<CContainerGump> partnerView;
   CToggleControlGump* ownBox = nullptr;
   CToggleControlGump* partnerBox = nullptr;
 

@@ -26,6 +26,8 @@ class GameAreaEdgeGump : public CGump {
   bool IsInGameArea() override { return true; }
   bool IsPixelHit() override { return false; }
   bool IsGameAreaEdge() override { return true; }
+  // The frame of the game area stays as long as the world view it frames.
+  bool IsClosable() override { return false; }
 
   // Sizes, places and paints the strip of a side for the game area as it
   // stands.

@@ -56,6 +56,9 @@ class CMapGump : public CGump {
   bool AcceptsDrop() override { return true; }
   bool IsInGameArea() override { return true; }
   bool IsMapGump() override { return true; }
+  // The world view lives from start-up to exit: death and logout close the
+  // closable windows, and what shows the world must outlast them.
+  bool IsClosable() override { return false; }
 
   // Shown from world entry on, hidden at logout; hiding forgets the right
   // button's state, so that nothing walks on from before.

@@ -368,13 +368,21 @@ void CObjectManager::HandleMove(const MoveRecord& record) {
 void CObjectManager::UpdateMovement() {
   PruneOutOfRange();
   for (CDynamicObj* obj = WorldLists::all.head; obj;) {
-    CDynamicObj* next = obj->allNext;
+    // A mobile's update may release objects (a dying mobile that goes takes
+    // what it wore): the walk goes on from an object that is still there.
+    const LiveRef<CDynamicObj> current = obj, next = obj->allNext;
     if (obj->IsPlayer()) {
       UpdateStandingPlayer(static_cast<CPlayerMobile*>(obj));
     } else if (obj->IsMobile() && !obj->container) {
       UpdateMobile(static_cast<CMobile*>(obj));
     }
-    obj = next;
+    if (next.raw() && !next.get()) {
+      // The rest of the list steps next frame.
+      CDynamicObj* still = current.get();
+      obj = still ? still->allNext : nullptr;
+    } else {
+      obj = next.get();
+    }
   }
   animCrap::Update();
 }

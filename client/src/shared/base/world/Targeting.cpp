@@ -9,14 +9,19 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
-void SendTargetObject(CObj* object) {
-  if (!object) return;
+void SendTargetObject(CDrawItem* picked) {
+  if (!picked) return;
   LastTarget& last = g_LastTarget;
   ClientPacket reply;
-  const uint16_t x = uint16_t(object->x), y = uint16_t(object->y), z = uint16_t(object->z);
-  if (object->IsLand()) {
-    last = LastTarget{2, 0, object->x, object->y, object->z, 0};
+  const uint16_t x = uint16_t(picked->x), y = uint16_t(picked->y), z = uint16_t(picked->z);
+  // A land tile is a draw item but no object: it has a place and nothing
+  // more, and a picked item of another kind answers nothing.
+  CObj* object = picked->IsLand() ? nullptr : dynamic_cast<CObj*>(picked);
+  if (picked->IsLand()) {
+    last = LastTarget{2, 0, picked->x, picked->y, picked->z, 0};
     reply = BuildTargetResponsePacket(1, 0, x, y, z, 0);
+  } else if (!object) {
+    return;
   } else if (object->IsDropOnScroll()) {
     auto* dynamic = static_cast<CDynamicObj*>(object);
     const uint32_t serial = dynamic->serial();

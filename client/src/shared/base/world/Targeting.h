@@ -2,9 +2,9 @@
 // with the cursor's id and flags, then the targeting ends.
 #pragma once
 
-class CObj;
+class CDrawItem;
 
 // An object with a serial is answered as an object (type 0, its serial,
-// place and graphic); anything else as a place (type 1, serial 0). Nothing
-// for no object.
-void SendTargetObject(CObj* object);
+// place and graphic); a land tile or another object as a place (type 1,
+// serial 0). Nothing for null or a draw item that is neither.
+void SendTargetObject(CDrawItem* picked);

@@ -59,7 +59,7 @@ void Redraw(uint32_t serial) {
 }
 
 // The target callback every request installs.
-void TargetPicked(CDrawItem* picked) { SendTargetObject(static_cast<CObj*>(picked)); }
+void TargetPicked(CDrawItem* picked) { SendTargetObject(picked); }
 
 void BeginRequest(uint8_t type, uint32_t cursorId) {
   BeginTargeting();

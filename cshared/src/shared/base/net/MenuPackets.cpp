@@ -9,6 +9,7 @@
 #include "comm/InputWindow.h"
 #include "data/HueGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/WindowPosition.h"
 #include "menus/GenericGump.h"
 #include "menus/ServerPickers.h"
 #include "menus/TipsGump.h"
@@ -134,8 +135,8 @@ void HandleGenericGump(const PacketView& packet) {
   int32_t pos = 0;
   const uint32_t serial = FieldU32(packet, pos);
   const uint32_t gumpId = FieldU32(packet, pos);
-  const int32_t x = int32_t(FieldU32(packet, pos));
-  const int32_t y = int32_t(FieldU32(packet, pos));
+  const int32_t x = SaneWindowPosition(int32_t(FieldU32(packet, pos)));
+  const int32_t y = SaneWindowPosition(int32_t(FieldU32(packet, pos)));
   const uint16_t layoutLength = FieldU16(packet, pos);
   const uint8_t* bytes = nullptr;
   std::string layout;
