@@ -27,7 +27,12 @@ struct AnimFile {
   }
 };
 
+// Lives in the registry as the world's objects do.
 struct FakeObject {
+  FakeObject() { LiveObjects::Add(this); }
+  ~FakeObject() { LiveObjects::Remove(this); }
+  FakeObject(const FakeObject&) = delete;
+  FakeObject& operator=(const FakeObject&) = delete;
   uint32_t checkWord = MemoryManager::VALID_OBJECT_BIT_PATTERN;
   uint16_t graphic = 0;
   bool hidden = false;

@@ -188,6 +188,8 @@ TEST_F(MapGumpClick, FourPixelsStillClickAndFiveStartADrag) {
   } cases[] = {{4, 4, false}, {-4, -4, false}, {5, 0, true}, {0, -5, true}, {4, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    // A drag lifts the coins out of the world: the next case has them back.
+    if (!IsLivePointer(coins)) Over(coins = Item(kCoins, datakit::kKitCoins));
     Settle();
     net.sent.clear();
     CObjectManager::held = HeldObject{};
