@@ -274,7 +274,7 @@ void CBarkGump::Build() {
         kAutomationBarkEvent, "isii",
         {{int64_t(reinterpret_cast<intptr_t>(this)), {}},
          {0, text},
-         {int64_t(reinterpret_cast<intptr_t>(owner)), {}},
+         {int64_t(reinterpret_cast<intptr_t>(owner.get())), {}},
          {int64_t(reinterpret_cast<intptr_t>(object.get())), {}}});
 }
 

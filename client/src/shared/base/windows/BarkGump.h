@@ -72,7 +72,8 @@ class CBarkGump : public CGump {
   bool keep = false;
   CBarkGump* older = nullptr;
   CBarkGump* newer = nullptr;
-  CGump* owner = nullptr;
+  // The window the text hangs over, when it is one; it may close first.
+  LiveRef<CGump> owner;
   bool dragging = false, leftHeld = false;
   uint32_t firstPress = 0;
   int32_t clickState = 0;
