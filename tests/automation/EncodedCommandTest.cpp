@@ -97,6 +97,11 @@ TEST(EncodedCommand, TheRawFormCopiesTheCallersBlock) {
   EXPECT_EQ(BuildEncodedCommandRaw(0x1001, 17, block.data(), block.size()),
             (Bytes{0xD7, 0, 18, 0, 0, 0x10, 0x01, 0, 17, 5, 0, 0, 0, 0, 1, 7, 0x99, 7}));
   EXPECT_EQ(BuildEncodedCommandRaw(0x1001, 17, nullptr, 0).size(), 10u);
+  // The longest packet holds a block of 65,525 bytes, and no more.
+  const Bytes tooLarge(0xFFFF - 9, 0);
+  EXPECT_EQ(BuildEncodedCommandRaw(0x1001, 17, tooLarge.data(), tooLarge.size() - 1).size(), 0xFFFFu);
+  EXPECT_TRUE(BuildEncodedCommandRaw(0x1001, 17, tooLarge.data(), tooLarge.size()).empty());
+  EXPECT_TRUE(BuildEncodedCommand(0x1001, 5, {EncodedArgument::Text(std::u16string(40000, u'a'))}).empty());
 }
 
 TEST(EncodedCommand, TheDecoderBuildsTheRecordTree) {

@@ -35,7 +35,8 @@ ClientPacket BuildEncodedCommand(uint32_t serial, uint16_t subCommand, const std
     }
   }
   PacketWriteByte(p, kEncodedTagEnd);
-  return p.Finish();
+  // Values that do not fit one packet leave nothing to send.
+  return p.overflowed() ? ClientPacket() : p.Finish();
 }
 
 ClientPacket BuildEncodedCommand(uint32_t serial, uint16_t subCommand, const std::vector<int32_t>& values) {
@@ -51,7 +52,8 @@ ClientPacket BuildEncodedCommandRaw(uint32_t serial, uint16_t subCommand, const 
   PacketWriteShort(p, subCommand);
   if (bytes && count) PacketWriteBytes(p, bytes, count);
   PacketWriteByte(p, kEncodedTagEnd);
-  return p.Finish();
+  // Values that do not fit one packet leave nothing to send.
+  return p.overflowed() ? ClientPacket() : p.Finish();
 }
 
 namespace {

@@ -51,10 +51,12 @@ struct EncodedArgument {
 };
 
 // The pairs in order up to the first tag -1; a tag other than 0, 2 and 3
-// writes nothing, not even its byte. A text stops at its first zero.
+// writes nothing, not even its byte. A text stops at its first zero. Values
+// that would pass the longest packet give an empty packet (none is sent).
 ClientPacket BuildEncodedCommand(uint32_t serial, uint16_t subCommand, const std::vector<EncodedArgument>& values);
 // The caller's block copied unchanged between the sub-command and the end
-// byte (the caller answers for it being a value list).
+// byte (the caller answers for it being a value list); empty when the
+// block does not fit one packet.
 ClientPacket BuildEncodedCommandRaw(uint32_t serial, uint16_t subCommand, const uint8_t* bytes, size_t count);
 
 // Decodes one value list from pos into out: tag 0 a u32 (kept least
