@@ -98,6 +98,8 @@ void HouseDesignManager::SendRequest(uint16_t subCommand) {
 void HouseDesignManager::BeginDesign(uint32_t serial) {
   LoadPartLists();
   houseSerial = serial;
+  // Read again from this house when first needed.
+  baseZ = kNoBaseZ;
   componentCount = fixtureCount = 0;
   shownComponents = shownFixtures = -1;
   boundsCached = false;
