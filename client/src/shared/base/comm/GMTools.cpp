@@ -227,6 +227,11 @@ void CloseHelpQueuePage() {
   g_HelpQueue.page = nullptr;
 }
 
+void ResetHelpQueue() {
+  CloseHelpQueuePage();
+  g_HelpQueue.Reset();
+}
+
 std::vector<MenuEntry> GMToolsMenu() {
   using E = MenuEntry;
   return {

@@ -96,6 +96,9 @@ const char* HelpQueueTypeText(uint32_t type);
 // The page window when it is open, else null.
 HTMLBox* HelpQueuePage();
 void CloseHelpQueuePage();
+// A world left behind (log-out, another shard): the page closed and the
+// call forgotten, so that no serial of the old world keeps its mark.
+void ResetHelpQueue();
 
 // The menu of the page and what its commands do.
 std::vector<MenuEntry> GMToolsMenu();
