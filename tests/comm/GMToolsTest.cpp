@@ -254,7 +254,7 @@ TEST_F(GMTools, EscalateOnlyEndsTheFollowAndAnEmptyEscalationSendsTheTypeAndNoTe
   for (CGump* g = CGumpManager::head; g; g = g->next)
     if (g->IsEscalate()) window = static_cast<EscalateGump*>(g);
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->owner, HelpQueuePage());
+  EXPECT_EQ(window->owner.get(), static_cast<CGump*>(HelpQueuePage()));
   EXPECT_EQ(HelpQueueCustomer(), kCaller);
   net.sent.clear();
   window->OnCommand(EscalateGump::kCommandOk);

@@ -149,7 +149,7 @@ void EscalateGump::Redraw() {
 
 void EscalateGump::SendEscalation() {
   NetServicesSlot::Get().SendPacket(BuildEscalationPacket(callType, text));
-  if (owner && owner == HelpQueuePage()) CloseHelpQueuePage();
+  if (owner.get() && owner.get() == HelpQueuePage()) CloseHelpQueuePage();
   delete this;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/MemoryManager.h"
 #include "gumps/Gump.h"
 #include "net/ClientPackets.h"
 
@@ -58,7 +59,7 @@ class EscalateGump : public CGump {
   CThumbGump* thumb = nullptr;
   CButtonGump* okButton = nullptr;
   CButtonGump* cancelButton = nullptr;
-  CGump* owner = nullptr;          // looked up with IsLiveGump
+  LiveRef<CGump> owner;            // the page that opened the window
   int32_t callType = 0;
   bool pressed = false;
   int32_t clickState = 0;          // 0, 1 one click, 2 a second click

@@ -217,14 +217,11 @@ void HandleGMQueueList(const PacketView& packet) {
   Remember(c.worldSerial);
 }
 
-HTMLBox* HelpQueuePage() {
-  if (g_HelpQueue.page && !IsLiveGump(g_HelpQueue.page)) g_HelpQueue.page = nullptr;
-  return g_HelpQueue.page;
-}
+HTMLBox* HelpQueuePage() { return g_HelpQueue.page.get(); }
 
 void CloseHelpQueuePage() {
   if (HTMLBox* page = HelpQueuePage()) delete page;
-  g_HelpQueue.page = nullptr;
+  g_HelpQueue.page.reset();
 }
 
 void ResetHelpQueue() {

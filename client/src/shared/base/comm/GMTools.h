@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/MemoryManager.h"
 #include "gumps/CommandMenu.h"
+#include "gumps/HTMLBox.h"
 
 class CGump;
-class HTMLBox;
 class PacketView;
 
 // The values of the last call, from its call id on.
@@ -46,8 +47,8 @@ struct HelpQueueState {
   // The caller's world serial kept for closing the call (0: none); the
   // world draws that object in the help-queue hue.
   uint32_t remembered = 0;
-  // The page window; checked with IsLiveGump before each use.
-  HTMLBox* page = nullptr;
+  // The page window, gone when anything closed it.
+  LiveRef<HTMLBox> page;
   // Cleared at log-in: no page, no call.
   void Reset() { *this = HelpQueueState(); }
 };
