@@ -6,6 +6,7 @@
 #include "app/Presentation.h"
 #include "comm/ChatParts.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/CommandMenu.h"
 #include "gumps/EditList.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/HTMLBox.h"
@@ -118,6 +119,8 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        false},
       {"IGRSave gump", [] { return new CIGR_SaveGump(u"x", nullptr); }, {"IsPixelHit"}, false},
       {"map gump", [] { return new CMapGump; }, {"IsPixelHit", "IsMapGump"}, true, true},
+      {"command menu", [] { return new CCommandMenu({MenuEntry::Command(u"&Close", 1)}, 10, 10, nullptr); },
+       {"IsPixelHit"}, false},
   };
   for (const KindCase& c : cases) {
     CGump* g = c.make();

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/App.h"
 #include "app/EntryTestSupport.h"
@@ -298,6 +299,37 @@ inline void PlayUntil(RoadPlayer* player, std::function<void()> inWorld, std::fu
     MouseManager::Update();
     if (player->Frame() == RoadScreen::World) inWorld();
     if (done() || player->frames() > 20000) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+}
+
+// One thing the player does once the world is on the screen and the act is
+// ready: the picture kept of the screen first (none when empty).
+struct Act {
+  std::string picture;
+  std::function<bool()> ready;
+  std::function<void()> act;
+};
+
+// The acts in order, each once ready and its screen shown for kLookFrames;
+// the window closes after the last, or after 40000 frames. `next` counts the
+// acts played.
+inline void PlayActs(RoadPlayer* player, const std::vector<Act>* acts, size_t* next) {
+  g_ManagerHooks.mouseUpdate = [player, acts, next, actedAt = 0]() mutable {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    const RoadScreen screen = player->Frame();
+    if (screen == RoadScreen::World && *next < acts->size() && player->frames() - actedAt >= RoadPlayer::kLookFrames &&
+        (*acts)[*next].ready()) {
+      if (!(*acts)[*next].picture.empty()) KeepShownFrame((*acts)[*next].picture);
+      (*acts)[*next].act();
+      ++*next;
+      actedAt = player->frames();
+    }
+    if (*next == acts->size() || player->frames() > 40000) {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);

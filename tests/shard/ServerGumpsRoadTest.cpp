@@ -47,14 +47,6 @@ void ClickIn(CGump* g, int32_t x, int32_t y) {
   ClickAt(x, y);
 }
 
-// One thing the player does once the screen is ready: the picture kept of
-// it first (none when empty).
-struct Act {
-  std::string picture;
-  std::function<bool()> ready;
-  std::function<void()> act;
-};
-
 std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<uint8_t> out;
   for (int v : values) out.push_back(uint8_t(v));
@@ -119,24 +111,7 @@ TEST_F(ServerGumpsRoad, EachWindowTheShardOpensIsAnsweredByClicksAndTyping) {
       {"server-gumps-10-answers", [&] { return received(0x9A) == 1; }, [] {}},
   };
   size_t next = 0;
-  int actedAt = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    MouseManager::Update();
-    const RoadScreen screen = player.Frame();
-    if (screen == RoadScreen::World && next < acts.size() &&
-        player.frames() - actedAt >= RoadPlayer::kLookFrames && acts[next].ready()) {
-      if (!acts[next].picture.empty()) KeepShownFrame(acts[next].picture);
-      acts[next].act();
-      ++next;
-      actedAt = player.frames();
-    }
-    if (next == acts.size() || player.frames() > 40000) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
-  };
+  PlayActs(&player, &acts, &next);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_EQ(next, acts.size()) << "stopped before step " << next;

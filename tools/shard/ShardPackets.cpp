@@ -8,6 +8,7 @@
 #include "net/PacketCodec.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardHelpQueue.h"
 #include "tools/shard/ShardSpeech.h"
 
 namespace shard {
@@ -311,6 +312,7 @@ const std::vector<ClientRule>& ClientRules() {
       {0x06, "use", {{"serial", 1, 4, 1, 0xFFFFFFFF}}},
       {0x07, "lift", {{"item serial", 1, 4, 0x40000000, 0x7FFFFFFF}, {"amount", 5, 2, 1, 0xFFFF}}},
       {0x08, "drop", {{"item serial", 1, 4, 0x40000000, 0x7FFFFFFF}}},
+      {0x12, "text command", {}, 5, 0, CheckHelpTextCommand},
       {0x13, "wear", {{"item serial", 1, 4, 0x40000000, 0x7FFFFFFF}, {"layer", 5, 1, 1, 29}}},
       {0x22, "walk resync", {FieldEquals("first byte", 1, 1, 0), FieldEquals("second byte", 2, 1, 0)}},
       {0x34, "status request", {FieldEquals("marker", 1, 4, kMarker), {"request type", 5, 1, 4, 5}}},

@@ -22,6 +22,7 @@
 #include "tools/shard/ShardProperties.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
+#include "tools/shard/ShardHelpQueue.h"
 #include "tools/shard/ShardLife.h"
 #include "tools/shard/ShardWorld.h"
 #include "world/StepTest.h"
@@ -212,6 +213,7 @@ Script DemoScript(const DemoOptions& options) {
   AddSpellbookDemo(s, world);
   AddLifeDemo(s, world);
   AddAutomationDemo(s, world);
+  AddHelpQueueDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

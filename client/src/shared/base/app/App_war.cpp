@@ -3,6 +3,7 @@
 #include "app/EntryLinks.h"
 #include "app/Facet.h"
 #include "automation/AutomationServices.h"
+#include "comm/GMTools.h"
 #include "gumps/GumpServices.h"
 #include "net/NetServices.h"
 #include "windows/WindowServices.h"
@@ -35,6 +36,7 @@ void ResetWorldCommon() {
   world.InvalidateBlocks();
   world.ResetWalkState();
   world.ResetUpdateRange();
+  ResetHelpQueue();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "comm/ContextHelp.h"
 #include "comm/ContextHelpGump.h"
+#include "comm/GMTools.h"
 #include "comm/InputWindow.h"
 
 #include <cctype>
@@ -435,6 +436,7 @@ class SpeechLineComm : public CommServices {
   void ContextHelpOnLink(const std::u16string& href) override {
     if (g_ContextHelp.window) g_ContextHelp.window->OnLink(href);
   }
+  uint32_t GMToolsSerial() override { return ::GMToolsSerial(); }
 };
 SpeechLineComm g_comm;
 

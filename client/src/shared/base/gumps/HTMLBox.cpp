@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/WideText.h"
 #include "comm/CommServices.h"
+#include "comm/GMTools.h"
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
@@ -213,6 +214,10 @@ void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
     if (!IsLiveGump(this)) return;
   }
   ChatTextBox::ForwardMouseDown(this, scrollBar, px, py);
+}
+
+void HTMLBox::OnRButtonDown(int32_t, int32_t) {
+  if (gmMenu) ShowGMToolsMenu(this);
 }
 
 void HTMLBox::OnMouseMove(int32_t px, int32_t py) {

@@ -60,6 +60,8 @@ class HTMLBox : public ChatPart, public ChatScrollOwner {
   void OnLButtonDown(int32_t x, int32_t y) override;
   void OnLButtonUp(int32_t x, int32_t y) override;
   void OnMouseMove(int32_t x, int32_t y) override;
+  // The help-queue page opens the game-master tools; other boxes do nothing.
+  void OnRButtonDown(int32_t x, int32_t y) override;
   void OnKey(uint32_t key) override;
   void OnText(char16_t unit) override;
 

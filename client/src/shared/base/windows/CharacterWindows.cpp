@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/ServerConfigFiles.h"
+#include "comm/GMTools.h"
 #include "comm/InputWindow.h"
 #include "gumps/GumpManager.h"
 #include "net/GeneralInfoPackets.h"
@@ -121,6 +122,8 @@ class CharacterMobileDraw : public MobileDrawServices {
   uint32_t CurrentOpponent() override { return g_CombatState.attackTarget; }
   // The serials the server marked on this connection.
   bool InShardSerialSet(uint32_t serial) override { return IsMarkedSerial(serial); }
+  // The caller of the help call being answered.
+  uint32_t HelpQueueCustomer() override { return ::HelpQueueCustomer(); }
 };
 CharacterMobileDraw g_mobileDraw;
 

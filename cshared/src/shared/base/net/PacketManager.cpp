@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/Metrics.h"
 #include "app/Presentation.h"
+#include "comm/GMTools.h"
 #include "data/DefTables.h"
 #include "data/MultiCache.h"
 #include "data/LanguageManager.h"
@@ -177,12 +178,14 @@ constexpr HandlerRow kHandlers[] = {
     {0xC0, HandleGraphicalEffectHued},
     {0xC1, HandleLocalisedMessage},
     {0xC2, HandleUnicodePrompt},
+    {0xC3, HandleGMQueueList},
     {0xC4, HandleMarkedObject},
     {0xC6, HandleBlockReports},
     {0xC7, HandleGraphicalEffectLong},
     {0xC8, HandleUpdateRange},
     {0xC9, HandleIgnoredInfo},
     {0xCA, HandleIgnoredInfo},
+    {0xCB, HandleGMQueueCount},
     {0xCC, HandleLocalisedAffixMessage},
     {0xCE, HandleIGRPingStart},
     {0xD0, HandleConfigFile},
