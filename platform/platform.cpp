@@ -4,6 +4,7 @@
 #include "platform/platform_local.h"
 #include "platform/audio.h"
 #include "platform/maximise.h"
+#include "platform/present_seam.h"
 
 #include <algorithm>
 #include <atomic>
@@ -532,6 +533,21 @@ std::vector<PresentRect> TakeChangedTiles(Frame& f, const uint16_t* pixels, int 
 
 }  // namespace
 
+namespace {
+
+int g_failingPresents = 0;
+
+// False when the frame did not reach the window (headless, it always does).
+bool BackendPresent(const Frame& f) {
+  if (g_failingPresents > 0) {
+    --g_failingPresents;
+    return false;
+  }
+  return !Sdl() || sdl::Present(f);
+}
+
+}  // namespace
+
 void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {
   if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
   Frame& f = State().frame;
@@ -550,15 +566,20 @@ void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, Pixe
     f.shown.assign(1, PresentRect{0, 0, width, height});
   } else {
     std::vector<PresentRect> changed = TakeChangedTiles(f, pixels, pitch);
-    if (changed.empty()) {
+    if (changed.empty() && !State().presentOwed) {
       f.unchanged++;
       return;
     }
-    f.shown = std::move(changed);
+    if (State().presentOwed)
+      f.shown.assign(1, PresentRect{0, 0, width, height});
+    else
+      f.shown = std::move(changed);
   }
-  if (Sdl()) sdl::Present(f);
-  f.presents++;
+  State().presentOwed = !BackendPresent(f);
+  if (!State().presentOwed) f.presents++;
 }
+
+void FailPresentsForTests(int count) { g_failingPresents = std::max(count, 0); }
 
 const Frame& LastFrame() { return State().frame; }
 

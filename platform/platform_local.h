@@ -42,6 +42,9 @@ struct PlatformState {
   // pointer (and, with SDL, scales it by the client size) on its own thread.
   std::mutex pointerLock;
   Frame frame;
+  // The last present did not reach the window: the next frame is shown
+  // whole, changed or not, so a failed present is never left standing.
+  bool presentOwed = false;
   std::vector<RecordedBox> boxes;
   std::deque<BoxAnswer> boxAnswers;
   std::vector<std::vector<MenuChoice>> menus;
@@ -90,8 +93,9 @@ void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets);
 // closes it, so no new watch takes the socket up before its close.
 void ReleaseSocket(SocketHandle s);
 // Shows the frame's rectangles that `frame.shown` names (all of it when the
-// window surface was lost or is scaled).
-void Present(const Frame& frame);
+// window surface was lost or is scaled); false when the frame did not reach
+// the window, which then counts as lost.
+bool Present(const Frame& frame);
 // The box as laid out (its lines); `text` as given, for the terminal when
 // no box can be shown.
 BoxAnswer ShowBox(const std::string& text, const BoxLayout& layout, const std::string& caption, BoxButtons buttons,

@@ -76,7 +76,8 @@ void FreeFrameSurface() {
 
 void ShowLastFrameWhole() {
   g_surfaceLost = true;
-  if (!State().frame.pixels.empty()) Present(State().frame);
+  const Frame& frame = State().frame;
+  if (!frame.pixels.empty()) State().presentOwed = !Present(frame);
 }
 
 // The modifiers of the last key pressed. SDL's text events carry none, and
@@ -867,13 +868,18 @@ SDL_Rect Inside(const Frame& frame, const PresentRect& r) {
 }
 }  // namespace
 
-void Present(const Frame& frame) {
-  if (!g_window) return;
+bool Present(const Frame& frame) {
+  // Nothing is owed to a window not made yet: it shows the last frame whole
+  // when it comes.
+  if (!g_window) return true;
   SDL_Surface* target = SDL_GetWindowSurface(g_window);
   SDL_Surface* source = FrameSurface(frame);
   if (!target || !source) {
-    Fail("SDL_CreateRGBSurfaceWithFormatFrom");
-    return;
+    // Whatever the window shows now is not this frame: the next present
+    // brings a new surface in and shows it whole.
+    g_surfaceLost = true;
+    Fail(target ? "SDL_CreateRGBSurfaceWithFormatFrom" : "SDL_GetWindowSurface");
+    return false;
   }
   const bool sameSize = target->w == frame.width && target->h == frame.height &&
                         frame.pixels.size() >= size_t(frame.width) * size_t(frame.height);
@@ -887,7 +893,9 @@ void Present(const Frame& frame) {
       SDL_BlitSurface(source, nullptr, target, nullptr);
     else
       SDL_BlitScaled(source, nullptr, target, nullptr);
-    if (SDL_UpdateWindowSurface(g_window) == 0) g_surfaceLost = false;
+    if (SDL_UpdateWindowSurface(g_window) != 0) return false;
+    g_surfaceLost = false;
+    return true;
   } else {
     static std::vector<SDL_Rect> rects;
     rects.clear();
@@ -903,8 +911,12 @@ void Present(const Frame& frame) {
       }
       rects.push_back(area);
     }
-    if (SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) g_surfaceLost = true;
+    if (SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) {
+      g_surfaceLost = true;
+      return false;
+    }
   }
+  return true;
 }
 
 BoxAnswer ShowBox(const std::string& text, const BoxLayout& layout, const std::string& caption, BoxButtons buttons,

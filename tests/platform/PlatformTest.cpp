@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/keptfiles.h"
+#include "platform/present_seam.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -167,6 +168,28 @@ TEST(Presentation, HeadlessKeepsTheLastFrameRowByRow) {
   EXPECT_EQ(f.width, 3);
   EXPECT_EQ(f.format, plat::PixelFormat::RGB565);
   EXPECT_EQ(f.pixels, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// A present the backend failed is owed: the same frame offered again (the
+// picture did not change, so nothing else would show it) goes to the window
+// whole, and only then do unchanged frames stop being shown.
+TEST(Presentation, APresentThatFailedIsDoneAgainWithTheFrameUnchanged) {
+  constexpr int kW = 130, kH = 70;
+  const std::vector<uint16_t> pixels(size_t(kW) * kH, 0x1234);
+  const uint32_t before = plat::LastFrame().presents;
+  plat::FailPresentsForTests(2);
+  // Shown after each offer of the same frame: two failures, the present
+  // done again, then nothing more to show.
+  const uint32_t shown[] = {0, 0, 1, 1};
+  for (uint32_t expected : shown) {
+    plat::PresentFrame(pixels.data(), kW, kH, kW, plat::PixelFormat::RGB555);
+    EXPECT_EQ(plat::LastFrame().presents - before, expected);
+  }
+  const plat::Frame& f = plat::LastFrame();
+  ASSERT_EQ(f.shown.size(), 1u);
+  EXPECT_EQ(f.shown[0].width, kW);
+  EXPECT_EQ(f.shown[0].height, kH);
+  EXPECT_EQ(f.pixels, pixels);
 }
 
 TEST(MessageBoxes, RecordedWithQueuedAnswers) {

@@ -75,26 +75,7 @@ void AnswerWords(shard::Script& script) {
   });
 }
 
-shard::ShardOptions Options() {
-  shard::ShardOptions o = DemoOptions(shard::RelayPath::NewConnection);
-  AnswerWords(o.script);
-  return o;
-}
-
-// A word said; done at once (the steps after it wait for its effect).
-Step SayStep(const char* name, std::u16string words, std::function<bool()> done) {
-  return {name, [words] { Say(words); return true; }, std::move(done)};
-}
-
-Step OpenChestStep() {
-  return {"open the chest",
-          [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoChest)); },
-          [] {
-            CContainerGump* w = WindowOf(shard::kDemoChest);
-            CDynamicObj* ingots = FindObjectBySerial(shard::kDemoChestIngots);
-            return w && ingots && ingots->container == w->object;
-          }};
-}
+shard::ShardOptions Options() { return DemoOptionsAnswering(AnswerWords); }
 
 class GoneObjectsRoad : public RoadFixture {};
 

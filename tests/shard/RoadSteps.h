@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -131,6 +132,18 @@ inline Step CloseOwnPaperdollStep() {
           [] { return FindPaperdoll(WorldLists::player) == nullptr; }};
 }
 
+// A double click on the demo's chest where the world shows it, done once its
+// window shows the ingots inside.
+inline Step OpenChestStep() {
+  return {"open the chest",
+          [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoChest)); },
+          [] {
+            CContainerGump* w = WindowOf(shard::kDemoChest);
+            CDynamicObj* ingots = FindObjectBySerial(shard::kDemoChestIngots);
+            return w && ingots && ingots->container == w->object;
+          }};
+}
+
 // A right click on the window's background (no item there) closes it.
 inline Step CloseContainerStep(const char* name, uint32_t container) {
   return {name,
@@ -215,6 +228,19 @@ inline std::vector<Step> MoveItemInContainerSteps(const shard::Shard& s, uint32_
 
 // ---------------------------------------------------------------------------
 // Talk
+
+// A word said; done at once (the steps after it wait for its effect).
+inline Step SayStep(const char* name, std::u16string words, std::function<bool()> done) {
+  return {name, [words] { Say(words); return true; }, std::move(done)};
+}
+
+// The demo over a new connection, with a test's own answers added to its
+// script.
+inline shard::ShardOptions DemoOptionsAnswering(void (*answer)(shard::Script&)) {
+  shard::ShardOptions o = DemoOptions(shard::RelayPath::NewConnection);
+  answer(o.script);
+  return o;
+}
 
 // A line said in the world, done once the shard's echo is in the journal
 // under the player's name (one more time than before it was said).

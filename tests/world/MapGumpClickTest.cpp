@@ -424,6 +424,25 @@ TEST_F(MapGumpClick, ADeadPlayerPullsOutOnlyAPartyMembersBar) {
   player->dead = 0;
 }
 
+// The lit object leaves the world and the pool hands its memory to a new
+// object: the new one is not lit until the pointer comes over it.
+TEST_F(MapGumpClick, AHighlightDoesNotPassToANewObjectAtTheSameAddress) {
+  CDynamicObj* coins = Item(kCoins, datakit::kKitCoins);
+  Over(coins);
+  desk.MoveTo(kX, kY);
+  desk.Frame();
+  ASSERT_EQ(static_cast<CDynamicObj*>(view->onObj), coins);
+  Over(nullptr);
+  coins->Release();
+  CDynamicObj* next = Item(kCoins + 1, datakit::kKitCoins);
+  ASSERT_EQ(next, coins) << "the pool gave the slot to another object";
+  EXPECT_NE(static_cast<CDynamicObj*>(view->onObj), next);
+  Over(next);
+  desk.MoveTo(kX + 1, kY);
+  desk.Frame();
+  EXPECT_EQ(static_cast<CDynamicObj*>(view->onObj), next);
+}
+
 TEST_F(MapGumpClick, HoverHighlightsAndLeavingDecidesAPendingClick) {
   CMobile* other = Mobile(kOther, 3);
   CDynamicObj* coins = Item(kCoins, datakit::kKitCoins);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/MemoryManager.h"
 #include "gumps/Gump.h"
 #include "windows/ClickState.h"
 
@@ -70,7 +71,7 @@ class CBillGump : public CGump {
 
   bool sell = false;
   bool signing = false;
-  CShopGump* shop = nullptr;
+  LiveRef<CShopGump> shop;
   int32_t firstVisible = 0;
   int32_t total = 0;
   int32_t revealed = 0;

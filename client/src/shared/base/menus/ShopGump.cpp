@@ -79,11 +79,18 @@ int32_t TextHeight(const std::u16string& text, int32_t width, uint16_t colour) {
 // The art a row shows: the item's drawn art, or that of a sell row's
 // graphic.
 SkipImage ArtOf(const ShopGood& good) {
-  if (good.item) return good.item->Look().image;
+  if (CDynamicObj* item = good.item) return item->Look().image;
   return GetArtImage(good.graphic + kArtBase);
 }
 
 void Say(const char* text) { SystemMessage(0, 3, text); }
+
+// The goods of a row as the last drawing placed it: the stock may have gone
+// since (the vendor deleted, the stock emptied), so the row is looked up
+// again rather than trusted.
+const ShopGood* GoodAtRow(const std::vector<ShopGood>& goods, int32_t row) {
+  return row >= 0 && size_t(row) < goods.size() ? &goods[size_t(row)] : nullptr;
+}
 
 }  // namespace
 
@@ -499,12 +506,12 @@ void CShopGump::OnLButtonDown(int32_t px, int32_t py) {
   rowSelected = row >= 0;
   if (!rowSelected) return;
   const std::vector<ShopGood> goods = Goods();
-  const ShopGood& good = goods[size_t(row)];
-  if (sell) {
-    selectedRow = good.row;
-  } else {
-    selectedSerial = good.serial;
-    selectedLayer = good.layer;
+  const ShopGood* good = GoodAtRow(goods, row);
+  if (good && sell) {
+    selectedRow = good->row;
+  } else if (good) {
+    selectedSerial = good->serial;
+    selectedLayer = good->layer;
   }
   Redraw();
 }
@@ -541,23 +548,23 @@ void CShopGump::CheckClick() {
   const int32_t row = RowAt(click.pressX, click.pressY);
   if (row < 0) return;
   const std::vector<ShopGood> goods = Goods();
-  const ShopGood& good = goods[size_t(row)];
+  const ShopGood* good = GoodAtRow(goods, row);
+  if (!good) return;
   if (g_App.targeting && g_App.targetCallback) {
-    if (good.item) g_App.targetCallback(good.item);
+    if (CDynamicObj* item = good->item) g_App.targetCallback(item);
     return;
   }
-  ShowItemProperties(good.serial, true, false);
+  ShowItemProperties(good->serial, true, false);
 }
 
 void CShopGump::OnMouseOver(int32_t px, int32_t py) {
   SetCursorForKind(0);
   const int32_t row = px < 0 ? -1 : RowAt(px, py);
-  if (row < 0) {
-    CollapseItemProperties();
-    return;
-  }
   const std::vector<ShopGood> goods = Goods();
-  ShowItemProperties(goods[size_t(row)].serial, false, false);
+  if (const ShopGood* good = GoodAtRow(goods, row))
+    ShowItemProperties(good->serial, false, false);
+  else
+    CollapseItemProperties();
 }
 
 void CShopGump::OnRButtonUp(int32_t, int32_t) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MemoryManager.h"
 #include "gumps/Gump.h"
 #include "gumps/HTMLBox.h"
 #include "net/TradePackets.h"
@@ -47,7 +48,8 @@ struct ShopGood {
   uint16_t amount = 0;
   int32_t price = 0;
   std::string name;
-  CDynamicObj* item = nullptr;   // buy mode
+  // Buy mode: the stock item; a target picked from the row may release it.
+  LiveRef<CDynamicObj> item;
 };
 
 // The rows' separator: the three-piece bar of arts first .. first + 2 from
@@ -136,7 +138,8 @@ class CShopGump : public CGump {
   uint32_t gold = 0;
   std::vector<SellRow> rows;
   CThumbGump* thumb = nullptr;
-  CBillGump* bill = nullptr;
+  // Shop and bill close together, but either may be closed first.
+  LiveRef<CBillGump> bill;
   ClickState click;
   bool handled = false;
   std::vector<HTMLBox*> boxes;

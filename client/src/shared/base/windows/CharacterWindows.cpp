@@ -117,7 +117,9 @@ class CharacterMobileDraw : public MobileDrawServices {
   // The world view's foe under the pointer and the current opponent.
   bool HighlightedUnderPointer(CMobile* mobile) override {
     CMapGump* view = GraphicManager::pMapGump;
-    return mobile && view && view->onMobile == mobile;
+    // The pointer compared first: the registry is asked only about the one
+    // mobile that may be lit.
+    return mobile && view && view->onMobile.raw() == mobile && view->onMobile.get();
   }
   uint32_t CurrentOpponent() override { return g_CombatState.attackTarget; }
   // The serials the server marked on this connection.

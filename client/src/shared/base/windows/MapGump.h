@@ -20,6 +20,7 @@
 
 #include <cstdint>
 
+#include "app/MemoryManager.h"
 #include "gumps/Gump.h"
 
 class CMobile;
@@ -95,8 +96,10 @@ class CMapGump : public CGump {
   int32_t rightPressX = 0, rightPressY = 0;
   int32_t leftPressX = 0, leftPressY = 0;
   int32_t lastX = 0, lastY = 0;
-  CMobile* onMobile = nullptr;
-  CDynamicObj* onObj = nullptr;
+  // What is lit under the pointer; either may leave the world (and its
+  // memory go to a new object) while it is lit.
+  LiveRef<CMobile> onMobile;
+  LiveRef<CDynamicObj> onObj;
 
   // The war-mode end forgets the highlighted mobile (redrawing it).
   void ClearHighlightedMobile() { SetOnMobile(nullptr); }
@@ -104,9 +107,7 @@ class CMapGump : public CGump {
   void ClearHighlightedObject() { SetOnObj(nullptr); }
 
  private:
-  static bool HighlightGone(CDynamicObj* object, uint32_t serial);
-  uint32_t onMobileSerial = 0, onObjSerial = 0;
-  // Drops a highlighted pointer the memory checks no longer vouch for.
+  // Drops a highlight whose object is gone.
   void ValidateHighlights();
   void SetOnMobile(CMobile* mobile);
   void SetOnObj(CDynamicObj* object);

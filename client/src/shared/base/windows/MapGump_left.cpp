@@ -50,9 +50,6 @@ constexpr uint16_t kFollowHue = 0x3B2;
 // A place target may be answered with the land under the pointer.
 constexpr uint8_t kPlaceTarget = 1;
 
-// What the freed-memory fill leaves in a pointer field.
-const CDrawItem* const kFreedPattern = reinterpret_cast<CDrawItem*>(static_cast<uintptr_t>(~uintptr_t{0} / 0xFF * 0xDD));
-
 uint32_t g_questionSerial = 0;
 
 bool Targeting() { return g_App.targeting && g_App.targetCallback; }
@@ -207,14 +204,17 @@ void CMapGump::DragFromWorld(int32_t px, int32_t py) {
   leftClickState = kClickIdle;
 }
 
-// A highlighted object is still the one the world knows by its serial; one
-// that left the world (and was freed) is not looked into.
-bool CMapGump::HighlightGone(CDynamicObj* object, uint32_t serial) {
-  return object && CObjectManager::FindObjectBySerial(serial) != object;
+// A highlight whose object left the world (its memory perhaps another
+// object's by now) is dropped without looking into it.
+namespace {
+template <class T>
+bool HighlightGone(const LiveRef<T>& highlight) {
+  return highlight.raw() && !highlight.get();
 }
+}  // namespace
 
 void CMapGump::ValidateHighlights() {
-  if (HighlightGone(onMobile, onMobileSerial)) {
+  if (HighlightGone(onMobile)) {
     KOReport::error(
         "MouseManager::Update: either pointer 'onMobile' is not valid, or the data it points to is not valid. "
         "setting 'onMobile = 0'.\n");
@@ -223,7 +223,7 @@ void CMapGump::ValidateHighlights() {
     KOReport::error("CMapGump::HandleMouseMove: ! onMobile->IsMobile()\n");
     onMobile = nullptr;
   }
-  if (HighlightGone(onObj, onObjSerial)) {
+  if (HighlightGone(onObj)) {
     KOReport::error(
         "CMapGump::HandleMouseMove: either pointer 'onObj' is not valid, or the data it points to is not valid. "
         "object 'onObj' is corrupted. code would have crashed. setting 'onObj = 0'\n");
@@ -233,20 +233,18 @@ void CMapGump::ValidateHighlights() {
 
 void CMapGump::SetOnMobile(CMobile* mobile) {
   ValidateHighlights();
-  if (mobile == onMobile) return;
+  if (mobile == onMobile.get()) return;
   CMobile* old = onMobile;
   onMobile = mobile;
-  onMobileSerial = mobile ? mobile->serial() : 0;
   Redraw(old);
   Redraw(mobile);
 }
 
 void CMapGump::SetOnObj(CDynamicObj* object) {
   ValidateHighlights();
-  if (object == onObj) return;
+  if (object == onObj.get()) return;
   CDynamicObj* old = onObj;
   onObj = object;
-  onObjSerial = object ? object->serial() : 0;
   Redraw(old);
   Redraw(object);
 }
@@ -281,20 +279,13 @@ void CMapGump::HandleMouseMove(int32_t px, int32_t py) {
 }
 
 void CMapGump::HandleMouseMoveAway() {
-  if (CMobile* mobile = onMobile) {
+  if (onMobile.raw()) {
+    CMobile* mobile = onMobile;
     onMobile = nullptr;
-    if (HighlightGone(mobile, onMobileSerial)) {
+    if (!mobile) {
       KOReport::error(
           "MouseManager::Update: either pointer 'tmp' is not valid, or the data it points to is not valid. "
           "setting 'tmp = 0'.\n");
-    } else if (mobile->nextDraw == kFreedPattern) {
-      KOReport::error(
-          "CMapGump::HandleMouseMoveAway: onMobile->nextDraw == reinterpret_cast<CDrawItem*>(0xdddddddd). object "
-          "'tmp' is corrupted. code would have crashed! setting onMobile to 0\n");
-    } else if (mobile->prevDraw == kFreedPattern) {
-      KOReport::error(
-          "CMapGump::HandleMouseMoveAway: onMobile->prevDraw == reinterpret_cast<CDrawItem*>(0xdddddddd). object "
-          "'tmp' is corrupted. code would have crashed! setting onMobile to 0\n");
     } else if (!mobile->IsMobile()) {
       KOReport::error("CMapGump::HandleMouseMoveAway: ! test_ptr->IsMobile()\n");
     } else {
@@ -302,10 +293,11 @@ void CMapGump::HandleMouseMoveAway() {
     }
   }
   bool hovered = false;
-  if (CDynamicObj* object = onObj) {
+  if (onObj.raw()) {
+    CDynamicObj* object = onObj;
     onObj = nullptr;
     hovered = true;
-    if (HighlightGone(object, onObjSerial)) {
+    if (!object) {
       KOReport::error(
           "CMapGump::HandleMouseMoveAway: either pointer 'onObj' is not valid, or the data it points to is not "
           "valid. object 'onObj' is corrupted. code would have crashed. setting onObj to 0\n");

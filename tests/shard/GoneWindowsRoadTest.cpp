@@ -1,0 +1,245 @@
+// Windows left open on what the shard takes away, in the program a user runs
+// against the loopback shard, by injected input only: a paperdoll and a shop
+// on a merchant the shard deletes, a book and a container window on one
+// spellbook it deletes, a trade window whose partner's offer container it
+// deletes, and a mobile in a trade offer that goes with a container window
+// closed over the offer. After each, the pointer sweeps over where the
+// windows stood, clicks there and the world is drawn again; the program goes
+// on and no window leads to what is gone. The shard sends its part when the
+// player says a word (the test's own answers to speech).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RoadInput.h"
+#include "RoadPlayer.h"
+#include "RoadSteps.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "menus/BillGump.h"
+#include "menus/BookGump.h"
+#include "menus/ShopGump.h"
+#include "menus/TradeGump.h"
+#include "tools/datakit/WorldKit.h"
+#include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardPaperdoll.h"
+#include "tools/shard/ShardSpeech.h"
+#include "tools/shard/ShardSpellbook.h"
+#include "tools/shard/ShardTrade.h"
+#include "windows/ContainerGump.h"
+#include "windows/PaperdollGump.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kFrameLimit = 40000;
+constexpr uint32_t kStowaway = 0x00003777;
+constexpr uint16_t kBagGump = 0x3C;
+
+// The shard's answers to the words the tests say.
+void AnswerWords(shard::Script& script) {
+  const uint32_t own = shard::BuildDemoWorld().player.serial;
+  shard::AddResponder(script, 0xAD, [own](const shard::Packet& request) {
+    const std::u16string said = shard::ReadSpeechRequest(request).text;
+    std::vector<shard::Packet> out;
+    if (said == u"doll") {
+      out.push_back(shard::BuildPaperdoll(shard::kDemoVendor, "the merchant", 0));
+    } else if (said == u"merchant goes") {
+      out.push_back(shard::BuildDeleteObject(shard::kDemoVendor));
+    } else if (said == u"bookbag") {
+      out.push_back(shard::BuildOpenContainer(shard::kDemoSpellbook, kBagGump));
+      out.push_back(shard::BuildBookHeader(shard::kDemoSpellbook, 0, 0, 2, "a title", "an author"));
+    } else if (said == u"book goes") {
+      out.push_back(shard::BuildDeleteObject(shard::kDemoSpellbook));
+    } else if (said == u"offer goes") {
+      out.push_back(shard::BuildDeleteObject(shard::kDemoTraderOffer));
+    } else if (said == u"stowaway") {
+      // A mobile inside the chest trades, its offer inside it.
+      out.push_back(shard::BuildAddToContainer({kStowaway, 400, 1, 20, 20, shard::kDemoChest, 0}));
+      out.push_back(shard::BuildAddToContainer({shard::kDemoOwnOffer, datakit::kKitBag, 1, 0, 0, own, 0}));
+      out.push_back(shard::BuildAddToContainer({shard::kDemoTraderOffer, datakit::kKitBag, 1, 0, 0, kStowaway, 0}));
+      out.push_back(shard::BuildAddToContainer(
+          {shard::kDemoTradeCandle, datakit::kKitCandle, 1, 30, 20, shard::kDemoTraderOffer, 0}));
+      out.push_back(shard::BuildSecureTrade(0, kStowaway, shard::kDemoOwnOffer, shard::kDemoTraderOffer, "a stowaway"));
+    }
+    return out;
+  });
+}
+
+shard::ShardOptions Options() { return DemoOptionsAnswering(AnswerWords); }
+
+CTradeGump* Trade() { return FrontWindow<CTradeGump>(&CGump::IsTrade); }
+
+// The window of the kind that shows the object, or null.
+CGump* WindowShowing(bool (CGump::*is)(), uint32_t serial) {
+  CDynamicObj* o = FindObjectBySerial(serial);
+  if (!o) return nullptr;
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if ((g->*is)() && g->object == o) return g;
+  return nullptr;
+}
+
+// A point of a container's window on the item (null: on no item) that no
+// other window covers.
+bool UncoveredPointOf(CContainerGump* w, CDynamicObj* item, int32_t* x, int32_t* y) {
+  if (!w) return false;
+  const ScreenRect r = w->ScreenRectangle();
+  for (int32_t py = 0; py < w->height; ++py)
+    for (int32_t px = 0; px < w->width; ++px)
+      if (w->GetItemAt(px, py) == item && CGumpManager::GetGumpAt(r.left + px, r.top + py, nullptr, true) == w) {
+        *x = r.left + px;
+        *y = r.top + py;
+        return true;
+      }
+  return false;
+}
+
+// Where the windows of the kinds stood, kept when they were open.
+using Places = std::shared_ptr<std::vector<ScreenRect>>;
+
+Step RememberStep(Places places, std::vector<bool (CGump::*)()> kinds) {
+  return {"remember where the windows stand",
+          [places, kinds] {
+            for (CGump* g = CGumpManager::head; g; g = g->next)
+              for (auto is : kinds)
+                if ((g->*is)()) places->push_back(g->ScreenRectangle());
+            return !places->empty();
+          },
+          [] { return true; }};
+}
+
+// The pointer over a grid of points of each place, a frame apart, then a
+// click in its middle and, on the last frames, the whole screen drawn.
+std::vector<Step> SweepSteps(Places places) {
+  constexpr int kGrid = 4;
+  std::vector<Step> steps;
+  auto at = std::make_shared<size_t>(0);
+  steps.push_back({"sweep the pointer over them",
+                   [places, at] {
+                     *at = 0;
+                     return true;
+                   },
+                   [places, at] {
+                     const size_t per = kGrid * kGrid;
+                     if (*at >= places->size() * per) return true;
+                     const ScreenRect& r = (*places)[*at / per];
+                     const int32_t i = int32_t(*at % per);
+                     MovePointer(r.left + (r.right - r.left) * (i % kGrid * 2 + 1) / (2 * kGrid),
+                                 r.top + (r.bottom - r.top) * (i / kGrid * 2 + 1) / (2 * kGrid));
+                     ++*at;
+                     return false;
+                   }});
+  steps.push_back({"click where they stood",
+                   [places] {
+                     for (const ScreenRect& r : *places) ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                     // The shop and its bill draw from the vendor's stock
+                     // each time; every window is composed afresh.
+                     if (CShopGump* shop = Shop()) {
+                       shop->Redraw();
+                       if (shop->bill) shop->bill->Redraw();
+                     }
+                     CGumpManager::ForgetComposition();
+                     return true;
+                   },
+                   [] { return true; }});
+  steps.push_back(TalkStep("say something after", u"well met"));
+  return steps;
+}
+
+struct GoneCase {
+  const char* name;
+  std::vector<Step> open;
+  std::vector<bool (CGump::*)()> kinds;
+  Step takeAway;
+  // After the sweep: nothing still points at what went.
+  std::function<bool()> forgotten;
+};
+
+std::vector<GoneCase> GoneCases() {
+  std::vector<GoneCase> cases;
+  cases.push_back(
+      {"merchant",
+       {AskForGoodsStep(),
+        SayStep("her paperdoll comes", u"doll",
+                [] { return WindowShowing(&CGump::IsPaperdoll, shard::kDemoVendor) != nullptr; })},
+       {&CGump::IsShop, &CGump::IsBill, &CGump::IsPaperdoll},
+       SayStep("the merchant goes", u"merchant goes", [] { return !FindObjectBySerial(shard::kDemoVendor); }),
+       [] { return !Shop() || Shop()->Goods().empty(); }});
+  cases.push_back({"spellbook",
+                   {OpenOwnPaperdollStep(), OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
+                    CloseOwnPaperdollStep(),
+                    SayStep("a bag and a book on the spellbook", u"bookbag",
+                            [] {
+                              return WindowShowing(&CGump::IsContainer, shard::kDemoSpellbook) &&
+                                     WindowShowing(&CGump::IsBook, shard::kDemoSpellbook);
+                            })},
+                   {&CGump::IsContainer, &CGump::IsBook},
+                   SayStep("the spellbook goes", u"book goes", [] { return !FindObjectBySerial(shard::kDemoSpellbook); }),
+                   [] { return true; }});
+  cases.push_back({"trade offer",
+                   {SayStep("ask the peddler to trade", u"trade",
+                            [] { return Trade() && Trade()->partnerView && Trade()->ownView; })},
+                   {&CGump::IsTrade},
+                   SayStep("the peddler's offer goes", u"offer goes",
+                           [] { return !FindObjectBySerial(shard::kDemoTraderOffer); }),
+                   [] { return !Trade() || !Trade()->partnerView; }});
+  cases.push_back({"stowaway",
+                   {OpenChestStep(),
+                    SayStep("a mobile in the chest trades", u"stowaway",
+                            [] { return Trade() && Trade()->partner && Trade()->partnerView; })},
+                   {&CGump::IsTrade, &CGump::IsContainer},
+                   {"close the chest's window",
+                    [] {
+                      int32_t x = 0, y = 0;
+                      if (!UncoveredPointOf(WindowOf(shard::kDemoChest), nullptr, &x, &y)) return false;
+                      RightClickAt(x, y);
+                      return true;
+                    },
+                    [] { return WindowOf(shard::kDemoChest) == nullptr; }},
+                   [] { return !FindObjectBySerial(kStowaway) && (!Trade() || (!Trade()->partner && !Trade()->partnerView)); }});
+  return cases;
+}
+
+class GoneWindowsRoad : public RoadFixture, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(GoneWindowsRoad, WindowsOnWhatTheShardTakesAwayLeadNowhere) {
+  GoneCase c = std::move(GoneCases()[GetParam()]);
+  SCOPED_TRACE(c.name);
+  StartShard(Options());
+  RoadPlayer player(shard_->loginPort(), "");
+  player.HideMenubar();
+  Places places = std::make_shared<std::vector<ScreenRect>>();
+  std::vector<Step> steps = std::move(c.open);
+  steps.push_back(RememberStep(places, c.kinds));
+  steps.push_back(std::move(c.takeAway));
+  for (Step& s : SweepSteps(places)) steps.push_back(std::move(s));
+  bool forgotten = false;
+  steps.push_back({"nothing leads to what went", [] { return true; }, [&] {
+                     forgotten = c.forgotten();
+                     return true;
+                   }});
+  StepRunner run(std::move(steps), "");
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World);
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  EXPECT_TRUE(forgotten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoneWindowsRoad, ::testing::Range(size_t(0), GoneCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           std::string name = GoneCases()[info.param].name;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
+
+
+}  // namespace
