@@ -215,13 +215,13 @@ TEST_F(HTMLBoxTest, AnAnchorLinkScrollsToItsLineAndAWebLinkOpensThePage) {
   click(0);
   EXPECT_EQ(box->scroll, std::min(21 * 18, box->scrollRange));
   EXPECT_GT(box->scroll, 0);
-  box->OnChatThumbMoved(0, 10);
+  box->OnScrollThumb(0, 10, box->scrollBar);
   EXPECT_EQ(box->scroll, 0);
   click(1);
   EXPECT_EQ(started, std::vector<std::string>{"xdg-open http://e.invalid/x"});
   click(2);
   EXPECT_EQ(comm.sent, std::vector<std::string>{"1 gm"});
-  box->OnChatLineScroll(true);
+  box->OnScrollStep(1, box->scrollBar);
   EXPECT_EQ(box->scroll, 18);
 }
 
@@ -439,10 +439,10 @@ TEST_F(TextWindowTest, PartsLayOutAndTheWindowDragsAndCloses) {
   (void)behind;
   auto* window = new TextWindowGump(100, 100, 300, 200, u"Party Chat");
   EXPECT_EQ(CGumpManager::head, window);
-  ASSERT_EQ(window->textBox->lines.size(), 1u);
-  EXPECT_EQ(window->textBox->lines[0].text, u"Party Chat");
+  ASSERT_EQ(window->textBox->lineCount, 1);
+  EXPECT_EQ(window->textBox->oldest->text, u"Party Chat");
   window->AddLine(u"[a]: hi");
-  EXPECT_EQ(window->textBox->lines.size(), 2u);
+  EXPECT_EQ(window->textBox->lineCount, 2);
   // The handle stays in the lower right corner inside the borders.
   const int32_t v = window->leftBorder->width, h = window->topBorder->height;
   EXPECT_EQ(window->resizeHandle->x + window->resizeHandle->width, 300 - v);
