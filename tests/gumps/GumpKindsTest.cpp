@@ -45,7 +45,7 @@ const NamedPredicate kPredicates[] = {
     KIND(IsGenericGump),  KIND(IsMapGump),        KIND(IsGameAreaEdge),     KIND(IsInputGump),
     KIND(IsPaperdoll),    KIND(IsPartyGump),      KIND(IsContextHelp),      KIND(IsPixelHit),
     KIND(IsClosable),     KIND(IsBark),           KIND(IsDamageNumbers),    KIND(IsSpareA),
-    KIND(IsDragGump),     KIND(IsChatGump),       KIND(IsGMChatGump),       KIND(IsGMChatPart),
+    KIND(IsDragGump),     KIND(IsChatGump),       KIND(IsGMChatGump),       KIND(IsGMChatPart), KIND(IsChatPart),
     KIND(IsHTMLGump),     KIND(IsSpareB),         KIND(IsMessageList),      KIND(IsSpareC),
     KIND(IsHTMLFamily),   KIND(IsContainer),      KIND(IsTextGump),         KIND(IsThumb),
     KIND(IsStack),        KIND(IsShop),           KIND(IsBill),             KIND(IsButton),
@@ -83,11 +83,13 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
        {"IsPixelHit", "IsClosable", "IsButton"}, false},
       {"TooltipGump", [] { return new TooltipGump(0, 0, u"tip"); }, {"IsPixelHit", "IsClosable", "IsTooltip"},
        false},
-      {"HTMLBox", [] { return new HTMLBox(nullptr, 0, 0, false, false); }, {"IsClosable", "IsHTMLFamily"}, false},
-      {"TextWindowGump", [] { return new TextWindowGump(0, 0, 200, 100, u"t"); }, {"IsClosable", "IsHTMLFamily"},
+      {"HTMLBox", [] { return new HTMLBox(nullptr, 0, 0, false, false); }, {"IsClosable", "IsHTMLFamily", "IsChatPart"}, false},
+      {"TextWindowGump", [] { return new TextWindowGump(0, 0, 200, 100, u"t"); }, {"IsClosable", "IsHTMLFamily", "IsChatPart"},
        false},
-      {"ChatBorder", [] { return new ChatBorder(nullptr); }, {"IsClosable", "IsHTMLFamily"}, false},
-      {"ChatScrollBar", [] { return new ChatScrollBar(nullptr); }, {"IsClosable", "IsHTMLFamily"}, false},
+      {"ChatBorder", [] { return new ChatBorder(nullptr); }, {"IsClosable", "IsHTMLFamily", "IsChatPart"}, false},
+      {"ChatScrollBar", [] { return new ChatScrollBar(nullptr); }, {"IsClosable", "IsHTMLFamily", "IsChatPart"}, false},
+      {"ChatTextBox", [] { return new ChatTextBox(nullptr, true, true, 10, 0, 0); },
+       {"IsClosable", "IsHTMLFamily", "IsChatPart"}, false},
       {"InputControl gump", [] { return new CInputControlGump(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },
        {"IsPixelHit", "IsClosable", "IsInputControl"}, false},
       {"InputControl gump", [] { return new CInputControlSub(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },
@@ -134,7 +136,7 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
     }
     delete g;
   }
-  EXPECT_EQ(std::size(kPredicates), 71u);
+  EXPECT_EQ(std::size(kPredicates), 72u);
 }
 
 TEST_F(KindsTest, TheBaseConstructorsStartWindowsAsTheyShould) {

@@ -215,13 +215,13 @@ TEST_F(HTMLBoxTest, AnAnchorLinkScrollsToItsLineAndAWebLinkOpensThePage) {
   click(0);
   EXPECT_EQ(box->scroll, std::min(21 * 18, box->scrollRange));
   EXPECT_GT(box->scroll, 0);
-  box->OnChatThumbMoved(0, 10);
+  box->OnScrollThumb(0, 10, box->scrollBar);
   EXPECT_EQ(box->scroll, 0);
   click(1);
   EXPECT_EQ(started, std::vector<std::string>{"xdg-open http://e.invalid/x"});
   click(2);
   EXPECT_EQ(comm.sent, std::vector<std::string>{"1 gm"});
-  box->OnChatLineScroll(true);
+  box->OnScrollStep(1, box->scrollBar);
   EXPECT_EQ(box->scroll, 18);
 }
 
@@ -439,10 +439,10 @@ TEST_F(TextWindowTest, PartsLayOutAndTheWindowDragsAndCloses) {
   (void)behind;
   auto* window = new TextWindowGump(100, 100, 300, 200, u"Party Chat");
   EXPECT_EQ(CGumpManager::head, window);
-  ASSERT_EQ(window->textBox->lines.size(), 1u);
-  EXPECT_EQ(window->textBox->lines[0].text, u"Party Chat");
+  ASSERT_EQ(window->textBox->lineCount, 1);
+  EXPECT_EQ(window->textBox->oldest->text, u"Party Chat");
   window->AddLine(u"[a]: hi");
-  EXPECT_EQ(window->textBox->lines.size(), 2u);
+  EXPECT_EQ(window->textBox->lineCount, 2);
   // The handle stays in the lower right corner inside the borders.
   const int32_t v = window->leftBorder->width, h = window->topBorder->height;
   EXPECT_EQ(window->resizeHandle->x + window->resizeHandle->width, 300 - v);
@@ -469,6 +469,26 @@ TEST_F(TextWindowTest, PartsLayOutAndTheWindowDragsAndCloses) {
   desk.Click(wx + 10, 130 + h / 2, true);
   EXPECT_NE(CGumpManager::head, static_cast<CGump*>(nullptr));
   EXPECT_EQ(std::string(CGumpManager::head->className), "plain gump");
+}
+
+// The window shows its first lines as they come; its arrows and thumb
+// scroll the box, and the thumb follows the box.
+TEST_F(TextWindowTest, TheArrowsAndThumbScrollTheBoxAndTheThumbFollowsIt) {
+  auto* window = new TextWindowGump(100, 100, 300, 200, u"Party Chat");
+  for (int i = 0; i < 30; ++i) window->AddLine(u"line");
+  ChatTextBox* box = window->textBox;
+  CThumbGump* thumb = window->scrollBar->thumb;
+  EXPECT_EQ(box->scrollPosition, 0);
+  EXPECT_GT(box->scrollMaximum, 0);
+  EXPECT_EQ(thumb->y, thumb->minY);
+  window->scrollBar->downArrow->OnLButtonDown(1, 1);
+  window->scrollBar->downArrow->OnLButtonUp(1, 1);
+  EXPECT_EQ(box->scrollPosition, 18);
+  EXPECT_GT(thumb->y, thumb->minY);
+  window->OnScrollThumb(thumb->Range(), thumb->Range(), window->scrollBar);
+  EXPECT_EQ(box->scrollPosition, box->scrollMaximum);
+  window->OnScrollThumb(5, 0, window->scrollBar);
+  EXPECT_EQ(box->scrollPosition, box->scrollMaximum) << "a thumb range of 0 moves nothing";
 }
 
 TEST_F(TextWindowTest, AClickBetweenThePartsGoesBehind) {

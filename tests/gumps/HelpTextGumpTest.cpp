@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "app/KOCfg.h"
+#include "app/WideText.h"
 #include "comm/ChatParts.h"
 #include "data/LanguageManager.h"
 #include "data/UniFont.h"
@@ -139,27 +140,39 @@ std::vector<uint16_t> BoxPixels(HelpTextGump* help) {
 
 }  // namespace
 
-// The help window's box draws in the help font, also when it scrolls; the
+// The help window's box draws in the help font, also when it scrolls (a
+// line shorter than the box goes to its bottom, as in every chat box); the
 // text drawer's own font is left as it was.
 TEST_F(HelpTextGumpTest, TheBoxDrawsAndScrollsInTheHelpFont) {
   const int32_t before = UnicodeGetFont();
+  // The help font replaces the chat font alone: with the chat space width
+  // and shading those of the program, the two differ only in the font.
+  const int32_t savedSpace = g_Config.chatSpaceWidth, savedShading = g_Config.chatAntiAlias;
+  g_Config.chatSpaceWidth = UnicodeGetSpaceWidth();
+  g_Config.chatAntiAlias = UnicodeGetShadedText() ? 1 : 0;
   g_Config.chatFontNumber = 2;
   g_Config.popupHelpTextFont = 2;
   auto* inChatFont = new HelpTextGump(10, 10, 160, 100, u"Mmm www");
   const std::vector<uint16_t> chatLook = BoxPixels(inChatFont);
+  inChatFont->OnScrollStep(1, inChatFont->scrollBar);
+  const std::vector<uint16_t> chatScrolled = BoxPixels(inChatFont);
+  EXPECT_NE(chatScrolled, chatLook);
   delete inChatFont;
   g_Config.popupHelpTextFont = 0;
   auto* help = new HelpTextGump(10, 10, 160, 100, u"Mmm www");
   const std::vector<uint16_t> helpLook = BoxPixels(help);
   EXPECT_NE(helpLook, chatLook);
-  help->OnChatLineScroll(true);
-  help->OnChatThumbMoved(0, 10);
-  EXPECT_EQ(BoxPixels(help), helpLook);
+  help->OnScrollStep(1, help->scrollBar);
+  help->OnScrollThumb(0, 10, help->scrollBar);
+  const std::vector<uint16_t> helpScrolled = BoxPixels(help);
+  EXPECT_NE(helpScrolled, chatScrolled);
   EXPECT_FALSE(HelpTextFontOverride);
   EXPECT_EQ(UnicodeGetFont(), before);
   // Outside the help window the same box draws in the chat font.
   help->textBox->Redraw();
-  EXPECT_EQ(BoxPixels(help), chatLook);
+  EXPECT_EQ(BoxPixels(help), chatScrolled);
   delete help;
   g_Config.popupHelpTextFont = 1;
+  g_Config.chatSpaceWidth = savedSpace;
+  g_Config.chatAntiAlias = savedShading;
 }

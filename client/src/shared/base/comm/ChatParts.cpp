@@ -2,81 +2,70 @@
 
 #include <algorithm>
 
-#include "app/KOCfg.h"
-#include "app/WideText.h"
-#include "data/UniFont.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
 #include "render/GumpArt.h"
-#include "render/Spans.h"
 
 bool HelpTextFontOverride = false;
 
 namespace {
 
-// The text drawer's settings of a text box for one drawing: the chat font
-// (or the help font while the help window overrides it), the chat space
-// width and shading; the caller's settings come back at the end.
-class ChatTextSettings {
- public:
-  ChatTextSettings()
-      : font_(UnicodeGetFont()), spaceWidth_(UnicodeGetSpaceWidth()), shaded_(UnicodeGetShadedText()) {
-    UnicodeSetFont(HelpTextFontOverride ? g_Config.popupHelpTextFont : g_Config.chatFontNumber);
-    if (g_Config.chatSpaceWidth != spaceWidth_) UnicodeSetSpaceWidth(g_Config.chatSpaceWidth);
-    UnicodeSetShadedText(g_Config.chatAntiAlias != 0);
-  }
-  ~ChatTextSettings() {
-    UnicodeSetFont(font_);
-    if (UnicodeGetSpaceWidth() != spaceWidth_) UnicodeSetSpaceWidth(spaceWidth_);
-    UnicodeSetShadedText(shaded_);
-  }
-  ChatTextSettings(const ChatTextSettings&) = delete;
-  ChatTextSettings& operator=(const ChatTextSettings&) = delete;
-
- private:
-  int32_t font_;
-  int spaceWidth_;
-  bool shaded_;
-};
-
-ChatScrollOwner* OwnerOf(CGump* part) { return dynamic_cast<ChatScrollOwner*>(part->parent); }
-
-// The point at the bar's coordinates, when it lies on the bar.
-bool OnBar(CGump* from, ChatScrollBar* bar, int32_t* x, int32_t* y) {
-  if (!bar || !IsLiveGump(bar) || bar->parent != from) return false;
-  *x -= bar->x;
-  *y -= bar->y;
-  return *x >= 0 && *y >= 0 && *x < bar->width && *y < bar->height;
-}
-
-// A part's mouse at the owner's coordinates.
+// A part's mouse at the parent's coordinates.
 template <class Call>
-void ToOwner(CGump* part, int32_t x, int32_t y, Call&& call) {
+void ToParent(CGump* part, int32_t x, int32_t y, Call&& call) {
   if (part->parent) call(part->parent, x + part->x, y + part->y);
 }
 
+// The arrows' command: the arrow's value (0 up, 1 down) is a step of the bar.
+void StepBar(CGump* bar) {
+  auto* scrollBar = dynamic_cast<ChatScrollBar*>(bar);
+  if (!scrollBar) return;
+  if (ChatPart* owner = scrollBar->ChatParent()) owner->OnScrollStep(scrollBar->commandId, scrollBar);
+}
+
+CButtonGump* MakeArrow(ChatScrollBar* bar, int32_t art, int32_t pressedArt, int32_t command) {
+  auto* arrow = new CButtonGump(0, 0, bar, CButtonGump::kRepeat, 0, StepBar, art, pressedArt, 0);
+  arrow->commandValue = command;
+  arrow->sendsCommand = 1;
+  CGumpManager::AddGump(arrow, bar);
+  return arrow;
+}
+
 }  // namespace
+
+ChatPart* ChatPart::ChatParent() const { return dynamic_cast<ChatPart*>(parent); }
+
+void ChatPart::OnLinePicked(const std::u16string& text, CGump*) {
+  if (ChatPart* owner = ChatParent()) owner->OnLinePicked(text, this);
+}
 
 void ChatPart::CheckClick() {
   if (parent) parent->CheckClick();
 }
 
 std::u16string& ChatPart::GetTooltip(std::u16string& text, int32_t px, int32_t py) {
+  const char16_t* found = tooltipNumber >= 0 ? GetGumpText(tooltipNumber) : nullptr;
+  if (found) {
+    text = found;
+    return text;
+  }
   if (parent) return parent->GetTooltip(text, px + x, py + y);
-  text.clear();
+  found = gumpArtId > 0 ? GetGumpText(gumpArtId) : nullptr;
+  text = found ? found : u"";
   return text;
 }
 
 void ChatPart::OnLButtonDown(int32_t px, int32_t py) {
-  ToOwner(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnLButtonDown(ox, oy); });
+  ToParent(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnLButtonDown(ox, oy); });
 }
 void ChatPart::OnLButtonUp(int32_t px, int32_t py) {
-  ToOwner(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnLButtonUp(ox, oy); });
+  ToParent(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnLButtonUp(ox, oy); });
 }
 void ChatPart::OnMouseMove(int32_t px, int32_t py) {
-  ToOwner(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnMouseMove(ox, oy); });
+  ToParent(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnMouseMove(ox, oy); });
 }
 void ChatPart::OnRButtonUp(int32_t px, int32_t py) {
-  ToOwner(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnRButtonUp(ox, oy); });
+  ToParent(this, px, py, [](CGump* o, int32_t ox, int32_t oy) { o->OnRButtonUp(ox, oy); });
 }
 
 ChatBorder::ChatBorder(CGump* owner) {
@@ -102,7 +91,9 @@ ChatScrollBar::ChatScrollBar(CGump* owner) {
   className = "ChatScrollBar";
   width = height = rowLength = 1;
   MakeFrameBitmap(0, 1, 1);
-  thumb = new CThumbGump(0, 0, true, 1, 0, kThumbArt);
+  upArrow = MakeArrow(this, kUpArt, kUpPressedArt, 0);
+  downArrow = MakeArrow(this, kDownArt, kDownPressedArt, 1);
+  thumb = new CThumbGump(0, upArrow->height, true, 1, 0, kThumbArt);
   CGumpManager::AddGump(thumb, this);
   CGumpManager::AddGump(this, owner);
 }
@@ -110,86 +101,43 @@ ChatScrollBar::ChatScrollBar(CGump* owner) {
 void ChatScrollBar::SetRect(int32_t x0, int32_t y0, int32_t h) {
   x = x0;
   y = y0;
-  width = rowLength = std::max(GumpArtWidth(kWidthArt), 1);
+  width = rowLength = std::max(GumpArtWidth(kTrackArt), 1);
   height = std::max(h, 1);
   Image16& track = MakeFrameBitmap(0, width, height);
   TileGumpArtInRect(0, 0, width, height, kTrackArt, track, false);
+  downArrow->y = height - downArrow->height;
   delete thumb;
-  thumb = new CThumbGump(0, 0, true, height, 0, kThumbArt);
+  thumb = new CThumbGump(0, upArrow->height, true, downArrow->y, 0, kThumbArt);
   CGumpManager::AddGump(thumb, this);
 }
 
 void ChatScrollBar::SetThumbPosition(int32_t position, int32_t range) {
-  if (thumb) thumb->SetPosition(position, range == 0 ? 1 : range);
+  if (!thumb) return;
+  thumb->SetPosition(position, range == 0 ? 1 : range);
+  // A box scrolled above its top (a negative position or maximum) keeps
+  // the thumb on its track.
+  thumb->y = std::max(thumb->y, thumb->minY);
 }
 
-// A press on the track above the thumb scrolls a line up, below it down.
-void ChatScrollBar::OnLButtonDown(int32_t, int32_t py) {
-  if (ChatScrollOwner* owner = OwnerOf(this)) owner->OnChatLineScroll(thumb && py >= thumb->y + thumb->height);
+// A press on the track stands for the arrow on the thumb's side of it and
+// repeats that arrow's steps until the release.
+void ChatScrollBar::OnLButtonDown(int32_t px, int32_t py) {
+  pressedArrow = thumb && py < thumb->y ? upArrow : downArrow;
+  trackHeld = 1;
+  pressedArrow->OnLButtonDown(px - pressedArrow->x, py - pressedArrow->y);
+}
+
+void ChatScrollBar::OnLButtonUp(int32_t px, int32_t py) {
+  trackHeld = 0;
+  MouseManager::SetCapture(nullptr);
+  if (pressedArrow && IsLiveGump(pressedArrow))
+    pressedArrow->OnLButtonUp(px - pressedArrow->x, py - pressedArrow->y);
+}
+
+void ChatScrollBar::CheckClick() {
+  if (trackHeld && pressedArrow && IsLiveGump(pressedArrow)) pressedArrow->CheckClick();
 }
 
 void ChatScrollBar::OnThumbMove(int32_t position, int32_t range, CGump*) {
-  if (ChatScrollOwner* owner = OwnerOf(this)) owner->OnChatThumbMoved(position, range);
-}
-
-ChatTextBox::ChatTextBox(int32_t x0, int32_t y0, int32_t w, int32_t h, CGump* owner) {
-  className = "ChatTextBox";
-  CGumpManager::AddGump(this, owner);
-  SetRect(x0, y0, w, h);
-}
-
-void ChatTextBox::SetRect(int32_t x0, int32_t y0, int32_t w, int32_t h) {
-  x = x0;
-  y = y0;
-  width = std::max(w, 1);
-  height = std::max(h, 1);
-  rowLength = width;
-  Redraw();
-}
-
-void ChatTextBox::AddLine(const std::u16string& text, uint16_t colour, uint16_t secondColour, int32_t value1,
-                          int32_t value2, int32_t tag) {
-  if (lines.size() >= kMaxLines) lines.pop_front();
-  lines.push_back(Line{text, colour, secondColour, {value1, value2}, tag});
-  Redraw();
-}
-
-int32_t ChatTextBox::LargestOffset() const {
-  return std::max(int32_t(lines.size()) * kLineHeight - height, 0);
-}
-
-void ChatTextBox::SetScrollPos(int32_t top) {
-  scrollTop = std::clamp(top, 0, LargestOffset());
-  Redraw();
-}
-
-void ChatTextBox::OnThumbMoved(int32_t position, int32_t range) {
-  if (range <= 0) return;
-  SetScrollPos(int32_t(int64_t(position) * LargestOffset() / range));
-}
-
-void ChatTextBox::ScrollLine(bool down) { SetScrollPos(scrollTop + (down ? kLineHeight : -kLineHeight)); }
-
-void ChatTextBox::Redraw() {
-  Image16& image = MakeFrameBitmap(0, width, height);
-  const ScreenRect clip{0, 0, width, height};
-  const ChatTextSettings settings;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const int32_t top = int32_t(i) * kLineHeight - scrollTop;
-    if (top + kLineHeight <= 0 || top >= height) continue;
-    UnicodeDrawString(image.data(), width, lines[i].text.c_str(), 0, top, lines[i].colour, clip);
-  }
-}
-
-
-void ChatTextBox::ForwardMouseDown(CGump* from, ChatScrollBar* bar, int32_t px, int32_t py) {
-  if (OnBar(from, bar, &px, &py)) bar->OnLButtonDown(px, py);
-}
-
-void ChatTextBox::ForwardMouseDrag(CGump* from, ChatScrollBar* bar, int32_t px, int32_t py) {
-  if (OnBar(from, bar, &px, &py)) bar->OnMouseMove(px, py);
-}
-
-void ChatTextBox::ForwardMouseUp(CGump* from, ChatScrollBar* bar, int32_t px, int32_t py) {
-  if (OnBar(from, bar, &px, &py)) bar->OnLButtonUp(px, py);
+  if (ChatPart* owner = ChatParent()) owner->OnScrollThumb(position, range, this);
 }

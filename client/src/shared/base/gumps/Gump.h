@@ -142,6 +142,8 @@ class CGump {
   virtual bool IsMessageList() { return false; }
   virtual bool IsSpareC() { return false; }
   virtual bool IsHTMLFamily() { return false; }
+  // The shared chat parts and the windows built on them (comm/ChatParts.h).
+  virtual bool IsChatPart() { return false; }
   virtual bool IsContainer() { return false; }
   virtual bool IsTextGump() { return false; }
   virtual bool IsThumb() { return false; }

@@ -34,6 +34,15 @@ std::u16string Selected(const std::u16string& text, int32_t a, int32_t b) {
   return text.substr(size_t(lo), size_t(hi - lo));
 }
 
+// A press, drag or release of the box that lies on its scroll bar goes on
+// to the bar, at the bar's coordinates.
+void PassToScrollBar(CGump* box, ChatScrollBar* bar, int32_t px, int32_t py, void (CGump::*event)(int32_t, int32_t)) {
+  if (!bar || !IsLiveGump(bar) || bar->parent != box) return;
+  px -= bar->x;
+  py -= bar->y;
+  if (px >= 0 && py >= 0 && px < bar->width && py < bar->height) (bar->*event)(px, py);
+}
+
 // Shift counts only while neither Ctrl nor Alt is down.
 bool ShiftAlone() { return g_MainWindow.shift && !g_MainWindow.ctrl && !g_MainWindow.alt; }
 
@@ -171,15 +180,15 @@ void HTMLBox::SetScroll(int32_t value) {
   if (scrollBar) scrollBar->SetThumbPosition(scroll, scrollRange);
 }
 
-void HTMLBox::OnChatThumbMoved(int32_t position, int32_t range) {
+void HTMLBox::OnScrollThumb(int32_t position, int32_t range, ChatScrollBar*) {
   if (scrollRange <= 0 || range <= 0) return;
   SetScroll(int32_t(int64_t(position) * scrollRange / range));
   Redraw();
 }
 
-void HTMLBox::OnChatLineScroll(bool down) {
+void HTMLBox::OnScrollStep(int32_t direction, ChatScrollBar*) {
   const int32_t before = scroll;
-  SetScroll(scroll + (down ? kLineHeight : -kLineHeight));
+  SetScroll(scroll + (direction != 0 ? kLineHeight : -kLineHeight));
   if (scroll != before) Redraw();
 }
 
@@ -213,7 +222,7 @@ void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
     parent->SendCommand(command);
     if (!IsLiveGump(this)) return;
   }
-  ChatTextBox::ForwardMouseDown(this, scrollBar, px, py);
+  PassToScrollBar(this, scrollBar, px, py, &CGump::OnLButtonDown);
 }
 
 void HTMLBox::OnRButtonDown(int32_t, int32_t) {
@@ -246,7 +255,7 @@ void HTMLBox::OnMouseMove(int32_t px, int32_t py) {
     Redraw();
     CGumpManager::SetFocus(this);
   }
-  ChatTextBox::ForwardMouseDrag(this, scrollBar, px, py);
+  PassToScrollBar(this, scrollBar, px, py, &CGump::OnMouseMove);
 }
 
 void HTMLBox::OnLButtonUp(int32_t px, int32_t py) {
@@ -275,7 +284,7 @@ void HTMLBox::OnLButtonUp(int32_t px, int32_t py) {
       Redraw();
     }
   }
-  ChatTextBox::ForwardMouseUp(this, scrollBar, px, py);
+  PassToScrollBar(this, scrollBar, px, py, &CGump::OnLButtonUp);
 }
 
 void HTMLBox::DeleteAt(int32_t from, int32_t to) {

@@ -34,7 +34,7 @@ void InvertHighlight(Image16& image, const ScreenRect& area);
 
 // Built on the chat parts: the right button's release, the click timer and
 // the tooltip are its owner's.
-class HTMLBox : public ChatPart, public ChatScrollOwner {
+class HTMLBox : public ChatPart {
  public:
   static constexpr int32_t kFrameArts = 3500;
   static constexpr int32_t kSmallFrameArts = 3000;
@@ -65,8 +65,9 @@ class HTMLBox : public ChatPart, public ChatScrollOwner {
   void OnKey(uint32_t key) override;
   void OnText(char16_t unit) override;
 
-  void OnChatThumbMoved(int32_t position, int32_t range) override;
-  void OnChatLineScroll(bool down) override;
+  // The scroll bar's thumb and arrows (direction 1 down).
+  void OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) override;
+  void OnScrollStep(int32_t direction, ChatScrollBar* bar) override;
 
   // The first run's text, or empty.
   std::u16string Text() const;

@@ -29,11 +29,11 @@ void ResizeFreeGump(CGump* window) {
 
 }  // namespace
 
-TextWindowGump::TextWindowGump(int32_t x0, int32_t y0) {
+TextWindowGump::TextWindowGump(int32_t x0, int32_t y0, bool wrap, int32_t maximumLines) {
   className = "TextWindowGump";
   x = x0;
   y = y0;
-  textBox = new ChatTextBox(0, 0, 1, 1, this);
+  textBox = new ChatTextBox(this, wrap, false, maximumLines, 0, 0);
   scrollBar = new ChatScrollBar(this);
   topBorder = new ChatBorder(this);
   bottomBorder = new ChatBorder(this);
@@ -42,7 +42,7 @@ TextWindowGump::TextWindowGump(int32_t x0, int32_t y0) {
 }
 
 TextWindowGump::TextWindowGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16string& title)
-    : TextWindowGump(x0, y0) {
+    : TextWindowGump(x0, y0, false, kMaxLines) {
   resizeHandle = new CButtonGump(0, 0, this, CButtonGump::kPush, 0, ResizeFreeGump, kHandleArt, kHandleArt, 0);
   CGumpManager::AddGump(resizeHandle, this);
   SetRect(w, h);
@@ -70,7 +70,7 @@ void TextWindowGump::SetRect(int32_t w, int32_t h) {
 void TextWindowGump::AddLine(const std::u16string& text) {
   const uint16_t* ramp = HueManager::GetHueColours(uint32_t(g_Config.partyMessageColor));
   const uint16_t colour = ramp ? ramp[kHueRampEntry] : uint16_t(g_Config.partyMessageColor);
-  textBox->AddLine(text, colour, 0, 0, 0, 0);
+  textBox->AddLine(text, colour, 0, -1, -1);
 }
 
 bool TextWindowGump::HitTest(int32_t px, int32_t py) {
@@ -101,5 +101,10 @@ void TextWindowGump::OnMouseMove(int32_t px, int32_t py) {
 
 void TextWindowGump::SetSize(int32_t w, int32_t h, int32_t) { SetRect(w, h); }
 
-void TextWindowGump::OnChatThumbMoved(int32_t position, int32_t range) { textBox->OnThumbMoved(position, range); }
-void TextWindowGump::OnChatLineScroll(bool down) { textBox->ScrollLine(down); }
+void TextWindowGump::OnScrollChanged(int32_t position, int32_t maximum, int32_t) {
+  scrollBar->SetThumbPosition(position, maximum);
+}
+void TextWindowGump::OnScrollThumb(int32_t position, int32_t range, ChatScrollBar*) {
+  textBox->OnThumbMoved(position, range);
+}
+void TextWindowGump::OnScrollStep(int32_t direction, ChatScrollBar*) { textBox->ScrollLine(direction != 0); }

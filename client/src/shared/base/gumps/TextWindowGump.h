@@ -14,12 +14,13 @@
 
 // Built like a chat part itself: it asks its parent (if any) for the click
 // timer and the tooltip.
-class TextWindowGump : public ChatPart, public ChatScrollOwner {
+class TextWindowGump : public ChatPart {
  public:
   static constexpr int32_t kHorizontalBorderArt = 2700;
   static constexpr int32_t kVerticalBorderArt = 2701;
   static constexpr int32_t kHandleArt = 2703;
   static constexpr int32_t kMinWidth = 100, kMinHeight = 60;
+  static constexpr int32_t kMaxLines = 500;
 
   // Builds and lays out the parts, adds the title as the first line and
   // links itself at the front of the top-level list.
@@ -36,13 +37,16 @@ class TextWindowGump : public ChatPart, public ChatScrollOwner {
   void OnMouseMove(int32_t x, int32_t y) override;
   void SetSize(int32_t width, int32_t height, int32_t flag) override;
 
-  void OnChatThumbMoved(int32_t position, int32_t range) override;
-  void OnChatLineScroll(bool down) override;
+  // The thumb follows the box; the bar's thumb and arrows scroll the box.
+  void OnScrollChanged(int32_t position, int32_t maximum, int32_t boxId) override;
+  void OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) override;
+  void OnScrollStep(int32_t direction, ChatScrollBar* bar) override;
 
  protected:
-  // The parts only, at (x, y): no title line, no resize handle; the caller
-  // lays them out and links the window.
-  TextWindowGump(int32_t x, int32_t y);
+  // The parts only, at (x, y), with a box of at most that many lines: no
+  // title line, no resize handle; the caller lays them out and links the
+  // window.
+  TextWindowGump(int32_t x, int32_t y, bool wrap, int32_t maximumLines);
 
  public:
 

@@ -27,10 +27,10 @@ HelpTextOwner g_owner;
 }  // namespace
 
 HelpTextGump::HelpTextGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16string& text)
-    : TextWindowGump(x0, y0) {
+    : TextWindowGump(x0, y0, true, 1) {
   className = "HelpTextGump";
   const ScopedFlag helpFont(HelpTextFontOverride);
-  textBox->AddLine(text, uint16_t(g_Config.popupHelpTextColor), 0, 0, 0, 0);
+  textBox->AddLine(text, uint16_t(g_Config.popupHelpTextColor), 0, -1, -1);
   SetRect(w, h);
   textBox->SetScrollPos(0);
   CGumpManager::AddGump(this, nullptr);
@@ -42,14 +42,14 @@ HelpTextGump::~HelpTextGump() {
   if (CGumpManager::helpTextGump == this) CGumpManager::helpTextGump = nullptr;
 }
 
-void HelpTextGump::OnChatThumbMoved(int32_t position, int32_t range) {
+void HelpTextGump::OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) {
   const ScopedFlag helpFont(HelpTextFontOverride);
-  TextWindowGump::OnChatThumbMoved(position, range);
+  TextWindowGump::OnScrollThumb(position, range, bar);
 }
 
-void HelpTextGump::OnChatLineScroll(bool down) {
+void HelpTextGump::OnScrollStep(int32_t direction, ChatScrollBar* bar) {
   const ScopedFlag helpFont(HelpTextFontOverride);
-  TextWindowGump::OnChatLineScroll(down);
+  TextWindowGump::OnScrollStep(direction, bar);
 }
 
 void HelpTextGump::OnLButtonDown(int32_t px, int32_t py) {

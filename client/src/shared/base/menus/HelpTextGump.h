@@ -34,8 +34,8 @@ class HelpTextGump : public TextWindowGump {
   void OnRButtonUp(int32_t, int32_t) override {}
   void OnMouseMove(int32_t x, int32_t y) override;
   // The box scrolls in the help font.
-  void OnChatThumbMoved(int32_t position, int32_t range) override;
-  void OnChatLineScroll(bool down) override;
+  void OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) override;
+  void OnScrollStep(int32_t direction, ChatScrollBar* bar) override;
 
   int32_t pressX = 0, pressY = 0;
 };
