@@ -564,7 +564,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"ObjectDrawServices::DesignHue", "house design"},
       {"ObjectDrawServices::DesignerHides", "house design"},
       {"ObjectDrawServices::IsRangeColorEnabled", "its default is the behaviour"},
-      {"PaperdollServices::OpenChat", "chat"},
       {"PaperdollServices::ToggleWarMode", "its default is the behaviour"},
       {"PaperdollServices::RequestSkills", "its default is the behaviour"},
       {"PaperdollServices::RequestProfile", "its default is the behaviour"},
