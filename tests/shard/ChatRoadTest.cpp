@@ -11,8 +11,10 @@
 // with its panes; the close button tells the server the player left.
 // Pictures of each step are kept (chat-*).
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ClientRoadPackets.h"
@@ -24,8 +26,10 @@
 #include "comm/ChatGump.h"
 #include "comm/ChatProtocol.h"
 #include "gumps/GumpManager.h"
+#include "gumps/ResizeGump.h"
 #include "platform/platform.h"
 #include "render/GumpArt.h"
+#include "tools/datakit/DemoInstallation.h"
 #include "tools/shard/ShardChat.h"
 
 namespace {
@@ -37,6 +41,24 @@ constexpr int32_t kPaperdollChatArt = 2018;
 
 class ChatRoad : public RoadFixture {
  protected:
+  // An installation of its own that no client has run in, kept across the
+  // restart: the desktop saved at the first close is the one read at the
+  // second login.
+  void MakeFreshInstallation() {
+    folder_ = test::WorkFolder() + "/fresh-chat";
+    RemoveFreshInstallation();
+    datakit::KitOptions options;
+    options.smallWorld = true;
+    std::string error;
+    ASSERT_TRUE(datakit::WriteDemoInstallation(options, folder_, &error)) << error;
+    UseFreshInstallation();
+  }
+  void RemoveFreshInstallation() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  void UseFreshInstallation() { plat::RegistrySetString(test::kProductKey, "ExePath", folder_ + "/client.exe"); }
+
   // The chat actions the shard received, in order.
   std::vector<shard::ChatAction> Actions() const {
     std::vector<shard::ChatAction> out;
@@ -48,6 +70,8 @@ class ChatRoad : public RoadFixture {
       if (a.code == code && a.argument == argument) return true;
     return false;
   }
+  std::string folder_;
+
   std::vector<std::u16string> OpenRequests() const {
     std::vector<std::u16string> out;
     for (const Packet& p : ReceivedOf(*shard_, kPacketChatOpen)) {
@@ -119,9 +143,12 @@ TEST_F(ChatRoad, TheChatOpensTalksJoinsMinimisesAndComesBackWithTheDesktop) {
   std::vector<uint16_t> markedPicture;
   uint32_t singleClickAt = 0;
 
+  MakeFreshInstallation();
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   {
     RoadPlayer player(shard_->loginPort(), "chat-");
+    // The window opens at the top-left corner, where the menu bar stands.
+    player.HideMenubar();
     std::vector<Step> steps = {
         OpenOwnPaperdollStep(),
         {"the name dialog", [] { return ClickPaperdollButton(kPaperdollChatArt); },
@@ -241,14 +268,28 @@ TEST_F(ChatRoad, TheChatOpensTalksJoinsMinimisesAndComesBackWithTheDesktop) {
            ChatGump* chat = TheChatGump();
            return chat->altSize == 0 && !chat->marked;
          }},
+        // The grip starts the resize frame, which follows the pointer until
+        // the next click.
+        {"press the pane grip", [] { return ClickPart(TheChatGump()->paneGrip); },
+         [] { return CGumpManager::head && dynamic_cast<ResizeGump*>(CGumpManager::head) != nullptr; }},
         {"drag the pane grip",
          [] {
-           int32_t x = 0, y = 0;
-           if (!gumptest::GumpHarness::PointOn(TheChatGump()->paneGrip, &x, &y)) return false;
-           Button(plat::EventType::MouseDown, x, y);
-           MovePointer(x - 40, y - 20);
-           MovePointer(x - 80, y - 40);
-           Button(plat::EventType::MouseUp, x - 80, y - 40);
+           ChatGump* chat = TheChatGump();
+           int32_t x = chat->width - chat->userListWidth + 5 - 80, y = chat->height - chat->inputHeight + 4 - 40;
+           chat->GumpToScreenCoords(&x, &y);
+           MovePointer(x, y);
+           return true;
+         },
+         [] {
+           auto* frame = dynamic_cast<ResizeGump*>(CGumpManager::head);
+           ChatGump* chat = TheChatGump();
+           return frame && frame->outlineHeight == chat->height - chat->inputHeight + 4 - 40;
+         }},
+        {"the panes resized",
+         [] {
+           int x = 0, y = 0;
+           plat::GetMousePosition(&x, &y);
+           ClickAt(x, y);
            return true;
          },
          [&saved] {
@@ -277,9 +318,11 @@ TEST_F(ChatRoad, TheChatOpensTalksJoinsMinimisesAndComesBackWithTheDesktop) {
   // Started again: the desktop asks for the chat, and the window comes back
   // where it was with its panes.
   Restart();
+  UseFreshInstallation();
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   {
     RoadPlayer player(shard_->loginPort(), "chat-again-");
+    player.HideMenubar();
     std::vector<Step> steps = {
         {"the desktop asks for the chat", [] { return true; },
          [this] { return OpenRequests() == std::vector<std::u16string>{u""} && NameDialog() != nullptr; }},

@@ -15,6 +15,7 @@ constexpr uint16_t kSystemType = 5;
 constexpr char16_t kPrivateCode = u'e';
 constexpr uint32_t kFirstAnswerMs = 2000, kSecondAnswerMs = 4000;
 constexpr size_t kNameUnits = 30;
+constexpr uint16_t kChatFeature = 0x0002;
 
 struct Conference {
   std::u16string name;
@@ -86,6 +87,13 @@ std::vector<Packet> Create(ChatState& chat, const std::u16string& argument) {
 }
 
 }  // namespace
+
+Packet BuildChatFeatures() {
+  // The top bit says the rest is the feature word itself.
+  PacketWriter w(0xB9, false);
+  w.U16(0x8000 | kChatFeature);
+  return w.Finish();
+}
 
 Packet BuildChatCommand(uint16_t sub, const std::u16string& one, const std::u16string& two) {
   PacketWriter w(0xB2, true);

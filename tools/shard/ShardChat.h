@@ -17,6 +17,8 @@ namespace shard {
 
 constexpr const char* kChatTradersPassword = "gold";
 
+// 0xB9: the features the shard grants, the chat among them.
+Packet BuildChatFeatures();
 // 0xB2: the sub-command, the language code and the two texts.
 Packet BuildChatCommand(uint16_t sub, const std::u16string& one, const std::u16string& two);
 // 0xB3: a chat text of a message type.

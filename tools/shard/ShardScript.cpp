@@ -219,6 +219,8 @@ Script DemoScript(const DemoOptions& options) {
   for (const Mobile& m : world.mobiles) s.steps.push_back(Send(BuildMobile(m)));
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
   for (const Packet& p : DemoEnvironment()) s.steps.push_back(Send(p));
+  // The paperdoll's Chat button is the server's to allow.
+  s.steps.push_back(Send(BuildChatFeatures()));
   s.steps.push_back(Send(BuildLoginComplete()));
   if (options.effects) AddDemoEffects(s, world);
   if (options.effects) AddDemoSounds(s, world);

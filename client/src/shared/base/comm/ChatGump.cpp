@@ -118,6 +118,17 @@ ChatGump::ChatGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16s
   GetGumpArtSize(chatart::kMinimised, &altWidth, &altHeight);
   DrawMinimisedFrame();
 
+  // Each part made stands in front of those made before it: the strips at
+  // the back, the buttons (the grips lie over the panes' corners) in front.
+  for (ChatBorder*& border : borders) border = new ChatBorder(this);
+  const ConfigState& c = g_Config;
+  conferenceLine = new ChatTextBox(this, false, false, 1, kConferenceBox, c.chatColorConferenceMenuBackground);
+  commandLine = new ChatTextBox(this, false, false, 1, kCommandBox, c.chatColorCommandMenuBackground);
+  input = new ChatTextBox(this, true, false, 12, kInputBox, c.chatColorInputBackground);
+  userList = new ChatTextBox(this, false, true, 3000, kUserBox, c.chatColorUserListBackground);
+  textArea = new ChatTextBox(this, true, false, 256, kTextBox, c.chatColorTextBackground);
+  textBar = new ChatScrollBar(this);
+  userBar = new ChatScrollBar(this);
   minimiseButton = AddButton(this, chatart::kMinimise, chatart::kMinimiseDown, [](CGump* o) { o->Minimize(); });
   windowGrip = AddButton(this, chatart::kGrip, chatart::kGrip, [](CGump* o) {
     if (ChatGump* chat = AsChat(o)) chat->StartResize();
@@ -128,15 +139,6 @@ ChatGump::ChatGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16s
   closeButton = AddButton(this, chatart::kClose, chatart::kCloseDown, CloseOwnerGump);
   conferenceArrow = AddButton(this, chatart::kArrow, chatart::kArrowDown, [](CGump* o) { o->OnCommand(0); });
   commandArrow = AddButton(this, chatart::kArrow, chatart::kArrowDown, [](CGump* o) { o->OnCommand(1); });
-  const ConfigState& c = g_Config;
-  conferenceLine = new ChatTextBox(this, false, false, 1, kConferenceBox, c.chatColorConferenceMenuBackground);
-  commandLine = new ChatTextBox(this, false, false, 1, kCommandBox, c.chatColorCommandMenuBackground);
-  input = new ChatTextBox(this, true, false, 12, kInputBox, c.chatColorInputBackground);
-  userList = new ChatTextBox(this, false, true, 3000, kUserBox, c.chatColorUserListBackground);
-  textArea = new ChatTextBox(this, true, false, 256, kTextBox, c.chatColorTextBackground);
-  textBar = new ChatScrollBar(this);
-  userBar = new ChatScrollBar(this);
-  for (ChatBorder*& border : borders) border = new ChatBorder(this);
 
   conferences.push_back({ChatEntry(chatentry::kNewConference), u""});
   for (size_t i = 0; i < kChatCommandItems; ++i) {
