@@ -17,7 +17,7 @@
 
 namespace {
 
-// The text of the box's newest line, empty without one.
+// A command that ends in '$' goes as soon as it is put in the input line.
 bool EndsWithDollar(const std::u16string& text) { return !text.empty() && text.back() == u'$'; }
 
 ChatGump* AsChat(CGump* gump) { return dynamic_cast<ChatGump*>(gump); }
@@ -196,14 +196,12 @@ void ChatGump::Layout() {
 }
 
 void ChatGump::OnCommand(int32_t command) {
-  const ChatMeasures m = ChatMeasures::FromArt();
   if (command == 0)
     TogglePopup(conferencePopup, conferences, g_Config.chatColorConferenceMenuBackground, 0);
   else if (command == 1)
     TogglePopup(commandPopup, std::vector<ChatMenuItem>(commands.begin(), commands.end()),
                 g_Config.chatColorCommandMenuBackground,
                 std::max(width - userListWidth, kMinTextWidth));
-  (void)m;
 }
 
 void ChatGump::TogglePopup(ChatDropList*& popup, const std::vector<ChatMenuItem>& items, int32_t background,
