@@ -471,6 +471,26 @@ TEST_F(TextWindowTest, PartsLayOutAndTheWindowDragsAndCloses) {
   EXPECT_EQ(std::string(CGumpManager::head->className), "plain gump");
 }
 
+// The window shows its first lines as they come; its arrows and thumb
+// scroll the box, and the thumb follows the box.
+TEST_F(TextWindowTest, TheArrowsAndThumbScrollTheBoxAndTheThumbFollowsIt) {
+  auto* window = new TextWindowGump(100, 100, 300, 200, u"Party Chat");
+  for (int i = 0; i < 30; ++i) window->AddLine(u"line");
+  ChatTextBox* box = window->textBox;
+  CThumbGump* thumb = window->scrollBar->thumb;
+  EXPECT_EQ(box->scrollPosition, 0);
+  EXPECT_GT(box->scrollMaximum, 0);
+  EXPECT_EQ(thumb->y, thumb->minY);
+  window->scrollBar->downArrow->OnLButtonDown(1, 1);
+  window->scrollBar->downArrow->OnLButtonUp(1, 1);
+  EXPECT_EQ(box->scrollPosition, 18);
+  EXPECT_GT(thumb->y, thumb->minY);
+  window->OnScrollThumb(thumb->Range(), thumb->Range(), window->scrollBar);
+  EXPECT_EQ(box->scrollPosition, box->scrollMaximum);
+  window->OnScrollThumb(5, 0, window->scrollBar);
+  EXPECT_EQ(box->scrollPosition, box->scrollMaximum) << "a thumb range of 0 moves nothing";
+}
+
 TEST_F(TextWindowTest, AClickBetweenThePartsGoesBehind) {
   auto* behind = Add<PlainGump>(nullptr, "behind", 0, 0, 640, 480, 0x1111, &log);
   auto* window = new TextWindowGump(100, 100, 300, 200, u"Party Chat");

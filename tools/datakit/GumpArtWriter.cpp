@@ -39,6 +39,8 @@ constexpr SizedRun kSized[] = {
     {5608, 5610, 72, 22},
     // The shard list's marks (drawn 14 pixels apart), the scroll column's
     // arrows, thumb and trough (20 wide, the column's width), the check box.
+    // The chat scroll bar is as wide as 256 while its windows set aside the
+    // width of 252: the two stay equally wide.
     {2360, 2362, 12, 12},   {250, 253, 20, 20},   {254, 254, 20, 16},     {255, 257, 20, 16},
     {210, 211, 16, 16},
     // The main menu's tile, frame and banner; the account window's seal; the
