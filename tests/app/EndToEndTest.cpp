@@ -557,7 +557,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
       {"RedrawServices::LightRect", "its default is the behaviour"},
       {"ObjectDrawServices::IsRangeColorEnabled", "its default is the behaviour"},
-      {"PaperdollServices::OpenChat", "chat"},
       {"PaperdollServices::ToggleWarMode", "its default is the behaviour"},
       {"PaperdollServices::RequestSkills", "its default is the behaviour"},
       {"PaperdollServices::RequestProfile", "its default is the behaviour"},

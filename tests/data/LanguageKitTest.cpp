@@ -52,7 +52,7 @@ TEST_F(LanguageKit, AGermanInstallation) {
   EXPECT_EQ(std::u16string(gt5000->getStr(399, false)->c_str()), u"Fenstertext 5399");
   LanguageSection* chat = LanguageManager::findSection("chat", "deu", "chat", true);
   EXPECT_EQ(chat->getCount(), 106);
-  EXPECT_EQ(std::u16string(chat->getStr(65, false)->c_str()), u"/join");
+  EXPECT_EQ(std::u16string(chat->getStr(65, false)->c_str()), u"/join ");
 
   // The subtitles carry their frames; the tooltips load on demand.
   LanguageSection* intro = LanguageManager::findSection("intro", "deu", "intro", true);

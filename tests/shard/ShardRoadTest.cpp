@@ -106,7 +106,9 @@ TEST_F(ShardRoad, LoginRoadOnBothRelayPathsReachesTheWorldAndWalks) {
       ASSERT_TRUE(client.Read(&p));
       ids.push_back(p[0]);
     } while (p[0] != 0x55);
-    EXPECT_EQ(ids, (std::vector<uint8_t>{0x1B, 0x78, 0x78, 0x78, 0x1A, 0x1A, 0x1A, 0x1A, 0xBF, 0x4F, 0x5B, 0xBC, 0x55}));
+    // The features (0xB9, the chat among them) come just before world entry.
+    EXPECT_EQ(ids,
+              (std::vector<uint8_t>{0x1B, 0x78, 0x78, 0x78, 0x1A, 0x1A, 0x1A, 0x1A, 0xBF, 0x4F, 0x5B, 0xBC, 0xB9, 0x55}));
     EXPECT_TRUE(shard_->WaitForScript(kShardPatienceMs));
 
     for (uint8_t seq = 1; seq <= 3; ++seq) {

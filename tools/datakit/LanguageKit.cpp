@@ -228,8 +228,11 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
     e[0] = de ? "Neue Konferenz" : "New Conference";
     e[1] = de ? "Keine Konferenz" : "No Conference";
     e[2] = de ? "Befehle" : "Commands";
-    const char* menu[] = {"Join",   "Create",  "Who is here", "Ignore",   "Stop ignoring",
-                          "Private", "Emote",  "Whois",       "Leave",    "Help"};
+    // The command menu's items and the command words they put in the input
+    // line: a word ends in a space when an argument follows it and in '$'
+    // when the line goes at once.
+    const char* menu[] = {"Private message", "Ignore",           "Stop ignoring", "Emote", "Whois",
+                          "Who is here",     "Leave conference", "Kick",          "Give voice", "Help"};
     const int menuEntries[] = {3, 4, 5, 6, 7, 9, 10, 11, 12, 14};
     for (int i = 0; i < 10; ++i) e[size_t(menuEntries[i])] = menu[i];
     e[8] = "-";
@@ -244,17 +247,24 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
       e[size_t(20 + k)] = "Message " + std::to_string(k) + ": %1 %2";
     e[21] = de ? "%1 ist bereits in dieser Konferenz." : "%1 is already in this conference.";
     e[22] = de ? "%1 hat dich ignoriert." : "%1 is ignoring you.";
+    e[57] = "%1: %2";
+    e[58] = "%1: %2";
+    e[59] = de ? "%1 (privat): %2" : "%1 (private): %2";
     e[62] = e[63] = e[64] = "";
-    const char* words[] = {"/join",    "/create",   "/who",      "/ignore",  "/unignore",
-                           "/msg",     "/me",       "/whois",    "/leave",   "/help",
-                           "/kick",    "/ban",      "/unban",    "/op",      "/deop",
-                           "/voice",   "/devoice",  "/mute",     "/unmute",  "/password",
-                           "/topic",   "/private",  "/public",   "/list",    "/away",
-                           "/ping",    "/invite",   "/quit",     "/bye"};
+    // Entry 65 + i is the word of code 'b' + i; no word starts another one
+    // that an earlier entry would take first.
+    const char* words[] = {"/join ",     "/create ", "/topic ",  "/msg ",    "/password ", "/list$",
+                           "/ignore ",   "/users$",  "/leave$",  "/op ",     "/kick ",     "/voice ",
+                           "/deop ",     "/mute ",   "/unmute ", "/whois ",  "/ban ",      "/unban ",
+                           "/me ",       "/unignore ", "/help$", "/private$", "/public$",  "/away ",
+                           "/ping$",     "/rename ", "/invite ", "/quit$",   "/bye$"};
     for (int i = 0; i < 29; ++i) e[size_t(65 + i)] = words[i];
     e[94] = de ? "Willkommen im Chat." : "Welcome to the chat.";
     e[95] = de ? "Du bist jetzt in der Konferenz %1." : "You have joined the conference %1.";
-    for (int k = 0; k < 10; ++k) e[size_t(96 + k)] = std::string(menu[k]) + "...";
+    // The argument dialogs' titles, one for each item whose word wants one.
+    const char* titles[] = {"Private message to:", "Ignore whom?", "Stop ignoring whom?", "Emote:",
+                            "Whois:",              "Kick whom?",   "Give a voice to whom?"};
+    for (int k = 0; k < 7; ++k) e[size_t(96 + k)] = titles[k];
     e.resize(106);
     for (const std::string& text : e) s.texts.push_back(Wide(text));
   }

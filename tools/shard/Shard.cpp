@@ -105,6 +105,8 @@ void Shard::Run() {
     if (ready[1]) Accept(loginListener_, ConnectionRole::Login);
     if (ready[2]) Accept(gameListener_, ConnectionRole::Game);
     PlayScript();
+    if (scriptConnection_)
+      for (const Packet& p : options_.script.later->TakeDue()) SendToClient(p);
     EndClosedConnections();
   }
 }
@@ -146,6 +148,7 @@ void Shard::RestartScript() {
   Note("shard: a new login: the script starts again");
   step_ = 0;
   waiting_ = false;
+  options_.script.later->Clear();
   std::lock_guard<std::mutex> lock(mutex_);
   scriptDone_ = false;
   finished_ = false;

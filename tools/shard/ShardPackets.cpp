@@ -9,6 +9,7 @@
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardHelpQueue.h"
+#include "tools/shard/ShardChat.h"
 #include "tools/shard/ShardSpeech.h"
 
 namespace shard {
@@ -332,6 +333,9 @@ const std::vector<ClientRule>& ClientRules() {
       {0xAC, "text entry answer", {}, 13, 0, CheckTextEntryAnswer},
       {0xAD, "speech request", {}, 14, 0, CheckSpeechRequest},
       {0xB1, "gump reply", {}, 15, 0, CheckGumpReply},
+      {0xB3, "chat action", {}, 11, 0, CheckChatAction},
+      {0xB5, "chat open", {FieldEquals("second byte", 1, 1, 0), FieldEquals("last word", 62, 2, 0)}, 0, 0,
+       CheckChatOpen},
       {0xC2, "unicode prompt answer", {}, 19, 0, CheckPromptAnswer},
       {0xBD, "version", {}, 4, 0, [](const Packet& p) { return TextEndsInPacket(p, 3); }},
       {0xBF, "general information", {}, 5, 0, CheckGeneralInfo},

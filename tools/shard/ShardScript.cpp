@@ -1,5 +1,7 @@
 #include "tools/shard/ShardScript.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "tools/shard/ShardEnvironment.h"
 #include "tools/shard/ShardAutomation.h"
 #include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardChat.h"
 #include "tools/shard/ShardTranslation.h"
 #include "tools/shard/ShardTrade.h"
 #include "tools/shard/ShardSpellbook.h"
@@ -49,6 +52,32 @@ ScriptStep Relay(uint32_t key) {
   s.kind = StepKind::Relay;
   s.key = key;
   return s;
+}
+
+namespace {
+
+uint64_t NowMs() {
+  return uint64_t(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+}  // namespace
+
+void LaterPackets::Add(uint32_t delayMs, Packet packet) {
+  const uint64_t due = NowMs() + delayMs;
+  // Kept in the order of their times; equal times keep their order.
+  auto at = std::find_if(waiting_.begin(), waiting_.end(), [due](const Waiting& w) { return w.dueMs > due; });
+  waiting_.insert(at, Waiting{due, std::move(packet)});
+}
+
+std::vector<Packet> LaterPackets::TakeDue() {
+  std::vector<Packet> due;
+  const uint64_t now = NowMs();
+  size_t n = 0;
+  while (n < waiting_.size() && waiting_[n].dueMs <= now) due.push_back(std::move(waiting_[n++].packet));
+  waiting_.erase(waiting_.begin(), waiting_.begin() + ptrdiff_t(n));
+  return due;
 }
 
 ScriptStep Wait(uint32_t ms) {
@@ -192,6 +221,8 @@ Script DemoScript(const DemoOptions& options) {
   for (const Mobile& m : world.mobiles) s.steps.push_back(Send(BuildMobile(m)));
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));
   for (const Packet& p : DemoEnvironment()) s.steps.push_back(Send(p));
+  // The paperdoll's Chat button is the server's to allow.
+  s.steps.push_back(Send(BuildChatFeatures()));
   s.steps.push_back(Send(BuildLoginComplete()));
   if (options.effects) AddDemoEffects(s, world);
   if (options.effects) AddDemoSounds(s, world);
@@ -214,6 +245,7 @@ Script DemoScript(const DemoOptions& options) {
   AddLifeDemo(s, world);
   AddAutomationDemo(s, world);
   AddHelpQueueDemo(s, world);
+  AddChatDemo(s);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

@@ -41,10 +41,29 @@ ScriptStep Close();
 // The packets sent back for one received packet.
 using Responder = std::function<std::vector<Packet>(const Packet&)>;
 
+// Packets a responder sends some time after its answer (a chat partner who
+// answers a few seconds later): each goes to the script's connection once
+// its delay has passed. The shard's thread alone uses it.
+class LaterPackets {
+ public:
+  void Add(uint32_t delayMs, Packet packet);
+  // The packets whose time has come, in the order of their times.
+  std::vector<Packet> TakeDue();
+  void Clear() { waiting_.clear(); }
+
+ private:
+  struct Waiting {
+    uint64_t dueMs;
+    Packet packet;
+  };
+  std::vector<Waiting> waiting_;
+};
+
 struct Script {
   std::string name;
   std::vector<ScriptStep> steps;
   std::map<uint8_t, Responder> responders;
+  std::shared_ptr<LaterPackets> later = std::make_shared<LaterPackets>();
 };
 
 // Adds `responder` for packets with `id` in front of any the script already

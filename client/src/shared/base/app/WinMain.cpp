@@ -20,6 +20,7 @@
 #include "audio/SoundManager.h"
 #include "audio/MusicServices.h"
 #include "audio/SoundServices.h"
+#include "comm/ChatProtocol.h"
 #include "comm/CommServices.h"
 #include "comm/ContextHelp.h"
 #include "comm/InputWindow.h"
@@ -538,6 +539,8 @@ void StartGumps() {
   InstallSpellbookWindows();
   // The desktop's windows answer the packets and hooks above.
   InstallDesktopWindows();
+  // The chat window restores and saves itself in the desktop's chat record.
+  InstallChatWindows();
   // War mode and the death screen reach the world view and the paperdolls.
   InstallWindowServices();
   // The options window (gump 5000) and the option saver of the full-screen

@@ -427,6 +427,9 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
     if (!IsLiveGump(g)) break;
     if (g->IsChatGump()) {
       chatOpen = true;
+      // The chat record goes last; its place is the open window's.
+      DesktopRecord r;
+      if (hooks.describe[DSK_CHAT] && hooks.describe[DSK_CHAT](g, &r)) RememberPlace(d.chat, r, true);
       continue;
     }
     for (uint8_t tag : kFrontPass) {

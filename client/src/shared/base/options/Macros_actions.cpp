@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "app/ServerFeatures.h"
+#include "comm/ChatProtocol.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"
@@ -197,7 +198,10 @@ void OpenMacroWindow(int32_t kind) {
     case kMacroWindowNecroSpellbook: RequestOpenSpellbook(2); break;
     case kMacroWindowPaladinSpellbook: RequestOpenSpellbook(3); break;
     case kMacroWindowChat:
+      // The server hears the request even with the window open: it may have
+      // closed its side of the chat.
       if (CGump* chat = FindMacroWindow(kMacroWindowChat)) chat->BringToFront(false);
+      SendChatOpen(u"");
       break;
     case kMacroWindowBackpack:
       if (CDynamicObj* pack = PlayerBackpack()) Send(BuildDoubleClickPacket(pack->serial()));

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/ServerFeatures.h"
+#include "comm/ChatProtocol.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/PopupMenu.h"
 #include "login/ConfirmGumps.h"
@@ -75,6 +76,7 @@ class CharacterPaperdollServices : public PaperdollServices {
   void ShowStatus(CMobile* mobile) override { ShowStatusOf(mobile); }
   void OpenJournal() override { CGumpManager::OpenGump(nullptr, kJournalGumpId, nullptr, false, false); }
   void OpenOptions() override { CGumpManager::OpenGump(nullptr, kOptionsGumpId, nullptr, false, false); }
+  void OpenChat() override { OpenChatOrRaise(); }
   // The layout is saved before the question, so that it survives a yes.
   void ConfirmQuit() override {
     CGumpManager::SaveDesktop();

@@ -11,6 +11,7 @@
 #include "app/Metrics.h"
 #include "app/Presentation.h"
 #include "comm/GMTools.h"
+#include "comm/ChatProtocol.h"
 #include "data/DefTables.h"
 #include "data/MultiCache.h"
 #include "data/LanguageManager.h"
@@ -129,6 +130,7 @@ constexpr HandlerRow kHandlers[] = {
     {0x70, HandleGraphicalEffect},
     {0x71, HandleBulletinBoard},
     {0x72, HandleWarModeState},
+    {0x73, HandleChatIgnored},
     {0x74, HandleVendorPrices},
     {0x76, HandleServerChange},
     {0x77, HandleMobileMoving},
@@ -165,7 +167,10 @@ constexpr HandlerRow kHandlers[] = {
     {0xAE, HandleUnicodeSpeech},
     {0xAF, HandleDeath},
     {0xB0, HandleGenericGump},
+    {0xB2, HandleChatCommand},
+    {0xB3, HandleChatText},
     {0xB4, HandleListTarget},
+    {0xB5, HandleChatIgnored},
     {0xB7, HandleObjectHelpText},
     {0xB8, HandleProfilePacket},
     {0xB9, HandleFeatureFlags},
