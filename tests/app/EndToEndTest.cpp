@@ -531,10 +531,6 @@ namespace {
 // it is not in this table; one an owner fills later may leave it.
 const std::map<std::string, std::string>& SeamsAwaitingOwners() {
   static const std::map<std::string, std::string> table = {
-      {"AutomationServices::Load", "automation interface"},
-      {"AutomationServices::NotifyEvent", "automation interface"},
-      {"AutomationServices::NotifyEventValues", "automation interface"},
-      {"AutomationServices::NotifyWindowEvent", "automation interface"},
       {"CommServices::FreeMessengerPages", "messenger"},
       {"CommServices::SpeechCommandTable", "speech commands of the region table"},
       {"CommServices::GMToolsSerial", "game-master chat and tools"},
@@ -556,7 +552,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"HouseDesignServices::IsOnDesignArea", "house design"},
       {"HouseDesignServices::DesignChanged", "house design"},
       {"HouseDesignServices::OnWorldClick", "house design"},
-      {"LoginRoadServices::AutomationEvent", "automation interface"},
       {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
       {"RedrawServices::LightRect", "its default is the behaviour"},
       {"MobileDrawServices::HelpQueueCustomer", "game-master chat and tools"},
@@ -573,12 +568,9 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"WalkServices::IsDesignActive", "house design"},
       {"WalkServices::HideUpperFloors", "house design"},
       {"WalkServices::RebuildHouseComponents", "house design"},
-      {"ItemPacketServices::AutomationEvent", "automation interface"},
-      {"PaperdollPacketServices::PaperdollOpened", "automation interface"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
       {"ConnectionEvents::PollChatSocket", "game-master chat and tools"},
-      {"ManagerHooks::automationFrame", "automation interface"},
       {"ManagerHooks::softwareCursorState", "the pointer drawn onto the window between frames"},
       {"ManagerHooks::moveSoftwareCursor", "the pointer drawn onto the window between frames"},
       {"ManagerHooks::designingHouse", "house design"},
