@@ -145,6 +145,13 @@ TEST(ShardPackets, ChecksOfTheClientsPackets) {
       {"keep-alive", {0x73, 0}, ""},
       {"resync", {0x22, 0, 0}, ""},
       {"resync with bytes", {0x22, 1, 0}, "first byte"},
+      {"encoded commit", {0xD7, 0, 10, 0, 0, 0x10, 1, 0, 4, 7}, ""},
+      {"encoded ability", {0xD7, 0, 15, 0, 0, 0x10, 1, 0, 25, 0, 0, 0, 0, 3, 7}, ""},
+      {"encoded text and triple", {0xD7, 0, 21, 0, 0, 0x10, 1, 0, 18, 2, 0, 1, 0, 'a', 3, 0, 1, 0, 2, 3, 7}, ""},
+      {"encoded sub-command 17", {0xD7, 0, 10, 0, 0, 0x10, 1, 0, 17, 7}, "sub-command 17"},
+      {"encoded tag 5", {0xD7, 0, 11, 0, 0, 0x10, 1, 0, 4, 5, 7}, "value tag 5"},
+      {"encoded value cut", {0xD7, 0, 12, 0, 0, 0x10, 1, 0, 25, 0, 0, 7}, "end byte 7"},
+      {"encoded bytes after the end", {0xD7, 0, 12, 0, 0, 0x10, 1, 0, 4, 7, 0, 7}, "end byte 7"},
   };
   for (const ClientCase& c : cases) {
     const std::string problem = shard::CheckClientPacket(c.packet);

@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "net/PacketCodec.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardBooks.h"
@@ -263,9 +266,28 @@ std::string CheckGeneralInfo(const Packet& p) {
   return std::string();
 }
 
-// 0xD7: u32 serial, u16 sub-command, tagged values, the end byte 7.
+// 0xD7: u32 serial, u16 sub-command (one the client sends), tagged values
+// (0: u32; 2: u16 count and UTF-16 characters; 3: u16, u16, u8), the end
+// byte 7 last.
 std::string CheckEncodedCommand(const Packet& p) {
-  if (p.back() != 7) return "it does not end with the end byte 7";
+  static constexpr uint16_t kSubCommands[] = {2, 3, 4, 5, 6, 12, 13, 14, 15, 16, 18, 25, 26};
+  uint32_t sub = 0;
+  ReadField(p, 7, 2, &sub);
+  if (std::find(std::begin(kSubCommands), std::end(kSubCommands), sub) == std::end(kSubCommands))
+    return "sub-command " + std::to_string(sub) + " is not one the client sends";
+  size_t at = 9;
+  while (at < p.size()) {
+    const uint8_t tag = p[at++];
+    if (tag == 7) break;
+    uint32_t count = 0;
+    switch (tag) {
+      case 0: at += 4; break;
+      case 2: at += ReadField(p, uint16_t(at), 2, &count) ? 2 + 2 * size_t(count) : 2; break;
+      case 3: at += 5; break;
+      default: return "value tag " + std::to_string(tag) + " is not one the client writes";
+    }
+  }
+  if (at != p.size() || p.back() != 7) return "its values do not end with the end byte 7 at the packet's end";
   return std::string();
 }
 

@@ -9,6 +9,7 @@
 #include "tools/shard/ShardDesktop.h"
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
+#include "tools/shard/ShardAutomation.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardTranslation.h"
 #include "tools/shard/ShardTrade.h"
@@ -210,6 +211,7 @@ Script DemoScript(const DemoOptions& options) {
   AddWorldDemo(s, world);
   AddSpellbookDemo(s, world);
   AddLifeDemo(s, world);
+  AddAutomationDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

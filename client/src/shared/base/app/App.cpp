@@ -10,6 +10,7 @@
 #include "app/MainLoop.h"
 #include "app/SpeechFlood.h"
 #include "automation/AutomationServices.h"
+#include "automation/XdrFault.h"
 #include "comm/CommServices.h"
 #include "data/DataServices.h"
 #include "data/DataSettings.h"
@@ -129,6 +130,8 @@ void CApp::Init() {
   }
   if (exePath.size() > kMaxExePath) exePath.resize(kMaxExePath);
 
+  // Before the library can call a command with a broken argument.
+  InstallXdrTypeFault();
   AutomationServicesSlot::Get().Load();
   NetServicesSlot::Get().ReadIGRRegistry();
 

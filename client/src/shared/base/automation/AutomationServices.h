@@ -8,6 +8,7 @@
 
 #include "app/MemoryManager.h"
 #include "app/ServiceSlot.h"
+#include "automation/xdr/EncodedValue.h"
 
 class CGump;
 
@@ -43,9 +44,10 @@ class AutomationServices {
   virtual void NotifyWindowEvent(int event, CGump* window, const char* text) {
     (void)event, (void)window, (void)text;
   }
-  // A request that hands the library a block of encoded values (12: the
-  // macro export).
-  virtual void HandRequest(int request, const std::vector<uint8_t>& block) { (void)request, (void)block; }
+  // A request that hands the library a block of encoded values (9: the
+  // server's encoded command 17, its decoded list; 12: the macro export, one
+  // type-2 record). The block is the caller's and dies when this returns.
+  virtual void HandRequest(int request, const EncodedValueArray& block) { (void)request, (void)block; }
 };
 
 using AutomationServicesSlot = ServiceSlot<AutomationServices>;

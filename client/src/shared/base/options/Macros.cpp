@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "automation/AutomationServices.h"
+#include "automation/xdr/XdrStream.h"
 #include "comm/Speech.h"
 #include "net/PacketManager.h"
 #include "options/OptionServices.h"
@@ -30,22 +31,11 @@ void StopRunning() {
   r.targetWaitFrames = 0;
 }
 
-void PutInt(std::vector<uint8_t>& out, int32_t value) {
-  const uint32_t v = uint32_t(value);
-  out.push_back(uint8_t(v >> 24));
-  out.push_back(uint8_t(v >> 16));
-  out.push_back(uint8_t(v >> 8));
-  out.push_back(uint8_t(v));
-}
-
-// A text: its byte count, the bytes, zero bytes up to a multiple of four.
-void PutText(std::vector<uint8_t>& out, const std::u16string& text) {
+// A text as UTF-8: its byte count, the bytes, zero bytes up to four.
+void WriteMacroText(XdrStream& out, const std::u16string& text) {
   std::string utf8(text.size() * 3 + 1, '\0');
   const int n = Utf8EncodeWrap(utf8.data(), text.data(), int(text.size()));
-  utf8.resize(size_t(n > 0 ? n : 0));
-  PutInt(out, int32_t(utf8.size()));
-  out.insert(out.end(), utf8.begin(), utf8.end());
-  while (out.size() % 4) out.push_back(0);
+  out.WriteOpaque(utf8.data(), uint32_t(n > 0 ? n : 0));
 }
 
 // The application's calls into the macros.
@@ -139,30 +129,31 @@ void MacroCooldownStep() {
   if (g_MacroRunner.armCooldown > 0) --g_MacroRunner.armCooldown;
 }
 
-std::vector<uint8_t> EncodeMacroExport(const MacroList& macros) {
-  std::vector<uint8_t> out;
+void WriteMacroExport(const MacroList& macros, XdrStream& out) {
   for (const MacroRecord& m : macros) {
-    PutInt(out, m.alt);
-    PutInt(out, m.ctrl);
-    PutInt(out, m.shift);
-    PutInt(out, m.scanValue);
-    PutInt(out, m.virtualKey);
+    out.WriteInt(m.alt).WriteInt(m.ctrl).WriteInt(m.shift).WriteInt(m.scanValue).WriteInt(m.virtualKey);
     const int count = std::clamp(m.actionCount, 0, kMacroMaxActions);
-    PutInt(out, count);
+    out.WriteInt(count);
     for (int i = 0; i < count; ++i) {
       const MacroAction& a = m.actions[i];
-      PutInt(out, a.action);
-      PutInt(out, a.argument);
-      PutInt(out, a.spare[0]);
-      PutInt(out, a.spare[1]);
-      PutText(out, a.hasText ? a.text : std::u16string());
+      out.WriteInt(a.action).WriteInt(a.argument).WriteInt(a.spare[0]).WriteInt(a.spare[1]);
+      WriteMacroText(out, a.hasText ? a.text : std::u16string());
     }
   }
-  return out;
 }
 
+std::vector<uint8_t> EncodeMacroExport(const MacroList& macros) {
+  XdrStream2 out;
+  WriteMacroExport(macros, out);
+  return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
+}
+
+// The library receives one type-2 record whose bytes are the export.
 void ExportMacros() {
-  AutomationServicesSlot::Get().HandRequest(kMacroExportRequest, EncodeMacroExport(g_Macros));
+  EncodedValueArray block(1);
+  block[0].type = kEncodedBlock;
+  WriteMacroExport(g_Macros, block[0].bytes);
+  AutomationServicesSlot::Get().HandRequest(kMacroExportRequest, block);
 }
 
 void InstallMacros() {

@@ -177,6 +177,8 @@ void MacroTargetNext();
 
 // The automation export: every macro in XDR form (big-endian integers,
 // texts as UTF-8 with a length and zero padding to four bytes).
+class XdrStream;
+void WriteMacroExport(const MacroList& macros, XdrStream& out);
 std::vector<uint8_t> EncodeMacroExport(const MacroList& macros);
 void ExportMacros();
 

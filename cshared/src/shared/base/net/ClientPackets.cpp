@@ -102,19 +102,6 @@ ClientPacket BuildUpdateRangePacket(uint8_t range) {
   return p.Finish();
 }
 
-ClientPacket BuildEncodedCommand(uint32_t serial, uint16_t subCommand, const std::vector<int32_t>& values) {
-  constexpr uint8_t kTagInt = 0, kEnd = 7;
-  PacketBuilder p(kPacketEncodedCommand);
-  PacketWriteInt(p, serial);
-  PacketWriteShort(p, subCommand);
-  for (int32_t v : values) {
-    PacketWriteByte(p, kTagInt);
-    PacketWriteInt(p, uint32_t(v));
-  }
-  PacketWriteByte(p, kEnd);
-  return p.Finish();
-}
-
 ClientPacket BuildCastSpellPacket(uint16_t spell, uint32_t bookSerial) {
   constexpr uint16_t kCastSpell = 0x1C, kFromBook = 1, kWithoutBook = 2;
   PacketBuilder p(kPacketGeneralInfo);

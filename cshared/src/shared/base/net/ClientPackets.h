@@ -78,7 +78,7 @@ ClientPacket BuildHouseDesignRequestPacket(uint32_t houseSerial);
 // 0xC8, 2 bytes: the update range wanted, in tiles.
 ClientPacket BuildUpdateRangePacket(uint8_t range);
 // 0xD7, variable: the serial, the sub-command, each value as tag 0 (int32)
-// and the value, then the end byte 7.
+// and the value, then the end byte 7 (net/EncodedCommandPackets.cpp).
 ClientPacket BuildEncodedCommand(uint32_t serial, uint16_t subCommand, const std::vector<int32_t>& values);
 // 0xBF sub-command 0x1C, variable: the cast request. With a book serial
 // (not 0): 1 and the serial; without: 2; then the spell number.

@@ -20,6 +20,7 @@
 #include "net/BookPackets.h"
 #include "net/ConfigFilePackets.h"
 #include "net/EffectPackets.h"
+#include "net/EncodedCommandPackets.h"
 #include "net/EnvironmentPackets.h"
 #include "net/GameSock.h"
 #include "net/GeneralInfoPackets.h"
@@ -190,6 +191,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xD3, HandleMobileIncoming},
     {0xD4, HandleBookHeaderCounted},
     {0xD6, HandleObjectPropertyList},
+    {0xD7, HandleEncodedCommand},
     {0xD8, HandleHouseDesignPacket},
 };
 
