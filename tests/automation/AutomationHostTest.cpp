@@ -141,7 +141,10 @@ TEST_F(AutomationHostTest, GivesWindowsTheirTokens) {
 }
 
 TEST_F(AutomationHostTest, HandsTheMacroExportAsOneBlockRecord) {
-  host.HandRequest(12, {'a', 'b', 'c'});
+  EncodedValueArray block(1);
+  block[0].type = kEncodedBlock;
+  block[0].bytes.Write("abc", 3);
+  host.HandRequest(12, block);
   ASSERT_EQ(g_heard.requests.size(), 1u);
   EXPECT_EQ(g_heard.requests[0], "12:1 type 2 abc");
 }

@@ -250,13 +250,10 @@ void AutomationHostServices::NotifyWindowEvent(int event, CGump* window, const c
   automation::RaiseEvent(event, format, {args, std::strlen(format) == 1 ? 1u : 2u});
 }
 
-void AutomationHostServices::HandRequest(int request, const std::vector<uint8_t>& block) {
-  // The library receives a one-element array whose block record holds the
-  // bytes; the array is the caller's and goes when the call returns.
-  EncodedValueArray array(1);
-  array[0].type = kEncodedBlock;
-  array[0].bytes.Write(block.data(), uint32_t(block.size()));
-  automation::Request(request, &array);
+// The library gets the address of the caller's array, which goes when the
+// call returns.
+void AutomationHostServices::HandRequest(int request, const EncodedValueArray& block) {
+  automation::Request(request, &block);
 }
 
 namespace {

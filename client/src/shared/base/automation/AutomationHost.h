@@ -65,7 +65,7 @@ class AutomationHostServices : public AutomationServices {
   void NotifyEvent(int event, const char* format, int value) override;
   void NotifyEventValues(int event, const char* format, const std::vector<Value>& values) override;
   void NotifyWindowEvent(int event, CGump* window, const char* text) override;
-  void HandRequest(int request, const std::vector<uint8_t>& block) override;
+  void HandRequest(int request, const EncodedValueArray& block) override;
 };
 
 // Installs the host, its paperdoll event and the main loop's per-pass call,
