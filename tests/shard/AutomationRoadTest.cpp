@@ -19,6 +19,8 @@
 #include "app/App.h"
 #include "app/EntryTestSupport.h"
 #include "app/ServerConfigFiles.h"
+#include "options/Macros.h"
+#include "tools/shard/ShardAutomation.h"
 #include "tools/shard/ShardSpellbook.h"
 
 namespace {
@@ -27,11 +29,53 @@ using namespace test::road;
 
 constexpr int kFrameLimit = 60000;
 
+// The library's spelling of bytes: two hex digits each, spaced.
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  char b[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(b, sizeof b, i ? " %02x" : "%02x", bytes[i]);
+    out += b;
+  }
+  return out;
+}
+
+std::vector<uint8_t> LowFirst(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
 class AutomationRoad : public RoadFixture {
  protected:
   void TearDown() override {
     ServerConfigFiles::Reset();
     RoadFixture::TearDown();
+  }
+
+  // Says "automate", then runs the macro export, and ends the process.
+  [[noreturn]] void RequestsSession(const std::string& log) {
+    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    StartShard(DemoOptions(shard::RelayPath::NewConnection));
+    RoadPlayer player(shard_->loginPort(), "automation-requests-");
+    auto logged = [log](const char* what) { return test::ReadText(log).find(what) != std::string::npos; };
+    std::vector<Step> steps = {
+        {"automate", [] { Say(u"automate"); return true; }, [logged] { return logged("request 9 "); }},
+        {"export",
+         [log] {
+           FILE* f = std::fopen(log.c_str(), "a");
+           if (f) {
+             std::fprintf(f, "expected %s\n", Hex(EncodeMacroExport(g_Macros)).c_str());
+             std::fclose(f);
+           }
+           ExportMacros();
+           return true;
+         },
+         [logged] { return logged("request 12 "); }},
+    };
+    StepRunner run(steps, "automation-requests-");
+    PlaySteps(player, run, kFrameLimit);
+    const int code = WinMain(nullptr, nullptr, "", 1);
+    std::filesystem::remove("hive_server.so");
+    std::fflush(nullptr);
+    _exit(code == 0 && run.Finished() ? 0 : 1);
   }
 };
 
@@ -55,15 +99,49 @@ int Find(const std::vector<std::vector<std::string>>& events, const std::string&
   return -1;
 }
 
+// Where a child process writes: the place the parent chose, inherited.
+std::string ChildLog(const char* name) {
+  const char* given = std::getenv("HIVE_LOG");
+  const std::string log = given ? given : test::WorkFolder() + "/" + name;
+  if (!given) std::filesystem::remove(log);
+  setenv("HIVE_LOG", log.c_str(), 1);
+  return log;
+}
+
+// The two requests: the shard's encoded command 17 ("automate") as its
+// value tree, and the macro export as one block holding the installation's
+// macros in the export's layout.
+TEST_F(AutomationRoad, TheLibraryGetsTheServersValueTreeAndTheMacroExport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string log = ChildLog("automation-requests.log");
+  setenv("HIVE_SCENARIO", "requests", 1);
+  EXPECT_EXIT(RequestsSession(log), testing::ExitedWithCode(0), "");
+  unsetenv("HIVE_SCENARIO");
+  unsetenv("HIVE_LOG");
+
+  const std::string written = test::ReadText(log);
+  const std::string utf8 = "Kestra \xC3\xA9t\xC3\xA9 \xE2\x86\x92 ok";
+  const std::string tree = "request 9 4\n"
+                           "  value 0 " + Hex(LowFirst(shard::kAutomateInteger)) + "\n"
+                           "  value 1 " + Hex(shard::AutomateBytes()) + "\n"
+                           "  value 1 " + Hex(std::vector<uint8_t>(utf8.begin(), utf8.end())) + "\n"
+                           "  value 3 \n"
+                           "    value 0 " + Hex(LowFirst(shard::kAutomateListFirst)) + "\n"
+                           "    value 0 " + Hex(LowFirst(shard::kAutomateListSecond)) + "\n";
+  EXPECT_NE(written.find(tree), std::string::npos) << written;
+  const size_t expected = written.find("expected ");
+  ASSERT_NE(expected, std::string::npos) << written;
+  const std::string bytes = written.substr(expected + 9, written.find('\n', expected) - expected - 9);
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_NE(written.find("request 12 1\n  value 2 " + bytes + "\n"), std::string::npos) << written;
+}
+
 TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The process that runs the session starts this test again from the top:
   // it finds the log's place in what it inherited.
-  const char* given = std::getenv("HIVE_LOG");
-  const std::string log = given ? given : test::WorkFolder() + "/automation-events.log";
-  if (!given) std::filesystem::remove(log);
+  const std::string log = ChildLog("automation-events.log");
   setenv("HIVE_SCENARIO", "events", 1);
-  setenv("HIVE_LOG", log.c_str(), 1);
   EXPECT_EXIT(
       {
         std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
