@@ -1,6 +1,9 @@
 # make run   - installs what is missing, builds the client, the data kit and the
 #              loopback shard optimised (nothing else) and starts the client with
 #              the shard (demo script) as its server
+# make run-automation - the same with the test automation library beside the
+#              client (its "tour": every event and the client's state go to
+#              build/run/automation.log)
 # make test  - installs what is missing, builds with the sanitizers and runs every test
 # make bench - builds optimised, runs the benchmarks and measures the client's footprint
 # make fuzz  - builds the fuzz targets (clang, libFuzzer, sanitizers) and runs
@@ -8,7 +11,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -Wno-dev
 
-.PHONY: run test bench fuzz deps configure-release build-release build-run build-test clean
+.PHONY: run run-automation test bench fuzz deps configure-release build-release build-run build-test clean
 
 deps:
 	@tools/install-deps.sh
@@ -30,10 +33,21 @@ DEMO = build/demo
 RUN_DIR = build/run
 
 # The demo installation is written again whenever the kit is newer than it.
+# A library left by `make run-automation` would be loaded: it goes first.
 run: build-run
 	@[ build/release/datakit -ot $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
 	@mkdir -p $(RUN_DIR)
+	@rm -f $(RUN_DIR)/hive_server.so
 	@tools/run-demo.sh $(CURDIR)/build/release $(CURDIR)/$(DEMO) $(CURDIR)/$(RUN_DIR)
+
+# The client finds the library in its working folder.
+run-automation: build-run
+	@cmake --build build/release -j $(JOBS) --target hive_server
+	@[ build/release/datakit -ot $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
+	@mkdir -p $(RUN_DIR)
+	@cp build/release/hive/hive_server.so $(RUN_DIR)/hive_server.so
+	@rm -f $(RUN_DIR)/automation.log
+	@HIVE_SCENARIO=tour HIVE_LOG=$(CURDIR)/$(RUN_DIR)/automation.log tools/run-demo.sh $(CURDIR)/build/release $(CURDIR)/$(DEMO) $(CURDIR)/$(RUN_DIR)
 
 build-test: deps
 	@cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKO_SANITIZE=ON >/dev/null

@@ -531,10 +531,6 @@ namespace {
 // it is not in this table; one an owner fills later may leave it.
 const std::map<std::string, std::string>& SeamsAwaitingOwners() {
   static const std::map<std::string, std::string> table = {
-      {"AutomationServices::Load", "automation interface"},
-      {"AutomationServices::NotifyEvent", "automation interface"},
-      {"AutomationServices::NotifyEventValues", "automation interface"},
-      {"AutomationServices::NotifyWindowEvent", "automation interface"},
       {"CommServices::FreeMessengerPages", "messenger"},
       {"CommServices::SpeechCommandTable", "speech commands of the region table"},
       {"CommServices::GMChatSendCommandW", "game-master chat and tools"},
@@ -553,7 +549,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"HouseDesignServices::ToolMode", "house design"},
       {"HouseDesignServices::IsOnDesignArea", "house design"},
       {"HouseDesignServices::OnWorldClick", "house design"},
-      {"LoginRoadServices::AutomationEvent", "automation interface"},
       {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
       {"RedrawServices::LightRect", "its default is the behaviour"},
       {"ObjectDrawServices::IsRangeColorEnabled", "its default is the behaviour"},
@@ -562,12 +557,9 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"PaperdollServices::RequestProfile", "its default is the behaviour"},
       {"PaperdollServices::SendVirtueRequest", "its default is the behaviour"},
       {"WindowServices::RedrawPlayerStatusBars", "its default is the behaviour"},
-      {"ItemPacketServices::AutomationEvent", "automation interface"},
-      {"PaperdollPacketServices::PaperdollOpened", "automation interface"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
       {"ConnectionEvents::PollChatSocket", "game-master chat and tools"},
-      {"ManagerHooks::automationFrame", "automation interface"},
       {"ManagerHooks::softwareCursorState", "the pointer drawn onto the window between frames"},
       {"ManagerHooks::moveSoftwareCursor", "the pointer drawn onto the window between frames"},
       {"ManagerHooks::endHouseDesign", "house design"},

@@ -39,10 +39,6 @@ std::vector<uint8_t> LowFirst(uint32_t v) {
 
 class AutomateRoad : public RoadFixture {
  protected:
-  void SetUp() override {
-    RoadFixture::SetUp();
-    AutomationServicesSlot::Set(&automation_);
-  }
   void TearDown() override {
     AutomationServicesSlot::Set(nullptr);
     RoadFixture::TearDown();
@@ -54,7 +50,15 @@ TEST_F(AutomateRoad, SubCommand17ReachesTheLibraryAsItsValueTree) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "automate-");
   std::vector<Step> steps = {
-      {"automate", [] { Say(u"automate"); return true; }, [this] { return !automation_.requests.empty(); }},
+      // The start-up installs the automation host: the recorder takes its
+      // place once the client runs.
+      {"automate",
+       [this] {
+         AutomationServicesSlot::Set(&automation_);
+         Say(u"automate");
+         return true;
+       },
+       [this] { return !automation_.requests.empty(); }},
   };
   StepRunner run(steps, "automate-");
   PlaySteps(player, run, kFrameLimit);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/EntryLinks.h"
+#include "automation/AutomationServices.h"
 #include "net/ItemPackets.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
@@ -367,10 +368,13 @@ TEST_F(ItemPacketsTest, DropAnswersCorpseListsMissilesCourseMapsAndMarks) {
   EXPECT_FALSE(IsMarkedSerial(0x40000A00));
 
   const std::string mapSerial = std::to_string(map->serial());
+  // The corpse is named by its handle, the token the library knows it by.
+  ASSERT_NE(ObjectHandle(corpse), 0);
+  const std::string corpseHandle = std::to_string(ObjectHandle(corpse));
   EXPECT_EQ(windows.calls, (std::vector<std::string>{
                                "event 14 i 1 0",
                                "event 14 i 0 0",
-                               "event 18 ii " + std::to_string(corpse->serial()) + " 1",
+                               "event 18 ii " + std::to_string(corpse->serial()) + " " + corpseHandle,
                                "event 18 ii " + std::to_string(0x40000DEA) + " 0",
                                "missile obj-loc 3823 104 -3 510",
                                "course " + mapSerial + " 5021 60",

@@ -2,6 +2,7 @@
 
 #include "app/KOReport.h"
 
+#include <unordered_map>
 #include <vector>
 
 LiveObjectHolder* g_LiveObjects = nullptr;
@@ -95,10 +96,85 @@ LiveTable& Table() {
   return *table;
 }
 
+// Tokens beside the table, for the few objects the automation library is
+// told of: each names an address with the generation it had, so a token of a
+// gone object names nothing even if its drop were missed.
+class TokenTable {
+ public:
+  uint32_t TokenOf(const void* object, uint8_t kind, uint32_t size) {
+    const uint64_t generation = Table().GenerationOf(object);
+    if (generation == 0) return 0;
+    if (auto it = byObject_.find(object); it != byObject_.end()) {
+      const Entry& entry = byToken_.at(it->second);
+      if (entry.generation == generation) return it->second;
+      Drop(object);
+    }
+    // Counting on rather than taking the lowest free value keeps a dropped
+    // token from naming a new object until the counter has gone all round.
+    uint32_t token = next_;
+    while (token == 0 || byToken_.count(token) != 0) ++token;
+    next_ = token + 1;
+    byToken_[token] = Entry{object, generation, kind, size};
+    byObject_[object] = token;
+    return token;
+  }
+
+  std::optional<LiveObjects::TokenTarget> FromToken(uint32_t token) const {
+    auto it = byToken_.find(token);
+    if (it == byToken_.end() || Table().GenerationOf(it->second.object) != it->second.generation)
+      return std::nullopt;
+    return LiveObjects::TokenTarget{it->second.object, it->second.kind, it->second.size};
+  }
+
+  uint32_t ExistingToken(const void* object) const {
+    auto it = byObject_.find(object);
+    if (it == byObject_.end()) return 0;
+    return FromToken(it->second) ? it->second : 0;
+  }
+
+  void Drop(const void* object) {
+    if (byObject_.empty()) return;
+    auto it = byObject_.find(object);
+    if (it == byObject_.end()) return;
+    byToken_.erase(it->second);
+    byObject_.erase(it);
+  }
+
+  void SetNext(uint32_t token) { next_ = token; }
+
+ private:
+  struct Entry {
+    const void* object = nullptr;
+    uint64_t generation = 0;
+    uint8_t kind = 0;
+    uint32_t size = 0;
+  };
+  std::unordered_map<uint32_t, Entry> byToken_;
+  std::unordered_map<const void*, uint32_t> byObject_;
+  uint32_t next_ = 1;
+};
+
+TokenTable& Tokens() {
+  static TokenTable* tokens = new TokenTable;
+  return *tokens;
+}
+
 }  // namespace
 
-uint64_t LiveObjects::Add(const void* object) { return Table().Add(object); }
-void LiveObjects::Remove(const void* object) { Table().Remove(object); }
+uint64_t LiveObjects::Add(const void* object) {
+  Tokens().Drop(object);
+  return Table().Add(object);
+}
+void LiveObjects::Remove(const void* object) {
+  Tokens().Drop(object);
+  Table().Remove(object);
+}
+uint32_t LiveObjects::TokenOf(const void* object, uint8_t kind, uint32_t size) {
+  return Tokens().TokenOf(object, kind, size);
+}
+std::optional<LiveObjects::TokenTarget> LiveObjects::FromToken(uint32_t token) { return Tokens().FromToken(token); }
+uint32_t LiveObjects::ExistingToken(const void* object) { return Tokens().ExistingToken(object); }
+void LiveObjects::SetNextToken(uint32_t token) { Tokens().SetNext(token); }
 uint64_t LiveObjects::GenerationOf(const void* object) { return Table().GenerationOf(object); }
 size_t LiveObjects::Count() { return Table().Count(); }
 

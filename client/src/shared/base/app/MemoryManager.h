@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 class MemoryManager {
  public:
@@ -50,6 +51,25 @@ void Remove(const void* object);
 uint64_t GenerationOf(const void* object);
 // How many objects live now.
 size_t Count();
+
+// A 32-bit name for a live object, for the automation library, which cannot
+// hold a 64-bit address: never 0, given once per object (with the object's
+// kind and, for a block, its byte size) and dropped with the object, and not
+// given again until the counter has gone round all 2^32 values. 0 for an
+// object not in the registry.
+uint32_t TokenOf(const void* object, uint8_t kind, uint32_t size = 0);
+struct TokenTarget {
+  const void* object = nullptr;
+  uint8_t kind = 0;
+  uint32_t size = 0;
+};
+// What a token names while that very object lives; nothing for 0, a dropped
+// token or one never given.
+std::optional<TokenTarget> FromToken(uint32_t token);
+// The token an object has now (0 when none was given or it is gone).
+uint32_t ExistingToken(const void* object);
+// Places the counter, so that a test can watch it wrap.
+void SetNextToken(uint32_t token);
 }  // namespace LiveObjects
 
 // True while a checked object lives at `p` (false for null, the freed

@@ -21,6 +21,7 @@
 #include "audio/MusicServices.h"
 #include "audio/SoundServices.h"
 #include "comm/ChatProtocol.h"
+#include "automation/AutomationHost.h"
 #include "comm/CommServices.h"
 #include "comm/ContextHelp.h"
 #include "comm/InputWindow.h"
@@ -773,6 +774,10 @@ const StartupStep kManagerSteps[] = {
     // The macros answer the keys and the world step before the application
     // object reads the installation's macro file.
     {"InstallMacros", InstallMacros, "RemoveMacros", RemoveMacros},
+    // The automation host answers the application's calls before CApp::Init
+    // loads the library. It lasts until the process ends: the library is
+    // never unloaded, so nothing goes on the exit list.
+    {"AutomationHost", InstallAutomationHost, nullptr, nullptr},
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication},

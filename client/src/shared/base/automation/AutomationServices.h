@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/MemoryManager.h"
 #include "app/ServiceSlot.h"
 #include "automation/xdr/EncodedValue.h"
 
@@ -21,9 +23,18 @@ class AutomationServices {
   }
   // An event with several values, in the order of its format ("i": a
   // number, "s": a text).
+  // A value is a number unless its form says otherwise: an 'i' value that
+  // names a text the library may read during the call (the speaker's name
+  // of event 8's Unicode form), or an 's' value that is a table of texts
+  // (the entry names of event 21).
+  enum class Form : uint8_t { kPlain, kTextToken, kTextTable };
   struct Value {
-    int64_t number = 0;
+    Value(int64_t n = 0, std::string t = {}, Form f = Form::kPlain, std::vector<std::string> entries = {})
+        : number(n), text(std::move(t)), form(f), table(std::move(entries)) {}
+    int64_t number;
     std::string text;
+    Form form;
+    std::vector<std::string> table;
   };
   virtual void NotifyEventValues(int event, const char* format, const std::vector<Value>& values) {
     (void)event, (void)format, (void)values;
@@ -40,3 +51,24 @@ class AutomationServices {
 };
 
 using AutomationServicesSlot = ServiceSlot<AutomationServices>;
+
+// What a handle names; a command refuses a handle of a kind it cannot take.
+enum class HandleKind : uint8_t {
+  kNone,
+  kWorldObject,
+  kWindow,
+  kGumpElement,
+  kHtmlBox,
+  kMacro,
+  kMacroAction,
+  kText,
+  kBlock,
+};
+
+// The handle the library knows a client object by (0 for none): a 32-bit
+// token of the live-object registry, which a 64-bit address could not be.
+inline int32_t AutomationHandle(const void* object, HandleKind kind) {
+  return int32_t(LiveObjects::TokenOf(object, uint8_t(kind)));
+}
+inline int32_t WindowHandle(const void* window) { return AutomationHandle(window, HandleKind::kWindow); }
+inline int32_t ObjectHandle(const void* object) { return AutomationHandle(object, HandleKind::kWorldObject); }

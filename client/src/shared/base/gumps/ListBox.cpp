@@ -23,7 +23,7 @@ CListBoxControlGump::CListBoxControlGump(int32_t x0, int32_t y0, int32_t art, in
     : CListBoxControlGump(x0, y0, art, GumpArtWidth(art), GumpArtHeight(art) + GumpArtHeight(art + 4), font0, hue0,
                           visibleRows0, false) {
   // The automation interface hears of every scrolling list made.
-  AutomationServicesSlot::Get().NotifyEvent(kAutomationEvent, "i", int(reinterpret_cast<uintptr_t>(this)));
+  AutomationServicesSlot::Get().NotifyEvent(kAutomationEvent, "i", WindowHandle(this));
 }
 
 CListBoxControlGump::CListBoxControlGump(int32_t x0, int32_t y0, int32_t art, int32_t w, int32_t h, int32_t font0,

@@ -7,6 +7,7 @@
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/ServerConfigFiles.h"
+#include "automation/AutomationHost.h"
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"
 #include "gumps/ToggleControl.h"
@@ -16,6 +17,7 @@
 #include "login/LoginState.h"
 #include "login/Logout.h"
 #include "login/MainMenuGump.h"
+#include "login/ProfessionGump.h"
 #include "net/AccountPackets.h"
 #include "net/LoginPackets.h"
 #include "net/NetServices.h"
@@ -290,6 +292,20 @@ void CreateCharacter(const NewCharacterChoice& choice) {
 }
 
 bool LoginFlowRoad::CharacterGumpExists() { return GetLoginGump() != nullptr; }
+
+// The packets know how many shards or characters came; the windows that
+// show them are named here.
+void LoginFlowRoad::AutomationEvent(int number, const std::vector<int32_t>& values) {
+  std::vector<AutomationServices::Value> out;
+  for (int32_t v : values) out.push_back({v, {}});
+  if (number == 1 && out.size() == 3) out[1].number = WindowHandle(GetServerListGump());
+  if (number == 6 && out.size() == 3) {
+    out[1].number = WindowHandle(GetLoginGump());
+    out[2].number = WindowHandle(GetProfessionGump());
+  }
+  if (const char* format = automation::EventFormat(number))
+    AutomationServicesSlot::Get().NotifyEventValues(number, format, out);
+}
 
 void LoginFlowRoad::CreateCharacterGump() {
   delete GetLoginGump();

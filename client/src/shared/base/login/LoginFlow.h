@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/ServiceSlot.h"
 #include "login/LoginWindows.h"
@@ -31,6 +32,8 @@ class LoginFlowRoad : public LoginWindowsRoad {
   void NewCharacter() override;
   void EnterOnCharacterGump() override;
   void ClosePreGameWindows() override;
+  // The login packets' events, with the handles of the windows they opened.
+  void AutomationEvent(int number, const std::vector<int32_t>& values) override;
   // A status box owned by a window.
   void OpenStatusFor(const char* text, CGump* owner);
 

@@ -249,8 +249,8 @@ CSpellbookGump::CSpellbookGump(int32_t x0, int32_t y0, CContainerObj* book)
   CDynamicObj* shown = Book();
   AutomationServicesSlot::Get().NotifyEventValues(
       kAutomationEvent, "iiiiii",
-      {{int64_t(reinterpret_cast<uintptr_t>(this)), {}},
-       {int64_t(reinterpret_cast<uintptr_t>(shown)), {}},
+      {{WindowHandle(this), {}},
+       {ObjectHandle(shown), {}},
        {shown ? shown->graphic : 0, {}},
        {shown ? int64_t(shown->serial()) : 0, {}},
        {indexPages, {}},

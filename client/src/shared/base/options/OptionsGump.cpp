@@ -138,7 +138,7 @@ OptionsGump::~OptionsGump() {
 
 CGump* OpenOptionsGump() {
   auto* g = new OptionsGump();
-  AutomationServicesSlot::Get().NotifyEvent(kOpenedEvent, "i", int(reinterpret_cast<uintptr_t>(g)));
+  AutomationServicesSlot::Get().NotifyEvent(kOpenedEvent, "i", WindowHandle(g));
   return g;
 }
 

@@ -272,10 +272,10 @@ void CBarkGump::Build() {
   if (IsAsciiText())
     AutomationServicesSlot::Get().NotifyEventValues(
         kAutomationBarkEvent, "isii",
-        {{int64_t(reinterpret_cast<intptr_t>(this)), {}},
+        {{WindowHandle(this), {}},
          {0, text},
-         {int64_t(reinterpret_cast<intptr_t>(owner.get())), {}},
-         {int64_t(reinterpret_cast<intptr_t>(object.get())), {}}});
+         {WindowHandle(owner.get()), {}},
+         {ObjectHandle(object.get()), {}}});
 }
 
 CBarkGump::~CBarkGump() {

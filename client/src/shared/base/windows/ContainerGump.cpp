@@ -9,6 +9,7 @@
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "audio/AudioServices.h"
+#include "automation/AutomationServices.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
@@ -118,7 +119,8 @@ CContainerGump::CContainerGump(int32_t x0, int32_t y0, CGump* /*parent*/, CConta
       container->container == Player())
     gBankBoxGump = this;
   PlayGumpSound(SoundFor(art, true));
-  ItemPacketServicesSlot::Get().AutomationEvent(11, "ii", int32_t(objectSerial), 0);
+  ItemPacketServicesSlot::Get().AutomationEvent(11, "ii", ObjectHandle(container),
+                                                WindowHandle(this));
 }
 
 CContainerGump::~CContainerGump() {

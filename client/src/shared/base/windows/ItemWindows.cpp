@@ -1,6 +1,11 @@
 #include "windows/ItemWindows.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "app/MemoryManager.h"
+#include "automation/AutomationServices.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "menus/TradeWindows.h"
@@ -40,6 +45,12 @@ class ItemWindowServices : public ItemPacketServices {
     if (auto* map = dynamic_cast<CMapObj*>(object)) OpenCourseGump(map, art, values);
   }
   bool DesktopLoading() override { return CGumpManager::DesktopLoading(); }
+  // The item packets' events reach the automation library with their values.
+  void AutomationEvent(int32_t number, const char* format, int32_t a, int32_t b) override {
+    std::vector<AutomationServices::Value> values = {{a, {}}, {b, {}}};
+    values.resize(std::min(values.size(), std::strlen(format)));
+    AutomationServicesSlot::Get().NotifyEventValues(number, format, values);
+  }
   void OnStatusArrived(uint32_t serial, CGump* window, CGump* spellbookWindow) override {
     CGumpManager::OnStatusArrived(serial, window, spellbookWindow);
   }

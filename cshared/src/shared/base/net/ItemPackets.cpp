@@ -3,6 +3,7 @@
 #include "app/EntryLinks.h"
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
+#include "automation/AutomationServices.h"
 #include "net/PacketFields.h"
 #include "world/DeathLinks.h"
 #include "world/Mobile.h"
@@ -235,7 +236,7 @@ void HandleCorpseEquipment(const PacketView& packet) {
     if (!PacketReadInt(packet, pos, itemSerial)) break;
     if (corpse && layer >= 1 && layer <= CCorpse::kLayerCount) corpse->layerSerials[layer - 1] = int32_t(itemSerial);
   }
-  Windows().AutomationEvent(kEventCorpseEquipment, "ii", int32_t(corpseSerial), corpse ? 1 : 0);
+  Windows().AutomationEvent(kEventCorpseEquipment, "ii", int32_t(corpseSerial), ObjectHandle(corpse));
 }
 
 void HandleDragAnimation(const PacketView& packet) {

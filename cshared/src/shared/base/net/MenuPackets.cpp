@@ -81,13 +81,11 @@ void HandleMenu(const PacketView& packet) {
     CGumpManager::modal = window;
   }
   std::vector<AutomationServices::Value> values;
-  values.push_back({int64_t(reinterpret_cast<intptr_t>(window)), {}});
+  values.push_back({WindowHandle(window), {}});
   values.push_back({0, caption});
   values.push_back({int64_t(serial), {}});
   values.push_back({n, {}});
-  std::string joined;
-  for (const std::string& name : names) joined += name + '\n';
-  values.push_back({0, joined});
+  values.push_back({0, {}, AutomationServices::Form::kTextTable, names});
   AutomationServicesSlot::Get().NotifyEventValues(kMenuEvent, "isiis", values);
 }
 

@@ -225,7 +225,8 @@ void HandleUnicodeSpeech(const PacketView& packet) {
   DispatchUnicodeSpeech(h.serial, h.graphic, h.type, h.hue, h.font, language.c_str(), name.c_str(), text);
   AutomationServicesSlot::Get().NotifyEventValues(
       kAutomationSpeechEvent, "iiiiisi",
-      {{h.serial, {}}, {h.graphic, {}}, {h.type, {}}, {h.hue, {}}, {h.font, {}}, {0, language}, {0, name}});
+      {{h.serial, {}}, {h.graphic, {}}, {h.type, {}}, {h.hue, {}}, {h.font, {}}, {0, language},
+       {0, name, AutomationServices::Form::kTextToken}});
 }
 
 namespace {

@@ -1,0 +1,173 @@
+// The command table and the request and answer form of its commands, called
+// as the library calls them: a stream holding one request.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/KOCfg.h"
+#include "app/Presentation.h"
+#include "automation/AutomationCommands.h"
+#include "automation/AutomationHost.h"
+#include "automation/AutomationServices.h"
+#include "automation/xdr/XdrStream.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Words(std::initializer_list<int32_t> words) {
+  Bytes out;
+  for (int32_t w : words)
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(uint32_t(w) >> shift));
+  return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const AutomationCommandEntry& Entry(int number) { return GetAutomationCommandTable()[number - 1]; }
+
+Bytes Call(int number, const Bytes& request) {
+  XdrStream s;
+  s.Write(request.data(), uint32_t(request.size()));
+  Entry(number).handler(&s);
+  return Bytes(s.Data(), s.Data() + s.Size());
+}
+
+constexpr int kVersion = 21, kSound = 6, kAllocate = 14, kFree = 15, kPlayerName = 56, kGameConnected = 59,
+              kGameWidth = 130;
+
+TEST(CommandTable, Holds157CommandsWithDistinctIdsAndEndsWithTheNullEntry) {
+  const AutomationCommandEntry* table = GetAutomationCommandTable();
+  std::set<std::string> ids;
+  for (int n = 0; n < automation::kCommandCount; ++n) {
+    ASSERT_NE(table[n].id20, nullptr) << n + 1;
+    ASSERT_NE(table[n].handler, nullptr) << n + 1;
+    ids.insert(std::string(reinterpret_cast<const char*>(table[n].id20), 20));
+    uint32_t last = 1;
+    std::memcpy(&last, table[n].id20 + 16, 4);
+    EXPECT_EQ(last, 0u) << n + 1;
+    EXPECT_EQ(std::memcmp(table[n].id20, automation::CommandName(n + 1),
+                          std::strlen(automation::CommandName(n + 1))),
+              0);
+  }
+  EXPECT_EQ(ids.size(), size_t(automation::kCommandCount));
+  EXPECT_EQ(table[automation::kCommandCount].id20, nullptr);
+  EXPECT_EQ(table[automation::kCommandCount].handler, nullptr);
+}
+
+// The handler form's own examples, byte for byte.
+TEST(CommandTable, AnswersTheFormsExamples) {
+  EXPECT_EQ(Call(kVersion, Words({0, 0})), Words({1, 1, 0, 0, 2}));
+  EXPECT_EQ(Call(kVersion, Words({0, 5})), Words({1, 1, 1}));
+  EXPECT_EQ(Call(kVersion, Words({3, 0})), Words({1, 1, 0, 3}));
+  g_Config.sound = 1;
+  EXPECT_EQ(Call(kSound, Words({2, 0, 0})), (Words({1, 1, 0, 2}) + Bytes{1, 0, 0, 0}));
+  g_Config.sound = 0;
+  EXPECT_EQ(Call(kSound, Words({2, 0, 0})), (Words({1, 1, 0, 2}) + Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(Call(kGameConnected, Words({2, 0, 0})), (Words({1, 1, 0, 2, 1}) + Bytes{0, 0, 0, 0}));
+  SetGameWindowSize(800, 600);
+  EXPECT_EQ(Call(kGameWidth, Words({2, 0, 0})), (Words({1, 1, 0, 2, 4}) + Bytes{0x20, 0x03, 0, 0}));
+  EXPECT_EQ(Call(kGameWidth, Words({0, 0})), Words({1, 1, 0, 0, 800}));
+  SetGameWindowSize(640, 480);
+}
+
+// Every client-state command: a handle breaks its rule; mode 3 has no
+// value; an integer answer is five words.
+TEST(CommandTable, EveryClientStateCommandKeepsTheForm) {
+  for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 21, 56, 59, 60, 130, 131, 149}) {
+    SCOPED_TRACE(automation::CommandName(n));
+    EXPECT_EQ(Call(n, Words({0, 9})), Words({1, 1, 1}));
+    EXPECT_EQ(Call(n, Words({3, 0})), Words({1, 1, 0, 3}));
+    const Bytes integer = Call(n, Words({0, 0}));
+    EXPECT_EQ(integer.size(), 20u);
+    EXPECT_EQ(Bytes(integer.begin(), integer.begin() + 16), Words({1, 1, 0, 0}));
+  }
+}
+
+// Commands of families still to come read their request and refuse it.
+TEST(CommandTable, CommandsNotBuiltAnswerTheRefusal) {
+  for (int n : {17, 22, 57, 86, 146, 157}) EXPECT_EQ(Call(n, Words({0, 0})), Words({1, 1, 1})) << n;
+}
+
+TEST(CommandTable, ThePlayersNameIsATextTheLibraryReadsByMode) {
+  std::snprintf(g_Config.playerName, sizeof g_Config.playerName, "%s", "Ana");
+  const Bytes address = Call(kPlayerName, Words({0, 0}));
+  ASSERT_EQ(address.size(), 20u);
+  EXPECT_NE(Bytes(address.begin() + 16, address.end()), Words({0}));
+  EXPECT_EQ(Call(kPlayerName, Words({1, 0})), (Words({1, 1, 0, 1, 3}) + Bytes{'A', 'n', 'a', 0}));
+  // Plain: n, then the n bytes at the address, padded.
+  EXPECT_EQ(Call(kPlayerName, Words({2, 2, 0})), (Words({1, 1, 0, 2, 2}) + Bytes{'A', 'n', 0, 0}));
+  // More bytes than the text holds is refused rather than read.
+  EXPECT_EQ(Call(kPlayerName, Words({2, 64, 0})), Words({1, 1, 1}));
+  g_Config.playerName[0] = 0;
+}
+
+int32_t LastWord(const Bytes& b) {
+  return int32_t(uint32_t(b[b.size() - 4]) << 24 | uint32_t(b[b.size() - 3]) << 16 | uint32_t(b[b.size() - 2]) << 8 |
+                 b[b.size() - 1]);
+}
+
+// A block of command 14 is named by a token of its kind; 15 frees only such
+// a token, once.
+TEST(CommandTable, BlocksAreGivenAndTakenBackByToken) {
+  const Bytes got = Call(kAllocate, Words({0, 0, 0, 16}));
+  ASSERT_EQ(got.size(), 20u);
+  const int32_t block = LastWord(got);
+  EXPECT_NE(block, 0);
+  std::optional<LiveObjects::TokenTarget> target = LiveObjects::FromToken(uint32_t(block));
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->kind, uint8_t(HandleKind::kBlock));
+  EXPECT_EQ(target->size, 16u);
+  EXPECT_EQ(Call(kAllocate, Words({2, 16, 0, 0, 16})), Words({1, 1, 0, 2, 16, 16, 0, 0, 0, 0}));
+  EXPECT_EQ(Call(kFree, Words({0, 0, 0, block})), Words({1, 1, 0}));
+  EXPECT_EQ(Call(kFree, Words({0, 0, 0, block})), Words({1, 1, 1}));
+  // Too large: the answer 0, and nothing to free.
+  EXPECT_EQ(Call(kAllocate, Words({0, 0, 0, automation::kMaxBlockBytes + 1})), Words({1, 1, 0, 0, 0}));
+  EXPECT_EQ(Call(kAllocate, Words({0, 0, 0, -1})), Words({1, 1, 0, 0, 0}));
+  // A token of another kind is not a block.
+  const Bytes name = Call(kPlayerName, Words({0, 0}));
+  EXPECT_EQ(Call(kFree, Words({0, 0, 0, LastWord(name)})), Words({1, 1, 1}));
+}
+
+// Requests the library got wrong are refused and do nothing: cut short, a
+// kind the value cannot take, a length the stream cannot hold.
+TEST(CommandTable, RefusesRequestsThatRunShortOrCarryBadKinds) {
+  const struct {
+    int command;
+    Bytes request;
+  } cases[] = {
+      {kVersion, {}},
+      {kVersion, {0, 0, 0}},
+      {kVersion, Words({2})},
+      {kVersion, Words({2, 0})},
+      {kAllocate, Words({0, 0})},
+      {kAllocate, Words({0, 0, 0})},
+      {kAllocate, Words({0, 0, 7, 5})},
+      {kAllocate, Words({0, 0, -1, 5})},
+      {kAllocate, (Words({0, 0, 2}) + Bytes{8, 0})},
+      {kFree, Words({0, 0, 2, 1})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.request));
+    EXPECT_EQ(Call(c.command, c.request), Words({1, 1, 1}));
+  }
+}
+
+TEST(CommandTable, RefusesACallFromAnotherThread) {
+  Bytes answer;
+  // Loading (here: finding no library) names the main thread.
+  automation::Load({});
+  std::thread other([&] { answer = Call(kVersion, Words({0, 0})); });
+  other.join();
+  EXPECT_EQ(answer, Words({1, 1, 1}));
+}
+
+}  // namespace

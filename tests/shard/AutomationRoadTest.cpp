@@ -1,0 +1,220 @@
+// The session of the session road test with the test automation library
+// beside the client: the library hears the events of the login and of the
+// world in order, with the values the client applied, and handles that are
+// non-zero and stay the same while their objects live. A loaded library
+// stays for the rest of its process (and the loader hands it back for its
+// name from any folder), so the session runs in a process of its own; the
+// library's log comes back through a file.
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ClientRoadPackets.h"
+#include "RoadInput.h"
+#include "RoadPlayer.h"
+#include "RoadSteps.h"
+#include "ShardFixture.h"
+#include "app/App.h"
+#include "app/EntryTestSupport.h"
+#include "app/ServerConfigFiles.h"
+#include "options/Macros.h"
+#include "tools/shard/ShardAutomation.h"
+#include "tools/shard/ShardSpellbook.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kFrameLimit = 60000;
+
+// The library's spelling of bytes: two hex digits each, spaced.
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  char b[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(b, sizeof b, i ? " %02x" : "%02x", bytes[i]);
+    out += b;
+  }
+  return out;
+}
+
+std::vector<uint8_t> LowFirst(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+
+class AutomationRoad : public RoadFixture {
+ protected:
+  void TearDown() override {
+    ServerConfigFiles::Reset();
+    RoadFixture::TearDown();
+  }
+
+  // Says "automate", then runs the macro export, and ends the process.
+  [[noreturn]] void RequestsSession(const std::string& log) {
+    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    StartShard(DemoOptions(shard::RelayPath::NewConnection));
+    RoadPlayer player(shard_->loginPort(), "automation-requests-");
+    auto logged = [log](const char* what) { return test::ReadText(log).find(what) != std::string::npos; };
+    std::vector<Step> steps = {
+        {"automate", [] { Say(u"automate"); return true; }, [logged] { return logged("request 9 "); }},
+        {"export",
+         [log] {
+           FILE* f = std::fopen(log.c_str(), "a");
+           if (f) {
+             std::fprintf(f, "expected %s\n", Hex(EncodeMacroExport(g_Macros)).c_str());
+             std::fclose(f);
+           }
+           ExportMacros();
+           return true;
+         },
+         [logged] { return logged("request 12 "); }},
+    };
+    StepRunner run(steps, "automation-requests-");
+    PlaySteps(player, run, kFrameLimit);
+    const int code = WinMain(nullptr, nullptr, "", 1);
+    std::filesystem::remove("hive_server.so");
+    std::fflush(nullptr);
+    _exit(code == 0 && run.Finished() ? 0 : 1);
+  }
+};
+
+std::vector<std::vector<std::string>> Events(const std::string& log) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("event ", 0) != 0) continue;
+    std::istringstream words(line.substr(6));
+    std::vector<std::string> fields;
+    for (std::string w; words >> w;) fields.push_back(w);
+    out.push_back(fields);
+  }
+  return out;
+}
+
+// The first event with that id, from `from` on; -1 when none.
+int Find(const std::vector<std::vector<std::string>>& events, const std::string& id, int from = 0) {
+  for (int n = from; n < int(events.size()); ++n)
+    if (events[size_t(n)][0] == id) return n;
+  return -1;
+}
+
+// Where a child process writes: the place the parent chose, inherited.
+std::string ChildLog(const char* name) {
+  const char* given = std::getenv("HIVE_LOG");
+  const std::string log = given ? given : test::WorkFolder() + "/" + name;
+  if (!given) std::filesystem::remove(log);
+  setenv("HIVE_LOG", log.c_str(), 1);
+  return log;
+}
+
+// The two requests: the shard's encoded command 17 ("automate") as its
+// value tree, and the macro export as one block holding the installation's
+// macros in the export's layout.
+TEST_F(AutomationRoad, TheLibraryGetsTheServersValueTreeAndTheMacroExport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string log = ChildLog("automation-requests.log");
+  setenv("HIVE_SCENARIO", "requests", 1);
+  EXPECT_EXIT(RequestsSession(log), testing::ExitedWithCode(0), "");
+  unsetenv("HIVE_SCENARIO");
+  unsetenv("HIVE_LOG");
+
+  const std::string written = test::ReadText(log);
+  const std::string utf8 = "Kestra \xC3\xA9t\xC3\xA9 \xE2\x86\x92 ok";
+  const std::string tree = "request 9 4\n"
+                           "  value 0 " + Hex(LowFirst(shard::kAutomateInteger)) + "\n"
+                           "  value 1 " + Hex(shard::AutomateBytes()) + "\n"
+                           "  value 1 " + Hex(std::vector<uint8_t>(utf8.begin(), utf8.end())) + "\n"
+                           "  value 3 \n"
+                           "    value 0 " + Hex(LowFirst(shard::kAutomateListFirst)) + "\n"
+                           "    value 0 " + Hex(LowFirst(shard::kAutomateListSecond)) + "\n";
+  EXPECT_NE(written.find(tree), std::string::npos) << written;
+  const size_t expected = written.find("expected ");
+  ASSERT_NE(expected, std::string::npos) << written;
+  const std::string bytes = written.substr(expected + 9, written.find('\n', expected) - expected - 9);
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_NE(written.find("request 12 1\n  value 2 " + bytes + "\n"), std::string::npos) << written;
+}
+
+TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The process that runs the session starts this test again from the top:
+  // it finds the log's place in what it inherited.
+  const std::string log = ChildLog("automation-events.log");
+  setenv("HIVE_SCENARIO", "events", 1);
+  EXPECT_EXIT(
+      {
+        std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        StartShard(StoredConfigOptions(shard::RelayPath::NewConnection));
+        RoadPlayer player(shard_->loginPort(), "automation-");
+        player.HideMenubar();
+        StepRunner run(SessionSteps(*shard_), "automation-");
+        PlaySteps(player, run, kFrameLimit, [] {});
+        const int code = WinMain(nullptr, nullptr, "", 1);
+        FILE* f = std::fopen(log.c_str(), "a");
+        if (f) {
+          std::fprintf(f, "player %d\nfinished %d\n", int32_t(g_App.playerSerial), run.Finished() ? 1 : 0);
+          std::fclose(f);
+        }
+        std::filesystem::remove("hive_server.so");
+        std::fflush(nullptr);
+        _exit(code);
+      },
+      testing::ExitedWithCode(0), "");
+  unsetenv("HIVE_SCENARIO");
+  unsetenv("HIVE_LOG");
+
+  const std::string written = test::ReadText(log);
+  ASSERT_NE(written.find("finished 1\n"), std::string::npos) << written;
+  const auto events = Events(written);
+  // The login: the shard list, the characters, the confirmation with the
+  // player's serial first.
+  const int shards = Find(events, "1"), characters = Find(events, "6"), confirm = Find(events, "5");
+  ASSERT_GE(shards, 0) << written;
+  ASSERT_GT(characters, shards) << written;
+  ASSERT_GT(confirm, characters) << written;
+  EXPECT_NE(events[size_t(shards)][3], "0") << "the shard list window's handle";
+  EXPECT_NE(events[size_t(characters)][3], "0") << "the character list window's handle";
+  const std::string player = written.substr(written.find("player ") + 7);
+  EXPECT_EQ(events[size_t(confirm)][2] + "\n", player.substr(0, player.find('\n') + 1));
+  // In the world: a container window with its object's handle and its own.
+  const int container = Find(events, "11", confirm);
+  ASSERT_GE(container, 0) << written;
+  EXPECT_NE(events[size_t(container)][2], "0");
+  EXPECT_NE(events[size_t(container)][3], "0");
+  // Unicode speech (0xAE): 16 with the text, then at once 8 in its Unicode
+  // form, the speaker's name passed as a token.
+  int speech = -1;
+  for (int n = Find(events, "16"); n >= 0 && speech < 0; n = Find(events, "16", n + 1))
+    if (events[size_t(n)].back() == "walk.\"") speech = n;
+  ASSERT_GE(speech, 0) << written;
+  ASSERT_LT(speech + 1, int(events.size()));
+  const auto& unicode = events[size_t(speech) + 1];
+  EXPECT_EQ(unicode[0], "8");
+  EXPECT_EQ(unicode[1], "iiiiisi");
+  EXPECT_EQ(unicode[2], events[size_t(speech)][2]) << "the same speaker";
+  EXPECT_NE(unicode.back(), "0");
+  // The paperdoll: its window and the player's serial.
+  const int paperdoll = Find(events, "50", confirm);
+  ASSERT_GE(paperdoll, 0) << written;
+  EXPECT_NE(events[size_t(paperdoll)][2], "0");
+  EXPECT_EQ(events[size_t(paperdoll)][3], events[size_t(confirm)][2]);
+  // War and peace, as the server set them.
+  const int war = Find(events, "0", confirm);
+  ASSERT_GE(war, 0) << written;
+  EXPECT_EQ(events[size_t(war)][2], "1");
+  const int peace = Find(events, "0", war + 1);
+  ASSERT_GE(peace, 0) << written;
+  EXPECT_EQ(events[size_t(peace)][2], "0");
+  // The spellbook window with its book's handle, serial and school.
+  const int book = Find(events, "23", confirm);
+  ASSERT_GE(book, 0) << written;
+  EXPECT_NE(events[size_t(book)][2], "0");
+  EXPECT_NE(events[size_t(book)][3], "0");
+  EXPECT_EQ(events[size_t(book)][5], std::to_string(shard::kDemoSpellbook));
+  // A target cursor: never one for a cancel.
+  for (int n = Find(events, "13"); n >= 0; n = Find(events, "13", n + 1)) EXPECT_NE(events[size_t(n)][4], "3");
+}
+
+}  // namespace
