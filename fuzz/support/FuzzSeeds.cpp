@@ -126,6 +126,11 @@ int main(int argc, char** argv) {
   File("kocfg", "login.cfg");
   File("macros", "macros.txt");
   File("macros", "keynames.txt");
+  {
+    const char* const houseFiles[] = {"walls.txt", "floors.txt", "doors.txt", "stairs.txt",
+                                      "misc.txt",  "teleprts.txt", "suppinfo.txt"};
+    for (uint8_t i = 0; i < 7; ++i) File("houseparts", houseFiles[i], {i});
+  }
   File("verdata", "verdata.mul");
   File("tables", "palette.mul", {0});
   File("tables", "animinfo.mul", {1});

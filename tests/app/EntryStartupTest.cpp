@@ -82,6 +82,7 @@ TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
                                        "SoundManager::shutdown",
                                        "PathManager::shutdown",
                                        "MultiCache::save",
+                                       "HouseDesignManager::~HouseDesignManager",
                                        "RegionManager::shutdown",
                                        "WeatherManager::shutdown",
                                        "thelightthingie::shutdown",

@@ -11,6 +11,7 @@
 #include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "tools/datakit/HouseKit.h"
 #include "tools/datakit/OptionsKit.h"
 #include "tools/datakit/PaperdollArtWriter.h"
 #include "tools/datakit/RecordWriter.h"
@@ -153,7 +154,11 @@ TEST(DataKit, SoundMultiAndSkillRecordsHoldTheirLayouts) {
     }
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(layout.front().flags, 0);   // the multi itself
-    EXPECT_GT(built, 10);
+    // A staircase: four steps, each on the blocks of the steps below it.
+    if (m.number >= datakit::kKitStairMultiNorth)
+      EXPECT_EQ(built, 4 + 3 + 2 + 1);
+    else
+      EXPECT_GT(built, 10);
   }
 
   const std::vector<datakit::KitItem>& skills = kit.items.at(kRowSkills);

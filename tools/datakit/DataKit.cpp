@@ -14,6 +14,7 @@
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/FontWriter.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "tools/datakit/HouseKit.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/TexMapWriter.h"
@@ -67,6 +68,7 @@ void AddArt(KitInstallation* kit) {
                     kKitIngots, kKitSeasonTree, kKitDesolateTree, kKitChair, kKitBackpack, kKitBag, kKitChest,
                     kKitSpellbook, kKitBook, kKitBoard})
     graphics.push_back(g);
+  for (const KitItemTile& house : KitHouseTiles()) graphics.push_back(house.graphic);
   for (int32_t g : graphics) items.push_back(KitItem{kStaticArtBase + g, 0, BuildArtItem(seed, kStaticArtBase + g)});
   // The pointer arts, read by the mouse manager beside the player file.
   for (int32_t id = kKitFirstCursorArt; id <= kKitLastCursorArt; ++id) items.push_back(KitItem{id, 0, BuildArtItem(seed, id)});

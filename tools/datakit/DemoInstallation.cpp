@@ -5,6 +5,7 @@
 #include "tools/datakit/DefWriter.h"
 #include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/FontWriter.h"
+#include "tools/datakit/HouseKit.h"
 #include "tools/datakit/HueWriter.h"
 #include "tools/datakit/LanguageWriter.h"
 #include "tools/datakit/LightWriter.h"
@@ -80,6 +81,7 @@ bool WriteDemoInstallation(const KitOptions& options, const std::string& folder,
       {"verinfo", WriteText(folder, "verinfo", kDemoVerinfo)},
       {"helpindx.dat", datakit::WriteHelpIndex(folder)},
       {"keynames.txt and macros.txt", WriteMacroFiles(folder)},
+      {"the house part lists and suppinfo.txt", WriteHouseFiles(folder)},
   };
   for (const Step& s : steps) {
     if (!s.ok) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/HouseKit.h"
 #include "tools/datakit/WorldKit.h"
 
 namespace datakit {
@@ -45,6 +46,7 @@ std::string KitSoundName(int32_t sound) {
 }
 
 std::vector<MultiRecord> KitMultiLayout(int32_t multi) {
+  if (multi >= kKitCustomHouseMulti) return KitHouseMultiLayout(multi);
   std::vector<MultiRecord> out;
   // The multi object itself, never built as a component.
   out.push_back(MultiRecord{1, 0, 0, 0, 0});

@@ -21,8 +21,9 @@ namespace datakit {
 constexpr int32_t kKitSoundCount = 8;
 constexpr int32_t kSoundHeaderSize = 40;
 constexpr int32_t kSoundSampleRate = 22048;
-// The multis: a small house and a boat.
-constexpr int32_t kKitHouseMulti = 0, kKitBoatMulti = 1, kKitMultiCount = 2;
+// The multis: a small house and a boat; from 2 on those of house
+// customisation (HouseKit.h).
+constexpr int32_t kKitHouseMulti = 0, kKitBoatMulti = 1, kKitMultiCount = 8;
 constexpr int32_t kMultiRecordSize = 12;
 constexpr int32_t kKitSkillCount = 52;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/datakit/HouseKit.h"
 #include "tools/datakit/KitPaint.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/TileDataWriter.h"
@@ -301,6 +302,9 @@ bool ByName(const char* name, uint32_t salt, KitPicture* out) {
   else if (is("moongate")) *out = Moongate();
   else if (is("chest")) *out = Chest();
   else if (is("book")) *out = Book();
+  else if (is("foundation")) *out = Floor(Rgb(14, 12, 10), 28, 0);
+  else if (is("door")) *out = Wall(80, Rgb(16, 10, 5));
+  else if (is("floor marker")) *out = Floor(Rgb(12, 16, 24), 1, 0);
   else return false;
   return true;
 }
@@ -335,6 +339,9 @@ bool KitDrawnStatic(int32_t graphic, KitPicture* out) {
   if (graphic == kKitChair) return *out = Chair(), true;
   for (size_t i = 0; i < kKitItemTileCount; ++i)
     if (kKitItemTiles[i].graphic == graphic) return ByName(kKitItemTiles[i].name, uint32_t(graphic), out);
+  if (graphic >= 0 && graphic <= 0xFFFF)
+    if (const KitItemTile* house = FindKitHouseTile(uint16_t(graphic)))
+      return ByName(house->name, uint32_t(graphic), out);
   // A stackable item's next two graphics show its piles.
   for (size_t i = 0; i < kKitItemTileCount; ++i) {
     const KitItemTile& t = kKitItemTiles[i];

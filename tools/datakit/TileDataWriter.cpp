@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/HouseKit.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WriterSeed.h"
 #include "world/TileData.h"
@@ -103,6 +104,9 @@ bool WriteTileData(const std::string& folder, uint32_t seed) {
       filler.name = kItemWords[rng.Below(sizeof kItemWords / sizeof kItemWords[0])];
       t = &filler;
     }
+    // The house pieces came after the filler was laid down: they take the
+    // place of what it drew, so every other graphic keeps its filler.
+    if (const KitItemTile* house = FindKitHouseTile(uint16_t(g))) t = house;
     if (!t) {
       w.Zeros(kItemTileRecordSize);
       continue;
@@ -121,12 +125,15 @@ bool WriteTileData(const std::string& folder, uint32_t seed) {
 }
 
 void ApplyKitItemTiles() {
-  for (size_t i = 0; i < kKitItemTileCount; ++i)
-    if (ItemTileData* d = MutableItemTileData(kKitItemTiles[i].graphic)) {
-      d->flags = kKitItemTiles[i].flags;
-      d->layer = kKitItemTiles[i].layer;
-      d->height = kKitItemTiles[i].height;
+  auto apply = [](const KitItemTile& t) {
+    if (ItemTileData* d = MutableItemTileData(t.graphic)) {
+      d->flags = t.flags;
+      d->layer = t.layer;
+      d->height = t.height;
     }
+  };
+  for (size_t i = 0; i < kKitItemTileCount; ++i) apply(kKitItemTiles[i]);
+  for (const KitItemTile& t : KitHouseTiles()) apply(t);
 }
 
 }  // namespace datakit

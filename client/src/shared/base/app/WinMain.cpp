@@ -40,6 +40,8 @@
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
+#include "house/HouseDesignManager.h"
+#include "house/HouseServices.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
 #include "login/MainMenuGump.h"
@@ -304,6 +306,13 @@ class StartedWalkServices : public WalkServices {
   void PlaySoundIfEnabled(int32_t id, int32_t pan, int32_t volume) override {
     SoundManager::PlaySoundIfEnabled(id, pan, volume);
   }
+  // While a house is designed, a step within it may change floors: the
+  // upper floors' markers follow the player and the window shows the floor.
+  bool IsDesignActive() override { return g_HouseDesign && g_HouseDesign->IsDesignActive(); }
+  void HideUpperFloors() override {
+    if (g_HouseDesign) g_HouseDesign->HideUpperFloors();
+  }
+  void RebuildHouseComponents() override { HouseWindowServicesSlot::Get().RebuildWindow(); }
 };
 StartedWalkServices g_walkServices;
 
@@ -368,8 +377,48 @@ class StartedObjectDrawServices : public ObjectDrawServices {
     return view ? view->onObj : nullptr;
   }
   uint32_t AttackTargetSerial() override { return g_CombatState.attackTarget; }
+  // The house designer's hues (highlights, broken rules) and the objects it
+  // keeps out of the way above the player.
+  bool DesignActive() override { return g_HouseDesign && g_HouseDesign->IsDesignActive(); }
+  bool DesignHue(CObj* object, uint16_t* hue) override {
+    const int32_t designHue = g_HouseDesign ? g_HouseDesign->GetComponentHue(object) : -1;
+    if (designHue < 0) return false;
+    *hue = uint16_t(designHue);
+    return true;
+  }
+  bool DesignerHides(CObj* object) override { return g_HouseDesign && g_HouseDesign->HidesObject(object); }
 };
 StartedObjectDrawServices g_objectDrawServices;
+
+// The placement preview's floor heights and the new designs of the house
+// being designed.
+class StartedHouseDesignServices : public HouseDesignServices {
+ public:
+  void LevelZRange(int32_t* low, int32_t* high, int32_t level) override {
+    if (g_HouseDesign)
+      g_HouseDesign->FloorZRange(level, low, high);
+    else
+      *low = *high = 0;
+  }
+  void DesignChanged(uint32_t serial) override {
+    if (g_HouseDesign) g_HouseDesign->DesignChanged(serial);
+  }
+};
+StartedHouseDesignServices g_houseDesignServices;
+
+// The design state reads its part lists and support table through the
+// file manager, and its placeholders are world objects.
+void StartHouseDesignState() {
+  StartHouseDesign();
+  HouseDesignServicesSlot::Set(&g_houseDesignServices);
+  g_ManagerHooks.designingHouse = [] { return g_HouseDesign && g_HouseDesign->tool != HouseDesignManager::kToolNone; };
+}
+
+void StopHouseDesignState() {
+  g_ManagerHooks.designingHouse = nullptr;
+  HouseDesignServicesSlot::Set(nullptr);
+  StopHouseDesign();
+}
 
 // World entry centres the circle of transparency on the game window.
 class StartedWorldEntryServices : public WorldEntryServices {
@@ -731,6 +780,9 @@ const StartupStep kManagerSteps[] = {
     // The house designs of the character are written back at exit (see
     // SaveHouseDesigns).
     {"MvizaRenager::startup", MvizaRenager::startup, "MultiCache::save", SaveHouseDesigns},
+    // The house design state: its part lists and the support table are read
+    // once the files and the tile data are there.
+    {"HouseDesignManager", StartHouseDesignState, "HouseDesignManager::~HouseDesignManager", StopHouseDesignState},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
     {"WeatherManager::startup", StartWeather, "WeatherManager::shutdown", StopWeather},
     {"LoadAnimData", StartAnimData, nullptr, nullptr},

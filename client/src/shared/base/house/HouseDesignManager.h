@@ -37,7 +37,6 @@ class CDesignPreviewObj : public CObj {
   ~CDesignPreviewObj() override;
   void Release() override { delete this; }
   void DrawClip(const ScreenRect* clip) override;
-  bool IsMultiPreview() override { return true; }
 
   int16_t worldX = 0, worldY = 0, worldZ = 0;
 };
@@ -166,6 +165,8 @@ class HouseDesignManager {
   void RemovePlaceholderAt(int32_t x, int32_t y, int32_t z);
   void HideUpperFloors();
   void DeletePlaceholders();
+  // A marker deleted by someone else (the world's clearing) leaves the list.
+  void ForgetPlaceholder(CDesignPreviewObj* placeholder);
 
   // Hooks of drawing, walking and the pointer.
   int32_t GetComponentHue(CObj* object);
@@ -214,9 +215,14 @@ class HouseDesignManager {
  private:
   // Base z read from the house when first needed.
   void ReadBaseZ();
+  // The design's house, counters, grid and placeholders let go.
+  void ForgetDesign();
   void SendRequest(uint16_t subCommand);
   void MoveHouseInPlace(CDynamicObj* house);
   void RebuildGrid();
+  // What follows an added (+1) or removed (-1) component of a house.
+  void ComponentChanged(CDynamicObj* house, uint32_t serial, const MultiDesignComponent& record, int32_t delta);
+  bool NeedsPlaceholder(CDynamicObj* house, int32_t x, int32_t y, int32_t z);
   void ApplyModeTo(CObj* object, int32_t mode);
 };
 

@@ -92,6 +92,10 @@ void ForEachPartLine(const char* text, size_t size, Visit visit) {
   }
 }
 
+// Exactly `count` blank-separated decimal integers of 32 bits make up the
+// line; anything else (a word, one integer too few or too many) is false.
+bool ReadRowIntegers(const char* line, int32_t* out, int count);
+
 // The whole text of a data file found through the file manager; false when
 // it cannot be opened.
 bool ReadPartFile(const char* fileName, std::vector<char>* out);

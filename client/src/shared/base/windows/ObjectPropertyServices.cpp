@@ -2,6 +2,7 @@
 
 #include "comm/ContextHelp.h"
 #include "gumps/PopupMenu.h"
+#include "house/HouseDesignManager.h"
 #include "net/GeneralInfoPackets.h"
 #include "options/OptionServices.h"
 #include "windows/ItemPropGump.h"
@@ -34,9 +35,12 @@ class PropertyOwners : public GeneralInfoServices {
   void PartyChatLine(const std::u16string& l, int32_t hue) override { next->PartyChatLine(l, hue); }
   bool IsOwnProfile(CGump* g) override { return next->IsOwnProfile(g); }
   void SetStatLocks(CGump* s, uint8_t a, uint8_t b, uint8_t c) override { next->SetStatLocks(s, a, b, c); }
-  void HouseRevisionSeen(uint32_t h) override { next->HouseRevisionSeen(h); }
+  // The house-design sub-commands belong to the design state.
+  void HouseRevisionSeen(uint32_t h) override {
+    if (g_HouseDesign) g_HouseDesign->HouseRevisionSeen(h);
+  }
   void HouseDesign(uint32_t h, uint8_t action, uint16_t a, uint16_t b, uint16_t c, int8_t d) override {
-    next->HouseDesign(h, action, a, b, c, d);
+    if (g_HouseDesign) g_HouseDesign->HandleDesignAction(h, action, a, b, c, d);
   }
   void ShowDamageNumber(const uint8_t* data, size_t size) override { next->ShowDamageNumber(data, size); }
 };
