@@ -551,9 +551,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"DataServices::SetTopicalGlossaries", "its default is the behaviour"},
       {"DataServices::SetDocumentType", "its default is the behaviour"},
       {"DataServices::TrimMultiCache", "its default is the behaviour"},
-      {"HouseDesignServices::ToolMode", "house design"},
-      {"HouseDesignServices::IsOnDesignArea", "house design"},
-      {"HouseDesignServices::OnWorldClick", "house design"},
       {"LoginRoadServices::AutomationEvent", "automation interface"},
       {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
       {"RedrawServices::LightRect", "its default is the behaviour"},
@@ -573,7 +570,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"ManagerHooks::automationFrame", "automation interface"},
       {"ManagerHooks::softwareCursorState", "the pointer drawn onto the window between frames"},
       {"ManagerHooks::moveSoftwareCursor", "the pointer drawn onto the window between frames"},
-      {"ManagerHooks::endHouseDesign", "house design"},
   };
   return table;
 }

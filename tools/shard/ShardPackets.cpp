@@ -5,6 +5,7 @@
 #include "net/PacketCodec.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardHouse.h"
 #include "tools/shard/ShardSpeech.h"
 
 namespace shard {
@@ -263,11 +264,9 @@ std::string CheckGeneralInfo(const Packet& p) {
   return std::string();
 }
 
-// 0xD7: u32 serial, u16 sub-command, tagged values, the end byte 7.
-std::string CheckEncodedCommand(const Packet& p) {
-  if (p.back() != 7) return "it does not end with the end byte 7";
-  return std::string();
-}
+// 0xD7: u32 serial, u16 sub-command, tagged values, the end byte 7; the
+// serial is the shard's to check (it knows the player).
+std::string CheckEncodedCommand(const Packet& p) { return CheckClientEncodedCommand(p, 0); }
 
 // What the shard knows of the client's packets: fixed fields that must hold
 // a given value or range, the exact or least length of a variable layout,

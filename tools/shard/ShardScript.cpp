@@ -21,6 +21,7 @@
 #include "tools/shard/ShardProperties.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
+#include "tools/shard/ShardHouse.h"
 #include "tools/shard/ShardLife.h"
 #include "tools/shard/ShardWorld.h"
 #include "world/StepTest.h"
@@ -210,6 +211,7 @@ Script DemoScript(const DemoOptions& options) {
   AddWorldDemo(s, world);
   AddSpellbookDemo(s, world);
   AddLifeDemo(s, world);
+  AddHouseDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };

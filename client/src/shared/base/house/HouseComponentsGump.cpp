@@ -195,17 +195,17 @@ CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
     CGumpManager::AddGump(b, this);
     return b;
   };
-  button(9, 41, 22100, 22102, 1061016, CallOperation<kWallsTabOp>);
-  button(39, 40, 22103, 22105, 1061017, CallOperation<kDoorsTabOp>);
-  button(70, 40, 22106, 22108, 1061018, CallOperation<kFloorsTabOp>);
-  button(9, 72, 22109, 22111, 1061019, CallOperation<kStairsTabOp>);
-  button(39, 72, 22112, 22114, 1061020, CallOperation<kTeleportersTabOp>);
-  button(69, 72, 22115, 22117, 1061021, CallOperation<kMiscTabOp>);
+  tabs[0] = button(9, 41, 22100, 22102, 1061016, CallOperation<kWallsTabOp>);
+  tabs[1] = button(39, 40, 22103, 22105, 1061017, CallOperation<kDoorsTabOp>);
+  tabs[2] = button(70, 40, 22106, 22108, 1061018, CallOperation<kFloorsTabOp>);
+  tabs[3] = button(9, 72, 22109, 22111, 1061019, CallOperation<kStairsTabOp>);
+  tabs[4] = button(39, 72, 22112, 22114, 1061020, CallOperation<kTeleportersTabOp>);
+  tabs[5] = button(69, 72, 22115, 22117, 1061021, CallOperation<kMiscTabOp>);
   erase = new CToggleControlGump(9, 100, 0, 22118, 22120, 1, 902, "", 0, 0, 0);
   erase->tooltipNumber = 1061022;
   CGumpManager::AddGump(erase, this);
-  button(39, 100, 22121, 22123, 1061023, CallOperation<kPickTool>);
-  button(69, 100, 22124, 22126, 1061024, CallOperation<kActionsTabOp>);
+  pick = button(39, 100, 22121, 22123, 1061023, CallOperation<kPickTool>);
+  actionsPage = button(69, 100, 22124, 22126, 1061024, CallOperation<kActionsTabOp>);
   back = button(175 - GumpArtWidth(kBackCentreArt) / 2, 5, 22050, 22052, 1061025, CallOperation<kBack>);
   alternate = new CToggleControlGump(229, 9, 0, 22059, 22062, 1, 902, "", 0, 0, 0);
   alternate->tooltipNumber = 1061026;
@@ -289,6 +289,25 @@ int32_t* CHouseComponentsGump::PageOf(int32_t forTab) {
 int32_t CHouseComponentsGump::Page(int32_t forTab) const {
   const int32_t* p = const_cast<CHouseComponentsGump*>(this)->PageOf(forTab);
   return p ? *p : 0;
+}
+
+CButtonGump* CHouseComponentsGump::TabButton(int32_t forTab) const {
+  switch (forTab) {
+    case kWallCategoriesTab:
+      return tabs[0];
+    case kDoorsTab:
+      return tabs[1];
+    case kFloorsTab:
+      return tabs[2];
+    case kStairsTab:
+      return tabs[3];
+    case kTeleportersTab:
+      return tabs[4];
+    case kMiscCategoriesTab:
+      return tabs[5];
+    default:
+      return nullptr;
+  }
 }
 
 bool CHouseComponentsGump::EraseOn() const { return erase && erase->state != 0; }

@@ -117,6 +117,11 @@ class CHouseComponentsGump : public CGump {
   CButtonGump* ActionButton(int32_t index) const { return index >= 0 && index < 6 ? actions[index] : nullptr; }
   CButtonGump* PageButton(bool forward) const { return forward ? pageForward : pageBack; }
   CButtonGump* BackButton() const { return back; }
+  // The tab buttons by the tab they open (walls: the categories; misc: its
+  // categories), the pick and the actions page.
+  CButtonGump* TabButton(int32_t forTab) const;
+  CButtonGump* PickButton() const { return pick; }
+  CButtonGump* ActionsButton() const { return actionsPage; }
   CToggleControlGump* EraseToggle() const { return erase; }
   CToggleControlGump* AlternateToggle() const { return alternate; }
   HTMLBox* StairsLabel(int32_t index) const { return index == 0 || index == 1 ? stairsLabels[index] : nullptr; }
@@ -146,6 +151,10 @@ class CHouseComponentsGump : public CGump {
   CToggleControlGump* erase = nullptr;
   CToggleControlGump* alternate = nullptr;
   CButtonGump* back = nullptr;
+  // Walls, doors, floors, stairs, teleporters, misc.
+  CButtonGump* tabs[6] = {};
+  CButtonGump* pick = nullptr;
+  CButtonGump* actionsPage = nullptr;
   CButtonGump* pageBack = nullptr;
   CButtonGump* pageForward = nullptr;
   // Floors 4, 3, 2, 1.

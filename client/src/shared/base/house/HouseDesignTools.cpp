@@ -532,36 +532,7 @@ void HouseDesignManager::OnPointerMove(bool forced) {
   }
 }
 
-namespace {
-
-// What the world view and the placement preview ask of the tools.
-class ToolSeams : public HouseDesignServices {
- public:
-  int32_t ToolMode() override {
-    if (!g_HouseDesign || !PlacingTool(g_HouseDesign->tool) || !g_HouseDesign->IsDesignActive()) return -1;
-    return g_HouseDesign->tool;
-  }
-  void LevelZRange(int32_t* low, int32_t* high, int32_t level) override {
-    *low = *high = 0;
-    if (g_HouseDesign) g_HouseDesign->FloorZRange(level, low, high);
-  }
-  bool IsOnDesignArea(int32_t x, int32_t y) override { return g_HouseDesign && g_HouseDesign->CanPlaceAt(x, y); }
-  void DesignChanged(uint32_t serial) override {
-    if (g_HouseDesign) g_HouseDesign->DesignChanged(serial);
-  }
-  void (*DesignTargetCallback())(CDrawItem*) override {
-    return g_HouseDesign && g_HouseDesign->houseSerial != 0 ? &HouseDesignManager::OnTarget : nullptr;
-  }
-  // The hover over the world: the object itself is not needed, the tools
-  // take the pointer's cell or pick.
-  void OnWorldClick(CDrawItem*) override {
-    if (g_HouseDesign) g_HouseDesign->OnPointerMove(false);
-  }
-};
-
-}  // namespace
-
-void InstallHouseToolServices() {
-  static ToolSeams seams;
-  HouseDesignServicesSlot::Set(&seams);
+int32_t DesignToolMode() {
+  if (!g_HouseDesign || !PlacingTool(g_HouseDesign->tool) || !g_HouseDesign->IsDesignActive()) return -1;
+  return g_HouseDesign->tool;
 }

@@ -61,6 +61,6 @@ int32_t HighlightHue(const HouseDesignManager& design, const CObj* component);
 
 }  // namespace housetools
 
-// Fills the world's seams of the tools: the tool mode, the design area, the
-// pointer hover and the target callback the world view places with.
-void InstallHouseToolServices();
+// The tool mode the world view and the placement preview go by: 0, 2, 3 or
+// 4 while design mode is active with that tool, -1 otherwise.
+int32_t DesignToolMode();
