@@ -219,6 +219,12 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
        [&] { return Commands(s, 6).size() == placed && g_MultiPreview->List()->components[0].hue == 38; }},
       {"a replacement goes out",
        [&] {
+         // Another tile of the set: the same piece on the same cell is not
+         // sent again.
+         if (g_HouseDesign->selected != tile + 1) {
+           ClickCellOf(uint16_t(tile + 1));
+           return false;
+         }
          placed = Commands(s, 6).size();
          return ClickCell(1, 4);
        },
@@ -236,7 +242,7 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
       {"refused on the west edge",
        [&] {
          placed = Commands(s, 6).size();
-         return ClickCell(-3, 1);
+         return ClickCell(-3, 4);
        },
        [&] { return Commands(s, 6).size() == placed && g_MultiPreview->List()->components[0].hue == 38; }},
       {"the second floor", [] { return ClickChild(Window()->LargeFloorButton(2)); },
