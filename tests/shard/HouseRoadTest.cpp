@@ -133,13 +133,13 @@ bool ClickComponent(const std::function<bool(const CObj*)>& wanted) {
   return true;
 }
 
-// The first cell of the house, west to east and north to south, where the
-// armed piece may go (what the program itself says of it).
+// The first cell of the house in view, from the south-east, where the armed
+// piece may go (what the program itself says of it).
 bool ClickFirstAllowedCell() {
   CDynamicObj* house = House();
-  for (int32_t dy = -2; dy <= 4; ++dy)
-    for (int32_t dx = -2; dx <= 4; ++dx)
-      if (g_HouseDesign->CanPlaceAt(house->x + dx, house->y + dy)) return ClickCell(dx, dy);
+  for (int32_t dy = 4; dy >= -2; --dy)
+    for (int32_t dx = 4; dx >= -2; --dx)
+      if (g_HouseDesign->CanPlaceAt(house->x + dx, house->y + dy) && ClickCell(dx, dy)) return true;
   return false;
 }
 

@@ -53,7 +53,8 @@ constexpr int32_t kCountersTipText = 1061039, kCostTipText = 1061038;
 constexpr int32_t kComponentsHelpTopic = 143;
 
 constexpr uint32_t kLabelFlags = kHtmlReadOnly | kHtmlBoxNoScrollBar | kHtmlPlainText | kHtmlBoxNoFrame;
-constexpr int32_t kLabelColour = 0;
+// Light text over the dark cell backdrop.
+constexpr int32_t kLabelColour = 0x7FFF;
 
 uint16_t Pixel565(uint16_t p) {
   Convert555To565(&p, &p, 1);
