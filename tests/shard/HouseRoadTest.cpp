@@ -171,7 +171,13 @@ bool ClickCellOf(uint32_t graphic) {
 class HouseRoad : public RoadFixture {};
 
 TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
-  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
+  shard::DemoOptions demo;
+  demo.effects = false;
+  demo.relayKey = kRelayKey;
+  demo.house = true;
+  options.script = shard::DemoScript(demo);
+  StartShard(options);
   RoadPlayer player(shard_->loginPort(), "house-");
   player.HideMenubar();
   const shard::Shard& s = *shard_;

@@ -211,7 +211,7 @@ Script DemoScript(const DemoOptions& options) {
   AddWorldDemo(s, world);
   AddSpellbookDemo(s, world);
   AddLifeDemo(s, world);
-  AddHouseDemo(s, world);
+  if (options.house) AddHouseDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };
@@ -236,7 +236,9 @@ bool ScriptByName(const std::string& name, Script* out) {
     return true;
   }
   if (name == "demo") {
-    *out = DemoScript();
+    DemoOptions o;
+    o.house = true;
+    *out = DemoScript(o);
     return true;
   }
   if (name == "demo-stored") {
