@@ -546,9 +546,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"DataServices::SetTopicalGlossaries", "its default is the behaviour"},
       {"DataServices::SetDocumentType", "its default is the behaviour"},
       {"DataServices::TrimMultiCache", "its default is the behaviour"},
-      {"HouseDesignServices::ToolMode", "house design"},
-      {"HouseDesignServices::IsOnDesignArea", "house design"},
-      {"HouseDesignServices::OnWorldClick", "house design"},
       {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
       {"RedrawServices::LightRect", "its default is the behaviour"},
       {"ObjectDrawServices::IsRangeColorEnabled", "its default is the behaviour"},
@@ -562,7 +559,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"ConnectionEvents::PollChatSocket", "game-master chat and tools"},
       {"ManagerHooks::softwareCursorState", "the pointer drawn onto the window between frames"},
       {"ManagerHooks::moveSoftwareCursor", "the pointer drawn onto the window between frames"},
-      {"ManagerHooks::endHouseDesign", "house design"},
   };
   return table;
 }

@@ -7,6 +7,7 @@
 #include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/GumpArtStyle.h"
+#include "tools/datakit/HouseGumpArt.h"
 #include "tools/datakit/OptionsKit.h"
 #include "tools/datakit/StatusGumpArt.h"
 #include "tools/datakit/PaperdollArtWriter.h"
@@ -153,6 +154,7 @@ std::vector<int32_t> AllNumbers() {
   AddDesktopGumpArtNumbers(&numbers);
   AddOptionsGumpArtNumbers(&numbers);
   AddSpellbookGumpArtNumbers(&numbers);
+  AddHouseGumpArtNumbers(&numbers);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
@@ -199,6 +201,7 @@ KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (IsKitCreationGumpArt(number)) return KitCreationGumpPicture(number);
   if (IsKitPaperdollGumpArt(number)) return KitPaperdollGumpPicture(number, drawn);
   if (IsKitSpellbookGumpArt(number)) return KitSpellbookGumpPicture(number);
+  if (IsKitHouseGumpArt(number)) return KitHouseGumpPicture(number);
   if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);
@@ -211,6 +214,7 @@ KitPicture KitGumpPicture(uint32_t seed, int32_t number) {
   if (IsKitEffectGumpArt(number)) return KitEffectGumpPicture(number);
   if (IsKitDesktopGumpArt(number)) return KitDesktopGumpPicture(number);
   if (IsKitSpellbookGumpArt(number)) return KitSpellbookGumpPicture(number);
+  if (IsKitHouseGumpArt(number)) return KitHouseGumpPicture(number);
   const Shape shape = ShapeOf(seed, number);
   KitPicture p;
   p.width = shape.width;

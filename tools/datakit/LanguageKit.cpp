@@ -99,15 +99,18 @@ ClilocEntries KitClilocTable(const std::string& code) {
   t[1050039] = "~1_NUMBER~ ~2_ITEMNAME~";
   datakit::AddPropertyAndHelpStrings(t);
   t[1062042] = "You cannot do that while the house is being customised.";
-  t[1062113] = "Stairs, one tile";
-  t[1062114] = "Stairs, full";
+  // The stairs page: whole staircases in its first row, single pieces in
+  // its second.
+  t[1062113] = "Stairs, full";
+  t[1062114] = "Stairs, one tile";
   t[1062552] = de ? "Dürfen wir Angaben über Ihren Rechner sammeln?"
                   : "May we collect a report of your computer's hardware?";
   t[1061225] = "Select a profession";
   t[1061226] = "Advanced: choose your own skills and stats";
   t[1061170] = "Requires ~1_VALUE~";
-  t[1061038] = "Cost: ~1_COST~";
-  t[1061039] = "Components: ~1_COUNT~ of ~2_MAX~, fixtures: ~3_COUNT~ of ~4_MAX~";
+  // The house window's counters: the budget is all the tooltip is given.
+  t[1061038] = "The cost of the design";
+  t[1061039] = "At most ~1_MAX~ components and ~2_MAX~ fixtures";
   static const char* const kHouseTools[] = {
       "Walls",         "Doors",          "Floors",        "Stairs",       "Teleporters",
       "Miscellaneous", "Erase",          "Pick",          "Actions",      "Back",

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/platform.h"
+#include "tools/shard/ShardHouse.h"
 
 namespace shard {
 
@@ -190,7 +191,8 @@ void Shard::OnSeed(ServedConnection& c, uint32_t seed) {
 }
 
 void Shard::OnPacket(ServedConnection& c, const Packet& packet) {
-  const std::string problem = CheckClientPacket(packet);
+  std::string problem = CheckClientPacket(packet);
+  if (problem.empty() && packet[0] == 0xD7) problem = CheckClientEncodedCommand(packet, playerSerial_);
   if (!problem.empty()) {
     Report(ReportKind::Malformed, c.number(), problem, packet);
     return;
@@ -223,6 +225,8 @@ void Shard::OnUnframeable(ServedConnection& c, const std::string& what, const Pa
 }
 
 bool Shard::SendToClient(const Packet& packet) {
+  if (packet.size() >= 5 && packet[0] == 0x1B)
+    playerSerial_ = uint32_t(packet[1]) << 24 | uint32_t(packet[2]) << 16 | uint32_t(packet[3]) << 8 | packet[4];
   return scriptConnection_ && scriptConnection_->Send(packet);
 }
 

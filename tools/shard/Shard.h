@@ -135,6 +135,9 @@ class Shard : private ServedConnectionEvents {
   ServedConnection* scriptConnection_ = nullptr;
   int connectionCount_ = 0;
   uint32_t relayKey_ = 0;
+  // The player the last login confirmation (0x1B) named: the serial its
+  // encoded commands (0xD7) carry.
+  uint32_t playerSerial_ = 0;
   bool relayPending_ = false;       // waiting for the game connection
   size_t step_ = 0;
   uint32_t waitUntil_ = 0;          // milliseconds of the steady clock

@@ -26,6 +26,7 @@
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpeech.h"
 #include "tools/shard/ShardHelpQueue.h"
+#include "tools/shard/ShardHouse.h"
 #include "tools/shard/ShardLife.h"
 #include "tools/shard/ShardWorld.h"
 #include "world/StepTest.h"
@@ -246,6 +247,7 @@ Script DemoScript(const DemoOptions& options) {
   AddAutomationDemo(s, world);
   AddHelpQueueDemo(s, world);
   AddChatDemo(s);
+  if (options.house) AddHouseDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };
@@ -270,7 +272,9 @@ bool ScriptByName(const std::string& name, Script* out) {
     return true;
   }
   if (name == "demo") {
-    *out = DemoScript();
+    DemoOptions o;
+    o.house = true;
+    *out = DemoScript(o);
     return true;
   }
   if (name == "demo-stored") {

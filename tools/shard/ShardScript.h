@@ -97,6 +97,10 @@ struct DemoOptions {
   // After world entry the demo's objects announce their property lists, so
   // that the client asks for them (0xBF 0x10) while the world is shown.
   bool propertyRevisions = true;
+  // The customisable house east of the start (tools/shard/ShardHouse.h):
+  // the command's demo has it; the roads that count the world's packets or
+  // walk that way go without.
+  bool house = false;
 };
 Script DemoScript(const DemoOptions& options = DemoOptions());
 

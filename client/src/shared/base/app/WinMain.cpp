@@ -42,7 +42,9 @@
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
+#include "house/HouseComponentsGump.h"
 #include "house/HouseDesignManager.h"
+#include "house/HouseDesignTools.h"
 #include "house/HouseServices.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
@@ -171,7 +173,11 @@ void ConnectApplicationHooks() {
   h.setWarMode = CApp::SetWarMode;
   h.targeting = [] { return g_App.targeting; };
   // Escape under a target cursor answers the server's request with a cancel.
-  h.sendTargetCancel = SendTargetCancel;
+  // The house designer's own target asks nobody: the tool is put down by
+  // the designer's cancel that follows.
+  h.sendTargetCancel = [] {
+    if (g_App.targetCallback != &HouseDesignManager::OnTarget) SendTargetCancel();
+  };
   h.setCursorType = [](int kind) { GumpServicesSlot::Get().SetCursorType(kind); };
   h.serverConfigInUse = ServerConfigFiles::IsEnabled;
   h.serverConfigPoll = [] { ServerConfigFiles::Poll(false); };
@@ -405,6 +411,16 @@ class StartedHouseDesignServices : public HouseDesignServices {
   void DesignChanged(uint32_t serial) override {
     if (g_HouseDesign) g_HouseDesign->DesignChanged(serial);
   }
+  // The design tools: what the preview and the world view go by, the
+  // designer's own target callback, and the pointer's hover over the world.
+  int32_t ToolMode() override { return DesignToolMode(); }
+  bool IsOnDesignArea(int32_t x, int32_t y) override { return g_HouseDesign && g_HouseDesign->CanPlaceAt(x, y); }
+  void (*DesignTargetCallback())(CDrawItem*) override {
+    return g_HouseDesign && g_HouseDesign->houseSerial != 0 ? &HouseDesignManager::OnTarget : nullptr;
+  }
+  void OnWorldClick(CDrawItem*) override {
+    if (g_HouseDesign) g_HouseDesign->OnPointerMove(false);
+  }
 };
 StartedHouseDesignServices g_houseDesignServices;
 
@@ -414,9 +430,17 @@ void StartHouseDesignState() {
   StartHouseDesign();
   HouseDesignServicesSlot::Set(&g_houseDesignServices);
   g_ManagerHooks.designingHouse = [] { return g_HouseDesign && g_HouseDesign->tool != HouseDesignManager::kToolNone; };
+  // The components window opens with a design; Escape puts its tool down
+  // and leaves it open.
+  InstallHouseWindowServices();
+  g_ManagerHooks.endHouseDesign = [] {
+    if (CHouseComponentsGump* window = HouseComponentsWindow()) window->CancelTool();
+  };
 }
 
 void StopHouseDesignState() {
+  g_ManagerHooks.endHouseDesign = nullptr;
+  HouseWindowServicesSlot::Set(nullptr);
   g_ManagerHooks.designingHouse = nullptr;
   HouseDesignServicesSlot::Set(nullptr);
   StopHouseDesign();

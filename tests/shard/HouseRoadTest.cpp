@@ -1,0 +1,342 @@
+// House customisation in the program a user runs, against the loopback
+// shard, by injected input only: the house's design arrives when it comes
+// into view; "design" opens the components window; a floor tile is placed
+// (0xD7 6, the new design acknowledged with 0xD7 15); with a design at its
+// budget a new tile is refused (the preview turns red, nothing is sent) while
+// a replacement goes out; a wall on the west edge that does not rest east is
+// refused; a staircase is placed (0xD7 13) and the second floor chosen
+// (0xD7 18, the shard lifts the player); the eraser on a stair piece takes
+// the whole staircase (0xD7 5); an unsupported lamp stops Commit with the
+// rules' message, and once erased Commit goes out (0xD7 4); a floor's view
+// cycles back to its first mode after seven clicks; Escape puts an armed
+// piece down and leaves the window, sending no target cancel; the window's
+// right click ends the design with one 0xD7 12, and so does "done" after a
+// second "design". Pictures of the screens stay beside the test program
+// (pictures/house-*.bmp).
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ClientRoadPackets.h"
+#include "RoadInput.h"
+#include "RoadPlayer.h"
+#include "RoadSteps.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "gumps/ToggleControl.h"
+#include "house/HouseComponentsGump.h"
+#include "house/HouseDesignManager.h"
+#include "render/WorldPick.h"
+#include "tools/datakit/HouseKit.h"
+#include "tools/shard/ShardHouse.h"
+#include "world/MultiPreview.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kFrameLimit = 60000;
+
+CHouseComponentsGump* Window() { return HouseComponentsWindow(); }
+
+CDynamicObj* House() { return FindObjectBySerial(shard::kDemoHouse); }
+
+// The encoded commands of one sub-command the shard received.
+std::vector<Packet> Commands(const shard::Shard& s, uint16_t subCommand) {
+  std::vector<Packet> out;
+  for (const Packet& p : ReceivedOf(s, 0xD7))
+    if (p.size() > 8 && U16At(p, 7) == subCommand) out.push_back(p);
+  return out;
+}
+
+bool DesignRequested(const shard::Shard& s) {
+  for (const Packet& p : ReceivedOf(s, 0xBF))
+    if (p.size() == 9 && U16At(p, 3) == 0x1E && U32At(p, 5) == shard::kDemoHouse) return true;
+  return false;
+}
+
+// A click on a point of the window.
+bool ClickWindow(int32_t x, int32_t y) {
+  CHouseComponentsGump* w = Window();
+  if (!w) return false;
+  ClickAt(w->x + x, w->y + y);
+  return true;
+}
+
+// The window's child button's middle, clicked.
+bool ClickChild(CGump* child) {
+  if (!child || !child->visible) return false;
+  ClickOn(child);
+  return true;
+}
+
+// Whether a point of the game area shows the world (no window over it).
+bool OnWorld(int32_t gx, int32_t gy) {
+  CGump* g = CGumpManager::GetGumpAt(gx + g_Screen.viewOffsetX, gy + g_Screen.viewOffsetY, nullptr, false);
+  return g && g->IsMapGump();
+}
+
+// A screen point whose pointed cell (the pointer lifted by the player's
+// height above the house) is the house's cell at offsets (dx, dy).
+bool DesignPointOf(int32_t dx, int32_t dy, int32_t* x, int32_t* y) {
+  CDynamicObj* house = House();
+  if (!house || !g_HouseDesign) return false;
+  const int32_t lift = g_HouseDesign->PointerLift();
+  for (int32_t gy = 0; gy < GetGameWindowHeight(); gy += 2)
+    for (int32_t gx = 0; gx < GetGameWindowWidth(); gx += 2) {
+      int32_t tx = -1, ty = -1;
+      MouseManager::GetTileAt(gx, gy + lift, &tx, &ty);
+      if (tx == house->x + dx && ty == house->y + dy && OnWorld(gx, gy)) {
+        *x = gx + g_Screen.viewOffsetX;
+        *y = gy + g_Screen.viewOffsetY;
+        return true;
+      }
+    }
+  return false;
+}
+
+bool PointAtCell(int32_t dx, int32_t dy) {
+  int32_t x = 0, y = 0;
+  if (!DesignPointOf(dx, dy, &x, &y)) return false;
+  MovePointer(x, y);
+  return true;
+}
+
+bool ClickCell(int32_t dx, int32_t dy) {
+  int32_t x = 0, y = 0;
+  if (!DesignPointOf(dx, dy, &x, &y)) return false;
+  ClickAt(x, y);
+  return true;
+}
+
+// A screen point on a component of the house as the world shows it.
+bool ComponentPoint(const std::function<bool(const CObj*)>& wanted, int32_t* x, int32_t* y) {
+  for (int32_t gy = 0; gy < GetGameWindowHeight(); gy += 2)
+    for (int32_t gx = 0; gx < GetGameWindowWidth(); gx += 2) {
+      CDrawItem* item = PickDrawItemAtScreenPoint(gx, gy, true);
+      if (!item || !item->IsObj() || item->IsMobile() || !OnWorld(gx, gy)) continue;
+      const CObj* o = static_cast<const CObj*>(item);
+      if (!g_HouseDesign->IsHouseComponent(const_cast<CObj*>(o)) || !wanted(o)) continue;
+      *x = gx + g_Screen.viewOffsetX;
+      *y = gy + g_Screen.viewOffsetY;
+      return true;
+    }
+  return false;
+}
+
+bool ClickComponent(const std::function<bool(const CObj*)>& wanted) {
+  int32_t x = 0, y = 0;
+  if (!ComponentPoint(wanted, &x, &y)) return false;
+  ClickAt(x, y);
+  return true;
+}
+
+// The first cell of the house in view, from the south-east, where the armed
+// piece may go (what the program itself says of it).
+bool ClickFirstAllowedCell() {
+  CDynamicObj* house = House();
+  for (int32_t dy = 4; dy >= -2; --dy)
+    for (int32_t dx = 4; dx >= -2; --dx)
+      if (g_HouseDesign->CanPlaceAt(house->x + dx, house->y + dy) && ClickCell(dx, dy)) return true;
+  return false;
+}
+
+size_t StairPieces() {
+  size_t n = 0;
+  CDynamicObj* house = House();
+  for (MultiComponentNode* c = house->multiComponents->head; c; c = c->next)
+    n += g_HouseDesign->IsStairPiece(c->object->graphic);
+  return n;
+}
+
+bool HasComponent(uint16_t graphic, int16_t x, int16_t y, int16_t z) {
+  CDynamicObj* house = House();
+  return house && house->multiComponents && house->multiComponents->find(x, y, z, graphic);
+}
+
+// The cell of the window's page that holds the graphic, clicked.
+bool ClickCellOf(uint32_t graphic) {
+  CHouseComponentsGump* w = Window();
+  if (!w) return false;
+  for (int32_t k = 0; k < CHouseComponentsGump::kCells; ++k)
+    if (w->Cell(k) == graphic) {
+      const int32_t y = k < 8 ? 40 : 110;
+      return ClickWindow(CHouseComponentsGump::kCellsLeft + CHouseComponentsGump::kCellWidth * (k % 8) + 20, y);
+    }
+  return false;
+}
+
+class HouseRoad : public RoadFixture {};
+
+TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
+  shard::DemoOptions demo;
+  demo.effects = false;
+  demo.relayKey = kRelayKey;
+  demo.house = true;
+  options.script = shard::DemoScript(demo);
+  StartShard(options);
+  RoadPlayer player(shard_->loginPort(), "house-");
+  player.HideMenubar();
+  const shard::Shard& s = *shard_;
+  const uint16_t tile = datakit::kKitFloorPiece;
+  const int16_t floor1 = int16_t(shard::FloorLowZ(1));
+  size_t placed = 0, acknowledged = 0;
+  int views = 0;
+  std::optional<HeldWalk> walk;
+  std::vector<Step> steps = {
+      {"walk to the house",
+       [&] {
+         walk = ArrowWalk(plat::kKeyRight, 3);
+         return true;
+       },
+       [&] { return walk->Frame(g_Walk.sequence) && DesignRequested(s) && House() && House()->multiComponents; }},
+      {"say design", [] { Say(u"design"); return true; },
+       [] { return Window() && g_HouseDesign->IsDesignActive(); }},
+      {"the floors tab", [] { return ClickChild(Window()->TabButton(CHouseComponentsGump::kFloorsTab)); },
+       [] { return Window()->Tab() == CHouseComponentsGump::kFloorsTab; }},
+      {"take a floor tile", [&] { return ClickCellOf(tile); },
+       [&] { return g_HouseDesign->tool == HouseDesignManager::kToolPlace && g_HouseDesign->selected == tile; }},
+      {"place it inside the house",
+       [&] {
+         placed = Commands(s, 6).size();
+         acknowledged = Commands(s, 15).size();
+         return ClickCell(1, 1);
+       },
+       [&] {
+         return Commands(s, 6).size() == placed + 1 && Commands(s, 15).size() > acknowledged &&
+                HasComponent(tile, 1, 1, floor1) && PointAtCell(1, 1);
+       }},
+      {"a design at its budget", [] { Say(u"full"); return true; },
+       [] {
+         return g_HouseDesign->componentCount - g_HouseDesign->fixtureCount == g_HouseDesign->MaxComponents() &&
+                PointAtCell(2, 2);
+       }},
+      {"the preview is red over an empty cell", [] { return PointAtCell(1, 1); },
+       [] { return g_MultiPreview && g_MultiPreview->List() && !g_MultiPreview->List()->components.empty() &&
+                   g_MultiPreview->List()->components[0].hue == 38; }},
+      {"a new tile is refused",
+       [&] {
+         placed = Commands(s, 6).size();
+         return ClickCell(1, 1);
+       },
+       [&] { return Commands(s, 6).size() == placed && g_MultiPreview->List()->components[0].hue == 38; }},
+      {"a replacement goes out",
+       [&] {
+         // Another tile of the set: the same piece on the same cell is not
+         // sent again.
+         if (g_HouseDesign->selected != tile + 1) {
+           ClickCellOf(uint16_t(tile + 1));
+           return false;
+         }
+         placed = Commands(s, 6).size();
+         return ClickCell(1, 4);
+       },
+       [&] { return Commands(s, 6).size() == placed + 1; }},
+      {"the actions page", [] { return ClickChild(Window()->ActionsButton()); },
+       [] { return Window()->Tab() == CHouseComponentsGump::kActionsTab && Window()->ActionButton(4)->visible; }},
+      {"clear the design", [] { return ClickChild(Window()->ActionButton(4)); },
+       [&] { return Commands(s, 16).size() == 1 && g_HouseDesign->componentCount < 100; }},
+      {"the walls tab", [] { return ClickChild(Window()->TabButton(CHouseComponentsGump::kWallCategoriesTab)); },
+       [] { return Window()->Tab() == CHouseComponentsGump::kWallCategoriesTab; }},
+      {"a wall set", [] { return ClickCellOf(Window()->Cell(0)); },
+       [] { return Window()->Tab() == CHouseComponentsGump::kWallsTab; }},
+      {"a wall that rests nowhere", [] { return ClickCellOf(uint16_t(datakit::kKitWallPiece + 4)); },
+       [] { return g_HouseDesign->tool == HouseDesignManager::kToolWall; }},
+      {"refused on the west edge",
+       [&] {
+         placed = Commands(s, 6).size();
+         return ClickCell(-3, 4);
+       },
+       [&] { return Commands(s, 6).size() == placed && g_MultiPreview->List()->components[0].hue == 38; }},
+      {"the second floor", [] { return ClickChild(Window()->LargeFloorButton(2)); },
+       [&] {
+         return Commands(s, 18).size() == 1 && g_HouseDesign->CurrentFloor() == 2 &&
+                !g_HouseDesign->placeholders.empty();
+       }},
+      {"the stairs tab", [] { return ClickChild(Window()->TabButton(CHouseComponentsGump::kStairsTab)); },
+       [] { return Window()->Tab() == CHouseComponentsGump::kStairsTab && Window()->Cell(4) != 0; }},
+      {"take a staircase", [] { return ClickWindow(CHouseComponentsGump::kCellsLeft + 4 * 47 + 20, 40); },
+       [] { return g_HouseDesign->tool == HouseDesignManager::kToolStairs; }},
+      {"place the staircase", [] { return ClickFirstAllowedCell(); },
+       [&] { return Commands(s, 13).size() == 1 && StairPieces() > 0; }},
+      {"the eraser", [] { return ClickChild(Window()->EraseToggle()); },
+       [] { return g_HouseDesign->tool == HouseDesignManager::kToolErase; }},
+      {"erase a stair piece",
+       [] {
+         int32_t low = 0, high = 0;
+         g_HouseDesign->FloorZRange(-1, &low, &high);
+         return ClickComponent([low, high](const CObj* o) {
+           return g_HouseDesign->IsStairPiece(o->graphic) && o->z >= low && o->z <= high;
+         });
+       },
+       [&] { return Commands(s, 5).size() == 1 && StairPieces() == 0; }},
+      {"the misc tab", [] { return ClickChild(Window()->TabButton(CHouseComponentsGump::kMiscCategoriesTab)); },
+       [] { return Window()->Tab() == CHouseComponentsGump::kMiscCategoriesTab; }},
+      {"a misc set", [] { return ClickCellOf(Window()->Cell(0)); },
+       [] { return Window()->Tab() == CHouseComponentsGump::kMiscTab; }},
+      {"take a hanging lamp", [] { return ClickCellOf(uint16_t(datakit::kKitMiscPiece + 6)); },
+       [] { return g_HouseDesign->tool == HouseDesignManager::kToolPlace; }},
+      {"hang it on nothing",
+       [&] {
+         placed = Commands(s, 6).size();
+         return ClickCell(1, 1);
+       },
+       [&] { return Commands(s, 6).size() == placed + 1; }},
+      {"commit is refused",
+       [] {
+         ClickChild(Window()->ActionsButton());
+         return Window()->ActionButton(1)->visible && ClickChild(Window()->ActionButton(1));
+       },
+       [&] {
+         return JournalHas("Illegal Object!") && JournalHas("House not legal, not committing!") &&
+                Commands(s, 4).empty();
+       }},
+      {"erase the lamp",
+       [] {
+         if (!Window()->EraseOn()) ClickChild(Window()->EraseToggle());
+         return ClickComponent([](const CObj* o) { return o->graphic == datakit::kKitMiscPiece + 6; });
+       },
+       [&] { return Commands(s, 5).size() == 2; }},
+      {"commit", [] { return ClickChild(Window()->ActionButton(1)); }, [&] { return Commands(s, 4).size() == 1; }},
+      {"cycle floor 1's view seven times",
+       [&] {
+         ClickChild(Window()->FloorViewButton(1));
+         return ++views == 7;
+       },
+       [&] { return g_HouseDesign->GetFloorView(1) == 0 && Window()->FloorViewButton(1)->gumpArtId == 22318; }},
+      {"arm a floor tile",
+       [&] {
+         ClickChild(Window()->TabButton(CHouseComponentsGump::kFloorsTab));
+         return Window()->Tab() == CHouseComponentsGump::kFloorsTab && ClickCellOf(tile);
+       },
+       [&] { return g_HouseDesign->tool == HouseDesignManager::kToolPlace && g_App.targeting; }},
+      {"Escape puts it down", [] { PressKey(plat::kKeyEscape); return true; },
+       [&] {
+         return g_HouseDesign->tool == HouseDesignManager::kToolIdle && !g_App.targeting && Window() &&
+                ReceivedOf(s, 0x6C).empty();
+       }},
+      {"a right click on the window ends the design",
+       [] {
+         RightClickAt(Window()->x + 300, Window()->y + 24);
+         return true;
+       },
+       [&] { return !Window() && Commands(s, 12).size() == 1; }},
+      {"design again", [] { Say(u"design"); return true; }, [] { return Window() != nullptr; }},
+      {"done", [] { Say(u"done"); return true; }, [&] { return !Window() && Commands(s, 12).size() == 2; }},
+  };
+  StepRunner run(steps, "house-");
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  EXPECT_TRUE(shard_->Reports().empty());
+  // Sub-command 12 went out once for each end of the design, and nothing
+  // answered a target.
+  EXPECT_EQ(Commands(s, 12).size(), 2u);
+  EXPECT_TRUE(ReceivedOf(s, 0x6C).empty());
+}
+
+}  // namespace
