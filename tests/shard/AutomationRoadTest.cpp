@@ -18,10 +18,17 @@
 #include "ShardFixture.h"
 #include "app/App.h"
 #include "app/EntryTestSupport.h"
+#include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
+#include "gumps/GumpManager.h"
+#include "menus/GenericGump.h"
+#include "menus/ServerPickers.h"
 #include "options/Macros.h"
 #include "tools/shard/ShardAutomation.h"
+#include "tools/shard/ShardCombat.h"
+#include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpellbook.h"
+#include "tools/shard/ShardWorld.h"
 
 namespace {
 
@@ -37,6 +44,55 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     std::snprintf(b, sizeof b, i ? " %02x" : "%02x", bytes[i]);
     out += b;
   }
+  return out;
+}
+
+template <class G>
+G* Open() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* found = dynamic_cast<G*>(g)) return found;
+  return nullptr;
+}
+
+// After the session: the shard's layout gump, closed by a right click; its
+// item picker, answered by a double click on an entry; a harmful target
+// cursor, cancelled by the escape key.
+std::vector<Step> ServerWindowSteps() {
+  return {
+      {"gump", [] { Say(u"gump"); return true; }, [] { return Open<GenericGump>() != nullptr; }},
+      {"close the gump",
+       [] {
+         GenericGump* g = Open<GenericGump>();
+         RightClickAt(g->x + 10, g->y + 10);
+         return true;
+       },
+       [] { return Open<GenericGump>() == nullptr; }},
+      {"menu", [] { Say(u"menu"); return true; }, [] { return Open<ObjPickerGump>() != nullptr; }},
+      {"pick the first entry",
+       [] {
+         ObjPickerGump* picker = Open<ObjPickerGump>();
+         DoubleClickAt(picker->x + ObjPickerGump::kAreaLeft + 3, picker->y + 69);
+         return true;
+       },
+       [] { return Open<ObjPickerGump>() == nullptr; }},
+      {"harm", [] { Say(u"harm"); return true; },
+       [] { return g_App.targeting && g_App.targetCallback != nullptr && g_App.targetKind == 1; }},
+      {"cancel the target", [] { PressKey(plat::kKeyEscape); return true; }, [] { return !g_App.targeting; }},
+  };
+}
+
+// The whole line of the first event with that id from `from` on (texts may
+// hold spaces); empty when none.
+std::string EventLine(const std::string& log, int id, size_t from = 0) {
+  const size_t at = log.find("event " + std::to_string(id) + " ", from);
+  return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+}
+
+// 32-bit words as the stream writes them, most significant byte first.
+std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
+  std::vector<uint8_t> out;
+  for (int32_t w : words)
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(uint32_t(w) >> shift));
   return out;
 }
 
@@ -73,6 +129,37 @@ class AutomationRoad : public RoadFixture {
     StepRunner run(steps, "automation-requests-");
     PlaySteps(player, run, kFrameLimit);
     const int code = WinMain(nullptr, nullptr, "", 1);
+    std::filesystem::remove("hive_server.so");
+    std::fflush(nullptr);
+    _exit(code == 0 && run.Finished() ? 0 : 1);
+  }
+
+  // Goes into the world, waits for the library's questions there, and
+  // writes beside its answers the ones the client's own state gives.
+  [[noreturn]] void WorldStateSession(const std::string& log) {
+    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    StartShard(DemoOptions(shard::RelayPath::NewConnection));
+    RoadPlayer player(shard_->loginPort(), "automation-state-");
+    std::vector<Step> steps = {{"the library asks", [] { return true; },
+                                [log] { return test::ReadText(log).find("world done\n") != std::string::npos; }}};
+    StepRunner run(std::move(steps), "automation-state-");
+    PlaySteps(player, run, kFrameLimit);
+    const int code = WinMain(nullptr, nullptr, "", 1);
+    const std::string name = g_Config.playerName;
+    std::vector<uint8_t> text = Words({1, 1, 0, 1, int32_t(name.size())});
+    text.insert(text.end(), name.begin(), name.end());
+    while (text.size() % 4) text.push_back(0);
+    FILE* f = std::fopen(log.c_str(), "a");
+    if (f) {
+      std::fprintf(f, "expected PlayerName 00 00 00 01 00 00 00 00 : %s\n", Hex(text).c_str());
+      std::fprintf(f, "expected GameWidth 00 00 00 00 00 00 00 00 : %s\n",
+                   Hex(Words({1, 1, 0, 0, GetGameWindowWidth()})).c_str());
+      std::fprintf(f, "expected GameHeight 00 00 00 00 00 00 00 00 : %s\n",
+                   Hex(Words({1, 1, 0, 0, GetGameWindowHeight()})).c_str());
+      std::fprintf(f, "finished %d\n", run.Finished() ? 1 : 0);
+      std::fclose(f);
+    }
     std::filesystem::remove("hive_server.so");
     std::fflush(nullptr);
     _exit(code == 0 && run.Finished() ? 0 : 1);
@@ -149,7 +236,9 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
         StartShard(StoredConfigOptions(shard::RelayPath::NewConnection));
         RoadPlayer player(shard_->loginPort(), "automation-");
         player.HideMenubar();
-        StepRunner run(SessionSteps(*shard_), "automation-");
+        std::vector<Step> steps = SessionSteps(*shard_);
+        for (Step& s : ServerWindowSteps()) steps.push_back(std::move(s));
+        StepRunner run(std::move(steps), "automation-");
         PlaySteps(player, run, kFrameLimit, [] {});
         const int code = WinMain(nullptr, nullptr, "", 1);
         FILE* f = std::fopen(log.c_str(), "a");
@@ -215,6 +304,61 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
   EXPECT_EQ(events[size_t(book)][5], std::to_string(shard::kDemoSpellbook));
   // A target cursor: never one for a cancel.
   for (int n = Find(events, "13"); n >= 0; n = Find(events, "13", n + 1)) EXPECT_NE(events[size_t(n)][4], "3");
+  // The session's target cursor, then after the spellbook the shard's
+  // gump with the rest of its layout (none), its item picker with caption,
+  // serial and entries, and the harmful cursor with its flag.
+  const int target = Find(events, "13", confirm);
+  ASSERT_GE(target, 0) << written;
+  EXPECT_EQ(events[size_t(target)], (std::vector<std::string>{"13", "iii", "0",
+                                                              std::to_string(int32_t(shard::kDemoTargetCursor)), "0"}));
+  const int gump = Find(events, "51", book);
+  ASSERT_GE(gump, 0) << written;
+  EXPECT_NE(events[size_t(gump)][2], "0");
+  EXPECT_EQ(events[size_t(gump)].back(), "\"\"");
+  const int menu = Find(events, "21", gump);
+  ASSERT_GE(menu, 0) << written;
+  const std::string menuLine = EventLine(written, 21, written.find(EventLine(written, 51)));
+  EXPECT_NE(events[size_t(menu)][2], "0");
+  EXPECT_NE(events[size_t(menu)][2], events[size_t(gump)][2]) << "two windows, two handles";
+  EXPECT_NE(menuLine.find(" \"Pick an item\" " + std::to_string(int32_t(shard::kDemoItemMenuSerial)) + " 3 [table]"),
+            std::string::npos)
+      << menuLine;
+  const int harm = Find(events, "13", menu);
+  ASSERT_GE(harm, 0) << written;
+  EXPECT_EQ(events[size_t(harm)], (std::vector<std::string>{"13", "iii", "0",
+                                                            std::to_string(int32_t(shard::kDemoHarmCursor)), "1"}));
+  EXPECT_EQ(Find(events, "13", harm + 1), -1) << "the cancel raises none";
+}
+
+// The client-state commands whose answers change in the world, asked by
+// the library once the player is there: the answers the client gives its
+// own state with.
+TEST_F(AutomationRoad, TheLibraryReadsTheClientsStateInTheWorld) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string log = ChildLog("automation-world-state.log");
+  setenv("HIVE_SCENARIO", "state", 1);
+  EXPECT_EXIT(WorldStateSession(log), testing::ExitedWithCode(0), "");
+  unsetenv("HIVE_SCENARIO");
+  unsetenv("HIVE_LOG");
+
+  const std::string written = test::ReadText(log);
+  ASSERT_NE(written.find("finished 1\n"), std::string::npos) << written;
+  const size_t world = written.find("world\n");
+  ASSERT_NE(world, std::string::npos) << written;
+  const std::string inWorld = written.substr(world);
+  EXPECT_NE(inWorld.find("answer InWorld 00 00 00 00 00 00 00 00 : " + Hex(Words({1, 1, 0, 0, 1})) + "\n"),
+            std::string::npos)
+      << inWorld;
+  EXPECT_NE(inWorld.find("answer GameConnected 00 00 00 00 00 00 00 00 : " + Hex(Words({1, 1, 0, 0, 1})) + "\n"),
+            std::string::npos)
+      << inWorld;
+  for (const char* command : {"PlayerName", "GameWidth", "GameHeight"}) {
+    const size_t at = written.find(std::string("expected ") + command + " ");
+    ASSERT_NE(at, std::string::npos) << written;
+    const std::string line = written.substr(at + 9, written.find('\n', at) - at - 9);
+    EXPECT_NE(inWorld.find("answer " + line + "\n"), std::string::npos) << line << "\n" << inWorld;
+  }
+  EXPECT_EQ(inWorld.find("FAIL"), std::string::npos) << inWorld;
 }
 
 }  // namespace

@@ -38,8 +38,12 @@ void Log(const std::string& line) {
   }
 }
 
+// A failure goes to the log too: a session in a child process hands back
+// only the log.
 void Check(bool ok, const std::string& what) {
-  if (!ok) g_failures.push_back(what);
+  if (ok) return;
+  g_failures.push_back(what);
+  Log("FAIL " + what);
 }
 
 #if HIVE_VARIANT == 0
@@ -167,6 +171,23 @@ void StateScenario() {
   Expect("Allocate", Concat(Words({0, 0}), Words({0, (1 << 20) + 1})), Words({1, 1, 0, 0, 0}));
 }
 
+// Once in the world, the answers that differ there: in the world, the
+// connection open, the player's name, the game window's size (the road
+// test compares the last two with the client's own values).
+void WorldStateScenario() {
+  Log("world");
+  Expect("InWorld", Words({0, 0}), Words({1, 1, 0, 0, 1}));
+  Expect("GameConnected", Words({0, 0}), Words({1, 1, 0, 0, 1}));
+  std::vector<uint8_t> link = Ask("GameConnected", Words({2, 0, 0}));
+  Check(link.size() == 24 && WordAt(link, 4) == 1 && link[20] == 1, "GameConnected in bytes in the world");
+  std::vector<uint8_t> name = Ask("PlayerName", Words({1, 0}));
+  Check(name.size() > 20 && WordAt(name, 3) == 1 && WordAt(name, 4) > 0, "PlayerName as text in the world");
+  Expect("PlayerName", Words({0, 5}), Words({1, 1, 1}));
+  Ask("GameWidth", Words({0, 0}));
+  Ask("GameHeight", Words({0, 0}));
+  Log("world done");
+}
+
 void BadScenario() {
   // Short requests, bad kinds and lengths, a wrong kind of token, another
   // thread: each is refused and does nothing.
@@ -191,6 +212,10 @@ void BadScenario() {
 void Step() {
   const char* code = std::getenv("HIVE_EXIT_CODE");
   if (g_scenario == "state" && g_step == 0) StateScenario();
+  if (g_scenario == "state" && g_step > 0 && WordAt(Run("InWorld", Words({0, 0})), 4) == 1) {
+    WorldStateScenario();
+    g_step = -1000000;
+  }
   if (g_scenario == "bad" && g_step == 0) BadScenario();
   if (g_scenario == "exit" && g_step == 0) {
     Log("exit");
