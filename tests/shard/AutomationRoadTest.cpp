@@ -7,6 +7,8 @@
 // library's log comes back through a file.
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpellbook.h"
 #include "tools/shard/ShardWorld.h"
+#include "world/Walking.h"
 
 namespace {
 
@@ -56,8 +59,9 @@ G* Open() {
 
 // After the session: the shard's layout gump, closed by a right click; its
 // item picker, answered by a double click on an entry; a harmful target
-// cursor, cancelled by the escape key.
+// cursor, cancelled by the escape key; then two steps south.
 std::vector<Step> ServerWindowSteps() {
+  auto walk = std::make_shared<std::optional<HeldWalk>>();
   return {
       {"gump", [] { Say(u"gump"); return true; }, [] { return Open<GenericGump>() != nullptr; }},
       {"close the gump",
@@ -78,6 +82,12 @@ std::vector<Step> ServerWindowSteps() {
       {"harm", [] { Say(u"harm"); return true; },
        [] { return g_App.targeting && g_App.targetCallback != nullptr && g_App.targetKind == 1; }},
       {"cancel the target", [] { PressKey(plat::kKeyEscape); return true; }, [] { return !g_App.targeting; }},
+      {"walk",
+       [walk] {
+         walk->emplace(ArrowWalk(plat::kKeyDown, 2));
+         return true;
+       },
+       [walk] { return (*walk)->Frame(g_Walk.sequence); }},
   };
 }
 
@@ -328,6 +338,15 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
   EXPECT_EQ(events[size_t(harm)], (std::vector<std::string>{"13", "iii", "0",
                                                             std::to_string(int32_t(shard::kDemoHarmCursor)), "1"}));
   EXPECT_EQ(Find(events, "13", harm + 1), -1) << "the cancel raises none";
+  // Each acknowledged step: its own sequence byte, and the player's
+  // notoriety, the same for both.
+  const int step = Find(events, "10", harm);
+  ASSERT_GE(step, 0) << written;
+  const int next = Find(events, "10", step + 1);
+  ASSERT_GT(next, step) << written;
+  EXPECT_NE(events[size_t(step)][2], events[size_t(next)][2]);
+  EXPECT_EQ(events[size_t(step)][3], events[size_t(next)][3]);
+  EXPECT_NE(events[size_t(step)][3], "0");
 }
 
 // The client-state commands whose answers change in the world, asked by
