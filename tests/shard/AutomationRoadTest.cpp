@@ -25,6 +25,7 @@
 #include "gumps/GumpManager.h"
 #include "menus/GenericGump.h"
 #include "menus/ServerPickers.h"
+#include "options/OptionsGump.h"
 #include "options/Macros.h"
 #include "tools/shard/ShardAutomation.h"
 #include "tools/shard/ShardCombat.h"
@@ -50,6 +51,9 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
+// The paperdoll's options button.
+constexpr int32_t kOptionsButtonX = 185, kOptionsButtonY = 71;
+
 template <class G>
 G* Open() {
   for (CGump* g = CGumpManager::head; g; g = g->next)
@@ -59,7 +63,8 @@ G* Open() {
 
 // After the session: the shard's layout gump, closed by a right click; its
 // item picker, answered by a double click on an entry; a harmful target
-// cursor, cancelled by the escape key; then two steps south.
+// cursor, cancelled by the escape key; then two steps south, and the
+// options window from the paperdoll's button.
 std::vector<Step> ServerWindowSteps() {
   auto walk = std::make_shared<std::optional<HeldWalk>>();
   return {
@@ -88,6 +93,14 @@ std::vector<Step> ServerWindowSteps() {
          return true;
        },
        [walk] { return (*walk)->Frame(g_Walk.sequence); }},
+      OpenOwnPaperdollStep(),
+      {"options",
+       [] {
+         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+         ClickAt(doll->x + kOptionsButtonX + 10, doll->y + kOptionsButtonY + 6);
+         return true;
+       },
+       [] { return Open<OptionsGump>() != nullptr; }},
   };
 }
 
@@ -347,6 +360,14 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
   EXPECT_NE(events[size_t(step)][2], events[size_t(next)][2]);
   EXPECT_EQ(events[size_t(step)][3], events[size_t(next)][3]);
   EXPECT_NE(events[size_t(step)][3], "0");
+  // The paperdoll again, then the options window opened from it.
+  const int doll = Find(events, "50", next);
+  ASSERT_GE(doll, 0) << written;
+  EXPECT_EQ(events[size_t(doll)][3], events[size_t(confirm)][2]);
+  const int options = Find(events, "7", doll);
+  ASSERT_GE(options, 0) << written;
+  EXPECT_NE(events[size_t(options)][2], "0");
+  EXPECT_NE(events[size_t(options)][2], events[size_t(doll)][2]);
 }
 
 // The client-state commands whose answers change in the world, asked by
