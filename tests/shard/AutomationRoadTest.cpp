@@ -64,8 +64,10 @@ G* Open() {
 // After the session: the shard's layout gump, closed by a right click; its
 // item picker, answered by a double click on an entry; a harmful target
 // cursor, cancelled by the escape key; then two steps south, and the
-// options window from the paperdoll's button.
-std::vector<Step> ServerWindowSteps() {
+// options window from the paperdoll's button. Last (its use of the last
+// object opens a window again), F2 runs the installation's
+// macro that speaks.
+std::vector<Step> ServerWindowSteps(const std::string& log) {
   auto walk = std::make_shared<std::optional<HeldWalk>>();
   return {
       {"gump", [] { Say(u"gump"); return true; }, [] { return Open<GenericGump>() != nullptr; }},
@@ -101,6 +103,8 @@ std::vector<Step> ServerWindowSteps() {
          return true;
        },
        [] { return Open<OptionsGump>() != nullptr; }},
+      {"a macro", [] { PressKey(plat::kKeyF1 + 1); return true; },
+       [log] { return test::ReadText(log).find("Hello from a macro!") != std::string::npos; }},
   };
 }
 
@@ -260,7 +264,7 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
         RoadPlayer player(shard_->loginPort(), "automation-");
         player.HideMenubar();
         std::vector<Step> steps = SessionSteps(*shard_);
-        for (Step& s : ServerWindowSteps()) steps.push_back(std::move(s));
+        for (Step& s : ServerWindowSteps(log)) steps.push_back(std::move(s));
         StepRunner run(std::move(steps), "automation-");
         PlaySteps(player, run, kFrameLimit, [] {});
         const int code = WinMain(nullptr, nullptr, "", 1);
@@ -368,6 +372,10 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
   ASSERT_GE(options, 0) << written;
   EXPECT_NE(events[size_t(options)][2], "0");
   EXPECT_NE(events[size_t(options)][2], events[size_t(doll)][2]);
+  // The macro that F2 starts, by its place in the installation's list.
+  const int macro = Find(events, "24", options);
+  ASSERT_GE(macro, 0) << written;
+  EXPECT_EQ(events[size_t(macro)][2], "2");
 }
 
 // The client-state commands whose answers change in the world, asked by
