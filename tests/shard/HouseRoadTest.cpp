@@ -1,7 +1,8 @@
 // House customisation in the program a user runs, against the loopback
 // shard, by injected input only: the house's design arrives when it comes
 // into view; "design" opens the components window; a floor tile is placed
-// (0xD7 6, the new design acknowledged with 0xD7 15); with a design at its
+// (0xD7 6, the new design acknowledged with 0xD7 15), and a drag over three
+// cells places three more; with a design at its
 // budget a new tile is refused (the preview turns red, nothing is sent) while
 // a replacement goes out; a wall on the west edge that does not rest east is
 // refused; a staircase is placed (0xD7 13) and the second floor chosen
@@ -28,6 +29,7 @@
 #include "house/HouseComponentsGump.h"
 #include "house/HouseDesignManager.h"
 #include "render/WorldPick.h"
+#include "windows/MapGump.h"
 #include "tools/datakit/HouseKit.h"
 #include "tools/shard/ShardHouse.h"
 #include "world/MultiPreview.h"
@@ -184,6 +186,7 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
   const uint16_t tile = datakit::kKitFloorPiece;
   const int16_t floor1 = int16_t(shard::FloorLowZ(1));
   size_t placed = 0, acknowledged = 0;
+  int32_t pressX = 0, pressY = 0;
   int views = 0;
   std::optional<HeldWalk> walk;
   std::vector<Step> steps = {
@@ -209,6 +212,33 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
          return Commands(s, 6).size() == placed + 1 && Commands(s, 15).size() > acknowledged &&
                 HasComponent(tile, 1, 1, floor1) && PointAtCell(1, 1);
        }},
+      // A drag places on every cell the pointer crosses while the button is
+      // held: one piece per cell, three cells, three pieces.
+      {"press on a cell",
+       [&] {
+         placed = Commands(s, 6).size();
+         if (!DesignPointOf(2, 1, &pressX, &pressY)) return false;
+         Button(plat::EventType::MouseDown, pressX, pressY);
+         return true;
+       },
+       [&] { return Commands(s, 6).size() == placed + 1 && HasComponent(tile, 2, 1, floor1); }},
+      // The first move beyond the click's slop only starts the drag, as a
+      // hand's pointer passes through points on its way: down from the
+      // press, the cell's top corner, it stays on the same cell.
+      {"the drag begins", [&] { MovePointer(pressX, pressY + CMapGump::kClickSlop + 1); return true; },
+       [&] { return Commands(s, 6).size() == placed + 1; }},
+      {"drag to the next cell", [&] { return PointAtCell(3, 1); },
+       [&] { return Commands(s, 6).size() == placed + 2 && HasComponent(tile, 3, 1, floor1); }},
+      {"drag on to a third", [&] { return PointAtCell(4, 1); },
+       [&] { return Commands(s, 6).size() == placed + 3 && HasComponent(tile, 4, 1, floor1); }},
+      {"let go",
+       [&] {
+         int32_t x = 0, y = 0;
+         if (!DesignPointOf(4, 1, &x, &y)) return false;
+         Button(plat::EventType::MouseUp, x, y);
+         return true;
+       },
+       [&] { return Commands(s, 6).size() == placed + 3; }},
       {"a design at its budget", [] { Say(u"full"); return true; },
        [] {
          return g_HouseDesign->componentCount - g_HouseDesign->fixtureCount == g_HouseDesign->MaxComponents() &&

@@ -33,7 +33,8 @@ uint32_t Field32(const Packet& p, size_t at) {
 
 struct HouseState {
   uint32_t player = 0;
-  Mobile walker{};
+  // The player where the shard has him, shared with walking.
+  std::shared_ptr<Mobile> walker;
   uint16_t mapArea = 0;
   uint16_t x = 0, y = 0;
   int8_t z = 0;
@@ -122,10 +123,10 @@ std::vector<Packet> Resend(HouseState& h, const std::vector<DesignPart>& design)
 }
 
 Packet MovePlayer(HouseState& h, int32_t x, int32_t y, int32_t z) {
-  h.walker.x = uint16_t(x);
-  h.walker.y = uint16_t(y);
-  h.walker.z = int8_t(z);
-  return BuildPlayerUpdate(h.walker, h.mapArea);
+  h.walker->x = uint16_t(x);
+  h.walker->y = uint16_t(y);
+  h.walker->z = int8_t(z);
+  return BuildPlayerUpdate(*h.walker, h.mapArea);
 }
 
 std::vector<Packet> Command(HouseState& h, uint16_t sub, const std::vector<int32_t>& v) {
@@ -150,7 +151,7 @@ std::vector<Packet> Command(HouseState& h, uint16_t sub, const std::vector<int32
     }
     case kCommandFloor:
       h.floor = std::clamp(v[0], 1, 4);
-      return {MovePlayer(h, h.walker.x, h.walker.y, h.z + FloorLowZ(h.floor))};
+      return {MovePlayer(h, h.walker->x, h.walker->y, h.z + FloorLowZ(h.floor))};
     case kCommandBackup:
       h.backup = h.working;
       return {BuildSystemText("Design backed up.")};
@@ -178,8 +179,25 @@ std::vector<Packet> Command(HouseState& h, uint16_t sub, const std::vector<int32
   }
 }
 
+// Within the house's bounds or a few tiles of them.
+bool StandsByHouse(const HouseState& h) {
+  const std::vector<datakit::MultiRecord> layout = datakit::KitMultiLayout(datakit::kKitCustomHouseMulti);
+  if (layout.empty()) return false;
+  int32_t minX = layout[0].x, maxX = minX, minY = layout[0].y, maxY = minY;
+  for (const datakit::MultiRecord& r : layout) {
+    minX = std::min<int32_t>(minX, r.x);
+    maxX = std::max<int32_t>(maxX, r.x);
+    minY = std::min<int32_t>(minY, r.y);
+    maxY = std::max<int32_t>(maxY, r.y);
+  }
+  const int32_t px = h.walker->x - h.x, py = h.walker->y - h.y;
+  return px >= minX - kDemoDesignReach && px <= maxX + kDemoDesignReach && py >= minY - kDemoDesignReach &&
+         py <= maxY + kDemoDesignReach;
+}
+
 std::vector<Packet> Said(HouseState& h, const std::u16string& text) {
   if (text == u"design") {
+    if (!StandsByHouse(h)) return {BuildSystemText(kDemoDesignTooFar)};
     h.designing = true;
     h.floor = 1;
     h.working = h.committed;
@@ -266,7 +284,7 @@ Packet BuildHouseDesignAction(uint32_t house, uint8_t action, uint16_t graphic, 
 void AddHouseDemo(Script& script, const DemoWorld& world) {
   auto h = std::make_shared<HouseState>();
   h->player = world.player.serial;
-  h->walker = world.mobiles[0];
+  h->walker = world.walker;
   h->mapArea = world.player.mapArea;
   h->x = uint16_t(world.player.x + kDemoHouseDx);
   h->y = uint16_t(world.player.y + kDemoHouseDy);

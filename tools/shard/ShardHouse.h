@@ -3,7 +3,8 @@
 // design request (0xBF 0x1E) is answered with the design in planes (0xD8).
 //
 // Saying "design" beside the house moves the player inside and starts a
-// design (0xBF 0x20 action 4). The shard keeps a working design beside the
+// design (0xBF 0x20 action 4); said anywhere else it is refused with a
+// system line. The shard keeps a working design beside the
 // committed one: a piece placed (0xD7 6), erased (5) or a staircase placed
 // (13) changes the working design and is answered with it as a new 0xD8 of
 // the next revision that asks for an acknowledgement (0xD7 15); choosing a
@@ -28,6 +29,10 @@ constexpr uint32_t kDemoHouse = 0x40003701;
 constexpr int32_t kDemoHouseDx = 8, kDemoHouseDy = 0;
 // Where "design" puts the player, from the house: inside, on floor 1.
 constexpr int32_t kDemoDesignDx = 1, kDemoDesignDy = 1;
+// How far from the house's bounds "design" is still heard, in tiles, and
+// the line that refuses it farther away.
+constexpr int32_t kDemoDesignReach = 3;
+constexpr const char* kDemoDesignTooFar = "You must stand by your house to design it.";
 // Floor n's lowest z above the house (n from 1): 20n - 13.
 constexpr int32_t FloorLowZ(int32_t floor) { return floor <= 0 ? 0 : 20 * floor - 13; }
 

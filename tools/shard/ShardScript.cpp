@@ -134,8 +134,7 @@ Mobile MobileAt(uint32_t serial, uint16_t body, uint16_t x, uint16_t y, uint8_t 
 // client predicts. Every request is confirmed; the client's
 // resynchronisation request is answered with the player where the server
 // has it, as a server does.
-void AddWalking(Script& s, const Mobile& start, uint16_t mapArea) {
-  auto player = std::make_shared<Mobile>(start);
+void AddWalking(Script& s, const std::shared_ptr<Mobile>& player, uint16_t mapArea) {
   s.responders[0x02] = [player](const Packet& walk) {
     const uint8_t d = walk[1] & 7;
     if (d == (player->direction & 7)) {
@@ -192,6 +191,7 @@ DemoWorld BuildDemoWorld() {
       MobileAt(0x00001003, kBeastBody, kX - 2, kY - 2, 3, kNeutral),
   };
   w.mobiles[0].worn.push_back(WornItem{kDemoBackpack, datakit::kKitBackpack, kBackpackLayer, 0});
+  w.walker = std::make_shared<Mobile>(w.mobiles[0]);
   return w;
 }
 
@@ -234,7 +234,7 @@ Script DemoScript(const DemoOptions& options) {
   AddMusicDemo(s, world);
   AddDesktopDemo(s, world);
 
-  AddWalking(s, world.mobiles[0], world.player.mapArea);
+  AddWalking(s, world.walker, world.player.mapArea);
   AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));
   AddPaperdollDemo(s, world);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };

@@ -122,6 +122,9 @@ struct DemoWorld {
   std::vector<Mobile> mobiles;   // the player's own first
   // The player's hits, one count for every foe that wounds him.
   std::shared_ptr<uint16_t> playerHits = std::make_shared<uint16_t>(kDemoPlayerMaxHits);
+  // The player where the shard has him: walking moves him, and so does the
+  // house's design.
+  std::shared_ptr<Mobile> walker;
 };
 DemoWorld BuildDemoWorld();
 
