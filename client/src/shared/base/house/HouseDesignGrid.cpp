@@ -186,7 +186,7 @@ void HouseDesignGrid::AddComponent(int16_t x, int16_t y, int16_t z, uint16_t gra
 
 void HouseDesignGrid::BuildFromMulti(uint32_t serial) {
   CDynamicObj* house = FindObjectBySerial(serial);
-  if (!IsLivePointer(house) || !house->multiComponents) return;
+  if (!house || !house->multiComponents) return;
   BuildFromList(*house->multiComponents);
 }
 

@@ -79,8 +79,7 @@ void StopHouseDesign() {
 
 CDynamicObj* HouseDesignManager::House() const {
   if (!houseSerial) return nullptr;
-  CDynamicObj* house = FindObjectBySerial(houseSerial);
-  return IsLivePointer(house) ? house : nullptr;
+  return FindObjectBySerial(houseSerial);
 }
 
 void HouseDesignManager::ReadBaseZ() {
@@ -169,7 +168,7 @@ bool HouseDesignManager::GetHouseBounds(HouseBounds* out, uint32_t serial) {
     return true;
   }
   CDynamicObj* house = FindObjectBySerial(serial ? serial : houseSerial);
-  if ((serial ? serial : houseSerial) == 0 || !IsLivePointer(house)) return false;
+  if ((serial ? serial : houseSerial) == 0 || !house) return false;
   const int32_t multi = house->multiComponents ? house->multiComponents->multiNumber : house->multiId;
   MultiBounds m;
   if (!GetMultiBounds(&m, multi, false)) return false;
@@ -324,7 +323,7 @@ void HouseDesignManager::RebuildGrid() {
 
 void HouseDesignManager::AddComponent(uint32_t serial, const MultiDesignComponent& r) {
   CDynamicObj* house = FindObjectBySerial(serial);
-  if (!IsLivePointer(house) || !house->multiComponents) return;
+  if (!house || !house->multiComponents) return;
   MultiComponentList* list = house->multiComponents;
   if (list->find(r.x, r.y, r.z, r.graphic)) return;
   int32_t extent = list->extent;
@@ -336,7 +335,7 @@ void HouseDesignManager::AddComponent(uint32_t serial, const MultiDesignComponen
 
 void HouseDesignManager::RemoveComponent(uint32_t serial, const MultiDesignComponent& r) {
   CDynamicObj* house = FindObjectBySerial(serial);
-  if (!IsLivePointer(house) || !house->multiComponents) return;
+  if (!house || !house->multiComponents) return;
   if (!house->multiComponents->remove(r.graphic, r.hue, r.x, r.y, r.z)) return;
   MultiCache::removeComponent(serial, r);
   ComponentChanged(house, serial, r, -1);
