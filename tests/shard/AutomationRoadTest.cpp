@@ -5,15 +5,19 @@
 // stays for the rest of its process (and the loader hands it back for its
 // name from any folder), so the session runs in a process of its own; the
 // library's log comes back through a file.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ClientRoadPackets.h"
+#include "CreationRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "RoadSteps.h"
@@ -23,6 +27,7 @@
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
 #include "gumps/GumpManager.h"
+#include "login/ConfirmGumps.h"
 #include "menus/GenericGump.h"
 #include "menus/ServerPickers.h"
 #include "options/OptionsGump.h"
@@ -32,6 +37,8 @@
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardSpellbook.h"
 #include "tools/shard/ShardWorld.h"
+#include "windows/SkillGump.h"
+#include "windows/SkillValues.h"
 #include "world/Walking.h"
 
 namespace {
@@ -125,6 +132,24 @@ std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
 
 std::vector<uint8_t> LowFirst(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
+// The test library in the child's working folder, where the client looks.
+void BringLibrary() {
+  std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// Ends a session's child process with `code`, after `lines` are added to
+// the library's log.
+[[noreturn]] void EndSession(const std::string& log, const std::string& lines, int code) {
+  if (FILE* f = lines.empty() ? nullptr : std::fopen(log.c_str(), "a")) {
+    std::fputs(lines.c_str(), f);
+    std::fclose(f);
+  }
+  std::filesystem::remove("hive_server.so");
+  std::fflush(nullptr);
+  _exit(code);
+}
+
 class AutomationRoad : public RoadFixture {
  protected:
   void TearDown() override {
@@ -134,8 +159,7 @@ class AutomationRoad : public RoadFixture {
 
   // Says "automate", then runs the macro export, and ends the process.
   [[noreturn]] void RequestsSession(const std::string& log) {
-    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                               std::filesystem::copy_options::overwrite_existing);
+    BringLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), "automation-requests-");
     auto logged = [log](const char* what) { return test::ReadText(log).find(what) != std::string::npos; };
@@ -156,16 +180,13 @@ class AutomationRoad : public RoadFixture {
     StepRunner run(steps, "automation-requests-");
     PlaySteps(player, run, kFrameLimit);
     const int code = WinMain(nullptr, nullptr, "", 1);
-    std::filesystem::remove("hive_server.so");
-    std::fflush(nullptr);
-    _exit(code == 0 && run.Finished() ? 0 : 1);
+    EndSession(log, "", code == 0 && run.Finished() ? 0 : 1);
   }
 
   // Goes into the world, waits for the library's questions there, and
   // writes beside its answers the ones the client's own state gives.
   [[noreturn]] void WorldStateSession(const std::string& log) {
-    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                               std::filesystem::copy_options::overwrite_existing);
+    BringLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), "automation-state-");
     std::vector<Step> steps = {{"the library asks", [] { return true; },
@@ -177,19 +198,12 @@ class AutomationRoad : public RoadFixture {
     std::vector<uint8_t> text = Words({1, 1, 0, 1, int32_t(name.size())});
     text.insert(text.end(), name.begin(), name.end());
     while (text.size() % 4) text.push_back(0);
-    FILE* f = std::fopen(log.c_str(), "a");
-    if (f) {
-      std::fprintf(f, "expected PlayerName 00 00 00 01 00 00 00 00 : %s\n", Hex(text).c_str());
-      std::fprintf(f, "expected GameWidth 00 00 00 00 00 00 00 00 : %s\n",
-                   Hex(Words({1, 1, 0, 0, GetGameWindowWidth()})).c_str());
-      std::fprintf(f, "expected GameHeight 00 00 00 00 00 00 00 00 : %s\n",
-                   Hex(Words({1, 1, 0, 0, GetGameWindowHeight()})).c_str());
-      std::fprintf(f, "finished %d\n", run.Finished() ? 1 : 0);
-      std::fclose(f);
-    }
-    std::filesystem::remove("hive_server.so");
-    std::fflush(nullptr);
-    _exit(code == 0 && run.Finished() ? 0 : 1);
+    const std::string lines =
+        "expected PlayerName 00 00 00 01 00 00 00 00 : " + Hex(text) + "\n" +
+        "expected GameWidth 00 00 00 00 00 00 00 00 : " + Hex(Words({1, 1, 0, 0, GetGameWindowWidth()})) + "\n" +
+        "expected GameHeight 00 00 00 00 00 00 00 00 : " + Hex(Words({1, 1, 0, 0, GetGameWindowHeight()})) + "\n" +
+        "finished " + (run.Finished() ? "1" : "0") + "\n";
+    EndSession(log, lines, code == 0 && run.Finished() ? 0 : 1);
   }
 };
 
@@ -258,8 +272,7 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
   setenv("HIVE_SCENARIO", "events", 1);
   EXPECT_EXIT(
       {
-        std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        BringLibrary();
         StartShard(StoredConfigOptions(shard::RelayPath::NewConnection));
         RoadPlayer player(shard_->loginPort(), "automation-");
         player.HideMenubar();
@@ -268,14 +281,10 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
         StepRunner run(std::move(steps), "automation-");
         PlaySteps(player, run, kFrameLimit, [] {});
         const int code = WinMain(nullptr, nullptr, "", 1);
-        FILE* f = std::fopen(log.c_str(), "a");
-        if (f) {
-          std::fprintf(f, "player %d\nfinished %d\n", int32_t(g_App.playerSerial), run.Finished() ? 1 : 0);
-          std::fclose(f);
-        }
-        std::filesystem::remove("hive_server.so");
-        std::fflush(nullptr);
-        _exit(code);
+        EndSession(log,
+                   "player " + std::to_string(int32_t(g_App.playerSerial)) + "\nfinished " +
+                       (run.Finished() ? "1" : "0") + "\n",
+                   code);
       },
       testing::ExitedWithCode(0), "");
   unsetenv("HIVE_SCENARIO");
@@ -376,6 +385,149 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
   const int macro = Find(events, "24", options);
   ASSERT_GE(macro, 0) << written;
   EXPECT_EQ(events[size_t(macro)][2], "2");
+}
+
+// In the world a character made through the creation screens has just
+// entered: its skills window's use button on the first group's first usable
+// skill (the shard answers with that one skill's change), the paperdoll's
+// quit button and the question's "no", the backpack opened, closed and
+// opened again.
+std::vector<Step> CreatedCharacterSteps(const std::string& log, int32_t* usedSkill) {
+  auto skills = [] { return OwnSkillGump(); };
+  auto useButton = [skills]() -> CButtonGump* {
+    for (CGump* c = skills() ? skills()->firstChild : nullptr; c; c = c->next)
+      if (c->IsButton() && c->userWord == CSkillGump::kUseButtonTag) return static_cast<CButtonGump*>(c);
+    return nullptr;
+  };
+  return {
+      OpenOwnPaperdollStep(),
+      {"open the skills window",
+       [] {
+         CPaperdollGump* d = FindPaperdoll(WorldLists::player);
+         ClickAt(d->x + 185 + 20, d->y + 151 + 8);
+         return true;
+       },
+       [skills] { return skills() != nullptr && g_SkillValues.value[0] != 0; }},
+      {"open the first group",
+       [skills] {
+         ClickAt(skills()->x + CSkillGump::kListLeft + 6, skills()->y + CSkillGump::kListTop + 8);
+         return true;
+       },
+       [useButton] { return useButton() != nullptr; }},
+      {"use a skill",
+       [useButton, usedSkill] {
+         CButtonGump* use = useButton();
+         *usedSkill = use->commandValue;
+         ClickOn(use);
+         return true;
+       },
+       [log] { return test::ReadText(log).find("event 17 ") != std::string::npos; }},
+      {"close the skills window",
+       [skills] {
+         RightClickAt(skills()->x + 60, skills()->y + 30);
+         return true;
+       },
+       [skills] { return skills() == nullptr; }},
+      {"the quit button",
+       [] {
+         CPaperdollGump* d = FindPaperdoll(WorldLists::player);
+         ClickAt(d->x + 185 + 8, d->y + 98 + 6);
+         return true;
+       },
+       [] { return Open<CYesNoGump>() != nullptr; }},
+      {"no",
+       [] {
+         CYesNoGump* box = Open<CYesNoGump>();
+         ClickAt(box->x + CYesNoGump::kNoX + 8, box->y + CYesNoGump::kButtonY + 6);
+         return true;
+       },
+       [] { return Open<CYesNoGump>() == nullptr && gInWorld; }},
+      OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
+      CloseContainerStep("close the backpack", shard::kDemoBackpack),
+      OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
+  };
+}
+
+// Character creation and the rest of the events the demo raises: the
+// profession window's custom entry (3), the starting-city map (4), one
+// skill's change (17), a yes/no box (26); and an object's handle that stays
+// the same over its life while its windows come and go. (22 belongs to the
+// scrolling list box, which no window of the program builds: the style lists
+// of the appearance window are the plain kind, which raises none.)
+TEST_F(AutomationRoad, TheLibraryHearsCreationSkillsAndQuestions) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string log = ChildLog("automation-creation.log");
+  setenv("HIVE_SCENARIO", "events", 1);
+  EXPECT_EXIT(
+      {
+        BringLibrary();
+        StartShard(DemoOptions(shard::RelayPath::NewConnection, true));
+        RoadPlayer player(shard_->loginPort(), "automation-creation-");
+        player.HideMenubar();
+        CreationPlay creation("automation-creation-");
+        int32_t usedSkill = -1;
+        StepRunner run(CreatedCharacterSteps(log, &usedSkill), "automation-created-");
+        auto closed = std::make_shared<bool>(false);
+        g_ManagerHooks.mouseUpdate = [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          MouseManager::Update();
+          const RoadScreen screen = player.Frame();
+          const bool played = creation.Tick(player) && run.Tick(screen, player);
+          if ((played && !*closed) || player.frames() > kFrameLimit) {
+            *closed = true;
+            plat::Event e;
+            e.type = plat::EventType::Close;
+            plat::InjectEvent(e);
+          }
+        };
+        const int code = WinMain(nullptr, nullptr, "", 1);
+        EndSession(log,
+                   "skill " + std::to_string(usedSkill) + "\nfinished " +
+                       (creation.Done() && run.Finished() ? "1" : "0") + "\n",
+                   code);
+      },
+      testing::ExitedWithCode(0), "");
+  unsetenv("HIVE_SCENARIO");
+  unsetenv("HIVE_LOG");
+
+  const std::string written = test::ReadText(log);
+  ASSERT_NE(written.find("finished 1\n"), std::string::npos) << written;
+  const auto events = Events(written);
+  const int custom = Find(events, "3");
+  ASSERT_GE(custom, 0) << written;
+  EXPECT_NE(events[size_t(custom)][2], "0") << "the profession window's handle";
+  const int map = Find(events, "4", custom);
+  ASSERT_GE(map, 0) << written;
+  EXPECT_NE(events[size_t(map)][2], "0");
+  EXPECT_NE(events[size_t(map)][2], events[size_t(custom)][2]) << "two windows, two handles";
+  ASSERT_GE(Find(events, "5", map), 0) << "the world after the map";
+
+  // The skill's change as the shard sent it: value and base, lock, the cap.
+  const size_t at = written.find("skill ");
+  ASSERT_NE(at, std::string::npos);
+  const int skill = std::atoi(written.c_str() + at + 6);
+  ASSERT_GE(skill, 0);
+  const int value = std::min((skill + 1) * 137 % 1000 + 1, 1000);
+  const int one = Find(events, "17", map);
+  ASSERT_GE(one, 0) << written;
+  EXPECT_EQ(events[size_t(one)], (std::vector<std::string>{"17", "iiiii", std::to_string(skill), std::to_string(value),
+                                                           std::to_string(value - value % 10),
+                                                           std::to_string((skill + 1) % 3), "1000"}));
+
+  const int question = Find(events, "26", one);
+  ASSERT_GE(question, 0) << written;
+  EXPECT_NE(events[size_t(question)][2], "0");
+  EXPECT_NE(EventLine(written, 26).find("\"Quit         Kestra Online?\""), std::string::npos)
+      << EventLine(written, 26);
+
+  // The backpack's two windows: one object, one handle; two windows, two.
+  const int first = Find(events, "11", question);
+  ASSERT_GE(first, 0) << written;
+  const int second = Find(events, "11", first + 1);
+  ASSERT_GE(second, 0) << written;
+  EXPECT_NE(events[size_t(first)][2], "0");
+  EXPECT_EQ(events[size_t(first)][2], events[size_t(second)][2]) << "the backpack keeps its handle";
+  EXPECT_NE(events[size_t(first)][3], events[size_t(second)][3]) << "a new window, a new handle";
 }
 
 // The client-state commands whose answers change in the world, asked by

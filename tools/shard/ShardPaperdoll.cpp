@@ -1,5 +1,6 @@
 #include "tools/shard/ShardPaperdoll.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "tools/datakit/PaperdollArtWriter.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr uint32_t kPaperdollBit = 0x80000000u;
 constexpr uint8_t kSkillsRequest = 5;
+constexpr uint8_t kUseSkillCommand = 0x24, kOneSkillCapped = 0xDF;
 constexpr uint16_t kPartySub = 6;
 constexpr uint8_t kPartyList = 1, kPartyInvite = 7, kPartyAccept = 8;
 constexpr uint16_t kShirtHue = 0x0026, kRobeHue = 0x0055;
@@ -101,15 +103,35 @@ Packet BuildProfile(uint32_t serial, const std::string& title, const std::u16str
   return w.Finish();
 }
 
+// The same values the whole list gives, for the skill at that index (the
+// list numbers its skills from 1).
+uint16_t SkillValueAt(uint16_t index) { return uint16_t(((index + 1) * 137) % 1000); }
+
 Packet BuildSkillList() {
   PacketWriter w(0x3A, true);
   w.U8(0);
   for (uint16_t id = 1; id <= 52; ++id) {
-    const uint16_t value = uint16_t((id * 137) % 1000);
+    const uint16_t value = SkillValueAt(uint16_t(id - 1));
     w.U16(id).U16(value).U16(uint16_t(value - value % 10)).U8(uint8_t(id % 3));
   }
   w.U16(0);
   return w.Finish();
+}
+
+// A used skill gains a tenth: the server tells that one skill's change.
+std::vector<Packet> UsedSkill(const Packet& p) {
+  // 0x12: u16 length, u8 type, "skill 0" ended by a 0 byte.
+  if (p.size() < 5 || p[3] != kUseSkillCommand) return {};
+  int skill = 0;
+  size_t at = 4;
+  if (p[at] < '0' || p[at] > '9') return {};
+  while (at < p.size() && p[at] >= '0' && p[at] <= '9' && skill < 1000) skill = skill * 10 + (p[at++] - '0');
+  if (skill >= 52) return {};
+  const uint16_t value = uint16_t(std::min(SkillValueAt(uint16_t(skill)) + 1, 1000));
+  PacketWriter w(0x3A, true);
+  w.U8(kOneSkillCapped);
+  w.U16(uint16_t(skill)).U16(value).U16(uint16_t(value - value % 10)).U8(uint8_t((skill + 1) % 3)).U16(1000);
+  return {w.Finish()};
 }
 
 void AddPaperdollDemo(Script& script, const DemoWorld& world) {
@@ -118,6 +140,7 @@ void AddPaperdollDemo(Script& script, const DemoWorld& world) {
   state->companion = world.mobiles[1].serial;
   AddResponder(script, 0x06, [state](const Packet& p) { return Use(*state, p); });
   AddResponder(script, 0xB8, [state](const Packet& p) { return Profile(*state, p); });
+  AddResponder(script, 0x12, UsedSkill);
   // 0x34: u32 0xEDEDEDED, u8 type, u32 serial.
   AddResponder(script, 0x34, [state](const Packet& p) {
     if (p.size() < 10 || p[5] != kSkillsRequest) return std::vector<Packet>{};

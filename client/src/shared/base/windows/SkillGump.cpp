@@ -73,7 +73,7 @@ CSkillGump* SkillGumpOf(CGump* g) { return g && g->IsSkillGump() ? static_cast<C
 // A use button hands its skill to the window as the window's command id;
 // the lock buttons and the use buttons are made again for the rows shown at
 // every layout.
-constexpr int32_t kUseArt = 2103, kUseHoverArt = 2104, kUseButtonTag = 3;
+constexpr int32_t kUseArt = 2103, kUseHoverArt = 2104, kUseButtonTag = CSkillGump::kUseButtonTag;
 
 bool IsUseButton(CGump* g) { return g->IsButton() && g->userWord == kUseButtonTag; }
 

@@ -42,6 +42,8 @@ class CSkillGump : public CGump {
  public:
   static constexpr int32_t kRowHeight = 17;
   static constexpr int32_t kListLeft = 28, kListTop = 74, kListRight = 255;
+  // The word a row's use button carries, which tells it from the others.
+  static constexpr int32_t kUseButtonTag = 3;
   static constexpr int32_t kDefaultWidth = 345, kDefaultHeight = 300;
   static constexpr int32_t kBaseArt = 2080, kWideBaseArt = 8000, kMinimisedArt = 2105;
   static constexpr int32_t kHeaderFont = 6, kSkillFont = 9, kSkillHue = 648;
