@@ -99,6 +99,6 @@ std::u16string MessengerContactText(const MessengerContact& contact) {
 
 void MessengerRefreshWindows() {
   for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (g->IsPaperdoll()) static_cast<CPaperdollGump*>(g)->Invalidate();
+    if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(g)) paperdoll->Invalidate();
   if (MessengerRelayoutMailWindows) MessengerRelayoutMailWindows();
 }

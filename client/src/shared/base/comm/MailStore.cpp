@@ -121,8 +121,9 @@ void MessengerParseList(std::u16string_view whole) {
   if (MessengerRedrawMessageList) MessengerRedrawMessageList();
 }
 
-size_t MessengerAddMessage(std::u16string_view whole, size_t position, int32_t number) {
-  const std::u16string_view text = UpToNul(whole);
+// The list's end was found by the caller: searching it again for every
+// message would cost the whole list each time.
+size_t MessengerAddMessage(std::u16string_view text, size_t position, int32_t number) {
   std::lock_guard hold(MessengerLock());
   // A full store drops the rest of the list.
   if (MessengerMessages.Count() >= MessengerMessageStore::kMaxMessages) return text.size();
