@@ -10,13 +10,8 @@
 #include "support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::Ready();
-  static const bool utc = [] {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    return true;
-  }();
-  (void)utc;
+  // Dates are read in universal time, as the tests read them.
+  fuzz::Once([] { setenv("TZ", "UTC", 1), tzset(); });
   const std::string text(reinterpret_cast<const char*>(data), size);
   struct tm out = {};
   const int result = MailParseDate(&out, text.c_str());

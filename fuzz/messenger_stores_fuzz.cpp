@@ -53,13 +53,8 @@ void CheckStores() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::Ready();
-  static const bool utc = [] {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    return true;
-  }();
-  (void)utc;
+  // Dates are read in universal time, as the tests read them.
+  fuzz::Once([] { setenv("TZ", "UTC", 1), tzset(); });
   if (size == 0) return 0;
   const uint8_t steer = data[0];
   MessengerResetMessages();
