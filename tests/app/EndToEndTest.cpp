@@ -534,6 +534,8 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"CommServices::FreeMessengerPages", "messenger"},
       {"CommServices::SpeechCommandTable", "speech commands of the region table"},
       {"CommServices::GMChatSendCommandW", "game-master chat and tools"},
+      {"CommServices::GMChatConnected", "game-master chat socket"},
+      {"CommServices::MessengerCountUnread", "message store"},
       {"DataServices::GetHDPath", "its default is the behaviour"},
       {"DataServices::GetCDPath", "its default is the behaviour"},
       {"DataServices::AddSearchPath", "its default is the behaviour"},
