@@ -2,6 +2,7 @@
 #include "comm/ContextHelpGump.h"
 #include "comm/GMTools.h"
 #include "comm/InputWindow.h"
+#include "comm/MessengerProtocol.h"
 
 #include <cctype>
 #include <cstring>
@@ -437,6 +438,7 @@ class SpeechLineComm : public CommServices {
     if (g_ContextHelp.window) g_ContextHelp.window->OnLink(href);
   }
   uint32_t GMToolsSerial() override { return ::GMToolsSerial(); }
+  void GMChatSendCommandW(int command, const std::u16string& text) override { ::GMChatSendCommandW(command, text); }
 };
 SpeechLineComm g_comm;
 
