@@ -21,6 +21,7 @@
 #include "audio/MusicServices.h"
 #include "audio/SoundServices.h"
 #include "comm/ChatProtocol.h"
+#include "comm/GMChatGump.h"
 #include "automation/AutomationHost.h"
 #include "comm/CommServices.h"
 #include "comm/MessengerConnection.h"
@@ -567,6 +568,8 @@ void StartGumps() {
   InstallDesktopWindows();
   // The chat window restores and saves itself in the desktop's chat record.
   InstallChatWindows();
+  // The game-master chat window keeps its place in the desktop's record 12.
+  InstallGMChatWindow();
   // War mode and the death screen reach the world view and the paperdolls.
   InstallWindowServices();
   // The options window (gump 5000) and the option saver of the full-screen

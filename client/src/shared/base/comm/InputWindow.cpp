@@ -2,6 +2,7 @@
 #include "comm/ContextHelpGump.h"
 #include "comm/GMTools.h"
 #include "comm/InputWindow.h"
+#include "comm/MailStore.h"
 #include "comm/MessengerProtocol.h"
 
 #include <cctype>
@@ -21,6 +22,7 @@
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "net/ClientPackets.h"
+#include "net/GMSSock.h"
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
 #include "net/TextPackets.h"
@@ -439,6 +441,8 @@ class SpeechLineComm : public CommServices {
   }
   uint32_t GMToolsSerial() override { return ::GMToolsSerial(); }
   void GMChatSendCommandW(int command, const std::u16string& text) override { ::GMChatSendCommandW(command, text); }
+  bool GMChatConnected() override { return IsGMSockConnected(); }
+  int MessengerCountUnread() override { return ::MessengerCountUnread(); }
 };
 SpeechLineComm g_comm;
 

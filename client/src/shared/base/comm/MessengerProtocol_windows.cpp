@@ -2,6 +2,7 @@
 // game-master chat window and fill the mail and contact stores.
 #include "app/WideText.h"
 #include "comm/ContactList.h"
+#include "comm/GMChatGump.h"
 #include "comm/MailStore.h"
 #include "comm/MessengerProtocol.h"
 #include "comm/MessengerProtocol_local.h"
@@ -12,15 +13,18 @@ MessengerMailWindowHooks MessengerMailWindows;
 
 namespace messenger {
 
-void HandleChatEnded(std::u16string_view, std::u16string_view) {}
+void HandleChatEnded(std::u16string_view, std::u16string_view) { GMChatEndedByServer(); }
 
 void HandleChatOffer(std::u16string_view, std::u16string_view argument) {
+  // One chat at a time: an offer during a chat changes nothing.
+  if (TheGMChatGump()) return;
   const std::u16string number(argument);
   GMChatSession.session = WideToInt(number.c_str());
   GMChatSession.name = std::u16string(GMChatAfterFirstWord(argument, kGMChatNameUnits));
+  GMChatOfferInvitation();
 }
 
-void HandleChatLine(std::u16string_view, std::u16string_view) {}
+void HandleChatLine(std::u16string_view, std::u16string_view argument) { GMChatShowIncoming(std::u16string(argument)); }
 
 void HandleContactList(std::u16string_view, std::u16string_view argument) {
   MessengerResetContacts();
