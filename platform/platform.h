@@ -556,6 +556,11 @@ void CloseSocket(SocketHandle s);
 // Connects a stream socket; a blocking socket waits until the connection is
 // made or refused.
 bool ConnectSocket(SocketHandle s, uint32_t address, uint16_t port);
+// On a non-blocking socket the connect goes on by itself: ConnectSocket fails
+// with kSockInProgress, and once SelectSocket reports the socket writable (or
+// in error) this gives the outcome: 0 when the connection was made, else its
+// error number.
+int SocketConnectResult(SocketHandle s);
 // Tests: called after every connection made, before ConnectSocket returns, so
 // that a peer can act between the connection and its first byte (accept and
 // reset it, say). A null hook removes it.

@@ -175,6 +175,19 @@ bool ConnectSocket(SocketHandle s, uint32_t address, uint16_t port) {
   return true;
 }
 
+int SocketConnectResult(SocketHandle s) {
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+    Fail();
+    return t_lastError;
+  }
+  if (error == 0) return kSockNoError;
+  errno = error;
+  Fail();
+  return t_lastError;
+}
+
 bool SetSocketNonBlocking(SocketHandle s, bool on) {
   int flags = fcntl(s, F_GETFL);
   if (flags < 0) return Fail();

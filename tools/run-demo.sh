@@ -5,14 +5,15 @@
 # installation pointed at it), then the client from BUILD with the demo's
 # settings store, working in RUN. The shard serves every login of the
 # client's run and is stopped when the client ends. The shard's stand-in
-# translation engine listens beside it; the demo's configuration file names
-# its port.
+# translation engine and its stand-in game-master chat and mail server listen
+# beside it; the demo's configuration file names their ports.
 # The shard's notes go to RUN/shard.log.
 set -u
 build=$1 demo=$2 run=$3
 log="$run/shard.log"
 : > "$log"
-"$build/shard" --script demo --port 0 --login-cfg "$demo/login.cfg" --translation-cfg "$demo/ko.cfg" 2>"$log" &
+"$build/shard" --script demo --port 0 --login-cfg "$demo/login.cfg" --translation-cfg "$demo/ko.cfg" \
+  --messenger-cfg "$demo/ko.cfg" 2>"$log" &
 shard=$!
 trap 'kill -TERM $shard 2>/dev/null; wait $shard 2>/dev/null' EXIT INT TERM
 # The login file is written before the shard says where it listens.

@@ -571,7 +571,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
   static const std::map<std::string, std::string> table = {
       {"CommServices::FreeMessengerPages", "messenger"},
       {"CommServices::SpeechCommandTable", "speech commands of the region table"},
-      {"CommServices::GMChatSendCommandW", "game-master chat and tools"},
       {"DataServices::GetHDPath", "its default is the behaviour"},
       {"DataServices::GetCDPath", "its default is the behaviour"},
       {"DataServices::AddSearchPath", "its default is the behaviour"},
@@ -584,7 +583,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"DataServices::SetTopicalGlossaries", "its default is the behaviour"},
       {"DataServices::SetDocumentType", "its default is the behaviour"},
       {"DataServices::TrimMultiCache", "its default is the behaviour"},
-      {"LogoutServices::ResetGameMasterChat", "game-master chat and tools"},
       {"RedrawServices::LightRect", "its default is the behaviour"},
       {"ObjectDrawServices::IsRangeColorEnabled", "its default is the behaviour"},
       {"PaperdollServices::ToggleWarMode", "its default is the behaviour"},
@@ -594,7 +592,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"WindowServices::RedrawPlayerStatusBars", "its default is the behaviour"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
-      {"ConnectionEvents::PollChatSocket", "game-master chat and tools"},
       {"ManagerHooks::softwareCursorState", "the pointer drawn onto the window between frames"},
       {"ManagerHooks::moveSoftwareCursor", "the pointer drawn onto the window between frames"},
   };

@@ -85,6 +85,8 @@ const SlotSeam kSlotSeams[] = {
     SEAM(CommServices, ContextHelpOnLink),
     SEAM(CommServices, GMToolsSerial),
     SEAM(CommServices, GMChatSendCommandW),
+    SEAM(CommServices, GMChatConnected),
+    SEAM(CommServices, MessengerCountUnread),
     SEAM(SpeechLineParty, IsMember),
     SEAM(SpeechLineParty, MemberSerial),
     SEAM(SpeechLineParty, MemberName),

@@ -151,6 +151,14 @@ const ButtonLook kButtons[] = {
     {252, 253, "", Symbol::kDown, kGrey},            {9013, 9013, "Rating", Symbol::kNone, kBlue},
     {1805, 1807, "Female", Symbol::kNone, kBronze},  {1808, 1810, "Male", Symbol::kNone, kBronze},
     {5602, 5606, "", Symbol::kDown, kGrey},
+    // The messenger's buttons: OK and Cancel as marks, the others labelled.
+    {4023, 4025, "", Symbol::kCheck, kGreen},        {4020, 4022, "X", Symbol::kNone, kRed},
+    {4002, 4004, "Card", Symbol::kNone, kRed},       {4008, 4010, "Book", Symbol::kNone, kBlue},
+    {4011, 4013, "New", Symbol::kNone, kGreen},      {4014, 4016, "Back", Symbol::kNone, kBronze},
+    {4017, 4019, "Delete", Symbol::kNone, kRed},     {4026, 4028, "Edit", Symbol::kNone, kBronze},
+    {4029, 4031, "Send", Symbol::kNone, kGreen},
+    // The minimised messenger: a star while mail waits, a dot without.
+    {4000, 4000, "", Symbol::kStar, kBlue},          {4001, 4001, "", Symbol::kDot, kGrey},
 };
 
 void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {

@@ -91,6 +91,11 @@ constexpr SizedRun kSized[] = {
     {57, 57, 10, 6},        {58, 58, 24, 6},      {59, 59, 10, 6},        {2160, 2160, 260, 250},
     {2161, 2161, 260, 230}, {2162, 2162, 260, 250}, {2163, 2163, 260, 230}, {2150, 2150, 310, 200},
     {2151, 2154, 16, 16},
+    // The messenger: the minimised icon (mail waiting, none), the OK and
+    // Cancel buttons small enough to stand side by side in a 150-wide box
+    // within its broad corners, and the windows' other buttons.
+    {4000, 4001, 40, 40},   {4020, 4025, 24, 18}, {4002, 4004, 60, 20},   {4008, 4019, 60, 20},
+    {4026, 4031, 60, 20},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};

@@ -14,6 +14,7 @@
 #include "tools/shard/ShardAutomation.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardChat.h"
+#include "tools/shard/ShardMessenger.h"
 #include "tools/shard/ShardTranslation.h"
 #include "tools/shard/ShardTrade.h"
 #include "tools/shard/ShardSpellbook.h"
@@ -247,6 +248,7 @@ Script DemoScript(const DemoOptions& options) {
   AddAutomationDemo(s, world);
   AddHelpQueueDemo(s, world);
   AddChatDemo(s);
+  AddMessengerDemo(s);
   if (options.house) AddHouseDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.

@@ -1,5 +1,5 @@
 // shard --script NAME [--port N] [--game-port N] [--login-cfg PATH] [--relay new|keep]
-//       [--translation-cfg PATH]
+//       [--translation-cfg PATH] [--messenger-cfg PATH]
 //
 // Runs the loopback shard with a named script ("demo", "demo-empty", "denied-N") on
 // 127.0.0.1 until the process is asked to stop (SIGTERM, SIGINT); every
@@ -8,7 +8,8 @@
 // login file there is pointed at the shard's login port. Every note and
 // fault goes to stderr. With --translation-cfg a stand-in translation engine
 // listens beside the shard and the client's configuration file there is
-// pointed at it.
+// pointed at it; with --messenger-cfg the same for the stand-in game-master
+// chat and mail server.
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "tools/shard/Shard.h"
+#include "tools/shard/ShardMessenger.h"
 #include "tools/shard/ShardTranslation.h"
 
 namespace {
@@ -28,7 +30,7 @@ void AskStop(int) { g_stopAsked = 1; }
 int Usage() {
   fprintf(stderr,
           "usage: shard --script demo|demo-empty|denied-N [--port N] [--game-port N] [--login-cfg PATH] "
-          "[--relay new|keep] [--translation-cfg PATH]\n");
+          "[--relay new|keep] [--translation-cfg PATH] [--messenger-cfg PATH]\n");
   return 2;
 }
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   shard::ShardOptions options;
   std::string scriptName;
   std::string translationCfg;
+  std::string messengerCfg;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
       options.loginCfgPath = argv[++i];
     } else if (a == "--translation-cfg" && hasValue) {
       translationCfg = argv[++i];
+    } else if (a == "--messenger-cfg" && hasValue) {
+      messengerCfg = argv[++i];
     } else if (a == "--relay" && hasValue) {
       const std::string path = argv[++i];
       if (path == "new") options.relayPath = shard::RelayPath::NewConnection;
@@ -91,16 +96,27 @@ int main(int argc, char** argv) {
     }
     fprintf(stderr, "shard: translation engine on port %d\n", engine.port());
   }
-  // The shard's own thread does the work; this one serves the translation
-  // engine, if any, until it is asked to stop.
+  shard::MessengerStandIn messenger;
+  if (!messengerCfg.empty()) {
+    if (!messenger.Listen(0, &error) || !shard::PointConfigAtMessenger(messengerCfg, messenger.port(), &error)) {
+      fprintf(stderr, "shard: %s\n", error.c_str());
+      server.Stop();
+      return 1;
+    }
+    fprintf(stderr, "shard: messenger port %d\n", messenger.port());
+  }
+  // The shard's own thread does the work; this one serves the stand-ins,
+  // if any, until it is asked to stop.
+  size_t messengerFaults = 0;
   while (!g_stopAsked) {
-    if (translationCfg.empty())
-      usleep(100 * 1000);
-    else
-      engine.Serve(100);
+    if (translationCfg.empty() && messengerCfg.empty()) usleep(100 * 1000);
+    if (!translationCfg.empty()) engine.Serve(messengerCfg.empty() ? 100 : 50);
+    if (!messengerCfg.empty()) messenger.Serve(translationCfg.empty() ? 100 : 50);
+    for (; messengerFaults < messenger.faults().size(); ++messengerFaults)
+      fprintf(stderr, "shard: messenger fault: %s\n", messenger.faults()[messengerFaults].c_str());
   }
   server.Stop();
-  const size_t faults = server.Reports().size();
+  const size_t faults = server.Reports().size() + messenger.faults().size();
   fprintf(stderr, "shard: stopped (%zu fault%s reported)\n", faults, faults == 1 ? "" : "s");
   return faults ? 1 : 0;
 }

@@ -16,7 +16,9 @@
 #include "app/Facet.h"
 #include "app/ServerConfigFiles.h"
 #include "login/LoginRoadServices.h"
+#include "comm/MessengerConnection.h"
 #include "net/AccountPackets.h"
+#include "net/GMSSock.h"
 #include "net/GameSock.h"
 #include "net/LoginPackets.h"
 #include "net/PacketManager.h"
@@ -60,6 +62,7 @@ class AppConnectionEvents : public ConnectionEvents {
   void OpenMessageBox(const char* text) override { Road().OpenMessageBox(text, MessageOwner::None, true); }
   void DrawFrame() override { CallHook(g_ManagerHooks.renderFrame); }
   void SwitchShard(int32_t id) override { CApp::SwitchShard(id); }
+  void PollChatSocket() override { PollGMChatSocket(); }
 };
 
 AppConnectionEvents g_AppConnectionEvents;
@@ -147,6 +150,8 @@ int CApp::ConnectToLoginServer() {
 
 void CApp::VerifyAccount(const char* account, const char* password, uint8_t key) {
   Road().ShowStatusOwnedBy("Verifying Account... ", MessageOwner::AccountGump);
+  // The messenger's account goes with the game account.
+  TakeMessengerAccount();
   EnsureGameSock();
   SendAccountLogin(*gGameSock, account, password, key);
 }

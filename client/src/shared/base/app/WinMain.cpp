@@ -21,8 +21,10 @@
 #include "audio/MusicServices.h"
 #include "audio/SoundServices.h"
 #include "comm/ChatProtocol.h"
+#include "comm/GMChatGump.h"
 #include "automation/AutomationHost.h"
 #include "comm/CommServices.h"
+#include "comm/MessengerConnection.h"
 #include "comm/ContextHelp.h"
 #include "comm/InputWindow.h"
 #include "comm/Speech.h"
@@ -566,6 +568,8 @@ void StartGumps() {
   InstallDesktopWindows();
   // The chat window restores and saves itself in the desktop's chat record.
   InstallChatWindows();
+  // The game-master chat window keeps its place in the desktop's record 12.
+  InstallGMChatWindow();
   // War mode and the death screen reach the world view and the paperdolls.
   InstallWindowServices();
   // The options window (gump 5000) and the option saver of the full-screen
@@ -629,11 +633,14 @@ void StartSockets() {
 }
 
 // The placement preview lives as long as the window-bound objects: it is
-// cleared and deleted with them, after the loop (the game-master chat
-// socket, once it exists, goes in the same step after it).
+// cleared and deleted with them, after the loop, and the game-master chat
+// socket goes in the same step after it.
 void StartPlacementPreview() {
   StartMultiPreview();
-  g_ManagerHooks.deletePreviewAndChatSocket = StopMultiPreview;
+  g_ManagerHooks.deletePreviewAndChatSocket = [] {
+    StopMultiPreview();
+    StopGMChatSocket();
+  };
 }
 
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
@@ -835,7 +842,7 @@ void StartMetrics() {
 
 // After the checks. Not in this program yet, at their places: the skill
 // names (beside the player file); the cursor drawing and the music manager
-// (after the window); the game-master chat socket (after the logo movie).
+// (after the window).
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
@@ -871,6 +878,9 @@ const StartupStep kWindowSteps[] = {
     // The movie windows open the chain of start screens.
     {"movie wrapper", StartMovies, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
+    // The game-master chat socket, unconnected until an account login names
+    // its account; the network pass polls it from the first pass on.
+    {"CGMSSock", StartGMChatSocket, nullptr, nullptr},
     {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
     // The world-view gump and the main menu.
     {"CreateStartupGumps", CreateStartupWindows, nullptr, nullptr},

@@ -441,20 +441,20 @@ void ChatGump::OnLButtonUp(int32_t px, int32_t py) {
   MouseManager::SetCapture(nullptr);
 }
 
+void ChatGump::OfferTranslation(int32_t px, int32_t py) { OfferLineTranslation(textArea, px, py, AddTranslatedLine); }
+
 // A click on a line of the conversation asks the engine for that line in
 // the user's language, when it does not translate everything by itself.
-void ChatGump::OfferTranslation(int32_t px, int32_t py) {
+void OfferLineTranslation(ChatTextBox* box, int32_t px, int32_t py, TranslationCallback reply) {
   if (TranslationEnabled()) return;
-  if (px < textArea->x || py < textArea->y || px >= textArea->x + textArea->width ||
-      py >= textArea->y + textArea->height)
-    return;
+  if (px < box->x || py < box->y || px >= box->x + box->width || py >= box->y + box->height) return;
   int32_t top = 0;
-  const ChatLine* line = textArea->LineAtPointer(&top);
+  const ChatLine* line = box->LineAtPointer(&top);
   if (!line) return;
   char code[4] = {};
   for (int i = 0; i < 3 && line->tag[i]; ++i) code[i] = char(line->tag[i]);
   if (!LanguageTranslationServer::setTargetLanguageCode(code)) return;
-  LanguageTranslationServer::translate(nullptr, line->text.c_str(), AddTranslatedLine, textArea, 0);
+  LanguageTranslationServer::translate(nullptr, line->text.c_str(), reply, box, 0);
 }
 
 ChatGump* OpenChatWindow(const std::u16string& ownName) {

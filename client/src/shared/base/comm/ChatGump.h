@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "comm/ChatParts.h"
+#include "data/LanguageTranslationServer.h"
 #include "gumps/DesktopFile.h"
 
 class CButtonGump;
@@ -151,6 +152,11 @@ class ChatGump : public ChatPart {
   void DrawMinimisedFrame();
   void OfferTranslation(int32_t x, int32_t y);
 };
+
+// A click at the window's point over a line of the box offers the line to
+// the translation engine (unless it translates everything itself); the
+// reply comes to `reply` with the box as its context.
+void OfferLineTranslation(ChatTextBox* box, int32_t x, int32_t y, TranslationCallback reply);
 
 // Opens the chat window for the own chat name at the remembered place (or
 // the default one), minimised when it was remembered so; an open one goes.

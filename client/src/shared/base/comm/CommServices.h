@@ -24,6 +24,11 @@ class CommServices {
   virtual uint32_t GMToolsSerial() { return 0; }
   // One command line on the game-master chat connection.
   virtual void GMChatSendCommandW(int command, const std::u16string& text) { (void)command, (void)text; }
+  // Whether the game-master chat connection is made; a connect still in
+  // progress is not.
+  virtual bool GMChatConnected() { return false; }
+  // How many stored mail messages are unread.
+  virtual int MessengerCountUnread() { return 0; }
 };
 
 using CommServicesSlot = ServiceSlot<CommServices>;

@@ -2,6 +2,8 @@
 #include "comm/ContextHelpGump.h"
 #include "comm/GMTools.h"
 #include "comm/InputWindow.h"
+#include "comm/MailStore.h"
+#include "comm/MessengerProtocol.h"
 
 #include <cctype>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "net/ClientPackets.h"
+#include "net/GMSSock.h"
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
 #include "net/TextPackets.h"
@@ -437,6 +440,9 @@ class SpeechLineComm : public CommServices {
     if (g_ContextHelp.window) g_ContextHelp.window->OnLink(href);
   }
   uint32_t GMToolsSerial() override { return ::GMToolsSerial(); }
+  void GMChatSendCommandW(int command, const std::u16string& text) override { ::GMChatSendCommandW(command, text); }
+  bool GMChatConnected() override { return IsGMSockConnected(); }
+  int MessengerCountUnread() override { return ::MessengerCountUnread(); }
 };
 SpeechLineComm g_comm;
 

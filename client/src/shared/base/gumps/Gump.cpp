@@ -213,7 +213,10 @@ ScreenRect CGump::ScreenRectangle() {
 
 void CGump::PreDraw(const ScreenRect& dirty) {
   if (!visible) return;
-  ScreenRect r = ScreenRectangle();
+  SaveWorldUnder(ScreenRectangle(), dirty);
+}
+
+void CGump::SaveWorldUnder(ScreenRect r, const ScreenRect& dirty) {
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
   r.right = std::min(r.right, CGumpManager::ScreenWidth());

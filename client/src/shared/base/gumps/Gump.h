@@ -241,6 +241,9 @@ class CGump {
 
   // The screen rectangle the gump covers.
   ScreenRect ScreenRectangle();
+  // The pre-draw's save of the world under a screen rectangle (clipped to
+  // the screen and the dirty rectangle); the gump counts as pre-drawn.
+  void SaveWorldUnder(ScreenRect rect, const ScreenRect& dirty);
   // Allocates n empty frame entries (the old ones are freed).
   void AllocateFrames(int32_t count);
   // The bitmap of a frame entry, made (cleared) at width x height.

@@ -343,7 +343,7 @@ void CGumpManager::ReleaseFocus() {
   // shows its idle frame again.
   if ((old->IsInputControl() || old->IsUnicodeInputControl()) && old->gumpArtId == kEditedFieldArt)
     old->gumpArtId = kIdleFieldArt;
-  if (old->IsGenericGump() || old->IsHTMLFamily() || old->IsChatPart() || old->IsProfile() || old->IsEscalate() || old->IsStack() ||
+  if (old->IsGenericGump() || old->IsHTMLFamily() || old->IsChatPart() || old->IsGMChatPart() || old->IsProfile() || old->IsEscalate() || old->IsStack() ||
       old->IsInputControl() || old->IsUnicodeInputControl() || old->IsBook() || old->IsBBMsg() ||
       old->IsSkillGump() || old->IsEditList() || old->IsUnicodeEditList())
     old->OnFocusLost();

@@ -74,6 +74,10 @@ class CGumpManager {
   static constexpr int32_t kStackSplitId = 49;
   static CGump* OpenGump(CObj* object, int32_t id, CGump* parent, bool container, bool wantStatus);
   static CGump* FindOwnerGump(CObj* object);
+  // Raises the game-master chat window, or, only while its connection is
+  // made, opens it for the offered session and accepts the chat once more
+  // (comm/GMChatGump.cpp).
+  static CGump* OpenGMChat();
   // The quest pointer, made on first use (GumpManager_open.cpp).
   static CGump* ShowQuestPointer(int32_t x, int32_t y, bool show);
 

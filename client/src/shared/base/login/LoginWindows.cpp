@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "app/KOCfg.h"
+#include "comm/MessengerConnection.h"
 #include "gumps/GumpManager.h"
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
@@ -49,6 +50,8 @@ void LoginWindowsRoad::OpenScrollChoice() {
 
 void LoginWindowsRoad::ReturnToMainMenu() {
   CGumpManager::CloseWorldGumps();
+  // A refused login starts afresh with no messenger account either.
+  ResetGMChatConnection();
   OpenMainMenu();
 }
 

@@ -11,6 +11,7 @@
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
 #include "audio/MovieGump.h"
+#include "comm/MessengerConnection.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
 #include "login/ConfirmGumps.h"
@@ -128,6 +129,8 @@ bool StoredFilesLogout::BeginStoredFilesLogout() {
 }
 
 void StoredFilesLogout::ClearPartyMembers() { g_PartyInfo = PartyInfo(); }
+
+void StoredFilesLogout::ResetGameMasterChat() { ResetGMChatConnection(); }
 
 bool StoredFilesLogout::EndStoredFilesLogout() {
   if (!ServerConfigFiles::LogoutPending()) return false;

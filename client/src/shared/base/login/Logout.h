@@ -67,6 +67,7 @@ class StoredFilesLogout : public LogoutServices {
   void RunCreditsRoll() override;
   void PlayIntroMovie(int movie) override;
   void HideQuestPointer() override;
+  void ResetGameMasterChat() override;
 };
 // Installs the logout services above and the window close's quit hook.
 void InstallQuitAndLogout();

@@ -13,10 +13,10 @@ uint8_t gWorldEntered = 0;
 
 namespace {
 
-constexpr const char* kSendFailed = "socket error in send";
-constexpr const char* kInvalidSocket = "dunno, select with invalid socket";
-constexpr const char* kExceptionState = "exception state on socket";
-constexpr const char* kConnectionClosed = "Exiting due to closed connection.";
+constexpr const char* kSendFailed = kSocketSendFailed;
+constexpr const char* kInvalidSocket = kSocketInvalid;
+constexpr const char* kExceptionState = kSocketExceptionState;
+constexpr const char* kConnectionClosed = kSocketClosed;
 
 // Against an edit server nothing is enciphered and no seed is sent.
 bool EditServerMode() { return g_Config.editServerAddress != 0; }

@@ -5,6 +5,7 @@
 
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
+#include "net/GMSSock.h"
 #include "net/GameSock.h"
 #include "net/ShardConnections.h"
 
@@ -213,5 +214,8 @@ std::vector<plat::SocketWatch> SocketsToWatch() {
   };
   watch(gGameSock);
   for (auto& record : ShardConnections()) watch(record->socket);
+  // The chat socket wakes the wait with a line, or with its connect done.
+  if (gGMSSock && gGMSSock->IsOpen())
+    out.push_back({gGMSSock->handle(), gGMSSock->connecting() || gGMSSock->sendLength() > 0});
   return out;
 }

@@ -95,6 +95,12 @@ class CSocket {
   plat::SocketHandle handle_ = plat::kNoSocket;
 };
 
+// What a failing connection reports, the game's and the chat's alike.
+constexpr const char* kSocketSendFailed = "socket error in send";
+constexpr const char* kSocketInvalid = "dunno, select with invalid socket";
+constexpr const char* kSocketExceptionState = "exception state on socket";
+constexpr const char* kSocketClosed = "Exiting due to closed connection.";
+
 // The text of a socket error number, "UNKNOWN ERROR." for numbers not listed.
 const char* SocketErrorText(int code);
 // Writes the error's text to the debugger output (with this file and line).

@@ -1,0 +1,194 @@
+// The game-master connection on the road a user takes: the demo's
+// configuration names the stand-in game-master chat and mail server (the
+// shard's, on a free port), the real start-up makes the chat socket, and
+// the account login gives it its account, after which it connects once.
+// In the world the notice of the connect is in the journal; "mail" brings
+// the mailbox; "report" makes the game server ask for a help mail; a dropped
+// connection comes back a minute later; after a logout and a new login the
+// stores are empty and the socket connects again once the minute since the
+// last attempt is over. Pictures of each screen are kept.
+#include <chrono>
+#include <thread>
+
+#include "RoadInput.h"
+#include "RoadPlayer.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "comm/ContactList.h"
+#include "comm/MailStore.h"
+#include "comm/MessengerState.h"
+#include "comm/TextManager.h"
+#include "gumps/MouseManager.h"
+#include "login/Logout.h"
+#include "net/GMSSock.h"
+#include "tools/shard/ShardMessenger.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kGiveUpFrames = 60000;
+constexpr uint32_t kMinuteMs = 61 * 1000;
+
+std::string Narrow(const std::u16string& wide) {
+  std::string out;
+  for (char16_t c : wide) out += c < 0x80 ? char(c) : '?';
+  return out;
+}
+
+// The journal's entries of that text, and the hue of the newest.
+size_t JournalCount(const std::string& line, uint32_t* hue = nullptr) {
+  size_t n = 0;
+  for (JournalEntry* e = TextManager::Oldest(); e; e = e->next)
+    if ((e->unicode ? Narrow(e->wide) : e->text) == line) {
+      ++n;
+      if (hue) *hue = e->hue;
+    }
+  return n;
+}
+
+void InjectClose() {
+  plat::Event e;
+  e.type = plat::EventType::Close;
+  plat::InjectEvent(e);
+}
+
+bool HasLine(const shard::MessengerStandIn& s, const std::u16string& line) { return s.Count(line) > 0; }
+
+class MessengerRoad : public RoadFixture {
+ protected:
+  void SetUp() override {
+    RoadFixture::SetUp();
+    ASSERT_TRUE(messenger.Listen(0, nullptr));
+    cfg = test::DemoInstallation() + "/ko.cfg";
+    savedCfg = test::ReadText(cfg);
+    std::string error;
+    ASSERT_TRUE(shard::PointConfigAtMessenger(cfg, messenger.port(), &error)) << error;
+  }
+  void TearDown() override {
+    test::WriteText(cfg, savedCfg);
+    RoadFixture::TearDown();
+    for (const std::string& f : messenger.faults()) ADD_FAILURE() << "messenger stand-in: " << f;
+    gGMSockLastAttempt = 0;
+  }
+
+  shard::MessengerStandIn messenger;
+  std::string cfg, savedCfg;
+};
+
+TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBackAfterAMinute) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer first(shard_->loginPort(), "messenger-road-");
+  RoadPlayer second(shard_->loginPort(), "messenger-road-again-");
+  bool connectedBeforeAccount = false, accountTaken = false;
+  uint32_t noticeHue = 0;
+  size_t connectionsBeforeDrop = 0;
+
+  std::vector<Step> steps = {
+      {"the notice",
+       [] { return true; },
+       [&] { return JournalCount("Welcome", &noticeHue) == 1 && IsGMSockConnected(); }},
+      {"mail",
+       [] {
+         Say(u"mail");
+         return true;
+       },
+       [&] {
+         return HasLine(messenger, u"/b ") && MessengerContacts.Count() == 3 &&
+                JournalCount("You have a new message.") > 0;
+       }},
+      {"report",
+       [] {
+         Say(u"report");
+         return true;
+       },
+       [&] { return !messenger.mails().empty(); }},
+      {"the server drops the connection",
+       [&] {
+         connectionsBeforeDrop = messenger.connections();
+         messenger.Disconnect(false);
+         return true;
+       },
+       [] { return gGMSSock && !gGMSSock->IsOpen(); }},
+      {"a minute later",
+       [] {
+         plat::AdvanceVirtualClock(kMinuteMs);
+         return true;
+       },
+       [&] { return messenger.connections() == 2 && IsGMSockConnected(); }},
+  };
+  StepRunner run(steps, "messenger-road-");
+
+  enum class Phase { First, Second, Reconnect, Done } phase = Phase::First;
+  int mailsAtLogout = -1, contactsAtLogout = -1;
+  int32_t accountAtLogout = 0, accountAfterLogin = -1;
+  size_t connectionsAfterLogin = 0;
+  g_ManagerHooks.mouseUpdate = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    messenger.Serve(0);
+    accountTaken = accountTaken || MessengerAccountNumber >= 0;
+    connectedBeforeAccount = connectedBeforeAccount || (messenger.connections() > 0 && !accountTaken);
+    switch (phase) {
+      case Phase::First:
+        if (run.Tick(first.Frame(), first)) {
+          phase = Phase::Second;
+          LogoutToMainMenu();
+          mailsAtLogout = MessengerMessages.Count();
+          contactsAtLogout = MessengerContacts.Count();
+          accountAtLogout = MessengerAccountNumber;
+        }
+        break;
+      case Phase::Second:
+        if (second.Frame() == RoadScreen::World && second.framesOnScreen() > RoadPlayer::kLookFrames) {
+          accountAfterLogin = MessengerAccountNumber;
+          connectionsAfterLogin = messenger.connections();
+          plat::AdvanceVirtualClock(kMinuteMs);
+          phase = Phase::Reconnect;
+        }
+        break;
+      case Phase::Reconnect:
+        if (messenger.connections() == 3 && IsGMSockConnected()) {
+          KeepShownFrame("messenger-road-again-connected");
+          phase = Phase::Done;
+          InjectClose();
+        }
+        break;
+      case Phase::Done: break;
+    }
+    if (first.frames() + second.frames() > kGiveUpFrames) InjectClose();
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  g_ManagerHooks.mouseUpdate = nullptr;
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+  EXPECT_EQ(phase, Phase::Done);
+
+  EXPECT_FALSE(connectedBeforeAccount) << "the account login names the account: no connection before it";
+  EXPECT_EQ(connectionsBeforeDrop, 1u);
+  EXPECT_EQ(noticeHue, 43u);
+  EXPECT_EQ(JournalCount("back"), 0u) << "the notice's second line is not shown";
+
+  // The mailbox: asked for on "/p", its address notice answered, the
+  // contacts asked for after it, and the help mail the game server asked for.
+  const std::vector<std::u16string>& lines = messenger.lines();
+  auto at = [&lines](const std::u16string& line) {
+    return size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
+  };
+  EXPECT_LT(at(u"/s "), at(u"/o 4"));
+  EXPECT_LT(at(u"/o 4"), at(u"/b "));
+  EXPECT_LT(at(u"/b "), lines.size());
+  ASSERT_EQ(messenger.mails().size(), 1u);
+  EXPECT_NE(messenger.mails()[0].find(u"Subject: Help Email\r\n"), std::u16string::npos);
+
+  // Logged out: the stores emptied and no account; logged in again: the
+  // account taken again and no connection before the minute was over.
+  EXPECT_EQ(mailsAtLogout, 0);
+  EXPECT_EQ(contactsAtLogout, 0);
+  EXPECT_EQ(accountAtLogout, -1);
+  EXPECT_EQ(accountAfterLogin, shard::kDemoMessengerAccount);
+  EXPECT_EQ(connectionsAfterLogin, 2u);
+  EXPECT_EQ(messenger.connections(), 3u);
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+}  // namespace
