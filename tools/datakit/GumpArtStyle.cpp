@@ -151,6 +151,15 @@ const ButtonLook kButtons[] = {
     {252, 253, "", Symbol::kDown, kGrey},            {9013, 9013, "Rating", Symbol::kNone, kBlue},
     {1805, 1807, "Female", Symbol::kNone, kBronze},  {1808, 1810, "Male", Symbol::kNone, kBronze},
     {5602, 5606, "", Symbol::kDown, kGrey},
+    // The demo's other windows: the server layout's buttons, the text
+    // menu's, the hue picker's and the amount window's OK, the board
+    // message's Reply and Post, the tip window's Previous and Next.
+    {4005, 4007, "OK", Symbol::kNone, kGreen},       {4020, 4022, "Cancel", Symbol::kNone, kRed},
+    {4023, 4025, "Next", Symbol::kNone, kBronze},    {4026, 4028, "Back", Symbol::kNone, kBronze},
+    {5042, 5043, "OK", Symbol::kNone, kGreen},       {5200, 5201, "Cancel", Symbol::kNone, kRed},
+    {2311, 2313, "OK", Symbol::kNone, kGreen},       {2141, 2142, "OK", Symbol::kNone, kGreen},
+    {2180, 2180, "Reply", Symbol::kNone, kBronze},   {2182, 2182, "Post", Symbol::kNone, kGreen},
+    {2508, 2508, "", Symbol::kLeft, kGrey},          {2509, 2509, "", Symbol::kRight, kGrey},
 };
 
 void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {
@@ -261,11 +270,13 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
     }
   switch (number) {
     case 210:
-    case 211: {   // the check box, empty and ticked
+    case 211:
+    case 2510:
+    case 2511: {   // the check boxes (the tip window's too), empty and ticked
       const Theme box{Rgb(26, 25, 22), Rgb(8, 8, 9), 0, false};
       const bool all[4] = {true, true, true, true};
       PaintPanel(&p, box, all, 2, salt);
-      if (number == 211) DrawSymbol(&p, Symbol::kCheck, Rgb(3, 14, 3));
+      if (number == 211 || number == 2511) DrawSymbol(&p, Symbol::kCheck, Rgb(3, 14, 3));
       return p;
     }
     case 254: {   // the scroll thumb: a raised grip

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/ButtonArtKit.h"
 #include "tools/datakit/CreationWriter.h"
 #include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
@@ -91,6 +92,11 @@ constexpr SizedRun kSized[] = {
     {57, 57, 10, 6},        {58, 58, 24, 6},      {59, 59, 10, 6},        {2160, 2160, 260, 250},
     {2161, 2161, 260, 230}, {2162, 2162, 260, 250}, {2163, 2163, 260, 230}, {2150, 2150, 310, 200},
     {2151, 2154, 16, 16},
+    // The demo layout's Cancel, Next and Back buttons beside its OK (4005),
+    // and the item-properties icon, as tall as the options tabs that share
+    // its numbers.
+    {4020, 4028, 70, 24},   {225, 225, kKitPropsIconWidth, kKitPropsIconHeight},
+    {227, 227, kKitPropsIconWidth, kKitPropsIconHeight},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
@@ -202,6 +208,7 @@ KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (IsKitPaperdollGumpArt(number)) return KitPaperdollGumpPicture(number, drawn);
   if (IsKitSpellbookGumpArt(number)) return KitSpellbookGumpPicture(number);
   if (IsKitHouseGumpArt(number)) return KitHouseGumpPicture(number);
+  if (KitPicture labelled; drawn && KitLabelledButtonPicture(number, &labelled)) return labelled;
   if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);

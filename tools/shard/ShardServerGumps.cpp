@@ -42,7 +42,8 @@ std::string DemoGumpLayout() {
   // Every element kind: a tiled band under a see-through checkerboard, a
   // title, pictures (one a virtue), tile pictures, a cropped text, an HTML
   // box, a check box, a group of radio buttons, a framed text entry, page
-  // buttons and the reply button; page 2 holds a text of its own.
+  // buttons (Next, Back) and the reply buttons (OK, and Cancel, which
+  // answers button 0); page 2 holds a text of its own.
   return "{page 0}"
          "{resizepic 0 0 9200 380 300}"
          "{gumppictiled 12 12 356 22 3604}"
@@ -63,11 +64,12 @@ std::string DemoGumpLayout() {
          "{group 0}"
          "{resizepic 20 166 5054 240 28}"
          "{textentry 26 170 226 20 0 301 4}"
-         "{button 20 262 4005 4006 0 2 0}"
+         "{button 20 262 4023 4024 0 2 0}"
          "{page 2}"
          "{text 20 60 38 5}"
-         "{button 20 262 4005 4006 0 1 0}"
+         "{button 20 262 4026 4027 0 1 0}"
          "{page 0}"
+         "{button 210 262 4020 4021 1 0 0}"
          "{button 290 262 4005 4006 1 0 1}";
 }
 
