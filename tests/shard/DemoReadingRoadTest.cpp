@@ -17,6 +17,7 @@
 #include "app/EntryTestSupport.h"
 #include "data/HueGump.h"
 #include "gumps/GumpManager.h"
+#include "login/ConfirmGumps.h"
 #include "menus/BillGump.h"
 #include "menus/GenericGump.h"
 #include "menus/ServerPickers.h"
@@ -31,6 +32,8 @@ namespace {
 using namespace test::road;
 
 constexpr int kFrameLimit = 40000;
+// The paperdoll's Log Out button.
+constexpr int32_t kLogOutArt = 2009;
 
 template <class G>
 G* Open() {
@@ -47,6 +50,13 @@ bool ClickIn(CGump* g, int32_t x, int32_t y) {
   return true;
 }
 
+// The child of a window that draws an art.
+CGump* ChildDrawing(CGump* g, int32_t art) {
+  for (CGump* c = g ? g->firstChild : nullptr; c; c = c->next)
+    if (c->gumpArtId == art) return c;
+  return nullptr;
+}
+
 // What a part of the screen should say, and what it said.
 struct Reading {
   std::string name, expected, read;
@@ -60,8 +70,9 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
   std::vector<Reading> readings;
   int32_t pointX = 0, pointY = 0;
   std::u16string tooltip;
-  auto read = [&readings](const std::string& name, const ScreenRect& r, const std::string& expected) {
-    readings.push_back({name, expected, CanRead() ? ReadScreen(r, name) : ""});
+  auto read = [&readings](const std::string& name, const ScreenRect& r, const std::string& expected,
+                          bool dithered = false) {
+    readings.push_back({name, expected, CanRead() ? ReadScreen(r, name, dithered) : ""});
   };
   auto readStep = [](const char* name, std::function<void()> reads) -> Step {
     return {name, [reads] { reads(); return true; }, [] { return true; }};
@@ -92,7 +103,8 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
       readStep("read the tooltip",
                [&] {
                  tooltip = CGumpManager::tooltipText;
-                 read("menubar-tooltip", ScreenRect{pointX, pointY + 3, pointX + 110, pointY + 44}, "click to open");
+                 read("menubar-tooltip", ScreenRect{pointX, pointY + 3, pointX + 110, pointY + 44}, "click to open",
+                      true);
                }),
       SayStep("ask for the layout", u"gump", [] { return Open<GenericGump>() != nullptr; }),
       readStep("read its buttons",
@@ -144,7 +156,31 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  CGump* bill = Shop()->bill.get();
                  read("bill-accept", PartOf(bill, 30, 192, 120, 222), "buy");
                  read("bill-clear", PartOf(bill, 150, 194, 226, 220), "clear");
+                 read("shop-row", PartOf(Shop(), 80, 60, 230, 110), "iron ingots");
                }),
+      {"close the shop", [] { RightClickAt(Shop()->x + 100, Shop()->y + 60); return true; }, [] { return !Shop(); }},
+      OpenOwnPaperdollStep(),
+      {"press log out",
+       [] {
+         CGump* button = ChildDrawing(FindPaperdoll(WorldLists::player), kLogOutArt);
+         if (!button) return false;
+         ClickOn(button);
+         return true;
+       },
+       [] { return Open<CYesNoGump>() != nullptr; }},
+      readStep("read the question",
+               [&] {
+                 CYesNoGump* box = Open<CYesNoGump>();
+                 // The box's compact font (three lines in its 33 rows) is at the
+                 // limit of what the program reads: its capitals come out wrong,
+                 // the lower-case word must read.
+                 read("logout-question", PartOf(box, CYesNoGump::kTextClip.left, CYesNoGump::kTextClip.top,
+                                                CYesNoGump::kTextClip.right, CYesNoGump::kTextClip.bottom), "online");
+                 read("logout-no", PartOf(box, CYesNoGump::kNoX, CYesNoGump::kButtonY, CYesNoGump::kNoX + 40,
+                                          CYesNoGump::kButtonY + 20), "no");
+               }),
+      {"stay", [] { return ClickIn(Open<CYesNoGump>(), CYesNoGump::kNoX + 20, CYesNoGump::kButtonY + 10); },
+       [] { return Open<CYesNoGump>() == nullptr; }},
   };
   StepRunner run(std::move(steps), "reading-");
   PlaySteps(player, run, kFrameLimit);

@@ -25,9 +25,10 @@ inline bool CanRead() {
 }
 
 // The words in a rectangle of the last frame, lower case, spaces between
-// them; "" when nothing reads there.
-inline std::string ReadScreen(const ScreenRect& r, const std::string& name) {
-  constexpr int32_t kScale = 4, kMargin = 6;
+// them; "" when nothing reads there. `dithered` evens out a dithered
+// background (a tooltip's) first.
+inline std::string ReadScreen(const ScreenRect& r, const std::string& name, bool dithered = false) {
+  constexpr int32_t kScale = 6, kMargin = 6;
   const plat::Frame& f = plat::LastFrame();
   const int32_t left = std::max(0, r.left), top = std::max(0, r.top);
   const int32_t right = std::min(f.width, r.right), bottom = std::min(f.height, r.bottom);
@@ -40,22 +41,23 @@ inline std::string ReadScreen(const ScreenRect& r, const std::string& name) {
   p.height = (bottom - top + 2 * kMargin) * kScale;
   const uint16_t edge = f.pixels[size_t(top) * size_t(f.width) + size_t(left)];
   p.pixels.assign(size_t(p.width) * size_t(p.height), edge);
-  // Each pixel is the mean of the 2 x 2 block it starts, which turns a
-  // dithered background (a tooltip's) into an even shade the program reads
-  // letters over.
+  // Over a dither each pixel is the mean of the 2 x 2 block it starts,
+  // an even shade the program reads letters over.
+  const int32_t block = dithered ? 2 : 1;
   auto at = [&f](int32_t x, int32_t y) {
     return f.pixels[size_t(std::min(y, f.height - 1)) * size_t(f.width) + size_t(std::min(x, f.width - 1))];
   };
   for (int32_t y = 0; y < bottom - top; ++y)
     for (int32_t x = 0; x < right - left; ++x) {
       int32_t sum[3] = {};
-      for (int32_t k = 0; k < 4; ++k) {
-        const uint16_t q = at(left + x + k % 2, top + y + k / 2);
+      for (int32_t k = 0; k < block * block; ++k) {
+        const uint16_t q = at(left + x + k % block, top + y + k / block);
         sum[0] += (q >> 10) & 31;
         sum[1] += (q >> 5) & 31;
         sum[2] += q & 31;
       }
-      const uint16_t c = uint16_t((sum[0] / 4) << 10 | (sum[1] / 4) << 5 | (sum[2] / 4));
+      const int32_t n = block * block;
+      const uint16_t c = uint16_t((sum[0] / n) << 10 | (sum[1] / n) << 5 | (sum[2] / n));
       for (int32_t dy = 0; dy < kScale; ++dy)
         for (int32_t dx = 0; dx < kScale; ++dx)
           p.pixels[size_t((y + kMargin) * kScale + dy) * size_t(p.width) + size_t((x + kMargin) * kScale + dx)] = c;

@@ -9,7 +9,7 @@ namespace datakit {
 
 namespace {
 
-constexpr uint16_t kInk = Rgb(1, 1, 1), kLetters = Rgb(31, 30, 26);
+constexpr uint16_t kInk = Rgb(1, 1, 1), kLetters = Rgb(31, 30, 26), kDarkLetters = Rgb(4, 3, 10);
 constexpr uint16_t kGreen = Rgb(4, 13, 5), kRed = Rgb(15, 4, 3), kBronze = Rgb(17, 11, 4), kBlue = Rgb(4, 7, 16);
 
 // The course map's buttons (40 x 18, the sizes of the flat arts): the edit
@@ -60,8 +60,9 @@ KitPicture Bill(int32_t number) {
   PaintSpot(&p, kAcceptSpot, true, Rgb(2, 14, 2));
   PaintSpot(&p, kClearSpot, false, Rgb(20, 2, 2));
   const int32_t mid = (kAcceptSpot.top + kAcceptSpot.bottom) / 2;
-  KitDrawLabel(&p, number == kBuyBill ? "Buy" : "Sell", 13, true, kLetters, kAcceptSpot.right + 22, mid);
-  KitDrawLabel(&p, "Clear", 13, true, kLetters, kClearSpot.left - 24, (kClearSpot.top + kClearSpot.bottom) / 2);
+  // The bill is parchment: its words are in dark ink.
+  KitDrawLabel(&p, number == kBuyBill ? "Buy" : "Sell", 13, true, kDarkLetters, kAcceptSpot.right + 22, mid);
+  KitDrawLabel(&p, "Clear", 13, true, kDarkLetters, kClearSpot.left - 24, (kClearSpot.top + kClearSpot.bottom) / 2);
   return p;
 }
 

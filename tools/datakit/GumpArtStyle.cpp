@@ -260,7 +260,9 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
       const bool outer[4] = {col == 0, row == 0, col == 2, row == 2};
       // The message box's broad corners get a broad border; the pieces of a
       // frame share one texture.
-      PaintPanel(&p, *f.theme, outer, f.first == 2600 ? 10 : 5, uint32_t(f.first));
+      // The small parchment frame is the character list's slots, whose
+      // names stand at their top edge: its border stays thin.
+      PaintPanel(&p, *f.theme, outer, f.first == 2600 ? 10 : f.first == 3000 ? 2 : 5, uint32_t(f.first));
       return p;
     }
   for (const ButtonLook& b : kButtons)
@@ -406,8 +408,14 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
         for (int32_t x = 6; x < p.width - 6; ++x) Put(&p, x, y, Rgb(19, 16, 11));
       return p;
     case 1140:
-    case 2070:
+    case 2160:
+    case 2161:
+    case 2162:
+    case 2163:   // the query box; the shop and its bill, whose rows are dark brown
       PaintWhole(&p, kParchment, salt);
+      return p;
+    case 2070:   // the yes/no box writes its question in light letters
+      PaintWhole(&p, kStone, salt);
       return p;
     case 1417:
       PaintWhole(&p, kSlate, salt);
