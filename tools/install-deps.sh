@@ -10,7 +10,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev nettle
           libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # the movies
           libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-dev    # the fuzz build: clang and its libFuzzer and sanitizer runtimes
-          xvfb xauth)
+          xvfb xauth
+          tesseract-ocr)   # the road tests read button labels and tooltips off the screen
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -239,7 +239,7 @@ TEST_F(TreeTest, TheTooltipNumberNamesAGumpText) {
   auto* g = Add<PlainGump>(nullptr, "g", 0, 0, 10, 10, 1);
   std::u16string text;
   g->gumpArtId = 2000;
-  EXPECT_EQ(g->GetTooltip(text, 0, 0), u"Gump text 2000");
+  EXPECT_EQ(g->GetTooltip(text, 0, 0), u"Paperdoll");
   g->tooltipNumber = CGump::kNoTooltip;
   EXPECT_EQ(g->GetTooltip(text, 0, 0), u"");
   g->tooltipNumber = 100008;

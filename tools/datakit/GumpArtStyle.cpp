@@ -156,9 +156,18 @@ const ButtonLook kButtons[] = {
     {4002, 4004, "Card", Symbol::kNone, kRed},       {4008, 4010, "Book", Symbol::kNone, kBlue},
     {4011, 4013, "New", Symbol::kNone, kGreen},      {4014, 4016, "Back", Symbol::kNone, kBronze},
     {4017, 4019, "Delete", Symbol::kNone, kRed},     {4026, 4028, "Edit", Symbol::kNone, kBronze},
-    {4029, 4031, "Send", Symbol::kNone, kGreen},
+    {4029, 4031, "Send", Symbol::kNone, kGreen},       {4005, 4007, "Fwd", Symbol::kNone, kBronze},
     // The minimised messenger: a star while mail waits, a dot without.
     {4000, 4000, "", Symbol::kStar, kBlue},          {4001, 4001, "", Symbol::kDot, kGrey},
+    // The demo's other windows: the server layout's buttons, the text
+    // menu's, the hue picker's and the amount window's OK, the board
+    // message's Reply and Post, the tip window's Previous and Next.
+    {4040, 4042, "OK", Symbol::kNone, kGreen},       {4049, 4051, "Cancel", Symbol::kNone, kRed},
+    {4043, 4045, "Next", Symbol::kNone, kBronze},    {4046, 4048, "Back", Symbol::kNone, kBronze},
+    {5042, 5043, "OK", Symbol::kNone, kGreen},       {5200, 5201, "Cancel", Symbol::kNone, kRed},
+    {2311, 2313, "OK", Symbol::kNone, kGreen},       {2141, 2142, "OK", Symbol::kNone, kGreen},
+    {2180, 2180, "Reply", Symbol::kNone, kBronze},   {2182, 2182, "Post", Symbol::kNone, kGreen},
+    {2508, 2508, "", Symbol::kLeft, kGrey},          {2509, 2509, "", Symbol::kRight, kGrey},
 };
 
 void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {
@@ -259,7 +268,9 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
       const bool outer[4] = {col == 0, row == 0, col == 2, row == 2};
       // The message box's broad corners get a broad border; the pieces of a
       // frame share one texture.
-      PaintPanel(&p, *f.theme, outer, f.first == 2600 ? 10 : 5, uint32_t(f.first));
+      // The small parchment frame is the character list's slots, whose
+      // names stand at their top edge: its border stays thin.
+      PaintPanel(&p, *f.theme, outer, f.first == 2600 ? 10 : f.first == 3000 ? 2 : 5, uint32_t(f.first));
       return p;
     }
   for (const ButtonLook& b : kButtons)
@@ -269,11 +280,13 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
     }
   switch (number) {
     case 210:
-    case 211: {   // the check box, empty and ticked
+    case 211:
+    case 2510:
+    case 2511: {   // the check boxes (the tip window's too), empty and ticked
       const Theme box{Rgb(26, 25, 22), Rgb(8, 8, 9), 0, false};
       const bool all[4] = {true, true, true, true};
       PaintPanel(&p, box, all, 2, salt);
-      if (number == 211) DrawSymbol(&p, Symbol::kCheck, Rgb(3, 14, 3));
+      if (number == 211 || number == 2511) DrawSymbol(&p, Symbol::kCheck, Rgb(3, 14, 3));
       return p;
     }
     case 254: {   // the scroll thumb: a raised grip
@@ -403,8 +416,14 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
         for (int32_t x = 6; x < p.width - 6; ++x) Put(&p, x, y, Rgb(19, 16, 11));
       return p;
     case 1140:
-    case 2070:
+    case 2160:
+    case 2161:
+    case 2162:
+    case 2163:   // the query box; the shop and its bill, whose rows are dark brown
       PaintWhole(&p, kParchment, salt);
+      return p;
+    case 2070:   // the yes/no box writes its question in light letters
+      PaintWhole(&p, kStone, salt);
       return p;
     case 1417:
       PaintWhole(&p, kSlate, salt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/ByteReader.h"
+#include "tools/datakit/ButtonArtKit.h"
 #include "tools/datakit/CreationWriter.h"
 #include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/EffectArtWriter.h"
@@ -95,7 +96,12 @@ constexpr SizedRun kSized[] = {
     // Cancel buttons small enough to stand side by side in a 150-wide box
     // within its broad corners, and the windows' other buttons.
     {4000, 4001, 40, 40},   {4020, 4025, 24, 18}, {4002, 4004, 60, 20},   {4008, 4019, 60, 20},
-    {4026, 4031, 60, 20},
+    {4026, 4031, 60, 20},   {4005, 4007, 60, 20},
+    // The demo layout's OK, Next, Back and Cancel buttons,
+    // and the item-properties icon, as tall as the options tabs that share
+    // its numbers.
+    {4040, 4051, 70, 24},   {225, 225, kKitPropsIconWidth, kKitPropsIconHeight},
+    {227, 227, kKitPropsIconWidth, kKitPropsIconHeight},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};
@@ -207,6 +213,7 @@ KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (IsKitPaperdollGumpArt(number)) return KitPaperdollGumpPicture(number, drawn);
   if (IsKitSpellbookGumpArt(number)) return KitSpellbookGumpPicture(number);
   if (IsKitHouseGumpArt(number)) return KitHouseGumpPicture(number);
+  if (KitPicture labelled; drawn && KitLabelledButtonPicture(number, &labelled)) return labelled;
   if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
   const Shape shape = ShapeOf(seed, number);

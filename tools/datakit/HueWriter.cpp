@@ -25,7 +25,10 @@ constexpr TextHue kTextHues[] = {
     {88, {20, 28, 31}},    // the shard list's headings: light blue,
     {14, {31, 24, 12}},    // amber
     {995, {22, 31, 20}},   // and light green
+    {543, {3, 5, 17}},     // the shop's and the bill's quantities: dark blue on their parchment
 };
+// The hues above that are written on light windows and stay dark.
+constexpr int kDarkTextHues[] = {543};
 
 }  // namespace
 
@@ -37,7 +40,8 @@ HueEntry KitHue(uint32_t seed, int index) {
   // The brightest channel reaches at least 26, so that text in any hue
   // reads on a dark window.
   const uint32_t peak = std::max({top[0], top[1], top[2]});
-  if (peak < 26)
+  const bool dark = std::find(std::begin(kDarkTextHues), std::end(kDarkTextHues), index + 1) != std::end(kDarkTextHues);
+  if (peak < 26 && !dark)
     for (uint32_t& c : top) c = std::min(31u, c * 26 / peak);
   HueEntry h{};
   for (uint32_t i = 0; i < kHueRampSize; ++i) {

@@ -7,6 +7,7 @@
 
 #include "LanguageWriter.h"
 #include "tools/datakit/CreationWriter.h"
+#include "tools/datakit/GumpTextKit.h"
 #include "tools/datakit/OptionsKit.h"
 #include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/SpellDataWriter.h"
@@ -183,16 +184,12 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
                                                {"gt_5000", 400},  {"gt_5400", 200}};
   // The texts a window shows as its tooltip from its art's number, where
   // the kit's windows use that art; every other number names itself.
-  const std::map<int, std::pair<const char*, const char*>> namedGumpTexts = {
-      {510, {"Book", "Buch"}},
-  };
   for (const auto& [name, count] : gumps) {
     LanguageSectionData& s = section(name);
     const int base = atoi(name + 3);
     for (int i = 0; i < count; ++i) {
-      const auto it = namedGumpTexts.find(base + i);
-      s.texts.push_back(Wide(it != namedGumpTexts.end() ? (de ? it->second.second : it->second.first)
-                                                        : (de ? "Fenstertext " : "Gump text ") + std::to_string(base + i)));
+      const char* named = datakit::KitGumpTextOf(base + i, de);
+      s.texts.push_back(Wide(named ? named : (de ? "Fenstertext " : "Gump text ") + std::to_string(base + i)));
     }
   }
 

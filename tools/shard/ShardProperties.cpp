@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tools/datakit/PropertyHelpKit.h"
+#include "tools/shard/ShardPropertyNames.h"
 #include "tools/shard/ShardSpeech.h"
 
 namespace shard {
@@ -30,23 +31,27 @@ struct DemoObject {
 };
 
 // The lists of the demo's objects: the ground items by what they are, the
-// mobiles by name, the player's own body included.
+// mobiles by name, the player's own body included. Every list holds a line
+// besides the name, as a list of the name alone shows the player "No
+// significant properties" under it.
 std::map<uint32_t, DemoObject> DemoObjects(const DemoWorld& world) {
   std::map<uint32_t, DemoObject> out;
   for (const WorldItem& i : world.items) {
     DemoObject o;
     const bool container = i.serial == 0x40000300;
-    o.lines.push_back({kNameLine, container ? u"a sturdy chest" : Wide(std::to_string(i.amount) + " of a metal")});
+    o.lines.push_back({kNameLine, container ? u"a sturdy chest" : DemoItemName(i.graphic, i.amount)});
     o.lines.push_back({kValueLine, u"weight\t" + Wide(std::to_string(i.amount * 2)) + u" stones"});
     if (container) o.lines.push_back({kDurabilityLine, u"40\t50"});
     out[i.serial] = o;
   }
-  static const char16_t* const kNames[] = {u"Aldric", u"Mirelle the merchant", u"a winged beast"};
+  static const char16_t* const kNames[][2] = {
+      {u"Aldric", u"profession\tadventurer"}, {u"Brenna", u"companion\tfriendly"}, {u"a winged beast", u"temper\twild"}};
   for (size_t n = 0; n < world.mobiles.size(); ++n) {
     DemoObject o;
     o.mobile = true;
-    o.lines.push_back({kNameLine, n < std::size(kNames) ? kNames[n] : u"someone"});
-    if (n == 1) o.lines.push_back({kValueLine, u"trade\tweapons and armour"});
+    const bool named = n < std::size(kNames);
+    o.lines.push_back({kNameLine, named ? kNames[n][0] : u"someone"});
+    o.lines.push_back({kValueLine, named ? kNames[n][1] : u"stranger\there"});
     out[world.mobiles[n].serial] = o;
   }
   return out;
@@ -105,7 +110,12 @@ void AddPropertiesDemo(Script& s, const DemoWorld& world, bool announce) {
     const uint16_t sub = U16(p, 3);
     const uint32_t serial = U32(p, 5);
     auto it = objects->find(serial);
-    if (it == objects->end()) return {};
+    // Whatever else the client asks about (what the other parts of the demo
+    // bring in later) gets a list of its own.
+    if (it == objects->end())
+      return sub == kSubPropertyRequest ? std::vector<Packet>{BuildPropertyList(serial, kDemoPropertyRevision,
+                                                                                DemoPropertiesOf(serial))}
+                                        : std::vector<Packet>{};
     switch (sub) {
       case kSubPropertyRequest: return {BuildPropertyList(serial, kDemoPropertyRevision, it->second.lines)};
       case kSubMenuRequest:

@@ -42,7 +42,8 @@ std::string DemoGumpLayout() {
   // Every element kind: a tiled band under a see-through checkerboard, a
   // title, pictures (one a virtue), tile pictures, a cropped text, an HTML
   // box, a check box, a group of radio buttons, a framed text entry, page
-  // buttons and the reply button; page 2 holds a text of its own.
+  // buttons (Next, Back) and the reply buttons (OK, and Cancel, which
+  // answers button 0); page 2 holds a text of its own.
   return "{page 0}"
          "{resizepic 0 0 9200 380 300}"
          "{gumppictiled 12 12 356 22 3604}"
@@ -63,12 +64,13 @@ std::string DemoGumpLayout() {
          "{group 0}"
          "{resizepic 20 166 5054 240 28}"
          "{textentry 26 170 226 20 0 301 4}"
-         "{button 20 262 4005 4006 0 2 0}"
+         "{button 20 262 4043 4044 0 2 0}"
          "{page 2}"
          "{text 20 60 38 5}"
-         "{button 20 262 4005 4006 0 1 0}"
+         "{button 20 262 4046 4047 0 1 0}"
          "{page 0}"
-         "{button 290 262 4005 4006 1 0 1}";
+         "{button 210 262 4049 4050 1 0 0}"
+         "{button 290 262 4040 4041 1 0 1}";
 }
 
 std::vector<std::u16string> DemoGumpLines() {

@@ -1,0 +1,197 @@
+// The demo as a new player reads it, in the program a user runs, against the
+// loopback shard, by injected input only: the item-properties icon in the
+// world's corner, a tooltip of the menu bar, the buttons of the server's
+// layout window, text menu and hue picker, the property window of the chest
+// and the spots of the merchant's bill are each read off the screen by the
+// OCR program, which must find the words that say what they do. Pictures of
+// the screens and of every part read stay beside the test program
+// (pictures/reading-*.bmp, pictures/read-*.bmp).
+#include <string>
+#include <vector>
+
+#include "RoadInput.h"
+#include "RoadPlayer.h"
+#include "RoadReading.h"
+#include "RoadSteps.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "data/HueGump.h"
+#include "gumps/GumpManager.h"
+#include "login/ConfirmGumps.h"
+#include "menus/BillGump.h"
+#include "menus/GenericGump.h"
+#include "menus/ServerPickers.h"
+#include "menus/ShopGump.h"
+#include "tools/shard/ShardItems.h"
+#include "windows/ItemPropGump.h"
+#include "windows/MenubarGump.h"
+#include "world/ObjectManager.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kFrameLimit = 40000;
+// The paperdoll's Log Out button.
+constexpr int32_t kLogOutArt = 2009;
+
+template <class G>
+G* Open() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* found = dynamic_cast<G*>(g)) return found;
+  return nullptr;
+}
+
+// A click on a point of a window, given in the window's coordinates.
+bool ClickIn(CGump* g, int32_t x, int32_t y) {
+  if (!g) return false;
+  g->GumpToScreenCoords(&x, &y);
+  ClickAt(x, y);
+  return true;
+}
+
+// The child of a window that draws an art.
+CGump* ChildDrawing(CGump* g, int32_t art) {
+  for (CGump* c = g ? g->firstChild : nullptr; c; c = c->next)
+    if (c->gumpArtId == art) return c;
+  return nullptr;
+}
+
+// What a part of the screen should say, and what it said.
+struct Reading {
+  std::string name, expected, read;
+};
+
+class DemoReadingRoad : public RoadFixture {};
+
+TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "reading-");
+  std::vector<Reading> readings;
+  int32_t pointX = 0, pointY = 0;
+  std::u16string tooltip;
+  auto read = [&readings](const std::string& name, const ScreenRect& r, const std::string& expected,
+                          bool dithered = false) {
+    readings.push_back({name, expected, CanRead() ? ReadScreen(r, name, dithered) : ""});
+  };
+  auto readStep = [](const char* name, std::function<void()> reads) -> Step {
+    return {name, [reads] { reads(); return true; }, [] { return true; }};
+  };
+  const auto always = [] { return true; };
+  std::vector<Step> steps = {
+      // The property window stands collapsed to its icon in the corner.
+      {"look at the corner", [] { return ItemPropWindow() && ItemPropWindow()->Collapsed(); }, always},
+      readStep("read the icon", [&] { read("properties-icon", ItemPropWindow()->ScreenRectangle(), "info"); }),
+      // The tooltip is drawn into the frame beside the pointer, below and to
+      // the right of it at the top left of the screen: the pointer rests on
+      // the button's foot, so that the tooltip lies over the world and not
+      // over the bar's other labels.
+      {"rest on the menu bar",
+       [&] {
+         CMenubarGump* bar = Open<CMenubarGump>();
+         if (!bar || !bar->buttons[0]) return false;
+         const ScreenRect r = bar->buttons[0]->ScreenRectangle();
+         pointX = (r.left + r.right) / 2;
+         pointY = r.bottom - 2;
+         Hands().move(pointX, pointY);
+         return true;
+       },
+       [] {
+         return CGumpManager::tooltipGump && !CGumpManager::tooltipText.empty() &&
+                plat::Ticks() - CGumpManager::tooltipStart > uint32_t(g_Config.toolTipPreDelay) + 200;
+       }},
+      readStep("read the tooltip",
+               [&] {
+                 tooltip = CGumpManager::tooltipText;
+                 read("menubar-tooltip", ScreenRect{pointX, pointY + 3, pointX + 110, pointY + 44}, "click to open",
+                      true);
+               }),
+      SayStep("ask for the layout", u"gump", [] { return Open<GenericGump>() != nullptr; }),
+      readStep("read its buttons",
+               [&] {
+                 GenericGump* g = Open<GenericGump>();
+                 read("layout-next", PartOf(g, 20, 262, 90, 286), "next");
+                 read("layout-cancel", PartOf(g, 210, 262, 280, 286), "cancel");
+                 read("layout-ok", PartOf(g, 290, 262, 360, 286), "ok");
+               }),
+      {"answer it",
+       [] { return ClickIn(Open<GenericGump>(), 300, 270); },
+       [] { return Open<GenericGump>() == nullptr; }},
+      SayStep("ask for the text menu", u"choose", [] { return Open<StringPickerGump>() != nullptr; }),
+      readStep("read its buttons",
+               [&] {
+                 StringPickerGump* g = Open<StringPickerGump>();
+                 read("text-menu-cancel", PartOf(g, 40, g->height - 44, 100, g->height - 22), "cancel");
+                 read("text-menu-ok", PartOf(g, 160, g->height - 44, 220, g->height - 22), "ok");
+               }),
+      {"cancel it",
+       [] {
+         StringPickerGump* g = Open<StringPickerGump>();
+         return ClickIn(g, 40 + 10, g->height - 44 + 8);
+       },
+       [] { return Open<StringPickerGump>() == nullptr; }},
+      SayStep("ask for a dye", u"dye", [] { return Open<CHueGump>() != nullptr; }),
+      readStep("read its button",
+               [&] { read("hue-picker-ok", PartOf(Open<CHueGump>(), 208, 138, 248, 160), "ok"); }),
+      {"take the hue",
+       [] { return ClickIn(Open<CHueGump>(), 208 + 12, 138 + 8); },
+       [] { return Open<CHueGump>() == nullptr; }},
+      {"rest on the chest",
+       [] {
+         int32_t x = 0, y = 0;
+         CDynamicObj* chest = CObjectManager::FindObjectBySerial(shard::kDemoChest);
+         if (!chest || !WorldPointOf(chest, &x, &y)) return false;
+         Hands().move(x, y);
+         return true;
+       },
+       [] {
+         CNewItemPropGump* w = ItemPropWindow();
+         return w && !w->Collapsed() && g_ItemProps.shownSerial == shard::kDemoChest;
+       }},
+      readStep("read its properties",
+               [&] { read("chest-properties", ItemPropWindow()->ScreenRectangle(), "sturdy chest"); }),
+      SayStep("ask the merchant for her goods", u"buy", [] { return Shop() && Shop()->bill; }),
+      readStep("read the bill",
+               [&] {
+                 CGump* bill = Shop()->bill.get();
+                 read("bill-accept", PartOf(bill, 30, 192, 120, 222), "buy");
+                 read("bill-clear", PartOf(bill, 150, 194, 226, 220), "clear");
+                 read("shop-row", PartOf(Shop(), 80, 60, 230, 110), "iron ingots");
+               }),
+      {"close the shop", [] { RightClickAt(Shop()->x + 100, Shop()->y + 60); return true; }, [] { return !Shop(); }},
+      OpenOwnPaperdollStep(),
+      {"press log out",
+       [] {
+         CGump* button = ChildDrawing(FindPaperdoll(WorldLists::player), kLogOutArt);
+         if (!button) return false;
+         ClickOn(button);
+         return true;
+       },
+       [] { return Open<CYesNoGump>() != nullptr; }},
+      readStep("read the question",
+               [&] {
+                 CYesNoGump* box = Open<CYesNoGump>();
+                 // The box's compact font (three lines in its 33 rows) is at the
+                 // limit of what the program reads: its capitals come out wrong,
+                 // the lower-case word must read.
+                 read("logout-question", PartOf(box, CYesNoGump::kTextClip.left, CYesNoGump::kTextClip.top,
+                                                CYesNoGump::kTextClip.right, CYesNoGump::kTextClip.bottom), "online");
+                 read("logout-no", PartOf(box, CYesNoGump::kNoX, CYesNoGump::kButtonY, CYesNoGump::kNoX + 40,
+                                          CYesNoGump::kButtonY + 20), "no");
+               }),
+      {"stay", [] { return ClickIn(Open<CYesNoGump>(), CYesNoGump::kNoX + 20, CYesNoGump::kButtonY + 10); },
+       [] { return Open<CYesNoGump>() == nullptr; }},
+  };
+  StepRunner run(std::move(steps), "reading-");
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  EXPECT_EQ(tooltip, u"Click to open");
+  if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the screens were not read";
+  for (const Reading& r : readings)
+    EXPECT_NE(r.read.find(r.expected), std::string::npos)
+        << r.name << ": read \"" << r.read << "\" where \"" << r.expected << "\" should stand";
+}
+
+}  // namespace

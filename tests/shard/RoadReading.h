@@ -1,0 +1,97 @@
+// Reading the screen as a person does: a part of the frame last shown is
+// cut out, scaled up, kept as a picture beside the test program
+// (pictures/read-*.bmp) and handed to the OCR program `tesseract`, run as a
+// child process, whose words come back. Without the program a road says so
+// and skips its reading checks (CI installs it).
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "gumps/Gump.h"
+#include "platform/platform.h"
+#include "support/GumpHarness.h"
+#include "tools/datakit/WorldPicture.h"
+
+namespace test::road {
+
+inline bool CanRead() {
+  static const bool found = std::system("tesseract --version >/dev/null 2>&1") == 0;
+  return found;
+}
+
+// The words in a rectangle of the last frame, lower case, spaces between
+// them; "" when nothing reads there. `dithered` evens out a dithered
+// background (a tooltip's) first.
+inline std::string ReadScreen(const ScreenRect& r, const std::string& name, bool dithered = false) {
+  constexpr int32_t kScale = 6, kMargin = 6;
+  const plat::Frame& f = plat::LastFrame();
+  const int32_t left = std::max(0, r.left), top = std::max(0, r.top);
+  const int32_t right = std::min(f.width, r.right), bottom = std::min(f.height, r.bottom);
+  if (right <= left || bottom <= top) return "";
+  // Scaled up with a margin of the rectangle's corner colour around it:
+  // the program reads small letters poorly and letters at the edge not at
+  // all.
+  datakit::WorldPicture p;
+  p.width = (right - left + 2 * kMargin) * kScale;
+  p.height = (bottom - top + 2 * kMargin) * kScale;
+  const uint16_t edge = f.pixels[size_t(top) * size_t(f.width) + size_t(left)];
+  p.pixels.assign(size_t(p.width) * size_t(p.height), edge);
+  // Over a dither each pixel is the mean of the 2 x 2 block it starts,
+  // an even shade the program reads letters over.
+  const int32_t block = dithered ? 2 : 1;
+  auto at = [&f](int32_t x, int32_t y) {
+    return f.pixels[size_t(std::min(y, f.height - 1)) * size_t(f.width) + size_t(std::min(x, f.width - 1))];
+  };
+  for (int32_t y = 0; y < bottom - top; ++y)
+    for (int32_t x = 0; x < right - left; ++x) {
+      int32_t sum[3] = {};
+      for (int32_t k = 0; k < block * block; ++k) {
+        const uint16_t q = at(left + x + k % block, top + y + k / block);
+        sum[0] += (q >> 10) & 31;
+        sum[1] += (q >> 5) & 31;
+        sum[2] += q & 31;
+      }
+      const int32_t n = block * block;
+      const uint16_t c = uint16_t((sum[0] / n) << 10 | (sum[1] / n) << 5 | (sum[2] / n));
+      for (int32_t dy = 0; dy < kScale; ++dy)
+        for (int32_t dx = 0; dx < kScale; ++dx)
+          p.pixels[size_t((y + kMargin) * kScale + dy) * size_t(p.width) + size_t((x + kMargin) * kScale + dx)] = c;
+    }
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path folder = ec ? std::filesystem::temp_directory_path() : exe.parent_path() / "pictures";
+  std::filesystem::create_directories(folder, ec);
+  const std::string path = (folder / ("read-" + name + ".bmp")).string();
+  if (!datakit::WriteBmp(path, p)) return "";
+  // A single block of text (page segmentation 6).
+  FILE* child = popen(("tesseract '" + path + "' - --psm 6 2>/dev/null").c_str(), "r");
+  if (!child) return "";
+  std::string out;
+  char buffer[256];
+  while (size_t n = fread(buffer, 1, sizeof buffer, child)) out.append(buffer, n);
+  pclose(child);
+  std::string words;
+  for (char c : out) {
+    const char l = char(std::tolower(uint8_t(c)));
+    if (std::isalnum(uint8_t(l)) || l == '?' || l == '(' || l == ')' || l == ':') words += l;
+    else if (!words.empty() && words.back() != ' ') words += ' ';
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+// A window's rectangle on the screen, or a part of it given in the
+// window's own coordinates.
+inline ScreenRect PartOf(CGump* g, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  int32_t l = left, t = top, r = right, b = bottom;
+  g->GumpToScreenCoords(&l, &t);
+  g->GumpToScreenCoords(&r, &b);
+  return ScreenRect{l, t, r, b};
+}
+
+}  // namespace test::road

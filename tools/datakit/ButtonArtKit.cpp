@@ -1,0 +1,100 @@
+#include "tools/datakit/ButtonArtKit.h"
+
+#include <algorithm>
+
+#include "tools/datakit/GumpArtStyle.h"
+#include "tools/datakit/KitPaint.h"
+
+namespace datakit {
+
+namespace {
+
+constexpr uint16_t kInk = Rgb(1, 1, 1), kLetters = Rgb(31, 30, 26), kDarkLetters = Rgb(4, 3, 10);
+constexpr uint16_t kGreen = Rgb(4, 13, 5), kRed = Rgb(15, 4, 3), kBronze = Rgb(17, 11, 4), kBlue = Rgb(4, 7, 16);
+
+// The course map's buttons (40 x 18, the sizes of the flat arts): the edit
+// toggle off and on, and the clear button the window shows while editing.
+constexpr int32_t kEditOff = 5016, kEditOn = 5017, kClear = 5018, kCourseButtonWidth = 40, kCourseButtonHeight = 18;
+// The property icon in its two forms.
+constexpr int32_t kIconFollow = 225, kIconAtIcon = 227;
+// The bills, buying and selling (260 x 230): the client takes a click in
+// its accept area (34, 196)-(54, 218) as the signature and one in its clear
+// area (207, 200)-(223, 215) as clearing the bill.
+constexpr int32_t kBuyBill = 2161, kSellBill = 2163, kBillWidth = 260, kBillHeight = 230;
+struct Spot {
+  int32_t left, top, right, bottom;
+};
+constexpr Spot kAcceptSpot{34, 196, 54, 218}, kClearSpot{207, 200, 223, 215};
+
+KitPicture Button(const char* label, uint16_t colour, int32_t width, int32_t height) {
+  KitPicture p = Blank(width, height);
+  KitPaintButton(&p, label, colour, 0);
+  return p;
+}
+
+// A framed box over a spot, light inside, with a tick or a cross in ink.
+void PaintSpot(KitPicture* p, const Spot& s, bool tick, uint16_t mark) {
+  for (int32_t y = s.top; y < s.bottom; ++y)
+    for (int32_t x = s.left; x < s.right; ++x) {
+      const bool edge = x == s.left || y == s.top || x == s.right - 1 || y == s.bottom - 1;
+      Put(p, x, y, edge ? kInk : Rgb(28, 26, 20));
+    }
+  const int32_t w = s.right - s.left, h = s.bottom - s.top;
+  for (int32_t k = 3; k < std::min(w, h) - 3; ++k)
+    for (int32_t t = 0; t < 2; ++t) {
+      if (tick) {
+        // The short stroke down to the bottom third, the long one up.
+        const int32_t turn = w / 3 + 1;
+        const int32_t x = s.left + 2 + k, y = x - s.left < turn ? s.top + h / 2 + (x - s.left - 2) / 2
+                                                                 : s.top + h - 4 - (x - s.left - turn) * (h - 6) / (w - turn);
+        Put(p, x, y + t, mark);
+      } else {
+        Put(p, s.left + k + t, s.top + k, mark);
+        Put(p, s.right - 1 - k - t, s.top + k, mark);
+      }
+    }
+}
+
+KitPicture Bill(int32_t number) {
+  KitPicture p = KitDrawnGumpPicture(number, kBillWidth, kBillHeight);
+  PaintSpot(&p, kAcceptSpot, true, Rgb(2, 14, 2));
+  PaintSpot(&p, kClearSpot, false, Rgb(20, 2, 2));
+  const int32_t mid = (kAcceptSpot.top + kAcceptSpot.bottom) / 2;
+  // The bill is parchment: its words are in dark ink.
+  KitDrawLabel(&p, number == kBuyBill ? "Buy" : "Sell", 13, true, kDarkLetters, kAcceptSpot.right + 22, mid);
+  KitDrawLabel(&p, "Clear", 13, true, kDarkLetters, kClearSpot.left - 24, (kClearSpot.top + kClearSpot.bottom) / 2);
+  return p;
+}
+
+// A tab-shaped icon with an "i" mark over its word.
+KitPicture PropsIcon(const char* word) {
+  KitPicture p = Button("", kBlue, kKitPropsIconWidth, kKitPropsIconHeight);
+  const int32_t cx = kKitPropsIconWidth / 2, cy = 18, r = 11;
+  for (int32_t y = cy - r; y <= cy + r; ++y)
+    for (int32_t x = cx - r; x <= cx + r; ++x) {
+      const int32_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      if (d <= r * r) Put(&p, x, y, d >= (r - 1) * (r - 1) ? kInk : Rgb(28, 27, 22));
+    }
+  for (int32_t y = cy - 6; y <= cy + 7; ++y)
+    for (int32_t x = cx - 1; x <= cx + 1; ++x)
+      if (y != cy - 3 && y != cy - 2) Put(&p, x, y, Rgb(4, 7, 16));
+  KitDrawLabel(&p, word, 11, true, kLetters, cx, 44);
+  return p;
+}
+
+}  // namespace
+
+bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
+  switch (number) {
+    case kEditOff: *out = Button("Edit", kBronze, kCourseButtonWidth, kCourseButtonHeight); return true;
+    case kEditOn: *out = Button("Done", kGreen, kCourseButtonWidth, kCourseButtonHeight); return true;
+    case kClear: *out = Button("Clear", kRed, kCourseButtonWidth, kCourseButtonHeight); return true;
+    case kIconFollow:
+    case kIconAtIcon: *out = PropsIcon("Info"); return true;
+    case kBuyBill:
+    case kSellBill: *out = Bill(number); return true;
+    default: return false;
+  }
+}
+
+}  // namespace datakit
