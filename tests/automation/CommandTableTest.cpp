@@ -15,31 +15,11 @@
 #include "automation/AutomationHost.h"
 #include "automation/AutomationServices.h"
 #include "automation/xdr/XdrStream.h"
+#include "CommandCalls.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Words(std::initializer_list<int32_t> words) {
-  Bytes out;
-  for (int32_t w : words)
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(uint32_t(w) >> shift));
-  return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-const AutomationCommandEntry& Entry(int number) { return GetAutomationCommandTable()[number - 1]; }
-
-Bytes Call(int number, const Bytes& request) {
-  XdrStream s;
-  s.Write(request.data(), uint32_t(request.size()));
-  Entry(number).handler(&s);
-  return Bytes(s.Data(), s.Data() + s.Size());
-}
+using namespace commandcalls;
 
 constexpr int kVersion = 21, kSound = 6, kAllocate = 14, kFree = 15, kPlayerName = 56, kGameConnected = 59,
               kGameWidth = 130;
@@ -94,7 +74,7 @@ TEST(CommandTable, EveryClientStateCommandKeepsTheForm) {
 
 // Commands of families still to come read their request and refuse it.
 TEST(CommandTable, CommandsNotBuiltAnswerTheRefusal) {
-  for (int n : {17, 22, 57, 86, 146, 157}) EXPECT_EQ(Call(n, Words({0, 0})), Words({1, 1, 1})) << n;
+  for (int n : {17, 22, 57, 86, 157}) EXPECT_EQ(Call(n, Words({0, 0})), Words({1, 1, 1})) << n;
 }
 
 TEST(CommandTable, ThePlayersNameIsATextTheLibraryReadsByMode) {
