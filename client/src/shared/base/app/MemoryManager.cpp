@@ -1,4 +1,5 @@
 #include "app/MemoryManager.h"
+#include "app/TokenRuns.h"
 
 #include "app/KOReport.h"
 

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 
 class MemoryManager {
  public:
@@ -69,11 +68,6 @@ struct TokenTarget {
 std::optional<TokenTarget> FromToken(uint32_t token);
 // The token an object has now (0 when none was given or it is gone).
 uint32_t ExistingToken(const void* object);
-// Tokens a fixed step apart, one per object in order, so that the library
-// can reach each object from the first by adding the step (the action slots
-// of a macro); a run the objects already hold is kept. 0 when an object is
-// not in the registry.
-uint32_t TokenRun(std::span<const void* const> objects, uint8_t kind, uint32_t step, uint32_t size = 0);
 // Places the counter, so that a test can watch it wrap.
 void SetNextToken(uint32_t token);
 }  // namespace LiveObjects

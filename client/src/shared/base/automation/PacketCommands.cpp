@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TokenRuns.h"
 #include "automation/CommandTargets.h"
 #include "net/ClientPackets.h"
 #include "net/ConfigFilePackets.h"
