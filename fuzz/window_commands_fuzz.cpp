@@ -13,7 +13,7 @@
 #include "app/MemoryManager.h"
 #include "automation/AutomationCommands.h"
 #include "automation/AutomationServices.h"
-#include "automation/CommandForm.h"
+#include "automation/CommandTargets.h"
 #include "automation/xdr/XdrStream.h"
 #include "automation/xdr/XdrValues.h"
 #include "gumps/InputControl.h"
@@ -84,8 +84,8 @@ std::vector<uint32_t> Fixture() {
   g_Macros.assign(2, MacroRecord{});
   g_Macros[0].actionCount = 2;
   g_Macros[0].actions[0] = {5, 1, true, u"say", {0, 0}};
-  tokens.push_back(automation::command::MacroHandleAt(0));
-  tokens.push_back(automation::command::MacroHandleAt(1));
+  tokens.push_back(automation::MacroHandleAt(0));
+  tokens.push_back(automation::MacroHandleAt(1));
   return tokens;
 }
 

@@ -8,7 +8,7 @@
 
 #include "automation/AutomationCommands.h"
 #include "automation/AutomationServices.h"
-#include "automation/CommandForm.h"
+#include "automation/CommandTargets.h"
 #include "automation/xdr/XdrStream.h"
 #include "CommandCalls.h"
 #include "net/NetServices.h"
@@ -159,7 +159,7 @@ TEST_F(PacketCommands, MacrosAreReadFieldByFieldAndActionsStepBy20) {
   m.actions[0] = {5, 0, true, u"hi", {0, 0}};
   m.actions[1] = {9, 4, false, u"", {6, 0}};
   g_Macros[1].virtualKey = 0x71;
-  const int32_t macro = int32_t(automation::command::MacroHandleAt(0));
+  const int32_t macro = int32_t(automation::MacroHandleAt(0));
   ASSERT_NE(macro, 0);
   EXPECT_EQ(Value(kMacroKey, macro), 0x70);
   EXPECT_EQ(Value(kMacroKeyName, macro), 0x3B0000);

@@ -25,7 +25,7 @@
 #include "app/KOCfg.h"
 #include "app/EntryTestSupport.h"
 #include "app/ServerConfigFiles.h"
-#include "automation/CommandForm.h"
+#include "automation/CommandTargets.h"
 #include "gumps/MouseManager.h"
 #include "login/AcctLoginGump.h"
 #include "options/Macros.h"
@@ -159,7 +159,7 @@ class AutomationCommandsRoad : public RoadFixture {
         {"the library's turn",
          [] {
            Give("serial", int32_t(g_App.playerSerial));
-           Give("macro", int32_t(automation::command::MacroHandleAt(0)));
+           Give("macro", int32_t(automation::MacroHandleAt(0)));
            return true;
          },
          [logged] { return logged("packets done\n") && logged("request 12 "); }},

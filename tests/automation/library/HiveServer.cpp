@@ -25,6 +25,9 @@
 
 namespace {
 
+// The demo shard's chest, which the tour opens.
+constexpr int32_t kDemoChestSerial = 0x40000300;
+
 std::string g_log;
 std::vector<std::string> g_failures;
 std::string g_report;
@@ -200,8 +203,10 @@ void BadScenario() {
   std::vector<uint8_t> window = Ask("MainWindow", Words({0, 0}));
   Expect("Free", Concat(Words({0, 0, 0}), Words({WordAt(window, 4)})), Words({1, 1, 1}));
   Expect("PlayerName", Words({2, -1, 0}), Words({1, 1, 1}));
-  Expect("PlayerName", Words({2, 4096, 0}), Words({1, 1, 1}));
-  Expect("Sound", Words({1, 0}), Words({1, 1, 1}));
+  // Past the text, zeros; a value that names no text, the absent text.
+  std::vector<uint8_t> past = Ask("PlayerName", Words({2, 4096, 0}));
+  Check(past.size() == 20 + 4096 && WordAt(past, 2) == 0 && WordAt(past, 4) == 4096, "PlayerName past its end");
+  Expect("Sound", Words({1, 0}), Words({1, 1, 0, 1, -1}));
   std::vector<uint8_t> fromThread;
   std::thread t([&] { fromThread = Run("Version", Words({0, 0})); });
   t.join();
@@ -412,6 +417,55 @@ void LoginScenario() {
   }
 }
 
+int g_tourPhase = 0;
+int g_tourWait = 0;
+int g_tourSteps = 0;
+int32_t g_tourDoll = 0;
+
+// The tour, once in the world, one act a few passes apart so that each
+// shows on the screen: the client's state; a line said; the paperdoll
+// opened, then moved; the shard's chest found by its serial and opened;
+// four steps walked. Each act goes to the log.
+void TourScenario() {
+  if (++g_tourWait < 30) return;
+  g_tourWait = 0;
+  switch (g_tourPhase) {
+    case 0:
+      AskEveryState();
+      Expect("Say", Concat(Concat(Words({0, 0}), TextArgument("Hello from the tour.")), Words({0, 20, 0, 0})),
+             Words({1, 1, 0}));
+      Log("tour: said a line");
+      break;
+    case 1:
+      Expect("OpenPaperdoll", Words({0, 0}), Words({1, 1, 0}));
+      Log("tour: opened the paperdoll");
+      break;
+    case 2: {
+      const int32_t chest = WordAt(Ask("FindBySerial", Words({0, 0, 0, kDemoChestSerial})), 4);
+      Check(chest > 0, "the chest found by its serial");
+      if (chest > 0) Expect("UseObject", Words({0, 0, 0, chest}), Words({1, 1, 0}));
+      Log("tour: opened the chest " + std::to_string(chest));
+      break;
+    }
+    case 3: {
+      std::vector<uint8_t> found = Ask("FindGump", Concat(Words({0, 0}), TextArgument("paperdoll gump")));
+      g_tourDoll = WordAt(found, 4);
+      if (g_tourDoll == 0) return;
+      Expect("MoveTo", Words({0, g_tourDoll, 0, 320, 0, 60}), Words({1, 1, 0}));
+      Log("tour: moved the paperdoll");
+      break;
+    }
+    case 4:
+      Expect("WalkStep", Words({0, 0, 0, 2, 0, 0}), Words({1, 1, 0}));
+      if (++g_tourSteps < 4) return;
+      Log("tour: walked four steps");
+      break;
+    default:
+      return;
+  }
+  ++g_tourPhase;
+}
+
 void Step() {
   const char* code = std::getenv("HIVE_EXIT_CODE");
   if (g_scenario == "state" && g_step == 0) StateScenario();
@@ -435,14 +489,7 @@ void Step() {
     Run("Allocate", Words({0, 0, 1, 3, 0x61626300}));
     Log("kind1 returned");
   }
-  if (g_scenario == "tour") {
-    // Once in the world, the client's state, once; then it only listens.
-    std::vector<uint8_t> in = Run("InWorld", Words({0, 0}));
-    if (g_step >= 0 && WordAt(in, 4) == 1) {
-      AskEveryState();
-      g_step = -1000000;
-    }
-  }
+  if (g_scenario == "tour" && WordAt(Run("InWorld", Words({0, 0})), 4) == 1) TourScenario();
   ++g_step;
 }
 

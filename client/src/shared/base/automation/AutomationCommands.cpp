@@ -16,6 +16,8 @@
 #include "automation/AutomationHost.h"
 #include "automation/AutomationServices.h"
 #include "automation/CommandForm.h"
+#include "automation/CommandTargets.h"
+#include "automation/WorldCommands.h"
 #include "automation/xdr/XdrStream.h"
 #include "automation/xdr/XdrValues.h"
 #include "net/PacketManager.h"
@@ -25,8 +27,6 @@
 #include "world/WorldLists.h"
 
 namespace {
-
-using namespace automation::command;
 
 // The names, in table order; a name is the command's identifier.
 constexpr const char* kNames[automation::kCommandCount] = {
@@ -78,6 +78,16 @@ constexpr std::array<Id, sizeof...(I)> MakeIds(std::index_sequence<I...>) {
 }
 constexpr std::array<Id, automation::kCommandCount> kIds =
     MakeIds(std::make_index_sequence<automation::kCommandCount>());
+
+using automation::Form;
+using automation::Head;
+using automation::Refuse;
+using automation::Accept;
+using automation::ReadRequest;
+using automation::Named;
+using automation::Answerable;
+using automation::WriteValue;
+using automation::GlobalValue;
 
 // The commands of the families not built yet: each still reads its request
 // head and refuses.
@@ -214,7 +224,11 @@ void CurrentSong(XdrStream* s) {
   GlobalValue<XdrShort>(s, Form::kFramed, [] { return MusicManager::GetCurrentSong(); });
 }
 
-constexpr BuiltCommand kBuilt[] = {
+struct Built {
+  int number;
+  void (*handler)(XdrStream*);
+};
+constexpr Built kBuilt[] = {
     {1, PlayerHandle},   {2, EditServer},      {3, InWorld},        {4, BackBufferWidth},
     {5, BackBufferHeight}, {6, Sound},         {7, Music},          {8, Footsteps},
     {9, ReverseSpeakers}, {10, SoundVol},      {11, MusicVol},      {12, AllowPathfind},
@@ -226,9 +240,10 @@ constexpr BuiltCommand kBuilt[] = {
 std::array<AutomationCommandEntry, automation::kCommandCount + 1> BuildTable() {
   std::array<AutomationCommandEntry, automation::kCommandCount + 1> table{};
   for (int n = 0; n < automation::kCommandCount; ++n) table[size_t(n)] = {kIds[size_t(n)].data(), NotBuilt};
-  for (const BuiltCommand& b : kBuilt) table[size_t(b.number - 1)].handler = b.handler;
-  for (std::span<const BuiltCommand> family : {WindowCommands(), PacketCommands()})
-    for (const BuiltCommand& b : family) table[size_t(b.number - 1)].handler = b.handler;
+  for (const Built& b : kBuilt) table[size_t(b.number - 1)].handler = b.handler;
+  for (auto family : {automation::WorldCommands(), automation::IntrospectionCommands(), automation::WindowCommands(),
+                      automation::PacketCommands()})
+    for (const automation::CommandHandler& c : family) table[size_t(c.number - 1)].handler = c.handler;
   table[automation::kCommandCount] = {nullptr, nullptr};
   return table;
 }

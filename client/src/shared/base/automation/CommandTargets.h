@@ -1,6 +1,6 @@
 // What the window and packet commands act on: the live object a handle
-// names, of the kind the command takes, and the texts the library reads
-// through a handle. A handle of another kind, or one that names nothing
+// names, of the kind the command takes, and the forms of their value and
+// action commands. A handle of another kind, or one that names nothing
 // live, gives no target, and the command refuses as for a broken handle
 // rule.
 #pragma once
@@ -8,57 +8,33 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <string_view>
+#include <span>
 #include <tuple>
 #include <type_traits>
 
-#include "app/MainWindow.h"
 #include "automation/CommandForm.h"
 #include "gumps/Gump.h"
 
-namespace automation::command {
+namespace automation {
 
-// A window of class T (CGump for any). The main window carries a window
-// handle too but is no CGump.
+// A window of class T (CGump for any).
 template <class T>
 T* WindowNamed(uint32_t token) {
-  std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kWindow});
-  if (!target || target->object == &g_MainWindow) return nullptr;
-  auto* gump = static_cast<CGump*>(const_cast<void*>(target->object));
+  CGump* gump = WindowOf(token);
   if constexpr (std::is_same_v<T, CGump>)
     return gump;
   else
     return dynamic_cast<T*>(gump);
 }
 
-// A copy of a text the library may read by its handle, kept until the same
-// holder is asked for the next one: the library reads it within the answer
-// (mode 1) or not at all, and a copy never names freed memory.
-class HeldText {
- public:
-  HeldText() = default;
-  HeldText(const HeldText&) = delete;
-  HeldText& operator=(const HeldText&) = delete;
-  ~HeldText() { Drop(); }
-
-  uint32_t Token(std::string_view text) {
-    Drop();
-    text_ = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(text_.get(), text.data(), text.size());
-    text_[text.size()] = '\0';
-    LiveObjects::Add(text_.get());
-    return LiveObjects::TokenOf(text_.get(), uint8_t(HandleKind::kText));
-  }
-
- private:
-  void Drop() {
-    if (text_) LiveObjects::Remove(text_.get());
-    text_.reset();
-  }
-  std::unique_ptr<char[]> text_;
-};
+// A global command that answers a value obtained by `get`.
+template <class Value, class Get>
+void GlobalValue(XdrStream* s, Form form, Get get) {
+  Head head;
+  if (!ReadRequest(*s, head) || head.handle != 0) return Refuse(*s);
+  AnswerValue(*s, head, form, Value(get()));
+}
 
 // A value command on an object: the handle must name a target, whose value
 // `get` gives.
@@ -68,10 +44,7 @@ void TargetValue(XdrStream* s, Form form, Target* (*resolve)(uint32_t), Get get)
   if (!ReadRequest(*s, head) || head.handle == 0) return Refuse(*s);
   Target* target = resolve(head.handle);
   if (!target) return Refuse(*s);
-  const Value value(get(*target));
-  if (!Answerable(head, value)) return Refuse(*s);
-  Accept(*s);
-  WriteValue(*s, head, form, value);
+  AnswerValue(*s, head, form, Value(get(*target)));
 }
 
 // An action command on an object with arguments of the classes Args; the
@@ -93,4 +66,14 @@ void TargetAction(XdrStream* s, Target* (*resolve)(uint32_t), Act act) {
   run();
 }
 
-}  // namespace automation::command
+// The window and packet families, beside the world's and the
+// introspection's (automation/WorldCommands.h).
+std::span<const CommandHandler> WindowCommands();
+std::span<const CommandHandler> PacketCommands();
+
+// The handle of the macro at a place of the list, 0 past its end. No
+// command answers the first macro; the library starts from a handle given
+// to it (the road test's).
+uint32_t MacroHandleAt(size_t index);
+
+}  // namespace automation

@@ -25,7 +25,7 @@
 #include "net/PacketCodec.h"
 #include "options/Macros.h"
 
-namespace automation::command {
+namespace automation {
 namespace {
 
 constexpr uint32_t kActionSlotBytes = 5 * 4;
@@ -37,6 +37,16 @@ struct Block {
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
 };
+// The bytes of a text or a block the library holds a handle of.
+std::span<const uint8_t> Readable(uint32_t token) {
+  std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kText, HandleKind::kBlock});
+  if (!target) return {};
+  const auto* bytes = static_cast<const uint8_t*>(target->object);
+  if (target->kind == uint8_t(HandleKind::kText))
+    return {bytes, std::strlen(static_cast<const char*>(target->object)) + 1};
+  return {bytes, target->size};
+}
+
 std::optional<Block> BlockNamed(uint32_t token) {
   std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kBlock});
   if (!target) return std::nullopt;
@@ -71,10 +81,7 @@ void PacketLength(XdrStream* s) {
   Head head;
   XdrByte id;
   if (!ReadRequest(*s, head, id) || head.handle != 0) return Refuse(*s);
-  const XdrInt value(GetPacketLengthWord(id.Get()));
-  if (!Answerable(head, value)) return Refuse(*s);
-  Accept(*s);
-  WriteValue(*s, head, Form::kFramed, value);
+  AnswerValue(*s, head, Form::kFramed, XdrInt(GetPacketLengthWord(id.Get())));
 }
 
 void PacketCount(XdrStream* s) {
@@ -239,6 +246,33 @@ void ActionType(XdrStream* s) {
 void ActionNumber(XdrStream* s) {
   TargetValue<XdrInt>(s, Form::kPlain, ActionNamed, [](MacroAction& a) { return a.argument; });
 }
+// A copy of an action's UTF-16 text the library reads by its handle, kept
+// until the next one is asked for: the library reads it within the answer
+// or not at all, and a copy never names freed memory.
+class HeldText {
+ public:
+  HeldText() = default;
+  HeldText(const HeldText&) = delete;
+  HeldText& operator=(const HeldText&) = delete;
+  ~HeldText() { Drop(); }
+
+  uint32_t Token(const std::string& bytes) {
+    Drop();
+    text_ = std::make_unique<char[]>(bytes.size() + 1);
+    std::memcpy(text_.get(), bytes.data(), bytes.size());
+    text_[bytes.size()] = '\0';
+    LiveObjects::Add(text_.get());
+    return LiveObjects::TokenOf(text_.get(), uint8_t(HandleKind::kText));
+  }
+
+ private:
+  void Drop() {
+    if (text_) LiveObjects::Remove(text_.get());
+    text_.reset();
+  }
+  std::unique_ptr<char[]> text_;
+};
+
 // The text as its UTF-16 units in host order, ended by a zero unit.
 void ActionText(XdrStream* s) {
   static HeldText held;
@@ -265,7 +299,7 @@ void ExportMacroList(XdrStream* s) {
   ExportMacros();
 }
 
-constexpr BuiltCommand kPacketCommands[] = {
+constexpr CommandHandler kPacketCommands[] = {
     {57, SendPacketFromBlock},
     {114, PacketLength},
     {115, PacketCount},
@@ -292,6 +326,6 @@ constexpr BuiltCommand kPacketCommands[] = {
 
 uint32_t MacroHandleAt(size_t index) { return MacroHandle(index); }
 
-std::span<const BuiltCommand> PacketCommands() { return kPacketCommands; }
+std::span<const CommandHandler> PacketCommands() { return kPacketCommands; }
 
-}  // namespace automation::command
+}  // namespace automation

@@ -29,7 +29,7 @@
 #include "options/OptionsGump.h"
 #include "windows/ContainerGump.h"
 
-namespace automation::command {
+namespace automation {
 namespace {
 
 CGump* AnyWindow(uint32_t token) { return WindowNamed<CGump>(token); }
@@ -69,10 +69,10 @@ uint32_t NextSibling(const GenericGumpElement& element) {
   return at == list->end() || at + 1 == list->end() ? 0 : Handle((at + 1)->get());
 }
 
-// Texts are held "for the answer": one holder per command that gives one.
-uint32_t ClassNameToken(HeldText& held, const CGump& window) {
-  return held.Token(window.className ? window.className : "");
-}
+// What a text the library reads by handle is the copy of, for one owner.
+enum TextPurpose : int { kClassName = 1000, kShardName, kHtmlText };
+
+uint32_t ClassNameToken(const CGump& window) { return TextToken(&window, kClassName, window.className); }
 
 // The shards of the list as the shard list counts them (the list's last
 // slot is its end mark).
@@ -84,16 +84,13 @@ size_t ShardCount() {
 constexpr char kShardOutOfRange[] = "shard number out of range";
 
 void ShardName(XdrStream* s) {
-  static HeldText held;
   Head head;
   XdrIndex index;
   if (!ReadRequest(*s, head, index) || head.handle != 0) return Refuse(*s);
   const int32_t n = index.Get();
   const bool inList = n >= 0 && size_t(n) < ShardCount();
-  const XdrTextHandle value(held.Token(inList ? g_LoginValues.servers[size_t(n)].name : kShardOutOfRange));
-  if (!Answerable(head, value)) return Refuse(*s);
-  Accept(*s);
-  WriteValue(*s, head, Form::kFramed, value);
+  const char* name = inList ? g_LoginValues.servers[size_t(n)].name.c_str() : kShardOutOfRange;
+  AnswerValue(*s, head, Form::kFramed, XdrTextHandle(TextToken(nullptr, kShardName, name)));
 }
 
 void ShardId(XdrStream* s) {
@@ -101,10 +98,8 @@ void ShardId(XdrStream* s) {
   XdrIndex index;
   if (!ReadRequest(*s, head, index) || head.handle == 0) return Refuse(*s);
   const int32_t n = index.Get();
-  const XdrInt value(n >= 0 && size_t(n) < ShardCount() ? int32_t(uint16_t(GetServerIdAt(n))) : 0);
-  if (!Answerable(head, value)) return Refuse(*s);
-  Accept(*s);
-  WriteValue(*s, head, Form::kFramed, value);
+  AnswerValue(*s, head, Form::kFramed,
+              XdrInt(n >= 0 && size_t(n) < ShardCount() ? int32_t(uint16_t(GetServerIdAt(n))) : 0));
 }
 
 // Element fields, each read as stored.
@@ -141,11 +136,10 @@ void ElemPress(XdrStream* s) {
 }
 
 void HtmlText(XdrStream* s) {
-  static HeldText held;
   TargetValue<XdrTextHandle>(s, Form::kPlain, HtmlElement, [](GenericHtmlElement& e) {
     std::string utf8(e.text.size() * 3 + 1, '\0');
     utf8.resize(size_t(Utf8Encode(utf8.data(), e.text.data(), int(e.text.size()))));
-    return held.Token(utf8);
+    return TextToken(&e, kHtmlText, utf8.c_str());
   });
 }
 void HtmlBoxOf(XdrStream* s) {
@@ -177,12 +171,10 @@ void GumpY(XdrStream* s) {
   TargetValue<XdrCoord>(s, Form::kFramed, AnyWindow, [](CGump& g) { return g.GetY(); });
 }
 void GumpClassName(XdrStream* s) {
-  static HeldText held;
-  TargetValue<XdrTextHandle>(s, Form::kFramed, AnyWindow, [](CGump& g) { return ClassNameToken(held, g); });
+  TargetValue<XdrTextHandle>(s, Form::kFramed, AnyWindow, ClassNameToken);
 }
 void GumpClassName2(XdrStream* s) {
-  static HeldText held;
-  TargetValue<XdrTextHandle>(s, Form::kPlain, AnyWindow, [](CGump& g) { return ClassNameToken(held, g); });
+  TargetValue<XdrTextHandle>(s, Form::kPlain, AnyWindow, ClassNameToken);
 }
 template <class Kind>
 void IsKind(XdrStream* s) {
@@ -325,7 +317,7 @@ void CloseAllGumps(XdrStream* s) {
   CGumpManager::CloseAllGumps();
 }
 
-constexpr BuiltCommand kWindowCommands[] = {
+constexpr CommandHandler kWindowCommands[] = {
     {58, ShardName},
     {71, ElemParent},
     {72, ElementField<&GenericGumpElement::page>},
@@ -390,6 +382,6 @@ constexpr BuiltCommand kWindowCommands[] = {
 
 }  // namespace
 
-std::span<const BuiltCommand> WindowCommands() { return kWindowCommands; }
+std::span<const CommandHandler> WindowCommands() { return kWindowCommands; }
 
-}  // namespace automation::command
+}  // namespace automation
