@@ -15,31 +15,11 @@
 #include "automation/AutomationHost.h"
 #include "automation/AutomationServices.h"
 #include "automation/xdr/XdrStream.h"
+#include "CommandCalls.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Words(std::initializer_list<int32_t> words) {
-  Bytes out;
-  for (int32_t w : words)
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(uint32_t(w) >> shift));
-  return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-const AutomationCommandEntry& Entry(int number) { return GetAutomationCommandTable()[number - 1]; }
-
-Bytes Call(int number, const Bytes& request) {
-  XdrStream s;
-  s.Write(request.data(), uint32_t(request.size()));
-  Entry(number).handler(&s);
-  return Bytes(s.Data(), s.Data() + s.Size());
-}
+using namespace commandcalls;
 
 constexpr int kVersion = 21, kSound = 6, kAllocate = 14, kFree = 15, kPlayerName = 56, kGameConnected = 59,
               kGameWidth = 130;
@@ -92,9 +72,13 @@ TEST(CommandTable, EveryClientStateCommandKeepsTheForm) {
   }
 }
 
-// Commands of families still to come read their request and refuse it.
-TEST(CommandTable, CommandsNotBuiltAnswerTheRefusal) {
-  for (int n : {17, 22, 57, 86, 146, 157}) EXPECT_EQ(Call(n, Words({0, 0})), Words({1, 1, 1})) << n;
+// Every command of the table reads a request that runs short whole and
+// refuses it, doing nothing.
+TEST(CommandTable, EveryCommandRefusesARequestThatRunsShort) {
+  for (int n = 1; n <= automation::kCommandCount; ++n) {
+    EXPECT_EQ(Call(n, {}), Words({1, 1, 1})) << n;
+    EXPECT_EQ(Call(n, Bytes{0, 0, 0}), Words({1, 1, 1})) << n;
+  }
 }
 
 TEST(CommandTable, ThePlayersNameIsATextTheLibraryReadsByMode) {
@@ -105,8 +89,15 @@ TEST(CommandTable, ThePlayersNameIsATextTheLibraryReadsByMode) {
   EXPECT_EQ(Call(kPlayerName, Words({1, 0})), (Words({1, 1, 0, 1, 3}) + Bytes{'A', 'n', 'a', 0}));
   // Plain: n, then the n bytes at the address, padded.
   EXPECT_EQ(Call(kPlayerName, Words({2, 2, 0})), (Words({1, 1, 0, 2, 2}) + Bytes{'A', 'n', 0, 0}));
-  // More bytes than the text holds is refused rather than read.
-  EXPECT_EQ(Call(kPlayerName, Words({2, 64, 0})), Words({1, 1, 1}));
+  // More bytes than the text holds: the text, then zeros; a length below 0
+  // or beyond the largest block is refused.
+  Bytes ana(64, 0);
+  ana[0] = 'A', ana[1] = 'n', ana[2] = 'a';
+  EXPECT_EQ(Call(kPlayerName, Words({2, 64, 0})), Words({1, 1, 0, 2, 64}) + ana);
+  EXPECT_EQ(Call(kPlayerName, Words({2, -1, 0})), Words({1, 1, 1}));
+  EXPECT_EQ(Call(kPlayerName, Words({2, automation::kMaxBlockBytes + 1, 0})), Words({1, 1, 1}));
+  // A value that names no text reads as the absent text.
+  EXPECT_EQ(Call(kSound, Words({1, 0})), Words({1, 1, 0, 1, -1}));
   g_Config.playerName[0] = 0;
 }
 

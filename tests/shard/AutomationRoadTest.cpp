@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "AutomationRoadSupport.h"
 #include "ClientRoadPackets.h"
 #include "CreationRoad.h"
 #include "RoadInput.h"
@@ -46,17 +47,6 @@ namespace {
 using namespace test::road;
 
 constexpr int kFrameLimit = 60000;
-
-// The library's spelling of bytes: two hex digits each, spaced.
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  char b[4];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(b, sizeof b, i ? " %02x" : "%02x", bytes[i]);
-    out += b;
-  }
-  return out;
-}
 
 // The paperdoll's options button.
 constexpr int32_t kOptionsButtonX = 185, kOptionsButtonY = 71;
@@ -225,15 +215,6 @@ int Find(const std::vector<std::vector<std::string>>& events, const std::string&
   for (int n = from; n < int(events.size()); ++n)
     if (events[size_t(n)][0] == id) return n;
   return -1;
-}
-
-// Where a child process writes: the place the parent chose, inherited.
-std::string ChildLog(const char* name) {
-  const char* given = std::getenv("HIVE_LOG");
-  const std::string log = given ? given : test::WorkFolder() + "/" + name;
-  if (!given) std::filesystem::remove(log);
-  setenv("HIVE_LOG", log.c_str(), 1);
-  return log;
 }
 
 // The two requests: the shard's encoded command 17 ("automate") as its

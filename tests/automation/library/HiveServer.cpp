@@ -25,6 +25,9 @@
 
 namespace {
 
+// The demo shard's chest, which the tour opens.
+constexpr int32_t kDemoChestSerial = 0x40000300;
+
 std::string g_log;
 std::vector<std::string> g_failures;
 std::string g_report;
@@ -200,13 +203,267 @@ void BadScenario() {
   std::vector<uint8_t> window = Ask("MainWindow", Words({0, 0}));
   Expect("Free", Concat(Words({0, 0, 0}), Words({WordAt(window, 4)})), Words({1, 1, 1}));
   Expect("PlayerName", Words({2, -1, 0}), Words({1, 1, 1}));
-  Expect("PlayerName", Words({2, 4096, 0}), Words({1, 1, 1}));
-  Expect("Sound", Words({1, 0}), Words({1, 1, 1}));
+  // Past the text, zeros; a value that names no text, the absent text.
+  std::vector<uint8_t> past = Ask("PlayerName", Words({2, 4096, 0}));
+  Check(past.size() == 20 + 4096 && WordAt(past, 2) == 0 && WordAt(past, 4) == 4096, "PlayerName past its end");
+  Expect("Sound", Words({1, 0}), Words({1, 1, 0, 1, -1}));
   std::vector<uint8_t> fromThread;
   std::thread t([&] { fromThread = Run("Version", Words({0, 0})); });
   t.join();
   Check(fromThread == Words({1, 1, 1}), "a command from another thread is refused");
   Log("answer thread : " + Hex(fromThread.data(), fromThread.size()));
+}
+
+// Values the test hands the library by `hive_give`: what no command
+// answers (the first macro's handle, the player's serial).
+std::vector<std::pair<std::string, int32_t>> g_given;
+int32_t Given(const char* name) {
+  for (const auto& [n, v] : g_given)
+    if (n == name) return v;
+  return 0;
+}
+
+// The bytes of a text argument: kind 1, length, bytes, padding.
+std::vector<uint8_t> TextArgument(const std::string& text) {
+  std::vector<uint8_t> out = Words({1, int32_t(text.size())});
+  out.insert(out.end(), text.begin(), text.end());
+  while (out.size() % 4) out.push_back(0);
+  return out;
+}
+
+// The packet commands in the world: the length table; a war-mode request
+// built into a block and sent from it (the shard answers it); an encoded
+// command with one integer built and sent; a raw list sent; every macro
+// read field by field, its actions by stepping 20 from the first; the
+// export asked for.
+void PacketsScenario() {
+  Log("packets");
+  const int32_t serial = Given("serial");
+  Expect("PacketLength", Words({0, 0, 0, 0x02}), Words({1, 1, 0, 0, 7}));
+  Expect("PacketLength", Words({2, 0, 0, 0, 0xB0}), Concat(Words({1, 1, 0, 2, 4}), {0, 0x80, 0, 0}));
+  Expect("PacketCount", Words({0, 0}), Words({1, 1, 0, 0, 218}));
+  const int32_t block = WordAt(Ask("Allocate", Words({0, 0, 0, 32})), 4);
+  Check(block != 0, "a block for the packets");
+  Expect("BuildWarMode", Words({0, 0, 0, block, 0, 0, 0, 0, 0, 0x32, 0, 0}), Words({1, 1, 0}));
+  Expect("SendPacket", Words({0, 0, 0, block}), Words({1, 1, 0}));
+  Log("sent war mode");
+  Expect("BuildEncoded", Words({0, 0, 0, block, 0, serial, 0, 25, 0, 0, 0, 5}), Words({1, 1, 0}));
+  Expect("SendPacket", Words({0, 0, 0, block}), Words({1, 1, 0}));
+  Expect("BuildEncoded", Words({0, 0, 0, block, 0, serial, 0, 25, 0, -1, 0, 0}), Words({1, 1, 0}));
+  Expect("SendRawD7", Concat(Concat(Words({0, 0, 0, serial, 0, 25}), TextArgument(std::string("\0\0\0\0\6", 5))),
+                             Words({0, 5})),
+         Words({1, 1, 0}));
+  Expect("SendRawD7", Concat(Concat(Words({0, 0, 0, serial, 0, 25}), TextArgument("ab")), Words({0, 3})),
+         Words({1, 1, 1}));
+  Expect("Free", Words({0, 0, 0, block}), Words({1, 1, 0}));
+  for (int32_t macro = Given("macro"); macro != 0;) {
+    auto field = [&](const char* name, int32_t handle) { return WordAt(Ask(name, Words({0, handle})), 4); };
+    const int32_t actions = field("MacroActions", macro);
+    std::string line = "macro " + std::to_string(field("MacroKey", macro)) + " " +
+                       std::to_string(field("MacroKeyName", macro)) + " " + std::to_string(field("MacroNumber1", macro)) +
+                       " " + std::to_string(field("MacroNumber2", macro)) + " " +
+                       std::to_string(field("MacroNumber3", macro)) + " " + std::to_string(actions);
+    const int32_t first = field("MacroFirstAct", macro);
+    for (int32_t k = 0; k < actions; ++k) {
+      const int32_t action = first + 20 * k;
+      line += " [" + std::to_string(field("ActionType", action)) + " " + std::to_string(field("ActionNumber", action)) +
+              " " + std::to_string(field("ActionText", action) != 0) + " " +
+              std::to_string(field("ActionField1", action)) + " " + std::to_string(field("ActionField2", action)) + "]";
+    }
+    Log(line);
+    macro = field("MacroNext", macro);
+  }
+  Expect("ExportMacros", Words({0, 0}), Words({1, 1, 0}));
+  Log("packets done");
+}
+
+// The class name of a window, read as a text (mode 1).
+std::string ClassName(int32_t window) {
+  std::vector<uint8_t> a = Run("GumpClassName", Words({1, window}));
+  const int32_t length = WordAt(a, 4);
+  if (WordAt(a, 2) != 0 || length < 0 || a.size() < 20 + size_t(length)) return "";
+  return std::string(a.begin() + 20, a.begin() + 20 + length);
+}
+int32_t Plain(const char* name, int32_t handle) { return WordAt(Run(name, Words({0, handle})), 4); }
+
+// The top-level windows from the back-most toward the front, each named.
+int32_t FindWindow(const std::string& name) {
+  for (int32_t w = Plain("BackMostGump", 0); w != 0; w = Plain("GumpPrev", w))
+    if (ClassName(w) == name) return w;
+  return 0;
+}
+
+int g_windowsPhase = 0;
+int32_t g_serverGump = 0;
+
+// In the world: the tree walked and named; once the shard's gump stands,
+// its elements walked and its buttons pressed until the reply goes (a page
+// button answers and does nothing); then a window opened by id and every
+// closable one closed.
+void WindowsScenario() {
+  if (g_windowsPhase == 0) {
+    Log("windows");
+    Check(Ask("BackMostGump", Words({0, 0})).size() == 20, "BackMostGump");
+    int count = 0;
+    int32_t front = 0;
+    for (int32_t w = Plain("BackMostGump", 0); w != 0 && count < 1000; w = Plain("GumpPrev", w), ++count) {
+      front = w;
+      std::string line = "window " + ClassName(w);
+      for (int32_t c = Plain("GumpFirstChild", w); c != 0; c = Plain("GumpNext", c)) line += " [" + ClassName(c) + "]";
+      Log(line);
+    }
+    Check(count > 0, "windows stand in the world");
+    Expect("GumpPrev", Words({0, front}), Words({1, 1, 0, 0, 0}));
+    Log("windows walked " + std::to_string(count));
+    g_windowsPhase = 1;
+    return;
+  }
+  if (g_windowsPhase == 1) {
+    g_serverGump = FindWindow("generic gump");
+    if (g_serverGump == 0) return;
+    Log("generic gump found");
+    std::vector<int32_t> buttons;
+    std::vector<int32_t> walk = {Plain("GumpFirstElem", g_serverGump)};
+    while (!walk.empty()) {
+      const int32_t e = walk.back();
+      walk.pop_back();
+      if (e == 0) continue;
+      const int32_t kind = Plain("ElemKind", e);
+      Log("element " + std::to_string(kind) + " " + std::to_string(Plain("ElemId", e)));
+      if (kind == 5) buttons.push_back(e);
+      walk.push_back(Plain("ElemNext", e));
+      walk.push_back(Plain("ElemFirstChild", e));
+    }
+    for (int32_t b : buttons) {
+      if (Run("GumpVisible", Words({0, g_serverGump})) == Words({1, 1, 1})) break;
+      const int32_t id = Plain("ElemId", b);
+      Expect("ElemPress", Words({0, b, 0, id, 0, g_serverGump}), Words({1, 1, 0}));
+      Log("pressed " + std::to_string(id));
+    }
+    Check(Run("GumpVisible", Words({0, g_serverGump})) == Words({1, 1, 1}), "the reply ended the gump");
+    g_windowsPhase = 2;
+    return;
+  }
+  if (g_windowsPhase == 2) {
+    std::vector<uint8_t> opened = Ask("OpenGump", Words({0, 0, 0, 0, 0, 5000, 0, 0, 0, 0, 0, 0}));
+    const int32_t options = WordAt(opened, 4);
+    Check(options != 0 && ClassName(options) != "", "OpenGump opened the options window");
+    Log("opened " + ClassName(options));
+    Expect("SelectOptTab", Words({0, options, 0, 2}), Words({1, 1, 0}));
+    Expect("ListScroll", Words({0, options, 0, 1}), Words({1, 1, 1}));
+    Expect("CloseAllGumps", Words({0, 0}), Words({1, 1, 0}));
+    g_windowsPhase = 3;
+    return;
+  }
+  if (g_windowsPhase == 3) {
+    int count = 0;
+    for (int32_t w = Plain("BackMostGump", 0); w != 0 && count < 1000; w = Plain("GumpPrev", w), ++count)
+      Log("left " + ClassName(w));
+    Log("windows done");
+    g_windowsPhase = 4;
+  }
+}
+
+// The number values of the events heard, by id, the last of each.
+std::vector<std::pair<int32_t, std::vector<int32_t>>> g_heard;
+const std::vector<int32_t>* Heard(int32_t id) {
+  for (auto it = g_heard.rbegin(); it != g_heard.rend(); ++it)
+    if (it->first == id) return &it->second;
+  return nullptr;
+}
+
+int g_loginPhase = 0;
+int g_loginWait = 0;
+
+// The library alone logs in, as a player would through the windows: the
+// account window's fields and Enter; the shard list's first shard by its
+// name and id; the character list's next arrow pressed and released; in
+// the world, the client ends with the exit code 0.
+void LoginScenario() {
+  if (g_loginPhase == 0) {
+    // A few passes on the window first, as a person looks before typing.
+    const int32_t login = Plain("AccountLogin", 0);
+    if (login == 0 || ++g_loginWait < 20) return;
+    Expect("SetLoginFields", Concat(Concat(Words({0, login}), TextArgument("tester")), TextArgument("secret")),
+           Words({1, 1, 0}));
+    Expect("ChildEnter", Words({0, login}), Words({1, 1, 0}));
+    g_loginPhase = 1;
+  } else if (g_loginPhase == 1) {
+    const std::vector<int32_t>* shards = Heard(1);
+    const int32_t list = Plain("ServerList", 0);
+    if (!shards || list == 0) return;
+    std::vector<uint8_t> name = Ask("ShardName", Words({1, 0, 0, 0}));
+    Check(WordAt(name, 2) == 0 && WordAt(name, 4) > 0, "the first shard's name");
+    std::vector<uint8_t> beyond = Ask("ShardName", Words({1, 0, 0, (*shards)[0]}));
+    Check(std::string(beyond.begin() + 20, beyond.end()).find("shard number out of range") == 0,
+          "a shard past the list");
+    const int32_t id = WordAt(Ask("ShardId", Words({0, list, 0, 0})), 4);
+    Expect("SelectServer", Words({0, list, 0, id, 0, 0}), Words({1, 1, 0}));
+    g_loginPhase = 2;
+  } else if (g_loginPhase == 2) {
+    const std::vector<int32_t>* characters = Heard(6);
+    if (!characters || characters->size() < 2 || (*characters)[1] == 0) return;
+    for (int32_t c = Plain("GumpFirstChild", (*characters)[1]); c != 0; c = Plain("GumpNext", c)) {
+      if (Plain("GumpArt", c) != 5540 || WordAt(Run("IsButton", Words({0, c})), 4) != 1) continue;
+      Expect("LButtonDown", Words({0, c, 0, 2, 0, 2}), Words({1, 1, 0}));
+      Expect("LButtonUp", Words({0, c, 0, 2, 0, 2}), Words({1, 1, 0}));
+      g_loginPhase = 3;
+      return;
+    }
+  } else if (g_loginPhase == 3 && Plain("InWorld", 0) == 1 && Heard(5)) {
+    Log("logged in");
+    g_loginPhase = 4;
+    Run("Exit", Words({0, 0, 0, 0}));
+  }
+}
+
+int g_tourPhase = 0;
+int g_tourWait = 0;
+int g_tourSteps = 0;
+int32_t g_tourDoll = 0;
+
+// The tour, once in the world, one act a few passes apart so that each
+// shows on the screen: the client's state; a line said; the paperdoll
+// opened, then moved; the shard's chest found by its serial and opened;
+// four steps walked. Each act goes to the log.
+void TourScenario() {
+  if (++g_tourWait < 30) return;
+  g_tourWait = 0;
+  switch (g_tourPhase) {
+    case 0:
+      AskEveryState();
+      Expect("Say", Concat(Concat(Words({0, 0}), TextArgument("Hello from the tour.")), Words({0, 20, 0, 0})),
+             Words({1, 1, 0}));
+      Log("tour: said a line");
+      break;
+    case 1:
+      Expect("OpenPaperdoll", Words({0, 0}), Words({1, 1, 0}));
+      Log("tour: opened the paperdoll");
+      break;
+    case 2: {
+      const int32_t chest = WordAt(Ask("FindBySerial", Words({0, 0, 0, kDemoChestSerial})), 4);
+      Check(chest > 0, "the chest found by its serial");
+      if (chest > 0) Expect("UseObject", Words({0, 0, 0, chest}), Words({1, 1, 0}));
+      Log("tour: opened the chest " + std::to_string(chest));
+      break;
+    }
+    case 3: {
+      std::vector<uint8_t> found = Ask("FindGump", Concat(Words({0, 0}), TextArgument("paperdoll gump")));
+      g_tourDoll = WordAt(found, 4);
+      if (g_tourDoll == 0) return;
+      Expect("MoveTo", Words({0, g_tourDoll, 0, 320, 0, 60}), Words({1, 1, 0}));
+      Log("tour: moved the paperdoll");
+      break;
+    }
+    case 4:
+      Expect("WalkStep", Words({0, 0, 0, 2, 0, 0}), Words({1, 1, 0}));
+      if (++g_tourSteps < 4) return;
+      Log("tour: walked four steps");
+      break;
+    default:
+      return;
+  }
+  ++g_tourPhase;
 }
 
 void Step() {
@@ -217,6 +474,12 @@ void Step() {
     g_step = -1000000;
   }
   if (g_scenario == "bad" && g_step == 0) BadScenario();
+  if (g_scenario == "windows" && Given("ready") != 0) WindowsScenario();
+  if (g_scenario == "login") LoginScenario();
+  if (g_scenario == "packets" && g_step >= 0 && Given("macro") != 0) {
+    PacketsScenario();
+    g_step = -1000000;
+  }
   if (g_scenario == "exit" && g_step == 0) {
     Log("exit");
     Run("Exit", Words({0, 0, 0, code ? std::atoi(code) : 0}));
@@ -226,14 +489,7 @@ void Step() {
     Run("Allocate", Words({0, 0, 1, 3, 0x61626300}));
     Log("kind1 returned");
   }
-  if (g_scenario == "tour") {
-    // Once in the world, the client's state, once; then it only listens.
-    std::vector<uint8_t> in = Run("InWorld", Words({0, 0}));
-    if (g_step >= 0 && WordAt(in, 4) == 1) {
-      AskEveryState();
-      g_step = -1000000;
-    }
-  }
+  if (g_scenario == "tour" && WordAt(Run("InWorld", Words({0, 0})), 4) == 1) TourScenario();
   ++g_step;
 }
 
@@ -284,9 +540,11 @@ void Event(AutomationInterface*, int32_t id, const char* format, ...) {
   std::string line = "event " + std::to_string(id) + " " + format;
   va_list values;
   va_start(values, format);
+  std::vector<int32_t> numbers;
   for (const char* f = format; *f; ++f) {
     if (*f == 'i') {
-      line += " " + std::to_string(va_arg(values, int32_t));
+      numbers.push_back(va_arg(values, int32_t));
+      line += " " + std::to_string(numbers.back());
     } else if (id == 21 && f == format + 4) {
       va_arg(values, const char* const*);
       line += " [table]";
@@ -296,6 +554,7 @@ void Event(AutomationInterface*, int32_t id, const char* format, ...) {
     }
   }
   va_end(values);
+  g_heard.emplace_back(id, std::move(numbers));
   Log(line);
 }
 
@@ -334,6 +593,15 @@ HIVE_EXPORT uint8_t HIVE_CreateInstance(AutomationHost* host) {
 #endif
 }
 #endif
+
+// What the test hands the library by name (see `Given`).
+HIVE_EXPORT void hive_give(const char* name, int32_t value) {
+#if HIVE_VARIANT == 0
+  g_given.emplace_back(name, value);
+#else
+  (void)name, (void)value;
+#endif
+}
 
 HIVE_EXPORT const char* hive_test_report() {
   g_report = g_failures.empty() ? "PASS\n" : "";

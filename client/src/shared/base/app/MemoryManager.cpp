@@ -1,4 +1,5 @@
 #include "app/MemoryManager.h"
+#include "app/TokenRuns.h"
 
 #include "app/KOReport.h"
 
@@ -140,6 +141,27 @@ class TokenTable {
     byObject_.erase(it);
   }
 
+  uint32_t TokenRun(std::span<const void* const> objects, uint8_t kind, uint32_t step, uint32_t size) {
+    if (objects.empty()) return 0;
+    bool held = true;
+    const uint32_t first = ExistingToken(objects[0]);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      if (Table().GenerationOf(objects[i]) == 0) return 0;
+      held = held && first != 0 && ExistingToken(objects[i]) == first + uint32_t(i) * step;
+    }
+    if (held) return first;
+    for (const void* object : objects) Drop(object);
+    uint32_t base = next_;
+    while (!RunFree(base, objects.size(), step)) ++base;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const uint32_t token = base + uint32_t(i) * step;
+      byToken_[token] = Entry{objects[i], Table().GenerationOf(objects[i]), kind, size};
+      byObject_[objects[i]] = token;
+    }
+    next_ = base + 1;
+    return base;
+  }
+
   void SetNext(uint32_t token) { next_ = token; }
 
  private:
@@ -149,6 +171,14 @@ class TokenTable {
     uint8_t kind = 0;
     uint32_t size = 0;
   };
+  bool RunFree(uint32_t base, size_t count, uint32_t step) const {
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t token = base + uint32_t(i) * step;
+      if (token == 0 || byToken_.count(token) != 0) return false;
+    }
+    return true;
+  }
+
   std::unordered_map<uint32_t, Entry> byToken_;
   std::unordered_map<const void*, uint32_t> byObject_;
   uint32_t next_ = 1;
@@ -174,6 +204,9 @@ uint32_t LiveObjects::TokenOf(const void* object, uint8_t kind, uint32_t size) {
 }
 std::optional<LiveObjects::TokenTarget> LiveObjects::FromToken(uint32_t token) { return Tokens().FromToken(token); }
 uint32_t LiveObjects::ExistingToken(const void* object) { return Tokens().ExistingToken(object); }
+uint32_t LiveObjects::TokenRun(std::span<const void* const> objects, uint8_t kind, uint32_t step, uint32_t size) {
+  return Tokens().TokenRun(objects, kind, step, size);
+}
 void LiveObjects::SetNextToken(uint32_t token) { Tokens().SetNext(token); }
 uint64_t LiveObjects::GenerationOf(const void* object) { return Table().GenerationOf(object); }
 size_t LiveObjects::Count() { return Table().Count(); }

@@ -15,6 +15,9 @@
 #include "audio/MusicManager.h"
 #include "automation/AutomationHost.h"
 #include "automation/AutomationServices.h"
+#include "automation/CommandForm.h"
+#include "automation/CommandTargets.h"
+#include "automation/WorldCommands.h"
 #include "automation/xdr/XdrStream.h"
 #include "automation/xdr/XdrValues.h"
 #include "net/PacketManager.h"
@@ -76,121 +79,15 @@ constexpr std::array<Id, sizeof...(I)> MakeIds(std::index_sequence<I...>) {
 constexpr std::array<Id, automation::kCommandCount> kIds =
     MakeIds(std::make_index_sequence<automation::kCommandCount>());
 
-// How a value command answers: a stored value plainly, one obtained by
-// calling an operation framed (its width or length first).
-enum class Form : uint8_t { kPlain, kFramed };
-
-// The head of every request.
-struct Head {
-  int32_t mode = 0;
-  int32_t length = 0;
-  uint32_t handle = 0;
-};
-
-constexpr int32_t kModeInteger = 0;
-constexpr int32_t kModeText = 1;
-constexpr int32_t kModeBytes = 2;
-
-// Reads the head and the arguments; false when the request is refused
-// before any handle is looked at.
-template <class... Args>
-bool ReadRequest(XdrStream& s, Head& head, Args&... args) {
-  s.ReadInt(head.mode);
-  if (head.mode == kModeBytes) s.ReadInt(head.length);
-  s.ReadIntAlias(head.handle);
-  (s.ReadInto(args), ...);
-  return !s.Failed() && automation::OnMainThread();
-}
-
-// Whatever is left of the request (the rest of one that ran short, bytes
-// beyond one the command read whole) goes before the answer, so that the
-// answer always stands at the front of the stream.
-void Answer(XdrStream& s, int32_t status) {
-  s.ClearFailure();
-  s.Read(nullptr, s.Size());
-  s.WriteInt(1).WriteInt(1).WriteInt(status);
-}
-
-void Refuse(XdrStream& s) { Answer(s, 1); }
-void Accept(XdrStream& s) { Answer(s, 0); }
-
-// The live object a token names, of one of the kinds asked for.
-std::optional<LiveObjects::TokenTarget> Named(uint32_t token, std::initializer_list<HandleKind> kinds) {
-  std::optional<LiveObjects::TokenTarget> target = LiveObjects::FromToken(token);
-  if (!target) return std::nullopt;
-  for (HandleKind kind : kinds)
-    if (target->kind == uint8_t(kind)) return target;
-  return std::nullopt;
-}
-
-// The bytes a token lets the library read: a text up to its terminator, a
-// block of command 14 whole; nothing of any other object.
-std::span<const uint8_t> Readable(uint32_t token) {
-  std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kText, HandleKind::kBlock});
-  if (!target) return {};
-  const auto* bytes = static_cast<const uint8_t*>(target->object);
-  if (target->kind == uint8_t(HandleKind::kText))
-    return {bytes, std::strlen(static_cast<const char*>(target->object)) + 1};
-  return {bytes, target->size};
-}
-
-// The value's first 32 bits, as the integer answer and the address of
-// modes 1 and 2 take them: narrower values widened without sign.
-uint32_t FirstWord(const XDRType& value) {
-  uint32_t word = 0;
-  std::memcpy(&word, value.GetData(), std::min<uint32_t>(value.GetSize(), 4));
-  return word;
-}
-
-// Whether the value can be written in the mode asked: a text or bytes at a
-// value that names nothing readable are refused rather than read.
-bool Answerable(const Head& head, const XDRType& value) {
-  if (head.mode == kModeText) {
-    const uint32_t token = FirstWord(value);
-    if (token == 0) return true;
-    std::span<const uint8_t> bytes = Readable(token);
-    return !bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
-  }
-  if (head.mode == kModeBytes && head.length != 0)
-    return head.length > 0 && Readable(FirstWord(value)).size() >= size_t(head.length);
-  return true;
-}
-
-void WriteValue(XdrStream& s, const Head& head, Form form, const XDRType& value) {
-  s.WriteInt(head.mode);
-  switch (head.mode) {
-    case kModeInteger:
-      s.WriteInt(int32_t(FirstWord(value)));
-      return;
-    case kModeText: {
-      const uint32_t token = FirstWord(value);
-      s.WriteString(token == 0 ? nullptr : reinterpret_cast<const char*>(Readable(token).data()));
-      return;
-    }
-    case kModeBytes:
-      if (head.length == 0) {
-        if (form == Form::kFramed) s.WriteInt(int32_t(value.GetSize()));
-        s.WriteBlob(value);
-      } else {
-        if (form == Form::kFramed) s.WriteInt(head.length);
-        s.WriteOpaque(Readable(FirstWord(value)).data(), uint32_t(head.length));
-      }
-      return;
-    default:
-      return;
-  }
-}
-
-// A global command that answers a value obtained by `get`.
-template <class Value, class Get>
-void GlobalValue(XdrStream* s, Form form, Get get) {
-  Head head;
-  if (!ReadRequest(*s, head) || head.handle != 0) return Refuse(*s);
-  const Value value(get());
-  if (!Answerable(head, value)) return Refuse(*s);
-  Accept(*s);
-  WriteValue(*s, head, form, value);
-}
+using automation::Form;
+using automation::Head;
+using automation::Refuse;
+using automation::Accept;
+using automation::ReadRequest;
+using automation::Named;
+using automation::Answerable;
+using automation::WriteValue;
+using automation::GlobalValue;
 
 // The commands of the families not built yet: each still reads its request
 // head and refuses.
@@ -344,6 +241,9 @@ std::array<AutomationCommandEntry, automation::kCommandCount + 1> BuildTable() {
   std::array<AutomationCommandEntry, automation::kCommandCount + 1> table{};
   for (int n = 0; n < automation::kCommandCount; ++n) table[size_t(n)] = {kIds[size_t(n)].data(), NotBuilt};
   for (const Built& b : kBuilt) table[size_t(b.number - 1)].handler = b.handler;
+  for (auto family : {automation::WorldCommands(), automation::IntrospectionCommands(), automation::WindowCommands(),
+                      automation::PacketCommands()})
+    for (const automation::CommandHandler& c : family) table[size_t(c.number - 1)].handler = c.handler;
   table[automation::kCommandCount] = {nullptr, nullptr};
   return table;
 }

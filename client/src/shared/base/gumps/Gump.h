@@ -244,6 +244,13 @@ class CGump {
   // The pre-draw's save of the world under a screen rectangle (clipped to
   // the screen and the dirty rectangle); the gump counts as pre-drawn.
   void SaveWorldUnder(ScreenRect rect, const ScreenRect& dirty);
+  // What the automation library reads of the gump's size and place: width
+  // x 65536 + height; x, y (relative to the parent), width, height.
+  uint32_t GetSizeWord() const;
+  void GetRect(int32_t rect[4]) const;
+  // Whether the current frame's picture matches the BMP file (false when
+  // there is no picture): render/BitmapCompare.h.
+  bool CompareWithBitmapFile(const char* path);
   // Allocates n empty frame entries (the old ones are freed).
   void AllocateFrames(int32_t count);
   // The bitmap of a frame entry, made (cleared) at width x height.

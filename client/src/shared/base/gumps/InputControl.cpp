@@ -66,6 +66,11 @@ void CInputControlGump::SetText(const char* value, size_t limit) {
   firstVisible = std::clamp(firstVisible, 0, int32_t(n));
 }
 
+void CInputControlGump::SetTextFromAutomation(const char* value) {
+  SetText(value, kAutomationTextLimit);
+  Redraw();
+}
+
 const char* CInputControlGump::VisibleText() const { return text + std::min(firstVisible, TextLength()); }
 
 void CInputControlGump::InsertChar(int32_t at, uint32_t ch) {

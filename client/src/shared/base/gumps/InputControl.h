@@ -48,6 +48,11 @@ class CInputControlGump : public CInputFieldGump {
   // keeps the caret and the view inside the new text. Does not redraw.
   void SetText(const char* value, size_t limit = kTextSize - 1);
   const char* Text() const { return text; }
+  // The automation library's text: at most kAutomationTextLimit characters
+  // whatever the field's typing limit, redrawn; the caret stays where it is
+  // while the text still reaches it.
+  static constexpr size_t kAutomationTextLimit = 180;
+  void SetTextFromAutomation(const char* value);
 
   // The field waiting for a picked player's name; null when none.
   static CInputControlGump* PickOwner();

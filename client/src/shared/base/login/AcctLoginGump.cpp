@@ -204,6 +204,11 @@ void CAcctLoginGump::OnChildPressed(CGump* child) {
 std::string CAcctLoginGump::AccountText() const { return accountField->Text(); }
 std::string CAcctLoginGump::PasswordText() const { return passwordField->Text(); }
 
+void CAcctLoginGump::SetFieldsFromAutomation(const char* account, const char* password) {
+  accountField->SetTextFromAutomation(account);
+  passwordField->SetTextFromAutomation(password);
+}
+
 void CAcctLoginGump::Update() {
   const bool filled = accountField->Text()[0] && passwordField->Text()[0];
   // The arrow's own step tells whether its look changed with this.

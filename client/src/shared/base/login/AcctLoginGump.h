@@ -43,6 +43,9 @@ class CAcctLoginGump : public CGump {
   // The typed texts.
   std::string AccountText() const;
   std::string PasswordText() const;
+  // Both fields filled as the automation library's text command fills one,
+  // past what a player could type into them.
+  void SetFieldsFromAutomation(const char* account, const char* password);
 
   CButtonGump* nextArrow = nullptr;
   CInputControlSub* accountField = nullptr;

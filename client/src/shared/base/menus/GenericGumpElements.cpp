@@ -125,9 +125,12 @@ GenericGumpElement::GenericGumpElement(GenericGumpElement* parent0, int32_t kind
       initial(initial0) {
   if (text0) text = text0;
   if (kind == kCheckBox || kind == kRadio) state = initial;
+  LiveObjects::Add(this);
 }
 
-GenericGumpElement::~GenericGumpElement() = default;
+// Elements are in the live-object registry so that the automation library
+// can name them by a handle that dies with them.
+GenericGumpElement::~GenericGumpElement() { LiveObjects::Remove(this); }
 
 void GenericGumpElement::Adopt(std::unique_ptr<GenericGumpElement> child) {
   child->parent = this;

@@ -447,10 +447,10 @@ void ShowTranslatedSpeech(void* request, uint32_t serial, const char16_t* prefix
   CBarkGump::TranslateCallback(request, serial, prefix, text);
 }
 
-CBarkGump* AddObjectBark(CObj* object, const char* text, uint16_t hue, uint16_t font, bool keep) {
+CBarkGump* AddObjectBark(CObj* object, const char* text, uint16_t hue, uint16_t font, bool keep, CGump* owner) {
   if (!object) return nullptr;
   object->TrimBarks();
-  return new CBarkGump(object, text, hue, font, nullptr, keep);
+  return new CBarkGump(object, text, hue, font, owner, keep);
 }
 
 CBarkGump* AddObjectUnicodeBark(CObj* object, const char16_t* text, uint16_t hue, uint16_t font,

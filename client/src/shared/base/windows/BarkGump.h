@@ -138,7 +138,8 @@ uint16_t BlendCoveredPixel(uint16_t behind, uint16_t pixel, bool use565);
 
 // The world objects' overhead texts: an 8-bit bark (kept or not) and the
 // Unicode ones, each after trimming the object's chain.
-CBarkGump* AddObjectBark(CObj* object, const char* text, uint16_t hue, uint16_t font, bool keep);
+CBarkGump* AddObjectBark(CObj* object, const char* text, uint16_t hue, uint16_t font, bool keep,
+                         CGump* owner = nullptr);
 CBarkGump* AddObjectUnicodeBark(CObj* object, const char16_t* text, uint16_t hue, uint16_t font,
                                 const char* language, CGump* owner, bool replacing);
 

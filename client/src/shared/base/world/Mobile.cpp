@@ -240,7 +240,7 @@ int32_t CMobile::GetActionFrame() {
   return actionPlaying ? actionFrame : -1;
 }
 
-bool CMobile::IsGhost() { return graphic == 402 || graphic == 403 || dead; }
+bool CMobile::IsGhost() { return IsDead(); }
 
 bool g_NoHighNotorietySeen = true;
 

@@ -52,6 +52,8 @@ class CMobile : public CContainerObj {
   virtual int32_t GetActionFrame();
   virtual void UpdateDrawPosition();                 // the walk code positions the drawing (Walking_draw.cpp)
   virtual bool IsGhost();
+  // Body 402 or 403 (the ghosts) or the death marker set.
+  bool IsDead() const { return graphic == 402 || graphic == 403 || dead; }
   virtual void PlayFootsteps();
   // The footstep sound of an action's frame; 0: none.
   static int32_t FootstepSound(int32_t action, int32_t frame);

@@ -66,5 +66,6 @@ void XdrText::Set(XdrStream& stream, int32_t kind) {
   text[n] = 0;
   delete[] text_;
   text_ = text;
+  length_ = n;
   stream.Read(nullptr, XdrPadding(n));
 }

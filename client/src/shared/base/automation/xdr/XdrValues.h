@@ -118,7 +118,10 @@ class XdrText final : public XDRType {
   void* GetData() override { return &text_; }
 
   const char* Get() const { return text_; }
+  // The bytes the library sent, zero bytes among them (a raw block).
+  uint32_t Length() const { return length_; }
 
  private:
   char* text_ = nullptr;
+  uint32_t length_ = 0;
 };
