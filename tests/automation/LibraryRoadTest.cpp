@@ -10,11 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "app/EntryTestSupport.h"
 #include "app/WinMain.h"
 #include "automation/AutomationHost.h"
+#include "automation/AutomationServices.h"
+#include "gumps/Gump.h"
+#include "gumps/GumpIntrospection.h"
+#include "gumps/GumpManager.h"
+#include "render/BitmapCompare.h"
+#include "render/GraphicManager.h"
 
 namespace {
 
@@ -230,6 +237,109 @@ TEST_F(LibraryRoad, WithoutALibraryTheClientRunsOnTheDoNothingInterface) {
                        if (g_AutomationHost.module) _exit(32);
                      }),
             20);
+}
+
+// The reference pictures of the comparison, written from what the client
+// holds within one pass, before the library's turn: the window's picture at
+// its width rounded up to 4, all black, one pixel changed, at the picture's
+// own width, cut short; and the whole screen.
+void WriteBmp(const std::string& path, int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& rgb,
+              size_t cut = 0) {
+  std::string b(54, '\0');
+  auto put = [&b](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(10, 54), put(14, 40), put(18, uint32_t(width)), put(22, uint32_t(height));
+  b[26] = 1, b[28] = 24;
+  for (int32_t i = height - 1; i >= 0; --i)
+    for (int32_t j = 0; j < width; ++j) {
+      const uint32_t c = rgb(i, j);
+      b += char(c), b += char(c >> 8), b += char(c >> 16);
+    }
+  put(2, uint32_t(b.size()));
+  if (cut) b.resize(b.size() - cut);
+  test::WriteText(path, b);
+}
+
+// The picture's pixel as B | G << 8 | R << 16 in the buffer's format.
+uint32_t Widened(uint16_t p) {
+  if (Use565()) return uint32_t(p & 31) << 3 | uint32_t((p >> 5) & 63) << 10 | uint32_t((p >> 11) & 31) << 19;
+  return uint32_t(p & 31) << 3 | uint32_t((p >> 5) & 31) << 11 | uint32_t((p >> 10) & 31) << 19;
+}
+
+// The first window, top-level or child, with a current picture (one whose
+// width is not a multiple of 4 first, so that the padding is tried).
+CGump* WindowWithPicture(CGump* list, bool oddOnly) {
+  for (CGump* g = list; g; g = g->next) {
+    const Image16* picture = g->FrameBitmap(g->currentFrame);
+    if (picture && !picture->pixels.empty() && (picture->width % 4 != 0 || !oddOnly)) return g;
+    if (CGump* child = WindowWithPicture(g->firstChild, oddOnly)) return child;
+  }
+  return nullptr;
+}
+
+void WriteReferences(const std::string& dir) {
+  CGump* window = WindowWithPicture(CGumpManager::head, true);
+  if (!window) window = WindowWithPicture(CGumpManager::head, false);
+  if (!window || !CGumpManager::tail) _exit(40);
+  const Image16& p = *window->FrameBitmap(window->currentFrame);
+  const int32_t padded = (p.width + 3) / 4 * 4;
+  auto pixel = [&p](int32_t i, int32_t j) { return j < p.width ? Widened(p.at(j, i)) : 0x123456u; };
+  WriteBmp(dir + "/window.bmp", padded, p.height, pixel);
+  WriteBmp(dir + "/black.bmp", padded, p.height, [](int32_t, int32_t) { return 0u; });
+  WriteBmp(dir + "/changed.bmp", padded, p.height, [&](int32_t i, int32_t j) {
+    return i == 0 && j == 0 ? (pixel(i, j) ^ 0x080808u) | 0x080000u : pixel(i, j);
+  });
+  // The picture's own width, or where that is the padded one, 4 wider.
+  WriteBmp(dir + "/narrow.bmp", p.width % 4 != 0 ? p.width : p.width + 4, p.height, pixel);
+  WriteBmp(dir + "/short.bmp", padded, p.height, pixel, 3);
+  int32_t w = 0, h = 0;
+  const std::vector<uint16_t> screen = BackBufferPicture(&w, &h);
+  WriteBmp(dir + "/screen.bmp", w, h, [&](int32_t i, int32_t j) { return Widened(screen[size_t(i) * size_t(w) + size_t(j)]); });
+  setenv("HIVE_COMPARE_WINDOW", std::to_string(WindowHandle(window)).c_str(), 1);
+  setenv("HIVE_COMPARE_CLASS", CGumpManager::tail->className, 1);
+  // The search starts at the back-most window: it finds that one itself.
+  setenv("HIVE_COMPARE_TOP", std::to_string(WindowHandle(CGumpManager::tail)).c_str(), 1);
+  setenv("HIVE_COMPARE_READY", "1", 1);
+}
+
+// A window's picture and the screen against the references the test wrote
+// from them, through the library: only the padded width matches, black
+// matches anything, a changed pixel, a cut file or a missing one does not.
+TEST_F(LibraryRoad, PicturesCompareWithTheReferencesWrittenFromThem) {
+  Place("hive_server");
+  const std::string dir = root.path();
+  setenv("HIVE_COMPARE_DIR", dir.c_str(), 1);
+  static std::string where;
+  where = dir;
+  ASSERT_EQ(RunChild("compare",
+                     [] {
+                       static int frames = 0;
+                       g_ManagerHooks.mouseUpdate = [] {
+                         if (++frames == 30) {
+                           auto update = g_ManagerHooks.automationFrame;
+                           g_ManagerHooks.automationFrame = [update] {
+                             if (!getenv("HIVE_COMPARE_READY")) WriteReferences(where);
+                             if (update) update();
+                           };
+                         }
+                         if (frames >= 60 && plat::MainWindowExists() && !g_MainWindow.closing) {
+                           plat::Event e;
+                           e.type = plat::EventType::Close;
+                           plat::InjectEvent(e);
+                         }
+                       };
+                       WinMain(nullptr, nullptr, "", 1);
+                     }),
+            0);
+  unsetenv("HIVE_COMPARE_DIR");
+  const std::string report = test::ReadText(verdict);
+  EXPECT_EQ(report.rfind("PASS\n", 0), 0u) << report;
+  for (const char* line : {"compare window 1\n", "compare black 1\n", "compare changed 0\n", "compare narrow 0\n",
+                           "compare short 0\n", "compare missing 0\n", "compare screen screen 1\n",
+                           "compare screen black 0\n", "compare done\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
 }
 
 }  // namespace

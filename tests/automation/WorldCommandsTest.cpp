@@ -162,6 +162,8 @@ TEST_F(WorldCommands, ChangeTheModelWithoutPackets) {
   EXPECT_EQ(mobile->GetLayer(5), a);
   EXPECT_EQ(Call(26, Words({0, H(b), 0, H(box), 0, 5})), Words({1, 1, 1}));
   EXPECT_EQ(Call(26, Words({0, H(b), 0, H(mobile), 0, 30})), Words({1, 1, 1}));
+  EXPECT_EQ(Call(26, Words({0, H(mobile), 0, H(mobile), 0, 5})), Words({1, 1, 1})) << "a mobile is not worn";
+  EXPECT_EQ(Call(24, Words({0, H(mobile), 0, H(box), 0, 0})), Words({1, 1, 1})) << "nor put into a box";
   EXPECT_EQ(b->container, box);
   // 25 out of every world list.
   EXPECT_EQ(Call(25, Words({0, H(still)})), Words({1, 1, 0}));

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "net/PacketCodec.h"
+#include "tools/shard/ShardActionChecks.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardHelpQueue.h"
@@ -339,6 +340,8 @@ const std::vector<ClientRule>& ClientRules() {
       {0xC2, "unicode prompt answer", {}, 19, 0, CheckPromptAnswer},
       {0xBD, "version", {}, 4, 0, [](const Packet& p) { return TextEndsInPacket(p, 3); }},
       {0xBF, "general information", {}, 5, 0, CheckGeneralInfo},
+      {0x12, "skill use", {}, 0, 0, CheckSkillTextCommand},
+      {0xBF, "spell cast", {}, 0, 0, CheckCastSpell},
       {0xC8, "update range", {{"range", 1, 1, 5, 18}}},
       {0xD4, "book header", {}, 15, 0, CheckClientBookHeaderCounted},
       {0xD7, "encoded command", {}, 10, 0, CheckEncodedCommand},

@@ -9,6 +9,7 @@
 // export; one whose entry answers false; one that answers true and leaves
 // the interface null; one that only writes a mark (HIVE_MARK) and answers
 // false, for the search order.
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -191,6 +192,165 @@ void WorldStateScenario() {
   Log("world done");
 }
 
+// The world scenario: the library walks the world's objects and makes the
+// player act, one stage per pass once the player is in the world. The
+// serials it looks for come from the test (HIVE_BRENNA, HIVE_CHEST,
+// HIVE_PACK).
+struct WorldRun {
+  int stage = 0;
+  int wait = 0;
+  int32_t brenna = 0, chest = 0, pack = 0, item = 0, player = 0;
+  bool targetSeen = false;
+};
+WorldRun g_world;
+
+uint32_t EnvSerial(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? uint32_t(std::strtoul(v, nullptr, 0)) : 0;
+}
+
+// The value word of an integer answer (1, 1, 0, mode, value, or framed
+// 1, 1, 0, 2, width, raw bytes); -1 when refused.
+int32_t ValueOf(const std::vector<uint8_t>& a) { return WordAt(a, 2) == 0 ? WordAt(a, 4) : -1; }
+
+std::vector<uint8_t> TextArg(const std::string& text) {
+  std::vector<uint8_t> out = Words({1, int32_t(text.size())});
+  out.insert(out.end(), text.begin(), text.end());
+  while (out.size() % 4) out.push_back(0);
+  return out;
+}
+
+void WorldScenario() {
+  WorldRun& w = g_world;
+  if (w.wait > 0) {
+    --w.wait;
+    return;
+  }
+  switch (w.stage) {
+    case 0: {
+      if (WordAt(Run("InWorld", Words({0, 0})), 4) != 1) return;
+      w.wait = 40;   // the world's objects arrive after the confirmation
+      break;
+    }
+    case 1: {
+      Log("world");
+      int count = 0;
+      for (int32_t o = ValueOf(Ask("FirstObject", Words({0, 0}))); o > 0 && count < 1000; ++count)
+        o = ValueOf(Run("ObjNext", Words({0, o})));
+      Log("world objects " + std::to_string(count));
+      Check(count > 0, "the world list walked");
+      Expect("FindBySerial", Words({0, 0, 0, 0x7FFFFFF0}), Words({1, 1, 0, 0, 0}));
+      w.brenna = ValueOf(Ask("FindBySerial", Words({0, 0, 0, int32_t(EnvSerial("HIVE_BRENNA"))})));
+      Check(w.brenna > 0, "Brenna found by serial");
+      Ask("ObjPosition", Words({0, w.brenna}));
+      Ask("ObjPosition", Words({2, 0, w.brenna}));
+      Ask("ObjGraphic", Words({0, w.brenna}));
+      Expect("ObjSerial", Words({0, w.brenna}), Words({1, 1, 0, 0, int32_t(EnvSerial("HIVE_BRENNA"))}));
+      Ask("IsMobile", Words({0, w.brenna}));
+      Ask("IsDead", Words({0, w.brenna}));
+      w.player = ValueOf(Run("PlayerHandle", Words({0, 0})));
+      for (int layer = 0; layer < 30; ++layer) {
+        const int32_t worn = ValueOf(Ask("LayerItem", Words({0, w.player, 0, layer})));
+        if (worn > 0 && layer == 21) w.pack = worn;
+      }
+      Expect("LayerItem", Words({0, w.player, 0, 30}), Words({1, 1, 1}));
+      Check(w.pack > 0, "the backpack on layer 21");
+      Expect("ObjSerial", Words({0, w.pack}), Words({1, 1, 0, 0, int32_t(EnvSerial("HIVE_PACK"))}));
+      // Its contents come when it is opened: the use request alone.
+      Expect("SendUse", Words({0, w.pack}), Words({1, 1, 0}));
+      w.chest = ValueOf(Ask("FindBySerial", Words({0, 0, 0, int32_t(EnvSerial("HIVE_CHEST"))})));
+      Check(w.chest > 0, "the chest found by serial");
+      // Nothing is dragged: 45 answers the status and sends nothing.
+      Expect("SendDrop", Words({0, w.pack, 0, int32_t(EnvSerial("HIVE_CHEST"))}), Words({1, 1, 0}));
+      w.wait = 20;
+      break;
+    }
+    case 2: {
+      int count = 0;
+      for (int32_t o = ValueOf(Ask("FirstInside", Words({0, w.pack}))); o > 0 && count < 100; ++count) {
+        Ask("ObjGraphic", Words({0, o}));
+        Ask("ObjTileName", Words({1, o}));
+        Expect("ObjParent", Words({0, o}), Words({1, 1, 0, 0, w.pack}));
+        w.item = o;
+        o = ValueOf(Run("ObjNext", Words({0, o})));
+      }
+      Log("backpack holds " + std::to_string(count));
+      Check(count > 0 && w.item > 0, "the backpack's contents walked");
+      Expect("UseObject", Words({0, 0, 0, w.chest}), Words({1, 1, 0}));
+      Expect("PickUp", Words({0, 0, 0, w.item, 0, 1}), Words({1, 1, 0}));
+      w.wait = 10;
+      break;
+    }
+    case 3: {
+      Expect("SendDrop", Words({0, w.item, 0, int32_t(EnvSerial("HIVE_CHEST"))}), Words({1, 1, 0}));
+      // A text over Brenna, read back through its window.
+      const std::vector<uint8_t> bark =
+          Ask("AddBark", Concat(Concat(Words({0, w.brenna}), TextArg("Over here!")), Words({0, 0x35, 0, 3, 0, 0, 0, 0})));
+      const int32_t window = ValueOf(bark);
+      Check(window > 0, "the overhead text's window");
+      Check(ValueOf(Ask("ObjWordAfter", Words({0, window}))) > 0, "the text's display time");
+      Ask("ObjShownTick", Words({0, window}));
+      Check(ValueOf(Ask("ObjWordAfter2", Words({0, window}))) == ValueOf(Run("ObjWordAfter", Words({0, window}))),
+            "48 and 69 agree");
+      Expect("SetWarMode", Words({0, 0, 0, -1}), Words({1, 1, 0}));
+      Expect("UseSkill", Words({0, 0, 0, 21}), Words({1, 1, 1}));
+      Expect("UseSkill", Words({0, w.player, 0, 21}), Words({1, 1, 0}));
+      Expect("Say", Concat(Concat(Words({0, 0}), TextArg("target")), Words({0, 200, 0, 0})), Words({1, 1, 0}));
+      w.wait = 10;
+      break;
+    }
+    case 4: {
+      if (!g_world.targetSeen) return;
+      Expect("TargetObject", Words({0, 0, 0, w.brenna}), Words({1, 1, 0}));
+      Expect("Say", Concat(Concat(Words({0, 0}), TextArg("Good day")), Words({0, 8, 0, 0})), Words({1, 1, 0}));
+      Expect("WalkStep", Words({0, 0, 0, 2, 0, 0}), Words({1, 1, 0}));
+      Expect("CastSpell", Words({0, 0, 0, 5, 0, 0}), Words({1, 1, 0}));
+      w.wait = 30;
+      break;
+    }
+    case 5:
+      Log("world done");
+      break;
+    default:
+      return;
+  }
+  ++w.stage;
+}
+
+// The comparison scenario: once the test has written its reference
+// pictures (HIVE_COMPARE_DIR) of a window (HIVE_COMPARE_WINDOW, class name
+// HIVE_COMPARE_CLASS) and of the screen, within the same pass, the library
+// measures the window, finds it by its class name in capitals and compares
+// each picture, logging "compare <file> <answer>".
+bool g_compared = false;
+
+void CompareScenario() {
+  const char* dir = std::getenv("HIVE_COMPARE_DIR");
+  const char* ready = std::getenv("HIVE_COMPARE_READY");
+  if (g_compared || !dir || !ready) return;
+  g_compared = true;
+  const int32_t window = int32_t(EnvSerial("HIVE_COMPARE_WINDOW"));
+  Ask("GumpSize", Words({0, window}));
+  Ask("GumpRect", Words({2, 0, window}));
+  Expect("GumpSize", Words({0, 0}), Words({1, 1, 1}));
+  std::string upper = std::getenv("HIVE_COMPARE_CLASS") ? std::getenv("HIVE_COMPARE_CLASS") : "";
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const int32_t top = int32_t(EnvSerial("HIVE_COMPARE_TOP"));
+  Expect("FindGump", Concat(Words({0, 0}), TextArg(upper)), Words({1, 1, 0, 0, top}));
+  Expect("FindGump", Concat(Words({0, 0}), TextArg("no such window")), Words({1, 1, 0, 0, 0}));
+  for (const char* file : {"window", "black", "changed", "narrow", "short", "missing"}) {
+    const std::vector<uint8_t> a =
+        Ask("GumpMatchBmp", Concat(Words({0, window}), TextArg(std::string(dir) + "/" + file + ".bmp")));
+    Log(std::string("compare ") + file + " " + std::to_string(ValueOf(a)));
+  }
+  for (const char* file : {"screen", "black"}) {
+    const std::vector<uint8_t> a =
+        Ask("ScreenMatchBmp", Concat(Words({0, 0}), TextArg(std::string(dir) + "/" + file + ".bmp")));
+    Log(std::string("compare screen ") + file + " " + std::to_string(ValueOf(a)));
+  }
+  Log("compare done");
+}
+
 void BadScenario() {
   // Short requests, bad kinds and lengths, a wrong kind of token, another
   // thread: each is refused and does nothing.
@@ -203,10 +363,12 @@ void BadScenario() {
   std::vector<uint8_t> window = Ask("MainWindow", Words({0, 0}));
   Expect("Free", Concat(Words({0, 0, 0}), Words({WordAt(window, 4)})), Words({1, 1, 1}));
   Expect("PlayerName", Words({2, -1, 0}), Words({1, 1, 1}));
-  // Past the text, zeros; a value that names no text, the absent text.
-  std::vector<uint8_t> past = Ask("PlayerName", Words({2, 4096, 0}));
-  Check(past.size() == 20 + 4096 && WordAt(past, 2) == 0 && WordAt(past, 4) == 4096, "PlayerName past its end");
+  Expect("PlayerName", Words({2, (1 << 20) + 1, 0}), Words({1, 1, 1}));
+  // What names no text reads as the absent text; bytes past a text as zeros.
   Expect("Sound", Words({1, 0}), Words({1, 1, 0, 1, -1}));
+  std::vector<uint8_t> beyond = Ask("PlayerName", Words({2, 4096, 0}));
+  Check(beyond.size() == 4 * 5 + 4096 && WordAt(beyond, 2) == 0 && WordAt(beyond, 4) == 4096 && beyond.back() == 0,
+        "PlayerName's 4096 bytes");
   std::vector<uint8_t> fromThread;
   std::thread t([&] { fromThread = Run("Version", Words({0, 0})); });
   t.join();
@@ -480,6 +642,8 @@ void Step() {
     PacketsScenario();
     g_step = -1000000;
   }
+  if (g_scenario == "world") WorldScenario();
+  if (g_scenario == "compare") CompareScenario();
   if (g_scenario == "exit" && g_step == 0) {
     Log("exit");
     Run("Exit", Words({0, 0, 0, code ? std::atoi(code) : 0}));
@@ -555,6 +719,7 @@ void Event(AutomationInterface*, int32_t id, const char* format, ...) {
   }
   va_end(values);
   g_heard.emplace_back(id, std::move(numbers));
+  if (id == 13) g_world.targetSeen = true;
   Log(line);
 }
 

@@ -26,6 +26,12 @@ void Answer(XdrStream& s, int32_t status) {
   s.WriteInt(1).WriteInt(1).WriteInt(status);
 }
 
+// Only a value that holds a text or a block names bytes: any other value
+// whose number happens to be a live token names nothing.
+bool HoldsAddress(const XDRType& value) {
+  return dynamic_cast<const XdrTextHandle*>(&value) || dynamic_cast<const XdrBlockHandle*>(&value);
+}
+
 // The bytes a token lets the library read: a text up to its terminator, a
 // block of command 14 whole; nothing of any other object.
 std::span<const uint8_t> Readable(uint32_t token) {
@@ -74,7 +80,8 @@ void WriteValue(XdrStream& s, const Head& head, Form form, const XDRType& value)
       s.WriteInt(int32_t(FirstWord(value)));
       return;
     case kModeText: {
-      std::optional<LiveObjects::TokenTarget> text = Named(FirstWord(value), {HandleKind::kText});
+      std::optional<LiveObjects::TokenTarget> text =
+          HoldsAddress(value) ? Named(FirstWord(value), {HandleKind::kText}) : std::nullopt;
       s.WriteString(text ? static_cast<const char*>(text->object) : nullptr);
       return;
     }
@@ -85,7 +92,7 @@ void WriteValue(XdrStream& s, const Head& head, Form form, const XDRType& value)
       } else {
         if (form == Form::kFramed) s.WriteInt(head.length);
         std::vector<uint8_t> bytes(size_t(head.length), 0);
-        std::span<const uint8_t> readable = Readable(FirstWord(value));
+        std::span<const uint8_t> readable = HoldsAddress(value) ? Readable(FirstWord(value)) : std::span<const uint8_t>();
         std::copy_n(readable.begin(), std::min(readable.size(), bytes.size()), bytes.begin());
         s.WriteOpaque(bytes.data(), uint32_t(bytes.size()));
       }

@@ -4,7 +4,8 @@
 // A handle names a world object through its token; a command refuses a
 // token that names no live object of the class it works on (a mobile for
 // the war flag, the death test and the layers, an object with a serial for
-// what only those have), as it refuses a broken handle rule. Links are
+// what only those have, an item, not a mobile, to put into a container or
+// a layer), as it refuses a broken handle rule. Links are
 // answered as the tokens of the objects they lead to, 0 at the ends.
 #include "automation/WorldCommands.h"
 
@@ -254,7 +255,10 @@ void FirstObject(XdrStream* s) {
 
 void AddToContainer(XdrStream* s) {
   ObjectAction<CDynamicObj, XdrObjectHandle, XdrPosition>(
-      s, [](CDynamicObj*, XdrObjectHandle& into, XdrPosition&) { return WorldObjectOf<CContainerObj>(into.Get()) != nullptr; },
+      s,
+      [](CDynamicObj* o, XdrObjectHandle& into, XdrPosition&) {
+        return !o->IsMobile() && WorldObjectOf<CContainerObj>(into.Get()) != nullptr;
+      },
       [](CDynamicObj* o, XdrObjectHandle& into, XdrPosition& at) {
         o->AddToContainer(WorldObjectOf<CContainerObj>(into.Get()), at.Get().x, at.Get().y, at.Get().z);
       });
@@ -265,8 +269,9 @@ void RemoveFromWorld(XdrStream* s) {
 void EquipOn(XdrStream* s) {
   ObjectAction<CDynamicObj, XdrObjectHandle, XdrIndex>(
       s,
-      [](CDynamicObj*, XdrObjectHandle& mobile, XdrIndex& layer) {
-        return WorldObjectOf<CMobile>(mobile.Get()) != nullptr && layer.Get() >= 0 && layer.Get() < kMobileLayerCount;
+      [](CDynamicObj* o, XdrObjectHandle& mobile, XdrIndex& layer) {
+        return !o->IsMobile() && WorldObjectOf<CMobile>(mobile.Get()) != nullptr && layer.Get() >= 0 &&
+               layer.Get() < kMobileLayerCount;
       },
       [](CDynamicObj* o, XdrObjectHandle& mobile, XdrIndex& layer) {
         o->EquipOn(WorldObjectOf<CMobile>(mobile.Get()), uint8_t(layer.Get()));
@@ -305,10 +310,27 @@ void StopTargeting(XdrStream* s) { GlobalAction(s, kAlways, [] { EndTargeting();
 void SendUse(XdrStream* s) {
   ObjectAction<CDynamicObj>(s, [](CDynamicObj* o) { o->RequestUse(); });
 }
+// The object 62 lifted left the world when it was lifted (the drag window
+// stands for it): its token still names it for the drop while it is held.
+struct Lifted {
+  uint32_t token = 0;
+  uint32_t serial = 0;
+};
+Lifted g_lifted;
+
 void SendDrop(XdrStream* s) {
-  ObjectAction<CDynamicObj, XdrSerial>(
-      s, [](CDynamicObj*, XdrSerial&) { return true; },
-      [](CDynamicObj* o, XdrSerial& container) { o->DropInto(container.Get()); });
+  Head head;
+  XdrSerial container;
+  if (!ReadRequest(*s, head, container)) return Refuse(*s);
+  uint32_t serial = 0;
+  if (auto* o = WorldObjectOf<CDynamicObj>(head.handle))
+    serial = o->serial();
+  else if (head.handle != 0 && head.handle == g_lifted.token && CObjectManager::held.serial == g_lifted.serial)
+    serial = g_lifted.serial;
+  else
+    return Refuse(*s);
+  Accept(*s);
+  DropSerialInto(serial, container.Get());
 }
 // The handle must be given although no object is used.
 void UseSkill(XdrStream* s) {
@@ -335,7 +357,12 @@ void Use(XdrStream* s) {
 void PickUp(XdrStream* s) {
   GlobalAction<XdrObjectHandle, XdrShort>(
       s, [](XdrObjectHandle& o, XdrShort&) { return WorldObjectOf<CDynamicObj>(o.Get()) != nullptr; },
-      [](XdrObjectHandle& o, XdrShort& amount) { CObjectManager::GetObject(WorldObjectOf<CDynamicObj>(o.Get()), amount.Get()); });
+      [](XdrObjectHandle& o, XdrShort& amount) {
+        CDynamicObj* object = WorldObjectOf<CDynamicObj>(o.Get());
+        const uint32_t serial = object->serial();
+        CObjectManager::GetObject(object, amount.Get());
+        if (CObjectManager::held.dragGump && CObjectManager::held.serial == serial) g_lifted = {o.Get(), serial};
+      });
 }
 void WalkStep(XdrStream* s) {
   GlobalAction<XdrDirection, XdrFlag>(

@@ -274,11 +274,13 @@ void UseObject(CObj* object) {
 
 void CDynamicObj::RequestUse() { Send(BuildDoubleClickPacket(serial_)); }
 
-void CDynamicObj::DropInto(uint32_t containerSerial) {
+void CDynamicObj::DropInto(uint32_t containerSerial) { DropSerialInto(serial_, containerSerial); }
+
+void DropSerialInto(uint32_t itemSerial, uint32_t containerSerial) {
   CGump* drag = CObjectManager::held.dragGump;
   CDynamicObj* into = FindObjectBySerial(containerSerial);
   if (!drag || !IsLivePointer(into) || !into->IsContainer()) return;
-  Send(BuildDropItemPacket(serial_, 0xFFFF, 0xFFFF, 255, containerSerial));
+  Send(BuildDropItemPacket(itemSerial, 0xFFFF, 0xFFFF, 255, containerSerial));
   CObjectManager::held.dragGump = nullptr;
   Managers().CloseDragGump(drag);
 }

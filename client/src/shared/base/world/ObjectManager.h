@@ -145,6 +145,10 @@ bool RestoreLiftedObject(const HeldObject& held);
 // Hue and effective hue of an object from a packet's hue.
 void SetObjectHueFromPacket(CObj* object, uint16_t packetHue);
 
+// While an object is dragged, drops the object of that serial into the
+// known container of the other (x -1, y -1, z 255) and ends the drag; the
+// lifted object itself is gone from the world while it is held.
+void DropSerialInto(uint32_t itemSerial, uint32_t containerSerial);
 // The double-click action.
 void UseObject(CObj* object);
 // The single-click label of a static (dynamic objects get their name from
