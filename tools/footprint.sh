@@ -255,8 +255,8 @@ compare_with_minimal() {
     printf "    client  %5s ms wall, CPU %6s ms\n", cw, cc
     printf "    minimal %5s ms wall, CPU %6s ms\n", mw, mc
     if (mw > 0 && mc > 0)
-      printf "    ratio   %5.2fx wall%s, %5.2fx CPU%s\n", cw / mw, cw / mw > 1.5 ? " [OVER GOAL 1.5]" : "", cc / mc,
-             cc / mc > 1.5 ? " [OVER GOAL 1.5]" : "" }'
+      printf "    ratio   %5.2fx wall%s, %5.2fx CPU%s\n", cw / mw, (cw / mw > 1.5 ? " [OVER GOAL 1.5]" : ""), cc / mc,
+             (cc / mc > 1.5 ? " [OVER GOAL 1.5]" : "") }'
 }
 
 echo "footprint of $client on $demo (idle window ${idle} s; goals: start-up < 100 ms, RSS < 64 MB, idle CPU < 1 %)"
