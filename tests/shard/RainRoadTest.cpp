@@ -9,6 +9,7 @@
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
+#include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "gumps/GumpManager.h"
 #include "platform/platform.h"
@@ -26,11 +27,12 @@ TEST_F(RainRoad, FramesComposedInPlacesShowWhatTheWholeCompositionShows) {
   constexpr int kRainFrames = 240;
   int rainFrames = 0, differing = 0;
   const uint64_t inPlacesBefore = CGumpManager::areaCompositions;
-  PlayUntil(&player, [&] {
+  // Each frame the program composes is held, at once and on the same state,
+  // to every window composed over the whole screen on the same world.
+  auto compose = [&](bool worldDrawn) {
+    CGumpManager::ComposeFrame(worldDrawn);
     if (WeatherManager::ParticleCount() == 0) return;
     ++rainFrames;
-    // The frame the last step showed, then every window composed over the
-    // whole screen on the same world, and shown.
     const std::vector<uint16_t> shown = plat::LastFrame().pixels;
     CGumpManager::DrawAllGumps(ScreenRect{0, 0, CGumpManager::ScreenWidth(), CGumpManager::ScreenHeight()}, true);
     const std::vector<uint16_t>& whole = plat::LastFrame().pixels;
@@ -41,6 +43,9 @@ TEST_F(RainRoad, FramesComposedInPlacesShowWhatTheWholeCompositionShows) {
     ADD_FAILURE() << "rain frame " << rainFrames << " first differs at (" << at % size_t(width) << ", "
                   << at / size_t(width) << ")";
     KeepShownFrame("rain-whole");
+  };
+  PlayUntil(&player, [&] {
+    if (g_ManagerHooks.composeFrame) g_ManagerHooks.composeFrame = compose;
   }, [&] { return rainFrames >= kRainFrames; });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
