@@ -143,21 +143,24 @@ struct Reference {
   int units = 1;
 };
 
-// Times the work every iteration and, every few iterations, each reference
-// in its own windows (in turn, so that they see the same conditions);
-// `Ratio(i)` is the median work time over the median time of one unit of
-// reference i.
+// Times the work every iteration and, after every other one, one reference
+// in its own window (the references in turn, so that they see the same
+// conditions, and each right after the work as the work follows the work:
+// a reference timed right after another one's batch would start in the
+// cache that batch left); `Ratio(i)` is the median work time over the
+// median time of one unit of reference i.
 class Interleaved {
  public:
   template <class Work>
   Interleaved(benchmark::State& state, Work work, std::vector<Reference> references)
       : references_(std::move(references)), referenceNs_(references_.size()) {
-    int n = 0;
+    size_t n = 0;
     for (auto _ : state) {
       work_.push_back(Time(work));
-      if (n++ % 4 == 0)
-        for (size_t i = 0; i < references_.size(); ++i)
-          referenceNs_[i].push_back(Time(references_[i].run) / references_[i].units);
+      if (n++ % 2 == 0 && !references_.empty()) {
+        const size_t i = (n / 2) % references_.size();
+        referenceNs_[i].push_back(Time(references_[i].run) / references_[i].units);
+      }
     }
   }
   template <class Work, class Ref>

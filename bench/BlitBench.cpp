@@ -20,6 +20,7 @@
 #include "render/AnimFrame.h"
 #include "render/DrawManager.h"
 #include "render/SkipDraw.h"
+#include "render/Spans.h"
 #include "tools/datakit/ArtWriter.h"
 #include "tools/datakit/FontWriter.h"
 
@@ -156,5 +157,22 @@ void BM_GlyphScreen(benchmark::State& state) {
   FontManager::ResetForTests();
 }
 BENCHMARK(BM_GlyphScreen);
+
+// Overhead texts that overlap, blended half and half over a screen: rows of
+// 200 pixels of a text (a third of them 0, left as they are), in 555 and in
+// 565, against the memcpy of the bytes the rows cover.
+void BM_CoveredTextScreen(benchmark::State& state) {
+  const SpanRoutine blend = state.range(0) ? SpanHalfBlend565 : SpanBlend50;
+  constexpr int32_t kRow = 200;
+  std::vector<uint16_t> screen(size_t(kWidth) * kHeight, 0x1234), text(size_t(kRow) * kHeight);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = i % 3 == 0 ? 0 : uint16_t(0x7FFF - i % 977);
+  Ratio(state, size_t(kRow) * kHeight * 2 * 3, [&] {
+    for (int32_t x = 0; x + kRow <= kWidth; x += kRow)
+      for (int32_t y = 0; y < kHeight; ++y)
+        blend(screen.data() + size_t(y) * kWidth + size_t(x), text.data() + size_t(y) * kRow, kRow);
+    benchmark::DoNotOptimize(screen.data());
+  });
+}
+BENCHMARK(BM_CoveredTextScreen)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -5,9 +5,12 @@
 // open and the full rain. One game frame of the program (its own frame
 // step on a frame that draws: the updates, the world's redraw, the windows
 // drawn over it and the frame shown) against a memcpy of the back buffer timed hot, in windows
-// interleaved with the frames in the same run ("vs_memcpy").
+// interleaved with the frames in the same run ("vs_memcpy"). Then the same
+// frame dry, in the same run: the rain's cost is the rainy frame's
+// vs_memcpy over the dry one's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -65,7 +68,6 @@ void PlacePeople() {
       g->y = 40 + (i / 5) * 50;
     }
   }
-  WeatherManager::HandleWeatherPacket(1, 70, 0);
 }
 
 // What the scene keeps up between frames: every action that ended starts
@@ -89,14 +91,18 @@ void BusyFrame() {
   benchmark::DoNotOptimize(BackBufferPixels());
 }
 
-void BM_BusyFrame(benchmark::State& state) {
+void MeasureBusyFrames(benchmark::State& state) {
   // A few frames first, so that every person is drawn and every window
-  // laid out before the timing.
+  // laid out before the timing (and the frames after the weather's change
+  // have settled).
   for (int i = 0; i < 20; ++i) BusyFrame();
   bench::MemcpyReference memcpyBuffer(size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight) * 2);
+  const uint64_t inPlaces = CGumpManager::areaCompositions;
   bench::Interleaved run(state, BusyFrame, {bench::HotMemcpy(memcpyBuffer)});
   state.counters["vs_memcpy"] = run.Ratio(0);
   state.counters["frame_us"] = run.WorkNs() / 1000;
+  state.counters["in_places"] =
+      double(CGumpManager::areaCompositions - inPlaces) / double(std::max<int64_t>(state.iterations(), 1));
   int64_t speaking = 0, windows = 0;
   for (CMobile* m : People()) speaking += m->barks != nullptr;
   for (CGump* g = CGumpManager::head; g; g = g->next) ++windows;
@@ -105,7 +111,18 @@ void BM_BusyFrame(benchmark::State& state) {
   state.counters["top_windows"] = double(windows);
   state.counters["rain"] = double(WeatherManager::ParticleCount());
 }
+
+void BM_BusyFrame(benchmark::State& state) {
+  if (WeatherManager::ParticleCount() == 0) WeatherManager::HandleWeatherPacket(1, 70, 0);
+  MeasureBusyFrames(state);
+}
 BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BusyFrameDry(benchmark::State& state) {
+  WeatherManager::DeleteParticles();
+  MeasureBusyFrames(state);
+}
+BENCHMARK(BM_BusyFrameDry)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -21,6 +21,8 @@
 // of a census that takes several).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -96,8 +98,12 @@ void PlacePerson(uint32_t serial, int32_t x, int32_t y, bool mounted) {
 // The scene drawn once (which builds the land), then 2 to 4 statics on
 // every tile around the centre, a person on one tile in ten when asked, and
 // `lights` candles spread over the view.
+// People: none, one tile in ten (60 of 203 in view at 640 x 480), or 200
+// all on the tiles in view.
+enum class Crowd { kNone, kOneInTen, kAllInView };
+
 void BuildDenseScene(int32_t width, int32_t height, int32_t lights, int32_t ambient, bool coloured,
-                     bool mobiles = false) {
+                     Crowd mobiles = Crowd::kNone) {
   TheWorld();
   WorldLists::globalLightLevel = 0;
   datakit::WorldScene scene{"dense", kCentreX, kCentreY, 0, 1, false};
@@ -107,7 +113,20 @@ void BuildDenseScene(int32_t width, int32_t height, int32_t lights, int32_t ambi
     for (int32_t x = kCentreX - 22; x <= kCentreX + 22; ++x)
       for (int32_t k = 0; k < 2 + (x * 7 + y * 3) % 3; ++k, ++n)
         if (CObj* obj = NewStaticObj(uint16_t(n % kStaticGraphics))) obj->PlaceAt(int16_t(x), int16_t(y), int16_t(k * 3));
-  if (mobiles) {
+  if (mobiles == Crowd::kAllInView) {
+    // The tiles whose people stand inside the window (a tile is 44 pixels
+    // across its diamond, its people some 80 tall), nearest first.
+    uint32_t serial = 0x2000;
+    const int32_t across = width / 44 - 1, down = height / 44 - 2;
+    for (int32_t ring = 1; ring <= 22 && serial < 0x2000 + 200; ++ring)
+      for (int32_t dy = -ring; dy <= ring && serial < 0x2000 + 200; ++dy)
+        for (int32_t dx = -ring; dx <= ring && serial < 0x2000 + 200; ++dx) {
+          if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+          if (std::abs(dx - dy) > across || dx + dy > down || dx + dy < -down + 2) continue;
+          PlacePerson(serial, kCentreX + dx, kCentreY + dy, serial % 2 == 1);
+          ++serial;
+        }
+  } else if (mobiles == Crowd::kOneInTen) {
     uint32_t serial = 0x2000;
     for (int32_t y = kCentreY - 22; y <= kCentreY + 22; ++y)
       for (int32_t x = kCentreX - 22; x <= kCentreX + 22; ++x)
@@ -247,7 +266,7 @@ void FrameOf256Rects(int32_t width, int32_t height) {
 void BM_FullRedraw(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0,
-                  state.range(5) != 0);
+                  state.range(5) != 0 ? Crowd::kOneInTen : Crowd::kNone);
   int64_t cells = 0, items = 0;
   FullRedraw();
   CountVisited(width, height, &cells, &items);
@@ -268,8 +287,9 @@ void BM_FullRedraw(benchmark::State& state) {
 
 // Times a frame against a full redraw of the same scene, the hot memcpy of
 // the back buffer and the frame's floor (its census), and counts the ratios.
+// The full redraw's median time is returned.
 template <class Work>
-void TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::RunCensus& census, Work work) {
+double TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::RunCensus& census, Work work) {
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
   bench::Interleaved run(state, work,
                          {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer),
@@ -280,6 +300,16 @@ void TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::Ru
   state.counters["frame_us"] = run.WorkNs() / 1000;
   state.counters["floor_runs"] = census.Runs();
   state.counters["floor_pixels"] = census.Pixels();
+  return run.ReferenceNs(0);
+}
+
+// The mobiles whose draw items meet the window.
+int32_t MobilesInView(int32_t width, int32_t height) {
+  const ScreenRect world{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + width, DrawView::offsetY + height};
+  int32_t n = 0;
+  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext)
+    if (Meets(m->Rect(), world)) ++n;
+  return n;
 }
 
 void BM_Frame256Rects(benchmark::State& state) {
@@ -308,25 +338,32 @@ void CrowdUpdate() {
   AnimatingMobiles::UpdateAll();
 }
 
-// One frame of the crowd: the update, then the frame drawn.
-void CrowdFrame(int64_t* rects, std::vector<double>* updateNs) {
+// One frame of the crowd: the update, then the frame drawn. A frame that
+// draws adds its whole time to `drawingNs`.
+void CrowdFrame(int64_t* rects, std::vector<double>* updateNs, std::vector<double>* drawingNs) {
+  const auto start = std::chrono::steady_clock::now();
   updateNs->push_back(bench::Interleaved::Time(CrowdUpdate));
+  const bool draws = DrawManager::HasWorkToDraw();
   *rects += DrawManager::wholeScreenDirty ? 1 : DrawManager::DirtyRectCount();
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
+  if (draws) drawingNs->push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
 }
 
 // The frames of two rounds of the crowd's action (a round is 15 walks), a
 // census of each.
 constexpr int32_t kCrowdCensusFrames = 30;
 
+// {width, height, all in view}: "mean_vs_full_redraw" is the mean of the
+// frames that draw over the full redraw's median, "drawing" the share of
+// frames that draw.
 void BM_CrowdFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   ActionList actions;
   MovementServicesSlot::Set(&actions);
-  BuildDenseScene(width, height, 0, 0, false, true);
+  BuildDenseScene(width, height, 0, 0, false, state.range(2) != 0 ? Crowd::kAllInView : Crowd::kOneInTen);
   int64_t mobiles = 0, rects = 0, frames = 0;
-  std::vector<double> updateNs;
+  std::vector<double> updateNs, drawingNs;
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) ++mobiles;
   FullRedraw();
   bench::RunCensus census;
@@ -335,12 +372,17 @@ void BM_CrowdFrame(benchmark::State& state) {
     TakeFrameCensus(width, height, &census);
     DrawManager::RedrawDirtyRects();
   }
-  TimeFrame(state, width, height, census, [&] {
-    CrowdFrame(&rects, &updateNs);
+  const double fullNs = TimeFrame(state, width, height, census, [&] {
+    CrowdFrame(&rects, &updateNs, &drawingNs);
     ++frames;
   });
+  double drawingMean = 0;
+  for (double ns : drawingNs) drawingMean += ns / double(drawingNs.size());
+  state.counters["mean_vs_full_redraw"] = drawingMean / fullNs;
+  state.counters["drawing"] = double(drawingNs.size()) / double(std::max<int64_t>(frames, 1));
   state.counters["update_us"] = bench::Interleaved::Median(updateNs) / 1000;
   state.counters["mobiles"] = double(mobiles);
+  state.counters["in_view"] = double(MobilesInView(width, height));
   state.counters["rects"] = double(rects) / double(std::max<int64_t>(frames, 1));
   AnimatingMobiles::Clear();
   MovementServicesSlot::Set(nullptr);
@@ -365,7 +407,8 @@ void WalkFrame(int32_t* direction) {
 
 void BM_WalkFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
-  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), false, state.range(4) != 0);
+  BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), false,
+                  state.range(4) != 0 ? Crowd::kOneInTen : Crowd::kNone);
   FullRedraw();
   int32_t direction = 1;
   // A step each way.
@@ -396,7 +439,12 @@ BENCHMARK(BM_Frame256Rects)
     ->Args({640, 480, 100, 20, 0})
     ->Args({800, 600, 100, 20, 1})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CrowdFrame)->Args({640, 480})->Args({800, 600})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrowdFrame)
+    ->Args({640, 480, 0})
+    ->Args({800, 600, 0})
+    ->Args({640, 480, 1})
+    ->Args({800, 600, 1})
+    ->Unit(benchmark::kMicrosecond);
 // {width, height, lights, ambient, mobiles}
 BENCHMARK(BM_WalkFrame)->Args({640, 480, 0, 0, 0})->Args({640, 480, 100, 20, 1})->Unit(benchmark::kMicrosecond);
 

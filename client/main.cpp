@@ -3,10 +3,13 @@
 #include <cstdio>
 
 #include "app/WinMain.h"
+#include "platform/machine.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  // The copy that answers the hardware survey's renderer question does only that.
+  if (plat::AnswerRendererSurvey()) return 0;
   plat::PrepareProgramMemory();
   if (!plat::Init(plat::BackendFromEnvironment())) {
     fprintf(stderr, "Cannot start the display: %s\n", plat::LastError().c_str());

@@ -27,6 +27,7 @@ namespace plat {
 
 namespace sdl {
 std::optional<GraphicsRenderer> QueryRenderer();
+bool AnswerRendererSurvey();
 }
 
 namespace {
@@ -241,5 +242,7 @@ std::optional<GraphicsRenderer> QueryGraphicsRenderer() {
   if (!Real()) return std::nullopt;
   return sdl::QueryRenderer();
 }
+
+bool AnswerRendererSurvey() { return sdl::AnswerRendererSurvey(); }
 
 }  // namespace plat

@@ -96,5 +96,9 @@ struct GraphicsRenderer {
   int major = 0, minor = 0;
 };
 std::optional<GraphicsRenderer> QueryGraphicsRenderer();
+// Called first by a program that answers the renderer's question in a copy
+// of itself (so that no GL driver stays in the program): true in that copy,
+// which has then written its answer and ends at once.
+bool AnswerRendererSurvey();
 
 }  // namespace plat

@@ -46,6 +46,10 @@ if [ ! -f "$registry" ] || [ ! -f "$demo/light.mul" ]; then
   KO_REGISTRY_FILE=$registry "$root/$build/datakit" --out "$demo" --register >/dev/null || exit 1
 fi
 
+# An awk function for the figures: a mark beside one that is not under its
+# goal, so that none passes unnoticed in the lines.
+over_goal='function over(value, goal) { return value + 0 >= goal ? " [OVER GOAL " goal "]" : "" }'
+
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # The CPU time of every thread of a process so far, in ms (fractions kept).
@@ -158,10 +162,12 @@ measure() {
   local stopped="no"
   grep -q "KOReport: stopping" "$log" && stopped="yes"
   awk -v n="$name" -v s="$startup" -v sc="$startupCpu" -v r="$rss" -v c=$((after - before)) -v t="$ticks" \
-    -v i="$idle" -v x="$code" -v e="$stopped" -v p="$presented" 'BEGIN {
+    -v i="$idle" -v x="$code" -v e="$stopped" -v p="$presented" "$over_goal"'
+    BEGIN {
       split(p, f, " ")
-      printf "  %-9s start-up %4d ms (CPU %5.1f ms)   first frame %s ms (CPU %s ms)   peak RSS %6.1f MB   idle CPU %5.2f %%   SIGTERM: exit %s, exit list ran: %s\n",
-             n, s, sc, f[1], f[2], r / 1024, 100 * c / t / i, x, e }'
+      printf "  %-9s start-up %4d ms%s (CPU %5.1f ms)   first frame %s ms (CPU %s ms)   peak RSS %6.1f MB%s   idle CPU %5.2f %%%s   SIGTERM: exit %s, exit list ran: %s\n",
+             n, s, over(s, 100), sc, f[1], f[2], r / 1024, over(r / 1024, 64), 100 * c / t / i, over(100 * c / t / i, 1),
+             x, e }'
 }
 
 # median RUNS K: the median of the K-th figure of the lines of RUNS.
@@ -188,8 +194,10 @@ first_frame_runs() {
 headless_first_frame() {
   local runs
   runs=$(first_frame_runs headless 5)
-  awk -v w="$(median "$runs" 1)" -v c="$(median "$runs" 2)" -v f="$(median "$runs" 3)" 'BEGIN {
-    printf "  first frame headless (medians of 5, goal: CPU under 50 ms): %s ms wall, CPU %s ms, %s page faults\n", w, c, f }'
+  awk -v w="$(median "$runs" 1)" -v c="$(median "$runs" 2)" -v f="$(median "$runs" 3)" "$over_goal"'
+    BEGIN {
+    printf "  first frame headless (medians of 5, goal: CPU under 50 ms): %s ms wall, CPU %s ms%s, %s page faults\n", w, c,
+           over(c, 50), f }'
 }
 
 # The SDL client's start-up to its first presented frame beside the minimal
@@ -246,7 +254,9 @@ compare_with_minimal() {
     printf "  first frame under SDL (medians of 7, goal: at most 1.5x the minimal program):\n"
     printf "    client  %5s ms wall, CPU %6s ms\n", cw, cc
     printf "    minimal %5s ms wall, CPU %6s ms\n", mw, mc
-    if (mw > 0 && mc > 0) printf "    ratio   %5.2fx wall, %5.2fx CPU\n", cw / mw, cc / mc }'
+    if (mw > 0 && mc > 0)
+      printf "    ratio   %5.2fx wall%s, %5.2fx CPU%s\n", cw / mw, (cw / mw > 1.5 ? " [OVER GOAL 1.5]" : ""), cc / mc,
+             (cc / mc > 1.5 ? " [OVER GOAL 1.5]" : "") }'
 }
 
 echo "footprint of $client on $demo (idle window ${idle} s; goals: start-up < 100 ms, RSS < 64 MB, idle CPU < 1 %)"

@@ -238,6 +238,19 @@ TEST_F(DirtyRectTest, AFrameBoundWholeIsDrawnOverTheBufferAsItsRectanglesWouldBe
   EXPECT_EQ(at(600, 400), 0);
 }
 
+// A frame bound whole before any rectangle was announced (a crowd's steps
+// counted first) is work for the next redraw, so that the windows are
+// composed over it and it is shown.
+TEST_F(DirtyRectTest, AFrameBoundWholeIsWorkToDraw) {
+  DrawManager::ClearDirtyRects();
+  ASSERT_FALSE(DrawManager::HasWorkToDraw());
+  DrawManager::BindToFullRedraw();
+  EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+  EXPECT_TRUE(DrawManager::HasWorkToDraw());
+  DrawManager::RedrawDirtyRects();
+  EXPECT_FALSE(DrawManager::HasWorkToDraw());
+}
+
 // The rectangles announced inside a union scope reach the list as one.
 TEST_F(DirtyRectTest, AUnionScopeDirtiesOneRectangle) {
   {

@@ -158,4 +158,40 @@ TEST_F(SpanTest, WholeRunsAndEmptyRuns) {
   EXPECT_EQ(out[1], 1);
 }
 
+// The half blends write, pixel for pixel, what the loop that tested each
+// source pixel wrote: runs of every length up to a few vectors, starting at
+// every alignment, over pixels where about a third of the source is 0.
+TEST_F(SpanTest, HalfBlendsWriteWhatTheBranchingLoopWrote) {
+  struct Blend {
+    const char* name;
+    SpanRoutine span;
+    uint16_t (*pixel)(uint16_t under, uint16_t over);
+  };
+  const Blend blends[] = {
+      {"555", SpanBlend50, [](uint16_t d, uint16_t c) { return uint16_t((((d & 0x7BDE) + (c & 0x7BDE)) >> 1) | 1); }},
+      {"565", SpanHalfBlend565,
+       [](uint16_t d, uint16_t c) { return uint16_t((((d >> 1) & 0x7BEF) + ((c >> 1) & 0x7BEF)) | 1); }},
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return uint16_t(seed >> 8);
+  };
+  constexpr int kLongest = 70;
+  std::vector<uint16_t> under(kLongest + 8), over(kLongest + 8);
+  for (const Blend& b : blends)
+    for (int start = 0; start < 8; ++start)
+      for (int count = 0; count <= kLongest; ++count) {
+        for (size_t i = 0; i < under.size(); ++i) {
+          under[i] = next();
+          over[i] = next() % 3 == 0 ? 0 : next();
+        }
+        std::vector<uint16_t> expected = under;
+        for (int i = start; i < start + count; ++i)
+          if (over[size_t(i)]) expected[size_t(i)] = b.pixel(under[size_t(i)], over[size_t(i)]);
+        b.span(under.data() + start, over.data() + start, count);
+        ASSERT_EQ(under, expected) << b.name << " from " << start << ", " << count << " pixels";
+      }
+}
+
 }  // namespace

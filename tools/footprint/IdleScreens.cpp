@@ -4,7 +4,8 @@
 // the road tests drive it; on each screen the player lets go, and after a
 // second of settling the client's threads are timed over a window of real
 // time (the shard's own thread left out). The goal: under 0.5 % of a core on
-// every screen.
+// every screen. The shard plays the demo's effects and weather, as `make
+// run` shows them: the world is measured once more while it rains.
 //
 //   idle_screens [headless|sdl]      (sdl needs a display, e.g. Xvfb)
 //   KO_IDLE_SECONDS=N                the window on each screen (default 5)
@@ -28,6 +29,7 @@
 #include "app/WinMain.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
+#include "render/Weather.h"
 #include "shard/ClientRoadPackets.h"
 #include "shard/RoadPlayer.h"
 #include "shard/RoadState.h"
@@ -81,6 +83,8 @@ ThreadUse ClientThreads() {
 
 struct Rest {
   RoadScreen screen;
+  // The rest begins only while it rains.
+  bool rain = false;
   double cpuPercent = -1;
   double mainPercent = 0, otherPercent = 0;
   int otherThreads = 0;
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
     test::EndWorkFolder();
     return 1;
   }
-  shard::Shard server(test::road::DemoOptions(shard::RelayPath::NewConnection));
+  shard::Shard server(test::road::DemoOptions(shard::RelayPath::NewConnection, false, "", true));
   std::string error;
   if (!server.Start(&error)) {
     fprintf(stderr, "idle_screens: the shard does not start: %s\n", error.c_str());
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Rest> rests = {{RoadScreen::MainMenu}, {RoadScreen::ServerList}, {RoadScreen::CharacterList},
-                             {RoadScreen::World}};
+                             {RoadScreen::World}, {RoadScreen::World, true}};
   RoadPlayer player(server.loginPort(), "");
   size_t next = 0;
   bool resting = false;
@@ -139,6 +143,7 @@ int main(int argc, char** argv) {
       // before it would act on it. The start-up's work put off until the
       // first frame is not rest: the first window waits for it to be done.
       if (PutOffStepsPending() || player.Frame() != rests[next].screen) return;
+      if (rests[next].rain && WeatherManager::ParticleCount() == 0) return;
       resting = true;
       restStart = NowSeconds();
       before = ClientThreads();
@@ -180,11 +185,13 @@ int main(int argc, char** argv) {
       ++missed;
       continue;
     }
+    const std::string where = std::string(test::road::RoadScreenName(r.screen)) + (r.rain ? ", rain" : "");
     printf(
-        "  %-9s %-15s idle CPU %5.2f %% of a core (goal < 0.5 %%): main thread %5.2f %%, %d other threads %5.2f %%; "
+        "  %-9s %-15s idle CPU %5.2f %% of a core (goal < 0.5 %%)%s: main thread %5.2f %%, %d other threads %5.2f %%; "
         "%4.1f frames, %4.1f presents, %4.1f changes noted and %5.1f wake-ups a second\n",
-        backend.c_str(), test::road::RoadScreenName(r.screen), r.cpuPercent, r.mainPercent, r.otherThreads,
-        r.otherPercent, r.framesPerSecond, r.presentsPerSecond, r.changesPerSecond, r.wakeUpsPerSecond);
+        backend.c_str(), where.c_str(), r.cpuPercent, r.cpuPercent >= 0.5 ? " [OVER GOAL]" : "", r.mainPercent,
+        r.otherThreads, r.otherPercent, r.framesPerSecond, r.presentsPerSecond, r.changesPerSecond,
+        r.wakeUpsPerSecond);
   }
   test::road::ResetRoadState(std::nullopt);
   test::EndWorkFolder();

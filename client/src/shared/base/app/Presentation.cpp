@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
@@ -9,6 +10,7 @@
 #include "app/MainLoop.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "render/DirtyRect.h"
 
 ScreenState g_Screen;
 const uint16_t* (*g_HueColours)(uint16_t hue) = nullptr;
@@ -33,10 +35,16 @@ size_t g_secondBufferWanted = 0;
 // the primary surface.
 std::vector<uint16_t> g_windowFrame;
 std::vector<uint16_t> g_primarySurface;
+// The window's frame holds the whole frame last shown (asked for by
+// KeepPresentedFrame; a straight ring otherwise goes to the screen from the
+// back buffer itself).
+bool g_keepFrame = false;
+bool g_frameKept = false;
 
 uint64_t g_frameChanges = 0;
 uint64_t g_presents = 0;
 uint64_t g_frameSteps = 0;
+uint64_t g_frameMotions = 0;
 
 plat::PixelFormat BackFormat() {
   return g_Config.use565 ? plat::PixelFormat::RGB565 : plat::PixelFormat::RGB555;
@@ -146,6 +154,7 @@ void CreateBackBuffer() {
 void DeleteBackBufferBitmap() {
   if (g_backBuffer) g_spareBackBuffer = std::move(g_backBuffer);
   g_backPixels = nullptr;
+  g_frameKept = false;
 }
 
 void ResetDrawSurface() {
@@ -254,13 +263,16 @@ void PresentBackBuffer() {
     CopyRingSpans(Surface16{g_primarySurface.data(), w, h, w}, g_backPixels, w, h, s, to565);
     plat::PresentFrame(g_primarySurface.data(), w, h, w,
                        g_Screen.displayIs565 ? plat::PixelFormat::RGB565 : BackFormat());
-  } else if (s == 0) {
+    g_frameKept = false;
+  } else if (s == 0 && !g_keepFrame) {
     // The ring is straight: one copy covers the frame.
     plat::PresentFrame(g_backPixels, w, h, w, BackFormat());
+    g_frameKept = false;
   } else {
     g_windowFrame.resize(size);
     CopyRingRects(Surface16{g_windowFrame.data(), w, h, w}, g_backPixels, w, h, s);
     plat::PresentFrame(g_windowFrame.data(), w, h, w, BackFormat());
+    g_frameKept = true;
   }
   CallHook(g_ManagerHooks.restoreSoftwareCursor);
   // The end of the start-up as a user sees it (tools/footprint.sh times it,
@@ -271,12 +283,45 @@ void PresentBackBuffer() {
                     plat::ProcessCpuMilliseconds(), static_cast<unsigned long long>(plat::ProcessPageFaults()));
 }
 
+void KeepPresentedFrame(bool keep) { g_keepFrame = keep; }
+
+bool PresentedFrameKept() {
+  return g_frameKept && g_backPixels && !g_Screen.fullScreen &&
+         g_windowFrame.size() == size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight);
+}
+
+void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
+  std::lock_guard<std::recursive_mutex> lock(DisplayLock());
+  if (!PresentedFrameKept()) return PresentBackBuffer();
+  CallHook(g_ManagerHooks.drawSoftwareCursor);
+  const int w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
+  const int64_t size = int64_t(w) * h;
+  const int64_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
+  for (const ScreenRect& a : areas) {
+    const int left = std::max(a.left, 0), right = std::min(a.right, w);
+    if (right <= left) continue;
+    for (int y = std::max(a.top, 0); y < std::min(a.bottom, h); ++y) {
+      int64_t from = (s + int64_t(y) * w + left) % size;
+      uint16_t* to = g_windowFrame.data() + int64_t(y) * w + left;
+      // A row that runs past the end of the ring goes on at its start.
+      const int64_t first = std::min<int64_t>(right - left, size - from);
+      memcpy(to, g_backPixels + from, size_t(first) * sizeof(uint16_t));
+      memcpy(to + first, g_backPixels, size_t(right - left - first) * sizeof(uint16_t));
+    }
+  }
+  plat::PresentFrame(g_windowFrame.data(), w, h, w, BackFormat());
+  CallHook(g_ManagerHooks.restoreSoftwareCursor);
+  ++g_presents;
+}
+
 uint64_t PresentCount() { return g_presents; }
 
 void NoteFrameChange() { ++g_frameChanges; }
 uint64_t FrameChangeCount() { return g_frameChanges; }
 void NoteFrameStep() { ++g_frameSteps; }
 uint64_t FrameStepCount() { return g_frameSteps; }
+void NoteFrameMotion() { ++g_frameMotions; }
+uint64_t FrameMotionCount() { return g_frameMotions; }
 
 void ClearBackBuffer() {
   if (g_backBuffer) std::fill(g_backBuffer->pixels.begin(), g_backBuffer->pixels.end(), 0);

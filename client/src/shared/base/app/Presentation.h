@@ -16,6 +16,8 @@
 
 #include "src/UnclearedVector.h"
 
+struct ScreenRect;
+
 // The part of the back buffer that shows the world: 640x480 at load,
 // otherwise only 800x600.
 int GetGameWindowWidth();
@@ -71,6 +73,14 @@ void ReleaseDirectDraw();
 
 // Copies the finished frame to the screen under the display lock.
 void PresentBackBuffer();
+// While asked for, the frame shown stays whole beside the back buffer, so
+// that a frame that changed only in places (the rain's drops moving over a
+// world at rest) is shown by copying just those places into it.
+void KeepPresentedFrame(bool keep);
+bool PresentedFrameKept();
+// The frame last shown, with only these screen rectangles of the back buffer
+// copied in again; the whole frame when none was kept.
+void PresentBackBufferAreas(const std::vector<ScreenRect>& areas);
 
 // Whatever may change what the next frame shows notes it here (input,
 // windows made or removed): the windows are composed over the world again
@@ -82,6 +92,10 @@ uint64_t FrameChangeCount();
 // world step composes the frame, and no more are needed for it.
 void NoteFrameStep();
 uint64_t FrameStepCount();
+// Windows that only moved, their looks kept (the weather's particles): the
+// next world step composes the frame where they were and are.
+void NoteFrameMotion();
+uint64_t FrameMotionCount();
 
 void ClearBackBuffer();
 void ClearBackBufferRows();

@@ -971,7 +971,9 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
   RunSteps(WindowStartupSteps());
 
   MainLoopState loop;
-  loop.lastFrame = plat::Ticks();
+  // The first frame is due at once: the start-up ends when it is shown, not
+  // one frame interval later.
+  loop.lastFrame = plat::Ticks() - g_FrameInterval;
   RegisterShutdown("ProgramExiting", SetProgramExiting);
 
   KOReport::print("WinMain: just before main program loop.\n");

@@ -66,10 +66,10 @@ void BlitPixelRun(int32_t rows, int32_t rowLength, uint16_t* destination, const 
   }
 }
 
-// Windows made and removed change the frame.
+// Windows made and removed change the frame where they stand.
 void CGump::Register() {
   LiveObjects::Add(this);
-  NoteFrameChange();
+  CGumpManager::NoteWindowMade(this);
 }
 
 namespace {
@@ -104,7 +104,7 @@ CGump::CGump(int32_t x0, int32_t y0, CGump* /*parent*/, CObj* shown, int32_t cou
 }
 
 CGump::~CGump() {
-  NoteFrameChange();
+  CGumpManager::NoteWindowGone();
   // 1. The cell of the minimised arrangement.
   if (gridCellX || gridCellY) ReleaseMinimisedCell(this);
   // 2. The walks in progress go on with the next window.

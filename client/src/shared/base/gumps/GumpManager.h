@@ -117,8 +117,20 @@ class CGumpManager {
   static bool SaveHolds(const ScreenRect& cut);
   // The windows drawn over the whole screen and shown, at a world step,
   // unless the frame last composed would come out again.
+  // Where only windows moved and the world was drawn in places, the frame
+  // is composed in those places alone.
   static void ComposeFrame(bool worldDrawn);
   static void ForgetComposition();
+  // Every frame composed whole, as the reference the frames composed in
+  // places are held to (tests and benchmarks).
+  static bool composeWhole;
+  // The frames composed in places since start-up.
+  static uint64_t areaCompositions;
+  // A window made or gone: the next composition shows the frame without it
+  // or with it, where it stands (a window made may stand at the address of
+  // one gone, and is then not that window).
+  static void NoteWindowMade(const CGump* gump);
+  static void NoteWindowGone();
   // The save buffer at its start-up size (640 x 480), and freed.
   static void AllocateSaveBuffer();
   static void FreeSaveBuffer();

@@ -3,6 +3,7 @@
 // is shown, and the tooltip timer.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -67,6 +68,15 @@ FrameSources CurrentSources() {
 // would only show the same pixels.
 constexpr uint32_t kSettleMs = 1000;
 
+// Where a top-level window stood when the frame was composed.
+struct Place {
+  const CGump* gump = nullptr;
+  ScreenRect rect;
+  int32_t visible = 0;
+  bool bark = false;
+  bool operator==(const Place&) const = default;
+};
+
 struct Composition {
   bool done = false;
   // The frame shows the tooltip: while the pointer rests over the same
@@ -74,12 +84,31 @@ struct Composition {
   bool tooltipShown = false;
   FrameSources sources;
   uint64_t steps = 0;
+  uint64_t motions = 0;
   uint32_t at = 0;
   uint32_t lastChange = 0;
+  // The top-level windows, front to back, as the frame shows them.
+  std::vector<Place> places;
 };
 Composition g_composition;
 // Whether a pass drew the tooltip, for the composition that ran it.
 bool g_tooltipDrawn = false;
+// The tooltip timer ran for the composition under way: its passes do not
+// run it again.
+bool g_timerRan = false;
+// The windows made since the last composition; past the bound the frame is
+// composed whole.
+std::vector<const CGump*> g_made;
+constexpr size_t kMostMade = 1024;
+// The world's rectangles drawn since the last composition, and the screen
+// rectangles the next one is composed in.
+std::vector<ScreenRect> g_worldDrawn;
+std::vector<ScreenRect> g_areas;
+// Beyond this share of the screen, changed areas are composed as one frame.
+constexpr int64_t kMostAreaPercent = 40;
+// More separate areas than this are composed as one frame as well: each
+// area walks the windows once.
+constexpr size_t kMostAreas = 160;
 
 // The save buffer holds a whole screen.
 void GrowSaveBuffer() {
@@ -169,9 +198,15 @@ bool TooltipStillShown() {
   return g && SameTooltip(g, text);
 }
 
-void Present() {
+// The frame shown whole, or only the areas composed anew (null: whole).
+void Present(const std::vector<ScreenRect>* areas = nullptr) {
   // The animating mobiles' step and the status bars' redraw join here.
-  if (!CGumpManager::noSurface) PresentBackBuffer();
+  if (!CGumpManager::noSurface) {
+    if (areas)
+      PresentBackBufferAreas(*areas);
+    else
+      PresentBackBuffer();
+  }
   uint16_t* back = CGumpManager::BackPixels();
   const int32_t w = CGumpManager::ScreenWidth();
   const int64_t size = int64_t(w) * CGumpManager::ScreenHeight();
@@ -185,6 +220,181 @@ void Present() {
     }
   }
   g_records.clear();
+}
+
+bool Meet(const ScreenRect& a, const ScreenRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
+  return ScreenRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                    std::max(a.bottom, b.bottom)};
+}
+
+std::vector<Place> CurrentPlaces() {
+  std::vector<Place> places;
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    places.push_back(Place{g, g->ScreenRectangle(), g->visible, g->IsBark()});
+  return places;
+}
+
+// Calls piece(p, shift) for each piece of `d` (on the screen, not empty)
+// that lies in one straight stretch of the back buffer, with the shift that
+// makes every back-buffer index of the piece fall inside the buffer.
+template <class Piece>
+void ForEachStraightPiece(const ScreenRect& d, Piece&& piece) {
+  const int32_t w = CGumpManager::ScreenWidth(), h = CGumpManager::ScreenHeight();
+  const int64_t size = int64_t(w) * h;
+  const int64_t r = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
+  const int64_t wrap = size - r;
+  const int64_t first = int64_t(d.top) * w + d.left;
+  const int64_t last = int64_t(d.bottom - 1) * w + d.right - 1;
+  if ((first < wrap) != (last < wrap)) {
+    const int32_t row = int32_t(wrap / w), col = int32_t(wrap % w);
+    if (d.left < col && col < d.right) {
+      ForEachStraightPiece(ScreenRect{d.left, d.top, col, row + 1}, piece);
+      ForEachStraightPiece(ScreenRect{col, d.top, d.right, row}, piece);
+      ForEachStraightPiece(ScreenRect{col, row, d.right, d.bottom}, piece);
+      ForEachStraightPiece(ScreenRect{d.left, row + 1, col, d.bottom}, piece);
+    } else {
+      const int32_t split = col <= d.left ? row : row + 1;
+      ForEachStraightPiece(ScreenRect{d.left, d.top, d.right, split}, piece);
+      ForEachStraightPiece(ScreenRect{d.left, split, d.right, d.bottom}, piece);
+    }
+    return;
+  }
+  piece(d, first >= wrap ? r - size : r);
+}
+
+// Calls step(g) for each top-level window, back to front: those of
+// `places` (front to back, as the list stood when they were taken) whose
+// rectangles meet `d`, or every window of the list. A window draws nothing
+// outside its rectangle, where nothing of the world under it would be put
+// back.
+template <class Step>
+void BackToFront(const ScreenRect& d, const std::vector<Place>* places, const char* then, Step step) {
+  if (places) {
+    for (auto p = places->rbegin(); p != places->rend(); ++p) {
+      CGump* g = const_cast<CGump*>(p->gump);
+      if (!Meet(p->rect, d)) continue;
+      if (!PassStep(g, then)) break;
+      step(g);
+    }
+    return;
+  }
+  for (CGump* g = CGumpManager::tail; g;) {
+    if (!PassStep(g, then)) break;
+    CGump* before = g->prev;
+    step(g);
+    g = before;
+  }
+}
+
+// The windows' two passes over one straight piece, back to front: the world
+// under them saved, then drawn.
+void DrawPiece(const ScreenRect& d, int64_t shift, const std::vector<Place>* places) {
+  g_shift = shift;
+  // Nothing writes the back buffer while the windows save what lies
+  // under them, so a save inside an earlier one of the pass is held
+  // already (full-screen windows over one another, most of all).
+  g_widestSave = ScreenRect{};
+  g_preDrawing = true;
+  BackToFront(d, places, "deleting gump and breaking out of pre-draw loop.", [&](CGump* g) { g->PreDraw(d); });
+  g_preDrawing = false;
+  BackToFront(d, places, "deleting gump and breaking out of draw loop.", [&](CGump* g) { g->Draw(d); });
+  g_shift = 0;
+}
+
+// Adds `r`, cut to the screen, to the areas.
+void AddArea(std::vector<ScreenRect>* areas, const ScreenRect& r) {
+  const ScreenRect in{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, CGumpManager::ScreenWidth()),
+                      std::min(r.bottom, CGumpManager::ScreenHeight())};
+  if (in.right > in.left && in.bottom > in.top) areas->push_back(in);
+}
+
+// Areas that meet, or lie so near that the rectangle around both adds only a
+// few pixels, are joined into that rectangle until none are left to join:
+// every pixel is then composed once, and a drop's old and new place (a few
+// pixels apart) become one area, which walks the windows once.
+constexpr int64_t kJoinSlackPixels = 1024;
+
+void JoinMeetingAreas(std::vector<ScreenRect>* areas) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < areas->size(); ++i)
+      for (size_t j = i + 1; j < areas->size();) {
+        ScreenRect& a = (*areas)[i];
+        const ScreenRect& b = (*areas)[j];
+        const ScreenRect grown{a.left - 1, a.top - 1, a.right + 1, a.bottom + 1};
+        if (Meet(grown, b) || Area(Union(a, b)) <= Area(a) + Area(b) + kJoinSlackPixels) {
+          a = Union(a, b);
+          (*areas)[j] = areas->back();
+          areas->pop_back();
+          joined = true;
+        } else {
+          ++j;
+        }
+      }
+  }
+}
+
+// The screen areas whose composition changed since the last one: the
+// world's rectangles drawn under the windows, and the old and new places of
+// every window that moved, appeared, hid, was made or went (an overhead
+// text's neighbours too, which it may now cover or uncover, and which are
+// then blended whole). False when the whole frame is to be composed: the
+// windows that stood before in another order among themselves, or areas
+// too many or too wide.
+bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<ScreenRect>* areas) {
+  const std::vector<Place>& was = g_composition.places;
+  areas->clear();
+  if (!worldKnown || g_made.size() > kMostMade) return false;
+  for (const ScreenRect& r : g_worldDrawn)
+    AddArea(areas, ScreenRect{r.left + g_Screen.viewOffsetX, r.top + g_Screen.viewOffsetY,
+                              r.right + g_Screen.viewOffsetX, r.bottom + g_Screen.viewOffsetY});
+  std::unordered_map<const CGump*, size_t> before;
+  for (size_t i = 0; i < was.size(); ++i) before.emplace(was[i].gump, i);
+  for (const CGump* g : g_made) before.erase(g);
+  std::vector<bool> stands(was.size(), false);
+  std::vector<ScreenRect> barksMoved;
+  auto changed = [&](const Place& p) {
+    if (p.visible) AddArea(areas, p.rect);
+    if (p.bark) barksMoved.push_back(p.rect);
+  };
+  size_t order = 0;
+  for (const Place& p : now) {
+    const auto found = before.find(p.gump);
+    if (found == before.end()) {
+      changed(p);
+      continue;
+    }
+    const size_t i = found->second;
+    if (i < order) return false;
+    order = i;
+    stands[i] = true;
+    if (p == was[i]) continue;
+    changed(was[i]);
+    changed(p);
+  }
+  for (size_t i = 0; i < was.size(); ++i)
+    if (!stands[i]) changed(was[i]);
+  for (const ScreenRect& moved : barksMoved)
+    for (const Place& p : now)
+      if (p.bark && Meet(p.rect, moved)) AddArea(areas, p.rect);
+  if (areas->size() > 4 * kMostAreas) return false;
+  JoinMeetingAreas(areas);
+  int64_t area = 0;
+  for (const ScreenRect& r : *areas) area += Area(r);
+  return areas->size() <= kMostAreas &&
+         area * 100 <= kMostAreaPercent * int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
+}
+
+// The windows drawn only inside the changed areas, and those areas shown.
+void ComposeAreas(const std::vector<ScreenRect>& areas, const std::vector<Place>& places) {
+  GrowSaveBuffer();
+  for (const ScreenRect& a : areas)
+    ForEachStraightPiece(a, [&](const ScreenRect& piece, int64_t shift) { DrawPiece(piece, shift, &places); });
+  Present(&areas);
 }
 
 }  // namespace
@@ -228,25 +438,64 @@ bool CGumpManager::SaveHolds(const ScreenRect& cut) {
 void CGumpManager::ComposeFrame(bool worldDrawn) {
   const uint32_t now = plat::Ticks();
   Composition& c = g_composition;
+  std::vector<ScreenRect> worldDrawnNow;
+  const bool worldKnown = DrawManager::TakeDrawnRects(&worldDrawnNow);
+  g_worldDrawn.insert(g_worldDrawn.end(), worldDrawnNow.begin(), worldDrawnNow.end());
   // A world drawn under the windows needs them over it once more; the
   // settling that follows a change is for input, which the world's own
   // animation is not.
   if (!c.done || !(CurrentSources() == c.sources)) c.lastChange = now;
   const bool stepped = worldDrawn || FrameStepCount() != c.steps;
+  const bool moved = FrameMotionCount() != c.motions;
   // A tooltip comes after a delay and is drawn anew in each frame until it
   // shows; a held button repeats.
-  const bool tooltip = g_Config.useToolTips && tooltipGump && !tooltipText.empty() && !TooltipStillShown();
+  const bool tipPending = g_Config.useToolTips && tooltipGump && !tooltipText.empty() && !TooltipStillShown();
   const bool held = MouseManager::GetCapture() != nullptr;
-  if (!stepped && !tooltip && !held && now - c.lastChange >= kSettleMs) return;
+  const bool settling = now - c.lastChange < kSettleMs;
+  if (!stepped && !moved && !tipPending && !held && !settling) return;
   g_tooltipDrawn = false;
-  DrawAllGumps(ScreenRect{0, 0, ScreenWidth(), ScreenHeight()}, true);
+  // Windows that only moved over a world drawn in places, with nothing else
+  // changed, are composed in the places that changed (the rain's frames).
+  // The frame is kept whole beside the back buffer while windows move so.
+  KeepPresentedFrame(moved);
+  const bool inPlaces = !composeWhole && c.done && !tipPending && !held && !settling && FrameStepCount() == c.steps &&
+                        PresentedFrameKept() && BackPixels();
+  bool composed = false;
+  if (inPlaces) {
+    MaintainMenubar();
+    if (g_Config.useToolTips) RunTooltipTimer();
+    g_timerRan = true;
+    std::vector<Place> places = CurrentPlaces();
+    // A tooltip the timer made now is drawn with the whole frame.
+    if (!tooltip && ChangedAreas(places, worldKnown, &g_areas)) {
+      ComposeAreas(g_areas, places);
+      ++areaCompositions;
+      composed = true;
+    }
+  }
+  if (!composed) DrawAllGumps(ScreenRect{0, 0, ScreenWidth(), ScreenHeight()}, true);
+  g_timerRan = false;
+  g_worldDrawn.clear();
+  g_made.clear();
   // Windows made and removed while composing (the tooltip) are part of it.
   c.done = true;
   c.tooltipShown = g_tooltipDrawn;
   c.at = now;
   c.sources = CurrentSources();
   c.steps = FrameStepCount();
+  c.motions = FrameMotionCount();
+  c.places = CurrentPlaces();
 }
+
+void CGumpManager::NoteWindowMade(const CGump* gump) {
+  if (g_made.size() <= kMostMade) g_made.push_back(gump);
+  NoteFrameMotion();
+}
+
+void CGumpManager::NoteWindowGone() { NoteFrameMotion(); }
+
+bool CGumpManager::composeWhole = false;
+uint64_t CGumpManager::areaCompositions = 0;
 
 void CGumpManager::ForgetComposition() { g_composition = Composition{}; }
 
@@ -257,52 +506,17 @@ void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
                      std::min(dirty.bottom, h)};
   if (d.bottom > d.top && d.right > d.left && BackPixels()) {
     GrowSaveBuffer();
-    const int64_t size = int64_t(w) * h;
-    const int64_t r = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
-    const int64_t wrap = size - r;
-    const int64_t first = int64_t(d.top) * w + d.left;
-    const int64_t last = int64_t(d.bottom - 1) * w + d.right - 1;
-    if ((first < wrap) != (last < wrap)) {
-      // Each piece lies in one straight stretch of the buffer; only the
-      // last one shows the frame.
-      const int32_t row = int32_t(wrap / w), col = int32_t(wrap % w);
-      if (d.left < col && col < d.right) {
-        DrawAllGumps(ScreenRect{d.left, d.top, col, row + 1}, false);
-        DrawAllGumps(ScreenRect{col, d.top, d.right, row}, false);
-        DrawAllGumps(ScreenRect{col, row, d.right, d.bottom}, false);
-        DrawAllGumps(ScreenRect{d.left, row + 1, col, d.bottom}, present);
-      } else {
-        const int32_t s = col <= d.left ? row : row + 1;
-        DrawAllGumps(ScreenRect{d.left, d.top, d.right, s}, false);
-        DrawAllGumps(ScreenRect{d.left, s, d.right, d.bottom}, present);
+    // Each piece lies in one straight stretch of the buffer; only the last
+    // one shows the frame.
+    ForEachStraightPiece(d, [](const ScreenRect& piece, int64_t shift) {
+      if (g_Config.useToolTips && !g_timerRan) RunTooltipTimer();
+      DrawPiece(piece, shift, nullptr);
+      if (tooltip) {
+        g_tooltipDrawn = true;
+        delete tooltip;
       }
-      return;
-    }
-    g_shift = first >= wrap ? r - size : r;
-
-    if (g_Config.useToolTips) RunTooltipTimer();
-    // Nothing writes the back buffer while the windows save what lies
-    // under them, so a save inside an earlier one of the pass is held
-    // already (full-screen windows over one another, most of all).
-    g_widestSave = ScreenRect{};
-    g_preDrawing = true;
-    for (CGump* g = tail; g; g = g->prev) {
-      if (!PassStep(g, "deleting gump and breaking out of pre-draw loop.")) break;
-      g->PreDraw(d);
-    }
-    g_preDrawing = false;
-    for (CGump* g = tail; g;) {
-      if (!PassStep(g, "deleting gump and breaking out of draw loop.")) break;
-      CGump* before = g->prev;
-      g->Draw(d);
-      g = before;
-    }
-    if (tooltip) {
-      g_tooltipDrawn = true;
-      delete tooltip;
-    }
-    tooltip = nullptr;
-    g_shift = 0;
+      tooltip = nullptr;
+    });
   }
   if (present) Present();
 }

@@ -601,6 +601,9 @@ void MouseManager::Update() {
   }
   if (g.raw() && !ValidateGump(g, "MouseManager::Update", "pGump", "setting 'pGump = 0'.")) g.reset();
   CGump* over = CGumpManager::mouseonGump;
+  // The window the pointer left and the one it came to may change their
+  // looks (a window that moved under a pointer at rest, too).
+  if (over != g.raw()) NoteFrameChange();
   if (over && over != g.raw()) {
     if (ValidateGump(over, "MouseManager::Update", "CGumpManager::mouseonGump",
                      "setting 'CGumpManager::mouseonGump = 0'."))

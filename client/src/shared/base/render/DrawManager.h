@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/ServiceSlot.h"
 #include "render/DirtyRect.h"
@@ -129,6 +130,13 @@ class DrawManager {
   static void SetRingOffset(int32_t offset);
   // The back-buffer index of game-window pixel (x, y).
   static int32_t RingIndex(int32_t x, int32_t y);
+
+  // The game-window rectangles the redraw passes drew since the last call,
+  // handed over and forgotten; false when they are not known (the death
+  // screen darkened the window, or there were too many to keep), so that
+  // the whole window must count as drawn.
+  static bool TakeDrawnRects(std::vector<ScreenRect>* rects);
+  static void ForgetDrawnRects();
 
   // The list as it stands.
   static int32_t DirtyRectCount();

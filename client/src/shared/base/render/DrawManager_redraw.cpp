@@ -886,7 +886,43 @@ CDrawItem* DrawMapThingie::FindLandTileNearPoint(int32_t x, int32_t y) {
   return best;
 }
 
-bool DrawManager::HasWorkToDraw() { return wholeScreenDirty || DirtyRectCount() > 0 || PreviewActive(); }
+// A frame bound whole may hold no rectangle yet: the steps that bound it
+// announce none.
+bool DrawManager::HasWorkToDraw() {
+  return wholeScreenDirty || DirtyRectCount() > 0 || CheaperAsFullRedraw() || PreviewActive();
+}
+
+namespace {
+
+// What the passes drew since the windows were last composed over them.
+constexpr size_t kMostDrawnRects = 512;
+std::vector<ScreenRect> g_drawnRects;
+bool g_drawnKnown = true;
+
+void KeepDrawnRects(int32_t gameWidth, int32_t gameHeight) {
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i) {
+    const ScreenRect& r = DrawManager::DirtyRectAt(i);
+    const ScreenRect in{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, gameWidth),
+                        std::min(r.bottom, gameHeight)};
+    if (in.right > in.left && in.bottom > in.top) g_drawnRects.push_back(in);
+  }
+  if (g_drawnRects.size() > kMostDrawnRects) DrawManager::ForgetDrawnRects();
+}
+
+}  // namespace
+
+bool DrawManager::TakeDrawnRects(std::vector<ScreenRect>* rects) {
+  const bool known = g_drawnKnown;
+  rects->swap(g_drawnRects);
+  g_drawnRects.clear();
+  g_drawnKnown = true;
+  return known;
+}
+
+void DrawManager::ForgetDrawnRects() {
+  g_drawnRects.clear();
+  g_drawnKnown = false;
+}
 
 void DrawManager::RedrawDirtyRects() {
   ++CBigMobComponent::redrawPass;
@@ -1001,6 +1037,7 @@ void DrawManager::RedrawDirtyRects() {
       light(r, baseOf(r));
     }
     ForgetFrameLights();
+    KeepDrawnRects(gameWidth, gameHeight);
   }
   wholeScreenDirty = false;
   ClearDirtyRects();

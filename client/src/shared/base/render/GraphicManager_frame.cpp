@@ -75,10 +75,12 @@ int32_t U16At(const uint8_t* p) { return p[0] | (p[1] << 8); }
 void RenderFrame() {
   if (!NetServicesSlot::Get().HasGameSocket()) return;
   const bool worldDrawn = GraphicManager::DeathScreenCounter != 0 || DrawManager::HasWorkToDraw();
-  if (GraphicManager::DeathScreenCounter == 0)
+  if (GraphicManager::DeathScreenCounter == 0) {
     DrawManager::RedrawDirtyRects();
-  else
+  } else {
     DeathScreenStep();
+    DrawManager::ForgetDrawnRects();
+  }
   // The actions and missiles step once per drawn frame, before the gumps.
   AnimatingMobiles::UpdateAll();
   ManagerHooks& h = g_ManagerHooks;

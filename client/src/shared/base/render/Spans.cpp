@@ -170,9 +170,23 @@ void SpanHueByGreenBlend(uint16_t* destination, const uint16_t* source, int32_t 
   for (int32_t i = 0; i < count; ++i) destination[i] = TableBlend(destination[i], ByGreen(ramp, source[i]));
 }
 
-void SpanBlend50(uint16_t* destination, const uint16_t* source, int32_t count) {
-  for (int32_t i = 0; i < count; ++i)
-    if (source[i]) destination[i] = Blend50(destination[i], source[i]);
+// The half blends choose by a mask instead of a branch: overhead texts
+// that overlap are blended whole, hundreds of rows a frame, and the loop
+// without a branch is vectorised. A source never overlaps its destination.
+void SpanBlend50(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t under = destination[i], over = source[i];
+    const uint16_t keep = uint16_t(over == 0 ? 0xFFFF : 0);
+    destination[i] = uint16_t((under & keep) | (Blend50(under, over) & ~keep));
+  }
+}
+
+void SpanHalfBlend565(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint16_t under = destination[i], over = source[i];
+    const uint16_t keep = uint16_t(over == 0 ? 0xFFFF : 0);
+    destination[i] = uint16_t((under & keep) | (HalfBlend565(under, over) & ~keep));
+  }
 }
 
 void SpanTranslucent75(uint16_t* destination, const uint16_t* source, int32_t count) {

@@ -77,6 +77,10 @@ inline uint16_t Translucent75(uint16_t d, uint16_t c) {
 }
 inline uint16_t Translucent25(uint16_t d, uint16_t c) { return Translucent75(c, d); }
 inline uint16_t Blend50(uint16_t d, uint16_t c) { return uint16_t((((d & 0x7BDE) + (c & 0x7BDE)) >> 1) | 1); }
+// The same half and half of two 565 pixels.
+inline uint16_t HalfBlend565(uint16_t d, uint16_t c) {
+  return uint16_t((((d >> 1) & 0x7BEF) + ((c >> 1) & 0x7BEF)) | 1);
+}
 // Each channel through the selected blend table at [destination][source].
 uint16_t TableBlend(uint16_t d, uint16_t s);
 
@@ -90,6 +94,7 @@ void SpanHueByGreen(uint16_t* destination, const uint16_t* source, int32_t count
 void SpanBlendTable(uint16_t* destination, const uint16_t* source, int32_t count);
 void SpanHueByGreenBlend(uint16_t* destination, const uint16_t* source, int32_t count);
 void SpanBlend50(uint16_t* destination, const uint16_t* source, int32_t count);
+void SpanHalfBlend565(uint16_t* destination, const uint16_t* source, int32_t count);
 void SpanTranslucent75(uint16_t* destination, const uint16_t* source, int32_t count);
 void SpanTranslucent25(uint16_t* destination, const uint16_t* source, int32_t count);
 void SpanHueTranslucent75(uint16_t* destination, const uint16_t* source, int32_t count);

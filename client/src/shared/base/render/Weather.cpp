@@ -269,8 +269,8 @@ void WeatherManager::Update() {
   for (CWeatherParticleGump* p : g.slots)
     if (p) StepParticle(p);
   // The particles moved without the world changing: the windows over the
-  // world are composed again at this step.
-  if (g.count > 0) NoteFrameStep();
+  // world are composed again at this step, where the particles were and are.
+  if (g.count > 0) NoteFrameMotion();
 }
 
 void WeatherManager::DeleteParticles() {

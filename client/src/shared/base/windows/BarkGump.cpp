@@ -50,13 +50,6 @@ class BarkFontScope {
   int32_t saved_;
 };
 
-void SpanCovered555(uint16_t* d, const uint16_t* s, int32_t n) { SpanBlend50(d, s, n); }
-
-void SpanCovered565(uint16_t* d, const uint16_t* s, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
-    if (s[i]) d[i] = BlendCoveredPixel(d[i], s[i], true);
-}
-
 CBarkGump* ChainHead(CBarkGump* bark) { return bark->object ? bark->object->barks : CBarkGump::systemHead; }
 
 CBarkGump* Oldest(CBarkGump* head) {
@@ -78,8 +71,7 @@ uint16_t UnicodeColour(uint16_t hue) {
 }  // namespace
 
 uint16_t BlendCoveredPixel(uint16_t behind, uint16_t pixel, bool use565) {
-  if (use565) return uint16_t((((behind >> 1) & 0x7BEF) + ((pixel >> 1) & 0x7BEF)) | 1);
-  return Blend50(behind, pixel);
+  return use565 ? HalfBlend565(behind, pixel) : Blend50(behind, pixel);
 }
 
 uint32_t BarkDisplayTime(int32_t lines) {
@@ -344,7 +336,7 @@ void CBarkGump::Draw(const ScreenRect& dirty) {
   Image16* bitmap = FrameBitmap(0);
   if (!bitmap) return;
   if (IsCovered(this))
-    BlitFrame(*bitmap, bitmap->width, dirty, g_Config.use565 ? SpanCovered565 : SpanCovered555);
+    BlitFrame(*bitmap, bitmap->width, dirty, g_Config.use565 ? SpanHalfBlend565 : SpanBlend50);
   else
     BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
 }

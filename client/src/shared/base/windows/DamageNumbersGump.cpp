@@ -18,17 +18,6 @@
 
 std::vector<CDamageNumbersGump*> gDamageNumbers;
 
-namespace {
-
-// Every non-zero pixel half and half with what lies behind (565 pixels; the
-// 555 ones through the renderer's half blend).
-void SpanHalfBlend565(uint16_t* d, const uint16_t* s, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
-    if (s[i]) d[i] = uint16_t((((d[i] >> 1) & 0x7BEF) + ((s[i] >> 1) & 0x7BEF)) | 1);
-}
-
-}  // namespace
-
 CDamageNumbersGump::CDamageNumbersGump(uint32_t serial0, int32_t amount, uint16_t hue0) {
   className = "DamageNumbers Gump";
   serial = serial0;

@@ -90,6 +90,8 @@ void CInputGump::Redraw(const char* text, uint16_t hue, uint16_t font) {
     snprintf(line, sizeof line, "%3d fps %s", passed ? int(1000 / passed) : 0, shown.c_str());
     shown = line;
     g.lastRedraw = now;
+    // The count changes at every frame, in a window that stays where it is.
+    NoteFrameStep();
   }
   g.shown = shown;
   ScreenRect clip{0, 0, GetGameWindowWidth() + 1, 1};
