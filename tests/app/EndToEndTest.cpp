@@ -14,14 +14,18 @@
 #include "app/EntryTestSupport.h"
 #include "app/SeamTable.h"
 #include "app/Metrics.h"
+#include "comm/ContactList.h"
+#include "comm/MailStore.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/DragGump.h"
 #include "login/LoginRoadServices.h"
 #include "menus/HelpTextGump.h"
+#include "net/GeneralInfoPackets.h"
 #include "net/ItemPackets.h"
 #include "render/MobileDrawServices.h"
+#include "support/RecordingComm.h"
 #include "windows/MapGump.h"
 #include "windows/RadarGump.h"
 #include "world/MapManager.h"
@@ -520,6 +524,40 @@ TEST_F(EndToEnd, NoInstallationPathEndsAtTheFileManager) {
   EXPECT_NE(plat::RecordedBoxes()[0].text.find("does not appear to be installed correctly"), std::string::npos);
   EXPECT_FALSE(g_App.initialised);
   EXPECT_FALSE(plat::MainWindowExists());
+}
+
+// The game server's help mail goes out on the messenger's connection, and
+// of the desktop saves only the one made while leaving (here the window's
+// close) empties the messenger's stores: after a save the player asked for
+// the mail windows still show the mail.
+TEST_F(EndToEnd, TheHelpMailGoesOutAndOnlyTheLeavingSaveEmptiesTheMessengerStores) {
+  RecordingComm comm;
+  bool asked = false;
+  int contactsAfterOwnSave = -1, messagesAfterOwnSave = -1;
+  g_ManagerHooks.mouseUpdate = [&] {
+    if (asked) return;
+    asked = true;
+    CommServices& installed = CommServicesSlot::Get();
+    CommServicesSlot::Set(&comm);
+    const std::u16string fields[4] = {u"help@desk", u"Help Desk", u"Help Email", u"I am stuck."};
+    GeneralInfoServicesSlot::Get().SendHelpMail(u"Help Email", fields);
+    CommServicesSlot::Set(&installed);
+    MessengerParseContacts(u"<1@h> \"Ann\" ()\n");
+    MessengerParseList(u"1\nTo: <1@h> \"Ann\"\nSubject: hello\n");
+    CGumpManager::SaveDesktop();
+    contactsAfterOwnSave = MessengerContacts.Count();
+    messagesAfterOwnSave = MessengerMessages.Count();
+    RequestClose();
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(contactsAfterOwnSave, 1);
+  EXPECT_EQ(messagesAfterOwnSave, 1);
+  EXPECT_EQ(MessengerContacts.Count(), 0);
+  EXPECT_EQ(MessengerMessages.Count(), 0);
+  ASSERT_EQ(comm.sent.size(), 1u);
+  EXPECT_EQ(comm.sent[0].rfind("7 To: <help@desk> \"Help Desk\" (dummy)\r\nFrom: <help@desk@", 0), 0u) << comm.sent[0];
+  EXPECT_NE(comm.sent[0].find("\r\nSubject: Help Email\r\n\r\nI am stuck."), std::string::npos) << comm.sent[0];
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "app/App.h"
 #include "app/KOCfg.h"
-#include "comm/CommServices.h"
 #include "data/UniFont.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/HTMLBox.h"
@@ -18,19 +17,12 @@
 #include "gumps/TooltipGump.h"
 #include "net/ClientPackets.h"
 #include "platform/platform.h"
+#include "support/RecordingComm.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObject.h"
 
 namespace gumptest {
 namespace {
-
-class RecordingComm : public CommServices {
- public:
-  void GMChatSendCommandW(int command, const std::u16string& text) override {
-    sent.push_back(std::to_string(command) + " " + std::string(text.begin(), text.end()));
-  }
-  std::vector<std::string> sent;
-};
 
 class HTMLBoxTest : public HarnessTest {
  protected:

@@ -55,6 +55,10 @@ extern MessengerMessageStore MessengerMessages;
 // from the configuration.
 extern std::u16string MessengerMailHost;
 
+// The open message list window's list box, drawn again after a new list;
+// set by that window, nothing until then.
+extern void (*MessengerRedrawMessageList)();
+
 // Every store operation takes the messenger lock for its whole duration.
 // The "/s" line: the store emptied (list state 3), then the list parsed.
 void MessengerResetMessages();
@@ -96,13 +100,14 @@ struct OutgoingMail {
 };
 // The mail text of command 7, each line ended by CR LF but the body.
 std::u16string MailText(const OutgoingMail& mail);
-// The sender's name: the account name for a marked contact or when the
-// sender is the account, else the character's name + " of " + the shard,
-// or "Nowhere" without a shard.
+// The sender's name: the account name when the sender is the account,
+// else the character's name + " of " + the shard ("Nowhere" without one).
 std::u16string MailSenderName(bool senderIsAccount);
-// The recipient's comment in the mail: the stored contact's, or "dummy".
-// `marked` says whether that contact is a marked one.
-std::u16string MailRecipientComment(std::u16string_view address, bool* marked);
+// A mail to an address from the own account, as the compose windows start
+// it: the recipient's comment is the stored contact's ("dummy" when the
+// address is no contact), and a marked contact gets the account's name as
+// the sender.
+OutgoingMail MailAddressedTo(std::u16string_view address, std::u16string_view name, bool senderIsAccount);
 
 // A mail the game server asks for. With every flag clear it goes out at
 // once; with any flag set the server's compose window opens for it

@@ -112,25 +112,29 @@ std::u16string HTMLBox::Text() const {
 }
 
 // The nine arts copied opaquely: the top row, middle rows as high as the
-// lowest of the three middle arts, the bottom row; clipped left of the
-// scroll bar.
-void HTMLBox::DrawFrame(Image16& image) {
-  const ScreenRect clip{0, 0, scrollBar ? width - GumpArtWidth(ChatScrollBar::kWidthArt) : width, height};
+// lowest of the three middle arts, the bottom row; clipped at clipRight.
+void DrawFrameArts(Image16& image, const int32_t (&arts)[9], int32_t clipRight) {
+  const ScreenRect clip{0, 0, clipRight, image.height};
   int32_t w[9], h[9];
-  for (int i = 0; i < 9; ++i) GetGumpArtSize(frameArts[i], &w[i], &h[i]);
+  for (int i = 0; i < 9; ++i) GetGumpArtSize(arts[i], &w[i], &h[i]);
   auto row = [&](int first, int32_t y0) {
-    DrawGumpArtClipped(SpanCopy, frameArts[first], clip, 0, y0, image.data(), image.width, image.height);
+    DrawGumpArtClipped(SpanCopy, arts[first], clip, 0, y0, image.data(), image.width, image.height);
     for (int32_t x0 = w[first]; w[first + 1] > 0 && x0 < clip.right - w[first + 2]; x0 += w[first + 1]) {
       const ScreenRect inner{clip.left, clip.top, clip.right - w[first + 2], clip.bottom};
-      DrawGumpArtClipped(SpanCopy, frameArts[first + 1], inner, x0, y0, image.data(), image.width, image.height);
+      DrawGumpArtClipped(SpanCopy, arts[first + 1], inner, x0, y0, image.data(), image.width, image.height);
     }
-    DrawGumpArtClipped(SpanCopy, frameArts[first + 2], clip, clip.right - w[first + 2], y0, image.data(),
-                       image.width, image.height);
+    DrawGumpArtClipped(SpanCopy, arts[first + 2], clip, clip.right - w[first + 2], y0, image.data(), image.width,
+                       image.height);
   };
   row(0, 0);
   const int32_t middle = std::min({h[3], h[4], h[5]});
-  for (int32_t y0 = h[1]; middle > 0 && y0 < height - h[7]; y0 += middle) row(3, y0);
-  row(6, height - h[7]);
+  for (int32_t y0 = h[1]; middle > 0 && y0 < image.height - h[7]; y0 += middle) row(3, y0);
+  row(6, image.height - h[7]);
+}
+
+// Left of the scroll bar when there is one.
+void HTMLBox::DrawFrame(Image16& image) {
+  DrawFrameArts(image, frameArts, scrollBar ? width - GumpArtWidth(ChatScrollBar::kWidthArt) : width);
 }
 
 void HTMLBox::Redraw() {

@@ -31,6 +31,9 @@ constexpr uint32_t kHtmlBoxSmallFrame = 0x2000;
 // The selected-row look over a rectangle of a bitmap: 0 becomes 1, every
 // other pixel its complement.
 void InvertHighlight(Image16& image, const ScreenRect& area);
+// A frame of nine arts (corners, edges and centre, top-left first) over the
+// whole image up to clipRight: corners once, edges and centre tiled.
+void DrawFrameArts(Image16& image, const int32_t (&arts)[9], int32_t clipRight);
 
 // Built on the chat parts: the right button's release, the click timer and
 // the tooltip are its owner's.

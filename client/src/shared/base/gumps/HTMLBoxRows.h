@@ -15,7 +15,9 @@
 #include "gumps/Gump.h"
 #include "gumps/HTMLBox.h"
 
-class HTMLMessageList : public CGump {
+// A list box of the messenger's windows; a chat part, so that its scroll
+// bar reports to it and its clicks reach its window.
+class HTMLMessageList : public ChatPart {
  public:
   static constexpr size_t kEntries = 500;
   static constexpr int32_t kFrameArts = 3500;

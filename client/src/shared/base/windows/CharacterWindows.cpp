@@ -4,6 +4,7 @@
 #include "app/KOCfg.h"
 #include "app/ServerFeatures.h"
 #include "comm/ChatProtocol.h"
+#include "comm/MailStore.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/PopupMenu.h"
 #include "login/ConfirmGumps.h"
@@ -100,6 +101,10 @@ class CharacterInfoServices : public GeneralInfoServices {
   }
   bool IsOwnProfile(CGump* gump) override {
     return gump && gump->IsProfile() && static_cast<CProfileGump*>(gump)->editable != 0;
+  }
+  // The mail the game server asks for goes out on the messenger's connection.
+  void SendHelpMail(const std::u16string& title, const std::u16string (&fields)[4]) override {
+    MessengerSendHelpMail(title, fields);
   }
 };
 CharacterInfoServices g_infoServices;

@@ -2,6 +2,7 @@
 
 #include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
+#include "comm/MailStore.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "net/HelpTextPackets.h"
@@ -40,7 +41,14 @@ void InstallDesktopWindows() {
   CourseMapServicesSlot::Set(&g_courseWindows);
   // A hook set before start-up (a test's) stands.
   ManagerHooks& h = g_ManagerHooks;
-  if (!h.saveDesktop) h.saveDesktop = [] { CGumpManager::SaveDesktop(); };
+  // This hook is the save made while leaving the world (quit, closing the
+  // window); only that one empties the messenger's stores, not a save the
+  // player asks for and plays on after.
+  if (!h.saveDesktop)
+    h.saveDesktop = [] {
+      CGumpManager::SaveDesktop();
+      MessengerEmptyStores();
+    };
   if (!h.statusRequestsDone) h.statusRequestsDone = CGumpManager::StatusRequestsDone;
   if (!h.processStatusRequests) h.processStatusRequests = CGumpManager::ProcessStatusRequests;
   if (!h.openGump) h.openGump = [](int id) { CGumpManager::OpenGump(nullptr, id, nullptr, false, false); };

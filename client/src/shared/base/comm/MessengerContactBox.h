@@ -1,0 +1,51 @@
+// The contact list box of the address book and the recipient picker: the
+// contact store in 18-pixel rows inside a frame of arts 3500-3508, with a
+// scroll bar on the right. It scrolls by whole rows: positions and the
+// range are multiples of 18.
+//
+// The selection is a store index (`current`, which a row's click writes);
+// it is not moved when the store changes, and an index beyond the count
+// selects nothing visible.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gumps/HTMLBoxRows.h"
+
+struct MessengerContact;
+
+class MessengerContactBox : public HTMLMessageList {
+ public:
+  static constexpr int32_t kRowHeight = 18;
+  static constexpr size_t kMaxRows = 500;
+
+  // A 1 x 1 box without a selection, linked under the parent.
+  explicit MessengerContactBox(CGump* parent);
+
+  // The box in its parent; the inner rectangle starts inside the top and
+  // left edges and ends left of the scroll bar and above the bottom edge.
+  void SetRect(const ScreenRect& rect);
+  // The frame, the rows of what is visible, and the thumb.
+  void Redraw();
+  void Refresh() override { Redraw(); }
+
+  void OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) override;
+  // direction: 0 up, 1 down.
+  void OnScrollStep(int32_t direction, ChatScrollBar* bar) override;
+  void OnKey(uint32_t key) override;
+
+  // The row text of a contact: the name, with its comment in parentheses
+  // unless the comment is empty or the contact is marked.
+  static std::u16string RowText(const MessengerContact& contact);
+
+  int32_t scrollPosition = 0;
+  int32_t scrollRange = 1;
+  ScreenRect inner{};
+  std::vector<HTMLBox4*> rows;
+
+ private:
+  void ComputeRange();
+  void RebuildRows();
+};
