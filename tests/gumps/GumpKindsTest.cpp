@@ -5,6 +5,8 @@
 
 #include "app/Presentation.h"
 #include "comm/ChatParts.h"
+#include "comm/GMChatGump.h"
+#include "comm/HTMLGump.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/CommandMenu.h"
 #include "gumps/EditList.h"
@@ -90,6 +92,13 @@ TEST_F(KindsTest, EachWindowAnswersItsOwnPredicatesAndNoOthers) {
       {"ChatScrollBar", [] { return new ChatScrollBar(nullptr); }, {"IsClosable", "IsHTMLFamily", "IsChatPart"}, false},
       {"ChatTextBox", [] { return new ChatTextBox(nullptr, true, true, 10, 0, 0); },
        {"IsClosable", "IsHTMLFamily", "IsChatPart"}, false},
+      {"HTMLGump", [] { return new HTMLGump; }, {"IsClosable", "IsHTMLFamily", "IsChatPart", "IsHTMLGump"}, false},
+      {"GMChatBorder", [] { return new GMChatBorder(nullptr); }, {"IsClosable", "IsGMChatPart"}, false},
+      {"GMChatScrollBar", [] { return new GMChatScrollBar(nullptr); }, {"IsClosable", "IsGMChatPart"}, false},
+      {"GMChatTextBox", [] { return new GMChatTextBox(nullptr, true, false, 10, 0, 0); }, {"IsClosable", "IsGMChatPart"},
+       false},
+      {"GMChatGump", [] { return new GMChatGump(0, 0, 200, 200); }, {"IsClosable", "IsGMChatPart", "IsGMChatGump"},
+       false},
       {"InputControl gump", [] { return new CInputControlGump(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },
        {"IsPixelHit", "IsClosable", "IsInputControl"}, false},
       {"InputControl gump", [] { return new CInputControlSub(0, 0, nullptr, 2620, 0, 0, 10, 1, 902, 1, 0, 0); },

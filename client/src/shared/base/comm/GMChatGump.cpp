@@ -16,7 +16,6 @@
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "gumps/ResizeGump.h"
-#include "platform/platform.h"
 #include "render/GumpArt.h"
 #include "render/Spans.h"
 
@@ -63,6 +62,12 @@ void AddTranslatedHistoryLine(void* history, uint32_t, const char16_t*, const ch
 }  // namespace
 
 GMChatBorder::GMChatBorder(CGump* owner) : ChatBorder(owner) { className = "GMChatBorder"; }
+
+GMChatTextBox::GMChatTextBox(CGump* owner, bool wrap, bool pickable, int32_t maximumLines, int32_t boxId,
+                             int32_t background)
+    : ChatTextBox(owner, wrap, pickable, maximumLines, boxId, background) {
+  className = "GMChatTextBox";
+}
 
 GMChatScrollBar::GMChatScrollBar(CGump* owner) : ChatScrollBar(owner) { className = "GMChatScrollBar"; }
 
@@ -271,46 +276,21 @@ CGump* GMChatGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
   return CGump::GetGumpAt(px, py, excluded);
 }
 
-void GMChatGump::OnLButtonDown(int32_t px, int32_t py) {
-  BringToFront(CGumpManager::focus == this);
-  grabX = px;
-  grabY = py;
-  pressed = true;
-  if (!altSize) return;
-  if (clickCount == 1) {
-    clickCount = 2;
-  } else {
-    clickCount = 1;
-    firstClick = plat::Ticks();
-  }
-}
+void GMChatGump::OnLButtonDown(int32_t px, int32_t py) { clicks.Press(this, px, py); }
 
-void GMChatGump::CheckClick() {
-  if (clickCount != 1 || plat::Ticks() - firstClick <= plat::DoubleClickTime()) return;
-  clickCount = 0;
-  if (pressed) dragging = true;
-}
+void GMChatGump::CheckClick() { clicks.Check(); }
 
 void GMChatGump::OnMouseMove(int32_t px, int32_t py) {
-  if (pressed) Move(px - grabX, py - grabY, true, nullptr, true);
+  if (clicks.pressed) Move(px - grabX, py - grabY, true, nullptr, true);
 }
 
 void GMChatGump::OnLButtonUp(int32_t px, int32_t py) {
-  pressed = false;
-  if (dragging) {
-    dragging = false;
-    clickCount = 0;
-    MouseManager::SetCapture(nullptr);
-    return;
+  const WindowClicks::Release release = clicks.Let();
+  if (release == WindowClicks::kDoubleClick && altSize) {
+    Maximize();
+    DrawMinimisedFrame();
   }
-  if (clickCount == 2) {
-    clickCount = 0;
-    if (altSize) {
-      Maximize();
-      DrawMinimisedFrame();
-    }
-  }
-  if (altSize) {
+  if (release == WindowClicks::kEndedDrag || altSize) {
     MouseManager::SetCapture(nullptr);
     return;
   }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "comm/ChatParts.h"
+#include "comm/MessengerDraw.h"
 #include "gumps/DesktopFile.h"
 
 class CButtonGump;
@@ -50,7 +51,7 @@ class GMChatScrollBar : public ChatScrollBar {
 // As the chat parts' box, with the plain tooltip of a window.
 class GMChatTextBox : public ChatTextBox {
  public:
-  using ChatTextBox::ChatTextBox;
+  GMChatTextBox(CGump* parent, bool wrap, bool pickable, int32_t maximumLines, int32_t boxId, int32_t background);
   std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y) override;
   bool IsHTMLFamily() override { return false; }
   bool IsChatPart() override { return false; }
@@ -135,10 +136,7 @@ class GMChatGump : public ChatPart {
   GMChatTextBox* history = nullptr;
   GMChatTextBox* input = nullptr;
   int32_t inputHeight = kInputHeight;
-  bool pressed = false;
-  int32_t clickCount = 0;
-  uint32_t firstClick = 0;
-  bool dragging = false;
+  WindowClicks clicks;
 
  private:
   void DrawMinimisedFrame();

@@ -271,44 +271,24 @@ CGump* HTMLGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
 }
 
 void HTMLGump::OnLButtonDown(int32_t px, int32_t py) {
-  BringToFront(CGumpManager::focus == this);
+  clicks.Press(this, px, py);
+  // A window's picker stays in front of it.
   if (CGump* companion = CompanionGump(); companion && IsLiveGump(companion)) companion->BringToFront(false);
-  grabX = px;
-  grabY = py;
-  pressed = true;
-  if (!altSize) return;
-  if (clickCount == 1) {
-    clickCount = 2;
-  } else {
-    clickCount = 1;
-    firstClick = plat::Ticks();
-  }
 }
 
-void HTMLGump::CheckClick() {
-  if (clickCount != 1 || plat::Ticks() - firstClick <= plat::DoubleClickTime()) return;
-  clickCount = 0;
-  if (pressed) dragging = true;
-}
+void HTMLGump::CheckClick() { clicks.Check(); }
 
 void HTMLGump::OnMouseMove(int32_t px, int32_t py) {
   // Only a window that can be resized can be moved: the boxes stay where
   // their opener put them.
-  if (pressed && buttons[kHtmlGrip]) Move(px - grabX, py - grabY, true, nullptr, true);
+  if (clicks.pressed && buttons[kHtmlGrip]) Move(px - grabX, py - grabY, true, nullptr, true);
 }
 
 void HTMLGump::OnLButtonUp(int32_t, int32_t) {
-  pressed = false;
-  if (dragging) {
-    dragging = false;
-    clickCount = 0;
-  } else if (clickCount == 2) {
-    clickCount = 0;
-    if (altSize) {
-      Maximize();
-      Audio().PlaySound(kRestoreSound, 0, 0, 0, 0, 0);
-      DrawIcon();
-    }
+  if (clicks.Let() == WindowClicks::kDoubleClick && altSize) {
+    Maximize();
+    Audio().PlaySound(kRestoreSound, 0, 0, 0, 0, 0);
+    DrawIcon();
   }
   MouseManager::SetCapture(nullptr);
 }

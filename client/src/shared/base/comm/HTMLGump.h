@@ -17,6 +17,7 @@
 #include <string>
 
 #include "comm/ChatParts.h"
+#include "comm/MessengerDraw.h"
 
 class CButtonGump;
 class HTMLBox;
@@ -140,10 +141,7 @@ class HTMLGump : public ChatPart {
   HTMLBox* subjectBox = nullptr;
   HTMLBox* bodyBox = nullptr;
   int32_t minWidth = kMinWidth, minHeight = kMinHeight;
-  bool pressed = false;
-  int32_t clickCount = 0;
-  uint32_t firstClick = 0;
-  bool dragging = false;
+  WindowClicks clicks;
 
  protected:
   // The window made a box of the given size (minimum 150 x 100 unless the

@@ -4,6 +4,7 @@
 
 #include "gumps/GumpManager.h"
 #include "gumps/HTMLDocument.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -72,4 +73,36 @@ ScreenRect MessengerWindowRect(CGump* gump) {
 
 void PreDrawMessengerWindow(CGump* gump, const ScreenRect& dirty) {
   if (gump->visible) gump->SaveWorldUnder(MessengerWindowRect(gump), dirty);
+}
+
+void WindowClicks::Press(CGump* window, int32_t px, int32_t py) {
+  window->BringToFront(CGumpManager::focus == window);
+  window->grabX = px;
+  window->grabY = py;
+  pressed = true;
+  if (!window->altSize) return;
+  if (count == 1) {
+    count = 2;
+  } else {
+    count = 1;
+    first = plat::Ticks();
+  }
+}
+
+void WindowClicks::Check() {
+  if (count != 1 || plat::Ticks() - first <= plat::DoubleClickTime()) return;
+  count = 0;
+  if (pressed) dragging = true;
+}
+
+WindowClicks::Release WindowClicks::Let() {
+  pressed = false;
+  if (dragging) {
+    dragging = false;
+    count = 0;
+    return kEndedDrag;
+  }
+  if (count != 2) return kPlain;
+  count = 0;
+  return kDoubleClick;
 }

@@ -1,5 +1,5 @@
-// What the messenger's windows and the game-master chat window share in
-// drawing: their texts drawn into a frame image through the HTML document
+// What the messenger's windows and the game-master chat window share: the
+// mouse's clicks and drags, their texts drawn into a frame image through the HTML document
 // (plain text, so that addresses in angle brackets show as written), their
 // children drawn and hit, and the pre-draw that saves the world under the
 // whole window, children that reach outside it included.
@@ -29,3 +29,21 @@ bool MessengerPixelHit(const Image16* picture, int32_t x, int32_t y);
 ScreenRect MessengerWindowRect(CGump* gump);
 // The world under that rectangle saved before the window draws.
 void PreDrawMessengerWindow(CGump* gump, const ScreenRect& dirty);
+
+// The press, double click and drag of a window: a press raises the window
+// (keeping the keyboard focus it has) and, while the window is minimised,
+// counts clicks; the double-click time passing with the button held starts a
+// drag.
+struct WindowClicks {
+  enum Release { kPlain, kEndedDrag, kDoubleClick };
+
+  void Press(CGump* window, int32_t x, int32_t y);
+  void Check();
+  // What the release ended.
+  Release Let();
+
+  bool pressed = false;
+  int32_t count = 0;   // 0, 1, 2
+  uint32_t first = 0;
+  bool dragging = false;
+};

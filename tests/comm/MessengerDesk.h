@@ -1,0 +1,57 @@
+// The desk of the messenger window tests: the kit's data and the window
+// managers, the desktop's remembered places emptied, and a communication
+// service that records the command lines sent ("command text") and answers
+// whether the connection is made and how much mail is unread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "comm/CommServices.h"
+#include "comm/MessengerState.h"
+#include "gumps/DesktopFile.h"
+#include "support/GumpHarness.h"
+
+namespace messengertest {
+
+struct RecordingComm : CommServices {
+  void GMChatSendCommandW(int command, const std::u16string& text) override {
+    sent.push_back(std::to_string(command) + " " + std::string(text.begin(), text.end()));
+  }
+  bool GMChatConnected() override { return connected; }
+  int MessengerCountUnread() override { return unread; }
+  // The lines sent since the last look.
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    out.swap(sent);
+    return out;
+  }
+  std::vector<std::string> sent;
+  bool connected = true;
+  int unread = 0;
+};
+
+class MessengerDesk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
+    desk.Begin();
+    CommServicesSlot::Set(&comm);
+    ResetDesktopState();
+    GMChatSession = {};
+  }
+  void TearDown() override {
+    desk.End();
+    CommServicesSlot::Set(nullptr);
+    ResetDesktopState();
+    GMChatSession = {};
+  }
+
+  gumptest::GumpHarness desk;
+  RecordingComm comm;
+};
+
+}  // namespace messengertest
