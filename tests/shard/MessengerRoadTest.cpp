@@ -15,7 +15,9 @@
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "comm/ContactList.h"
+#include "comm/GMChatGump.h"
 #include "comm/MailStore.h"
+#include "comm/MessengerBoxes.h"
 #include "comm/MessengerState.h"
 #include "comm/TextManager.h"
 #include "gumps/MouseManager.h"
@@ -53,6 +55,19 @@ void InjectClose() {
   plat::InjectEvent(e);
 }
 
+// The front-most box of that kind on the screen, or null.
+template <class Box>
+Box* FindBox() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* box = dynamic_cast<Box*>(g)) return box;
+  return nullptr;
+}
+
+std::u16string NewestHistoryLine() {
+  GMChatGump* chat = TheGMChatGump();
+  return chat && chat->history ? chat->history->GetLastLineText() : std::u16string();
+}
+
 bool HasLine(const shard::MessengerStandIn& s, const std::u16string& line) { return s.Count(line) > 0; }
 
 class MessengerRoad : public RoadFixture {
@@ -88,6 +103,47 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
       {"the notice",
        [] { return true; },
        [&] { return JournalCount("Welcome", &noticeHue) == 1 && IsGMSockConnected(); }},
+      {"the invitation",
+       [] {
+         Say(u"gm");
+         return true;
+       },
+       [] { return FindBox<YesNoBox>() != nullptr; }},
+      {"the chat window",
+       [] {
+         YesNoBox* box = FindBox<YesNoBox>();
+         if (!box || !box->buttons[kHtmlOk]) return false;
+         ClickOn(box->buttons[kHtmlOk]);
+         return true;
+       },
+       [&] {
+         return TheGMChatGump() && messenger.Count(u"/i 42 Ann") == 2 &&
+                NewestHistoryLine() == std::u16string(u"Ann ") + shard::kDemoGreeting;
+       }},
+      {"hello",
+       [] {
+         GMChatGump* chat = TheGMChatGump();
+         if (!chat || !chat->input) return false;
+         ClickOn(chat->input);
+         Type(u"hello");
+         PressKey(plat::kKeyEnter);
+         return true;
+       },
+       [&] { return HasLine(messenger, u"/m 42 Ann hello") && NewestHistoryLine() == u"Ann You said: hello"; }},
+      {"the game master ends the chat",
+       [&] {
+         messenger.EndChat();
+         return true;
+       },
+       [&] { return FindBox<OkBox>() && !TheGMChatGump() && HasLine(messenger, u"/e 42 Ann"); }},
+      {"the notice read",
+       [] {
+         OkBox* box = FindBox<OkBox>();
+         if (!box || !box->buttons[kHtmlOk]) return false;
+         ClickOn(box->buttons[kHtmlOk]);
+         return true;
+       },
+       [] { return !FindBox<OkBox>(); }},
       {"mail",
        [] {
          Say(u"mail");
@@ -167,6 +223,12 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
   EXPECT_EQ(connectionsBeforeDrop, 1u);
   EXPECT_EQ(noticeHue, 43u);
   EXPECT_EQ(JournalCount("back"), 0u) << "the notice's second line is not shown";
+
+  // The chat was accepted twice (the window, its opener), the line went out
+  // with the session and the name, and the server's end was answered.
+  EXPECT_EQ(messenger.Count(u"/i 42 Ann"), 2u);
+  EXPECT_EQ(messenger.Count(u"/m 42 Ann hello"), 1u);
+  EXPECT_EQ(messenger.Count(u"/e 42 Ann"), 1u);
 
   // The mailbox: asked for on "/p", its address notice answered, the
   // contacts asked for after it, and the help mail the game server asked for.
