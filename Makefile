@@ -9,7 +9,9 @@
 # make fuzz  - builds the fuzz targets (clang, libFuzzer, sanitizers) and runs
 #              each for FUZZ_SECONDS (default 60), in parallel over the cores
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS = -G Ninja -Wno-dev
+# WERROR=ON makes every compiler warning an error (CI sets it).
+WERROR ?= OFF
+CMAKE_FLAGS = -G Ninja -Wno-dev -DKO_WERROR=$(WERROR)
 
 .PHONY: run run-automation test bench fuzz deps configure-release build-release build-run build-test clean
 
@@ -67,7 +69,7 @@ bench: build-release
 	@tools/footprint.sh build/release
 
 fuzz: deps
-	@tools/fuzz.sh
+	@KO_WERROR=$(WERROR) tools/fuzz.sh
 
 clean:
 	rm -rf build

@@ -50,6 +50,26 @@ bool Load() {
   return true;
 }
 
+// ALSA reports every device it fails to open on stderr through its own
+// error handler, once per probe, before SDL moves on to the next driver: a
+// machine without a sound card would print a screenful at every start. The
+// handler is the library's, so it is set in the library SDL is about to
+// load (the same one, by its name); the failure that matters reaches the
+// caller through SDL's own error.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  // Kept loaded: the handler lives in the library for the rest of the process.
+  if (set) set(SilentAlsaError);
+}
+
 void Pull(void*, Uint8* stream, int length) {
   MixAudio(reinterpret_cast<int16_t*>(stream), uint32_t(length) / 4);
 }
@@ -58,6 +78,7 @@ void Pull(void*, Uint8* stream, int length) {
 
 bool Open(uint32_t rate) {
   if (!Load()) return false;
+  QuietAlsa();
   if (g_sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
     State().lastError = std::string("SDL audio: ") + g_sdl.getError();
     return false;

@@ -3,6 +3,7 @@
 // message boxes, the exit list and the random source.
 #include "platform/platform_local.h"
 #include "platform/audio.h"
+#include "platform/debug_sink.h"
 #include "platform/maximise.h"
 #include "platform/present_seam.h"
 
@@ -690,12 +691,19 @@ void ExitProcess(int code) {
   _exit(code);
 }
 
+// The program's log, where debug text goes; it outlives the backends.
+static DebugSink& TheDebugSink() {
+  static DebugSink sink;
+  return sink;
+}
+
+void SetDebugSink(DebugSink sink) { TheDebugSink() = std::move(sink); }
+
 void DebugOutput(const std::string& text) {
-  if (Sdl()) {
-    fputs(text.c_str(), stderr);
-    return;
-  }
-  State().debugOutput.push_back(text);
+  if (const DebugSink& sink = TheDebugSink()) sink(text);
+  // The terminal a user started the program from is not a debugger: with
+  // the SDL backend the text goes nowhere else.
+  if (!Sdl()) State().debugOutput.push_back(text);
 }
 
 const std::vector<std::string>& RecordedDebugOutput() { return State().debugOutput; }

@@ -337,7 +337,7 @@ void ClearExitList();
 using ExitHook = std::function<void(int code, bool runsExitList)>;
 void SetExitHook(ExitHook hook);
 
-// Text for a debugger: stderr with the SDL backend, recorded when headless.
+// Text for a debugger: to the sink of debug_sink.h, and recorded when headless.
 void DebugOutput(const std::string& text);
 const std::vector<std::string>& RecordedDebugOutput();
 

@@ -16,7 +16,7 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 build=build/fuzz
 root=$PWD   # the targets work in folders of their own: every path they get is absolute
 
-cmake -S . -B "$build" -G Ninja -Wno-dev -DKO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -Wno-dev -DKO_FUZZ=ON -DKO_WERROR="${KO_WERROR:-OFF}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_all
 

@@ -39,6 +39,20 @@ TEST_F(KOReportTest, StartWritesTheLogAndEveryReportGoesIntoIt) {
   EXPECT_TRUE(plat::RecordedBoxes().empty());
 }
 
+// Debug text is for whoever reads the log, as it came: the terminal the
+// program was started from stays quiet.
+TEST_F(KOReportTest, DebugTextGoesIntoTheLogAsItCame) {
+  KOReport::start();
+  DebugTrace("ItemPropManager.cpp", 281, "ItemProp Todo: 6 pending, 0 in list");
+  plat::DebugOutput("ReDraw Paperdoll Gump\n");
+  const std::string log = test::ReadText(dir.file("KOReport0.log"));
+  EXPECT_NE(log.find("KOReport::message: KOReport: started.\n"
+                     "ItemPropManager.cpp(281): ItemProp Todo: 6 pending, 0 in list\n"
+                     "ReDraw Paperdoll Gump\n"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(KOReportTest, SecondStartOnlyWarns) {
   KOReport::start();
   KOReport::start();

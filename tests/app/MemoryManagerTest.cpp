@@ -78,8 +78,11 @@ TEST(MemoryManager, IsLivePointerAnswersFromTheRegistry) {
   EXPECT_FALSE(IsLivePointer(&plain));   // never entered
   auto* object = new Checked;
   EXPECT_TRUE(IsLivePointer(object));
+  // Only the address is asked about after the delete: kept where the
+  // optimiser does not follow it, it is no use of the freed object.
+  void* volatile address = object;
   delete object;
-  EXPECT_FALSE(IsLivePointer(object));   // gone, whatever the memory holds now
+  EXPECT_FALSE(IsLivePointer(address));   // gone, whatever the memory holds now
 }
 
 TEST(MemoryManager, LiveRefLetsGoOfAnObjectAndOfANewOneAtItsAddress) {

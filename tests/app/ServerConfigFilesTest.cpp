@@ -2,6 +2,7 @@
 // polls that upload changed files, the server's copies stored and their
 // refusals (a broken stream, a bomb), the 0xD0 and 0xD1 builders and
 // handlers, and the length-table accessors.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -30,8 +31,10 @@ std::string Unzip(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> ConfigPacket(uint8_t slot, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> p = {0xD0, 0, 0, slot};
-  p.insert(p.end(), body.begin(), body.end());
+  std::vector<uint8_t> p(4 + body.size());
+  p[0] = 0xD0;
+  p[3] = slot;
+  std::copy(body.begin(), body.end(), p.begin() + 4);
   p[1] = uint8_t(p.size() >> 8);
   p[2] = uint8_t(p.size());
   return p;

@@ -24,9 +24,12 @@ TEST(HandleTokens, AreNonZeroStableWhileTheObjectLivesAndGoWithIt) {
   ASSERT_TRUE(target);
   EXPECT_EQ(target->object, window);
   EXPECT_EQ(target->kind, uint8_t(HandleKind::kWindow));
+  // Only the address is asked about after the delete, kept where the
+  // optimiser does not follow it.
+  void* volatile address = window;
   delete window;
   EXPECT_FALSE(LiveObjects::FromToken(uint32_t(token)));
-  EXPECT_EQ(LiveObjects::ExistingToken(window), 0u);
+  EXPECT_EQ(LiveObjects::ExistingToken(address), 0u);
 }
 
 TEST(HandleTokens, NameNothingForNullOrAnObjectOutsideTheRegistry) {

@@ -3,6 +3,7 @@
 // tree and its commands (a test presenter answers the menu with an id), the
 // closing sequences, the escalation window's packet and its limit, and the
 // popup menu window driven by the pointer.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -59,9 +60,12 @@ std::string Spoken(const ClientPacket& p, uint8_t* type = nullptr) {
 }
 
 Bytes TextCommand(uint8_t type, const std::string& text) {
-  Bytes p = {0x12, 0, uint8_t(5 + text.size()), type};
-  p.insert(p.end(), text.begin(), text.end());
-  p.push_back(0);
+  // The id, the length, the type, the text and its terminator.
+  Bytes p(5 + text.size());
+  p[0] = 0x12;
+  p[2] = uint8_t(5 + text.size());
+  p[3] = type;
+  std::copy(text.begin(), text.end(), p.begin() + 4);
   return p;
 }
 

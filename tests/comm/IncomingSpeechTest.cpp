@@ -151,7 +151,7 @@ TEST_F(IncomingSpeech, TextsEndWithTheirPacket) {
   Deliver(Ascii(0x2001, 0, "Brenna", "cut short", false));
   // A Unicode text with half a unit and no terminator.
   Bytes cut = Unicode(0x2001, 0, "Brenna", u"ab");
-  cut.resize(cut.size() - 3);
+  cut.erase(cut.end() - 3, cut.end());
   cut[1] = uint8_t(cut.size() >> 8);
   cut[2] = uint8_t(cut.size());
   Deliver(cut);

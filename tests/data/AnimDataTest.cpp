@@ -151,7 +151,9 @@ TEST_F(AnimDataTest, ShortFilesReportTheFirstEntryTheyLack) {
     LoadAnimData();
     const std::string wanted = "entries from " + std::to_string(c.firstMissing) + " on";
     EXPECT_NE(std::string(KOReport::lastText()).find(wanted), std::string::npos) << c.size << ": " << KOReport::lastText();
-    if (c.firstMissing > 0) EXPECT_EQ(GetAnimDataEntry(uint32_t(c.firstMissing - 1))->interval, 5) << c.size;
+    if (c.firstMissing > 0) {
+      EXPECT_EQ(GetAnimDataEntry(uint32_t(c.firstMissing - 1))->interval, 5) << c.size;
+    }
     EXPECT_EQ(GetAnimDataEntry(uint32_t(c.firstMissing))->interval, 8) << c.size;
   }
 }

@@ -11,6 +11,7 @@
 #include "tools/datakit/GlyphRaster.h"
 #include "tools/datakit/GumpArtWriter.h"
 #include "tools/datakit/HueWriter.h"
+#include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/StaticArtStyle.h"
 #include "tools/datakit/UniFontWriter.h"
@@ -159,6 +160,23 @@ TEST(DemoLook, DrawnAndFlatGumpArtsHaveTheSizesTheWindowsPlaceThemAt) {
   // inside the frame's inner part.
   const datakit::KitPicture corner = datakit::KitGumpArtPicture(1, 2600, true);
   EXPECT_GE(corner.width, 44);
+}
+
+// A dying mobile plays the death action of its animation type, and its
+// body lies in it: each kit body falls in both of those actions (people 21
+// and 22, monsters 2 and 3, animals 8 and 12), so that a beast killed in the
+// demo falls before its body appears.
+TEST(DemoLook, EveryKitBodyFallsInTheDeathActionsOfItsKind) {
+  struct Body {
+    int32_t body;
+    int32_t deaths[2];
+  };
+  const Body bodies[] = {{datakit::kKitPersonBody, {21, 22}}, {datakit::kKitWomanBody, {21, 22}},
+                         {datakit::kKitCreatureBody, {2, 3}},  {datakit::kKitMountBody, {8, 12}},
+                         {datakit::kKitBeastBody, {8, 12}}};
+  for (const Body& b : bodies)
+    for (int32_t action : b.deaths) EXPECT_TRUE(datakit::KitActionLies(b.body, action)) << b.body << " " << action;
+  EXPECT_FALSE(datakit::KitActionLies(datakit::kKitBeastBody, 0));
 }
 
 TEST(DemoLook, ThePasswordFieldLeavesItsLabelVisible) {

@@ -137,7 +137,8 @@ TEST_F(ListBoxTest, ThePlainListPicksOnPressOnlyWhenTheValueChanges) {
   CInputControlGump* field = Picker();
   CListBoxControlGump2* list = Plain(field, 3);
   EXPECT_EQ(list->height, 10 + 3 * 14);
-  const int32_t px = list->x + 10, py = list->y + 14 + 3;
+  // Row 1, inside the frame's edges.
+  const int32_t px = list->x + 10, py = list->y + list->Inside().top + 14 + 3;
   desk.MoveTo(px, py);
   desk.Press(px, py);
   EXPECT_FALSE(IsLiveGump(list));
@@ -172,6 +173,31 @@ TEST_F(ListBoxTest, AReleaseOnThePlainListNeitherPicksNorLetsGo) {
   delete list;
 }
 
+// The macro chooser's names ran over the frame: every name is written
+// inside the frame's edges, which keep the frame's own pixels.
+TEST_F(ListBoxTest, ThePlainListWritesItsNamesInsideItsFrame) {
+  CInputControlGump* field = Picker();
+  CListBoxControlGump2* list = Plain(field, 3);
+  const std::vector<uint16_t> named = list->FrameBitmap(0)->pixels;
+  for (int32_t i = 0; i < list->itemCount; ++i) list->names[i][0] = '\0';
+  list->Redraw(-1);
+  const Image16& frame = *list->FrameBitmap(0);
+  const ScreenRect in = list->Inside();
+  ASSERT_GT(in.left, 0);
+  ASSERT_GT(in.top, 0);
+  int32_t written = 0, overEdge = 0;
+  for (int32_t y = 0; y < frame.height; ++y)
+    for (int32_t x = 0; x < frame.width; ++x) {
+      const size_t at = size_t(y) * size_t(frame.width) + size_t(x);
+      if (named[at] == frame.pixels[at]) continue;
+      ++written;
+      if (x < in.left || y < in.top || x >= in.right || y >= in.bottom) ++overEdge;
+    }
+  EXPECT_GT(written, 0);
+  EXPECT_EQ(overEdge, 0);
+  delete list;
+}
+
 TEST_F(ListBoxTest, AnOwnerThatClosesTheListWhenToldOfThePickLeavesItClosedOnce) {
   CInputControlGump* field = Picker();
   for (bool plain : {false, true}) {
@@ -181,7 +207,7 @@ TEST_F(ListBoxTest, AnOwnerThatClosesTheListWhenToldOfThePickLeavesItClosedOnce)
     };
     int32_t px = 0, py = 0;
     if (plain) {
-      px = list->x + 10, py = list->y + 14 + 3;
+      px = list->x + 10, py = list->y + static_cast<CListBoxControlGump2*>(list)->Inside().top + 14 + 3;
     } else {
       RowPoint(list, 1, &px, &py);
     }

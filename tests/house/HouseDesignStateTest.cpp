@@ -26,7 +26,9 @@ TEST(HouseBudget, FloorsAndComponentsFromTheBounds) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HouseDesignManager::FloorCountOf(c.bounds), c.floors);
     EXPECT_EQ(HouseDesignManager::MaxComponentsOf(c.bounds), c.components);
-    if (c.fixtures) EXPECT_EQ(HouseDesignManager::MaxFixtures(c.components), c.fixtures);
+    if (c.fixtures) {
+      EXPECT_EQ(HouseDesignManager::MaxFixtures(c.components), c.fixtures);
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "options/OptionsMacroTab.h"
 #include "platform/keynames.h"
 #include "app/MainWindow.h"
+#include "tools/datakit/OptionsKit.h"
 
 namespace gumptest {
 namespace {
@@ -89,6 +90,23 @@ TEST(OptionsLayoutGrammar, EndsWhereTheTextStopsMakingSense) {
       if (layout.present[size_t(t)]) last = t;
     EXPECT_EQ(last, c.lastTab) << c.name;
   }
+}
+
+// The window has no tab 2: the kit numbers its tabs as a player counts
+// them, 1 to 9, each tab's selected form with the number of its shown form.
+TEST(OptionsTabs, TheKitNumbersTheTabsFromOneWithoutAGap) {
+  std::vector<std::string> labels;
+  for (int32_t tab = 0; tab < kOptionsTabCount; ++tab) {
+    const int32_t shown = OptionsGump::kTabArts[tab][0], selected = OptionsGump::kTabArts[tab][1];
+    if (shown == 0) continue;
+    const char* label = datakit::KitOptionsArtLabel(shown);
+    ASSERT_NE(label, nullptr) << tab;
+    labels.push_back(label);
+    if (const char* other = datakit::KitOptionsArtLabel(selected)) {
+      EXPECT_STREQ(other, label) << tab;
+    }
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
 }
 
 TEST(OptionSlider, PointsMapOntoTheRangeAndAnEmptyRangeDoesNotDivide) {

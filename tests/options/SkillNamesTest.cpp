@@ -48,7 +48,9 @@ TEST_F(SkillNamesTest, MissingRecordsLeaveNoGapsAndTheOrderIsAlphabetical) {
   for (int i = 0; i < g_SkillNames.count; ++i) {
     ASSERT_LT(order[i], g_SkillNames.count);
     seen.insert(order[i]);
-    if (i > 0) EXPECT_LE(strcmp(g_SkillNames.names[order[i - 1]], g_SkillNames.names[order[i]]), 0);
+    if (i > 0) {
+      EXPECT_LE(strcmp(g_SkillNames.names[order[i - 1]], g_SkillNames.names[order[i]]), 0);
+    }
   }
   EXPECT_EQ(seen.size(), size_t(g_SkillNames.count));
 }

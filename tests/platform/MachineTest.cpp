@@ -96,7 +96,9 @@ TEST_F(SdlMachine, TheSystemsProcessListHoldsThisProgram) {
   EXPECT_TRUE(plat::CanControlProcess(self));
   EXPECT_FALSE(plat::ProcessRunning(0x7FFFFFF0u));
   // A renderer, where the display-less driver makes a GL context, is named.
-  if (const std::optional<plat::GraphicsRenderer> r = plat::QueryGraphicsRenderer()) EXPECT_FALSE(r->name.empty());
+  if (const std::optional<plat::GraphicsRenderer> r = plat::QueryGraphicsRenderer()) {
+    EXPECT_FALSE(r->name.empty());
+  }
 }
 
 }  // namespace

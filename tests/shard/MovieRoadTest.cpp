@@ -105,6 +105,52 @@ TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong
   EXPECT_NE(test::ReadText(cfg).find("ClientFirstLaunch=no"), std::string::npos);
 }
 
+// Every key and every press of a mouse button skips the movie showing, as
+// the README tells a user of the first start: the second logo follows on
+// the next frames, long before the first would have ended.
+struct SkipInput {
+  const char* name;
+  void (*give)();
+};
+
+class MovieSkip : public MovieRoad, public ::testing::WithParamInterface<SkipInput> {};
+
+TEST_P(MovieSkip, TheFirstLogoGivesWayToTheSecondAtOnce) {
+  int frames = 0, givenAt = -1, secondAt = -1;
+  g_ManagerHooks.mouseUpdate = [&] {
+    MouseManager::Update();
+    plat::AdvanceAudio(256);
+    plat::TakeCapturedAudio();
+    ++frames;
+    CGump* top = CGumpManager::head;
+    const bool movie = top && std::string(top->className) == "CMovieGump";
+    const std::string showing = movie ? static_cast<CMovieGump*>(top)->name : "";
+    if (showing == "hvlogo.bik" && givenAt < 0 && MovieCurrentFrame() > 2) {
+      GetParam().give();
+      givenAt = frames;
+    }
+    if (showing == "crvlogo.bik" && secondAt < 0) secondAt = frames;
+    if (secondAt >= 0 || frames > 5000) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_GE(givenAt, 0) << "the first logo showed";
+  ASSERT_GE(secondAt, 0) << "the second logo followed";
+  EXPECT_LE(secondAt - givenAt, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MovieSkip,
+    ::testing::Values(SkipInput{"AKeyThatTypes", [] { PressKey(plat::kKeySpace); Type(u" "); }},
+                      SkipInput{"Escape", [] { PressKey(plat::kKeyEscape); }},
+                      SkipInput{"Enter", [] { PressKey(plat::kKeyEnter); }},
+                      SkipInput{"ALeftClick", [] { ClickAt(320, 240); }},
+                      SkipInput{"ARightClick", [] { RightClickAt(320, 240); }}),
+    [](const ::testing::TestParamInfo<SkipInput>& i) { return std::string(i.param.name); });
+
 // The logo covers the whole first frame, so the main menu and its login
 // window are built once that frame is shown, or before an input that comes
 // first, which finds them as it did when they were built at start-up: keys

@@ -136,7 +136,8 @@ TEST_F(OptionsRoad, ChangedOptionsComeBackAfterARestart) {
                                  g->y + OptionsGump::kTabTops[tab % 5] + GumpArtHeight(art) / 2);
                            return true;
                          },
-                         [tab] { return Options()->currentTab == tab; }});
+                         // Chosen, the tab shows its rows.
+                         [tab] { return Options()->currentTab == tab && !Options()->RowsOf(tab).empty(); }});
       }
       steps.push_back({"footsteps-off",
                        [&] {

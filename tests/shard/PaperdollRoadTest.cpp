@@ -20,6 +20,7 @@
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "app/Presentation.h"
+#include "comm/TextManager.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "render/WorldPick.h"
@@ -42,6 +43,14 @@ using namespace test::road;
 
 constexpr int kFrameLimit = 30000;
 constexpr int kSettle = 10;
+
+// Whether the journal holds the shard's system text ("[System]: " and the
+// text).
+bool Told(const std::string& text) {
+  for (const JournalEntry* e = TextManager::Newest(); e; e = e->previous)
+    if (!e->unicode && e->text == "[System]: " + text) return true;
+  return false;
+}
 
 void Click(int32_t x, int32_t y, plat::MouseButton button = plat::MouseButton::Left) {
   Button(plat::EventType::MouseDown, x, y, button);
@@ -224,14 +233,15 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
          PressKey(plat::kKeyEnter);
          return true;
        },
-       [&] { return g_PartyInfo.invitationPending; }},
+       // The player is told how to answer.
+       [&] { return g_PartyInfo.invitationPending && Told(shard::kDemoPartyInvitation); }},
       {"accept the invitation",
        [&] {
          plat::InjectText(u"/accept");
          PressKey(plat::kKeyEnter);
          return true;
        },
-       [&] { return g_PartyInfo.Count() == 2; }},
+       [&] { return g_PartyInfo.Count() == 2 && Told(shard::kDemoPartyJoined); }},
       {"open the party manifest",
        [&] {
          CPaperdollGump* d = doll();

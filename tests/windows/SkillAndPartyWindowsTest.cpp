@@ -281,8 +281,8 @@ TEST_F(CharacterWindowsTest, BeforeAnyPartyThePlayerLeadsAndEmptyRowsSendNothing
 TEST_F(CharacterWindowsTest, TheLeaderKicksAMemberOutOfEveryRowHoldingIt) {
   g_PartyInfo.members[0].serial = 0x1000;
   g_PartyInfo.members[1].serial = 0x2200;
-  snprintf(g_PartyInfo.members[1].name, sizeof g_PartyInfo.members[1].name, "%s",
-           "A name of more than thirty characters in all");
+  snprintf(g_PartyInfo.members[1].name, sizeof g_PartyInfo.members[1].name, "%.*s",
+           int(sizeof g_PartyInfo.members[1].name - 1), "A name of more than thirty characters in all");
   PartyGump* m = OpenPartyGump();
   m->OnCommand(PartyGump::kKick + 1);
   ASSERT_EQ(net.sent.size(), 1u);

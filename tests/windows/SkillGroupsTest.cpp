@@ -33,7 +33,7 @@ TEST(SkillGroupsTest, TheDefaultStoreWritesTwoHundredTwelveBytes) {
 
 TEST(SkillGroupsTest, AGroupOfSixteenCharactersSurvivesASaveAndALoad) {
   SkillGroupStore s = TwoGroups();
-  strncpy(s.names[1], "ABCDEFGHIJKLMNOP", kGroupNameBytes - 1);
+  memcpy(s.names[1], "ABCDEFGHIJKLMNOP", kGroupNameBytes - 1);
   const std::vector<uint8_t> bytes = WriteSkillGroups(s);
   SkillGroupStore read;
   EXPECT_EQ(ReadSkillGroups(bytes.data(), bytes.size(), &read), SkillGroupRead::kOk);
@@ -101,7 +101,9 @@ TEST(SkillGroupsTest, HostileFilesAreRefusedOrMendedWithoutLosingTheGroupsHeld) 
       EXPECT_GE(index, 0) << c.what;
       EXPECT_LT(index, store.count) << c.what;
     }
-    if (c.result == SkillGroupRead::kBadCount) EXPECT_STREQ(store.names[1], "Combat") << c.what;
+    if (c.result == SkillGroupRead::kBadCount) {
+      EXPECT_STREQ(store.names[1], "Combat") << c.what;
+    }
   }
 }
 

@@ -172,7 +172,7 @@ TEST_F(ItemPacketsTest, HostileContentsAreDroppedAndTheWorldStaysConsistent) {
   EXPECT_EQ(ContentsOf(bag), (std::vector<uint32_t>{0x40000401}));
   // A cut record is not a record.
   Bytes cut = Contents({Record(0x40000402, datakit::kKitCoins, 1, 50, 60, bag->serial())});
-  cut.resize(cut.size() - 4);
+  cut.erase(cut.end() - 4, cut.end());
   cut[2] = uint8_t(cut.size());
   Deliver(cut);
   EXPECT_EQ(ContentsOf(bag), (std::vector<uint32_t>{0x40000401}));

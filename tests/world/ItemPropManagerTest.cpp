@@ -123,7 +123,7 @@ TEST_F(ItemPropTest, ListPacketEdgeCases) {
 
 TEST_F(ItemPropTest, ListCutShortKeepsTheRecordsRead) {
   Bytes p = PropertyList(0x40000006, 1, {{1042971, u"one"}, {1060658, u"two words"}});
-  p.resize(p.size() - 10);   // the second record's text and the end mark gone
+  p.erase(p.end() - 10, p.end());   // the second record's text and the end mark gone
   p[1] = uint8_t(p.size() >> 8);
   p[2] = uint8_t(p.size());
   Deliver(p);

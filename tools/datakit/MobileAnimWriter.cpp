@@ -24,11 +24,13 @@ struct KitBody {
 const KitBody kKitBodies[] = {
     {kKitPersonBody, kKitPersonBase, 35, 22, 58, {0, 1, 2, 3, 15, 23, 24}, {21, 22}},
     {kKitCloakAnim, kKitCloakBase, 35, 18, 40, {0, 1, 2, 3, 15, 23, 24}, {21, 22}},
-    {kKitMountBody, kKitMountBase, 13, 30, 36, {0, 1}, {3, 4}},
+    // Animals die in their actions 8 and 12 (the first, and the one a
+    // death turned the other way plays).
+    {kKitMountBody, kKitMountBase, 13, 30, 36, {0, 1}, {8, 12}},
     {kKitCreatureBody, kKitCreatureBase, 22, 62, 58, {0, 1, 19}, {2, 3}},
     // The demo's woman and its four-legged beast.
     {kKitWomanBody, kKitWomanBase, 35, 22, 58, {0, 1, 2, 3, 15, 23, 24}, {21, 22}},
-    {kKitBeastBody, kKitBeastBase, 13, 40, 34, {0, 1}, {3, 4}},
+    {kKitBeastBody, kKitBeastBase, 13, 40, 34, {0, 1}, {8, 12}},
 };
 
 bool Holds(const std::vector<int32_t>& set, int32_t v) {
@@ -276,6 +278,12 @@ std::string PoseGroup(uint32_t seed, const KitBody& b, Pose pose, int32_t q) {
 }
 
 }  // namespace
+
+bool KitActionLies(int32_t body, int32_t action) {
+  for (const KitBody& b : kKitBodies)
+    if (b.body == body) return PoseOf(b, action) == kDying;
+  return false;
+}
 
 int32_t KitMobileFrameCount(int32_t body, int32_t action) {
   for (const KitBody& b : kKitBodies)

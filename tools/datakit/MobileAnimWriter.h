@@ -37,6 +37,8 @@ constexpr uint16_t kKitChair = 2862;
 
 // Frames per group: moving actions 10, dying 7, every other 7.
 int32_t KitMobileFrameCount(int32_t body, int32_t action);
+// Whether the body's action shows it falling and lying (a death).
+bool KitActionLies(int32_t body, int32_t action);
 // The groups of every kit body, as items of the first animation row: one
 // item per pose and direction, the body's other groups aliases of them.
 std::vector<KitItem> KitMobileAnimItems(uint32_t seed, std::vector<KitAlias>* aliases);

@@ -17,15 +17,16 @@ struct OptionsArt {
   int32_t state;       // 0 up, 1 lit, 2 pressed
 };
 
-// The tabs' two forms: shown (darker) and selected, labelled by tab number.
-// Arts 225 and 227 (the selected tabs 5 and 6) are the property window's
-// icons already and keep those pictures.
+// The tabs' two forms: shown (darker) and selected, numbered as a player
+// counts them: the window has no tab 2, so the tabs read 1 to 9 without a
+// gap. Arts 225 and 227 (the selected tabs 5 and 6) are the property
+// window's icons already and keep those pictures.
 constexpr OptionsArt kArts[] = {
     {5000, 24, 24, nullptr, 0}, {5001, 24, 24, nullptr, 0},
     {218, 40, 60, "1", 0}, {217, 40, 60, "1", 1}, {220, 40, 60, "2", 0}, {219, 40, 60, "2", 1},
-    {224, 40, 60, "4", 0}, {223, 40, 60, "4", 1}, {237, 40, 60, "5", 0}, {236, 40, 60, "5", 1},
-    {226, 40, 60, "6", 0}, {228, 40, 60, "7", 0}, {230, 40, 60, "8", 0}, {229, 40, 60, "8", 1},
-    {232, 40, 60, "9", 0}, {231, 40, 60, "9", 1}, {235, 40, 60, "10", 0}, {234, 40, 60, "10", 1},
+    {224, 40, 60, "3", 0}, {223, 40, 60, "3", 1}, {237, 40, 60, "4", 0}, {236, 40, 60, "4", 1},
+    {226, 40, 60, "5", 0}, {228, 40, 60, "6", 0}, {230, 40, 60, "7", 0}, {229, 40, 60, "7", 1},
+    {232, 40, 60, "8", 0}, {231, 40, 60, "8", 1}, {235, 40, 60, "9", 0}, {234, 40, 60, "9", 1},
     {243, 80, 22, "Cancel", 0}, {241, 80, 22, "Cancel", 2}, {242, 80, 22, "Cancel", 1},
     {239, 80, 22, "Apply", 0}, {240, 80, 22, "Apply", 2}, {238, 80, 22, "Apply", 1},
     {246, 80, 22, "Defaults", 0}, {244, 80, 22, "Defaults", 2}, {245, 80, 22, "Defaults", 1},
@@ -64,6 +65,11 @@ KitPicture Framed(int32_t w, int32_t h, uint16_t body, uint16_t border, bool hol
 }
 
 }  // namespace
+
+const char* KitOptionsArtLabel(int32_t number) {
+  const OptionsArt* a = Find(number);
+  return a ? a->label : nullptr;
+}
 
 bool IsKitOptionsGumpArt(int32_t number) {
   if (number >= kProfanityList - 1 && number <= kIgnoreList + 1) return true;

@@ -18,6 +18,8 @@ namespace datakit {
 bool IsKitOptionsGumpArt(int32_t number);
 void AddOptionsGumpArtNumbers(std::vector<int32_t>* numbers);
 KitPicture KitOptionsGumpPicture(int32_t number);
+// The label painted on a button or tab art of the window, or null.
+const char* KitOptionsArtLabel(int32_t number);
 
 // The section's texts in English or German ("enu", "deu").
 std::vector<std::u16string> KitOptionsLayout(const std::string& code);

@@ -73,8 +73,9 @@ std::vector<Packet> Profile(PaperdollState& s, const Packet& p) {
 }
 
 Packet PartyPacket(uint8_t command, const Packet& data) {
-  Packet payload{command};
-  payload.insert(payload.end(), data.begin(), data.end());
+  Packet payload(1 + data.size());
+  payload[0] = command;
+  std::copy(data.begin(), data.end(), payload.begin() + 1);
   return BuildGeneralInfo(kPartySub, payload);
 }
 
@@ -151,7 +152,8 @@ void AddPaperdollDemo(Script& script, const DemoWorld& world) {
     const SpokenLine said = ReadSpeechRequest(request);
     if (!said.valid || said.text != u"party" || state->invited) return std::vector<Packet>{};
     state->invited = true;
-    return std::vector<Packet>{PartyPacket(kPartyInvite, Serial(state->companion))};
+    return std::vector<Packet>{PartyPacket(kPartyInvite, Serial(state->companion)),
+                               BuildSystemText(kDemoPartyInvitation)};
   });
   // 0xBF 6 8: the invitation accepted; the companion leads.
   AddResponder(script, 0xBF, [state](const Packet& p) {
@@ -159,7 +161,7 @@ void AddPaperdollDemo(Script& script, const DemoWorld& world) {
     Packet list{2};
     for (uint8_t b : Serial(state->companion)) list.push_back(b);
     for (uint8_t b : Serial(state->player)) list.push_back(b);
-    return std::vector<Packet>{PartyPacket(kPartyList, list)};
+    return std::vector<Packet>{PartyPacket(kPartyList, list), BuildSystemText(kDemoPartyJoined)};
   });
 }
 

@@ -3,7 +3,7 @@
 // skills request answers with the skill list (0x3A); a profile request with
 // the character's profile (0xB8), whose edits the shard keeps; and saying
 // "party" brings an invitation from the companion (0xBF 6 7), whose
-// acceptance makes the two a party (0xBF 6 1).
+// acceptance makes the two a party (0xBF 6 1), each with a system text.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,10 @@ constexpr uint32_t kDemoShirt = 0x40002200, kDemoPants = 0x40002201, kDemoHair =
 constexpr uint32_t kDemoRobe = 0x40002203, kDemoCompanionShirt = 0x40002204, kDemoCompanionHair = 0x40002205;
 constexpr char kDemoPlayerTitle[] = "Aldric the Wanderer";
 constexpr char kDemoCompanionTitle[] = "Brenna the Weaver";
+// What the player reads (a system text) when the invitation comes and when
+// the party is made: the party packets themselves show nothing.
+constexpr char kDemoPartyInvitation[] = "Brenna invites you to her party. Say /accept to join or /decline to refuse.";
+constexpr char kDemoPartyJoined[] = "You have joined Brenna's party.";
 
 Packet BuildEquipItem(uint32_t serial, uint16_t graphic, uint8_t layer, uint32_t mobile, uint16_t hue);
 Packet BuildPaperdoll(uint32_t serial, const std::string& title, uint8_t flags);

@@ -44,7 +44,7 @@ void Log(const std::string& line) {
 
 // A failure goes to the log too: a session in a child process hands back
 // only the log.
-void Check(bool ok, const std::string& what) {
+[[maybe_unused]] void Check(bool ok, const std::string& what) {
   if (ok) return;
   g_failures.push_back(what);
   Log("FAIL " + what);

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <exception>
 
+#include "platform/debug_sink.h"
 #include "platform/platform.h"
 
 namespace {
@@ -39,9 +40,18 @@ void OpenLog(const char* pattern) {
     KOReport::warning("KOReport: cannot open file '%s' for writing.\n", name);
 }
 
+// Debug text (the platform's DebugOutput) goes into the log as it is, and
+// only there.
+void LogDebugText(const std::string& text) {
+  if (!g.log) return;
+  fputs(text.c_str(), g.log);
+  fflush(g.log);
+}
+
 }  // namespace
 
 void KOReport::start() {
+  plat::SetDebugSink(LogDebugText);
   if (!g.started) {
     g.started = true;
     // The object is created by the first client on the machine and held by

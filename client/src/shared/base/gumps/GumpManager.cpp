@@ -14,6 +14,7 @@
 #include "app/UniString.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpServices.h"
+#include "gumps/MenubarClearance.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "gumps/TooltipGump.h"
@@ -313,6 +314,7 @@ void CGumpManager::Unlink(CGump* gump) {
 
 void CGumpManager::AddGump(CGump* gump, CGump* parent, int32_t) {
   if (!gump) return;
+  const bool opening = !gump->prev && !gump->next && !gump->parent && head != gump;
   // A window added again moves to the front of its new list: listed twice,
   // it would close the list into a ring that every walk follows for ever.
   Unlink(gump);
@@ -324,6 +326,7 @@ void CGumpManager::AddGump(CGump* gump, CGump* parent, int32_t) {
   if (first) first->prev = gump;
   first = gump;
   if (!last) last = gump;
+  if (opening && !parent) PlaceClearOfMenubar(gump);
 }
 
 void CGumpManager::SetFocus(CGump* gump) {

@@ -177,12 +177,21 @@ void CListBoxControlGump2::Scroll(int32_t direction) {
   scrolling = 0;
 }
 
+ScreenRect CListBoxControlGump2::Inside() const {
+  // The nine pieces: the left edge is the fourth, the top the second, the
+  // right the sixth and the bottom the eighth.
+  return ScreenRect{GumpArtWidth(gumpArtId + 3), GumpArtHeight(gumpArtId + 1), width - GumpArtWidth(gumpArtId + 5),
+                    height - GumpArtHeight(gumpArtId + 7)};
+}
+
 void CListBoxControlGump2::Redraw(int32_t index) {
   Image16& bitmap = Bitmap();
-  const ScreenRect clip{0, 0, width, height};
+  // The names are written inside the frame's edges, never over them.
+  const ScreenRect clip = Inside();
   auto paint = [&](int32_t i, uint16_t itemHue) {
-    FontManager::DrawStringBufEllips(0, (i - firstShown) * kRowHeight + NameOffset(names[i]) + 1, font, itemHue,
-                                     names[i], bitmap.data(), bitmap.width, clip);
+    const int32_t top = clip.top + (i - firstShown) * kRowHeight;
+    FontManager::DrawStringBufEllips(clip.left + 2, top + NameOffset(names[i]) + 1, font, itemHue, names[i],
+                                     bitmap.data(), bitmap.width, clip);
   };
   if (index < 0) {
     std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), uint16_t(0));
@@ -190,12 +199,13 @@ void CListBoxControlGump2::Redraw(int32_t index) {
     for (int32_t i = firstShown; i < itemCount; ++i) paint(i, hue);
     return;
   }
-  if (index < itemCount) paint(index, index == highlighted ? kHighlightHue : hue);
+  if (index >= firstShown && index < itemCount) paint(index, index == highlighted ? kHighlightHue : hue);
 }
 
 void CListBoxControlGump2::OnLButtonDown(int32_t, int32_t) { Pick(true); }
 
 void CListBoxControlGump2::OnMouseMove(int32_t px, int32_t py) {
-  const bool inside = px >= 0 && py >= 0 && px < width && py < height;
-  Highlight(inside ? std::min(firstShown + py / kRowHeight, itemCount - 1) : -1);
+  const ScreenRect in = Inside();
+  const bool inside = px >= 0 && py >= in.top && px < width && py < in.bottom;
+  Highlight(inside ? std::min(firstShown + (py - in.top) / kRowHeight, itemCount - 1) : -1);
 }

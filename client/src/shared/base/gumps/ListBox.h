@@ -103,4 +103,7 @@ class CListBoxControlGump2 : public CListBoxControlGump {
   // A release neither picks nor gives the capture back.
   void OnLButtonUp(int32_t, int32_t) override {}
   void OnMouseMove(int32_t x, int32_t y) override;
+
+  // Inside the frame's edges: where the names are written, row by row.
+  ScreenRect Inside() const;
 };

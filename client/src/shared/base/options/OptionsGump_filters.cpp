@@ -118,7 +118,9 @@ void OptionsGump::HandleFilterButton(int32_t id) {
         CGumpManager::OpenMessageBox("Passwords did not match!", nullptr, false, false, false);
         return;
       }
-      snprintf(g_Config.filterPassword, sizeof g_Config.filterPassword, "%s", newPassword[0]->Text());
+      // Cut to the field the configuration keeps.
+      snprintf(g_Config.filterPassword, sizeof g_Config.filterPassword, "%.*s", int(sizeof g_Config.filterPassword - 1),
+               newPassword[0]->Text());
       // Kept in the file the way the configuration reads it back, so that
       // the new password still guards the page after a restart.
       saveConfigDirective(kCfgFilterPassword, g_Config.filterPassword);
@@ -134,7 +136,7 @@ void OptionsGump::ApplyFilters() {
     auto* entry = static_cast<CInputControlGump*>(field);
     if (count == kMaxIgnored || entry->TextLength() == 0 || strcmp(entry->Text(), "(new)") == 0) return;
     IgnoreEntry& e = g_App.ignore[count++];
-    snprintf(e.name, sizeof e.name, "%s", entry->Text());
+    snprintf(e.name, sizeof e.name, "%.*s", int(sizeof e.name - 1), entry->Text());
     e.serial = uint32_t(entry->number);
   });
   g_App.ignoreCount = count;

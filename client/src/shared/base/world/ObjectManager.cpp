@@ -44,7 +44,6 @@ constexpr uint16_t kLabelHue = 995;
 constexpr int16_t kLabelFont = 3;
 constexpr int kStackSplitGumpKind = 49;
 constexpr uint8_t kTextCommandUseSkill = 0x24;
-constexpr uint8_t kBulletinSummaryRequest = 4;
 
 void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
 

@@ -56,7 +56,6 @@ ServerMapArea g_ServerMapArea;
 
 namespace {
 
-constexpr uint8_t kPacketLoginConfirm = 0x1B;
 constexpr uint8_t kPacketStatusRequest = 0x34;
 constexpr uint8_t kPacketVersion = 0xBD;
 constexpr uint8_t kPacketAssistVersion = 0xBE;

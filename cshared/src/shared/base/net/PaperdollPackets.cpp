@@ -20,8 +20,6 @@
 namespace {
 
 constexpr size_t kWebAddressMax = 1024;
-constexpr int32_t kMapBorderX = 24, kMapBorderY = 31;
-constexpr uint8_t kPinFirst = 1, kPinLast = 5, kPinEditState = 7, kPinEditDenied = 8;
 
 PaperdollPacketServices& Owners() { return PaperdollPacketServicesSlot::Get(); }
 

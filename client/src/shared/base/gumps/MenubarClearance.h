@@ -1,0 +1,12 @@
+// Windows open clear of the menu bar (MenubarClearance.cpp).
+#pragma once
+
+#include <cstdint>
+
+class CGump;
+
+// The screen row below the menu bar while it is shown, else 0.
+int32_t MenubarBottom();
+// A window linked at the top level for the first time: one that would open
+// under the shown menu bar opens lower by the bar's height.
+void PlaceClearOfMenubar(CGump* gump);

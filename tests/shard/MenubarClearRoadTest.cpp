@@ -1,0 +1,133 @@
+// The windows of the demo open clear of the menu bar, in the program a user
+// runs with the bar shown, against the loopback shard, by injected input
+// only: the almanac (whose turning corner then takes the click that turns
+// to pages two and three), the notice board's message, the peddler's trade
+// window, the course map, the own paperdoll, its options window and the
+// journal from the bar. Each window's top edge is below the bar when it
+// first shows; pictures of the screens stay beside the test program
+// (pictures/clear-*.bmp).
+#include <string>
+#include <vector>
+
+#include "OptionsSteps.h"
+#include "RoadInput.h"
+#include "RoadPlayer.h"
+#include "RoadSteps.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "comm/BBGump.h"
+#include "comm/BBMsgGump.h"
+#include "gumps/GumpManager.h"
+#include "menus/BookGump.h"
+#include "menus/TradeGump.h"
+#include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardItems.h"
+#include "windows/MenubarGump.h"
+#include "world/WorldLists.h"
+#include "world/WorldObject.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kFrameLimit = 40000;
+constexpr int kMenubarJournal = 3;
+
+CMenubarGump* Bar() {
+  auto* bar = static_cast<CMenubarGump*>(CGumpManager::menubarGump);
+  return bar && IsLiveGump(bar) && bar->visible ? bar : nullptr;
+}
+
+CGump* FrontOf(bool (CGump::*is)()) { return FrontWindow<CGump>(is); }
+CBBGump* Board() { return BoardWindowOf(FindObjectBySerial(shard::kDemoBoard)); }
+
+// A right click on the window's middle closes it.
+bool CloseWindow(CGump* g) {
+  if (!g) return false;
+  RightClickAt(g->x + g->width / 2, g->y + g->height / 2);
+  return true;
+}
+
+class MenubarClearRoad : public RoadFixture {};
+
+TEST_F(MenubarClearRoad, EveryWindowOfTheDemoOpensBelowTheShownMenuBar) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "clear-");
+  // The top edge of each window as it first showed, and the bar's bottom.
+  struct Seen {
+    const char* window;
+    int32_t top;
+  };
+  std::vector<Seen> seen;
+  int32_t barBottom = 0;
+  // The window is seen once, when it first shows.
+  auto see = [&](const char* window, CGump* g) {
+    if (!g) return false;
+    for (const Seen& s : seen)
+      if (std::string(s.window) == window) return true;
+    seen.push_back({window, g->y});
+    return true;
+  };
+  std::vector<Step> steps = {
+      {"see the menu bar", [] { return true; },
+       [&] {
+         if (!Bar()) return false;
+         barBottom = Bar()->y + Bar()->height;
+         return true;
+       }},
+      {"open the almanac", [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoAlmanac)); },
+       [&] { return see("book", BookOf(shard::kDemoAlmanac)); }},
+      // Its corner, with the bar in front of every window.
+      TurnAlmanacPageStep(),
+      CloseAlmanacStep(),
+      {"open the board", [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoBoard)); },
+       [] { return Board() && Board()->lines.size() == 3; }},
+      {"open the thread",
+       [] {
+         CBBLineGump* first = Board()->lines[0];
+         ClickAt(Board()->x + first->x + 4, Board()->y + first->y + 4);
+         return true;
+       },
+       [] { return Board()->lines[1]->visible; }},
+      {"read the first message",
+       [] {
+         CBBLineGump* first = Board()->lines[0];
+         DoubleClickAt(Board()->x + first->x + 80, Board()->y + first->y + 8);
+         return true;
+       },
+       [&] { return see("board message", FrontOf(&CGump::IsBBMsg)); }},
+      {"close the message", [] { return CloseWindow(FrontOf(&CGump::IsBBMsg)); },
+       [] { return FrontOf(&CGump::IsBBMsg) == nullptr; }},
+      {"close the board", [] { return CloseWindow(Board()); }, [] { return Board() == nullptr; }},
+      {"ask the peddler to trade", [] { Say(u"trade"); return true; },
+       [&] { return see("trade", FrontOf(&CGump::IsTrade)); }},
+      {"close the trade", [] { return CloseWindow(FrontOf(&CGump::IsTrade)); },
+       [] { return FrontOf(&CGump::IsTrade) == nullptr; }},
+      {"ask for the course map", [] { Say(u"course"); return true; },
+       [&] { return see("course map", FrontOf(&CGump::IsCourse)); }},
+      {"close the course map", [] { return CloseWindow(FrontOf(&CGump::IsCourse)); },
+       [] { return FrontOf(&CGump::IsCourse) == nullptr; }},
+      {"open the paperdoll", [] { return DoubleClickInWorld(WorldLists::player); },
+       [&] { return see("paperdoll", FindPaperdoll(WorldLists::player)); }},
+      {"open the options", [] { return ClickPaperdollButton(kPaperdollOptionsArt); },
+       [&] { return see("options", OpenOptions()); }},
+      {"open the journal",
+       [] {
+         if (!Bar()) return false;
+         ClickOn(Bar()->buttons[kMenubarJournal]);
+         return true;
+       },
+       [&] { return see("journal", FrontOf(&CGump::IsTextGump)); }},
+  };
+  StepRunner run(steps, "clear-");
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  EXPECT_EQ(barBottom, CMenubarGump::kHeight);
+  ASSERT_EQ(seen.size(), 7u);
+  for (const Seen& s : seen) EXPECT_GE(s.top, barBottom) << s.window;
+}
+
+}  // namespace
