@@ -137,10 +137,12 @@ void AddChooseActionSteps(std::vector<Step>& steps, size_t row, int32_t action, 
                      if (!list || !ChoiceShown(action)) return false;
                      const int32_t index = ChoiceIndex(list, action);
                      if (list->highlighted == index) return true;
+                     // The rows stand inside the list's frame.
                      const ScreenRect r = list->ScreenRectangle();
-                     plat::SetMousePosition((r.left + r.right) / 2, r.top + (index - list->firstShown) *
-                                                                             CListBoxControlGump::kRowHeight +
-                                                                         CListBoxControlGump::kRowHeight / 2);
+                     const int32_t top = r.top + static_cast<CListBoxControlGump2*>(list)->Inside().top;
+                     plat::SetMousePosition((r.left + r.right) / 2, top + (index - list->firstShown) *
+                                                                              CListBoxControlGump::kRowHeight +
+                                                                          CListBoxControlGump::kRowHeight / 2);
                      return false;
                    }});
   steps.push_back({chosen,
