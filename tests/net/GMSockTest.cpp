@@ -103,7 +103,9 @@ class GMSockGateTest : public GMSockTest, public ::testing::WithParamInterface<G
 
 TEST_P(GMSockGateTest, AConnectIsTriedOnlyWhenEverythingIsThere) {
   const Gate& g = GetParam();
-  if (g.gameOpen) ASSERT_NE(ConnectGameSocket(), nullptr);
+  if (g.gameOpen) {
+    ASSERT_NE(ConnectGameSocket(), nullptr);
+  }
   MessengerAccountNumber = g.account;
   SetGMChatServer(g.server, chat.port());
   RetryGMSockConnect("dunno, select with invalid socket");

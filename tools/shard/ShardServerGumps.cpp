@@ -69,8 +69,8 @@ std::string DemoGumpLayout() {
          "{text 20 60 38 5}"
          "{button 20 262 4046 4047 0 1 0}"
          "{page 0}"
-         "{button 210 262 4049 4050 1 0 0}"
-         "{button 290 262 4040 4041 1 0 1}";
+         "{button 290 262 4040 4041 1 0 1}"
+         "{button 210 262 4049 4050 1 0 0}";
 }
 
 std::vector<std::u16string> DemoGumpLines() {

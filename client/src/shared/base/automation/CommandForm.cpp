@@ -32,16 +32,6 @@ bool HoldsAddress(const XDRType& value) {
   return dynamic_cast<const XdrTextHandle*>(&value) || dynamic_cast<const XdrBlockHandle*>(&value);
 }
 
-// The bytes a token lets the library read: a text up to its terminator, a
-// block of command 14 whole; nothing of any other object.
-std::span<const uint8_t> Readable(uint32_t token) {
-  std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kText, HandleKind::kBlock});
-  if (!target) return {};
-  const auto* bytes = static_cast<const uint8_t*>(target->object);
-  if (target->kind == uint8_t(HandleKind::kText))
-    return {bytes, std::strlen(static_cast<const char*>(target->object)) + 1};
-  return {bytes, target->size};
-}
 
 // The value's first 32 bits, as the integer answer and the address of
 // modes 1 and 2 take them: narrower values widened without sign.
@@ -52,6 +42,17 @@ uint32_t FirstWord(const XDRType& value) {
 }
 
 }  // namespace
+
+// The bytes a token lets the library read: a text up to its terminator, a
+// block of command 14 whole; nothing of any other object.
+std::span<const uint8_t> Readable(uint32_t token) {
+  std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kText, HandleKind::kBlock});
+  if (!target) return {};
+  const auto* bytes = static_cast<const uint8_t*>(target->object);
+  if (target->kind == uint8_t(HandleKind::kText))
+    return {bytes, std::strlen(static_cast<const char*>(target->object)) + 1};
+  return {bytes, target->size};
+}
 
 void Refuse(XdrStream& s) { Answer(s, 1); }
 void Accept(XdrStream& s) { Answer(s, 0); }

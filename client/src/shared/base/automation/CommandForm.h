@@ -80,4 +80,8 @@ struct CommandHandler {
   void (*handler)(XdrStream*);
 };
 
+// The bytes a token lets the library read: a text up to its terminator, a
+// block of command 14 whole; nothing of any other object.
+std::span<const uint8_t> Readable(uint32_t token);
+
 }  // namespace automation

@@ -37,15 +37,6 @@ struct Block {
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
 };
-// The bytes of a text or a block the library holds a handle of.
-std::span<const uint8_t> Readable(uint32_t token) {
-  std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kText, HandleKind::kBlock});
-  if (!target) return {};
-  const auto* bytes = static_cast<const uint8_t*>(target->object);
-  if (target->kind == uint8_t(HandleKind::kText))
-    return {bytes, std::strlen(static_cast<const char*>(target->object)) + 1};
-  return {bytes, target->size};
-}
 
 std::optional<Block> BlockNamed(uint32_t token) {
   std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kBlock});

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr size_t kRecordBytes = 5;       // u16 graphic, i8 x, y, z
-constexpr size_t kFlatRecordBytes = 4;   // u16 graphic, i8 x, y
 constexpr uint8_t kPlaneRecords = 0, kPlaneFlatRecords = 1, kPlaneGrid = 2;
 constexpr uint16_t kAnchorGraphic = 1;
 
