@@ -3,13 +3,16 @@
 // odd ones included, runs of zero units, a flood without a terminator),
 // cut into lines and dispatched. The receive buffer never holds more than
 // its size, the offered session's name never more than 255 units, and the
-// lines the dispatcher sends fit the send buffer.
+// lines the dispatcher sends fit the send buffer; with and without a
+// game-master chat window open.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "comm/GMChatGump.h"
 #include "comm/MessengerProtocol.h"
 #include "comm/MessengerState.h"
+#include "gumps/GumpManager.h"
 #include "net/GMSSock.h"
 #include "support/FuzzSupport.h"
 #include "support/WindowInput.h"
@@ -21,6 +24,7 @@ void Check() {
   if (gGMSSock->receiveLength() > CGMSSock::kReceiveBufferSize) std::abort();
   if (gGMSSock->sendLength() > CGMSSock::kSendBufferSize) std::abort();
   if (GMChatSession.name.size() > kGMChatNameUnits) std::abort();
+  if (GMChatGump* chat = TheGMChatGump(); chat && !IsLiveGump(chat)) std::abort();
 }
 
 }  // namespace
@@ -33,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t steer = in.TakeU8();
 
   fuzz::Run([&] {
+    // With a chat window open, "/m" lines reach its history, "/e" closes it
+    // behind its notice, and "/i" is ignored.
+    if (steer & 2) new GMChatGump(0, 0, GMChatGump::kDefaultWidth, GMChatGump::kDefaultHeight);
     // A flood of one unit without a terminator, as a server that never ends
     // its line sends it: the buffer fills and takes nothing more.
     if (steer & 1) {

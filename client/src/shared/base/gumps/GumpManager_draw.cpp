@@ -243,6 +243,9 @@ std::vector<Place> CurrentPlaces() {
 // makes every back-buffer index of the piece fall inside the buffer.
 template <class Piece>
 void ForEachStraightPiece(const ScreenRect& d, Piece&& piece) {
+  // A split at the wrap's row can leave an empty piece, whose bounds say
+  // nothing of where it lies: splitting it again would never end.
+  if (d.left >= d.right || d.top >= d.bottom) return;
   const int32_t w = CGumpManager::ScreenWidth(), h = CGumpManager::ScreenHeight();
   const int64_t size = int64_t(w) * h;
   const int64_t r = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
