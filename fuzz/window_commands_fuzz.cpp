@@ -16,6 +16,7 @@
 #include "automation/CommandTargets.h"
 #include "automation/xdr/XdrStream.h"
 #include "automation/xdr/XdrValues.h"
+#include "data/UniFont.h"
 #include "gumps/InputControl.h"
 #include "gumps/ListBox.h"
 #include "menus/GenericGump.h"
@@ -23,6 +24,7 @@
 #include "options/Macros.h"
 #include "support/WindowInput.h"
 #include "tools/shard/ShardPackets.h"
+#include "tools/datakit/UniFontWriter.h"
 
 namespace {
 
@@ -91,8 +93,17 @@ std::vector<uint32_t> Fixture() {
 
 }  // namespace
 
+// The generic gump's texts are measured in the Unicode font, which the
+// kit's installation does not hold: the kit's writer puts it beside it.
+static void StartFonts() {
+  if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 11)) abort();
+  LoadUnicodeFont();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Ready();
+  static const bool fonts = (StartFonts(), true);
+  (void)fonts;
   SetXdrTypeFaultHandler(Throw);
   fuzz::Input in{data, size};
   fuzz::BeginDesk();
