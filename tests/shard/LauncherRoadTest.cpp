@@ -170,6 +170,9 @@ TEST_F(LauncherRoad, WorldEntryAsksTheMetricsQuestionWhenTheMapWasMissing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     if (!flagged) {
+      // The survey waits for the first frame shown; taken now, it cannot
+      // take the findings again over the ones set here.
+      RunPendingMetricsSurvey();
       g_Metrics.partialInstall |= kMissingMap | kMissingClient;
       flagged = true;
     }
