@@ -24,6 +24,7 @@
 #include "comm/GMChatGump.h"
 #include "automation/AutomationHost.h"
 #include "comm/CommServices.h"
+#include "comm/MailWindows.h"
 #include "comm/MessengerConnection.h"
 #include "comm/ContextHelp.h"
 #include "comm/InputWindow.h"
@@ -570,6 +571,8 @@ void StartGumps() {
   InstallChatWindows();
   // The game-master chat window keeps its place in the desktop's record 12.
   InstallGMChatWindow();
+  // The mail windows and the web window answer the messenger's lines.
+  InstallMailWindows();
   // War mode and the death screen reach the world view and the paperdolls.
   InstallWindowServices();
   // The options window (gump 5000) and the option saver of the full-screen

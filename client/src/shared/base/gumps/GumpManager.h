@@ -78,6 +78,14 @@ class CGumpManager {
   // made, opens it for the offered session and accepts the chat once more
   // (comm/GMChatGump.cpp).
   static CGump* OpenGMChat();
+  // The messenger's message list: asks the server for the list ("/s "),
+  // then raises (and restores) the open window or makes it at the saved
+  // desktop place, else at 120, 90, 400 x 400 (comm/MessengerListGump.cpp).
+  static CGump* OpenMessenger();
+  // The messenger's web window: raised, or made at the saved place, else at
+  // 0, 0, 640 x 480; then the default page is asked for
+  // (comm/MessengerWebGump.cpp).
+  static CGump* OpenMessengerWeb();
   // The quest pointer, made on first use (GumpManager_open.cpp).
   static CGump* ShowQuestPointer(int32_t x, int32_t y, bool show);
 

@@ -1,0 +1,30 @@
+#include "comm/MailWindows.h"
+
+#include "comm/ContactList.h"
+#include "comm/HTMLGump.h"
+#include "gumps/GumpManager.h"
+
+HTMLGump* MessengerListWindow = nullptr;
+HTMLGump* MessengerComposeWindow = nullptr;
+HTMLGump* MessengerReadWindow = nullptr;
+HTMLGump* MessengerAddressWindow = nullptr;
+HTMLGump* MessengerRecipientWindow = nullptr;
+HTMLGump* MessengerWebWindow = nullptr;
+
+void CloseMessengerWindow(HTMLGump* window) {
+  if (window && IsLiveGump(window)) delete window;
+}
+
+void MessengerLayoutMailWindows() {
+  for (HTMLGump* window : {MessengerListWindow, MessengerReadWindow, MessengerComposeWindow, MessengerAddressWindow,
+                           MessengerRecipientWindow})
+    if (window && IsLiveGump(window)) window->Layout();
+}
+
+void InstallMailWindows() {
+  MessengerRelayoutMailWindows = MessengerLayoutMailWindows;
+  InstallMessengerListWindow();
+  InstallMessengerComposeWindows();
+  InstallMessengerAddressWindows();
+  InstallMessengerWebWindow();
+}

@@ -1,0 +1,49 @@
+// The messenger's mail windows and its web window. At most one of each kind
+// is open; these pointers name them (null while closed), and the line
+// dispatcher and the windows themselves test them. Each window sets its own
+// pointer when it is made and clears it in its destructor.
+//
+// Windows refer to messages and contacts by store index and read the entry
+// again at every use.
+#pragma once
+
+#include <cstdint>
+
+class HTMLGump;
+
+extern HTMLGump* MessengerListWindow;
+// The common compose window or the one the game server's mail request opens.
+extern HTMLGump* MessengerComposeWindow;
+extern HTMLGump* MessengerReadWindow;
+extern HTMLGump* MessengerAddressWindow;
+extern HTMLGump* MessengerRecipientWindow;
+extern HTMLGump* MessengerWebWindow;
+
+// Deletes the window when it is still open; its destructor clears its
+// pointer. A null or already closed window does nothing.
+void CloseMessengerWindow(HTMLGump* window);
+// The list, read, compose, address-book and picker windows laid out again at
+// their size, so that their buttons see what changed.
+void MessengerLayoutMailWindows();
+
+// The openers, each defined beside its window. The given size is raised to
+// the window's minimum; an index of -1 names nothing.
+//
+// A compose window for a new message (to the contact at `contact`, or to
+// nobody yet), a reply to the message at `reply` or a forward of the one at
+// `forward`; the opener (list, read window or address book) may be null.
+HTMLGump* OpenMessengerCompose(HTMLGump* opener, int32_t x, int32_t y, int32_t width, int32_t height,
+                               int32_t contact, int32_t reply, int32_t forward);
+// The read window for the message at the store index.
+HTMLGump* OpenMessengerRead(HTMLGump* opener, int32_t x, int32_t y, int32_t width, int32_t height, int32_t index);
+HTMLGump* OpenMessengerAddressBook(HTMLGump* opener, int32_t x, int32_t y, int32_t width, int32_t height);
+// The recipient picker, owned by a compose window, which hears its OK.
+HTMLGump* OpenMessengerRecipientPicker(HTMLGump* owner, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Start-up: the windows' hooks into the dispatcher, the stores and the
+// desktop. Each installer is defined beside its windows.
+void InstallMailWindows();
+void InstallMessengerListWindow();
+void InstallMessengerComposeWindows();
+void InstallMessengerAddressWindows();
+void InstallMessengerWebWindow();
