@@ -4,7 +4,9 @@
 // shown step by step is what composing at every step shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
@@ -175,6 +177,28 @@ TEST_F(ComposeTest, FramesComposedOnlyAfterChangesShowWhatComposingAtEveryStepSh
   EXPECT_NE(reference.find('T'), std::string::npos);
   EXPECT_EQ(run(true, &onChange), reference);
   EXPECT_LT(onChange, everyStep);
+}
+
+TEST_F(ComposeTest, AWindowIsDrawnWhereverTheBackBuffersWrapFalls) {
+  // Each changed area is cut where the back buffer wraps. A wrap inside the
+  // area's first row leaves an empty piece; cutting that one again never
+  // ended. Every wrap place within the first two rows is tried, and others.
+  PlainGump* window = Add<PlainGump>(nullptr, "window", 40, 0, 100, 60, 3);
+  const int32_t w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
+  const int32_t size = w * h;
+  std::vector<int32_t> starts;
+  for (int32_t wrap = 1; wrap < 2 * w; ++wrap) starts.push_back(size - wrap);
+  for (int32_t ring = 0; ring < size; ring += 997) starts.push_back(ring);
+  for (const int32_t ring : starts) {
+    g_Screen.ringStart = ring;
+    for (const ScreenRect& dirty : {ScreenRect{0, 0, w, h}, ScreenRect{40, 0, 140, 60}, ScreenRect{60, 1, 70, 2}}) {
+      CGumpManager::DrawAllGumps(dirty, true);
+      ASSERT_EQ(desk.Probe(std::max(dirty.left, 41), dirty.top), 3)
+          << "ring start " << ring << ", area from " << dirty.left << ", " << dirty.top;
+    }
+  }
+  g_Screen.ringStart = 0;
+  delete window;
 }
 
 }  // namespace
