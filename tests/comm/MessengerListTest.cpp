@@ -205,7 +205,8 @@ TEST_F(MessengerList, ASecondClickReadsTheMessageOrAsksForItsBodyFirst) {
   Dispatch(u"/r: 1\r\nSubject: S1\r\n\r\nthe body\r\n.\r\n");
   ASSERT_EQ(MessengerMessages.At(2)->bodyLoaded, 1);
   ClickRow(MessageRow(2));
-  EXPECT_TRUE(comm.Take().empty());
+  // Only the read windows' marks: the one the body opened, then this one.
+  EXPECT_EQ(comm.Take(), (std::vector<std::string>{"14 1", "14 1"}));
 
   // Reply and Forward ask the same way for a body not here yet.
   ClickRow(MessageRow(3));
