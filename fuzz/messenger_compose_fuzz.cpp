@@ -61,10 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: OpenMessengerCompose(opener, 5, 5, 500, 400, -1, 0, -1); break;
       case 1: OpenMessengerCompose(opener, 5, 5, 500, 400, -1, -1, 0); break;
       case 2: OpenMessengerCompose((kind & 4) ? opener : nullptr, 5, 5, 500, 400, 0, -1, -1); break;
-      default:
-        GMChatSendMail((kind & 4) != 0, u"gm@h", u"GM", (kind & 8) != 0, (kind & 16) != 0, u"", (kind & 32) != 0,
+      default: {
+        // One flag at least: the window, not the mail sent at once.
+        const bool choose = (kind & 4) != 0, subject = (kind & 16) != 0;
+        GMChatSendMail(choose, u"gm@h", u"GM", (kind & 8) != 0, subject, u"", (kind & 32) != 0 || !(choose || subject),
                        std::u16string(bodyUnits, u'b'), u"", u"");
         break;
+      }
     }
     const ScreenRect area{5, 5, 505, 405};
     for (int n = 0; n < 64 && in.size > 0 && MessengerComposeWindow; ++n) {
