@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "gumps/HTMLBoxRows.h"
+#include "comm/MessengerRowList.h"
 
 struct MessengerContact;
 
-class MessengerContactBox : public HTMLMessageList {
+class MessengerContactBox : public MessengerRowList {
  public:
-  static constexpr int32_t kRowHeight = 18;
   static constexpr size_t kMaxRows = 500;
 
   // A 1 x 1 box without a selection, linked under the parent.
@@ -27,25 +26,17 @@ class MessengerContactBox : public HTMLMessageList {
   // The box in its parent; the inner rectangle starts inside the top and
   // left edges and ends left of the scroll bar and above the bottom edge.
   void SetRect(const ScreenRect& rect);
+  // The size its window's layout gives it, at the place already set.
+  void SetSize(int32_t w, int32_t h, int32_t) override { SetRect(ScreenRect{x, y, x + w, y + h}); }
   // The frame, the rows of what is visible, and the thumb.
-  void Redraw();
-  void Refresh() override { Redraw(); }
-
-  void OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) override;
-  // direction: 0 up, 1 down.
-  void OnScrollStep(int32_t direction, ChatScrollBar* bar) override;
-  void OnKey(uint32_t key) override;
+  void Redraw() override;
 
   // The row text of a contact: the name, with its comment in parentheses
   // unless the comment is empty or the contact is marked.
   static std::u16string RowText(const MessengerContact& contact);
 
-  int32_t scrollPosition = 0;
-  int32_t scrollRange = 1;
-  ScreenRect inner{};
   std::vector<HTMLBox4*> rows;
 
  private:
-  void ComputeRange();
   void RebuildRows();
 };
