@@ -27,7 +27,8 @@ class MessengerContactBox : public MessengerRowList {
   // left edges and ends left of the scroll bar and above the bottom edge.
   void SetRect(const ScreenRect& rect);
   // The frame, the rows of what is visible, and the thumb.
-  void Redraw() override;
+  void Redraw();
+  void Refresh() override { Redraw(); }
 
   // The row text of a contact: the name, with its comment in parentheses
   // unless the comment is empty or the contact is marked.
