@@ -152,6 +152,18 @@ TEST_F(MessengerList, AnnsThreeAndBobsTwoMakeTwoGroupsAndTheSelectedOneOpens) {
   EXPECT_EQ(GroupRow(2)->box->Text(), u"3 Messages for Ann");
   // The group's lowest read state: one of each group is unread.
   EXPECT_EQ(GroupRow(2)->box->flags, HTMLBox3::kItalicFlags);
+  // A row not selected shows the list's background around its text.
+  {
+    desk.Frame();
+    HTMLBox3* row = GroupRow(2);
+    int32_t rx = 0, ry = 0, lx = 0, ly = 0;
+    row->GumpToScreenCoords(&rx, &ry);
+    Box()->GumpToScreenCoords(&lx, &ly);
+    const int32_t px = rx + row->width - 1, py = ry + 9;
+    const uint16_t background = Box()->FrameBitmap(0)->at(px - lx, py - ly);
+    ASSERT_NE(background, 0);
+    EXPECT_EQ(gumptest::GumpHarness::Probe(px, py), background);
+  }
 
   // A group's row stands for its first message; the second click on a
   // message row of it selects that one.
