@@ -10,10 +10,9 @@
 #include <chrono>
 #include <thread>
 
+#include "MessengerStandInRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
-#include "ShardFixture.h"
-#include "app/EntryTestSupport.h"
 #include "app/KOCfg.h"
 #include "comm/HTMLGump.h"
 #include "comm/MailStore.h"
@@ -22,9 +21,7 @@
 #include "comm/MessengerState.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/MouseManager.h"
-#include "net/GMSSock.h"
 #include "tools/datakit/MacroWriter.h"
-#include "tools/shard/ShardMessenger.h"
 
 namespace {
 
@@ -59,15 +56,10 @@ bool Pressed(HTMLGump* window, int32_t kind) {
   return true;
 }
 
-class MailListRoad : public RoadFixture {
+class MailListRoad : public MessengerStandInRoad {
  protected:
   void SetUp() override {
-    RoadFixture::SetUp();
-    ASSERT_TRUE(messenger.Listen(0, nullptr));
-    cfg = test::DemoInstallation() + "/ko.cfg";
-    savedCfg = test::ReadText(cfg);
-    std::string error;
-    ASSERT_TRUE(shard::PointConfigAtMessenger(cfg, messenger.port(), &error)) << error;
+    MessengerStandInRoad::SetUp();
     // The character's own macros, where the client looks first.
     const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
                                SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
@@ -78,14 +70,10 @@ class MailListRoad : public RoadFixture {
   }
   void TearDown() override {
     plat::RemoveFile(macros);
-    test::WriteText(cfg, savedCfg);
-    RoadFixture::TearDown();
-    for (const std::string& f : messenger.faults()) ADD_FAILURE() << "messenger stand-in: " << f;
-    gGMSockLastAttempt = 0;
+    MessengerStandInRoad::TearDown();
   }
 
-  shard::MessengerStandIn messenger;
-  std::string cfg, savedCfg, macros;
+  std::string macros;
 };
 
 TEST_F(MailListRoad, F3OpensTheGroupsAShiftedRangeIsDeletedAndTheIconTellsOfNewMail) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "MessengerStandInRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
@@ -70,26 +71,7 @@ std::u16string NewestHistoryLine() {
 
 bool HasLine(const shard::MessengerStandIn& s, const std::u16string& line) { return s.Count(line) > 0; }
 
-class MessengerRoad : public RoadFixture {
- protected:
-  void SetUp() override {
-    RoadFixture::SetUp();
-    ASSERT_TRUE(messenger.Listen(0, nullptr));
-    cfg = test::DemoInstallation() + "/ko.cfg";
-    savedCfg = test::ReadText(cfg);
-    std::string error;
-    ASSERT_TRUE(shard::PointConfigAtMessenger(cfg, messenger.port(), &error)) << error;
-  }
-  void TearDown() override {
-    test::WriteText(cfg, savedCfg);
-    RoadFixture::TearDown();
-    for (const std::string& f : messenger.faults()) ADD_FAILURE() << "messenger stand-in: " << f;
-    gGMSockLastAttempt = 0;
-  }
-
-  shard::MessengerStandIn messenger;
-  std::string cfg, savedCfg;
-};
+class MessengerRoad : public MessengerStandInRoad {};
 
 TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBackAfterAMinute) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
