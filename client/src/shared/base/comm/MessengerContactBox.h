@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "gumps/HTMLBoxRows.h"
+#include "comm/MessengerRowList.h"
 
 struct MessengerContact;
 
-class MessengerContactBox : public HTMLMessageList {
+class MessengerContactBox : public MessengerRowList {
  public:
-  static constexpr int32_t kRowHeight = 18;
   static constexpr size_t kMaxRows = 500;
 
   // A 1 x 1 box without a selection, linked under the parent.
@@ -33,21 +32,12 @@ class MessengerContactBox : public HTMLMessageList {
   void Redraw();
   void Refresh() override { Redraw(); }
 
-  void OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) override;
-  // direction: 0 up, 1 down.
-  void OnScrollStep(int32_t direction, ChatScrollBar* bar) override;
-  void OnKey(uint32_t key) override;
-
   // The row text of a contact: the name, with its comment in parentheses
   // unless the comment is empty or the contact is marked.
   static std::u16string RowText(const MessengerContact& contact);
 
-  int32_t scrollPosition = 0;
-  int32_t scrollRange = 1;
-  ScreenRect inner{};
   std::vector<HTMLBox4*> rows;
 
  private:
-  void ComputeRange();
   void RebuildRows();
 };

@@ -86,6 +86,9 @@ struct MessengerMailWindowHooks {
   // the store index, as MessengerPendingRead says and from the window that
   // asked.
   void (*openForBody)(int index) = nullptr;
+  // A new message list is about to replace the store: indexes the windows
+  // keep would name other messages.
+  void (*listReplaced)() = nullptr;
 };
 extern MessengerMailWindowHooks MessengerMailWindows;
 

@@ -32,6 +32,7 @@ void HandleContactList(std::u16string_view, std::u16string_view argument) {
 }
 
 void HandleMessageList(std::u16string_view, std::u16string_view argument) {
+  if (MessengerMailWindows.listReplaced) MessengerMailWindows.listReplaced();
   MessengerResetMessages();
   MessengerParseList(argument);
   MessengerListState = 2;

@@ -89,8 +89,13 @@ void HTMLBox2::OnLButtonDown(int32_t px, int32_t py) {
   HTMLMessageList* list = PassToList(px, py);
   if (!list) return;
   if (ShiftAloneHeld() && list->selectionStart >= 0) {
-    list->selectionEnd = row;
-    if (list->selectionEnd < list->selectionStart) std::swap(list->selectionStart, list->selectionEnd);
+    // The far end stays: a row before the selection moves its start, any
+    // other its end.
+    if (list->selectionEnd < list->selectionStart) list->selectionEnd = list->selectionStart;
+    if (row < list->selectionStart)
+      list->selectionStart = row;
+    else
+      list->selectionEnd = row;
     list->Refresh();
     return;
   }

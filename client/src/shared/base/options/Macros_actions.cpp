@@ -209,6 +209,7 @@ void OpenMacroWindow(int32_t kind) {
     case kMacroWindowOverview:
       CGumpManager::OpenGump(nullptr, kRadarGumpId, nullptr, false, false);
       break;
+    case kMacroWindowMail: CGumpManager::OpenMessenger(); break;
     case kMacroWindowPartyManifest: OpenPartyGump(); break;
     case kMacroWindowPartyChat: OpenPartyChatWindow(); break;
     case kMacroWindowCombatBook:
