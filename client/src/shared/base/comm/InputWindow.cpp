@@ -4,6 +4,7 @@
 #include "comm/InputWindow.h"
 #include "comm/MailStore.h"
 #include "comm/MessengerProtocol.h"
+#include "comm/MessengerWebGump.h"
 
 #include <cctype>
 #include <cstring>
@@ -435,6 +436,7 @@ class SpeechLineComm : public CommServices {
   void RedrawSpeechLine(int, int) override {
     if (g_InputWindow && InGame()) g_InputWindow->RedrawIfChanged();
   }
+  void FreeMessengerPages() override { MessengerFreeWebPages(); }
   void ContextHelpShowTopic(int topic, int force) override { ::ContextHelpShowTopic(topic, force != 0); }
   void ContextHelpOnLink(const std::u16string& href) override {
     if (g_ContextHelp.window) g_ContextHelp.window->OnLink(href);
