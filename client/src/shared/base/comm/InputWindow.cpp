@@ -443,6 +443,9 @@ class SpeechLineComm : public CommServices {
   }
   uint32_t GMToolsSerial() override { return ::GMToolsSerial(); }
   void GMChatSendCommandW(int command, const std::u16string& text) override { ::GMChatSendCommandW(command, text); }
+  int GMChatQueueCommandW(int command, const std::u16string& text) override {
+    return ::GMChatSendCommandW(command, text);
+  }
   bool GMChatConnected() override { return IsGMSockConnected(); }
   int MessengerCountUnread() override { return ::MessengerCountUnread(); }
 };
