@@ -569,7 +569,6 @@ namespace {
 // it is not in this table; one an owner fills later may leave it.
 const std::map<std::string, std::string>& SeamsAwaitingOwners() {
   static const std::map<std::string, std::string> table = {
-      {"CommServices::FreeMessengerPages", "messenger"},
       {"CommServices::SpeechCommandTable", "speech commands of the region table"},
       {"DataServices::GetHDPath", "its default is the behaviour"},
       {"DataServices::GetCDPath", "its default is the behaviour"},

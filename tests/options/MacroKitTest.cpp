@@ -27,6 +27,11 @@ TEST(MacroKitTest, TheInstallationsMacrosPasteAndHoldEveryAction) {
   ASSERT_GE(shiftInsert, 0);
   EXPECT_EQ(macros[size_t(ctrlV)].actions[0].action, kMacroPaste);
   EXPECT_EQ(macros[size_t(shiftInsert)].actions[0].action, kMacroPaste);
+  // F3 opens the mail, as the README's demo says.
+  const int f3 = FindMacroForKey(uint16_t(plat::kKeyF1 + 2), false, false, false);
+  ASSERT_GE(f3, 0);
+  EXPECT_EQ(macros[size_t(f3)].actions[0].action, kMacroOpen);
+  EXPECT_EQ(macros[size_t(f3)].actions[0].argument, kMacroWindowMail);
   g_Macros.clear();
 
   std::set<int32_t> seen;

@@ -38,7 +38,7 @@ using namespace test::road;
 constexpr int kFrameLimit = 40000;
 constexpr int32_t kPaperdollStatusArt = 2027;
 constexpr int kMenubarBackpack = 2, kMenubarSkills = 4;
-constexpr uint16_t kAlwaysRunKey = plat::kKeyF1 + 2, kCircleKey = plat::kKeyF1 + 3, kSaveKey = plat::kKeyF1 + 5;
+constexpr uint16_t kAlwaysRunKey = plat::kKeyF1 + 9, kCircleKey = plat::kKeyF1 + 3, kSaveKey = plat::kKeyF1 + 5;
 
 // The windows of the desktop this road opens, in the order it opens them.
 enum Window { kPaperdoll, kStatus, kSkills, kOptions, kBackpack, kWindowCount };
@@ -137,8 +137,9 @@ bool JournalSays(const char* text) {
 class DesktopRestoreRoad : public RoadFixture {
  protected:
   // An installation no client has run in yet, with the user's own macros:
-  // F3 Always Run, F4 the circle of transparency, F6 the desktop saved. It
-  // stays across the restart (and goes with the test program's folder).
+  // F10 Always Run (the demo's F3 opens the mail), F4 the circle of
+  // transparency, F6 the desktop saved. It stays across the restart (and
+  // goes with the test program's folder).
   void MakeFreshInstallation() {
     folder_ = test::WorkFolder() + "/fresh-desktop";
     RemoveFreshInstallation();
@@ -147,7 +148,7 @@ class DesktopRestoreRoad : public RoadFixture {
     std::string error;
     ASSERT_TRUE(datakit::WriteDemoInstallation(options, folder_, &error)) << error;
     std::vector<datakit::KitMacro> macros = datakit::DemoMacros();
-    macros.push_back({"F3", 0, 0, 0, {u"AlwaysRun "}, false});
+    macros.push_back({"F10", 0, 0, 0, {u"AlwaysRun "}, false});
     macros.push_back({"F4", 0, 0, 0, {u"CircleTrans "}, false});
     macros.push_back({"F6", 0, 0, 0, {u"SaveDesktop "}, false});
     const std::vector<uint8_t> bytes = datakit::KitMacroFile(macros);

@@ -52,6 +52,7 @@ std::vector<KitMacro> DemoMacros() {
   m.push_back({"V", 1, 0, 0, {u"Paste "}, false});
   m.push_back({"Insert", 0, 0, 1, {u"Paste "}, true});
   m.push_back({"F2", 0, 0, 0, {u"Say Hello from a macro!", u"LastObject "}, false});
+  m.push_back({"F3", 0, 0, 0, {u"Open Mail"}, false});
   m.push_back({"F5", 1, 1, 1,
                {u"Emote waves", u"Whisper psst", u"Yell Over here!", u"Walk NE", u"War/Peace ", u"War/Peace ",
                 u"Open Journal", u"Close Journal", u"Minimize Paperdoll", u"Maximize Paperdoll"},

@@ -89,6 +89,7 @@ struct ManagerHooks {
   std::function<void(const char* text, int hue, int font)> systemMessage;   // SystemMessage
   std::function<void(const char* text)> messageWindow;   // a simple message gump
   std::function<void()> requestFullRedraw;   // DrawManager::RequestFullRedraw
+  std::function<void()> openMessengerWeb;   // CGumpManager::OpenMessengerWeb (Ctrl+Shift+M)
 
   // Main-loop services.
   std::function<void()> soundUpdate;   // SoundManager::Update

@@ -120,6 +120,11 @@ bool CreateMainWindow(void*, void*, const char*, int) {
   return true;
 }
 
+bool IsMessengerWebChord(uint16_t key, uint8_t mods) {
+  return key == plat::kKeyA + ('M' - 'A') &&
+         (mods & (plat::kModShift | plat::kModCtrl | plat::kModAlt)) == (plat::kModCtrl | plat::kModShift);
+}
+
 int TranslateAccelerator(const plat::Event& e) {
   if (e.type != plat::EventType::KeyDown) return 0;
   uint8_t mods = e.mods & (plat::kModShift | plat::kModCtrl | plat::kModAlt);
@@ -306,6 +311,16 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
       CallHook(h.setWarMode, 1);
     else if (!repeat)
       CallHook(h.setWarMode, -1);
+  }
+
+  // Ctrl+Shift+M stands for the menu command this window lacks: the
+  // messenger's web window. It comes before entry fields and macros so that
+  // none of them takes the chord, and the control character the chord makes
+  // (a carriage return) never reaches the speech line or a focused box.
+  if (InGame() && IsMessengerWebChord(key, mods)) {
+    if (!repeat) CallHook(h.openMessengerWeb);
+    g_MainWindow.swallowNextChar = true;
+    return;
   }
 
   // 2. The entry field of a window that takes raw keys.

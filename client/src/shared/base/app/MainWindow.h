@@ -73,6 +73,9 @@ bool CreateMainWindow(void* instance, void* previousInstance, const char* comman
 bool MainWindowClassExists();
 void MainWndProc(const plat::Event& e);
 
+// The key that opens the messenger's web window in the world.
+bool IsMessengerWebChord(uint16_t key, uint8_t mods);
+
 // The accelerator table: the command a key event makes, or 0.
 int TranslateAccelerator(const plat::Event& e);
 // Answers a command id; false for ids it does not know.

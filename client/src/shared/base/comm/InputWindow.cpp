@@ -4,6 +4,7 @@
 #include "comm/InputWindow.h"
 #include "comm/MailStore.h"
 #include "comm/MessengerProtocol.h"
+#include "comm/MessengerWebGump.h"
 
 #include <cctype>
 #include <cstring>
@@ -435,12 +436,16 @@ class SpeechLineComm : public CommServices {
   void RedrawSpeechLine(int, int) override {
     if (g_InputWindow && InGame()) g_InputWindow->RedrawIfChanged();
   }
+  void FreeMessengerPages() override { MessengerFreeWebPages(); }
   void ContextHelpShowTopic(int topic, int force) override { ::ContextHelpShowTopic(topic, force != 0); }
   void ContextHelpOnLink(const std::u16string& href) override {
     if (g_ContextHelp.window) g_ContextHelp.window->OnLink(href);
   }
   uint32_t GMToolsSerial() override { return ::GMToolsSerial(); }
   void GMChatSendCommandW(int command, const std::u16string& text) override { ::GMChatSendCommandW(command, text); }
+  int GMChatQueueCommandW(int command, const std::u16string& text) override {
+    return ::GMChatSendCommandW(command, text);
+  }
   bool GMChatConnected() override { return IsGMSockConnected(); }
   int MessengerCountUnread() override { return ::MessengerCountUnread(); }
 };

@@ -26,6 +26,8 @@ class MessengerContactBox : public MessengerRowList {
   // The box in its parent; the inner rectangle starts inside the top and
   // left edges and ends left of the scroll bar and above the bottom edge.
   void SetRect(const ScreenRect& rect);
+  // The size its window's layout gives it, at the place already set.
+  void SetSize(int32_t w, int32_t h, int32_t) override { SetRect(ScreenRect{x, y, x + w, y + h}); }
   // The frame, the rows of what is visible, and the thumb.
   void Redraw();
   void Refresh() override { Redraw(); }

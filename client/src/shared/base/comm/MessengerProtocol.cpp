@@ -6,6 +6,7 @@
 #include "comm/MailStore.h"
 #include "comm/MessengerProtocol_local.h"
 #include "comm/MessengerState.h"
+#include "comm/MessengerWebGump.h"
 #include "comm/TextManager.h"
 #include "net/GMSSock.h"
 
@@ -52,11 +53,9 @@ struct IncomingCommand {
 void HandleNotice(std::u16string_view line, std::u16string_view);
 void HandleMessagesWaiting(std::u16string_view, std::u16string_view);
 
-// Recognised so that they are not taken for another command; the web window
-// that shows pages is not part of this client, and without it both do
-// nothing.
-void HandleWebPage(std::u16string_view, std::u16string_view) {}
-void HandleWebPageFailed(std::u16string_view, std::u16string_view) {}
+// The web window's pages; without the window both do nothing.
+void HandleWebPage(std::u16string_view, std::u16string_view argument) { MessengerWebPageArrived(argument); }
+void HandleWebPageFailed(std::u16string_view, std::u16string_view) { MessengerWebPageFailed(); }
 
 constexpr std::array<IncomingCommand, 10> kIncoming = {{
     {u'h', 4, HandleWebPage},

@@ -357,6 +357,11 @@ void HTMLDocument::Clear() {
   title_.clear();
 }
 
+void HTMLDocument::SetOption(uint32_t option, bool on) {
+  flags_ = on ? (flags_ | option) : (flags_ & ~option);
+  lines_.reset();
+}
+
 void HTMLDocument::SetFirstRunText(const std::u16string& text) {
   if (runs_.empty()) return;
   runs_[0].text = text;

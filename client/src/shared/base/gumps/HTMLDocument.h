@@ -129,6 +129,9 @@ class HTMLDocument {
   // The first run's text, which the text box edits in place.
   const std::u16string* FirstRunText() const { return runs_.empty() ? nullptr : &runs_[0].text; }
   void SetFirstRunText(const std::u16string& text);
+  // Sets or clears document options after parsing (a mail body hides its
+  // quoted blocks with kHtmlFirstRunOnly); the lines are laid out again.
+  void SetOption(uint32_t option, bool on);
 
   int32_t RunCount() const { return int32_t(runs_.size()); }
   int32_t LinkCount() const { return int32_t(links_.size()); }
