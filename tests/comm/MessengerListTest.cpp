@@ -213,11 +213,21 @@ TEST_F(MessengerList, ASecondClickReadsTheMessageOrAsksForItsBodyFirst) {
   EXPECT_EQ(MessengerPendingRead.fromList, 1);
   EXPECT_EQ(MessengerPendingRead.fromReader, 0);
 
-  // With its body here the window opens at once: nothing is asked.
+  // The body comes: the read window opens from the list's corner at its
+  // size (raised to the read window's minimum).
   Dispatch(u"/r: 1\r\nSubject: S1\r\n\r\nthe body\r\n.\r\n");
   ASSERT_EQ(MessengerMessages.At(2)->bodyLoaded, 1);
+  ASSERT_TRUE(MessengerReadWindow && IsLiveGump(MessengerReadWindow));
+  EXPECT_EQ(MessengerReadWindow->x, 0);
+  EXPECT_EQ(MessengerReadWindow->y, 0);
+  EXPECT_EQ(MessengerReadWindow->height, TheMessengerList()->height);
+  CloseMessengerWindow(MessengerReadWindow);
+  // With its body here the window opens at once: nothing is asked.
+  comm.Take();
   ClickRow(MessageRow(2));
-  EXPECT_TRUE(comm.Take().empty());
+  for (const std::string& line : comm.Take()) EXPECT_NE(line.substr(0, 2), "6 ") << line;
+  EXPECT_TRUE(MessengerReadWindow && IsLiveGump(MessengerReadWindow));
+  CloseMessengerWindow(MessengerReadWindow);
 
   // Reply and Forward ask the same way for a body not here yet.
   ClickRow(MessageRow(3));

@@ -1,6 +1,6 @@
 // The message list window on the road a user takes, against the shard and
-// the stand-in mail server: in the world F3 (the character's "Open Mail"
-// macro) opens the list, which asks for the mailbox ("/s ") and says
+// the stand-in mail server: in the world F3 (the demo's "Open Mail" macro)
+// opens the list, which asks for the mailbox ("/s ") and says
 // "Waiting for messages..." until the groups come; a click on the group of
 // Brenna's letters opens it, a Shift-click takes both, Delete and OK delete
 // them on the server ("/o" for each); a new letter comes, and the list
@@ -13,7 +13,6 @@
 #include "MessengerStandInRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
-#include "app/KOCfg.h"
 #include "comm/HTMLGump.h"
 #include "comm/MailStore.h"
 #include "comm/MessengerBoxes.h"
@@ -21,7 +20,6 @@
 #include "comm/MessengerState.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/MouseManager.h"
-#include "tools/datakit/MacroWriter.h"
 
 namespace {
 
@@ -45,9 +43,14 @@ HTMLBox2* MessageRow(int32_t index) {
   return nullptr;
 }
 
-HTMLBox3* FirstGroupRow() {
+// The group row of Brenna's letters (received mail is grouped by sender).
+HTMLBox3* BrennasGroupRow() {
   MessengerListGump* list = TheMessengerList();
-  return list && !list->list->groupsBefore.empty() ? list->list->groupsBefore.front() : nullptr;
+  if (!list) return nullptr;
+  for (auto* rows : {&list->list->groupsBefore, &list->list->groupsAfter})
+    for (HTMLBox3* row : *rows)
+      if (row->box->Text().ends_with(u"from Brenna")) return row;
+  return nullptr;
 }
 
 bool Pressed(HTMLGump* window, int32_t kind) {
@@ -56,25 +59,7 @@ bool Pressed(HTMLGump* window, int32_t kind) {
   return true;
 }
 
-class MailListRoad : public MessengerStandInRoad {
- protected:
-  void SetUp() override {
-    MessengerStandInRoad::SetUp();
-    // The character's own macros, where the client looks first.
-    const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
-                               SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
-    ASSERT_TRUE(plat::MakeFolders(folder));
-    macros = folder + "/macros.txt";
-    const std::vector<uint8_t> bytes = datakit::KitMacroFile({{"F3", 0, 0, 0, {u"Open Mail"}, false}});
-    ASSERT_TRUE(plat::WriteWholeFile(macros, bytes.data(), bytes.size()));
-  }
-  void TearDown() override {
-    plat::RemoveFile(macros);
-    MessengerStandInRoad::TearDown();
-  }
-
-  std::string macros;
-};
+class MailListRoad : public MessengerStandInRoad {};
 
 TEST_F(MailListRoad, F3OpensTheGroupsAShiftedRangeIsDeletedAndTheIconTellsOfNewMail) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
@@ -83,6 +68,7 @@ TEST_F(MailListRoad, F3OpensTheGroupsAShiftedRangeIsDeletedAndTheIconTellsOfNewM
   bool sawWaiting = false;
   int waitingFrames = 0;
   int32_t iconWhenMinimised = 0;
+  int32_t brenna = -1;
 
   std::vector<Step> steps = {
       {"the mailbox",
@@ -96,26 +82,29 @@ TEST_F(MailListRoad, F3OpensTheGroupsAShiftedRangeIsDeletedAndTheIconTellsOfNewM
        },
        [&] {
          return TheMessengerList() && messenger.Count(u"/s ") == listRequestsBefore + 1 && MessengerListState == 2 &&
-                FirstGroupRow() != nullptr;
+                BrennasGroupRow() != nullptr;
        }},
       {"Brennas letters",
-       [] {
-         HTMLBox3* group = FirstGroupRow();
+       [&] {
+         HTMLBox3* group = BrennasGroupRow();
          if (!group) return false;
+         brenna = group->row;
          ClickOn(group);
          return true;
        },
-       [] { return MessageRow(0) && MessageRow(1) && TheMessengerList()->list->selectionStart == 0; }},
+       [&] {
+         return MessageRow(brenna) && MessageRow(brenna + 1) && TheMessengerList()->list->selectionStart == brenna;
+       }},
       {"both taken",
-       [] {
-         if (!MessageRow(1)) return false;
+       [&] {
+         if (!MessageRow(brenna + 1)) return false;
          plat::InjectKey(plat::kKeyShift, plat::kModShift, true);
-         ClickOn(MessageRow(1));
+         ClickOn(MessageRow(brenna + 1));
          return true;
        },
-       [] {
+       [&] {
          const MessengerListBox* box = TheMessengerList()->list;
-         return box->selectionStart == 0 && box->selectionEnd == 1;
+         return box->selectionStart == brenna && box->selectionEnd == brenna + 1;
        }},
       {"the question",
        [] {
@@ -131,7 +120,7 @@ TEST_F(MailListRoad, F3OpensTheGroupsAShiftedRangeIsDeletedAndTheIconTellsOfNewM
          Say(u"mail");
          return true;
        },
-       [] { return MessengerCountUnread() > 0 && TheMessengerList() && FirstGroupRow(); }},
+       [] { return MessengerCountUnread() > 0 && TheMessengerList() && BrennasGroupRow(); }},
       {"minimised",
        [] { return Pressed(TheMessengerList(), kHtmlMinimise); },
        [&] {
