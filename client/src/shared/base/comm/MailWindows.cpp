@@ -2,6 +2,7 @@
 
 #include "comm/ContactList.h"
 #include "comm/HTMLGump.h"
+#include "comm/MessengerDesktop.h"
 #include "gumps/GumpManager.h"
 
 HTMLGump* MessengerListWindow = nullptr;
@@ -27,4 +28,5 @@ void InstallMailWindows() {
   InstallMessengerComposeWindows();
   InstallMessengerAddressWindows();
   InstallMessengerWebWindow();
+  InstallMessengerDesktop();
 }

@@ -126,8 +126,10 @@ void MessengerAddressGump::OnCommand(int32_t kind) {
 bool MessengerAddressGump::OnDialogResult(int32_t code, const std::u16string& text, int32_t) {
   {
     std::lock_guard hold(MessengerLock());
+    // The selection may have moved to a special contact while the box was
+    // open.
     const int32_t index = MessengerSelectedContact(this);
-    if (index >= 0) {
+    if (Changeable(index)) {
       MessengerContact& contact = *MessengerContacts.At(index);
       switch (code) {
         case kResultDelete:

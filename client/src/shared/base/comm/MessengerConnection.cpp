@@ -8,6 +8,7 @@
 #include "app/KOReport.h"
 #include "comm/ContactList.h"
 #include "comm/MailStore.h"
+#include "comm/MessengerDesktop.h"
 #include "comm/MessengerState.h"
 #include "data/DataServices.h"
 #include "net/GMSSock.h"
@@ -110,6 +111,7 @@ void ResetGMChatConnection() {
   MessengerFreeContacts();
   CreateGMSSock();
   MessengerAccountNumber = -1;
+  ForgetMessengerDesktopReopen();
 }
 
 void StopGMChatSocket() { DeleteGMSSock(); }

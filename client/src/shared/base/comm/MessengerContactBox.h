@@ -29,7 +29,8 @@ class MessengerContactBox : public MessengerRowList {
   // The size its window's layout gives it, at the place already set.
   void SetSize(int32_t w, int32_t h, int32_t) override { SetRect(ScreenRect{x, y, x + w, y + h}); }
   // The frame, the rows of what is visible, and the thumb.
-  void Redraw() override;
+  void Redraw();
+  void Refresh() override { Redraw(); }
 
   // The row text of a contact: the name, with its comment in parentheses
   // unless the comment is empty or the contact is marked.

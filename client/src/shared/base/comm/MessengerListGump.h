@@ -42,7 +42,8 @@ class MessengerListBox : public MessengerRowList {
   // The frame layout places the box through its size.
   void SetSize(int32_t width, int32_t height, int32_t flag) override;
   // The frame, the state's text or the labels and rows, and the thumb.
-  void Redraw() override;
+  void Redraw();
+  void Refresh() override { Redraw(); }
   void ClearSelection();
   // The selection in order and within the store; false without one.
   bool SelectedRange(int32_t* first, int32_t* last) const;

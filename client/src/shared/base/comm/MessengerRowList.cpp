@@ -43,7 +43,7 @@ void MessengerRowList::OnScrollThumb(int32_t position, int32_t range, ChatScroll
   if (range <= 0) return;
   const int64_t scaled = int64_t(position) * scrollRange / range;
   scrollPosition = RoundDownToRow(int32_t(std::clamp<int64_t>(scaled, 0, scrollRange)));
-  Redraw();
+  Refresh();
 }
 
 void MessengerRowList::OnScrollStep(int32_t direction, ChatScrollBar*) {
@@ -51,7 +51,7 @@ void MessengerRowList::OnScrollStep(int32_t direction, ChatScrollBar*) {
   const int32_t moved = RoundDownToRow(std::clamp(scrollPosition + step, 0, scrollRange));
   if (moved == scrollPosition) return;
   scrollPosition = moved;
-  Redraw();
+  Refresh();
 }
 
 void MessengerRowList::OnKey(uint32_t key) {

@@ -1,7 +1,7 @@
 // What the messenger's two list boxes (the message list and the contact
 // list) share: a frame of arts 3500-3508 with the scroll bar along its right
 // edge, rows 18 pixels high, and a scroll position and range in pixels that
-// move by whole rows. Each box draws its own rows in `Redraw`.
+// move by whole rows. Each box draws its frame and rows again in `Refresh`.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,6 @@ class MessengerRowList : public HTMLMessageList {
   static constexpr int32_t kRowHeight = 18;
 
   explicit MessengerRowList(CGump* parent) : HTMLMessageList(parent, nullptr) {}
-
-  // The frame, the rows and the thumb, drawn again.
-  virtual void Redraw() = 0;
-  void Refresh() override { Redraw(); }
 
   // A bar no taller than its arrows reports a range of 0: nothing moves.
   void OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) override;

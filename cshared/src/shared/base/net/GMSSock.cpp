@@ -23,6 +23,7 @@ constexpr const char* kLineTooLong = "line longer than the receive buffer";
 std::string g_serverHost;
 uint16_t g_serverPort = kGMChatDefaultPort;
 GMChatLineHandler g_lineHandler;
+GMChatConnectedHandler g_connectedHandler;
 
 // Once the main window is being destroyed, closed sockets are expected.
 bool ShuttingDown() { return g_MainWindow.closing; }
@@ -92,6 +93,7 @@ bool CGMSSock::FinishConnect() {
   }
   connecting_ = false;
   KOReport::message("CGMSSock::Poll: connected.\n");
+  if (g_connectedHandler) g_connectedHandler();
   return true;
 }
 
@@ -251,6 +253,7 @@ void PollGMChatSocket() {
 bool IsGMSockConnected() { return gGMSSock && gGMSSock->IsConnected(); }
 
 void SetGMChatLineHandler(GMChatLineHandler handler) { g_lineHandler = std::move(handler); }
+void SetGMChatConnectedHandler(GMChatConnectedHandler handler) { g_connectedHandler = std::move(handler); }
 
 void CreateGMSSock() {
   DeleteGMSSock();

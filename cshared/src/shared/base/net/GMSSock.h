@@ -99,6 +99,10 @@ bool IsGMSockConnected();
 // puts the dispatcher back).
 using GMChatLineHandler = std::function<void(const uint8_t* bytes, size_t size)>;
 void SetGMChatLineHandler(GMChatLineHandler handler);
+// Called on the main thread each time a connect completes, from the network
+// pass (the windows that wait for the connection open there); null: none.
+using GMChatConnectedHandler = std::function<void()>;
+void SetGMChatConnectedHandler(GMChatConnectedHandler handler);
 
 // The network pass's last step: the socket polled when it exists.
 void PollGMChatSocket();
