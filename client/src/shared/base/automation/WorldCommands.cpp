@@ -35,7 +35,8 @@ namespace {
 // The texts the world commands hand out, one copy each per object.
 enum TextPurpose : int { kTileName = 1, kObjectName = 2 };
 
-uint32_t Handle(const CDrawItem* item) { return IsLivePointer(item) ? uint32_t(ObjectHandle(item)) : 0; }
+// A gone object, like none, has the handle 0.
+uint32_t Handle(const CDrawItem* item) { return uint32_t(ObjectHandle(item)); }
 
 uint32_t Truth(bool b) { return b ? 1 : 0; }
 
@@ -292,7 +293,7 @@ void AddBark(XdrStream* s) {
   if (!object || (owner.Get() != 0 && !ownerWindow)) return Refuse(*s);
   CBarkGump* bark =
       AddObjectBark(object, text.Get() ? text.Get() : "", uint16_t(hue.Get()), uint16_t(font.Get()), keep.Get() != 0, ownerWindow);
-  AnswerValue(*s, head, Form::kFramed, XdrWindowHandle(IsLivePointer(bark) ? uint32_t(WindowHandle(bark)) : 0));
+  AnswerValue(*s, head, Form::kFramed, XdrWindowHandle(uint32_t(WindowHandle(bark))));
 }
 
 // Player actions.
