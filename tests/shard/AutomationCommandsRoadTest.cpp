@@ -16,6 +16,7 @@
 
 #include "AutomationRoadSupport.h"
 #include "ClientRoadPackets.h"
+#include "OptionsSteps.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "RoadSteps.h"
@@ -26,9 +27,14 @@
 #include "app/EntryTestSupport.h"
 #include "app/ServerConfigFiles.h"
 #include "automation/CommandTargets.h"
+#include "automation/AutomationServices.h"
+#include "gumps/ListBox.h"
 #include "gumps/MouseManager.h"
 #include "login/AcctLoginGump.h"
+#include "options/MacroGumps.h"
 #include "options/Macros.h"
+#include "options/OptionsMacroTab.h"
+#include "tools/shard/ShardBooks.h"
 
 namespace {
 
@@ -57,6 +63,13 @@ void Give(const char* name, int32_t value) {
   if (module) dlclose(module);
 }
 
+// The drop-down list a macro row's chooser opened: a top-level list box.
+CListBoxControlGump2* ChooserList() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* list = dynamic_cast<CListBoxControlGump2*>(g)) return list;
+  return nullptr;
+}
+
 class AutomationCommandsRoad : public RoadFixture {
  public:
   // In the world, tells the library to start, says "gump" once it has
@@ -71,6 +84,34 @@ class AutomationCommandsRoad : public RoadFixture {
         {"the library walks the tree", [] { Give("ready", 1); return true; },
          [logged] { return logged("windows walked "); }},
         {"gump", [] { Say(u"gump"); return true; }, [logged] { return logged("windows done\n"); }},
+        OpenAlmanacStep(),
+        {"the library turns the book's page",
+         [] {
+           Give("book", WindowHandle(BookOf(shard::kDemoAlmanac)));
+           return true;
+         },
+         [logged] {
+           CBookGump* b = BookOf(shard::kDemoAlmanac);
+           return logged("book clicked\n") && b && b->pageNumber == 2;
+         }},
+        CloseAlmanacStep(),
+        OpenOwnPaperdollStep(),
+        OpenOptionsStep(),
+        OptionsTabStep("macro tab", 4),
+        OptionsButtonStep("new macro", OptionsGump::kNewMacro,
+                          [] { return OpenOptions()->macros && !OpenOptions()->macros->actions->rows.empty(); }),
+        {"the action chooser's list",
+         [] {
+           ClickOn(OpenOptions()->macros->actions->rows[0]->actionChooser);
+           return true;
+         },
+         [] { return ChooserList() != nullptr; }},
+        {"the library scrolls the list",
+         [] {
+           Give("list", WindowHandle(ChooserList()));
+           return true;
+         },
+         [logged] { return logged("list scrolled\n") && ChooserList() && ChooserList()->firstShown == 1; }},
     };
     StepRunner run(std::move(steps), "automation-windows-");
     PlaySteps(player, run, kFrameLimit);

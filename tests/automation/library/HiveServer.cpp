@@ -304,6 +304,7 @@ void WorldScenario() {
       Expect("TargetObject", Words({0, 0, 0, w.brenna}), Words({1, 1, 0}));
       Expect("Say", Concat(Concat(Words({0, 0}), TextArg("Good day")), Words({0, 8, 0, 0})), Words({1, 1, 0}));
       Expect("WalkStep", Words({0, 0, 0, 2, 0, 0}), Words({1, 1, 0}));
+      Expect("WalkStep", Words({0, 0, 0, 2, 0, 1}), Words({1, 1, 0}));
       Expect("CastSpell", Words({0, 0, 0, 5, 0, 0}), Words({1, 1, 0}));
       w.wait = 30;
       break;
@@ -523,6 +524,32 @@ void WindowsScenario() {
       Log("left " + ClassName(w));
     Log("windows done");
     g_windowsPhase = 4;
+    return;
+  }
+  // A real book the test opened: a click on its upper right corner turns
+  // the page, one at a point of the size word's width; a window of another
+  // kind refuses the click.
+  if (g_windowsPhase == 4) {
+    const int32_t book = Given("book");
+    if (book == 0) return;
+    const int32_t width = int32_t(uint32_t(Plain("GumpSize", book)) >> 16);
+    Expect("BookClick", Words({0, Plain("BackMostGump", 0), 0, width - 4, 0, 4}), Words({1, 1, 1}));
+    Expect("BookClick", Words({0, book, 0, width - 4, 0, 4}), Words({1, 1, 0}));
+    Log("book clicked");
+    g_windowsPhase = 5;
+    return;
+  }
+  // The options window's drop-down list the test opened: two rows down,
+  // one up.
+  if (g_windowsPhase == 5) {
+    const int32_t list = Given("list");
+    if (list == 0) return;
+    Check(Plain("IsListBox", list) == 1, "the options window's list is a list box");
+    Expect("ListScroll", Words({0, list, 0, 1}), Words({1, 1, 0}));
+    Expect("ListScroll", Words({0, list, 0, 1}), Words({1, 1, 0}));
+    Expect("ListScroll", Words({0, list, 0, -1}), Words({1, 1, 0}));
+    Log("list scrolled");
+    g_windowsPhase = 6;
   }
 }
 
