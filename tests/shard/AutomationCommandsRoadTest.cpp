@@ -5,8 +5,6 @@
 // one by one are the installation's. The library stays loaded for the rest
 // of its process, so the session runs in a process of its own and its log
 // comes back through a file.
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -53,14 +51,6 @@ std::string MacroLine(const MacroRecord& m) {
             " " + std::to_string(a.spare[0]) + " " + std::to_string(a.spare[1]) + "]";
   }
   return line;
-}
-
-// Hands the loaded library a value no command answers.
-void Give(const char* name, int32_t value) {
-  void* module = dlopen("./hive_server.so", RTLD_NOW | RTLD_NOLOAD);
-  auto give = module ? reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(module, "hive_give")) : nullptr;
-  if (give) give(name, value);
-  if (module) dlclose(module);
 }
 
 // The drop-down list a macro row's chooser opened: a top-level list box.
@@ -282,6 +272,8 @@ TEST_F(AutomationCommandsRoad, TheLibrarysPacketsReachTheShardAndItReadsTheMacro
 // presses its buttons: a page button does nothing, the reply button sends
 // 0xB1 with its number and ends the gump; a window it opens by id takes a
 // tab, refuses a list box's scroll, and goes with every closable window.
+// Then a real book's corner clicked turns its page, and the options
+// window's drop-down list scrolls two rows down and one up.
 TEST_F(AutomationCommandsRoad, TheLibraryWalksAndPressesTheWindows) {
   const std::string written =
       RunScenario("windows", "automation-windows.log", [this](const std::string& log) { RunWindows(log); });

@@ -292,8 +292,10 @@ void WorldScenario() {
       Ask("ObjShownTick", Words({0, window}));
       Check(ValueOf(Ask("ObjWordAfter2", Words({0, window}))) == ValueOf(Run("ObjWordAfter", Words({0, window}))),
             "48 and 69 agree");
+      Expect("SetWarMode", Words({0, 0, 0, 2}), Words({1, 1, 1}));
       Expect("SetWarMode", Words({0, 0, 0, -1}), Words({1, 1, 0}));
       Expect("UseSkill", Words({0, 0, 0, 21}), Words({1, 1, 1}));
+      Expect("UseSkill", Words({0, w.player, 0, -3}), Words({1, 1, 1}));
       Expect("UseSkill", Words({0, w.player, 0, 21}), Words({1, 1, 0}));
       Expect("Say", Concat(Concat(Words({0, 0}), TextArg("target")), Words({0, 200, 0, 0})), Words({1, 1, 0}));
       w.wait = 10;
@@ -655,6 +657,19 @@ void TourScenario() {
   ++g_tourPhase;
 }
 
+// Character creation: once the test says the starting city is chosen, the
+// map window event 4 named creates the character (no handle: refused).
+bool g_characterMade = false;
+
+void EventsScenario() {
+  const std::vector<int32_t>* map = Heard(4);
+  if (g_characterMade || !map || map->empty() || Given("create") == 0) return;
+  Expect("CreateChar", Words({0, 0}), Words({1, 1, 1}));
+  Expect("CreateChar", Words({0, (*map)[0]}), Words({1, 1, 0}));
+  Log("character made on the map");
+  g_characterMade = true;
+}
+
 void Step() {
   const char* code = std::getenv("HIVE_EXIT_CODE");
   if (g_scenario == "state" && g_step == 0) StateScenario();
@@ -670,6 +685,7 @@ void Step() {
     g_step = -1000000;
   }
   if (g_scenario == "world") WorldScenario();
+  if (g_scenario == "events") EventsScenario();
   if (g_scenario == "compare") CompareScenario();
   if (g_scenario == "exit" && g_step == 0) {
     Log("exit");

@@ -299,8 +299,12 @@ void AddBark(XdrStream* s) {
 // Player actions.
 
 void OpenPaperdoll(XdrStream* s) { GlobalAction(s, kAlways, [] { OpenOwnPaperdoll(); }); }
+// The request carries the flag in a byte that is 0 or 1: any other flag
+// but -1 (toggle) would go out as a request the server cannot read.
 void SetWarMode(XdrStream* s) {
-  GlobalAction<XdrInt>(s, kAlways, [](XdrInt& flag) { CApp::SetWarMode(flag.Get()); });
+  GlobalAction<XdrInt>(
+      s, [](XdrInt& flag) { return flag.Get() >= -1 && flag.Get() <= 1; },
+      [](XdrInt& flag) { CApp::SetWarMode(flag.Get()); });
 }
 void TargetObject(XdrStream* s) {
   GlobalAction<XdrObjectHandle>(
@@ -337,7 +341,8 @@ void SendDrop(XdrStream* s) {
 void UseSkill(XdrStream* s) {
   Head head;
   XdrSkillValue skill;
-  if (!ReadRequest(*s, head, skill) || head.handle == 0) return Refuse(*s);
+  // Skills are numbered from 0: a negative one names none the server knows.
+  if (!ReadRequest(*s, head, skill) || head.handle == 0 || skill.Get() < 0) return Refuse(*s);
   Accept(*s);
   SendUseSkillRequest(skill.Get());
 }
