@@ -1,9 +1,9 @@
 // The client program itself, as a user starts it, with the test automation
 // library in its working folder: headless, its settings store naming the
 // demo installation, whose login file names the shard this test runs. The
-// library logs in through the windows alone and ends the program with
-// command 16; the test reads the program's exit code and what the shard
-// received. Nothing of the test runs inside the program.
+// library logs in through the windows alone, plays its scenario and ends
+// the program with command 16; the test reads the program's exit code and
+// what the shard received. Nothing of the test runs inside the program.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -72,7 +72,26 @@ int RunProgram(const std::string& program, const std::string& folder, const std:
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class AutomationProgramRoad : public RoadFixture {
+// A run of the program: the library's scenario, the lines its log must
+// hold, in order, and packets the shard must have received.
+struct ProgramRun {
+  const char* scenario;
+  std::vector<std::string> lines;
+  std::vector<uint8_t> packets;
+};
+
+const ProgramRun kProgramRuns[] = {
+    // The login alone, ended by command 16 at once in the world.
+    {"login", {"created login\n", "logged in\n"}, {0x80, 0xA0, 0x91, 0x5D}},
+    // The tour of `make run-automation`, which logs in by itself: a line
+    // said, the paperdoll opened and moved, the chest opened, four steps.
+    {"tour",
+     {"created tour\n", "logged in\n", "tour: said a line\n", "tour: opened the paperdoll\n", "tour: opened the chest ",
+      "tour: moved the paperdoll\n", "tour: walked four steps\n"},
+     {0x80, 0xA0, 0x91, 0x5D, 0xAD, 0x06, 0x02}},
+};
+
+class AutomationProgramRoad : public RoadFixture, public testing::WithParamInterface<ProgramRun> {
  protected:
   void TearDown() override {
     // The login file goes back as the kit wrote it, for the runs after.
@@ -84,7 +103,8 @@ class AutomationProgramRoad : public RoadFixture {
   std::vector<uint8_t> loginFile_;
 };
 
-TEST_F(AutomationProgramRoad, TheProgramLogsInThroughItsLibraryAndEndsWithTheCodeItAsks) {
+TEST_P(AutomationProgramRoad, TheProgramRunsItsLibraryAloneAndEndsWithTheCodeItAsks) {
+  const ProgramRun& run = GetParam();
   loginFilePath_ = test::DemoInstallation() + "/login.cfg";
   ASSERT_TRUE(plat::ReadWholeFile(loginFilePath_, &loginFile_));
   shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
@@ -104,17 +124,21 @@ TEST_F(AutomationProgramRoad, TheProgramLogsInThroughItsLibraryAndEndsWithTheCod
   const int code = RunProgram(KO_CLIENT_PROGRAM, folder.path(),
                               EnvironmentWith({{"KO_BACKEND", "headless"},
                                                {"KO_REGISTRY_FILE", folder.file("registry")},
-                                               {"HIVE_SCENARIO", "login"},
+                                               {"HIVE_SCENARIO", run.scenario},
+                                               {"HIVE_EXIT_CODE", "0"},
                                                {"HIVE_LOG", log}}));
   const std::string written = test::ReadText(log);
   EXPECT_EQ(code, 0) << written;
-  EXPECT_NE(written.find("created login\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("logged in\n"), std::string::npos) << written;
+  size_t at = 0;
+  for (const std::string& line : run.lines) {
+    at = written.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << written;
+  }
   EXPECT_EQ(written.find("FAIL"), std::string::npos) << written;
 
-  // The account's name and password as the library filled them, the shard
-  // chosen, a character played; the shard found nothing malformed (its
-  // reports fail the test as it ends).
+  // The account's name and password as the library filled them, and the
+  // run's packets; the shard found nothing malformed (its reports fail the
+  // test as it ends).
   std::vector<uint8_t> ids;
   bool account = false;
   for (const shard::ReceivedPacket& p : shard_->Received()) {
@@ -125,8 +149,11 @@ TEST_F(AutomationProgramRoad, TheProgramLogsInThroughItsLibraryAndEndsWithTheCod
       account = std::equal(wanted.begin(), wanted.end() - 1, p.bytes.begin());
   }
   EXPECT_TRUE(account) << Hex(ids);
-  for (uint8_t id : {0x80, 0xA0, 0x91, 0x5D})
+  for (uint8_t id : run.packets)
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << int(id) << ": " << Hex(ids);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, AutomationProgramRoad, testing::ValuesIn(kProgramRuns),
+                         [](const testing::TestParamInfo<ProgramRun>& info) { return std::string(info.param.scenario); });
 
 }  // namespace

@@ -568,13 +568,13 @@ int g_loginWait = 0;
 
 // The library alone logs in, as a player would through the windows: the
 // account window's fields and Enter; the shard list's first shard by its
-// name and id; the character list's next arrow pressed and released; in
-// the world, the client ends with the exit code 0.
-void LoginScenario() {
+// name and id; the character list's next arrow pressed and released. True
+// once in the world.
+bool LogInThroughTheWindows() {
   if (g_loginPhase == 0) {
     // A few passes on the window first, as a person looks before typing.
     const int32_t login = Plain("AccountLogin", 0);
-    if (login == 0 || ++g_loginWait < 20) return;
+    if (login == 0 || ++g_loginWait < 20) return false;
     Expect("SetLoginFields", Concat(Concat(Words({0, login}), TextArgument("tester")), TextArgument("secret")),
            Words({1, 1, 0}));
     Expect("ChildEnter", Words({0, login}), Words({1, 1, 0}));
@@ -582,7 +582,7 @@ void LoginScenario() {
   } else if (g_loginPhase == 1) {
     const std::vector<int32_t>* shards = Heard(1);
     const int32_t list = Plain("ServerList", 0);
-    if (!shards || list == 0) return;
+    if (!shards || list == 0) return false;
     std::vector<uint8_t> name = Ask("ShardName", Words({1, 0, 0, 0}));
     Check(WordAt(name, 2) == 0 && WordAt(name, 4) > 0, "the first shard's name");
     std::vector<uint8_t> beyond = Ask("ShardName", Words({1, 0, 0, (*shards)[0]}));
@@ -593,19 +593,24 @@ void LoginScenario() {
     g_loginPhase = 2;
   } else if (g_loginPhase == 2) {
     const std::vector<int32_t>* characters = Heard(6);
-    if (!characters || characters->size() < 2 || (*characters)[1] == 0) return;
+    if (!characters || characters->size() < 2 || (*characters)[1] == 0) return false;
     for (int32_t c = Plain("GumpFirstChild", (*characters)[1]); c != 0; c = Plain("GumpNext", c)) {
       if (Plain("GumpArt", c) != 5540 || WordAt(Run("IsButton", Words({0, c})), 4) != 1) continue;
       Expect("LButtonDown", Words({0, c, 0, 2, 0, 2}), Words({1, 1, 0}));
       Expect("LButtonUp", Words({0, c, 0, 2, 0, 2}), Words({1, 1, 0}));
       g_loginPhase = 3;
-      return;
+      return false;
     }
   } else if (g_loginPhase == 3 && Plain("InWorld", 0) == 1 && Heard(5)) {
     Log("logged in");
     g_loginPhase = 4;
-    Run("Exit", Words({0, 0, 0, 0}));
   }
+  return g_loginPhase == 4;
+}
+
+// In the world, the client ends with the exit code 0.
+void LoginScenario() {
+  if (g_loginPhase < 4 && LogInThroughTheWindows()) Run("Exit", Words({0, 0, 0, 0}));
 }
 
 int g_tourPhase = 0;
@@ -650,6 +655,8 @@ void TourScenario() {
       Expect("WalkStep", Words({0, 0, 0, 2, 0, 0}), Words({1, 1, 0}));
       if (++g_tourSteps < 4) return;
       Log("tour: walked four steps");
+      // A run that checks the tour ends the client; a user's stays.
+      if (const char* code = std::getenv("HIVE_EXIT_CODE")) Run("Exit", Words({0, 0, 0, std::atoi(code)}));
       break;
     default:
       return;
@@ -696,7 +703,8 @@ void Step() {
     Run("Allocate", Words({0, 0, 1, 3, 0x61626300}));
     Log("kind1 returned");
   }
-  if (g_scenario == "tour" && WordAt(Run("InWorld", Words({0, 0})), 4) == 1) TourScenario();
+  // Nobody need be at the keys: the tour logs in by itself.
+  if (g_scenario == "tour" && LogInThroughTheWindows()) TourScenario();
   ++g_step;
 }
 
