@@ -297,6 +297,7 @@ void WorldScenario() {
       Expect("UseSkill", Words({0, 0, 0, 21}), Words({1, 1, 1}));
       Expect("UseSkill", Words({0, w.player, 0, -3}), Words({1, 1, 1}));
       Expect("UseSkill", Words({0, w.player, 0, 21}), Words({1, 1, 0}));
+      Expect("Say", Concat(Concat(Words({0, 0}), TextArg("keywords")), Words({0, 8, 0, 0xC0})), Words({1, 1, 1}));
       Expect("Say", Concat(Concat(Words({0, 0}), TextArg("target")), Words({0, 200, 0, 0})), Words({1, 1, 0}));
       w.wait = 10;
       break;

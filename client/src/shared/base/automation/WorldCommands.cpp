@@ -347,9 +347,15 @@ void UseSkill(XdrStream* s) {
   SendUseSkillRequest(skill.Get());
 }
 // The length says at most the text: more is not read past its end.
+// The speech type goes out in a byte whose two top bits mark the keyword
+// form, which the client sets itself: a type beyond the low six bits would
+// send a request the server misreads.
+constexpr int32_t kLastSpeechType = 0x3F;
+
 void Say(XdrStream* s) {
   GlobalAction<XdrText, XdrLength, XdrInt>(
-      s, kAlways, [](XdrText& text, XdrLength& length, XdrInt& type) {
+      s, [](XdrText&, XdrLength&, XdrInt& type) { return type.Get() >= 0 && type.Get() <= kLastSpeechType; },
+      [](XdrText& text, XdrLength& length, XdrInt& type) {
         const char* said = text.Get() ? text.Get() : "";
         const uint32_t held = uint32_t(std::strlen(said));
         SendSpeechText(said, length.Get() < held ? length.Get() : held, uint32_t(type.Get()));
