@@ -2,8 +2,9 @@
 #              loopback shard optimised (nothing else) and starts the client with
 #              the shard (demo script) as its server
 # make run-automation - the same with the test automation library beside the
-#              client (its "tour": every event and the client's state go to
-#              build/run/automation.log)
+#              client; its "tour" logs in by itself, says a line, opens the
+#              paperdoll and the chest, moves the paperdoll and walks four
+#              steps; every event, act and answer goes to build/run/automation.log
 # make test  - installs what is missing, builds with the sanitizers and runs every test
 # make bench - builds optimised, runs the benchmarks and measures the client's footprint
 # make fuzz  - builds the fuzz targets (clang, libFuzzer, sanitizers) and runs

@@ -4,8 +4,11 @@
 // command; words of the request of the form 0xFFFFFFxx are replaced by the
 // token of fixture object xx % 8, some of which are gone (released before
 // the call, so their tokens are stale). The answer must be the refusal
-// (1, 1, 1 alone) or begin 1, 1, 0; no object may end up inside itself. The
-// world is emptied after each input.
+// (1, 1, 1 alone) or begin 1, 1, 0; no object may end up inside itself;
+// every packet a command sends must pass the shard's check of the client's
+// packets. The windows a command opened (a paperdoll, a container, an
+// overhead text, a dragged item) go first, then the world is emptied, after
+// each input.
 #include <cstdlib>
 #include <vector>
 
@@ -13,7 +16,10 @@
 #include "automation/AutomationServices.h"
 #include "automation/xdr/XdrStream.h"
 #include "automation/xdr/XdrValues.h"
+#include "net/NetServices.h"
 #include "support/FuzzSupport.h"
+#include "support/WindowInput.h"
+#include "tools/shard/ShardPackets.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
@@ -24,11 +30,9 @@
 
 namespace {
 
-// Commands that open windows or start a drag (17, 19, 20, 29, 61, 62) need
-// the window framework; the rest run against the world alone.
-constexpr int kCommands[] = {18, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
-                             42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 63, 64, 65, 66, 67, 68,
-                             69, 70, 147, 152};
+constexpr int kCommands[] = {17, 18, 19, 20, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
+                             36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53,
+                             54, 55, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 147, 152};
 constexpr uint32_t kPlayer = 0x00001000, kPack = 0x40000100, kBag = 0x40000101, kMobile = 0x00002000,
                    kChest = 0x40000102, kGone = 0x40000103;
 
@@ -36,9 +40,18 @@ uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 void Throw(const char*, const char*) { throw fuzz::ExitCalled{3}; }
 
+struct CheckedNet : NetServices {
+  bool SendPacket(const ClientPacket& packet) override {
+    if (!shard::CheckClientPacket(packet).empty()) __builtin_trap();
+    return true;
+  }
+};
+CheckedNet g_net;
+
 void StartWorld() {
   fuzz::Ready();
-  fuzz::StartKitInstallation();
+  // Paperdolls, containers, overhead texts and drags are windows.
+  fuzz::BeginDesk();
   AllocateTileData();
   datakit::ApplyKitItemTiles();
   SetXdrTypeFaultHandler(Throw);
@@ -53,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size == 0) return 0;
   const int command = kCommands[data[0] % (sizeof kCommands / sizeof kCommands[0])];
+  fuzz::BeginDesk();
+  NetServicesSlot::Set(&g_net);
 
   CPlayerMobile* player = WorldLists::player;
   if (player->notInWorld) player->PlaceAt(100, 100, 0);
@@ -92,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (CDynamicObj* o = WorldLists::all.head; o; o = o->allNext)
     if (o->IsInside(o)) std::abort();
+  fuzz::EndDesk();
+  NetServicesSlot::Set(nullptr);
   CObjectManager::held = HeldObject{};
   CObjectManager::ClearWorld();
   while (CObj* o = WorldLists::world.head) {

@@ -30,6 +30,10 @@ TEST(HandleTokens, AreNonZeroStableWhileTheObjectLivesAndGoWithIt) {
   delete window;
   EXPECT_FALSE(LiveObjects::FromToken(uint32_t(token)));
   EXPECT_EQ(LiveObjects::ExistingToken(address), 0u);
+  // Asked afresh, a gone object is named by nothing: the commands hand out
+  // its handle without a liveness test of their own.
+  EXPECT_EQ(WindowHandle(address), 0);
+  EXPECT_EQ(ObjectHandle(address), 0);
 }
 
 TEST(HandleTokens, NameNothingForNullOrAnObjectOutsideTheRegistry) {

@@ -179,6 +179,12 @@ TEST_F(WorldCommands, RefuseBrokenHandleRulesAndStaleTokens) {
     EXPECT_EQ(Call(n, Words({0, 0})), Words({1, 1, 1})) << n;
   for (int n : {17, 20, 67}) EXPECT_EQ(Call(n, Words({0, H(box)})), Words({1, 1, 1})) << n;
   EXPECT_EQ(Call(54, Words({0, 0, 0, 3})), Words({1, 1, 1}));
+  EXPECT_EQ(Call(54, Words({0, H(mobile), 0, -1})), Words({1, 1, 1}));
+  // A war flag but -1, 0 and 1 has no request to go out in, nor a speech
+  // type beyond the type byte's low six bits.
+  for (int32_t flag : {2, 255, -2}) EXPECT_EQ(Call(18, Words({0, 0, 0, flag})), Words({1, 1, 1})) << flag;
+  for (int32_t type : {0xC0, 0x40, -1})
+    EXPECT_EQ(Call(55, Words({0, 0, 1, 2, 0x68690000, 0, 2, 0, type})), Words({1, 1, 1})) << type;
   // 45 while nothing is dragged: the status and nothing else.
   ASSERT_EQ(CObjectManager::held.dragGump, nullptr);
   EXPECT_EQ(Call(45, Words({0, H(a), 0, 0x40000010})), Words({1, 1, 0}));

@@ -5,8 +5,6 @@
 // one by one are the installation's. The library stays loaded for the rest
 // of its process, so the session runs in a process of its own and its log
 // comes back through a file.
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -16,6 +14,7 @@
 
 #include "AutomationRoadSupport.h"
 #include "ClientRoadPackets.h"
+#include "OptionsSteps.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "RoadSteps.h"
@@ -26,9 +25,14 @@
 #include "app/EntryTestSupport.h"
 #include "app/ServerConfigFiles.h"
 #include "automation/CommandTargets.h"
+#include "automation/AutomationServices.h"
+#include "gumps/ListBox.h"
 #include "gumps/MouseManager.h"
 #include "login/AcctLoginGump.h"
+#include "options/MacroGumps.h"
 #include "options/Macros.h"
+#include "options/OptionsMacroTab.h"
+#include "tools/shard/ShardBooks.h"
 
 namespace {
 
@@ -49,12 +53,11 @@ std::string MacroLine(const MacroRecord& m) {
   return line;
 }
 
-// Hands the loaded library a value no command answers.
-void Give(const char* name, int32_t value) {
-  void* module = dlopen("./hive_server.so", RTLD_NOW | RTLD_NOLOAD);
-  auto give = module ? reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(module, "hive_give")) : nullptr;
-  if (give) give(name, value);
-  if (module) dlclose(module);
+// The drop-down list a macro row's chooser opened: a top-level list box.
+CListBoxControlGump2* ChooserList() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* list = dynamic_cast<CListBoxControlGump2*>(g)) return list;
+  return nullptr;
 }
 
 class AutomationCommandsRoad : public RoadFixture {
@@ -71,6 +74,34 @@ class AutomationCommandsRoad : public RoadFixture {
         {"the library walks the tree", [] { Give("ready", 1); return true; },
          [logged] { return logged("windows walked "); }},
         {"gump", [] { Say(u"gump"); return true; }, [logged] { return logged("windows done\n"); }},
+        OpenAlmanacStep(),
+        {"the library turns the book's page",
+         [] {
+           Give("book", WindowHandle(BookOf(shard::kDemoAlmanac)));
+           return true;
+         },
+         [logged] {
+           CBookGump* b = BookOf(shard::kDemoAlmanac);
+           return logged("book clicked\n") && b && b->pageNumber == 2;
+         }},
+        CloseAlmanacStep(),
+        OpenOwnPaperdollStep(),
+        OpenOptionsStep(),
+        OptionsTabStep("macro tab", 4),
+        OptionsButtonStep("new macro", OptionsGump::kNewMacro,
+                          [] { return OpenOptions()->macros && !OpenOptions()->macros->actions->rows.empty(); }),
+        {"the action chooser's list",
+         [] {
+           ClickOn(OpenOptions()->macros->actions->rows[0]->actionChooser);
+           return true;
+         },
+         [] { return ChooserList() != nullptr; }},
+        {"the library scrolls the list",
+         [] {
+           Give("list", WindowHandle(ChooserList()));
+           return true;
+         },
+         [logged] { return logged("list scrolled\n") && ChooserList() && ChooserList()->firstShown == 1; }},
     };
     StepRunner run(std::move(steps), "automation-windows-");
     PlaySteps(player, run, kFrameLimit);
@@ -241,6 +272,8 @@ TEST_F(AutomationCommandsRoad, TheLibrarysPacketsReachTheShardAndItReadsTheMacro
 // presses its buttons: a page button does nothing, the reply button sends
 // 0xB1 with its number and ends the gump; a window it opens by id takes a
 // tab, refuses a list box's scroll, and goes with every closable window.
+// Then a real book's corner clicked turns its page, and the options
+// window's drop-down list scrolls two rows down and one up.
 TEST_F(AutomationCommandsRoad, TheLibraryWalksAndPressesTheWindows) {
   const std::string written =
       RunScenario("windows", "automation-windows.log", [this](const std::string& log) { RunWindows(log); });

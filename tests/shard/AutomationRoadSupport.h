@@ -1,6 +1,9 @@
 // What the automation road tests share: the library's spelling of bytes,
-// and the log a session in a process of its own writes for its parent.
+// the log a session in a process of its own writes for its parent, and the
+// values the test hands the library.
 #pragma once
+
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +34,15 @@ inline std::string ChildLog(const char* name) {
   if (!given) std::filesystem::remove(log);
   setenv("HIVE_LOG", log.c_str(), 1);
   return log;
+}
+
+// Hands the library loaded from the working folder a value no command
+// answers.
+inline void Give(const char* name, int32_t value) {
+  void* module = dlopen("./hive_server.so", RTLD_NOW | RTLD_NOLOAD);
+  auto give = module ? reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(module, "hive_give")) : nullptr;
+  if (give) give(name, value);
+  if (module) dlclose(module);
 }
 
 }  // namespace test::road

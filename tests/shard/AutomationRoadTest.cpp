@@ -431,7 +431,8 @@ std::vector<Step> CreatedCharacterSteps(const std::string& log, int32_t* usedSki
 
 // Character creation and the rest of the events the demo raises: the
 // profession window's custom entry (3), the starting-city map (4), one
-// skill's change (17), a yes/no box (26); and an object's handle that stays
+// skill's change (17), a yes/no box (26); the character made by the library
+// on the map window event 4 named (99); and an object's handle that stays
 // the same over its life while its windows come and go. (22 belongs to the
 // scrolling list box, which no window of the program builds: the style lists
 // of the appearance window are the plain kind, which raises none.)
@@ -445,7 +446,8 @@ TEST_F(AutomationRoad, TheLibraryHearsCreationSkillsAndQuestions) {
         StartShard(DemoOptions(shard::RelayPath::NewConnection, true));
         RoadPlayer player(shard_->loginPort(), "automation-creation-");
         player.HideMenubar();
-        CreationPlay creation("automation-creation-");
+        // The library makes the character on the map event 4 named.
+        CreationPlay creation("automation-creation-", [] { Give("create", 1); });
         int32_t usedSkill = -1;
         StepRunner run(CreatedCharacterSteps(log, &usedSkill), "automation-created-");
         auto closed = std::make_shared<bool>(false);
@@ -482,6 +484,7 @@ TEST_F(AutomationRoad, TheLibraryHearsCreationSkillsAndQuestions) {
   EXPECT_NE(events[size_t(map)][2], "0");
   EXPECT_NE(events[size_t(map)][2], events[size_t(custom)][2]) << "two windows, two handles";
   ASSERT_GE(Find(events, "5", map), 0) << "the world after the map";
+  EXPECT_LT(written.find("character made on the map\n"), written.find("event 5 ")) << written;
 
   // The skill's change as the shard sent it: value and base, lock, the cap.
   const size_t at = written.find("skill ");

@@ -83,12 +83,17 @@ TEST_F(AutomationWorldRoad, TheLibraryWalksTheWorldAndMakesThePlayerAct) {
   ASSERT_NE(drop, std::string::npos) << written;
   EXPECT_NE(written.substr(drop, written.find('\n', drop) - drop).find(" FF FF FF FF FF " + chest), std::string::npos)
       << written;
-  // War toggled, the skill "21 0", the target answered, speech, a step, a cast.
+  // War toggled, the skill "21 0", the target answered, speech, a cast.
   EXPECT_NE(written.find("received 72 01 "), std::string::npos) << written;
   EXPECT_NE(written.find("received 12 00 09 24 32 31 20 30 00\n"), std::string::npos) << written;
   EXPECT_NE(written.find("received 6C 00 "), std::string::npos) << written;
   EXPECT_NE(written.find("received AD "), std::string::npos) << written;
-  EXPECT_NE(written.find("received 02 "), std::string::npos) << written;
+  // Two steps toward index 2, which is the game's direction 1, in sequence
+  // from 0, without a fast-walk key; the second asks to run, which a player
+  // whose stamina the shard never sent (0) does not (the shard checks their
+  // fields).
+  EXPECT_NE(written.find("received 02 01 00 00 00 00 00\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("received 02 01 01 00 00 00 00\n"), std::string::npos) << written;
   EXPECT_NE(written.find("received BF 00 09 00 1C 00 02 00 05\n"), std::string::npos) << written;
   // The events that answer: the chest's window, war, the echo of speech.
   const size_t acts = written.find("world\n");

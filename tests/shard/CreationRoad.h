@@ -99,7 +99,12 @@ struct Drag {
 // made: its steps look at its own members.
 class CreationPlay {
  public:
-  explicit CreationPlay(std::string prefix) : prefix_(std::move(prefix)) { Build(); }
+  // `create`: what makes the character once the map's city is chosen (by
+  // default a click on the map's Next).
+  explicit CreationPlay(std::string prefix, std::function<void()> create = {})
+      : prefix_(std::move(prefix)), create_(std::move(create)) {
+    Build();
+  }
   CreationPlay(const CreationPlay&) = delete;
   CreationPlay& operator=(const CreationPlay&) = delete;
 
@@ -184,12 +189,20 @@ class CreationPlay {
            ClickAt(c.labelX + 3, c.labelY - 3);
          },
          "7-map"},
-        {[] { return GetElanMapGump()->lastSelectedCity == 1; }, [] { ClickAt(615, 450); }, "8-map-city-chosen"},
+        {[] { return GetElanMapGump()->lastSelectedCity == 1; },
+         [this] {
+           if (create_)
+             create_();
+           else
+             ClickAt(615, 450);
+         },
+         "8-map-city-chosen"},
         {[] { return gInWorld; }, [] {}, "9-world"},
     };
   }
 
   std::string prefix_;
+  std::function<void()> create_;
   std::vector<Step> steps_;
   size_t step_ = 0;
   int held_ = 0;

@@ -292,9 +292,12 @@ void WorldScenario() {
       Ask("ObjShownTick", Words({0, window}));
       Check(ValueOf(Ask("ObjWordAfter2", Words({0, window}))) == ValueOf(Run("ObjWordAfter", Words({0, window}))),
             "48 and 69 agree");
+      Expect("SetWarMode", Words({0, 0, 0, 2}), Words({1, 1, 1}));
       Expect("SetWarMode", Words({0, 0, 0, -1}), Words({1, 1, 0}));
       Expect("UseSkill", Words({0, 0, 0, 21}), Words({1, 1, 1}));
+      Expect("UseSkill", Words({0, w.player, 0, -3}), Words({1, 1, 1}));
       Expect("UseSkill", Words({0, w.player, 0, 21}), Words({1, 1, 0}));
+      Expect("Say", Concat(Concat(Words({0, 0}), TextArg("keywords")), Words({0, 8, 0, 0xC0})), Words({1, 1, 1}));
       Expect("Say", Concat(Concat(Words({0, 0}), TextArg("target")), Words({0, 200, 0, 0})), Words({1, 1, 0}));
       w.wait = 10;
       break;
@@ -304,6 +307,7 @@ void WorldScenario() {
       Expect("TargetObject", Words({0, 0, 0, w.brenna}), Words({1, 1, 0}));
       Expect("Say", Concat(Concat(Words({0, 0}), TextArg("Good day")), Words({0, 8, 0, 0})), Words({1, 1, 0}));
       Expect("WalkStep", Words({0, 0, 0, 2, 0, 0}), Words({1, 1, 0}));
+      Expect("WalkStep", Words({0, 0, 0, 2, 0, 1}), Words({1, 1, 0}));
       Expect("CastSpell", Words({0, 0, 0, 5, 0, 0}), Words({1, 1, 0}));
       w.wait = 30;
       break;
@@ -523,6 +527,32 @@ void WindowsScenario() {
       Log("left " + ClassName(w));
     Log("windows done");
     g_windowsPhase = 4;
+    return;
+  }
+  // A real book the test opened: a click on its upper right corner turns
+  // the page, one at a point of the size word's width; a window of another
+  // kind refuses the click.
+  if (g_windowsPhase == 4) {
+    const int32_t book = Given("book");
+    if (book == 0) return;
+    const int32_t width = int32_t(uint32_t(Plain("GumpSize", book)) >> 16);
+    Expect("BookClick", Words({0, Plain("BackMostGump", 0), 0, width - 4, 0, 4}), Words({1, 1, 1}));
+    Expect("BookClick", Words({0, book, 0, width - 4, 0, 4}), Words({1, 1, 0}));
+    Log("book clicked");
+    g_windowsPhase = 5;
+    return;
+  }
+  // The options window's drop-down list the test opened: two rows down,
+  // one up.
+  if (g_windowsPhase == 5) {
+    const int32_t list = Given("list");
+    if (list == 0) return;
+    Check(Plain("IsListBox", list) == 1, "the options window's list is a list box");
+    Expect("ListScroll", Words({0, list, 0, 1}), Words({1, 1, 0}));
+    Expect("ListScroll", Words({0, list, 0, 1}), Words({1, 1, 0}));
+    Expect("ListScroll", Words({0, list, 0, -1}), Words({1, 1, 0}));
+    Log("list scrolled");
+    g_windowsPhase = 6;
   }
 }
 
@@ -539,13 +569,13 @@ int g_loginWait = 0;
 
 // The library alone logs in, as a player would through the windows: the
 // account window's fields and Enter; the shard list's first shard by its
-// name and id; the character list's next arrow pressed and released; in
-// the world, the client ends with the exit code 0.
-void LoginScenario() {
+// name and id; the character list's next arrow pressed and released. True
+// once in the world.
+bool LogInThroughTheWindows() {
   if (g_loginPhase == 0) {
     // A few passes on the window first, as a person looks before typing.
     const int32_t login = Plain("AccountLogin", 0);
-    if (login == 0 || ++g_loginWait < 20) return;
+    if (login == 0 || ++g_loginWait < 20) return false;
     Expect("SetLoginFields", Concat(Concat(Words({0, login}), TextArgument("tester")), TextArgument("secret")),
            Words({1, 1, 0}));
     Expect("ChildEnter", Words({0, login}), Words({1, 1, 0}));
@@ -553,7 +583,7 @@ void LoginScenario() {
   } else if (g_loginPhase == 1) {
     const std::vector<int32_t>* shards = Heard(1);
     const int32_t list = Plain("ServerList", 0);
-    if (!shards || list == 0) return;
+    if (!shards || list == 0) return false;
     std::vector<uint8_t> name = Ask("ShardName", Words({1, 0, 0, 0}));
     Check(WordAt(name, 2) == 0 && WordAt(name, 4) > 0, "the first shard's name");
     std::vector<uint8_t> beyond = Ask("ShardName", Words({1, 0, 0, (*shards)[0]}));
@@ -564,19 +594,24 @@ void LoginScenario() {
     g_loginPhase = 2;
   } else if (g_loginPhase == 2) {
     const std::vector<int32_t>* characters = Heard(6);
-    if (!characters || characters->size() < 2 || (*characters)[1] == 0) return;
+    if (!characters || characters->size() < 2 || (*characters)[1] == 0) return false;
     for (int32_t c = Plain("GumpFirstChild", (*characters)[1]); c != 0; c = Plain("GumpNext", c)) {
       if (Plain("GumpArt", c) != 5540 || WordAt(Run("IsButton", Words({0, c})), 4) != 1) continue;
       Expect("LButtonDown", Words({0, c, 0, 2, 0, 2}), Words({1, 1, 0}));
       Expect("LButtonUp", Words({0, c, 0, 2, 0, 2}), Words({1, 1, 0}));
       g_loginPhase = 3;
-      return;
+      return false;
     }
   } else if (g_loginPhase == 3 && Plain("InWorld", 0) == 1 && Heard(5)) {
     Log("logged in");
     g_loginPhase = 4;
-    Run("Exit", Words({0, 0, 0, 0}));
   }
+  return g_loginPhase == 4;
+}
+
+// In the world, the client ends with the exit code 0.
+void LoginScenario() {
+  if (g_loginPhase < 4 && LogInThroughTheWindows()) Run("Exit", Words({0, 0, 0, 0}));
 }
 
 int g_tourPhase = 0;
@@ -621,11 +656,26 @@ void TourScenario() {
       Expect("WalkStep", Words({0, 0, 0, 2, 0, 0}), Words({1, 1, 0}));
       if (++g_tourSteps < 4) return;
       Log("tour: walked four steps");
+      // A run that checks the tour ends the client; a user's stays.
+      if (const char* code = std::getenv("HIVE_EXIT_CODE")) Run("Exit", Words({0, 0, 0, std::atoi(code)}));
       break;
     default:
       return;
   }
   ++g_tourPhase;
+}
+
+// Character creation: once the test says the starting city is chosen, the
+// map window event 4 named creates the character (no handle: refused).
+bool g_characterMade = false;
+
+void EventsScenario() {
+  const std::vector<int32_t>* map = Heard(4);
+  if (g_characterMade || !map || map->empty() || Given("create") == 0) return;
+  Expect("CreateChar", Words({0, 0}), Words({1, 1, 1}));
+  Expect("CreateChar", Words({0, (*map)[0]}), Words({1, 1, 0}));
+  Log("character made on the map");
+  g_characterMade = true;
 }
 
 void Step() {
@@ -643,6 +693,7 @@ void Step() {
     g_step = -1000000;
   }
   if (g_scenario == "world") WorldScenario();
+  if (g_scenario == "events") EventsScenario();
   if (g_scenario == "compare") CompareScenario();
   if (g_scenario == "exit" && g_step == 0) {
     Log("exit");
@@ -653,7 +704,8 @@ void Step() {
     Run("Allocate", Words({0, 0, 1, 3, 0x61626300}));
     Log("kind1 returned");
   }
-  if (g_scenario == "tour" && WordAt(Run("InWorld", Words({0, 0})), 4) == 1) TourScenario();
+  // Nobody need be at the keys: the tour logs in by itself.
+  if (g_scenario == "tour" && LogInThroughTheWindows()) TourScenario();
   ++g_step;
 }
 

@@ -47,10 +47,8 @@ void GlobalTextValue(XdrStream* s, Get get) {
   AnswerValue(*s, head, Form::kFramed, Value(get(text.Get())));
 }
 void FindGump(XdrStream* s) {
-  GlobalTextValue<XdrWindowHandle>(s, [](const char* name) {
-    CGump* found = FindGumpByName(name);
-    return found ? uint32_t(WindowHandle(found)) : 0u;
-  });
+  // No window found, like a gone one, has the handle 0.
+  GlobalTextValue<XdrWindowHandle>(s, [](const char* name) { return uint32_t(WindowHandle(FindGumpByName(name))); });
 }
 void ScreenMatchesBmp(XdrStream* s) {
   GlobalTextValue<XdrBool>(s, [](const char* path) { return uint8_t(CompareScreenWithBitmapFile(path)); });

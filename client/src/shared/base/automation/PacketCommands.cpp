@@ -143,6 +143,13 @@ void BuildEncoded(XdrStream* s) {
   Accept(*s);
 }
 
+// The raw-block form of an encoded command, sent as the client's own; a
+// block too large for one packet sends nothing.
+void SendRawD7Packet(uint32_t serial, uint16_t subCommand, const uint8_t* bytes, size_t count) {
+  const ClientPacket packet = BuildEncodedCommandRaw(serial, subCommand, bytes, count);
+  if (!packet.empty()) NetServicesSlot::Get().SendPacket(packet);
+}
+
 void SendRawD7(XdrStream* s) {
   Head head;
   XdrSerial serial;
@@ -153,9 +160,7 @@ void SendRawD7(XdrStream* s) {
   const int32_t n = count.Get();
   if (n < 0 || n > kMaxRawBytes || uint32_t(n) > bytes.Length()) return Refuse(*s);
   Accept(*s);
-  const ClientPacket packet = BuildEncodedCommandRaw(serial.Get(), uint16_t(subCommand.Get()),
-                                                     reinterpret_cast<const uint8_t*>(bytes.Get()), size_t(n));
-  if (!packet.empty()) NetServicesSlot::Get().SendPacket(packet);
+  SendRawD7Packet(serial.Get(), uint16_t(subCommand.Get()), reinterpret_cast<const uint8_t*>(bytes.Get()), size_t(n));
 }
 
 // A macro's place in the list and its ten action slots, named by handles.

@@ -35,7 +35,8 @@ namespace {
 // The texts the world commands hand out, one copy each per object.
 enum TextPurpose : int { kTileName = 1, kObjectName = 2 };
 
-uint32_t Handle(const CDrawItem* item) { return IsLivePointer(item) ? uint32_t(ObjectHandle(item)) : 0; }
+// A gone object, like none, has the handle 0.
+uint32_t Handle(const CDrawItem* item) { return uint32_t(ObjectHandle(item)); }
 
 uint32_t Truth(bool b) { return b ? 1 : 0; }
 
@@ -292,14 +293,18 @@ void AddBark(XdrStream* s) {
   if (!object || (owner.Get() != 0 && !ownerWindow)) return Refuse(*s);
   CBarkGump* bark =
       AddObjectBark(object, text.Get() ? text.Get() : "", uint16_t(hue.Get()), uint16_t(font.Get()), keep.Get() != 0, ownerWindow);
-  AnswerValue(*s, head, Form::kFramed, XdrWindowHandle(IsLivePointer(bark) ? uint32_t(WindowHandle(bark)) : 0));
+  AnswerValue(*s, head, Form::kFramed, XdrWindowHandle(uint32_t(WindowHandle(bark))));
 }
 
 // Player actions.
 
 void OpenPaperdoll(XdrStream* s) { GlobalAction(s, kAlways, [] { OpenOwnPaperdoll(); }); }
+// The request carries the flag in a byte that is 0 or 1: any other flag
+// but -1 (toggle) would go out as a request the server cannot read.
 void SetWarMode(XdrStream* s) {
-  GlobalAction<XdrInt>(s, kAlways, [](XdrInt& flag) { CApp::SetWarMode(flag.Get()); });
+  GlobalAction<XdrInt>(
+      s, [](XdrInt& flag) { return flag.Get() >= -1 && flag.Get() <= 1; },
+      [](XdrInt& flag) { CApp::SetWarMode(flag.Get()); });
 }
 void TargetObject(XdrStream* s) {
   GlobalAction<XdrObjectHandle>(
@@ -336,14 +341,21 @@ void SendDrop(XdrStream* s) {
 void UseSkill(XdrStream* s) {
   Head head;
   XdrSkillValue skill;
-  if (!ReadRequest(*s, head, skill) || head.handle == 0) return Refuse(*s);
+  // Skills are numbered from 0: a negative one names none the server knows.
+  if (!ReadRequest(*s, head, skill) || head.handle == 0 || skill.Get() < 0) return Refuse(*s);
   Accept(*s);
   SendUseSkillRequest(skill.Get());
 }
 // The length says at most the text: more is not read past its end.
+// The speech type goes out in a byte whose two top bits mark the keyword
+// form, which the client sets itself: a type beyond the low six bits would
+// send a request the server misreads.
+constexpr int32_t kLastSpeechType = 0x3F;
+
 void Say(XdrStream* s) {
   GlobalAction<XdrText, XdrLength, XdrInt>(
-      s, kAlways, [](XdrText& text, XdrLength& length, XdrInt& type) {
+      s, [](XdrText&, XdrLength&, XdrInt& type) { return type.Get() >= 0 && type.Get() <= kLastSpeechType; },
+      [](XdrText& text, XdrLength& length, XdrInt& type) {
         const char* said = text.Get() ? text.Get() : "";
         const uint32_t held = uint32_t(std::strlen(said));
         SendSpeechText(said, length.Get() < held ? length.Get() : held, uint32_t(type.Get()));

@@ -1,0 +1,159 @@
+// The client program itself, as a user starts it, with the test automation
+// library in its working folder: headless, its settings store naming the
+// demo installation, whose login file names the shard this test runs. The
+// library logs in through the windows alone, plays its scenario and ends
+// the program with command 16; the test reads the program's exit code and
+// what the shard received. Nothing of the test runs inside the program.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AutomationRoadSupport.h"
+#include "ClientRoadPackets.h"
+#include "RoadState.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace test::road;
+
+// A checked build starts slowly; a login that has not ended by then hangs.
+constexpr auto kProgramPatience = std::chrono::seconds(120);
+
+// The environment of this process with `set` in place of its own values.
+std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : set) replaced = replaced || entry.starts_with(name + "=");
+    if (!replaced) out.push_back(entry);
+  }
+  for (const auto& [name, value] : set) out.push_back(name + "=" + value);
+  return out;
+}
+
+// Runs the program in `folder` and answers its exit code; -1 when it did not
+// end in time (it is killed) or ended by a signal.
+int RunProgram(const std::string& program, const std::string& folder, const std::vector<std::string>& environment) {
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + kProgramPatience;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A run of the program: the library's scenario, the lines its log must
+// hold, in order, and packets the shard must have received.
+struct ProgramRun {
+  const char* scenario;
+  std::vector<std::string> lines;
+  std::vector<uint8_t> packets;
+};
+
+const ProgramRun kProgramRuns[] = {
+    // The login alone, ended by command 16 at once in the world.
+    {"login", {"created login\n", "logged in\n"}, {0x80, 0xA0, 0x91, 0x5D}},
+    // The tour of `make run-automation`, which logs in by itself: a line
+    // said, the paperdoll opened and moved, the chest opened, four steps.
+    {"tour",
+     {"created tour\n", "logged in\n", "tour: said a line\n", "tour: opened the paperdoll\n", "tour: opened the chest ",
+      "tour: moved the paperdoll\n", "tour: walked four steps\n"},
+     {0x80, 0xA0, 0x91, 0x5D, 0xAD, 0x06, 0x02}},
+};
+
+class AutomationProgramRoad : public RoadFixture, public testing::WithParamInterface<ProgramRun> {
+ protected:
+  void TearDown() override {
+    // The login file goes back as the kit wrote it, for the runs after.
+    if (!loginFile_.empty()) plat::WriteWholeFile(loginFilePath_, loginFile_.data(), loginFile_.size());
+    RoadFixture::TearDown();
+  }
+
+  std::string loginFilePath_;
+  std::vector<uint8_t> loginFile_;
+};
+
+TEST_P(AutomationProgramRoad, TheProgramRunsItsLibraryAloneAndEndsWithTheCodeItAsks) {
+  const ProgramRun& run = GetParam();
+  loginFilePath_ = test::DemoInstallation() + "/login.cfg";
+  ASSERT_TRUE(plat::ReadWholeFile(loginFilePath_, &loginFile_));
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
+  options.loginCfgPath = loginFilePath_;
+  // The program reads this machine's address for its own, and the shard's
+  // relay must take the same one.
+  plat::SetLocalIPv4(std::nullopt);
+  StartShard(std::move(options));
+
+  // The program's own working folder and settings store (a copy of this
+  // test's, which names the demo installation), so that what it saves
+  // stays with it.
+  test::TempFolder folder;
+  std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", folder.file("hive_server.so"));
+  std::filesystem::copy_file(plat::RegistryFile(), folder.file("registry"));
+  const std::string log = folder.file("automation.log");
+  const int code = RunProgram(KO_CLIENT_PROGRAM, folder.path(),
+                              EnvironmentWith({{"KO_BACKEND", "headless"},
+                                               {"KO_REGISTRY_FILE", folder.file("registry")},
+                                               {"HIVE_SCENARIO", run.scenario},
+                                               {"HIVE_EXIT_CODE", "0"},
+                                               {"HIVE_LOG", log}}));
+  const std::string written = test::ReadText(log);
+  EXPECT_EQ(code, 0) << written;
+  size_t at = 0;
+  for (const std::string& line : run.lines) {
+    at = written.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << written;
+  }
+  EXPECT_EQ(written.find("FAIL"), std::string::npos) << written;
+
+  // The account's name and password as the library filled them, and the
+  // run's packets; the shard found nothing malformed (its reports fail the
+  // test as it ends).
+  std::vector<uint8_t> ids;
+  bool account = false;
+  for (const shard::ReceivedPacket& p : shard_->Received()) {
+    ids.push_back(p.bytes[0]);
+    // Its last byte is the client's own.
+    const Packet wanted = AccountLogin();
+    if (p.bytes[0] == 0x80 && p.bytes.size() == wanted.size())
+      account = std::equal(wanted.begin(), wanted.end() - 1, p.bytes.begin());
+  }
+  EXPECT_TRUE(account) << Hex(ids);
+  for (uint8_t id : run.packets)
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << int(id) << ": " << Hex(ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, AutomationProgramRoad, testing::ValuesIn(kProgramRuns),
+                         [](const testing::TestParamInfo<ProgramRun>& info) { return std::string(info.param.scenario); });
+
+}  // namespace
