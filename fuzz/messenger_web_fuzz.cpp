@@ -14,8 +14,11 @@
 #include "comm/MessengerProtocol.h"
 #include "comm/MessengerWebGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/HTMLBox.h"
+#include "data/UniFont.h"
 #include "support/FuzzSupport.h"
 #include "support/WindowInput.h"
+#include "tools/datakit/UniFontWriter.h"
 
 namespace {
 
@@ -85,6 +88,12 @@ void Check(const RecordingComm& comm, const std::vector<std::u16string>& given) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Ready();
   fuzz::BeginDesk();
+  // The window's frame writes its title in the Unicode fonts, which the
+  // kit's installation does not hold; the kit's writer puts them beside it.
+  fuzz::Once([] {
+    if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 11)) std::abort();
+    LoadUnicodeFont();
+  });
   static RecordingComm comm;
   comm.asked.clear();
   CommServicesSlot::Set(&comm);
