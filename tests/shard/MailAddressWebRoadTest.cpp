@@ -10,7 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "MessengerStandInRoad.h"
+#include "MessengerRoadFixture.h"
+#include "app/EntryTestSupport.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "comm/ContactList.h"
@@ -104,7 +105,7 @@ bool WebShows(const std::u16string& title) {
   return web && web->title == title;
 }
 
-using MailAddressWebRoad = MessengerStandInRoad;
+using MailAddressWebRoad = MessengerRoadFixture;
 
 TEST_F(MailAddressWebRoad, TheBookEditsBrennasDescriptionAndTheWebWindowWalksItsPagesAndBack) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
