@@ -25,12 +25,7 @@ TEST_F(RefusalBoxRoad, TheWrongPasswordsReasonShowsWholeAboveTheOkButton) {
   int32_t textBottom = 0, buttonTop = 0;
   int shownAt = 0;
   const int code = Run([&](int frame) {
-    if (frame == 1) {
-      PointAtShard(shard_->loginPort());
-      if (CApp::ConnectToLoginServer() != 1) return false;
-      CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, 0x2A);
-      return true;
-    }
+    if (frame == 1) return VerifyAccountOnShard();
     if (frame > 15000) return false;
     auto* box = static_cast<CWaitingGump*>(CGumpManager::openMessageBox);
     if (!box || !box->firstChild) return true;
