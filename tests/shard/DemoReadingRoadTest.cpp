@@ -15,6 +15,8 @@
 #include "RoadSteps.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
+#include "comm/BBGump.h"
+#include "comm/BBMsgGump.h"
 #include "data/HueGump.h"
 #include "gumps/GumpManager.h"
 #include "login/ConfirmGumps.h"
@@ -22,9 +24,12 @@
 #include "menus/GenericGump.h"
 #include "menus/ServerPickers.h"
 #include "menus/ShopGump.h"
+#include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
+#include "windows/CourseGump.h"
 #include "windows/ItemPropGump.h"
 #include "windows/MenubarGump.h"
+#include "windows/StackGump.h"
 #include "world/ObjectManager.h"
 
 namespace {
@@ -55,6 +60,24 @@ CGump* ChildDrawing(CGump* g, int32_t art) {
   for (CGump* c = g ? g->firstChild : nullptr; c; c = c->next)
     if (c->gumpArtId == art) return c;
   return nullptr;
+}
+
+CBBMsgGump* BoardMessage() { return FrontWindow<CBBMsgGump>(&CGump::IsBBMsg); }
+CCourseGump* CourseMap() { return FrontWindow<CCourseGump>(&CGump::IsCourse); }
+CStackGump* AmountWindow() { return FrontWindow<CStackGump>(&CGump::IsStack); }
+
+// A right click on the window's middle closes it.
+bool CloseWindow(CGump* g) {
+  if (!g) return false;
+  RightClickAt(g->x + g->width / 2, g->y + g->height / 2);
+  return true;
+}
+
+// A button's face inside its bevel and the pressed look's shift, which the
+// OCR program would take for letters.
+ScreenRect FaceOf(CGump* button) {
+  const ScreenRect r = button->ScreenRectangle();
+  return ScreenRect{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
 }
 
 // What a part of the screen should say, and what it said.
@@ -182,6 +205,61 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
       {"stay", [] { return ClickIn(Open<CYesNoGump>(), CYesNoGump::kNoX + 20, CYesNoGump::kButtonY + 10); },
        [] { return Open<CYesNoGump>() == nullptr; }},
   };
+  // The board's message: Reply under a read one, Post under the answer it
+  // opens.
+  for (Step& step : ReadFirstBoardMessageSteps([] { return BoardMessage() && BoardMessage()->action; }))
+    steps.push_back(std::move(step));
+  steps.insert(steps.end(), {
+      readStep("read its reply button", [&] { read("board-reply", FaceOf(BoardMessage()->action), "reply"); }),
+      {"reply", [] { ClickOn(BoardMessage()->action); return true; },
+       [] { return BoardMessage() && BoardMessage()->compose && BoardMessage()->action; }},
+      readStep("read the post button", [&] { read("board-post", FaceOf(BoardMessage()->action), "post"); }),
+      // Closed, so that what is said next goes to the world.
+      {"close the answer and the message", [] { return CloseWindow(BoardMessage()); },
+       [] { return BoardMessage() == nullptr || (CloseWindow(BoardMessage()) && false); }},
+      {"close the board", [] { return CloseWindow(DemoBoard()); }, [] { return DemoBoard() == nullptr; }},
+      // The course map's edit button, then Done and Clear while editing.
+      SayStep("ask for the course map", u"course", [] { return CourseMap() && CourseMap()->editButton; }),
+      readStep("read its edit button", [&] { read("course-edit", FaceOf(CourseMap()->editButton), "edit"); }),
+      {"edit the course", [] { ClickOn(CourseMap()->editButton); return true; },
+       [] { return CourseMap()->clearButton && CourseMap()->clearButton->visible &&
+                   CourseMap()->editButton->gumpArtId == CCourseGump::kEditOnArt; }},
+      readStep("read done and clear",
+               [&] {
+                 read("course-done", FaceOf(CourseMap()->editButton), "done");
+                 read("course-clear", FaceOf(CourseMap()->clearButton), "clear");
+               }),
+      {"close the course map", [] { return CloseWindow(CourseMap()); }, [] { return CourseMap() == nullptr; }},
+      // The amount window over the coins pulled from the backpack.
+      OpenOwnPaperdollStep(),
+      OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
+      {"pull the coins",
+       [&] {
+         CContainerGump* w = WindowOf(shard::kDemoBackpack);
+         CDynamicObj* coins = CObjectManager::FindObjectBySerial(shard::kDemoCoins);
+         if (!w || !coins || !WindowPointOf(w, coins, &pointX, &pointY)) return false;
+         Button(plat::EventType::MouseDown, pointX, pointY);
+         return true;
+       },
+       [&] {
+         Hands().move(pointX += 4, pointY);
+         return AmountWindow() != nullptr;
+       }},
+      {"let go over it", [&] { Button(plat::EventType::MouseUp, pointX, pointY); return true; }, always},
+      // Its OK button's tooltip would cover the label.
+      {"move the pointer off it",
+       [] {
+         Hands().move(AmountWindow()->x + AmountWindow()->width / 2, AmountWindow()->y + AmountWindow()->height + 60);
+         return true;
+       },
+       [] {
+         const CGump* tip = CGumpManager::tooltipGump;
+         return !tip || (tip != AmountWindow() && tip->parent != AmountWindow());
+       }},
+      readStep("read its button", [&] {
+        read("amount-ok", FaceOf(ChildDrawing(AmountWindow(), CStackGump::kOkUp)), "ok");
+      }),
+  });
   StepRunner run(std::move(steps), "reading-");
   PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);

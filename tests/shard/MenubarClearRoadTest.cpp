@@ -39,7 +39,6 @@ CMenubarGump* Bar() {
 }
 
 CGump* FrontOf(bool (CGump::*is)()) { return FrontWindow<CGump>(is); }
-CBBGump* Board() { return BoardWindowOf(FindObjectBySerial(shard::kDemoBoard)); }
 
 // A right click on the window's middle closes it.
 bool CloseWindow(CGump* g) {
@@ -80,25 +79,13 @@ TEST_F(MenubarClearRoad, EveryWindowOfTheDemoOpensBelowTheShownMenuBar) {
       // Its corner, with the bar in front of every window.
       TurnAlmanacPageStep(),
       CloseAlmanacStep(),
-      {"open the board", [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoBoard)); },
-       [] { return Board() && Board()->lines.size() == 3; }},
-      {"open the thread",
-       [] {
-         CBBLineGump* first = Board()->lines[0];
-         ClickAt(Board()->x + first->x + 4, Board()->y + first->y + 4);
-         return true;
-       },
-       [] { return Board()->lines[1]->visible; }},
-      {"read the first message",
-       [] {
-         CBBLineGump* first = Board()->lines[0];
-         DoubleClickAt(Board()->x + first->x + 80, Board()->y + first->y + 8);
-         return true;
-       },
-       [&] { return see("board message", FrontOf(&CGump::IsBBMsg)); }},
+  };
+  for (Step& step : ReadFirstBoardMessageSteps([&] { return see("board message", FrontOf(&CGump::IsBBMsg)); }))
+    steps.push_back(std::move(step));
+  steps.insert(steps.end(), {
       {"close the message", [] { return CloseWindow(FrontOf(&CGump::IsBBMsg)); },
        [] { return FrontOf(&CGump::IsBBMsg) == nullptr; }},
-      {"close the board", [] { return CloseWindow(Board()); }, [] { return Board() == nullptr; }},
+      {"close the board", [] { return CloseWindow(DemoBoard()); }, [] { return DemoBoard() == nullptr; }},
       {"ask the peddler to trade", [] { Say(u"trade"); return true; },
        [&] { return see("trade", FrontOf(&CGump::IsTrade)); }},
       {"close the trade", [] { return CloseWindow(FrontOf(&CGump::IsTrade)); },
@@ -118,7 +105,7 @@ TEST_F(MenubarClearRoad, EveryWindowOfTheDemoOpensBelowTheShownMenuBar) {
          return true;
        },
        [&] { return see("journal", FrontOf(&CGump::IsTextGump)); }},
-  };
+  });
   StepRunner run(steps, "clear-");
   PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);

@@ -24,34 +24,31 @@ inline bool CanRead() {
   return found;
 }
 
-// The words in a rectangle of the last frame, lower case, spaces between
-// them; "" when nothing reads there. `dithered` evens out a dithered
-// background (a tooltip's) first.
-inline std::string ReadScreen(const ScreenRect& r, const std::string& name, bool dithered = false) {
+// The words of a picture, lower case, spaces between them; "" when nothing
+// reads there. `dithered` evens out a dithered background (a tooltip's)
+// first. What the program was given stays beside the test program as
+// pictures/read-<name>.bmp.
+inline std::string ReadPicture(const datakit::WorldPicture& source, const std::string& name, bool dithered = false) {
   constexpr int32_t kScale = 6, kMargin = 6;
-  const plat::Frame& f = plat::LastFrame();
-  const int32_t left = std::max(0, r.left), top = std::max(0, r.top);
-  const int32_t right = std::min(f.width, r.right), bottom = std::min(f.height, r.bottom);
-  if (right <= left || bottom <= top) return "";
-  // Scaled up with a margin of the rectangle's corner colour around it:
-  // the program reads small letters poorly and letters at the edge not at
-  // all.
+  if (source.width <= 0 || source.height <= 0) return "";
+  // Scaled up with a margin of the picture's corner colour around it: the
+  // program reads small letters poorly and letters at the edge not at all.
   datakit::WorldPicture p;
-  p.width = (right - left + 2 * kMargin) * kScale;
-  p.height = (bottom - top + 2 * kMargin) * kScale;
-  const uint16_t edge = f.pixels[size_t(top) * size_t(f.width) + size_t(left)];
-  p.pixels.assign(size_t(p.width) * size_t(p.height), edge);
+  p.width = (source.width + 2 * kMargin) * kScale;
+  p.height = (source.height + 2 * kMargin) * kScale;
+  p.pixels.assign(size_t(p.width) * size_t(p.height), source.pixels[0]);
   // Over a dither each pixel is the mean of the 2 x 2 block it starts,
   // an even shade the program reads letters over.
   const int32_t block = dithered ? 2 : 1;
-  auto at = [&f](int32_t x, int32_t y) {
-    return f.pixels[size_t(std::min(y, f.height - 1)) * size_t(f.width) + size_t(std::min(x, f.width - 1))];
+  auto at = [&source](int32_t x, int32_t y) {
+    return source.pixels[size_t(std::min(y, source.height - 1)) * size_t(source.width) +
+                         size_t(std::min(x, source.width - 1))];
   };
-  for (int32_t y = 0; y < bottom - top; ++y)
-    for (int32_t x = 0; x < right - left; ++x) {
+  for (int32_t y = 0; y < source.height; ++y)
+    for (int32_t x = 0; x < source.width; ++x) {
       int32_t sum[3] = {};
       for (int32_t k = 0; k < block * block; ++k) {
-        const uint16_t q = at(left + x + k % block, top + y + k / block);
+        const uint16_t q = at(x + k % block, y + k / block);
         sum[0] += (q >> 10) & 31;
         sum[1] += (q >> 5) & 31;
         sum[2] += q & 31;
@@ -83,6 +80,23 @@ inline std::string ReadScreen(const ScreenRect& r, const std::string& name, bool
   }
   while (!words.empty() && words.back() == ' ') words.pop_back();
   return words;
+}
+
+// The words in a rectangle of the last frame, as ReadPicture reads them.
+inline std::string ReadScreen(const ScreenRect& r, const std::string& name, bool dithered = false) {
+  const plat::Frame& f = plat::LastFrame();
+  const int32_t left = std::max(0, r.left), top = std::max(0, r.top);
+  const int32_t right = std::min(f.width, r.right), bottom = std::min(f.height, r.bottom);
+  if (right <= left || bottom <= top) return "";
+  // Over a dither, one pixel more to the right and below where the frame
+  // has it, for the blocks at the rectangle's edge.
+  const int32_t extra = dithered ? 1 : 0;
+  datakit::WorldPicture cut;
+  cut.width = std::min(f.width, right + extra) - left;
+  cut.height = std::min(f.height, bottom + extra) - top;
+  for (int32_t y = top; y < top + cut.height; ++y)
+    for (int32_t x = left; x < left + cut.width; ++x) cut.pixels.push_back(f.pixels[size_t(y) * size_t(f.width) + size_t(x)]);
+  return ReadPicture(cut, name, dithered);
 }
 
 // A window's rectangle on the screen, or a part of it given in the

@@ -19,6 +19,7 @@
 #include "RoadPlayer.h"
 #include "app/App.h"
 #include "app/KOCfg.h"
+#include "comm/BBGump.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "gumps/GumpManager.h"
@@ -70,6 +71,31 @@ Window* FrontWindow(bool (CGump::*is)()) {
 inline CShopGump* Shop() { return FrontWindow<CShopGump>(&CGump::IsShop); }
 inline CSpellbookGump* Spellbook() { return FrontWindow<CSpellbookGump>(&CGump::IsSpellbook); }
 inline CBookGump* BookOf(uint32_t serial) { return BookWindowOf(FindObjectBySerial(serial)); }
+
+inline CBBGump* DemoBoard() { return BoardWindowOf(FindObjectBySerial(shard::kDemoBoard)); }
+
+// The demo's notice board opened, its thread unfolded and its first message
+// opened by a double click; `shown` says when the message window stands.
+inline std::vector<Step> ReadFirstBoardMessageSteps(std::function<bool()> shown) {
+  return {
+      {"open the board", [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoBoard)); },
+       [] { return DemoBoard() && DemoBoard()->lines.size() == 3; }},
+      {"open the thread",
+       [] {
+         CBBLineGump* first = DemoBoard()->lines[0];
+         ClickAt(DemoBoard()->x + first->x + 4, DemoBoard()->y + first->y + 4);
+         return true;
+       },
+       [] { return DemoBoard()->lines[1]->visible; }},
+      {"read the first message",
+       [] {
+         CBBLineGump* first = DemoBoard()->lines[0];
+         DoubleClickAt(DemoBoard()->x + first->x + 80, DemoBoard()->y + first->y + 8);
+         return true;
+       },
+       std::move(shown)},
+  };
+}
 
 inline size_t ContentsOf(uint32_t container) {
   CDynamicObj* o = FindObjectBySerial(container);

@@ -245,9 +245,7 @@ TEST_F(StartupRoad, ARefusalShowsItsTextInTheStartupsMessageBox) {
   int shownAt = 0;
   const int code = Run([&](int frame) {
     if (frame == 1) {
-      PointAtShard(shard_->loginPort());
-      if (CApp::ConnectToLoginServer() != 1) return false;
-      CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, 0x2A);
+      if (!VerifyAccountOnShard()) return false;
       if (CGumpManager::loginWaitingGump) status = CGumpManager::loginWaitingGump->text;
       return true;
     }

@@ -97,6 +97,15 @@ class StartupRoadTest : public RoadFixture {
     snprintf(g_Config.acctPassword, sizeof g_Config.acctPassword, "%s", "secret");
   }
 
+  // The account sent to the shard of this test, with the start-up's own
+  // login windows; false when the connection failed.
+  bool VerifyAccountOnShard() {
+    PointAtShard(shard_->loginPort());
+    if (CApp::ConnectToLoginServer() != 1) return false;
+    CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, 0x2A);
+    return true;
+  }
+
   // The first frame's part: the account login on the shard of this test.
   bool LogIn() {
     // The player's choices stand in for the login windows the start-up has

@@ -110,8 +110,11 @@ KitPicture KitCursorPicture(int32_t art) {
   p.width = 13 + k % 4;
   p.height = 14 + k % 3;
   p.pixels.assign(size_t(p.width) * size_t(p.height), 0);
-  // A solid wedge whose red channel varies by art, so that a tint shows.
-  const uint16_t body = uint16_t((8 + k % 20) << 10 | 4 << 5 | 6);
+  // A solid wedge whose red channel varies by art, so that a tint shows:
+  // the war pointers (the first 23) red, the peace pointers pale, so that a
+  // player sees the stance change at the pointer.
+  const uint16_t body = k < kKitWarCursorArts ? uint16_t((20 + k % 12) << 10 | 3 << 5 | 3)
+                                              : uint16_t((8 + k % 20) << 10 | 24 << 5 | 26);
   for (int32_t y = 0; y < p.height; ++y)
     for (int32_t x = 0; x <= std::min(y, p.width - 1); ++x) p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = body;
   int32_t hx = 0, hy = 0;

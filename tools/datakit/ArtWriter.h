@@ -32,6 +32,8 @@ KitPicture KitStaticPicture(uint32_t seed, int32_t graphic);
 // hotspot is marked by pure green (0x03E0) pixels: the top row's pixel at
 // column hotX and the first pixel of row hotY. Widths are odd and even.
 constexpr int32_t kKitFirstCursorArt = 0x6053, kKitLastCursorArt = 0x6079;
+// The war pointers come first, the peace pointers after them.
+constexpr int32_t kKitWarCursorArts = 23;
 constexpr uint16_t kKitHotspotGreen = 0x03E0;
 void KitCursorHotspot(int32_t art, int32_t* hotX, int32_t* hotY);
 KitPicture KitCursorPicture(int32_t art);

@@ -15,8 +15,11 @@ constexpr uint16_t kGreen = Rgb(4, 13, 5), kRed = Rgb(15, 4, 3), kBronze = Rgb(1
 // The course map's buttons (40 x 18, the sizes of the flat arts): the edit
 // toggle off and on, and the clear button the window shows while editing.
 constexpr int32_t kEditOff = 5016, kEditOn = 5017, kClear = 5018, kCourseButtonWidth = 40, kCourseButtonHeight = 18;
-// The property icon in its two forms.
-constexpr int32_t kIconFollow = 225, kIconAtIcon = 227;
+// The messenger's minimised icons, mail unread and none.
+constexpr int32_t kMailUnread = 4000, kMailRead = 4001, kMailIconSide = 40;
+// The property icon in its three forms (mode 2, mode 3's icon, the
+// collapsed window), which are the options window's selected tabs 5, 4 and 6.
+constexpr int32_t kIconFollow = 225, kIconAtIcon = 236, kIconCollapsed = 227;
 // The bills, buying and selling (260 x 230): the client takes a click in
 // its accept area (34, 196)-(54, 218) as the signature and one in its clear
 // area (207, 200)-(223, 215) as clearing the bill.
@@ -66,19 +69,41 @@ KitPicture Bill(int32_t number) {
   return p;
 }
 
-// A tab-shaped icon with an "i" mark over its word.
-KitPicture PropsIcon(const char* word) {
+// The property icon's numbers are also the options window's selected tabs
+// 4, 5 and 6 (the window counts its tabs without the missing one): one
+// picture serves both, a lit tab with its number at the top and the icon's
+// "i" mark and word below, so that the tab still says which it is and the
+// icon still says what it is.
+KitPicture PropsIcon(const char* tab, const char* word) {
   KitPicture p = Button("", kBlue, kKitPropsIconWidth, kKitPropsIconHeight);
-  const int32_t cx = kKitPropsIconWidth / 2, cy = 18, r = 11;
+  const int32_t cx = kKitPropsIconWidth / 2, cy = 32, r = 7;
+  KitDrawLabel(&p, tab, 15, true, kLetters, cx, 12);
   for (int32_t y = cy - r; y <= cy + r; ++y)
     for (int32_t x = cx - r; x <= cx + r; ++x) {
       const int32_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
       if (d <= r * r) Put(&p, x, y, d >= (r - 1) * (r - 1) ? kInk : Rgb(28, 27, 22));
     }
-  for (int32_t y = cy - 6; y <= cy + 7; ++y)
+  for (int32_t y = cy - 4; y <= cy + 4; ++y)
     for (int32_t x = cx - 1; x <= cx + 1; ++x)
-      if (y != cy - 3 && y != cy - 2) Put(&p, x, y, Rgb(4, 7, 16));
-  KitDrawLabel(&p, word, 11, true, kLetters, cx, 44);
+      if (y != cy - 2) Put(&p, x, y, Rgb(4, 7, 16));
+  KitDrawLabel(&p, word, 11, true, kLetters, cx, 50);
+  return p;
+}
+
+// The minimised messenger: an envelope over a word, bright "New" while mail
+// waits, grey "Mail" when none does; the word is small enough to stand
+// clear of the icon's edges.
+KitPicture MailIcon(const char* word, uint16_t colour) {
+  KitPicture p = Button("", colour, kMailIconSide, kMailIconSide);
+  constexpr int32_t kLeft = 10, kTop = 4, kRight = 30, kBottom = 15;
+  for (int32_t y = kTop; y <= kBottom; ++y)
+    for (int32_t x = kLeft; x <= kRight; ++x) {
+      const bool edge = x == kLeft || x == kRight || y == kTop || y == kBottom;
+      // The flap: two strokes from the top corners to the middle.
+      const int32_t flap = kTop + std::min(x - kLeft, kRight - x) * (kBottom - kTop) / (kRight - kLeft);
+      Put(&p, x, y, edge || y == flap ? kInk : Rgb(29, 28, 24));
+    }
+  KitDrawLabel(&p, word, 12, true, kLetters, kMailIconSide / 2, 28);
   return p;
 }
 
@@ -89,8 +114,11 @@ bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
     case kEditOff: *out = Button("Edit", kBronze, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kEditOn: *out = Button("Done", kGreen, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kClear: *out = Button("Clear", kRed, kCourseButtonWidth, kCourseButtonHeight); return true;
-    case kIconFollow:
-    case kIconAtIcon: *out = PropsIcon("Info"); return true;
+    case kIconFollow: *out = PropsIcon("5", "Info"); return true;
+    case kIconAtIcon: *out = PropsIcon("4", "Info"); return true;
+    case kIconCollapsed: *out = PropsIcon("6", "Info"); return true;
+    case kMailUnread: *out = MailIcon("New", kBlue); return true;
+    case kMailRead: *out = MailIcon("Mail", Rgb(7, 7, 9)); return true;
     case kBuyBill:
     case kSellBill: *out = Bill(number); return true;
     default: return false;

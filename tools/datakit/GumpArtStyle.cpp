@@ -151,14 +151,16 @@ const ButtonLook kButtons[] = {
     {252, 253, "", Symbol::kDown, kGrey},            {9013, 9013, "Rating", Symbol::kNone, kBlue},
     {1805, 1807, "Female", Symbol::kNone, kBronze},  {1808, 1810, "Male", Symbol::kNone, kBronze},
     {5602, 5606, "", Symbol::kDown, kGrey},
-    // The messenger's buttons: OK and Cancel as marks, the others labelled.
-    {4023, 4025, "", Symbol::kCheck, kGreen},        {4020, 4022, "X", Symbol::kNone, kRed},
-    {4002, 4004, "Card", Symbol::kNone, kRed},       {4008, 4010, "Book", Symbol::kNone, kBlue},
-    {4011, 4013, "New", Symbol::kNone, kGreen},      {4014, 4016, "Back", Symbol::kNone, kBronze},
+    // The messenger's buttons, in words a player reads. The party window
+    // draws some of the same arts (Send is its Tell, Delete its Kick, the
+    // arrow its Leave, Contacts its Add), so Send and Delete stay narrow
+    // enough for its Tell and Kick columns 45 pixels apart. The reply and
+    // the web window's Back share one art: a left arrow says both.
+    {4023, 4025, "OK", Symbol::kNone, kGreen},       {4020, 4022, "X", Symbol::kNone, kRed},
+    {4002, 4004, "Del card", Symbol::kNone, kRed},   {4008, 4010, "Contacts", Symbol::kNone, kBlue},
+    {4011, 4013, "New", Symbol::kNone, kGreen},      {4014, 4016, "", Symbol::kLeft, kBronze},
     {4017, 4019, "Delete", Symbol::kNone, kRed},     {4026, 4028, "Edit", Symbol::kNone, kBronze},
-    {4029, 4031, "Send", Symbol::kNone, kGreen},       {4005, 4007, "Fwd", Symbol::kNone, kBronze},
-    // The minimised messenger: a star while mail waits, a dot without.
-    {4000, 4000, "", Symbol::kStar, kBlue},          {4001, 4001, "", Symbol::kDot, kGrey},
+    {4029, 4031, "Send", Symbol::kNone, kGreen},     {4005, 4007, "Forward", Symbol::kNone, kBronze},
     // The demo's other windows: the server layout's buttons, the text
     // menu's, the hue picker's and the amount window's OK, the board
     // message's Reply and Post, the tip window's Previous and Next.
@@ -171,7 +173,9 @@ const ButtonLook kButtons[] = {
 };
 
 void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {
-  const uint16_t body = state == 1 ? Brighten(look.colour, 4) : state == 2 ? Brighten(look.colour, -2) : look.colour;
+  // The lit look brightens a little only: more takes the contrast from the
+  // light label of a small button.
+  const uint16_t body = state == 1 ? Brighten(look.colour, 2) : state == 2 ? Brighten(look.colour, -2) : look.colour;
   const bool pressed = state == 2;
   for (int32_t y = 0; y < p->height; ++y)
     for (int32_t x = 0; x < p->width; ++x) {
@@ -192,7 +196,8 @@ void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {
         if (sym.at(x, y)) Put(p, x + shift, y + shift, sym.at(x, y));
   }
   if (look.label[0]) {
-    const int32_t size = std::clamp(p->height - 9, 9, 13);
+    // Below 20 rows a 9-pixel label loses its letters' shapes: 10 still fits.
+    const int32_t size = p->height < 20 ? 10 : std::clamp(p->height - 9, 9, 13);
     KitDrawLabel(p, look.label, size, true, Rgb(31, 30, 26), p->width / 2 + shift, p->height / 2 + shift);
   }
 }

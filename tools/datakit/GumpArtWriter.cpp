@@ -95,13 +95,15 @@ constexpr SizedRun kSized[] = {
     // The messenger: the minimised icon (mail waiting, none), the OK and
     // Cancel buttons small enough to stand side by side in a 150-wide box
     // within its broad corners, and the windows' other buttons.
-    {4000, 4001, 40, 40},   {4020, 4025, 24, 18}, {4002, 4004, 60, 20},   {4008, 4019, 60, 20},
-    {4026, 4031, 60, 20},   {4005, 4007, 60, 20},
+    // Send and Delete stay within the 45 pixels between the party window's
+    // Tell and Kick columns, which draw them too.
+    {4000, 4001, 40, 40},   {4020, 4025, 24, 18}, {4002, 4004, 60, 20},   {4008, 4010, 60, 20},
+    {4011, 4019, 44, 20},   {4026, 4031, 44, 20},
     // The demo layout's OK, Next, Back and Cancel buttons,
     // and the item-properties icon, as tall as the options tabs that share
     // its numbers.
     {4040, 4051, 70, 24},   {225, 225, kKitPropsIconWidth, kKitPropsIconHeight},
-    {227, 227, kKitPropsIconWidth, kKitPropsIconHeight},
+    {227, 227, kKitPropsIconWidth, kKitPropsIconHeight}, {236, 236, kKitPropsIconWidth, kKitPropsIconHeight},
 };
 // Scroll backgrounds: top piece, three middle pieces, bottom piece.
 constexpr int32_t kScrolls[] = {9380};

@@ -90,6 +90,20 @@ constexpr GumpText kTexts[] = {
     {2708, 2709, "Close", "Schließen"},
     {2710, 2711, "Minimise", "Verkleinern"},
     {2714, 2715, "OK", "OK"},
+    // The messenger's minimised icon and buttons (the party window shares
+    // some: its Tell sends, its Kick deletes, its Leave goes back).
+    {4000, 4000, "Messenger: new mail", "Messenger: neue Post"},
+    {4001, 4001, "Messenger", "Messenger"},
+    {4002, 4004, "Delete the card", "Karte löschen"},
+    {4005, 4007, "Forward", "Weiterleiten"},
+    {4008, 4010, "Contacts", "Kontakte"},
+    {4011, 4013, "New message", "Neue Nachricht"},
+    {4014, 4016, "Reply or back", "Antworten oder zurück"},
+    {4017, 4019, "Delete", "Löschen"},
+    {4020, 4022, "Cancel", "Abbrechen"},
+    {4023, 4025, "OK", "OK"},
+    {4026, 4028, "Edit", "Bearbeiten"},
+    {4029, 4031, "Send", "Senden"},
     // The server layout's buttons.
     {4040, 4042, "OK", "OK"},
     {4043, 4045, "Next page", "Nächste Seite"},

@@ -19,12 +19,12 @@ struct OptionsArt {
 
 // The tabs' two forms: shown (darker) and selected, numbered as a player
 // counts them: the window has no tab 2, so the tabs read 1 to 9 without a
-// gap. Arts 225 and 227 (the selected tabs 5 and 6) are the property
-// window's icons already and keep those pictures.
+// gap. Arts 225, 236 and 227 (the selected tabs 5, 4 and 6) are the
+// property window's icons too: the labelled buttons' kit paints them as both.
 constexpr OptionsArt kArts[] = {
     {5000, 24, 24, nullptr, 0}, {5001, 24, 24, nullptr, 0},
     {218, 40, 60, "1", 0}, {217, 40, 60, "1", 1}, {220, 40, 60, "2", 0}, {219, 40, 60, "2", 1},
-    {224, 40, 60, "3", 0}, {223, 40, 60, "3", 1}, {237, 40, 60, "4", 0}, {236, 40, 60, "4", 1},
+    {224, 40, 60, "3", 0}, {223, 40, 60, "3", 1}, {237, 40, 60, "4", 0},
     {226, 40, 60, "5", 0}, {228, 40, 60, "6", 0}, {230, 40, 60, "7", 0}, {229, 40, 60, "7", 1},
     {232, 40, 60, "8", 0}, {231, 40, 60, "8", 1}, {235, 40, 60, "9", 0}, {234, 40, 60, "9", 1},
     {243, 80, 22, "Cancel", 0}, {241, 80, 22, "Cancel", 2}, {242, 80, 22, "Cancel", 1},

@@ -41,11 +41,10 @@ constexpr Labelled kButtonRuns[] = {
     {2006, "Options", kBronze, 70, 22}, {2009, "Log Out", kRed, 70, 22},  {2012, "Journal", kBronze, 70, 22},
     {2015, "Skills", kBronze, 70, 22},  {2018, "Chat", kBronze, 70, 22},  {2021, "Peace", kGreen, 70, 22},
     {2024, "War", kRed, 70, 22},        {2027, "Status", kBlue, 70, 22},  {2031, "Help", kBronze, 70, 22},
-    {4008, "+", kGreen, 20, 20},        {4014, "x", kRed, 20, 20},        {4017, "-", kRed, 20, 20},
-    {4029, ">", kBlue, 20, 20},
 };
 // The party window's OK button (247-249) is the options window's Okay,
-// which the options kit paints.
+// which the options kit paints; its Tell, Kick, Leave and Add buttons and its
+// loot toggle are the messenger's arts, which the art style labels.
 
 struct Sized {
   int32_t number, width, height;
@@ -57,7 +56,7 @@ struct Sized {
 constexpr Sized kPieces[] = {
     {2002, 18, 24}, {113, 32, 32},  {2030, 120, 24}, {2105, 120, 24}, {2086, 12, 12}, {2087, 12, 12},
     {2088, 16, 16}, {2100, 90, 20}, {2101, 16, 2},   {2102, 60, 14},  {2103, 12, 12}, {2104, 12, 12},
-    {2435, 12, 12}, {2436, 12, 12}, {2437, 12, 12}, {2438, 12, 12}, {4002, 16, 16},  {4009, 16, 16}, {202, 10, 10},
+    {2435, 12, 12}, {2436, 12, 12}, {2437, 12, 12}, {2438, 12, 12}, {202, 10, 10},
     {203, 10, 10},  {31, 16, 16},   {92, 8, 6},      {93, 24, 6},     {94, 8, 6},      {95, 8, 6},     {96, 24, 6},
     {97, 8, 6},     {2516, 120, 24}, {10, kBackgroundW, kBackgroundH}, {11, kBackgroundW, kBackgroundH},
     {2000, kBackgroundW, kBackgroundH}, {2001, kBackgroundW, kBackgroundH},
@@ -182,12 +181,11 @@ void PaintPiece(KitPicture* p, int32_t number) {
         for (int32_t x = 0; x < p->width; ++x)
           if (Ellipse(x, y, 16, 16, 15, 15)) Put(p, x, y, Ellipse(x, y, 16, 16, 12, 12) ? Rgb(28, 22, 6) : kOutline);
       return;
-    case 2086: case 2087: case 2435: case 2436: case 2437: case 2438: case 4002: case 4009: case 2103: case 2104: case 2088:
+    case 2086: case 2087: case 2435: case 2436: case 2437: case 2438: case 2103: case 2104: case 2088:
     case 31: {
       KitPaintButton(p, "", kBronze, 0);
       const char* marks = number == 2086 ? "-" : number == 2087 ? "+" : number == 2435 || number == 2436 ? "^"
-                          : number == 2437 || number == 2438 ? "v"
-                          : number == 4009 ? "x" : "";
+                          : number == 2437 || number == 2438 ? "v" : "";
       if (marks[0]) KitDrawLabel(p, marks, 10, true, Rgb(31, 30, 26), p->width / 2, p->height / 2);
       return;
     }

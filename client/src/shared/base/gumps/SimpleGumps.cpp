@@ -147,6 +147,13 @@ CWaitingGump::CWaitingGump(int32_t, int32_t, const char* message, CGump* ownerGu
   // Texts from the server (a refused login's reason) may be longer than the
   // box holds: the copy keeps to the bound.
   if (message) text.assign(message, strnlen(message, kTextLimit));
+  // A text that runs past the small box's three lines (a refused login's
+  // reason) would lose its end behind the OK button: it takes the large box.
+  if (!large && !text.empty()) {
+    int32_t maxWidth = 0, totalHeight = 0, baseline = 0;
+    FontManager::CalcInfoWrap(kSmallFont, text.c_str(), kSmallTextWidth, &maxWidth, &totalHeight, &baseline, 0);
+    large = totalHeight > kSmallTextArea.bottom - kSmallTextArea.top;
+  }
   Build(ownerGump, busyRequest, innerPanel);
 }
 

@@ -1,0 +1,89 @@
+// The words on the kit's button arts as a player reads them: each art is
+// handed to the OCR program, which must find its label in every state (up,
+// lit, pressed). The messenger's buttons share their numbers with the party
+// window's, and the property icon's with the options window's selected tabs,
+// so one picture has to say what both windows mean. Pictures of every art
+// read stay beside the test program (pictures/read-art-*.bmp).
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shard/RoadReading.h"
+#include "support/TestSupport.h"
+#include "tools/datakit/GlyphRaster.h"
+#include "tools/datakit/GumpArtWriter.h"
+
+namespace {
+
+struct Words {
+  int32_t first, last;
+  const char* expected;   // each of its words must read
+  int32_t top = 0;        // the first row read: the mail icons' word stands under an envelope
+};
+
+// The messenger's buttons (up, lit, pressed) and minimised icons; the
+// property icon's three forms with the tab numbers they stand for too.
+constexpr Words kWords[] = {
+    {4000, 4000, "new", 18},  {4001, 4001, "mail", 18},    {4002, 4004, "del card"}, {4005, 4007, "forward"},
+    {4008, 4010, "contacts"}, {4011, 4013, "new"},     {4017, 4019, "delete"},   {4020, 4022, "x"},
+    {4023, 4025, "ok"},       {4026, 4028, "edit"},    {4029, 4031, "send"},     {236, 236, "4 info"},
+    {225, 225, "5 info"},     {227, 227, "6 info"},
+};
+
+// Letters set apart read as two words ("co ntacts"): a person reads one.
+std::string Joined(std::string words) {
+  std::erase(words, ' ');
+  return words;
+}
+
+// The art as a window shows it, inside its 2-pixel bevel and the pressed
+// look's 1-pixel shift: the program takes the bevel's lines for letters, a
+// person does not.
+datakit::WorldPicture Shown(const datakit::KitPicture& art, int32_t top) {
+  constexpr int32_t kBevel = 3;
+  top = std::max(top, kBevel);
+  datakit::WorldPicture p{art.width - 2 * kBevel, art.height - kBevel - top, {}};
+  for (int32_t y = top; y < art.height - kBevel; ++y)
+    for (int32_t x = kBevel; x < art.width - kBevel; ++x) p.pixels.push_back(art.at(x, y));
+  return p;
+}
+
+TEST(ButtonWords, EveryStateOfTheMessengersButtonsAndThePropertyIconReadsItsLabel) {
+  if (!datakit::RasterAvailable(datakit::KitFace::kSansBold)) GTEST_SKIP() << "no outline font on this machine";
+  if (!test::road::CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the arts were not read";
+  for (const Words& w : kWords)
+    for (int32_t n = w.first; n <= w.last; ++n) {
+      const std::string read = test::road::ReadPicture(Shown(datakit::KitGumpArtPicture(1, n, true), w.top),
+                                                       "art-" + std::to_string(n));
+      std::istringstream words(w.expected);
+      for (std::string word; words >> word;)
+        EXPECT_NE(Joined(read).find(word), std::string::npos) << n << ": read \"" << read << "\" for " << word;
+    }
+}
+
+TEST(ButtonWords, TheReplyArtIsAnArrowAndTheMinimisedIconsDiffer) {
+  // Reply, the web window's Back and the party's Leave share 4014-4016:
+  // no word says all three, a left arrow does: its gold narrows from the
+  // base on the right to the tip on the left.
+  for (int32_t n = 4014; n <= 4016; ++n) {
+    const datakit::KitPicture p = datakit::KitGumpArtPicture(1, n, true);
+    std::vector<size_t> gold(size_t(p.width), 0);
+    for (int32_t y = 3; y < p.height - 3; ++y)
+      for (int32_t x = 3; x < p.width - 3; ++x) {
+        const uint16_t c = p.at(x, y);
+        if (((c >> 10) & 31) >= 30 && ((c >> 5) & 31) >= 24 && (c & 31) < 16) ++gold[size_t(x)];
+      }
+    const auto first = std::find_if(gold.begin(), gold.end(), [](size_t g) { return g > 0; });
+    const auto last = std::find_if(gold.rbegin(), gold.rend(), [](size_t g) { return g > 0; });
+    ASSERT_NE(first, gold.end()) << n;
+    EXPECT_GE(*last, *first + 4) << n;
+  }
+  const datakit::KitPicture unread = datakit::KitGumpArtPicture(1, 4000, true), read = datakit::KitGumpArtPicture(1, 4001, true);
+  ASSERT_EQ(unread.width, read.width);
+  size_t differ = 0;
+  for (size_t i = 0; i < unread.pixels.size() && i < read.pixels.size(); ++i) differ += unread.pixels[i] != read.pixels[i];
+  EXPECT_GT(differ, unread.pixels.size() / 2);
+}
+
+}  // namespace
