@@ -10,10 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "RoadInput.h"
-#include "RoadPlayer.h"
-#include "ShardFixture.h"
-#include "app/EntryTestSupport.h"
+#include "MessengerRoadFixture.h"
 #include "comm/ContactList.h"
 #include "comm/GMChatGump.h"
 #include "comm/MailStore.h"
@@ -49,20 +46,6 @@ size_t JournalCount(const std::string& line, uint32_t* hue = nullptr) {
   return n;
 }
 
-void InjectClose() {
-  plat::Event e;
-  e.type = plat::EventType::Close;
-  plat::InjectEvent(e);
-}
-
-// The front-most box of that kind on the screen, or null.
-template <class Box>
-Box* FindBox() {
-  for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (auto* box = dynamic_cast<Box*>(g)) return box;
-  return nullptr;
-}
-
 std::u16string NewestHistoryLine() {
   GMChatGump* chat = TheGMChatGump();
   return chat && chat->history ? chat->history->GetLastLineText() : std::u16string();
@@ -70,26 +53,7 @@ std::u16string NewestHistoryLine() {
 
 bool HasLine(const shard::MessengerStandIn& s, const std::u16string& line) { return s.Count(line) > 0; }
 
-class MessengerRoad : public RoadFixture {
- protected:
-  void SetUp() override {
-    RoadFixture::SetUp();
-    ASSERT_TRUE(messenger.Listen(0, nullptr));
-    cfg = test::DemoInstallation() + "/ko.cfg";
-    savedCfg = test::ReadText(cfg);
-    std::string error;
-    ASSERT_TRUE(shard::PointConfigAtMessenger(cfg, messenger.port(), &error)) << error;
-  }
-  void TearDown() override {
-    test::WriteText(cfg, savedCfg);
-    RoadFixture::TearDown();
-    for (const std::string& f : messenger.faults()) ADD_FAILURE() << "messenger stand-in: " << f;
-    gGMSockLastAttempt = 0;
-  }
-
-  shard::MessengerStandIn messenger;
-  std::string cfg, savedCfg;
-};
+using MessengerRoad = MessengerRoadFixture;
 
 TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBackAfterAMinute) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));

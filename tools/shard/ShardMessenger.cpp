@@ -243,8 +243,11 @@ void MessengerStandIn::Serve(uint32_t waitMs) {
 void MessengerStandIn::PlayAnswers() {
   const uint32_t now = plat::Ticks();
   while (!answers_.empty() && int32_t(now - answers_.front().first) >= 0) {
+    // An answer to a reply keeps its subject.
+    const std::u16string& subject = answers_.front().second;
     mailbox_.push_back({nextNumber_++, ToPlayer(), FromBrenna(), u"Mon, Jan 06 12:00:00 2003 GMT",
-                        u"Re: " + answers_.front().second, u"Thank you for your letter. I will be at the inn.", 0});
+                        StartsWith(subject, u"Re: ") ? subject : u"Re: " + subject,
+                        u"Thank you for your letter. I will be at the inn.", 0});
     answers_.pop_front();
     SendLine(u"/p");
   }
