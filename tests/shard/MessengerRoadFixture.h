@@ -48,6 +48,15 @@ class MessengerRoadFixture : public RoadFixture {
     gGMSockLastAttempt = 0;
   }
 
+  // The real program run until it closes (the frame hook given before);
+  // false when a step of the run was not reached.
+  static bool RunProgram(const StepRunner& run) {
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    g_ManagerHooks.mouseUpdate = nullptr;
+    EXPECT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+    return run.reached().size() == run.size();
+  }
+
   shard::MessengerStandIn messenger;
   std::string cfg, savedCfg;
 };

@@ -178,9 +178,7 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
     }
     if (first.frames() + second.frames() > kGiveUpFrames) InjectClose();
   };
-  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  g_ManagerHooks.mouseUpdate = nullptr;
-  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+  ASSERT_TRUE(RunProgram(run));
   EXPECT_EQ(phase, Phase::Done);
 
   EXPECT_FALSE(connectedBeforeAccount) << "the account login names the account: no connection before it";
