@@ -18,8 +18,10 @@
 #include "comm/MessengerListGump.h"
 #include "comm/MessengerProtocol.h"
 #include "comm/MessengerState.h"
+#include "data/UniFont.h"
 #include "support/FuzzSupport.h"
 #include "support/WindowInput.h"
+#include "tools/datakit/UniFontWriter.h"
 
 namespace {
 
@@ -134,7 +136,12 @@ void ClickRow(fuzz::Input& in, bool shift) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::Ready();
+  // The messenger's texts are drawn in the Unicode font, which the kit's
+  // installation does not hold: the kit's writer puts it beside it.
+  fuzz::Once([] {
+    if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 11)) std::abort();
+    LoadUnicodeFont();
+  });
   fuzz::BeginDesk();
   static CheckingComm comm;
   CommServicesSlot::Set(&comm);
@@ -144,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   comm.connected = (in.TakeU8() & 1) == 0;
 
   fuzz::Run([&] {
-    CGumpManager::OpenMessenger();
+    if (!CGumpManager::OpenMessenger()) std::abort();
     for (int n = 0; n < 200 && in.size > 0; ++n) {
       const uint8_t op = in.TakeU8();
       bool listCame = false;

@@ -152,6 +152,18 @@ TEST_F(MessengerList, AnnsThreeAndBobsTwoMakeTwoGroupsAndTheSelectedOneOpens) {
   EXPECT_EQ(GroupRow(2)->box->Text(), u"3 Messages for Ann");
   // The group's lowest read state: one of each group is unread.
   EXPECT_EQ(GroupRow(2)->box->flags, HTMLBox3::kItalicFlags);
+  // A row not selected shows the list's background around its text.
+  {
+    desk.Frame();
+    HTMLBox3* row = GroupRow(2);
+    int32_t rx = 0, ry = 0, lx = 0, ly = 0;
+    row->GumpToScreenCoords(&rx, &ry);
+    Box()->GumpToScreenCoords(&lx, &ly);
+    const int32_t px = rx + row->width - 1, py = ry + 9;
+    const uint16_t background = Box()->FrameBitmap(0)->at(px - lx, py - ly);
+    ASSERT_NE(background, 0);
+    EXPECT_EQ(gumptest::GumpHarness::Probe(px, py), background);
+  }
 
   // A group's row stands for its first message; the second click on a
   // message row of it selects that one.
@@ -201,11 +213,21 @@ TEST_F(MessengerList, ASecondClickReadsTheMessageOrAsksForItsBodyFirst) {
   EXPECT_EQ(MessengerPendingRead.fromList, 1);
   EXPECT_EQ(MessengerPendingRead.fromReader, 0);
 
-  // With its body here the window opens at once: nothing is asked.
+  // The body comes: the read window opens from the list's corner at its
+  // size (raised to the read window's minimum).
   Dispatch(u"/r: 1\r\nSubject: S1\r\n\r\nthe body\r\n.\r\n");
   ASSERT_EQ(MessengerMessages.At(2)->bodyLoaded, 1);
+  ASSERT_TRUE(MessengerReadWindow && IsLiveGump(MessengerReadWindow));
+  EXPECT_EQ(MessengerReadWindow->x, 0);
+  EXPECT_EQ(MessengerReadWindow->y, 0);
+  EXPECT_EQ(MessengerReadWindow->height, TheMessengerList()->height);
+  CloseMessengerWindow(MessengerReadWindow);
+  // With its body here the window opens at once: nothing is asked.
+  comm.Take();
   ClickRow(MessageRow(2));
-  EXPECT_TRUE(comm.Take().empty());
+  for (const std::string& line : comm.Take()) EXPECT_NE(line.substr(0, 2), "6 ") << line;
+  EXPECT_TRUE(MessengerReadWindow && IsLiveGump(MessengerReadWindow));
+  CloseMessengerWindow(MessengerReadWindow);
 
   // Reply and Forward ask the same way for a body not here yet.
   ClickRow(MessageRow(3));

@@ -1,8 +1,8 @@
-// The road tests of the game-master connection: the demo's configuration
-// names the stand-in game-master chat and mail server (on a free port) for
-// the test and is put back after it; the stand-in must report no fault.
+// The road tests of the game-master connection on the stand-in's road, with
+// the program run and the boxes found as the messenger roads need.
 #pragma once
 
+#include "MessengerStandInRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "RoadState.h"
@@ -31,23 +31,8 @@ Box* FindBox(CGump* first = CGumpManager::head) {
   return nullptr;
 }
 
-class MessengerRoadFixture : public RoadFixture {
+class MessengerRoadFixture : public MessengerStandInRoad {
  protected:
-  void SetUp() override {
-    RoadFixture::SetUp();
-    ASSERT_TRUE(messenger.Listen(0, nullptr));
-    cfg = test::DemoInstallation() + "/ko.cfg";
-    savedCfg = test::ReadText(cfg);
-    std::string error;
-    ASSERT_TRUE(shard::PointConfigAtMessenger(cfg, messenger.port(), &error)) << error;
-  }
-  void TearDown() override {
-    test::WriteText(cfg, savedCfg);
-    RoadFixture::TearDown();
-    for (const std::string& f : messenger.faults()) ADD_FAILURE() << "messenger stand-in: " << f;
-    gGMSockLastAttempt = 0;
-  }
-
   // The real program run until it closes (the frame hook given before);
   // false when a step of the run was not reached.
   static bool RunProgram(const StepRunner& run) {
@@ -56,9 +41,6 @@ class MessengerRoadFixture : public RoadFixture {
     EXPECT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
     return run.reached().size() == run.size();
   }
-
-  shard::MessengerStandIn messenger;
-  std::string cfg, savedCfg;
 };
 
 }  // namespace test::road

@@ -32,6 +32,15 @@ HTMLListRow::HTMLListRow(CGump* owner, int32_t rowIndex) : row(rowIndex) {
 
 void HTMLListRow::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
 
+// A row is hit anywhere in its rectangle, but its picture is only its text
+// and highlight: drawn opaque, a cleared row would hide the list's
+// background and the dark text on it.
+void HTMLListRow::Draw(const ScreenRect& dirty) {
+  if (!visible) return;
+  DrawOwnBitmap(dirty);
+  for (CGump* c = lastChild; c; c = c->prev) c->Draw(dirty);
+}
+
 HTMLBox* HTMLListRow::AddBox(uint32_t flags, const std::u16string& text) {
   auto* box = new HTMLBox(this, row, flags, false, true);
   box->SetText(text.c_str(), 1);

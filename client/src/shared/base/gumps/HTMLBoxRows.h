@@ -47,6 +47,9 @@ class HTMLListRow : public CGump {
  public:
   // The release gives the mouse back.
   void OnLButtonUp(int32_t x, int32_t y) override;
+  // The cleared bitmap lets the list show through; a highlighted row is
+  // drawn inverted.
+  void Draw(const ScreenRect& dirty) override;
   bool IsPixelHit() override { return false; }
   bool IsHTMLFamily() override { return true; }
 
