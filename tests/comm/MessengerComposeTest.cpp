@@ -218,6 +218,19 @@ TEST_F(MessengerCompose, AMailTooLongForOneLineIsRefusedAndTheWindowStays) {
   }
 }
 
+// A forward quoting a letter of 32,000 units cannot go out on one line.
+TEST_F(MessengerCompose, AForwardOfALongLetterIsRefusedWhole) {
+  AnnSaysHi();
+  Attach(1, std::u16string(32000, u'z'));
+  MessengerComposeGump* forward = Compose(Opener(), 0, -1, 0);
+  mail.Take();
+  Write(forward, u"see below");
+  Press(forward, kHtmlSend);
+  EXPECT_EQ(SentMail(), "");
+  EXPECT_EQ(MessengerComposeWindow, forward);
+  EXPECT_NE(BoxSaying(u"This message is too long to send."), nullptr);
+}
+
 TEST_F(MessengerCompose, ALineTheConnectionDidNotQueueKeepsTheWindow) {
   AnnSaysHi();
   MessengerComposeGump* window = Compose(Opener(), 0, -1, -1);

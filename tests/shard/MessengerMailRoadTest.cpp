@@ -75,7 +75,7 @@ bool Press(HTMLGump* window, int32_t kind) {
 }
 
 bool ConfirmQuestion() {
-  YesNoBox* box = FindBox<YesNoBox>();
+  YesNoBox* box = MessengerRoadFixture::FindBox<YesNoBox>();
   return box && Press(box, kHtmlOk);
 }
 

@@ -14,24 +14,26 @@
 
 namespace test::road {
 
-inline void InjectClose() {
-  plat::Event e;
-  e.type = plat::EventType::Close;
-  plat::InjectEvent(e);
-}
-
-// The front-most window of that kind on the screen, a window's own boxes
-// (its children) included, or null.
-template <class Box>
-Box* FindBox(CGump* first = CGumpManager::head) {
-  for (CGump* g = first; g; g = g->next) {
-    if (auto* box = dynamic_cast<Box*>(g)) return box;
-    if (Box* owned = FindBox<Box>(g->firstChild)) return owned;
-  }
-  return nullptr;
-}
-
 class MessengerRoadFixture : public MessengerStandInRoad {
+ protected:
+  static void InjectClose() {
+    plat::Event e;
+    e.type = plat::EventType::Close;
+    plat::InjectEvent(e);
+  }
+
+ public:
+  // The front-most window of that kind on the screen, a window's own boxes
+  // (its children) included, or null.
+  template <class Box>
+  static Box* FindBox(CGump* first = CGumpManager::head) {
+    for (CGump* g = first; g; g = g->next) {
+      if (auto* box = dynamic_cast<Box*>(g)) return box;
+      if (Box* owned = FindBox<Box>(g->firstChild)) return owned;
+    }
+    return nullptr;
+  }
+
  protected:
   // The real program run until it closes (the frame hook given before);
   // false when a step of the run was not reached.

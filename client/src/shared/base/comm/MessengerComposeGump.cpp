@@ -193,18 +193,8 @@ MessengerComposeGump::MessengerComposeGump(HTMLGump* opener, int32_t x0, int32_t
       }
   }
   title = replying ? u"Reply To Message" : forwarding ? u"Forward Message" : u"Send Message";
-  if (!replying) MakeRecipientBox(true);
-  from = Limited(MailSenderName(false));
-  const bool addressed = ChooseRecipient(chosen);
-  if (replying) to = addressed ? MessengerRecipientText(*MessengerContacts.At(chosen)) : kRecipientPlaceholder;
-
-  if (quoted && (replying || forwarding)) {
-    quotedNumber = quoted->number;
-    MakeSubjectBox(kSubjectStyle, Limited((replying ? u"Re: " : u"Fwd: ") + quoted->subject), false);
-  } else {
-    MakeSubjectBox(kSubjectStyle, kSubjectPlaceholder, true);
-  }
-
+  // The body first: the header boxes, made after it, are drawn over its
+  // top edge.
   const uint32_t bodyStyle = (opener && quoted && !quoted->toName.empty()) ? 0 : kHtmlNoLinks;
   std::u16string body = kBodyUnedited;
   if (opener) {
@@ -212,6 +202,18 @@ MessengerComposeGump::MessengerComposeGump(HTMLGump* opener, int32_t x0, int32_t
     if (replying || forwarding) body += kQuoteOpen + (quoted->body ? *quoted->body : std::u16string()) + kQuoteClose;
   }
   MakeBodyBox(bodyStyle, body, true);
+  if (quoted && (replying || forwarding)) {
+    quotedNumber = quoted->number;
+    MakeSubjectBox(kSubjectStyle, Limited((replying ? u"Re: " : u"Fwd: ") + quoted->subject), false);
+  } else {
+    MakeSubjectBox(kSubjectStyle, kSubjectPlaceholder, true);
+  }
+  if (!replying) MakeRecipientBox(true);
+  from = Limited(MailSenderName(false));
+  const bool addressed = ChooseRecipient(chosen);
+  if (replying) to = addressed ? MessengerRecipientText(*MessengerContacts.At(chosen)) : kRecipientPlaceholder;
+
+
 
   AddButton(kHtmlMinimise, 0);
   AddButton(kHtmlClose, 0);
@@ -265,17 +267,17 @@ MessengerServerComposeGump::MessengerServerComposeGump(HTMLGump*, int32_t x0, in
   recipientAddress = request.toAddress;
   recipientName = request.toName;
   recipientComment = kDummyComment;
+  const bool givenBody = !request.body.empty();
+  MakeBodyBox(request.bodyEditable ? 0 : kHtmlReadOnly, givenBody ? request.body : std::u16string(kServerBodyPlaceholder),
+              !givenBody);
+  const bool givenSubject = !request.subject.empty();
+  MakeSubjectBox(request.subjectEditable ? kSubjectStyle : kFixedSubjectStyle,
+                 givenSubject ? request.subject : std::u16string(kSubjectPlaceholder), !givenSubject);
   if (chooseRecipient)
     MakeRecipientBox(false);
   else
     to = Limited(request.toName);
   from = Limited(MailSenderName(senderIsAccount));
-  const bool givenSubject = !request.subject.empty();
-  MakeSubjectBox(request.subjectEditable ? kSubjectStyle : kFixedSubjectStyle,
-                 givenSubject ? request.subject : std::u16string(kSubjectPlaceholder), !givenSubject);
-  const bool givenBody = !request.body.empty();
-  MakeBodyBox(request.bodyEditable ? 0 : kHtmlReadOnly, givenBody ? request.body : std::u16string(kServerBodyPlaceholder),
-              !givenBody);
   AddButton(kHtmlMinimise, 0);
   AddButton(kHtmlClose, 0);
   AddButton(kHtmlGrip, 0);

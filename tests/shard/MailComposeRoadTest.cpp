@@ -1,0 +1,233 @@
+// The compose and read windows on the road a user takes: F3 opens the
+// messenger, a click on Brenna's group and two on one of her letters read
+// it (the body asked for, the letter marked read); Reply opens the compose
+// window with her letter quoted and the include-quote box; a line typed,
+// the box unticked and Send: the stand-in receives the mail without a
+// quote. Brenna's answer comes and the list is asked for again; Forward in
+// the read window, whose letter moved under the new list, asks for the body
+// again and opens the forward, which goes to the contact chosen in the
+// picker with the quote. Pictures of each screen are kept.
+#include <chrono>
+#include <thread>
+
+#include "RoadInput.h"
+#include "RoadPlayer.h"
+#include "MessengerRoadFixture.h"
+#include "ShardFixture.h"
+#include "app/EntryTestSupport.h"
+#include "comm/MailStore.h"
+#include "comm/MailWindows.h"
+#include "comm/MessengerAddressGump.h"
+#include "comm/MessengerComposeGump.h"
+#include "comm/MessengerContactBox.h"
+#include "comm/MessengerListGump.h"
+#include "comm/MessengerReadGump.h"
+#include "comm/MessengerState.h"
+#include "gumps/ButtonGump.h"
+#include "gumps/HTMLBox.h"
+#include "gumps/MouseManager.h"
+#include "net/GMSSock.h"
+#include "tools/shard/ShardMessenger.h"
+
+namespace {
+
+using namespace test::road;
+
+constexpr int kGiveUpFrames = 20000;
+
+void InjectClose() {
+  plat::Event e;
+  e.type = plat::EventType::Close;
+  plat::InjectEvent(e);
+}
+
+MessengerComposeGump* Compose() { return dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow); }
+MessengerReadGump* Reader() { return dynamic_cast<MessengerReadGump*>(MessengerReadWindow); }
+
+// The list's group row whose text holds the words, or null.
+HTMLBox3* GroupRow(const std::u16string& words) {
+  MessengerListGump* list = TheMessengerList();
+  if (!list || !list->list) return nullptr;
+  for (auto* rows : {&list->list->groupsBefore, &list->list->groupsAfter})
+    for (HTMLBox3* row : *rows)
+      if (row->box && row->box->Text().find(words) != std::u16string::npos) return row;
+  return nullptr;
+}
+
+// The open group's message row of that subject, or null.
+HTMLBox2* MessageRow(const std::u16string& subject) {
+  MessengerListGump* list = TheMessengerList();
+  if (!list || !list->list) return nullptr;
+  for (HTMLBox2* row : list->list->messageRows)
+    if (row->boxes[1] && row->boxes[1]->Text() == subject) return row;
+  return nullptr;
+}
+
+// The stored message of that subject, or null.
+const MessengerMessage* Stored(const std::u16string& subject) {
+  for (int i = 0; i < MessengerMessages.Count(); ++i)
+    if (MessengerMessages.At(i)->subject == subject) return MessengerMessages.At(i);
+  return nullptr;
+}
+
+bool ClickButton(HTMLGump* window, int32_t kind) {
+  if (!window || !window->buttons[size_t(kind)]) return false;
+  ClickOn(window->buttons[size_t(kind)]);
+  return true;
+}
+
+// The player clicks into the body and types a line.
+bool WriteBody(const std::u16string& text) {
+  MessengerComposeGump* compose = Compose();
+  if (!compose || !compose->bodyBox) return false;
+  // On the first line, where the caret can go.
+  const ScreenRect r = compose->bodyBox->ScreenRectangle();
+  ClickAt(r.left + compose->bodyBox->TextArea().left + 8, r.top + compose->bodyBox->TextArea().top + 8);
+  Type(text);
+  return true;
+}
+
+class MailComposeRoad : public MessengerRoadFixture {};
+
+TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "mail-compose-road-");
+  const std::u16string market = u"The market";
+  size_t listsBeforeAnswer = 0;
+
+  std::vector<Step> steps = {
+      {"the messages",
+       [] {
+         if (!IsGMSockConnected()) return false;
+         PressKey(plat::kKeyF1 + 2);
+         return true;
+       },
+       [] { return MessengerListState == 2 && GroupRow(u"from Brenna") != nullptr; }},
+      {"Brennas letters",
+       [] {
+         HTMLBox3* group = GroupRow(u"from Brenna");
+         if (!group) return false;
+         ClickOn(group);
+         return true;
+       },
+       [&] { return MessageRow(market) != nullptr; }},
+      {"the market selected",
+       [&] {
+         HTMLBox2* row = MessageRow(market);
+         if (!row) return false;
+         ClickOn(row);
+         return true;
+       },
+       [&] {
+         const MessengerListGump* list = TheMessengerList();
+         return list && list->list->selectionStart >= 0 && MessageRow(market) && MessageRow(market)->highlight;
+       }},
+      {"the market read",
+       [&] {
+         HTMLBox2* row = MessageRow(market);
+         if (!row) return false;
+         ClickOn(row);
+         return true;
+       },
+       [&] { return Reader() && Reader()->bodyBox->Text().find(u"candles") != std::u16string::npos; }},
+      {"the reply",
+       [] { return ClickButton(Reader(), kHtmlReply); },
+       [] { return Compose() && Compose()->buttons[kHtmlToggle] && Compose()->bodyBox->Document()->RunCount() > 1; }},
+      {"a line without the quote",
+       [] {
+         if (!WriteBody(u"I will bring them.")) return false;
+         ClickOn(Compose()->buttons[kHtmlToggle]);
+         return true;
+       },
+       [] { return Compose() && Compose()->includeQuote == 0 && Compose()->bodyBox->Text() == u"I will bring them."; }},
+      {"the reply sent",
+       [&] {
+         listsBeforeAnswer = messenger.Count(u"/s ");
+         return ClickButton(Compose(), kHtmlSend);
+       },
+       [&] { return !MessengerComposeWindow && messenger.sent().size() == 1; }},
+      {"Brennas answer",
+       [] {
+         plat::AdvanceVirtualClock(shard::kDemoAnswerDelayMs + 500);
+         return true;
+       },
+       [&] { return messenger.Count(u"/s ") > listsBeforeAnswer && Stored(u"Re: Re: The market") != nullptr; }},
+      {"the forward",
+       [] { return ClickButton(Reader(), kHtmlForward); },
+       [] { return Compose() && Compose()->recipientBox && Compose()->bodyBox->Document()->RunCount() > 1; }},
+      {"the picker",
+       [] {
+         // The box's report of a click: the kit's one-line fields are 30
+         // pixels high inside a frame of 16-pixel edges, which leaves them
+         // no text area to click in.
+         if (!Compose() || !Compose()->recipientBox) return false;
+         Compose()->recipientBox->parent->SendCommand(Compose()->recipientBox->command);
+         return true;
+       },
+       [] {
+         auto* picker = dynamic_cast<MessengerRecipientGump*>(MessengerRecipientWindow);
+         auto* box = picker ? dynamic_cast<MessengerContactBox*>(picker->contactBox) : nullptr;
+         return box && !box->rows.empty();
+       }},
+      {"Brenna chosen",
+       [] {
+         auto* picker = dynamic_cast<MessengerRecipientGump*>(MessengerRecipientWindow);
+         auto* box = picker ? dynamic_cast<MessengerContactBox*>(picker->contactBox) : nullptr;
+         if (!box) return false;
+         for (HTMLBox4* row : box->rows)
+           if (row->box && row->box->Text().rfind(u"Brenna", 0) == 0) {
+             ClickOn(row);
+             return true;
+           }
+         return false;
+       },
+       [] { return MessengerSelectedContact(MessengerRecipientWindow) >= 0; }},
+      {"the recipient",
+       [] { return ClickButton(MessengerRecipientWindow, kHtmlOk); },
+       [] { return !MessengerRecipientWindow && Compose() && Compose()->recipientSet; }},
+      {"the forward written", [] { return WriteBody(u"Look what she wrote."); },
+       [] { return Compose() && Compose()->bodyBox->Text() == u"Look what she wrote."; }},
+      {"the forward sent", [] { return ClickButton(Compose(), kHtmlSend); },
+       [&] { return !MessengerComposeWindow && messenger.sent().size() == 2; }},
+  };
+  StepRunner run(steps, "mail-compose-road-");
+
+  g_ManagerHooks.mouseUpdate = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MouseManager::Update();
+    messenger.Serve(0);
+    if (run.Tick(player.Frame(), player) || player.frames() > kGiveUpFrames) InjectClose();
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  g_ManagerHooks.mouseUpdate = nullptr;
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  // Read: the body asked for, then the read mark.
+  const std::vector<std::u16string>& lines = messenger.lines();
+  auto at = [&lines](const std::u16string& line) {
+    return size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
+  };
+  EXPECT_LT(at(u"/r 2"), at(u"/j 2 1"));
+  EXPECT_LT(at(u"/j 2 1"), lines.size());
+
+  // The reply: to Brenna, her subject answered, the typed line alone.
+  ASSERT_EQ(messenger.sent().size(), 2u);
+  const shard::SentMail& reply = messenger.sent()[0];
+  EXPECT_EQ(reply.to.address, shard::kDemoBrennaAddress);
+  EXPECT_EQ(reply.to.name, u"Brenna");
+  EXPECT_EQ(reply.to.comment, u"companion");
+  EXPECT_EQ(reply.fromNumber, shard::kDemoMessengerAccount);
+  EXPECT_EQ(reply.subject, u"Re: The market");
+  EXPECT_EQ(reply.body, u"I will bring them.");
+  EXPECT_EQ(messenger.mails()[0].find(u"<BQ>"), std::u16string::npos);
+
+  // The forward: asked for again after the new list, always quoted.
+  const shard::SentMail& forward = messenger.sent()[1];
+  EXPECT_EQ(forward.subject, u"Fwd: The market");
+  EXPECT_EQ(forward.body.rfind(u"Look what she wrote.<BQ>", 0), 0u);
+  EXPECT_NE(forward.body.find(u"Bring the candles you promised."), std::u16string::npos);
+  EXPECT_EQ(messenger.Count(u"/r 2"), 2u);
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+}  // namespace
