@@ -124,7 +124,15 @@ TEST_F(MessengerAddresses, EditingAnnsDescriptionSendsHerWithTheOwnAddressAndThe
   EXPECT_EQ(editor->y, 400 / 2 - 75);
   EXPECT_EQ(editor->width, 250);
   EXPECT_EQ(editor->height, 150);
-  editor->bodyBox->SetText(u"new", 1);
+  // The player types the new description over the old one.
+  const ScreenRect field = editor->bodyBox->ScreenRectangle();
+  desk.Frame();
+  desk.Click((field.left + field.right) / 2, (field.top + field.bottom) / 2);
+  ASSERT_EQ(CGumpManager::focus, editor->bodyBox);
+  desk.Key(plat::kKeyEnd);
+  for (int i = 0; i < 3; ++i) desk.Key(plat::kKeyBackspace);
+  desk.Type(u"new");
+  EXPECT_EQ(editor->Text(), u"new");
   Press(editor, kHtmlOk);
 
   EXPECT_EQ(comm.Take(), std::vector<std::string>{"3 <42@mail.host> <a1> \"Ann\" (new)"});

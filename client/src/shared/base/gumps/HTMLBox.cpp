@@ -85,6 +85,14 @@ void HTMLBox::SetRect(int32_t x0, int32_t y0, int32_t w, int32_t h) {
   } else {
     const int32_t left = GumpArtWidth(frameArts[3]), top = GumpArtHeight(frameArts[1]);
     textArea = ScreenRect{left, top, width - left, height - top};
+    // A one-line field lower than its frame (the messenger's fields are two
+    // strips and a line high) still shows and takes its line: the frame's
+    // top and bottom give way to it.
+    if ((flags & kHtmlBoxSingleLine) && textArea.bottom - textArea.top < kLineHeight) {
+      const int32_t line = std::min(height, kLineHeight);
+      textArea.top = (height - line) / 2;
+      textArea.bottom = textArea.top + line;
+    }
   }
   if (scrollBar) {
     textArea.right -= GumpArtWidth(ChatScrollBar::kWidthArt);
