@@ -1,13 +1,11 @@
 // The mail on the road a user takes, against the loopback shard and its
-// stand-in mail server: F3 opens the message list, which shows "Waiting for
-// messages..." and then the mail grouped by correspondent; a click on
-// Brenna's group opens it, two clicks on a message read it ("/r n", then the
-// read window and "/j n 1"); Reply opens the compose window with the quote
-// and its check box; a line typed, the box unticked and Send give the
-// stand-in a mail without a quote, and Brenna's answer comes into the list.
-// Delete card after a question sends her contact text with "/v", then
-// "/s ". New message, Discard and OK send nothing. The list closed says "/y ". Opened again and the desktop saved,
-// the player logs out and in: at world entry the connection is not up yet,
+// stand-in mail server, where the other mail roads do not go: F3 opens the
+// message list; a letter of Brenna's selected, Delete card and OK send her
+// contact text with "/v", then "/s ", and the stand-in drops her card. New
+// message, the recipient box clicked, Corwin picked in the picker and OK,
+// then Discard and OK send nothing. The list closed says "/y ". Opened
+// again and the desktop saved, the player logs out and in: at world entry
+// the connection is not up yet (a minute must pass since the last attempt),
 // and the list reopens once it is. Pictures of each screen are kept.
 #include <algorithm>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "comm/MailWindows.h"
 #include "comm/MessengerBoxes.h"
 #include "comm/MessengerComposeGump.h"
+#include "comm/MessengerContactBox.h"
 #include "comm/MessengerListGump.h"
 #include "comm/MessengerState.h"
 #include "gumps/HTMLBox.h"
@@ -56,15 +55,6 @@ HTMLBox2* MessageRow(std::u16string_view subject) {
   return nullptr;
 }
 
-// The group texts of the list, in order.
-std::vector<std::u16string> Groups() {
-  std::vector<std::u16string> out;
-  if (MessengerListGump* list = TheMessengerList())
-    for (auto* rows : {&list->list->groupsBefore, &list->list->groupsAfter})
-      for (HTMLBox3* row : *rows) out.push_back(RowText(row->box));
-  return out;
-}
-
 // A button of a window, when it is there and enabled.
 bool Press(HTMLGump* window, int32_t kind) {
   if (!window || !IsLiveGump(window) || !window->buttons[size_t(kind)] ||
@@ -83,12 +73,6 @@ MessengerComposeGump* Compose() {
   return MessengerComposeWindow && IsLiveGump(MessengerComposeWindow)
              ? dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow)
              : nullptr;
-}
-
-bool Stored(std::u16string_view subject) {
-  for (int32_t i = 0; i < MessengerMessages.Count(); ++i)
-    if (MessengerMessages.At(i) && MessengerMessages.At(i)->subject == subject) return true;
-  return false;
 }
 
 // A click on the message when its group is open, else on Brenna's group
@@ -129,13 +113,11 @@ class MessengerMailRoad : public MessengerRoadFixture {
   std::vector<uint8_t> savedMacros;
 };
 
-TEST_F(MessengerMailRoad, TheListReadsRepliesDeletesACardDiscardsANewMessageAndReopensAfterTheLogin) {
+TEST_F(MessengerMailRoad, ACardDeletedANewMessageDiscardedAndTheListReopenedAfterTheLogin) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer first(shard_->loginPort(), "mail-road-");
   RoadPlayer second(shard_->loginPort(), "mail-road-again-");
-  bool sawWaiting = false;
   size_t listRequests = 0, mailsBeforeNew = 0;
-  std::vector<std::u16string> groups;
 
   std::vector<Step> steps = {
       {"the mailbox", [] { return true; },
@@ -147,47 +129,8 @@ TEST_F(MessengerMailRoad, TheListReadsRepliesDeletesACardDiscardsANewMessageAndR
          return true;
        },
        [&] {
-         sawWaiting = sawWaiting || (TheMessengerList() && MessengerListState == 1);
-         groups = Groups();
-         return messenger.Count(u"/s ") == listRequests + 1 && MessengerListState == 2 && groups.size() == 3;
+         return messenger.Count(u"/s ") == listRequests + 1 && MessengerListState == 2 && GroupRow(u"from Brenna");
        }},
-      {"a message selected", [] { return SelectBrennasMessage(u"The market"); },
-       [] { return MessageRow(u"The market") && MessageRow(u"The market")->highlight; }},
-      {"the message read", [] { return SelectBrennasMessage(u"The market"); },
-       [&] {
-         return messenger.Count(u"/r 2") == 1 && MessengerReadWindow && messenger.Count(u"/j 2 1") == 1;
-       }},
-      {"the reply", [] { return Press(MessengerReadWindow, kHtmlReply); },
-       [] { return Compose() && Compose()->buttons[kHtmlToggle] && Compose()->includeQuote; }},
-      {"the body clicked",
-       [] {
-         if (!Compose() || !Compose()->bodyBox) return false;
-         // On the first line, where the caret goes.
-         HTMLBox* body = Compose()->bodyBox;
-         const ScreenRect r = body->ScreenRectangle();
-         ClickAt(r.left + body->textArea.left + 6, r.top + body->textArea.top + 6);
-         return true;
-       },
-       [] { return Compose() && !Compose()->bodyBox->placeholder && Compose()->bodyBox->selectionStart >= 0; }},
-      {"a line typed without the quote",
-       [] {
-         Type(u"I will bring them.");
-         return Press(Compose(), kHtmlToggle);
-       },
-       [] {
-         return Compose() && !Compose()->includeQuote && !Compose()->buttons[kHtmlSend]->disabledFlag &&
-                Compose()->bodyBox->Text().find(u"I will bring them.") != std::u16string::npos;
-       }},
-      {"sent", [] { return Press(Compose(), kHtmlSend); },
-       [&] { return !Compose() && messenger.sent().size() == 1; }},
-      {"Brenna's answer",
-       [&] {
-         listRequests = messenger.Count(u"/s ");
-         plat::AdvanceVirtualClock(shard::kDemoAnswerDelayMs);
-         Press(MessengerReadWindow, kHtmlClose);
-         return true;
-       },
-       [&] { return messenger.Count(u"/s ") > listRequests && MessengerListState == 2 && Stored(u"Re: The market"); }},
       {"the card's question", [] { return SelectBrennasMessage(u"The market"); },
        [] { return Press(TheMessengerList(), kHtmlDeleteCard); }},
       {"the card deleted",
@@ -198,6 +141,22 @@ TEST_F(MessengerMailRoad, TheListReadsRepliesDeletesACardDiscardsANewMessageAndR
        [&] { return messenger.Count(u"/v " + kBrennaContact) == 1 && messenger.Count(u"/s ") > listRequests; }},
       {"a new message", [] { return Press(TheMessengerList(), kHtmlNew); },
        [] { return Compose() && Compose()->recipientBox; }},
+      {"the picker", [] { return Compose() && (ClickOn(Compose()->recipientBox), true); },
+       [] {
+         auto* box = MessengerRecipientWindow ? dynamic_cast<MessengerContactBox*>(MessengerRecipientWindow->contactBox)
+                                              : nullptr;
+         return box && !box->rows.empty();
+       }},
+      {"Corwin picked",
+       [] {
+         auto* box = dynamic_cast<MessengerContactBox*>(MessengerRecipientWindow->contactBox);
+         for (HTMLBox4* row : box->rows)
+           if (RowText(row->box).starts_with(u"Corwin")) ClickOn(row);
+         return true;
+       },
+       [] { return Press(MessengerRecipientWindow, kHtmlOk); }},
+      {"the recipient shown", [] { return true; },
+       [] { return !MessengerRecipientWindow && Compose() && Compose()->recipientName == u"Corwin"; }},
       {"discarded",
        [&] {
          mailsBeforeNew = messenger.mails().size();
@@ -226,7 +185,7 @@ TEST_F(MessengerMailRoad, TheListReadsRepliesDeletesACardDiscardsANewMessageAndR
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     messenger.Serve(0);
-    if (first.frames() + second.frames() > kGiveUpFrames) InjectClose();
+    if (first.frames() + second.frames() > kGiveUpFrames) CloseProgram();
     switch (phase) {
       case Phase::First:
         if (run.Tick(first.Frame(), first)) {
@@ -258,7 +217,7 @@ TEST_F(MessengerMailRoad, TheListReadsRepliesDeletesACardDiscardsANewMessageAndR
         if (TheMessengerList() && MessengerListState == 2) {
           KeepShownFrame("mail-road-again-reopened");
           phase = Phase::Done;
-          InjectClose();
+          CloseProgram();
         }
         break;
       default: break;
@@ -267,26 +226,14 @@ TEST_F(MessengerMailRoad, TheListReadsRepliesDeletesACardDiscardsANewMessageAndR
   ASSERT_TRUE(RunProgram(run));
   EXPECT_EQ(phase, Phase::Done);
 
-  // The list waited for the messages, then showed Corwin's letter, Brenna's
-  // two and the one to the help desk, grouped.
-  EXPECT_TRUE(sawWaiting);
-  EXPECT_EQ(groups, (std::vector<std::u16string>{u"1 Message from Corwin", u"2 Messages from Brenna",
-                                                 u"1 Message for Help Desk"}));
-  // The reply: to Brenna, without the quote.
-  ASSERT_GE(messenger.sent().size(), 1u);
-  const shard::SentMail& reply = messenger.sent()[0];
-  EXPECT_EQ(reply.to.name, u"Brenna");
-  EXPECT_EQ(reply.subject, u"Re: The market");
-  EXPECT_EQ(reply.body.find(u"<BQ>"), std::u16string::npos) << "the quote unticked";
-  EXPECT_NE(reply.body.find(u"I will bring them."), std::u16string::npos) << std::string(reply.body.begin(), reply.body.end());
-  // The card: Brenna's contact gone on the server.
+  // Brenna's card deleted on the server and here.
   EXPECT_EQ(std::count_if(messenger.contacts().begin(), messenger.contacts().end(),
                           [](const shard::StandInContact& c) { return c.name == u"Brenna"; }),
             0);
   EXPECT_FALSE(HasContact(u"Brenna"));
   // The discarded message sent nothing.
   EXPECT_EQ(messenger.mails().size(), mailsBeforeNew);
-  EXPECT_EQ(messenger.sent().size(), 1u);
+  EXPECT_TRUE(messenger.sent().empty());
   EXPECT_EQ(closesBeforeLogout, 1u) << "the list closed once before the logout";
 
   // After the login the list waited for the connection, which comes a

@@ -16,7 +16,7 @@ namespace test::road {
 
 class MessengerRoadFixture : public MessengerStandInRoad {
  protected:
-  static void InjectClose() {
+  static void CloseProgram() {
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);

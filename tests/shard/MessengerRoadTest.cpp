@@ -46,6 +46,12 @@ size_t JournalCount(const std::string& line, uint32_t* hue = nullptr) {
   return n;
 }
 
+void InjectClose() {
+  plat::Event e;
+  e.type = plat::EventType::Close;
+  plat::InjectEvent(e);
+}
+
 std::u16string NewestHistoryLine() {
   GMChatGump* chat = TheGMChatGump();
   return chat && chat->history ? chat->history->GetLastLineText() : std::u16string();
