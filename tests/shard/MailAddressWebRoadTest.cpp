@@ -10,8 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "MessengerRoadFixture.h"
-#include "app/EntryTestSupport.h"
+#include "MessengerStandInRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "comm/ContactList.h"
@@ -105,7 +104,7 @@ bool WebShows(const std::u16string& title) {
   return web && web->title == title;
 }
 
-using MailAddressWebRoad = MessengerRoadFixture;
+using MailAddressWebRoad = MessengerStandInRoad;
 
 TEST_F(MailAddressWebRoad, TheBookEditsBrennasDescriptionAndTheWebWindowWalksItsPagesAndBack) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));

@@ -10,8 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "MessengerRoadFixture.h"
-#include "app/EntryTestSupport.h"
+#include "MessengerStandInRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "comm/HTMLGump.h"
@@ -60,7 +59,7 @@ bool Pressed(HTMLGump* window, int32_t kind) {
   return true;
 }
 
-class MailListRoad : public MessengerRoadFixture {};
+class MailListRoad : public MessengerStandInRoad {};
 
 TEST_F(MailListRoad, F3OpensTheGroupsAShiftedRangeIsDeletedAndTheIconTellsOfNewMail) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));

@@ -10,11 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "RoadInput.h"
-#include "RoadPlayer.h"
 #include "MessengerRoadFixture.h"
-#include "ShardFixture.h"
-#include "app/EntryTestSupport.h"
 #include "comm/ContactList.h"
 #include "comm/GMChatGump.h"
 #include "comm/MailStore.h"
@@ -56,14 +52,6 @@ void InjectClose() {
   plat::InjectEvent(e);
 }
 
-// The front-most box of that kind on the screen, or null.
-template <class Box>
-Box* FindBox() {
-  for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (auto* box = dynamic_cast<Box*>(g)) return box;
-  return nullptr;
-}
-
 std::u16string NewestHistoryLine() {
   GMChatGump* chat = TheGMChatGump();
   return chat && chat->history ? chat->history->GetLastLineText() : std::u16string();
@@ -71,7 +59,7 @@ std::u16string NewestHistoryLine() {
 
 bool HasLine(const shard::MessengerStandIn& s, const std::u16string& line) { return s.Count(line) > 0; }
 
-class MessengerRoad : public MessengerRoadFixture {};
+using MessengerRoad = MessengerRoadFixture;
 
 TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBackAfterAMinute) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
@@ -196,9 +184,7 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
     }
     if (first.frames() + second.frames() > kGiveUpFrames) InjectClose();
   };
-  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  g_ManagerHooks.mouseUpdate = nullptr;
-  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+  ASSERT_TRUE(RunProgram(run));
   EXPECT_EQ(phase, Phase::Done);
 
   EXPECT_FALSE(connectedBeforeAccount) << "the account login names the account: no connection before it";

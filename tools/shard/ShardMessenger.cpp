@@ -165,8 +165,8 @@ bool ParseSentMail(std::u16string_view text, SentMail* out) {
   if (!from) return false;
   const size_t sign = from->find(u'@');
   const std::u16string tail = u"@" + Wide(kDemoMailHost) + u"> \"";
-  if (sign == std::u16string_view::npos || from->substr(sign, tail.size()) != tail || from->size() < sign + tail.size() + 1 ||
-      from->back() != u'"')
+  if (sign == std::u16string_view::npos || from->substr(sign, tail.size()) != tail ||
+      from->size() < sign + tail.size() + 1 || from->back() != u'"')
     return false;
   out->fromNumber = WholeNumber(from->substr(0, sign));
   if (out->fromNumber < 0) return false;
@@ -333,9 +333,12 @@ void MessengerStandIn::Handle(const std::u16string& wire) {
 }
 
 StandInMail* MessengerStandIn::Find(int32_t number, const char* use) {
-  auto it = std::find_if(mailbox_.begin(), mailbox_.end(), [number](const StandInMail& m) { return m.number == number; });
+  auto it =
+      std::find_if(mailbox_.begin(), mailbox_.end(), [number](const StandInMail& m) { return m.number == number; });
   if (it != mailbox_.end()) return &*it;
-  if (use) faults_.push_back(std::string(use) + " for message " + std::to_string(number) + ", which the mailbox does not hold");
+  if (use)
+    faults_.push_back(std::string(use) + " for message " + std::to_string(number) +
+                      ", which the mailbox does not hold");
   return nullptr;
 }
 
@@ -491,7 +494,8 @@ size_t MessengerStandIn::Count(std::u16string_view line) const {
 bool PointConfigAtMessenger(const std::string& path, uint16_t port, std::string* error) {
   const std::string lines = "MessengerServer=127.0.0.1\nMessengerPort=" + std::to_string(port) +
                             "\nMessengerAccount=" + std::to_string(kDemoMessengerAccount) +
-                            "\nMessengerMailHost=" + kDemoMailHost + "\nMessengerWebPage=" + Narrow(kDemoWebPage) + "\n";
+                            "\nMessengerMailHost=" + kDemoMailHost +
+                            "\nMessengerWebPage=" + Narrow(kDemoWebPage) + "\n";
   if (ReplaceConfigLines(path,
                          {"MessengerServer", "MessengerPort", "MessengerAccount", "MessengerMailHost", "MessengerWebPage"},
                          lines))
