@@ -32,6 +32,12 @@ HTMLListRow::HTMLListRow(CGump* owner, int32_t rowIndex) : row(rowIndex) {
 
 void HTMLListRow::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullptr); }
 
+void HTMLListRow::Draw(const ScreenRect& dirty) {
+  if (!visible) return;
+  DrawOwnBitmap(dirty);
+  DrawChildGumps(dirty);
+}
+
 HTMLBox* HTMLListRow::AddBox(uint32_t flags, const std::u16string& text) {
   auto* box = new HTMLBox(this, row, flags, false, true);
   box->SetText(text.c_str(), 1);

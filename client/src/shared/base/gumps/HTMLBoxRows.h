@@ -47,6 +47,9 @@ class HTMLListRow : public CGump {
  public:
   // The release gives the mouse back.
   void OnLButtonUp(int32_t x, int32_t y) override;
+  // Drawn as the family draws: the cleared bitmap lets the list show
+  // through under the row's text, and only the highlight covers it.
+  void Draw(const ScreenRect& dirty) override;
   bool IsPixelHit() override { return false; }
   bool IsHTMLFamily() override { return true; }
 
