@@ -6,12 +6,15 @@
 // quote. Brenna's answer comes and the list is asked for again; Forward in
 // the read window, whose letter moved under the new list, asks for the body
 // again and opens the forward, which goes to the contact chosen in the
-// picker with the quote. Pictures of each screen are kept.
+// picker, opened by a click on the recipient box, with the quote. Pictures
+// of each screen are kept, and the recipient, the subject and the picker's
+// contact row are read from them as a person reads them.
 #include <chrono>
 #include <thread>
 
 #include "RoadInput.h"
 #include "RoadPlayer.h"
+#include "RoadReading.h"
 #include "MessengerRoadFixture.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
@@ -24,6 +27,7 @@
 #include "comm/MessengerReadGump.h"
 #include "comm/MessengerState.h"
 #include "gumps/ButtonGump.h"
+#include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
 #include "gumps/MouseManager.h"
 #include "net/GMSSock.h"
@@ -76,16 +80,37 @@ bool ClickButton(HTMLGump* window, int32_t kind) {
   return true;
 }
 
+// A click on the first line of a box's text, where the caret can go.
+void ClickIntoText(HTMLBox* box) {
+  const ScreenRect r = box->ScreenRectangle();
+  ClickAt(r.left + box->TextArea().left + 8, r.top + box->TextArea().top + 8);
+}
+
 // The player clicks into the body and types a line.
 bool WriteBody(const std::u16string& text) {
   MessengerComposeGump* compose = Compose();
   if (!compose || !compose->bodyBox) return false;
-  // On the first line, where the caret can go.
-  const ScreenRect r = compose->bodyBox->ScreenRectangle();
-  ClickAt(r.left + compose->bodyBox->TextArea().left + 8, r.top + compose->bodyBox->TextArea().top + 8);
+  ClickIntoText(compose->bodyBox);
   Type(text);
   return true;
 }
+
+MessengerContactBox* PickerContacts() {
+  auto* picker = dynamic_cast<MessengerRecipientGump*>(MessengerRecipientWindow);
+  return picker ? dynamic_cast<MessengerContactBox*>(picker->contactBox) : nullptr;
+}
+
+// The picker's row of the contact whose name begins the row, or null.
+HTMLBox4* ContactRow(const std::u16string& name) {
+  if (MessengerContactBox* box = PickerContacts())
+    for (HTMLBox4* row : box->rows)
+      if (row->box && row->box->Text().rfind(name, 0) == 0) return row;
+  return nullptr;
+}
+
+struct Reading {
+  std::string name, expected, read;
+};
 
 class MailComposeRoad : public MessengerRoadFixture {};
 
@@ -94,6 +119,11 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
   RoadPlayer player(shard_->loginPort(), "mail-compose-road-");
   const std::u16string market = u"The market";
   size_t listsBeforeAnswer = 0;
+  std::vector<Reading> readings;
+  std::u16string toggleTip;
+  auto read = [&readings](const std::string& name, CGump* g, const std::string& expected) {
+    readings.push_back({name, expected, CanRead() && g ? ReadScreen(g->ScreenRectangle(), name) : ""});
+  };
 
   std::vector<Step> steps = {
       {"the messages",
@@ -133,6 +163,18 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
       {"the reply",
        [] { return ClickButton(Reader(), kHtmlReply); },
        [] { return Compose() && Compose()->buttons[kHtmlToggle] && Compose()->bodyBox->Document()->RunCount() > 1; }},
+      {"the toggles tip",
+       [] {
+         if (!Compose() || !Compose()->buttons[kHtmlToggle]) return false;
+         const ScreenRect r = Compose()->buttons[kHtmlToggle]->ScreenRectangle();
+         Hands().move((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+         return true;
+       },
+       [&] {
+         if (!CGumpManager::tooltipGump || CGumpManager::tooltipText.empty()) return false;
+         toggleTip = CGumpManager::tooltipText;
+         return true;
+       }},
       {"a line without the quote",
        [] {
          if (!WriteBody(u"I will bring them.")) return false;
@@ -157,34 +199,35 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
        [] { return Compose() && Compose()->recipientBox && Compose()->bodyBox->Document()->RunCount() > 1; }},
       {"the picker",
        [] {
-         // The box's report of a click: the kit's one-line fields are 30
-         // pixels high inside a frame of 16-pixel edges, which leaves them
-         // no text area to click in.
          if (!Compose() || !Compose()->recipientBox) return false;
-         Compose()->recipientBox->parent->SendCommand(Compose()->recipientBox->command);
+         ClickIntoText(Compose()->recipientBox);
          return true;
        },
-       [] {
-         auto* picker = dynamic_cast<MessengerRecipientGump*>(MessengerRecipientWindow);
-         auto* box = picker ? dynamic_cast<MessengerContactBox*>(picker->contactBox) : nullptr;
-         return box && !box->rows.empty();
-       }},
+       [] { return ContactRow(u"Brenna") != nullptr; }},
+      {"the picker read",
+       [&] {
+         read("picker-row", ContactRow(u"Brenna"), "brenna");
+         return true;
+       },
+       [] { return true; }},
       {"Brenna chosen",
        [] {
-         auto* picker = dynamic_cast<MessengerRecipientGump*>(MessengerRecipientWindow);
-         auto* box = picker ? dynamic_cast<MessengerContactBox*>(picker->contactBox) : nullptr;
-         if (!box) return false;
-         for (HTMLBox4* row : box->rows)
-           if (row->box && row->box->Text().rfind(u"Brenna", 0) == 0) {
-             ClickOn(row);
-             return true;
-           }
-         return false;
+         HTMLBox4* row = ContactRow(u"Brenna");
+         if (!row) return false;
+         ClickOn(row);
+         return true;
        },
        [] { return MessengerSelectedContact(MessengerRecipientWindow) >= 0; }},
       {"the recipient",
        [] { return ClickButton(MessengerRecipientWindow, kHtmlOk); },
        [] { return !MessengerRecipientWindow && Compose() && Compose()->recipientSet; }},
+      {"the fields read",
+       [&] {
+         read("compose-to", Compose()->recipientBox, "brenna");
+         read("compose-subject", Compose()->subjectBox, "market");
+         return true;
+       },
+       [] { return true; }},
       {"the forward written", [] { return WriteBody(u"Look what she wrote."); },
        [] { return Compose() && Compose()->bodyBox->Text() == u"Look what she wrote."; }},
       {"the forward sent", [] { return ClickButton(Compose(), kHtmlSend); },
@@ -201,6 +244,8 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   g_ManagerHooks.mouseUpdate = nullptr;
   ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  EXPECT_EQ(toggleTip, u"Tick or untick");
 
   // Read: the body asked for, then the read mark.
   const std::vector<std::u16string>& lines = messenger.lines();
@@ -228,6 +273,10 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
   EXPECT_NE(forward.body.find(u"Bring the candles you promised."), std::u16string::npos);
   EXPECT_EQ(messenger.Count(u"/r 2"), 2u);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+  if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the fields were not read";
+  for (const Reading& r : readings)
+    EXPECT_NE(r.read.find(r.expected), std::string::npos)
+        << r.name << ": read \"" << r.read << "\" where \"" << r.expected << "\" should stand";
 }
 
 }  // namespace

@@ -109,8 +109,8 @@ KitPicture KitDesktopGumpPicture(int32_t number) {
   if (number == kClear) return Filled(40, 18, Solid(24, 8, 8), kInk);
   if (number == kPin) return Pin();
   if (number == kOrnament) return Ornament();
-  if (number == kHorizontalStrip) return Filled(32, 6, kBronze, kDarkBronze);
-  if (number == kVerticalStrip) return Filled(6, 32, kBronze, kDarkBronze);
+  if (number == kHorizontalStrip) return Filled(32, kKitStripThickness, kBronze, kDarkBronze);
+  if (number == kVerticalStrip) return Filled(kKitStripThickness, 32, kBronze, kDarkBronze);
   // The course frame: corners and edges 12 pixels, a parchment centre.
   const int32_t k = number - kCourseFrame;
   const int32_t w = k % 3 == 1 ? 32 : 12, h = k / 3 == 1 ? 32 : 12;

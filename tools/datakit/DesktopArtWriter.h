@@ -18,6 +18,9 @@ namespace datakit {
 // background art has exactly this colour.
 constexpr uint16_t kKitRadarMarker = 0x0421;
 constexpr int32_t kKitRadarLargeSide = 240, kKitRadarSmallSide = 160;
+// The game-area strip's thickness (the height of art 2700): windows size
+// their one-line fields by it, so the small frame's top and bottom match it.
+constexpr int32_t kKitStripThickness = 6;
 // The marked picture's size and the rectangle of the world it marks.
 constexpr uint32_t kKitCourseFileWidth = 512, kKitCourseFileHeight = 410;
 

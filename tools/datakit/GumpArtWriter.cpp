@@ -25,6 +25,10 @@ constexpr int32_t kFrames[] = {2600, 2620, 3000, 3500, 3600, 5054, 5100, 9200, 9
 // from the box's corner and its inner panel sits 15 pixels inside that, so
 // the corner pieces are 44 square; the other frames have 16-pixel corners.
 constexpr int32_t kBroadFrame = 2600, kBroadCorner = 44;
+// The small frame draws the one-line fields, 2 x the strip's thickness + 18
+// high: its top and bottom rows are as thick as the strip, which leaves the
+// fields an 18-pixel line to show their text and take their clicks.
+constexpr int32_t kSmallFrame = 3000;
 // Pictures of a fixed size, one or a run: the yes/no box and its buttons;
 // the play confirmation's background, password field and buttons; the
 // message box's buttons, busy (1150-1152) and OK (1153-1155); the runs of
@@ -135,7 +139,8 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
   for (int32_t first : kFrames)
     if (number >= first && number <= first + 8) {
       const int32_t k = number - first, corner = first == kBroadFrame ? kBroadCorner : 16;
-      const int32_t w = k % 3 == 1 ? 32 : corner, h = k / 3 == 1 ? 32 : corner;
+      const int32_t edge = first == kSmallFrame ? kKitStripThickness : corner;
+      const int32_t w = k % 3 == 1 ? 32 : corner, h = k / 3 == 1 ? 32 : edge;
       return Shape{w, h, false};
     }
   for (const SizedRun& run : kSized)

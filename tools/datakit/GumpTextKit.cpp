@@ -27,6 +27,9 @@ constexpr GumpText kTexts[] = {
     {227, 227, "Properties (double-click: change mode)", "Eigenschaften (Doppelklick: Modus)"},
     {236, 236, "Properties (double-click: change mode)", "Eigenschaften (Doppelklick: Modus)"},
     {510, 510, "Book", "Buch"},
+    // The check box, empty and ticked: the mail's include-quote toggle, the
+    // options' and the server layouts' boxes.
+    {210, 211, "Tick or untick", "An- oder abhaken"},
     // Message and question boxes.
     {1140, 1140, "Answer", "Antwort"},
     {1144, 1146, "Cancel", "Abbrechen"},

@@ -279,6 +279,10 @@ void CGump::Draw(const ScreenRect& dirty) {
   if (!visible) return;
   if (Image16* bitmap = FrameBitmap(currentFrame))
     BlitFrame(*bitmap, rowLength, dirty, IsPixelHit() ? SpanCopyTransparent : SpanCopy);
+  DrawChildGumps(dirty);
+}
+
+void CGump::DrawChildGumps(const ScreenRect& dirty) {
   for (CGump* c = lastChild; c;) {
     if (!ValidateGump(c, "CGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;

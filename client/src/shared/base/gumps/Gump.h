@@ -272,6 +272,8 @@ class CGump {
   // The controls that compose themselves into frame 0: its bitmap copied
   // over the screen while visible, and a hit anywhere in its rectangle.
   void DrawOwnBitmap(const ScreenRect& dirty);
+  // The children from the back to the front.
+  void DrawChildGumps(const ScreenRect& dirty);
   bool InsideOwnRectangle(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
 
   uint32_t checkWord = kCheckWord;

@@ -38,7 +38,7 @@ void HTMLListRow::OnLButtonUp(int32_t, int32_t) { MouseManager::SetCapture(nullp
 void HTMLListRow::Draw(const ScreenRect& dirty) {
   if (!visible) return;
   DrawOwnBitmap(dirty);
-  for (CGump* c = lastChild; c; c = c->prev) c->Draw(dirty);
+  DrawChildGumps(dirty);
 }
 
 HTMLBox* HTMLListRow::AddBox(uint32_t flags, const std::u16string& text) {

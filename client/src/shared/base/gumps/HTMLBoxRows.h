@@ -47,8 +47,8 @@ class HTMLListRow : public CGump {
  public:
   // The release gives the mouse back.
   void OnLButtonUp(int32_t x, int32_t y) override;
-  // The cleared bitmap lets the list show through; a highlighted row is
-  // drawn inverted.
+  // Drawn as the family draws: the cleared bitmap lets the list show
+  // through under the row's text, and only the highlight covers it.
   void Draw(const ScreenRect& dirty) override;
   bool IsPixelHit() override { return false; }
   bool IsHTMLFamily() override { return true; }
