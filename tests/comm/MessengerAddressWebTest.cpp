@@ -30,6 +30,8 @@
 
 namespace {
 
+using messengertest::Dispatch;
+
 // A compose window stand-in: keeps what its picker reports.
 class OwnerWindow : public HTMLGump {
  public:
@@ -43,15 +45,6 @@ class OwnerWindow : public HTMLGump {
   }
   std::vector<std::pair<int32_t, int32_t>> results;
 };
-
-void Dispatch(const std::u16string& line) {
-  std::vector<uint8_t> bytes;
-  for (char16_t c : line) {
-    bytes.push_back(uint8_t(c & 0xFF));
-    bytes.push_back(uint8_t(c >> 8));
-  }
-  GMChatHandleLine(bytes.data(), bytes.size());
-}
 
 class MessengerAddresses : public messengertest::MessengerDesk {
  protected:

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "comm/CommServices.h"
+#include "comm/MessengerProtocol.h"
 #include "comm/MessengerState.h"
 #include "gumps/DesktopFile.h"
 #include "support/GumpHarness.h"
@@ -32,6 +34,17 @@ struct RecordingComm : CommServices {
   bool connected = true;
   int unread = 0;
 };
+
+// One incoming line as the socket hands it over: two bytes a unit, low
+// byte first.
+inline void Dispatch(const std::u16string& line) {
+  std::vector<uint8_t> bytes;
+  for (char16_t c : line) {
+    bytes.push_back(uint8_t(c & 0xFF));
+    bytes.push_back(uint8_t(c >> 8));
+  }
+  GMChatHandleLine(bytes.data(), bytes.size());
+}
 
 class MessengerDesk : public ::testing::Test {
  protected:

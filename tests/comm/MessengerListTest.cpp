@@ -26,6 +26,8 @@
 
 namespace {
 
+using messengertest::Dispatch;
+
 std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 struct Mail {
@@ -57,15 +59,6 @@ constexpr const char16_t* kBob = u"\"Bob\" <20@h> (b)";
 const std::vector<Mail> kAnnAndBob = {
     {1, kAnn, kMe, 1, 1}, {2, kAnn, kMe, 2, 0}, {3, kAnn, kMe, 3, 1}, {4, nullptr, kBob, 4, 1}, {5, nullptr, kBob, 5, 0},
 };
-
-void Dispatch(const std::u16string& line) {
-  std::vector<uint8_t> bytes;
-  for (char16_t c : line) {
-    bytes.push_back(uint8_t(c & 0xFF));
-    bytes.push_back(uint8_t(c >> 8));
-  }
-  GMChatHandleLine(bytes.data(), bytes.size());
-}
 
 class MessengerList : public messengertest::MessengerDesk {
  protected:
