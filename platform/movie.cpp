@@ -149,10 +149,16 @@ struct Movie {
   std::vector<uint8_t> rgb;
 };
 
+namespace {
+// The movies open now: the libraries stay while one reads through them.
+int g_openMovies = 0;
+}  // namespace
+
 Movie* OpenMovie(const std::string& path) {
   if (!movie::LoadLibrary()) return nullptr;
   av_log_set_level(AV_LOG_QUIET);
   auto* m = new Movie;
+  ++g_openMovies;
   m->frames = CountFrames(path);
   bool ok = m->frames > 0 && OpenStream(&m->video, path, AVMEDIA_TYPE_VIDEO) && OpenDecoder(&m->video);
   if (ok) {
@@ -178,7 +184,16 @@ void CloseMovie(Movie* movie) {
   Release(&movie->video);
   Release(&movie->sound);
   delete movie;
+  --g_openMovies;
 }
+
+bool ReleaseMovieLibrary() {
+  if (g_openMovies > 0) return false;
+  if (movie::LibraryLoaded()) movie::ReleaseLibrary();
+  return true;
+}
+
+bool MovieLibraryLoaded() { return movie::LibraryLoaded(); }
 
 int32_t MovieFrameCount(const Movie* movie) { return movie ? movie->frames : 0; }
 double MovieFrameRate(const Movie* movie) { return movie ? movie->rate : 0.0; }

@@ -37,6 +37,13 @@ uint32_t ReadMovieSound(Movie* movie, int16_t* stereo, uint32_t frames);
 // Why they could not (a library or one of its functions missing); nothing
 // while they loaded or were not needed yet.
 std::optional<std::string> MovieLibraryMissing();
+// Lets the decoder's libraries go (the start-up's movies have played and
+// the libraries would sit in memory for the rest of the session); the next
+// movie loads them again. Refused, false, while a movie is open: it reads
+// through them.
+bool ReleaseMovieLibrary();
+// Whether the libraries are loaded now.
+bool MovieLibraryLoaded();
 // The libraries' file names: format, codec, scaler, utilities.
 std::vector<std::string> MovieLibraryNames();
 // Tests name other files (a missing one, to see the failure); the next movie

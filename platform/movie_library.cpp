@@ -26,14 +26,19 @@ bool LoadLibrary() {
   if (!ResolveFunction(entries.name, handles[library], what, names[library], #name)) return false;
     KO_MOVIE_FUNCTIONS(KO_MOVIE_LOAD)
 #undef KO_MOVIE_LOAD
-    // Written once: a song may be rendering through it on the audio thread
-    // when a test loads again.
-    static bool filled = false;
-    if (!filled) g_library = entries;
-    filled = true;
+    // Only the main thread calls the decoder (the movie's sound is refilled
+    // there too), so the table may be filled again after a release.
+    g_library = entries;
     return true;
   });
 }
+
+void ReleaseLibrary() {
+  g_library = Library{};
+  Libraries().Unload();
+}
+
+bool LibraryLoaded() { return Libraries().Loaded(); }
 
 }  // namespace movie
 

@@ -52,6 +52,10 @@ extern Library g_library;
 // Loads the libraries and every entry once, at the first call; false (the
 // reason then also in the last error) when one is missing.
 bool LoadLibrary();
+// Clears the table and closes the libraries; the next LoadLibrary opens
+// them again.
+void ReleaseLibrary();
+bool LibraryLoaded();
 
 }  // namespace plat::movie
 

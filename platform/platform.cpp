@@ -5,6 +5,7 @@
 #include "platform/audio.h"
 #include "platform/debug_sink.h"
 #include "platform/maximise.h"
+#include "platform/present_areas.h"
 #include "platform/present_seam.h"
 
 #include <algorithm>
@@ -504,15 +505,33 @@ void SetDesktopInfo(const DesktopInfo& info) {
 
 namespace {
 
-// Compares the new frame with the one shown, tile by tile, takes what
-// changed into the shown copy and returns the changed tiles, those of one
-// band that touch merged into one rectangle.
-std::vector<PresentRect> TakeChangedTiles(Frame& f, const uint16_t* pixels, int pitch) {
+// Compares the new frame with the one shown, tile by tile (only the tiles
+// `areas` meet, when given), takes what changed into the shown copy and
+// returns the changed tiles, those of one band that touch merged into one
+// rectangle.
+std::vector<PresentRect> TakeChangedTiles(Frame& f, const uint16_t* pixels, int pitch,
+                                          const std::vector<PresentRect>* areas = nullptr) {
   std::vector<PresentRect> changed;
   const int w = f.width, h = f.height;
+  const int across = (w + kPresentTileWidth - 1) / kPresentTileWidth;
+  const int down = (h + kPresentTileHeight - 1) / kPresentTileHeight;
+  std::vector<bool> looked;
+  if (areas) {
+    looked.assign(size_t(across) * size_t(down), false);
+    for (const PresentRect& a : *areas) {
+      const int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
+      const int x1 = std::min(a.x + a.width, w), y1 = std::min(a.y + a.height, h);
+      if (x1 <= x0 || y1 <= y0) continue;
+      for (int ty = y0 / kPresentTileHeight; ty <= (y1 - 1) / kPresentTileHeight; ++ty)
+        for (int tx = x0 / kPresentTileWidth; tx <= (x1 - 1) / kPresentTileWidth; ++tx)
+          looked[size_t(ty) * size_t(across) + size_t(tx)] = true;
+    }
+  }
   for (int top = 0; top < h; top += kPresentTileHeight) {
     const int bandHeight = std::min(kPresentTileHeight, h - top);
     for (int left = 0; left < w; left += kPresentTileWidth) {
+      if (areas && !looked[size_t(top / kPresentTileHeight) * size_t(across) + size_t(left / kPresentTileWidth)])
+        continue;
       const int tileWidth = std::min(kPresentTileWidth, w - left);
       const size_t bytes = size_t(tileWidth) * sizeof(uint16_t);
       bool differs = false;
@@ -549,7 +568,10 @@ bool BackendPresent(const Frame& f) {
 
 }  // namespace
 
-void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {
+namespace {
+
+void PresentChangedTiles(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format,
+                         const std::vector<PresentRect>* areas) {
   if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
   Frame& f = State().frame;
   if (f.width != width || f.height != height || f.format != format) {
@@ -566,7 +588,7 @@ void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, Pixe
     }
     f.shown.assign(1, PresentRect{0, 0, width, height});
   } else {
-    std::vector<PresentRect> changed = TakeChangedTiles(f, pixels, pitch);
+    std::vector<PresentRect> changed = TakeChangedTiles(f, pixels, pitch, areas);
     if (changed.empty() && !State().presentOwed) {
       f.unchanged++;
       return;
@@ -578,6 +600,17 @@ void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, Pixe
   }
   State().presentOwed = !BackendPresent(f);
   if (!State().presentOwed) f.presents++;
+}
+
+}  // namespace
+
+void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {
+  PresentChangedTiles(pixels, width, height, pitch, format, nullptr);
+}
+
+void PresentFrameAreas(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format,
+                       const std::vector<PresentRect>& areas) {
+  PresentChangedTiles(pixels, width, height, pitch, format, &areas);
 }
 
 void FailPresentsForTests(int count) { g_failingPresents = std::max(count, 0); }

@@ -30,7 +30,8 @@ bool ResolveFunction(Function*& slot, void* library, const char* what, const std
   return slot != nullptr;
 }
 
-// The libraries of one feature, loaded together on its first use and kept.
+// The libraries of one feature, loaded together on its first use and kept
+// (or let go by Unload, once nothing can call into them).
 // A failed load is not tried again (the feature stays off and says why once
 // asked) until the names change: tests name a missing library to see the
 // failure, then the real ones again.
@@ -47,8 +48,13 @@ class LibrarySet {
   std::vector<std::string> Names();
   // Other names for the next load (empty: the built-in ones).
   void SetNames(std::vector<std::string> names);
+  // Closes the libraries a load opened, so that their memory can go; the
+  // next Load opens them again. The caller has cleared its table first.
+  void Unload();
+  bool Loaded();
 
  private:
+  std::vector<void*> handles_;
   std::mutex lock_;
   const char* what_;
   const std::vector<std::string> builtIn_;

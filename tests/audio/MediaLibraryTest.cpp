@@ -5,6 +5,8 @@
 // names are back.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <functional>
 
 #include "MusicTestSupport.h"
@@ -95,3 +97,35 @@ INSTANTIATE_TEST_SUITE_P(Features, MediaLibraryTest, ::testing::ValuesIn(kFeatur
                          [](const auto& info) { return std::string(info.param.name) == "MIDI" ? "Midi" : "Movies"; });
 
 }  // namespace
+
+// Whether the process still has the library mapped (looked at without
+// loading it).
+bool Mapped(const std::string& soname) {
+  void* handle = dlopen(soname.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+}
+
+TEST(MovieLibraryRelease, TheLibrariesGoOnceNoMovieIsOpenAndALaterMovieLoadsThemAgain) {
+  music_test::NullDevice device;
+  music_test::MusicFolder folder{"", true};
+  ASSERT_TRUE(datakit::WriteMovies(folder.path()));
+  const std::string format = plat::MovieLibraryNames().front();
+  plat::Movie* movie = plat::OpenMovie(folder.path() + "/music/hvlogo.bik");
+  ASSERT_NE(movie, nullptr) << plat::LastError();
+  ASSERT_TRUE(plat::MovieLibraryLoaded());
+  EXPECT_FALSE(plat::ReleaseMovieLibrary()) << "an open movie reads through them";
+  EXPECT_TRUE(plat::MovieLibraryLoaded());
+  EXPECT_TRUE(plat::DecodeNextMovieFrame(movie));
+  plat::CloseMovie(movie);
+
+  EXPECT_TRUE(plat::ReleaseMovieLibrary());
+  EXPECT_FALSE(plat::MovieLibraryLoaded());
+  EXPECT_FALSE(Mapped(format)) << format << " stays in memory";
+  EXPECT_FALSE(plat::MovieLibraryMissing().has_value());
+  EXPECT_TRUE(plat::ReleaseMovieLibrary()) << "nothing loaded: nothing to let go";
+
+  EXPECT_TRUE(OpenKitMovie(folder.path())) << plat::LastError();
+  EXPECT_TRUE(plat::MovieLibraryLoaded());
+  EXPECT_TRUE(plat::ReleaseMovieLibrary());
+}

@@ -93,6 +93,7 @@ TEST_F(MovieTest, TheFirstStartPlaysBothLogosAndTheIntroThenTheMainMenu) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"hvlogo.bik", "crvlogo.bik", "intro.bik", "main menu"}));
   EXPECT_FALSE(MovieOpen());
+  EXPECT_FALSE(plat::MovieLibraryLoaded()) << "the decoder's libraries go after the last start-up movie";
 }
 
 TEST_F(MovieTest, LaterStartsPlayTheTwoLogosAndAKeySkipsTheFirst) {
@@ -104,11 +105,13 @@ TEST_F(MovieTest, LaterStartsPlayTheTwoLogosAndAKeySkipsTheFirst) {
   desk.Type(u"a");
   desk.Frame();
   EXPECT_EQ(Showing(), "crvlogo.bik") << "straight to the second logo";
+  ASSERT_TRUE(plat::MovieLibraryLoaded());
   desk.Press(300, 200);
   desk.Frame();
   desk.Frame();
   EXPECT_EQ(Showing(), "main menu");
   EXPECT_FALSE(MovieOpen());
+  EXPECT_FALSE(plat::MovieLibraryLoaded()) << "a skipped movie lets them go as well";
 }
 
 TEST_F(MovieTest, AMissingIntroEndsAtOnceAndTheMainMenuOpens) {
@@ -305,8 +308,13 @@ TEST_F(MovieTest, TheIntroButtonPlaysTheIntroAgainThenTheMainMenu) {
   StoredFilesLogout logout;
   logout.PlayIntroMovie(kIntroMovie);
   EXPECT_EQ(Showing(), "intro.bik");
+  // Played after the start-up's movies let the libraries go: they load again.
+  desk.Frame();
+  desk.Frame();
+  EXPECT_TRUE(plat::MovieLibraryLoaded());
   PlayThrough("intro.bik");
   EXPECT_EQ(Showing(), "main menu");
+  EXPECT_FALSE(plat::MovieLibraryLoaded());
 }
 
 TEST_F(MovieTest, TheWrapperRefusesASecondMovieAndAMissingFile) {

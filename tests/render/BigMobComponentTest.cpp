@@ -128,6 +128,36 @@ TEST_F(BigMobTest, ShiftedCellsAndLargeMounts) {
   SetWorldObjectServices(&services);
 }
 
+// The mount's liveness is kept between relinks; a mount given back to its
+// pool is not followed even when the slot still names it.
+TEST_F(BigMobTest, AMountThatEndedIsNotFollowedThroughItsSlot) {
+  struct Mounts : test::RecordingServices {
+    int32_t MountItemToBody(uint16_t) override { return 200; }
+  } mounts;
+  SetWorldObjectServices(&mounts);
+  struct Rider : TallMobile {
+    using TallMobile::TallMobile;
+    using CMobile::WantsComponents;
+  };
+  auto* rider = new Rider(4, 400, 30);
+  CDynamicObj* mount = NewDynamicObj(0x40000004, 16024, 0);
+  mount->EquipOn(rider, kMountLayer);
+  rider->PlaceAt(30, 30, 0);
+  bool band = false;
+  for (int pass = 0; pass < 2; ++pass) {   // asked, then answered from what was kept
+    EXPECT_TRUE(rider->WantsComponents(&band)) << pass;
+    EXPECT_TRUE(band) << pass;
+  }
+  mount->Release();
+  rider->layers[kMountLayer] = mount;   // the slot still names it
+  rider->mounted = 1;
+  EXPECT_FALSE(rider->WantsComponents(&band));
+  EXPECT_FALSE(band);
+  rider->layers[kMountLayer] = nullptr;
+  delete rider;
+  SetWorldObjectServices(&services);
+}
+
 TEST_F(BigMobTest, RemovingTheOwnerReleasesEveryPart) {
   auto* m = new TallMobile(1, 200, 150);
   m->PlaceAt(20, 20, 0);

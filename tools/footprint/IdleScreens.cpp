@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
   int frames = 0;
   // What the frames did at rest: each present and each note that the next
   // frame may look different is work that a screen left alone should not do.
+  // The notes count the windows and drops that moved as well: those are
+  // what the presents over the rain answer.
   uint64_t presentsBefore = 0, changesBefore = 0;
   g_ManagerHooks.mouseUpdate = [&] {
     MouseManager::Update();
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
       before = ClientThreads();
       frames = 0;
       presentsBefore = PresentCount();
-      changesBefore = FrameChangeCount() + FrameStepCount();
+      changesBefore = FrameChangeCount() + FrameStepCount() + FrameMotionCount();
       return;
     }
     if (rested < kSettle + window) return;
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
     r.wakeUpsPerSecond = (after.wakeUps - before.wakeUps) / seconds;
     r.framesPerSecond = frames / seconds;
     r.presentsPerSecond = double(PresentCount() - presentsBefore) / seconds;
-    r.changesPerSecond = double(FrameChangeCount() + FrameStepCount() - changesBefore) / seconds;
+    r.changesPerSecond = double(FrameChangeCount() + FrameStepCount() + FrameMotionCount() - changesBefore) / seconds;
     resting = false;
     ++next;
   };

@@ -10,6 +10,7 @@
 #include "app/MainLoop.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/present_areas.h"
 #include "render/DirtyRect.h"
 
 ScreenState g_Screen;
@@ -297,10 +298,16 @@ void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
   const int w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
   const int64_t size = int64_t(w) * h;
   const int64_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
+  // The kept frame is the one presented last, changed only here: only
+  // these areas need comparing with what the window shows.
+  static std::vector<plat::PresentRect> changed;
+  changed.clear();
   for (const ScreenRect& a : areas) {
     const int left = std::max(a.left, 0), right = std::min(a.right, w);
-    if (right <= left) continue;
-    for (int y = std::max(a.top, 0); y < std::min(a.bottom, h); ++y) {
+    const int top = std::max(a.top, 0), bottom = std::min(a.bottom, h);
+    if (right <= left || bottom <= top) continue;
+    changed.push_back(plat::PresentRect{left, top, right - left, bottom - top});
+    for (int y = top; y < bottom; ++y) {
       int64_t from = (s + int64_t(y) * w + left) % size;
       uint16_t* to = g_windowFrame.data() + int64_t(y) * w + left;
       // A row that runs past the end of the ring goes on at its start.
@@ -309,7 +316,7 @@ void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
       memcpy(to + first, g_backPixels, size_t(right - left - first) * sizeof(uint16_t));
     }
   }
-  plat::PresentFrame(g_windowFrame.data(), w, h, w, BackFormat());
+  plat::PresentFrameAreas(g_windowFrame.data(), w, h, w, BackFormat(), changed);
   CallHook(g_ManagerHooks.restoreSoftwareCursor);
   ++g_presents;
 }

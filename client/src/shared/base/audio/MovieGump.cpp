@@ -323,6 +323,9 @@ CMovieGump::~CMovieGump() {
       new CIntroMovieGump(kStepMainMenu);
       break;
     case kStepMainMenu:
+      // The last of the start-up's movies: the decoder's libraries would
+      // sit in memory for the whole session; a later movie loads them again.
+      plat::ReleaseMovieLibrary();
       FocusMainMenu();
       ResumeMenuSong();
       break;

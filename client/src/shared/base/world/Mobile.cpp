@@ -98,9 +98,18 @@ void CMobile::AddToDrawList() {
   PlayFootsteps();
 }
 
+bool CMobile::MountLive(const CDynamicObj* mount) {
+  if (!mount) return false;
+  if (mount == mountKnown && CDynamicObj::endings == mountKnownAt) return true;
+  if (!IsLivePointer(mount)) return false;
+  mountKnown = mount;
+  mountKnownAt = CDynamicObj::endings;
+  return true;
+}
+
 bool CMobile::WantsComponents(bool* largeMountBand) {
   CDynamicObj* mount = IsMounted() ? layers[kMountLayer] : nullptr;
-  const bool creatureMount = IsLivePointer(mount) && BodyIsCreatureType(World().MountItemToBody(mount->graphic));
+  const bool creatureMount = MountLive(mount) && BodyIsCreatureType(World().MountItemToBody(mount->graphic));
   *largeMountBand = creatureMount && IsLargeMountGraphic(mount->graphic);
   return BodyIsCreatureType(graphic) || creatureMount;
 }

@@ -39,6 +39,7 @@ class Pool {
 
   void Put(T* element) {
     LiveObjects::Remove(element);
+    ++CDynamicObj::endings;
     --inUse_;
     Link::Set(element, free_);
     free_ = element;

@@ -410,6 +410,7 @@ CDynamicObj::CDynamicObj() {
 }
 
 CDynamicObj::~CDynamicObj() {
+  ++endings;
   if (!World().IsQuitting()) TearDown();
 }
 

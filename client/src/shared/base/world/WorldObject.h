@@ -222,6 +222,10 @@ class CDynamicObj : public CObj {
  public:
   CDynamicObj();
   ~CDynamicObj() override;
+  // Counts every dynamic object that ended (destroyed, or given back to its
+  // pool): while it stands still, one found live still lives. The draw
+  // items made and dropped by the frame (a crowd's bands) leave it alone.
+  static inline uint64_t endings = 0;
 
   void Release() override;
   bool IsDropOnScroll() override { return true; }

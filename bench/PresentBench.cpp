@@ -1,0 +1,75 @@
+// Presenting a 640 x 480 frame in which only a few small things moved (the
+// rain's 70 drops, or 2 of them: each drop's old and new place an area):
+// given with the areas it changed in, against the same frame compared with
+// the one shown whole, in windows interleaved in the same run. "vs_whole"
+// is the present with its areas over the whole comparison; "areas" the
+// changed areas a frame.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "platform/platform.h"
+#include "platform/present_areas.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480, kDropSize = 8;
+
+// A frame whose drops step on by a few pixels each call, and the areas
+// (old and new place) that changed.
+class Rain {
+ public:
+  explicit Rain(int drops) : frame_(size_t(kW) * kH, 0x0421) {
+    for (int i = 0; i < drops; ++i) drops_.push_back(Drop{(i * 97) % (kW - kDropSize), (i * 53) % (kH - kDropSize)});
+  }
+  void Step() {
+    areas_.clear();
+    for (Drop& d : drops_) {
+      Paint(d, 0x0421);
+      areas_.push_back(plat::PresentRect{d.x, d.y, kDropSize, kDropSize});
+      d.x = (d.x + kW - 3) % (kW - kDropSize);
+      d.y = (d.y + 5) % (kH - kDropSize);
+      Paint(d, 0x7FFF);
+      areas_.push_back(plat::PresentRect{d.x, d.y, kDropSize, kDropSize});
+    }
+  }
+  const uint16_t* Pixels() const { return frame_.data(); }
+  const std::vector<plat::PresentRect>& Areas() const { return areas_; }
+
+ private:
+  struct Drop {
+    int x, y;
+  };
+  void Paint(const Drop& d, uint16_t colour) {
+    for (int y = d.y; y < d.y + kDropSize; ++y)
+      for (int x = d.x; x < d.x + kDropSize; ++x) frame_[size_t(y) * kW + size_t(x)] = colour;
+  }
+  std::vector<uint16_t> frame_;
+  std::vector<Drop> drops_;
+  std::vector<plat::PresentRect> areas_;
+};
+
+void BM_PresentRainFrame(benchmark::State& state) {
+  plat::Init(plat::Backend::Headless);
+  Rain rain(int(state.range(0)));
+  plat::PresentFrame(rain.Pixels(), kW, kH, kW, plat::PixelFormat::RGB555);
+  bench::Interleaved run(
+      state,
+      [&] {
+        rain.Step();
+        plat::PresentFrameAreas(rain.Pixels(), kW, kH, kW, plat::PixelFormat::RGB555, rain.Areas());
+      },
+      {bench::Reference{[&] {
+        rain.Step();
+        plat::PresentFrame(rain.Pixels(), kW, kH, kW, plat::PixelFormat::RGB555);
+      }}});
+  state.counters["vs_whole"] = run.Ratio(0);
+  state.counters["present_us"] = run.WorkNs() / 1000;
+  state.counters["areas"] = double(rain.Areas().size());
+}
+
+// {drops}
+BENCHMARK(BM_PresentRainFrame)->Arg(70)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
