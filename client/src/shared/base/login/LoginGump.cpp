@@ -48,7 +48,7 @@ CLoginGump::CLoginGump() {
   if (selectedRow < 0 || selectedRow >= kRows) selectedRow = 0;
   for (int32_t r = 0; r < kRows; ++r) {
     auto* row = new CInputControlSub(w + 180, kRowY[r], this, CInputControlSub::kFrameArt, 0,
-                                     CInputFieldGump::kModeText, kLoginNameField, 1, kRowHue, 1, 1, kRowWidth);
+                                     CInputFieldGump::kModeText, kLoginNameField, kRowFont, kRowHue, 1, 1, kRowWidth);
     row->height = kRowHeight;
     row->MakeFrameBitmap(0, row->width, row->height);
     row->hoverHue = kRowHoverHue;

@@ -22,6 +22,10 @@ class CLoginGump : public CGump {
   static constexpr int32_t kRowY[kRows] = {150, 190, 230, 270, 310};
   static constexpr int32_t kRowWidth = 280, kRowHeight = 30;
   static constexpr int32_t kRowHue = 902, kRowHoverHue = 696, kRowSelectedHue = 35;
+  // The names are written in the font the account and creation windows
+  // write a name in: the compact message font sat tiny against the slot's
+  // top border, as the slot has no top margin.
+  static constexpr int32_t kRowFont = 5;
   // The fourth row's text sits nearer its left edge.
   static constexpr uint8_t kRowLeftMargin = 22, kFourthRowLeftMargin = 11;
   static constexpr int32_t kEmptyRowTooltip = 100023, kFilledRowTooltip = 100022;

@@ -92,11 +92,15 @@ CBookGump::CBookGump(int32_t x0, int32_t y0, int32_t art, CDynamicObj* book, con
   titleField = CUnicodeInputControlGump::CUnicodeInputControlGumpPlain(
       kTitleX, kTitleY, this, kFieldWidth, 2 * lineHeight + 8, 0, kTitleUnits, 1, kFieldHue, 1, 0, 0);
   titleField->SetText(title.c_str(), kTitleUnits);
+  // Title and author are written in the pages' ink: the hue the fields are
+  // made with is the light one of the dark windows, pale on a page.
+  titleField->colour = kTextColour;
   titleField->Redraw();
   CGumpManager::AddGump(titleField, this);
   authorField = CUnicodeInputControlGump::CUnicodeInputControlGumpPlain(
       kTitleX, kAuthorY, this, kFieldWidth, lineHeight + 4, 0, kAuthorUnits, 1, kFieldHue, 1, 0, 0);
   authorField->SetText(author.c_str(), kAuthorUnits);
+  authorField->colour = kTextColour;
   authorField->Redraw();
   CGumpManager::AddGump(authorField, this);
 
