@@ -255,6 +255,6 @@ const char* automation::CommandName(int number) {
 }
 
 const AutomationCommandEntry* GetAutomationCommandTable() {
-  static const std::array<AutomationCommandEntry, automation::kCommandCount + 1> table = BuildTable();
-  return table.data();
+  static const std::array<AutomationCommandEntry, automation::kCommandCount + 1> AutomationCommandTable = BuildTable();
+  return AutomationCommandTable.data();
 }
