@@ -179,7 +179,7 @@ TEST_F(MessengerMailRoad, ACardDeletedANewMessageDiscardedAndTheListReopenedAfte
   StepRunner run(steps, "mail-road-");
 
   enum class Phase { First, Saving, Second, Reconnect, Done } phase = Phase::First;
-  size_t savedAt = 0, closesBeforeLogout = 0, connectionsAtEntry = 0, listRequestsAtEntry = 0;
+  size_t savedAt = 0, reopenedAt = 0, closesBeforeLogout = 0, connectionsAtEntry = 0, listRequestsAtEntry = 0;
   bool listAtEntry = true, listBeforeConnect = false;
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -214,7 +214,9 @@ TEST_F(MessengerMailRoad, ACardDeletedANewMessageDiscardedAndTheListReopenedAfte
       case Phase::Reconnect:
         second.Frame();
         listBeforeConnect = listBeforeConnect || (TheMessengerList() && !IsGMSockConnected());
-        if (TheMessengerList() && MessengerListState == 2) {
+        // The picture waits for the list's first frames to be shown.
+        if (TheMessengerList() && MessengerListState == 2 && !reopenedAt) reopenedAt = size_t(second.frames());
+        if (reopenedAt && size_t(second.frames()) > reopenedAt + 10) {
           KeepShownFrame("mail-road-again-reopened");
           phase = Phase::Done;
           CloseProgram();
