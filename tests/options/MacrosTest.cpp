@@ -346,6 +346,22 @@ TEST_F(MacroTest, ATextLongerThanALineIsWrittenAsMuchAsReadsBack) {
   }
 }
 
+TEST_F(MacroTest, ALineEndUnitBeyondTheEncodedFormsReachIsCutAwayAndTheLineReadsTheSameSavedAgain) {
+  // 90 units of three encoded bytes each fill more than a line; the unit
+  // with a line end byte after them cannot be kept in either form. The
+  // units before it go out as UTF-16, which a second save writes alike.
+  MacroList m = Parse("F4 0 0 0\nSay hello\n########\n");
+  ASSERT_EQ(m.size(), 1u);
+  const std::u16string kept(90, u'\u4E00');
+  m[0].actions[0].text = kept + u"\u4E0A" + u"x";
+  const std::vector<uint8_t> once = WriteMacroFile(m);
+  const MacroList back = ParseMacroFile(once.data(), once.size(), SystemKeyNames());
+  ASSERT_EQ(back.size(), 1u);
+  ASSERT_EQ(back[0].actionCount, 1);
+  EXPECT_EQ(back[0].actions[0].text, kept);
+  EXPECT_EQ(WriteMacroFile(back), once);
+}
+
 TEST_F(MacroTest, TheFirstMacroWithExactlyTheKeysModifiersStarts) {
   g_Macros = Parse("F1 1 0 0\n" + UnitLine(u"Bow ") + "########\nF1 1 0 1\n" + UnitLine(u"Salute ") +
                    "########\nF1 1 0 0\n" + UnitLine(u"Salute ") + "########\n");

@@ -195,6 +195,17 @@ void EncodeUnit(char16_t unit, std::vector<uint8_t>* out) {
 
 size_t EncodedSize(char16_t unit) { return unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3; }
 
+// How many units of the text one line holds in the form.
+size_t UnitsThatFit(const std::u16string& text, bool encoded) {
+  size_t units = 0, bytes = encoded ? kEncodedLead : 1;
+  for (; units < text.size(); ++units) {
+    const size_t more = encoded ? EncodedSize(text[units]) : 2;
+    if (bytes + more > kMacroLineBytes) break;
+    bytes += more;
+  }
+  return units;
+}
+
 // The units of an encoded line after its mark; false for bytes that are no
 // unit. A four-byte sequence (a file saved by an editor) gives the two
 // units of its surrogate pair.
@@ -309,17 +320,24 @@ bool ParseKeyLine(const MacroLine& line, const MacroKeyNames& names, MacroRecord
 // form when a unit holds a line end byte. No more units than a line read
 // back keeps, and no blanks left at the end of a cut text, which reading
 // would drop, so the file reads back as it was written.
+//
+// The form follows the units kept: when the unit with a line end byte lies
+// beyond what the encoded form holds, the text is kept up to that unit as
+// UTF-16, so that saving the file again writes the same line.
 void PutActionLine(const MacroAction& action, std::vector<uint8_t>* out) {
   std::u16string text = MacroActionText(action);
-  const bool encoded = std::any_of(text.begin(), text.end(), HoldsLineEndByte);
-  size_t units = 0, bytes = encoded ? kEncodedLead : 1;
-  for (; units < text.size(); ++units) {
-    const size_t more = encoded ? EncodedSize(text[units]) : 2;
-    if (bytes + more > kMacroLineBytes) break;
-    bytes += more;
+  const size_t whole = text.size();
+  auto holdsLineEnd = [](const std::u16string& t) { return std::any_of(t.begin(), t.end(), HoldsLineEndByte); };
+  bool encoded = true;
+  text.resize(UnitsThatFit(text, true));
+  if (!holdsLineEnd(text)) {
+    encoded = false;
+    text = MacroActionText(action);
+    text.resize(UnitsThatFit(text, false));
+    const auto lineEnd = std::find_if(text.begin(), text.end(), HoldsLineEndByte);
+    text.erase(lineEnd, text.end());
   }
-  if (units < text.size()) {
-    text.resize(units);
+  if (text.size() < whole) {
     const char* name = MacroActionName(action.action);
     const size_t keep = (name ? strlen(name) : 0) + 1;
     while (text.size() > keep && text.back() == u' ') text.pop_back();
