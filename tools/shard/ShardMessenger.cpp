@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "tools/shard/LoopbackPeer.h"
 #include "tools/shard/Shard.h"
 #include "tools/shard/ShardPackets.h"
 #include "tools/shard/ShardSpeech.h"
@@ -205,35 +206,22 @@ MessengerStandIn::~MessengerStandIn() {
 
 bool MessengerStandIn::Listen(uint16_t port, std::string* error) {
   DemoMessengerCues().Clear();
-  listener_ = plat::OpenTcpSocket();
-  if (listener_ == plat::kNoSocket || !plat::BindSocket(listener_, 0x7F000001, port) ||
-      !plat::ListenOnSocket(listener_, 2)) {
-    if (error) *error = "the messenger stand-in cannot listen on port " + std::to_string(port);
-    return false;
-  }
-  port_ = plat::SocketLocalPort(listener_);
-  return true;
+  listener_ = ListenForOnePeer(port, "the messenger stand-in", &port_, error);
+  return listener_ != plat::kNoSocket;
 }
 
 void MessengerStandIn::Serve(uint32_t waitMs) {
-  std::vector<plat::SocketWatch> watch;
-  if (listener_ != plat::kNoSocket) watch.push_back({listener_});
-  if (connection_ != plat::kNoSocket) watch.push_back({connection_});
-  plat::WaitForSockets(watch, waitMs);
-  plat::SocketReady ready;
-  if (listener_ != plat::kNoSocket && plat::SelectSocket(listener_, false, &ready, 0) > 0 && ready.read) {
-    plat::SocketHandle fresh = plat::AcceptOnSocket(listener_, nullptr, nullptr);
-    if (fresh != plat::kNoSocket) {
-      // A client that comes again starts afresh.
-      Disconnect(false);
-      connection_ = fresh;
-      ++connections_;
-      chatAccepts_ = 0;
-      chatOpen_ = false;
-      SendLine(std::u16string(u"/K ") + kDemoNoticeWord + u"\r\nback");
-      const bool unread = std::any_of(mailbox_.begin(), mailbox_.end(), [](const StandInMail& m) { return !m.read; });
-      if (unread) SendLine(u"/p");
-    }
+  const plat::SocketHandle fresh = WaitForPeer(listener_, connection_, waitMs);
+  if (fresh != plat::kNoSocket) {
+    // A client that comes again starts afresh.
+    Disconnect(false);
+    connection_ = fresh;
+    ++connections_;
+    chatAccepts_ = 0;
+    chatOpen_ = false;
+    SendLine(std::u16string(u"/K ") + kDemoNoticeWord + u"\r\nback");
+    const bool unread = std::any_of(mailbox_.begin(), mailbox_.end(), [](const StandInMail& m) { return !m.read; });
+    if (unread) SendLine(u"/p");
   }
   Read();
   PlayCues();
@@ -265,16 +253,9 @@ void MessengerStandIn::PlayCues() {
 }
 
 void MessengerStandIn::Read() {
-  while (connection_ != plat::kNoSocket) {
-    plat::SocketReady ready;
-    if (plat::SelectSocket(connection_, false, &ready, 0) <= 0 || !ready.read) break;
-    uint8_t buffer[65536];
-    const int got = plat::ReceiveOnSocket(connection_, buffer, sizeof buffer);
-    if (got <= 0) {
-      Disconnect(false);
-      return;
-    }
-    received_.insert(received_.end(), buffer, buffer + got);
+  if (!ReceiveFromPeer(connection_, &received_)) {
+    Disconnect(false);
+    return;
   }
   size_t start = 0;
   for (size_t at = 0; at + 2 <= received_.size(); at += 2) {
@@ -468,22 +449,12 @@ bool MessengerStandIn::SendLine(const std::u16string& line) {
 }
 
 bool MessengerStandIn::SendAll(const uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size && connection_ != plat::kNoSocket) {
-    const int n = plat::SendOnSocket(connection_, data + done, size - done);
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return done == size;
+  return SendToPeer(connection_, data, size);
 }
 
 void MessengerStandIn::Disconnect(bool reset) {
   if (connection_ == plat::kNoSocket) return;
-  if (reset)
-    plat::ResetAndCloseSocket(connection_);
-  else
-    plat::CloseSocket(connection_);
-  connection_ = plat::kNoSocket;
+  DropPeer(&connection_, reset);
   received_.clear();
 }
 

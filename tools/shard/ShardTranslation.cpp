@@ -4,6 +4,7 @@
 
 #include "src/ByteReader.h"
 #include "tools/datakit/WorldKit.h"
+#include "tools/shard/LoopbackPeer.h"
 #include "tools/shard/Shard.h"
 #include "tools/shard/ShardPackets.h"
 #include "tools/shard/ShardSpeech.h"
@@ -82,46 +83,26 @@ TranslationEngine::~TranslationEngine() {
 }
 
 bool TranslationEngine::Listen(uint16_t port, std::string* error) {
-  listener_ = plat::OpenTcpSocket();
-  if (listener_ == plat::kNoSocket || !plat::BindSocket(listener_, 0x7F000001, port) ||
-      !plat::ListenOnSocket(listener_, 2)) {
-    if (error) *error = "the translation engine cannot listen on port " + std::to_string(port);
-    return false;
-  }
-  port_ = plat::SocketLocalPort(listener_);
-  return true;
+  listener_ = ListenForOnePeer(port, "the translation engine", &port_, error);
+  return listener_ != plat::kNoSocket;
 }
 
 void TranslationEngine::Serve(uint32_t waitMs) {
-  std::vector<plat::SocketWatch> watch;
-  if (listener_ != plat::kNoSocket) watch.push_back({listener_});
-  if (connection_ != plat::kNoSocket) watch.push_back({connection_});
   const bool answersWaiting = !held_ && !due_.empty();
-  plat::WaitForSockets(watch, answersWaiting ? 0 : waitMs);
-  plat::SocketReady ready;
-  if (listener_ != plat::kNoSocket && plat::SelectSocket(listener_, false, &ready, 0) > 0 && ready.read) {
-    plat::SocketHandle fresh = plat::AcceptOnSocket(listener_, nullptr, nullptr);
-    if (fresh != plat::kNoSocket) {
-      // A client that comes again starts afresh.
-      Disconnect(false);
-      connection_ = fresh;
-    }
+  const plat::SocketHandle fresh = WaitForPeer(listener_, connection_, answersWaiting ? 0 : waitMs);
+  if (fresh != plat::kNoSocket) {
+    // A client that comes again starts afresh.
+    Disconnect(false);
+    connection_ = fresh;
   }
   Read();
   Answer();
 }
 
 void TranslationEngine::Read() {
-  while (connection_ != plat::kNoSocket) {
-    plat::SocketReady ready;
-    if (plat::SelectSocket(connection_, false, &ready, 0) <= 0 || !ready.read) break;
-    uint8_t buffer[4096];
-    const int got = plat::ReceiveOnSocket(connection_, buffer, sizeof buffer);
-    if (got <= 0) {
-      Disconnect(false);
-      return;
-    }
-    received_.insert(received_.end(), buffer, buffer + got);
+  if (!ReceiveFromPeer(connection_, &received_)) {
+    Disconnect(false);
+    return;
   }
   size_t used = 0;
   for (;;) {
@@ -165,24 +146,14 @@ void TranslationEngine::Answer() {
 }
 
 bool TranslationEngine::SendAll(const uint8_t* data, size_t size) {
-  size_t done = 0;
-  while (done < size && connection_ != plat::kNoSocket) {
-    const int n = plat::SendOnSocket(connection_, data + done, size - done);
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return done == size;
+  return SendToPeer(connection_, data, size);
 }
 
 bool TranslationEngine::SendRaw(const std::vector<uint8_t>& bytes) { return SendAll(bytes.data(), bytes.size()); }
 
 void TranslationEngine::Disconnect(bool reset) {
   if (connection_ == plat::kNoSocket) return;
-  if (reset)
-    plat::ResetAndCloseSocket(connection_);
-  else
-    plat::CloseSocket(connection_);
-  connection_ = plat::kNoSocket;
+  DropPeer(&connection_, reset);
   received_.clear();
   due_.clear();
 }
