@@ -23,12 +23,12 @@ struct Words {
 };
 
 // The messenger's buttons (up, lit, pressed) and minimised icons; the
-// property icon's three forms with the tab numbers they stand for too.
+// property icon's three forms.
 constexpr Words kWords[] = {
-    {4000, 4000, "new", 18},  {4001, 4001, "mail", 18},    {4002, 4004, "del card"}, {4005, 4007, "forward"},
-    {4008, 4010, "contacts"}, {4011, 4013, "new"},     {4017, 4019, "delete"},   {4020, 4022, "x"},
-    {4023, 4025, "ok"},       {4026, 4028, "edit"},    {4029, 4031, "send"},     {236, 236, "4 info"},
-    {225, 225, "5 info"},     {227, 227, "6 info"},
+    {4000, 4000, "new", 18},  {4001, 4001, "mail", 18}, {4002, 4004, "card"},   {4005, 4007, "fwd"},
+    {4008, 4010, "addr"},     {4011, 4013, "new"},      {4017, 4019, "delete"}, {4020, 4022, "x"},
+    {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "info"},
+    {225, 225, "info"},       {227, 227, "info"},
 };
 
 // Letters set apart read as two words ("co ntacts"): a person reads one.
@@ -60,6 +60,38 @@ TEST(ButtonWords, EveryStateOfTheMessengersButtonsAndThePropertyIconReadsItsLabe
       for (std::string word; words >> word;)
         EXPECT_NE(Joined(read).find(word), std::string::npos) << n << ": read \"" << read << "\" for " << word;
     }
+}
+
+// The property icon reads as its word; read whole, the tab number it also
+// carries is too faint to be read beside the word. Its corner, looked at
+// closely as a player looks along the options window's tabs, says which tab
+// it is: the three corners in a row read as their numbers.
+TEST(ButtonWords, ThePropertyIconSaysInfoAndItsCornerTheTabNumber) {
+  if (!datakit::RasterAvailable(datakit::KitFace::kSansBold)) GTEST_SKIP() << "no outline font on this machine";
+  if (!test::road::CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the arts were not read";
+  constexpr int32_t kTabs[] = {236, 225, 227};   // the selected tabs 4, 5 and 6
+  constexpr int32_t kCorner = 13;                 // above the mark's ring
+  datakit::WorldPicture corners{kCorner * 3, kCorner, {}};
+  corners.pixels.assign(size_t(corners.width) * size_t(corners.height), 0x7FFF);
+  for (int32_t k = 0; k < 3; ++k) {
+    const datakit::KitPicture art = datakit::KitGumpArtPicture(1, kTabs[k], true);
+    const std::string whole = test::road::ReadPicture(Shown(art, 0), "icon-" + std::to_string(kTabs[k]));
+    EXPECT_EQ(whole.find_first_of("0123456789"), std::string::npos) << kTabs[k] << ": read \"" << whole << "\"";
+    // The corner's shades stretched apart, as an eye picks the lighter
+    // figure out of the face: dark ink where it is lighter than halfway.
+    std::vector<int32_t> light;
+    for (int32_t y = 0; y < kCorner; ++y)
+      for (int32_t x = 0; x < kCorner; ++x) {
+        const uint16_t c = art.at(x + 2, y + 2);
+        light.push_back(((c >> 10) & 31) + ((c >> 5) & 31) + (c & 31));
+      }
+    const auto [darkest, lightest] = std::minmax_element(light.begin(), light.end());
+    const int32_t half = (*darkest + *lightest) / 2;
+    for (int32_t y = 0; y < kCorner; ++y)
+      for (int32_t x = 0; x < kCorner; ++x)
+        if (light[size_t(y * kCorner + x)] > half) corners.pixels[size_t(y * corners.width + k * kCorner + x)] = 0;
+  }
+  EXPECT_EQ(Joined(test::road::ReadPicture(corners, "tab-numbers")), "456");
 }
 
 TEST(ButtonWords, TheReplyArtIsAnArrowAndTheMinimisedIconsDiffer) {

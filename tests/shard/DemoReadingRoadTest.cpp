@@ -1,6 +1,6 @@
 // The demo as a new player reads it, in the program a user runs, against the
 // loopback shard, by injected input only: the item-properties icon in the
-// world's corner, a tooltip of the menu bar, the buttons of the server's
+// world's corner (which says no number), a tooltip of the menu bar, the buttons of the server's
 // layout window, text menu and hue picker, the property window of the chest
 // and the spots of the merchant's bill are each read off the screen by the
 // OCR program, which must find the words that say what they do. Pictures of
@@ -72,18 +72,6 @@ bool CloseWindow(CGump* g) {
   RightClickAt(g->x + g->width / 2, g->y + g->height / 2);
   return true;
 }
-
-// A button's face inside its bevel and the pressed look's shift, which the
-// OCR program would take for letters.
-ScreenRect FaceOf(CGump* button) {
-  const ScreenRect r = button->ScreenRectangle();
-  return ScreenRect{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
-}
-
-// What a part of the screen should say, and what it said.
-struct Reading {
-  std::string name, expected, read;
-};
 
 class DemoReadingRoad : public RoadFixture {};
 
@@ -267,9 +255,13 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
   ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
   EXPECT_EQ(tooltip, u"Click to open");
   if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the screens were not read";
-  for (const Reading& r : readings)
-    EXPECT_NE(r.read.find(r.expected), std::string::npos)
-        << r.name << ": read \"" << r.read << "\" where \"" << r.expected << "\" should stand";
+  ExpectReadings(readings);
+  // The icon shares its picture with an options tab: in the world it says
+  // what it is, not the tab's number.
+  for (const Reading& r : readings) {
+    if (r.name != "properties-icon") continue;
+    EXPECT_EQ(r.read.find_first_of("0123456789"), std::string::npos) << "the icon read \"" << r.read << "\"";
+  }
 }
 
 }  // namespace

@@ -108,10 +108,6 @@ HTMLBox4* ContactRow(const std::u16string& name) {
   return nullptr;
 }
 
-struct Reading {
-  std::string name, expected, read;
-};
-
 class MailComposeRoad : public MessengerRoadFixture {};
 
 TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
@@ -274,9 +270,7 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
   EXPECT_EQ(messenger.Count(u"/r 2"), 2u);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
   if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the fields were not read";
-  for (const Reading& r : readings)
-    EXPECT_NE(r.read.find(r.expected), std::string::npos)
-        << r.name << ": read \"" << r.read << "\" where \"" << r.expected << "\" should stand";
+  ExpectReadings(readings);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "gumps/Gump.h"
 #include "platform/platform.h"
@@ -106,6 +109,25 @@ inline ScreenRect PartOf(CGump* g, int32_t left, int32_t top, int32_t right, int
   g->GumpToScreenCoords(&l, &t);
   g->GumpToScreenCoords(&r, &b);
   return ScreenRect{l, t, r, b};
+}
+
+// A button's face inside its bevel and the pressed look's shift, which the
+// OCR program would take for letters.
+inline ScreenRect FaceOf(CGump* button) {
+  const ScreenRect r = button->ScreenRectangle();
+  return ScreenRect{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+}
+
+// What a part of the screen should say, and what it said.
+struct Reading {
+  std::string name, expected, read;
+};
+
+// Each part read says what it should.
+inline void ExpectReadings(const std::vector<Reading>& readings) {
+  for (const Reading& r : readings)
+    EXPECT_NE(r.read.find(r.expected), std::string::npos)
+        << r.name << ": read \"" << r.read << "\" where \"" << r.expected << "\" should stand";
 }
 
 }  // namespace test::road

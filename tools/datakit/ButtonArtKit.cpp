@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/datakit/GlyphRaster.h"
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/KitPaint.h"
 
@@ -10,6 +11,7 @@ namespace datakit {
 namespace {
 
 constexpr uint16_t kInk = Rgb(1, 1, 1), kLetters = Rgb(31, 30, 26), kDarkLetters = Rgb(4, 3, 10);
+constexpr uint16_t kTabNumber = Rgb(13, 17, 27);
 constexpr uint16_t kGreen = Rgb(4, 13, 5), kRed = Rgb(15, 4, 3), kBronze = Rgb(17, 11, 4), kBlue = Rgb(4, 7, 16);
 
 // The course map's buttons (40 x 18, the sizes of the flat arts): the edit
@@ -58,6 +60,25 @@ void PaintSpot(KitPicture* p, const Spot& s, bool tick, uint16_t mark) {
     }
 }
 
+// The tab's number in the property icon's corner: plain letters a few
+// shades lighter than the face, without the labels' dark shadow, their
+// edges blended into the face.
+void DrawTabNumber(KitPicture* p, const char* tab) {
+  constexpr int32_t kSize = 12, kLeft = 5, kBaseline = 14;
+  int32_t pen = kLeft;
+  for (const char* c = tab; *c; ++c) {
+    RasterGlyph g;
+    if (!RasterGlyphOf(KitFace::kSansBold, kSize, char32_t(uint8_t(*c)), false, &g)) continue;
+    for (int32_t y = 0; y < g.height; ++y)
+      for (int32_t x = 0; x < g.width; ++x) {
+        const int32_t px = pen + g.left + x, py = kBaseline - g.top + y;
+        if (g.at(x, y) == 0 || px < 0 || py < 0 || px >= p->width || py >= p->height || !p->at(px, py)) continue;
+        Put(p, px, py, Mix(p->at(px, py), kTabNumber, g.at(x, y) + 1));
+      }
+    pen += g.advance;
+  }
+}
+
 KitPicture Bill(int32_t number) {
   KitPicture p = KitDrawnGumpPicture(number, kBillWidth, kBillHeight);
   PaintSpot(&p, kAcceptSpot, true, Rgb(2, 14, 2));
@@ -71,22 +92,25 @@ KitPicture Bill(int32_t number) {
 
 // The property icon's numbers are also the options window's selected tabs
 // 4, 5 and 6 (the window counts its tabs without the missing one): one
-// picture serves both, a lit tab with its number at the top and the icon's
-// "i" mark and word below, so that the tab still says which it is and the
-// icon still says what it is.
+// picture serves both. The icon is what a player meets first, in the world's
+// corner, where a large number would say nothing about what a click does:
+// the "i" mark and its word fill the picture, and the tab's number stands
+// small in the top-left corner in a shade of the face, enough for a player
+// who looks along the tabs for it and too faint to catch the eye elsewhere.
 KitPicture PropsIcon(const char* tab, const char* word) {
   KitPicture p = Button("", kBlue, kKitPropsIconWidth, kKitPropsIconHeight);
-  const int32_t cx = kKitPropsIconWidth / 2, cy = 32, r = 7;
-  KitDrawLabel(&p, tab, 15, true, kLetters, cx, 12);
+  const int32_t cx = kKitPropsIconWidth / 2, cy = 26, r = 10;
+  DrawTabNumber(&p, tab);
   for (int32_t y = cy - r; y <= cy + r; ++y)
     for (int32_t x = cx - r; x <= cx + r; ++x) {
       const int32_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
       if (d <= r * r) Put(&p, x, y, d >= (r - 1) * (r - 1) ? kInk : Rgb(28, 27, 22));
     }
-  for (int32_t y = cy - 4; y <= cy + 4; ++y)
+  // The mark's dot, a gap, then its stem.
+  for (int32_t y = cy - 6; y <= cy + 6; ++y)
     for (int32_t x = cx - 1; x <= cx + 1; ++x)
-      if (y != cy - 2) Put(&p, x, y, Rgb(4, 7, 16));
-  KitDrawLabel(&p, word, 11, true, kLetters, cx, 50);
+      if (y != cy - 3 && y != cy - 2) Put(&p, x, y, Rgb(4, 7, 16));
+  KitDrawLabel(&p, word, 13, true, kLetters, cx, 48);
   return p;
 }
 

@@ -153,14 +153,17 @@ const ButtonLook kButtons[] = {
     {5602, 5606, "", Symbol::kDown, kGrey},
     // The messenger's buttons, in words a player reads. The party window
     // draws some of the same arts (Send is its Tell, Delete its Kick, the
-    // arrow its Leave, Contacts its Add), so Send and Delete stay narrow
+    // arrow its Leave, Addr its Add), so Send and Delete stay narrow
     // enough for its Tell and Kick columns 45 pixels apart. The reply and
-    // the web window's Back share one art: a left arrow says both.
+    // the web window's Back share one art: a left arrow says both. The
+    // buttons are 44 pixels wide, which holds six letters: the sender's card
+    // deleted says "Card" in the deleting red, Forward and Addresses their
+    // usual short forms.
     {4023, 4025, "OK", Symbol::kNone, kGreen},       {4020, 4022, "X", Symbol::kNone, kRed},
-    {4002, 4004, "Del card", Symbol::kNone, kRed},   {4008, 4010, "Contacts", Symbol::kNone, kBlue},
+    {4002, 4004, "Card", Symbol::kNone, kRed},       {4008, 4010, "Addr", Symbol::kNone, kBlue},
     {4011, 4013, "New", Symbol::kNone, kGreen},      {4014, 4016, "", Symbol::kLeft, kBronze},
     {4017, 4019, "Delete", Symbol::kNone, kRed},     {4026, 4028, "Edit", Symbol::kNone, kBronze},
-    {4029, 4031, "Send", Symbol::kNone, kGreen},     {4005, 4007, "Forward", Symbol::kNone, kBronze},
+    {4029, 4031, "Send", Symbol::kNone, kGreen},     {4005, 4007, "Fwd", Symbol::kNone, kBronze},
     // The demo's other windows: the server layout's buttons, the text
     // menu's, the hue picker's and the amount window's OK, the board
     // message's Reply and Post, the tip window's Previous and Next.

@@ -74,7 +74,7 @@ constexpr SizedRun kSized[] = {
     {2320, 2320, 300, 130}, {5002, 5003, 16, 16}, {5042, 5043, 60, 22},   {5200, 5201, 60, 22},
     {2310, 2310, 270, 176}, {2311, 2313, 40, 22}, {2506, 2506, 120, 20},  {2514, 2514, 140, 20},
     {2507, 2507, 80, 30},   {2515, 2515, 80, 30}, {2508, 2509, 24, 20},   {2510, 2511, 16, 16},
-    {4005, 4007, 70, 24},   {208, 209, 16, 16},   {105, 112, 28, 28},
+    {208, 209, 16, 16},     {105, 112, 28, 28},
     // The book (open spread and its two page corners), the bulletin board
     // with its title-line pieces, thread toggles and list thumb, and the
     // message window's heading, buttons and rule.
@@ -98,11 +98,13 @@ constexpr SizedRun kSized[] = {
     {2151, 2154, 16, 16},
     // The messenger: the minimised icon (mail waiting, none), the OK and
     // Cancel buttons small enough to stand side by side in a 150-wide box
-    // within its broad corners, and the windows' other buttons.
-    // Send and Delete stay within the 45 pixels between the party window's
-    // Tell and Kick columns, which draw them too.
-    {4000, 4001, 40, 40},   {4020, 4025, 24, 18}, {4002, 4004, 60, 20},   {4008, 4010, 60, 20},
-    {4011, 4019, 44, 20},   {4026, 4031, 44, 20},
+    // within its broad corners, and the windows' other buttons, all one
+    // width: the message list spaces its six bottom buttons as if they were
+    // as wide as each other, and six of 44 leave a gap of 7 pixels between
+    // its 44-pixel corners at its narrowest, 400. Send and Delete stay within
+    // the 45 pixels between the party window's Tell and Kick columns, which
+    // draw them too.
+    {4000, 4001, 40, 40},   {4020, 4025, 24, 18}, {4002, 4019, 44, 20},   {4026, 4031, 44, 20},
     // The demo layout's OK, Next, Back and Cancel buttons,
     // and the item-properties icon, as tall as the options tabs that share
     // its numbers.
