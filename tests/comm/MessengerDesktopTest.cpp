@@ -15,6 +15,7 @@
 #include "comm/MessengerDesktop.h"
 #include "comm/MessengerState.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MenubarClearance.h"
 #include "net/GMSSock.h"
 #include "support/LoopbackPeer.h"
 #include "MessengerDesk.h"
@@ -97,6 +98,22 @@ TEST_F(MessengerDesktop, OpenRecordsWaitForTheConnectThenOpenTheirWindowsOnceAtT
   EXPECT_EQ(MessengerListWindow, nullptr);
   EXPECT_EQ(MessengerWebWindow, nullptr);
   EXPECT_EQ(Sent("9 "), 1u);
+}
+
+// A place saved in the desktop file is where the window opens, even in the
+// band of the shown menu bar, where a window opening afresh goes lower.
+TEST_F(MessengerDesktop, SavedPlacesUnderTheMenuBarAreKeptAsSaved) {
+  desk.Frame();
+  ASSERT_GT(MenubarBottom(), 10) << "the menu bar is shown";
+  Load({MakeDesktopRecord(DSK_MESSENGER_WEB, {30, 10, 500, 300, 0, 1}),
+        MakeDesktopRecord(DSK_MESSENGER_LIST, {50, 4, 420, 380, 0, 1})});
+  ASSERT_TRUE(Connect());
+  ASSERT_NE(MessengerWebWindow, nullptr);
+  ASSERT_NE(MessengerListWindow, nullptr);
+  EXPECT_EQ(MessengerWebWindow->y, 10);
+  EXPECT_EQ(MessengerWebWindow->x, 30);
+  EXPECT_EQ(MessengerListWindow->y, 4);
+  EXPECT_EQ(MessengerListWindow->x, 50);
 }
 
 TEST_F(MessengerDesktop, TheOpenFlagAndTheConnectionAtLoadDecideWhenTheListOpens) {

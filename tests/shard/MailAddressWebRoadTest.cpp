@@ -3,10 +3,10 @@
 // Addresses button the book; Brenna is selected, her description edited
 // and confirmed: the server hears "/a" with the own address and her contact
 // text with the new comment, and the book shows it. Ctrl+Shift+M opens the
-// web window on the loading page, then the stand-in's help page; two links
-// followed and Back pressed twice ask for the first link's page, then the
-// second's; closing the window tells the server "leaving". Pictures of each
-// screen are kept.
+// web window, whole on the screen with its Back button, on the loading page,
+// then the stand-in's help page; two links followed and Back pressed twice
+// ask for the first link's page, then the second's; closing the window
+// tells the server "leaving". Pictures of each screen are kept.
 #include <chrono>
 #include <thread>
 
@@ -20,7 +20,9 @@
 #include "comm/MessengerContactBox.h"
 #include "comm/MessengerListGump.h"
 #include "comm/MessengerWebGump.h"
+#include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
+#include "gumps/MenubarClearance.h"
 #include "gumps/MouseManager.h"
 
 namespace {
@@ -111,6 +113,10 @@ TEST_F(MailAddressWebRoad, TheBookEditsBrennasDescriptionAndTheWebWindowWalksIts
   RoadPlayer player(shard_->loginPort(), "mail-address-web-road-");
   const std::u16string edited = u"/a <7@kestra.mail> <100@kestra.mail> \"Brenna\" (companion and guide)";
   std::u16string firstWebTitle;
+  // Where the web window, its Back and close buttons and the menu bar's
+  // bottom stood once the page showed, on a screen that high.
+  ScreenRect webPlace{}, backPlace{}, closePlace{};
+  int32_t barBottom = 0, screenHeight = 0;
 
   std::vector<Step> steps = {
       {"the mail",
@@ -176,7 +182,15 @@ TEST_F(MailAddressWebRoad, TheBookEditsBrennasDescriptionAndTheWebWindowWalksIts
          PressWebChord();
          return true;
        },
-       [] { return WebShows(u"Messenger help"); }},
+       [&] {
+         if (!WebShows(u"Messenger help")) return false;
+         webPlace = TheMessengerWebWindow()->ScreenRectangle();
+         backPlace = TheMessengerWebWindow()->buttons[kHtmlBack]->ScreenRectangle();
+         closePlace = TheMessengerWebWindow()->buttons[kHtmlClose]->ScreenRectangle();
+         barBottom = MenubarBottom();
+         screenHeight = CGumpManager::ScreenHeight();
+         return true;
+       }},
       {"the first link",
        [] { return ClickLink(shard::kDemoWebMailPage); }, [] { return WebShows(u"Writing mail"); }},
       {"the second link",
@@ -207,6 +221,13 @@ TEST_F(MailAddressWebRoad, TheBookEditsBrennasDescriptionAndTheWebWindowWalksIts
 
   EXPECT_EQ(messenger.Count(edited), 1u);
   EXPECT_EQ(firstWebTitle, u"LOADING");
+  // The window fills the screen below the menu bar: its close button clear
+  // of the bar, its Back button whole above the screen's edge.
+  EXPECT_GT(barBottom, 0);
+  EXPECT_EQ(webPlace.top, barBottom);
+  EXPECT_EQ(webPlace.bottom, screenHeight);
+  EXPECT_GE(closePlace.top, barBottom);
+  EXPECT_LE(backPlace.bottom, screenHeight) << "Back is whole on the screen";
   // The default page, the two links, then Back's two pages: the first
   // link's and the second's.
   const std::vector<std::u16string> asked(messenger.pagesAsked().begin(), messenger.pagesAsked().end());

@@ -409,6 +409,8 @@ CGump* CGumpManager::OpenMessenger() {
     return new MessengerListGump(MessengerListGump::kDefaultX, MessengerListGump::kDefaultY,
                                  MessengerListGump::kDefaultSize, MessengerListGump::kDefaultSize);
   auto* window = new MessengerListGump(saved.x, saved.y, saved.width, saved.height);
+  // A saved place is kept as it was saved, even under the menu bar.
+  window->MoveTo(saved.x, saved.y, true, nullptr, false);
   if (saved.minimised) window->Minimize();
   return window;
 }

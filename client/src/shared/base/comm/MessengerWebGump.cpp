@@ -11,6 +11,7 @@
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
+#include "gumps/MenubarClearance.h"
 
 namespace {
 
@@ -140,9 +141,17 @@ CGump* CGumpManager::OpenMessengerWeb() {
   } else {
     const DesktopPlace& saved = Desktop().messengerWeb;
     if (saved.x == -1) {
-      web = new MessengerWebGump(0, 0, MessengerWebGump::kDefaultWidth, MessengerWebGump::kDefaultHeight);
+      // As tall as the screen, the window would lose its title and close
+      // button under the shown menu bar or, moved below it, its Back button
+      // and grip under the screen's edge: it opens no taller than the room
+      // below the bar, and whole.
+      const int32_t room = CGumpManager::ScreenHeight() - MenubarBottom();
+      web = new MessengerWebGump(0, 0, MessengerWebGump::kDefaultWidth,
+                                 std::min(MessengerWebGump::kDefaultHeight, room));
     } else {
       web = new MessengerWebGump(saved.x, saved.y, saved.width, saved.height);
+      // A saved place is kept as it was saved, even under the menu bar.
+      web->MoveTo(saved.x, saved.y, true, nullptr, false);
       if (saved.minimised) web->Minimize();
     }
   }

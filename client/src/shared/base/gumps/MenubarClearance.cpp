@@ -1,10 +1,13 @@
 // Where a window opens. The menu bar stands in front of every window at the
 // top of the client window, so a window that opens in the bar's band would
 // have its title, its close spot or its turning corner under the bar: while
-// the bar is shown it opens lower by the bar's height. Only a window's first
-// linking counts: raising it, moving it and restoring it from the desktop
-// file (which places it after it is linked) keep the place they are given.
+// the bar is shown it opens lower by the bar's height, as far as keeps it on
+// the screen. Only a window's first linking counts: raising it, moving it
+// and restoring it from the desktop file (which places it after it is
+// linked) keep the place they are given.
 #include "gumps/MenubarClearance.h"
+
+#include <algorithm>
 
 #include "gumps/GumpManager.h"
 
@@ -21,6 +24,15 @@ bool FollowsWorldOrPointer(CGump* g) {
          dynamic_cast<ResizeGump*>(g) != nullptr;
 }
 
+// The lowest edge of a window's shown controls, in its own rows; its
+// height when it has none.
+int32_t FootOf(CGump* g) {
+  int32_t foot = 0;
+  for (CGump* c = g->firstChild; c; c = c->next)
+    if (c->visible) foot = std::max(foot, c->y + c->height);
+  return foot > 0 ? std::min(foot, g->height) : g->height;
+}
+
 }  // namespace
 
 int32_t MenubarBottom() {
@@ -32,5 +44,15 @@ int32_t MenubarBottom() {
 void PlaceClearOfMenubar(CGump* gump) {
   if (gump == CGumpManager::menubarGump || FollowsWorldOrPointer(gump)) return;
   const int32_t bottom = MenubarBottom();
-  if (bottom > 0 && gump->y < bottom) gump->MoveTo(gump->x, gump->y + bottom, true, nullptr, false);
+  if (bottom <= 0 || gump->y >= bottom) return;
+  // Lower by the bar's height, but only as far as the screen's bottom edge
+  // lets it: a window with room below the bar stays whole; a taller one
+  // keeps at least its foot's controls (its buttons, its resize grip) on
+  // the screen. The options window, whose buttons stand above its empty
+  // bottom rows, still clears the bar; a window as tall as the screen with
+  // a grip in its corner keeps its place.
+  const bool fits = gump->height <= CGumpManager::ScreenHeight() - bottom;
+  const int32_t lowest = CGumpManager::ScreenHeight() - (fits ? gump->height : FootOf(gump));
+  const int32_t y = std::max(gump->y, std::min(gump->y + bottom, lowest));
+  if (y != gump->y) gump->MoveTo(gump->x, y, true, nullptr, false);
 }
