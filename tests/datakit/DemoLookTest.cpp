@@ -113,6 +113,20 @@ TEST(DemoLook, TheSmallMessageBoxFontFitsItsLongestMessagesInTheTextArea) {
   EXPECT_EQ(at, patch.size());
 }
 
+TEST(DemoLook, TheCompactFontPartsEveryLetterFromTheNext) {
+  if (!datakit::KitFontsRasterised()) GTEST_SKIP() << "no outline font on this machine: the kit draws patterns";
+  // The last column of every glyph holds at most the letter's shadow, so
+  // that two letters side by side never run into one stroke.
+  for (int32_t ch = 33; ch < 127; ++ch) {
+    const datakit::KitGlyph g = datakit::KitFontGlyph(1, 1, ch);
+    ASSERT_GT(g.width, 1) << char(ch);
+    for (int32_t y = 0; y < g.height; ++y) {
+      const uint16_t p = g.pixels[size_t(y) * g.width + size_t(g.width - 1)];
+      EXPECT_TRUE(p == 0 || p == datakit::Rgb(0, 0, 1)) << char(ch) << " row " << y;
+    }
+  }
+}
+
 TEST(DemoLook, UnicodeFontsCoverLatinGreekAndCyrillicWithSeparateShapes) {
   for (char16_t unit : {u'A', u'\u00E9', u'\u03A9', u'\u0416', u'\u2026', u'\u4E00'}) {
     datakit::KitUniGlyph g;

@@ -1,9 +1,8 @@
 // Texts of the demo a player could not make out, read off the screen of the
 // program a user runs, against the loopback shard, by injected input only:
-// the character's name in its slot on the character list (kept as a
-// picture), and the almanac's
-// title and author on its title page, whose letters must be as dark as the
-// pages' own lines. Pictures stay beside the test program
+// the character's name in its slot on the character list, and the
+// almanac's title and author on its title page, whose letters must be as
+// dark as the pages' own lines. Pictures stay beside the test program
 // (pictures/legible-*.bmp, pictures/read-*.bmp).
 #include <algorithm>
 #include <string>
@@ -90,9 +89,8 @@ TEST_F(DemoLegibleTextRoad, TheCharacterNameAndTheBookTitleRead) {
   EXPECT_LE(titleInk, pageInk);
   EXPECT_LE(authorInk, pageInk);
   if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the screens were not read";
-  // The slot's name is kept as a picture and its reading recorded: the
-  // program does not yet read the outlined letters on the slot's grain.
-  RecordProperty("character-name", name);
+  // The chosen row's name: ink on the slot's smooth parchment.
+  EXPECT_NE(name.find("aldric"), std::string::npos) << "the character's name read \"" << name << "\"";
   EXPECT_NE(title.find("loopback almanac"), std::string::npos) << "the title read \"" << title << "\"";
   EXPECT_NE(author.find("brenna"), std::string::npos) << "the author read \"" << author << "\"";
 }

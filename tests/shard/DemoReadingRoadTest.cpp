@@ -182,11 +182,11 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
       readStep("read the question",
                [&] {
                  CYesNoGump* box = Open<CYesNoGump>();
-                 // The box's compact font (three lines in its 33 rows) is at the
-                 // limit of what the program reads: its capitals come out wrong,
-                 // the lower-case word must read.
+                 // The box's compact font (three lines in its 33 rows), the
+                 // capitals too.
                  read("logout-question", PartOf(box, CYesNoGump::kTextClip.left, CYesNoGump::kTextClip.top,
-                                                CYesNoGump::kTextClip.right, CYesNoGump::kTextClip.bottom), "online");
+                                                CYesNoGump::kTextClip.right, CYesNoGump::kTextClip.bottom),
+                      "quit kestra online?");
                  read("logout-no", PartOf(box, CYesNoGump::kNoX, CYesNoGump::kButtonY, CYesNoGump::kNoX + 40,
                                           CYesNoGump::kButtonY + 20), "no");
                }),

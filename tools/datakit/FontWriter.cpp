@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "src/ByteReader.h"
@@ -24,14 +25,19 @@ constexpr int32_t kFirstChar = 32, kLastChar = 255;
 // one-pixel outline so that it reads on any background. A compact font's
 // line is as tall as its letters' ink rather than the face's full line, so
 // that small fixed text areas (the message box's 33 rows) hold three lines.
+// Its letters are the plain face narrowed (`width`, the pixel width asked
+// of the face; 0 for square), which keeps their shapes where a condensed
+// face hinted that small merges strokes, and leaves room for the column
+// that parts each letter from the next.
 struct FontLook {
   KitFace face;
   int32_t size;
   uint16_t fill;
   bool compact = false;
+  int32_t width = 0;
 };
 const FontLook kLooks[kFonts] = {
-    {KitFace::kSansBold, 12, Rgb(29, 29, 29)},  {KitFace::kSansCondensed, 9, Rgb(29, 29, 29), true},
+    {KitFace::kSansBold, 12, Rgb(29, 29, 29)},  {KitFace::kSans, 9, Rgb(29, 29, 29), true, 7},
     {KitFace::kSansBold, 13, Rgb(29, 29, 29)},  {KitFace::kSans, 11, Rgb(29, 29, 29)},
     {KitFace::kSerif, 13, Rgb(31, 27, 12)},     {KitFace::kSerifBold, 14, Rgb(31, 24, 8)},
     {KitFace::kSans, 10, Rgb(30, 30, 26)},      {KitFace::kSansBold, 12, Rgb(29, 29, 29)},
@@ -75,14 +81,14 @@ char32_t CodeOf(int32_t ch) {
 // (ASCII) characters.
 bool LineMetrics(const FontLook& look, int32_t* ascent, int32_t* descent) {
   if (!look.compact) return RasterMetrics(look.face, look.size, ascent, descent);
-  static std::map<std::pair<KitFace, int32_t>, std::pair<int32_t, int32_t>> measured;
-  const auto key = std::make_pair(look.face, look.size);
+  static std::map<std::tuple<KitFace, int32_t, int32_t>, std::pair<int32_t, int32_t>> measured;
+  const auto key = std::make_tuple(look.face, look.size, look.width);
   auto found = measured.find(key);
   if (found == measured.end()) {
     int32_t up = 0, down = 0;
     for (int32_t ch = kFirstChar; ch < 127; ++ch) {
       RasterGlyph r;
-      if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), true, &r)) continue;
+      if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), true, &r, look.width)) continue;
       up = std::max(up, r.top);
       down = std::max(down, r.height - r.top);
     }
@@ -99,19 +105,20 @@ bool RasterFontGlyph(const FontLook& look, int32_t ch, KitGlyph* out) {
   if (!LineMetrics(look, &ascent, &descent)) return false;
   // A compact font is hinted to whole pixels, which keeps small letters sharp.
   RasterGlyph r;
-  if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), look.compact, &r) &&
-      !RasterGlyphOf(look.face, look.size, U'?', look.compact, &r))
+  if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), look.compact, &r, look.width) &&
+      !RasterGlyphOf(look.face, look.size, U'?', look.compact, &r, look.width))
     return false;
   // A letter taller or deeper than the line (an accented capital) keeps its
   // ink: its glyph grows, and only a line holding it is taller.
   ascent = std::max(ascent, r.top);
   descent = std::max(descent, r.height - r.top);
   // One outline pixel on every side (a compact font has none: its letters
-  // cast a one-pixel shadow into their own spacing instead); a glyph
+  // cast a one-pixel shadow into their own spacing instead, a column the
+  // glyph always keeps, so that no letter touches the next); a glyph
   // reaching left of its pen position is moved right so that nothing is lost.
   const int32_t pad = look.compact ? 0 : 1;
   const int32_t shift = std::max(0, -r.left);
-  const int32_t inkWidth = shift + r.left + r.width;
+  const int32_t inkWidth = shift + r.left + r.width + (look.compact ? 1 : 0);
   const int32_t width = std::max(r.advance, inkWidth) + 2 * pad;
   const int32_t height = ascent + descent + 2 * pad;
   if (width > 255 || height > 255) return false;

@@ -143,10 +143,10 @@ bool RasterMetrics(KitFace face, int32_t pixelSize, int32_t* ascent, int32_t* de
 #endif
 }
 
-bool RasterGlyphOf(KitFace face, int32_t pixelSize, char32_t code, bool mono, RasterGlyph* out) {
+bool RasterGlyphOf(KitFace face, int32_t pixelSize, char32_t code, bool mono, RasterGlyph* out, int32_t pixelWidth) {
 #if KO_DATAKIT_FREETYPE
   FT_Face f = TheFaces().Get(face);
-  if (!f || FT_Set_Pixel_Sizes(f, 0, FT_UInt(pixelSize)) != 0) return false;
+  if (!f || FT_Set_Pixel_Sizes(f, FT_UInt(pixelWidth), FT_UInt(pixelSize)) != 0) return false;
   const FT_UInt index = FT_Get_Char_Index(f, FT_ULong(code));
   if (index == 0) return false;
   const FT_Int32 flags = mono ? FT_LOAD_RENDER | FT_LOAD_TARGET_MONO : FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT;
@@ -172,7 +172,7 @@ bool RasterGlyphOf(KitFace face, int32_t pixelSize, char32_t code, bool mono, Ra
   *out = std::move(g);
   return true;
 #else
-  (void)face, (void)pixelSize, (void)code, (void)mono, (void)out;
+  (void)face, (void)pixelSize, (void)code, (void)mono, (void)out, (void)pixelWidth;
   return false;
 #endif
 }

@@ -30,9 +30,11 @@ void SetRasterFontFolder(const std::string& folder);
 // True when glyphs can be rasterised (the library is built in and the face's
 // file is installed).
 bool RasterAvailable(KitFace face);
-// Rasterises a code point at a pixel height; `mono` asks for hinted one-bit
-// shapes (coverage 0 or 255). False when unavailable or the face has no glyph.
-bool RasterGlyphOf(KitFace face, int32_t pixelSize, char32_t code, bool mono, RasterGlyph* out);
+// Rasterises a code point at a pixel height, narrowed to `pixelWidth` (0:
+// as wide as the face is drawn at that height); `mono` asks for hinted
+// one-bit shapes (coverage 0 or 255). False when unavailable or the face has
+// no glyph.
+bool RasterGlyphOf(KitFace face, int32_t pixelSize, char32_t code, bool mono, RasterGlyph* out, int32_t pixelWidth = 0);
 // The face's ascender and descender (positive, below the baseline) in pixels.
 bool RasterMetrics(KitFace face, int32_t pixelSize, int32_t* ascent, int32_t* descent);
 

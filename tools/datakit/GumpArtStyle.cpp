@@ -24,6 +24,10 @@ struct Theme {
 };
 const Theme kStone{Rgb(7, 8, 10), Rgb(26, 20, 7), 2, false};
 const Theme kParchment{Rgb(27, 24, 17), Rgb(15, 9, 4), 2, true};
+// The small frame's field (the character list's slots, the name and
+// account fields) is parchment smoothed: the names written on it are
+// read, and fibres and grain break the thin strokes of their letters.
+const Theme kSmoothParchment{Rgb(27, 24, 17), Rgb(15, 9, 4), 1, false};
 const Theme kSlate{Rgb(11, 12, 14), Rgb(21, 22, 24), 2, false};
 const Theme kCharcoal{Rgb(5, 5, 6), Rgb(17, 17, 19), 1, false};
 const Theme kMarble{Rgb(3, 3, 4), Rgb(13, 13, 15), 1, false};
@@ -212,8 +216,9 @@ struct FrameLook {
   const Theme* theme;
 };
 // The context menu's frame is dark under its white entries.
-const FrameLook kFrameLooks[] = {{2600, &kStone}, {2620, &kCharcoal}, {3000, &kParchment}, {3500, &kParchment}, {3600, &kStone},
-                                 {5054, &kSlate},  {5100, &kStone},     {9200, &kCharcoal},  {9270, &kMarble}};
+const FrameLook kFrameLooks[] = {{2600, &kStone},     {2620, &kCharcoal}, {3000, &kSmoothParchment},
+                                 {3500, &kParchment}, {3600, &kStone},    {5054, &kSlate},
+                                 {5100, &kStone},     {9200, &kCharcoal}, {9270, &kMarble}};
 
 int32_t BorderFor(int32_t width, int32_t height) { return std::clamp(std::min(width, height) / 4, 3, 9); }
 

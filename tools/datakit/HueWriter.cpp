@@ -20,7 +20,7 @@ constexpr TextHue kTextHues[] = {
     {847, {31, 27, 12}},   // titles and labels: gold
     {902, {30, 29, 25}},   // rows and messages: parchment white
     {696, {31, 31, 18}},   // a row under the pointer: light yellow
-    {35, {31, 20, 8}},     // the chosen row: orange
+    {35, {16, 4, 2}},      // the chosen row: dark red ink on its parchment slot
     {1153, {31, 31, 31}},  // white
     {88, {20, 28, 31}},    // the shard list's headings: light blue,
     {14, {31, 24, 12}},    // amber
@@ -28,7 +28,14 @@ constexpr TextHue kTextHues[] = {
     {543, {3, 5, 17}},     // the shop's and the bill's quantities: dark blue on their parchment
 };
 // The hues above that are written on light windows and stay dark.
-constexpr int kDarkTextHues[] = {543};
+constexpr int kDarkTextHues[] = {543, 35};
+// Of those, the ones whose letters carry an outline (the fonts a hue
+// recolours whole give the outline colour 0) on the parchment slots: colour
+// 0 is the parchment's own light tone, so that the outline melts into the
+// slot and leaves the letters' shapes (a 'c' stays open) instead of
+// thickening them.
+constexpr int kParchmentInkHues[] = {35};
+constexpr uint16_t kParchmentTone = 27 << 10 | 24 << 5 | 17;
 
 }  // namespace
 
@@ -55,6 +62,8 @@ HueEntry KitHue(uint32_t seed, int index) {
     const uint16_t colour = uint16_t(c[0] << 10 | c[1] << 5 | c[2]);
     h.colours[i] = colour ? colour : 1;
   }
+  if (std::find(std::begin(kParchmentInkHues), std::end(kParchmentInkHues), index + 1) != std::end(kParchmentInkHues))
+    h.colours[0] = kParchmentTone;
   if (index % 97 != 0) {
     h.start = h.colours[0];
     h.end = h.colours[kHueRampSize - 1];
