@@ -238,13 +238,18 @@ TEST(BlitSkipDraw, AnImageOfOneRunARowDrawsFromItsKeptRowsWhatItsBytesDraw) {
         for (int32_t left = 0; left <= W; left += 3)
           for (int32_t right : {left + 1, left + 3, W}) {
             const ScreenRect clip{left, top, std::min(right, W), bottom};
-            Target a(W, H), b(W, H);
+            Target a(W, H), b(W, H), copied(W, H);
             a.Use();
             DrawSkipImageClipped(SpanCopy, walked, clip, 2, 2);
             b.Use();
             DrawSkipImageClipped(SpanCopy, checked, clip, 2, 2);
             ASSERT_EQ(a.Inner(), b.Inner())
                 << "rows " << top << "-" << bottom << ", columns " << left << "-" << clip.right;
+            // The copy a drawer that knows its span calls draws the same.
+            copied.Use();
+            CopySkipImageClipped(checked, clip, 2, 2);
+            ASSERT_EQ(copied.Inner(), b.Inner())
+                << "copied, rows " << top << "-" << bottom << ", columns " << left << "-" << clip.right;
           }
   }
 }

@@ -393,6 +393,31 @@ CObj::ArtDraw KeptPlan(const KeptObjectDraw& k) {
                        .pile = k.pile};
 }
 
+// Draws a static from its plan's parts: most are a plain copy of art,
+// which goes straight to the copy (a walking step's strips draw hundreds of
+// statics a few rows each, and the plan's general draw tests more per
+// static than copying those rows costs).
+void DrawPlannedParts(CObj* obj, CObj::ArtDraw::Kind kind, SpanRoutine span, int32_t spanHue, const SkipImage& image,
+                      int32_t x, int32_t y, bool pile, const ScreenRect& clip) {
+  if (kind == CObj::ArtDraw::kArt && span == SpanCopy && !pile) {
+    CurrentSpanHue = spanHue;
+    CopySkipImageClipped(image, clip, x, y);
+    return;
+  }
+  obj->DrawPlanned(CObj::ArtDraw{.kind = kind, .span = span, .spanHue = spanHue, .image = image, .x = x, .y = y,
+                                 .pile = pile},
+                   clip);
+}
+
+void DrawPlan(CObj* obj, const CObj::ArtDraw& plan, const ScreenRect& clip) {
+  DrawPlannedParts(obj, plan.kind, plan.span, plan.spanHue, plan.image, plan.x, plan.y, plan.pile, clip);
+}
+
+void DrawKept(CObj* obj, const KeptObjectDraw& k, const ScreenRect& clip) {
+  DrawPlannedParts(obj, k.kind, k.span, k.spanHue, k.image, k.planX - DrawView::offsetX, k.planY - DrawView::offsetY,
+                   k.pile, clip);
+}
+
 // A walked cell of the frame: the exact bounds of its items and where they
 // lie in the frame's item list.
 struct FrameCell {
@@ -725,7 +750,7 @@ void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t 
           if (k->hidden) {
             DrawItemClipped(obj, clip, true);
           } else {
-            obj->DrawPlanned(KeptPlan(*k), clip);
+            DrawKept(obj, *k, clip);
           }
           continue;
         }
@@ -735,7 +760,7 @@ void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t 
         } else {
           const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
           Keep(f, false, &plan);
-          obj->DrawPlanned(plan, clip);
+          DrawPlan(obj, plan, clip);
         }
       }
     }
@@ -778,7 +803,7 @@ void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t piec
       // frames read in) may have moved the art the plans point at: the
       // objects then look their art up again.
       if (d.plan >= 0 && DataChanges::Count() == planned)
-        static_cast<CObj*>(f.item)->DrawPlanned(drawn.plans[size_t(d.plan)], clip);
+        DrawPlan(static_cast<CObj*>(f.item), drawn.plans[size_t(d.plan)], clip);
       else
         DrawItemClipped(f.item, clip, ResolveHidden(f) == FrameItem::kHidden);
     }

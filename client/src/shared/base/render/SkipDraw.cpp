@@ -404,6 +404,10 @@ void DrawSkipImageClipped(SpanRoutine span, const SkipImage& image, const Screen
   });
 }
 
+void CopySkipImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
+  if (DrawTargetBase()) CopyImageClipped(image, clip, x, y);
+}
+
 void WalkSkipImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y,
                           SkipPieceReceiver receiver, void* context) {
   if (!DrawTargetBase() || !receiver) return;

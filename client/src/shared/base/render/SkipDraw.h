@@ -107,6 +107,12 @@ void DrawSkipImage(SpanRoutine span, const SkipImage& image, int32_t x, int32_t 
 // The same limited to the clip rectangle (right and bottom exclusive).
 void DrawSkipImageClipped(SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y);
 
+// The plain copy (SpanCopy) of an image clipped, as DrawSkipImageClipped
+// draws it, for a drawer that knows its span already: a walking step's
+// strips draw hundreds of statics of a few rows each, and the span's and
+// target's tests cost about what copying those rows does.
+void CopySkipImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y);
+
 // The clipped walk with each run piece handed to a receiver instead of a
 // span: the destination, the piece's pixels, its length, and the piece's
 // column and row in the image (the circle of transparency blends per piece).
