@@ -21,6 +21,8 @@
 // of a census that takes several).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -285,14 +287,32 @@ void BM_FullRedraw(benchmark::State& state) {
   EndScene();
 }
 
+// The processor time this thread has taken, in nanoseconds: what a mean
+// over frames divides. A wall-clock mean counts the time the thread waited
+// for the core (another program's turn on a loaded machine), a wait of
+// milliseconds against frames of some hundred microseconds; a median passes
+// over those frames, a mean does not.
+double ThreadNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
 // Times a frame against a full redraw of the same scene, the hot memcpy of
 // the back buffer and the frame's floor (its census), and counts the ratios.
-// The full redraw's median time is returned.
+// The full redraw's median time is returned; with `fullThreadNs`, each
+// full redraw's processor time is added there too.
 template <class Work>
-double TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::RunCensus& census, Work work) {
+double TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::RunCensus& census, Work work,
+                 std::vector<double>* fullThreadNs = nullptr) {
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
+  auto full = [fullThreadNs] {
+    const double start = fullThreadNs ? ThreadNs() : 0;
+    FullRedraw();
+    if (fullThreadNs) fullThreadNs->push_back(ThreadNs() - start);
+  };
   bench::Interleaved run(state, work,
-                         {bench::Reference{FullRedraw}, bench::HotMemcpy(memcpyBuffer),
+                         {bench::Reference{full}, bench::HotMemcpy(memcpyBuffer),
                           bench::Reference{std::ref(census)}});
   state.counters["vs_full_redraw"] = run.Ratio(0);
   state.counters["vs_memcpy"] = run.Ratio(1);
@@ -330,24 +350,35 @@ struct ActionList : MovementServices {
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
 };
 
-// The crowd's part of a frame: every mobile whose action ended starts it
-// again, the actions step.
-void CrowdUpdate() {
-  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext)
+// A frame of the crowd as the running client takes it: the server's
+// packets first (every mobile whose action ended starts it again), then
+// RenderFrame, which draws the world and only then steps the actions, so
+// that a step's changes are drawn by the next frame. A frame timed the
+// other way round would pair each step with the redraw of its own changes:
+// with the actions stepping every other frame, the frames that draw would
+// carry every step and the frames that draw nothing none, which no frame
+// of the client does. The crowd is asked from an array: a walk of the
+// mobiles' list, one wait per link, costs more than the restarts of most
+// frames, and the client makes no such walk.
+std::vector<CMobile*> g_crowd;
+
+void CrowdRestart() {
+  for (CMobile* m : g_crowd)
     if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
-  AnimatingMobiles::UpdateAll();
 }
 
-// One frame of the crowd: the update, then the frame drawn. A frame that
-// draws adds its whole time to `drawingNs`.
+// One frame of the crowd. A frame that draws (its world drawn, as
+// RenderFrame tells) adds its whole time to `drawingNs`; the restarts and
+// the steps are added to `updateNs`.
 void CrowdFrame(int64_t* rects, std::vector<double>* updateNs, std::vector<double>* drawingNs) {
-  const auto start = std::chrono::steady_clock::now();
-  updateNs->push_back(bench::Interleaved::Time(CrowdUpdate));
+  const double start = ThreadNs();
+  const double restartNs = bench::Interleaved::Time(CrowdRestart);
   const bool draws = DrawManager::HasWorkToDraw();
   *rects += DrawManager::wholeScreenDirty ? 1 : DrawManager::DirtyRectCount();
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
-  if (draws) drawingNs->push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  updateNs->push_back(restartNs + bench::Interleaved::Time(AnimatingMobiles::UpdateAll));
+  if (draws) drawingNs->push_back(ThreadNs() - start);
 }
 
 // The frames of two rounds of the crowd's action (a round is 15 walks), a
@@ -355,8 +386,8 @@ void CrowdFrame(int64_t* rects, std::vector<double>* updateNs, std::vector<doubl
 constexpr int32_t kCrowdCensusFrames = 30;
 
 // {width, height, all in view}: "mean_vs_full_redraw" is the mean of the
-// frames that draw over the full redraw's median, "drawing" the share of
-// frames that draw.
+// frames that draw over the full redraw's median, both in the processor
+// time they take; "drawing" the share of frames that draw.
 void BM_CrowdFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   ActionList actions;
@@ -364,27 +395,35 @@ void BM_CrowdFrame(benchmark::State& state) {
   BuildDenseScene(width, height, 0, 0, false, state.range(2) != 0 ? Crowd::kAllInView : Crowd::kOneInTen);
   int64_t mobiles = 0, rects = 0, frames = 0;
   std::vector<double> updateNs, drawingNs;
-  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) ++mobiles;
+  g_crowd.clear();
+  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) g_crowd.push_back(m);
+  mobiles = int64_t(g_crowd.size());
   FullRedraw();
   bench::RunCensus census;
   for (int32_t i = 0; i < kCrowdCensusFrames; ++i) {
-    CrowdUpdate();
+    CrowdRestart();
     TakeFrameCensus(width, height, &census);
     DrawManager::RedrawDirtyRects();
+    AnimatingMobiles::UpdateAll();
   }
-  const double fullNs = TimeFrame(state, width, height, census, [&] {
-    CrowdFrame(&rects, &updateNs, &drawingNs);
-    ++frames;
-  });
+  std::vector<double> fullThreadNs;
+  TimeFrame(
+      state, width, height, census,
+      [&] {
+        CrowdFrame(&rects, &updateNs, &drawingNs);
+        ++frames;
+      },
+      &fullThreadNs);
   double drawingMean = 0;
   for (double ns : drawingNs) drawingMean += ns / double(drawingNs.size());
-  state.counters["mean_vs_full_redraw"] = drawingMean / fullNs;
+  state.counters["mean_vs_full_redraw"] = drawingMean / bench::Interleaved::Median(fullThreadNs);
   state.counters["drawing"] = double(drawingNs.size()) / double(std::max<int64_t>(frames, 1));
   state.counters["update_us"] = bench::Interleaved::Median(updateNs) / 1000;
   state.counters["mobiles"] = double(mobiles);
   state.counters["in_view"] = double(MobilesInView(width, height));
   state.counters["rects"] = double(rects) / double(std::max<int64_t>(frames, 1));
   AnimatingMobiles::Clear();
+  g_crowd.clear();
   MovementServicesSlot::Set(nullptr);
   EndScene();
 }

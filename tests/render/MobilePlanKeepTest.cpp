@@ -10,10 +10,12 @@
 #include "app/Presentation.h"
 #include "data/DataChanges.h"
 #include "data/HueManager.h"
+#include "render/AnimatingMobiles.h"
 #include "render/BigMobComponent.h"
 #include "render/DrawManager.h"
 #include "render/MobileDrawServices.h"
 #include "render/MobileDraw_local.h"
+#include "render/SeatedMobiles.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
@@ -342,6 +344,44 @@ TEST_F(MobilePlanKeepTest, AFigureDrawsWhatItsFramesDrawUnderAnyClip) {
     }
   }
   EXPECT_GT(drawing, int32_t(people.size())) << "too few draws drew anything";
+}
+
+// A crowd of some hundreds, each mobile keeping a plan at rest and one for
+// its action (some 900 plans), keeps them all: drawn again, at rest or
+// acting, every mobile replays its plan instead of making it again.
+TEST_F(MobilePlanKeepTest, ACrowdOfHundredsKeepsEveryPlanAtRestAndActing) {
+  datakit::DrawWorldPicture(datakit::kWorldScenes[4], kWidth, kHeight);
+  CPlayerMobile* player = WorldLists::player;
+  ASSERT_NE(player, nullptr);
+  constexpr int32_t kCrowd = 450;
+  std::vector<CMobile*> crowd;
+  for (int32_t i = 0; i < kCrowd; ++i) {
+    const uint32_t serial = 0x3A00 + uint32_t(i);
+    CMobile* m = datakit::NewCloakedPerson(serial, 0x40000000 + 2 * serial, uint8_t(i % 8),
+                                           player->x - 15 + i % 30, player->y - 7 + i / 30);
+    if (i % 2) datakit::Wear(m, 0x40000001 + 2 * serial, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+    crowd.push_back(m);
+  }
+  datakit::RedrawWorldPicture(kWidth, kHeight);
+  // One seated on the scene's chair is drawn seated, from no plan.
+  std::erase_if(crowd, [](CMobile* m) { return IsSeatedOnChair(m); });
+  const int64_t planned = int64_t(crowd.size());
+  ASSERT_GT(planned, kCrowd - 5);
+  // Each round draws every mobile once; the count is of the draws that
+  // replayed a plan.
+  auto round = [&] {
+    const int64_t before = g_mobilePlansReplayed;
+    for (CMobile* m : crowd) Draw(m);
+    return g_mobilePlansReplayed - before;
+  };
+  round();   // the plans at rest made, or replayed if kept
+  EXPECT_EQ(round(), planned) << "at rest";
+  for (CMobile* m : crowd) m->StartAction(9, 7, 0, 1, 0, 0);
+  round();   // the plans of the action made
+  EXPECT_EQ(round(), planned) << "acting";
+  // Ended as the animation list ends an action.
+  for (CMobile* m : crowd) AnimatingMobiles::Stop(m, 0);
+  EXPECT_EQ(round(), planned) << "at rest again, after acting";
 }
 
 }  // namespace

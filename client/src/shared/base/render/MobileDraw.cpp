@@ -832,14 +832,18 @@ PlanWrites MakePlan(CMobile* m, int32_t body, const MobileHues& h, Sink* sink) {
   return writes;
 }
 
-// Plans kept by mobile, two slots for each tag of a mobile: a mobile takes
-// over the slot of the pair drawn from least lately. The owners and their
-// uses lie apart from the plans, so that finding a mobile's reads one line.
-// A mobile keeps one plan while an action plays and another while none
-// does: a crowd looping an action shows a frame at rest between rounds, and
-// neither plan need be made again for it.
-constexpr size_t kPlanSlotBits = 10;
-constexpr size_t kPlanSlots = size_t(1) << kPlanSlotBits;
+// Plans kept by mobile. A mobile keeps one plan while an action plays and
+// another while none does: a crowd looping an action shows a frame at rest
+// between rounds, and neither plan need be made again for it. Each mobile
+// holds the slots of its two plans, so that a crowd of some hundreds keeps
+// them all (slots found from a hash of the mobile's address let three of a
+// crowd's mobiles that met in one pair of slots take each other's at every
+// frame, and make their plans again). A mobile without a slot takes the one
+// drawn from least lately of the few that the hand points at, and the hand
+// moves past it. The owners and their uses lie apart from the plans, so
+// that finding a mobile's reads one line.
+constexpr size_t kPlanSlots = 1024;
+constexpr size_t kPlanChoices = 4;
 struct PlanTag {
   uintptr_t owner = 0;   // the mobile's address, bit 0 set for its plan of an action
   uint32_t usedPass = 0;
@@ -847,42 +851,44 @@ struct PlanTag {
 // Made at compile time, all zero: 4 MB that no start-up code writes.
 constinit PlanTag g_planTags[kPlanSlots];
 constinit DrawPlan g_plans[kPlanSlots];
+size_t g_planHand = 0;
 
 uintptr_t PlanOwner(const CMobile* m, bool acting) {
   static_assert(alignof(CMobile) > 1);
   return reinterpret_cast<uintptr_t>(m) | (acting ? 1 : 0);
 }
 
-size_t PlanPair(uintptr_t owner) {
-  return size_t((uint64_t(owner) * 0x9E3779B97F4A7C15ull) >> (64 - kPlanSlotBits)) & ~size_t(1);
+// The slot the mobile holds for the plan, when it still owns it.
+bool OwnsPlanSlot(const CMobile* m, bool acting) {
+  const int32_t slot = m->planSlots[acting ? 1 : 0];
+  return slot >= 0 && g_planTags[size_t(slot)].owner == PlanOwner(m, acting);
 }
 
 // The slot of the plan the mobile draws by now, or null.
 DrawPlan* HeldPlan(CMobile* m) {
-  const uintptr_t owner = PlanOwner(m, m->GetActionFrame() >= 0);
-  const size_t pair = PlanPair(owner);
-  if (g_planTags[pair].owner == owner) return &g_plans[pair];
-  if (g_planTags[pair + 1].owner == owner) return &g_plans[pair + 1];
-  return nullptr;
+  const bool acting = m->GetActionFrame() >= 0;
+  return OwnsPlanSlot(m, acting) ? &g_plans[size_t(m->planSlots[acting ? 1 : 0])] : nullptr;
 }
 
-DrawPlan& PlanSlot(const CMobile* m, bool acting) {
-  const uintptr_t owner = PlanOwner(m, acting);
-  const size_t pair = PlanPair(owner);
-  size_t at = pair;
-  if (g_planTags[pair + 1].owner == owner) {
-    at = pair + 1;
-  } else if (g_planTags[pair].owner != owner) {
-    // The pass counter moves by one per redraw: the slot further behind the
-    // current one was drawn from less lately.
+DrawPlan& PlanSlot(CMobile* m, bool acting) {
+  int16_t& held = m->planSlots[acting ? 1 : 0];
+  if (!OwnsPlanSlot(m, acting)) {
+    // The pass counter moves by one per redraw: the slot furthest behind
+    // the current one was drawn from least lately; one never taken first.
     const uint32_t now = CBigMobComponent::redrawPass;
-    if (now - g_planTags[pair + 1].usedPass > now - g_planTags[pair].usedPass) at = pair + 1;
-    g_planTags[at].owner = owner;
+    size_t at = g_planHand;
+    for (size_t k = 1; k < kPlanChoices && g_planTags[at].owner != 0; ++k) {
+      const size_t next = (g_planHand + k) % kPlanSlots;
+      if (g_planTags[next].owner == 0 || now - g_planTags[next].usedPass > now - g_planTags[at].usedPass) at = next;
+    }
+    g_planHand = (at + 1) % kPlanSlots;
+    held = int16_t(at);
+    g_planTags[at].owner = PlanOwner(m, acting);
     g_plans[at].kept = false;
-    g_plans[at].shown.pass = CBigMobComponent::redrawPass - 1;
+    g_plans[at].shown.pass = now - 1;
   }
-  g_planTags[at].usedPass = CBigMobComponent::redrawPass;
-  return g_plans[at];
+  g_planTags[size_t(held)].usedPass = CBigMobComponent::redrawPass;
+  return g_plans[size_t(held)];
 }
 
 // The kept forms of the plan's frames found now; the rows of each frame and

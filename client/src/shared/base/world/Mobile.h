@@ -100,6 +100,10 @@ class CMobile : public CContainerObj {
   static inline int64_t placementsPutOff = 0;
   // Its slot in the list of put-off placements; -1: placed as it shows.
   int32_t putOffSlot = -1;
+  // The slots of the plans its drawing keeps (render/MobileDraw.cpp), at
+  // rest and while an action plays; -1: none taken. A slot taken over by
+  // another mobile since is known by its owner.
+  int16_t planSlots[2] = {-1, -1};
   // A reader of the mobile's rectangle, cell or bands asks this first: a
   // put-off placement is then brought up to date (a parked action first,
   // AnimatingMobiles::Unpark).
