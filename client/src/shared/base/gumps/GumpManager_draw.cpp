@@ -386,6 +386,12 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
     order = i;
     stands[i] = true;
     if (p == was[i]) continue;
+    if (!p.bark && p.visible && was[i].visible && Joinable(was[i].rect, p.rect)) {
+      // A drop's old and new place, a few pixels apart, go in as one area:
+      // the join then holds half as many areas against one another.
+      AddArea(areas, Union(was[i].rect, p.rect));
+      continue;
+    }
     changed(was[i]);
     changed(p);
   }
