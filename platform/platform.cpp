@@ -505,43 +505,100 @@ void SetDesktopInfo(const DesktopInfo& info) {
 
 namespace {
 
-// Compares the new frame with the one shown, tile by tile (only the tiles
-// `areas` meet, when given), takes what changed into the shown copy and
-// returns the changed tiles, those of one band that touch merged into one
-// rectangle.
-std::vector<PresentRect> TakeChangedTiles(Frame& f, const uint16_t* pixels, int pitch,
+// Where a frame's pixels lie: rows `pitch` apart from `pixels`, or, for a
+// ring (`ringSize` pixels, rows of the frame's width), from index `start`
+// on, going on at the ring's beginning once past its end.
+struct FrameSource {
+  const uint16_t* pixels = nullptr;
+  int pitch = 0;
+  size_t ringSize = 0;
+  size_t start = 0;
+};
+
+// Calls piece(pointer, count, column) for the one or two straight pieces
+// that hold `count` pixels of row `y` from column `left` on.
+template <class Piece>
+void ForRowPieces(const FrameSource& s, int y, int left, int count, Piece&& piece) {
+  if (s.ringSize == 0) {
+    piece(s.pixels + size_t(y) * size_t(s.pitch) + size_t(left), size_t(count), 0);
+    return;
+  }
+  const size_t from = (s.start + size_t(y) * size_t(s.pitch) + size_t(left)) % s.ringSize;
+  const size_t first = std::min(size_t(count), s.ringSize - from);
+  piece(s.pixels + from, first, 0);
+  if (first < size_t(count)) piece(s.pixels, size_t(count) - first, first);
+}
+
+bool RowDiffers(const Frame& f, const FrameSource& s, int y, int left, int count) {
+  const uint16_t* shown = &f.pixels[size_t(y) * size_t(f.width) + size_t(left)];
+  bool differs = false;
+  ForRowPieces(s, y, left, count, [&](const uint16_t* p, size_t n, size_t at) {
+    differs = differs || memcmp(shown + at, p, n * sizeof(uint16_t)) != 0;
+  });
+  return differs;
+}
+
+void TakeRow(Frame& f, const FrameSource& s, int y, int left, int count) {
+  uint16_t* shown = &f.pixels[size_t(y) * size_t(f.width) + size_t(left)];
+  ForRowPieces(s, y, left, count,
+               [&](const uint16_t* p, size_t n, size_t at) { memcpy(shown + at, p, n * sizeof(uint16_t)); });
+}
+
+// Compares the new frame with the one shown, tile by tile, takes what
+// changed into the shown copy and returns the changed tiles, those of one
+// band that touch merged into one rectangle. Given `areas`, outside which
+// the frame equals the one shown, only their pixels are compared and taken,
+// so that a few small things moving cost what they cover rather than the
+// tiles they touch.
+std::vector<PresentRect> TakeChangedTiles(Frame& f, const FrameSource& source,
                                           const std::vector<PresentRect>* areas = nullptr) {
   std::vector<PresentRect> changed;
   const int w = f.width, h = f.height;
   const int across = (w + kPresentTileWidth - 1) / kPresentTileWidth;
-  const int down = (h + kPresentTileHeight - 1) / kPresentTileHeight;
-  std::vector<bool> looked;
+  // The areas cut to the tiles, in the order the tiles are walked.
+  struct Piece {
+    size_t tile;
+    PresentRect rect;
+  };
+  std::vector<Piece> pieces;
   if (areas) {
-    looked.assign(size_t(across) * size_t(down), false);
     for (const PresentRect& a : *areas) {
       const int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
       const int x1 = std::min(a.x + a.width, w), y1 = std::min(a.y + a.height, h);
       if (x1 <= x0 || y1 <= y0) continue;
       for (int ty = y0 / kPresentTileHeight; ty <= (y1 - 1) / kPresentTileHeight; ++ty)
-        for (int tx = x0 / kPresentTileWidth; tx <= (x1 - 1) / kPresentTileWidth; ++tx)
-          looked[size_t(ty) * size_t(across) + size_t(tx)] = true;
+        for (int tx = x0 / kPresentTileWidth; tx <= (x1 - 1) / kPresentTileWidth; ++tx) {
+          const int left = std::max(x0, tx * kPresentTileWidth), top = std::max(y0, ty * kPresentTileHeight);
+          const int right = std::min(x1, (tx + 1) * kPresentTileWidth);
+          const int bottom = std::min(y1, (ty + 1) * kPresentTileHeight);
+          pieces.push_back(Piece{size_t(ty) * size_t(across) + size_t(tx), {left, top, right - left, bottom - top}});
+        }
     }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.tile < b.tile; });
   }
+  auto piece = pieces.begin();
   for (int top = 0; top < h; top += kPresentTileHeight) {
     const int bandHeight = std::min(kPresentTileHeight, h - top);
     for (int left = 0; left < w; left += kPresentTileWidth) {
-      if (areas && !looked[size_t(top / kPresentTileHeight) * size_t(across) + size_t(left / kPresentTileWidth)])
-        continue;
       const int tileWidth = std::min(kPresentTileWidth, w - left);
-      const size_t bytes = size_t(tileWidth) * sizeof(uint16_t);
       bool differs = false;
-      for (int y = top; y < top + bandHeight && !differs; ++y)
-        differs = memcmp(&f.pixels[size_t(y) * size_t(w) + size_t(left)],
-                         pixels + size_t(y) * size_t(pitch) + size_t(left), bytes) != 0;
+      if (areas) {
+        const size_t tile = size_t(top / kPresentTileHeight) * size_t(across) + size_t(left / kPresentTileWidth);
+        auto last = piece;
+        while (last != pieces.end() && last->tile == tile) ++last;
+        for (auto p = piece; p != last && !differs; ++p)
+          for (int y = p->rect.y; y < p->rect.y + p->rect.height && !differs; ++y)
+            differs = RowDiffers(f, source, y, p->rect.x, p->rect.width);
+        if (differs)
+          for (auto p = piece; p != last; ++p)
+            for (int y = p->rect.y; y < p->rect.y + p->rect.height; ++y) TakeRow(f, source, y, p->rect.x, p->rect.width);
+        piece = last;
+      } else {
+        for (int y = top; y < top + bandHeight && !differs; ++y) differs = RowDiffers(f, source, y, left, tileWidth);
+        if (differs)
+          for (int y = top; y < top + bandHeight; ++y) TakeRow(f, source, y, left, tileWidth);
+      }
       if (!differs) continue;
-      for (int y = top; y < top + bandHeight; ++y)
-        memcpy(&f.pixels[size_t(y) * size_t(w) + size_t(left)], pixels + size_t(y) * size_t(pitch) + size_t(left),
-               bytes);
       if (!changed.empty() && changed.back().y == top && changed.back().x + changed.back().width == left)
         changed.back().width += tileWidth;
       else
@@ -570,9 +627,9 @@ bool BackendPresent(const Frame& f) {
 
 namespace {
 
-void PresentChangedTiles(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format,
+void PresentChangedTiles(const FrameSource& source, int width, int height, PixelFormat format,
                          const std::vector<PresentRect>* areas) {
-  if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
+  if (!source.pixels || width <= 0 || height <= 0 || source.pitch < width) return;
   Frame& f = State().frame;
   if (f.width != width || f.height != height || f.format != format) {
     f.width = width;
@@ -582,13 +639,12 @@ void PresentChangedTiles(const uint16_t* pixels, int width, int height, int pitc
     // memory is not cleared first.
     f.pixels.clear();
     f.pixels.reserve(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-      const uint16_t* row = pixels + size_t(y) * size_t(pitch);
-      f.pixels.insert(f.pixels.end(), row, row + width);
-    }
+    for (int y = 0; y < height; ++y)
+      ForRowPieces(source, y, 0, width,
+                   [&](const uint16_t* p, size_t n, size_t) { f.pixels.insert(f.pixels.end(), p, p + n); });
     f.shown.assign(1, PresentRect{0, 0, width, height});
   } else {
-    std::vector<PresentRect> changed = TakeChangedTiles(f, pixels, pitch, areas);
+    std::vector<PresentRect> changed = TakeChangedTiles(f, source, areas);
     if (changed.empty() && !State().presentOwed) {
       f.unchanged++;
       return;
@@ -602,15 +658,25 @@ void PresentChangedTiles(const uint16_t* pixels, int width, int height, int pitc
   if (!State().presentOwed) f.presents++;
 }
 
+FrameSource RingSource(const uint16_t* ring, int width, int height, int32_t start) {
+  const size_t size = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+  return FrameSource{ring, width, size, size ? size_t(std::max(start, 0)) % size : 0};
+}
+
 }  // namespace
 
 void PresentFrame(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format) {
-  PresentChangedTiles(pixels, width, height, pitch, format, nullptr);
+  PresentChangedTiles(FrameSource{pixels, pitch}, width, height, format, nullptr);
 }
 
 void PresentFrameAreas(const uint16_t* pixels, int width, int height, int pitch, PixelFormat format,
                        const std::vector<PresentRect>& areas) {
-  PresentChangedTiles(pixels, width, height, pitch, format, &areas);
+  PresentChangedTiles(FrameSource{pixels, pitch}, width, height, format, &areas);
+}
+
+void PresentRing(const uint16_t* ring, int width, int height, int32_t start, PixelFormat format,
+                 const std::vector<PresentRect>* areas) {
+  PresentChangedTiles(RingSource(ring, width, height, start), width, height, format, areas);
 }
 
 void FailPresentsForTests(int count) { g_failingPresents = std::max(count, 0); }

@@ -2,6 +2,7 @@
 // only over the tiles those areas meet: what changed there is shown, and
 // kept as the shown frame, exactly as a comparison of the whole frame would
 // find it.
+#include <algorithm>
 #include <vector>
 
 #include "platform/present_areas.h"
@@ -55,6 +56,63 @@ TEST(PresentAreas, OnlyTheTilesTheAreasMeetAreComparedAndShown) {
   ASSERT_EQ(plat::LastFrame().shown.size(), 1u);
   EXPECT_EQ(plat::LastFrame().shown[0].width, 600);
   EXPECT_EQ(plat::LastFrame().shown[0].height, 400);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame held in a ring (a wrapped back buffer) is shown as the same frame
+// given straight would be: the same pixels kept, the same tiles shown, for
+// every start of the ring, a start inside a row and one on a tile's edge.
+TEST(PresentAreas, ARingIsShownAsTheFrameItHolds) {
+  plat::Init(plat::Backend::Headless);
+  constexpr int w = 200, h = 100;
+  std::vector<uint16_t> ring(size_t(w) * h);
+  for (size_t i = 0; i < ring.size(); ++i) ring[i] = uint16_t(i * 7 % 0x7FFF);
+  auto linear = [&](int32_t start) {
+    std::vector<uint16_t> frame(ring.size());
+    for (size_t i = 0; i < ring.size(); ++i) frame[i] = ring[(size_t(start) + i) % ring.size()];
+    return frame;
+  };
+  for (int32_t start : {0, 1, w - 1, w, 37 * w + 64, int32_t(ring.size()) - 1}) {
+    SCOPED_TRACE(start);
+    // A frame of another size first: the ring's is then shown whole.
+    const std::vector<uint16_t> other(4, 0);
+    plat::PresentFrame(other.data(), 2, 2, 2, plat::PixelFormat::RGB555);
+    plat::PresentRing(ring.data(), w, h, start, plat::PixelFormat::RGB555, nullptr);
+    EXPECT_EQ(plat::LastFrame().pixels, linear(start));
+    // Pixels changed in the ring, the first of them where a row of the
+    // frame runs over the ring's end.
+    const size_t wrapRow = std::min<size_t>((ring.size() - size_t(start)) / w, h - 1);
+    const std::vector<std::pair<int, int>> changes = {{w - 1, int(wrapRow)}, {5, 90}, {150, 3}};
+    for (auto [x, y] : changes) ring[(size_t(start) + size_t(y) * w + size_t(x)) % ring.size()] ^= 0x7FFF;
+    const std::vector<uint16_t> expected = linear(start);
+    for (const bool inAreas : {false, true}) {
+      SCOPED_TRACE(inAreas);
+      // The same frame given straight, as the reference of what is shown.
+      plat::PresentFrame(other.data(), 2, 2, 2, plat::PixelFormat::RGB555);
+      std::vector<uint16_t> before = expected;
+      for (auto [x, y] : changes) before[size_t(y) * w + size_t(x)] ^= 0x7FFF;
+      plat::PresentFrame(before.data(), w, h, w, plat::PixelFormat::RGB555);
+      std::vector<plat::PresentRect> areas;
+      for (auto [x, y] : changes) areas.push_back(plat::PresentRect{x, y, 1, 1});
+      plat::PresentFrame(expected.data(), w, h, w, plat::PixelFormat::RGB555);
+      const std::vector<plat::PresentRect> straightShown = plat::LastFrame().shown;
+      plat::PresentFrame(before.data(), w, h, w, plat::PixelFormat::RGB555);
+      plat::PresentRing(ring.data(), w, h, start, plat::PixelFormat::RGB555, inAreas ? &areas : nullptr);
+      const plat::Frame& f = plat::LastFrame();
+      EXPECT_EQ(f.pixels, expected);
+      ASSERT_EQ(f.shown.size(), straightShown.size());
+      for (size_t i = 0; i < straightShown.size(); ++i) {
+        EXPECT_EQ(f.shown[i].x, straightShown[i].x) << i;
+        EXPECT_EQ(f.shown[i].y, straightShown[i].y) << i;
+        EXPECT_EQ(f.shown[i].width, straightShown[i].width) << i;
+        EXPECT_EQ(f.shown[i].height, straightShown[i].height) << i;
+      }
+    }
+    for (auto [x, y] : changes) ring[(size_t(start) + size_t(y) * w + size_t(x)) % ring.size()] ^= 0x7FFF;
+  }
 }
 
 }  // namespace

@@ -32,14 +32,11 @@ UnclearedVector<uint16_t> g_secondBuffer;
 // each back buffer, so a program that never asks for it holds no room for it.
 size_t g_secondBufferWanted = 0;
 
-// What the window shows (the target of the four copies) and, full screen,
-// the primary surface.
-std::vector<uint16_t> g_windowFrame;
+// Full screen, the primary surface.
 std::vector<uint16_t> g_primarySurface;
-// The window's frame holds the whole frame last shown (asked for by
-// KeepPresentedFrame; a straight ring otherwise goes to the screen from the
-// back buffer itself).
-bool g_keepFrame = false;
+// The platform's shown frame is the one last presented from the back buffer
+// (not a full-screen surface made from it): areas composed anew are shown
+// by comparing only them with it.
 bool g_frameKept = false;
 
 uint64_t g_frameChanges = 0;
@@ -265,14 +262,9 @@ void PresentBackBuffer() {
     plat::PresentFrame(g_primarySurface.data(), w, h, w,
                        g_Screen.displayIs565 ? plat::PixelFormat::RGB565 : BackFormat());
     g_frameKept = false;
-  } else if (s == 0 && !g_keepFrame) {
-    // The ring is straight: one copy covers the frame.
-    plat::PresentFrame(g_backPixels, w, h, w, BackFormat());
-    g_frameKept = false;
   } else {
-    g_windowFrame.resize(size);
-    CopyRingRects(Surface16{g_windowFrame.data(), w, h, w}, g_backPixels, w, h, s);
-    plat::PresentFrame(g_windowFrame.data(), w, h, w, BackFormat());
+    // Taken from the ring by the platform, which keeps the frame shown.
+    plat::PresentRing(g_backPixels, w, h, s, BackFormat(), nullptr);
     g_frameKept = true;
   }
   CallHook(g_ManagerHooks.restoreSoftwareCursor);
@@ -284,11 +276,10 @@ void PresentBackBuffer() {
                     plat::ProcessCpuMilliseconds(), static_cast<unsigned long long>(plat::ProcessPageFaults()));
 }
 
-void KeepPresentedFrame(bool keep) { g_keepFrame = keep; }
-
 bool PresentedFrameKept() {
-  return g_frameKept && g_backPixels && !g_Screen.fullScreen &&
-         g_windowFrame.size() == size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight);
+  const plat::Frame& shown = plat::LastFrame();
+  return g_frameKept && g_backPixels && !g_Screen.fullScreen && shown.width == g_Screen.gameAreaWidth &&
+         shown.height == g_Screen.gameAreaHeight && shown.format == BackFormat();
 }
 
 void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
@@ -296,27 +287,17 @@ void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
   if (!PresentedFrameKept()) return PresentBackBuffer();
   CallHook(g_ManagerHooks.drawSoftwareCursor);
   const int w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
-  const int64_t size = int64_t(w) * h;
-  const int64_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
-  // The kept frame is the one presented last, changed only here: only
-  // these areas need comparing with what the window shows.
+  const int32_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
+  // The frame shown is the one presented last: only these areas need
+  // comparing with it.
   static std::vector<plat::PresentRect> changed;
   changed.clear();
   for (const ScreenRect& a : areas) {
     const int left = std::max(a.left, 0), right = std::min(a.right, w);
     const int top = std::max(a.top, 0), bottom = std::min(a.bottom, h);
-    if (right <= left || bottom <= top) continue;
-    changed.push_back(plat::PresentRect{left, top, right - left, bottom - top});
-    for (int y = top; y < bottom; ++y) {
-      int64_t from = (s + int64_t(y) * w + left) % size;
-      uint16_t* to = g_windowFrame.data() + int64_t(y) * w + left;
-      // A row that runs past the end of the ring goes on at its start.
-      const int64_t first = std::min<int64_t>(right - left, size - from);
-      memcpy(to, g_backPixels + from, size_t(first) * sizeof(uint16_t));
-      memcpy(to + first, g_backPixels, size_t(right - left - first) * sizeof(uint16_t));
-    }
+    if (right > left && bottom > top) changed.push_back(plat::PresentRect{left, top, right - left, bottom - top});
   }
-  plat::PresentFrameAreas(g_windowFrame.data(), w, h, w, BackFormat(), changed);
+  plat::PresentRing(g_backPixels, w, h, s, BackFormat(), &changed);
   CallHook(g_ManagerHooks.restoreSoftwareCursor);
   ++g_presents;
 }

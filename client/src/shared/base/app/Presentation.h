@@ -73,13 +73,12 @@ void ReleaseDirectDraw();
 
 // Copies the finished frame to the screen under the display lock.
 void PresentBackBuffer();
-// While asked for, the frame shown stays whole beside the back buffer, so
-// that a frame that changed only in places (the rain's drops moving over a
-// world at rest) is shown by copying just those places into it.
-void KeepPresentedFrame(bool keep);
+// The frame shown is the one last presented from the back buffer, so that a
+// frame that changed only in places (the rain's drops moving over a world at
+// rest) is shown by comparing just those places with it.
 bool PresentedFrameKept();
 // The frame last shown, with only these screen rectangles of the back buffer
-// copied in again; the whole frame when none was kept.
+// taken in again; the whole frame when the one shown came from elsewhere.
 void PresentBackBufferAreas(const std::vector<ScreenRect>& areas);
 
 // Whatever may change what the next frame shows notes it here (input,

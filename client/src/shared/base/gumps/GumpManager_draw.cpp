@@ -321,24 +321,28 @@ void AddArea(std::vector<ScreenRect>* areas, const ScreenRect& r) {
 // pixels apart) become one area, which walks the windows once.
 constexpr int64_t kJoinSlackPixels = 1024;
 
+bool Joinable(const ScreenRect& a, const ScreenRect& b) {
+  const ScreenRect grown{a.left - 1, a.top - 1, a.right + 1, a.bottom + 1};
+  return Meet(grown, b) || Area(Union(a, b)) <= Area(a) + Area(b) + kJoinSlackPixels;
+}
+
+// Each area is held against the joined ones only: one it joins leaves them,
+// and their union is held against the rest in turn, so that no two joined
+// areas are left that could join, without passes over all the areas.
 void JoinMeetingAreas(std::vector<ScreenRect>* areas) {
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (size_t i = 0; i < areas->size(); ++i)
-      for (size_t j = i + 1; j < areas->size();) {
-        ScreenRect& a = (*areas)[i];
-        const ScreenRect& b = (*areas)[j];
-        const ScreenRect grown{a.left - 1, a.top - 1, a.right + 1, a.bottom + 1};
-        if (Meet(grown, b) || Area(Union(a, b)) <= Area(a) + Area(b) + kJoinSlackPixels) {
-          a = Union(a, b);
-          (*areas)[j] = areas->back();
-          areas->pop_back();
-          joined = true;
-        } else {
-          ++j;
-        }
-      }
+  std::vector<ScreenRect> joined;
+  joined.reserve(areas->size());
+  for (ScreenRect a : *areas) {
+    for (;;) {
+      auto other = std::find_if(joined.begin(), joined.end(), [&](const ScreenRect& b) { return Joinable(a, b); });
+      if (other == joined.end()) break;
+      a = Union(a, *other);
+      *other = joined.back();
+      joined.pop_back();
+    }
+    joined.push_back(a);
   }
+  areas->swap(joined);
 }
 
 // The screen areas whose composition changed since the last one: the
@@ -352,9 +356,15 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
   const std::vector<Place>& was = g_composition.places;
   areas->clear();
   if (!worldKnown || g_made.size() > kMostMade) return false;
-  for (const ScreenRect& r : g_worldDrawn)
+  const int64_t mostArea = kMostAreaPercent * int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight() / 100;
+  for (const ScreenRect& r : g_worldDrawn) {
     AddArea(areas, ScreenRect{r.left + g_Screen.viewOffsetX, r.top + g_Screen.viewOffsetY,
                               r.right + g_Screen.viewOffsetX, r.bottom + g_Screen.viewOffsetY});
+    // The joined areas hold every one of these: a world drawn whole (a crowd
+    // on the move under the rain) is composed whole without joining the
+    // drops' places to it first.
+    if (!areas->empty() && Area(areas->back()) > mostArea) return false;
+  }
   std::unordered_map<const CGump*, size_t> before;
   for (size_t i = 0; i < was.size(); ++i) before.emplace(was[i].gump, i);
   for (const CGump* g : g_made) before.erase(g);
@@ -376,6 +386,12 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
     order = i;
     stands[i] = true;
     if (p == was[i]) continue;
+    if (!p.bark && p.visible && was[i].visible && Joinable(was[i].rect, p.rect)) {
+      // A drop's old and new place, a few pixels apart, go in as one area:
+      // the join then holds half as many areas against one another.
+      AddArea(areas, Union(was[i].rect, p.rect));
+      continue;
+    }
     changed(was[i]);
     changed(p);
   }
@@ -388,8 +404,7 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
   JoinMeetingAreas(areas);
   int64_t area = 0;
   for (const ScreenRect& r : *areas) area += Area(r);
-  return areas->size() <= kMostAreas &&
-         area * 100 <= kMostAreaPercent * int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
+  return areas->size() <= kMostAreas && area <= mostArea;
 }
 
 // The windows drawn only inside the changed areas, and those areas shown.
@@ -459,8 +474,6 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   g_tooltipDrawn = false;
   // Windows that only moved over a world drawn in places, with nothing else
   // changed, are composed in the places that changed (the rain's frames).
-  // The frame is kept whole beside the back buffer while windows move so.
-  KeepPresentedFrame(moved);
   const bool inPlaces = !composeWhole && c.done && !tipPending && !held && !settling && FrameStepCount() == c.steps &&
                         PresentedFrameKept() && BackPixels();
   bool composed = false;
