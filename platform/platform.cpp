@@ -553,6 +553,7 @@ void TakeRow(Frame& f, const FrameSource& s, int y, int left, int count) {
 std::vector<PresentRect> TakeChangedTiles(Frame& f, const FrameSource& source,
                                           const std::vector<PresentRect>* areas = nullptr) {
   std::vector<PresentRect> changed;
+  f.taken.clear();
   const int w = f.width, h = f.height;
   const int across = (w + kPresentTileWidth - 1) / kPresentTileWidth;
   // The areas cut to the tiles, in the order the tiles are walked.
@@ -590,8 +591,10 @@ std::vector<PresentRect> TakeChangedTiles(Frame& f, const FrameSource& source,
           for (int y = p->rect.y; y < p->rect.y + p->rect.height && !differs; ++y)
             differs = RowDiffers(f, source, y, p->rect.x, p->rect.width);
         if (differs)
-          for (auto p = piece; p != last; ++p)
+          for (auto p = piece; p != last; ++p) {
             for (int y = p->rect.y; y < p->rect.y + p->rect.height; ++y) TakeRow(f, source, y, p->rect.x, p->rect.width);
+            f.taken.push_back(p->rect);
+          }
         piece = last;
       } else {
         for (int y = top; y < top + bandHeight && !differs; ++y) differs = RowDiffers(f, source, y, left, tileWidth);
@@ -643,15 +646,17 @@ void PresentChangedTiles(const FrameSource& source, int width, int height, Pixel
       ForRowPieces(source, y, 0, width,
                    [&](const uint16_t* p, size_t n, size_t) { f.pixels.insert(f.pixels.end(), p, p + n); });
     f.shown.assign(1, PresentRect{0, 0, width, height});
+    f.taken.clear();
   } else {
     std::vector<PresentRect> changed = TakeChangedTiles(f, source, areas);
     if (changed.empty() && !State().presentOwed) {
       f.unchanged++;
       return;
     }
-    if (State().presentOwed)
+    if (State().presentOwed) {
       f.shown.assign(1, PresentRect{0, 0, width, height});
-    else
+      f.taken.clear();
+    } else
       f.shown = std::move(changed);
   }
   State().presentOwed = !BackendPresent(f);

@@ -256,6 +256,10 @@ struct Frame {
   uint32_t presents = 0;          // how many frames were shown so far
   uint32_t unchanged = 0;         // frames offered that changed nothing
   std::vector<PresentRect> shown; // the rectangles the last present showed
+  // Within `shown`, the only places whose pixels the last present changed
+  // (the given areas in the tiles that changed); empty when all of `shown`
+  // may have. A window surface that keeps the frame before needs only these.
+  std::vector<PresentRect> taken;
 };
 // The last frame shown (both backends keep it, to compare the next one with).
 const Frame& LastFrame();

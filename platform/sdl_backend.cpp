@@ -899,7 +899,10 @@ bool Present(const Frame& frame) {
   } else {
     static std::vector<SDL_Rect> rects;
     rects.clear();
-    for (const PresentRect& r : frame.shown) {
+    // The surface holds the frame before: only the places that changed are
+    // converted and sent, not the whole tiles they touch (the rain's drops
+    // would otherwise convert most of the window at every step).
+    for (const PresentRect& r : frame.taken.empty() ? frame.shown : frame.taken) {
       SDL_Rect area{r.x, r.y, r.width, r.height};
       if (colours) {
         area = Inside(frame, r);

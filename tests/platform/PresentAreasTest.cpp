@@ -17,22 +17,36 @@ struct Case {
   std::vector<plat::PresentRect> areas;
   std::vector<std::pair<int, int>> pixels;   // changed (x, y), all inside the areas
   std::vector<plat::PresentRect> shown;
+  // What a window keeping the frame before needs of it: the areas in the
+  // tiles that changed, not the whole tiles.
+  std::vector<plat::PresentRect> taken;
 };
+
+void ExpectRects(const std::vector<plat::PresentRect>& got, const std::vector<plat::PresentRect>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(got[i].x, expected[i].x) << i;
+    EXPECT_EQ(got[i].y, expected[i].y) << i;
+    EXPECT_EQ(got[i].width, expected[i].width) << i;
+    EXPECT_EQ(got[i].height, expected[i].height) << i;
+  }
+}
 
 TEST(PresentAreas, OnlyTheTilesTheAreasMeetAreComparedAndShown) {
   plat::Init(plat::Backend::Headless);
   std::vector<uint16_t> frame(size_t(kW) * kH, 0x0421);
   plat::PresentFrame(frame.data(), kW, kH, kW, plat::PixelFormat::RGB555);
   const Case cases[] = {
-      {"no areas", {}, {}, {}},
-      {"an area with nothing changed", {{100, 100, 20, 20}}, {}, {}},
-      {"a drop inside one tile", {{70, 40, 4, 6}}, {{72, 43}}, {{64, 32, 64, 32}}},
+      {"no areas", {}, {}, {}, {}},
+      {"an area with nothing changed", {{100, 100, 20, 20}}, {}, {}, {}},
+      {"a drop inside one tile", {{70, 40, 4, 6}}, {{72, 43}}, {{64, 32, 64, 32}}, {{70, 40, 4, 6}}},
       // An area over a tile's edge has both tiles compared; only the one
       // that changed is shown.
-      {"an area over two tiles", {{120, 10, 20, 10}}, {{130, 12}}, {{128, 0, 64, 32}}},
+      {"an area over two tiles", {{120, 10, 20, 10}}, {{130, 12}}, {{128, 0, 64, 32}}, {{128, 10, 12, 10}}},
       {"areas cut at the frame's edges", {{-10, -10, 20, 20}, {630, 470, 40, 40}}, {{0, 0}, {639, 479}},
-       {{0, 0, 64, 32}, {576, 448, 64, 32}}},
-      {"two areas in one band", {{10, 200, 8, 8}, {70, 200, 8, 8}}, {{12, 202}, {72, 202}}, {{0, 192, 128, 32}}},
+       {{0, 0, 64, 32}, {576, 448, 64, 32}}, {{0, 0, 10, 10}, {630, 470, 10, 10}}},
+      {"two areas in one band", {{10, 200, 8, 8}, {70, 200, 8, 8}}, {{12, 202}, {72, 202}}, {{0, 192, 128, 32}},
+       {{10, 200, 8, 8}, {70, 200, 8, 8}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -43,19 +57,19 @@ TEST(PresentAreas, OnlyTheTilesTheAreasMeetAreComparedAndShown) {
     EXPECT_EQ(f.pixels, frame);
     EXPECT_EQ(f.presents, presents + (c.shown.empty() ? 0u : 1u));
     if (c.shown.empty()) continue;
-    ASSERT_EQ(f.shown.size(), c.shown.size());
-    for (size_t i = 0; i < c.shown.size(); ++i) {
-      EXPECT_EQ(f.shown[i].x, c.shown[i].x) << i;
-      EXPECT_EQ(f.shown[i].y, c.shown[i].y) << i;
-      EXPECT_EQ(f.shown[i].width, c.shown[i].width) << i;
-      EXPECT_EQ(f.shown[i].height, c.shown[i].height) << i;
-    }
+    ExpectRects(f.shown, c.shown);
+    ExpectRects(f.taken, c.taken);
   }
-  // Another size is shown whole, whatever the areas say.
+  // Another size is shown whole, whatever the areas say, and so is a frame
+  // given without areas.
   plat::PresentFrameAreas(frame.data(), 600, 400, kW, plat::PixelFormat::RGB555, {{0, 0, 1, 1}});
-  ASSERT_EQ(plat::LastFrame().shown.size(), 1u);
-  EXPECT_EQ(plat::LastFrame().shown[0].width, 600);
-  EXPECT_EQ(plat::LastFrame().shown[0].height, 400);
+  ExpectRects(plat::LastFrame().shown, {{0, 0, 600, 400}});
+  EXPECT_TRUE(plat::LastFrame().taken.empty());
+  plat::PresentFrameAreas(frame.data(), kW, kH, kW, plat::PixelFormat::RGB555, {{70, 40, 4, 6}});
+  frame[0] ^= 0x7FFF;
+  plat::PresentFrame(frame.data(), kW, kH, kW, plat::PixelFormat::RGB555);
+  ExpectRects(plat::LastFrame().shown, {{0, 0, 64, 32}});
+  EXPECT_TRUE(plat::LastFrame().taken.empty());
 }
 
 }  // namespace
