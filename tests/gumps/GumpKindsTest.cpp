@@ -184,9 +184,22 @@ TEST_F(KindsTest, OverheadTextsAgeAwayAndOnlySolidOnesBlockTheMouse) {
   // over a mobile does not.
   EXPECT_EQ(CGumpManager::GetGumpAt(5, 5, nullptr, true), win);
   EXPECT_EQ(CGumpManager::GetGumpAt(5, 5, nullptr, false), young);
+  // The pointer at rest asks for both in one walk, which passes over the
+  // thin texts behind the first as well.
+  auto expectBoth = [](CGump* any, CGump* solid) {
+    CGump* solidOnly = nullptr;
+    EXPECT_EQ(CGumpManager::GetGumpsAt(5, 5, &solidOnly), any);
+    EXPECT_EQ(solidOnly, solid);
+  };
+  expectBoth(young, win);
   CMobile mobile(0x22, 400, 0);
   young->object = &mobile;
   EXPECT_EQ(CGumpManager::GetGumpAt(5, 5, nullptr, true), young);
+  expectBoth(young, young);
+  young->object = nullptr;
+  win->visible = 0;
+  expectBoth(young, nullptr);
+  win->visible = 1;
   young->object = nullptr;
   desk.Advance(10);
   CGumpManager::Update();

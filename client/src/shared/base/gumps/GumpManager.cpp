@@ -386,9 +386,11 @@ namespace {
 // The window taking a screen point: the modal window alone when there is
 // one, else the first visible top-level window from the front whose hit
 // test passes and which the rule does not pass over, through its own
-// GetGumpAt.
+// GetGumpAt. The walk starts at `from` (the front when null) and leaves in
+// `top`, when given, the top-level window it stopped at.
 template <typename PassOver>
-CGump* TopLevelAt(int32_t x, int32_t y, CGump* excluded, PassOver passOver) {
+CGump* TopLevelAt(int32_t x, int32_t y, CGump* excluded, PassOver passOver, CGump* from = nullptr,
+                  CGump** top = nullptr) {
   if (CGumpManager::CheckStored(&CGumpManager::modal, "CGumpManager::GetGumpAt", "CGumpManager::modal")) {
     CGump* modal = CGumpManager::modal;
     int32_t mx = x, my = y;
@@ -396,22 +398,36 @@ CGump* TopLevelAt(int32_t x, int32_t y, CGump* excluded, PassOver passOver) {
     if (!modal->HitTest(mx, my)) return nullptr;
     return modal->GetGumpAt(mx, my, excluded);
   }
-  for (CGump* g = CGumpManager::head; g; g = g->next) {
+  for (CGump* g = from ? from : CGumpManager::head; g; g = g->next) {
     if (!WalkStep(g, "CGumpManager::GetGumpAt", "returning NULL.")) return nullptr;
     if (g == excluded || !g->visible) continue;
     int32_t gx = x, gy = y;
     g->ScreenToGumpCoords(&gx, &gy);
     if (!g->HitTest(gx, gy)) continue;
     if (passOver(g)) continue;
+    if (top) *top = g;
     return g->GetGumpAt(gx, gy, excluded);
   }
   return nullptr;
 }
+
+bool IsThinBark(CGump* g) { return g->IsBark() && !CGumpManager::IsBarkSolid(g); }
 }  // namespace
 
 CGump* CGumpManager::GetGumpAt(int32_t x, int32_t y, CGump* excluded, bool barksSolid) {
-  return TopLevelAt(x, y, excluded,
-                    [barksSolid](CGump* g) { return g->IsBark() && barksSolid && !CGumpManager::IsBarkSolid(g); });
+  return TopLevelAt(x, y, excluded, [barksSolid](CGump* g) { return barksSolid && IsThinBark(g); });
+}
+
+CGump* CGumpManager::GetGumpsAt(int32_t x, int32_t y, CGump** solidOnly) {
+  CGump* top = nullptr;
+  CGump* any = TopLevelAt(x, y, nullptr, [](CGump*) { return false; }, nullptr, &top);
+  // Only a thin bark in front can make the two differ: the walk that passes
+  // over it goes on behind it instead of walking every window again.
+  if (!top || !IsThinBark(top))
+    *solidOnly = any;
+  else
+    *solidOnly = top->next ? TopLevelAt(x, y, nullptr, IsThinBark, top->next) : nullptr;
+  return any;
 }
 
 CGump* CGumpManager::GetRightButtonTarget(int32_t x, int32_t y) {

@@ -59,6 +59,9 @@ class CGumpManager {
                                       bool innerPanel);
 
   static CGump* GetGumpAt(int32_t x, int32_t y, CGump* excluded, bool barksSolid);
+  // GetGumpAt(x, y, nullptr, false), with GetGumpAt(x, y, nullptr, true)
+  // left in `solidOnly`, in one walk over the windows where it can.
+  static CGump* GetGumpsAt(int32_t x, int32_t y, CGump** solidOnly);
   // Where a right press goes: like GetGumpAt, but overhead speech is always
   // passed over (the object-property tooltip counts as a window).
   static CGump* GetRightButtonTarget(int32_t x, int32_t y);

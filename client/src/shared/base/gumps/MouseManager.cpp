@@ -586,8 +586,16 @@ void MouseManager::Update() {
   // them (leaving the world view folds the property window's icon away):
   // the windows are held as references and looked at again before each
   // further call.
-  LiveRef<CGump> g = CGumpManager::GetGumpAt(px, py, nullptr, false);
-  LiveRef<CGump> before = CGumpManager::GetGumpAt(g_mouse.previousX, g_mouse.previousY, nullptr, true);
+  // A pointer at rest asks both walks of one point, which one walk answers.
+  LiveRef<CGump> g, before;
+  if (px == g_mouse.previousX && py == g_mouse.previousY) {
+    CGump* solidOnly = nullptr;
+    g = CGumpManager::GetGumpsAt(px, py, &solidOnly);
+    before = solidOnly;
+  } else {
+    g = CGumpManager::GetGumpAt(px, py, nullptr, false);
+    before = CGumpManager::GetGumpAt(g_mouse.previousX, g_mouse.previousY, nullptr, true);
+  }
   if (before && before.raw() != g.raw() && before->IsGenericGump()) before->OnMouseOver(-1, -1);
   g_mouse.previousX = px;
   g_mouse.previousY = py;
