@@ -4,11 +4,13 @@
 // the server list the shard answers with opens, and Enter in it sends the
 // default shard's choice.
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "app/EntryTestSupport.h"
 #include "ClientRoadPackets.h"
 #include "ShardFixture.h"
+#include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
@@ -44,7 +46,14 @@ TEST_F(MainMenuRoad, TypedAccountLogsInAndEnterInTheServerListChoosesTheDefaultS
   int phase = 0, frames = 0;
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (phase == 0) {
+    // The start-up's movies come first, each taking the keys while it is up
+    // (the kit has none, so each goes at its first frame): the account is
+    // typed once the password field has the focus.
+    bool moviesUp = false;
+    for (CGump* w = CGumpManager::head; w; w = w->next)
+      moviesUp = moviesUp || std::string(w->className) == "CMovieGump" || std::string(w->className) == "CIntroMovieGump";
+    if (phase == 0 && !moviesUp && GetAccountLoginGump() &&
+        CGumpManager::focus == GetAccountLoginGump()->passwordField) {
       menuAtStart = GetMainMenu() && GetAccountLoginGump() && GetAccountLoginGump()->parent == GetMainMenu();
       g_LoginServers = LoginServerList();
       g_LoginServers.entries[0] = {shard::kLoopbackAddress, shard_->loginPort(), ""};
