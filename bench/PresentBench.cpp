@@ -58,7 +58,9 @@ void BM_PresentRainFrame(benchmark::State& state) {
       state,
       [&] {
         rain.Step();
-        plat::PresentFrameAreas(rain.Pixels(), kW, kH, kW, plat::PixelFormat::RGB555, rain.Areas());
+        // As the client presents it: from the back buffer's ring, here
+        // starting at its first pixel.
+        plat::PresentRing(rain.Pixels(), kW, kH, 0, plat::PixelFormat::RGB555, &rain.Areas());
       },
       {bench::Reference{[&] {
         rain.Step();
