@@ -367,18 +367,34 @@ void CrowdRestart() {
     if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
 }
 
-// One frame of the crowd. A frame that draws (its world drawn, as
-// RenderFrame tells) adds its whole time to `drawingNs`; the restarts and
-// the steps are added to `updateNs`.
-void CrowdFrame(int64_t* rects, std::vector<double>* updateNs, std::vector<double>* drawingNs) {
+// What the crowd's frames took. A frame that draws (its world drawn, as
+// RenderFrame tells) adds its whole processor time to `drawing`, and its
+// restarts and its step (wall clock: a read of the thread's processor time
+// costs more than a frame's step) to `drawingRestarts` and `drawingUpdate`;
+// every frame adds its restarts and step together to `update`.
+struct CrowdTimes {
+  std::vector<double> update, drawing, drawingRestarts, drawingUpdate;
+};
+
+void CrowdFrame(int64_t* rects, CrowdTimes* times) {
   const double start = ThreadNs();
   const double restartNs = bench::Interleaved::Time(CrowdRestart);
   const bool draws = DrawManager::HasWorkToDraw();
   *rects += DrawManager::wholeScreenDirty ? 1 : DrawManager::DirtyRectCount();
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
-  updateNs->push_back(restartNs + bench::Interleaved::Time(AnimatingMobiles::UpdateAll));
-  if (draws) drawingNs->push_back(ThreadNs() - start);
+  const double stepNs = bench::Interleaved::Time(AnimatingMobiles::UpdateAll);
+  times->update.push_back(restartNs + stepNs);
+  if (!draws) return;
+  times->drawing.push_back(ThreadNs() - start);
+  times->drawingRestarts.push_back(restartNs);
+  times->drawingUpdate.push_back(stepNs);
+}
+
+double Mean(const std::vector<double>& v) {
+  double mean = 0;
+  for (double x : v) mean += x / double(v.size());
+  return mean;
 }
 
 // The frames of two rounds of the crowd's action (a round is 15 walks), a
@@ -387,14 +403,19 @@ constexpr int32_t kCrowdCensusFrames = 30;
 
 // {width, height, all in view}: "mean_vs_full_redraw" is the mean of the
 // frames that draw over the full redraw's median, both in the processor
-// time they take; "drawing" the share of frames that draw.
+// time they take; "drawing" the share of frames that draw. Of the mean,
+// "restarts_vs_full_redraw" is the restarts' part (the frame after the
+// crowd's actions end restarts them all), "update_vs_full_redraw" the step's
+// and "draw_vs_full_redraw" the rest, the redraw's: a frame whose changes
+// pass the bound is drawn whole, so that part stands against 1, the same
+// window drawn hot right after a frame that drew it.
 void BM_CrowdFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   ActionList actions;
   MovementServicesSlot::Set(&actions);
   BuildDenseScene(width, height, 0, 0, false, state.range(2) != 0 ? Crowd::kAllInView : Crowd::kOneInTen);
   int64_t mobiles = 0, rects = 0, frames = 0;
-  std::vector<double> updateNs, drawingNs;
+  CrowdTimes times;
   g_crowd.clear();
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) g_crowd.push_back(m);
   mobiles = int64_t(g_crowd.size());
@@ -410,15 +431,18 @@ void BM_CrowdFrame(benchmark::State& state) {
   TimeFrame(
       state, width, height, census,
       [&] {
-        CrowdFrame(&rects, &updateNs, &drawingNs);
+        CrowdFrame(&rects, &times);
         ++frames;
       },
       &fullThreadNs);
-  double drawingMean = 0;
-  for (double ns : drawingNs) drawingMean += ns / double(drawingNs.size());
-  state.counters["mean_vs_full_redraw"] = drawingMean / bench::Interleaved::Median(fullThreadNs);
-  state.counters["drawing"] = double(drawingNs.size()) / double(std::max<int64_t>(frames, 1));
-  state.counters["update_us"] = bench::Interleaved::Median(updateNs) / 1000;
+  const double full = bench::Interleaved::Median(fullThreadNs);
+  const double restarts = Mean(times.drawingRestarts) / full, update = Mean(times.drawingUpdate) / full;
+  state.counters["mean_vs_full_redraw"] = Mean(times.drawing) / full;
+  state.counters["restarts_vs_full_redraw"] = restarts;
+  state.counters["update_vs_full_redraw"] = update;
+  state.counters["draw_vs_full_redraw"] = Mean(times.drawing) / full - restarts - update;
+  state.counters["drawing"] = double(times.drawing.size()) / double(std::max<int64_t>(frames, 1));
+  state.counters["update_us"] = bench::Interleaved::Median(times.update) / 1000;
   state.counters["mobiles"] = double(mobiles);
   state.counters["in_view"] = double(MobilesInView(width, height));
   state.counters["rects"] = double(rects) / double(std::max<int64_t>(frames, 1));
