@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <typeinfo>
@@ -838,6 +839,19 @@ class FrontToBack {
   std::vector<uint16_t> saved_;
 };
 
+// Whether the kRowsAtOnce rows' entries from `rows` all hold the bits
+// `need`: an item behind a tall one is covered for dozens of rows.
+constexpr int32_t kRowsAtOnce = 8;
+bool AllHeld(const uint16_t* rows, uint16_t need) {
+  using Rows = uint16_t __attribute__((vector_size(2 * kRowsAtOnce)));
+  Rows r;
+  memcpy(&r, rows, sizeof r);
+  const Rows missing = (r & need) != need;
+  uint64_t any[2];
+  memcpy(any, &missing, sizeof any);
+  return (any[0] | any[1]) == 0;
+}
+
 size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame,
                          RectItems& drawn) {
   const int32_t width = rect.right - rect.left;
@@ -874,8 +888,11 @@ size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_
     if (from >= until) continue;
     const uint16_t need = uint16_t(((1u << until) - 1u) & ~((1u << from) - 1u));
     int32_t first = std::max(a.y, rect.top), last = std::min(a.y + a.height, rect.bottom);
-    while (first < last && (written_[size_t(first - rect.top)] & need) == need) ++first;
-    while (first < last && (written_[size_t(last - 1 - rect.top)] & need) == need) --last;
+    const uint16_t* rows = written_.data() - rect.top;
+    while (last - first >= kRowsAtOnce && AllHeld(rows + first, need)) first += kRowsAtOnce;
+    while (first < last && (rows[first] & need) == need) ++first;
+    while (last - first >= kRowsAtOnce && AllHeld(rows + last - kRowsAtOnce, need)) last -= kRowsAtOnce;
+    while (first < last && (rows[last - 1] & need) == need) --last;
     for (int32_t p = 0; p < pieceCount; ++p) {
       const RectPiece& piece = pieces[p];
       // An item is drawn in a piece its rectangle meets, as it would be in
