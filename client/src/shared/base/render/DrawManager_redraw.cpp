@@ -807,12 +807,15 @@ bool RowRunArtOfItem(FrameItem& f, const CObj::ArtDrawFrame& now, RowRunArt* a) 
 
 // A rectangle at most kMaskedWindow columns wide (a walking step's upright
 // strip) drawn front to back, each pixel written once under a mask of the
-// pixels written: finding what covers what and then drawing what is left
-// costs about twice this one walk of the rows. Items are drawn so from the
-// front for as long as each is art of one run a row (land and plain
-// statics); what lies behind the first that is not is drawn back to front
-// as before, and the pixels written from the front are then put back over
-// it (none of them can show what is behind).
+// pixels written: one walk of the rows, where finding what covers what and
+// then drawing what is left walks them twice (measured on the redraw
+// benchmark's walking frame: a few per cent of the step). Items are drawn
+// so from the front for as long as each is art of one run a row (land and
+// plain statics); what lies behind the first that is not is drawn back to
+// front as before, and the pixels written from the front are then put back
+// over it (none of them can show what is behind). A rectangle with a mobile
+// or an effect in it is drawn back to front whole: putting back costs more
+// than the front saves.
 class FrontToBack {
  public:
   // Draws from the front; gives the count of items of `drawn`, from the
