@@ -20,6 +20,10 @@ void CoverMask::Start(const ScreenRect& rect) {
   bits_.assign(size_t(words_) * size_t(rows), 0);
 }
 
+void CoverMask::CoverRowBits(const uint16_t* rows) {
+  for (size_t i = 0, n = words_ == 1 ? bits_.size() : 0; i < n; ++i) bits_[i] |= rows[i];
+}
+
 bool CoverMask::OpenRows(int32_t x0, int32_t x1, int32_t* top, int32_t* bottom) const {
   int32_t t = *top, b = *bottom;
   const int32_t from = x0 - rect_.left, to = x1 - rect_.left;

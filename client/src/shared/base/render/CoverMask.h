@@ -26,6 +26,10 @@ class CoverMask {
   // An empty cover over `rect` (game window).
   void Start(const ScreenRect& rect);
 
+  // For a rectangle at most 16 pixels wide: the columns of each row's bits
+  // (one entry a row, bit 0 the first column) are covered.
+  void CoverRowBits(const uint16_t* rows);
+
   // The rows [top, bottom) of the rectangle that are not covered over
   // [x0, x1), cut to the first and last of them; false when every row is
   // covered.

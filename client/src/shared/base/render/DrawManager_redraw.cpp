@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <typeinfo>
@@ -26,8 +27,12 @@
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/LandRaster.h"
+#include "render/LandTile.h"
 #include "render/Lights.h"
 #include "render/ObjectDraw.h"
+#include "render/RunCopy.h"
+#include "render/SkipDraw.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/MultiPreview.h"
@@ -672,9 +677,10 @@ bool CutRows(const ScreenRect& rect, const CoverMask& cover, int32_t left, int32
   return true;
 }
 
-void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn) {
+void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn, const uint16_t* covered) {
   static CoverMask cover;
   cover.Start(rect);
+  if (covered) cover.CoverRowBits(covered);
   // Asked once for all the rectangle's objects.
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   for (size_t k = drawn.items.size(); k-- > 0;) {
@@ -717,6 +723,214 @@ void CutCoveredRows(const ScreenRect& rect, FrameItems& frame, RectItems& drawn)
     // Rows cut away are covered over the art's columns already.
     if (plan.OpaqueCopy()) cover.CoverArt(plan.image, plan.x, plan.y, top, bottom);
   }
+}
+
+// The rows of a land tile's diamond as one run each (the last row is never
+// drawn), for the copy front to back.
+std::array<SkipRowRun, kLandRows> BuildLandRowRuns() {
+  std::array<SkipRowRun, kLandRows> runs{};
+  for (int32_t r = 0; r + 1 < kLandRows; ++r) {
+    const LandRow& row = LandRowTable[size_t(r)];
+    runs[size_t(r)] = SkipRowRun{uint16_t(row.firstColumn), uint16_t(row.count), uint32_t(2 * row.firstPixel)};
+  }
+  return runs;
+}
+const std::array<SkipRowRun, kLandRows> g_landRowRuns = BuildLandRowRuns();
+
+// An item of a narrow rectangle as art kept one run a row, its row 0 at
+// game-window row y; no rows when it draws nothing.
+struct RowRunArt {
+  const SkipRowRun* rows;
+  const uint8_t* data;
+  int32_t x, y, height;
+  int32_t width = INT16_MAX;   // columns from x it may write in
+  LandTileImageRef land{};     // a stretched tile's kept image instead: rows from y
+  int32_t anchorX = 0, anchorY = 0;
+};
+
+// The art of one run a row an object's plan draws (none for a plan that
+// draws nothing); false when it draws otherwise.
+bool RowRunArtOf(CObj::ArtDraw::Kind kind, SpanRoutine span, bool pile, const SkipImage& image, int32_t x, int32_t y,
+                 RowRunArt* a) {
+  if (kind == CObj::ArtDraw::kNothing) return true;
+  if (kind != CObj::ArtDraw::kArt || span != SpanCopy || pile || !image.runsChecked || !SkipRowRunsGood(image))
+    return false;
+  *a = RowRunArt{image.rowRuns, image.data, x, y, image.height, image.width};
+  return true;
+}
+
+// The art of one run a row a frame item draws, asked at its turn (what it
+// draws is then decided as CutCoveredRows decides it); false when it draws
+// otherwise (blended, grey, see-through, a mobile).
+bool RowRunArtOfItem(FrameItem& f, const CObj::ArtDrawFrame& now, RowRunArt* a) {
+  *a = RowRunArt{nullptr, nullptr, 0, 0, 0};
+  if (f.kind == CellItems::kLand) {
+    if (ResolveHidden(f) == FrameItem::kHidden) return true;
+    if (&typeid(*f.item) == &typeid(CStretchedLandTile)) {
+      // Its columns are not known here: it may write in all.
+      a->x = INT16_MIN;
+      a->width = INT32_MAX / 2;
+      int32_t anchorX = 0, top = 0, bottom = 0;
+      if (!static_cast<CStretchedLandTile*>(f.item)->KeptImage(&a->land, &anchorX, &a->anchorY)) return false;
+      a->anchorX = anchorX;
+      if (LandTileImageRows(a->land, a->anchorY, &top, &bottom)) {
+        a->y = top;
+        a->height = bottom - top;
+      }
+      return true;
+    }
+    const uint8_t* art = nullptr;
+    if (!static_cast<CLandTile*>(f.item)->PlainDiamond(&art)) return false;
+    if (art)
+      *a = RowRunArt{g_landRowRuns.data(), art, f.item->left - DrawView::offsetX, f.item->top - DrawView::offsetY,
+                     kLandRows, kLandCellSize};
+    return true;
+  }
+  if (f.kind != CellItems::kObject) return false;
+  CObj* obj = static_cast<CObj*>(f.item);
+  // A kept plan is read in place: one made whole from it and read back at
+  // once stalls on its narrow writes.
+  if (const KeptObjectDraw* k = HeldKept(f)) {
+    f.hidden = k->hidden ? FrameItem::kHidden : FrameItem::kShown;
+    if (!k->hidden)
+      return RowRunArtOf(k->kind, k->span, k->pile, k->image, k->planX - DrawView::offsetX,
+                         k->planY - DrawView::offsetY, a);
+  } else if (ResolveObjectHidden(f) == FrameItem::kHidden) {
+    Keep(f, true, nullptr);
+  } else {
+    const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
+    Keep(f, false, &plan);
+    return RowRunArtOf(plan.kind, plan.span, plan.pile, plan.image, plan.x, plan.y, a);
+  }
+  return !IsTranslucentHidden(obj);
+}
+
+// A rectangle at most kMaskedWindow columns wide (a walking step's upright
+// strip) drawn front to back, each pixel written once under a mask of the
+// pixels written: one walk of the rows, where finding what covers what and
+// then drawing what is left walks them twice (measured on the redraw
+// benchmark's walking frame: a few per cent of the step). Items are drawn
+// so from the front for as long as each is art of one run a row (land and
+// plain statics); what lies behind the first that is not is drawn back to
+// front as before, and the pixels written from the front are then put back
+// over it (none of them can show what is behind). A rectangle with a mobile
+// or an effect in it is drawn back to front whole: putting back costs more
+// than the front saves.
+class FrontToBack {
+ public:
+  // Draws from the front; gives the count of items of `drawn`, from the
+  // back, left to draw back to front.
+  size_t Draw(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame,
+              RectItems& drawn);
+  // After the items left were drawn: the pixels written from the front put
+  // back.
+  void Restore();
+  // The pixels written from the front, a row's columns as bits of an entry,
+  // while the items left are drawn; null when there are none.
+  const uint16_t* Written() const { return saved_.empty() ? nullptr : written_.data(); }
+
+ private:
+  uint16_t* Row(int32_t y) const {
+    const RectPiece& piece = pieceCount_ > 1 && y >= pieces_[1].top ? pieces_[1] : pieces_[0];
+    return piece.base + int64_t(y) * g_Screen.gameAreaWidth + rect_.left;
+  }
+
+  ScreenRect rect_{};
+  RectPiece pieces_[2]{};
+  int32_t pieceCount_ = 0;
+  std::vector<uint16_t> written_;
+  std::vector<uint16_t> saved_;
+};
+
+// Whether the kRowsAtOnce rows' entries from `rows` all hold the bits
+// `need`: an item behind a tall one is covered for dozens of rows.
+constexpr int32_t kRowsAtOnce = 8;
+bool AllHeld(const uint16_t* rows, uint16_t need) {
+  using Rows = uint16_t __attribute__((vector_size(2 * kRowsAtOnce)));
+  Rows r;
+  memcpy(&r, rows, sizeof r);
+  const Rows missing = (r & need) != need;
+  uint64_t any[2];
+  memcpy(any, &missing, sizeof any);
+  return (any[0] | any[1]) == 0;
+}
+
+size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame,
+                         RectItems& drawn) {
+  const int32_t width = rect.right - rect.left;
+  saved_.clear();
+  if (width > kMaskedWindow || pieceCount > 2 || !HasMaskedMoves()) return drawn.items.size();
+  // A mobile or an effect in the rectangle (a lit street's walkers) would
+  // leave most of it to be drawn back to front after all.
+  for (const RectItem& d : drawn.items)
+    if (frame.items[d.index].kind > CellItems::kLand) return drawn.items.size();
+  rect_ = rect;
+  pieceCount_ = pieceCount;
+  for (int32_t p = 0; p < pieceCount; ++p) pieces_[p] = pieces[p];
+  written_.assign(size_t(rect.bottom - rect.top), 0);
+  const int32_t pitch = g_Screen.gameAreaWidth;
+  for (int32_t p = 0; p < pieceCount; ++p) StartPiece(rect, pieces[p], true);
+  const ScreenRect world = WorldRect(rect);
+  const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
+  for (size_t k = drawn.items.size(); k-- > 0;) {
+    FrameItem& f = frame.items[drawn.items[k].index];
+    RowRunArt a;
+    if (!RowRunArtOfItem(f, now, &a)) {
+      // The pixels written so far are kept aside.
+      saved_.resize(size_t(rect.bottom - rect.top) * size_t(width));
+      for (int32_t y = rect.top; y < rect.bottom; ++y)
+        if (written_[size_t(y - rect.top)]) std::copy_n(Row(y), width, saved_.data() + size_t(y - rect.top) * width);
+      return k + 1;
+    }
+    if (a.height == 0) continue;
+    // Its rows written already over all of its columns in the rectangle,
+    // at either end, are passed over: art in front covers most of what
+    // lies behind it.
+    const int32_t from = int32_t(std::clamp<int64_t>(int64_t(a.x) - rect.left, 0, width));
+    const int32_t until = int32_t(std::clamp<int64_t>(int64_t(a.x) + a.width - rect.left, 0, width));
+    if (from >= until) continue;
+    const uint16_t need = uint16_t(((1u << until) - 1u) & ~((1u << from) - 1u));
+    int32_t first = std::max(a.y, rect.top), last = std::min(a.y + a.height, rect.bottom);
+    const uint16_t* rows = written_.data() - rect.top;
+    while (last - first >= kRowsAtOnce && AllHeld(rows + first, need)) first += kRowsAtOnce;
+    while (first < last && (rows[first] & need) == need) ++first;
+    while (last - first >= kRowsAtOnce && AllHeld(rows + last - kRowsAtOnce, need)) last -= kRowsAtOnce;
+    while (first < last && (rows[last - 1] & need) == need) --last;
+    for (int32_t p = 0; p < pieceCount; ++p) {
+      const RectPiece& piece = pieces[p];
+      // An item is drawn in a piece its rectangle meets, as it would be in
+      // the piece drawn alone.
+      if (pieceCount > 1 &&
+          !Meets(f.rect, ScreenRect{world.left, piece.top + DrawView::offsetY, world.right,
+                                    piece.bottom + DrawView::offsetY}))
+        continue;
+      const int32_t top = std::max(piece.top, first), bottom = std::min(piece.bottom, last);
+      if (top >= bottom) continue;
+      uint16_t* to = piece.base + int64_t(top) * pitch + rect.left;
+      uint16_t* rowsWritten = written_.data() + (top - rect.top);
+      if (a.rows)
+        CopyRowRunsUnderWritten(a.rows, a.data, top - a.y, bottom - a.y, a.x - rect.left, width, to, pitch,
+                                rowsWritten);
+      else
+        CopyLandTileImageUnderWritten(a.land, a.anchorX, a.anchorY, top, bottom, rect.left, width, to, pitch,
+                                      rowsWritten);
+    }
+  }
+  return 0;
+}
+
+void FrontToBack::Restore() {
+  if (saved_.empty()) return;
+  const int32_t width = rect_.right - rect_.left;
+  for (int32_t y = rect_.top; y < rect_.bottom; ++y) {
+    const uint16_t bits = written_[size_t(y - rect_.top)];
+    if (!bits) continue;
+    uint16_t* to = Row(y);
+    const uint16_t* from = saved_.data() + size_t(y - rect_.top) * width;
+    for (int32_t x = 0; x < width; ++x)
+      if (bits >> x & 1) to[x] = from[x];
+  }
+  saved_.clear();
 }
 
 // A rectangle this many rows high or fewer (a walking step's level strip)
@@ -783,8 +997,12 @@ void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t piec
       if (Meets(frame.items[i].rect, world)) drawn.items.push_back(RectItem{i, rect.top, rect.bottom});
   }
   if (drawn.plans.size() < drawn.items.size()) drawn.plans.resize(drawn.items.size());
+  static FrontToBack front;
+  const size_t behind = front.Draw(rect, pieces, pieceCount, frame, drawn);
+  if (behind == 0) return;
+  drawn.items.resize(behind);
   const uint64_t planned = DataChanges::Count();
-  CutCoveredRows(rect, frame, drawn);
+  CutCoveredRows(rect, frame, drawn, front.Written());
   for (int32_t p = 0; p < pieceCount; ++p) {
     const RectPiece& piece = pieces[p];
     StartPiece(rect, piece, true);
@@ -808,6 +1026,7 @@ void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t piec
         DrawItemClipped(f.item, clip, ResolveHidden(f) == FrameItem::kHidden);
     }
   }
+  front.Restore();
 }
 
 void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {

@@ -63,8 +63,7 @@ void CLandTile::Release() { ReleaseLandTile(this); }
 
 bool CLandTile::IsHidden() { return inDrawList == 0 || MapManager::HidesLandAt(z); }
 
-void CLandTile::DrawClip(const ScreenRect* clip) {
-  if (!clip) return;
+void CLandTile::ResolveArt() {
   if (artStamp_ != DataChanges::Count() || artLand_ != landId) {
     // The substitution tables change with the data caches, so the
     // substituted id is kept with the art.
@@ -75,6 +74,17 @@ void CLandTile::DrawClip(const ScreenRect* clip) {
     // it returned good.
     artStamp_ = DataChanges::Count();
   }
+}
+
+bool CLandTile::PlainDiamond(const uint8_t** art) {
+  ResolveArt();
+  *art = artId_ == kNeverDrawnLand ? nullptr : art_;
+  return artId_ == kNeverDrawnLand || !DrawsGrey(this);
+}
+
+void CLandTile::DrawClip(const ScreenRect* clip) {
+  if (!clip) return;
+  ResolveArt();
   if (artId_ == kNeverDrawnLand) return;
   const int32_t x = left - DrawView::offsetX, y = top - DrawView::offsetY;
   if (DrawsGrey(this)) return DrawLandTileGrey(artId_, x, y, *clip);
@@ -224,6 +234,17 @@ const CStretchedLandTile::ResolvedLook& CStretchedLandTile::Resolved(bool grey) 
   // returned good.
   r.stamp = DataChanges::Count();
   return r;
+}
+
+bool CStretchedLandTile::KeptImage(LandTileImageRef* image, int32_t* x, int32_t* y) {
+  *image = LandTileImageRef{};
+  if (facesAway) return true;
+  *x = left - DrawView::offsetX;
+  *y = isoRow * kTileStepPixels - DrawView::offsetY - kZUnitPixels * cornerZ[0];
+  const ResolvedLook& r = Resolved(DrawsGrey(this));
+  if (r.image.direct) return false;
+  *image = r.image;
+  return true;
 }
 
 void CStretchedLandTile::DrawClip(const ScreenRect* clip) {

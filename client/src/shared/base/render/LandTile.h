@@ -20,6 +20,9 @@ class CLandTile : public CDrawItem {
   bool IsLand() override { return true; }
   // Not linked, or above the land cut-off.
   bool IsHidden() override;
+  // Whether the tile draws as the plain copy of its diamond (not grey),
+  // with the art it copies: null when it draws nothing.
+  bool PlainDiamond(const uint8_t** art);
 
   int32_t landId = 0;
   CLandTile* freeNext = nullptr;   // the pool's free list
@@ -29,6 +32,7 @@ class CLandTile : public CDrawItem {
   // for, and the data caches' change count it was looked up at: a tile is
   // drawn every frame, its art looked up again only once the data or its
   // id changed.
+  void ResolveArt();
   const uint8_t* art_ = nullptr;
   uint64_t artStamp_ = 0;
   int32_t artLand_ = -1, artId_ = -1;
@@ -52,6 +56,9 @@ class CStretchedLandTile : public CLandTile {
   int32_t GetZAt(int32_t direction) override;
   // Not linked, or both triangles' highest corners above the land cut-off.
   bool IsHidden() override;
+  // The kept image the tile draws, with its anchor (game window): empty for
+  // a tile that draws nothing; false when it draws its triangles directly.
+  bool KeptImage(LandTileImageRef* image, int32_t* x, int32_t* y);
 
   int8_t cornerZ[4] = {};
   uint8_t facesAway = 0;   // the bottom corner 11 or more above the top one

@@ -221,6 +221,23 @@ KO_MASKED_MOVES void CopyImageMasked(const Image& image, uint16_t* destination, 
 }
 #endif
 
+#if defined(__x86_64__)
+KO_MASKED_MOVES void CopyImageUnderWritten(const Image& image, int32_t x, int32_t y, int32_t top, int32_t bottom,
+                                           int32_t windowLeft, int32_t width, uint16_t* to, int32_t pitch,
+                                           uint16_t* written) {
+  const int32_t shift = x + image.left - windowLeft;
+  const uintptr_t pixels = reinterpret_cast<uintptr_t>(image.pixels.data());
+  for (int32_t r = top - (y + image.top), end = bottom - (y + image.top); r < end; ++r, to += pitch, ++written)
+    for (const Run *run = image.runs.data() + image.rowStart[size_t(r)],
+                   *last = image.runs.data() + image.rowStart[size_t(r) + 1];
+         run < last; ++run) {
+      const int64_t from = int64_t(run->x) + shift;
+      CopyWindowUnderWritten(to, pixels + 2 * uintptr_t(int64_t(run->pixel) - from), from, from + run->count, width,
+                             written);
+    }
+}
+#endif
+
 KO_WIDE_MOVES void CopyImageWide(const Image& image, uint16_t* destination, int32_t pitch, int32_t left, int32_t top,
                                  const ScreenRect& clip) {
   CopyImage<true>(image, destination, pitch, left, top, clip);
@@ -271,6 +288,23 @@ void DrawLandTileImage(const LandTileImageRef& ref, uint16_t* destination, int32
                        const ScreenRect& clip) {
   if (!destination || !ref.image || ref.generation != TheCache().generation) return;
   DrawImage(*static_cast<const Image*>(ref.image), destination, pitch, x, y, clip);
+}
+
+bool LandTileImageRows(const LandTileImageRef& ref, int32_t y, int32_t* top, int32_t* bottom) {
+  if (!ref.image || ref.generation != TheCache().generation) return false;
+  const Image& image = *static_cast<const Image*>(ref.image);
+  *top = y + image.top;
+  *bottom = *top + image.Height();
+  return image.Height() > 0;
+}
+
+void CopyLandTileImageUnderWritten(const LandTileImageRef& ref, int32_t x, int32_t y, int32_t top, int32_t bottom,
+                                   int32_t windowLeft, int32_t width, uint16_t* to, int32_t pitch,
+                                   uint16_t* written) {
+#if defined(__x86_64__)
+  CopyImageUnderWritten(*static_cast<const Image*>(ref.image), x, y, top, bottom, windowLeft, width, to, pitch,
+                        written);
+#endif
 }
 
 void ClearLandTileImages() {

@@ -56,6 +56,18 @@ uint64_t LandTileImageGeneration();
 void DrawLandTileImage(const LandTileImageRef& ref, uint16_t* destination, int32_t pitch, int32_t x, int32_t y,
                        const ScreenRect& clip);
 
+// The rows [top, bottom) (target rows) of a resolved image with its look's
+// anchor at (x, y), copied front to back into the window of `width` columns
+// (at most kMaskedWindow) from `windowLeft` as CopyRowRunsUnderWritten does:
+// `to` is the target pixel of the window's first column in row `top`,
+// `written` that row's entry. Only where masked moves are had.
+void CopyLandTileImageUnderWritten(const LandTileImageRef& ref, int32_t x, int32_t y, int32_t top, int32_t bottom,
+                                   int32_t windowLeft, int32_t width, uint16_t* to, int32_t pitch,
+                                   uint16_t* written);
+// The target rows [top, bottom) a resolved image with its anchor at y
+// covers; false for one that draws nothing.
+bool LandTileImageRows(const LandTileImageRef& ref, int32_t y, int32_t* top, int32_t* bottom);
+
 // Forgets every kept image.
 void ClearLandTileImages();
 // The images kept and their bytes (tests and statistics).

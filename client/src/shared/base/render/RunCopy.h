@@ -3,6 +3,7 @@
 // copy.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -110,5 +111,23 @@ __attribute__((always_inline, target("avx2,avx512f,avx512bw,avx512vl"))) inline 
   const __mmask16 keep = __mmask16(((1u << hi) - 1u) & ~((1u << lo) - 1u));
   const __m256i pixels = _mm256_maskz_loadu_epi16(keep, reinterpret_cast<const void*>(source));
   _mm256_mask_storeu_epi16(to, keep, pixels);
+}
+
+// A run over the columns [from, until) of a window `width` (at most
+// kMaskedWindow) columns wide, copied front to back: only its pixels that
+// `*written` (a bit per column of the row) does not hold are copied, and
+// the run's columns are then held. `source` is the address the run's
+// pixel of window column 0 would have.
+__attribute__((always_inline, target("avx2,avx512f,avx512bw,avx512vl"))) inline void CopyWindowUnderWritten(
+    uint16_t* to, uintptr_t source, int64_t from, int64_t until, int32_t width, uint16_t* written) {
+  // Without a branch: a row's test would be guessed wrong about as often
+  // as not, and a move of no pixel touches nothing.
+  const uint32_t first = uint32_t(std::clamp<int64_t>(from, 0, width));
+  const uint32_t end = uint32_t(std::clamp<int64_t>(until, 0, width));
+  const uint32_t run = ((1u << end) - 1u) & ~((1u << first) - 1u);
+  const __mmask16 open = __mmask16(run & ~uint32_t(*written));
+  *written = uint16_t(*written | run);
+  const __m256i pixels = _mm256_maskz_loadu_epi16(open, reinterpret_cast<const void*>(source));
+  _mm256_mask_storeu_epi16(to, open, pixels);
 }
 #endif

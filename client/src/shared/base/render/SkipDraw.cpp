@@ -264,6 +264,18 @@ KO_MASKED_MOVES void CopyRowRunsMasked(const SkipImage& image, int32_t rt, int32
 }
 #endif
 
+#if defined(__x86_64__)
+KO_MASKED_MOVES void CopyRowRunsUnderWrittenMasked(const SkipRowRun* rows, const uint8_t* data, int32_t first,
+                                                  int32_t last, int32_t columnOffset, int32_t width, uint16_t* to,
+                                                  int32_t pitch, uint16_t* written) {
+  for (const SkipRowRun *e = rows + first, *end = rows + last; e < end; ++e, to += pitch, ++written) {
+    const int64_t from = int64_t(e->start) + columnOffset;
+    CopyWindowUnderWritten(to, reinterpret_cast<uintptr_t>(data) + e->offset - 2 * uintptr_t(from), from,
+                           from + e->count, width, written);
+  }
+}
+#endif
+
 // The opaque copy of a whole image, clipped.
 void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
   ImageClip c;
@@ -402,6 +414,15 @@ void DrawSkipImageClipped(SpanRoutine span, const SkipImage& image, const Screen
   WalkClipped(image, clip, x, y, [&](int32_t row, int32_t column, const uint16_t* source, int32_t count) {
     span(TargetRow(x + column, y + row), source, count);
   });
+}
+
+bool SkipRowRunsGood(const SkipImage& image) { return image.rowRuns && RowRunsGood(image); }
+
+void CopyRowRunsUnderWritten(const SkipRowRun* rows, const uint8_t* data, int32_t first, int32_t last,
+                             int32_t columnOffset, int32_t width, uint16_t* to, int32_t pitch, uint16_t* written) {
+#if defined(__x86_64__)
+  CopyRowRunsUnderWrittenMasked(rows, data, first, last, columnOffset, width, to, pitch, written);
+#endif
 }
 
 void CopySkipImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {

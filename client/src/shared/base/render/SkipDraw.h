@@ -113,6 +113,19 @@ void DrawSkipImageClipped(SpanRoutine span, const SkipImage& image, const Screen
 // target's tests cost about what copying those rows does.
 void CopySkipImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y);
 
+// Whether an image's kept rows (SkipImage::rowRuns) may be read now.
+bool SkipRowRunsGood(const SkipImage& image);
+
+// The rows [first, last) of art kept as one run a row, copied into a window
+// of at most kMaskedWindow columns front to back: `written` holds a bit per
+// column for each row of the window, and a pixel is copied only where no art
+// drawn before (in front) wrote it, then marked written. `columnOffset` is
+// the art's column 0 less the window's first column, `to` the target pixel
+// of the window's first column in the art's row `first`, `written` that
+// row's entry. Only where masked moves are had (HasMaskedMoves).
+void CopyRowRunsUnderWritten(const SkipRowRun* rows, const uint8_t* data, int32_t first, int32_t last,
+                             int32_t columnOffset, int32_t width, uint16_t* to, int32_t pitch, uint16_t* written);
+
 // The clipped walk with each run piece handed to a receiver instead of a
 // span: the destination, the piece's pixels, its length, and the piece's
 // column and row in the image (the circle of transparency blends per piece).
