@@ -302,6 +302,39 @@ TEST_F(LightTest, RectanglesOfEveryWidthLightAsAWholeRedrawDoes) {
   }
 }
 
+TEST_F(LightTest, AWalkingStepsStripsThatMeetOnlyALightsEdgeLightAsAWholeRedrawDoes) {
+  // An upright strip 8 wide and a level one 6 tall, as a walking step
+  // draws, each reaching k pixels into the candle's light from one side:
+  // the light must be found for them however little of it they meet.
+  const datakit::KitLight& shape = datakit::kKitLights[1];
+  for (const LightState s : {LightState{20, false, false}, LightState{20, false, true}}) {
+    const datakit::WorldPicture whole = Draw(kCandleScene, s);
+    CObj* candle = Candle();
+    ASSERT_NE(candle, nullptr);
+    const ScreenRect light = LightRectOf(candle, shape.width, shape.height);
+    for (const int32_t k : {1, 3, 8, int32_t(shape.width) / 4}) {
+      const ScreenRect strips[][2] = {
+          {{light.left + k - 8, light.top, light.left + k, light.bottom},
+           {light.left + 20, light.top + k - 6, light.right, light.top + k}},
+          {{light.right - k, light.top, light.right - k + 8, light.bottom},
+           {light.left, light.bottom - k, light.right - 20, light.bottom - k + 6}},
+      };
+      for (const auto& frame : strips) {
+        uint16_t* buffer = BackBufferPixels();
+        std::fill(buffer, buffer + size_t(kW) * kH, uint16_t(0x1234));
+        for (const ScreenRect& r : frame) DirtyRect(r);
+        ASSERT_EQ(DrawManager::DirtyRectCount(), 2);
+        DrawManager::RedrawDirtyRects();
+        for (const ScreenRect& r : frame)
+          for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
+            for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x)
+              ASSERT_EQ(buffer[DrawManager::RingIndex(x, y)], At(whole, x, y))
+                  << x << "," << y << " k " << k << " coloured " << s.coloured;
+      }
+    }
+  }
+}
+
 TEST_F(LightTest, TheWorldIn565IsThe555PictureConverted) {
   for (const LightState base : {LightState{0, false, false}, LightState{10, false, false},
                                 LightState{10, false, true}, LightState{31, false, true}}) {
