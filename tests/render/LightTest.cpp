@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
@@ -333,6 +334,49 @@ TEST_F(LightTest, AWalkingStepsStripsThatMeetOnlyALightsEdgeLightAsAWholeRedrawD
       }
     }
   }
+}
+
+TEST_F(LightTest, ALightMovedTakenAwayOrPutDownLightsTheNextFrameFromWhereItIsNow) {
+  // A frame of strips first, so that the lights in view are gathered and
+  // kept; then the change, whose frame draws what it dirtied, and the
+  // picture must be the whole redraw's. Moved three tiles, the candle's
+  // light falls where it did not reach before.
+  struct Case {
+    const char* name;
+    void (*change)(CObj* candle);
+  };
+  const Case cases[] = {
+      {"moved", [](CObj* c) { c->PlaceAt(int16_t(c->x + 3), c->y, c->z); }},
+      {"taken away", [](CObj* c) { c->RemoveFromWorld(); }},
+      {"another put down",
+       [](CObj* c) {
+         if (CObj* other = NewStaticObj(datakit::kKitCandle)) other->PlaceAt(int16_t(c->x - 3), c->y, c->z);
+       }},
+  };
+  for (const bool coloured : {false, true})
+    for (const Case& c : cases) {
+      Draw(kCandleScene, {20, false, coloured});
+      CObj* candle = Candle();
+      ASSERT_NE(candle, nullptr);
+      DirtyRect(ScreenRect{100, 0, 108, kH});
+      DirtyRect(ScreenRect{108, 0, kW, 6});
+      DrawManager::RedrawDirtyRects();
+      c.change(candle);
+      DrawManager::RedrawDirtyRects();
+      const uint16_t* buffer = BackBufferPixels();
+      std::vector<uint16_t> frame(size_t(kW) * kH);
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) frame[size_t(y) * kW + x] = buffer[DrawManager::RingIndex(x, y)];
+      // The whole redraw from the light files mapped anew, which leaves
+      // nothing of the lights gathered before.
+      thelightthingie::startup();
+      DrawManager::RequestFullRedraw();
+      DrawManager::RedrawDirtyRects();
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+          ASSERT_EQ(frame[size_t(y) * kW + x], buffer[DrawManager::RingIndex(x, y)])
+              << x << "," << y << " " << c.name << " coloured " << coloured;
+    }
 }
 
 TEST_F(LightTest, TheWorldIn565IsThe555PictureConverted) {

@@ -12,6 +12,7 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "data/MMF.h"
+#include "render/CellItems.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -423,6 +424,50 @@ bool MeetsAnyRect(const ScreenRect& r, const ScreenRect* rects, size_t count) {
   return false;
 }
 
+// The list of lights as a frame's gathering walks it, kept while neither
+// the list nor any cell of the draw table changes: a light on the ground is
+// its own holder, placed when it was linked into its cell, so its widest
+// light rectangle (in the world's pixels, the view's offset added) holds
+// until then, and a light not linked stays out until a link. A walking
+// step that scrolls by a few pixels passes over the lights its strips do
+// not meet without reading them. A light carried or worn, or a mobile's
+// own, moves with its holder's step and is read at every gathering.
+struct KeptLights {
+  enum Kind : uint8_t { kUnlinked, kPlaced, kMoving };
+  struct Light {
+    CObj* source;
+    ScreenRect bound;   // kPlaced: world pixels
+    Kind kind;
+  };
+  bool made = false;
+  uint64_t lightChanges = 0;
+  uint64_t cellChanges = 0;
+  std::vector<Light> lights;
+};
+KeptLights g_keptLights;
+
+const std::vector<KeptLights::Light>& KeptLightList() {
+  KeptLights& k = g_keptLights;
+  if (k.made && k.lightChanges == WorldLists::lightChanges && k.cellChanges == CellItems::ChangeCount())
+    return k.lights;
+  k.lights.clear();
+  for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
+    CObj* holder = LightHolder(source);
+    KeptLights::Light light{source, {}, KeptLights::kMoving};
+    if (holder == source && !holder->IsMobile()) {
+      light.kind = holder->inDrawList ? KeptLights::kPlaced : KeptLights::kUnlinked;
+      const ScreenRect r = LightRectOf(holder, g_lights.widest, g_lights.tallest);
+      light.bound = {r.left + DrawView::offsetX, r.top + DrawView::offsetY, r.right + DrawView::offsetX,
+                     r.bottom + DrawView::offsetY};
+    }
+    k.lights.push_back(light);
+  }
+  k.made = true;
+  k.lightChanges = WorldLists::lightChanges;
+  k.cellChanges = CellItems::ChangeCount();
+  return k.lights;
+}
+
 // The visible, unblocked sources whose shapes meet one of `rects`, in list
 // order; worked out once per rectangle (or frame), not once per block. The
 // shape's place is tested before the holder's hidden and blocked tests,
@@ -431,7 +476,15 @@ bool MeetsAnyRect(const ScreenRect& r, const ScreenRect* rects, size_t count) {
 std::vector<LitSource>& SourcesOver(const ScreenRect* rects, size_t count, bool coloured) {
   static std::vector<LitSource> sources;
   sources.clear();
-  for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
+  for (const KeptLights::Light& kept : KeptLightList()) {
+    if (kept.kind == KeptLights::kUnlinked) continue;
+    if (kept.kind == KeptLights::kPlaced) {
+      const ScreenRect& b = kept.bound;
+      const ScreenRect bound{b.left - DrawView::offsetX, b.top - DrawView::offsetY, b.right - DrawView::offsetX,
+                             b.bottom - DrawView::offsetY};
+      if (!MeetsAnyRect(bound, rects, count)) continue;
+    }
+    CObj* source = kept.source;
     CObj* holder = LightHolder(source);
     if (!holder->inDrawList) continue;
     if (!MeetsAnyRect(LightRectOf(holder, g_lights.widest, g_lights.tallest), rects, count)) continue;
@@ -580,6 +633,7 @@ void ForgetShapes() {
   g_lights.lowering.clear();
   for (auto& perId : g_lights.single) std::fill(std::begin(perId), std::end(perId), nullptr);
   g_lights.widest = g_lights.tallest = 0;
+  g_keptLights.made = false;
   for (int32_t id = 0; id < kLightIdCount; ++id) {
     LightShape shape;
     if (!ReadShape(id, &shape, false)) continue;
