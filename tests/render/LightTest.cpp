@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
@@ -300,6 +301,82 @@ TEST_F(LightTest, RectanglesOfEveryWidthLightAsAWholeRedrawDoes) {
         }
     }
   }
+}
+
+TEST_F(LightTest, AWalkingStepsStripsThatMeetOnlyALightsEdgeLightAsAWholeRedrawDoes) {
+  // An upright strip 8 wide and a level one 6 tall, as a walking step
+  // draws, each reaching k pixels into the candle's light from one side:
+  // the light must be found for them however little of it they meet.
+  const datakit::KitLight& shape = datakit::kKitLights[1];
+  for (const LightState s : {LightState{20, false, false}, LightState{20, false, true}}) {
+    const datakit::WorldPicture whole = Draw(kCandleScene, s);
+    CObj* candle = Candle();
+    ASSERT_NE(candle, nullptr);
+    const ScreenRect light = LightRectOf(candle, shape.width, shape.height);
+    for (const int32_t k : {1, 3, 8, int32_t(shape.width) / 4}) {
+      const ScreenRect strips[][2] = {
+          {{light.left + k - 8, light.top, light.left + k, light.bottom},
+           {light.left + 20, light.top + k - 6, light.right, light.top + k}},
+          {{light.right - k, light.top, light.right - k + 8, light.bottom},
+           {light.left, light.bottom - k, light.right - 20, light.bottom - k + 6}},
+      };
+      for (const auto& frame : strips) {
+        uint16_t* buffer = BackBufferPixels();
+        std::fill(buffer, buffer + size_t(kW) * kH, uint16_t(0x1234));
+        for (const ScreenRect& r : frame) DirtyRect(r);
+        ASSERT_EQ(DrawManager::DirtyRectCount(), 2);
+        DrawManager::RedrawDirtyRects();
+        for (const ScreenRect& r : frame)
+          for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
+            for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x)
+              ASSERT_EQ(buffer[DrawManager::RingIndex(x, y)], At(whole, x, y))
+                  << x << "," << y << " k " << k << " coloured " << s.coloured;
+      }
+    }
+  }
+}
+
+TEST_F(LightTest, ALightMovedTakenAwayOrPutDownLightsTheNextFrameFromWhereItIsNow) {
+  // A frame of strips first, so that the lights in view are gathered and
+  // kept; then the change, whose frame draws what it dirtied, and the
+  // picture must be the whole redraw's. Moved three tiles, the candle's
+  // light falls where it did not reach before.
+  struct Case {
+    const char* name;
+    void (*change)(CObj* candle);
+  };
+  const Case cases[] = {
+      {"moved", [](CObj* c) { c->PlaceAt(int16_t(c->x + 3), c->y, c->z); }},
+      {"taken away", [](CObj* c) { c->RemoveFromWorld(); }},
+      {"another put down",
+       [](CObj* c) {
+         if (CObj* other = NewStaticObj(datakit::kKitCandle)) other->PlaceAt(int16_t(c->x - 3), c->y, c->z);
+       }},
+  };
+  for (const bool coloured : {false, true})
+    for (const Case& c : cases) {
+      Draw(kCandleScene, {20, false, coloured});
+      CObj* candle = Candle();
+      ASSERT_NE(candle, nullptr);
+      DirtyRect(ScreenRect{100, 0, 108, kH});
+      DirtyRect(ScreenRect{108, 0, kW, 6});
+      DrawManager::RedrawDirtyRects();
+      c.change(candle);
+      DrawManager::RedrawDirtyRects();
+      const uint16_t* buffer = BackBufferPixels();
+      std::vector<uint16_t> frame(size_t(kW) * kH);
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) frame[size_t(y) * kW + x] = buffer[DrawManager::RingIndex(x, y)];
+      // The whole redraw from the light files mapped anew, which leaves
+      // nothing of the lights gathered before.
+      thelightthingie::startup();
+      DrawManager::RequestFullRedraw();
+      DrawManager::RedrawDirtyRects();
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+          ASSERT_EQ(frame[size_t(y) * kW + x], buffer[DrawManager::RingIndex(x, y)])
+              << x << "," << y << " " << c.name << " coloured " << coloured;
+    }
 }
 
 TEST_F(LightTest, TheWorldIn565IsThe555PictureConverted) {

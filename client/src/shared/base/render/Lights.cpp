@@ -12,6 +12,7 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "data/MMF.h"
+#include "render/CellItems.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -48,29 +49,11 @@ constexpr int32_t kColouredId = 2;
 // How far below a light's base its rectangle's centre sits.
 constexpr int32_t kLightRaise = 22;
 
-struct LightFiles {
-  std::unique_ptr<CMMF> index;
-  std::unique_ptr<CMMF> shapes;
-  // Ids whose bad record was already reported.
-  bool reported[kLightIdCount] = {};
-  // The amounts each shape lowers the channels by, per colour code and
-  // number of sources stacked in one place: three planes of the shape's
-  // size (red, green, blue), or one for the one-channel pass (kMonoCode),
-  // worked out at first use and kept while the files stay mapped.
-  std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
-  // Each id's record read once while the files stay mapped: a frame asks
-  // the shape of every light in view.
-  enum class Read : uint8_t { kNotYet, kNone, kShape };
-  Read read[kLightIdCount] = {};
-  LightShape shape[kLightIdCount];
-};
-LightFiles g_lights;
-
 bool InRange(int32_t g, int32_t low, int32_t high) { return g >= low && g <= high; }
 
 // The shape of a light id read from the mapped files; false (reported
-// once) when its record is bad.
-bool ReadShape(int32_t lightId, LightShape* shape);
+// once when `report`) when its record is bad.
+bool ReadShape(int32_t lightId, LightShape* shape, bool report = true);
 
 // Shape bytes above 31 light as 31, so that every level stays in 0..31.
 inline uint32_t Intensity(uint8_t v) { return v > kMaxLightLevel ? uint32_t(kMaxLightLevel) : v; }
@@ -155,6 +138,34 @@ struct ColourTables {
   uint8_t LikenessOf(int32_t code) const { return likeness[RuleOf(code)]; }
 };
 const ColourTables g_colourTables;
+
+struct LightFiles {
+  std::unique_ptr<CMMF> index;
+  std::unique_ptr<CMMF> shapes;
+  // Ids whose bad record was already reported.
+  bool reported[kLightIdCount] = {};
+  // The amounts each shape lowers the channels by, per colour code and
+  // number of sources stacked in one place: three planes of the shape's
+  // size (red, green, blue), or one for the one-channel pass (kMonoCode),
+  // worked out at first use and kept while the files stay mapped.
+  std::map<std::tuple<const uint8_t*, int32_t, int32_t, int32_t, int32_t>, std::vector<uint8_t>> lowering;
+  // Each id's record read once while the files stay mapped: a frame asks
+  // the shape of every light in view.
+  enum class Read : uint8_t { kNotYet, kNone, kShape };
+  Read read[kLightIdCount] = {};
+  LightShape shape[kLightIdCount];
+  // The widest and tallest shape any record of the index gives: a
+  // holder's light rectangle made with these holds that of every light it
+  // may have, so that a light whose bound misses a walking step's strips is
+  // passed over before its id and shape are looked up.
+  int32_t widest = 0;
+  int32_t tallest = 0;
+  // `lowering`'s planes of one source per light id and colour rule (the
+  // last for the one-channel pass), found once: the map's key is dear to
+  // compare for every light over a frame.
+  const uint8_t* single[kLightIdCount][kColourRuleCount + 1] = {};
+};
+LightFiles g_lights;
 
 // A record of lightidx.mul: offset and length in light.mul, then the width
 // and height that form the record's extra value.
@@ -365,6 +376,14 @@ const uint8_t* ShapeLowering(const LightShape& shape, int32_t colourCode, int32_
   return planes.data();
 }
 
+// The planes of one source of a light id (ShapeLowering), kept per id.
+const uint8_t* SingleLowering(int32_t lightId, const LightShape& shape, int32_t colourCode) {
+  const size_t rule = colourCode == kMonoCode ? kColourRuleCount : g_colourTables.RuleOf(colourCode);
+  const uint8_t*& planes = g_lights.single[lightId][rule];
+  if (!planes) planes = ShapeLowering(shape, colourCode);
+  return planes;
+}
+
 // A source that lights part of the rectangle being lit: its shape, the
 // shape's rectangle on screen and its colour code.
 struct LitSource {
@@ -405,6 +424,50 @@ bool MeetsAnyRect(const ScreenRect& r, const ScreenRect* rects, size_t count) {
   return false;
 }
 
+// The list of lights as a frame's gathering walks it, kept while neither
+// the list nor any cell of the draw table changes: a light on the ground is
+// its own holder, placed when it was linked into its cell, so its widest
+// light rectangle (in the world's pixels, the view's offset added) holds
+// until then, and a light not linked stays out until a link. A walking
+// step that scrolls by a few pixels passes over the lights its strips do
+// not meet without reading them. A light carried or worn, or a mobile's
+// own, moves with its holder's step and is read at every gathering.
+struct KeptLights {
+  enum Kind : uint8_t { kUnlinked, kPlaced, kMoving };
+  struct Light {
+    CObj* source;
+    ScreenRect bound;   // kPlaced: world pixels
+    Kind kind;
+  };
+  bool made = false;
+  uint64_t lightChanges = 0;
+  uint64_t cellChanges = 0;
+  std::vector<Light> lights;
+};
+KeptLights g_keptLights;
+
+const std::vector<KeptLights::Light>& KeptLightList() {
+  KeptLights& k = g_keptLights;
+  if (k.made && k.lightChanges == WorldLists::lightChanges && k.cellChanges == CellItems::ChangeCount())
+    return k.lights;
+  k.lights.clear();
+  for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
+    CObj* holder = LightHolder(source);
+    KeptLights::Light light{source, {}, KeptLights::kMoving};
+    if (holder == source && !holder->IsMobile()) {
+      light.kind = holder->inDrawList ? KeptLights::kPlaced : KeptLights::kUnlinked;
+      const ScreenRect r = LightRectOf(holder, g_lights.widest, g_lights.tallest);
+      light.bound = {r.left + DrawView::offsetX, r.top + DrawView::offsetY, r.right + DrawView::offsetX,
+                     r.bottom + DrawView::offsetY};
+    }
+    k.lights.push_back(light);
+  }
+  k.made = true;
+  k.lightChanges = WorldLists::lightChanges;
+  k.cellChanges = CellItems::ChangeCount();
+  return k.lights;
+}
+
 // The visible, unblocked sources whose shapes meet one of `rects`, in list
 // order; worked out once per rectangle (or frame), not once per block. The
 // shape's place is tested before the holder's hidden and blocked tests,
@@ -413,9 +476,18 @@ bool MeetsAnyRect(const ScreenRect& r, const ScreenRect* rects, size_t count) {
 std::vector<LitSource>& SourcesOver(const ScreenRect* rects, size_t count, bool coloured) {
   static std::vector<LitSource> sources;
   sources.clear();
-  for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
+  for (const KeptLights::Light& kept : KeptLightList()) {
+    if (kept.kind == KeptLights::kUnlinked) continue;
+    if (kept.kind == KeptLights::kPlaced) {
+      const ScreenRect& b = kept.bound;
+      const ScreenRect bound{b.left - DrawView::offsetX, b.top - DrawView::offsetY, b.right - DrawView::offsetX,
+                             b.bottom - DrawView::offsetY};
+      if (!MeetsAnyRect(bound, rects, count)) continue;
+    }
+    CObj* source = kept.source;
     CObj* holder = LightHolder(source);
     if (!holder->inDrawList) continue;
+    if (!MeetsAnyRect(LightRectOf(holder, g_lights.widest, g_lights.tallest), rects, count)) continue;
     int32_t id = LightIdOf(source, holder);
     if (coloured && (InRange(source->graphic, 15874, 15883) || InRange(source->graphic, 14612, 14633)))
       id = kColouredId;
@@ -426,7 +498,7 @@ std::vector<LitSource>& SourcesOver(const ScreenRect* rects, size_t count, bool 
     if (holder->IsHidden() || IsOccluded(holder)) continue;
     lit.colourCode = coloured ? LightColourCode(source->graphic) : 666;
     lit.lowerCode = coloured ? lit.colourCode : kMonoCode;
-    lit.lowering = ShapeLowering(lit.shape, lit.lowerCode);
+    lit.lowering = SingleLowering(id, lit.shape, lit.lowerCode);
     lit.likeness = coloured ? g_colourTables.LikenessOf(lit.colourCode) : 0;
     sources.push_back(lit);
   }
@@ -553,6 +625,23 @@ void ForEachBlock(const ScreenRect& rect, const std::vector<LitSource>& sources,
   }
 }
 
+// Forgets what was read from the files (mapped anew or let go), and finds
+// the bound of the shapes they now hold, the bad records left to be
+// reported when a light asks for them.
+void ForgetShapes() {
+  std::fill(std::begin(g_lights.read), std::end(g_lights.read), LightFiles::Read::kNotYet);
+  g_lights.lowering.clear();
+  for (auto& perId : g_lights.single) std::fill(std::begin(perId), std::end(perId), nullptr);
+  g_lights.widest = g_lights.tallest = 0;
+  g_keptLights.made = false;
+  for (int32_t id = 0; id < kLightIdCount; ++id) {
+    LightShape shape;
+    if (!ReadShape(id, &shape, false)) continue;
+    g_lights.widest = std::max(g_lights.widest, shape.width);
+    g_lights.tallest = std::max(g_lights.tallest, shape.height);
+  }
+}
+
 }  // namespace
 
 void thelightthingie::startup() {
@@ -562,16 +651,14 @@ void thelightthingie::startup() {
   g_lights.index->Open(false);
   g_lights.shapes->Open(false);
   std::fill(std::begin(g_lights.reported), std::end(g_lights.reported), false);
-  std::fill(std::begin(g_lights.read), std::end(g_lights.read), LightFiles::Read::kNotYet);
-  g_lights.lowering.clear();
+  ForgetShapes();
 }
 
 void thelightthingie::shutdown() {
   KOReport::print("thelightthingie::shutdown:\n");
   g_lights.index.reset();
   g_lights.shapes.reset();
-  std::fill(std::begin(g_lights.read), std::end(g_lights.read), LightFiles::Read::kNotYet);
-  g_lights.lowering.clear();
+  ForgetShapes();
 }
 
 bool thelightthingie::GetShape(int32_t lightId, LightShape* shape) {
@@ -586,14 +673,14 @@ bool thelightthingie::GetShape(int32_t lightId, LightShape* shape) {
 
 namespace {
 
-bool ReadShape(int32_t lightId, LightShape* shape) {
+bool ReadShape(int32_t lightId, LightShape* shape, bool report) {
   if (!g_lights.index || !g_lights.shapes) return false;
   const uint8_t* index = g_lights.index->view();
   const uint8_t* shapes = g_lights.shapes->view();
   if (!index || !shapes) return false;
   const size_t records = g_lights.index->size() / kLightIndexRecordSize;
   if (size_t(lightId) >= records) {
-    ReportBadRecord(lightId, "the id", uint64_t(lightId), records);
+    if (report) ReportBadRecord(lightId, "the id", uint64_t(lightId), records);
     return false;
   }
   ByteReader in(index + size_t(lightId) * kLightIndexRecordSize, kLightIndexRecordSize);
@@ -607,11 +694,11 @@ bool ReadShape(int32_t lightId, LightShape* shape) {
   const uint64_t size = g_lights.shapes->size();
   const uint64_t area = uint64_t(r.width) * r.height;
   if (uint64_t(r.offset) + r.length > size) {
-    ReportBadRecord(lightId, "the record's end", uint64_t(r.offset) + r.length, size);
+    if (report) ReportBadRecord(lightId, "the record's end", uint64_t(r.offset) + r.length, size);
     return false;
   }
   if (area > r.length) {
-    ReportBadRecord(lightId, "the shape's size", area, r.length);
+    if (report) ReportBadRecord(lightId, "the shape's size", area, r.length);
     return false;
   }
   shape->data = shapes + r.offset;

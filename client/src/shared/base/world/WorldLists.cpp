@@ -141,8 +141,14 @@ bool WorldLists::OnAll(const CDynamicObj* obj) {
 void WorldLists::PushMobile(CMobile* m) { PushFront<CMobile, &CMobile::mobileNext, &CMobile::mobilePrev>(mobiles, m); }
 void WorldLists::UnlinkMobile(CMobile* m) { Unlink<CMobile, &CMobile::mobileNext, &CMobile::mobilePrev>(mobiles, m); }
 
-void WorldLists::PushLight(CObj* obj) { PushFront<CObj, &CObj::lightNext, &CObj::lightPrev>(lights, obj); }
-void WorldLists::UnlinkLight(CObj* obj) { Unlink<CObj, &CObj::lightNext, &CObj::lightPrev>(lights, obj); }
+void WorldLists::PushLight(CObj* obj) {
+  ++lightChanges;
+  PushFront<CObj, &CObj::lightNext, &CObj::lightPrev>(lights, obj);
+}
+void WorldLists::UnlinkLight(CObj* obj) {
+  ++lightChanges;
+  Unlink<CObj, &CObj::lightNext, &CObj::lightPrev>(lights, obj);
+}
 bool WorldLists::OnLights(const CObj* obj) { return IsOn<CObj, &CObj::lightNext, &CObj::lightPrev>(lights, obj); }
 
 void WorldLists::PushAnimated(CObj* obj) { PushFront<CObj, &CObj::animNext, &CObj::animPrev>(animated, obj); }

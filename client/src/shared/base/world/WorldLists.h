@@ -43,8 +43,11 @@ struct WorldLists {
   static bool OnAll(const CDynamicObj* obj);
   static void PushMobile(CMobile* mobile);
   static void UnlinkMobile(CMobile* mobile);
+  // Both count in lightChanges, which answers kept over the list of
+  // lights compare.
   static void PushLight(CObj* obj);
   static void UnlinkLight(CObj* obj);
+  static inline uint64_t lightChanges = 0;
   static bool OnLights(const CObj* obj);
   static void PushAnimated(CObj* obj);
   static void UnlinkAnimated(CObj* obj);
