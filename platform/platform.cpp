@@ -262,6 +262,8 @@ bool PollEvent(Event* out) {
 }
 
 bool WaitEvent(Event* out, uint32_t timeoutMs, std::span<const SocketWatch> sockets) {
+  // What an earlier wait saw is old news to the network step after this one.
+  ForgetSocketsSeenByWait();
   if (TakeEvent(out)) return true;
   if (Sdl()) {
     // SDL's wait takes in what the window system sent before it sleeps, and

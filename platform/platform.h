@@ -607,6 +607,13 @@ struct SocketReady {
 // wait); write readiness only when asked. Returns 1 when something is
 // ready, 0 when nothing is, -1 when the call fails.
 int SelectSocket(SocketHandle s, bool watchWrite, SocketReady* out, uint32_t timeoutMs);
+// SelectSocket without a wait, for the network step after the event wait:
+// where that wait looked at the socket for the same readiness (under SDL
+// with an X server) its finding is the answer, without asking the socket
+// again, once; a second look, or one after no such wait, asks the socket.
+// What arrives after the wait looked is found by the next wait, which then
+// ends at once.
+int SocketReadyAfterWait(SocketHandle s, bool watchWrite, SocketReady* out);
 // Waits at most timeoutMs of real time until one of the sockets is ready (as
 // the event wait watches them); true when one is. With no open socket in the
 // list it returns false at once.

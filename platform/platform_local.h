@@ -71,6 +71,12 @@ char16_t ControlCharacterForKey(uint16_t key, uint8_t mods);
 constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 bool AnySocketReady(std::span<const SocketWatch> sockets, uint32_t timeoutMs, int stopHandle = -1);
 
+// What the event wait's look at a watched socket found (poll's revents),
+// for SocketReadyAfterWait; forgotten at the next wait and at the socket's
+// close.
+void NoteSocketSeenByWait(SocketHandle s, bool watchedWrite, short revents);
+void ForgetSocketsSeenByWait();
+
 namespace sdl {
 bool Start();
 void Stop();

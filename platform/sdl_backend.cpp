@@ -679,7 +679,13 @@ void WaitOnServerSocket(int server, uint32_t timeoutMs, std::span<const SocketWa
       if (s.socket >= 0) fds.push_back(pollfd{s.socket, short(POLLIN | POLLPRI | (s.write ? POLLOUT : 0)), 0});
     const int timeout = timeoutMs == kWaitForever ? -1 : int(std::min<uint32_t>(timeoutMs, 0x7FFFFFFF));
     // A signal ends the wait early, as the termination signals must.
-    if (poll(fds.data(), fds.size(), timeout) > 0 && fds[0].revents != 0) heard = true;
+    const int ready = poll(fds.data(), fds.size(), timeout);
+    if (ready > 0 && fds[0].revents != 0) heard = true;
+    // The network step that follows takes what the wait saw of its sockets
+    // rather than asking each again (SocketReadyAfterWait).
+    if (ready >= 0)
+      for (size_t i = 1; i < fds.size(); ++i)
+        NoteSocketSeenByWait(fds[i].fd, (fds[i].events & POLLOUT) != 0, fds[i].revents);
   }
   const uint32_t now = Ticks();
   if (heard) g_serverHeard = now;

@@ -136,10 +136,28 @@ namespace {
 constexpr int kCloseDrainReads = 64;
 }  // namespace
 
+namespace {
+struct SeenByWait {
+  SocketHandle socket;
+  bool watchedWrite;
+  short revents;
+};
+// A client has a socket or two open: a short list. The thread's own, as
+// the wait and the network step are one thread's (the loopback server in
+// the tests opens and closes sockets on another).
+thread_local std::vector<SeenByWait> g_seenByWait;
+
+void ForgetSocketSeenByWait(SocketHandle s) {
+  std::erase_if(g_seenByWait, [s](const SeenByWait& seen) { return seen.socket == s; });
+}
+}  // namespace
+
 void CloseSocket(SocketHandle s) {
   // close is not retried after EINTR: on Linux the handle is gone either way.
   if (s < 0) return;
   sdl::ReleaseSocket(s);
+  // Its number may name another socket before the next wait.
+  ForgetSocketSeenByWait(s);
   // Bytes received and never read make the close a reset, and a reset
   // throws away what this side has written but the system still holds
   // back (a goodbye written just before, waiting for the peer's
@@ -156,6 +174,7 @@ void ResetAndCloseSocket(SocketHandle s) {
   linger l{1, 0};
   setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l);
   sdl::ReleaseSocket(s);
+  ForgetSocketSeenByWait(s);
   close(s);
 }
 
@@ -299,6 +318,26 @@ int SelectSocket(SocketHandle s, bool watchWrite, SocketReady* out, uint32_t tim
   if (n == 0) return 0;
   *out = ReadyFrom(p.revents);
   return 1;
+}
+
+void NoteSocketSeenByWait(SocketHandle s, bool watchedWrite, short revents) {
+  ForgetSocketSeenByWait(s);
+  g_seenByWait.push_back(SeenByWait{s, watchedWrite, revents});
+}
+
+void ForgetSocketsSeenByWait() { g_seenByWait.clear(); }
+
+int SocketReadyAfterWait(SocketHandle s, bool watchWrite, SocketReady* out) {
+  for (const SeenByWait& seen : g_seenByWait) {
+    if (seen.socket != s) continue;
+    const bool answers = seen.watchedWrite == watchWrite;
+    const short revents = seen.revents;
+    ForgetSocketSeenByWait(s);
+    if (!answers) break;
+    *out = ReadyFrom(revents);
+    return revents != 0 ? 1 : 0;
+  }
+  return SelectSocket(s, watchWrite, out, 0);
 }
 
 bool WaitForSockets(std::span<const SocketWatch> sockets, uint32_t timeoutMs) {

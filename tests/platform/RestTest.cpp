@@ -315,4 +315,81 @@ TEST(SdlServerWait, EndsOnQueuedEventsSocketDataAndWhatTheServerSends) {
   plat::Init(plat::Backend::Headless);
 }
 
+// The network step after the wait takes what the wait saw of a socket it
+// watched instead of asking the socket again (a call a pass at rest), once:
+// a byte that came after the wait looked is found by the next look or the
+// next wait, which ends at once. A look for other readiness than the wait
+// watched, or at a socket closed since, asks the socket; so does every look
+// without an X server's wait before it.
+TEST(SdlServerWait, TheNetworkStepTakesWhatTheWaitSawOfItsSockets) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (DISPLAY is not set): run the tests under xvfb-run";
+  if (!plat::Init(plat::Backend::Sdl)) GTEST_SKIP() << "the SDL backend does not start here: " << plat::LastError();
+  plat::WindowDesc desc;
+  desc.title = "network step";
+  desc.width = kW;
+  desc.height = kH;
+  ASSERT_TRUE(plat::CreateMainWindow(desc));
+  plat::Event e;
+  LoopbackSocket socket;
+  const plat::SocketHandle sender = plat::OpenUdpSocket();
+  ASSERT_NE(socket.port, 0);
+  plat::SocketWatch watch{socket.socket, false};
+  uint8_t byte = 1;
+  auto quietWait = [&] {
+    // The window's own events (exposure, focus) come and go first: a wait
+    // that takes one never looks at the sockets.
+    for (int i = 0; i < 50; ++i)
+      if (!plat::WaitEvent(&e, 5, {&watch, 1})) return true;
+    return false;
+  };
+
+  ASSERT_TRUE(quietWait());
+  ASSERT_EQ(plat::SendDatagram(sender, &byte, 1, LoopbackSocket::kLoopback, socket.port), 1);
+  plat::SocketReady ready;
+  ready.read = true;
+  EXPECT_EQ(plat::SocketReadyAfterWait(socket.socket, false, &ready), 0);
+  EXPECT_FALSE(ready.read);
+  EXPECT_EQ(plat::SocketReadyAfterWait(socket.socket, false, &ready), 1);
+  EXPECT_TRUE(ready.read);
+  // The next wait sees the byte at once, and says so.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  while (plat::WaitEvent(&e, 10000, {&watch, 1})) {
+  }
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(5000));
+  ready = plat::SocketReady{};
+  EXPECT_EQ(plat::SocketReadyAfterWait(socket.socket, false, &ready), 1);
+  EXPECT_TRUE(ready.read);
+  EXPECT_EQ(plat::ReceiveDatagram(socket.socket, &byte, 1, nullptr, nullptr), 1);
+
+  // Write readiness the wait did not watch: the socket is asked.
+  ASSERT_TRUE(quietWait());
+  EXPECT_EQ(plat::SocketReadyAfterWait(socket.socket, true, &ready), 1);
+  EXPECT_TRUE(ready.write);
+
+  // A socket closed after the wait, and another under its number.
+  ASSERT_TRUE(quietWait());
+  plat::CloseSocket(socket.socket);
+  LoopbackSocket again;
+  ASSERT_NE(again.port, 0);
+  ASSERT_EQ(plat::SendDatagram(sender, &byte, 1, LoopbackSocket::kLoopback, again.port), 1);
+  EXPECT_EQ(plat::SocketReadyAfterWait(again.socket, false, &ready), 1);
+  EXPECT_TRUE(ready.read);
+
+  plat::CloseSocket(again.socket);
+  plat::DestroyMainWindow();
+  plat::Init(plat::Backend::Headless);
+
+  // Headless, each look asks the socket.
+  LoopbackSocket headless;
+  ASSERT_NE(headless.port, 0);
+  plat::SocketWatch headlessWatch{headless.socket, false};
+  EXPECT_FALSE(plat::WaitEvent(&e, 5, {&headlessWatch, 1}));
+  ASSERT_EQ(plat::SendDatagram(sender, &byte, 1, LoopbackSocket::kLoopback, headless.port), 1);
+  EXPECT_EQ(plat::SocketReadyAfterWait(headless.socket, false, &ready), 1);
+  EXPECT_TRUE(ready.read);
+  plat::CloseSocket(headless.socket);
+  plat::CloseSocket(sender);
+}
+
 }  // namespace

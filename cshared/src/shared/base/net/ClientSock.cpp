@@ -185,7 +185,7 @@ void CClientSock::Poll() {
     return;
   }
   plat::SocketReady ready;
-  if (plat::SelectSocket(handle_, sendLength_ > 0, &ready, 0) < 0) return;
+  if (plat::SocketReadyAfterWait(handle_, sendLength_ > 0, &ready) < 0) return;
   if (ready.error) {
     Close();
     OnError(kExceptionState);

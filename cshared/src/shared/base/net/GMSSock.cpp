@@ -105,7 +105,7 @@ void CGMSSock::Poll() {
   if (connecting_ && !FinishConnect()) return;
 
   plat::SocketReady ready;
-  if (plat::SelectSocket(handle_, sendLength_ > 0, &ready, 0) < 0) return;
+  if (plat::SocketReadyAfterWait(handle_, sendLength_ > 0, &ready) < 0) return;
   if (ready.error) {
     Fail(kExceptionState);
     return;
