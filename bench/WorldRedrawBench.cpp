@@ -380,7 +380,9 @@ void CrowdFrame(int64_t* rects, CrowdTimes* times) {
   const double start = ThreadNs();
   const double restartNs = bench::Interleaved::Time(CrowdRestart);
   const bool draws = DrawManager::HasWorkToDraw();
-  *rects += DrawManager::wholeScreenDirty ? 1 : DrawManager::DirtyRectCount();
+  // A frame bound to a full redraw draws the window as one rectangle, as
+  // FrameRects counts it.
+  *rects += DrawManager::wholeScreenDirty || DrawManager::CheaperAsFullRedraw() ? 1 : DrawManager::DirtyRectCount();
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
   const double stepNs = bench::Interleaved::Time(AnimatingMobiles::UpdateAll);

@@ -487,7 +487,10 @@ std::vector<LitSource>& SourcesOver(const ScreenRect* rects, size_t count, bool 
     CObj* source = kept.source;
     CObj* holder = LightHolder(source);
     if (!holder->inDrawList) continue;
-    if (!MeetsAnyRect(LightRectOf(holder, g_lights.widest, g_lights.tallest), rects, count)) continue;
+    // A placed light's bound was tested above, as kept.
+    if (kept.kind == KeptLights::kMoving &&
+        !MeetsAnyRect(LightRectOf(holder, g_lights.widest, g_lights.tallest), rects, count))
+      continue;
     int32_t id = LightIdOf(source, holder);
     if (coloured && (InRange(source->graphic, 15874, 15883) || InRange(source->graphic, 14612, 14633)))
       id = kColouredId;
