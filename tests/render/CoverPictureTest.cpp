@@ -52,16 +52,31 @@ class CoverPictureTest : public picturetest::PictureSuite<true> {
   }
 };
 
+// Holes in the land: the tiles whose land is taken out of the table show
+// black in a strip that came in over them, whatever the ring held there.
+void TakeOutLand(int32_t cx, int32_t cy) {
+  std::vector<CDrawItem*> land;
+  for (int32_t row = 0; row < kDrawTableSize; ++row)
+    for (int32_t column = 0; column < kDrawTableSize; ++column)
+      for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw)
+        if (item->IsLand() && std::abs(item->x - cx) <= 12 && std::abs(item->y - cy) <= 12 &&
+            (item->x * 5 + item->y * 3) % 4 == 0)
+          land.push_back(item);
+  for (CDrawItem* item : land) item->RemoveFromDrawList();
+}
+
 TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
   struct Light {
     int32_t level;
     int32_t coloured;
+    bool holes;
   };
-  const Light lights[] = {{0, 0}, {20, 0}, {20, 1}};
+  const Light lights[] = {{0, 0, false}, {20, 0, false}, {20, 1, false}, {0, 0, true}};
   for (const Light& light : lights) {
     const datakit::WorldScene& scene = datakit::kWorldScenes[4];
     datakit::DrawWorldPicture(scene, 640, 480);
     Crowd(scene.x, scene.y);
+    if (light.holes) TakeOutLand(scene.x, scene.y);
     WorldLists::globalLightLevel = light.level;
     g_Config.coloredLighting = light.coloured;
     datakit::RedrawWorldPicture(640, 480);
@@ -69,7 +84,9 @@ TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
     CMobile* movers[] = {s.walker, s.rider, s.beast};
     plat::SeedRandom(uint32_t(20261213 + light.level + light.coloured));
     for (int frame = 0; frame < 24; ++frame) {
-      if (frame % 3 == 0) {
+      // (A rectangle is drawn over what it held, the land under it drawing
+      // all of it: the people keep off the holes.)
+      if (frame % 3 == 0 && !light.holes) {
         // A step in front of or behind the statics.
         CMobile* m = movers[plat::Random() % 3];
         m->MoveTo(int16_t(m->x + plat::Random() % 3 - 1), int16_t(m->y + plat::Random() % 3 - 1), 0);
@@ -87,7 +104,8 @@ TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
           diff.left = std::min(diff.left, i % 640), diff.right = std::max(diff.right, i % 640);
           diff.top = std::min(diff.top, i / 640), diff.bottom = std::max(diff.bottom, i / 640);
         }
-      ASSERT_EQ(diff.right, -1) << "light " << light.level << "/" << light.coloured << ", frame " << frame
+      ASSERT_EQ(diff.right, -1) << "light " << light.level << "/" << light.coloured << (light.holes ? ", holes" : "")
+                                << ", frame " << frame
                                 << ", step " << dx << "," << dy << ": pixels differ in {" << diff.left << ","
                                 << diff.top << "," << diff.right << "," << diff.bottom << "}";
     }

@@ -133,6 +133,25 @@ void ClearRingBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   }
 }
 
+// The column band a scroll of the view brought in, left for its strip's
+// draw to clear (DrawManager::TakeUnclearedBand): a walking step's band is
+// hundreds of rows of a few pixels, and clearing them first costs about
+// what drawing them front to back does, where the draw writes every pixel
+// anyway and knows the few it left.
+ScreenRect g_uncleared{};
+bool g_hasUncleared = false;
+
+void ClearUnclearedBand() {
+  if (!g_hasUncleared) return;
+  g_hasUncleared = false;
+  ClearRingBand(g_uncleared.left, g_uncleared.top, g_uncleared.right, g_uncleared.bottom);
+}
+
+// Moves the ring by (dx, dy), clearing what leaves the game window: all of
+// it, or with `leaveColumns` the row band only, the column band being left
+// to the redraw of the strip it becomes.
+void MoveRing(int32_t dx, int32_t dy, bool leaveColumns);
+
 class DirtyRectList : public DirtyRectSink {
  public:
   void DirtyRect(const ScreenRect& rect) override { ::DirtyRect(&rect); }
@@ -257,8 +276,14 @@ void DrawManager::DrawBoundFrameWhole() {
   g_area = int64_t(whole.right - whole.left) * (whole.bottom - whole.top);
 }
 
-void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
-  if (wholeScreenDirty) return;
+void DrawManager::ScrollRing(int32_t dx, int32_t dy) { MoveRing(dx, dy, false); }
+
+namespace {
+
+void MoveRing(int32_t dx, int32_t dy, bool leaveColumns) {
+  if (DrawManager::wholeScreenDirty) return;
+  // A band left by the scroll before lies at the ring's places of then.
+  ClearUnclearedBand();
   const int32_t width = ViewWidth(), height = ViewHeight();
   // What leaves the game window comes back on the opposite edge through the
   // ring, so it is cleared before the ring moves.
@@ -272,7 +297,7 @@ void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
     bandBottom = rows;
   }
   ClearRingBand(0, bandTop, width, bandBottom);
-  if (columns > 0) {
+  if (columns > 0 && !leaveColumns) {
     const int32_t x0 = dx > 0 ? width - columns : 0;
     const int32_t x1 = x0 + columns;
     // The rows outside the row band: above it and below it.
@@ -280,7 +305,7 @@ void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
     ClearRingBand(x0, bandBottom, x1, height);
   }
 
-  SetRingOffset(int32_t(int64_t(g_Screen.ringStart) - (int64_t(dx) + int64_t(dy) * BufferWidth())));
+  DrawManager::SetRingOffset(int32_t(int64_t(g_Screen.ringStart) - (int64_t(dx) + int64_t(dy) * BufferWidth())));
 
   // The stored rectangles move with the picture. A moved one may now lie
   // across the new wrap point, so each goes through the split again.
@@ -298,8 +323,10 @@ void DrawManager::ScrollRing(int32_t dx, int32_t dy) {
   }
 }
 
+}  // namespace
+
 void DrawManager::ScrollView(int32_t dx, int32_t dy) {
-  ScrollRing(dx, dy);
+  MoveRing(dx, dy, true);
   if (wholeScreenDirty) return;
   const int32_t w = ViewWidth(), h = ViewHeight();
   ScreenRect strips[2];
@@ -317,8 +344,25 @@ void DrawManager::ScrollView(int32_t dx, int32_t dy) {
   } else if (dy > 0) {
     strips[count++] = {0, 0, w, dy};
   }
+  // Every pixel of the column band that left the window came back in the
+  // upright strip's columns, which span the window's rows.
+  if (dx != 0) {
+    g_uncleared = strips[0];
+    g_uncleared.left = std::max(g_uncleared.left, 0);
+    g_uncleared.right = std::min(g_uncleared.right, w);
+    g_hasUncleared = g_uncleared.right > g_uncleared.left && g_uncleared.bottom > g_uncleared.top;
+  }
   for (int32_t i = 0; i < count; ++i) DirtyRect(&strips[i]);
 }
+
+bool DrawManager::TakeUnclearedBand(ScreenRect* band) {
+  if (!g_hasUncleared) return false;
+  *band = g_uncleared;
+  g_hasUncleared = false;
+  return true;
+}
+
+void DrawManager::ClearRingRect(const ScreenRect& r) { ClearRingBand(r.left, r.top, r.right, r.bottom); }
 
 void DrawManager::RequestFullRedraw() {
   ForgetPointerPick();
@@ -329,6 +373,7 @@ void DrawManager::RequestFullRedraw() {
   DirtyRect(&whole);
   wholeScreenDirty = true;
   ClearBackBuffer();
+  g_hasUncleared = false;
 }
 
 void DrawManager::ClearBackgroundAndRedraw() {
@@ -342,6 +387,7 @@ void DrawManager::ResetForTests() {
   roofCutAway = false;
   largeList = false;
   g_Screen.ringStart = 0;
+  g_hasUncleared = false;
   g_DrawingBase = BackBufferPixels();
   SetDrawTarget(nullptr, 0);
 }

@@ -101,8 +101,18 @@ class DrawManager {
   // Logs and clears the roof cut-away flag; sets the full-redraw hook.
   static void startup();
 
+  // Moves the picture by (dx, dy) and dirties the strips that came in. The
+  // upright strip is left as the ring held it, for the redraw to clear
+  // (TakeUnclearedBand).
   static void ScrollView(int32_t dx, int32_t dy);
+  // Moves the picture, clearing what comes in.
   static void ScrollRing(int32_t dx, int32_t dy);
+  // The game-window rectangle a scroll left uncleared since the last call,
+  // handed over: whoever takes it clears its pixels that nothing draws
+  // (ClearRingRect) before the picture is shown. False when there is none.
+  static bool TakeUnclearedBand(ScreenRect* band);
+  // Sets the pixels of a game-window rectangle to 0, following the ring.
+  static void ClearRingRect(const ScreenRect& r);
   static void RequestFullRedraw();
   // Clears WholeScreenDirty first, so that the redraw happens even when one
   // is already pending.

@@ -589,16 +589,21 @@ struct RectPiece {
   uint16_t* base;
 };
 
-// Points the drawing base and the draw target at a piece, and clears its
-// rows of `rect`'s columns when the roof is cut away.
-void StartPiece(const ScreenRect& rect, const RectPiece& piece, bool clear) {
+// Sets a piece's rows of `rect`'s columns to 0.
+void ClearRows(const ScreenRect& rect, const RectPiece& piece) {
   const int32_t pitch = g_Screen.gameAreaWidth;
-  g_DrawingBase = piece.base;
-  SetDrawTarget(piece.base, pitch);
-  if (clear && DrawManager::roofCutAway && piece.base)
+  if (piece.base)
     for (int32_t y = piece.top; y < piece.bottom; ++y)
       std::fill(piece.base + int64_t(y) * pitch + rect.left, piece.base + int64_t(y) * pitch + rect.right,
                 uint16_t(0));
+}
+
+// Points the drawing base and the draw target at a piece, and clears its
+// rows of `rect`'s columns when the roof is cut away.
+void StartPiece(const ScreenRect& rect, const RectPiece& piece, bool clear) {
+  g_DrawingBase = piece.base;
+  SetDrawTarget(piece.base, g_Screen.gameAreaWidth);
+  if (clear && DrawManager::roofCutAway) ClearRows(rect, piece);
 }
 
 // Sets the draw target for one rectangle of the game window (drawing base
@@ -819,9 +824,11 @@ bool RowRunArtOfItem(FrameItem& f, const CObj::ArtDrawFrame& now, RowRunArt* a) 
 class FrontToBack {
  public:
   // Draws from the front; gives the count of items of `drawn`, from the
-  // back, left to draw back to front.
+  // back, left to draw back to front. With `uncleared` (the rectangle holds
+  // what the ring held there before), the pixels nothing in front wrote
+  // are cleared, before anything is drawn behind.
   size_t Draw(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame,
-              RectItems& drawn);
+              RectItems& drawn, bool uncleared);
   // After the items left were drawn: the pixels written from the front put
   // back.
   void Restore();
@@ -834,6 +841,8 @@ class FrontToBack {
     const RectPiece& piece = pieceCount_ > 1 && y >= pieces_[1].top ? pieces_[1] : pieces_[0];
     return piece.base + int64_t(y) * g_Screen.gameAreaWidth + rect_.left;
   }
+  // Sets the pixels not written to 0. Land writes nearly every row whole.
+  void ClearUnwritten() const;
 
   ScreenRect rect_{};
   RectPiece pieces_[2]{};
@@ -855,15 +864,35 @@ bool AllHeld(const uint16_t* rows, uint16_t need) {
   return (any[0] | any[1]) == 0;
 }
 
+void ClearPieces(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount) {
+  for (int32_t p = 0; p < pieceCount; ++p) ClearRows(rect, pieces[p]);
+}
+
+void FrontToBack::ClearUnwritten() const {
+  const int32_t width = rect_.right - rect_.left;
+  const uint16_t all = uint16_t((1u << width) - 1u);
+  for (int32_t y = rect_.top; y < rect_.bottom; ++y) {
+    const uint16_t bits = written_[size_t(y - rect_.top)];
+    if (bits == all) continue;
+    uint16_t* to = Row(y);
+    for (int32_t x = 0; x < width; ++x)
+      if (!(bits >> x & 1)) to[x] = 0;
+  }
+}
+
 size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame,
-                         RectItems& drawn) {
+                         RectItems& drawn, bool uncleared) {
   const int32_t width = rect.right - rect.left;
   saved_.clear();
-  if (width > kMaskedWindow || pieceCount > 2 || !HasMaskedMoves()) return drawn.items.size();
   // A mobile or an effect in the rectangle (a lit street's walkers) would
   // leave most of it to be drawn back to front after all.
-  for (const RectItem& d : drawn.items)
-    if (frame.items[d.index].kind > CellItems::kLand) return drawn.items.size();
+  bool front = width <= kMaskedWindow && pieceCount <= 2 && HasMaskedMoves();
+  for (size_t k = 0; front && k < drawn.items.size(); ++k)
+    front = frame.items[drawn.items[k].index].kind <= CellItems::kLand;
+  if (!front) {
+    if (uncleared) ClearPieces(rect, pieces, pieceCount);
+    return drawn.items.size();
+  }
   rect_ = rect;
   pieceCount_ = pieceCount;
   for (int32_t p = 0; p < pieceCount; ++p) pieces_[p] = pieces[p];
@@ -876,6 +905,7 @@ size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_
     FrameItem& f = frame.items[drawn.items[k].index];
     RowRunArt a;
     if (!RowRunArtOfItem(f, now, &a)) {
+      if (uncleared) ClearUnwritten();
       // The pixels written so far are kept aside.
       saved_.resize(size_t(rect.bottom - rect.top) * size_t(width));
       for (int32_t y = rect.top; y < rect.bottom; ++y)
@@ -916,6 +946,7 @@ size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_
                                       rowsWritten);
     }
   }
+  if (uncleared) ClearUnwritten();
   return 0;
 }
 
@@ -985,8 +1016,14 @@ void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t 
 // that each lie on one side of the ring's wrap point: the items are found,
 // told hidden or not, planned and cut by the cover once for the whole
 // rectangle, and each piece draws those that meet it, clipped to its rows.
-void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame) {
-  if (rect.bottom - rect.top <= kUncoveredRows) return DrawUncoveredRect(rect, pieces, pieceCount, frame);
+// With `uncleared`, the rectangle holds what the ring held there before
+// (DrawManager::TakeUnclearedBand) and is cleared where nothing draws.
+void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame,
+                   bool uncleared = false) {
+  if (rect.bottom - rect.top <= kUncoveredRows) {
+    if (uncleared) ClearPieces(rect, pieces, pieceCount);
+    return DrawUncoveredRect(rect, pieces, pieceCount, frame);
+  }
   const ScreenRect world = WorldRect(rect);
   static RectItems drawn;
   drawn.items.clear();
@@ -998,7 +1035,7 @@ void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t piec
   }
   if (drawn.plans.size() < drawn.items.size()) drawn.plans.resize(drawn.items.size());
   static FrontToBack front;
-  const size_t behind = front.Draw(rect, pieces, pieceCount, frame, drawn);
+  const size_t behind = front.Draw(rect, pieces, pieceCount, frame, drawn, uncleared);
   if (behind == 0) return;
   drawn.items.resize(behind);
   const uint64_t planned = DataChanges::Count();
@@ -1252,32 +1289,67 @@ void DrawManager::RedrawDirtyRects() {
       s.LightRect(r, g_Config.coloredLighting != 0);
       g_DrawingBase = buffer;
     };
-    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
-      if (size_t(i) < drawnAlready.size() && drawnAlready[size_t(i)]) continue;
+    // The rectangle drawn at i: alone, or with its partner as one in two
+    // pieces (the upper one first); false for one not drawn from the
+    // collected items.
+    auto drawnAt = [&](int32_t i, ScreenRect* upper, ScreenRect* lower) {
       const ScreenRect r = inWindow(DirtyRectAt(i));
-      if (r.right <= r.left || r.bottom <= r.top) continue;
-      g_DrawingBase = baseOf(r);
-      if (!collected(i)) {
-        DrawOnlyRect(r);
-        light(r, baseOf(r));
-        continue;
-      }
+      *upper = *lower = r;
+      if (!collected(i)) return false;
       const int32_t j = size_t(i) < partner.size() ? partner[size_t(i)] : -1;
       if (j > i && collected(j)) {
         const ScreenRect o = inWindow(DirtyRectAt(j));
         if (o.left == r.left && o.right == r.right && o.bottom > o.top && (o.top == r.bottom || o.bottom == r.top)) {
-          const ScreenRect& upper = r.top < o.top ? r : o;
-          const ScreenRect& lower = r.top < o.top ? o : r;
-          const RectPiece pieces[2] = {{upper.top, upper.bottom, baseOf(upper)},
-                                       {lower.top, lower.bottom, baseOf(lower)}};
-          DrawFrameRect(ScreenRect{r.left, upper.top, r.right, lower.bottom}, pieces, 2, frame);
-          light(upper, pieces[0].base);
-          light(lower, pieces[1].base);
-          drawnAlready[size_t(j)] = true;
-          continue;
+          *upper = r.top < o.top ? r : o;
+          *lower = r.top < o.top ? o : r;
         }
       }
-      DrawFrameRect(r, frame);
+      return true;
+    };
+    // A band the scroll left uncleared is cleared by the draw of the
+    // rectangle that is the band (a walking step's upright strip), where it
+    // draws every pixel anyway; any other way, it is cleared first.
+    ScreenRect band;
+    int32_t bandAt = -1;
+    if (TakeUnclearedBand(&band)) {
+      for (int32_t i = 0; bandAt < 0 && size_t(i) < collectedFor; ++i) {
+        ScreenRect upper, lower;
+        // (One drawn with its partner before it is not drawn at i.)
+        if (partner[size_t(i)] >= 0 && partner[size_t(i)] < i) continue;
+        if (drawnAt(i, &upper, &lower) && ScreenRect{upper.left, upper.top, upper.right, lower.bottom} == band)
+          bandAt = i;
+      }
+      if (bandAt < 0) ClearRingRect(band);
+    }
+    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
+      if (size_t(i) < drawnAlready.size() && drawnAlready[size_t(i)]) continue;
+      ScreenRect upper, lower;
+      const bool fromFrame = drawnAt(i, &upper, &lower);
+      bool uncleared = i == bandAt;
+      // (A draw before may have changed the list under the band's rectangle.)
+      if (uncleared && !(fromFrame && ScreenRect{upper.left, upper.top, upper.right, lower.bottom} == band)) {
+        ClearRingRect(band);
+        uncleared = false;
+      }
+      const ScreenRect r = upper;
+      if (r.right <= r.left || r.bottom <= r.top) continue;
+      g_DrawingBase = baseOf(r);
+      if (!fromFrame) {
+        DrawOnlyRect(r);
+        light(r, baseOf(r));
+        continue;
+      }
+      if (!(lower == upper)) {
+        const RectPiece pieces[2] = {{upper.top, upper.bottom, baseOf(upper)},
+                                     {lower.top, lower.bottom, baseOf(lower)}};
+        DrawFrameRect(ScreenRect{r.left, upper.top, r.right, lower.bottom}, pieces, 2, frame, uncleared);
+        light(upper, pieces[0].base);
+        light(lower, pieces[1].base);
+        drawnAlready[size_t(partner[size_t(i)])] = true;
+        continue;
+      }
+      const RectPiece piece{r.top, r.bottom, g_DrawingBase};
+      DrawFrameRect(r, &piece, 1, frame, uncleared);
       light(r, baseOf(r));
     }
     ForgetFrameLights();
