@@ -589,21 +589,16 @@ struct RectPiece {
   uint16_t* base;
 };
 
-// Sets a piece's rows of `rect`'s columns to 0.
-void ClearRows(const ScreenRect& rect, const RectPiece& piece) {
-  const int32_t pitch = g_Screen.gameAreaWidth;
-  if (piece.base)
-    for (int32_t y = piece.top; y < piece.bottom; ++y)
-      std::fill(piece.base + int64_t(y) * pitch + rect.left, piece.base + int64_t(y) * pitch + rect.right,
-                uint16_t(0));
-}
-
 // Points the drawing base and the draw target at a piece, and clears its
 // rows of `rect`'s columns when the roof is cut away.
 void StartPiece(const ScreenRect& rect, const RectPiece& piece, bool clear) {
+  const int32_t pitch = g_Screen.gameAreaWidth;
   g_DrawingBase = piece.base;
-  SetDrawTarget(piece.base, g_Screen.gameAreaWidth);
-  if (clear && DrawManager::roofCutAway) ClearRows(rect, piece);
+  SetDrawTarget(piece.base, pitch);
+  if (clear && DrawManager::roofCutAway && piece.base)
+    for (int32_t y = piece.top; y < piece.bottom; ++y)
+      std::fill(piece.base + int64_t(y) * pitch + rect.left, piece.base + int64_t(y) * pitch + rect.right,
+                uint16_t(0));
 }
 
 // Sets the draw target for one rectangle of the game window (drawing base
@@ -864,15 +859,14 @@ bool AllHeld(const uint16_t* rows, uint16_t need) {
   return (any[0] | any[1]) == 0;
 }
 
-void ClearPieces(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount) {
-  for (int32_t p = 0; p < pieceCount; ++p) ClearRows(rect, pieces[p]);
-}
-
 void FrontToBack::ClearUnwritten() const {
   const int32_t width = rect_.right - rect_.left;
   const uint16_t all = uint16_t((1u << width) - 1u);
+  const uint16_t* rows = written_.data() - rect_.top;
   for (int32_t y = rect_.top; y < rect_.bottom; ++y) {
-    const uint16_t bits = written_[size_t(y - rect_.top)];
+    while (rect_.bottom - y >= kRowsAtOnce && AllHeld(rows + y, all)) y += kRowsAtOnce;
+    if (y == rect_.bottom) break;
+    const uint16_t bits = rows[y];
     if (bits == all) continue;
     uint16_t* to = Row(y);
     for (int32_t x = 0; x < width; ++x)
@@ -890,7 +884,7 @@ size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_
   for (size_t k = 0; front && k < drawn.items.size(); ++k)
     front = frame.items[drawn.items[k].index].kind <= CellItems::kLand;
   if (!front) {
-    if (uncleared) ClearPieces(rect, pieces, pieceCount);
+    if (uncleared) DrawManager::ClearRingRect(rect);
     return drawn.items.size();
   }
   rect_ = rect;
@@ -1021,7 +1015,7 @@ void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t 
 void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t pieceCount, FrameItems& frame,
                    bool uncleared = false) {
   if (rect.bottom - rect.top <= kUncoveredRows) {
-    if (uncleared) ClearPieces(rect, pieces, pieceCount);
+    if (uncleared) DrawManager::ClearRingRect(rect);
     return DrawUncoveredRect(rect, pieces, pieceCount, frame);
   }
   const ScreenRect world = WorldRect(rect);
