@@ -354,6 +354,40 @@ TEST_F(DirtyRectTest, ScrollingClearsTheLeavingBandsAndMovesStoredRectangles) {
   EXPECT_EQ(Text(Rects()), "{0,0,640,480}");
 }
 
+// A walking step leaves its upright band to the redraw, which clears what
+// nothing draws there, however the band comes to be drawn.
+TEST_F(DirtyRectTest, AScrollsUprightBandIsBlackAfterTheNextRedrawWhereNothingDraws) {
+  struct Case {
+    const char* name;
+    int dx, dy;
+    bool again;        // a second scroll before the redraw
+    bool deathScreen;  // no strip is announced
+    int left, right;   // the columns that came in
+  };
+  const Case cases[] = {
+      {"right and up", -10, 6, false, false, 630, 640},
+      {"left", 12, 0, false, false, 0, 12},
+      {"twice before the redraw", 10, 0, true, false, 0, 20},
+      {"death screen", -10, 0, false, true, 630, 640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawManager::ResetForTests();
+    const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(640 * 480, 0x7FFF);
+    GraphicManager::DeathScreenCounter = c.deathScreen ? 1 : 0;
+    DrawManager::ScrollView(c.dx, c.dy);
+    if (c.again) DrawManager::ScrollView(c.dx, c.dy);
+    DrawManager::RedrawDirtyRects();
+    GraphicManager::DeathScreenCounter = 0;
+    auto at = [](int x, int y) { return BackBufferPixels()[DrawManager::RingIndex(x, y)]; };
+    int lit = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = c.left; x < c.right; ++x) lit += at(x, y) != 0;
+    EXPECT_EQ(lit, 0);
+    EXPECT_EQ(at(320, 240), 0x7FFF);
+  }
+}
+
 TEST_F(DirtyRectTest, VisibleCells) {
   const int16_t* cells = DrawManager::VisibleCells();
   // (row, column) = (30, 1), (29, 2), ... along diagonal 31 first.

@@ -1349,6 +1349,9 @@ void DrawManager::RedrawDirtyRects() {
     ForgetFrameLights();
     KeepDrawnRects(gameWidth, gameHeight);
   }
+  // A scroll whose strips were not announced (the death screen runs) has
+  // its band cleared all the same, as what came in at the edge.
+  if (ScreenRect band; buffer && TakeUnclearedBand(&band)) ClearRingRect(band);
   wholeScreenDirty = false;
   ClearDirtyRects();
 
