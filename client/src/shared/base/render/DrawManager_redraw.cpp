@@ -1192,6 +1192,7 @@ void DrawManager::RedrawDirtyRects() {
   const int32_t gameWidth = std::min(GetGameWindowWidth(), w);
   const int32_t gameHeight = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
   if (buffer && DirtyRectCount() > 0) {
+    CBigMobComponent::plansHold = true;
     static FrameItems frame;
     static std::vector<ScreenRect> worldRects;
     const bool one = DirtyRectCount() == 1;
@@ -1282,6 +1283,7 @@ void DrawManager::RedrawDirtyRects() {
     }
     ForgetFrameLights();
     KeepDrawnRects(gameWidth, gameHeight);
+    CBigMobComponent::plansHold = false;
   }
   wholeScreenDirty = false;
   ClearDirtyRects();
