@@ -1,8 +1,9 @@
 // A mobile cut by the window's edges: people on foot and riding, facing
 // every way, drawn with a clip cut from each side a pixel at a time, through
 // the rectangle's shadow room, the shadow, the mount and the body and past
-// the whole figure, give inside the clip the pixels of the uncut drawing and
-// leave everything outside it as it was.
+// the whole figure, or with a walking step's strip moved across it, give
+// inside the clip the pixels of the uncut drawing and leave everything
+// outside it as it was.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -57,13 +58,19 @@ class MobileClipTest : public picturetest::PictureSuite<true> {
         << what << " " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
     ASSERT_NE(whole, background) << what;
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
-    for (int32_t side = 0; side < 4; ++side)
-      for (int32_t step = 1; step <= (side < 2 ? w : h) + 1; ++step) {
+    // Cuts 4 and 5: a walking step's strips, 8 columns or 6 rows, moved
+    // across the rectangle a pixel at a time.
+    constexpr int32_t kStripColumns = 8, kStripRows = 6;
+    for (int32_t side = 0; side < 6; ++side)
+      for (int32_t step = 1; step <= (side == 4 ? w + kStripColumns : side == 5 ? h + kStripRows : side < 2 ? w : h) + 1;
+           ++step) {
         ScreenRect clip = window;
         if (side == 0) clip.left = std::min(r.left + step, r.right + 1);
         if (side == 1) clip.right = std::max(r.right - step, r.left - 1);
         if (side == 2) clip.top = std::min(r.top + step, r.bottom + 1);
         if (side == 3) clip.bottom = std::max(r.bottom - step, r.top - 1);
+        if (side == 4) clip.left = r.left - kStripColumns + step, clip.right = clip.left + kStripColumns;
+        if (side == 5) clip.top = r.top - kStripRows + step, clip.bottom = clip.top + kStripRows;
         // The whole window is compared: nothing may be drawn outside the
         // clip, wherever it lies.
         expected_ = background;
@@ -95,9 +102,13 @@ TEST_F(MobileClipTest, CutFiguresDrawTheUncutPixelsInsideTheClip) {
     if (i >= 4) datakit::Wear(m, 0x40003501 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
     crowd.push_back(m);
   }
-  datakit::RedrawWorldPicture(kWidth, kHeight);
-  for (size_t i = 0; i < crowd.size(); ++i)
-    ExpectCutsDrawTheUncutPixels(crowd[i], "mobile " + std::to_string(i) + (i >= 4 ? " riding" : " on foot"));
+  // Drawn in the redraw that made their plans, a figure's frames are drawn
+  // one by one; from the next redraw on, as one kept figure.
+  for (const char* how : {" from its frames", " as a kept figure"}) {
+    datakit::RedrawWorldPicture(kWidth, kHeight);
+    for (size_t i = 0; i < crowd.size(); ++i)
+      ExpectCutsDrawTheUncutPixels(crowd[i], "mobile " + std::to_string(i) + (i >= 4 ? " riding" : " on foot") + how);
+  }
 }
 
 }  // namespace

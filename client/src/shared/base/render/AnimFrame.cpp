@@ -435,13 +435,30 @@ bool MakeKeptFigure(const KeptFigurePart* parts, int32_t count, bool flip, KeptF
   }
   out->copied.rows.push_back(uint32_t(out->copied.spans.size()));
   out->halved.rows.push_back(uint32_t(out->halved.spans.size()));
-  if (out->copied.spans.empty() && out->halved.spans.empty()) *out = KeptFigure{};
+  if (out->copied.spans.empty() && out->halved.spans.empty()) {
+    *out = KeptFigure{};
+    return true;
+  }
+  constexpr int32_t kBand = KeptFigure::kColumnBand;
+  out->bands.assign(size_t((out->right - out->left + kBand - 1) / kBand), KeptFigure::BandRows{out->rowCount, 0});
+  for (const KeptFigure::Spans* list : {&out->copied, &out->halved})
+    for (int32_t r = 0; r < out->rowCount; ++r)
+      for (uint32_t n = list->rows[size_t(r)]; n < list->rows[size_t(r) + 1]; ++n) {
+        const KeptFigure::Span& span = list->spans[n];
+        const int32_t first = (span.x - out->left) / kBand, last = (span.x + span.count - 1 - out->left) / kBand;
+        for (int32_t b = first; b <= last; ++b) {
+          KeptFigure::BandRows& band = out->bands[size_t(b)];
+          band.first = std::min(band.first, r);
+          band.end = std::max(band.end, r + 1);
+        }
+      }
   return true;
 }
 
 size_t KeptFigure::Bytes() const {
   return sizeof *this + (copied.rows.size() + halved.rows.size()) * sizeof(uint32_t) +
-         (copied.spans.size() + halved.spans.size()) * sizeof(Span) + pixels.size() * sizeof(uint16_t);
+         (copied.spans.size() + halved.spans.size()) * sizeof(Span) + pixels.size() * sizeof(uint16_t) +
+         bands.size() * sizeof(BandRows);
 }
 
 namespace {
@@ -487,15 +504,27 @@ void DrawFigureRows(const KeptFigure& figure, int32_t firstRow, int32_t endRow, 
 void DrawKeptFigure(const KeptFigure& figure, int32_t x, int32_t y, const ScreenRect& clip) {
   if (!g_DrawingBase || figure.rowCount == 0) return;
   const int32_t ax = x - DrawView::offsetX, ay = y - DrawView::offsetY;
-  const int32_t firstRow = std::max(figure.firstRow, clip.top - ay);
-  const int32_t endRow = std::min(figure.RowEnd(), clip.bottom - ay);
+  int32_t firstRow = std::max(figure.firstRow, clip.top - ay);
+  int32_t endRow = std::min(figure.RowEnd(), clip.bottom - ay);
   if (firstRow >= endRow || ax + figure.right <= clip.left || ax + figure.left >= clip.right) return;
   const int64_t pitch = g_Screen.gameAreaWidth;
-  uint16_t* const line = g_DrawingBase + int64_t(ay + firstRow) * pitch + ax;
   if (ax + figure.left >= clip.left && ax + figure.right <= clip.right)
-    DrawFigureRows<true>(figure, firstRow, endRow, ax, line, pitch, clip);
-  else
-    DrawFigureRows<false>(figure, firstRow, endRow, ax, line, pitch, clip);
+    return DrawFigureRows<true>(figure, firstRow, endRow, ax, g_DrawingBase + int64_t(ay + firstRow) * pitch + ax,
+                                pitch, clip);
+  // Only the rows where a span meets the bands of the columns cut.
+  constexpr int32_t kBand = KeptFigure::kColumnBand;
+  const int32_t from = std::max(clip.left - ax, figure.left) - figure.left;
+  const int32_t to = std::min(clip.right - ax, figure.right) - figure.left;
+  int32_t bandFirst = figure.rowCount, bandEnd = 0;
+  for (int32_t b = from / kBand; b <= (to - 1) / kBand; ++b) {
+    bandFirst = std::min(bandFirst, figure.bands[size_t(b)].first);
+    bandEnd = std::max(bandEnd, figure.bands[size_t(b)].end);
+  }
+  firstRow = std::max(firstRow, figure.firstRow + bandFirst);
+  endRow = std::min(endRow, figure.firstRow + bandEnd);
+  if (firstRow >= endRow) return;
+  DrawFigureRows<false>(figure, firstRow, endRow, ax, g_DrawingBase + int64_t(ay + firstRow) * pitch + ax, pitch,
+                        clip);
 }
 
 namespace {

@@ -94,6 +94,15 @@ struct KeptFigure {
   std::vector<uint16_t> pixels;
   // The columns the spans cover, [left, right) from the anchor.
   int32_t left = 0, right = 0;
+  // Of each band of kColumnBand columns from `left`, the rows [first, end)
+  // from firstRow where some span meets it (first >= end: none): a draw cut
+  // to a few columns (a walking step's upright strip) walks only those,
+  // where a figure's rows beside the cut are about half of those in it.
+  static constexpr int32_t kColumnBand = 8;
+  struct BandRows {
+    int32_t first = 0, end = 0;
+  };
+  std::vector<BandRows> bands;
 
   int32_t RowEnd() const { return firstRow + rowCount; }
   size_t Bytes() const;

@@ -78,6 +78,10 @@ class CBigMobComponent : public CDrawItem {
   // Moves at the start of every world redraw: an owner's draw plan, which
   // its bands reuse, is kept for one redraw at most.
   static inline uint32_t redrawPass = 0;
+  // Set while a redraw draws its rectangles, when nothing a mobile's draw
+  // plan was made from changes but the data: a plan found to hold then
+  // holds until the redraw ends.
+  static inline bool plansHold = false;
   // How many band draws took the plan their owner's drawing kept (tests).
   static inline int64_t plansReused = 0;
 

@@ -1223,6 +1223,7 @@ void DrawManager::RedrawDirtyRects() {
   const int32_t gameWidth = std::min(GetGameWindowWidth(), w);
   const int32_t gameHeight = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
   if (buffer && DirtyRectCount() > 0) {
+    CBigMobComponent::plansHold = true;
     static FrameItems frame;
     static std::vector<ScreenRect> worldRects;
     const bool one = DirtyRectCount() == 1;
@@ -1348,6 +1349,7 @@ void DrawManager::RedrawDirtyRects() {
     }
     ForgetFrameLights();
     KeepDrawnRects(gameWidth, gameHeight);
+    CBigMobComponent::plansHold = false;
   }
   // A scroll whose strips were not announced (the death screen runs) has
   // its band cleared all the same, as what came in at the edge.

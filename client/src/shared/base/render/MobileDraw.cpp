@@ -117,6 +117,8 @@ struct DrawPlan {
   // The redraw that last drew from the plan, and the one that made it.
   uint32_t usedPass = 0;
   uint32_t madePass = 0;
+  // The redraw in which the plan was last found to hold (PlanHolds).
+  uint32_t heldPass = 0;
   // The frames as one figure, asked for at the plan's first replay (a plan
   // made and never drawn again would pay for it in vain), good while the
   // kept figures' generation stands; null when they make none.
@@ -975,16 +977,30 @@ void TakeShownFrames(DrawPlan* plan) {
   if (plan->opsFrame != plan->shownFrame) FollowAction(plan, plan->shownFrame);
 }
 
+// Whether the kept plan's key is the mobile's now. Inside a redraw's
+// drawing (CBigMobComponent::plansHold) nothing a key reads changes but the
+// data, so a plan found to hold there holds for the rest of the redraw: a
+// rider's bands, the pieces of a strip and a walking step's other strip
+// take it without reading the mobile, its hues and its worn items again.
+bool PlanHolds(CMobile* m, int32_t actionFrame, DrawPlan& plan) {
+  if (CBigMobComponent::plansHold && plan.heldPass == CBigMobComponent::redrawPass &&
+      plan.key.dataStamp == DataChanges::Count())
+    return true;
+  if (!KeyHolds(m, actionFrame, HuesOf(m), plan.key)) return false;
+  plan.heldPass = CBigMobComponent::redrawPass;
+  return true;
+}
+
 // The kept plan of a mobile: the one kept while it holds, else one made
 // now and kept unless making it drew a random number or moved the data
 // (its fetched frames could then be gone). The player (whose frame counter
 // and run are not its own fields) and a mobile shown dying (whose items come
 // from its corpse) keep none: null.
-DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
+DrawPlan* KeptPlanOf(CMobile* m, int32_t body) {
   if (m->IsPlayer() || (m->serial() & 0x80000000u)) return nullptr;
   const int32_t actionFrame = m->GetActionFrame();
   DrawPlan& plan = PlanSlot(m, actionFrame >= 0);
-  if (plan.kept && KeyHolds(m, actionFrame, h, plan.key) &&
+  if (plan.kept && PlanHolds(m, actionFrame, plan) &&
       (plan.shownFrame == actionFrame || ShowActionFrame(&plan, actionFrame))) {
     m->actionId = plan.key.action;
     if (plan.bodyGroup) m->actionFrameCount = plan.frameCount;
@@ -1012,6 +1028,7 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   plan.foliage = IsFoliageGraphic(uint32_t(m->graphic));
   const uint32_t randomBefore = g_randomFrameChoices;
   const uint64_t dataBefore = DataChanges::Count();
+  const MobileHues h = HuesOf(m);
   const PlanWrites writes = MakePlan(m, body, h, &plan);
   plan.bodyGroup = writes.bodyGroup;
   plan.frameCount = writes.frameCount;
@@ -1021,6 +1038,7 @@ DrawPlan* KeptPlanOf(CMobile* m, int32_t body, const MobileHues& h) {
   if (g_randomFrameChoices == randomBefore && DataChanges::Count() == dataBefore) {
     TakeKey(m, h, &plan.key);
     plan.kept = true;
+    plan.heldPass = CBigMobComponent::redrawPass;
   }
   return &plan;
 }
@@ -1124,7 +1142,11 @@ bool BandDrawsNothing(CMobile* m, const ScreenRect& band) {
   const int32_t y = AnchorOf(m).y - DrawView::offsetY;
   if (plan->rowEnd > band.top - y && plan->firstRow < band.bottom - y) return false;
   // The hues choose no frame: the plan's rows hold whatever they are.
-  if (IsSeatedOnChair(m) || !KeyHolds(m, actionFrame, plan->key.hues, plan->key)) return false;
+  if (IsSeatedOnChair(m)) return false;
+  if (!(CBigMobComponent::plansHold && plan->heldPass == CBigMobComponent::redrawPass &&
+        plan->key.dataStamp == DataChanges::Count()) &&
+      !KeyHolds(m, actionFrame, plan->key.hues, plan->key))
+    return false;
   // What the draw would have written into the mobile.
   m->actionId = plan->key.action;
   if (plan->bodyGroup) m->actionFrameCount = plan->frameCount;
@@ -1152,9 +1174,8 @@ void CMobile::DrawClip(const ScreenRect* clip) {
     DrawAttachedEffects(this, *clip);
     return;
   }
-  const MobileHues h = HuesOf(this);
   const MobileAnchor a = AnchorOf(this);
-  if (DrawPlan* plan = KeptPlanOf(this, body, h)) {
+  if (DrawPlan* plan = KeptPlanOf(this, body)) {
     // (A mobile of a foliage graphic's number may be drawn while hidden, as
     // foliage is: it notes nothing.)
     if (!CBigMobComponent::drawingComponent && bigMobComponents && !plan->foliage)
@@ -1163,7 +1184,7 @@ void CMobile::DrawClip(const ScreenRect* clip) {
     DrawFromPlan(*plan, a, ClipToBaseLine(*clip, baseLine, plan->bands));
   } else {
     const DrawNow now{IsMirroredDirection(direction), a, ClipToBaseLine(*clip, baseLine, DrawsInBands(this))};
-    MakePlan(this, body, h, &now);
+    MakePlan(this, body, HuesOf(this), &now);
   }
   DrawAttachedEffects(this, *clip);
 }
