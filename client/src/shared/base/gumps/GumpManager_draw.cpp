@@ -3,7 +3,7 @@
 // is shown, and the tooltip timer.
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -400,19 +400,30 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
     AddArea(changedPlaces, r);
   };
   if (!areas->empty()) changedPlaces->assign(areas->begin(), areas->end());
-  std::unordered_map<const CGump*, size_t> before;
-  for (size_t i = 0; i < was.size(); ++i) before.emplace(was[i].gump, i);
-  for (const CGump* g : g_made) before.erase(g);
-  std::vector<bool> stands(was.size(), false);
-  std::vector<ScreenRect> barksMoved;
+  // The windows of the last composition by address, each with its place
+  // there, in buffers kept from one composition to the next (the rain
+  // composes ten times a second). A window made since stands at an address
+  // reused, and is not the one that stood there.
+  constexpr size_t kMade = SIZE_MAX;
+  static std::vector<std::pair<const CGump*, size_t>> before;
+  before.clear();
+  for (size_t i = 0; i < was.size(); ++i) before.emplace_back(was[i].gump, i);
+  std::sort(before.begin(), before.end());
+  auto first = [&](const CGump* g) { return std::lower_bound(before.begin(), before.end(), std::make_pair(g, size_t(0))); };
+  for (const CGump* g : g_made)
+    for (auto b = first(g); b != before.end() && b->first == g; ++b) b->second = kMade;
+  static std::vector<bool> stands;
+  stands.assign(was.size(), false);
+  static std::vector<ScreenRect> barksMoved;
+  barksMoved.clear();
   auto changed = [&](const Place& p) {
     if (p.visible) add(p.rect);
     if (p.bark) barksMoved.push_back(p.rect);
   };
   size_t order = 0;
   for (const Place& p : now) {
-    const auto found = before.find(p.gump);
-    if (found == before.end()) {
+    const auto found = first(p.gump);
+    if (found == before.end() || found->first != p.gump || found->second == kMade) {
       changed(p);
       continue;
     }
