@@ -82,15 +82,16 @@ TEST_F(RainRoad, FramesComposedInPlacesShowWhatTheWholeCompositionShows) {
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
 }
 
-// A window at the front that counts the pointer's walks over the windows
-// (each asks the windows from the front whether they take the point), takes
+// A window at the front that counts the walks over the windows at the
+// pointer, the pointer's own and the tooltip timer's (each asks the windows
+// from the front whether they take the point), takes
 // the points of its own rectangle and names itself in its tooltip. Its step
 // moves it where it is sent, and keeps its look otherwise.
 class ProbeGump : public CGump {
  public:
   ProbeGump(int32_t x0, int32_t y0) : CGump(x0, y0, nullptr, nullptr, 1, 40, 40) { className = "probe gump"; }
   bool HitTest(int32_t px, int32_t py) override {
-    if (counting) ++walks;
+    ++walks;
     return px >= 0 && py >= 0 && px < width && py < height;
   }
   std::u16string& GetTooltip(std::u16string& text, int32_t, int32_t) override { return text = u"probe"; }
@@ -109,7 +110,6 @@ class ProbeGump : public CGump {
     sentTo.reset();
   }
 
-  bool counting = false;
   int walks = 0, overs = 0, leaves = 0;
   std::optional<std::pair<int32_t, int32_t>> sentTo;
 };
@@ -119,7 +119,7 @@ TEST_F(RainRoad, APointerAtRestIsWalkedAgainOnlyWhenAWindowMayHaveComeUnderItOrL
   RoadPlayer player(shard_->loginPort(), "rest-");
   g_Config.useToolTips = 1;
   constexpr int32_t kPointerX = 300, kPointerY = 330;
-  constexpr int kRestFrames = 40;
+  constexpr int kSettleFrames = 30, kRestFrames = 40;
   ProbeGump* probe = nullptr;
   int walksAtRest = -1;
   // What the frames saw once the probe was sent under the pointer by its own
@@ -133,9 +133,7 @@ TEST_F(RainRoad, APointerAtRestIsWalkedAgainOnlyWhenAWindowMayHaveComeUnderItOrL
   };
   g_ManagerHooks.mouseUpdate = [&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (probe) probe->counting = true;
     MouseManager::Update();
-    if (probe) probe->counting = false;
     ++stageFrames;
     if (player.Frame() != RoadScreen::World || WeatherManager::ParticleCount() == 0 || player.frames() > 20000 ||
         stage == 5) {
@@ -155,9 +153,10 @@ TEST_F(RainRoad, APointerAtRestIsWalkedAgainOnlyWhenAWindowMayHaveComeUnderItOrL
         next();
         break;
       case 1:
-        // A few frames to settle, then the frames at rest are counted.
-        if (stageFrames == 5) probe->walks = 0;
-        if (stageFrames < 5 + kRestFrames) break;
+        // The frames after a change are composed whole for a second (the
+        // settling), then the frames at rest are counted.
+        if (stageFrames == kSettleFrames) probe->walks = 0;
+        if (stageFrames < kSettleFrames + kRestFrames) break;
         walksAtRest = probe->walks;
         EXPECT_FALSE(under());
         probe->sentTo = std::make_pair(kPointerX - 20, kPointerY - 20);
@@ -196,7 +195,8 @@ TEST_F(RainRoad, APointerAtRestIsWalkedAgainOnlyWhenAWindowMayHaveComeUnderItOrL
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   // Each drop drifts at every world step, yet never takes the mouse: the
-  // frames at rest walk the windows only when something else changed.
+  // frames at rest walk the windows only when something else changed, and
+  // the tooltip timer takes what the pointer's last walk found.
   EXPECT_GE(walksAtRest, 0);
   EXPECT_LE(walksAtRest, kRestFrames / 8);
   EXPECT_GT(framesToCome, 0);

@@ -151,6 +151,11 @@ bool PassStep(CGump* g, const char* then) {
   return false;
 }
 
+// The places of the windows were held to the last composition's (a window
+// that can take the mouse and moved is counted): the pointer's last walk
+// answers where nothing changed.
+bool g_placesHeld = false;
+
 // The window under the pointer that may show a tooltip, and its text
 // there; none away from every window.
 CGump* TooltipSource(std::u16string* text) {
@@ -160,7 +165,9 @@ CGump* TooltipSource(std::u16string* text) {
   // not even a modal box that takes every point.
   const bool onScreen =
       px >= 0 && py >= 0 && px < CGumpManager::ScreenWidth() && py < CGumpManager::ScreenHeight();
-  CGump* g = onScreen ? CGumpManager::GetGumpAt(px, py, nullptr, false) : nullptr;
+  CGump* g = !onScreen     ? nullptr
+             : g_placesHeld ? MouseManager::WindowAt(px, py)
+                            : CGumpManager::GetGumpAt(px, py, nullptr, false);
   if (!g || strcmp(g->className, "tutorial gump") == 0) return nullptr;
   int32_t gx = px, gy = py;
   g->ScreenToGumpCoords(&gx, &gy);
@@ -529,9 +536,12 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   bool composed = false;
   if (inPlaces) {
     MaintainMenubar();
-    if (g_Config.useToolTips) RunTooltipTimer();
-    g_timerRan = true;
     std::vector<Place> places = CurrentPlaces();
+    if (!SamePlacesForTheMouse(c.places, places)) ++g_placeChanges;
+    g_placesHeld = true;
+    if (g_Config.useToolTips) RunTooltipTimer();
+    g_placesHeld = false;
+    g_timerRan = true;
     // A tooltip the timer made now is drawn with the whole frame.
     if (!tooltip && ChangedAreas(places, worldKnown, &g_areas, &g_changed)) {
       ComposeAreas(g_areas, g_changed, places);

@@ -675,6 +675,12 @@ void MouseManager::Update() {
   if (c && c != g.raw()) c->CheckClick();
 }
 
+CGump* MouseManager::WindowAt(int32_t x, int32_t y) {
+  if (g_walk.done && CurrentWalkSources(x, y) == g_walk.sources)
+    if (CGump* g = g_walk.any) return g;
+  return CGumpManager::GetGumpAt(x, y, nullptr, false);
+}
+
 bool SendHelpTextRequest(uint32_t serial) {
   PacketBuilder packet;
   PacketBegin(packet, MouseManager::kHelpRequestId);
