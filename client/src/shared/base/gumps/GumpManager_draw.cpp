@@ -382,7 +382,7 @@ void JoinMeetingAreas(std::vector<ScreenRect>* areas) {
 // windows that stood before in another order among themselves, or areas
 // too many or too wide.
 //
-// `changed` gets the same places unjoined, a moved window's old and new
+// `changedPlaces` gets the same places unjoined, a moved window's old and new
 // place apart: composing the joined areas draws again, between those
 // places, only what the frame shown holds already, so the comparison with
 // it, the conversion and what goes to the display need no more (a drop's
@@ -416,7 +416,9 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
   before.clear();
   for (size_t i = 0; i < was.size(); ++i) before.emplace_back(was[i].gump, i);
   std::sort(before.begin(), before.end());
-  auto first = [&](const CGump* g) { return std::lower_bound(before.begin(), before.end(), std::make_pair(g, size_t(0))); };
+  auto first = [&](const CGump* g) {
+    return std::lower_bound(before.begin(), before.end(), std::make_pair(g, size_t(0)));
+  };
   for (const CGump* g : g_made)
     for (auto b = first(g); b != before.end() && b->first == g; ++b) b->second = kMade;
   static std::vector<bool> stands;

@@ -305,4 +305,6 @@ CWeatherParticleGump* WeatherManager::Particle(int32_t slot) {
 int32_t WeatherManager::Season() { return g.season; }
 int32_t WeatherManager::Temperature() { return g.temperature; }
 uint64_t WeatherManager::MotionCount() { return g_motions; }
-bool WeatherManager::IsParticle(const CGump* gump) { return dynamic_cast<const CWeatherParticleGump*>(gump) != nullptr; }
+bool WeatherManager::IsParticle(const CGump* gump) {
+  return dynamic_cast<const CWeatherParticleGump*>(gump) != nullptr;
+}
