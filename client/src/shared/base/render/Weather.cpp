@@ -1,6 +1,7 @@
 #include "render/Weather.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "app/App.h"
 #include "app/EntryLinks.h"
@@ -305,6 +306,6 @@ CWeatherParticleGump* WeatherManager::Particle(int32_t slot) {
 int32_t WeatherManager::Season() { return g.season; }
 int32_t WeatherManager::Temperature() { return g.temperature; }
 uint64_t WeatherManager::MotionCount() { return g_motions; }
-bool WeatherManager::IsParticle(const CGump* gump) {
-  return dynamic_cast<const CWeatherParticleGump*>(gump) != nullptr;
-}
+// Asked of every window at every composition: the exact type, which no
+// class derives from, is one comparison where a cast would walk the classes.
+bool WeatherManager::IsParticle(const CGump* gump) { return gump && typeid(*gump) == typeid(CWeatherParticleGump); }
