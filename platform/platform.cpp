@@ -558,12 +558,16 @@ std::vector<PresentRect> TakeChangedTiles(Frame& f, const FrameSource& source,
   f.taken.clear();
   const int w = f.width, h = f.height;
   const int across = (w + kPresentTileWidth - 1) / kPresentTileWidth;
-  // The areas cut to the tiles, in the order the tiles are walked.
+  // The areas cut to the tiles, in the order the tiles are walked (and in
+  // their own order within a tile), in a buffer kept from one present to
+  // the next.
   struct Piece {
     size_t tile;
+    size_t order;
     PresentRect rect;
   };
-  std::vector<Piece> pieces;
+  static thread_local std::vector<Piece> pieces;
+  pieces.clear();
   if (areas) {
     for (const PresentRect& a : *areas) {
       const int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
@@ -574,10 +578,12 @@ std::vector<PresentRect> TakeChangedTiles(Frame& f, const FrameSource& source,
           const int left = std::max(x0, tx * kPresentTileWidth), top = std::max(y0, ty * kPresentTileHeight);
           const int right = std::min(x1, (tx + 1) * kPresentTileWidth);
           const int bottom = std::min(y1, (ty + 1) * kPresentTileHeight);
-          pieces.push_back(Piece{size_t(ty) * size_t(across) + size_t(tx), {left, top, right - left, bottom - top}});
+          pieces.push_back(Piece{size_t(ty) * size_t(across) + size_t(tx), pieces.size(),
+                                 {left, top, right - left, bottom - top}});
         }
     }
-    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.tile < b.tile; });
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.tile != b.tile ? a.tile < b.tile : a.order < b.order; });
   }
   auto piece = pieces.begin();
   for (int top = 0; top < h; top += kPresentTileHeight) {

@@ -137,6 +137,11 @@ class CGumpManager {
   static bool composeWhole;
   // The frames composed in places since start-up.
   static uint64_t areaCompositions;
+  // How often a composition found the top-level windows standing otherwise
+  // than at the one before (moved, shown, hidden, made, gone or in another
+  // order), the rain's drops and the effects left out: those never take the
+  // mouse, so the pointer's walk over the windows passes them over.
+  static uint64_t PlaceChangeCount();
   // A window made or gone: the next composition shows the frame without it
   // or with it, where it stands (a window made may stand at the address of
   // one gone, and is then not that window).

@@ -3,7 +3,7 @@
 // is shown, and the tooltip timer.
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -15,6 +15,7 @@
 #include "gumps/TooltipGump.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
+#include "render/Weather.h"
 #include "windows/MenubarGump.h"
 
 namespace {
@@ -74,8 +75,26 @@ struct Place {
   ScreenRect rect;
   int32_t visible = 0;
   bool bark = false;
+  // A rain drop or an effect: it never takes the mouse.
+  bool passedOver = false;
   bool operator==(const Place&) const = default;
 };
+
+uint64_t g_placeChanges = 0;
+
+// The same windows in the same order, each standing where it stood, those
+// that never take the mouse left out wherever they drifted, came or went.
+bool SamePlacesForTheMouse(const std::vector<Place>& was, const std::vector<Place>& now) {
+  auto a = was.begin(), b = now.begin();
+  for (;;) {
+    while (a != was.end() && a->passedOver) ++a;
+    while (b != now.end() && b->passedOver) ++b;
+    if (a == was.end() || b == now.end()) return a == was.end() && b == now.end();
+    if (!(*a == *b)) return false;
+    ++a;
+    ++b;
+  }
+}
 
 struct Composition {
   bool done = false;
@@ -100,10 +119,12 @@ bool g_timerRan = false;
 // composed whole.
 std::vector<const CGump*> g_made;
 constexpr size_t kMostMade = 1024;
-// The world's rectangles drawn since the last composition, and the screen
-// rectangles the next one is composed in.
+// The world's rectangles drawn since the last composition, the screen
+// rectangles the next one is composed in, and the places within them whose
+// pixels may differ from the frame shown, which alone are compared and sent.
 std::vector<ScreenRect> g_worldDrawn;
 std::vector<ScreenRect> g_areas;
+std::vector<ScreenRect> g_changed;
 // Beyond this share of the screen, changed areas are composed as one frame.
 constexpr int64_t kMostAreaPercent = 40;
 // More separate areas than this are composed as one frame as well: each
@@ -130,6 +151,11 @@ bool PassStep(CGump* g, const char* then) {
   return false;
 }
 
+// The places of the windows were held to the last composition's (a window
+// that can take the mouse and moved is counted): the pointer's last walk
+// answers where nothing changed.
+bool g_placesHeld = false;
+
 // The window under the pointer that may show a tooltip, and its text
 // there; none away from every window.
 CGump* TooltipSource(std::u16string* text) {
@@ -139,7 +165,9 @@ CGump* TooltipSource(std::u16string* text) {
   // not even a modal box that takes every point.
   const bool onScreen =
       px >= 0 && py >= 0 && px < CGumpManager::ScreenWidth() && py < CGumpManager::ScreenHeight();
-  CGump* g = onScreen ? CGumpManager::GetGumpAt(px, py, nullptr, false) : nullptr;
+  CGump* g = !onScreen     ? nullptr
+             : g_placesHeld ? MouseManager::WindowAt(px, py)
+                            : CGumpManager::GetGumpAt(px, py, nullptr, false);
   if (!g || strcmp(g->className, "tutorial gump") == 0) return nullptr;
   int32_t gx = px, gy = py;
   g->ScreenToGumpCoords(&gx, &gy);
@@ -234,7 +262,8 @@ ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
 std::vector<Place> CurrentPlaces() {
   std::vector<Place> places;
   for (CGump* g = CGumpManager::head; g; g = g->next)
-    places.push_back(Place{g, g->ScreenRectangle(), g->visible, g->IsBark()});
+    places.push_back(
+        Place{g, g->ScreenRectangle(), g->visible, g->IsBark(), g->IsMissile() || WeatherManager::IsParticle(g)});
   return places;
 }
 
@@ -352,9 +381,17 @@ void JoinMeetingAreas(std::vector<ScreenRect>* areas) {
 // then blended whole). False when the whole frame is to be composed: the
 // windows that stood before in another order among themselves, or areas
 // too many or too wide.
-bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<ScreenRect>* areas) {
+//
+// `changedPlaces` gets the same places unjoined, a moved window's old and new
+// place apart: composing the joined areas draws again, between those
+// places, only what the frame shown holds already, so the comparison with
+// it, the conversion and what goes to the display need no more (a drop's
+// two 3 x 3 places instead of the 19 x 19 square around both).
+bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<ScreenRect>* areas,
+                  std::vector<ScreenRect>* changedPlaces) {
   const std::vector<Place>& was = g_composition.places;
   areas->clear();
+  changedPlaces->clear();
   if (!worldKnown || g_made.size() > kMostMade) return false;
   const int64_t mostArea = kMostAreaPercent * int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight() / 100;
   for (const ScreenRect& r : g_worldDrawn) {
@@ -365,19 +402,37 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
     // drops' places to it first.
     if (!areas->empty() && Area(areas->back()) > mostArea) return false;
   }
-  std::unordered_map<const CGump*, size_t> before;
-  for (size_t i = 0; i < was.size(); ++i) before.emplace(was[i].gump, i);
-  for (const CGump* g : g_made) before.erase(g);
-  std::vector<bool> stands(was.size(), false);
-  std::vector<ScreenRect> barksMoved;
+  auto add = [&](const ScreenRect& r) {
+    AddArea(areas, r);
+    AddArea(changedPlaces, r);
+  };
+  if (!areas->empty()) changedPlaces->assign(areas->begin(), areas->end());
+  // The windows of the last composition by address, each with its place
+  // there, in buffers kept from one composition to the next (the rain
+  // composes ten times a second). A window made since stands at an address
+  // reused, and is not the one that stood there.
+  constexpr size_t kMade = SIZE_MAX;
+  static std::vector<std::pair<const CGump*, size_t>> before;
+  before.clear();
+  for (size_t i = 0; i < was.size(); ++i) before.emplace_back(was[i].gump, i);
+  std::sort(before.begin(), before.end());
+  auto first = [&](const CGump* g) {
+    return std::lower_bound(before.begin(), before.end(), std::make_pair(g, size_t(0)));
+  };
+  for (const CGump* g : g_made)
+    for (auto b = first(g); b != before.end() && b->first == g; ++b) b->second = kMade;
+  static std::vector<bool> stands;
+  stands.assign(was.size(), false);
+  static std::vector<ScreenRect> barksMoved;
+  barksMoved.clear();
   auto changed = [&](const Place& p) {
-    if (p.visible) AddArea(areas, p.rect);
+    if (p.visible) add(p.rect);
     if (p.bark) barksMoved.push_back(p.rect);
   };
   size_t order = 0;
   for (const Place& p : now) {
-    const auto found = before.find(p.gump);
-    if (found == before.end()) {
+    const auto found = first(p.gump);
+    if (found == before.end() || found->first != p.gump || found->second == kMade) {
       changed(p);
       continue;
     }
@@ -390,6 +445,8 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
       // A drop's old and new place, a few pixels apart, go in as one area:
       // the join then holds half as many areas against one another.
       AddArea(areas, Union(was[i].rect, p.rect));
+      AddArea(changedPlaces, was[i].rect);
+      AddArea(changedPlaces, p.rect);
       continue;
     }
     changed(was[i]);
@@ -399,7 +456,7 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
     if (!stands[i]) changed(was[i]);
   for (const ScreenRect& moved : barksMoved)
     for (const Place& p : now)
-      if (p.bark && Meet(p.rect, moved)) AddArea(areas, p.rect);
+      if (p.bark && Meet(p.rect, moved)) add(p.rect);
   if (areas->size() > 4 * kMostAreas) return false;
   JoinMeetingAreas(areas);
   int64_t area = 0;
@@ -407,12 +464,14 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
   return areas->size() <= kMostAreas && area <= mostArea;
 }
 
-// The windows drawn only inside the changed areas, and those areas shown.
-void ComposeAreas(const std::vector<ScreenRect>& areas, const std::vector<Place>& places) {
+// The windows drawn only inside the changed areas, and the places in them
+// that may have changed shown.
+void ComposeAreas(const std::vector<ScreenRect>& areas, const std::vector<ScreenRect>& changedPlaces,
+                  const std::vector<Place>& places) {
   GrowSaveBuffer();
   for (const ScreenRect& a : areas)
     ForEachStraightPiece(a, [&](const ScreenRect& piece, int64_t shift) { DrawPiece(piece, shift, &places); });
-  Present(&areas);
+  Present(&changedPlaces);
 }
 
 }  // namespace
@@ -479,12 +538,15 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   bool composed = false;
   if (inPlaces) {
     MaintainMenubar();
-    if (g_Config.useToolTips) RunTooltipTimer();
-    g_timerRan = true;
     std::vector<Place> places = CurrentPlaces();
+    if (!SamePlacesForTheMouse(c.places, places)) ++g_placeChanges;
+    g_placesHeld = true;
+    if (g_Config.useToolTips) RunTooltipTimer();
+    g_placesHeld = false;
+    g_timerRan = true;
     // A tooltip the timer made now is drawn with the whole frame.
-    if (!tooltip && ChangedAreas(places, worldKnown, &g_areas)) {
-      ComposeAreas(g_areas, places);
+    if (!tooltip && ChangedAreas(places, worldKnown, &g_areas, &g_changed)) {
+      ComposeAreas(g_areas, g_changed, places);
       ++areaCompositions;
       composed = true;
     }
@@ -500,7 +562,9 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   c.sources = CurrentSources();
   c.steps = FrameStepCount();
   c.motions = FrameMotionCount();
-  c.places = CurrentPlaces();
+  std::vector<Place> places = CurrentPlaces();
+  if (!SamePlacesForTheMouse(c.places, places)) ++g_placeChanges;
+  c.places = std::move(places);
 }
 
 void CGumpManager::NoteWindowMade(const CGump* gump) {
@@ -514,6 +578,8 @@ bool CGumpManager::composeWhole = false;
 uint64_t CGumpManager::areaCompositions = 0;
 
 void CGumpManager::ForgetComposition() { g_composition = Composition{}; }
+
+uint64_t CGumpManager::PlaceChangeCount() { return g_placeChanges; }
 
 void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
   MaintainMenubar();

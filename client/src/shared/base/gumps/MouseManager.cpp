@@ -17,6 +17,7 @@
 #include "render/DrawItem.h"
 #include "render/GraphicManager.h"
 #include "render/SkipDraw.h"
+#include "render/Weather.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
@@ -70,6 +71,42 @@ struct MouseState {
 };
 MouseState g_mouse;
 MouseManager::CursorKind g_kinds[MouseManager::kKindCount];
+
+// What the windows under a pointer at rest can change by: input, a window's
+// look or step, a window made or gone, one that stood elsewhere at the last
+// composition, the network's packets, the modal window and the game area's
+// place. The rain's drops drift, come and go at every world step but never
+// take the mouse, so the weather's notes of them are left out (and the
+// compositions count only the windows that can take it).
+struct WalkSources {
+  int32_t x = 0, y = 0;
+  uint64_t changes = 0, steps = 0, motions = 0, places = 0, traffic = 0;
+  const CGump* modal = nullptr;
+  int32_t viewX = 0, viewY = 0;
+  bool operator==(const WalkSources&) const = default;
+};
+
+WalkSources CurrentWalkSources(int32_t x, int32_t y) {
+  return WalkSources{x,
+                     y,
+                     FrameChangeCount(),
+                     FrameStepCount(),
+                     FrameMotionCount() - WeatherManager::MotionCount(),
+                     CGumpManager::PlaceChangeCount(),
+                     plat::SocketTraffic(),
+                     CGumpManager::modal,
+                     g_Screen.viewOffsetX,
+                     g_Screen.viewOffsetY};
+}
+
+// The last walk at a pointer at rest, and what it found: with nothing
+// changed since, another walk would find the same windows.
+struct RestingWalk {
+  bool done = false;
+  WalkSources sources;
+  LiveRef<CGump> any, solid;
+};
+RestingWalk g_walk;
 
 // The pointer pictures, one per art: the normal set (war arts tinted) and
 // the grey set shown in peace on facets other than 0, made grey the first
@@ -275,6 +312,7 @@ void MouseManager::startup() {
   KOReport::message("MouseManager::startup: begin.\n");
   const int32_t x = g_mouse.imageX, y = g_mouse.imageY;
   g_mouse = MouseState{};
+  g_walk = RestingWalk{};
   g_mouse.imageX = x;
   g_mouse.imageY = y;
   FillKindTable();
@@ -283,6 +321,7 @@ void MouseManager::startup() {
 
 void MouseManager::ResetForTests() {
   g_mouse = MouseState{};
+  g_walk = RestingWalk{};
   g_bitmaps.shownArt = -1;
   FillKindTable();
   StartPolling();
@@ -589,10 +628,18 @@ void MouseManager::Update() {
   // A pointer at rest asks both walks of one point, which one walk answers.
   LiveRef<CGump> g, before;
   if (px == g_mouse.previousX && py == g_mouse.previousY) {
-    CGump* solidOnly = nullptr;
-    g = CGumpManager::GetGumpsAt(px, py, &solidOnly);
-    before = solidOnly;
+    const WalkSources sources = CurrentWalkSources(px, py);
+    if (g_walk.done && sources == g_walk.sources) {
+      g = g_walk.any;
+      before = g_walk.solid;
+    } else {
+      CGump* solidOnly = nullptr;
+      g = CGumpManager::GetGumpsAt(px, py, &solidOnly);
+      before = solidOnly;
+      g_walk = RestingWalk{true, sources, g, before};
+    }
   } else {
+    g_walk.done = false;
     g = CGumpManager::GetGumpAt(px, py, nullptr, false);
     before = CGumpManager::GetGumpAt(g_mouse.previousX, g_mouse.previousY, nullptr, true);
   }
@@ -626,6 +673,12 @@ void MouseManager::Update() {
   // button held down steps once per update, not twice.
   CGump* c = Captured("MouseManager::Update");
   if (c && c != g.raw()) c->CheckClick();
+}
+
+CGump* MouseManager::WindowAt(int32_t x, int32_t y) {
+  if (g_walk.done && CurrentWalkSources(x, y) == g_walk.sources)
+    if (CGump* g = g_walk.any) return g;
+  return CGumpManager::GetGumpAt(x, y, nullptr, false);
 }
 
 bool SendHelpTextRequest(uint32_t serial) {

@@ -82,6 +82,10 @@ class MouseManager {
   // Once per frame: the pointer's second art in turn, hover help, then move,
   // over, leave and the click timers.
   static void Update();
+  // CGumpManager::GetGumpAt(x, y, nullptr, false), answered by the last
+  // walk of a pointer resting at (x, y) when nothing that could change it
+  // has changed since.
+  static CGump* WindowAt(int32_t x, int32_t y);
   static void UpdateHelpHovering();
   static int32_t HoverState();
 

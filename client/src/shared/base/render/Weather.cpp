@@ -1,6 +1,7 @@
 #include "render/Weather.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "app/App.h"
 #include "app/EntryLinks.h"
@@ -50,6 +51,7 @@ struct WeatherData {
   int32_t season = 0, temperature = kStartTemperature;
   Wind wind;
 };
+uint64_t g_motions = 0;
 WeatherData g;
 
 void SystemMessage(const char* text) { CallHook(g_ManagerHooks.systemMessage, text, 0, 3); }
@@ -238,7 +240,8 @@ void WeatherManager::HandleWeatherPacket(uint8_t type, uint8_t count, int8_t tem
   g.intensity = int8_t(wanted);
 }
 
-void WeatherManager::Update() {
+namespace {
+void Step() {
   if (g.state == kWeatherNone) {
     DeleteAllParticles();
     return;
@@ -272,6 +275,13 @@ void WeatherManager::Update() {
   // world are composed again at this step, where the particles were and are.
   if (g.count > 0) NoteFrameMotion();
 }
+}  // namespace
+
+void WeatherManager::Update() {
+  const uint64_t before = FrameMotionCount();
+  Step();
+  g_motions += FrameMotionCount() - before;
+}
 
 void WeatherManager::DeleteParticles() {
   g.state = kWeatherNone;
@@ -295,3 +305,7 @@ CWeatherParticleGump* WeatherManager::Particle(int32_t slot) {
 }
 int32_t WeatherManager::Season() { return g.season; }
 int32_t WeatherManager::Temperature() { return g.temperature; }
+uint64_t WeatherManager::MotionCount() { return g_motions; }
+// Asked of every window at every composition: the exact type, which no
+// class derives from, is one comparison where a cast would walk the classes.
+bool WeatherManager::IsParticle(const CGump* gump) { return gump && typeid(*gump) == typeid(CWeatherParticleGump); }

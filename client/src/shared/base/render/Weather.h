@@ -23,6 +23,7 @@ constexpr int32_t kParticleSize = 3;
 
 enum WeatherState : uint8_t { kWeatherRain = 0, kWeatherSnow = 2, kWeatherNone = 255 };
 
+// A dumb window: it never takes the mouse, wherever it drifts.
 class CWeatherParticleGump : public CDumbGump {
  public:
   CWeatherParticleGump(int32_t x, int32_t y, const uint16_t* picture, int32_t slot);
@@ -52,6 +53,10 @@ class WeatherManager {
   static CWeatherParticleGump* Particle(int32_t slot);
   static int32_t Season();
   static int32_t Temperature();
+  // The frame motions noted in the weather's steps: particles made, moved
+  // and gone, windows that never take the mouse.
+  static uint64_t MotionCount();
+  static bool IsParticle(const CGump* gump);
   // A particle destroyed by anyone gives back its slot.
   static void ParticleDestroyed(int32_t slot);
 };
