@@ -961,7 +961,12 @@ void FrontToBack::Restore() {
 // A rectangle this many rows high or fewer (a walking step's level strip)
 // is drawn without the cover: its items would lose a few rows at most,
 // which saves less drawing than finding the cover costs per item (measured
-// on the redraw benchmark's walking frame).
+// on the redraw benchmark's walking frame). Nor is it drawn front to back
+// as the upright strip is: its statics stand about three deep (some 13,000
+// pixels copied into a strip of 3,840), but a mask as wide as the strip
+// costs a word and a masked move per 32 columns of each item's rows, and
+// the walking frame came out about a fifth slower; copying its land and
+// statics straight from their rows, past the draw calls, was slower too.
 constexpr int32_t kUncoveredRows = 8;
 
 // Draws the pieces of a rectangle of few rows from the items collected for
