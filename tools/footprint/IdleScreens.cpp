@@ -13,8 +13,10 @@
 //                                    seconds of the monotonic clock, to cut a
 //                                    profile (perf record -k CLOCK_MONOTONIC)
 //                                    down to the client at rest
-//   KO_IDLE_ONLY=rain                only the world while it rains, the
-//                                    figure that is hardest to hold
+//   KO_IDLE_ONLY=rain                only the world, dry then while it
+//                                    rains: the dry rest first lets the
+//                                    effects of arrival end, as in the
+//                                    whole run
 #include <dirent.h>
 #include <unistd.h>
 
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
 
   std::vector<Rest> rests = {{RoadScreen::MainMenu}, {RoadScreen::ServerList}, {RoadScreen::CharacterList},
                              {RoadScreen::World}, {RoadScreen::World, true}};
-  if (getenv("KO_IDLE_ONLY") && std::string(getenv("KO_IDLE_ONLY")) == "rain") rests = {{RoadScreen::World, true}};
+  if (getenv("KO_IDLE_ONLY") && std::string(getenv("KO_IDLE_ONLY")) == "rain") rests = {{RoadScreen::World}, {RoadScreen::World, true}};
   RoadPlayer player(server.loginPort(), "");
   size_t next = 0;
   bool resting = false;
