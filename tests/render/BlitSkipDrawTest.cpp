@@ -227,6 +227,7 @@ TEST(BlitSkipDraw, AnImageOfOneRunARowDrawsFromItsKeptRowsWhatItsBytesDraw) {
     bool kept;
   };
   for (const Case& c : {Case{&oneRun, true}, Case{&kitBytes, true}, Case{&kSample, false}}) {
+    const bool wide = WideMovesChoice();
     const SkipImage walked = View(*c.bytes);
     SkipImage checked = View(*c.bytes);
     checked.CheckRuns();
@@ -250,6 +251,18 @@ TEST(BlitSkipDraw, AnImageOfOneRunARowDrawsFromItsKeptRowsWhatItsBytesDraw) {
             CopySkipImageClipped(checked, clip, 2, 2);
             ASSERT_EQ(copied.Inner(), b.Inner())
                 << "copied, rows " << top << "-" << bottom << ", columns " << left << "-" << clip.right;
+            // So does the copy straight from the kept rows, with either moves.
+            for (bool wideMoves : {false, wide}) {
+              if (!checked.rowRuns) break;
+              WideMovesChoice() = wideMoves;
+              Target fromRows(W, H);
+              fromRows.Use();
+              CopyRowRunsClipped(checked.rowRuns, checked.data, checked.height, 2, 2, clip);
+              ASSERT_EQ(fromRows.Inner(), b.Inner()) << "from the rows, rows " << top << "-" << bottom << ", columns "
+                                                     << left << "-" << clip.right << ", wide " << wideMoves;
+              ASSERT_TRUE(fromRows.GuardsIntact());
+            }
+            WideMovesChoice() = wide;
           }
   }
 }

@@ -418,6 +418,12 @@ void DrawPlan(CObj* obj, const CObj::ArtDraw& plan, const ScreenRect& clip) {
   DrawPlannedParts(obj, plan.kind, plan.span, plan.spanHue, plan.image, plan.x, plan.y, plan.pile, clip);
 }
 
+// Whether a kept plan is the plain copy of art kept one run a row.
+bool KeptPlainCopy(const KeptObjectDraw& k) {
+  return k.kind == CObj::ArtDraw::kArt && k.span == SpanCopy && !k.pile && k.image.runsChecked &&
+         SkipRowRunsGood(k.image);
+}
+
 void DrawKept(CObj* obj, const KeptObjectDraw& k, const ScreenRect& clip) {
   DrawPlannedParts(obj, k.kind, k.span, k.spanHue, k.image, k.planX - DrawView::offsetX, k.planY - DrawView::offsetY,
                    k.pile, clip);
@@ -965,8 +971,11 @@ void FrontToBack::Restore() {
 // as the upright strip is: its statics stand about three deep (some 13,000
 // pixels copied into a strip of 3,840), but a mask as wide as the strip
 // costs a word and a masked move per 32 columns of each item's rows, and
-// the walking frame came out about a fifth slower; copying its land and
-// statics straight from their rows, past the draw calls, was slower too.
+// the walking frame came out about a fifth slower; copying its land
+// straight from its rows, past the draw calls, was slower too (its plain
+// statics are copied so). Nor are the items covered whole across its rows
+// left out, found front to back under a mask of its columns: reading the
+// items twice cost more than the copies saved.
 constexpr int32_t kUncoveredRows = 8;
 
 // Draws the pieces of a rectangle of few rows from the items collected for
@@ -993,6 +1002,14 @@ void DrawUncoveredRect(const ScreenRect& rect, const RectPiece* pieces, int32_t 
           f.hidden = k->hidden ? FrameItem::kHidden : FrameItem::kShown;
           if (k->hidden) {
             DrawItemClipped(obj, clip, true);
+          } else if (const SkipImage& image = k->image; KeptPlainCopy(*k)) {
+            // A plain copy goes straight to the art's kept rows: the plan's
+            // general draw and the image's tests cost about what copying a
+            // static's few rows does, at each of the strip's hundred-odd
+            // statics (measured on the redraw benchmark's walking frame).
+            CurrentSpanHue = k->spanHue;
+            CopyRowRunsClipped(image.rowRuns, image.data, image.height, k->planX - DrawView::offsetX,
+                               k->planY - DrawView::offsetY, clip);
           } else {
             DrawKept(obj, *k, clip);
           }

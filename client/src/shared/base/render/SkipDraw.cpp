@@ -168,10 +168,9 @@ const SkipRowRun* KeepRowRuns(const SkipImage& image) {
 // The rows [rt, rb) of an image whose rows were kept as one run each,
 // copied whole or cut to the columns [cl, cr).
 template <bool kCutColumns, bool kWide>
-[[gnu::always_inline]] inline void CopyRowRuns(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
-                                               uint16_t* row, int32_t pitch) {
-  const uint8_t* data = image.data;
-  for (const SkipRowRun *e = image.rowRuns + rt, *end = image.rowRuns + rb; e < end; ++e, row += pitch) {
+[[gnu::always_inline]] inline void CopyRowRuns(const SkipRowRun* rows, const uint8_t* data, int32_t rt, int32_t rb,
+                                               int32_t cl, int32_t cr, uint16_t* row, int32_t pitch) {
+  for (const SkipRowRun *e = rows + rt, *end = rows + rb; e < end; ++e, row += pitch) {
     if constexpr (kCutColumns) {
       const int32_t from = std::max<int32_t>(e->start, cl), to = std::min<int32_t>(e->start + e->count, cr);
       if (to > from) CopyRunPixels<kWide>(row + from, data + e->offset + 2 * size_t(from - e->start), to - from);
@@ -219,7 +218,7 @@ template <bool kCutColumns, bool kWide>
 [[gnu::always_inline]] inline void CopyImageRows(const SkipImage& image, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
                                                  uint16_t* row, int32_t pitch) {
   if (image.rowRuns && RowRunsGood(image))
-    CopyRowRuns<kCutColumns, kWide>(image, rt, rb, cl, cr, row, pitch);
+    CopyRowRuns<kCutColumns, kWide>(image.rowRuns, image.data, rt, rb, cl, cr, row, pitch);
   else if (image.runsChecked)
     CopyRows<kCutColumns, true, kWide>(image, rt, rb, cl, cr, row, pitch);
   else
@@ -275,6 +274,17 @@ KO_MASKED_MOVES void CopyRowRunsUnderWrittenMasked(const SkipRowRun* rows, const
   }
 }
 #endif
+
+// The kept rows [rt, rb) cut to the columns [cl, cr), with the moves the
+// processor has.
+KO_WIDE_MOVES void CopyRowRunsCutWide(const SkipRowRun* rows, const uint8_t* data, int32_t rt, int32_t rb, int32_t cl,
+                                      int32_t cr, uint16_t* row, int32_t pitch) {
+  CopyRowRuns<true, true>(rows, data, rt, rb, cl, cr, row, pitch);
+}
+void CopyRowRunsCutPlain(const SkipRowRun* rows, const uint8_t* data, int32_t rt, int32_t rb, int32_t cl, int32_t cr,
+                         uint16_t* row, int32_t pitch) {
+  CopyRowRuns<true, false>(rows, data, rt, rb, cl, cr, row, pitch);
+}
 
 // The opaque copy of a whole image, clipped.
 void CopyImageClipped(const SkipImage& image, const ScreenRect& clip, int32_t x, int32_t y) {
@@ -435,4 +445,17 @@ void WalkSkipImageClipped(const SkipImage& image, const ScreenRect& clip, int32_
   WalkClipped(image, clip, x, y, [&](int32_t row, int32_t column, const uint16_t* source, int32_t count) {
     receiver(context, TargetRow(x + column, y + row), source, count, column, row);
   });
+}
+
+void CopyRowRunsClipped(const SkipRowRun* rows, const uint8_t* data, int32_t height, int32_t x, int32_t y,
+                        const ScreenRect& clip) {
+  if (!DrawTargetBase() || !rows) return;
+  const int32_t rt = std::max(clip.top - y, 0), rb = std::min(clip.bottom - y, height);
+  const int32_t cl = clip.left - x, cr = clip.right - x;
+  if (rt >= rb || cl >= cr) return;
+  uint16_t* row = TargetRow(x, y + rt);
+  if (HasWideMoves())
+    CopyRowRunsCutWide(rows, data, rt, rb, cl, cr, row, DrawTargetPitch());
+  else
+    CopyRowRunsCutPlain(rows, data, rt, rb, cl, cr, row, DrawTargetPitch());
 }

@@ -126,6 +126,13 @@ bool SkipRowRunsGood(const SkipImage& image);
 void CopyRowRunsUnderWritten(const SkipRowRun* rows, const uint8_t* data, int32_t first, int32_t last,
                              int32_t columnOffset, int32_t width, uint16_t* to, int32_t pitch, uint16_t* written);
 
+// The rows of art kept as one run a row (`rows`, `height` of them, the
+// pixels at `data`) with its top-left pixel at (x, y) of the draw target,
+// copied cut to the clip: the plain copy of the art, for a drawer that has
+// the rows at hand already (a walking step's level strip).
+void CopyRowRunsClipped(const SkipRowRun* rows, const uint8_t* data, int32_t height, int32_t x, int32_t y,
+                        const ScreenRect& clip);
+
 // The clipped walk with each run piece handed to a receiver instead of a
 // span: the destination, the piece's pixels, its length, and the piece's
 // column and row in the image (the circle of transparency blends per piece).
