@@ -8,6 +8,8 @@
 #include <mutex>
 
 struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Rect;
 
 namespace plat {
 
@@ -131,6 +133,11 @@ void SendWindowSystemRequests();
 // Whether Xlib holds events read from the socket already (asks the server
 // nothing).
 bool WindowSystemHoldsEvents();
+// Sends the window surface's rectangles to the window and the server the
+// requests, without waiting for its answer; false when there is no X server
+// behind the window or its images do not take the surface as it is, and
+// SDL must send them.
+bool PutSurfaceRects(SDL_Surface* surface, const SDL_Rect* rects, int count);
 }  // namespace sdl
 
 }  // namespace plat

@@ -920,7 +920,8 @@ bool Present(const Frame& frame) {
       }
       rects.push_back(area);
     }
-    if (SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) {
+    if (!PutSurfaceRects(target, rects.data(), int(rects.size())) &&
+        SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) {
       g_surfaceLost = true;
       return false;
     }

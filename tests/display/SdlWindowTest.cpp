@@ -16,6 +16,10 @@
 #include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
 
+// Last: X's headers define names as macros.
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
 namespace {
 
 // The frame on which the window's picture is taken, and the one on which
@@ -153,6 +157,36 @@ std::vector<uint32_t> BlitRgb(const plat::Frame& f) {
   return rgb;
 }
 
+// The window as the X server holds it, as 8-bit RGB read in the window
+// surface's format; empty where SDL draws through another system. It is
+// read over SDL's own connection, so after everything the presents sent.
+std::vector<uint32_t> ReadWindowFromServer(int* width, int* height) {
+  std::vector<uint32_t> rgb;
+  SDL_Window* window = test::ProgramWindow();
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!surface || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return rgb;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+  auto getImage = x11 ? reinterpret_cast<decltype(&::XGetImage)>(dlsym(x11, "XGetImage")) : nullptr;
+  XImage* image = getImage ? getImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(surface->w),
+                                      unsigned(surface->h), AllPlanes, ZPixmap)
+                           : nullptr;
+  if (image && image->bits_per_pixel == 32) {
+    *width = image->width;
+    *height = image->height;
+    for (int y = 0; y < image->height; ++y)
+      for (int x = 0; x < image->width; ++x) {
+        uint32_t value;
+        memcpy(&value, image->data + ptrdiff_t(y) * image->bytes_per_line + x * 4, 4);
+        rgb.push_back(test::Rgb(value, surface->format));
+      }
+  }
+  if (image) image->f.destroy_image(image);
+  if (x11) dlclose(x11);
+  return rgb;
+}
+
 // Every colour of a frame format reaches the window as SDL's blit converts
 // it: a frame holding each colour once is shown whole, then a part of it
 // changed is shown by its changed rectangles alone.
@@ -195,6 +229,15 @@ TEST_P(SdlColours, TheWindowHoldsEveryColourOfTheFrameWholeAndByRectangles) {
     size_t differing = 0;
     for (size_t i = 0; i < window.size(); ++i) differing += window[i] != shown[i];
     EXPECT_EQ(differing, 0u) << step;
+    // What the server shows: the rectangles are sent without SDL's update,
+    // so they must reach it as the whole update would have.
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t> server = ReadWindowFromServer(&sw, &sh);
+    if (server.empty()) return;
+    ASSERT_EQ(server.size(), shown.size()) << step;
+    size_t differingOnServer = 0;
+    for (size_t i = 0; i < server.size(); ++i) differingOnServer += server[i] != shown[i];
+    EXPECT_EQ(differingOnServer, 0u) << step << ", on the X server";
   };
 
   plat::PresentFrame(pixels.data(), 256, c.height, 256, c.format);
@@ -212,6 +255,19 @@ TEST_P(SdlColours, TheWindowHoldsEveryColourOfTheFrameWholeAndByRectangles) {
   EXPECT_GT(first.y, 0);
   EXPECT_LT(first.width * first.height, 256 * c.height);
   expectWindowShowsFrame("rectangles");
+
+  // Single pixels scattered as rain drops are, the corners among them:
+  // changed tiles in every band, some at the frame's ends.
+  for (int i = 0; i < 97; ++i) {
+    const int x = (i * 53) % 256, y = (i * 31) % c.height;
+    uint16_t& p = pixels[size_t(y) * 256 + size_t(x)];
+    p = uint16_t((p + 0x1234) & c.mask);
+  }
+  for (const int corner : {0, 255, (c.height - 1) * 256, c.height * 256 - 1})
+    pixels[size_t(corner)] = uint16_t(~pixels[size_t(corner)] & c.mask);
+  plat::PresentFrame(pixels.data(), 256, c.height, 256, c.format);
+  EXPECT_FALSE(plat::LastFrame().shown.empty());
+  expectWindowShowsFrame("drops");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SdlColours,
