@@ -261,6 +261,22 @@ TEST(SdlSocketWait, AnEventInSdlsQueueEndsTheWait) {
   test::StopSdlWithoutDisplay();
 }
 
+// The SDL backend on the X server of DISPLAY. A virtual display on a loaded
+// machine may refuse a connection for a moment, and SDL then starts on
+// another video driver, where the waits are not the X server's: the start
+// is made again.
+bool StartSdlOnXServer() {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (plat::Init(plat::Backend::Sdl)) {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver && std::string(driver) == "x11") return true;
+      plat::Init(plat::Backend::Headless);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 // With an X server behind the window the wait sleeps on the server's socket
 // and the program's sockets together, with no thread of its own: events
 // already in SDL's queue end it at once, and so do data on a socket and what
@@ -268,7 +284,7 @@ TEST(SdlSocketWait, AnEventInSdlsQueueEndsTheWait) {
 // wait sends on if SDL has not).
 TEST(SdlServerWait, EndsOnQueuedEventsSocketDataAndWhatTheServerSends) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (DISPLAY is not set): run the tests under xvfb-run";
-  if (!plat::Init(plat::Backend::Sdl)) GTEST_SKIP() << "the SDL backend does not start here: " << plat::LastError();
+  if (!StartSdlOnXServer()) GTEST_SKIP() << "the SDL backend does not start on the X server here: " << plat::LastError();
   plat::WindowDesc desc;
   desc.title = "rest";
   desc.width = kW;
@@ -323,7 +339,7 @@ TEST(SdlServerWait, EndsOnQueuedEventsSocketDataAndWhatTheServerSends) {
 // without an X server's wait before it.
 TEST(SdlServerWait, TheNetworkStepTakesWhatTheWaitSawOfItsSockets) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no display (DISPLAY is not set): run the tests under xvfb-run";
-  if (!plat::Init(plat::Backend::Sdl)) GTEST_SKIP() << "the SDL backend does not start here: " << plat::LastError();
+  if (!StartSdlOnXServer()) GTEST_SKIP() << "the SDL backend does not start on the X server here: " << plat::LastError();
   plat::WindowDesc desc;
   desc.title = "network step";
   desc.width = kW;
