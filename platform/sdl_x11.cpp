@@ -49,10 +49,14 @@ struct SurfacePut {
 SurfacePut g_put;
 
 // The image description only: the pixels stay the surface's.
+void DestroyDescription(XImage* image) {
+  image->data = nullptr;
+  image->f.destroy_image(image);
+}
+
 void ForgetImage() {
   if (!g_put.image) return;
-  g_put.image->data = nullptr;
-  g_put.image->f.destroy_image(g_put.image);
+  DestroyDescription(g_put.image);
   g_put.image = nullptr;
 }
 
@@ -78,8 +82,7 @@ XImage* ImageOver(SDL_Surface* surface) {
   // image of it says too.
   image->byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
   if (image->bits_per_pixel != surface->format->BitsPerPixel || image->bytes_per_line != surface->pitch) {
-    image->data = nullptr;
-    image->f.destroy_image(image);
+    DestroyDescription(image);
     return nullptr;
   }
   g_put.image = image;

@@ -977,15 +977,19 @@ void TakeShownFrames(DrawPlan* plan) {
   if (plan->opsFrame != plan->shownFrame) FollowAction(plan, plan->shownFrame);
 }
 
-// Whether the kept plan's key is the mobile's now. Inside a redraw's
-// drawing (CBigMobComponent::plansHold) nothing a key reads changes but the
-// data, so a plan found to hold there holds for the rest of the redraw: a
-// rider's bands, the pieces of a strip and a walking step's other strip
-// take it without reading the mobile, its hues and its worn items again.
+// Inside a redraw's drawing (CBigMobComponent::plansHold) nothing a key
+// reads changes but the data, so a plan found to hold there holds for the
+// rest of the redraw: a rider's bands, the pieces of a strip and a walking
+// step's other strip take it without reading the mobile, its hues and its
+// worn items again.
+bool HeldThisRedraw(const DrawPlan& plan) {
+  return CBigMobComponent::plansHold && plan.heldPass == CBigMobComponent::redrawPass &&
+         plan.key.dataStamp == DataChanges::Count();
+}
+
+// Whether the kept plan's key is the mobile's now.
 bool PlanHolds(CMobile* m, int32_t actionFrame, DrawPlan& plan) {
-  if (CBigMobComponent::plansHold && plan.heldPass == CBigMobComponent::redrawPass &&
-      plan.key.dataStamp == DataChanges::Count())
-    return true;
+  if (HeldThisRedraw(plan)) return true;
   if (!KeyHolds(m, actionFrame, HuesOf(m), plan.key)) return false;
   plan.heldPass = CBigMobComponent::redrawPass;
   return true;
@@ -1143,10 +1147,7 @@ bool BandDrawsNothing(CMobile* m, const ScreenRect& band) {
   if (plan->rowEnd > band.top - y && plan->firstRow < band.bottom - y) return false;
   // The hues choose no frame: the plan's rows hold whatever they are.
   if (IsSeatedOnChair(m)) return false;
-  if (!(CBigMobComponent::plansHold && plan->heldPass == CBigMobComponent::redrawPass &&
-        plan->key.dataStamp == DataChanges::Count()) &&
-      !KeyHolds(m, actionFrame, plan->key.hues, plan->key))
-    return false;
+  if (!HeldThisRedraw(*plan) && !KeyHolds(m, actionFrame, plan->key.hues, plan->key)) return false;
   // What the draw would have written into the mobile.
   m->actionId = plan->key.action;
   if (plan->bodyGroup) m->actionFrameCount = plan->frameCount;
