@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -482,22 +483,50 @@ class SessionBusSearch {
   bool named_ = false;
 };
 
+// SDL's video drivers that draw into memory only.
+bool ShowsNothing(const char* driver) {
+  return driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
+}
+
+constexpr int kDisplayAttempts = 10;
+constexpr std::chrono::milliseconds kDisplayRetryPause{100};
+
 }  // namespace
 
 bool Start() {
   if (!LoadLibrary()) return false;
   SessionBusSearch busSearch;
-  // The window surface is filled by this program, never through a texture
-  // of a graphics library; and the termination signals are the platform
-  // layer's (QuitOnTerminationSignals), not a window close.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // No SDL timer is used: its subsystem would only add a thread.
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Fail("SDL_Init");
-    return false;
+  // When every display refuses it, SDL comes up on a driver that shows
+  // nothing, without a word, and the player would face a program with no
+  // window. A display may refuse a connection for a moment (a virtual one on
+  // a busy machine), so SDL is started again for a while before the start is
+  // given up. A driver named in SDL_VIDEODRIVER is taken as asked.
+  const char* asked = getenv("SDL_VIDEODRIVER");
+  const bool anyDriver = !asked || !*asked;
+  const char* display = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  const int attempts = (display && *display) || (wayland && *wayland) ? kDisplayAttempts : 1;
+  for (int attempt = 0;; ++attempt) {
+    // The window surface is filled by this program, never through a
+    // texture of a graphics library; and the termination signals are the
+    // platform layer's (QuitOnTerminationSignals), not a window close. (SDL
+    // forgets its hints when it stops.)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // No SDL timer is used: its subsystem would only add a thread.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      Fail("SDL_Init");
+      return false;
+    }
+    if (!anyDriver || !ShowsNothing(SDL_GetCurrentVideoDriver())) return true;
+    SDL_Quit();
+    if (attempt + 1 == attempts) break;
+    std::this_thread::sleep_for(kDisplayRetryPause);
   }
-  return true;
+  State().lastError = std::string("no display would open a window (DISPLAY is ") +
+                      (display ? std::string("\"") + display + "\"" : std::string("not set")) +
+                      "): SDL offered only a video driver that shows nothing";
+  return false;
 }
 
 void Stop() {

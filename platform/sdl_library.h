@@ -21,6 +21,7 @@
   X(SDL_FreeCursor) \
   X(SDL_FreeSurface) \
   X(SDL_GetClipboardText) \
+  X(SDL_GetCurrentVideoDriver) \
   X(SDL_GetDefaultCursor) \
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_GetError) \
@@ -85,6 +86,7 @@ bool LoadLibrary();
 #define SDL_FreeCursor (::plat::sdl::g_library.SDL_FreeCursor)
 #define SDL_FreeSurface (::plat::sdl::g_library.SDL_FreeSurface)
 #define SDL_GetClipboardText (::plat::sdl::g_library.SDL_GetClipboardText)
+#define SDL_GetCurrentVideoDriver (::plat::sdl::g_library.SDL_GetCurrentVideoDriver)
 #define SDL_GetDefaultCursor (::plat::sdl::g_library.SDL_GetDefaultCursor)
 #define SDL_GetDesktopDisplayMode (::plat::sdl::g_library.SDL_GetDesktopDisplayMode)
 #define SDL_GetError (::plat::sdl::g_library.SDL_GetError)

@@ -275,3 +275,36 @@ INSTANTIATE_TEST_SUITE_P(Formats, SdlColours,
                                            ColourCase{plat::PixelFormat::RGB565, 256, 0xFFFF}));
 
 }  // namespace
+
+// A display that never answers: SDL would come up on a driver that shows
+// nothing, and the player would face a program without a window. The start
+// tries again for a while, then fails with a report naming the display; a
+// driver asked for by name is still taken.
+TEST(SdlStart, ADisplayThatNeverAnswersFailsTheStartWithAReport) {
+  struct Kept {
+    std::string name, value;
+    bool set;
+  };
+  std::vector<Kept> kept;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = getenv(name);
+    kept.push_back({name, v ? v : "", v != nullptr});
+  }
+  setenv("DISPLAY", ":4711", 1);   // no server listens there
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  EXPECT_FALSE(plat::Init(plat::Backend::Sdl));
+  EXPECT_NE(plat::LastError().find("no display would open a window (DISPLAY is \":4711\")"), std::string::npos)
+      << plat::LastError();
+
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  EXPECT_TRUE(plat::Init(plat::Backend::Sdl)) << plat::LastError();
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
+  plat::Init(plat::Backend::Headless);
+  for (const Kept& k : kept) {
+    if (k.set)
+      setenv(k.name.c_str(), k.value.c_str(), 1);
+    else
+      unsetenv(k.name.c_str());
+  }
+}
