@@ -4,8 +4,13 @@
 // the one shown whole, in windows interleaved in the same run. "vs_whole"
 // is the present with its areas over the whole comparison; "areas" the
 // changed areas a frame.
+//
+// On a display (under xvfb-run, for instance), the same presents under SDL
+// in a window: a frame changed whole, as a walking step changes it, and the
+// rain's drops, against the hot copy of the frame's bytes ("vs_memcpy").
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -73,5 +78,51 @@ void BM_PresentRainFrame(benchmark::State& state) {
 
 // {drops}
 BENCHMARK(BM_PresentRainFrame)->Arg(70)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// {drops, or 0 for a frame changed whole}
+void BM_PresentOnDisplay(benchmark::State& state) {
+  const char* display = getenv("DISPLAY");
+  if (!display || !*display || !plat::Init(plat::Backend::Sdl)) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  plat::WindowDesc desc;
+  desc.title = "present";
+  desc.width = kW;
+  desc.height = kH;
+  if (!plat::CreateMainWindow(desc)) {
+    state.SkipWithError("the window cannot be made");
+    plat::Init(plat::Backend::Headless);
+    return;
+  }
+  const int drops = int(state.range(0));
+  Rain rain(drops);
+  // Two frames that differ in every pixel, shown in turn.
+  std::vector<uint16_t> frames[2] = {std::vector<uint16_t>(size_t(kW) * kH), std::vector<uint16_t>(size_t(kW) * kH)};
+  for (size_t i = 0; i < frames[0].size(); ++i) {
+    frames[0][i] = uint16_t(i & 0x7FFF);
+    frames[1][i] = uint16_t(~i & 0x7FFF);
+  }
+  const std::vector<plat::PresentRect> whole{plat::PresentRect{0, 0, kW, kH}};
+  plat::PresentFrame(frames[1].data(), kW, kH, kW, plat::PixelFormat::RGB555);
+  size_t shown = 0;
+  bench::MemcpyReference copy(size_t(kW) * kH * sizeof(uint16_t));
+  bench::Interleaved run(
+      state,
+      [&] {
+        if (drops > 0) {
+          rain.Step();
+          plat::PresentRing(rain.Pixels(), kW, kH, 0, plat::PixelFormat::RGB555, &rain.Areas());
+        } else {
+          plat::PresentRing(frames[shown++ % 2].data(), kW, kH, 0, plat::PixelFormat::RGB555, &whole);
+        }
+      },
+      {bench::HotMemcpy(copy)});
+  state.counters["vs_memcpy"] = run.Ratio(0);
+  state.counters["present_us"] = run.WorkNs() / 1000;
+  plat::DestroyMainWindow();
+  plat::Init(plat::Backend::Headless);
+}
+BENCHMARK(BM_PresentOnDisplay)->Arg(0)->Arg(70)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

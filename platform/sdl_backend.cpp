@@ -893,6 +893,13 @@ void BringInNewSurface(SDL_Surface* target) {
   BringInForWriting(target->pixels, size_t(target->h) * size_t(target->pitch));
 }
 
+// The most pixels a present sends in its requests rather than through
+// shared memory. Through shared memory the copy costs the client less from
+// about 64 x 64 pixels on, but SDL's update then waits for the server's
+// answer, a wake-up more: the small changes of a world at rest (the drops,
+// a flame, a line of text) stay in the requests.
+constexpr int64_t kPutPixels = 128 * 128;
+
 // A rectangle of the frame cut to the frame (and so to the window of its
 // size); empty when none of it is inside.
 SDL_Rect Inside(const Frame& frame, const PresentRect& r) {
@@ -934,6 +941,7 @@ bool Present(const Frame& frame) {
   } else {
     static std::vector<SDL_Rect> rects;
     rects.clear();
+    int64_t sent = 0;
     // The surface holds the frame before: only the places that changed are
     // converted and sent, not the whole tiles they touch (the rain's drops
     // would otherwise convert most of the window at every step).
@@ -948,8 +956,14 @@ bool Present(const Frame& frame) {
         SDL_BlitSurface(source, &area, target, &to);
       }
       rects.push_back(area);
+      sent += int64_t(area.w) * area.h;
     }
-    if (!PutSurfaceRects(target, rects.data(), int(rects.size())) &&
+    // Small areas (the rain's drops) go to the window system in the request
+    // itself, with no wait for its answer; larger ones through SDL's update,
+    // which lets the server read them from the surface's shared memory: a
+    // whole window (a walking frame) copied through the socket costs the
+    // client about four times as much.
+    if ((sent > kPutPixels || !PutSurfaceRects(target, rects.data(), int(rects.size()))) &&
         SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) {
       g_surfaceLost = true;
       return false;

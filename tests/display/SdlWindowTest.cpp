@@ -256,6 +256,19 @@ TEST_P(SdlColours, TheWindowHoldsEveryColourOfTheFrameWholeAndByRectangles) {
   EXPECT_LT(first.width * first.height, 256 * c.height);
   expectWindowShowsFrame("rectangles");
 
+  // Most of the frame changes, all but its first band of tiles: sent
+  // through SDL's update of the window surface, not in the requests as the
+  // small changes are.
+  for (int y = plat::kPresentTileHeight; y < c.height; ++y)
+    for (int x = 0; x < 256; ++x) {
+      uint16_t& p = pixels[size_t(y) * 256 + size_t(x)];
+      p = uint16_t((p + 0x0421) & c.mask);
+    }
+  plat::PresentFrame(pixels.data(), 256, c.height, 256, c.format);
+  ASSERT_FALSE(plat::LastFrame().shown.empty());
+  EXPECT_GT(plat::LastFrame().shown.front().y, 0);
+  expectWindowShowsFrame("most of the frame");
+
   // Single pixels scattered as rain drops are, the corners among them:
   // changed tiles in every band, some at the frame's ends.
   for (int i = 0; i < 97; ++i) {
