@@ -352,9 +352,9 @@ std::vector<std::string> SeamsAtDefault() {
   const ManagerHooks& h = g_ManagerHooks;
 #define HOOK(name) \
   if (!h.name) names.push_back("ManagerHooks::" #name);
-  HOOK(automationFrame) HOOK(inGame) HOOK(refreshPlayerSerial) HOOK(requestedWarMode) HOOK(playerInWarMode)
+  HOOK(automationFrame) HOOK(automationLoaded) HOOK(inGame) HOOK(refreshPlayerSerial) HOOK(requestedWarMode) HOOK(playerInWarMode)
   HOOK(setWarMode) HOOK(targeting) HOOK(quitGame) HOOK(saveDesktop) HOOK(endWeather) HOOK(saveOptions) HOOK(serverConfigPoll)
-  HOOK(serverConfigInUse) HOOK(mouseUpdate) HOOK(gumpUpdate) HOOK(lButtonDown) HOOK(lButtonUp) HOOK(rButtonDown)
+  HOOK(serverConfigInUse) HOOK(mouseUpdate) HOOK(gumpUpdate) HOOK(windowsRestAt) HOOK(lButtonDown) HOOK(lButtonUp) HOOK(rButtonDown)
   HOOK(rButtonUp) HOOK(setCursorType) HOOK(drawAllGumps) HOOK(composeFrame) HOOK(statusRequestsDone)
   HOOK(processStatusRequests) HOOK(openGump) HOOK(resetDrawSurface) HOOK(drawSoftwareCursor)
   HOOK(restoreSoftwareCursor) HOOK(softwareCursorState) HOOK(moveSoftwareCursor) HOOK(hasFocusedGump)
@@ -363,7 +363,7 @@ std::vector<std::string> SeamsAtDefault() {
   HOOK(promptPending) HOOK(sendPromptResponse) HOOK(sendTargetCancel) HOOK(designingHouse) HOOK(endHouseDesign)
   HOOK(musicEnabled) HOOK(setMusicEnabled) HOOK(soundEnabled) HOOK(setSoundEnabled) HOOK(requestOpenSpellbook)
   HOOK(sendHelpRequest) HOOK(systemMessage) HOOK(messageWindow) HOOK(requestFullRedraw) HOOK(soundUpdate)
-  HOOK(translationUpdate) HOOK(pollSockets) HOOK(socketsToWatch) HOOK(objectAgeing) HOOK(musicNotices)
+  HOOK(translationUpdate) HOOK(ambientFading) HOOK(translationLinked) HOOK(pollSockets) HOOK(socketsToWatch) HOOK(objectAgeing) HOOK(musicNotices)
   HOOK(stepAlongPath) HOOK(musicUpdate) HOOK(walkStep) HOOK(updateMovement) HOOK(weatherUpdate) HOOK(macroStep)
   HOOK(updateRangeStep) HOOK(abilitiesUpdate) HOOK(itemPropUpdate) HOOK(macroDelayStep) HOOK(renderFrame)
   HOOK(moviePlaying) HOOK(keepAliveWanted) HOOK(sendKeepAlivePacket) HOOK(speakText) HOOK(speakUnicode)

@@ -24,10 +24,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "app/WinMain.h"
@@ -94,6 +96,7 @@ struct Rest {
   int otherThreads = 0;
   double wakeUpsPerSecond = 0;
   double framesPerSecond = 0;
+  double leftOutPerSecond = 0;
   double presentsPerSecond = 0;
   double changesPerSecond = 0;
 };
@@ -135,27 +138,19 @@ int main(int argc, char** argv) {
   // frame may look different is work that a screen left alone should not do.
   // The notes count the windows and drops that moved as well: those are
   // what the presents over the rain answer.
-  uint64_t presentsBefore = 0, changesBefore = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
-    MouseManager::Update();
-    ++frames;
-    if (next == rests.size() || player.frames() > 20000 || NowSeconds() - restStart > 300) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-      return;
-    }
-    if (!resting) {
-      // The player drives on until the next screen shows, then lets go
-      // before it would act on it. The start-up's work put off until the
-      // first frame is not rest: the first window waits for it to be done.
-      if (PutOffStepsPending() || player.Frame() != rests[next].screen) return;
-      if (rests[next].rain && WeatherManager::ParticleCount() == 0) return;
-      resting = true;
-      restStart = NowSeconds();
-      before = ClientThreads();
-      frames = 0;
-      return;
+  uint64_t presentsBefore = 0, changesBefore = 0, leftOutBefore = 0;
+  uint32_t inputStepSeen = 0;
+  // The player drives through the mouse's step; at rest that step is the
+  // mouse's own again, as in a session nobody drives (a step put in its
+  // place keeps every frame), and the rest is timed at each pass.
+  std::function<void()> drive;
+  bool timingPasses = false;
+  auto timeRest = [&] {
+    if (!resting) return;
+    if (!g_ManagerHooks.mouseUpdate.target<void (*)()>()) g_ManagerHooks.mouseUpdate = MouseManager::Update;
+    if (g_FrameSchedule.lastInput != inputStepSeen) {
+      inputStepSeen = g_FrameSchedule.lastInput;
+      ++frames;
     }
     const double rested = NowSeconds() - restStart;
     if (rested < kSettle) {
@@ -163,6 +158,7 @@ int main(int argc, char** argv) {
       frames = 0;
       presentsBefore = PresentCount();
       changesBefore = FrameChangeCount() + FrameStepCount() + FrameMotionCount();
+      leftOutBefore = FramesLeftOut();
       return;
     }
     if (rested < kSettle + window) return;
@@ -176,11 +172,40 @@ int main(int argc, char** argv) {
     r.otherThreads = after.others;
     r.wakeUpsPerSecond = (after.wakeUps - before.wakeUps) / seconds;
     r.framesPerSecond = frames / seconds;
+    r.leftOutPerSecond = double(FramesLeftOut() - leftOutBefore) / seconds;
     r.presentsPerSecond = double(PresentCount() - presentsBefore) / seconds;
     r.changesPerSecond = double(FrameChangeCount() + FrameStepCount() + FrameMotionCount() - changesBefore) / seconds;
     resting = false;
     ++next;
+    g_ManagerHooks.mouseUpdate = drive;
   };
+  drive = [&] {
+    MouseManager::Update();
+    if (next == rests.size() || player.frames() > 20000 || NowSeconds() - restStart > 300) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+      return;
+    }
+    // The player drives on until the next screen shows, then lets go
+    // before it would act on it. The start-up's work put off until the
+    // first frame is not rest: the first window waits for it to be done.
+    if (PutOffStepsPending() || player.Frame() != rests[next].screen) return;
+    if (rests[next].rain && WeatherManager::ParticleCount() == 0) return;
+    resting = true;
+    restStart = NowSeconds();
+    before = ClientThreads();
+    frames = 0;
+    inputStepSeen = g_FrameSchedule.lastInput;
+    if (!timingPasses) {
+      timingPasses = true;
+      g_ManagerHooks.automationFrame = [update = g_ManagerHooks.automationFrame, &timeRest] {
+        CallHook(update);
+        timeRest();
+      };
+    }
+  };
+  g_ManagerHooks.mouseUpdate = drive;
   restStart = NowSeconds();
   const int code = WinMain(nullptr, nullptr, "", 1);
   server.Stop();
@@ -195,9 +220,9 @@ int main(int argc, char** argv) {
     const std::string where = std::string(test::road::RoadScreenName(r.screen)) + (r.rain ? ", rain" : "");
     printf(
         "  %-9s %-15s idle CPU %5.2f %% of a core (goal < 0.5 %%)%s: main thread %5.2f %%, %d other threads %5.2f %%; "
-        "%4.1f frames, %4.1f presents, %4.1f changes noted and %5.1f wake-ups a second\n",
+        "%4.1f frames (%4.1f left out), %4.1f presents, %4.1f changes noted and %5.1f wake-ups a second\n",
         backend.c_str(), where.c_str(), r.cpuPercent, r.cpuPercent >= 0.5 ? " [OVER GOAL]" : "", r.mainPercent,
-        r.otherThreads, r.otherPercent, r.framesPerSecond, r.presentsPerSecond, r.changesPerSecond,
+        r.otherThreads, r.otherPercent, r.framesPerSecond, r.leftOutPerSecond, r.presentsPerSecond, r.changesPerSecond,
         r.wakeUpsPerSecond);
   }
   test::road::ResetRoadState(std::nullopt);

@@ -20,6 +20,9 @@
 struct ManagerHooks {
   // Automation interface: the per-frame operation.
   std::function<void()> automationFrame;   // AutomationHost per-frame operation
+  // A loaded interface is served at every pass: while one is, the loop
+  // leaves no frame out.
+  std::function<bool()> automationLoaded;
 
   // Application and world state.
   std::function<bool()> inGame;
@@ -38,6 +41,9 @@ struct ManagerHooks {
   // Mouse manager and gump manager.
   std::function<void()> mouseUpdate;   // MouseManager::Update
   std::function<void()> gumpUpdate;   // CGumpManager::Update
+  // Whether the mouse's and the windows' steps at a frame at the given tick
+  // would change nothing, nothing having happened since the last frame.
+  std::function<bool(uint32_t at)> windowsRestAt;
   // MouseManager::OnLButtonDown, OnLButtonUp, MouseManager::OnRButtonDown, OnRButtonUp
   std::function<void(int x, int y)> lButtonDown, lButtonUp, rButtonDown, rButtonUp;
   std::function<void(int kind)> setCursorType;
@@ -94,6 +100,10 @@ struct ManagerHooks {
   // Main-loop services.
   std::function<void()> soundUpdate;   // SoundManager::Update
   std::function<void()> translationUpdate;   // LanguageTranslationServer::Packet::update
+  // The polls above count passes or wait for one: while an ambient sound
+  // fades or the translation link is up, the loop leaves no frame out.
+  std::function<bool()> ambientFading;       // SoundManager::AmbientFading
+  std::function<bool()> translationLinked;   // LanguageTranslationServer::linked
   std::function<void()> pollSockets;   // PollSockets
   // The sockets whose data ends the wait between frames.
   std::function<std::vector<plat::SocketWatch>()> socketsToWatch;

@@ -61,6 +61,15 @@ void WorldStep(int skipDraw) {
 
 }  // namespace
 
+bool FrameRunsOnlyWindowStepsIn(uint32_t ahead) {
+  // A frame runs a little after it falls due: a world step or a game minute
+  // due that much later counts as due.
+  constexpr uint32_t kLateMs = 10;
+  if (AskHook(g_ManagerHooks.moviePlaying, false)) return false;
+  const uint32_t at = uint32_t(uint64_t(plat::CalendarMilliseconds() + kFileTimeEpochMs)) + ahead + kLateMs;
+  return at - g_FrameSchedule.lastWorld < kWorldStepMs && at - g_FrameSchedule.lastClock < kClockStepMs;
+}
+
 void AdvanceGameClock() {
   if (++g_GameClock.twentieth < 20) return;
   g_GameClock.twentieth = 0;

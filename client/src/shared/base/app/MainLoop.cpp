@@ -16,6 +16,8 @@ std::vector<void (*)()> g_putOffUntilInput;
 // starts again in the same process (the tests) counts its own frames.
 uint64_t g_presentsAtPutOff = 0;
 
+uint64_t g_framesLeftOut = 0;
+
 // A step may put off another: that one runs at the next pass (or input).
 void RunSteps(std::vector<void (*)()>* list) {
   std::vector<void (*)()> steps;
@@ -30,6 +32,8 @@ bool ReachesWindows(const plat::Event& e) {
          e.type != plat::EventType::Quit;
 }
 }  // namespace
+
+uint64_t FramesLeftOut() { return g_framesLeftOut; }
 
 void PutOffUntilFirstFrame(void (*step)()) { g_putOff.push_back(step); }
 void PutOffUntilFirstFrameOrInput(void (*step)()) {
@@ -101,10 +105,35 @@ void HandleEvent(MainLoopState* state, const plat::Event& e) {
   CallHook(g_ManagerHooks.translationUpdate);
 }
 
+// The frames between world steps run only the mouse's and the windows'
+// steps, which count frames for flashes, blinks, animations and effects'
+// lives. While nothing has happened since the last frame and none of those
+// is alive, such a frame would change nothing: the loop sleeps past it to
+// the next, and the schedule then moves on as if it had run. The polls of
+// each pass that count passes or wait for one keep every frame as well.
+bool MayLeaveOutFrameIn(const MainLoopState& state, uint32_t ahead) {
+  const ManagerHooks& h = g_ManagerHooks;
+  if (!state.quietSinceFrame || plat::SocketTraffic() != state.trafficAtFrame || PutOffStepsPending()) return false;
+  if (AskHook(h.ambientFading, false) || AskHook(h.translationLinked, false) || AskHook(h.automationLoaded, false))
+    return false;
+  return FrameRunsOnlyWindowStepsIn(ahead) && AskHook(h.windowsRestAt, false, plat::Ticks() + ahead);
+}
+
+// The frame slept past counts as run once its time has come; a wait ended
+// before it leaves it due.
+void PassLeftOutFrame(MainLoopState* state) {
+  if (!state->leavingOut) return;
+  state->leavingOut = false;
+  if (plat::Ticks() - state->lastFrame < g_FrameInterval) return;
+  state->lastFrame += g_FrameInterval;
+  ++g_framesLeftOut;
+}
+
 }  // namespace
 
 void MainLoopPass(MainLoopState* state) {
   ManagerHooks& h = g_ManagerHooks;
+  PassLeftOutFrame(state);
   CallHook(h.automationFrame);
 
   if (--state->passCounter == 0) {
@@ -117,12 +146,14 @@ void MainLoopPass(MainLoopState* state) {
   bool dispatched = false;
   if (state->havePending) {
     state->havePending = false;
+    state->quietSinceFrame = false;
     dispatched = true;
     HandleEvent(state, state->pending);
     if (state->quit) return;
   }
   plat::Event e;
   while (plat::PollEvent(&e)) {
+    state->quietSinceFrame = false;
     dispatched = true;
     HandleEvent(state, e);
     if (state->quit) return;
@@ -135,7 +166,12 @@ void MainLoopPass(MainLoopState* state) {
   if (!dispatched) CallHook(h.translationUpdate);
   CallHook(h.soundUpdate);
 
+  const uint32_t framesBefore = state->lastFrame;
   RunDueFrames(plat::Ticks(), &state->lastFrame);
+  if (state->lastFrame != framesBefore) {
+    state->quietSinceFrame = true;
+    state->trafficAtFrame = plat::SocketTraffic();
+  }
   if (!g_putOffUntilInput.empty() && PresentCount() > g_presentsAtPutOff) RunSteps(&g_putOffUntilInput);
   if (!g_putOff.empty() && PresentCount() > 0) RunSteps(&g_putOff);
 
@@ -144,6 +180,10 @@ void MainLoopPass(MainLoopState* state) {
   // on a socket is read by the next pass's network step.
   uint32_t wait = TimeUntilNextFrame(plat::Ticks(), state->lastFrame);
   if (wait == 0) return;
+  if (MayLeaveOutFrameIn(*state, wait)) {
+    state->leavingOut = true;
+    wait += g_FrameInterval;
+  }
   std::vector<plat::SocketWatch> sockets = AskHook(h.socketsToWatch, std::vector<plat::SocketWatch>{});
   if (plat::WaitEvent(&state->pending, wait, sockets)) state->havePending = true;
 }

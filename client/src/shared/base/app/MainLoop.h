@@ -44,8 +44,20 @@ struct MainLoopState {
   int quitCode = 0;
   bool havePending = false;   // an event taken by the wait, handled at the next pass
   plat::Event pending;
+  // Nothing happened since the last frame ran (no event, no socket traffic
+  // since `trafficAtFrame`), and the frame the wait slept past is left out.
+  bool quietSinceFrame = false;
+  uint64_t trafficAtFrame = 0;
+  bool leavingOut = false;
 };
 void MainLoopPass(MainLoopState* state);
+// Whether the frame `ahead` ms from now would run no more than the mouse's
+// and the windows' steps: neither the world step nor the game clock falls
+// due by then, and no movie plays (app/FrameTick.cpp).
+bool FrameRunsOnlyWindowStepsIn(uint32_t ahead);
+// The frames left out so far: at rest, a frame between world steps whose
+// steps would change nothing is not run, and the loop sleeps past it.
+uint64_t FramesLeftOut();
 // Start-up work that need not hold back the first frame a user sees runs at
 // the first pass after a frame was shown, in the order it was put off, and
 // once. A step put off once frames are shown runs at the next pass.

@@ -676,6 +676,7 @@ void StartLanguages() {
   LanguageManager::startup();
   StartTranslationServer();
   g_ManagerHooks.translationUpdate = LanguageTranslationServer::Packet::update;
+  g_ManagerHooks.translationLinked = LanguageTranslationServer::linked;
   LoadSpellStrings();
   g_ManagerHooks.freeLanguageSections = LanguageManager::shutdown;
 }

@@ -446,3 +446,7 @@ CStreamBuf& SoundManager::Channel(int32_t index) { return g_sound.channels[index
 const AmbientSlot& SoundManager::CurrentAmbient() { return g_sound.current; }
 const AmbientSlot& SoundManager::PreviousAmbient() { return g_sound.previous; }
 bool SoundManager::HasOutput() { return g_sound.output; }
+bool SoundManager::AmbientFading() {
+  if (!g_sound.enabled || !g_sound.output) return false;
+  return g_sound.previous.channel >= 0 || (g_sound.current.channel >= 0 && g_sound.current.volume < kAmbientTop);
+}

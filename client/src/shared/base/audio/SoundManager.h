@@ -119,4 +119,6 @@ class SoundManager {
   static const AmbientSlot& CurrentAmbient();
   static const AmbientSlot& PreviousAmbient();
   static bool HasOutput();
+  // Whether an ambient sound still fades in or out (a step at each update).
+  static bool AmbientFading();
 };

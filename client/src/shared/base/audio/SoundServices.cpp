@@ -33,6 +33,7 @@ void StartSoundManager() {
   SoundManager::CSoundManager();
   AudioServicesSlot::Set(&g_soundAudio);
   g_ManagerHooks.soundUpdate = SoundManager::Update;
+  g_ManagerHooks.ambientFading = SoundManager::AmbientFading;
   g_ManagerHooks.soundEnabled = SoundManager::Enabled;
   g_ManagerHooks.setSoundEnabled = SoundManager::SetEnabled;
 }
@@ -41,6 +42,7 @@ void StopSoundManager() {
   g_ManagerHooks.setSoundEnabled = nullptr;
   g_ManagerHooks.soundEnabled = nullptr;
   g_ManagerHooks.soundUpdate = nullptr;
+  g_ManagerHooks.ambientFading = nullptr;
   AudioServicesSlot::Set(nullptr);
   SoundManager::Shutdown();
 }

@@ -286,4 +286,5 @@ void InstallAutomationHost() {
   AutomationServicesSlot::Set(&g_hostServices);
   PaperdollPacketServicesSlot::Set(&g_paperdollEvents);
   g_ManagerHooks.automationFrame = automation::Update;
+  g_ManagerHooks.automationLoaded = [] { return g_AutomationHost.module != nullptr; };
 }

@@ -202,6 +202,8 @@ void LanguageTranslationServer::install() {
   g.installed = true;
 }
 
+bool LanguageTranslationServer::linked() { return g.installed && s.enabled && g.sock; }
+
 void LanguageTranslationServer::uninstall() {
   if (!g.installed) return;
   // The engine belongs to the player; only our connection to it ends.

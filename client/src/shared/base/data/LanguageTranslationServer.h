@@ -115,6 +115,8 @@ class LanguageTranslationServer {
 
   static void install();
   static void uninstall();
+  // Whether replies may come: the link is polled at every pass.
+  static bool linked();
   // Connects to the engine at the configured address; true when connected.
   static bool startEngine();
 

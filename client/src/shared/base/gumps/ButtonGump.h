@@ -48,6 +48,8 @@ class CButtonGump : public CGump {
   void OnMouseLeave() override;
   void CheckClick() override;
   void Update() override;
+  // The flash counts frames at every step, flashing or not.
+  bool StepsOnItsOwn() override { return true; }
   bool IsButton() override { return true; }
   int32_t DrawnWhenMinimised() override { return drawnWhenMinimised; }
 
@@ -91,6 +93,7 @@ class CTextButtonGump : public CButtonGump {
 
   void Draw(const ScreenRect& dirty) override;
   void Update() override;
+  bool StepsOnItsOwn() override { return flashArt || flashOn || flashCounter != flashOffPeriod; }
 
   // The label from the localised texts, or given; centred on the button.
   void SetLabel(uint32_t number);

@@ -101,6 +101,14 @@ class CGump {
   // shows needs nothing more; one that surely did not calls KeptLook(), so
   // that a frame at rest is not composed again (the default step does).
   virtual void Update() { KeptLook(); }
+  // Whether the next step changes anything while nothing else happens (a
+  // count of frames, an animation, a look that changed since the last step):
+  // while a window says so, no frame between world steps is left out.
+  virtual bool StepsOnItsOwn() { return false; }
+  // Whether the pointer resting on the window changes anything at each
+  // mouse step (its hover handler, its click check): only a window known to
+  // keep the plain ones says no.
+  virtual bool StepsUnderPointer() { return true; }
   static void KeptLook();
   // Runs the window's step, noting it unless it kept its look.
   static void StepUpdate(CGump* gump);

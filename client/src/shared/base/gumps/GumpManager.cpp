@@ -165,6 +165,7 @@ void CGumpManager::shutdown() {
   FreeGumpTexts();
   ManagerHooks& h = g_ManagerHooks;
   h.gumpUpdate = nullptr;
+  h.windowsRestAt = nullptr;
   h.drawAllGumps = nullptr;
   h.composeFrame = nullptr;
   h.resetDrawSurface = nullptr;
@@ -240,6 +241,15 @@ void InstallGumpServices() {
   h.restoreSoftwareCursor = MouseManager::RestoreUnderCursor;
   // The mouse's frame step, unless a fuller one is already in place.
   if (!h.mouseUpdate) h.mouseUpdate = MouseManager::Update;
+  // Only the managers' own steps are known to change nothing at rest: a
+  // step put in their place (a test's driver) keeps every frame.
+  h.windowsRestAt = [](uint32_t at) {
+    const ManagerHooks& hooks = g_ManagerHooks;
+    const auto* mouse = hooks.mouseUpdate.target<void (*)()>();
+    const auto* gumps = hooks.gumpUpdate.target<void (*)()>();
+    return mouse && *mouse == &MouseManager::Update && gumps && *gumps == &CGumpManager::Update &&
+           MouseManager::RestsAt(at) && CGumpManager::RestsAt(at);
+  };
 }
 
 void CGumpManager::Forget(CGump* gump) {
@@ -463,6 +473,16 @@ void CGumpManager::Update() {
     }
     g = before;
   }
+}
+
+bool CGumpManager::RestsAt(uint32_t at) {
+  if (CSequence::AnyReady()) return false;
+  for (CGump* g = head; g; g = g->next) {
+    // A damaged list is the update's to report.
+    if (!IsLiveGump(g) || g->StepsOnItsOwn() || g->IsDamageNumbers()) return false;
+    if ((g->IsBark() || g->IsItemPropTooltip()) && g->BarkExpired(at)) return false;
+  }
+  return true;
 }
 
 void CGumpManager::UpdateBarks() {

@@ -68,6 +68,11 @@ class CGumpManager {
   static void DrawAllGumps(const ScreenRect& dirty, bool present);
   static void Update();
   static void UpdateBarks();
+  // Whether the update at a frame at `at` (plat::Ticks) would change
+  // nothing, nothing else having happened since the last one: no window
+  // steps on its own, no overhead text ends by then, no effect sequence
+  // waits to play on.
+  static bool RestsAt(uint32_t at);
   static void RepositionBarks();
   static bool IsBarkSolid(CGump* bark);
 

@@ -675,6 +675,28 @@ void MouseManager::Update() {
   if (c && c != g.raw()) c->CheckClick();
 }
 
+// At rest the step finds the pointer where it was, held by no window, over
+// the window it was over (none, or one whose hover keeps nothing), the
+// object under it the one its hover already saw, and the pointer's picture
+// not due to turn: each part of the step then leaves things as they are.
+bool MouseManager::RestsAt(uint32_t at) {
+  if (g_mouse.capture || g_mouse.leftDown || g_mouse.rightDown || g_mouse.hoverState != 0) return false;
+  if (CGumpManager::helpTextGump) return false;
+  const int32_t kind = g_mouse.displayedKind;
+  if (kind >= 0 && g_kinds[kind].lastArt > g_kinds[kind].firstArt && at - g_mouse.frameStart >= kCursorFrameMs)
+    return false;
+  if (CPlayerMobile* player = WorldLists::player; player && player->contextMenu) return false;
+  int32_t px = 0, py = 0;
+  GetHotspotPosition(&px, &py);
+  if (px != g_mouse.previousX || py != g_mouse.previousY) return false;
+  const uint32_t under = objectAtPoint ? objectAtPoint(px, py) : 0;
+  if (under != g_mouse.hoverObject) return false;
+  CGump* solid = nullptr;
+  CGump* g = CGumpManager::GetGumpsAt(px, py, &solid);
+  if (g != CGumpManager::mouseonGump || (solid && solid != g && solid->IsGenericGump())) return false;
+  return !g || !g->StepsUnderPointer();
+}
+
 CGump* MouseManager::WindowAt(int32_t x, int32_t y) {
   if (g_walk.done && CurrentWalkSources(x, y) == g_walk.sources)
     if (CGump* g = g_walk.any) return g;

@@ -82,6 +82,9 @@ class MouseManager {
   // Once per frame: the pointer's second art in turn, hover help, then move,
   // over, leave and the click timers.
   static void Update();
+  // Whether the step at a frame at `at` (plat::Ticks) would change nothing,
+  // nothing having happened since the last one.
+  static bool RestsAt(uint32_t at);
   // CGumpManager::GetGumpAt(x, y, nullptr, false), answered by the last
   // walk of a pointer resting at (x, y) when nothing that could change it
   // has changed since.

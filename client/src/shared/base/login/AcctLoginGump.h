@@ -36,6 +36,7 @@ class CAcctLoginGump : public CGump {
   void OnChildEscape() override;
   void OnChildPressed(CGump* child) override;
   void Update() override;
+  bool StepsOnItsOwn() override { return true; }
   bool IsInGameArea() override { return true; }
   bool IsClosable() override { return false; }
   bool IsAcctLoginGump() override { return true; }

@@ -33,6 +33,7 @@ class CMainMenuGump : public CGump {
   void OnMouseOver(int32_t px, int32_t py) override;
   void OnChildEnter() override;
   void Update() override;
+  bool StepsOnItsOwn() override { return true; }
   bool IsInGameArea() override { return true; }
   bool IsClosable() override { return false; }
 

@@ -32,6 +32,7 @@ class CServerListGump : public CGump {
   // The pinger's news asks for the next frame (its rows are rebuilt as
   // it is drawn); otherwise the window's look stays.
   void Update() override;
+  bool StepsOnItsOwn() override { return true; }
   void OnKey(uint32_t key) override;
   void OnChildEnter() override;
   // A press on the window itself holds the mouse until its release, as in

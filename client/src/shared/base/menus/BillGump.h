@@ -64,6 +64,7 @@ class CBillGump : public CGump {
   void CheckClick() override;
   void OnThumbMove(int32_t position, int32_t range, CGump* thumb) override;
   void Update() override;
+  bool StepsOnItsOwn() override { return signing; }
   bool AcceptsDrop() override { return true; }
   bool IsPixelHit() override { return true; }
   bool IsClosable() override { return true; }

@@ -44,6 +44,7 @@ class ObjPickerGump : public CGump {
   int32_t EntryWidth(int32_t index) const;
 
   void Update() override;
+  bool StepsOnItsOwn() override { return scrolling; }
   void CheckClick() override;
   void OnMouseOver(int32_t px, int32_t py) override;
   void OnLButtonDown(int32_t px, int32_t py) override;

@@ -167,6 +167,8 @@ void CSequence::Run() {
     if (!Advance()) return;
 }
 
+bool CSequence::AnyReady() { return !Ready().empty(); }
+
 void CSequence::RunReady() {
   // A sequence that plays on may end another event at once (and mark it
   // ready again), so the list is taken one at a time.

@@ -77,6 +77,8 @@ class CSequence {
   static void EffectEnded(CSequence* sequence);
   // Plays on every sequence marked ready.
   static void RunReady();
+  // Whether a sequence waits to play on at the next gump update.
+  static bool AnyReady();
   // Frees every sequence and clears the recording (exit, tests).
   static void Shutdown();
 

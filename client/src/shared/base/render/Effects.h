@@ -106,6 +106,7 @@ class CMissileGump : public CGump {
   void PreDraw(const ScreenRect&) override {}
   void Draw(const ScreenRect&) override {}
   void Update() override;
+  bool StepsOnItsOwn() override { return true; }
   bool IsMissile() override { return true; }
   bool IsPixelHit() override { return false; }
 

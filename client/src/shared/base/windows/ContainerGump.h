@@ -59,6 +59,7 @@ class CContainerGump : public CGump {
   void CheckClick() override;
   void RequestHelpAt(int32_t x, int32_t y) override;
   void Update() override;
+  bool StepsOnItsOwn() override { return gumpArtId == kAnimatedArt; }
   bool AcceptsDrop() override { return true; }
   bool IsPixelHit() override { return true; }
   bool IsClosable() override { return true; }

@@ -245,6 +245,16 @@ void CNewItemPropGump::Update() {
   if (g_window == this && look() == before) KeptLook();
 }
 
+// The property step waits for a time (a pending show, a click's window to
+// fold) or follows a setting that changed; a step that does neither changes
+// nothing.
+bool CNewItemPropGump::StepsOnItsOwn() {
+  CNewItemPropGump* w = g_window;
+  if (w && w->visible != (FeatureFlags() && !(ModeWithIcon() && w->Collapsed() && !IconWanted()))) return true;
+  if (g_ItemProps.mode == kPropsSingleClick) return w && !w->Collapsed();
+  return g_ItemProps.showPending;
+}
+
 void CNewItemPropGump::OnItemPropCollapse() {
   Collapse();
   if (g_ItemProps.mode == kPropsAlwaysUp) SetItemPropsMode(kPropsFollowMouse, true);

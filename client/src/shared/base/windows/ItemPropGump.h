@@ -71,6 +71,9 @@ class CNewItemPropGump : public CGump {
   void OnMouseMove(int32_t x, int32_t y) override;
   void OnItemPropCollapse() override;
   void Update() override;
+  bool StepsOnItsOwn() override;
+  // The plain hover handler and click check.
+  bool StepsUnderPointer() override { return false; }
   bool IsPixelHit() override { return true; }
   bool IsClosable() override { return true; }
   bool IsNewItemProp() override { return true; }

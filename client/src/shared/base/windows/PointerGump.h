@@ -28,6 +28,7 @@ class CPointerGump : public CGump {
   void OnLButtonUp(int32_t x, int32_t y) override;
   void OnRButtonUp(int32_t x, int32_t y) override;
   void Update() override;
+  bool StepsOnItsOwn() override { return true; }
   bool IsClosable() override { return false; }
   bool IsPointer() override { return true; }
 

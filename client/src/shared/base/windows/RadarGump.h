@@ -67,6 +67,7 @@ class CRadarGump : public CGump {
   void OnMouseMove(int32_t x, int32_t y) override;
   void CheckClick() override;
   void Update() override;
+  bool StepsOnItsOwn() override { return true; }
   bool IsRadar() override { return true; }
 
   // Recomputes the picture unless the key (centre, light, facet) is as at

@@ -293,6 +293,8 @@ void CStatusGump::OnCommand(int32_t id) {
   partySpellPending = 1;
 }
 
+bool CStatusGump::StepsOnItsOwn() { return !(Look{x, y, altSize, visible, redraws} == shownLook); }
+
 void CStatusGump::Update() {
   const Look now{x, y, altSize, visible, redraws};
   if (now == shownLook) KeptLook();

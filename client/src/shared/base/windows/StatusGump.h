@@ -76,6 +76,7 @@ class CStatusGump : public CGump {
   void OnCommand(int32_t id) override;
   // The frame is composed again only when the window changed its look.
   void Update() override;
+  bool StepsOnItsOwn() override;
   bool IsStatus() override { return true; }
 
   uint32_t serial = 0;

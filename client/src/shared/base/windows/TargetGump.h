@@ -28,6 +28,7 @@ class CTargetGump : public CGump {
   void OnRButtonDown(int32_t x, int32_t y) override;
   void OnRButtonUp(int32_t x, int32_t y) override;
   void Update() override;
+  bool StepsOnItsOwn() override { return true; }
   bool IsTargetBar() override { return true; }
 
   // The hits the status packets bring.

@@ -1,0 +1,145 @@
+// The loop leaves out a frame between world steps only while the mouse's
+// and the windows' steps would change nothing at it. Each window that counts
+// frames or waits for a time, and the pointer's hover, is run through the
+// real loop on the virtual clock twice, with frames left out where the
+// managers allow it and with every frame run: what it shows at each world
+// step is the same both ways.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/EntryLinks.h"
+#include "app/KOCfg.h"
+#include "app/MainLoop.h"
+#include "gumps/ButtonGump.h"
+#include "gumps/GumpManager.h"
+#include "gumps/GumpTestSupport.h"
+#include "gumps/MouseManager.h"
+#include "platform/platform.h"
+#include "windows/ContainerGump.h"
+#include "windows/PointerGump.h"
+
+namespace gumptest {
+namespace {
+
+// An overhead text that ends a given time after it was made; the times
+// from their making to their end, in the order they ended.
+std::vector<uint32_t> g_barkLives;
+class TimedBark : public PlainGump {
+ public:
+  TimedBark(uint32_t lifeMs) : PlainGump("bark", 300, 300, 10, 10, 0x1111), made(plat::Ticks()), life(lifeMs) {}
+  ~TimedBark() override { g_barkLives.push_back(plat::Ticks() - made); }
+  bool IsBark() override { return true; }
+  bool BarkExpired(uint32_t now) override { return now - made > life; }
+  uint32_t made, life;
+};
+
+struct LoopRun {
+  std::vector<std::string> shown;   // what the case shows, at each world step
+  uint64_t leftOut = 0;
+};
+
+struct Case {
+  const char* name;
+  // Makes the window (or the state) and answers what it shows.
+  std::function<std::function<std::string()>()> make;
+  bool leavesOut;   // whether frames may be left out while it lives
+};
+
+class RestingFramesTest : public HarnessTest {
+ protected:
+  // One run of the loop for `ms` on the virtual clock, the windows as the
+  // case makes them; `everyFrame` runs every frame (the managers' rest
+  // ignored).
+  LoopRun RunCase(const Case& c, bool everyFrame, uint32_t ms) {
+    desk.End();
+    desk.Begin();
+    plat::SeedRandom(7);
+    gContainerAnimationPeriod = 10;
+    g_FrameSchedule = FrameSchedule{};
+    desk.MoveTo(600, 20);
+    const std::function<std::string()> probe = c.make();
+    LoopRun run;
+    g_ManagerHooks.walkStep = [&] { run.shown.push_back(probe()); };
+    if (everyFrame) g_ManagerHooks.windowsRestAt = nullptr;
+    const uint64_t before = FramesLeftOut();
+    MainLoopState loop;
+    loop.lastFrame = plat::Ticks();
+    const uint32_t start = plat::Ticks();
+    for (int passes = 0; plat::Ticks() - start < ms && passes < 10000; ++passes) MainLoopPass(&loop);
+    run.leftOut = FramesLeftOut() - before;
+    // The runs end at slightly different ticks.
+    run.shown.resize(std::min<size_t>(run.shown.size(), ms / 100 - 2));
+    return run;
+  }
+};
+
+TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWithFramesLeftOut) {
+  const Case cases[] = {
+      {"nothing alive", [] { return [] { return std::to_string(MouseManager::HoverState()); }; }, true},
+      {"a button of its own, counting for its flash",
+       [this] {
+         auto* b = Add<CButtonGump>(nullptr, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);
+         return std::function<std::string()>([b] { return std::to_string(b->flashCounter); });
+       },
+       false},
+      {"a flashing text button",
+       [this] {
+         auto* b = Add<CTextButtonGump>(nullptr, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);
+         b->flashArt = 1155;
+         b->flashOffPeriod = 3;
+         b->flashOnPeriod = 2;
+         return std::function<std::string()>([b] { return std::to_string(b->flashOn); });
+       },
+       false},
+      {"an animated container",
+       [this] {
+         auto* g = Add<CContainerGump>(nullptr, 10, 10, nullptr, nullptr, 1, 60, 60, CContainerGump::kAnimatedArt);
+         return std::function<std::string()>([g] { return std::to_string(g->animationFrame); });
+       },
+       false},
+      {"a pointer to a place",
+       [this] {
+         auto* g = Add<CPointerGump>(nullptr, 5, 5, 0);
+         return std::function<std::string()>([g] { return std::to_string(g->blinkCounter); });
+       },
+       false},
+      // One of the two ends at a frame between world steps.
+      {"overhead texts ending",
+       [this] {
+         g_barkLives.clear();
+         Add<TimedBark>(nullptr, 1180u);
+         Add<TimedBark>(nullptr, 1280u);
+         return std::function<std::string()>([] {
+           std::string lives;
+           for (uint32_t t : g_barkLives) lives += std::to_string(t) + " ";
+           return lives;
+         });
+       },
+       true},
+      // The object is none of the world's: the hover starts again and again.
+      {"the pointer hovering over an object",
+       [] {
+         MouseManager::objectAtPoint = [](int32_t, int32_t) { return 0x4000'0001u; };
+         g_Config.popupHelpPreDelay = 730;
+         return std::function<std::string()>([] { return std::to_string(MouseManager::HoverState()); });
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    const LoopRun rest = RunCase(c, false, 5000);
+    const LoopRun busy = RunCase(c, true, 5000);
+    MouseManager::objectAtPoint = nullptr;
+    EXPECT_EQ(rest.shown, busy.shown) << c.name;
+    EXPECT_EQ(busy.leftOut, 0u) << c.name;
+    if (c.leavesOut)
+      EXPECT_GT(rest.leftOut, 5u) << c.name;
+    else
+      EXPECT_EQ(rest.leftOut, 0u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace gumptest
