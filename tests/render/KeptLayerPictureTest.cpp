@@ -118,15 +118,16 @@ TEST_F(KeptLayerPictureTest, CrowdFramesOverTheLayerMatchFullRedraws) {
     if (i % 3 == 1) datakit::Wear(m, 0x40003601 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
     crowd.push_back(m);
   }
-  // Statics on the crowd's tiles and around them: one at the people's own
-  // height (linked before them: its key is the one a person is drawn
-  // after), others higher (linked after them: the next keys), and walls.
+  // Two to four statics on every tile around (the layer pays where statics
+  // stand dense): one at the people's own height (linked before them: its
+  // key is the one a person is drawn after), others higher (linked after
+  // them: the next keys), and walls here and there.
   int32_t n = 0;
-  for (int32_t y = py - 1; y <= py + 6; ++y)
-    for (int32_t x = px - 11; x <= px - 1; ++x, ++n) {
-      if (CObj* low = NewStaticObj(uint16_t(n % 16))) low->PlaceAt(int16_t(x), int16_t(y), 0);
-      if (n % 2 == 0)
-        if (CObj* high = NewStaticObj(uint16_t((n + 5) % 16))) high->PlaceAt(int16_t(x), int16_t(y), 3);
+  for (int32_t y = py - 12; y <= py + 12; ++y)
+    for (int32_t x = px - 12; x <= px + 12; ++x) {
+      if ((x == px && y == py) || (x == glassX && y == glassY)) continue;
+      for (int32_t k = 0; k < 2 + (x * 7 + y * 3) % 3; ++k, ++n)
+        if (CObj* obj = NewStaticObj(uint16_t(n % 16))) obj->PlaceAt(int16_t(x), int16_t(y), int16_t(k * 3));
       if (n % 7 == 3)
         if (CObj* wall = NewStaticObj(datakit::kKitWall)) wall->PlaceAt(int16_t(x), int16_t(y), 0);
     }

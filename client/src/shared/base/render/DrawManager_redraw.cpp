@@ -1092,19 +1092,16 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {
 // first would walk the same items twice. The objects shown, most of the
 // items, are planned against the frame's part of the plan asked once for
 // the rectangle, not once per object.
-[[gnu::always_inline]] inline void DrawItemOfOnlyRect(CDrawItem* item, const ScreenRect& rect,
-                                                       const CObj::ArtDrawFrame& now) {
-  if (!CellItems::DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
-  // None of the object kinds drawn this way has a hidden test of its own.
-  CObj* obj = static_cast<CObj*>(item);
-  if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
-  obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
-}
-
 void DrawOnlyRect(const ScreenRect& rect) {
   const ScreenRect world = StartFrameRect(rect);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
-  ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemOfOnlyRect(item, rect, now); });
+  ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) {
+    if (!CellItems::DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
+    // None of the object kinds drawn this way has a hidden test of its own.
+    CObj* obj = static_cast<CObj*>(item);
+    if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
+    obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
+  });
 }
 
 
@@ -1229,8 +1226,8 @@ namespace {
 
 // A frame bound whole drawn over the kept layer (render/KeptLayer.h): the
 // layer copied, then the items it does not hold drawn over it in draw
-// order, each followed by the layer's pixels put back where an item of the
-// layer drawn after it wrote last. Lit as any rectangle is, after.
+// order, each keeping only the pixels that no item of the layer drawn
+// after it wrote last. Lit as any rectangle is, after.
 KeptLayer g_layer;
 
 // What the layer was drawn from besides its items; it is used only while
@@ -1302,6 +1299,15 @@ struct LayerMover {
   KeptLayer::Key after;
   ScreenRect rect;
 };
+
+// An item drawn as DrawOnlyRect draws it: the layer's items into the
+// layer, the movers over it.
+void DrawItemOfOnlyRect(CDrawItem* item, const ScreenRect& rect, const CObj::ArtDrawFrame& now) {
+  if (!CellItems::DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
+  CObj* obj = static_cast<CObj*>(item);
+  if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
+  obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
+}
 
 ScreenRect WindowRect(const ScreenRect& world) {
   return ScreenRect{world.left - DrawView::offsetX, world.top - DrawView::offsetY, world.right - DrawView::offsetX,
@@ -1476,7 +1482,7 @@ bool DrawBoundFrameOverLayer(RedrawServices& s, int32_t gameWidth, int32_t gameH
     const bool again = g_lastBound.Holds(now);
     g_lastBound.Take(now);
     if (!again) return false;
-    g_layerUsable = BuildLayer(whole);
+    g_layerUsable = BuildLayer(whole) && g_layer.Pays();
     // The art drawn stays what it was if the build made the data caches
     // let go of some.
     now.data = DataChanges::Count();

@@ -51,6 +51,7 @@ void KeptLayer::StartBuild(int32_t width, int32_t height, int32_t pitch) {
   blocksAcross_ = (width_ + kBlock - 1) / kBlock;
   blocksDown_ = (height_ + kBlock - 1) / kBlock;
   items_ = 0;
+  written_ = 0;
   failed_ = false;
   built_ = false;
   const size_t size = size_t(pitch_) * size_t(height_);
@@ -98,7 +99,9 @@ void KeptLayer::TakeSecondDraw(const ScreenRect& r, bool blends) {
     for (int32_t x = 0; x < w; ++x) {
       const uint16_t a = first[x], b = row[x];
       row[x] = kFillA;
-      if (a != kFillA || b != kFillB) keys[x] = blends || a != b ? kBlends : number;
+      if (a == kFillA && b == kFillB) continue;
+      keys[x] = blends || a != b ? kBlends : number;
+      ++written_;
     }
   }
 }

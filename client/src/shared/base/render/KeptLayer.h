@@ -115,6 +115,13 @@ class KeptLayer {
   // Ends the build; true when the layer can be used: nothing written
   // outside the room given, and every pixel of the window written.
   bool FinishBuild();
+  // Whether drawing over the layer pays: its items write the window over
+  // at least kPayingOverdraw times. A frame over the layer copies it and
+  // draws its movers slower (their keys, and rows no longer just drawn);
+  // land with few statics on it is drawn faster than that costs (measured
+  // on the busy frame's world, and on the redraw benchmark's dense crowd).
+  static constexpr int32_t kPayingOverdraw = 2;
+  bool Pays() const { return written_ >= int64_t(kPayingOverdraw) * width_ * height_; }
   bool Built() const { return built_; }
   void Forget() { built_ = false; }
 
@@ -148,6 +155,7 @@ class KeptLayer {
   int32_t width_ = 0, height_ = 0, pitch_ = 0;
   int32_t blocksAcross_ = 0, blocksDown_ = 0;
   int32_t items_ = 0;
+  int64_t written_ = 0;   // pixels written by the items, each as often as written
   bool failed_ = false, built_ = false;
   // The squares that hold a blended pixel lie in this box (window pixels;
   // empty for none): most layers have none, and a mover is tested against
