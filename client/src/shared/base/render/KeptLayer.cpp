@@ -1,6 +1,7 @@
 #include "render/KeptLayer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "render/DrawItem.h"
@@ -53,7 +54,6 @@ void KeptLayer::StartBuild(int32_t width, int32_t height, int32_t pitch) {
   items_ = 0;
   written_ = 0;
   failed_ = false;
-  built_ = false;
   const size_t size = size_t(pitch_) * size_t(height_);
   pixels_.assign(size, 0);
   keys_.assign(size, kNothing);
@@ -127,8 +127,7 @@ bool KeptLayer::FinishBuild() {
       else
         Widen(&blends_, square);
     }
-  built_ = !failed_;
-  return built_;
+  return !failed_;
 }
 
 bool KeptLayer::MeetsBlend(const ScreenRect& r) const {

@@ -33,7 +33,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "render/CellItems.h"
@@ -54,8 +53,8 @@ class KeptLayer {
   static constexpr int32_t kBlock = 8;
 
   // Whether a listed item is drawn into the layer: land, and plain statics
-  // (CObj itself) that are no foliage, whose hidden answer follows the
-  // player. Everything else (mobiles, their bands, corpses, items on the
+  // (CObj itself) other than foliage (whose hidden answer follows the
+  // player). Everything else (mobiles, their bands, corpses, items on the
   // ground, effects) moves or may change without announcing it, and is
   // drawn at each frame.
   static bool Holds(const CellItems::Entry& entry);
@@ -122,8 +121,6 @@ class KeptLayer {
   // on the busy frame's world, and on the redraw benchmark's dense crowd).
   static constexpr int32_t kPayingOverdraw = 2;
   bool Pays() const { return written_ >= int64_t(kPayingOverdraw) * width_ * height_; }
-  bool Built() const { return built_; }
-  void Forget() { built_ = false; }
 
   // Whether a rectangle of the window (clipped to it) meets a blended pixel
   // (a square that holds one).
@@ -136,9 +133,6 @@ class KeptLayer {
   // Puts the layer's pixels back over the squares of `r` (clipped to the
   // window) wherever the key is larger than `s`.
   void PutBackFront(uint16_t* buffer, const ScreenRect& r, Key s) const;
-
-  // The key of a pixel of the window (tests).
-  Key KeyAt(int32_t x, int32_t y) const { return keys_[size_t(y) * size_t(pitch_) + size_t(x)]; }
 
  private:
   // Numbers the next item and gives the part of its room in the window;
@@ -156,7 +150,7 @@ class KeptLayer {
   int32_t blocksAcross_ = 0, blocksDown_ = 0;
   int32_t items_ = 0;
   int64_t written_ = 0;   // pixels written by the items, each as often as written
-  bool failed_ = false, built_ = false;
+  bool failed_ = false;
   // The squares that hold a blended pixel lie in this box (window pixels;
   // empty for none): most layers have none, and a mover is tested against
   // the box before the squares.
