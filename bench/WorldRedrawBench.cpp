@@ -38,6 +38,7 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/Effects.h"
+#include "render/KeptLayer.h"
 #include "render/Weather.h"
 #include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/EffectArtWriter.h"
@@ -410,7 +411,10 @@ constexpr int32_t kCrowdCensusFrames = 30;
 // crowd's actions end restarts them all), "update_vs_full_redraw" the step's
 // and "draw_vs_full_redraw" the rest, the redraw's: a frame whose changes
 // pass the bound is drawn whole, so that part stands against 1, the same
-// window drawn hot right after a frame that drew it.
+// window drawn hot right after a frame that drew it. "over_layer" is the
+// share of the frames that draw drawn over the kept layer of the world
+// without its movers (render/KeptLayer.h), "layer_builds" the layers built
+// while timed.
 void BM_CrowdFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   ActionList actions;
@@ -430,6 +434,7 @@ void BM_CrowdFrame(benchmark::State& state) {
     AnimatingMobiles::UpdateAll();
   }
   std::vector<double> fullThreadNs;
+  const int64_t layerFrames = KeptLayer::framesDrawn, layerBuilds = KeptLayer::builds;
   TimeFrame(
       state, width, height, census,
       [&] {
@@ -437,6 +442,9 @@ void BM_CrowdFrame(benchmark::State& state) {
         ++frames;
       },
       &fullThreadNs);
+  state.counters["over_layer"] =
+      double(KeptLayer::framesDrawn - layerFrames) / double(std::max<size_t>(times.drawing.size(), 1));
+  state.counters["layer_builds"] = double(KeptLayer::builds - layerBuilds);
   const double full = bench::Interleaved::Median(fullThreadNs);
   const double restarts = Mean(times.drawingRestarts) / full, update = Mean(times.drawingUpdate) / full;
   state.counters["mean_vs_full_redraw"] = Mean(times.drawing) / full;

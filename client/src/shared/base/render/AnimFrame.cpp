@@ -11,6 +11,7 @@
 #include "render/AnimFrameKeep.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/KeptLayer.h"
 #include "render/RunCopy.h"
 #include "render/Spans.h"
 
@@ -499,6 +500,51 @@ void DrawFigureRows(const KeptFigure& figure, int32_t firstRow, int32_t endRow, 
                           });
 }
 
+// The same where a kept layer's keys are asked (KeptLayer::figureKeys): a
+// pixel is written, or halved, only where its key is not past the figure's.
+template <bool kInside>
+void DrawFigureRowsKeyed(const KeptFigure& figure, int32_t firstRow, int32_t endRow, int32_t ax, uint16_t* line,
+                         int64_t pitch, const ScreenRect& clip) {
+  const KeptLayer::FigureKeys& k = KeptLayer::figureKeys;
+  const uint16_t* const pixels = figure.pixels.data();
+  const KeptLayer::Key after = k.after;
+  auto keysOf = [&k](const uint16_t* out) { return k.keys + (out - k.base); };
+  using Eight = uint16_t __attribute__((vector_size(16)));
+  const Eight most = Eight{} + after;
+  ForFigureSpans<kInside>(figure.copied, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
+                          [&](uint16_t* out, int32_t from, int32_t count, const KeptFigure::Span& s) {
+                            const KeptLayer::Key* keys = keysOf(out);
+                            const uint16_t* colours = pixels + s.value + from;
+                            int32_t i = 0;
+                            for (; i + 8 <= count; i += 8) {
+                              Eight key, colour, under;
+                              memcpy(&key, keys + i, sizeof key);
+                              memcpy(&colour, colours + i, sizeof colour);
+                              memcpy(&under, out + i, sizeof under);
+                              const Eight shows = Eight(key <= most);
+                              under = (colour & shows) | (under & ~shows);
+                              memcpy(out + i, &under, sizeof under);
+                            }
+                            for (; i < count; ++i) out[i] = keys[i] <= after ? colours[i] : out[i];
+                          });
+  ForFigureSpans<kInside>(figure.halved, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
+                          [&](uint16_t* out, int32_t, int32_t count, const KeptFigure::Span& s) {
+                            const KeptLayer::Key* keys = keysOf(out);
+                            for (uint32_t times = 0; times < s.value; ++times)
+                              for (int32_t i = 0; i < count; ++i)
+                                out[i] = keys[i] <= after ? uint16_t((out[i] >> 1) & 0x3DEF) : out[i];
+                          });
+}
+
+template <bool kInside>
+void DrawFigureRowsAsAsked(const KeptFigure& figure, int32_t firstRow, int32_t endRow, int32_t ax, uint16_t* line,
+                           int64_t pitch, const ScreenRect& clip) {
+  if (KeptLayer::figureKeys.keys)
+    DrawFigureRowsKeyed<kInside>(figure, firstRow, endRow, ax, line, pitch, clip);
+  else
+    DrawFigureRows<kInside>(figure, firstRow, endRow, ax, line, pitch, clip);
+}
+
 }  // namespace
 
 void DrawKeptFigure(const KeptFigure& figure, int32_t x, int32_t y, const ScreenRect& clip) {
@@ -509,8 +555,8 @@ void DrawKeptFigure(const KeptFigure& figure, int32_t x, int32_t y, const Screen
   if (firstRow >= endRow || ax + figure.right <= clip.left || ax + figure.left >= clip.right) return;
   const int64_t pitch = g_Screen.gameAreaWidth;
   if (ax + figure.left >= clip.left && ax + figure.right <= clip.right)
-    return DrawFigureRows<true>(figure, firstRow, endRow, ax, g_DrawingBase + int64_t(ay + firstRow) * pitch + ax,
-                                pitch, clip);
+    return DrawFigureRowsAsAsked<true>(figure, firstRow, endRow, ax,
+                                       g_DrawingBase + int64_t(ay + firstRow) * pitch + ax, pitch, clip);
   // Only the rows where a span meets the bands of the columns cut.
   constexpr int32_t kBand = KeptFigure::kColumnBand;
   const int32_t from = std::max(clip.left - ax, figure.left) - figure.left;
@@ -523,8 +569,8 @@ void DrawKeptFigure(const KeptFigure& figure, int32_t x, int32_t y, const Screen
   firstRow = std::max(firstRow, figure.firstRow + bandFirst);
   endRow = std::min(endRow, figure.firstRow + bandEnd);
   if (firstRow >= endRow) return;
-  DrawFigureRows<false>(figure, firstRow, endRow, ax, g_DrawingBase + int64_t(ay + firstRow) * pitch + ax, pitch,
-                        clip);
+  DrawFigureRowsAsAsked<false>(figure, firstRow, endRow, ax, g_DrawingBase + int64_t(ay + firstRow) * pitch + ax,
+                               pitch, clip);
 }
 
 namespace {

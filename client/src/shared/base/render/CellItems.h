@@ -83,6 +83,10 @@ class CellItems {
     return std::max(changedAt_[size_t(cell)], allChangedAt_);
   }
 
+  // Whether the cell's list is the one Of last listed: nothing linked into
+  // it or taken out since.
+  static bool Listed(int32_t row, int32_t column) { return fresh_[size_t(row * kDrawTableSize + column)]; }
+
   // The items of the cell (row and column of the table, each 0-63).
   static const std::vector<Entry>& Of(int32_t row, int32_t column) {
     const size_t cell = size_t(row * kDrawTableSize + column);

@@ -24,6 +24,7 @@
 #include "render/CellBuckets.h"
 #include "render/CellItems.h"
 #include "render/DrawView.h"
+#include "render/KeptLayer.h"
 #include "render/LandTile.h"
 #include "render/SeatedMobiles.h"
 #include "render/WorldPick.h"
@@ -83,6 +84,7 @@ class DrawItemWatch {
 // Takes an item out of a cell list without dirtying it.
 void DetachFromCell(CDrawItem*& head, CDrawItem* item) {
   CellItems::Changed(item->linkedCell);
+  KeptLayer::NoteLink(item);
   if (item->nextDraw) item->nextDraw->prevDraw = item->prevDraw;
   if (item->prevDraw)
     item->prevDraw->nextDraw = item->nextDraw;
@@ -173,6 +175,7 @@ bool CDrawItem::CanRelease() { return true; }
 
 void CDrawItem::InvalidateRect(CDrawItem* item) {
   if (!item || IsFreedBlock(item) || !item->inDrawList) return;
+  KeptLayer::NoteChanged(item);
   DirtyRect(ScreenRect{item->left - DrawView::offsetX, item->top - DrawView::offsetY,
                        item->right - DrawView::offsetX, item->bottom - DrawView::offsetY});
 }
@@ -229,6 +232,7 @@ void CDrawItem::LinkIntoCell(int32_t column, int32_t row) {
   InsertAfter(head, prev, this);
   linkedCell = CellIndex(column + shift, row - shift);
   CellItems::Changed(linkedCell, band);
+  KeptLayer::NoteLink(this);
   inDrawList = 1;
   ComputeRect();
   DrawMapThingie::GrowCellBounds(column + shift, row - shift, Rect());
@@ -249,6 +253,7 @@ void CDrawItem::LinkAtShiftedCell(int32_t column, int32_t row, int32_t* outColum
   InsertAfter(head, prev, this);
   linkedCell = CellIndex(column, row);
   CellItems::Changed(linkedCell);
+  KeptLayer::NoteLink(this);
   DrawMapThingie::NoteLinked(this, column, row);
   DrawMapThingie::GrowCellBounds(column, row, Rect());
   DirtyIfShown();
@@ -257,6 +262,7 @@ void CDrawItem::LinkAtShiftedCell(int32_t column, int32_t row, int32_t* outColum
 void CDrawItem::RemoveFromCell(int32_t column, int32_t row, const char* warning) {
   DirtyIfShown();
   CellItems::Changed(linkedCell, IsBigMobComponent());
+  KeptLayer::NoteLink(this);
   if (nextDraw) nextDraw->prevDraw = prevDraw;
   if (prevDraw) {
     prevDraw->nextDraw = nextDraw;
@@ -318,6 +324,7 @@ void DrawMapThingie::Clear() {
   linkedBounds = kNoBounds;
   CellBuckets::Forget();
   CellItems::ForgetAll();
+  KeptLayer::NoteCleared();
   maskedCornerX = maskedCornerY = 0;
   cornerX = cornerY = -128;
 }

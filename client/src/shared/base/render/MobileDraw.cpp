@@ -29,6 +29,7 @@
 #include "render/CircleOfTransparency.h"
 #include "render/DrawView.h"
 #include "render/Effects.h"
+#include "render/KeptLayer.h"
 #include "render/MobileDrawServices.h"
 #include "render/MobileDraw_local.h"
 #include "render/ObjectDraw.h"
@@ -1120,6 +1121,7 @@ void DrawFromPlan(DrawPlan& plan, const MobileAnchor& a, const ScreenRect& clip)
     DrawKeptFigure(*figure, a.x, a.y, clip);
     return;
   }
+  ++KeptLayer::unkeyedDraws;
   TakeShownFrames(&plan);
   for (int32_t i = 0; i < plan.count; ++i) {
     const DrawPlan::Op& op = plan.ops[i];
@@ -1171,6 +1173,7 @@ void CMobile::DrawClip(const ScreenRect* clip) {
   const int32_t body = DrawnBody(this);
   if (!clip || body >= kNoDrawBody || notInWorld) return;
   if (IsSeatedOnChair(this)) {
+    ++KeptLayer::unkeyedDraws;
     DrawSeated(this, *clip);
     DrawAttachedEffects(this, *clip);
     return;
@@ -1184,9 +1187,11 @@ void CMobile::DrawClip(const ScreenRect* clip) {
                                     MapManager::view.cutOff, MapManager::view.cutOffZ};
     DrawFromPlan(*plan, a, ClipToBaseLine(*clip, baseLine, plan->bands));
   } else {
+    ++KeptLayer::unkeyedDraws;
     const DrawNow now{IsMirroredDirection(direction), a, ClipToBaseLine(*clip, baseLine, DrawsInBands(this))};
     MakePlan(this, body, HuesOf(this), &now);
   }
+  if (attachedEffects) ++KeptLayer::unkeyedDraws;
   DrawAttachedEffects(this, *clip);
 }
 

@@ -1,0 +1,201 @@
+// A crowd's frames drawn over the kept layer of the world without its
+// movers (render/KeptLayer.h) against full redraws of the same state: every
+// frame the same picture, while the crowd loops its actions among dense
+// statics, some riding, two to a tile, in front of and behind walls, and
+// while statics come, go and change, a person walks up to a translucent
+// static, the view scrolls, night falls and a candle is lit.
+#include <algorithm>
+#include <vector>
+
+#include "app/KOCfg.h"
+#include "render/AnimatingMobiles.h"
+#include "render/DrawItem.h"
+#include "render/DrawManager.h"
+#include "render/DrawView.h"
+#include "render/KeptLayer.h"
+#include "render/ObjectDraw.h"
+#include "render/RenderTestSupport.h"
+#include "tests/render/WorldPictureSupport.h"
+#include "tools/datakit/MobileAnimWriter.h"
+#include "tools/datakit/WorldKit.h"
+#include "world/Mobile.h"
+#include "world/MovementServices.h"
+#include "world/ObjectPools.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+struct ActionList : MovementServices {
+  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
+  bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
+};
+
+class KeptLayerPictureTest : public picturetest::PictureSuite<true> {
+ protected:
+  void SetUp() override { MovementServicesSlot::Set(&actions_); }
+  void TearDown() override {
+    AnimatingMobiles::Clear();
+    WorldLists::globalLightLevel = 0;
+    g_Config.coloredLighting = 0;
+    MovementServicesSlot::Set(nullptr);
+  }
+
+  ActionList actions_;
+};
+
+// What a frame of the run changes before the crowd steps.
+enum class Change {
+  kNothing,
+  kStaticAdded,     // a wall in front of a person
+  kStaticChanged,   // the wall hued, its change announced
+  kStaticRemoved,
+  kToTheGlass,      // a person steps in front of the translucent static
+  kFromTheGlass,
+  kScroll,          // the view moves a tile's width
+  kNightfall,
+  kCandle,
+  kColouredLight,
+};
+
+struct FrameChange {
+  int32_t frame;
+  Change change;
+};
+
+constexpr FrameChange kChanges[] = {
+    {10, Change::kStaticAdded},  {16, Change::kStaticChanged}, {22, Change::kStaticRemoved},
+    {28, Change::kToTheGlass},   {31, Change::kFromTheGlass},  {36, Change::kScroll},
+    {46, Change::kNightfall},    {54, Change::kCandle},        {62, Change::kColouredLight},
+};
+constexpr int32_t kFrames = 72;
+
+Change ChangeAt(int32_t frame) {
+  for (const FrameChange& c : kChanges)
+    if (c.frame == frame) return c.change;
+  return Change::kNothing;
+}
+
+// Where the pixels of two pictures differ, for a reader of a failure.
+std::string Differences(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int32_t width) {
+  ScreenRect d{INT32_MAX, INT32_MAX, -1, -1};
+  int32_t count = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) {
+      ++count;
+      const int32_t x = int32_t(i) % width, y = int32_t(i) / width;
+      d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+      d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+    }
+  return std::to_string(count) + " pixels in {" + std::to_string(d.left) + "," + std::to_string(d.top) + "," +
+         std::to_string(d.right) + "," + std::to_string(d.bottom) + "}";
+}
+
+TEST_F(KeptLayerPictureTest, CrowdFramesOverTheLayerMatchFullRedraws) {
+  AnimatingMobiles::Clear();
+  // The town with its showcase.
+  const datakit::WorldScene& scene = datakit::kWorldScenes[0];
+  datakit::DrawWorldPicture(scene, 640, 480);
+  CPlayerMobile* player = WorldLists::player;
+  const int16_t px = player->x, py = player->y;
+  // The showcase's translucent static, moved away from the player to the
+  // east, where only the person sent to it meets its pixels.
+  CObj* glass = nullptr;
+  for (const auto& rowHeads : DrawMapThingie::table)
+    for (CDrawItem* head : rowHeads)
+      for (CDrawItem* item = head; item; item = item->nextDraw)
+        if (CellItems::DrawsAsObject(item) && (static_cast<CObj*>(item)->drawFlags & int32_t(kDrawModeTranslucent)))
+          glass = static_cast<CObj*>(item);
+  ASSERT_NE(glass, nullptr);
+  const int16_t glassX = int16_t(px + 6), glassY = int16_t(py - 4);
+  glass->MoveTo(glassX, glassY, 0);
+  // A crowd west and south of the player, away from the translucent static:
+  // every third one riding, the last four on the tiles of the first four.
+  std::vector<CMobile*> crowd;
+  for (uint32_t i = 0; i < 40; ++i) {
+    const int32_t at = int32_t(i < 36 ? i : i - 36);
+    const int16_t x = int16_t(px - 9 + at % 9), y = int16_t(py + 1 + at / 9);
+    CMobile* m = datakit::NewCloakedPerson(0x3600 + i, 0x40003600 + 2 * i, uint8_t(i % 8), x, y);
+    if (i % 3 == 1) datakit::Wear(m, 0x40003601 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+    crowd.push_back(m);
+  }
+  // Two to four statics on every tile around (the layer pays where statics
+  // stand dense): one at the people's own height (linked before them: its
+  // key is the one a person is drawn after), others higher (linked after
+  // them: the next keys), and walls here and there.
+  int32_t n = 0;
+  for (int32_t y = py - 12; y <= py + 12; ++y)
+    for (int32_t x = px - 12; x <= px + 12; ++x) {
+      if ((x == px && y == py) || (x == glassX && y == glassY)) continue;
+      for (int32_t k = 0; k < 2 + (x * 7 + y * 3) % 3; ++k, ++n)
+        if (CObj* obj = NewStaticObj(uint16_t(n % 16))) obj->PlaceAt(int16_t(x), int16_t(y), int16_t(k * 3));
+      if (n % 7 == 3)
+        if (CObj* wall = NewStaticObj(datakit::kKitWall)) wall->PlaceAt(int16_t(x), int16_t(y), 0);
+    }
+  datakit::RedrawWorldPicture(640, 480);
+
+  CObj* added = nullptr;
+  CMobile* walker = crowd[35];
+  const int16_t walkerX = walker->x, walkerY = walker->y;
+  int32_t overLayer = 0;
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    const Change change = ChangeAt(frame);
+    switch (change) {
+      case Change::kNothing: break;
+      case Change::kStaticAdded:
+        added = NewStaticObj(datakit::kKitWall);
+        added->PlaceAt(int16_t(crowd[5]->x + 1), int16_t(crowd[5]->y + 1), 0);
+        break;
+      case Change::kStaticChanged:
+        added->effectiveHue = 33;
+        CDrawItem::InvalidateRect(added);
+        break;
+      case Change::kStaticRemoved: added->Release(); break;
+      case Change::kToTheGlass: walker->MoveTo(glassX, int16_t(glassY + 1), 0); break;
+      case Change::kFromTheGlass: walker->MoveTo(walkerX, walkerY, 0); break;
+      case Change::kScroll:
+        DrawView::offsetX -= 44;
+        DrawManager::ScrollView(44, 0);
+        break;
+      // A change of light is announced as the environment's packets do:
+      // the layer, drawn unlit, holds.
+      case Change::kNightfall:
+        WorldLists::globalLightLevel = 20;
+        DrawManager::RequestFullRedraw();
+        break;
+      case Change::kCandle:
+        if (CObj* candle = NewStaticObj(datakit::kKitCandle)) candle->PlaceAt(int16_t(px - 4), int16_t(py + 2), 12);
+        break;
+      case Change::kColouredLight:
+        g_Config.coloredLighting = 1;
+        DrawManager::RequestFullRedraw();
+        break;
+    }
+    for (size_t i = 0; i < crowd.size(); ++i)
+      if (!crowd[i]->actionPlaying) crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 2), 1, 0, 0);
+    // Stepped until the steps in sight bind the frame to be drawn whole.
+    for (int32_t step = 0; step < 8 && !DrawManager::CheaperAsFullRedraw(); ++step) AnimatingMobiles::UpdateAll();
+    const int64_t before = KeptLayer::framesDrawn;
+    DrawManager::RedrawDirtyRects();
+    const bool layered = KeptLayer::framesDrawn != before;
+    overLayer += layered ? 1 : 0;
+    const std::vector<uint16_t> frameDrawn = rendertest::RedrawTest::Picture();
+    const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+    ASSERT_TRUE(frameDrawn == full.pixels) << "frame " << frame << (layered ? " over the layer" : " drawn whole")
+                                           << ": " << Differences(frameDrawn, full.pixels, 640);
+    // A person over the translucent static's pixels: its blend would have
+    // taken the person's, so the frame is drawn the old way.
+    // Any change of a static, and a scroll, makes the layer again, not
+    // before the view held still for a frame.
+    const bool oldWay = change == Change::kToTheGlass || change == Change::kStaticAdded ||
+                        change == Change::kStaticChanged || change == Change::kStaticRemoved ||
+                        change == Change::kScroll || change == Change::kCandle;
+    if (oldWay) {
+      EXPECT_FALSE(layered) << "frame " << frame;
+    }
+  }
+  // Most frames, lit or not, were drawn over a layer.
+  EXPECT_GT(overLayer, kFrames / 2);
+  AnimatingMobiles::Clear();
+}
+
+}  // namespace
