@@ -508,7 +508,9 @@ void DrawFigureRowsKeyed(const KeptFigure& figure, int32_t firstRow, int32_t end
   const KeptLayer::FigureKeys& k = KeptLayer::figureKeys;
   const uint16_t* const pixels = figure.pixels.data();
   const KeptLayer::Key after = k.after;
-  auto keysOf = [&k](const uint16_t* out) { return k.keys + (out - k.base); };
+  const KeptLayer::Key* const keys = k.keys;
+  const uint16_t* const base = k.base;
+  auto keysOf = [keys, base](const uint16_t* out) { return keys + (out - base); };
   using Eight = uint16_t __attribute__((vector_size(16)));
   const Eight most = Eight{} + after;
   ForFigureSpans<kInside>(figure.copied, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
