@@ -958,11 +958,8 @@ bool Present(const Frame& frame) {
       rects.push_back(area);
       sent += int64_t(area.w) * area.h;
     }
-    // Small areas (the rain's drops) go to the window system in the request
-    // itself, with no wait for its answer; larger ones through SDL's update,
-    // which lets the server read them from the surface's shared memory: a
-    // whole window (a walking frame) copied through the socket costs the
-    // client about four times as much.
+    // Larger areas (a walking frame changes the whole window) cost the
+    // client about a quarter through shared memory.
     if ((sent > kPutPixels || !PutSurfaceRects(target, rects.data(), int(rects.size()))) &&
         SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) {
       g_surfaceLost = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/AnimatingMobiles.h"
+#include "support/EffectServices.h"
 #include "world/DeathLinks.h"
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
@@ -15,11 +16,6 @@
 namespace {
 
 using test::WorldTest;
-
-struct ListServices : MovementServices {
-  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
-  bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
-};
 
 class ActionTest : public WorldTest {
  protected:
@@ -60,7 +56,7 @@ class ActionTest : public WorldTest {
     return m;
   }
 
-  ListServices services_;
+  test::AnimationListServices services_;
 };
 
 TEST_F(ActionTest, ForwardsOnceEachFrameTwoSteps) {

@@ -15,6 +15,7 @@
 #include "render/KeptLayer.h"
 #include "render/ObjectDraw.h"
 #include "render/RenderTestSupport.h"
+#include "support/EffectServices.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
@@ -24,11 +25,6 @@
 #include "world/WorldLists.h"
 
 namespace {
-
-struct ActionList : MovementServices {
-  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
-  bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
-};
 
 class KeptLayerPictureTest : public picturetest::PictureSuite<true> {
  protected:
@@ -40,7 +36,7 @@ class KeptLayerPictureTest : public picturetest::PictureSuite<true> {
     MovementServicesSlot::Set(nullptr);
   }
 
-  ActionList actions_;
+  test::AnimationListServices actions_;
 };
 
 // What a frame of the run changes before the crowd steps.

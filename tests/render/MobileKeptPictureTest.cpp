@@ -8,6 +8,7 @@
 #include "render/AnimatingMobiles.h"
 #include "render/DrawManager.h"
 #include "render/RenderTestSupport.h"
+#include "support/EffectServices.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
@@ -16,11 +17,6 @@
 #include "world/WorldLists.h"
 
 namespace {
-
-struct ActionList : MovementServices {
-  void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
-  bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
-};
 
 class MobileKeptPictureTest : public picturetest::PictureSuite<true> {
  protected:
@@ -57,7 +53,7 @@ class MobileKeptPictureTest : public picturetest::PictureSuite<true> {
     return frames;
   }
 
-  ActionList actions_;
+  test::AnimationListServices actions_;
 };
 
 TEST_F(MobileKeptPictureTest, KeptFramesDrawWhatTheirBytesDraw) {

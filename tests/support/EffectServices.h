@@ -19,9 +19,13 @@ struct WithEffects : Base {
   void StopAction(CMobile* m) override { AnimatingMobiles::Stop(m, 0); }
 };
 
-struct EffectMovementServices : MovementServices {
+// Actions start and stop on the animation list, as in the client.
+struct AnimationListServices : MovementServices {
   void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
+};
+
+struct EffectMovementServices : AnimationListServices {
   bool RecordAction(CMobile* m, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
                     int32_t backwards, int32_t repeat) override {
     return ::RecordAction(m, action, frames, delay, repeatCount, backwards, repeat);

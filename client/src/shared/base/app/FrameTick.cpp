@@ -25,9 +25,13 @@ constexpr uint32_t kClockStepMs = 1000;
 constexpr uint32_t kWorldStepMs = 76;
 constexpr int64_t kKeepAliveSeconds = 61;
 
+// The frames' millisecond clock at a calendar time: counted from the
+// file-time epoch, wrapping.
+uint32_t FrameClockAt(int64_t calendarMs) { return uint32_t(uint64_t(calendarMs + kFileTimeEpochMs)); }
+
 void ReadFrameClock() {
   int64_t ms = plat::CalendarMilliseconds();
-  g_FrameMilliseconds = uint32_t(uint64_t(ms + kFileTimeEpochMs));
+  g_FrameMilliseconds = FrameClockAt(ms);
   g_FrameSeconds = ms / 1000;
 }
 
@@ -66,7 +70,7 @@ bool FrameRunsOnlyWindowStepsIn(uint32_t ahead) {
   // due that much later counts as due.
   constexpr uint32_t kLateMs = 10;
   if (AskHook(g_ManagerHooks.moviePlaying, false)) return false;
-  const uint32_t at = uint32_t(uint64_t(plat::CalendarMilliseconds() + kFileTimeEpochMs)) + ahead + kLateMs;
+  const uint32_t at = FrameClockAt(plat::CalendarMilliseconds()) + ahead + kLateMs;
   return at - g_FrameSchedule.lastWorld < kWorldStepMs && at - g_FrameSchedule.lastClock < kClockStepMs;
 }
 

@@ -113,6 +113,10 @@ bool KeptLayer::FinishBuild() {
     failed_ = std::any_of(row, row + width_, [](uint16_t p) { return p != kFillA; }) ||
               std::any_of(keys, keys + width_, [](Key k) { return k == kNothing; });
   }
+  // The scratch pictures serve the build only: a window's worth of memory
+  // each, given back while the layer is kept.
+  std::vector<uint16_t>().swap(scratch_);
+  std::vector<uint16_t>().swap(first_);
   blockMost_.assign(size_t(blocksAcross_) * size_t(blocksDown_), kNothing);
   blends_ = ScreenRect{};
   for (int32_t y = 0; y < height_; ++y)

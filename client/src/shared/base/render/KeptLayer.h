@@ -158,7 +158,7 @@ class KeptLayer {
   std::vector<uint16_t> pixels_;
   std::vector<Key> keys_;
   std::vector<Key> blockMost_;
-  std::vector<uint16_t> scratch_, first_;
+  std::vector<uint16_t> scratch_, first_;   // while a build runs
 };
 
 inline KeptLayer::FigureKeys KeptLayer::figureKeys;
