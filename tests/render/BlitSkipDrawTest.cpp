@@ -309,6 +309,65 @@ TEST(BlitSkipDraw, ANarrowClipCopiesTheKeptRowsWithEitherMovesAsTheWalkOverTheBy
   MaskedMovesChoice() = masked;
 }
 
+TEST(BlitSkipDraw, TheCopyUnderWrittenPixelsWritesOnlyTheRowsPixelsNothingInFrontWrote) {
+  // A walking step's upright strip copies art of one run a row front to
+  // back into a window of up to 16 columns, each row's pixels only where no
+  // art in front wrote (a bit per column of the row), then marks them
+  // written. Rows of runs cut on either side of the window, past it, empty,
+  // and row ranges of every start and length, over written bits of several
+  // patterns: what is copied and what is marked must be what the rule says,
+  // row by row, and nothing outside the window's rows and columns is
+  // touched.
+  if (!HasMaskedMoves()) GTEST_SKIP() << "no masked moves here";
+  constexpr int32_t kArtWidth = 24, kArtRows = 23;
+  std::vector<std::vector<uint16_t>> artRows;
+  for (int32_t r = 0; r < kArtRows; ++r) {
+    const int32_t start = (r * 7) % 13, count = r % 5 == 3 ? 0 : std::min(1 + (r * 5) % 17, kArtWidth - start);
+    std::vector<uint16_t> row = {uint16_t(start), uint16_t(count)};
+    for (int32_t c = 0; c < count; ++c) row.push_back(uint16_t(0x100 * (r + 1) + start + c));
+    row.insert(row.end(), {0, 0});
+    artRows.push_back(count ? row : std::vector<uint16_t>{0, 0});
+  }
+  const std::vector<uint8_t> bytes = Image(kArtWidth, artRows);
+  SkipImage art = View(bytes);
+  art.CheckRuns();
+  ASSERT_NE(art.rowRuns, nullptr);
+  const SkipRowRun* rows = art.rowRuns;
+  auto pixelOf = [&](int32_t r, int32_t column) {
+    uint16_t pixel = 0;
+    memcpy(&pixel, art.data + rows[r].offset + 2 * size_t(column - rows[r].start), 2);
+    return pixel;
+  };
+  const uint16_t kPatterns[] = {0x0000, 0xFFFF, 0x5A5A, 0x00F0, 0x8001};
+  for (int32_t width : {1, 5, 8, 16})
+    for (int32_t columnOffset : {-30, -12, -5, 0, 3, 9, 15, 30})
+      for (int32_t first = 0; first < kArtRows; first += 3)
+        for (int32_t last = first; last <= kArtRows; ++last)
+          for (size_t pattern = 0; pattern < std::size(kPatterns); ++pattern) {
+            std::vector<uint16_t> written(kArtRows), expectWritten(kArtRows);
+            for (int32_t r = 0; r < kArtRows; ++r)
+              written[size_t(r)] = uint16_t((kPatterns[pattern] >> (r % 4)) & ((1u << width) - 1u));
+            Target target(width, kArtRows), expect(width, kArtRows);
+            expectWritten = written;
+            for (int32_t r = first; r < last; ++r) {
+              const int32_t from = std::max(rows[r].start + columnOffset, 0);
+              const int32_t until = std::min(rows[r].start + rows[r].count + columnOffset, width);
+              for (int32_t x = from; x < until; ++x) {
+                if (!(expectWritten[size_t(r)] >> x & 1))
+                  expect.pixels[size_t(r) * size_t(expect.pitch) + size_t(x) + 1] = pixelOf(r, x - columnOffset);
+                expectWritten[size_t(r)] = uint16_t(expectWritten[size_t(r)] | 1u << x);
+              }
+            }
+            CopyRowRunsUnderWritten(rows, art.data, first, last, columnOffset, width,
+                                    target.pixels.data() + size_t(first) * size_t(target.pitch) + 1, target.pitch,
+                                    written.data() + first);
+            ASSERT_EQ(target.pixels, expect.pixels) << "width " << width << ", offset " << columnOffset << ", rows "
+                                                    << first << "-" << last << ", pattern " << pattern;
+            ASSERT_EQ(written, expectWritten) << "width " << width << ", offset " << columnOffset << ", rows "
+                                              << first << "-" << last << ", pattern " << pattern;
+          }
+}
+
 TEST(BlitSkipDraw, KeptRowsAreNotUsedOnceTheDataChanged) {
   // The art at an address may be other art once the data caches changed:
   // an image still pointing at the rows kept before draws from its bytes.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -264,10 +265,49 @@ KO_MASKED_MOVES void CopyRowRunsMasked(const SkipImage& image, int32_t rt, int32
 #endif
 
 #if defined(__x86_64__)
+// A row's entry read as one 64-bit value: start | count << 16 | offset << 32.
+static_assert(sizeof(SkipRowRun) == 8 && offsetof(SkipRowRun, start) == 0 && offsetof(SkipRowRun, count) == 2 &&
+              offsetof(SkipRowRun, offset) == 4);
+
 KO_MASKED_MOVES void CopyRowRunsUnderWrittenMasked(const SkipRowRun* rows, const uint8_t* data, int32_t first,
                                                   int32_t last, int32_t columnOffset, int32_t width, uint16_t* to,
                                                   int32_t pitch, uint16_t* written) {
-  for (const SkipRowRun *e = rows + first, *end = rows + last; e < end; ++e, to += pitch, ++written) {
+  const SkipRowRun* e = rows + first;
+  const SkipRowRun* const end = rows + last;
+  // Four rows at a time: their columns, their bits and where their pixels
+  // lie are worked out side by side, then each row is one masked move. A
+  // walking step's upright strip copies some thousands of rows, and working
+  // them out one by one took more than the moves (the redraw benchmark's
+  // walking frame came out about 5 % faster this way).
+  const __m256i offset = _mm256_set1_epi64x(columnOffset), right = _mm256_set1_epi64x(width);
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), low16 = _mm256_set1_epi64x(0xFFFF);
+  const __m256i base = _mm256_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(data)));
+  for (; end - e >= 4; e += 4, written += 4) {
+    __m256i entries;
+    memcpy(&entries, e, sizeof entries);
+    const __m256i from = _mm256_add_epi64(_mm256_and_si256(entries, low16), offset);
+    const __m256i until = _mm256_add_epi64(from, _mm256_and_si256(_mm256_srli_epi64(entries, 16), low16));
+    const __m256i lo = _mm256_min_epi64(_mm256_max_epi64(from, zero), right);
+    const __m256i hi = _mm256_min_epi64(_mm256_max_epi64(until, zero), right);
+    const __m256i run = _mm256_andnot_si256(_mm256_sub_epi64(_mm256_sllv_epi64(one, lo), one),
+                                            _mm256_sub_epi64(_mm256_sllv_epi64(one, hi), one));
+    uint64_t heldBits;
+    memcpy(&heldBits, written, sizeof heldBits);
+    const __m256i held = _mm256_cvtepu16_epi64(_mm_cvtsi64_si128(int64_t(heldBits)));
+    const uint64_t nowHeld = uint64_t(_mm_cvtsi128_si64(_mm256_maskz_cvtepi64_epi16(0xF, _mm256_or_si256(held, run))));
+    memcpy(written, &nowHeld, sizeof nowHeld);
+    const __m256i source =
+        _mm256_sub_epi64(_mm256_add_epi64(base, _mm256_srli_epi64(entries, 32)), _mm256_add_epi64(from, from));
+    alignas(32) uint64_t open[4], at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(open), _mm256_andnot_si256(held, run));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), source);
+    for (int32_t i = 0; i < 4; ++i, to += pitch) {
+      const __mmask16 keep = __mmask16(open[i]);
+      const __m256i pixels = _mm256_maskz_loadu_epi16(keep, reinterpret_cast<const void*>(at[i]));
+      _mm256_mask_storeu_epi16(to, keep, pixels);
+    }
+  }
+  for (; e < end; ++e, to += pitch, ++written) {
     const int64_t from = int64_t(e->start) + columnOffset;
     CopyWindowUnderWritten(to, reinterpret_cast<uintptr_t>(data) + e->offset - 2 * uintptr_t(from), from,
                            from + e->count, width, written);
