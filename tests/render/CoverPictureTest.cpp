@@ -8,6 +8,7 @@
 // are those of the creatures' picture test.)
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "render/RenderTestSupport.h"
 #include "render/SkipDraw.h"
 #include "tests/render/WorldPictureSupport.h"
+#include "tools/datakit/MobileAnimWriter.h"
+#include "tools/datakit/WorldPicture.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
@@ -65,6 +68,26 @@ void TakeOutLand(int32_t cx, int32_t cy) {
   for (CDrawItem* item : land) item->RemoveFromDrawList();
 }
 
+// Scrolls the view by a walking step and draws its strips; then the
+// bounds of the pixels that differ from a whole redraw's ("" for none).
+std::string WalkAgainstWholeRedraw(int32_t dx, int32_t dy) {
+  DrawView::offsetX -= dx;
+  DrawView::offsetY -= dy;
+  DrawManager::ScrollView(dx, dy);
+  DrawManager::RedrawDirtyRects();
+  const std::vector<uint16_t> walked = rendertest::RedrawTest::Picture();
+  const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+  ScreenRect diff{640, 480, -1, -1};
+  for (int32_t i = 0; i < 640 * 480; ++i)
+    if (walked[size_t(i)] != full.pixels[size_t(i)]) {
+      diff.left = std::min(diff.left, i % 640), diff.right = std::max(diff.right, i % 640);
+      diff.top = std::min(diff.top, i / 640), diff.bottom = std::max(diff.bottom, i / 640);
+    }
+  if (diff.right == -1) return "";
+  return "step " + std::to_string(dx) + "," + std::to_string(dy) + ": pixels differ in {" + std::to_string(diff.left) +
+         "," + std::to_string(diff.top) + "," + std::to_string(diff.right) + "," + std::to_string(diff.bottom) + "}";
+}
+
 TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
   struct Light {
     int32_t level;
@@ -92,22 +115,75 @@ TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
         m->MoveTo(int16_t(m->x + plat::Random() % 3 - 1), int16_t(m->y + plat::Random() % 3 - 1), 0);
       }
       const int32_t dx = int32_t(plat::Random() % 33) - 16, dy = int32_t(plat::Random() % 25) - 12;
-      DrawView::offsetX -= dx;
-      DrawView::offsetY -= dy;
-      DrawManager::ScrollView(dx, dy);
-      DrawManager::RedrawDirtyRects();
-      const std::vector<uint16_t> walked = rendertest::RedrawTest::Picture();
-      const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
-      ScreenRect diff{640, 480, -1, -1};
-      for (int32_t i = 0; i < 640 * 480; ++i)
-        if (walked[size_t(i)] != full.pixels[size_t(i)]) {
-          diff.left = std::min(diff.left, i % 640), diff.right = std::max(diff.right, i % 640);
-          diff.top = std::min(diff.top, i / 640), diff.bottom = std::max(diff.bottom, i / 640);
-        }
-      ASSERT_EQ(diff.right, -1) << "light " << light.level << "/" << light.coloured << (light.holes ? ", holes" : "")
-                                << ", frame " << frame
-                                << ", step " << dx << "," << dy << ": pixels differ in {" << diff.left << ","
-                                << diff.top << "," << diff.right << "," << diff.bottom << "}";
+      ASSERT_EQ(WalkAgainstWholeRedraw(dx, dy), "")
+          << "light " << light.level << "/" << light.coloured << (light.holes ? ", holes" : "") << ", frame " << frame;
+    }
+  }
+}
+
+// The people of an upright strip are drawn after its land and statics, each
+// only where nothing in front of it wrote. A crowd stands among the
+// statics, one tile in five, every other one riding (a rider is drawn in
+// bands, each in its own cell's turn); the view walks back and forth by a
+// step (the people's figures kept), then by steps of every size while
+// people step, then brings newcomers into view.
+TEST_F(CoverPictureTest, PeopleInWalkingStripsMatchAWholeRedraw) {
+  struct Light {
+    int32_t level;
+    int32_t coloured;
+  };
+  const Light lights[] = {{0, 0}, {20, 0}, {20, 1}};
+  for (const Light& light : lights) {
+    const datakit::WorldScene& scene = datakit::kWorldScenes[4];
+    datakit::DrawWorldPicture(scene, 640, 480);
+    Crowd(scene.x, scene.y);
+    std::vector<CMobile*> people;
+    uint32_t serial = 0x3800;
+    auto place = [&](int32_t x, int32_t y) {
+      CMobile* m = datakit::NewCloakedPerson(serial, 0x40000000 | (serial << 1), uint8_t(serial % 8), x, y);
+      if (serial % 2 == 1)
+        datakit::Wear(m, 0x40000001 | (serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+      people.push_back(m);
+      ++serial;
+    };
+    for (int32_t y = scene.y - 12; y <= scene.y + 12; ++y)
+      for (int32_t x = scene.x - 12; x <= scene.x + 12; ++x)
+        if ((x * 3 + y * 7) % 5 == 0 && (std::abs(x - scene.x) > 1 || std::abs(y - scene.y) > 1)) place(x, y);
+    WorldLists::globalLightLevel = light.level;
+    g_Config.coloredLighting = light.coloured;
+    datakit::RedrawWorldPicture(640, 480);
+    plat::SeedRandom(uint32_t(20261215 + light.level + light.coloured));
+    int32_t direction = 1;
+    for (int frame = 0; frame < 40; ++frame) {
+      int32_t dx = 8 * direction, dy = 6 * direction;
+      direction = -direction;
+      if (frame >= 16) {
+        dx = int32_t(plat::Random() % 33) - 16;
+        dy = int32_t(plat::Random() % 25) - 12;
+      }
+      if (frame % 5 == 2) {
+        // A step, in front of or behind the statics.
+        CMobile* m = people[plat::Random() % people.size()];
+        m->MoveTo(int16_t(m->x + plat::Random() % 3 - 1), int16_t(m->y + plat::Random() % 3 - 1), 0);
+      }
+      ASSERT_EQ(WalkAgainstWholeRedraw(dx, dy), "") << "light " << light.level << "/" << light.coloured << ", frame "
+                                                    << frame;
+    }
+    // Someone new just past the left edge, among statics in front of it,
+    // brought into view by upright strips: its middle some 90 pixels left
+    // of the window (measured from the first person), near the centre's
+    // row. A tile lies 22 pixels right on screen for each step of x - y,
+    // 22 pixels down for each of x + y.
+    const CMobile* first = people.front();
+    const int32_t firstMiddle = (first->Rect().left + first->Rect().right) / 2;
+    for (int32_t k = 0; k < 3; ++k) {
+      ASSERT_EQ(WalkAgainstWholeRedraw(-64, 0), "");
+      const int32_t across = (first->x - scene.x) - (first->y - scene.y) + (DrawView::offsetX - 90 - firstMiddle) / 22;
+      const int32_t y = (2 * k + (across & 1) - across) / 2;
+      place(scene.x + y + across, scene.y + y);
+      for (int32_t step = 0; step < 8; ++step)
+        ASSERT_EQ(WalkAgainstWholeRedraw(8, 0), "") << "light " << light.level << "/" << light.coloured
+                                                    << ", newcomer " << k << ", step " << step;
     }
   }
 }

@@ -144,6 +144,20 @@ uint64_t KeptFigureGeneration();
 // what drawing its parts there draws.
 void DrawKeptFigure(const KeptFigure& figure, int32_t x, int32_t y, const ScreenRect& clip);
 
+// While `rows` is set (the people of a walking step's upright strip, drawn
+// after the land and statics of the strip went front to back): a kept
+// figure writes, or halves, only the pixels whose bit is clear in their
+// row's entry, the pixels drawn in front of it. Bit i of rows[y - top] is
+// column left + i (the strip is at most 16 columns wide) of game-window row
+// y, whose pixels lie at base + y * pitch; the figure is drawn clipped to
+// those columns and rows.
+struct FigureUnderWritten {
+  const uint16_t* rows = nullptr;
+  const uint16_t* base = nullptr;
+  int32_t left = 0, top = 0;
+};
+inline FigureUnderWritten g_figureUnderWritten;
+
 // Walks the frame's runs into `out`.
 void DecodeAnimFrame(const AnimFrame& frame, KeptAnimFrame* out);
 

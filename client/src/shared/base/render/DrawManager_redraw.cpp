@@ -19,6 +19,7 @@
 #include "data/DataChanges.h"
 #include "house/HouseServices.h"
 #include "platform/platform.h"
+#include "render/AnimFrameKeep.h"
 #include "render/AnimatingMobiles.h"
 #include "render/BigMobComponent.h"
 #include "render/CellBuckets.h"
@@ -823,9 +824,15 @@ bool RowRunArtOfItem(FrameItem& f, const CObj::ArtDrawFrame& now, RowRunArt* a) 
 // so from the front for as long as each is art of one run a row (land and
 // plain statics); what lies behind the first that is not is drawn back to
 // front as before, and the pixels written from the front are then put back
-// over it (none of them can show what is behind). A rectangle with a mobile
-// or an effect in it is drawn back to front whole: putting back costs more
-// than the front saves.
+// over it (none of them can show what is behind). A rectangle with an
+// effect in it is drawn back to front whole: putting back costs more than
+// the front saves. The people of a strip the scroll left uncleared (a
+// mounted one is some five items, its bands) are passed over from the front
+// with the pixels written in front of each kept aside, and drawn last, back
+// to front, each only where nothing in front of it wrote: the cover of a
+// strip drawn back to front cost more than the people's draws. A person
+// drawn otherwise than as a kept figure (one just come into view) has the
+// strip drawn again back to front.
 class FrontToBack {
  public:
   // Draws from the front; gives the count of items of `drawn`, from the
@@ -837,6 +844,12 @@ class FrontToBack {
   // After the items left were drawn: the pixels written from the front put
   // back.
   void Restore();
+  // Then the people passed over; false when one was drawn otherwise than
+  // under the pixels in front of it (the strip is then to be drawn again
+  // without this, with ClearRingRect first).
+  bool DrawPeople(FrameItems& frame);
+  // Whether people are passed over (not while the strip is drawn again).
+  bool passPeople = true;
   // The pixels written from the front, a row's columns as bits of an entry,
   // while the items left are drawn; null when there are none.
   const uint16_t* Written() const { return saved_.empty() ? nullptr : written_.data(); }
@@ -854,7 +867,25 @@ class FrontToBack {
   int32_t pieceCount_ = 0;
   std::vector<uint16_t> written_;
   std::vector<uint16_t> saved_;
+  // A person passed over: its item, the rows of its rectangle in the strip
+  // and where the entries of written_ over them lie in peopleRows_, as they
+  // were when it was passed.
+  struct Person {
+    uint32_t index;
+    int32_t top, bottom;
+    size_t rows;
+  };
+  std::vector<Person> people_;
+  std::vector<uint16_t> peopleRows_;
 };
+
+// A mobile, or a band of one, as the frame tells it.
+bool IsPerson(const FrameItem& f) {
+  if (f.kind == CellItems::kMobile) return true;
+  if (f.kind != CellItems::kOther || &typeid(*f.item) != &typeid(CBigMobComponent)) return false;
+  CContainerObj* owner = static_cast<CBigMobComponent*>(f.item)->owner;
+  return owner && owner->IsMobile();
+}
 
 // Whether the kRowsAtOnce rows' entries from `rows` all hold the bits
 // `need`: an item behind a tall one is covered for dozens of rows.
@@ -888,11 +919,16 @@ size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_
                          RectItems& drawn, bool uncleared) {
   const int32_t width = rect.right - rect.left;
   saved_.clear();
-  // A mobile or an effect in the rectangle (a lit street's walkers) would
-  // leave most of it to be drawn back to front after all.
+  people_.clear();
+  peopleRows_.clear();
+  // An effect in the rectangle would leave most of it to be drawn back to
+  // front after all.
   bool front = width <= kMaskedWindow && pieceCount <= 2 && HasMaskedMoves();
-  for (size_t k = 0; front && k < drawn.items.size(); ++k)
-    front = frame.items[drawn.items[k].index].kind <= CellItems::kLand;
+  const bool people = uncleared && passPeople;
+  for (size_t k = 0; front && k < drawn.items.size(); ++k) {
+    const FrameItem& f = frame.items[drawn.items[k].index];
+    front = f.kind <= CellItems::kLand || (people && IsPerson(f));
+  }
   if (!front) {
     if (uncleared) DrawManager::ClearRingRect(rect);
     return drawn.items.size();
@@ -905,8 +941,24 @@ size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_
   for (int32_t p = 0; p < pieceCount; ++p) StartPiece(rect, pieces[p], true);
   const ScreenRect world = WorldRect(rect);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
+  const uint16_t all = uint16_t((1u << width) - 1u);
   for (size_t k = drawn.items.size(); k-- > 0;) {
     FrameItem& f = frame.items[drawn.items[k].index];
+    if (f.kind > CellItems::kLand) {
+      // Only its rows not covered over the strip's width in front of it
+      // (none: it draws nothing here).
+      int32_t top = std::max(f.rect.top - DrawView::offsetY, rect.top);
+      int32_t bottom = std::min(f.rect.bottom - DrawView::offsetY, rect.bottom);
+      const uint16_t* rows = written_.data() - rect.top;
+      while (bottom - top >= kRowsAtOnce && AllHeld(rows + top, all)) top += kRowsAtOnce;
+      while (top < bottom && rows[top] == all) ++top;
+      while (bottom - top >= kRowsAtOnce && AllHeld(rows + bottom - kRowsAtOnce, all)) bottom -= kRowsAtOnce;
+      while (top < bottom && rows[bottom - 1] == all) --bottom;
+      if (top >= bottom) continue;
+      people_.push_back(Person{drawn.items[k].index, top, bottom, peopleRows_.size()});
+      peopleRows_.insert(peopleRows_.end(), rows + top, rows + bottom);
+      continue;
+    }
     RowRunArt a;
     if (!RowRunArtOfItem(f, now, &a)) {
       if (uncleared) ClearUnwritten();
@@ -966,6 +1018,35 @@ void FrontToBack::Restore() {
       if (bits >> x & 1) to[x] = from[x];
   }
   saved_.clear();
+}
+
+bool FrontToBack::DrawPeople(FrameItems& frame) {
+  const int64_t unkeyed = KeptLayer::unkeyedDraws;
+  bool under = true;
+  // Passed over front to back: drawn from the last.
+  for (size_t n = people_.size(); under && n-- > 0;) {
+    const Person& person = people_[n];
+    FrameItem& f = frame.items[person.index];
+    if (ResolveHidden(f) == FrameItem::kHidden) {
+      under = !IsTranslucentHidden(f.item);
+      continue;
+    }
+    for (int32_t p = 0; p < pieceCount_; ++p) {
+      const RectPiece& piece = pieces_[p];
+      const int32_t top = std::max(piece.top, person.top), bottom = std::min(piece.bottom, person.bottom);
+      if (top >= bottom) continue;
+      StartPiece(rect_, piece, false);
+      g_figureUnderWritten = FigureUnderWritten{peopleRows_.data() + person.rows, piece.base, rect_.left, person.top};
+      const ScreenRect clip{rect_.left, top, rect_.right, bottom};
+      f.item->DrawClip(&clip);
+    }
+    // (A mobile whose frames its draw read in may have grown past the rows
+    // kept for it.)
+    under = KeptLayer::unkeyedDraws == unkeyed && f.item->Rect() == f.rect;
+  }
+  g_figureUnderWritten = FigureUnderWritten{};
+  people_.clear();
+  return under;
 }
 
 // A rectangle this many rows high or fewer (a walking step's level strip)
@@ -1055,8 +1136,18 @@ void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t piec
   }
   if (drawn.plans.size() < drawn.items.size()) drawn.plans.resize(drawn.items.size());
   static FrontToBack front;
+  // The people passed over from the front, drawn last; should one be drawn
+  // otherwise than under what is in front of it, the strip is drawn again
+  // back to front.
+  auto drawPeople = [&] {
+    if (front.DrawPeople(frame)) return;
+    DrawManager::ClearRingRect(rect);
+    front.passPeople = false;
+    DrawFrameRect(rect, pieces, pieceCount, frame);
+    front.passPeople = true;
+  };
   const size_t behind = front.Draw(rect, pieces, pieceCount, frame, drawn, uncleared);
-  if (behind == 0) return;
+  if (behind == 0) return drawPeople();
   drawn.items.resize(behind);
   const uint64_t planned = DataChanges::Count();
   CutCoveredRows(rect, frame, drawn, front.Written());
@@ -1084,6 +1175,7 @@ void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t piec
     }
   }
   front.Restore();
+  drawPeople();
 }
 
 void DrawFrameRect(const ScreenRect& rect, FrameItems& frame) {
