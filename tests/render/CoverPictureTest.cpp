@@ -17,10 +17,12 @@
 #include "render/CoverMask.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/Effects.h"
 #include "render/ObjectDraw.h"
 #include "render/RenderTestSupport.h"
 #include "render/SkipDraw.h"
 #include "tests/render/WorldPictureSupport.h"
+#include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldPicture.h"
 #include "tools/datakit/WorldKit.h"
@@ -126,7 +128,8 @@ TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
 // statics, one tile in five, every other one riding (a rider is drawn in
 // bands, each in its own cell's turn); the view walks back and forth by a
 // step (the people's figures kept), then by steps of every size while
-// people step, then brings newcomers into view.
+// people step, then brings newcomers into view, then walks over people with
+// sparkles on them (drawn otherwise than as kept figures).
 TEST_F(CoverPictureTest, PeopleInWalkingStripsMatchAWholeRedraw) {
   struct Light {
     int32_t level;
@@ -185,6 +188,23 @@ TEST_F(CoverPictureTest, PeopleInWalkingStripsMatchAWholeRedraw) {
         ASSERT_EQ(WalkAgainstWholeRedraw(8, 0), "") << "light " << light.level << "/" << light.coloured
                                                     << ", newcomer " << k << ", step " << step;
     }
+    // Sparkles on every third person: such a person is drawn otherwise than
+    // as a kept figure, over what stands in front of it, and the strip is
+    // then drawn again back to front.
+    for (size_t i = 0; i < people.size(); i += 3) {
+      EffectArgs on;
+      on.kind = kEffectFixedOn;
+      on.source = people[i];
+      on.graphic = datakit::kKitSparkleArt;
+      on.duration = 200;
+      CreateGraphicalEffect(on);
+    }
+    datakit::RedrawWorldPicture(640, 480);
+    // Every column of the window's middle comes in as an upright strip.
+    for (int32_t step = 0; step < 48; ++step)
+      ASSERT_EQ(WalkAgainstWholeRedraw(step < 24 ? 8 : -8, 0), "")
+          << "light " << light.level << "/" << light.coloured << ", sparkles, step " << step;
+    CMissileGump::DeleteAll();
   }
 }
 
