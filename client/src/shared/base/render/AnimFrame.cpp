@@ -549,39 +549,25 @@ void DrawFigureRowsUnderWritten(const KeptFigure& figure, int32_t firstRow, int3
   // The entry of the game-window row of the figure's row firstRow.
   const uint16_t* entry = w.rows + ((line - ax - w.base) / pitch - w.top);
   const uint32_t all = ((1u << (clip.right - w.left)) - 1u) & ~((1u << (clip.left - w.left)) - 1u);
-  const uint32_t* copiedRows = figure.copied.rows.data() + (firstRow - figure.firstRow);
-  const uint32_t* halvedRows = figure.halved.rows.data() + (firstRow - figure.firstRow);
-  // Each span of a row cut to the clip, through `each(out, from, count,
-  // open)` with the bits of its columns left open from bit 0.
-  auto spansOf = [&](const KeptFigure::Spans& list, const uint32_t* rows, uint32_t written, uint16_t* row,
-                     auto each) {
-    for (uint32_t n = rows[0]; n < rows[1]; ++n) {
-      const KeptFigure::Span& s = list.spans[n];
-      int32_t from = 0, to = int32_t(s.count);
-      if (!kInside) {
-        const RunColumns c = ClipColumns(ax + s.x, s.count, clip);
-        from = c.from;
-        to = c.to;
-        if (from >= to) continue;
-      }
-      each(row + s.x + from, from, to - from, ~written >> (ax + s.x + from - w.left), s);
-    }
-  };
-  for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++entry, ++copiedRows, ++halvedRows) {
+  for (int32_t r = firstRow; r < endRow; ++r, line += pitch, ++entry) {
     const uint32_t written = *entry;
     if ((written & all) == all) continue;
-    spansOf(figure.copied, copiedRows, written, line,
-            [&](uint16_t* out, int32_t from, int32_t count, uint32_t open, const KeptFigure::Span& s) {
-              const uint16_t* colours = pixels + s.value + from;
-              for (int32_t i = 0; i < count; ++i)
-                if (open >> i & 1) out[i] = colours[i];
-            });
-    spansOf(figure.halved, halvedRows, written, line,
-            [&](uint16_t* out, int32_t, int32_t count, uint32_t open, const KeptFigure::Span& s) {
-              for (uint32_t times = 0; times < s.value; ++times)
-                for (int32_t i = 0; i < count; ++i)
-                  if (open >> i & 1) out[i] = uint16_t((out[i] >> 1) & 0x3DEF);
-            });
+    // The bits of a span's columns left open, from bit 0.
+    auto open = [&](const uint16_t* out) { return ~written >> (out - line + ax - w.left); };
+    ForFigureSpans<kInside>(figure.copied, r, r + 1, figure.firstRow, ax, line, pitch, clip,
+                            [&](uint16_t* out, int32_t from, int32_t count, const KeptFigure::Span& s) {
+                              const uint32_t bits = open(out);
+                              const uint16_t* colours = pixels + s.value + from;
+                              for (int32_t i = 0; i < count; ++i)
+                                if (bits >> i & 1) out[i] = colours[i];
+                            });
+    ForFigureSpans<kInside>(figure.halved, r, r + 1, figure.firstRow, ax, line, pitch, clip,
+                            [&](uint16_t* out, int32_t, int32_t count, const KeptFigure::Span& s) {
+                              const uint32_t bits = open(out);
+                              for (uint32_t times = 0; times < s.value; ++times)
+                                for (int32_t i = 0; i < count; ++i)
+                                  if (bits >> i & 1) out[i] = uint16_t((out[i] >> 1) & 0x3DEF);
+                            });
   }
 }
 

@@ -900,6 +900,16 @@ bool AllHeld(const uint16_t* rows, uint16_t need) {
   return (any[0] | any[1]) == 0;
 }
 
+// Narrows rows [*first, *last) (entries of `rows` by row) to those between
+// the first and the last whose entry lacks a bit of `need`: rows written
+// over all of an item's columns at either end are passed over.
+void SkipHeldEnds(const uint16_t* rows, uint16_t need, int32_t* first, int32_t* last) {
+  while (*last - *first >= kRowsAtOnce && AllHeld(rows + *first, need)) *first += kRowsAtOnce;
+  while (*first < *last && (rows[*first] & need) == need) ++*first;
+  while (*last - *first >= kRowsAtOnce && AllHeld(rows + *last - kRowsAtOnce, need)) *last -= kRowsAtOnce;
+  while (*first < *last && (rows[*last - 1] & need) == need) --*last;
+}
+
 void FrontToBack::ClearUnwritten() const {
   const int32_t width = rect_.right - rect_.left;
   const uint16_t all = uint16_t((1u << width) - 1u);
@@ -950,10 +960,7 @@ size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_
       int32_t top = std::max(f.rect.top - DrawView::offsetY, rect.top);
       int32_t bottom = std::min(f.rect.bottom - DrawView::offsetY, rect.bottom);
       const uint16_t* rows = written_.data() - rect.top;
-      while (bottom - top >= kRowsAtOnce && AllHeld(rows + top, all)) top += kRowsAtOnce;
-      while (top < bottom && rows[top] == all) ++top;
-      while (bottom - top >= kRowsAtOnce && AllHeld(rows + bottom - kRowsAtOnce, all)) bottom -= kRowsAtOnce;
-      while (top < bottom && rows[bottom - 1] == all) --bottom;
+      SkipHeldEnds(rows, all, &top, &bottom);
       if (top >= bottom) continue;
       people_.push_back(Person{drawn.items[k].index, top, bottom, peopleRows_.size()});
       peopleRows_.insert(peopleRows_.end(), rows + top, rows + bottom);
@@ -977,11 +984,7 @@ size_t FrontToBack::Draw(const ScreenRect& rect, const RectPiece* pieces, int32_
     if (from >= until) continue;
     const uint16_t need = uint16_t(((1u << until) - 1u) & ~((1u << from) - 1u));
     int32_t first = std::max(a.y, rect.top), last = std::min(a.y + a.height, rect.bottom);
-    const uint16_t* rows = written_.data() - rect.top;
-    while (last - first >= kRowsAtOnce && AllHeld(rows + first, need)) first += kRowsAtOnce;
-    while (first < last && (rows[first] & need) == need) ++first;
-    while (last - first >= kRowsAtOnce && AllHeld(rows + last - kRowsAtOnce, need)) last -= kRowsAtOnce;
-    while (first < last && (rows[last - 1] & need) == need) --last;
+    SkipHeldEnds(written_.data() - rect.top, need, &first, &last);
     for (int32_t p = 0; p < pieceCount; ++p) {
       const RectPiece& piece = pieces[p];
       // An item is drawn in a piece its rectangle meets, as it would be in
