@@ -77,17 +77,9 @@ std::string WalkAgainstWholeRedraw(int32_t dx, int32_t dy) {
   DrawView::offsetY -= dy;
   DrawManager::ScrollView(dx, dy);
   DrawManager::RedrawDirtyRects();
-  const std::vector<uint16_t> walked = rendertest::RedrawTest::Picture();
-  const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
-  ScreenRect diff{640, 480, -1, -1};
-  for (int32_t i = 0; i < 640 * 480; ++i)
-    if (walked[size_t(i)] != full.pixels[size_t(i)]) {
-      diff.left = std::min(diff.left, i % 640), diff.right = std::max(diff.right, i % 640);
-      diff.top = std::min(diff.top, i / 640), diff.bottom = std::max(diff.bottom, i / 640);
-    }
-  if (diff.right == -1) return "";
-  return "step " + std::to_string(dx) + "," + std::to_string(dy) + ": pixels differ in {" + std::to_string(diff.left) +
-         "," + std::to_string(diff.top) + "," + std::to_string(diff.right) + "," + std::to_string(diff.bottom) + "}";
+  const std::string difference = picturetest::DifferenceFromWholeRedraw();
+  if (difference.empty()) return "";
+  return "step " + std::to_string(dx) + "," + std::to_string(dy) + ": " + difference;
 }
 
 TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {

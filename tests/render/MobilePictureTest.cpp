@@ -263,20 +263,11 @@ TEST_F(MobilePictureTest, IncrementalRedrawMatchesAFullOneWithCreatures) {
     }
     for (int step = 0; step < 3; ++step) AnimatingMobiles::UpdateAll();
     DrawManager::RedrawDirtyRects();
-    const std::vector<uint16_t> incremental = rendertest::RedrawTest::Picture();
-    const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
-    // Where they differ, for a reader of a failure.
-    ScreenRect diff{640, 480, -1, -1};
-    for (int32_t i = 0; i < 640 * 480; ++i)
-      if (incremental[size_t(i)] != full.pixels[size_t(i)]) {
-        diff.left = std::min(diff.left, i % 640), diff.right = std::max(diff.right, i % 640);
-        diff.top = std::min(diff.top, i / 640), diff.bottom = std::max(diff.bottom, i / 640);
-      }
-    ASSERT_EQ(diff.right, -1) << "frame " << frame << ", change " << change << " of mobile " << std::hex
-                              << m->serial() << std::dec << ": pixels differ in {" << diff.left << "," << diff.top
-                              << "," << diff.right << "," << diff.bottom << "}, mobile at {"
-                              << m->left - DrawView::offsetX << "," << m->top - DrawView::offsetY << ","
-                              << m->right - DrawView::offsetX << "," << m->bottom - DrawView::offsetY << "}";
+    // The mobile's place, for a reader of a failure.
+    ASSERT_EQ(picturetest::DifferenceFromWholeRedraw(), "")
+        << "frame " << frame << ", change " << change << " of mobile " << std::hex << m->serial() << std::dec
+        << ", mobile at {" << m->left - DrawView::offsetX << "," << m->top - DrawView::offsetY << ","
+        << m->right - DrawView::offsetX << "," << m->bottom - DrawView::offsetY << "}";
   }
 }
 

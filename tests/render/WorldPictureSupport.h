@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/Presentation.h"
 #include "data/DataTestSupport.h"
@@ -12,6 +15,7 @@
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "render/ObjectDraw.h"
+#include "render/RenderTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/WorldPicture.h"
@@ -26,6 +30,24 @@ inline std::string PictureFolder() {
   const std::filesystem::path folder = ec ? std::filesystem::path(test::WorkFolder()) : exe.parent_path() / "pictures";
   std::filesystem::create_directories(folder, ec);
   return folder.string();
+}
+
+// Where the 640 x 480 window drawn as the redraw left it differs from a
+// whole redraw of the same world: "" nowhere, else "pixels differ in
+// {left,top,right,bottom}" (the bounds of the pixels, inclusive), for a
+// reader of a failure.
+inline std::string DifferenceFromWholeRedraw() {
+  const std::vector<uint16_t> drawn = rendertest::RedrawTest::Picture();
+  const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+  ScreenRect diff{640, 480, -1, -1};
+  for (int32_t i = 0; i < 640 * 480; ++i)
+    if (drawn[size_t(i)] != full.pixels[size_t(i)]) {
+      diff.left = std::min(diff.left, i % 640), diff.right = std::max(diff.right, i % 640);
+      diff.top = std::min(diff.top, i / 640), diff.bottom = std::max(diff.bottom, i / 640);
+    }
+  if (diff.right == -1) return "";
+  return "pixels differ in {" + std::to_string(diff.left) + "," + std::to_string(diff.top) + "," +
+         std::to_string(diff.right) + "," + std::to_string(diff.bottom) + "}";
 }
 
 // The circle of transparency as the world-view window installs it.
