@@ -462,24 +462,33 @@ void BM_CrowdFrame(benchmark::State& state) {
   EndScene();
 }
 
-// A walking frame: the view moves 8 x 6 pixels, back and forth, and the
-// strips that came into view are drawn.
-void ScrollStep(int32_t* direction) {
-  const int32_t dx = 8 * *direction, dy = 6 * *direction;
+// A walking frame: the view moves back and forth by a step, and the strips
+// that came into view are drawn. Diagonally it moves 8 x 6 pixels, an
+// upright strip of 8 columns and a level one of 6 rows. Straight up or down
+// the screen it moves 12 rows: a vertical step carries the view a tile's
+// whole height (44 pixels) in the frames a diagonal one carries it half a
+// tile across and half a tile down, so its frames scroll twice as far.
+enum class Walk { kDiagonal, kVertical };
+
+void ScrollStep(Walk walk, int32_t* direction) {
+  const int32_t dx = walk == Walk::kDiagonal ? 8 * *direction : 0;
+  const int32_t dy = (walk == Walk::kDiagonal ? 6 : 12) * *direction;
   *direction = -*direction;
   DrawView::offsetX -= dx;
   DrawView::offsetY -= dy;
   DrawManager::ScrollView(dx, dy);
 }
 
-void WalkFrame(int32_t* direction) {
-  ScrollStep(direction);
+void WalkFrame(Walk walk, int32_t* direction) {
+  ScrollStep(walk, direction);
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
 }
 
+// {width, height, lights, ambient, mobiles, vertical}
 void BM_WalkFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
+  const Walk walk = state.range(5) != 0 ? Walk::kVertical : Walk::kDiagonal;
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), false,
                   state.range(4) != 0 ? Crowd::kOneInTen : Crowd::kNone);
   FullRedraw();
@@ -487,11 +496,11 @@ void BM_WalkFrame(benchmark::State& state) {
   // A step each way.
   bench::RunCensus census;
   for (int32_t i = 0; i < 2; ++i) {
-    ScrollStep(&direction);
+    ScrollStep(walk, &direction);
     TakeFrameCensus(width, height, &census);
     DrawManager::RedrawDirtyRects();
   }
-  TimeFrame(state, width, height, census, [&] { WalkFrame(&direction); });
+  TimeFrame(state, width, height, census, [&] { WalkFrame(walk, &direction); });
   EndScene();
 }
 
@@ -518,8 +527,12 @@ BENCHMARK(BM_CrowdFrame)
     ->Args({640, 480, 1})
     ->Args({800, 600, 1})
     ->Unit(benchmark::kMicrosecond);
-// {width, height, lights, ambient, mobiles}
-BENCHMARK(BM_WalkFrame)->Args({640, 480, 0, 0, 0})->Args({640, 480, 100, 20, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkFrame)
+    ->Args({640, 480, 0, 0, 0, 0})
+    ->Args({640, 480, 100, 20, 1, 0})
+    ->Args({640, 480, 0, 0, 0, 1})
+    ->Args({640, 480, 100, 20, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
