@@ -1,11 +1,11 @@
-// The buckets that name the draw-table cells a rectangle can meet: every
-// cell whose bounds meet a rectangle must be named, through growth, the
-// table's clearing, lists grown past their room, far and negative places
-// and cells wider than the grid.
+// The buckets that name the draw-table cells a rectangle meets: every cell
+// whose bounds meet a rectangle, and no other, must be named, whatever the
+// rectangle's shape (each shape is looked up in a grid of its own), through
+// growth, the table's clearing, lists grown past their room, far and
+// negative places and cells wider than the grid.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -21,19 +21,26 @@
 
 namespace {
 
-using Marks = std::array<uint64_t, kDrawTableCells / 64>;
+// Slot 0 is nobody's.
+using Marks = std::array<uint8_t, kDrawTableCells + 1>;
 
-// Each cell's own number as its bit.
+// Each cell's own number, plus one, as its slot.
 const int16_t* Identity() {
-  static const auto order = [] {
+  static const auto slots = [] {
     std::array<int16_t, kDrawTableCells> o{};
-    for (int i = 0; i < kDrawTableCells; ++i) o[size_t(i)] = int16_t(i);
+    for (int i = 0; i < kDrawTableCells; ++i) o[size_t(i)] = int16_t(i + 1);
     return o;
   }();
-  return order.data();
+  return slots.data();
 }
 
-bool Marked(const Marks& m, int cell) { return (m[size_t(cell / 64)] >> (cell % 64)) & 1; }
+bool Marked(const Marks& m, int cell) { return m[size_t(cell + 1)] != 0; }
+
+int CountMarked(const Marks& m) {
+  int named = 0;
+  for (size_t slot = 1; slot < m.size(); ++slot) named += m[slot] != 0 ? 1 : 0;
+  return named;
+}
 
 bool Meets(const ScreenRect& a, const ScreenRect& b) {
   return a.top <= b.bottom && a.bottom >= b.top && a.left <= b.right && a.right >= b.left;
@@ -44,15 +51,14 @@ std::string Text(const ScreenRect& r) {
          std::to_string(r.bottom) + "}";
 }
 
-// Every cell whose bounds meet `r` is named.
+// Every cell whose bounds meet `r` is named, and no other.
 void ExpectAllMeetingNamed(const ScreenRect& r) {
   Marks m{};
-  CellBuckets::MarkCandidates(r, Identity(), m.data());
+  CellBuckets::MarkMeeting(r, Identity(), m.data());
   for (int row = 0; row < kDrawTableSize; ++row)
     for (int column = 0; column < kDrawTableSize; ++column) {
       const ScreenRect& b = DrawMapThingie::cellBounds[row][column];
-      if (!Meets(b, r)) continue;
-      ASSERT_TRUE(Marked(m, row * kDrawTableSize + column))
+      ASSERT_EQ(Marked(m, row * kDrawTableSize + column), Meets(b, r))
           << "cell " << column << "," << row << " " << Text(b) << " against " << Text(r);
     }
 }
@@ -86,23 +92,94 @@ TEST_F(CellBucketsTest, NameEveryCellWhoseBoundsMeetTheRectangle) {
   }
 }
 
+// Rectangles of every shape the grids are chosen by, each looked up at many
+// places: a walking step's thin upright and level strips, small and large
+// squares either side of the strips' width and rectangles larger than a
+// grid repeats.
+struct Shape {
+  const char* name;
+  int32_t width, height;
+};
+constexpr Shape kShapes[] = {
+    {"thin upright", 8, 480}, {"short upright", 8, 40},  {"one pixel", 0, 0},       {"thin level", 640, 6},
+    {"level", 632, 12},       {"square", 30, 30},        {"thinnest wide", 63, 63}, {"coarse", 64, 64},
+    {"window", 640, 480},     {"huge", 5000, 5000},
+};
+
+void ExpectEveryShapeNamesWhatItMeets(std::mt19937* random, const char* when) {
+  auto any = [&](int32_t from, int32_t to) { return std::uniform_int_distribution<int32_t>(from, to)(*random); };
+  for (const Shape& shape : kShapes)
+    for (int i = 0; i < 40; ++i) {
+      const int32_t x = any(-1500, 1500) + (i % 10 == 0 ? 5000 : 0), y = any(-300, 3000);
+      SCOPED_TRACE(std::string(shape.name) + ", " + when);
+      ExpectAllMeetingNamed(ScreenRect{x, y, x + shape.width, y + shape.height});
+    }
+}
+
+// The cells at their tiles' places on screen, each some 44 pixels across
+// and up to 140 high, as a world's land and statics make them.
+void GrowCellsAtTheirPlaces(std::mt19937* random) {
+  auto any = [&](int32_t from, int32_t to) { return std::uniform_int_distribution<int32_t>(from, to)(*random); };
+  for (int row = 0; row < kDrawTableSize; ++row)
+    for (int column = 0; column < kDrawTableSize; ++column) {
+      const int32_t x = (column - row) * 22, y = (column + row) * 22;
+      DrawMapThingie::GrowCellBounds(column, row, ScreenRect{x - 22, y - any(0, 100), x + 22, y + 44});
+    }
+}
+
+TEST_F(CellBucketsTest, EveryShapeNamesExactlyTheCellsItMeetsAsCellsGrowMoveAndAreCleared) {
+  std::mt19937 random(11);
+  auto any = [&](int32_t from, int32_t to) { return std::uniform_int_distribution<int32_t>(from, to)(random); };
+  GrowCellsAtTheirPlaces(&random);
+  ExpectEveryShapeNamesWhatItMeets(&random, "at their places");
+  // Some grow a little (a person steps), some far (a tall or wide item).
+  for (int i = 0; i < 600; ++i) {
+    const int column = any(0, 63), row = any(0, 63);
+    ScreenRect b = DrawMapThingie::cellBounds[row][column];
+    const int32_t by = i % 3 == 0 ? 300 : 8;
+    b = ScreenRect{b.left - any(0, by), b.top - any(0, by), b.right + any(0, by), b.bottom + any(0, by)};
+    DrawMapThingie::GrowCellBounds(column, row, b);
+  }
+  ExpectEveryShapeNamesWhatItMeets(&random, "grown");
+  // Some took tiles of another place, farther than a grid repeats (their
+  // bounds made exact by a redraw first), one reaches over the whole grid.
+  for (int i = 0; i < 300; ++i) {
+    const int column = any(0, 63), row = any(0, 63);
+    const ScreenRect b = DrawMapThingie::cellBounds[row][column];
+    DrawMapThingie::cellBounds[row][column] = DrawMapThingie::kNoBounds;
+    const int32_t dx = any(-1, 1) * 4096, dy = i % 2 == 0 ? 2048 : -5000;
+    DrawMapThingie::GrowCellBounds(column, row, ScreenRect{b.left + dx, b.top + dy, b.right + dx, b.bottom + dy});
+  }
+  DrawMapThingie::GrowCellBounds(17, 40, ScreenRect{-6000, -6000, 6000, 6000});
+  ExpectEveryShapeNamesWhatItMeets(&random, "moved far");
+  // Cleared, and filled again a little elsewhere.
+  DrawMapThingie::Clear();
+  ExpectEveryShapeNamesWhatItMeets(&random, "cleared");
+  GrowCellsAtTheirPlaces(&random);
+  for (int row = 0; row < kDrawTableSize; row += 3)
+    for (int column = 0; column < kDrawTableSize; column += 2) {
+      ScreenRect& b = DrawMapThingie::cellBounds[row][column];
+      b = ScreenRect{b.left + 11, b.top + 30, b.right - 11, b.bottom - 5};
+    }
+  ExpectEveryShapeNamesWhatItMeets(&random, "filled again, some made exact");
+}
+
 TEST_F(CellBucketsTest, AClearedTableNamesOnlyWhatWasLinkedAfter) {
   DrawMapThingie::GrowCellBounds(3, 4, ScreenRect{10, 10, 40, 40});
   Marks m{};
-  CellBuckets::MarkCandidates(ScreenRect{0, 0, 50, 50}, Identity(), m.data());
+  CellBuckets::MarkMeeting(ScreenRect{0, 0, 50, 50}, Identity(), m.data());
   EXPECT_TRUE(Marked(m, 4 * kDrawTableSize + 3));
   DrawMapThingie::Clear();
   DrawMapThingie::GrowCellBounds(7, 8, ScreenRect{20, 20, 30, 30});
   m = Marks{};
-  CellBuckets::MarkCandidates(ScreenRect{0, 0, 50, 50}, Identity(), m.data());
+  CellBuckets::MarkMeeting(ScreenRect{0, 0, 50, 50}, Identity(), m.data());
   EXPECT_FALSE(Marked(m, 4 * kDrawTableSize + 3));
   EXPECT_TRUE(Marked(m, 8 * kDrawTableSize + 7));
-  // A cell left out of the order is never named.
-  std::array<int16_t, kDrawTableCells> order{};
-  order.fill(-1);
+  // A cell whose slot is 0 is never named.
+  const std::array<int16_t, kDrawTableCells> nobody{};
   m = Marks{};
-  CellBuckets::MarkCandidates(ScreenRect{0, 0, 50, 50}, order.data(), m.data());
-  EXPECT_EQ(m, Marks{});
+  CellBuckets::MarkMeeting(ScreenRect{0, 0, 50, 50}, nobody.data(), m.data());
+  EXPECT_EQ(CountMarked(m), 0);
 }
 
 TEST_F(CellBucketsTest, ListsGrownPastTheirRoomAndShrunkBoundsStillNameEveryCell) {
@@ -132,15 +209,13 @@ TEST_F(CellBucketsTest, CellsThatTookTilesFarAwayDoNotStayCandidatesEverywhere) 
     const int32_t x = (cell % 64) * 44, y = (cell / 64) * 22;
     DrawMapThingie::GrowCellBounds(cell % 64, cell / 64, ScreenRect{x, y, x + 44, y + 60});
     Marks m{};
-    CellBuckets::MarkCandidates(ScreenRect{0, 0, 1, 1}, Identity(), m.data());
+    CellBuckets::MarkMeeting(ScreenRect{0, 0, 1, 1}, Identity(), m.data());
     DrawMapThingie::cellBounds[cell / 64][cell % 64] = DrawMapThingie::kNoBounds;
     DrawMapThingie::GrowCellBounds(cell % 64, cell / 64, ScreenRect{x + 5000, y, x + 5044, y + 60});
   }
   Marks m{};
-  CellBuckets::MarkCandidates(ScreenRect{-3000, -3000, -2990, -2990}, Identity(), m.data());
-  int named = 0;
-  for (uint64_t word : m) named += std::popcount(word);
-  EXPECT_LT(named, 600);
+  CellBuckets::MarkMeeting(ScreenRect{-3000, -3000, -2990, -2990}, Identity(), m.data());
+  EXPECT_LT(CountMarked(m), 600);
   ExpectAllMeetingNamed(ScreenRect{5000, 0, 5100, 400});
 }
 

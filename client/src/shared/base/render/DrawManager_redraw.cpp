@@ -13,6 +13,10 @@
 #include <typeinfo>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "app/KOCfg.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
@@ -74,49 +78,84 @@ bool Meets(const ScreenRect& a, const ScreenRect& world) {
 
 bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { return Meets(item->Rect(), world); }
 
-// The cells' places in the visible list (back to front) as bits of a mask.
-constexpr int32_t kVisibleWords = (kVisibleCellCount + 63) / 64;
-using CellMarks = std::array<uint64_t, kVisibleWords>;
+// The cells' places in the visible list (back to front) as marks, a byte
+// each, place i at slot i + 1: slot 0 is nobody's (CellBuckets::MarkMeeting).
+constexpr int32_t kMarkWords = (kVisibleCellCount + 1 + 63) / 64;
+using CellMarks = std::array<uint8_t, size_t(kMarkWords) * 64>;
 
-// A table cell's (row * 64 + column) place in the visible list, -1 for a
-// cell that can not be on screen; made again when the table's window
-// corner moves.
-const int16_t* VisibleOrder() {
-  static std::array<int16_t, kDrawTableCells> order;
+// The visible places of the table's cells (row * 64 + column) for the
+// window corner of now, as the marks' slots: made again when the corner
+// moves.
+struct VisibleSlots {
+  // A cell's slot, 0 for a cell that can not be on screen.
+  std::array<int16_t, kDrawTableCells> slotOf;
+  // The cell at each slot.
+  std::array<uint16_t, kVisibleCellCount + 1> cellAt;
+};
+
+const VisibleSlots& Slots() {
+  static VisibleSlots slots;
   static int32_t cornerX = -1, cornerY = -1;
   if (cornerX != DrawMapThingie::maskedCornerX || cornerY != DrawMapThingie::maskedCornerY) {
-    order.fill(-1);
+    slots.slotOf.fill(0);
+    slots.cellAt[0] = 0;
     for (size_t i = 0; i < g_visibleCells.size(); ++i) {
       const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[i]);
-      order[size_t(c.row * kDrawTableSize + c.column)] = int16_t(i);
+      const uint16_t cell = uint16_t(c.row * kDrawTableSize + c.column);
+      slots.slotOf[cell] = int16_t(i + 1);
+      slots.cellAt[i + 1] = cell;
     }
     cornerX = DrawMapThingie::maskedCornerX;
     cornerY = DrawMapThingie::maskedCornerY;
   }
-  return order.data();
+  return slots;
 }
 
-// The visible cells the buckets name as candidates for `world`.
+// The visible cells whose bounds meet `world`.
 void MarkCellsNear(const ScreenRect& world, CellMarks* marks) {
-  CellBuckets::MarkCandidates(world, VisibleOrder(), marks->data());
+  CellBuckets::MarkMeeting(world, Slots().slotOf.data(), marks->data());
 }
 
 DrawMapThingie::TableCell CellAt(int32_t place) { return DrawMapThingie::WindowCell(g_visibleCells[size_t(place)]); }
+
+// Bit k set for each marked slot `at[k]` of 64.
+uint64_t MarkedBits(const uint8_t* at) {
+#if defined(__x86_64__)
+  // A marked byte has its top bit set: the mask takes 16 at once.
+  uint64_t bits = 0;
+  for (int32_t k = 0; k < 4; ++k)
+    bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k)))))
+            << (16 * k);
+  return bits;
+#else
+  uint64_t bits = 0;
+  for (int32_t k = 0; k < 64; ++k) bits |= uint64_t(at[k] >> 7) << k;
+  return bits;
+#endif
+}
+
+// Calls `each(slot)` for the marked slots, back to front.
+template <class Each>
+void ForEachMarkedSlot(const CellMarks& marks, Each each) {
+  for (int32_t w = 0; w < kMarkWords; ++w) {
+    uint64_t bits = MarkedBits(marks.data() + size_t(w) * 64);
+    if (w == 0) bits &= ~uint64_t(1);   // nobody's
+    for (; bits; bits &= bits - 1) each(w * 64 + std::countr_zero(bits));
+  }
+}
 
 // Calls `each(place)` for the marked places, back to front; stops early
 // when `each` returns false. For a walk of the cells' lists, the first
 // items of the cells two places on are fetched ahead: the items lie
 // scattered in memory, and each cell's walk would otherwise start with a
 // wait.
-template <bool kFetchLists = true, class Each>
+template <class Each>
 void ForEachMarked(const CellMarks& marks, Each each) {
   std::array<int16_t, kVisibleCellCount> places;
   int32_t count = 0;
-  for (int32_t w = 0; w < kVisibleWords; ++w)
-    for (uint64_t bits = marks[size_t(w)]; bits; bits &= bits - 1)
-      places[size_t(count++)] = int16_t(w * 64 + std::countr_zero(bits));
+  ForEachMarkedSlot(marks, [&](int32_t slot) { places[size_t(count++)] = int16_t(slot - 1); });
   for (int32_t k = 0; k < count; ++k) {
-    if (kFetchLists && k + 2 < count) {
+    if (k + 2 < count) {
       const DrawMapThingie::TableCell ahead = CellAt(places[size_t(k + 2)]);
       __builtin_prefetch(DrawMapThingie::table[ahead.row][ahead.column]);
     }
@@ -511,14 +550,24 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
   g_keptNow = g_keptState.ForFrame();
   CellMarks marks{};
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
-  static std::vector<DrawMapThingie::TableCell> walked;
-  walked.clear();
-  ForEachMarked<false>(marks, [&](int32_t i) {
-    const DrawMapThingie::TableCell c = CellAt(i);
-    const ScreenRect& bounds = DrawMapThingie::cellBounds[c.row][c.column];
-    if (Meets(bounds, window) && MeetsAny(bounds, rects)) walked.push_back(c);
-    return true;
+  // The marked cells meet a rectangle; those that also meet the window (all
+  // of them when the rectangles lie inside it, as a walking step's strips
+  // do), in an array on the stack first: pushed one by one, each would wait
+  // for the vector's end stored by the last.
+  bool inside = true;
+  for (const ScreenRect& r : rects)
+    inside = inside && r.left >= window.left && r.top >= window.top && r.right <= window.right &&
+             r.bottom <= window.bottom;
+  std::array<DrawMapThingie::TableCell, kVisibleCellCount> meeting;
+  size_t count = 0;
+  const uint16_t* cellAt = Slots().cellAt.data();
+  ForEachMarkedSlot(marks, [&](int32_t slot) {
+    const DrawMapThingie::TableCell c{cellAt[slot] / kDrawTableSize, cellAt[slot] % kDrawTableSize};
+    meeting[count] = c;
+    if (inside || Meets(DrawMapThingie::cellBounds[c.row][c.column], window)) ++count;
   });
+  static std::vector<DrawMapThingie::TableCell> walked;
+  walked.assign(meeting.begin(), meeting.begin() + count);
   // Two cells ahead, all the lines of the cell's list; one cell ahead, the
   // rectangles of its mobiles and bands, which are read from the items
   // themselves (they change in place as the mobiles step): each would
