@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -552,13 +553,14 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
   for (const ScreenRect& r : rects) MarkCellsNear(r, &marks);
   // The marked cells meet a rectangle; those that also meet the window (all
   // of them when the rectangles lie inside it, as a walking step's strips
-  // do), in an array on the stack first: pushed one by one, each would wait
-  // for the vector's end stored by the last.
+  // do), written into an array of room for every visible cell: pushed one
+  // by one onto a vector, each would wait for the vector's end stored by
+  // the last.
   bool inside = true;
   for (const ScreenRect& r : rects)
     inside = inside && r.left >= window.left && r.top >= window.top && r.right <= window.right &&
              r.bottom <= window.bottom;
-  std::array<DrawMapThingie::TableCell, kVisibleCellCount> meeting;
+  static std::array<DrawMapThingie::TableCell, kVisibleCellCount> meeting;
   size_t count = 0;
   const uint16_t* cellAt = Slots().cellAt.data();
   ForEachMarkedSlot(marks, [&](int32_t slot) {
@@ -566,8 +568,7 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
     meeting[count] = c;
     if (inside || Meets(DrawMapThingie::cellBounds[c.row][c.column], window)) ++count;
   });
-  static std::vector<DrawMapThingie::TableCell> walked;
-  walked.assign(meeting.begin(), meeting.begin() + count);
+  const std::span<const DrawMapThingie::TableCell> walked(meeting.data(), count);
   // Two cells ahead, all the lines of the cell's list; one cell ahead, the
   // rectangles of its mobiles and bands, which are read from the items
   // themselves (they change in place as the mobiles step): each would
