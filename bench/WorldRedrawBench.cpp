@@ -13,8 +13,9 @@
 // replayed as plain copies; "vs_full_redraw" is the time of a frame over
 // that of a full redraw of the same scene. The frames: 256 dirty rectangles
 // on a grid; 200 people (every other one mounted) looping an action, one
-// animation step a frame; a walking frame (the view scrolled by 8 x 6
-// pixels, its strips drawn).
+// animation step a frame; the frames of a walk there and back (the view
+// scrolled by 8 x 6 pixels or 12 rows a frame, its strips drawn or copied
+// from what was drawn ahead beyond the window's edges).
 // "cells" and "items" are the draw-table cells walked (of the 1,977 that can
 // be on screen) and the draw items that meet the window, per redraw;
 // "floor_runs" and "floor_pixels" the census (per frame, over the frames
@@ -34,6 +35,7 @@
 #include "gumps/GumpManager.h"
 #include "bench/BenchSupport.h"
 #include "platform/platform.h"
+#include "render/DrawAhead.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -305,7 +307,7 @@ double ThreadNs() {
 // full redraw's processor time is added there too.
 template <class Work>
 double TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::RunCensus& census, Work work,
-                 std::vector<double>* fullThreadNs = nullptr) {
+                 std::vector<double>* fullThreadNs = nullptr, int32_t framesPerCall = 1) {
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
   auto full = [fullThreadNs] {
     const double start = fullThreadNs ? ThreadNs() : 0;
@@ -315,10 +317,10 @@ double TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::
   bench::Interleaved run(state, work,
                          {bench::Reference{full}, bench::HotMemcpy(memcpyBuffer),
                           bench::Reference{std::ref(census)}});
-  state.counters["vs_full_redraw"] = run.Ratio(0);
-  state.counters["vs_memcpy"] = run.Ratio(1);
-  state.counters["vs_floor"] = run.Ratio(2);
-  state.counters["frame_us"] = run.WorkNs() / 1000;
+  state.counters["vs_full_redraw"] = run.Ratio(0) / framesPerCall;
+  state.counters["vs_memcpy"] = run.Ratio(1) / framesPerCall;
+  state.counters["vs_floor"] = run.Ratio(2) / framesPerCall;
+  state.counters["frame_us"] = run.WorkNs() / framesPerCall / 1000;
   state.counters["floor_runs"] = census.Runs();
   state.counters["floor_pixels"] = census.Pixels();
   return run.ReferenceNs(0);
@@ -462,45 +464,71 @@ void BM_CrowdFrame(benchmark::State& state) {
   EndScene();
 }
 
-// A walking frame: the view moves back and forth by a step, and the strips
-// that came into view are drawn. Diagonally it moves 8 x 6 pixels, an
-// upright strip of 8 columns and a level one of 6 rows. Straight up or down
-// the screen it moves 12 rows: a vertical step carries the view a tile's
-// whole height (44 pixels) in the frames a diagonal one carries it half a
-// tile across and half a tile down, so its frames scroll twice as far.
+// A walking frame: the view moves by a step, and the strips that came into
+// view are drawn, or copied from what was drawn ahead beyond the window's
+// edges (render/DrawAhead.h). Diagonally it moves 8 x 6 pixels, an upright
+// strip of 8 columns and a level one of 6 rows. Straight up or down the
+// screen it moves 12 rows: a vertical step carries the view a tile's whole
+// height (44 pixels) in the frames a diagonal one carries it half a tile
+// across and half a tile down, so its frames scroll twice as far.
 enum class Walk { kDiagonal, kVertical };
 
-void ScrollStep(Walk walk, int32_t* direction) {
-  const int32_t dx = walk == Walk::kDiagonal ? 8 * *direction : 0;
-  const int32_t dy = (walk == Walk::kDiagonal ? 6 : 12) * *direction;
-  *direction = -*direction;
+void ScrollStep(Walk walk, int32_t direction) {
+  const int32_t dx = walk == Walk::kDiagonal ? 8 * direction : 0;
+  const int32_t dy = (walk == Walk::kDiagonal ? 6 : 12) * direction;
   DrawView::offsetX -= dx;
   DrawView::offsetY -= dy;
   DrawManager::ScrollView(dx, dy);
 }
 
-void WalkFrame(Walk walk, int32_t* direction) {
+void WalkFrame(Walk walk, int32_t direction) {
   ScrollStep(walk, direction);
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
 }
 
-// {width, height, lights, ambient, mobiles, vertical}
+// A walk there and back: kLegFrames frames one way, as many back, ending
+// where it started. What is drawn ahead pays off over the frames that copy
+// from it, so the time of a walking frame is the mean over a walk's
+// frames; the full redraw it stands against is timed between walks, at
+// the walk's end (and forgets what was drawn ahead, as a full redraw
+// does: each walk starts as one after a full redraw).
+constexpr int32_t kLegFrames = 16;
+
+void WalkThereAndBack(Walk walk) {
+  for (int32_t direction : {1, -1})
+    for (int32_t i = 0; i < kLegFrames; ++i) WalkFrame(walk, direction);
+}
+
+// {width, height, lights, ambient, mobiles, vertical}: "vs_full_redraw",
+// "vs_memcpy" and "vs_floor" are a walk's time over its frames against the
+// full redraw's, the hot memcpy's and the floor's (the strips of a step each
+// way drawn, as a census); "drawn_ahead" the pictures drawn ahead and
+// "copied" the strips copied from them, per frame.
 void BM_WalkFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   const Walk walk = state.range(5) != 0 ? Walk::kVertical : Walk::kDiagonal;
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), false,
                   state.range(4) != 0 ? Crowd::kOneInTen : Crowd::kNone);
   FullRedraw();
-  int32_t direction = 1;
   // A step each way.
   bench::RunCensus census;
-  for (int32_t i = 0; i < 2; ++i) {
-    ScrollStep(walk, &direction);
+  for (int32_t direction : {1, -1}) {
+    ScrollStep(walk, direction);
     TakeFrameCensus(width, height, &census);
     DrawManager::RedrawDirtyRects();
   }
-  TimeFrame(state, width, height, census, [&] { WalkFrame(walk, &direction); });
+  const uint64_t drawings = DrawAhead::Drawings(), copies = DrawAhead::Copies();
+  int64_t frames = 0;
+  TimeFrame(
+      state, width, height, census,
+      [&] {
+        WalkThereAndBack(walk);
+        frames += 2 * kLegFrames;
+      },
+      nullptr, 2 * kLegFrames);
+  state.counters["drawn_ahead"] = double(DrawAhead::Drawings() - drawings) / double(std::max<int64_t>(frames, 1));
+  state.counters["copied"] = double(DrawAhead::Copies() - copies) / double(std::max<int64_t>(frames, 1));
   EndScene();
 }
 

@@ -15,8 +15,10 @@
 #include "app/KOCfg.h"
 #include "platform/platform.h"
 #include "render/CoverMask.h"
+#include "render/DrawAhead.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/LandTile.h"
 #include "render/Effects.h"
 #include "render/ObjectDraw.h"
 #include "render/RenderTestSupport.h"
@@ -72,23 +74,31 @@ void TakeOutLand(int32_t cx, int32_t cy) {
 
 // Scrolls the view by a walking step and draws its strips; then the
 // bounds of the pixels that differ from a whole redraw's ("" for none).
-std::string WalkAgainstWholeRedraw(int32_t dx, int32_t dy) {
+// The whole redraw forgets what was drawn ahead beyond the window's edges,
+// as a full redraw does, so that the next frames draw their strips; with
+// `ahead`, it lets go of nothing, and the walk goes on copying from it.
+std::string WalkAgainstWholeRedraw(int32_t dx, int32_t dy, bool ahead = false) {
   DrawView::offsetX -= dx;
   DrawView::offsetY -= dy;
   DrawManager::ScrollView(dx, dy);
   DrawManager::RedrawDirtyRects();
+  DrawAhead::keptForComparison = ahead;
   const std::string difference = picturetest::DifferenceFromWholeRedraw();
+  DrawAhead::keptForComparison = false;
   if (difference.empty()) return "";
   return "step " + std::to_string(dx) + "," + std::to_string(dy) + ": " + difference;
 }
 
+// Drawing the strips, and copying them from what was drawn ahead.
 TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
   struct Light {
     int32_t level;
     int32_t coloured;
     bool holes;
+    bool ahead;
   };
-  const Light lights[] = {{0, 0, false}, {20, 0, false}, {20, 1, false}, {0, 0, true}};
+  const Light lights[] = {{0, 0, false, false}, {20, 0, false, false}, {20, 1, false, false}, {0, 0, true, false},
+                          {0, 0, false, true},  {20, 0, false, true},  {20, 1, false, true},  {0, 0, true, true}};
   for (const Light& light : lights) {
     const datakit::WorldScene& scene = datakit::kWorldScenes[4];
     datakit::DrawWorldPicture(scene, 640, 480);
@@ -109,8 +119,9 @@ TEST_F(CoverPictureTest, WalkingFramesMatchAWholeRedraw) {
         m->MoveTo(int16_t(m->x + plat::Random() % 3 - 1), int16_t(m->y + plat::Random() % 3 - 1), 0);
       }
       const int32_t dx = int32_t(plat::Random() % 33) - 16, dy = int32_t(plat::Random() % 25) - 12;
-      ASSERT_EQ(WalkAgainstWholeRedraw(dx, dy), "")
-          << "light " << light.level << "/" << light.coloured << (light.holes ? ", holes" : "") << ", frame " << frame;
+      ASSERT_EQ(WalkAgainstWholeRedraw(dx, dy, light.ahead), "")
+          << "light " << light.level << "/" << light.coloured << (light.holes ? ", holes" : "")
+          << (light.ahead ? ", ahead" : "") << ", frame " << frame;
     }
   }
 }
@@ -198,6 +209,176 @@ TEST_F(CoverPictureTest, PeopleInWalkingStripsMatchAWholeRedraw) {
           << "light " << light.level << "/" << light.coloured << ", sparkles, step " << step;
     CMissileGump::DeleteAll();
   }
+}
+
+// Walks of a dozen steps each way, diagonally, straight across, up and down
+// the screen, copy their strips from pictures drawn ahead beyond the
+// window's edges. Meanwhile people step, some of them beyond the edges,
+// and statics just beyond the edge the walk goes to change (announced as
+// the world announces its changes): every frame must be the one a whole
+// redraw gives, in the three lights.
+TEST_F(CoverPictureTest, WalksCopyingWhatWasDrawnAheadMatchAWholeRedraw) {
+  struct Light {
+    int32_t level;
+    int32_t coloured;
+  };
+  const Light lights[] = {{0, 0}, {20, 0}, {20, 1}};
+  struct Leg {
+    int32_t dx, dy, frames;
+  };
+  const Leg legs[] = {{8, 6, 12}, {-8, -6, 12}, {0, 12, 6}, {0, -12, 6}, {-8, 0, 10}, {8, 0, 10},
+                      {8, -6, 12}, {-8, 6, 12}, {-8, -6, 8}, {8, 6, 8}};
+  for (const Light& light : lights) {
+    const datakit::WorldScene& scene = datakit::kWorldScenes[4];
+    datakit::DrawWorldPicture(scene, 640, 480);
+    Crowd(scene.x, scene.y);
+    std::vector<CMobile*> people;
+    uint32_t serial = 0x3C00;
+    for (int32_t y = scene.y - 12; y <= scene.y + 12; ++y)
+      for (int32_t x = scene.x - 12; x <= scene.x + 12; ++x)
+        if ((x * 3 + y * 7) % 6 == 0 && (std::abs(x - scene.x) > 1 || std::abs(y - scene.y) > 1)) {
+          CMobile* m = datakit::NewCloakedPerson(serial, 0x40000000 | (serial << 1), uint8_t(serial % 8), x, y);
+          if (serial % 2 == 1)
+            datakit::Wear(m, 0x40000001 | (serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+          people.push_back(m);
+          ++serial;
+        }
+    WorldLists::globalLightLevel = light.level;
+    g_Config.coloredLighting = light.coloured;
+    datakit::RedrawWorldPicture(640, 480);
+    plat::SeedRandom(uint32_t(20261215 + light.level + light.coloured));
+    const uint64_t copies = DrawAhead::Copies();
+    int32_t frame = 0;
+    for (const Leg& leg : legs)
+      for (int32_t i = 0; i < leg.frames; ++i, ++frame) {
+        if (frame % 3 == 1) {
+          CMobile* m = people[plat::Random() % people.size()];
+          m->MoveTo(int16_t(m->x + plat::Random() % 3 - 1), int16_t(m->y + plat::Random() % 3 - 1), 0);
+        }
+        if (frame % 4 == 2) {
+          // A static some columns or rows past the edge the view moves to
+          // takes another hue.
+          const ScreenRect window{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + 640,
+                                  DrawView::offsetY + 480};
+          const ScreenRect beyond = leg.dx > 0   ? ScreenRect{window.left - 20, window.top, window.left - 4, window.bottom}
+                                    : leg.dx < 0 ? ScreenRect{window.right + 4, window.top, window.right + 20, window.bottom}
+                                    : leg.dy > 0 ? ScreenRect{window.left, window.top - 16, window.right, window.top - 4}
+                                                 : ScreenRect{window.left, window.bottom + 4, window.right, window.bottom + 16};
+          for (int32_t row = 0; row < kDrawTableSize; ++row)
+            for (int32_t column = 0; column < kDrawTableSize; ++column)
+              for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+                const ScreenRect r = item->Rect();
+                if (&typeid(*item) != &typeid(CObj) || r.right <= beyond.left || r.left >= beyond.right ||
+                    r.bottom <= beyond.top || r.top >= beyond.bottom || plat::Random() % 4 != 0)
+                  continue;
+                CObj* obj = static_cast<CObj*>(item);
+                obj->effectiveHue = uint16_t(1 + (obj->effectiveHue + 11) % 40);
+                CDrawItem::InvalidateRect(obj);
+              }
+        }
+        ASSERT_EQ(WalkAgainstWholeRedraw(leg.dx, leg.dy, true), "")
+            << "light " << light.level << "/" << light.coloured << ", frame " << frame;
+      }
+    // Most strips came from what was drawn ahead.
+    EXPECT_GT(DrawAhead::Copies() - copies, uint64_t(frame));
+  }
+}
+
+// With the update range coloured, the player's steps move the range: the
+// items that come into it or leave it are announced over the window and
+// the bands drawn ahead beyond its edges, so that a strip copied from them
+// shows each in its colour of now.
+TEST_F(CoverPictureTest, WalksDrawnAheadFollowTheColouredUpdateRange) {
+  struct RangeColour : ObjectDrawServices {
+    bool IsRangeColorEnabled() override { return true; }
+  };
+  RangeColour services;
+  ObjectDrawServicesSlot::Set(&services);
+  const datakit::WorldScene& scene = datakit::kWorldScenes[4];
+  datakit::DrawWorldPicture(scene, 640, 480);
+  ASSERT_NE(WorldLists::player, nullptr);
+  const uint8_t range = WorldLists::player->GetUpdateRange();
+  // The range's edge crosses the window's lower right corner and the bands
+  // beyond it, a few tiles at a time: a step of the player then changes
+  // too few items to have its frame drawn whole.
+  WorldLists::player->SetUpdateRange(10);
+  datakit::RedrawWorldPicture(640, 480);
+  const int32_t centreX = DrawView::centreX, centreY = DrawView::centreY;
+  const uint64_t copies = DrawAhead::Copies();
+  int32_t frame = 0;
+  for (int32_t direction : {1, -1, 1, -1})
+    for (int32_t i = 0; i < 12; ++i, ++frame) {
+      // The view goes right and down; every sixth frame the player steps
+      // a tile the same way (east), and back on the way back.
+      if (frame % 6 == 5) {
+        const int32_t x0 = DrawView::centreX, y0 = DrawView::centreY;
+        DrawView::centreX += direction;
+        DrawManager::DirtyItemsChangingRange(x0, y0, 10, DrawView::centreX, DrawView::centreY, 10, false);
+      }
+      if (frame == 11) {
+        const int32_t wx = 399 + DrawView::offsetX + 8, wy = 471 + DrawView::offsetY + 6;
+        for (int32_t row = 0; row < kDrawTableSize; ++row)
+          for (int32_t column = 0; column < kDrawTableSize; ++column)
+            for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+              const ScreenRect r = item->Rect();
+              if (r.left - 2 <= wx && wx <= r.right + 1 && r.top - 2 <= wy && wy <= r.bottom + 1)
+                printf("item %s x%d y%d z%d rect %d %d %d %d (pt %d %d) inrange %d\n", typeid(*item).name(), item->x, item->y, item->z, r.left, r.top, r.right, r.bottom, wx, wy, int(item->IsInUpdateRange()));
+            }
+      }
+      ASSERT_EQ(WalkAgainstWholeRedraw(-8 * direction, -6 * direction, true), "") << "frame " << frame;
+    }
+  EXPECT_GT(DrawAhead::Copies() - copies, uint64_t(frame / 2));
+  DrawView::centreX = centreX;
+  DrawView::centreY = centreY;
+  WorldLists::player->SetUpdateRange(range);
+  ObjectDrawServicesSlot::Set(nullptr);
+}
+
+// A stretched land tile fills no pixel outside its rectangle: a redraw of
+// the pixels beside it that its rectangle misses would not draw it there,
+// and a change of the tile dirties only its rectangle. Each tile of the
+// town's hills drawn alone into a picture wider than itself.
+TEST_F(CoverPictureTest, StretchedLandFillsOnlyItsRectangle) {
+  const datakit::WorldScene& scene = datakit::kWorldScenes[4];
+  datakit::DrawWorldPicture(scene, 640, 480);
+  constexpr int32_t kSide = 400, kMargin = 100;
+  constexpr uint16_t kUnwritten = 0x7777;
+  std::vector<uint16_t> picture(size_t(kSide) * kSide);
+  const int32_t offsetX = DrawView::offsetX, offsetY = DrawView::offsetY;
+  uint16_t* const base = g_DrawingBase;
+  int32_t tiles = 0;
+  for (int32_t row = 0; row < kDrawTableSize; ++row)
+    for (int32_t column = 0; column < kDrawTableSize; ++column)
+      for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
+        if (&typeid(*item) != &typeid(CStretchedLandTile)) continue;
+        const ScreenRect r = item->Rect();
+        ASSERT_LT(r.bottom - r.top, kSide - 2 * kMargin);
+        std::fill(picture.begin(), picture.end(), kUnwritten);
+        // The rectangle's corner at (kMargin, kMargin) of the picture.
+        DrawView::offsetX = r.left - kMargin;
+        DrawView::offsetY = r.top - kMargin;
+        SetDrawTarget(picture.data(), kSide);
+        g_DrawingBase = picture.data();
+        const ScreenRect clip{0, 0, kSide, kSide};
+        item->DrawClip(&clip);
+        ScreenRect filled{kSide, kSide, 0, 0};
+        for (int32_t y = 0; y < kSide; ++y)
+          for (int32_t x = 0; x < kSide; ++x)
+            if (picture[size_t(y) * kSide + size_t(x)] != kUnwritten)
+              filled = ScreenRect{std::min(filled.left, x), std::min(filled.top, y), std::max(filled.right, x + 1),
+                                  std::max(filled.bottom, y + 1)};
+        if (filled.right == 0) continue;
+        ++tiles;
+        EXPECT_GE(filled.left, kMargin) << item->x << "," << item->y;
+        EXPECT_GE(filled.top, kMargin) << item->x << "," << item->y;
+        EXPECT_LE(filled.right, kMargin + r.right - r.left) << item->x << "," << item->y;
+        EXPECT_LE(filled.bottom, kMargin + r.bottom - r.top) << item->x << "," << item->y;
+      }
+  DrawView::offsetX = offsetX;
+  DrawView::offsetY = offsetY;
+  g_DrawingBase = base;
+  SetDrawTarget(base, 640);
+  EXPECT_GT(tiles, 50);
 }
 
 // A static's hidden answer and plan are kept from one walking frame to the

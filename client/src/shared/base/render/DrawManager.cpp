@@ -22,6 +22,8 @@
 #include "app/EntryLinks.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
+#include "render/DrawAhead.h"
+#include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "render/RunCopy.h"
 #include "render/WorldPick.h"
@@ -39,6 +41,10 @@ int64_t g_area = 0;
 // Set when the list passed the bound; kept until the next redraw, even when
 // a scroll moves rectangles out of the window.
 bool g_bound = false;
+// The strips the scrolls since the last redraw brought in, moved with the
+// picture as the list's rectangles are: those the pictures drawn ahead
+// hold are copied from them (render/DrawAhead.h).
+std::vector<ScreenRect> g_incoming;
 
 // Past either, a frame is drawn whole (measured on the redraw benchmark's
 // crowd and rectangle-grid frames).
@@ -151,6 +157,8 @@ void ClearUnclearedBand() {
 // it, or with `leaveColumns` the row band only, the column band being left
 // to the redraw of the strip it becomes.
 void MoveRing(int32_t dx, int32_t dy, bool leaveColumns);
+// DirtyRect without the note of a change (a strip a scroll brought in).
+void AddToList(const ScreenRect& rect);
 
 class DirtyRectList : public DirtyRectSink {
  public:
@@ -174,9 +182,19 @@ void DirtyRect(const ScreenRect* rect) {
     return;
   }
   NotePointerPickArea(*rect);
+  // Before it is clipped: a change beyond the window's edges is one in a
+  // picture drawn ahead.
+  DrawAhead::NoteChange(ScreenRect{rect->left + DrawView::offsetX, rect->top + DrawView::offsetY,
+                                   rect->right + DrawView::offsetX, rect->bottom + DrawView::offsetY});
+  AddToList(*rect);
+}
+
+namespace {
+
+void AddToList(const ScreenRect& rect) {
   if (DrawManager::wholeScreenDirty || DeathScreenRunning()) return;
   const int32_t width = ViewWidth(), height = ViewHeight();
-  ScreenRect r = *rect;
+  ScreenRect r = rect;
   if (r.left >= width || r.right <= 0 || r.top >= height || r.bottom <= 0) return;
   r.left = std::max(r.left, 0);
   r.top = std::max(r.top, 0);
@@ -185,6 +203,8 @@ void DirtyRect(const ScreenRect* rect) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   InsertSplitAtWrap(r);
 }
+
+}  // namespace
 
 void DirtyRect_Internal(const ScreenRect* rect) {
   if (!rect) {
@@ -314,13 +334,19 @@ void MoveRing(int32_t dx, int32_t dy, bool leaveColumns) {
   moved.assign(g_rects, g_rects + g_count);
   g_count = 0;
   g_area = 0;
-  for (ScreenRect r : moved) {
+  auto move = [&](ScreenRect r) {
     r.left = std::max(r.left + dx, 0);
     r.top = std::max(r.top + dy, 0);
     r.right = std::min(r.right + dx, width);
     r.bottom = std::min(r.bottom + dy, height);
-    if (r.right > r.left && r.bottom > r.top) InsertSplitAtWrap(r);
-  }
+    return r;
+  };
+  for (const ScreenRect& m : moved)
+    if (const ScreenRect r = move(m); r.right > r.left && r.bottom > r.top) InsertSplitAtWrap(r);
+  size_t kept = 0;
+  for (const ScreenRect& m : g_incoming)
+    if (const ScreenRect r = move(m); r.right > r.left && r.bottom > r.top) g_incoming[kept++] = r;
+  g_incoming.resize(kept);
 }
 
 }  // namespace
@@ -352,8 +378,57 @@ void DrawManager::ScrollView(int32_t dx, int32_t dy) {
     g_uncleared.right = std::min(g_uncleared.right, w);
     g_hasUncleared = g_uncleared.right > g_uncleared.left && g_uncleared.bottom > g_uncleared.top;
   }
-  for (int32_t i = 0; i < count; ++i) DirtyRect(&strips[i]);
+  // Dirtied as DirtyRect does, without the note of a change: what is drawn
+  // ahead there did not change.
+  for (int32_t i = 0; i < count; ++i) {
+    NotePointerPickArea(strips[i]);
+    AddToList(strips[i]);
+    if (strips[i].right > strips[i].left && strips[i].bottom > strips[i].top && !DeathScreenRunning())
+      g_incoming.push_back(strips[i]);
+  }
 }
+
+void DrawManager::TakeIncomingStrips(std::vector<ScreenRect>* strips) {
+  strips->swap(g_incoming);
+  g_incoming.clear();
+}
+
+bool DrawManager::StripServed(const ScreenRect& strip) {
+  // The list without the strip: each rectangle's parts above, below and to
+  // either side of it. They lie inside the rectangle they come from, so
+  // they stay disjoint and on its side of the wrap point.
+  static std::vector<ScreenRect> parts;
+  parts.clear();
+  for (int32_t i = 0; i < g_count; ++i) {
+    const ScreenRect& r = g_rects[i];
+    if (!(r.right > strip.left && r.left < strip.right && r.bottom > strip.top && r.top < strip.bottom)) {
+      parts.push_back(r);
+      continue;
+    }
+    const int32_t top = std::max(r.top, strip.top), bottom = std::min(r.bottom, strip.bottom);
+    const ScreenRect around[4] = {{r.left, r.top, r.right, strip.top},
+                                  {r.left, strip.bottom, r.right, r.bottom},
+                                  {r.left, top, strip.left, bottom},
+                                  {strip.right, top, r.right, bottom}};
+    for (const ScreenRect& a : around)
+      if (a.right > a.left && a.bottom > a.top) parts.push_back(a);
+  }
+  if (int32_t(parts.size()) > Capacity()) return false;
+  const bool bound = g_bound;
+  EmptyList();
+  for (const ScreenRect& r : parts) {
+    g_rects[g_count++] = r;
+    g_area += int64_t(r.right - r.left) * (r.bottom - r.top);
+  }
+  g_bound = bound;
+  // Every pixel of a band left uncleared inside the strip was copied.
+  if (g_hasUncleared && g_uncleared.left >= strip.left && g_uncleared.top >= strip.top &&
+      g_uncleared.right <= strip.right && g_uncleared.bottom <= strip.bottom)
+    g_hasUncleared = false;
+  return true;
+}
+
+void DrawManager::RedrawDrawnAhead(const ScreenRect& r) { AddToList(r); }
 
 bool DrawManager::TakeUnclearedBand(ScreenRect* band) {
   if (!g_hasUncleared) return false;
@@ -366,9 +441,13 @@ void DrawManager::ClearRingRect(const ScreenRect& r) { ClearRingBand(r.left, r.t
 
 void DrawManager::RequestFullRedraw() {
   ForgetPointerPick();
+  // Whatever made the request may have changed without an announcement in
+  // its place.
+  DrawAhead::Forget();
   if (wholeScreenDirty || DeathScreenRunning() || !BackBufferPixels()) return;
   SetRingOffset(0);
   EmptyList();
+  g_incoming.clear();
   const ScreenRect whole{0, 0, ViewWidth(), ViewHeight()};
   DirtyRect(&whole);
   wholeScreenDirty = true;
@@ -383,6 +462,8 @@ void DrawManager::ClearBackgroundAndRedraw() {
 
 void DrawManager::ResetForTests() {
   EmptyList();
+  g_incoming.clear();
+  DrawAhead::Forget();
   wholeScreenDirty = false;
   roofCutAway = false;
   largeList = false;

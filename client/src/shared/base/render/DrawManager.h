@@ -113,6 +113,18 @@ class DrawManager {
   static bool TakeUnclearedBand(ScreenRect* band);
   // Sets the pixels of a game-window rectangle to 0, following the ring.
   static void ClearRingRect(const ScreenRect& r);
+  // The strips the scrolls since the last call brought in (game window, as
+  // the picture lies now), handed over.
+  static void TakeIncomingStrips(std::vector<ScreenRect>* strips);
+  // A strip brought in was copied whole into the ring: it leaves the list
+  // (the parts of other rectangles over it too: what changed there is
+  // announced again by RedrawDrawnAhead), and so does a band left
+  // uncleared inside it. False, with nothing changed, when the list has no
+  // room for what is left of it.
+  static bool StripServed(const ScreenRect& strip);
+  // A rectangle of the game window to draw again, not as a change: a part
+  // of a picture drawn ahead that changed since.
+  static void RedrawDrawnAhead(const ScreenRect& r);
   static void RequestFullRedraw();
   // Clears WholeScreenDirty first, so that the redraw happens even when one
   // is already pending.

@@ -30,9 +30,11 @@
 #include "render/CellBuckets.h"
 #include "render/CellItems.h"
 #include "render/CoverMask.h"
+#include "render/DrawAhead.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/GraphicManager.h"
 #include "render/KeptLayer.h"
 #include "render/LandRaster.h"
 #include "render/LandTile.h"
@@ -1357,6 +1359,96 @@ void KeepDrawnRects(int32_t gameWidth, int32_t gameHeight) {
   if (g_drawnRects.size() > kMostDrawnRects) DrawManager::ForgetDrawnRects();
 }
 
+// The side of the window a strip brought in comes in at, when it is thin
+// enough for a picture of that side to hold several like it: an upright
+// strip spans the window's rows, a level one lies at its top or bottom.
+bool SideOf(const ScreenRect& strip, int32_t gameWidth, int32_t gameHeight, DrawAhead::Side* side) {
+  if (strip.top == 0 && strip.bottom == gameHeight) {
+    if (2 * (strip.right - strip.left) > DrawAhead::kColumns) return false;
+    if (strip.right == gameWidth && strip.left > 0) *side = DrawAhead::kRight;
+    else if (strip.left == 0 && strip.right < gameWidth) *side = DrawAhead::kLeft;
+    else return false;
+    return true;
+  }
+  if (2 * (strip.bottom - strip.top) > DrawAhead::kRows) return false;
+  if (strip.bottom == gameHeight && strip.top > 0) *side = DrawAhead::kBottom;
+  else if (strip.top == 0 && strip.bottom < gameHeight) *side = DrawAhead::kTop;
+  else return false;
+  return true;
+}
+
+// Draws the picture of `side` over `world` (world-screen) as the window's
+// own rectangles are drawn, lit.
+void DrawAheadOf(RedrawServices& s, DrawAhead::Side side, const ScreenRect& world) {
+  // Mobiles whose steps were put off take their places first (what that
+  // announces beyond the window is in the picture drawn now).
+  AnimatingMobiles::SettleFor(world);
+  uint16_t* const base = DrawAhead::Start(side, world, DrawView::offsetX, DrawView::offsetY);
+  if (!base) return;
+  static FrameItems frame;
+  static std::vector<ScreenRect> rects(1);
+  rects[0] = world;
+  CollectFrameItems(world, rects, &frame);
+  const ScreenRect r{world.left - DrawView::offsetX, world.top - DrawView::offsetY, world.right - DrawView::offsetX,
+                     world.bottom - DrawView::offsetY};
+  uint16_t* const buffer = g_DrawingBase;
+  const RectPiece piece{r.top, r.bottom, base};
+  g_DrawingBase = base;
+  DrawFrameRect(r, &piece, 1, frame);
+  s.LightRect(r, g_Config.coloredLighting != 0);
+  g_DrawingBase = buffer;
+  SetDrawTarget(buffer, g_Screen.gameAreaWidth);
+  DrawAhead::Drawn(side);
+}
+
+// Copies a piece a picture holds into the ring, row by row.
+void CopyAheadToRing(const DrawAhead::Piece& piece, uint16_t* buffer) {
+  const int32_t w = g_Screen.gameAreaWidth;
+  const int64_t size = int64_t(w) * g_Screen.gameAreaHeight;
+  const int32_t left = piece.world.left - DrawView::offsetX, top = piece.world.top - DrawView::offsetY;
+  const int32_t n = piece.world.right - piece.world.left, rows = piece.world.bottom - piece.world.top;
+  const int32_t pitch = DrawAhead::Pitch();
+  int64_t at = DrawManager::RingIndex(left, top);
+  const uint16_t* from = piece.from;
+  for (int32_t y = 0; y < rows; ++y, from += pitch) {
+    // A row that runs past the ring's end goes on at its start.
+    const int64_t first = std::min<int64_t>(n, size - at);
+    memcpy(buffer + at, from, size_t(first) * sizeof(uint16_t));
+    if (first < n) memcpy(buffer, from + first, size_t(n - first) * sizeof(uint16_t));
+    at += w;
+    if (at >= size) at -= size;
+  }
+}
+
+// The strips the scrolls brought in since the last frame, copied from the
+// pictures drawn ahead where they hold them: a picture is drawn first
+// where none does and the walk may go on. What changed in a picture since
+// it was drawn is left to draw as any changed rectangle.
+void ServeIncomingStrips(RedrawServices& s, uint16_t* buffer, int32_t gameWidth, int32_t gameHeight) {
+  static std::vector<ScreenRect> strips;
+  static std::vector<DrawAhead::Piece> pieces;
+  static std::vector<ScreenRect> stale;
+  DrawManager::TakeIncomingStrips(&strips);
+  const ScreenRect window{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + gameWidth,
+                          DrawView::offsetY + gameHeight};
+  for (const ScreenRect& strip : strips) {
+    const ScreenRect world = WorldRect(strip);
+    if (!DrawAhead::Covers(world, &pieces, &stale)) {
+      DrawAhead::Side side;
+      if (!DrawAhead::MayDraw() || !SideOf(strip, gameWidth, gameHeight, &side)) continue;
+      DrawAheadOf(s, side, DrawAhead::BandFor(side, world, window));
+      if (!DrawAhead::Covers(world, &pieces, &stale)) continue;
+    }
+    for (const DrawAhead::Piece& p : pieces) CopyAheadToRing(p, buffer);
+    if (!DrawManager::StripServed(strip)) continue;
+    DrawAhead::CountCopy();
+    g_drawnRects.push_back(strip);
+    for (const ScreenRect& r : stale)
+      DrawManager::RedrawDrawnAhead(ScreenRect{r.left - DrawView::offsetX, r.top - DrawView::offsetY,
+                                               r.right - DrawView::offsetX, r.bottom - DrawView::offsetY});
+  }
+}
+
 }  // namespace
 
 bool DrawManager::TakeDrawnRects(std::vector<ScreenRect>* rects) {
@@ -1721,6 +1813,7 @@ void DrawManager::RedrawDirtyRects() {
   bool boundWhole = !wholeScreenDirty && CheaperAsFullRedraw();
   if (boundWhole) DrawBoundFrameWhole();
   boundWhole = boundWhole && !wholeScreenDirty;
+  const bool drawnWhole = boundWhole || wholeScreenDirty;
   if (wholeScreenDirty) {
     // The game window may have changed size since the request; the whole
     // window of now is what needs drawing.
@@ -1735,6 +1828,21 @@ void DrawManager::RedrawDirtyRects() {
   const int64_t size = int64_t(w) * g_Screen.gameAreaHeight;
   const int32_t gameWidth = std::min(GetGameWindowWidth(), w);
   const int32_t gameHeight = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
+  // A frame drawn whole skips its items' announcements: nothing drawn
+  // ahead holds after it.
+  DrawAhead::NewFrame();
+  // Nor is anything drawn ahead under the death screen (it darkens the
+  // window in place and announcements wait for its end), through the
+  // circle of transparency (it places its pixels by the window's) or with
+  // a placement preview (put in the world for this frame alone).
+  if (drawnWhole || !buffer || GraphicManager::DeathScreenCounter != 0 || g_Config.useCircleTrans ||
+      PreviewActive()) {
+    static std::vector<ScreenRect> unused;
+    TakeIncomingStrips(&unused);
+    DrawAhead::Forget();
+  } else {
+    ServeIncomingStrips(s, buffer, gameWidth, gameHeight);
+  }
   if (boundWhole && DrawBoundFrameOverLayer(s, gameWidth, gameHeight)) {
     // Drawn, lit and kept as drawn there.
   } else if (buffer && DirtyRectCount() > 0) {
@@ -1892,8 +2000,10 @@ void DrawManager::DrawWorldRect(const ScreenRect& rect) {
 
 void DrawManager::DirtyItemsChangingRange(int32_t x0, int32_t y0, int32_t range0, int32_t x1, int32_t y1,
                                           int32_t range1, bool force) {
-  const ScreenRect world{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + GetGameWindowWidth(),
-                         DrawView::offsetY + GetGameWindowHeight()};
+  // The window and the bands drawn ahead beyond its edges.
+  const ScreenRect world{DrawView::offsetX - DrawAhead::kColumns, DrawView::offsetY - DrawAhead::kRows,
+                         DrawView::offsetX + GetGameWindowWidth() + DrawAhead::kColumns,
+                         DrawView::offsetY + GetGameWindowHeight() + DrawAhead::kRows};
   AnimatingMobiles::SettleFor(world);
   for (int16_t cell : g_visibleCells)
     for (CDrawItem* item = CellList(cell); item; item = item->nextDraw) {

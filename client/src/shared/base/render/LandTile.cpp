@@ -23,6 +23,8 @@ namespace {
 constexpr int32_t kNeverDrawnLand = 2;
 constexpr int32_t kMaxTextureId = 4096;
 constexpr int32_t kMaxCornerLight = 15;
+// How far past its diamond a stretched tile's rectangle reaches.
+constexpr int32_t kFilledBeyond = 2;
 
 // Land is drawn grey while the player is a ghost, or when the update-range
 // colouring is on and the tile lies outside the range. No land tile has a
@@ -239,7 +241,7 @@ const CStretchedLandTile::ResolvedLook& CStretchedLandTile::Resolved(bool grey) 
 bool CStretchedLandTile::KeptImage(LandTileImageRef* image, int32_t* x, int32_t* y) {
   *image = LandTileImageRef{};
   if (facesAway) return true;
-  *x = left - DrawView::offsetX;
+  *x = left + kFilledBeyond - DrawView::offsetX;
   *y = isoRow * kTileStepPixels - DrawView::offsetY - kZUnitPixels * cornerZ[0];
   const ResolvedLook& r = Resolved(DrawsGrey(this));
   if (r.image.direct) return false;
@@ -252,7 +254,7 @@ void CStretchedLandTile::DrawClip(const ScreenRect* clip) {
   uint16_t* destination = DrawTargetBase();
   if (!destination) return;
   const bool grey = DrawsGrey(this);
-  const int32_t x = left - DrawView::offsetX;
+  const int32_t x = left + kFilledBeyond - DrawView::offsetX;
   const int32_t y = isoRow * kTileStepPixels - DrawView::offsetY - kZUnitPixels * cornerZ[0];
   const ResolvedLook& r = Resolved(grey);
   if (!r.image.direct) return DrawLandTileImage(r.image, destination, DrawTargetPitch(), x, y, *clip);
@@ -261,16 +263,26 @@ void CStretchedLandTile::DrawClip(const ScreenRect* clip) {
 }
 
 void CStretchedLandTile::ComputeRect() {
-  left = isoColumn * kTileStepPixels - kTileStepPixels;
-  right = left + 2 * kTileStepPixels;
+  const int32_t anchor = isoColumn * kTileStepPixels - kTileStepPixels;
   const int32_t r = isoRow * kTileStepPixels;
   const int32_t heights[4] = {r - kZUnitPixels * cornerZ[0], r - kZUnitPixels * cornerZ[1] + 22,
                               r - kZUnitPixels * cornerZ[2] + 44, r - kZUnitPixels * cornerZ[3] + 22};
-  top = bottom = heights[0];
+  int32_t high = heights[0], low = heights[0];
   for (int32_t h : heights) {
-    if (h < top) top = h;
-    if (h > bottom) bottom = h;
+    high = std::min(high, h);
+    low = std::max(low, h);
   }
+  // Every pixel the triangles fill (BuildLook): their top vertex is a row
+  // above the top corner, their right and bottom ones a pixel past the
+  // diamond's, and a filled span may take the pixel beside an edge. A
+  // rectangle short of them would leave them to whatever a redraw of the
+  // pixels around draws there. Two pixels on every side, so that the
+  // rectangle's middle stays the diamond's (the land under a point is the
+  // one whose middle is nearest).
+  left = anchor - kFilledBeyond;
+  right = anchor + 2 * kTileStepPixels + kFilledBeyond;
+  top = high - kFilledBeyond;
+  bottom = low + kFilledBeyond;
 }
 
 void CStretchedLandTile::AddToDrawList() {
