@@ -7,6 +7,7 @@
 // the player, each acknowledged by the shard, the view following the
 // player, and a close that leaves nothing running. A picture of every
 // screen stays beside the test program (pictures/road-*.bmp).
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -24,7 +25,9 @@
 #include "net/ShardConnections.h"
 #include "net/ShardPinger.h"
 #include "render/CircleOfTransparency.h"
+#include "render/DrawAhead.h"
 #include "render/DrawItem.h"
+#include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -50,6 +53,35 @@ struct Place {
 };
 
 class MainRoad : public RoadFixture {};
+
+// The world the ring holds, its pixels outside the rectangles waiting for
+// the next frame, against a whole redraw: the pixels that differ.
+int32_t WorldAgainstWholeRedraw() {
+  const int32_t width = GetGameWindowWidth(), height = GetGameWindowHeight();
+  auto world = [&] {
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) pixels.push_back(BackBufferPixels()[DrawManager::RingIndex(x, y)]);
+    return pixels;
+  };
+  const std::vector<uint16_t> shown = world();
+  std::vector<ScreenRect> waiting;
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i) waiting.push_back(DrawManager::DirtyRectAt(i));
+  const bool whole = DrawManager::wholeScreenDirty || DrawManager::CheaperAsFullRedraw();
+  DrawManager::RequestFullRedraw();
+  DrawManager::RedrawDirtyRects();
+  if (whole) return 0;
+  const std::vector<uint16_t> drawn = world();
+  int32_t differ = 0;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      const bool wait = std::any_of(waiting.begin(), waiting.end(), [&](const ScreenRect& r) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      });
+      differ += !wait && shown[size_t(y) * size_t(width) + size_t(x)] != drawn[size_t(y) * size_t(width) + size_t(x)];
+    }
+  return differ;
+}
 
 
 // What walks the player once in the world.
@@ -87,6 +119,10 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     // middle it aims at.
     int32_t circle[2] = {-1, -1}, middle[2] = {0, 0};
     Place entered, walked;
+    // The strips copied from what was drawn ahead on the way, and the
+    // walked world's pixels that differ from a whole redraw.
+    uint64_t copiesAtEntry = 0, copied = 0;
+    int32_t differ = -1;
     g_ManagerHooks.mouseUpdate = [&] {
       // Frames a millisecond apart in real time, so that the shard's
       // thread keeps up.
@@ -98,6 +134,7 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
         circle[0] = g_CircleOfTransparency.centreX, circle[1] = g_CircleOfTransparency.centreY;
         middle[0] = GetGameWindowWidth() / 2, middle[1] = GetGameWindowHeight() / 2 - 5;
         entered = Place::Now();
+        copiesAtEntry = DrawAhead::Copies();
       }
       if (screen == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !done) {
         walking = walking || WorldLists::player != nullptr;
@@ -110,6 +147,8 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
           done = true;
           walked = Place::Now();
           KeepShownFrame(std::string(run.name) + "5-walked");
+          copied = DrawAhead::Copies() - copiesAtEntry;
+          differ = WorldAgainstWholeRedraw();
         }
       }
       if (done || player.frames() > 30000) {
@@ -188,6 +227,10 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     EXPECT_EQ(walked.viewX - entered.viewX, (dx - dy) * kTileStepPixels);
     EXPECT_EQ(walked.viewY - entered.viewY,
               (dx + dy) * kTileStepPixels - (walked.drawnZ - entered.drawnZ) * kZUnitPixels);
+    // Most of the strips the walk brought in were copied from what was
+    // drawn ahead below the window, and the world shown is whole.
+    EXPECT_GT(copied, uint64_t(kSteps)) << "strips copied";
+    EXPECT_EQ(differ, 0) << "pixels of the walked world that differ from a whole redraw";
 
     // The close left nothing running: the shard saw the connection end, the
     // pinger and the game connection are gone, no box was raised.
