@@ -57,6 +57,30 @@ class CoverPictureTest : public picturetest::PictureSuite<true> {
           if (CObj* candle = NewStaticObj(datakit::kKitCandle)) candle->PlaceAt(int16_t(x), int16_t(y), 12);
       }
   }
+
+  // A person in a hued cloak on (x, y), every other one riding; `serial`
+  // counts them.
+  static CMobile* PlacePerson(uint32_t* serial, int32_t x, int32_t y) {
+    CMobile* m = datakit::NewCloakedPerson(*serial, 0x40000000 | (*serial << 1), uint8_t(*serial % 8), x, y);
+    if (*serial % 2 == 1)
+      datakit::Wear(m, 0x40000001 | (*serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+    ++*serial;
+    return m;
+  }
+
+  // The town crowded (Crowd), with people on one tile in `oneIn` around
+  // the centre, off the player's ground.
+  static std::vector<CMobile*> CrowdedTown(int32_t oneIn, uint32_t* serial) {
+    const datakit::WorldScene& scene = datakit::kWorldScenes[4];
+    datakit::DrawWorldPicture(scene, 640, 480);
+    Crowd(scene.x, scene.y);
+    std::vector<CMobile*> people;
+    for (int32_t y = scene.y - 12; y <= scene.y + 12; ++y)
+      for (int32_t x = scene.x - 12; x <= scene.x + 12; ++x)
+        if ((x * 3 + y * 7) % oneIn == 0 && (std::abs(x - scene.x) > 1 || std::abs(y - scene.y) > 1))
+          people.push_back(PlacePerson(serial, x, y));
+    return people;
+  }
 };
 
 // Holes in the land: the tiles whose land is taken out of the table show
@@ -141,20 +165,8 @@ TEST_F(CoverPictureTest, PeopleInWalkingStripsMatchAWholeRedraw) {
   const Light lights[] = {{0, 0}, {20, 0}, {20, 1}};
   for (const Light& light : lights) {
     const datakit::WorldScene& scene = datakit::kWorldScenes[4];
-    datakit::DrawWorldPicture(scene, 640, 480);
-    Crowd(scene.x, scene.y);
-    std::vector<CMobile*> people;
     uint32_t serial = 0x3800;
-    auto place = [&](int32_t x, int32_t y) {
-      CMobile* m = datakit::NewCloakedPerson(serial, 0x40000000 | (serial << 1), uint8_t(serial % 8), x, y);
-      if (serial % 2 == 1)
-        datakit::Wear(m, 0x40000001 | (serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
-      people.push_back(m);
-      ++serial;
-    };
-    for (int32_t y = scene.y - 12; y <= scene.y + 12; ++y)
-      for (int32_t x = scene.x - 12; x <= scene.x + 12; ++x)
-        if ((x * 3 + y * 7) % 5 == 0 && (std::abs(x - scene.x) > 1 || std::abs(y - scene.y) > 1)) place(x, y);
+    std::vector<CMobile*> people = CrowdedTown(5, &serial);
     WorldLists::globalLightLevel = light.level;
     g_Config.coloredLighting = light.coloured;
     datakit::RedrawWorldPicture(640, 480);
@@ -186,7 +198,7 @@ TEST_F(CoverPictureTest, PeopleInWalkingStripsMatchAWholeRedraw) {
       ASSERT_EQ(WalkAgainstWholeRedraw(-64, 0), "");
       const int32_t across = (first->x - scene.x) - (first->y - scene.y) + (DrawView::offsetX - 90 - firstMiddle) / 22;
       const int32_t y = (2 * k + (across & 1) - across) / 2;
-      place(scene.x + y + across, scene.y + y);
+      people.push_back(PlacePerson(&serial, scene.x + y + across, scene.y + y));
       for (int32_t step = 0; step < 8; ++step)
         ASSERT_EQ(WalkAgainstWholeRedraw(8, 0), "") << "light " << light.level << "/" << light.coloured
                                                     << ", newcomer " << k << ", step " << step;
@@ -229,20 +241,8 @@ TEST_F(CoverPictureTest, WalksCopyingWhatWasDrawnAheadMatchAWholeRedraw) {
   const Leg legs[] = {{8, 6, 12}, {-8, -6, 12}, {0, 12, 6}, {0, -12, 6}, {-8, 0, 10}, {8, 0, 10},
                       {8, -6, 12}, {-8, 6, 12}, {-8, -6, 8}, {8, 6, 8}};
   for (const Light& light : lights) {
-    const datakit::WorldScene& scene = datakit::kWorldScenes[4];
-    datakit::DrawWorldPicture(scene, 640, 480);
-    Crowd(scene.x, scene.y);
-    std::vector<CMobile*> people;
     uint32_t serial = 0x3C00;
-    for (int32_t y = scene.y - 12; y <= scene.y + 12; ++y)
-      for (int32_t x = scene.x - 12; x <= scene.x + 12; ++x)
-        if ((x * 3 + y * 7) % 6 == 0 && (std::abs(x - scene.x) > 1 || std::abs(y - scene.y) > 1)) {
-          CMobile* m = datakit::NewCloakedPerson(serial, 0x40000000 | (serial << 1), uint8_t(serial % 8), x, y);
-          if (serial % 2 == 1)
-            datakit::Wear(m, 0x40000001 | (serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
-          people.push_back(m);
-          ++serial;
-        }
+    const std::vector<CMobile*> people = CrowdedTown(6, &serial);
     WorldLists::globalLightLevel = light.level;
     g_Config.coloredLighting = light.coloured;
     datakit::RedrawWorldPicture(640, 480);
