@@ -29,6 +29,7 @@
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
+#include "render/RenderTestSupport.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/StepTest.h"
@@ -58,20 +59,13 @@ class MainRoad : public RoadFixture {};
 // the next frame, against a whole redraw: the pixels that differ.
 int32_t WorldAgainstWholeRedraw() {
   const int32_t width = GetGameWindowWidth(), height = GetGameWindowHeight();
-  auto world = [&] {
-    std::vector<uint16_t> pixels;
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x) pixels.push_back(BackBufferPixels()[DrawManager::RingIndex(x, y)]);
-    return pixels;
-  };
-  const std::vector<uint16_t> shown = world();
-  std::vector<ScreenRect> waiting;
-  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i) waiting.push_back(DrawManager::DirtyRectAt(i));
+  const std::vector<uint16_t> shown = rendertest::RedrawTest::Picture();
+  const std::vector<ScreenRect> waiting = rendertest::RedrawTest::Rects();
   const bool whole = DrawManager::wholeScreenDirty || DrawManager::CheaperAsFullRedraw();
   DrawManager::RequestFullRedraw();
   DrawManager::RedrawDirtyRects();
   if (whole) return 0;
-  const std::vector<uint16_t> drawn = world();
+  const std::vector<uint16_t> drawn = rendertest::RedrawTest::Picture();
   int32_t differ = 0;
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
@@ -82,7 +76,6 @@ int32_t WorldAgainstWholeRedraw() {
     }
   return differ;
 }
-
 
 // What walks the player once in the world.
 enum class Walker { ArrowKey, RightButton };

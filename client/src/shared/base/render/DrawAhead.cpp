@@ -176,5 +176,3 @@ void DrawAhead::Drawn(Side side) {
 }
 
 int32_t DrawAhead::Pitch() { return g.pitch; }
-
-bool DrawAhead::Holds(Side side) { return g.bands[side].holds; }

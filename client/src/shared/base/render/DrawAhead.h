@@ -71,8 +71,6 @@ class DrawAhead {
 
   // The pictures' row length in pixels (the back buffer's).
   static int32_t Pitch();
-  // Whether a picture of `side` holds now.
-  static bool Holds(Side side);
   static uint64_t Drawings() { return drawings_; }
   static uint64_t Copies() { return copies_; }
   static void CountCopy() { ++copies_; }

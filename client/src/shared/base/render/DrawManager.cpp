@@ -17,6 +17,7 @@
 #include "render/DrawManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/EntryLinks.h"
@@ -108,35 +109,46 @@ void InsertSplitAtWrap(const ScreenRect& r) {
   }
 }
 
-// Sets the pixels of game-window columns [x0, x1) of rows [y0, y1) to 0,
-// following the ring.
-constexpr int64_t kShortRowPixels = 32;
-void ClearRingBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  uint16_t* buffer = BackBufferPixels();
-  if (!buffer || x1 <= x0 || y1 <= y0) return;
+// Calls `each(row, at, column, n)` for the pieces of game-window columns
+// [x0, x1) of rows [y0, y1) as the ring lays them out: `n` pixels at ring
+// index `at`, the band's columns from `column` on in its row `row` (a row
+// that runs past the ring's end goes on at its start).
+template <class Each>
+void ForEachRingPiece(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Each each) {
   const int64_t size = RingSize();
   // Each row starts one buffer width after the one above, around the ring
   // (no division per row: a narrow band is many short rows).
   int64_t rowStart = DrawManager::RingIndex(x0, y0);
-  // A walking step's upright band is hundreds of rows of a few pixels: those
-  // are written by the few fixed-size moves of the run copy, from zeros,
-  // rather than by a call to fill each.
-  static constexpr uint8_t kZeros[2 * kShortRowPixels] = {};
   for (int32_t y = y0; y < y1; ++y) {
     int64_t at = rowStart;
-    int64_t left = x1 - x0;
-    while (left > 0) {
-      const int64_t n = std::min(left, size - at);
-      if (n <= kShortRowPixels)
-        CopyRunPixels(buffer + at, kZeros, int32_t(n));
-      else
-        std::fill(buffer + at, buffer + at + n, uint16_t(0));
-      left -= n;
+    for (int64_t column = 0; column < x1 - x0;) {
+      const int64_t n = std::min(int64_t(x1 - x0) - column, size - at);
+      each(y - y0, at, column, n);
+      column += n;
       at = 0;
     }
     rowStart += BufferWidth();
     if (rowStart >= size) rowStart -= size;
   }
+}
+
+// A walking step's upright band is hundreds of rows of a few pixels: those
+// are written by the few fixed-size moves of the run copy rather than by a
+// call each.
+constexpr int64_t kShortRowPixels = 32;
+
+// Sets the pixels of game-window columns [x0, x1) of rows [y0, y1) to 0,
+// following the ring.
+void ClearRingBand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  uint16_t* buffer = BackBufferPixels();
+  if (!buffer || x1 <= x0 || y1 <= y0) return;
+  static constexpr uint8_t kZeros[2 * kShortRowPixels] = {};
+  ForEachRingPiece(x0, y0, x1, y1, [buffer](int32_t, int64_t at, int64_t, int64_t n) {
+    if (n <= kShortRowPixels)
+      CopyRunPixels(buffer + at, kZeros, int32_t(n));
+    else
+      std::fill(buffer + at, buffer + at + n, uint16_t(0));
+  });
 }
 
 // The column band a scroll of the view brought in, left for its strip's
@@ -206,6 +218,26 @@ void AddToList(const ScreenRect& rect) {
 
 }  // namespace
 
+namespace {
+
+// Calls `each(part)` for the parts of `r` outside `hole`, which meets it:
+// beside it to the left and right (over the rows they share), above and
+// below it.
+template <class Each>
+void ForEachPartOutside(const ScreenRect& r, const ScreenRect& hole, Each each) {
+  const int32_t top = std::max(r.top, hole.top), bottom = std::min(r.bottom, hole.bottom);
+  if (hole.left > r.left) each(ScreenRect{r.left, top, hole.left, bottom});
+  if (hole.right < r.right) each(ScreenRect{hole.right, top, r.right, bottom});
+  if (hole.top > r.top) each(ScreenRect{r.left, r.top, r.right, hole.top});
+  if (hole.bottom < r.bottom) each(ScreenRect{r.left, hole.bottom, r.right, r.bottom});
+}
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.right > b.left && a.left < b.right && a.bottom > b.top && a.top < b.bottom;
+}
+
+}  // namespace
+
 void DirtyRect_Internal(const ScreenRect* rect) {
   if (!rect) {
     KOReport::error("DirtyRect_Internal: r == 0\n");
@@ -223,26 +255,10 @@ void DirtyRect_Internal(const ScreenRect* rect) {
   }
   for (int32_t i = 0; i < g_count; ++i) {
     const ScreenRect e = g_rects[i];
-    if (!(n.right > e.left && n.left < e.right && n.bottom > e.top && n.top < e.bottom)) continue;
+    if (!Overlap(n, e)) continue;
     // Only the parts of n outside e are new; each is inserted on its own
     // and checked against the whole list again.
-    const int32_t top = std::max(n.top, e.top), bottom = std::min(n.bottom, e.bottom);
-    if (e.left > n.left) {
-      const ScreenRect part{n.left, top, e.left, bottom};
-      DirtyRect_Internal(&part);
-    }
-    if (e.right < n.right) {
-      const ScreenRect part{e.right, top, n.right, bottom};
-      DirtyRect_Internal(&part);
-    }
-    if (e.top > n.top) {
-      const ScreenRect part{n.left, n.top, n.right, e.top};
-      DirtyRect_Internal(&part);
-    }
-    if (e.bottom < n.bottom) {
-      const ScreenRect part{n.left, e.bottom, n.right, n.bottom};
-      DirtyRect_Internal(&part);
-    }
+    ForEachPartOutside(n, e, [](const ScreenRect& part) { DirtyRect_Internal(&part); });
     return;
   }
   g_rects[g_count++] = n;
@@ -401,17 +417,10 @@ bool DrawManager::StripServed(const ScreenRect& strip) {
   parts.clear();
   for (int32_t i = 0; i < g_count; ++i) {
     const ScreenRect& r = g_rects[i];
-    if (!(r.right > strip.left && r.left < strip.right && r.bottom > strip.top && r.top < strip.bottom)) {
+    if (Overlap(r, strip))
+      ForEachPartOutside(r, strip, [](const ScreenRect& part) { parts.push_back(part); });
+    else
       parts.push_back(r);
-      continue;
-    }
-    const int32_t top = std::max(r.top, strip.top), bottom = std::min(r.bottom, strip.bottom);
-    const ScreenRect around[4] = {{r.left, r.top, r.right, strip.top},
-                                  {r.left, strip.bottom, r.right, r.bottom},
-                                  {r.left, top, strip.left, bottom},
-                                  {strip.right, top, r.right, bottom}};
-    for (const ScreenRect& a : around)
-      if (a.right > a.left && a.bottom > a.top) parts.push_back(a);
   }
   if (int32_t(parts.size()) > Capacity()) return false;
   const bool bound = g_bound;
@@ -438,6 +447,18 @@ bool DrawManager::TakeUnclearedBand(ScreenRect* band) {
 }
 
 void DrawManager::ClearRingRect(const ScreenRect& r) { ClearRingBand(r.left, r.top, r.right, r.bottom); }
+
+void DrawManager::CopyToRing(const ScreenRect& r, const uint16_t* from, int32_t pitch) {
+  uint16_t* buffer = BackBufferPixels();
+  if (!buffer || r.right <= r.left || r.bottom <= r.top) return;
+  ForEachRingPiece(r.left, r.top, r.right, r.bottom, [=](int32_t row, int64_t at, int64_t column, int64_t n) {
+    const uint16_t* source = from + int64_t(row) * pitch + column;
+    if (n <= kShortRowPixels)
+      CopyRunPixels(buffer + at, reinterpret_cast<const uint8_t*>(source), int32_t(n));
+    else
+      memcpy(buffer + at, source, size_t(n) * sizeof(uint16_t));
+  });
+}
 
 void DrawManager::RequestFullRedraw() {
   ForgetPointerPick();

@@ -113,6 +113,9 @@ class DrawManager {
   static bool TakeUnclearedBand(ScreenRect* band);
   // Sets the pixels of a game-window rectangle to 0, following the ring.
   static void ClearRingRect(const ScreenRect& r);
+  // Copies rows of `pitch` pixels from `from` into a game-window rectangle,
+  // following the ring.
+  static void CopyToRing(const ScreenRect& r, const uint16_t* from, int32_t pitch);
   // The strips the scrolls since the last call brought in (game window, as
   // the picture lies now), handed over.
   static void TakeIncomingStrips(std::vector<ScreenRect>* strips);

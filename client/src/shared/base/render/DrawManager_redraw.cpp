@@ -644,6 +644,12 @@ ScreenRect WorldRect(const ScreenRect& rect) {
                     rect.bottom + DrawView::offsetY};
 }
 
+// The game-window rectangle of a world-screen one.
+ScreenRect WindowRect(const ScreenRect& world) {
+  return ScreenRect{world.left - DrawView::offsetX, world.top - DrawView::offsetY, world.right - DrawView::offsetX,
+                    world.bottom - DrawView::offsetY};
+}
+
 // One piece of a rectangle drawn in a frame: rows [top, bottom) of the
 // rectangle's columns, lying on one side of the ring's wrap point, and the
 // drawing base that reaches them.
@@ -1389,8 +1395,7 @@ void DrawAheadOf(RedrawServices& s, DrawAhead::Side side, const ScreenRect& worl
   static std::vector<ScreenRect> rects(1);
   rects[0] = world;
   CollectFrameItems(world, rects, &frame);
-  const ScreenRect r{world.left - DrawView::offsetX, world.top - DrawView::offsetY, world.right - DrawView::offsetX,
-                     world.bottom - DrawView::offsetY};
+  const ScreenRect r = WindowRect(world);
   uint16_t* const buffer = g_DrawingBase;
   const RectPiece piece{r.top, r.bottom, base};
   g_DrawingBase = base;
@@ -1401,36 +1406,16 @@ void DrawAheadOf(RedrawServices& s, DrawAhead::Side side, const ScreenRect& worl
   DrawAhead::Drawn(side);
 }
 
-// Copies a piece a picture holds into the ring, row by row.
-void CopyAheadToRing(const DrawAhead::Piece& piece, uint16_t* buffer) {
-  const int32_t w = g_Screen.gameAreaWidth;
-  const int64_t size = int64_t(w) * g_Screen.gameAreaHeight;
-  const int32_t left = piece.world.left - DrawView::offsetX, top = piece.world.top - DrawView::offsetY;
-  const int32_t n = piece.world.right - piece.world.left, rows = piece.world.bottom - piece.world.top;
-  const int32_t pitch = DrawAhead::Pitch();
-  int64_t at = DrawManager::RingIndex(left, top);
-  const uint16_t* from = piece.from;
-  for (int32_t y = 0; y < rows; ++y, from += pitch) {
-    // A row that runs past the ring's end goes on at its start.
-    const int64_t first = std::min<int64_t>(n, size - at);
-    memcpy(buffer + at, from, size_t(first) * sizeof(uint16_t));
-    if (first < n) memcpy(buffer, from + first, size_t(n - first) * sizeof(uint16_t));
-    at += w;
-    if (at >= size) at -= size;
-  }
-}
-
 // The strips the scrolls brought in since the last frame, copied from the
 // pictures drawn ahead where they hold them: a picture is drawn first
 // where none does and the walk may go on. What changed in a picture since
 // it was drawn is left to draw as any changed rectangle.
-void ServeIncomingStrips(RedrawServices& s, uint16_t* buffer, int32_t gameWidth, int32_t gameHeight) {
+void ServeIncomingStrips(RedrawServices& s, int32_t gameWidth, int32_t gameHeight) {
   static std::vector<ScreenRect> strips;
   static std::vector<DrawAhead::Piece> pieces;
   static std::vector<ScreenRect> stale;
   DrawManager::TakeIncomingStrips(&strips);
-  const ScreenRect window{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + gameWidth,
-                          DrawView::offsetY + gameHeight};
+  const ScreenRect window = WorldRect(ScreenRect{0, 0, gameWidth, gameHeight});
   for (const ScreenRect& strip : strips) {
     const ScreenRect world = WorldRect(strip);
     if (!DrawAhead::Covers(world, &pieces, &stale)) {
@@ -1439,13 +1424,11 @@ void ServeIncomingStrips(RedrawServices& s, uint16_t* buffer, int32_t gameWidth,
       DrawAheadOf(s, side, DrawAhead::BandFor(side, world, window));
       if (!DrawAhead::Covers(world, &pieces, &stale)) continue;
     }
-    for (const DrawAhead::Piece& p : pieces) CopyAheadToRing(p, buffer);
+    for (const DrawAhead::Piece& p : pieces) DrawManager::CopyToRing(WindowRect(p.world), p.from, DrawAhead::Pitch());
     if (!DrawManager::StripServed(strip)) continue;
     DrawAhead::CountCopy();
     g_drawnRects.push_back(strip);
-    for (const ScreenRect& r : stale)
-      DrawManager::RedrawDrawnAhead(ScreenRect{r.left - DrawView::offsetX, r.top - DrawView::offsetY,
-                                               r.right - DrawView::offsetX, r.bottom - DrawView::offsetY});
+    for (const ScreenRect& r : stale) DrawManager::RedrawDrawnAhead(WindowRect(r));
   }
 }
 
@@ -1549,11 +1532,6 @@ void DrawItemOfOnlyRect(CDrawItem* item, const ScreenRect& rect, const CObj::Art
   CObj* obj = static_cast<CObj*>(item);
   if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
   obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
-}
-
-ScreenRect WindowRect(const ScreenRect& world) {
-  return ScreenRect{world.left - DrawView::offsetX, world.top - DrawView::offsetY, world.right - DrawView::offsetX,
-                    world.bottom - DrawView::offsetY};
 }
 
 // Whether a layer item's draw writes its pixels plainly (false: it may
@@ -1841,7 +1819,7 @@ void DrawManager::RedrawDirtyRects() {
     TakeIncomingStrips(&unused);
     DrawAhead::Forget();
   } else {
-    ServeIncomingStrips(s, buffer, gameWidth, gameHeight);
+    ServeIncomingStrips(s, gameWidth, gameHeight);
   }
   if (boundWhole && DrawBoundFrameOverLayer(s, gameWidth, gameHeight)) {
     // Drawn, lit and kept as drawn there.
