@@ -1,0 +1,344 @@
+// A frame bound whole drawn over the kept layer (render/KeptLayer.h): the
+// layer of the world without its movers copied, the movers drawn over it.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "app/Presentation.h"
+#include "render/DrawManager_local.h"
+#include "render/KeptLayer.h"
+#include "render/Lights.h"
+
+namespace redraw {
+
+namespace {
+
+// A frame bound whole drawn over the kept layer (render/KeptLayer.h): the
+// layer copied, then the items it does not hold drawn over it in draw
+// order, each keeping only the pixels that no item of the layer drawn
+// after it wrote last. Lit as any rectangle is, after.
+KeptLayer g_layer;
+
+// What the layer was drawn from besides its items; it is used only while
+// all of this stays the same, and the options, compared as their bytes up
+// to the texts kept apart from them.
+struct LayerStamp {
+  uint64_t changes = 0, data = 0;
+  uint32_t state = 0, range = 0;
+  int32_t offsetX = 0, offsetY = 0, width = 0, height = 0, pitch = 0, cornerX = 0, cornerY = 0;
+  bool operator==(const LayerStamp&) const = default;
+};
+
+size_t OptionBytes() {
+  return size_t(reinterpret_cast<const char*>(&g_Config.journalSaveFile) - reinterpret_cast<const char*>(&g_Config));
+}
+bool SameOptions(const std::vector<char>& kept) {
+  return kept.size() == OptionBytes() && std::memcmp(kept.data(), &g_Config, kept.size()) == 0;
+}
+void KeepOptions(std::vector<char>* kept) {
+  const char* from = reinterpret_cast<const char*>(&g_Config);
+  kept->assign(from, from + OptionBytes());
+}
+
+// The stamp the layer stands for, and whether it could be built for it; the
+// stamp of the last frame bound whole that was not drawn over the layer.
+struct StampedLayer {
+  LayerStamp stamp;
+  std::vector<char> options;
+  bool known = false;
+  bool Holds(const LayerStamp& now) const { return known && stamp == now && SameOptions(options); }
+  void Take(const LayerStamp& now) {
+    stamp = now;
+    KeepOptions(&options);
+    known = true;
+  }
+};
+StampedLayer g_layerFor, g_lastBound;
+bool g_layerUsable = false;
+
+// Per visible place: the count of the layer's items that come before the
+// cell's in draw order, the count of its own, how many entries its list
+// held, and whether any of them was not the layer's (a cell whose list
+// holds only the layer's items is passed over without reading them).
+struct LayerPlace {
+  uint32_t base = 0, count = 0;
+  size_t entries = 0;
+  bool others = false;
+};
+constexpr size_t kUnwalked = SIZE_MAX;
+std::array<LayerPlace, kVisibleCellCount> g_layerPlaces;
+// The layer's items in draw order (item n + 1 at n): a frame tells them
+// from the rest of a cell's list by their address, in their order, without
+// reading them.
+std::vector<const CDrawItem*> g_layerItems;
+// The places whose cells' bounds met the window when the layer was built,
+// and the count of bounds grown then (CellBuckets::Growths): while no bounds
+// grew, no other cell can hold an item that meets the window.
+std::vector<int16_t> g_layerWalk;
+uint32_t g_layerGrowths = 0;
+
+// The room around an item's rectangle it may write in: land writes a pixel
+// or two past its rectangle.
+constexpr int32_t kLayerRoom = 4;
+
+// An item of the frame the layer does not hold: what a full redraw draws
+// just before it of the layer's items, and its rectangle in the window.
+struct LayerMover {
+  CDrawItem* item;
+  KeptLayer::Key after;
+  ScreenRect rect;
+};
+
+// An item drawn as DrawOnlyRect draws it: the layer's items into the
+// layer, the movers over it.
+void DrawItemOfOnlyRect(CDrawItem* item, const ScreenRect& rect, const CObj::ArtDrawFrame& now) {
+  if (!CellItems::DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
+  CObj* obj = static_cast<CObj*>(item);
+  if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
+  obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
+}
+
+// Whether a layer item's draw writes its pixels plainly (false: it may
+// blend); false with `known` unset for a draw the layer cannot hold.
+bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known) {
+  *known = true;
+  if (!CellItems::DrawsAsObject(item)) return true;
+  CObj* obj = static_cast<CObj*>(item);
+  if (obj->CObj::IsHidden()) return true;
+  const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
+  if (plan.kind == CObj::ArtDraw::kThroughCircle) *known = false;
+  if (plan.kind != CObj::ArtDraw::kArt) return true;
+  return plan.span == SpanCopy || plan.span == SpanHueOpaque || plan.span == SpanPartialHueOpaque ||
+         plan.span == SpanRecolourBlood;
+}
+
+bool BuildLayer(const ScreenRect& whole) {
+  ++KeptLayer::builds;
+  g_layer.StartBuild(whole.right, whole.bottom, g_Screen.gameAreaWidth);
+  const ScreenRect world = WorldRect(whole);
+  const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
+  uint32_t n = 0;
+  bool good = true;
+  g_layerItems.clear();
+  g_layerWalk.clear();
+  g_layerGrowths = CellBuckets::Growths();
+  for (int32_t i = 0; i < kVisibleCellCount && good; ++i) {
+    LayerPlace& place = g_layerPlaces[size_t(i)];
+    place = LayerPlace{n, 0, kUnwalked, false};
+    const DrawMapThingie::TableCell c = CellAt(i);
+    if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) continue;
+    g_layerWalk.push_back(int16_t(i));
+    const std::vector<CellItems::Entry>& entries = CellItems::Of(c.row, c.column);
+    place.entries = entries.size();
+    for (size_t k = 0; k < entries.size() && good; ++k) {
+      const CellItems::Entry& e = entries[k];
+      if (!KeptLayer::Holds(e)) {
+        place.others = true;
+        continue;
+      }
+      const ScreenRect r = e.Rect();
+      if (!Meets(r, world)) continue;
+      ++n;
+      ++place.count;
+      CDrawItem* item = e.Item();
+      g_layerItems.push_back(item);
+      bool known = true;
+      const bool plain = LayerItemPlain(item, now, &known);
+      const ScreenRect w = WindowRect(r);
+      const ScreenRect around{w.left - kLayerRoom, w.top - kLayerRoom, w.right + kLayerRoom, w.bottom + kLayerRoom};
+      good = known && g_layer.AddItem(around, !plain, [&] { DrawItemOfOnlyRect(item, whole, now); });
+    }
+  }
+  return g_layer.FinishBuild() && good;
+}
+
+// The items of the frame the layer does not hold, in draw order; false
+// when the layer's items are not those it was built with.
+bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
+  movers->clear();
+  // The cells whose lists are read: a cell a band was linked into since
+  // would be listed again (CellItems), which reads every item of it; here
+  // the lists are followed, a link deep at a time across all the cells, so
+  // that the waits for their items (scattered in memory) overlap.
+  static std::vector<int32_t> places;
+  static std::vector<CDrawItem*> next, lists;
+  constexpr int32_t kDeepest = 16;
+  places.clear();
+  auto consider = [&](int32_t i) {
+    const DrawMapThingie::TableCell c = CellAt(i);
+    if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return;
+    const LayerPlace& place = g_layerPlaces[size_t(i)];
+    if (!place.others && CellItems::Listed(c.row, c.column) &&
+        CellItems::Of(c.row, c.column).size() == place.entries)
+      return;
+    places.push_back(i);
+  };
+  if (CellBuckets::Growths() == g_layerGrowths) {
+    for (int16_t i : g_layerWalk) consider(i);
+  } else {
+    for (int32_t i = 0; i < kVisibleCellCount; ++i) consider(i);
+  }
+  const size_t count = places.size();
+  next.resize(count);
+  lists.assign(count * kDeepest, nullptr);
+  for (size_t k = 0; k < count; ++k) {
+    const DrawMapThingie::TableCell c = CellAt(places[k]);
+    next[k] = DrawMapThingie::table[c.row][c.column];
+  }
+  for (int32_t depth = 0; depth < kDeepest; ++depth) {
+    bool any = false;
+    for (CDrawItem* item : next)
+      if (item) __builtin_prefetch(item);
+    for (size_t k = 0; k < count; ++k)
+      if (CDrawItem* item = next[k]) {
+        lists[k * kDeepest + size_t(depth)] = item;
+        next[k] = item->nextDraw;
+        any = true;
+      }
+    if (!any) break;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    const LayerPlace& place = g_layerPlaces[size_t(places[k])];
+    uint32_t n = place.base;
+    const uint32_t end = place.base + place.count;
+    auto take = [&](CDrawItem* item) {
+      if (n < end && item == g_layerItems[n]) {
+        ++n;
+        return;
+      }
+      // (An item of the layer's kinds that is not one of its items meets
+      // nothing: the layer holds every one that meets the window.)
+      const ScreenRect r = item->Rect();
+      if (Meets(r, world)) movers->push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r)});
+    };
+    for (int32_t depth = 0; depth < kDeepest && lists[k * kDeepest + size_t(depth)]; ++depth)
+      take(lists[k * kDeepest + size_t(depth)]);
+    for (CDrawItem* item = next[k]; item; item = item->nextDraw) take(item);
+    if (n != end) return false;
+  }
+  return true;
+}
+
+// A band draws its owner clipped to its rows, over the owner's columns.
+ScreenRect MoverWrites(const LayerMover& m) {
+  ScreenRect r = m.rect;
+  if (m.item->IsBigMobComponent())
+    if (const CContainerObj* owner = static_cast<CBigMobComponent*>(m.item)->owner) {
+      r.left = std::min(r.left, owner->left - DrawView::offsetX);
+      r.right = std::max(r.right, owner->right - DrawView::offsetX);
+    }
+  return r;
+}
+
+// A mobile, or a band of one: drawn by CMobile::DrawClip.
+bool DrawsMobile(CDrawItem* item) {
+  if (item->IsMobile()) return true;
+  if (!item->IsBigMobComponent()) return false;
+  CContainerObj* owner = static_cast<CBigMobComponent*>(item)->owner;
+  return owner && owner->IsMobile();
+}
+
+}  // namespace
+
+[[gnu::noinline]] bool DrawBoundFrameOverLayer(RedrawServices& s, int32_t gameWidth, int32_t gameHeight) {
+  const ScreenRect whole{0, 0, gameWidth, gameHeight};
+  uint16_t* buffer = BackBufferPixels();
+  if (!buffer || DrawManager::DirtyRectCount() != 1 || !(DrawManager::DirtyRectAt(0) == whole) ||
+      DrawManager::RingOffset() != 0 || DrawManager::roofCutAway)
+    return false;
+  const uint32_t state = g_keptState.ForFrame();
+  if (state == 0) return false;
+  LayerStamp now{KeptLayer::Changes(),
+                 DataChanges::Count(),
+                 state,
+                 g_keptState.RangeColour() ? g_keptState.Range() : 0,
+                 DrawView::offsetX,
+                 DrawView::offsetY,
+                 gameWidth,
+                 gameHeight,
+                 g_Screen.gameAreaWidth,
+                 DrawMapThingie::maskedCornerX,
+                 DrawMapThingie::maskedCornerY};
+  if (!g_layerFor.Holds(now)) {
+    // Built for a view that held still over two frames: a frame whose
+    // world keeps changing would build it for nothing.
+    const bool again = g_lastBound.Holds(now);
+    g_lastBound.Take(now);
+    if (!again) return false;
+    g_layerUsable = BuildLayer(whole) && g_layer.Pays();
+    // The art drawn stays what it was if the build made the data caches
+    // let go of some.
+    now.data = DataChanges::Count();
+    g_layerFor.Take(now);
+    g_DrawingBase = buffer;
+    SetDrawTarget(nullptr, 0);
+  }
+  if (!g_layerUsable) return false;
+  const ScreenRect world = WorldRect(whole);
+  static std::vector<LayerMover> movers;
+  if (!FindLayerMovers(world, &movers)) {
+    g_layerFor.known = false;
+    return false;
+  }
+  for (const LayerMover& m : movers)
+    if (g_layer.MeetsBlend(MoverWrites(m))) return false;
+
+  // The copy writes every pixel of a band a scroll left.
+  ScreenRect band;
+  DrawManager::TakeUnclearedBand(&band);
+  CBigMobComponent::plansHold = true;
+  g_DrawingBase = buffer;
+  StartFrameRect(whole);
+  const uint64_t changes = CellItems::ChangeCount();
+  const uint32_t growths = CellBuckets::Growths();
+  const CObj::ArtDrawFrame art = CObj::ArtDrawFrame::Now();
+  KeptLayer::FigureKeys& keyed = KeptLayer::figureKeys;
+  // The layer is copied a band of rows at a time, just before the movers
+  // that reach them (they come down the window in draw order), so that
+  // their draws find those rows in the caches.
+  int32_t copied = 0;
+  bool grew = false;
+  auto copyTo = [&](int32_t bottom) {
+    if (bottom <= copied) return;
+    g_layer.CopyRows(buffer, copied, bottom);
+    copied = bottom;
+  };
+  for (const LayerMover& m : movers) {
+    const ScreenRect writes = MoverWrites(m);
+    copyTo(std::max(writes.bottom, m.item->bottom - DrawView::offsetY) + KeptLayer::kBlock);
+    // A mover in front of everything it meets is drawn as it is; a mobile's
+    // kept figure asks the keys as it writes; anything else of a mobile's,
+    // and every other kind, is followed by the layer put back.
+    const bool front = g_layer.InFront(writes, m.after);
+    const int64_t unkeyed = KeptLayer::unkeyedDraws;
+    if (!front && DrawsMobile(m.item)) keyed = KeptLayer::FigureKeys{g_layer.Keys(), buffer, m.after};
+    DrawItemOfOnlyRect(m.item, whole, art);
+    const bool allKeyed = keyed.keys && KeptLayer::unkeyedDraws == unkeyed;
+    keyed = KeptLayer::FigureKeys{};
+    // (A mobile whose frames its draw read in may have grown, past the
+    // rows copied too: the frame is then drawn again.)
+    ScreenRect wrote = writes;
+    Widen(&wrote, WindowRect(m.item->Rect()));
+    grew = grew || wrote.bottom > copied;
+    if (allKeyed || (front && wrote == writes)) continue;
+    g_layer.PutBackFront(buffer, wrote, m.after);
+  }
+  copyTo(gameHeight);
+  // Something linked by a draw: the frame is drawn again the old way, over
+  // every pixel.
+  if (grew || CellItems::ChangeCount() != changes || CellBuckets::Growths() != growths) {
+    g_layerFor.known = false;
+    DrawOnlyRect(whole);
+  } else {
+    ++KeptLayer::framesDrawn;
+  }
+  g_DrawingBase = buffer;
+  s.LightRect(whole, g_Config.coloredLighting != 0);
+  ForgetFrameLights();
+  KeepDrawnRects(gameWidth, gameHeight);
+  CBigMobComponent::plansHold = false;
+  return true;
+}
+
+}  // namespace redraw
