@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "LanguageSection.h"
+#include "app/KOReport.h"
 #include "app/WideText.h"
 #include "data/LanguageTestSupport.h"
 #include "options/SkillNames.h"
@@ -153,6 +154,27 @@ TEST_F(LanguageManagerTest, TheUserTableWinsOverEnglish) {
   EXPECT_EQ(Text(123, 1), u"");
   EXPECT_EQ(Text(123, 2), u"Error (MegaCliloc) : StringId Not Found : 123");
   EXPECT_EQ(Text(-5, 0), u"Error (MegaCliloc) : StringId Not Found : -5");
+}
+
+// What a player is shown for a number the table lacks is the number, never
+// a message about the table; the log says once which string is missing.
+TEST_F(LanguageManagerTest, AMissingStringShowsItsNumberAndIsReportedOnce) {
+  WriteCodes();
+  Write("cliloc.enu", langtest::ClilocBytes({{500000, "one"}}));
+  LanguageManager::startup();
+  const auto shown = [](int32_t number) {
+    UniString s;
+    GetShownClilocString(s, number);
+    return std::u16string(s.c_str() ? s.c_str() : u"");
+  };
+  EXPECT_EQ(shown(500000), u"one");
+  KOReport::resetForTests();
+  EXPECT_EQ(shown(1021297), u"1021297");
+  EXPECT_NE(std::string(KOReport::lastText()).find("string 1021297 is not in the string table"), std::string::npos)
+      << KOReport::lastText();
+  KOReport::resetForTests();
+  EXPECT_EQ(shown(1021297), u"1021297");
+  EXPECT_STREQ(KOReport::lastText(), "");
 }
 
 TEST_F(LanguageManagerTest, StringTableRecords) {

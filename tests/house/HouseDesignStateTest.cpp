@@ -73,8 +73,16 @@ TEST_F(HouseDesign, TheFloorFollowsThePlayersHeight) {
   int32_t low = -1, high = -1;
   m.FloorZRange(-1, &low, &high);
   EXPECT_EQ(low, 77);
+  // The pointer is lifted by the height a piece is placed at, the floor's
+  // lowest wherever on the floor the player stands; a single stair piece
+  // goes on the ground.
   WorldLists::player->z = kZ + 8;
-  EXPECT_EQ(m.PointerLift(), 32);
+  EXPECT_EQ(m.PointerLift(), 28);
+  WorldLists::player->z = kZ + 27;
+  EXPECT_EQ(m.PointerLift(), 108);
+  m.tool = HouseDesignManager::kToolStairPiece;
+  EXPECT_EQ(m.PointerLift(), 0);
+  m.tool = HouseDesignManager::kToolIdle;
   // Outside the house the design is not active: floor 0.
   WorldLists::player->z = kZ + 30;
   WorldLists::player->x = 96;
@@ -95,8 +103,6 @@ TEST_F(HouseDesign, TheServerBeginsAndTheWindowOrTheServerEnds) {
   CDynamicObj* house = BeginInside();
   HouseDesignManager& m = *g_HouseDesign;
   EXPECT_EQ(window.opened, 1);
-  EXPECT_EQ(window.x, 50);
-  EXPECT_EQ(window.y, 50);
   EXPECT_EQ(m.houseSerial, kHouse);
   EXPECT_EQ(m.tool, HouseDesignManager::kToolIdle);
   EXPECT_NE(m.grid, nullptr);
@@ -330,6 +336,41 @@ TEST_F(HouseDesign, ANewDesignIsFollowed) {
   EXPECT_TRUE(m.CountsChanged());
   EXPECT_EQ(m.placeholders.size(), 97u);
   EXPECT_FALSE(m.grid->Validate());
+}
+
+// A design that arrives while the player stands outside the house is taken
+// in at once: the counters and the rules grid Commit is checked against are
+// the server's newest.
+TEST_F(HouseDesign, ADesignArrivingWhileThePlayerIsOutsideIsTakenIn) {
+  BeginInside();
+  HouseDesignManager& m = *g_HouseDesign;
+  WorldLists::player->x = kX - 10;
+  ASSERT_FALSE(m.IsDesignActive());
+  // A floor tile on floor 2 that nothing holds.
+  const uint16_t f = datakit::kKitFloorPiece;
+  const uint8_t payload[] = {0, 0, 0x40, 0x00, 0x01, 0x00, 0, 0, 0, 9, 0, 1, 0, 5,
+                             uint8_t(f >> 8), uint8_t(f), 1, 1, 27};
+  ASSERT_TRUE(HandleHouseDesign(payload, sizeof payload));
+  m.DesignChanged(kHouse);
+  EXPECT_EQ(m.componentCount, 1);
+  ASSERT_NE(m.grid, nullptr);
+  EXPECT_FALSE(m.grid->Validate());
+}
+
+// The server deleting the designed house (0x1D) takes its floor markers and
+// ends the design; another object's deletion changes nothing.
+TEST_F(HouseDesign, TheDeletedHouseTakesItsMarkersAndEndsTheDesign) {
+  BeginInside();
+  HouseDesignManager& m = *g_HouseDesign;
+  ASSERT_FALSE(m.placeholders.empty());
+  m.HouseDeleted(kHouse + 1);
+  EXPECT_EQ(m.houseSerial, kHouse);
+  EXPECT_EQ(window.deleted, 0);
+  m.HouseDeleted(kHouse);
+  EXPECT_TRUE(m.placeholders.empty());
+  EXPECT_EQ(m.houseSerial, 0u);
+  EXPECT_EQ(m.tool, HouseDesignManager::kToolNone);
+  EXPECT_EQ(window.deleted, 1);
 }
 
 }  // namespace

@@ -17,18 +17,15 @@
 
 namespace housetest {
 
-// The window as the state sees it: opened at a point, deleted (its
+// The window as the state sees it: opened, deleted (its
 // destructor resets the tool and leaves the design, as the real one's
 // does), rebuilt.
 struct RecordingWindow : HouseWindowServices {
   bool open = false;
   int opened = 0, deleted = 0, rebuilt = 0;
-  int32_t x = -1, y = -1;
-  void OpenWindow(int32_t atX, int32_t atY) override {
+  void OpenWindow() override {
     open = true;
     ++opened;
-    x = atX;
-    y = atY;
     g_HouseDesign->SetTool(HouseDesignManager::kToolIdle);
   }
   bool WindowOpen() override { return open; }

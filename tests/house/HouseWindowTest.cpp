@@ -3,11 +3,14 @@
 // and the tool a cell arms, and Escape's cancel that leaves it open.
 #include <gtest/gtest.h>
 
+#include "app/Presentation.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/ToggleControl.h"
 #include "house/HouseComponentsGump.h"
 #include "house/HouseDesignManager.h"
+#include "tools/datakit/HouseKit.h"
+#include "tools/datakit/LanguageWriter.h"
 
 namespace gumptest {
 namespace {
@@ -85,6 +88,64 @@ TEST_F(HouseWindowTest, TheFloorButtonsFollowTheFloorCount) {
     EXPECT_EQ(w->LargeFloorButton(1)->gumpArtId, 22262);
     delete w;
   }
+}
+
+// The window opens whole in the game area, wherever the area stands, below
+// the menu bar when it shows.
+TEST_F(HouseWindowTest, ItOpensWholeInTheGameAreaBelowTheMenuBar) {
+  struct Case {
+    const char* name;
+    int32_t areaX, areaY;
+    bool menubar;
+    int32_t x, y;
+  };
+  CGump bar;
+  bar.x = bar.y = 0;
+  bar.width = 400;
+  bar.height = 27;
+  const Case cases[] = {
+      {"at the corner", 0, 0, false, 0, 0},
+      {"under the menu bar", 0, 0, true, 0, 27},
+      {"the area moved", 80, 60, true, 80, 60},
+      {"the area moved a little", 30, 10, true, 30, 27},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_Screen.viewOffsetX = c.areaX;
+    g_Screen.viewOffsetY = c.areaY;
+    bar.visible = c.menubar ? 1 : 0;
+    CGumpManager::menubarGump = &bar;
+    int32_t x = -1, y = -1;
+    CHouseComponentsGump::OpeningPlace(&x, &y);
+    CGumpManager::menubarGump = nullptr;
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_LE(x + CHouseComponentsGump::kWidth, c.areaX + GetGameWindowWidth());
+  }
+  g_Screen.viewOffsetX = g_Screen.viewOffsetY = 0;
+}
+
+// Every string the window asks for is in the kit's table: its controls'
+// tooltips, the counters' and the cost's, the stairs labels, and the names
+// of the pieces its pages show (the world's tooltip over a placed piece).
+TEST_F(HouseWindowTest, TheKitWritesEveryStringTheWindowAsksFor) {
+  Bounds(8, 8);
+  CHouseComponentsGump* w = Open();
+  const ClilocEntries table = KitClilocTable("enu");
+  std::vector<int32_t> numbers = {1061038, 1061039, 1062113, 1062114};
+  for (CGump* c = w->firstChild; c; c = c->next)
+    if (c->tooltipNumber != CGump::kNoTooltip && c->tooltipNumber != CGump::kTooltipFromArt)
+      numbers.push_back(c->tooltipNumber);
+  for (int32_t tab : {CHouseComponentsGump::kFloorsTabOp, CHouseComponentsGump::kDoorsTabOp,
+                      CHouseComponentsGump::kStairsTabOp, CHouseComponentsGump::kTeleportersTabOp}) {
+    w->HouseComponentHook(tab);
+    for (int32_t k = 0; k < CHouseComponentsGump::kCells; ++k)
+      if (w->Cell(k)) numbers.push_back(1020000 + int32_t(w->Cell(k)));
+  }
+  for (const datakit::MultiRecord& r : datakit::KitMultiLayout(datakit::kKitCustomHouseMulti))
+    if (r.flags == 1) numbers.push_back(1020000 + r.graphic);
+  EXPECT_GT(numbers.size(), 40u);
+  for (int32_t n : numbers) EXPECT_TRUE(table.count(n)) << n;
 }
 
 // The counters turn to hue 38 exactly when their count reaches the budget.

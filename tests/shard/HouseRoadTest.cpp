@@ -15,6 +15,7 @@
 // second "design". Pictures of the screens stay beside the test program
 // (pictures/house-*.bmp).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,10 @@
 #include "app/EntryTestSupport.h"
 #include "gumps/ToggleControl.h"
 #include "house/HouseComponentsGump.h"
+#include "house/HouseDesignTools.h"
 #include "house/HouseDesignManager.h"
 #include "render/WorldPick.h"
+#include "windows/GameAreaEdgeGump.h"
 #include "windows/MapGump.h"
 #include "tools/datakit/HouseKit.h"
 #include "tools/shard/ShardHouse.h"
@@ -135,6 +138,50 @@ bool ClickComponent(const std::function<bool(const CObj*)>& wanted) {
   return true;
 }
 
+// A screen point over the world where a piece at height z on the house's
+// cell (dx, dy) is drawn: a piece stands 4 pixels higher for every unit of
+// its height above the land under it.
+bool PiecePointOf(int32_t dx, int32_t dy, int32_t z, int32_t* x, int32_t* y) {
+  CDynamicObj* house = House();
+  if (!house) return false;
+  const int32_t lift = 4 * (z - house->z);
+  for (int32_t gy = GetGameWindowHeight() / 4; gy < GetGameWindowHeight(); gy += 2)
+    for (int32_t gx = 0; gx < GetGameWindowWidth(); gx += 2) {
+      int32_t tx = -1, ty = -1;
+      MouseManager::GetTileAt(gx, gy + lift, &tx, &ty);
+      if (tx == house->x + dx && ty == house->y + dy && OnWorld(gx, gy)) {
+        *x = gx + g_Screen.viewOffsetX;
+        *y = gy + g_Screen.viewOffsetY;
+        return true;
+      }
+    }
+  return false;
+}
+
+// The last place-piece command's x and y offsets.
+bool LastPlacedAt(const shard::Shard& s, int32_t dx, int32_t dy) {
+  const std::vector<Packet> placed = Commands(s, 6);
+  if (placed.empty() || placed.back().size() < 24) return false;
+  return int32_t(U32At(placed.back(), 15)) == dx && int32_t(U32At(placed.back(), 20)) == dy;
+}
+
+// Every visible control of the window, and the window, inside the game
+// area and clear of the menu bar.
+bool WindowWholeInGameArea() {
+  CHouseComponentsGump* w = Window();
+  if (!w) return false;
+  const ScreenRect area{g_Screen.viewOffsetX, g_Screen.viewOffsetY, g_Screen.viewOffsetX + GetGameWindowWidth(),
+                        g_Screen.viewOffsetY + GetGameWindowHeight()};
+  const auto inside = [&](const ScreenRect& r) {
+    return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+  };
+  if (!inside(w->ScreenRectangle())) return false;
+  for (CGump* c = w->firstChild; c; c = c->next)
+    if (c->visible && !inside(c->ScreenRectangle())) return false;
+  const CGump* bar = CGumpManager::menubarGump;
+  return !bar || !bar->visible || w->y >= bar->y + bar->height;
+}
+
 // The first cell of the house in view, from the south-east, where the armed
 // piece may go (what the program itself says of it).
 bool ClickFirstAllowedCell() {
@@ -170,16 +217,81 @@ bool ClickCellOf(uint32_t graphic) {
   return false;
 }
 
-class HouseRoad : public RoadFixture {};
+// The first steps of a design: to the house (its design requested and in),
+// "design" said, the floors tab, a floor tile taken.
+std::vector<Step> StartDesignSteps(const shard::Shard& s) {
+  auto walk = std::make_shared<std::optional<HeldWalk>>();
+  const uint16_t tile = datakit::kKitFloorPiece;
+  return {
+      {"walk to the house",
+       [walk] {
+         *walk = ArrowWalk(plat::kKeyRight, 3);
+         return true;
+       },
+       [walk, &s] {
+         return (*walk)->Frame(g_Walk.sequence) && DesignRequested(s) && House() && House()->multiComponents;
+       }},
+      {"say design", [] { Say(u"design"); return true; },
+       [] { return Window() && g_HouseDesign->IsDesignActive(); }},
+      {"the floors tab", [] { return ClickChild(Window()->TabButton(CHouseComponentsGump::kFloorsTab)); },
+       [] { return Window()->Tab() == CHouseComponentsGump::kFloorsTab; }},
+      {"take a floor tile", [tile] { return ClickCellOf(tile); },
+       [tile] { return g_HouseDesign->tool == HouseDesignManager::kToolPlace && g_HouseDesign->selected == tile; }},
+  };
+}
+
+// The pointer where a piece on the house's cell (dx, dy) of a floor is
+// drawn: the preview stands on that cell at the floor's height, in the hue
+// of an allowed piece; a click there builds the floor tile on that cell.
+std::vector<Step> AimAndBuildSteps(const shard::Shard& s, const char* aimName, const char* buildName, int32_t dx,
+                                   int32_t dy, int32_t floor) {
+  struct Aim {
+    int32_t x = 0, y = 0;
+    size_t placed = 0;
+  };
+  auto aim = std::make_shared<Aim>();
+  const int16_t z = int16_t(shard::FloorLowZ(floor));
+  return {
+      {aimName,
+       [aim, dx, dy, z] {
+         if (!PiecePointOf(dx, dy, House()->z + z, &aim->x, &aim->y)) return false;
+         MovePointer(aim->x, aim->y);
+         return true;
+       },
+       [dx, dy, z] {
+         return g_MultiPreview && g_MultiPreview->Active() && g_MultiPreview->lastX == House()->x + dx &&
+                g_MultiPreview->lastY == House()->y + dy && g_MultiPreview->lastZ == House()->z + z &&
+                g_MultiPreview->List()->components[0].hue == housetools::kPreviewAllowedHue;
+       }},
+      {buildName,
+       [aim, &s] {
+         aim->placed = Commands(s, 6).size();
+         ClickAt(aim->x, aim->y);
+         return true;
+       },
+       [aim, &s, dx, dy, z] {
+         return Commands(s, 6).size() == aim->placed + 1 && LastPlacedAt(s, dx, dy) &&
+                HasComponent(datakit::kKitFloorPiece, int16_t(dx), int16_t(dy), z);
+       }},
+  };
+}
+
+class HouseRoad : public RoadFixture {
+ protected:
+  // The demo shard with the house, started.
+  void StartHouseShard() {
+    shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
+    shard::DemoOptions demo;
+    demo.effects = false;
+    demo.relayKey = kRelayKey;
+    demo.house = true;
+    options.script = shard::DemoScript(demo);
+    StartShard(options);
+  }
+};
 
 TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
-  shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
-  shard::DemoOptions demo;
-  demo.effects = false;
-  demo.relayKey = kRelayKey;
-  demo.house = true;
-  options.script = shard::DemoScript(demo);
-  StartShard(options);
+  StartHouseShard();
   RoadPlayer player(shard_->loginPort(), "house-");
   player.HideMenubar();
   const shard::Shard& s = *shard_;
@@ -188,20 +300,8 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
   size_t placed = 0, acknowledged = 0;
   int32_t pressX = 0, pressY = 0;
   int views = 0;
-  std::optional<HeldWalk> walk;
-  std::vector<Step> steps = {
-      {"walk to the house",
-       [&] {
-         walk = ArrowWalk(plat::kKeyRight, 3);
-         return true;
-       },
-       [&] { return walk->Frame(g_Walk.sequence) && DesignRequested(s) && House() && House()->multiComponents; }},
-      {"say design", [] { Say(u"design"); return true; },
-       [] { return Window() && g_HouseDesign->IsDesignActive(); }},
-      {"the floors tab", [] { return ClickChild(Window()->TabButton(CHouseComponentsGump::kFloorsTab)); },
-       [] { return Window()->Tab() == CHouseComponentsGump::kFloorsTab; }},
-      {"take a floor tile", [&] { return ClickCellOf(tile); },
-       [&] { return g_HouseDesign->tool == HouseDesignManager::kToolPlace && g_HouseDesign->selected == tile; }},
+  std::vector<Step> steps = StartDesignSteps(s);
+  const std::vector<Step> rest = {
       {"place it inside the house",
        [&] {
          placed = Commands(s, 6).size();
@@ -357,6 +457,7 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
       {"design again", [] { Say(u"design"); return true; }, [] { return Window() != nullptr; }},
       {"done", [] { Say(u"done"); return true; }, [&] { return !Window() && Commands(s, 12).size() == 2; }},
   };
+  steps.insert(steps.end(), rest.begin(), rest.end());
   StepRunner run(steps, "house-");
   PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
@@ -367,6 +468,82 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
   // answered a target.
   EXPECT_EQ(Commands(s, 12).size(), 2u);
   EXPECT_TRUE(ReceivedOf(s, 0x6C).empty());
+}
+
+// The piece under the pointer stands where a click builds, on the first
+// floor and on the second, with the game area moved away from the window's
+// corner; choosing the second floor shows it at once, without a step. The
+// components window opens whole in the game area, below the menu bar.
+TEST_F(HouseRoad, ThePieceStandsWhereTheClickBuildsOnEveryFloor) {
+  StartHouseShard();
+  RoadPlayer player(shard_->loginPort(), "house-floors-");
+  const shard::Shard& s = *shard_;
+  constexpr int32_t kAreaX = 80, kAreaY = 60;
+  int32_t grabX = 0, grabY = 0, moves = 0;
+  uint8_t sequenceAtDesign = 0;
+  std::vector<Step> steps = {
+      // The window grows by the player's hand and the game area is pulled
+      // by its lower edge away from the corner.
+      {"a larger window",
+       [] {
+         plat::Event e;
+         e.type = plat::EventType::Resize;
+         e.width = 800;
+         e.height = 600;
+         plat::InjectEvent(e);
+         return true;
+       },
+       [] { return g_Screen.gameAreaWidth == 800 && GameAreaEdgeGump::strips[GameAreaEdgeGump::kBottom]; }},
+      {"the game area moved",
+       [&] {
+         const ScreenRect r = GameAreaEdgeGump::strips[GameAreaEdgeGump::kBottom]->ScreenRectangle();
+         grabX = (r.left + r.right) / 2;
+         grabY = (r.top + r.bottom) / 2;
+         Button(plat::EventType::MouseDown, grabX, grabY);
+         return true;
+       },
+       [&] {
+         if (moves < 8) {
+           ++moves;
+           plat::SetMousePosition(grabX + kAreaX * moves / 8, grabY + kAreaY * moves / 8);
+           return false;
+         }
+         if (moves++ == 8) Button(plat::EventType::MouseUp, grabX + kAreaX, grabY + kAreaY);
+         return g_Screen.viewOffsetX == kAreaX && g_Screen.viewOffsetY == kAreaY;
+       }},
+  };
+  const std::vector<Step> design = StartDesignSteps(s);
+  steps.insert(steps.end(), design.begin(), design.end());
+  steps.push_back({"the window whole in the game area", [&] {
+                     sequenceAtDesign = g_Walk.sequence;
+                     return true;
+                   },
+                   [] { return WindowWholeInGameArea(); }});
+  for (const Step& step : AimAndBuildSteps(s, "a tile under the pointer on the first floor", "the click builds there",
+                                           2, 2, 1))
+    steps.push_back(step);
+  // Chosen, the second floor shows at once, without a step: its markers,
+  // the window's floor buttons, and the piece under the pointer aimed at it.
+  steps.push_back({"the second floor", [] { return ClickChild(Window()->LargeFloorButton(2)); },
+                   [&] {
+                     if (Commands(s, 18).size() != 1 || g_HouseDesign->CurrentFloor() != 2) return false;
+                     const int32_t markerZ = House()->z + shard::FloorLowZ(2);
+                     bool shown = false;
+                     for (const CDesignPreviewObj* p : g_HouseDesign->placeholders)
+                       shown |= p->worldZ == markerZ && !p->notInWorld;
+                     return shown && Window()->LargeFloorButton(2)->gumpArtId == 22259 &&
+                            g_Walk.sequence == sequenceAtDesign;
+                   }});
+  for (const Step& step : AimAndBuildSteps(s, "a tile under the pointer on the second floor",
+                                           "the click builds on the second floor", 1, 2, 2))
+    steps.push_back(step);
+  steps.push_back({"done", [] { Say(u"done"); return true; }, [] { return !Window(); }});
+  StepRunner run(steps, "house-floors-");
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  EXPECT_TRUE(shard_->Reports().empty());
 }
 
 }  // namespace

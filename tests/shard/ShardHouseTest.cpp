@@ -1,11 +1,15 @@
 // The demo house on the shard's side: "design" is heard only by the house,
 // where the shard has the player after his steps; elsewhere a system line
-// tells him to stand by it and no design begins.
+// tells him to stand by it and no design begins. Inside the house the walk
+// stands on the house's floors: the foundation, and the floor chosen while
+// the house is designed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "net/ClientPackets.h"
 #include "net/SpeechPackets.h"
+#include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardHouse.h"
 #include "tools/shard/ShardScript.h"
 #include "tools/shard/ShardSpeech.h"
@@ -59,6 +63,46 @@ TEST(ShardHouse, DesignIsHeardOnlyByTheHouse) {
     const Packets out = s.responders[0xAD](Say(u"design"));
     EXPECT_EQ(BeginsDesign(out), c.heard);
     EXPECT_EQ(Refuses(out), !c.heard);
+  }
+}
+
+// The height the shard has the player at, as its answer to a
+// resynchronisation (0x22) gives it.
+int32_t ShardZ(shard::Script& s) {
+  const Packets out = s.responders[0x22](Packet{0x22, 0, 0});
+  return out.size() == 1 && out[0].size() > 18 ? int8_t(out[0][18]) : -1000;
+}
+
+TEST(ShardHouse, TheWalkStandsOnTheHousesFloors) {
+  shard::DemoOptions options;
+  options.house = true;
+  const shard::DemoWorld world = shard::BuildDemoWorld();
+  const int32_t houseZ = datakit::KitLandAt(world.player.x + shard::kDemoHouseDx, world.player.y).z;
+  const int32_t toInside = shard::kDemoHouseDx - 2;
+  struct Case {
+    const char* what;
+    int32_t floor;   // 0: no design
+    int32_t z;       // above the house
+  };
+  const Case cases[] = {
+      {"on the foundation", 0, 7},
+      {"on the first floor while designing", 1, shard::FloorLowZ(1)},
+      {"on the second floor while designing", 2, shard::FloorLowZ(2)},
+      {"on the third floor while designing", 3, shard::FloorLowZ(3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shard::Script s = shard::DemoScript(options);
+    uint8_t sequence = 0;
+    auto step = [&] { s.responders[0x02](Packet{0x02, kEast, sequence++, 0, 0, 0, 0}); };
+    for (int32_t i = 0; i < toInside; ++i) step();
+    if (c.floor > 0) {
+      ASSERT_TRUE(BeginsDesign(s.responders[0xAD](Say(u"design"))));
+      const ClientPacket floor = BuildEncodedCommand(world.player.serial, 18, {c.floor});
+      s.responders[0xD7](Packet(floor.begin(), floor.end()));
+    }
+    step();
+    EXPECT_EQ(ShardZ(s), houseZ + c.z);
   }
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int32_t kLeftEnd = 22000, kMiddle = 22001, kFourFloorsEnd = 22002, kThreeFloorsEnd = 22009;
 constexpr int32_t kSetBanner = 22003, kWallsBanner = 22004;
+constexpr int32_t kWallsBannerWidth = 100;
 
 // A button's three looks (normal, lit, pressed) from its first art, its
 // size and its label.
@@ -74,11 +75,14 @@ KitPicture StripPiece(int32_t number) {
 }
 
 KitPicture Banner(int32_t number) {
-  KitPicture p = Blank(number == kSetBanner ? 200 : 60, number == kSetBanner ? 20 : 14);
+  KitPicture p = Blank(number == kSetBanner ? 200 : kWallsBannerWidth, number == kSetBanner ? 20 : 14);
   Fill(&p, 0, 0, p.width, p.height, Solid(14, 9, 4));
   Fill(&p, 0, 0, p.width, 1, kGold);
   Fill(&p, 0, p.height - 1, p.width, p.height, kGold);
-  if (number == kWallsBanner) KitDrawLabel(&p, "walls", 9, false, kLabel, p.width / 2, p.height / 2);
+  // The window puts the alternate-pieces toggle over the banner's left
+  // part: the title stands to its right.
+  if (number == kWallsBanner)
+    KitDrawLabel(&p, "walls", 9, false, kLabel, (kKitWallsBannerToggleRight + p.width) / 2, p.height / 2);
   return p;
 }
 

@@ -17,6 +17,10 @@ namespace datakit {
 constexpr int32_t kKitHouseStripHeight = 155;
 constexpr int32_t kKitHouseLeftWidth = 121, kKitHouseRightWidth = 120;
 constexpr int32_t kKitHouseLargeFloorWidth = 50, kKitHouseLargeFloorHeight = 20;
+// The walls banner (drawn at x 218 of the window) lies under the 20 pixels
+// wide alternate-pieces toggle at x 229: the toggle's right edge on the
+// banner.
+constexpr int32_t kKitWallsBannerToggleRight = 229 + 20 - 218;
 
 bool IsKitHouseGumpArt(int32_t number);
 void AddHouseGumpArtNumbers(std::vector<int32_t>* numbers);

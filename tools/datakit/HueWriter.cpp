@@ -26,6 +26,17 @@ constexpr TextHue kTextHues[] = {
     {14, {31, 24, 12}},    // amber
     {995, {22, 31, 20}},   // and light green
     {543, {3, 5, 17}},     // the shop's and the bill's quantities: dark blue on their parchment
+    // The house designer's: a piece that breaks the rules and a refused
+    // piece or a blocking one are red, a piece the pointer's would replace
+    // yellow, the upper floors' markers green, blue and violet by floor,
+    // and its messages grey.
+    {43, {31, 3, 3}},
+    {38, {31, 8, 4}},
+    {52, {31, 28, 4}},
+    {81, {8, 31, 8}},
+    {86, {8, 16, 31}},
+    {91, {24, 8, 31}},
+    {946, {26, 26, 26}},
 };
 // The hues above that are written on light windows and stay dark.
 constexpr int kDarkTextHues[] = {543, 35};

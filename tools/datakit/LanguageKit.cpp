@@ -8,6 +8,7 @@
 #include "LanguageWriter.h"
 #include "tools/datakit/CreationWriter.h"
 #include "tools/datakit/GumpTextKit.h"
+#include "tools/datakit/HouseKit.h"
 #include "tools/datakit/OptionsKit.h"
 #include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/SpellDataWriter.h"
@@ -88,6 +89,8 @@ ClilocEntries KitClilocTable(const std::string& code) {
   // Item names: string 1020000 + graphic.
   t[1020000 + 3821] = de ? "Goldmünze" : "gold coin";
   t[1020000 + 3701] = de ? "Rucksack" : "backpack";
+  // Every house piece is named: the world's tooltip over one asks for it.
+  for (const datakit::KitItemTile& tile : datakit::KitHouseTiles()) t[1020000 + tile.graphic] = tile.name;
   t[1037009] = de ? "Haltbarkeit" : "Durability";
   t[1038000] = de ? "Nicht identifiziert" : "Unidentified";
   t[1043323] = "Use the server's copies of the configuration files";

@@ -9,6 +9,7 @@
 #include "tools/datakit/RecordWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardSpeech.h"
+#include "world/TileData.h"
 
 namespace shard {
 
@@ -24,6 +25,8 @@ constexpr uint16_t kCommandBackup = 2, kCommandRestore = 3, kCommandCommit = 4, 
                    kCommandPlace = 6, kCommandLeave = 12, kCommandStairs = 13, kCommandSynch = 14,
                    kCommandAcknowledge = 15, kCommandClear = 16, kCommandFloor = 18, kCommandRevert = 26;
 
+// The highest a step climbs: the foundation's edge.
+constexpr int32_t kStepClimb = 7;
 // The budget of the kit's customisable house (8 x 8 tiles, 3 floors).
 constexpr int32_t kDemoHouseBudget = 302;
 
@@ -44,6 +47,8 @@ struct HouseState {
   std::vector<DesignPart> committed, working, backup;
   // Acknowledgements (0xD7 15) the shard waits for.
   int32_t unacknowledged = 0;
+  // The player's height before the step being answered.
+  int32_t stepFromZ = 0;
 };
 
 // The foundation: the built components of the kit's customisable house.
@@ -179,8 +184,8 @@ std::vector<Packet> Command(HouseState& h, uint16_t sub, const std::vector<int32
   }
 }
 
-// Within the house's bounds or a few tiles of them.
-bool StandsByHouse(const HouseState& h) {
+// Within the house's bounds widened by `reach` tiles.
+bool Within(const HouseState& h, int32_t reach) {
   const std::vector<datakit::MultiRecord> layout = datakit::KitMultiLayout(datakit::kKitCustomHouseMulti);
   if (layout.empty()) return false;
   int32_t minX = layout[0].x, maxX = minX, minY = layout[0].y, maxY = minY;
@@ -191,8 +196,26 @@ bool StandsByHouse(const HouseState& h) {
     maxY = std::max<int32_t>(maxY, r.y);
   }
   const int32_t px = h.walker->x - h.x, py = h.walker->y - h.y;
-  return px >= minX - kDemoDesignReach && px <= maxX + kDemoDesignReach && py >= minY - kDemoDesignReach &&
-         py <= maxY + kDemoDesignReach;
+  return px >= minX - reach && px <= maxX + reach && py >= minY - reach && py <= maxY + reach;
+}
+
+bool StandsByHouse(const HouseState& h) { return Within(h, kDemoDesignReach); }
+
+// Where a step inside the house stands, as a server has it: while the
+// house is designed, on the floor chosen (the client keeps that height
+// too); otherwise on the top of the highest surface of the house's design
+// at the cell that a step climbs onto, or the land the walk found.
+int8_t StandingZ(const HouseState& h, int32_t landZ, int32_t fromZ) {
+  if (h.designing) return int8_t(h.z + FloorLowZ(h.floor));
+  int32_t z = landZ;
+  const int32_t cx = h.walker->x - h.x, cy = h.walker->y - h.y;
+  for (const DesignPart& p : h.committed) {
+    const datakit::KitItemTile* tile = datakit::FindKitHouseTile(p.graphic);
+    if (p.x != cx || p.y != cy || !tile || !(tile->flags & kTileFlagSurface)) continue;
+    const int32_t top = h.z + p.z + tile->height;
+    if (top <= fromZ + kStepClimb && top > z) z = top;
+  }
+  return int8_t(z);
 }
 
 std::vector<Packet> Said(HouseState& h, const std::u16string& text) {
@@ -309,6 +332,16 @@ void AddHouseDemo(Script& script, const DemoWorld& world) {
     if (!ReadEncodedCommand(p, &sub, &values) || !CheckClientEncodedCommand(p, h->player).empty())
       return std::vector<Packet>{};
     return Command(*h, sub, values);
+  });
+  // The walk puts the player on the land; inside the house he stands on
+  // its floors, from the height he stepped from.
+  AddResponder(script, 0x02, [h](const Packet&) {
+    h->stepFromZ = h->walker->z;
+    return std::vector<Packet>{};
+  });
+  AppendResponder(script, 0x02, [h](const Packet&) {
+    if (Within(*h, 0)) h->walker->z = StandingZ(*h, h->walker->z, h->stepFromZ);
+    return std::vector<Packet>{};
   });
   AddResponder(script, 0xAD, [h](const Packet& p) {
     const SpokenLine said = ReadSpeechRequest(p);

@@ -250,7 +250,7 @@ class StartedWorldObjectServices : public WorldObjectServices {
   }
   std::u16string LocalisedString(int32_t number) override {
     UniString text;
-    GetClilocString(text, number, 0);
+    GetShownClilocString(text, number);
     return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
   }
   void StopAction(CMobile* mobile) override { AnimatingMobiles::Stop(mobile, 0); }
@@ -323,7 +323,12 @@ class StartedWalkServices : public WalkServices {
   void HideUpperFloors() override {
     if (g_HouseDesign) g_HouseDesign->HideUpperFloors();
   }
-  void RebuildHouseComponents() override { HouseWindowServicesSlot::Get().RebuildWindow(); }
+  // The piece under the pointer follows too: its cell and colour are the
+  // new floor's.
+  void RebuildHouseComponents() override {
+    HouseWindowServicesSlot::Get().RebuildWindow();
+    if (g_HouseDesign) g_HouseDesign->OnPointerMove(true);
+  }
 };
 StartedWalkServices g_walkServices;
 
@@ -417,6 +422,10 @@ class StartedHouseDesignServices : public HouseDesignServices {
   // The design tools: what the preview and the world view go by, the
   // designer's own target callback, and the pointer's hover over the world.
   int32_t ToolMode() override { return DesignToolMode(); }
+  bool PointedCell(int32_t* x, int32_t* y) override {
+    *x = *y = -1;
+    return g_HouseDesign && DesignToolMode() != kToolNone && housetools::PointedCell(*g_HouseDesign, x, y);
+  }
   bool IsOnDesignArea(int32_t x, int32_t y) override { return g_HouseDesign && g_HouseDesign->CanPlaceAt(x, y); }
   void (*DesignTargetCallback())(CDrawItem*) override {
     return g_HouseDesign && g_HouseDesign->houseSerial != 0 ? &HouseDesignManager::OnTarget : nullptr;

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "LanguageFiles.h"
 #include "LanguageIff.h"
@@ -53,6 +54,9 @@ struct LanguageState {
   MegaCliloc table;
   // Newest first, so a reloaded section is found before an older copy.
   std::vector<std::unique_ptr<LanguageSection>> sections;
+  // The numbers a player was shown for lack of their text, each reported
+  // once.
+  std::set<int32_t> missingShown;
 };
 
 LanguageState g;
@@ -399,6 +403,16 @@ UniString& GetClilocString(UniString& result, int32_t number, int quiet) {
   }
   Utf8ToWide(buffer, it->second.c_str(), kLookupUnits - 1);
   result = buffer;
+  return result;
+}
+
+UniString& GetShownClilocString(UniString& result, int32_t number) {
+  if (g.table.find(number) != g.table.end()) return GetClilocString(result, number, 0);
+  if (g.missingShown.insert(number).second)
+    KOReport::warning("GetShownClilocString: string %d is not in the string table; its number is shown.\n",
+                      number);
+  result = "";
+  result.AppendInt(number);
   return result;
 }
 

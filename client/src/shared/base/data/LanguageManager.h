@@ -96,6 +96,10 @@ std::string LanguageFromLocale(const char* locale);
 // empty when quiet is exactly 1, else "Error (MegaCliloc) : StringId Not
 // Found : " and the number.
 UniString& GetClilocString(UniString& result, int32_t number, int quiet);
+// The text of a string number as a player is shown it (a tooltip, a name):
+// a number the table lacks shows as the number itself, never as a message
+// about the table, and is reported in the log once.
+UniString& GetShownClilocString(UniString& result, int32_t number);
 
 // Fills the tokens of the template held in text (see the .cpp for the
 // forms) from count arguments; number is the template's string number, for

@@ -118,7 +118,7 @@ void SetArts(CButtonGump* button, ArtPair arts) {
 
 std::u16string Cliloc(int32_t number) {
   UniString s;
-  GetClilocString(s, number, 0);
+  GetShownClilocString(s, number);
   return s.c_str() ? std::u16string(s.c_str()) : std::u16string();
 }
 
@@ -157,6 +157,13 @@ bool DrawItemArt(uint16_t graphic, CellPicture* out) {
 }  // namespace
 
 CHouseComponentsGump* HouseComponentsWindow() { return g_window; }
+
+void CHouseComponentsGump::OpeningPlace(int32_t* px, int32_t* py) {
+  *px = g_Screen.viewOffsetX + std::max(0, (GetGameWindowWidth() - kWidth) / 2);
+  *py = g_Screen.viewOffsetY;
+  const CGump* bar = CGumpManager::menubarGump;
+  if (bar && bar->visible) *py = std::max(*py, bar->y + bar->height);
+}
 
 CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
   className = "house components gump";
@@ -249,13 +256,7 @@ CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
     actions[i] = b;
   }
 
-  pageCount = 0;
-  std::fill(std::begin(cells), std::end(cells), 0u);
-  tab = kWallCategoriesTab;
-  design.StopTargeting();
-  Rebuild();
-  ShowActions(false);
-  SetErase(false);
+  ChangeTab(kWallCategoriesTab);
   SetFloorButtons();
   CGumpManager::AddGump(this, nullptr);
 }
@@ -729,7 +730,7 @@ std::u16string& CHouseComponentsGump::GetTooltip(std::u16string& text, int32_t p
     std::snprintf(arguments, sizeof arguments, "%d\t%d", design.MaxComponents(), design.MaxFixtures());
     std::u16string wide(arguments, arguments + std::char_traits<char>::length(arguments));
     UniString s;
-    GetClilocString(s, kCountersTipText, 0);
+    GetShownClilocString(s, kCountersTipText);
     ClilocFormatTabArgs(s, wide.c_str(), kCountersTipText);
     text = s.c_str() ? s.c_str() : u"";
     return text;
@@ -768,7 +769,11 @@ namespace {
 // The design state's way to the window.
 class ComponentsWindowSeams : public HouseWindowServices {
  public:
-  void OpenWindow(int32_t x, int32_t y) override { new CHouseComponentsGump(x, y); }
+  void OpenWindow() override {
+    int32_t x = 0, y = 0;
+    CHouseComponentsGump::OpeningPlace(&x, &y);
+    new CHouseComponentsGump(x, y);
+  }
   bool WindowOpen() override { return g_window != nullptr; }
   void DeleteWindow() override {
     if (g_window && IsLiveGump(g_window)) delete g_window;

@@ -67,6 +67,9 @@ class CHouseComponentsGump : public CGump {
   };
   static constexpr int32_t kWidth = 640;
   static constexpr int32_t kHeight = 172;
+  // Where the window opens: at the game area's top, below the menu bar when
+  // it shows, and as far left as its whole width stays in the game area.
+  static void OpeningPlace(int32_t* x, int32_t* y);
   static constexpr int32_t kCells = 16;
   static constexpr int32_t kCellWidth = 47;
   // The cell strip: x 132..507, y 36..155; the second row from y 97.

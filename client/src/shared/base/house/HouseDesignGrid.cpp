@@ -22,14 +22,12 @@ constexpr SupportInfo::Flag kFlagOfInteger[kSupportIntegers - 1] = {
     SupportInfo::kRestsSouth, SupportInfo::kRestsSouthEast,
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 // A row: one word of at most 31 characters, then exactly 15 integers.
 bool ParseSupportRow(const char* line, uint16_t* graphic, SupportInfo* info) {
   const char* p = line;
-  while (IsBlank(*p)) ++p;
+  while (IsRowBlank(*p)) ++p;
   const char* name = p;
-  while (*p && !IsBlank(*p)) ++p;
+  while (*p && !IsRowBlank(*p)) ++p;
   if (p == name || size_t(p - name) > SupportInfoTable::kMaxNameLength) return false;
   int32_t v[kSupportIntegers];
   if (!ReadRowIntegers(p, v, kSupportIntegers)) return false;

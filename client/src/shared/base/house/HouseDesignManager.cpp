@@ -116,7 +116,7 @@ void HouseDesignManager::BeginDesign(uint32_t serial) {
   if (window.WindowOpen())
     window.RebuildWindow();
   else
-    window.OpenWindow(kWindowX, kWindowY);
+    window.OpenWindow();
   RebuildPlaceholders();
   DrawManager::RequestFullRedraw();
 }
@@ -253,10 +253,16 @@ void HouseDesignManager::FloorZRange(int32_t floor, int32_t* low, int32_t* high)
   *high = baseZ + kFloorHeight * floor + 6;
 }
 
+int32_t HouseDesignManager::PlacementZ() {
+  int32_t low = 0, high = 0;
+  FloorZRange(tool == kToolStairPiece ? 0 : -1, &low, &high);
+  return low;
+}
+
 int32_t HouseDesignManager::PointerLift() {
   ReadBaseZ();
-  if (baseZ == kNoBaseZ || !Player()) return 0;
-  return 4 * (Player()->z - baseZ);
+  if (baseZ == kNoBaseZ) return 0;
+  return 4 * (PlacementZ() - baseZ);
 }
 
 // --- View modes ---
@@ -509,7 +515,9 @@ bool HouseDesignManager::HidesObject(CObj* object) {
 // --- What the server says ---
 
 void HouseDesignManager::DesignChanged(uint32_t serial) {
-  if (!serial || serial != houseSerial || !IsDesignActive()) return;
+  // Taken in wherever the player stands: a design that arrives while he is
+  // outside is the one his next Commit is checked against.
+  if (!serial || serial != houseSerial || tool == kToolNone) return;
   ApplyViewModes();
   CountComponents();
   RebuildGrid();
@@ -521,6 +529,11 @@ void HouseDesignManager::HouseRevisionSeen(uint32_t serial) {
   ApplyViewModes();
   HideUpperFloors();
   HouseWindowServicesSlot::Get().RebuildWindow();
+}
+
+void HouseDesignManager::HouseDeleted(uint32_t serial) {
+  if (!serial || serial != houseSerial) return;
+  EndDesign();
 }
 
 void HouseDesignManager::HandleDesignAction(uint32_t serial, uint8_t action, uint16_t a, uint16_t b, uint16_t c,

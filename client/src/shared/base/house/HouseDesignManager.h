@@ -18,6 +18,7 @@
 
 #include "app/ServiceSlot.h"
 #include "house/HouseDesignGrid.h"
+#include "house/HouseServices.h"
 #include "house/HousePartLists.h"
 #include "world/MultiComponents.h"
 #include "world/WorldObject.h"
@@ -48,7 +49,7 @@ class CDesignPreviewObj : public CObj {
 class HouseWindowServices {
  public:
   virtual ~HouseWindowServices() = default;
-  virtual void OpenWindow(int32_t x, int32_t y) { (void)x, (void)y; }
+  virtual void OpenWindow() {}
   virtual bool WindowOpen() { return false; }
   virtual void DeleteWindow() {}
   virtual void RebuildWindow() {}
@@ -63,24 +64,13 @@ struct HouseBounds {
 
 class HouseDesignManager {
  public:
-  enum Tool : int32_t {
-    kToolNone = -1,       // no window
-    kToolPlace = 0,       // a piece of the floors, doors, misc or teleporters lists
-    kToolErase = 1,
-    kToolWall = 2,
-    kToolStairs = 3,      // a whole staircase (selected: its multi id)
-    kToolStairPiece = 4,  // a single staircase piece
-    kToolPick = 5,
-    kToolIdle = 6,        // window open, nothing selected
-  };
+  using enum HouseTool;
   static constexpr int32_t kNoBaseZ = -999;
   static constexpr int32_t kViewModes = 7;
   static constexpr int32_t kCostPerComponent = 500;
   // Hues: a component breaking the rules; the rules' and Commit's messages.
   static constexpr int32_t kIllegalHue = 43;
   static constexpr int32_t kMessageHue = 946, kMessageFont = 1;
-  // The window opens here.
-  static constexpr int32_t kWindowX = 50, kWindowY = 50;
   // Encoded-command sub-commands of the requests.
   static constexpr uint16_t kCommandBackup = 2, kCommandRestore = 3, kCommandCommit = 4, kCommandErase = 5,
                             kCommandPlace = 6, kCommandLeave = 12, kCommandStairs = 13, kCommandSynch = 14,
@@ -171,6 +161,11 @@ class HouseDesignManager {
   // Hooks of drawing, walking and the pointer.
   int32_t GetComponentHue(CObj* object);
   bool HidesObject(CObj* object);
+  // The height a click of the placing tool builds at: the current floor's
+  // lowest, the ground's for a single staircase piece.
+  int32_t PlacementZ();
+  // How far below the pointer the land cell of a piece drawn at the
+  // placement height lies: 4 pixels per unit above the base.
   int32_t PointerLift();
   // Whether the object is one of the designed house's components.
   bool IsHouseComponent(CObj* object);
@@ -180,6 +175,9 @@ class HouseDesignManager {
   void DesignChanged(uint32_t serial);
   // 0xBF 0x1D for the designed house: views, upper floors and the window.
   void HouseRevisionSeen(uint32_t serial);
+  // The server deleted an object (0x1D): when it is the designed house, its
+  // floor markers go with it and the design ends.
+  void HouseDeleted(uint32_t serial);
   // 0xBF 0x20: 1 add, 2 remove (graphic a at x b, y c, z d), 4 begin, 5 end.
   void HandleDesignAction(uint32_t serial, uint8_t action, uint16_t a, uint16_t b, uint16_t c, int8_t d);
 

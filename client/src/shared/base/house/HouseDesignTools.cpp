@@ -201,13 +201,9 @@ bool CanPlaceStairPiece(HouseDesignManager& design, const HouseBounds& b, int32_
 bool IsFlat(uint16_t graphic) { return GetItemTileData(graphic).height <= 1; }
 
 bool PointedCell(HouseDesignManager& design, int32_t* x, int32_t* y) {
-  *x = *y = -1;
   int32_t px = 0, py = 0;
   MouseManager::GetHotspotPosition(&px, &py);
-  px -= g_Screen.viewOffsetX;
-  py -= g_Screen.viewOffsetY;
-  py += design.PointerLift();
-  MouseManager::GetTileAt(px, py, x, y);
+  MouseManager::GetTileAt(px - g_Screen.viewOffsetX, py - g_Screen.viewOffsetY + design.PointerLift(), x, y);
   return *x != -1;
 }
 
@@ -246,9 +242,7 @@ void PlacePieceAt(HouseDesignManager& design, CDynamicObj* house, int32_t x, int
     UpdatePlacementHighlightsAt(design, house, x, y, true);
     return;
   }
-  int32_t low = 0, high = 0;
-  design.FloorZRange(-1, &low, &high);
-  const int32_t z = (tool == HouseDesignManager::kToolStairPiece ? BaseZ(design, house) : low) - house->z;
+  const int32_t z = design.PlacementZ() - house->z;
   const int32_t ox = x - house->x, oy = y - house->y;
   const uint16_t graphic = uint16_t(design.selected);
   if (house->multiComponents && house->multiComponents->find(ox, oy, z, graphic)) return;
@@ -429,11 +423,6 @@ void Arm(HouseDesignManager& design) {
   design.lastPointed = nullptr;
 }
 
-bool PlacingTool(int32_t tool) {
-  return tool == HouseDesignManager::kToolPlace || tool == HouseDesignManager::kToolWall ||
-         tool == HouseDesignManager::kToolStairs || tool == HouseDesignManager::kToolStairPiece;
-}
-
 }  // namespace
 
 void HouseDesignManager::StartPlacing() {
@@ -519,7 +508,7 @@ void HouseDesignManager::OnPointerMove(bool forced) {
   if (houseSerial == 0) return;
   CDynamicObj* house = House();
   if (!house || !house->multiComponents) return;
-  if (PlacingTool(tool)) {
+  if (IsPlacingTool(tool)) {
     int32_t x = -1, y = -1;
     PointedCell(*this, &x, &y);
     UpdatePlacementHighlightsAt(*this, house, x, y, forced);
@@ -533,6 +522,6 @@ void HouseDesignManager::OnPointerMove(bool forced) {
 }
 
 int32_t DesignToolMode() {
-  if (!g_HouseDesign || !PlacingTool(g_HouseDesign->tool) || !g_HouseDesign->IsDesignActive()) return -1;
+  if (!g_HouseDesign || !IsPlacingTool(g_HouseDesign->tool) || !g_HouseDesign->IsDesignActive()) return kToolNone;
   return g_HouseDesign->tool;
 }

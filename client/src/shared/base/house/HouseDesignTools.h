@@ -32,8 +32,10 @@ constexpr int32_t kPlaceWindow = 20;
 // A staircase's steps rise 5 at a time; a block is at most this many steps up.
 constexpr int32_t kStepHeight = 5, kMaxBlockSteps = 3, kStaircaseRun = 4;
 
-// The world cell under the pointer, raised by the height of the player above
-// the house's base; false when no land tile lies there.
+// The world cell under the pointer on the floor being edited: the land cell
+// below the pointer by the placement height's lift, whose piece is drawn
+// under the pointer. The preview, its colour and the click all take it;
+// false when no land tile lies there.
 bool PointedCell(HouseDesignManager& design, int32_t* x, int32_t* y);
 
 // A graphic of tile height at most 1.
@@ -61,6 +63,6 @@ int32_t HighlightHue(const HouseDesignManager& design, const CObj* component);
 
 }  // namespace housetools
 
-// The tool mode the world view and the placement preview go by: 0, 2, 3 or
-// 4 while design mode is active with that tool, -1 otherwise.
+// The tool the world view and the placement preview go by: a placing tool
+// while design mode is active with it, kToolNone otherwise.
 int32_t DesignToolMode();

@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kHeaderLines = 2;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 // The decimal integers of a line, up to `capacity` + 1 of them (so that a
 // row with one too many is told from a whole one); false at the first word
 // that is not a whole decimal integer within 32 bits.
@@ -19,12 +17,12 @@ bool ReadIntegers(const char* line, int32_t* out, int capacity, int* count) {
   *count = 0;
   const char* p = line;
   while (true) {
-    while (IsBlank(*p)) ++p;
+    while (IsRowBlank(*p)) ++p;
     if (!*p) return true;
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(p, &end, 10);
-    if (end == p || (*end && !IsBlank(*end)) || errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
+    if (end == p || (*end && !IsRowBlank(*end)) || errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
         value > std::numeric_limits<int32_t>::max())
       return false;
     if (*count < capacity) out[*count] = int32_t(value);
@@ -34,6 +32,8 @@ bool ReadIntegers(const char* line, int32_t* out, int capacity, int* count) {
 }
 
 }  // namespace
+
+bool IsRowBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool ReadRowIntegers(const char* line, int32_t* out, int count) {
   int found = 0;

@@ -92,6 +92,10 @@ void ForEachPartLine(const char* text, size_t size, Visit visit) {
   }
 }
 
+// A blank between the words of a row of the part and support files (a
+// space or a control blank other than the line's end).
+bool IsRowBlank(char c);
+
 // Exactly `count` blank-separated decimal integers of 32 bits make up the
 // line; anything else (a word, one integer too few or too many) is false.
 bool ReadRowIntegers(const char* line, int32_t* out, int count);

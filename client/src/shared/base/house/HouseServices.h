@@ -10,11 +10,37 @@
 
 class CDrawItem;
 
+// The designer's tools (`HouseDesignManager::tool`); the world view, the
+// placement preview and the redraw go by these names.
+enum HouseTool : int32_t {
+  kToolNone = -1,       // no window
+  kToolPlace = 0,       // a piece of the floors, doors, misc or teleporters lists
+  kToolErase = 1,
+  kToolWall = 2,
+  kToolStairs = 3,      // a whole staircase (selected: its multi id)
+  kToolStairPiece = 4,  // a single staircase piece
+  kToolPick = 5,
+  kToolIdle = 6,        // window open, nothing selected
+};
+
+// The tools whose piece follows the pointer and builds where it is clicked.
+constexpr bool IsPlacingTool(int32_t tool) {
+  return tool == kToolPlace || tool == kToolWall || tool == kToolStairs || tool == kToolStairPiece;
+}
+
 class HouseDesignServices {
  public:
   virtual ~HouseDesignServices() = default;
-  // 0, 2, 3 or 4 while the designer is active with that tool; -1 otherwise.
-  virtual int32_t ToolMode() { return -1; }
+  // A placing tool while the designer is active with it; kToolNone
+  // otherwise.
+  virtual int32_t ToolMode() { return kToolNone; }
+  // The world cell under the pointer on the floor being edited: the cell a
+  // click of the placing tool builds on, where its piece is drawn. False
+  // when no land lies there or no placing tool is active.
+  virtual bool PointedCell(int32_t* x, int32_t* y) {
+    *x = *y = -1;
+    return false;
+  }
   // `HouseDesignManager::GetLevelZRange`: level -1 is the current level.
   virtual void LevelZRange(int32_t* low, int32_t* high, int32_t level) {
     (void)level;

@@ -23,23 +23,18 @@ namespace {
 
 bool PreviewActive() { return g_MultiPreview && g_MultiPreview->Active(); }
 
-// The preview follows the pointer while the pointer is over the world. The
-// house designer's tools aim at their level: the pointer is taken relative
-// to the game area and raised by the level's height above the player.
+// The preview follows the pointer while the pointer is over the world. A
+// house designer's piece stands on the cell its click builds on.
 void PlacePreviewUnderPointer(RedrawServices& s) {
   if (!s.PointerOverWorldView()) return;
+  int32_t mapX = 0, mapY = 0;
+  HouseDesignServices& house = HouseDesignServicesSlot::Get();
+  if (IsPlacingTool(house.ToolMode())) {
+    if (house.PointedCell(&mapX, &mapY)) g_MultiPreview->Place(mapX, mapY);
+    return;
+  }
   int32_t x = 0, y = 0;
   s.HotspotPosition(&x, &y);
-  const int32_t mode = HouseDesignServicesSlot::Get().ToolMode();
-  if (mode == 0 || mode == 2 || mode == 3 || mode == 4) {
-    int32_t cornerX = 0, cornerY = 0;
-    s.GameAreaCorner(&cornerX, &cornerY);
-    x -= cornerX;
-    y -= cornerY;
-    const int32_t playerZ = WorldLists::player ? WorldLists::player->z : 0;
-    y -= 4 * (playerZ - g_MultiPreview->lastZ);
-  }
-  int32_t mapX = 0, mapY = 0;
   if (s.ObjectOffsetAt(x, y, &mapX, &mapY)) g_MultiPreview->Place(mapX, mapY);
 }
 

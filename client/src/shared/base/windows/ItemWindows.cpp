@@ -8,6 +8,7 @@
 #include "automation/AutomationServices.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
+#include "house/HouseDesignManager.h"
 #include "menus/TradeWindows.h"
 #include "menus/SpellbookGump.h"
 #include "net/ItemPackets.h"
@@ -59,6 +60,9 @@ class ItemWindowServices : public ItemPacketServices {
       delete CGumpManager::radarGump;
   }
   void InvalidateObject(CDynamicObj* object) override { CDrawItem::InvalidateRect(object); }
+  void HouseDeleted(uint32_t serial) override {
+    if (g_HouseDesign) g_HouseDesign->HouseDeleted(serial);
+  }
   bool HasShopWindow(CDynamicObj* vendor) override { return ::HasShopWindow(vendor); }
   void CloseShopWindows(CDynamicObj* vendor) override { ::CloseShopWindows(vendor); }
   void ClearShopChoices(CDynamicObj* vendor) override { ShopWindowsAnswered(vendor); }

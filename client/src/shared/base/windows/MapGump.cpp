@@ -49,7 +49,7 @@ void mapgump::HouseDesignClick() {
   HouseDesignServices& house = HouseDesignServicesSlot::Get();
   const int32_t tool = house.ToolMode();
   if (g_App.targeting && g_App.targetCallback && g_App.targetCallback == house.DesignTargetCallback() &&
-      (tool == 0 || tool == 2 || tool == 4))
+      (tool == kToolPlace || tool == kToolWall || tool == kToolStairPiece))
     g_App.targetCallback(nullptr);
 }
 

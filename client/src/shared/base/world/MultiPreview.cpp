@@ -61,9 +61,9 @@ void MultiPreviewManager::Place(int32_t x, int32_t y) {
   const int32_t mode = house.ToolMode();
   int32_t baseZ = 0, high = 0;
   uint8_t onTerrain = 0;
-  if (mode == 0 || mode == 2 || mode == 3) {
+  if (mode == kToolPlace || mode == kToolWall || mode == kToolStairs) {
     house.LevelZRange(&baseZ, &high, -1);
-  } else if (mode == 4) {
+  } else if (mode == kToolStairPiece) {
     house.LevelZRange(&baseZ, &high, house.IsOnDesignArea(x, y) ? 0 : -1);
   } else {
     baseZ = GetHighestObjZ(x, y);

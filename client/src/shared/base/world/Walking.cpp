@@ -152,10 +152,7 @@ void CompleteStep(CPlayerMobile* player, const WalkStep& e) {
     player->x = int16_t(player->x + kStepDx[e.direction]);
     player->y = int16_t(player->y + kStepDy[e.direction]);
     player->z = e.newZ;
-    if (Services().IsDesignActive()) {
-      Services().HideUpperFloors();
-      Services().RebuildHouseComponents();
-    }
+    FollowDesignFloor();
   }
   if (e.acknowledged) {
     RemoveEntry(g_Walk.animatedIndex);
@@ -181,6 +178,12 @@ void FollowWithView(CPlayerMobile* player) {
 }
 
 }  // namespace
+
+void FollowDesignFloor() {
+  if (!Services().IsDesignActive()) return;
+  Services().HideUpperFloors();
+  Services().RebuildHouseComponents();
+}
 
 void WalkNotice(const char* text) {
   if (CPlayerMobile* player = Player()) player->AddBark(Wide(text), kNoticeFont, kNoticeHue);

@@ -82,6 +82,11 @@ void PredictedPlayerTile(int32_t* x, int32_t* y, int32_t* z);
 // A walking notice over the player ("Stopped following.", the path texts).
 void WalkNotice(const char* text);
 
+// While a house is designed the player's height picks the floor shown: a
+// step and the server's lift (0x20) both hide the markers above the player
+// and lay the components window out for the floor.
+void FollowDesignFloor();
+
 // The server's answers (the packet dispatcher calls these).
 void HandleWalkAck(uint8_t sequence);                                   // 0x22
 void ResetWalk(int32_t sequence, int32_t x, int32_t y, int32_t z);      // 0x21, and 0x20 with -1

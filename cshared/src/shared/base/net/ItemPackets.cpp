@@ -102,6 +102,7 @@ void HandleDeleteObject(const PacketView& packet) {
   if (player && player->layers[0] == obj) CObjectManager::held.liftPending = false;
   if (serial == Windows().LastTargetSerial()) Windows().CloseTargetGumpOf(serial);
   SaveBarks(obj);
+  if (obj->multiComponents) Windows().HouseDeleted(serial);
   obj->Release();
 }
 

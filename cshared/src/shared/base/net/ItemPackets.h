@@ -65,6 +65,9 @@ class ItemPacketServices {
   virtual void AutomationEvent(int32_t /*number*/, const char* /*format*/, int32_t /*a*/, int32_t /*b*/) {}
   // The object's picture on screen is drawn again (a mark changed).
   virtual void InvalidateObject(CDynamicObj*) {}
+  // A house the server deletes ends a design of it (its floor markers are
+  // not the house's components and would stay).
+  virtual void HouseDeleted(uint32_t /*serial*/) {}
 };
 using ItemPacketServicesSlot = ServiceSlot<ItemPacketServices>;
 

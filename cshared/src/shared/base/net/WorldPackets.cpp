@@ -214,6 +214,8 @@ void HandlePlayerUpdate(const PacketView& packet) {
   // The queue's predictions are void; the position just set is kept.
   ResetWalk(-1, -1, -1, -1);
   walk.DeleteWeatherParticles();
+  // A chosen floor arrives this way: the house shows it as after a step.
+  FollowDesignFloor();
   if (statusChanged) World().RedrawStatusBars(player);
   // This is the answer a resynchronisation waits for: the next one may be
   // asked again.
