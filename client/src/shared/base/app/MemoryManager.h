@@ -113,8 +113,9 @@ class LiveRef {
 #define VALIDATE_OBJECT(p) \
   MemoryManager::validateRawPointer((p), IsLivePointer(p) ? (p)->checkWord : 0u, __FILE__, __LINE__)
 
-// The live-object registry: a holder of a singly linked list of nodes,
-// created at start-up and freed at exit.
+// A holder of a singly linked list of nodes, made by the start-up and freed
+// with `FreeNodeList` at exit. No node is ever added and nothing reads it:
+// liveness is answered by `LiveObjects` above.
 struct LiveObjectNode {
   LiveObjectNode* next = nullptr;
   const void* object = nullptr;
@@ -127,5 +128,5 @@ struct LiveObjectHolder {
 // Deletes every node of the holder's list and empties it.
 void FreeNodeList(LiveObjectHolder* holder);
 
-// The program's registry; null before start-up and after exit.
+// The start-up's holder; null before start-up and after exit.
 extern LiveObjectHolder* g_LiveObjects;
