@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t count = in.TakeU8() % 65;
       for (int32_t n = 0; n < count; ++n) item->spells.push_back(in.TakeU16() % 260);
       g_LastSpell = in.TakeU16() % 260;
-      book = OpenSpellbookWindow(item) ? static_cast<CBookGump*>(item->containerGump) : nullptr;
+      book = OpenSpellbookWindow(item) ? static_cast<CBookGump*>(item->containerGump.get()) : nullptr;
     }
     if (!book) std::abort();
     fuzz::PlayActions(in, book->ScreenRectangle(), 200);

@@ -98,7 +98,7 @@ TEST(MemoryManager, LiveRefLetsGoOfAnObjectAndOfANewOneAtItsAddress) {
   auto* second = new (storage) Checked;
   EXPECT_EQ(second, first);
   EXPECT_EQ(ref.get(), nullptr);
-  EXPECT_EQ(static_cast<Checked*>(ref), nullptr);
+  EXPECT_FALSE(ref);
   EXPECT_EQ(ref.raw(), first);
   LiveRef<Checked> fresh = second;
   EXPECT_EQ(fresh.get(), second);

@@ -239,15 +239,15 @@ TEST_F(SpeechLine, TheFramesRedrawTheLineOnlyWhenItChanged) {
   ASSERT_NE(line->inputGump, nullptr);
   // A window opened over the line stays in front while the line is as it was.
   SystemMessage(0, 3, "over");
-  ASSERT_NE(CGumpManager::head, line->inputGump);
+  ASSERT_NE(CGumpManager::head, line->inputGump.get());
   line->RedrawIfChanged();
-  EXPECT_NE(CGumpManager::head, line->inputGump);
+  EXPECT_NE(CGumpManager::head, line->inputGump.get());
   Type(u"b");
-  EXPECT_EQ(CGumpManager::head, line->inputGump);
+  EXPECT_EQ(CGumpManager::head, line->inputGump.get());
   SystemMessage(0, 3, "over again");
   line->mode = CInputWindow::kYell;
   line->RedrawIfChanged();
-  EXPECT_EQ(CGumpManager::head, line->inputGump);
+  EXPECT_EQ(CGumpManager::head, line->inputGump.get());
 }
 
 }  // namespace

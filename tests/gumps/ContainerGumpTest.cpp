@@ -304,7 +304,7 @@ TEST_F(ItemWindowsTest, TheStackWindowTakesTypedAmountsWithinTheStack) {
   CDynamicObj* coins = Put(0x40000601, datakit::kKitCoins, 60, 60, 37);
   auto* gump = new CStackGump(10, 10, coins);
   CGumpManager::AddGump(gump, nullptr);
-  gump->OnThumbMove(gump->slider->Range(), gump->slider->Range(), gump->slider);
+  gump->OnThumbMove(gump->slider->Range(), gump->slider->Range(), gump->slider.get());
   EXPECT_EQ(gump->amount, 37);
   // Enter with 0 closes without lifting.
   gump->OnKey('0');

@@ -354,7 +354,7 @@ TEST_F(DesktopTest, ContainersAreWrittenByDepthAndReopenedOneEveryThreeSeconds) 
   CGumpManager::ClearStatusRequests();
   EXPECT_TRUE(CGumpManager::StatusRequestsDone());
   // Innermost first: a closing window empties its container.
-  for (CContainerObj* c : {inner, bagB, bagA, pack}) delete c->containerGump;
+  for (CContainerObj* c : {inner, bagB, bagA, pack}) delete c->containerGump.get();
 }
 
 TEST_F(DesktopTest, AtMostFiftyRecordsWaitForTheirWindows) {

@@ -412,7 +412,7 @@ TEST_F(CourseGumpTest, TheEditAndClearButtonsAskTheServer) {
   course->RenderMap();
   desk.Frame();
   struct Case {
-    CButtonGump* CCourseGump::*button;
+    LiveRef<CButtonGump> CCourseGump::*button;
     uint8_t command;
     int32_t editArtAfter;
     int32_t pinsAfter;
@@ -425,7 +425,7 @@ TEST_F(CourseGumpTest, TheEditAndClearButtonsAskTheServer) {
     net.sent.clear();
     desk.Advance(1000);
     desk.Frame();
-    ASSERT_TRUE(desk.ClickOn(course->*c.button)) << int(c.command);
+    ASSERT_TRUE(desk.ClickOn((course->*c.button).get())) << int(c.command);
     EXPECT_EQ(Commands(), std::vector<uint8_t>{c.command});
     ASSERT_FALSE(net.sent.empty());
     const ClientPacket& p = net.sent.back();
@@ -454,7 +454,7 @@ TEST_F(DesktopWindowsTest, TheStripsMoveTheGameAreaAndKeepItInsideTheWindow) {
   g_Screen.gameAreaWidth = 800;
   g_Screen.gameAreaHeight = 600;
   GameAreaEdgeGump::CreateAll();
-  GameAreaEdgeGump* left = GameAreaEdgeGump::strips[GameAreaEdgeGump::kLeft];
+  GameAreaEdgeGump* left = GameAreaEdgeGump::strips[GameAreaEdgeGump::kLeft].get();
   ASSERT_NE(left, nullptr);
   left->OnLButtonDown(2, 10);
   left->OnMouseMove(2 + 50, 10 + 30);
@@ -469,7 +469,7 @@ TEST_F(DesktopWindowsTest, TheStripsMoveTheGameAreaAndKeepItInsideTheWindow) {
   left->OnMouseMove(-500, -500);
   EXPECT_EQ(g_Screen.viewOffsetX, 800 - GetGameWindowWidth());
   EXPECT_TRUE(left->IsGameAreaEdge());
-  GameAreaEdgeGump* top = GameAreaEdgeGump::strips[GameAreaEdgeGump::kTop];
+  GameAreaEdgeGump* top = GameAreaEdgeGump::strips[GameAreaEdgeGump::kTop].get();
   EXPECT_EQ(top->width, GetGameWindowWidth() + 2 * left->width);
 }
 

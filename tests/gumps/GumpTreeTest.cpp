@@ -277,7 +277,8 @@ TEST_F(TreeTest, GumpTextsComeFromTheNumberedSections) {
 
 // A child whose destructor looks at its parent: the destructor's steps run
 // in their order, so the parent still holds its place in the list but has
-// already let go of the focus, the mouse and the walks.
+// already let go of the focus, the mouse and the walks, and no longer
+// answers live.
 TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndUnlinksAfter) {
   auto* front = Add<PlainGump>(nullptr, "front", 0, 0, 10, 10, 1);
   auto* win = Add<PlainGump>(nullptr, "win", 0, 0, 10, 10, 1);
@@ -303,7 +304,7 @@ TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndUnlinksA
     EXPECT_EQ(box->owner, nullptr);
     EXPECT_EQ(box->previousFocus, nullptr);
     EXPECT_EQ(back->next, win);   // still linked
-    EXPECT_TRUE(IsLiveGump(win));
+    EXPECT_FALSE(IsLiveGump(win));   // gone as its teardown began
   };
   delete win;
   EXPECT_TRUE(checked);

@@ -349,7 +349,7 @@ TEST_F(BookEditorTest, TurningSendsTheHeaderOnceAndEveryChangedPageOnce) {
     net.sent.clear();
     CBookGump* b = Open(6, 1, 1, kind);
     b->titleField->SetText(u"New title");
-    b->OnChildKey(b->titleField);
+    b->OnChildKey(b->titleField.get());
     Caret(b, 0, 0, 0);
     Type(b, u"hello");
     b->NextPage();

@@ -326,10 +326,10 @@ class TradeDesk : public ShopDesk {
 TEST_F(TradeDesk, TheWindowShowsBothOffersAndPointsThePartnerAtIt) {
   ASSERT_NE(trade->ownView, nullptr);
   ASSERT_NE(trade->partnerView, nullptr);
-  EXPECT_EQ(own->containerGump, static_cast<CGump*>(trade->ownView));
-  EXPECT_EQ(other->containerGump, static_cast<CGump*>(trade->partnerView));
-  EXPECT_EQ(partner->tradeGump, static_cast<CGump*>(trade));
-  EXPECT_EQ(CTradeGump::Of(own->containerGump), trade);
+  EXPECT_EQ(own->containerGump, trade->ownView.get());
+  EXPECT_EQ(other->containerGump, trade->partnerView.get());
+  EXPECT_EQ(partner->tradeGump, trade);
+  EXPECT_EQ(CTradeGump::Of(own->containerGump.get()), trade);
   delete trade;
   EXPECT_EQ(own->containerGump, nullptr);
   EXPECT_EQ(partner->tradeGump, nullptr);

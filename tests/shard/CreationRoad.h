@@ -160,7 +160,7 @@ class CreationPlay {
   void Build() {
     steps_ = {
         {[] { return Profession() && Profession()->visible && Profession()->buttons.size() == 5; },
-         [] { ClickOn(Profession()->buttons.back()); }, "1-professions"},
+         [] { ClickOn(Profession()->buttons.back().get()); }, "1-professions"},
         {[] { return IsCustomCharacter() && Profession()->choosers[0]->visible; },
          [this] { ClickOn(Profession()->choosers[slot_]); }, ""},
         {[] { return Profession()->skillList->visible; }, [this] { SkillRowClick(); }, "2-skill-list"},

@@ -63,8 +63,8 @@ TEST_F(DemoLegibleTextRoad, TheCharacterNameAndTheBookTitleRead) {
       {"read its title page",
        [&] {
          CBookGump* b = BookOf(shard::kDemoAlmanac);
-         const ScreenRect titleRect = PartOf(b->titleField, 0, 0, b->titleField->width, b->titleField->height);
-         const ScreenRect authorRect = PartOf(b->authorField, 0, 0, b->authorField->width, b->authorField->height);
+         const ScreenRect titleRect = PartOf(b->titleField.get(), 0, 0, b->titleField->width, b->titleField->height);
+         const ScreenRect authorRect = PartOf(b->authorField.get(), 0, 0, b->authorField->width, b->authorField->height);
          titleInk = DarkestIn(titleRect);
          authorInk = DarkestIn(authorRect);
          // The first lines of page 1, above its number.

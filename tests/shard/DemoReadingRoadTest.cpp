@@ -208,14 +208,14 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
       {"close the board", [] { return CloseWindow(DemoBoard()); }, [] { return DemoBoard() == nullptr; }},
       // The course map's edit button, then Done and Clear while editing.
       SayStep("ask for the course map", u"course", [] { return CourseMap() && CourseMap()->editButton; }),
-      readStep("read its edit button", [&] { read("course-edit", FaceOf(CourseMap()->editButton), "edit"); }),
-      {"edit the course", [] { ClickOn(CourseMap()->editButton); return true; },
+      readStep("read its edit button", [&] { read("course-edit", FaceOf(CourseMap()->editButton.get()), "edit"); }),
+      {"edit the course", [] { ClickOn(CourseMap()->editButton.get()); return true; },
        [] { return CourseMap()->clearButton && CourseMap()->clearButton->visible &&
                    CourseMap()->editButton->gumpArtId == CCourseGump::kEditOnArt; }},
       readStep("read done and clear",
                [&] {
-                 read("course-done", FaceOf(CourseMap()->editButton), "done");
-                 read("course-clear", FaceOf(CourseMap()->clearButton), "clear");
+                 read("course-done", FaceOf(CourseMap()->editButton.get()), "done");
+                 read("course-clear", FaceOf(CourseMap()->clearButton.get()), "clear");
                }),
       {"close the course map", [] { return CloseWindow(CourseMap()); }, [] { return CourseMap() == nullptr; }},
       // The amount window over the coins pulled from the backpack.

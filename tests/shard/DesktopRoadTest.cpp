@@ -165,7 +165,7 @@ TEST_F(DesktopRoad, TheMenuBarsWindowsComeBackWhereTheyWereLeft) {
             if (since == 2 * RoadPlayer::kLookFrames) plat::SetMousePosition(grabX + 120, grabY + 160);
             if (since == 3 * RoadPlayer::kLookFrames) Button(plat::EventType::MouseUp, grabX + 120, grabY + 160);
             if (since < 6 * RoadPlayer::kLookFrames || c->y < 100) break;
-            ClickOn(c->editButton);
+            ClickOn(c->editButton.get());
             next(Step::Edit);
             break;
           }

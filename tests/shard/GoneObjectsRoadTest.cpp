@@ -104,7 +104,7 @@ TEST_F(GoneObjectsRoad, LeavingTheWorldForThePropertyIconFoldsItAwayAndTheProgra
       {"move onto the icon",
        [&] {
          CNewItemPropGump* w = ItemPropWindow();
-         CGump* icon = w ? static_cast<CGump*>(w->icon) : nullptr;
+         CGump* icon = w ? w->icon.get() : nullptr;
          if (!icon) return false;
          const ScreenRect r = icon->ScreenRectangle();
          for (int32_t y = r.top; y < r.bottom; ++y)
@@ -156,7 +156,7 @@ TEST_F(GoneObjectsRoad, AContainerWindowForgetsItsItemsWhenTheShardDeletesThem) 
        [] {
          CContainerGump* w = WindowOf(shard::kDemoChest);
          CDynamicObj* ingots = FindObjectBySerial(shard::kDemoChestIngots);
-         return w && ingots && static_cast<CDynamicObj*>(w->hovered) == ingots;
+         return w && ingots && w->hovered.get() == ingots;
        }},
       SayStep("the ingots vanish", u"vanish", [] { return FindObjectBySerial(kNewGroundItem) != nullptr; }),
       {"move in the window",
@@ -222,7 +222,7 @@ TEST_F(GoneObjectsRoad, ACombatantBarFollowsItsMobileDeletedAndSentAgainInOnePas
     CTargetGump* bar = FindTargetGumpBySerial(kMerchant);
     if (sawHits || !bar || bar->hits != 5) return;
     sawHits = true;
-    boundToLive = static_cast<CMobile*>(bar->mobile) == FindObjectBySerial(kMerchant);
+    boundToLive = bar->mobile.get() == FindObjectBySerial(kMerchant);
   });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World);

@@ -5,8 +5,10 @@
 // deletes, and a mobile in a trade offer that goes with a container window
 // closed over the offer. After each, the pointer sweeps over where the
 // windows stood, clicks there and the world is drawn again; the program goes
-// on and no window leads to what is gone. The shard sends its part when the
-// player says a word (the test's own answers to speech).
+// on and no window leads to what is gone. A mobile put into the chest and
+// trading with the chest as its offer, so that it lies in its own trade's
+// offer, meets each way its trade or the world can end. The shard sends its
+// part when the player says a word (the test's own answers to speech).
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,15 +19,20 @@
 #include "RoadSteps.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
+#include "app/KOCfg.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "menus/BillGump.h"
 #include "menus/BookGump.h"
 #include "menus/ShopGump.h"
 #include "menus/TradeGump.h"
+#include "options/Macros.h"
+#include "render/GraphicManager.h"
+#include "tools/datakit/MacroWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardPackets.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardSpeech.h"
 #include "tools/shard/ShardSpellbook.h"
@@ -42,11 +49,14 @@ using namespace test::road;
 constexpr int kFrameLimit = 40000;
 constexpr uint32_t kStowaway = 0x00003777;
 constexpr uint16_t kBagGump = 0x3C;
+constexpr uint32_t kRefill = 0x40003778;
 
 // The shard's answers to the words the tests say.
 void AnswerWords(shard::Script& script) {
-  const uint32_t own = shard::BuildDemoWorld().player.serial;
-  shard::AddResponder(script, 0xAD, [own](const shard::Packet& request) {
+  const shard::DemoWorld world = shard::BuildDemoWorld();
+  const uint32_t own = world.player.serial;
+  const shard::Mobile self = world.mobiles.front();   // the player's own
+  shard::AddResponder(script, 0xAD, [own, self](const shard::Packet& request) {
     const std::u16string said = shard::ReadSpeechRequest(request).text;
     std::vector<shard::Packet> out;
     if (said == u"doll") {
@@ -68,6 +78,23 @@ void AnswerWords(shard::Script& script) {
       out.push_back(shard::BuildAddToContainer(
           {shard::kDemoTradeCandle, datakit::kKitCandle, 1, 30, 20, shard::kDemoTraderOffer, 0}));
       out.push_back(shard::BuildSecureTrade(0, kStowaway, shard::kDemoOwnOffer, shard::kDemoTraderOffer, "a stowaway"));
+    } else if (said == u"own offer") {
+      // A mobile inside the chest trades, offering the chest it lies in.
+      out.push_back(shard::BuildAddToContainer({kStowaway, 400, 1, 20, 20, shard::kDemoChest, 0}));
+      out.push_back(shard::BuildAddToContainer({shard::kDemoOwnOffer, datakit::kKitBag, 1, 0, 0, own, 0}));
+      out.push_back(shard::BuildSecureTrade(0, kStowaway, shard::kDemoOwnOffer, shard::kDemoChest, "a stowaway"));
+    } else if (said == u"stowaway goes") {
+      out.push_back(shard::BuildDeleteObject(kStowaway));
+    } else if (said == u"refill") {
+      out.push_back(shard::BuildContainerContents({{kRefill, datakit::kKitCandle, 1, 30, 20, shard::kDemoChest, 0}}));
+    } else if (said == u"trade ends") {
+      out.push_back(shard::BuildSecureTrade(1, shard::kDemoChest, 0, 0, ""));
+    } else if (said == u"chest goes") {
+      out.push_back(shard::BuildDeleteObject(shard::kDemoChest));
+    } else if (said == u"far away") {
+      shard::Mobile away = self;
+      away.x = uint16_t(away.x + 40);
+      out.push_back(shard::BuildPlayerUpdate(away, 0));
     }
     return out;
   });
@@ -233,12 +260,101 @@ TEST_P(GoneWindowsRoad, WindowsOnWhatTheShardTakesAwayLeadNowhere) {
   EXPECT_TRUE(forgotten);
 }
 
+// A case's name as a test's: its words joined by underscores.
+std::string TestName(std::string name) {
+  for (char& ch : name)
+    if (ch == ' ') ch = '_';
+  return name;
+}
+
+// The ways a mobile lying in its own trade's offer can end: by packets, by
+// the player's death, by a macro closing every window, and by the end of the
+// world (a close that waits for the server's stored files closes the windows
+// while the world stays; a plain one ends the world with them).
+struct OwnOfferWay {
+  const char* name;
+  Step way;   // none for the close that ends the run
+  bool storedFiles = false;
+};
+
+constexpr uint16_t kCloseGumpsKey = plat::kKeyF1 + 3;
+// Frames given a macro to run before its end is looked for.
+constexpr int kMacroFrames = 30;
+
+std::vector<OwnOfferWay> OwnOfferWays() {
+  const auto gone = [](uint32_t serial) { return [serial] { return !FindObjectBySerial(serial); }; };
+  return {
+      {"mobile deleted", SayStep("the mobile goes", u"stowaway goes", gone(kStowaway))},
+      {"chest refilled", SayStep("the chest is filled again", u"refill",
+                                 [] { return FindObjectBySerial(kRefill) != nullptr; })},
+      {"trade closed", SayStep("the server ends the trade", u"trade ends", [] { return !Trade(); })},
+      {"stored files logout", {}, true},
+      {"chest deleted", SayStep("the chest goes", u"chest goes", gone(shard::kDemoChest))},
+      {"out of range", SayStep("the player is taken far away", u"far away", gone(shard::kDemoChest))},
+      {"plain logout", {}},
+      {"death", SayStep("the player dies", u"die", [] { return GraphicManager::DeathScreenCounter != 0; })},
+      // The trade is not one of the windows a macro closes: it stays.
+      {"close gumps",
+       {"every closable window closed by a macro", [] { PressKey(kCloseGumpsKey); return true; },
+        [frames = std::make_shared<int>(0)] { return ++*frames > kMacroFrames && g_MacroRunner.running < 0; }}},
+  };
+}
+
+class OwnOfferRoad : public RoadFixture, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(OwnOfferRoad, AMobileInItsOwnTradesOfferIsReleasedOnce) {
+  OwnOfferWay w = std::move(OwnOfferWays()[GetParam()]);
+  SCOPED_TRACE(w.name);
+  // The character's macros: a key that closes every window.
+  const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
+                             SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
+  const std::string macros = folder + "/macros.txt";
+  struct RemoveAfter {
+    const std::string& file;
+    ~RemoveAfter() { plat::RemoveFile(file); }
+  } removeAfter{macros};
+  ASSERT_TRUE(plat::MakeFolders(folder));
+  const std::vector<uint8_t> bytes = datakit::KitMacroFile({{"F4", 0, 0, 0, {u"CloseGumps "}, false}});
+  ASSERT_TRUE(plat::WriteWholeFile(macros, bytes.data(), bytes.size()));
+
+  shard::ShardOptions options = w.storedFiles ? StoredConfigOptions(shard::RelayPath::NewConnection) : Options();
+  if (w.storedFiles) AnswerWords(options.script);
+  StartShard(std::move(options));
+  RoadPlayer player(shard_->loginPort(), "");
+  player.HideMenubar();
+  std::vector<Step> steps = {
+      SayStep("the mobile in the chest trades the chest", u"own offer",
+              [] { return Trade() && Trade()->partner && Trade()->partnerView; }),
+  };
+  const bool staysInWorld = w.way.act != nullptr;
+  if (staysInWorld) {
+    steps.push_back(std::move(w.way));
+    // After death, the death screen ends with the client's own 0x2C.
+    if (std::string(w.name) == "death") {
+      steps.push_back({"the death screen ends", [] { return true; },
+                       [] { return GraphicManager::DeathScreenCounter == 0; }});
+    } else {
+      steps.push_back(TalkStep("say something after", u"well met"));
+    }
+  }
+  StepRunner run(std::move(steps), "");
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World);
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  if (w.storedFiles) {
+    EXPECT_EQ(shard_->CountReceived(0xD1), 1u) << "the close waited for the server";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, OwnOfferRoad, ::testing::Range(size_t(0), OwnOfferWays().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return TestName(OwnOfferWays()[info.param].name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Cases, GoneWindowsRoad, ::testing::Range(size_t(0), GoneCases().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string name = GoneCases()[info.param].name;
-                           for (char& ch : name)
-                             if (ch == ' ') ch = '_';
-                           return name;
+                           return TestName(GoneCases()[info.param].name);
                          });
 
 

@@ -65,7 +65,7 @@ inline bool WindowPointOf(CContainerGump* window, CDynamicObj* item, int32_t* x,
 inline CContainerGump* WindowOf(uint32_t serial) {
   CDynamicObj* o = FindObjectBySerial(serial);
   if (!o || !o->IsContainer()) return nullptr;
-  CGump* g = static_cast<CContainerObj*>(o)->containerGump;
+  CGump* g = static_cast<CContainerObj*>(o)->containerGump.get();
   return g && IsLiveGump(g) && g->IsContainer() ? static_cast<CContainerGump*>(g) : nullptr;
 }
 

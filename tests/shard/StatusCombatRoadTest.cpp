@@ -170,7 +170,7 @@ TEST_F(CombatRoad, APetTakesOnlyANameTheRulesAccept) {
   RoadPlayer player(shard_->loginPort(), "rename-");
   auto nameEdit = [] {
     CStatusGump* bar = FindStatusGumpBySerial(shard::kDemoPet);
-    return bar && bar->nameEdit && IsLiveGump(bar->nameEdit) ? bar->nameEdit : nullptr;
+    return bar ? bar->nameEdit.get() : nullptr;
   };
   auto typeName = [nameEdit](const std::u16string& name) {
     CInputControlGump* edit = nameEdit();

@@ -431,16 +431,16 @@ TEST_F(MapGumpClick, AHighlightDoesNotPassToANewObjectAtTheSameAddress) {
   Over(coins);
   desk.MoveTo(kX, kY);
   desk.Frame();
-  ASSERT_EQ(static_cast<CDynamicObj*>(view->onObj), coins);
+  ASSERT_EQ(view->onObj.get(), coins);
   Over(nullptr);
   coins->Release();
   CDynamicObj* next = Item(kCoins + 1, datakit::kKitCoins);
   ASSERT_EQ(next, coins) << "the pool gave the slot to another object";
-  EXPECT_NE(static_cast<CDynamicObj*>(view->onObj), next);
+  EXPECT_NE(view->onObj.get(), next);
   Over(next);
   desk.MoveTo(kX + 1, kY);
   desk.Frame();
-  EXPECT_EQ(static_cast<CDynamicObj*>(view->onObj), next);
+  EXPECT_EQ(view->onObj.get(), next);
 }
 
 TEST_F(MapGumpClick, HoverHighlightsAndLeavingDecidesAPendingClick) {

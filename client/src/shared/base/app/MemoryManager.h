@@ -2,21 +2,24 @@
 //
 // Objects of the checked families (every draw item and so every world
 // object, every gump) carry a check word equal to VALID_OBJECT_BIT_PATTERN as
-// their first data field, and are entered in the live-object registry by
-// their constructor and taken out by their destructor. `IsLivePointer`
-// answers from the registry by the pointer's value alone, so a freed object
-// is recognised without touching its memory.
+// their first data field, and are entered in the live-object registry
+// (`LiveObjects`) as they are built. They leave it as their teardown begins
+// (a `delete`, or a pool's release, takes them out before any destructor
+// runs), so that whatever a dying object walks to on its way out (its
+// windows, its container, its trade) already sees it gone.
 //
-// An address the heap hands out again belongs to a new object: each entry
-// carries the generation its object was given, and a `LiveRef` (a pointer
-// with the generation it was taken at) follows its pointer only while that
-// same object lives. A window that shows an object it does not own keeps a
-// LiveRef (or the object's serial) instead of a bare pointer.
+// One rule for every reference kept past the call that got it (a member, a
+// static, a list entry) to an object it does not own: it is a `LiveRef` (or
+// the object's serial, looked up when used), never a bare pointer. An
+// address-only test (`IsLivePointer`, `IsLiveGump`) answers for a pointer
+// just received in the same call; for a stored one it is no answer, since a
+// new object built at a freed address, even of another class, passes it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 class MemoryManager {
  public:
@@ -78,27 +81,40 @@ inline bool IsLivePointer(const void* p) { return LiveObjects::GenerationOf(p) !
 
 // A non-owning reference to a checked object that may go before its holder:
 // `get` is the object while the very object it was set to lives, else null
-// (also when a new object has since been built at the same address). It
-// reads as the pointer it replaces, each use looked up afresh, so a field
-// turned into a LiveRef keeps its callers and can no longer lead to freed
-// memory.
+// (also once its teardown has begun, and when a new object has since been
+// built at the same address). Each use looks it up afresh. It never turns
+// into a bare pointer on its own: `get()` says where a pointer is taken, so
+// that none is kept by accident.
 template <class T>
 class LiveRef {
  public:
   LiveRef() = default;
+  LiveRef(std::nullptr_t) {}   // NOLINT
   LiveRef(T* object) : object_(object), generation_(LiveObjects::GenerationOf(object)) {}   // NOLINT
+  // A reference to a derived class is one to its base, generation and all.
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  LiveRef(const LiveRef<U>& other) : object_(other.get()), generation_(object_ ? other.generation() : 0) {}   // NOLINT
   LiveRef& operator=(T* object) {
     object_ = object;
     generation_ = LiveObjects::GenerationOf(object);
     return *this;
   }
+  LiveRef& operator=(std::nullptr_t) {
+    reset();
+    return *this;
+  }
   T* get() const {
     return generation_ != 0 && LiveObjects::GenerationOf(object_) == generation_ ? object_ : nullptr;
   }
-  operator T*() const { return get(); }   // NOLINT
   T* operator->() const { return get(); }
-  // The pointer it was set to, live or not: for comparisons, never to follow.
-  T* raw() const { return object_; }
+  explicit operator bool() const { return get() != nullptr; }
+  // Compared by the object it leads to now.
+  friend bool operator==(const LiveRef& ref, const T* object) { return ref.get() == object; }
+  friend bool operator==(const LiveRef& a, const LiveRef& b) { return a.get() == b.get(); }
+  // The address it was set to, live or not: for comparisons, never to follow.
+  const void* raw() const { return object_; }
+  uint64_t generation() const { return generation_; }
   void reset() {
     object_ = nullptr;
     generation_ = 0;
@@ -113,8 +129,9 @@ class LiveRef {
 #define VALIDATE_OBJECT(p) \
   MemoryManager::validateRawPointer((p), IsLivePointer(p) ? (p)->checkWord : 0u, __FILE__, __LINE__)
 
-// The live-object registry: a holder of a singly linked list of nodes,
-// created at start-up and freed at exit.
+// A holder of a singly linked list of nodes, made by the start-up and freed
+// with `FreeNodeList` at exit. No node is ever added and nothing reads it:
+// liveness is answered by `LiveObjects` above.
 struct LiveObjectNode {
   LiveObjectNode* next = nullptr;
   const void* object = nullptr;
@@ -127,5 +144,5 @@ struct LiveObjectHolder {
 // Deletes every node of the holder's list and empties it.
 void FreeNodeList(LiveObjectHolder* holder);
 
-// The program's registry; null before start-up and after exit.
+// The start-up's holder; null before start-up and after exit.
 extern LiveObjectHolder* g_LiveObjects;

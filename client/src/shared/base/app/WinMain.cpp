@@ -370,7 +370,7 @@ class StartedManagerServices : public WorldManagerServices {
   // world view's lit object, the season's land, the walk state, the
   // out-of-range colours and the open radar.
   void ClearHighlightedObject() override {
-    if (CMapGump* view = GraphicManager::pMapGump; view && IsLiveGump(view)) view->ClearHighlightedObject();
+    if (CMapGump* view = GraphicManager::pMapGump) view->ClearHighlightedObject();
   }
   uint16_t SeasonLandGraphic(uint16_t land) override { return uint16_t(Seasons::GetLandGraphic(land)); }
   void ResetWalkRequests() override { ::ResetWalkState(); }
@@ -390,7 +390,7 @@ class StartedObjectDrawServices : public ObjectDrawServices {
   // drawn highlighted.
   CDrawItem* HighlightedObject() override {
     CMapGump* view = GraphicManager::pMapGump;
-    return view ? view->onObj : nullptr;
+    return view ? view->onObj.get() : nullptr;
   }
   uint32_t AttackTargetSerial() override { return g_CombatState.attackTarget; }
   // The house designer's hues (highlights, broken rules) and the objects it
@@ -713,13 +713,12 @@ uint64_t g_presentsBeforeMenu = 0;
 // built as at start-up.
 void OpenPutOffMainMenu() {
   if (!std::exchange(g_mainMenuPutOff, false) || GetMainMenu()) return;
-  CGump* top = CGumpManager::head;
-  CGump* focused = CGumpManager::focus;
+  const LiveRef<CGump> top = CGumpManager::head, focused = CGumpManager::focus;
   const bool shown = PresentCount() > g_presentsBeforeMenu;
   GumpServicesSlot::Get().OpenMainMenuGump();
   if (!shown) return;
-  if (top && IsLiveGump(top)) top->BringToFront(true);
-  if (focused && IsLiveGump(focused)) CGumpManager::SetFocus(focused);
+  if (top) top->BringToFront(true);
+  if (focused) CGumpManager::SetFocus(focused.get());
 }
 
 // The world view and the main menu. The logo movie, when one opened, covers

@@ -144,7 +144,7 @@ void HtmlText(XdrStream* s) {
 }
 void HtmlBoxOf(XdrStream* s) {
   TargetValue<XdrWindowHandle>(s, Form::kPlain, HtmlElement, [](GenericHtmlElement& e) {
-    return Handle(static_cast<CGump*>(e.box));
+    return Handle(static_cast<CGump*>(e.box.get()));
   });
 }
 

@@ -37,8 +37,8 @@ BoardRequest& PendingBoardRequest() {
 
 CBBGump* BoardWindowOf(CDynamicObj* board) {
   if (!IsLivePointer(board) || !board->IsContainer()) return nullptr;
-  CGump* g = static_cast<CContainerObj*>(board)->containerGump;
-  return IsLiveGump(g) && g->IsBBoard() ? static_cast<CBBGump*>(g) : nullptr;
+  CGump* g = static_cast<CContainerObj*>(board)->containerGump.get();
+  return g && g->IsBBoard() ? static_cast<CBBGump*>(g) : nullptr;
 }
 
 void OpenBoardWindow(CDynamicObj* board, const std::u16string& name) {
@@ -115,7 +115,7 @@ CBBGump::~CBBGump() {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
-CDynamicObj* CBBGump::Board() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object.get()) : nullptr; }
+CDynamicObj* CBBGump::Board() { return static_cast<CDynamicObj*>(object.get()); }
 
 CBBLineGump* CBBGump::LineOf(CDynamicObj* message) {
   for (CBBLineGump* line : lines)
@@ -197,7 +197,7 @@ void CBBGump::RemoveLine(CBBLineGump* line) {
       return l != line && l->parentMessage == line->parentMessage;
     });
     if (!others)
-      if (CBBLineGump* parentLine = LineOf(line->parentMessage)) {
+      if (CBBLineGump* parentLine = LineOf(line->parentMessage.get())) {
         parentLine->threadState = CBBLineGump::kNoReplies;
         parentLine->DrawToggle();
       }
@@ -316,7 +316,7 @@ CBBLineGump::~CBBLineGump() {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
-CDynamicObj* CBBLineGump::Message() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object.get()) : nullptr; }
+CDynamicObj* CBBLineGump::Message() { return static_cast<CDynamicObj*>(object.get()); }
 
 CBBGump* CBBLineGump::Board() {
   return parent && IsLiveGump(parent) && parent->IsBBoard() ? static_cast<CBBGump*>(parent) : nullptr;
@@ -325,7 +325,7 @@ CBBGump* CBBLineGump::Board() {
 bool CBBLineGump::Shown() {
   if (!parentMessage) return true;
   CBBGump* board = Board();
-  CBBLineGump* parentLine = board ? board->LineOf(parentMessage) : nullptr;
+  CBBLineGump* parentLine = board ? board->LineOf(parentMessage.get()) : nullptr;
   return parentLine && parentLine->threadState == kOpen;
 }
 
@@ -394,7 +394,7 @@ void CBBLineGump::OnLButtonUp(int32_t px, int32_t py) {
     CDynamicObj* message = Message();
     if (request.waiting || !board || !board->Board() || !message) return;
     request.waiting = true;
-    request.parentSerial = IsLivePointer(parentMessage) ? parentMessage->serial() : 0;
+    request.parentSerial = parentMessage ? parentMessage->serial() : 0;
     Send(BuildBulletinBoardRequestPacket(kRequestMessage, board->Board()->serial(), message->serial()));
     return;
   }

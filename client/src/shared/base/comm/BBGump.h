@@ -104,7 +104,7 @@ class CBBLineGump : public CGump {
   CBBGump* Board();
   CDynamicObj* Message();
 
-  CDynamicObj* parentMessage = nullptr;
+  LiveRef<CDynamicObj> parentMessage;
   int32_t threadState = kNoReplies;
   int32_t hold = 0;
   int32_t pressed = 0;

@@ -64,7 +64,7 @@ CBBMsgGump* OpenBoardMessageWindow(CDynamicObj* message, uint32_t parentSerial, 
                                    const std::u16string& subject, const std::u16string& time,
                                    const std::vector<std::u16string>& lines) {
   if (!IsLivePointer(message)) return nullptr;
-  if (CBBMsgGump* open = Window(message->secondGump)) delete open;
+  if (CBBMsgGump* open = Window(message->secondGump.get())) delete open;
   auto* window = new CBBMsgGump(message, parentSerial, author, subject, time, false);
   for (const std::u16string& line : lines) window->AddBodyLine(line);
   window->DrawBody();
@@ -105,7 +105,7 @@ CBBMsgGump::~CBBMsgGump() {
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
-CDynamicObj* CBBMsgGump::Item() { return IsLivePointer(object) ? static_cast<CDynamicObj*>(object.get()) : nullptr; }
+CDynamicObj* CBBMsgGump::Item() { return static_cast<CDynamicObj*>(object.get()); }
 
 int32_t CBBMsgGump::BodyBottom() const { return height - GumpArtHeight(kGripArt) - 50; }
 
@@ -149,12 +149,12 @@ void CBBMsgGump::MakeChildren() {
       fx, baseline + 74, this, kBodyRight - fx, kSubjectHeight, 0, kSubjectLimit, 1, 902, 1, 0, 0);
   subjectField->SetText(subject.c_str());
   subjectField->Redraw();
-  add(subjectField);
+  add(subjectField.get());
 }
 
 void CBBMsgGump::FocusSubject() {
-  if (!subjectField || !IsLiveGump(subjectField)) return;
-  CGumpManager::SetFocus(subjectField);
+  if (!subjectField) return;
+  CGumpManager::SetFocus(subjectField.get());
   subjectField->SetText(subjectField->Text());
   subjectField->caret = subjectField->TextLength();
   subjectField->Redraw();
@@ -233,7 +233,7 @@ void CBBMsgGump::SetSize(int32_t, int32_t h, int32_t) {
   for (CGump* c = firstChild; c; c = c->next) {
     if (c == thumb) {
       thumb->maxY += dh;
-    } else if (c != subjectField && c->y > half) {
+    } else if (c != subjectField.get() && c->y > half) {
       c->y += dh;
     }
   }
@@ -251,7 +251,7 @@ void CBBMsgGump::Reply() {
 }
 
 void CBBMsgGump::Post() {
-  const std::u16string text = subjectField && IsLiveGump(subjectField) ? std::u16string(subjectField->Text()) : subject;
+  const std::u16string text = subjectField ? std::u16string(subjectField->Text()) : subject;
   NetServicesSlot::Get().SendPacket(BuildBulletinBoardPostPacket(kPostMessage, objectSerial, parentSerial, text, body));
   delete this;
 }

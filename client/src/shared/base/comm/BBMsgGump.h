@@ -66,7 +66,7 @@ class CBBMsgGump : public CGump {
   const std::vector<std::u16string>& Body() const { return body; }
   const std::u16string& Subject() const { return subject; }
 
-  CUnicodeInputControlGump* subjectField = nullptr;
+  LiveRef<CUnicodeInputControlGump> subjectField;
   CThumbGump* thumb = nullptr;
   CButtonGump* action = nullptr;
   int32_t pressed = 0;

@@ -130,12 +130,12 @@ void ChatScrollBar::OnLButtonDown(int32_t px, int32_t py) {
 void ChatScrollBar::OnLButtonUp(int32_t px, int32_t py) {
   trackHeld = 0;
   MouseManager::SetCapture(nullptr);
-  if (pressedArrow && IsLiveGump(pressedArrow))
+  if (pressedArrow)
     pressedArrow->OnLButtonUp(px - pressedArrow->x, py - pressedArrow->y);
 }
 
 void ChatScrollBar::CheckClick() {
-  if (trackHeld && pressedArrow && IsLiveGump(pressedArrow)) pressedArrow->CheckClick();
+  if (trackHeld && pressedArrow) pressedArrow->CheckClick();
 }
 
 void ChatScrollBar::OnThumbMove(int32_t position, int32_t range, CGump*) {

@@ -115,7 +115,7 @@ class ChatScrollBar : public ChatPart {
   CButtonGump* upArrow = nullptr;
   CButtonGump* downArrow = nullptr;
   // The arrow a press on the track stands for.
-  CButtonGump* pressedArrow = nullptr;
+  LiveRef<CButtonGump> pressedArrow;
   CThumbGump* thumb = nullptr;
   uint8_t trackHeld = 0;
 };

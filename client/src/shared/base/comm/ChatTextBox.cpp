@@ -402,8 +402,9 @@ void ChatTextBox::OnKey(uint32_t key) {
       // The parent may close the window, and this box with it.
       const std::u16string entered = text;
       ChatPart* owner = ChatParent();
+      const LiveRef<CGump> self = this;
       if (owner && !owner->OnLineEntered(entered, this)) return;
-      if (!IsLiveGump(this) || !newest) return;
+      if (!self || !newest) return;
       const ChatLine look = *newest;
       cursor = 0;
       AddLine(u"", look.colour, look.selectionColour, look.selectionStart, look.selectionEnd, nullptr);

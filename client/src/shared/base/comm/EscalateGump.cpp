@@ -76,7 +76,7 @@ EscalateGump::EscalateGump(int32_t type, CGump* ownerWindow)
   GetGumpArtSize(kMinimisedArt, &altWidth, &altHeight);
   thumb = new CThumbGump(kThumbX, kThumbTop, true, height - GumpArtHeight(kGripArt) - kThumbBottomMargin, 0,
                          kThumbArt);
-  CGumpManager::AddGump(thumb, this);
+  CGumpManager::AddGump(thumb.get(), this);
   okButton = CommandButton(this, kOkX, kOkArt, kCommandOk);
   cancelButton = CommandButton(this, kCancelX, kCancelArt, kCommandCancel);
   CGumpManager::AddGump(new CButtonGump(kGripX, height - GumpArtHeight(kGripArt) - kGripBottomMargin, this,
@@ -91,7 +91,7 @@ EscalateGump::~EscalateGump() {
 }
 
 void EscalateGump::PlaceThumb(int32_t at) {
-  if (thumb && IsLiveGump(thumb)) thumb->SetPosition(at, 1);
+  if (thumb) thumb->SetPosition(at, 1);
 }
 
 void EscalateGump::Redraw() {
@@ -236,7 +236,7 @@ void EscalateGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
 void EscalateGump::SetSize(int32_t, int32_t h, int32_t) {
   const int32_t dh = h - height, halfY = height / 2;
   for (CGump* c = firstChild; c; c = c->next) {
-    if (c == thumb) {
+    if (c == thumb.get()) {
       thumb->maxY += dh;
       thumb->y = std::min(thumb->y, thumb->maxY);
     } else if (c->y > halfY) {

@@ -56,7 +56,7 @@ class EscalateGump : public CGump {
 
   const std::u16string& Text() const { return text; }
 
-  CThumbGump* thumb = nullptr;
+  LiveRef<CThumbGump> thumb;
   CButtonGump* okButton = nullptr;
   CButtonGump* cancelButton = nullptr;
   LiveRef<CGump> owner;            // the page that opened the window

@@ -305,7 +305,7 @@ void GMChatGump::OnLButtonUp(int32_t px, int32_t py) {
 
 GMChatGump* TheGMChatGump() {
   CGump* g = CGumpManager::gmChatGump;
-  return g && IsLiveGump(g) ? AsGMChat(g) : nullptr;
+  return g ? AsGMChat(g) : nullptr;
 }
 
 CGump* CGumpManager::OpenGMChat() {

@@ -109,7 +109,7 @@ CInputWindow::CInputWindow() {
 }
 
 CInputWindow::~CInputWindow() {
-  if (inputGump && IsLiveGump(inputGump)) delete inputGump;
+  if (inputGump) delete inputGump.get();
   inputGump = nullptr;
 }
 
@@ -298,7 +298,7 @@ uint32_t CInputWindow::Look() const {
 }
 
 void CInputWindow::RedrawIfChanged() {
-  if (inputGump && IsLiveGump(inputGump) && !g_Config.frameCounter && LineToDraw() == drawnLine &&
+  if (inputGump && !g_Config.frameCounter && LineToDraw() == drawnLine &&
       Look() == drawnLook)
     return;
   Redraw();
@@ -311,7 +311,7 @@ void CInputWindow::Redraw() {
   const bool wide = unicode || mode == kParty;
   const uint16_t hue = DisplayHue(), font = DisplayFont();
   const std::string narrow(shown.begin(), shown.end());
-  if (!inputGump || !IsLiveGump(inputGump)) {
+  if (!inputGump) {
     inputGump = new CInputGump(narrow.c_str(), shown.c_str(), hue, font, wide);
   } else if (wide) {
     inputGump->RedrawUnicode(shown.c_str(), hue, font);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/MemoryManager.h"
 #include "app/ServiceSlot.h"
 
 class CInputGump;
@@ -93,7 +94,7 @@ class CInputWindow {
   // UTF-16 units, or 8-bit characters each in one unit.
   std::u16string text;
   int32_t mode = kNormal;
-  CInputGump* inputGump = nullptr;
+  LiveRef<CInputGump> inputGump;
   std::u16string lastLine;
   int32_t lastMode = kNormal;
   bool swallowChar = false;

@@ -19,7 +19,7 @@ void CloseMessengerWindow(HTMLGump* window) {
 void MessengerLayoutMailWindows() {
   for (HTMLGump* window : {MessengerListWindow, MessengerReadWindow, MessengerComposeWindow, MessengerAddressWindow,
                            MessengerRecipientWindow})
-    if (window && IsLiveGump(window)) window->Layout();
+    if (window) window->Layout();
 }
 
 void InstallMailWindows() {

@@ -46,7 +46,7 @@ void ShowContactWindow(HTMLGump* window, int32_t x, int32_t y, int32_t width, in
 }
 
 MessengerContactBox* ContactBoxOf(HTMLGump* window) {
-  return window && IsLiveGump(window) ? static_cast<MessengerContactBox*>(window->contactBox) : nullptr;
+  return window ? static_cast<MessengerContactBox*>(window->contactBox) : nullptr;
 }
 
 // A new list: the old indexes name other contacts now.
@@ -156,7 +156,7 @@ bool MessengerAddressGump::OnDialogResult(int32_t code, const std::u16string& te
 void MessengerAddressGump::UpdateButtons() {
   std::lock_guard hold(MessengerLock());
   const int32_t index = MessengerSelectedContact(this);
-  const bool composing = MessengerComposeWindow && IsLiveGump(MessengerComposeWindow);
+  const bool composing = MessengerComposeWindow != nullptr;
   SetDisabled(buttons[kHtmlSend], composing || index < 0);
   SetDisabled(buttons[kHtmlDeleteCard], !Changeable(index));
   SetDisabled(buttons[kHtmlEdit], !Changeable(index));
@@ -178,13 +178,13 @@ MessengerRecipientGump::~MessengerRecipientGump() {
 
 void MessengerRecipientGump::OnCommand(int32_t kind) {
   if (kind != kHtmlOk && kind != kHtmlCancel) return;
-  CGump* self = this;
+  const LiveRef<CGump> self = this;
   if (kind == kHtmlOk) {
     const int32_t index = MessengerSelectedContact(this);
-    if (owner && IsLiveGump(owner) && index >= 0) owner->OnDialogResult(kResultRecipient, u"", index);
+    if (owner && index >= 0) owner->OnDialogResult(kResultRecipient, u"", index);
   }
   // The owner may have closed the picker while it took the contact.
-  if (IsLiveGump(self)) delete this;
+  if (self) delete this;
 }
 
 HTMLGump* OpenMessengerAddressBook(HTMLGump* opener, int32_t x, int32_t y, int32_t width, int32_t height) {

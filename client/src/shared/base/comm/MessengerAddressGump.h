@@ -44,7 +44,7 @@ class MessengerRecipientGump : public HTMLGump {
 
   // The compose window that hears the OK; it closes the picker when it
   // closes itself.
-  HTMLGump* owner = nullptr;
+  LiveRef<HTMLGump> owner;
 };
 
 // The store index a window's contact box has selected, or -1 when it names

@@ -20,9 +20,9 @@ void MessengerBox::OnCommand(int32_t kind) {
   }
   if (kind != kHtmlOk) return;
   // The owner may close the box itself while it takes the result.
-  CGump* self = this;
+  const LiveRef<CGump> self = this;
   const bool close = Confirm();
-  if (close && IsLiveGump(self)) delete this;
+  if (close && self) delete this;
 }
 
 bool MessengerBox::Confirm() { return !owner || owner->OnDialogResult(code, u"", 0); }

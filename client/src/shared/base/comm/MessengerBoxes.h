@@ -24,7 +24,7 @@ class MessengerBox : public HTMLGump {
 
   void OnCommand(int32_t kind) override;
 
-  HTMLGump* owner = nullptr;
+  LiveRef<HTMLGump> owner;
   int32_t code = 0;
 
  protected:

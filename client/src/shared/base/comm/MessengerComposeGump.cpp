@@ -294,7 +294,7 @@ HTMLGump* OpenMessengerCompose(HTMLGump* opener, int32_t x, int32_t y, int32_t w
 void InstallMessengerComposeWindows() {
   MessengerOpenServerCompose = [](const ServerComposeRequest& request) {
     // Over the list window when it is open, else at the least size.
-    const bool list = MessengerListWindow && IsLiveGump(MessengerListWindow);
+    const bool list = MessengerListWindow != nullptr;
     new MessengerServerComposeGump(nullptr, 0, 0, list ? MessengerListWindow->width : 0,
                                    list ? MessengerListWindow->height : 0, request);
   };

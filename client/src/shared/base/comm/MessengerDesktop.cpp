@@ -65,7 +65,7 @@ void OnConnected() {
 
 bool DescribeMessengerWindow(uint8_t tag, CGump* gump, DesktopRecord* record) {
   const MessengerWindowKind* kind = KindOf(tag);
-  if (!kind || !gump || !record || gump != *kind->window || !IsLiveGump(gump)) return false;
+  if (!kind || !gump || !record || gump != *kind->window) return false;
   // A minimised window keeps its normal place for when it opens again.
   DesktopPlace& place = Desktop().*(kind->place);
   place.x = gump->altSize ? gump->normalX : gump->x;

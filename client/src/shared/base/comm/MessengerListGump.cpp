@@ -211,7 +211,7 @@ void MessengerListBox::Redraw() {
 
 MessengerListGump* TheMessengerList() {
   HTMLGump* window = MessengerListWindow;
-  return window && IsLiveGump(window) ? dynamic_cast<MessengerListGump*>(window) : nullptr;
+  return window ? dynamic_cast<MessengerListGump*>(window) : nullptr;
 }
 
 MessengerListGump::MessengerListGump(int32_t px, int32_t py, int32_t w, int32_t h) {
@@ -253,7 +253,7 @@ MessengerListGump::~MessengerListGump() {
 void MessengerListGump::UpdateButtons() {
   int32_t first = 0, last = 0;
   const bool selected = list && list->SelectedRange(&first, &last);
-  const bool composing = MessengerComposeWindow && IsLiveGump(MessengerComposeWindow);
+  const bool composing = MessengerComposeWindow != nullptr;
   auto set = [this](int32_t kind, bool off) {
     if (CButtonGump* b = buttons[size_t(kind)]) b->disabledFlag = off ? 1 : 0;
   };
@@ -384,7 +384,7 @@ void OpenForBody(int index) {
   HTMLGump* from = nullptr;
   if (pending.fromList && TheMessengerList())
     from = MessengerListWindow;
-  else if (compose && pending.fromReader && MessengerReadWindow && IsLiveGump(MessengerReadWindow))
+  else if (compose && pending.fromReader && MessengerReadWindow)
     from = MessengerReadWindow;
   if (!from) return;
   if (pending.mode == kHtmlReply)

@@ -128,7 +128,7 @@ bool MessengerReadGump::OnDialogResult(int32_t code, const std::u16string&, int3
 }
 
 bool MessengerReadGump::Finish() {
-  if (MessengerListWindow && IsLiveGump(MessengerListWindow)) MessengerListWindow->Layout();
+  if (MessengerListWindow) MessengerListWindow->Layout();
   delete this;
   return false;
 }

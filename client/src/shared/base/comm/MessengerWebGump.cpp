@@ -124,7 +124,7 @@ void MessengerWebGump::UpdateButtons() {
 
 MessengerWebGump* TheMessengerWebWindow() {
   HTMLGump* window = MessengerWebWindow;
-  return window && IsLiveGump(window) ? static_cast<MessengerWebGump*>(window) : nullptr;
+  return window ? static_cast<MessengerWebGump*>(window) : nullptr;
 }
 
 void MessengerWebPageArrived(std::u16string_view html) {

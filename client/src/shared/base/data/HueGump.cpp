@@ -113,7 +113,7 @@ bool CHueControl::HitTest(int32_t px, int32_t py) { return visible && InsideOwnR
 
 void CHueControl::OnLButtonDown(int32_t px, int32_t py) {
   Select(px, py);
-  if (listener && IsLiveGump(listener)) listener->OnChildKey(this);
+  if (listener) listener->OnChildKey(this);
   visible = 0;
   Repaint();
 }
@@ -121,7 +121,7 @@ void CHueControl::OnLButtonDown(int32_t px, int32_t py) {
 void CHueControl::OnMouseOver(int32_t px, int32_t py) {
   Select(px, py);
   Repaint();
-  if (listener && IsLiveGump(listener)) listener->OnChildKey(this);
+  if (listener) listener->OnChildKey(this);
 }
 
 CHueGump::CHueGump(uint32_t serial0, uint16_t returnedValue0, uint16_t itemGraphic0, uint16_t secondValue0)

@@ -32,7 +32,7 @@ class CHueControl : public CGump {
   void OnLButtonDown(int32_t px, int32_t py) override;
   void OnMouseOver(int32_t px, int32_t py) override;
 
-  CGump* listener = nullptr;
+  LiveRef<CGump> listener;
   int32_t kind = 0;
   int32_t initialValue = 0;
   int32_t rows = 8, columns = 8;

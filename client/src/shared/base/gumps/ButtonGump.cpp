@@ -104,9 +104,9 @@ void CButtonGump::OnLButtonUp(int32_t, int32_t) {
     currentFrame = currentFrame == 0 ? 1 : 0;
     // The callback may close the owner; the change notice goes only to an
     // owner that is still there.
-    CGump* owner = parent;
+    const LiveRef<CGump> owner = parent, self = this;
     Fire();
-    if (IsLiveGump(owner) && IsLiveGump(this)) owner->OnChildKey(this);
+    if (owner && self) owner->OnChildKey(this);
   } else if (mode == kRepeat) {
     currentFrame = 0;
   }

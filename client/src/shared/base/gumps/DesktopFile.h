@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/MemoryManager.h"
+
 class CGump;
 class CDynamicObj;
 
@@ -132,8 +134,8 @@ struct DesktopState {
   bool backpackOpened = false;
   uint32_t lastStep = 0;
   bool newbie = false;
-  CGump* restoredRadar = nullptr;
-  CGump* restoredStatus = nullptr;
+  LiveRef<CGump> restoredRadar;
+  LiveRef<CGump> restoredStatus;
   bool loading = false;
   DesktopPlace chat, gmChat, messengerWeb, messengerList;
   // A window record sized the main window in the last load.

@@ -40,7 +40,7 @@ bool IsPileGraphic(int32_t g) { return g == 654 || g == 3821 || g == 3824; }
 // The world view under a screen point, in its own coordinates.
 CMapGump* WorldViewAt(int32_t sx, int32_t sy, int32_t* gx, int32_t* gy) {
   CMapGump* view = GraphicManager::pMapGump;
-  if (!view || !IsLiveGump(view) || !view->visible) return nullptr;
+  if (!view || !view->visible) return nullptr;
   *gx = sx;
   *gy = sy;
   view->ScreenToGumpCoords(gx, gy);
@@ -140,9 +140,9 @@ int32_t CDragGump::HeldLayer() {
 }
 
 void CDragGump::SetPaperdollHighlight(CGump* doll, int32_t layer) {
-  CGump* old = highlightedPaperdoll;
+  CGump* old = highlightedPaperdoll.get();
   if (old == doll && (!doll || static_cast<CPaperdollGump*>(doll)->pressedLayer == layer)) return;
-  if (IsLiveGump(old) && old->IsPaperdoll()) {
+  if (old && old->IsPaperdoll()) {
     auto* p = static_cast<CPaperdollGump*>(old);
     p->pressedLayer = -1;
     p->Invalidate();
@@ -222,7 +222,7 @@ void CDragGump::OnRButtonUp(int32_t px, int32_t py) {
 }
 
 void CDragGump::CheckClick() {
-  if (CMapGump* view = GraphicManager::pMapGump; view && IsLiveGump(view)) view->CheckClick();
+  if (CMapGump* view = GraphicManager::pMapGump) view->CheckClick();
 }
 
 void CDragGump::Refuse() { PlayGumpSound(kRefusalSound); }

@@ -103,6 +103,13 @@ CGump::CGump(int32_t x0, int32_t y0, CGump* /*parent*/, CObj* shown, int32_t cou
   Register();
 }
 
+void CGump::operator delete(CGump* gump, std::destroying_delete_t) {
+  void* block = dynamic_cast<void*>(gump);
+  LiveObjects::Remove(gump);
+  gump->~CGump();
+  ::operator delete(block);
+}
+
 CGump::~CGump() {
   CGumpManager::NoteWindowGone();
   // 1. The cell of the minimised arrangement.
@@ -119,19 +126,20 @@ CGump::~CGump() {
   // 4. Message boxes that would show this window again, or give it the
   // focus back, forget it.
   for (CGump* g = CGumpManager::head; g; g = g->next) {
+    if (g == this) continue;   // its teardown has begun: no longer live
     if (!ValidateGump(g, "CGump::~CGump", "pGump", "breaking out of loop.")) break;
-    if (g != this && g->IsWaitingGump()) {
+    if (g->IsWaitingGump()) {
       auto* box = static_cast<CWaitingGump*>(g);
       if (box->owner == this) box->owner = nullptr;
       if (box->previousFocus == this) box->previousFocus = nullptr;
     }
   }
   // 5. The shown object.
-  if (IsLivePointer(object)) {
-    if (auto* dynamic = dynamic_cast<CDynamicObj*>(object.get())) {
-      if (dynamic->statusGump == this) dynamic->statusGump = nullptr;
-      if (object->IsContainer())
-        if (auto* container = dynamic_cast<CContainerObj*>(object.get()); container && container->containerGump == this)
+  if (CObj* shown = object.get()) {
+    if (auto* dynamic = dynamic_cast<CDynamicObj*>(shown)) {
+      if (dynamic->statusGump.raw() == this) dynamic->statusGump = nullptr;
+      if (shown->IsContainer())
+        if (auto* container = dynamic_cast<CContainerObj*>(shown); container && container->containerGump.raw() == this)
           container->containerGump = nullptr;
     }
   }

@@ -12,13 +12,15 @@
 //
 // A window is made with `new`, linked with `CGumpManager::AddGump` and ended
 // with `delete`; the destructor unlinks it and clears every reference the
-// manager and the mouse keep to it. Whether a stored pointer still names a
-// live window is answered by the live-window registry (`IsLiveGump`), never
-// by reading memory that may have been freed. Main thread only.
+// manager and the mouse keep to it. A window kept by another past the call
+// that got it is held as a `LiveRef` (app/MemoryManager.h), which lets go of
+// it as its teardown begins; `IsLiveGump` answers only for a pointer just
+// received. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,9 @@ struct GumpFrame {
   std::unique_ptr<Image16> bitmap;
 };
 
-// True while the pointer names a constructed, not yet destroyed gump. Never
-// reads through the pointer.
+// True while the pointer names a constructed gump whose teardown has not
+// begun. Never reads through the pointer; by address only, so for a pointer
+// just received, never for a stored one.
 bool IsLiveGump(const CGump* gump);
 // A live gump whose check word is intact; otherwise reports
 // "<where>: either pointer '<name>' is not valid, or the data it points to is
@@ -63,6 +66,9 @@ class CGump {
   // with AddGump); the art id is 0 for a gump that shows the player.
   CGump(int32_t x, int32_t y, CGump* parent, CObj* object, int32_t frameCount, int32_t width, int32_t height);
   virtual ~CGump();
+  // A window stops counting as live as its teardown begins: a `delete` takes
+  // it out of the registry before the most derived destructor runs.
+  void operator delete(CGump* gump, std::destroying_delete_t);
   CGump(const CGump&) = delete;
   CGump& operator=(const CGump&) = delete;
 

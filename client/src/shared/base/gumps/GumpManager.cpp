@@ -230,7 +230,7 @@ void InstallGumpServices() {
   // A paste into a text field takes one line of it.
   h.focusedGumpIsOneLineText = [] {
     CGump* focused = CGumpManager::focus;
-    return IsLiveGump(focused) && (focused->IsInputControl() || focused->IsUnicodeInputControl());
+    return focused && (focused->IsInputControl() || focused->IsUnicodeInputControl());
   };
   h.lButtonDown = MouseManager::OnLButtonDown;
   h.lButtonUp = MouseManager::OnLButtonUp;
@@ -351,6 +351,12 @@ void CGumpManager::ReleaseFocus() {
   CGump* old = focus;
   focus = nullptr;
   if (deletingChildren) return;
+  // A window gives its focus up from its own destructor, its teardown begun
+  // (so no longer live): it is told nothing, the speech line is drawn again.
+  if (!IsLiveGump(old)) {
+    if (AskHook(g_ManagerHooks.inGame, false)) CApp::DrawSpeechInputLine();
+    return;
+  }
   if (!ValidateGump(old, "CGumpManager::ReleaseFocus", "pGump", "returning.")) return;
   // Each kind of edited field commits what was typed; a text field also
   // shows its idle frame again.
@@ -388,8 +394,8 @@ CWaitingGump* CGumpManager::OpenMessageBox(const char16_t* text, CGump* owner, b
 
 bool CGumpManager::IsBarkSolid(CGump* bark) {
   if (bark->IsItemPropTooltip()) return true;
-  CObj* o = bark->object;
-  return IsLivePointer(o) && (o->IsMobile() || o->IsCorpse());
+  CObj* o = bark->object.get();
+  return o && (o->IsMobile() || o->IsCorpse());
 }
 
 namespace {

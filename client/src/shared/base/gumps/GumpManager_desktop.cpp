@@ -48,7 +48,7 @@ constexpr int32_t kJournalId = 7;
 constexpr int32_t kRadarFirstId = 5010, kRadarSecondId = 5011;
 constexpr int32_t kOptionsId = 5000;
 
-CPlayerMobile* ThePlayer() { return IsLivePointer(WorldLists::player) ? WorldLists::player : nullptr; }
+CPlayerMobile* ThePlayer() { return WorldLists::player; }   // cleared as the player goes
 uint32_t PlayerSerial() { return ThePlayer() ? ThePlayer()->serial() : 0; }
 bool InWorld() { return AskHook(g_ManagerHooks.inGame, false); }
 void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
@@ -460,7 +460,7 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
     for (CGump* g = head; g; g = g->next) {
       if (!IsLiveGump(g)) break;
       auto* shown = dynamic_cast<CDynamicObj*>(g->object.get());
-      const bool carried = IsLivePointer(shown) && shown->IsInside(player) && DepthBelowPlayer(shown) == depth;
+      const bool carried = shown && shown->IsInside(player) && DepthBelowPlayer(shown) == depth;
       DesktopRecord r;
       if (g->IsContainer() && carried) {
         out.push_back(MakeDesktopRecord(DSK_CONTAINER, {g->x, g->y, shown->serial(), g->altSize ? 1 : 0}));

@@ -231,8 +231,9 @@ void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
     CGumpManager::SetFocus(this);
   }
   if ((flags & kHtmlBoxCommandClick) && InTextArea(px, py) && parent) {
+    const LiveRef<CGump> self = this;
     parent->SendCommand(command);
-    if (!IsLiveGump(this)) return;
+    if (!self) return;
   }
   PassToScrollBar(this, scrollBar, px, py, &CGump::OnLButtonDown);
 }

@@ -62,10 +62,10 @@ void HTMLListRow::Paint(int32_t invertFrom) {
 
 HTMLMessageList* HTMLListRow::PassToList(int32_t px, int32_t py) {
   if (!parent || !parent->IsHTMLFamily()) return nullptr;
-  CGump* list = parent;
+  const LiveRef<CGump> self = this, list = parent;
   list->OnLButtonDown(px + x, py + y);
-  if (!IsLiveGump(this) || !IsLiveGump(list)) return nullptr;
-  return dynamic_cast<HTMLMessageList*>(list);
+  if (!self || !list) return nullptr;
+  return dynamic_cast<HTMLMessageList*>(list.get());
 }
 
 void HTMLListRow::SelectOrOpen(HTMLMessageList* list) {

@@ -21,7 +21,7 @@
 namespace {
 
 // The field that waits for the name of the player it picked.
-CInputControlGump* g_pickOwner = nullptr;
+LiveRef<CInputControlGump> g_pickOwner;
 
 void ShowSystemText(const char* text) { CallHook(g_ManagerHooks.systemMessage, text, 0, 3); }
 
@@ -184,7 +184,7 @@ void CInputControlGump::OnDoubleClick() {
   CInputFieldGump::OnDoubleClick();
 }
 
-CInputControlGump* CInputControlGump::PickOwner() { return IsLiveGump(g_pickOwner) ? g_pickOwner : nullptr; }
+CInputControlGump* CInputControlGump::PickOwner() { return g_pickOwner.get(); }
 
 void CInputControlGump::PlayerPickCallback(CDrawItem* picked) {
   CInputControlGump* owner = PickOwner();

@@ -149,11 +149,12 @@ void CInputFieldGump::Draw(const ScreenRect& dirty) { DrawOwnBitmap(dirty); }
 bool CInputFieldGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CInputFieldGump::OnLButtonDown(int32_t px, int32_t py) {
+  const LiveRef<CGump> self = this;
   if (CGump* owner = parent) {
     owner->BringToFront(false);
     owner->OnChildPressed(this);
   }
-  if (!IsLiveGump(this)) return;
+  if (!self) return;
   if (clickToFocus && !readOnly) {
     CGumpManager::ReleaseFocus();
     CGumpManager::SetFocus(this);
@@ -164,7 +165,7 @@ void CInputFieldGump::OnLButtonDown(int32_t px, int32_t py) {
     Redraw();
   } else if (mode == kModePicker && !readOnly && parent) {
     parent->OnChildTargetRequest(this);
-    if (!IsLiveGump(this)) return;
+    if (!self) return;
   }
   buttonDown = 1;
   if (clickState == 1) {

@@ -149,8 +149,9 @@ void CListBoxControlGump::CheckClick() {
 void CListBoxControlGump::OnLButtonUp(int32_t, int32_t) { Pick(false); }
 
 void CListBoxControlGump::Pick(bool onlyWhenChanged) {
+  const LiveRef<CGump> self = this;
   MouseManager::SetCapture(nullptr);
-  CInputControlGump* field = IsLiveGump(target) ? target : nullptr;
+  CInputControlGump* field = target.get();
   if (highlighted >= 0 && highlighted < itemCount && field &&
       !(onlyWhenChanged && values[highlighted] == field->number)) {
     field->number = values[highlighted];
@@ -159,7 +160,7 @@ void CListBoxControlGump::Pick(bool onlyWhenChanged) {
     if (field->parent) field->parent->OnChildKey(field);
   }
   // The owner may have closed the list while told of the pick.
-  if (IsLiveGump(this)) delete this;
+  if (self) delete this;
 }
 
 CListBoxControlGump2::CListBoxControlGump2(int32_t x0, int32_t y0, int32_t art, int32_t w, int32_t h, int32_t,

@@ -51,7 +51,7 @@ class CListBoxControlGump : public CGump {
   void CheckClick() override;
   bool IsListBox() override { return true; }
 
-  CInputControlGump* target = nullptr;
+  LiveRef<CInputControlGump> target;
   int32_t scrolling = 0;
   int32_t itemCount = 0;
   int32_t highlighted = -1;

@@ -555,8 +555,8 @@ void MouseManager::OnRButtonUp(int32_t x, int32_t y) {
   }
   g_mouse.rightTookCapture = false;
   SyncPlatformCapture();
-  CGump* help = CGumpManager::helpTextGump;
-  if (help && IsLiveGump(help)) {
+  // The manager's reference is cleared as the window goes.
+  if (CGump* help = CGumpManager::helpTextGump) {
     const ScreenRect r = help->ScreenRectangle();
     if (px > r.left && px < r.right - 1 && py > r.top && py < r.bottom - 1) delete help;
   }
@@ -571,7 +571,6 @@ void MouseManager::UpdateHelpHovering() {
   const uint32_t under = objectAtPoint ? objectAtPoint(px, py) : 0;
   if (!under) g_mouse.hoverObject = 0;
   CGump* help = CGumpManager::helpTextGump;
-  if (help && !IsLiveGump(help)) help = nullptr;
   switch (g_mouse.hoverState) {
     case 0:
       g_mouse.hoverStart = now;
@@ -654,7 +653,7 @@ void MouseManager::Update() {
     player->contextMenu = nullptr;
     player->highlightedTarget = 0;
   }
-  if (g.raw() && !ValidateGump(g, "MouseManager::Update", "pGump", "setting 'pGump = 0'.")) g.reset();
+  if (g.raw() && !ValidateGump(g.get(), "MouseManager::Update", "pGump", "setting 'pGump = 0'.")) g.reset();
   CGump* over = CGumpManager::mouseonGump;
   // The window the pointer left and the one it came to may change their
   // looks (a window that moved under a pointer at rest, too).
@@ -664,9 +663,9 @@ void MouseManager::Update() {
                      "setting 'CGumpManager::mouseonGump = 0'."))
       over->OnMouseLeave();
   }
-  CGumpManager::mouseonGump = g;
+  CGumpManager::mouseonGump = g.get();
   if (g) {
-    Deliver(g, px, py, &CGump::OnMouseOver);
+    Deliver(g.get(), px, py, &CGump::OnMouseOver);
     if (g) g->CheckClick();
   }
   // A captured window under the pointer has had its tick: an auto-repeat
@@ -699,7 +698,7 @@ bool MouseManager::RestsAt(uint32_t at) {
 
 CGump* MouseManager::WindowAt(int32_t x, int32_t y) {
   if (g_walk.done && CurrentWalkSources(x, y) == g_walk.sources)
-    if (CGump* g = g_walk.any) return g;
+    if (CGump* g = g_walk.any.get()) return g;
   return CGumpManager::GetGumpAt(x, y, nullptr, false);
 }
 

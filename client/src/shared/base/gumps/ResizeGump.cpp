@@ -112,7 +112,7 @@ ResizeGump::ResizeGump(int32_t x0, int32_t y0, int32_t startWidth, int32_t start
     else
       FillImageRect16(0, 0, 1, outlineHeight - 1, white, *edge->FrameBitmap(0));
   }
-  if (target && IsLiveGump(target)) SetOutline(target->grabX, target->grabY);
+  if (target) SetOutline(target->grabX, target->grabY);
   MouseManager::SetCapture(this);
 }
 
@@ -151,7 +151,7 @@ void ResizeGump::OnMouseMove(int32_t px, int32_t py) { SetOutline(px, py); }
 
 void ResizeGump::OnLButtonUp(int32_t, int32_t) {
   MouseManager::SetCapture(nullptr);
-  if (target && IsLiveGump(target)) target->SetSize(outlineWidth, outlineHeight, sizeFlag);
+  if (target) target->SetSize(outlineWidth, outlineHeight, sizeFlag);
   delete this;
 }
 

@@ -70,7 +70,7 @@ class ResizeGump : public CGump {
   int32_t previousWidth = 0, previousHeight = 0;
   int32_t minWidth = 0, minHeight = 0;
   int32_t maxWidth = 0, maxHeight = 0;
-  CGump* target = nullptr;
+  LiveRef<CGump> target;
   int32_t sizeFlag = 0;
   CDumbGump* edges[4] = {};
 };

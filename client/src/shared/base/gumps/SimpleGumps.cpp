@@ -217,8 +217,8 @@ CWaitingGump::~CWaitingGump() {
   }
   if (CGumpManager::modal == this) CGumpManager::modal = nullptr;
   if (CGumpManager::loginWaitingGump == this) CGumpManager::loginWaitingGump = nullptr;
-  if (IsLiveGump(previousFocus))
-    CGumpManager::SetFocus(previousFocus);
+  if (previousFocus)
+    CGumpManager::SetFocus(previousFocus.get());
   else
     CGumpManager::ReleaseFocus();
   frames.clear();
@@ -262,7 +262,7 @@ void CWaitingGump::Redraw() {
 void CWaitingGump::OnCancel(CGump* g) {
   if (!ValidateGump(g, "CWaitingGump::OnCancel", "pGump", "returning.")) return;
   auto* box = static_cast<CWaitingGump*>(g);
-  if (IsLiveGump(box->owner)) box->owner->visible = 1;
+  if (box->owner) box->owner->visible = 1;
   if (CGumpManager::loginWaitingGump == box) CGumpManager::loginWaitingGump = nullptr;
   if (box->disconnect && g_LogoutToMainMenu)
     g_LogoutToMainMenu();

@@ -98,8 +98,8 @@ class CWaitingGump : public CGump {
   bool disconnect = false;
   std::string text;
   std::u16string wideText;
-  CGump* owner = nullptr;
-  CGump* previousFocus = nullptr;
+  LiveRef<CGump> owner;
+  LiveRef<CGump> previousFocus;
   bool busy = false;
   bool wide = false;
   // The number of times frame 0 was composed.

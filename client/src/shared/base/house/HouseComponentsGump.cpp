@@ -172,7 +172,7 @@ CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
   design.selected = -1;
   design.ResetFloorViews();
   CGumpManager::CloseObjectGumps();
-  if (g_window && IsLiveGump(g_window)) delete g_window;
+  delete g_window;   // cleared as the window goes
   g_window = this;
   // The server named the house; the house under the player only stands in
   // when it did not, so a player in a neighbour's bounds designs his own.
@@ -775,9 +775,7 @@ class ComponentsWindowSeams : public HouseWindowServices {
     new CHouseComponentsGump(x, y);
   }
   bool WindowOpen() override { return g_window != nullptr; }
-  void DeleteWindow() override {
-    if (g_window && IsLiveGump(g_window)) delete g_window;
-  }
+  void DeleteWindow() override { delete g_window; }
   void RebuildWindow() override {
     if (g_window) g_window->Rebuild();
   }

@@ -136,12 +136,12 @@ void CChoiceListGump::OnThumbMove(int32_t position, int32_t range, CGump*) {
 }
 
 void CChoiceListGump::FillTarget(int32_t row) {
-  if (!IsLiveGump(target) || !target->IsInputControl()) return;
-  auto* field = static_cast<CInputControlGump*>(target);
+  if (!target || !target->IsInputControl()) return;
+  auto* field = static_cast<CInputControlGump*>(target.get());
   field->number = ids[size_t(row)];
   field->SetText(texts[size_t(row)].c_str());
   field->Redraw();
-  if (IsLiveGump(owner)) owner->OnChildKey(field);
+  if (owner) owner->OnChildKey(field);
 }
 
 void CChoiceListGump::DrawCaption(Image16& image) {

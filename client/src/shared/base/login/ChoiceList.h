@@ -65,8 +65,8 @@ class CChoiceListGump : public CGump {
   std::array<std::string, kMaxRows> secondTexts;
   std::array<std::string, kMaxRows> thirdTexts;
   std::string caption;
-  CGump* owner = nullptr;
-  CGump* target = nullptr;
+  LiveRef<CGump> owner;
+  LiveRef<CGump> target;
   int32_t closedByUser = 1;
   int32_t rowFont = 5;
   int32_t wideMode = 0;

@@ -58,8 +58,8 @@ bool GumpLoginRoad::CloseWorldGumpsAndLoadDesktop() {
 
 void GumpLoginRoad::PlaceDefaultDesktopWindows() {
   const DesktopState& desktop = Desktop();
-  for (CGump* restored : {desktop.restoredRadar, desktop.restoredStatus})
-    if (restored && IsLiveGump(restored)) restored->PlaceBesideGameArea();
+  for (CGump* restored : {desktop.restoredRadar.get(), desktop.restoredStatus.get()})
+    if (restored) restored->PlaceBesideGameArea();
 }
 
 int32_t GumpLoginRoad::TrackShardMenu(const std::vector<ShardMenuItem>& items) {

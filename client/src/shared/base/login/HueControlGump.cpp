@@ -70,7 +70,7 @@ bool CHueControlGump::Choose(int32_t px, int32_t py) {
   if (cell < 0) return false;
   currentCell = cell;
   Refresh();
-  if (IsLiveGump(owner)) owner->OnChildKey(this);
+  if (owner) owner->OnChildKey(this);
   return true;
 }
 

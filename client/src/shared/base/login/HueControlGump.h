@@ -38,7 +38,7 @@ class CHueControlGump : public CGump {
   int32_t firstHue = 1;
   int32_t currentCell = 0;
   int32_t backgroundArt = 0;
-  CGump* owner = nullptr;
+  LiveRef<CGump> owner;
 
  private:
   bool Choose(int32_t px, int32_t py);

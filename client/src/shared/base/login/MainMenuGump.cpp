@@ -187,7 +187,7 @@ CMainMenuGump::CMainMenuGump() {
 }
 
 CMainMenuGump::~CMainMenuGump() {
-  if (ownedChild && IsLiveGump(ownedChild)) delete ownedChild;
+  if (ownedChild) delete ownedChild.get();
   if (g_mainMenu == this) g_mainMenu = nullptr;
 }
 

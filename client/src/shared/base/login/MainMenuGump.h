@@ -38,7 +38,7 @@ class CMainMenuGump : public CGump {
   bool IsClosable() override { return false; }
 
   // A window the menu owns and deletes with itself.
-  CGump* ownedChild = nullptr;
+  LiveRef<CGump> ownedChild;
   // While set, the menu itself is never hit.
   CGump* hitBlocker = nullptr;
 };

@@ -46,8 +46,9 @@ void CPanelChoiceGump::Draw(const ScreenRect& dirty) {
 bool CPanelChoiceGump::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void CPanelChoiceGump::OnLButtonDown(int32_t px, int32_t py) {
+  const LiveRef<CGump> self = this;
   Press(px, py);
-  if (IsLiveGump(owner)) owner->OnChildKey(this);
+  if (self && owner) owner->OnChildKey(this);
 }
 
 void CPanelChoiceGump::OnRButtonUp(int32_t, int32_t) {
@@ -79,7 +80,8 @@ void CPanelChoiceGump::OnMouseMove(int32_t px, int32_t py) { CGump::OnMouseOver(
 void CPanelChoiceGump::ChooseRowAt(int32_t px, int32_t py) {
   const int32_t row = RowAt(px, py);
   if (row < 0) return;
+  const LiveRef<CGump> self = this;
   if (target) FillTarget(row);
   // The owner told of the filled field may have closed the panel.
-  if (IsLiveGump(this) && IsLiveGump(owner)) owner->OnChildKey(this);
+  if (self && owner) owner->OnChildKey(this);
 }

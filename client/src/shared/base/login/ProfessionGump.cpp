@@ -263,10 +263,10 @@ void ProfessionGump::RedrawPanel() {
 }
 
 void ProfessionGump::DeleteButtons() {
-  std::vector<ProfessionButtonGump*> gone;
+  std::vector<LiveRef<ProfessionButtonGump>> gone;
   gone.swap(buttons);
-  for (ProfessionButtonGump* b : gone)
-    if (IsLiveGump(b)) delete b;
+  for (const LiveRef<ProfessionButtonGump>& b : gone)
+    if (b) delete b.get();
 }
 
 void ProfessionGump::ShowPage(const ProfessionRecord* record) {
@@ -370,8 +370,9 @@ void ProfessionGump::ProfessionChosen(ProfessionButtonGump* button) {
     previousRecord = currentRecord;
     currentRecord = record;
     if (!record->category) {
+      const LiveRef<CGump> self = this;
       ProfessionNext(this);
-      if (!IsLiveGump(this)) return;
+      if (!self) return;
     }
   }
   ShowDescription(-1);

@@ -126,7 +126,7 @@ class ProfessionGump : public CGump, public ChoiceListener {
   uint8_t statsView = 0;
   const ProfessionRecord* currentRecord = nullptr;
   const ProfessionRecord* previousRecord = nullptr;
-  std::vector<ProfessionButtonGump*> buttons;
+  std::vector<LiveRef<ProfessionButtonGump>> buttons;
 
  private:
   void DeleteButtons();

@@ -189,10 +189,11 @@ void CScrollChoiceGump::OnMouseMove(int32_t px, int32_t py) { CGump::OnMouseOver
 void CScrollChoiceGump::ChooseRowAt(int32_t px, int32_t py) {
   const int32_t row = RowAt(px, py);
   if (row < 0) return;
+  const LiveRef<CGump> self = this;
   if (target) {
     FillTarget(row);
     // The owner may have closed the list while told of the pick.
-    if (IsLiveGump(this)) delete this;
+    if (self) delete this;
     return;
   }
   closedByUser = 0;
@@ -203,7 +204,7 @@ void CScrollChoiceGump::ChooseRowAt(int32_t px, int32_t py) {
   // modal window over the road on.
   const bool own = !serverMode;
   CServerListGump::SelectServer(id, name.c_str());
-  if (own && IsLiveGump(this)) delete this;
+  if (own && self) delete this;
 }
 
 CSkillScrollChoiceGump::CSkillScrollChoiceGump(CGump* owner0, int32_t art, int32_t w, int32_t h, int32_t font)

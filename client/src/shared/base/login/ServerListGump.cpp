@@ -218,7 +218,7 @@ void CServerListGump::Sort(ServerSort sort) {
 }
 
 void CServerListGump::SortFromList(CGump* listGump, ServerSort sort) {
-  auto* owner = static_cast<CScrollChoiceGump*>(listGump)->owner;
+  CGump* owner = static_cast<CScrollChoiceGump*>(listGump)->owner.get();
   if (owner && owner == g_serverList) g_serverList->Sort(sort);
 }
 

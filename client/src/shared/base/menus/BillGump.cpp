@@ -83,8 +83,8 @@ CBillGump::CBillGump(int32_t x0, int32_t y0, CShopGump* owner, bool sellMode) : 
 
 CBillGump::~CBillGump() {
   destroying = true;
-  if (shop && IsLiveGump(shop)) {
-    CShopGump* owner = shop;
+  if (shop) {
+    CShopGump* owner = shop.get();
     shop = nullptr;
     owner->bill = nullptr;
     if (!owner->destroying) delete owner;
@@ -258,7 +258,7 @@ void CBillGump::ChangeItem(int32_t sign) {
   const uint32_t serial = uint32_t(commandId);
   userWord = std::min(userWord + 1, CShopGump::kMaxRepeat);
   const int32_t step = QuantityStep(userWord) * sign;
-  CShopGump* s = shop;
+  CShopGump* s = shop.get();
   for (const ShopNode& node : s->List()) {
     if (node.serial != serial) continue;
     const ShopNode copy = node;
@@ -296,7 +296,7 @@ void CBillGump::Accept(CGump* owner) {
 void CBillGump::Clear(CGump* owner) {
   CBillGump* bill = BillOf(owner);
   if (!bill || !bill->shop) return;
-  CShopGump* s = bill->shop;
+  CShopGump* s = bill->shop.get();
   while (!s->List().empty()) {
     const ShopNode node = s->List().front();
     if (s->sell)

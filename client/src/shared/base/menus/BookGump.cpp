@@ -64,8 +64,9 @@ void DrawCentred(Image16& frame, const std::u16string& text, int32_t centreX, in
 }  // namespace
 
 CBookGump* BookWindowOf(CDynamicObj* book) {
-  if (!IsLivePointer(book) || !IsLiveGump(book->statusGump) || !book->statusGump->IsBook()) return nullptr;
-  return static_cast<CBookGump*>(book->statusGump);
+  if (!IsLivePointer(book)) return nullptr;
+  CGump* g = book->statusGump.get();
+  return g && g->IsBook() ? static_cast<CBookGump*>(g) : nullptr;
 }
 
 CBookGump::CBookGump(int32_t x0, int32_t y0, int32_t art, CDynamicObj* book, const char* titleText,
@@ -96,13 +97,13 @@ CBookGump::CBookGump(int32_t x0, int32_t y0, int32_t art, CDynamicObj* book, con
   // made with is the light one of the dark windows, pale on a page.
   titleField->colour = kTextColour;
   titleField->Redraw();
-  CGumpManager::AddGump(titleField, this);
+  CGumpManager::AddGump(titleField.get(), this);
   authorField = CUnicodeInputControlGump::CUnicodeInputControlGumpPlain(
       kTitleX, kAuthorY, this, kFieldWidth, lineHeight + 4, 0, kAuthorUnits, 1, kFieldHue, 1, 0, 0);
   authorField->SetText(author.c_str(), kAuthorUnits);
   authorField->colour = kTextColour;
   authorField->Redraw();
-  CGumpManager::AddGump(authorField, this);
+  CGumpManager::AddGump(authorField.get(), this);
 
   Redraw();
   if (!locallyHeld && pageCount >= 1) RequestPage(1);
@@ -127,7 +128,7 @@ CBookGump::~CBookGump() {
 }
 
 CDynamicObj* CBookGump::Book() {
-  if (!IsLivePointer(object)) return nullptr;
+  if (!object) return nullptr;
   return static_cast<CDynamicObj*>(object.get());
 }
 
@@ -150,11 +151,11 @@ BookPage* CBookGump::RightPage() { return PageAt(pageNumber + 1); }
 void CBookGump::SetHeader(const char* titleText, const char* authorText) {
   title = Decoded(titleText, kTitleUnits);
   author = Decoded(authorText, kAuthorUnits);
-  if (titleField && IsLiveGump(titleField)) {
+  if (titleField) {
     titleField->SetText(title.c_str(), kTitleUnits);
     titleField->Redraw();
   }
-  if (authorField && IsLiveGump(authorField)) {
+  if (authorField) {
     authorField->SetText(author.c_str(), kAuthorUnits);
     authorField->Redraw();
   }
@@ -177,8 +178,8 @@ void CBookGump::SendChanges() {
   if (!locallyHeld || !Book()) return;
   const uint32_t serial = Book()->serial();
   if (headerChanged) {
-    if (titleField && IsLiveGump(titleField)) title = std::u16string(titleField->Text()).substr(0, kTitleUnits);
-    if (authorField && IsLiveGump(authorField)) author = std::u16string(authorField->Text()).substr(0, kAuthorUnits);
+    if (titleField) title = std::u16string(titleField->Text()).substr(0, kTitleUnits);
+    if (authorField) author = std::u16string(authorField->Text()).substr(0, kAuthorUnits);
     const std::string t = EncodedField(title, kTitleBytes), a = EncodedField(author, kAuthorBytes);
     Send(headerKind == kCountedHeader ? BuildBookHeaderNewPacket(serial, t, a)
                                       : BuildBookHeaderPacket(serial, t.c_str(), a.c_str()));
@@ -198,8 +199,8 @@ void CBookGump::RequestPage(int32_t number) {
 }
 
 void CBookGump::ShowTitleFields(bool shown) {
-  if (titleField && IsLiveGump(titleField)) titleField->visible = shown;
-  if (authorField && IsLiveGump(authorField)) authorField->visible = shown;
+  if (titleField) titleField->visible = shown;
+  if (authorField) authorField->visible = shown;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,7 +337,7 @@ void CBookGump::PlaceCaret(int32_t px, int32_t py) {
 
 void CBookGump::OnLButtonDown(int32_t px, int32_t py) {
   CGump* focus = CGumpManager::focus;
-  if (focus && (focus == titleField || focus == authorField)) CGumpManager::ReleaseFocus();
+  if (focus && (focus == titleField.get() || focus == authorField.get())) CGumpManager::ReleaseFocus();
   CountPress(px, py);
   if (Editing()) PlaceCaret(px, py);
 }
@@ -385,7 +386,7 @@ void CBookGump::OnRButtonUp(int32_t, int32_t) {
 }
 
 void CBookGump::OnChildKey(CGump* child) {
-  if (child == titleField || child == authorField) headerChanged = 1;
+  if (child == titleField.get() || child == authorField.get()) headerChanged = 1;
 }
 
 // ---------------------------------------------------------------------------

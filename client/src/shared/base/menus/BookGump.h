@@ -118,8 +118,8 @@ class CBookGump : public CGump {
   uint8_t editable = 0;
   uint16_t pageNumber = 0;
   uint16_t pageCount = 0;
-  CUnicodeInputControlGump* titleField = nullptr;
-  CUnicodeInputControlGump* authorField = nullptr;
+  LiveRef<CUnicodeInputControlGump> titleField;
+  LiveRef<CUnicodeInputControlGump> authorField;
   int32_t caretSide = 0;
   int32_t caretLine = 0;
   int32_t caretColumn = 0;

@@ -125,7 +125,7 @@ class GenericHtmlElement : public GenericGumpElement {
   static uint32_t StyleFlags(bool background, bool scrollBar);
   static int32_t DefaultColour(bool background, bool scrollBar, int32_t colour);
 
-  HTMLBox* box = nullptr;
+  LiveRef<HTMLBox> box;
 };
 
 // A picture that shows the virtue's name while the pointer is over it and

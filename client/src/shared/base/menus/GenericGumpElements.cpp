@@ -377,7 +377,7 @@ GenericHtmlElement::GenericHtmlElement(GenericGump& window, GenericGumpElement* 
 }
 
 GenericHtmlElement::~GenericHtmlElement() {
-  if (box && IsLiveGump(box)) delete box;
+  if (box) delete box.get();
   box = nullptr;
 }
 
@@ -395,11 +395,11 @@ int32_t GenericHtmlElement::DefaultColour(bool background, bool scrollBar, int32
 }
 
 void GenericHtmlElement::ShowBox(bool shown) {
-  if (box && IsLiveGump(box)) box->visible = shown ? 1 : 0;
+  if (box) box->visible = shown ? 1 : 0;
 }
 
 GenericGumpElement* GenericHtmlElement::HitTest(int32_t px, int32_t py) {
-  if (!InBox(px, py) || !box || !IsLiveGump(box)) return nullptr;
+  if (!InBox(px, py) || !box) return nullptr;
   if (!box->HitTest(px - box->x, py - box->y)) return nullptr;
   return GenericGumpElement::HitTest(px, py);
 }

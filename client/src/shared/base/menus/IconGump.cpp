@@ -93,9 +93,11 @@ void CIconGump::OnLButtonUp(int32_t, int32_t) {
     clickState = 0;
   } else if (clickState == 2) {
     clickState = 0;
+    const LiveRef<CGump> self = this;
     Activate();
+    if (!self) return;
   }
-  if (IsLiveGump(this) && MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
+  if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
 }
 
 void CIconGump::OnRButtonUp(int32_t, int32_t) {

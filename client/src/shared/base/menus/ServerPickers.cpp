@@ -29,7 +29,7 @@ constexpr int32_t kAreaShade = 8;
 constexpr int32_t kScrollEdge = 6, kScrollCreep = 3;
 constexpr int32_t kCaptionX = 39, kCaptionY = 18;
 
-CGump* g_currentQuestion = nullptr;
+LiveRef<CGump> g_currentQuestion;
 
 void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
 
@@ -57,12 +57,12 @@ void Forget(CGump* gump) {
 
 }  // namespace
 
-CGump* CurrentServerQuestion() { return g_currentQuestion; }
+CGump* CurrentServerQuestion() { return g_currentQuestion.get(); }
 
 void CloseCurrentServerQuestion() {
-  CGump* current = g_currentQuestion;
+  CGump* current = g_currentQuestion.get();
   g_currentQuestion = nullptr;
-  if (current && IsLiveGump(current)) delete current;
+  delete current;
 }
 
 ObjPickerGump::ObjPickerGump(int32_t x0, int32_t y0, const std::string& caption0, uint32_t serial0, uint16_t menuId0,

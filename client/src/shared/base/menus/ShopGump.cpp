@@ -79,7 +79,7 @@ int32_t TextHeight(const std::u16string& text, int32_t width, uint16_t colour) {
 // The art a row shows: the item's drawn art, or that of a sell row's
 // graphic.
 SkipImage ArtOf(const ShopGood& good) {
-  if (CDynamicObj* item = good.item) return item->Look().image;
+  if (CDynamicObj* item = good.item.get()) return item->Look().image;
   return GetArtImage(good.graphic + kArtBase);
 }
 
@@ -142,7 +142,7 @@ CShopGump::CShopGump(int32_t x0, int32_t y0, CMobile* vendor) {
   y = y0;
   Redraw();
   bill = new CBillGump(x + kBillDx, y + kBillDy, this, false);
-  CGumpManager::AddGump(bill, nullptr);
+  CGumpManager::AddGump(bill.get(), nullptr);
 }
 
 CShopGump::CShopGump(int32_t x0, int32_t y0, CMobile* vendor, const std::vector<SellRow>& sellRows) : rows(sellRows) {
@@ -153,7 +153,7 @@ CShopGump::CShopGump(int32_t x0, int32_t y0, CMobile* vendor, const std::vector<
   y = y0;
   Redraw();
   bill = new CBillGump(x + kBillDx, y + kBillDy, this, true);
-  CGumpManager::AddGump(bill, nullptr);
+  CGumpManager::AddGump(bill.get(), nullptr);
 }
 
 void CShopGump::Build(int32_t art) {
@@ -183,9 +183,9 @@ void CShopGump::Build(int32_t art) {
 CShopGump::~CShopGump() {
   destroying = true;
   replied = true;
-  if (bill && IsLiveGump(bill)) {
+  if (bill) {
     bill->shop = nullptr;
-    delete bill;
+    delete bill.get();
   }
   bill = nullptr;
   CMobile* vendor = Vendor();
@@ -201,10 +201,10 @@ CShopGump::~CShopGump() {
 }
 
 CMobile* CShopGump::Vendor() {
-  return IsLivePointer(object) && object->IsMobile() ? static_cast<CMobile*>(object.get()) : nullptr;
+  return object && object->IsMobile() ? static_cast<CMobile*>(object.get()) : nullptr;
 }
 
-CGump* CShopGump::CompanionGump() { return bill; }
+CGump* CShopGump::CompanionGump() { return bill.get(); }
 
 std::vector<ShopGood> CShopGump::Goods() {
   std::vector<ShopGood> goods;
@@ -551,7 +551,7 @@ void CShopGump::CheckClick() {
   const ShopGood* good = GoodAtRow(goods, row);
   if (!good) return;
   if (g_App.targeting && g_App.targetCallback) {
-    if (CDynamicObj* item = good->item) g_App.targetCallback(item);
+    if (CDynamicObj* item = good->item.get()) g_App.targetCallback(item);
     return;
   }
   ShowItemProperties(good->serial, true, false);

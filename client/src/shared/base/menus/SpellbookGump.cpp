@@ -639,8 +639,9 @@ void CAbilityBookGump::OnMouseMove(int32_t px, int32_t py) {
 }
 
 void CAbilityBookGump::CheckClick() {
+  const LiveRef<CGump> self = this;
   CBookGump::CheckClick();
-  if (!IsLiveGump(this)) return;
+  if (!self) return;
   int32_t px = 0, py = 0;
   MouseManager::GetHotspotPosition(&px, &py);
   ScreenToGumpCoords(&px, &py);
@@ -694,8 +695,8 @@ void CAbilityBookGump::OnDoubleClick(int32_t px, int32_t py) {
 CGump* OpenSpellbookWindow(CDynamicObj* book) {
   if (!IsLivePointer(book) || !book->IsSpellbook()) return nullptr;
   auto* spellbook = static_cast<CSpellbookObj*>(book);
-  if (IsLiveGump(spellbook->containerGump) && spellbook->containerGump->IsSpellbook()) {
-    auto* open = static_cast<CSpellbookGump*>(spellbook->containerGump);
+  if (CGump* g = spellbook->containerGump.get(); g && g->IsSpellbook()) {
+    auto* open = static_cast<CSpellbookGump*>(g);
     open->Redraw();
     return open;
   }

@@ -132,7 +132,7 @@ CTipsGump::CTipsGump(int32_t x0, int32_t y0, const std::vector<std::string>& lin
     }, kNextArt, kNextArt, 0));
     box = new CToggleControlGump(96, height - grip - 27, 0, kBoxOff, kBoxOn, kBoxFont, kBoxHue, kDontShow,
                                  g_Config.showTips ? 0 : 1, 0, 0);
-    add(box);
+    add(box.get());
   }
   Redraw();
   CGumpManager::AddGump(this, nullptr);
@@ -140,7 +140,7 @@ CTipsGump::CTipsGump(int32_t x0, int32_t y0, const std::vector<std::string>& lin
 
 CTipsGump::~CTipsGump() {
   if (!tip || !box) return;
-  const bool dontShow = IsLiveGump(box) && box->state;
+  const bool dontShow = box && box->state;
   g_Config.showTips = dontShow ? 0 : 1;
   saveConfigDirective(kCfgShowTips, dontShow ? "no" : "yes");
 }

@@ -59,7 +59,7 @@ class CTipsGump : public CGump {
   // the journal, the text area and thumb following.
   void SetSize(int32_t w, int32_t h, int32_t flag) override;
 
-  CToggleControlGump* box = nullptr;
+  LiveRef<CToggleControlGump> box;
   std::vector<std::string> lines;
   int32_t firstVisible = 0;
   int32_t repeatCounter = 0;

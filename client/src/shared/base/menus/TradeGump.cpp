@@ -70,7 +70,7 @@ CTradeGump::CTradeGump(CMobile* partnerMobile, uint32_t ownContainer, uint32_t p
   height = std::max(height, 1);
   rowLength = RowLengthFor(width);
   AllocateFrames(1);
-  if (IsLivePointer(partner)) partner->tradeGump = this;
+  if (partner) partner->tradeGump = this;
   Compose();
   ownView = MakeView(ownContainer, kOwnViewX, kOwnViewY);
   partnerView = MakeView(partnerContainer, kPartnerViewX, kPartnerViewY);
@@ -89,7 +89,7 @@ CTradeGump::~CTradeGump() {
     if (CContainerObj* c = v->Container(); c && c->containerGump == v) c->containerGump = nullptr;
     delete v;
   }
-  if (IsLivePointer(partner) && partner->tradeGump == this) partner->tradeGump = nullptr;
+  if (CMobile* mobile = partner.get(); mobile && mobile->tradeGump.raw() == this) mobile->tradeGump = nullptr;
 }
 
 CContainerGump* CTradeGump::MakeView(uint32_t serial, int32_t vx, int32_t vy) {
@@ -130,7 +130,7 @@ bool CTradeGump::HasView(CContainerGump* view) const {
   return false;
 }
 
-CContainerObj* CTradeGump::OwnContainer() { return HasView(ownView) ? ownView->Container() : nullptr; }
+CContainerObj* CTradeGump::OwnContainer() { return HasView(ownView.get()) ? ownView->Container() : nullptr; }
 
 uint32_t CTradeGump::OwnContainerSerial() {
   CContainerObj* c = OwnContainer();

@@ -27,7 +27,7 @@ std::vector<CShopGump*> ShopsOf(CDynamicObj* vendor) {
 }
 
 CTradeGump* TradeOf(CContainerObj* container) {
-  return IsLivePointer(container) ? CTradeGump::Of(container->containerGump) : nullptr;
+  return IsLivePointer(container) ? CTradeGump::Of(container->containerGump.get()) : nullptr;
 }
 
 class TradeWindowServices : public TradePacketServices {

@@ -331,13 +331,13 @@ void OptionsGump::ResetTabToDefaults() {
   if (changed) Redraw();
 }
 
-bool OptionsGump::HuePickerOpen() const { return huePicker && IsLiveGump(huePicker); }
+bool OptionsGump::HuePickerOpen() const { return bool(huePicker); }
 
 void OptionsGump::CloseHuePicker() {
-  CGump* picker = huePicker;
+  CGump* picker = huePicker.get();
   huePicker = nullptr;
   waitingColour = nullptr;
-  if (picker && IsLiveGump(picker)) delete picker;
+  delete picker;
 }
 
 void OptionsGump::PickColourFor(OptionItem* item, int32_t hue) {
@@ -347,8 +347,8 @@ void OptionsGump::PickColourFor(OptionItem* item, int32_t hue) {
 }
 
 void OptionsGump::OnHuePicked(int32_t hue) {
-  OptionsGump* g = g_open;
-  if (!g || !IsLiveGump(g)) return;
+  OptionsGump* g = g_open;   // cleared as the window goes
+  if (!g) return;
   OptionItem* item = g->waitingColour;
   g->waitingColour = nullptr;
   g->huePicker = nullptr;

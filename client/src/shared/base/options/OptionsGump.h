@@ -122,7 +122,7 @@ class OptionsGump : public CGump, public OptionsScrollOwner {
   bool changed = false;
   OptScrollBar* scrollBar = nullptr;
   OptionItem* waitingColour = nullptr;
-  CGump* huePicker = nullptr;
+  LiveRef<CGump> huePicker;
 
   // Tab 9.
   CInputControlGump* passwordField = nullptr;

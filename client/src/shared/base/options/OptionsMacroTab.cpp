@@ -123,7 +123,7 @@ void OptionsGump::HandleMacroButton(int32_t id) {
 
 bool SendRawKeyToOptionsKeyField() {
   CGump* focus = CGumpManager::focus;
-  if (!focus || !IsLiveGump(focus)) return false;
+  if (!focus) return false;
   for (CGump* g = CGumpManager::head; g; g = g->next) {
     if (!g->IsOptions()) continue;
     auto* options = static_cast<OptionsGump*>(g);

@@ -131,6 +131,13 @@ CDrawItem::~CDrawItem() {
   LiveObjects::Remove(this);
 }
 
+void CDrawItem::operator delete(CDrawItem* item, std::destroying_delete_t) {
+  void* block = dynamic_cast<void*>(item);
+  LiveObjects::Remove(item);
+  item->~CDrawItem();
+  ::operator delete(block);
+}
+
 void CDrawItem::Release() { delete this; }
 void CDrawItem::DrawClip(const ScreenRect*) {}
 void CDrawItem::ComputeRect() {}

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <new>
 
 #include "render/DirtyRect.h"
 
@@ -33,6 +34,9 @@ class CDrawItem {
 
   // The 25 operations every draw item answers, in their fixed order.
   virtual ~CDrawItem();                                    // 0
+  // An item stops counting as live as its teardown begins: a `delete` takes
+  // it out of the registry before the most derived destructor runs.
+  void operator delete(CDrawItem* item, std::destroying_delete_t);
   virtual void Release();                                  // 1
   virtual void DrawClip(const ScreenRect* clip);           // 2
   virtual void ComputeRect();                              // 3

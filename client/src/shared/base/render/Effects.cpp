@@ -76,7 +76,7 @@ CMissileDrawItem::CMissileDrawItem(CMissileGump* owner) : gump(owner) {}
 
 CMissileDrawItem::~CMissileDrawItem() {
   if (inDrawList) RemoveFromDrawList();
-  if (IsLiveGump(gump) && gump->drawItem == this) gump->drawItem = nullptr;
+  if (gump && gump->drawItem == this) gump->drawItem = nullptr;
 }
 
 // A tile coordinate of the exact position: truncated, and kept to what the

@@ -83,7 +83,7 @@ class CMissileDrawItem : public CDrawItem {
   // Moves the item to the truncated position, out of the table and in again.
   void Relink();
 
-  CMissileGump* gump;
+  LiveRef<CMissileGump> gump;
   double posX = 0, posY = 0, posZ = 0;
   double stepX = 0, stepY = 0, stepZ = 0;
 };

@@ -185,8 +185,8 @@ void CBarkGump::Build() {
   const uint32_t now = plat::Ticks();
   CGump* window = nullptr;
   if (InContainer()) {
-    window = static_cast<CContainerObj*>(static_cast<CDynamicObj*>(object.get())->container)->containerGump;
-    if (!window || !IsLiveGump(window)) {
+    window = static_cast<CContainerObj*>(static_cast<CDynamicObj*>(object.get())->container)->containerGump.get();
+    if (!window) {
       // A contained item whose container shows no window: nothing is shown.
       // The bark stays out of the item's chain, holds no object, and goes at
       // the next update.
@@ -214,7 +214,7 @@ void CBarkGump::Build() {
     } else if (object->IsMobile()) {
       static_cast<CMobile*>(object.get())->SettlePlacement();
       anchorX = (object->left + object->right) / 2 - DrawView::offsetX;
-      anchorY = object->top - DrawView::offsetY + 4 + MountOffsetOf(object);
+      anchorY = object->top - DrawView::offsetY + 4 + MountOffsetOf(object.get());
     } else if (look && !object->IsCorpse() && GraphicManager::pMapGump) {
       anchorX = GraphicManager::pMapGump->lastX;
       anchorY = GraphicManager::pMapGump->lastY;
@@ -317,7 +317,7 @@ void CBarkGump::Reposition() {
   const int32_t ax = (object->left + object->right) / 2 - DrawView::offsetX;
   // The rider's raise counts here as where the bark was made, or a step of
   // the view would move the text by it.
-  const int32_t ay = object->top + 4 - DrawView::offsetY + MountOffsetOf(object);
+  const int32_t ay = object->top + 4 - DrawView::offsetY + MountOffsetOf(object.get());
   unclampedX += ax - anchorX;
   unclampedY += ay - anchorY;
   anchorX = ax;
@@ -341,7 +341,7 @@ void CBarkGump::Draw(const ScreenRect& dirty) {
     BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
 }
 
-bool CBarkGump::IsSolid() { return IsMobileOrCorpse(object) || IsItemPropTooltip(); }
+bool CBarkGump::IsSolid() { return IsMobileOrCorpse(object.get()) || IsItemPropTooltip(); }
 
 void CBarkGump::OnMouseOver(int32_t, int32_t) {
   if (CGumpManager::head != this) BringToFront(true);
@@ -374,13 +374,13 @@ void CBarkGump::CheckClick() {
 }
 
 void CBarkGump::SingleClick() {
-  if (IsMobileOrCorpse(object)) AnswerTargetWith(object);
+  if (IsMobileOrCorpse(object.get())) AnswerTargetWith(object.get());
   // A line in another language than the user's goes to the translation
   // engine on request; the answer stands over the speaker.
   if (!LanguageTranslationServer::isInstalled() || !LanguageTranslationServer::setTargetLanguageCode(language))
     return;
   const uint32_t serial = object && object->IsDropOnScroll() ? static_cast<CDynamicObj*>(object.get())->serial() : 0;
-  LanguageTranslationServer::translate(nullptr, WideText().c_str(), TranslateCallback, object, serial);
+  LanguageTranslationServer::translate(nullptr, WideText().c_str(), TranslateCallback, object.get(), serial);
 }
 
 void CBarkGump::OnLButtonUp(int32_t, int32_t) {
@@ -391,7 +391,7 @@ void CBarkGump::OnLButtonUp(int32_t, int32_t) {
   } else if (clickState == kClickDouble) {
     clickState = kClickIdle;
     // The speaker is acted on as a double click on it would.
-    if (IsMobileOrCorpse(object)) DoubleClickObject(object);
+    if (IsMobileOrCorpse(object.get())) DoubleClickObject(object.get());
   }
   MouseManager::SetCapture(nullptr);
 }

@@ -44,7 +44,7 @@ class CBarkGump : public CGump {
   bool IsInGameArea() override;
   bool IsClosable() override { return false; }
   bool IsBark() override { return true; }
-  CGump* OwnerGump() override { return owner; }
+  CGump* OwnerGump() override { return owner.get(); }
   bool BarkExpired(uint32_t now) override { return now - creationTime > displayTime; }
   void Reposition() override;
 

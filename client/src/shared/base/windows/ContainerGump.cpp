@@ -160,7 +160,7 @@ void DeleteUnreachableContainerWindows() {
 }
 
 CContainerObj* CContainerGump::Container() {
-  if (!IsLivePointer(object) || !object->IsContainer()) return nullptr;
+  if (!object || !object->IsContainer()) return nullptr;
   return static_cast<CContainerObj*>(object.get());
 }
 
@@ -275,11 +275,11 @@ bool CContainerGump::DropItem(int32_t px, int32_t py) {
   while (top->parent) top = top->parent;
   top->BringToFront(false);
   const HeldObject& held = CObjectManager::held;
-  if (held.dragGump && IsLiveGump(held.dragGump)) held.dragGump->BringToFront(true);
+  if (held.dragGump) held.dragGump->BringToFront(true);
   CContainerObj* container = Container();
   if (!container) return false;
-  const int32_t heldWidth = held.dragGump && IsLiveGump(held.dragGump) ? held.dragGump->width : 0;
-  const int32_t heldHeight = held.dragGump && IsLiveGump(held.dragGump) ? held.dragGump->height : 0;
+  const int32_t heldWidth = held.dragGump ? held.dragGump->width : 0;
+  const int32_t heldHeight = held.dragGump ? held.dragGump->height : 0;
   CDynamicObj* under = GetItemAt(px, py);
   if (under && under->IsContainer()) {
     const ScreenRect area = ContainerGumpItemRect(ContainerGumpForGraphic(under->graphic));
@@ -370,8 +370,8 @@ void CContainerGump::BeginDrag() {
   clickState = 0;
   CDynamicObj* item = nullptr;
   if (const uint32_t pressed = MouseManager::GetPressedSerial()) item = FindObjectBySerial(pressed);
-  if (!IsLivePointer(item)) item = hovered;
-  if (!IsLivePointer(item) || CObjectManager::held.dragGump || CObjectManager::held.liftPending || PlayerDead())
+  if (!IsLivePointer(item)) item = hovered.get();
+  if (!item || CObjectManager::held.dragGump || CObjectManager::held.liftPending || PlayerDead())
     return;
   hovered = nullptr;
   CObjectManager::GetObject(item, 0);
@@ -382,8 +382,8 @@ void CContainerGump::BeginDrag() {
 void CContainerGump::SingleClick() {
   CDynamicObj* item = nullptr;
   if (const uint32_t pressed = MouseManager::GetPressedSerial()) item = FindObjectBySerial(pressed);
-  if (!IsLivePointer(item)) item = hovered;
-  if (!IsLivePointer(item)) return;
+  if (!IsLivePointer(item)) item = hovered.get();
+  if (!item) return;
   if (g_App.targeting && g_App.targetCallback) {
     g_App.targetCallback(item);
     return;
@@ -424,8 +424,8 @@ void CContainerGump::OnLButtonUp(int32_t, int32_t) {
       } else {
         CDynamicObj* item = nullptr;
         if (const uint32_t pressed = MouseManager::GetPressedSerial()) item = FindObjectBySerial(pressed);
-        if (!IsLivePointer(item)) item = hovered;
-        if (IsLivePointer(item) && !PlayerDead()) UseObject(item);
+        if (!IsLivePointer(item)) item = hovered.get();
+        if (item && !PlayerDead()) UseObject(item);
       }
     }
   }
@@ -452,9 +452,9 @@ void CContainerGump::OnMouseOver(int32_t px, int32_t py) {
   if (leftHeld) return;
   CDynamicObj* under = GetItemAt(px, py);
   if (under == hovered) return;
-  CDynamicObj* old = hovered;
+  CDynamicObj* old = hovered.get();
   hovered = under;
-  if (IsLivePointer(old)) RedrawItem(old);
+  if (old) RedrawItem(old);
   if (under) RedrawItem(under);
   if (under)
     ShowItemProperties(under->serial(), false, true);
@@ -464,7 +464,8 @@ void CContainerGump::OnMouseOver(int32_t px, int32_t py) {
 
 void CContainerGump::OnMouseLeave() {
   CGump::OnMouseLeave();
-  CDynamicObj* old = hovered;
+  const LiveRef<CGump> self = this;
+  const LiveRef<CDynamicObj> old = hovered;
   if (clickState == 1) {
     clickState = 0;
     if (leftHeld)
@@ -472,9 +473,9 @@ void CContainerGump::OnMouseLeave() {
     else
       SingleClick();
   }
-  if (!IsLiveGump(this)) return;
+  if (!self) return;
   if (hovered == old) hovered = nullptr;
-  if (IsLivePointer(old)) RedrawItem(old);
+  if (old) RedrawItem(old.get());
 }
 
 void CContainerGump::RequestHelpAt(int32_t px, int32_t py) { (void)GetItemAt(px, py); }

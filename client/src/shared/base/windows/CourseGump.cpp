@@ -154,19 +154,19 @@ CCourseGump::CCourseGump(int32_t px, int32_t py, int32_t background, CMapObj* sh
   AllocateFrames(2);
   MakeFrameBitmap(0, width, height);
   MakeFrameBitmap(1, kMinimisedWidth, kMinimisedHeight);
-  if (IsLivePointer(map)) map->mapGump = this;
+  if (map) map->mapGump = this;
   clearButton = new CButtonGump(width / 2 - 55, height - 24, this, CButtonGump::kPush, 0, ClearCourse,
                                 kClearArt, kClearArt, 0);
   editButton = new CButtonGump(width / 2 - 70, 5, this, CButtonGump::kPush, 0, ToggleEditing, kEditOffArt,
                                kEditOffArt, 0);
-  CGumpManager::AddGump(clearButton, this);
-  CGumpManager::AddGump(editButton, this);
+  CGumpManager::AddGump(clearButton.get(), this);
+  CGumpManager::AddGump(editButton.get(), this);
   clearButton->visible = 0;
   RenderMap();
 }
 
 CCourseGump::~CCourseGump() {
-  if (IsLivePointer(map) && map->mapGump == this) {
+  if (map && map->mapGump.raw() == this) {
     if (editable) Send(kToggleEdit, 0, kBorderX, kBorderY);
     map->mapGump = nullptr;
   }
@@ -178,14 +178,14 @@ bool CCourseGump::InMapArea(int32_t px, int32_t py) const {
 
 std::vector<CoursePoint> CCourseGump::Pins() const {
   std::vector<CoursePoint> out;
-  if (!IsLivePointer(map)) return out;
+  if (!map) return out;
   int32_t guard = 0;
   for (MapPin* p = map->pins; p && guard < kMaxPins * 4; p = p->next, ++guard) out.push_back({p->x, p->y});
   return out;
 }
 
 void CCourseGump::Send(uint8_t command, int32_t pin, int32_t px, int32_t py) {
-  if (!IsLivePointer(map)) return;
+  if (!map) return;
   NetServicesSlot::Get().SendPacket(BuildMapEditPacket(map->serial(), command, uint8_t(pin), px, py));
 }
 
@@ -296,7 +296,7 @@ void CCourseGump::OnLButtonDown(int32_t px, int32_t py) {
 }
 
 void CCourseGump::StartPinDrag() {
-  if (!IsLivePointer(map) || pressedPin < 0 || pressedPin >= map->pinCount) return;
+  if (!map || pressedPin < 0 || pressedPin >= map->pinCount) return;
   const std::vector<CoursePoint> pins = Pins();
   neighbourCount = 0;
   if (pressedPin > 0) {
@@ -346,7 +346,7 @@ void CCourseGump::CheckClick() {
     return;
   }
   // A single click, released and not followed by a second press.
-  if (editable && InMapArea(click.pressX, click.pressY) && IsLivePointer(map) && map->pinCount < kMaxPins)
+  if (editable && InMapArea(click.pressX, click.pressY) && map && map->pinCount < kMaxPins)
     AddPinAt(click.pressX, click.pressY);
 }
 
@@ -372,7 +372,7 @@ void CCourseGump::OnLButtonUp(int32_t px, int32_t py) {
     const int32_t n = pressedPin;
     if (InMapArea(px, py)) {
       Send(kMove, n, px, py);
-      if (IsLivePointer(map)) map->EditPins(kInsert, n, int16_t(px), int16_t(py));
+      if (map) map->EditPins(kInsert, n, int16_t(px), int16_t(py));
     } else {
       Send(kRemove, n, 0, 0);
     }
@@ -398,7 +398,7 @@ void CCourseGump::OnMouseOver(int32_t px, int32_t py) {
   if (px < 0 && py < 0) return;
   bool on = false;
   int32_t nx = previewX, ny = previewY;
-  if (editable && IsLivePointer(map) && map->pinCount < kMaxPins && !draggingPin) {
+  if (editable && map && map->pinCount < kMaxPins && !draggingPin) {
     int32_t w = 0, h = 0;
     GetGumpArtSize(kPinArt, &w, &h);
     const std::vector<CoursePoint> pins = Pins();
@@ -420,7 +420,7 @@ void CCourseGump::OnMouseOver(int32_t px, int32_t py) {
 }
 
 void CCourseGump::ApplyEdit(int32_t action, int32_t pin, int32_t px, int32_t py) {
-  if (!IsLivePointer(map)) return;
+  if (!map) return;
   const int32_t count = map->pinCount;
   switch (action) {
     case kAppend:
@@ -442,7 +442,7 @@ void CCourseGump::ApplyEdit(int32_t action, int32_t pin, int32_t px, int32_t py)
 
 void CCourseGump::SetEditable(bool on) {
   editable = on;
-  if (IsLiveGump(editButton)) {
+  if (editButton) {
     const int32_t look = on ? kEditOnArt : kEditOffArt;
     editButton->gumpArtId = look;
     editButton->downArt = look;
@@ -450,7 +450,7 @@ void CCourseGump::SetEditable(bool on) {
     editButton->rowLength = RowLengthFor(editButton->width);
     editButton->x = (width - editButton->width) / 2;
   }
-  if (IsLiveGump(clearButton)) clearButton->visible = on ? 1 : 0;
+  if (clearButton) clearButton->visible = on ? 1 : 0;
   if (!on) previewOn = false;
   RenderMap();
 }
@@ -463,7 +463,7 @@ CGump* OpenCourseGump(CMapObj* map, int32_t art, const uint16_t values[6]) {
                       CCourseGump::kMaxMapSide);
     return nullptr;
   }
-  if (IsLiveGump(map->mapGump)) delete map->mapGump;
+  if (CGump* open = map->mapGump.get()) delete open;
   map->mapGump = nullptr;
   auto* g = new CCourseGump(0, 0, art, map, values[0], values[1], values[2], values[3], w, h);
   CGumpManager::AddGump(g, nullptr);
@@ -472,10 +472,9 @@ CGump* OpenCourseGump(CMapObj* map, int32_t art, const uint16_t values[6]) {
 
 void CCourseGump::ToggleEditing(CGump* owner) {
   auto* course = dynamic_cast<CCourseGump*>(owner);
-  if (!course || !IsLivePointer(course->map)) return;
+  if (!course || !course->map) return;
   // The look flips now; the server's answer sets whether editing is on.
-  CButtonGump* b = course->editButton;
-  if (IsLiveGump(b)) {
+  if (CButtonGump* b = course->editButton.get()) {
     const int32_t look = b->gumpArtId == CCourseGump::kEditOnArt ? CCourseGump::kEditOffArt : CCourseGump::kEditOnArt;
     b->gumpArtId = look;
     b->downArt = look;
@@ -486,7 +485,7 @@ void CCourseGump::ToggleEditing(CGump* owner) {
 
 void CCourseGump::ClearCourse(CGump* owner) {
   auto* course = dynamic_cast<CCourseGump*>(owner);
-  if (!course || !IsLivePointer(course->map)) return;
+  if (!course || !course->map) return;
   NetServicesSlot::Get().SendPacket(BuildMapEditPacket(course->map->serial(), CCourseGump::kClear, 0,
                                                        CCourseGump::kBorderX, CCourseGump::kBorderY));
   course->map->EditPins(CCourseGump::kClear, 0, 0, 0);

@@ -91,7 +91,7 @@ class CCourseGump : public CGump {
   bool InMapArea(int32_t px, int32_t py) const;
   std::vector<CoursePoint> Pins() const;
 
-  CMapObj* map = nullptr;
+  LiveRef<CMapObj> map;
   int32_t art = 0;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int32_t mapWidth = 0, mapHeight = 0;
@@ -107,8 +107,8 @@ class CCourseGump : public CGump {
   int32_t neighbourNumbers[2] = {};
   CoursePoint lastPointer;
   ClickState click;
-  CButtonGump* clearButton = nullptr;
-  CButtonGump* editButton = nullptr;
+  LiveRef<CButtonGump> clearButton;
+  LiveRef<CButtonGump> editButton;
   Image16 backup;
 
  private:

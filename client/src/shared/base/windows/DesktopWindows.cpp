@@ -23,8 +23,9 @@ class CourseWindowServices : public CourseMapServices {
  public:
   void MapEdit(CDynamicObj* object, uint8_t action, uint8_t pin, int32_t x, int32_t y) override {
     auto* map = dynamic_cast<CMapObj*>(object);
-    if (!map || !IsLiveGump(map->mapGump) || !map->mapGump->IsCourse()) return;
-    auto* course = static_cast<CCourseGump*>(map->mapGump);
+    CGump* g = map ? map->mapGump.get() : nullptr;
+    if (!g || !g->IsCourse()) return;
+    auto* course = static_cast<CCourseGump*>(g);
     if (action == kCourseEditAnswer)
       course->SetEditable(pin == 1);
     else

@@ -48,7 +48,7 @@ CEditGroupGump::CEditGroupGump(int32_t group0)
   if (group >= 0 && group < g_SkillGroups.count) field->SetText(g_SkillGroups.names[group], kNameLimit);
   field->caret = field->TextLength();
   field->Redraw();
-  CGumpManager::AddGump(field, this);
+  CGumpManager::AddGump(field.get(), this);
   AddButton(this, 20, 80, kRenameUp, kRenameDown, [](CGump* o) {
     if (CEditGroupGump* e = EditorOf(o)) e->Rename();
   });
@@ -59,7 +59,7 @@ CEditGroupGump::CEditGroupGump(int32_t group0)
     if (CEditGroupGump* e = EditorOf(o)) e->Close();
   });
   CGumpManager::AddGump(this, nullptr);
-  CGumpManager::SetFocus(field);
+  CGumpManager::SetFocus(field.get());
 }
 
 CEditGroupGump::~CEditGroupGump() {
@@ -67,7 +67,7 @@ CEditGroupGump::~CEditGroupGump() {
 }
 
 void CEditGroupGump::Rename() {
-  if (!IsLiveGump(field) || field->Text()[0] == '\0') return;
+  if (!field || field->Text()[0] == '\0') return;
   if (group < 0 || group >= g_SkillGroups.count) {
     Close();
     return;
@@ -94,7 +94,7 @@ void CEditGroupGump::DeleteGroup() {
 }
 
 void CEditGroupGump::Close() {
-  if (CGumpManager::focus == field || CGumpManager::focus == this) CGumpManager::ReleaseFocus();
+  if (CGumpManager::focus == field.get() || CGumpManager::focus == this) CGumpManager::ReleaseFocus();
   delete this;
 }
 

@@ -38,6 +38,6 @@ class CEditGroupGump : public CGump {
   void Close();
 
   int32_t group = 0;
-  CInputControlGump* field = nullptr;
+  LiveRef<CInputControlGump> field;
   int32_t pressed = 0, pressX = 0, pressY = 0;
 };

@@ -239,7 +239,7 @@ void CFightingGump::OnRButtonUp(int32_t, int32_t) {
 }
 
 CGump* OpenFightingGump(int32_t x, int32_t y) {
-  if (CGump* open = CGumpManager::fightingGump; open && IsLiveGump(open)) {
+  if (CGump* open = CGumpManager::fightingGump) {
     open->BringToFront(false);
     return open;
   }

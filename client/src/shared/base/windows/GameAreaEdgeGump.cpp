@@ -9,7 +9,7 @@
 #include "gumps/MouseManager.h"
 #include "render/DrawManager.h"
 
-GameAreaEdgeGump* GameAreaEdgeGump::strips[4] = {};
+LiveRef<GameAreaEdgeGump> GameAreaEdgeGump::strips[4] = {};
 
 GameAreaEdgeGump::GameAreaEdgeGump(int32_t which) {
   KOReport::print("GameAreaEdgeGump::GameAreaEdgeGump(int which): begin.\n");
@@ -20,8 +20,8 @@ GameAreaEdgeGump::GameAreaEdgeGump(int32_t which) {
 }
 
 GameAreaEdgeGump::~GameAreaEdgeGump() {
-  for (GameAreaEdgeGump*& s : strips)
-    if (s == this) s = nullptr;
+  for (LiveRef<GameAreaEdgeGump>& s : strips)
+    if (s.raw() == this) s = nullptr;
 }
 
 void GameAreaEdgeGump::Layout(int32_t which) {
@@ -59,7 +59,7 @@ void GameAreaEdgeGump::RelayoutAll() {
 void GameAreaEdgeGump::CreateAll() {
   if (!g_Config.allowWindowResize) return;
   for (int32_t i = 0; i < 4; ++i)
-    if (!strips[i] || !IsLiveGump(strips[i])) strips[i] = new GameAreaEdgeGump(i);
+    if (!strips[i]) strips[i] = new GameAreaEdgeGump(i);
 }
 
 void GameAreaEdgeGump::OnLButtonDown(int32_t px, int32_t py) {

@@ -35,7 +35,7 @@ class GameAreaEdgeGump : public CGump {
   static void RelayoutAll();
   // The four strips made when the option allows them and they are missing.
   static void CreateAll();
-  static GameAreaEdgeGump* strips[4];
+  static LiveRef<GameAreaEdgeGump> strips[4];
 
   int32_t dragging = 0;
   int32_t grabX = 0, grabY = 0;

@@ -27,9 +27,9 @@
 namespace {
 
 CContainerGump* WindowOf(CContainerObj* container) {
-  if (!IsLivePointer(container) || !IsLiveGump(container->containerGump) || !container->containerGump->IsContainer())
-    return nullptr;
-  return static_cast<CContainerGump*>(container->containerGump);
+  if (!IsLivePointer(container)) return nullptr;
+  CGump* g = container->containerGump.get();
+  return g && g->IsContainer() ? static_cast<CContainerGump*>(g) : nullptr;
 }
 
 class ItemWindowServices : public ItemPacketServices {
@@ -99,8 +99,8 @@ void InstallItemWindows() { ItemPacketServicesSlot::Set(&g_itemWindows); }
 void RemoveItemWindows() { ItemPacketServicesSlot::Set(nullptr); }
 
 ContainerWindowKind OpenContainerWindowKind(CContainerObj* container) {
-  if (!IsLivePointer(container) || !IsLiveGump(container->containerGump)) return ContainerWindowKind::kNone;
-  CGump* g = container->containerGump;
+  CGump* g = IsLivePointer(container) ? container->containerGump.get() : nullptr;
+  if (!g) return ContainerWindowKind::kNone;
   if (g->IsContainer()) return ContainerWindowKind::kContainer;
   if (g->IsSpellbook()) return ContainerWindowKind::kSpellbook;
   if (g->IsBBoard()) return ContainerWindowKind::kBulletinBoard;

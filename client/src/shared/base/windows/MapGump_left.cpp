@@ -234,7 +234,7 @@ void CMapGump::ValidateHighlights() {
 void CMapGump::SetOnMobile(CMobile* mobile) {
   ValidateHighlights();
   if (mobile == onMobile.get()) return;
-  CMobile* old = onMobile;
+  CMobile* old = onMobile.get();
   onMobile = mobile;
   Redraw(old);
   Redraw(mobile);
@@ -243,7 +243,7 @@ void CMapGump::SetOnMobile(CMobile* mobile) {
 void CMapGump::SetOnObj(CDynamicObj* object) {
   ValidateHighlights();
   if (object == onObj.get()) return;
-  CDynamicObj* old = onObj;
+  CDynamicObj* old = onObj.get();
   onObj = object;
   Redraw(old);
   Redraw(object);
@@ -280,7 +280,7 @@ void CMapGump::HandleMouseMove(int32_t px, int32_t py) {
 
 void CMapGump::HandleMouseMoveAway() {
   if (onMobile.raw()) {
-    CMobile* mobile = onMobile;
+    CMobile* mobile = onMobile.get();
     onMobile = nullptr;
     if (!mobile) {
       KOReport::error(
@@ -294,7 +294,7 @@ void CMapGump::HandleMouseMoveAway() {
   }
   bool hovered = false;
   if (onObj.raw()) {
-    CDynamicObj* object = onObj;
+    CDynamicObj* object = onObj.get();
     onObj = nullptr;
     hovered = true;
     if (!object) {

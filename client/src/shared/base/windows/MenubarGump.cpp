@@ -26,7 +26,7 @@ constexpr int32_t kToggleFont = 1, kToggleHue = 902;
 
 bool InWorld() { return AskHook(g_ManagerHooks.inGame, false); }
 
-CPlayerMobile* ThePlayer() { return IsLivePointer(WorldLists::player) ? WorldLists::player : nullptr; }
+CPlayerMobile* ThePlayer() { return WorldLists::player; }   // cleared as the player goes
 
 void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
 
@@ -43,7 +43,7 @@ CMenubarGump::CMenubarGump() {
   DrawResizePic(kFrameArt, MakeFrameBitmap(1, kStubWidth, kHeight));
   toggle = new CToggleControlGump(kToggleX, kToggleY, 0, kToggleOffArt, kToggleOnArt, kToggleFont, kToggleHue, "", 1,
                                   0, 0);
-  CGumpManager::AddGump(toggle, this);
+  CGumpManager::AddGump(toggle.get(), this);
   const int32_t w1 = GumpArtWidth(kWideArt), w2 = GumpArtWidth(kNarrowArt);
   struct Row {
     int32_t x, art;
@@ -78,7 +78,7 @@ CMenubarGump::~CMenubarGump() {
   if (g_ContextHelpButton == buttons[6]) g_ContextHelpButton = nullptr;
 }
 
-bool CMenubarGump::Expanded() const { return IsLiveGump(toggle) && toggle->state != 0; }
+bool CMenubarGump::Expanded() const { return toggle && toggle->state != 0; }
 
 void CMenubarGump::Draw(const ScreenRect& dirty) {
   visible = InWorld() ? 1 : 0;
@@ -90,7 +90,7 @@ void CMenubarGump::Draw(const ScreenRect& dirty) {
   for (CGump* c = lastChild; c;) {
     if (!ValidateGump(c, "CMenubarGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
-    if (open || c == toggle) c->Draw(dirty);
+    if (open || c == toggle.get()) c->Draw(dirty);
     c = before;
   }
 }
@@ -106,7 +106,7 @@ CGump* CMenubarGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
   if (!HitTest(px, py)) return nullptr;
   // Collapsed, only the toggle answers.
   if (!Expanded()) {
-    if (IsLiveGump(toggle) && toggle != excluded && toggle->HitTest(px - toggle->x, py - toggle->y)) return toggle;
+    if (toggle && toggle.get() != excluded && toggle->HitTest(px - toggle->x, py - toggle->y)) return toggle.get();
     return this;
   }
   return CGump::GetGumpAt(px, py, excluded);
@@ -123,7 +123,6 @@ void CMenubarGump::OnRButtonUp(int32_t, int32_t) {
 
 void MaintainMenubar() {
   CGump*& bar = CGumpManager::menubarGump;
-  if (bar && !IsLiveGump(bar)) bar = nullptr;
   if (!bar && !g_Config.disableMenubar && InWorld()) {
     CGumpManager::AddGump(new CMenubarGump, nullptr);
     return;

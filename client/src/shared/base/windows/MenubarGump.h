@@ -34,7 +34,7 @@ class CMenubarGump : public CGump {
 
   bool Expanded() const;
 
-  CToggleControlGump* toggle = nullptr;
+  LiveRef<CToggleControlGump> toggle;
   CTextButtonGump* buttons[kButtons] = {};
 };
 

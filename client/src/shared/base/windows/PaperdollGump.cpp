@@ -210,7 +210,7 @@ CPaperdollGump::~CPaperdollGump() {
 }
 
 CMobile* CPaperdollGump::Mobile() {
-  if (!IsLivePointer(object) || !object->IsMobile()) return nullptr;
+  if (!object || !object->IsMobile()) return nullptr;
   return static_cast<CMobile*>(object.get());
 }
 
@@ -350,6 +350,7 @@ void CPaperdollGump::CheckClick() {
 }
 
 void CPaperdollGump::OnMouseLeave() {
+  const LiveRef<CGump> self = this;
   if (clickState == 1) {
     clickState = 0;
     if (leftHeld) {
@@ -359,7 +360,7 @@ void CPaperdollGump::OnMouseLeave() {
       SingleClickAt(reserved3[0], reserved3[1]);
     }
   }
-  if (IsLiveGump(this)) CGump::OnMouseLeave();
+  if (self) CGump::OnMouseLeave();
 }
 
 void CPaperdollGump::OnLButtonUp(int32_t px, int32_t py) {
@@ -368,8 +369,9 @@ void CPaperdollGump::OnLButtonUp(int32_t px, int32_t py) {
     dragging = 0;
   } else if (clickState == 2) {
     clickState = 0;
+    const LiveRef<CGump> self = this;
     DoubleClickAt(px, py);
-    if (!IsLiveGump(this)) return;
+    if (!self) return;
   }
   pressedLayer = -1;
   dragSource = nullptr;

@@ -85,7 +85,7 @@ class CPaperdollGump : public CGump {
   void SingleClickAt(int32_t x, int32_t y);
   void DoubleClickAt(int32_t x, int32_t y);
 
-  CButtonGump* warButton = nullptr;
+  LiveRef<CButtonGump> warButton;
   int32_t pressedLayer = -1;
   const void* dragSource = nullptr;
   int32_t own = 0;

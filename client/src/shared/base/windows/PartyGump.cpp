@@ -34,7 +34,7 @@ constexpr char kNoOne[] = "There is no one in that party slot.";
 constexpr char kNotInParty[] = "You are not in a party.";
 constexpr char kNotLeader[] = "You are not the party leader. You shouldn't have this button.";
 
-PartyGump* g_manifest = nullptr;
+LiveRef<PartyGump> g_manifest;
 // The loot toggle's state seen at the last draw (program-wide, starts on).
 uint8_t g_lastLootState = 1;
 
@@ -119,14 +119,14 @@ PartyGump::~PartyGump() {
 }
 
 void PartyGump::DeleteRowButtons() {
-  for (CButtonGump*& b : kickButtons) {
-    if (IsLiveGump(b)) delete b;
+  for (LiveRef<CButtonGump>& b : kickButtons) {
+    if (b) delete b.get();
     b = nullptr;
   }
 }
 
 void PartyGump::DeleteAddButton() {
-  if (IsLiveGump(addButton)) delete addButton;
+  if (addButton) delete addButton.get();
   addButton = nullptr;
 }
 
@@ -278,10 +278,10 @@ void PartyGump::OnCommand(int32_t id) {
 }
 
 PartyGump* OpenPartyGump() {
-  if (IsLiveGump(g_manifest)) {
-    g_manifest->BringToFront(false);
-    g_manifest->ClampToScreen();
-    return g_manifest;
+  if (PartyGump* open = g_manifest.get()) {
+    open->BringToFront(false);
+    open->ClampToScreen();
+    return open;
   }
   auto* g = new PartyGump();
   CGumpManager::AddGump(g, nullptr);
@@ -291,7 +291,7 @@ PartyGump* OpenPartyGump() {
 PartyGump* OpenPartyManifest() { return OpenPartyGump(); }
 
 CGump* OpenPartyChatWindow() {
-  if (IsLiveGump(CGumpManager::partyChatGump)) {
+  if (CGumpManager::partyChatGump) {
     CGumpManager::partyChatGump->BringToFront(false);
     return CGumpManager::partyChatGump;
   }

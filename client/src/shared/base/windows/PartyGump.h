@@ -36,8 +36,8 @@ class PartyGump : public CGump {
   void OnCommand(int32_t id) override;
   bool IsPartyGump() override { return true; }
 
-  CButtonGump* kickButtons[10] = {};
-  CButtonGump* addButton = nullptr;
+  LiveRef<CButtonGump> kickButtons[10];
+  LiveRef<CButtonGump> addButton;
   CToggleControlGump* lootToggle = nullptr;
   int32_t pressX = 0, pressY = 0, buttonDown = 0, clickState = 0;
   uint32_t clickTime = 0;

@@ -159,7 +159,7 @@ void CProfileGump::BuildChildren() {
   grip->userWord = 1;
   CGumpManager::AddGump(grip, this);
   thumb = new CThumbGump(kThumbX, kThumbY, true, height - GumpArtHeight(kGripArt) - 56, 0, kThumbArt);
-  CGumpManager::AddGump(thumb, this);
+  CGumpManager::AddGump(thumb.get(), this);
 }
 
 CProfileGump::~CProfileGump() {
@@ -217,7 +217,7 @@ void CProfileGump::Layout() {
     break;
   }
   UnicodeSetFont(savedFont);
-  if (thumb && IsLiveGump(thumb)) thumb->SetPosition(scrollOffset, std::max(scrollRange, 1));
+  if (thumb) thumb->SetPosition(scrollOffset, std::max(scrollRange, 1));
   NoteFrameChange();
 }
 

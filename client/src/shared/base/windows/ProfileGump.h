@@ -58,7 +58,7 @@ class CProfileGump : public CGump {
   bool IsProfile() override { return true; }
 
   uint32_t editable = 0;
-  CThumbGump* thumb = nullptr;
+  LiveRef<CThumbGump> thumb;
   uint32_t serial = 0;
   int32_t clickState = 0, pressX = 0, pressY = 0, buttonDown = 0;
   int32_t scrollOffset = 0, scrollRange = 0;

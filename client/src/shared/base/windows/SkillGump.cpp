@@ -48,7 +48,7 @@ constexpr int32_t kHiddenSkillA = 49, kHiddenSkillB = 50, kHiddenSkillC = 51;
 constexpr uint32_t kFeatureHiddenSkills = 0x10;
 constexpr int32_t kGripTag = 1, kMovesWithHeight = 2;
 
-CSkillGump* g_ownSkillGump = nullptr;
+LiveRef<CSkillGump> g_ownSkillGump;
 
 std::string Narrow(const char16_t* text) {
   std::string out;
@@ -122,7 +122,7 @@ void UseSkillButton(CGump* window) {
   SendUseSkillRequest(window->commandId);
 }
 
-CSkillGump* OwnSkillGump() { return IsLiveGump(g_ownSkillGump) ? g_ownSkillGump : nullptr; }
+CSkillGump* OwnSkillGump() { return g_ownSkillGump.get(); }
 
 CSkillGump* OpenSkillGump() {
   if (CSkillGump* open = OwnSkillGump()) {
@@ -189,7 +189,7 @@ void CSkillGump::BuildChildren() {
   }, kMovesWithHeight);
   grip->hoverArt = kGripHoverArt;
   thumb = new CThumbGump(width - 50, 72, true, height - gripH - 70, 0, kThumbArt);
-  CGumpManager::AddGump(thumb, this);
+  CGumpManager::AddGump(thumb.get(), this);
   showReal = new CToggleControlGump(width - 150, height - 60, 0, kToggleOff, kToggleOn, 1, 902, "- Show Real", 0, 0, 0);
   showReal->userWord = kMovesWithHeight;
   CGumpManager::AddGump(showReal, this);
@@ -337,7 +337,7 @@ void CSkillGump::Layout() {
 }
 
 void CSkillGump::UpdateThumb() {
-  if (thumb && IsLiveGump(thumb)) thumb->SetPosition(firstRow, std::max(RowCount() - 1, 1));
+  if (thumb) thumb->SetPosition(firstRow, std::max(RowCount() - 1, 1));
 }
 
 const CSkillGump::Row* CSkillGump::RowAt(int32_t px, int32_t py) const {
@@ -532,8 +532,8 @@ void CSkillGump::StartRename(int32_t group) {
                                                        0, 0, 0);
   renameBox->SetText(g_SkillGroups.names[group]);
   renameBox->caret = renameBox->TextLength();
-  CGumpManager::AddGump(renameBox, this);
-  CGumpManager::SetFocus(renameBox);
+  CGumpManager::AddGump(renameBox.get(), this);
+  CGumpManager::SetFocus(renameBox.get());
   renaming = true;
   Layout();
 }
@@ -541,11 +541,11 @@ void CSkillGump::StartRename(int32_t group) {
 void CSkillGump::CommitGroupRename() {
   if (!renaming) return;
   renaming = false;
-  CInputControlGump* box = renameBox;
+  CInputControlGump* box = renameBox.get();
   renameBox = nullptr;
   // The keys go back to the speech line.
-  if (CGumpManager::focus == box || CGumpManager::focus == this) CGumpManager::ReleaseFocus();
-  if (IsLiveGump(box)) {
+  if (CGumpManager::focus == this || (box && CGumpManager::focus == box)) CGumpManager::ReleaseFocus();
+  if (box) {
     const std::string text = box->Text();
     if (!text.empty() && selectedGroup >= 0) RenameSkillGroup(selectedGroup, text);
     delete box;
@@ -578,7 +578,7 @@ void CSkillGump::DeleteSelectedGroup() {
   }
   const int32_t g = selectedGroup;
   renaming = false;
-  if (IsLiveGump(renameBox)) delete renameBox;
+  if (renameBox) delete renameBox.get();
   renameBox = nullptr;
   int32_t moved = 0;
   for (int32_t s = 0; s < kSkillCount; ++s) moved += g_SkillGroups.group[s] == g;

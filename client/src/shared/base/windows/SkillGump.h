@@ -98,8 +98,8 @@ class CSkillGump : public CGump {
   static std::vector<int32_t> DisplayOrder();
 
   uint32_t otherCharacter = 0;
-  CThumbGump* thumb = nullptr;
-  CInputControlGump* renameBox = nullptr;
+  LiveRef<CThumbGump> thumb;
+  LiveRef<CInputControlGump> renameBox;
   CToggleControlGump* showReal = nullptr;
   CToggleControlGump* showCaps = nullptr;
   int32_t listBottom = 0;

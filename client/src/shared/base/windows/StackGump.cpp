@@ -38,7 +38,7 @@ CStackGump::CStackGump(int32_t x0, int32_t y0, CDynamicObj* stack) {
   }
   slider = new CThumbGump(kSliderX, kSliderY, false, kSliderEnd, 0, kSliderArt);
   slider->hoverArt = kSliderArt2;
-  CGumpManager::AddGump(slider, this);
+  CGumpManager::AddGump(slider.get(), this);
   auto* ok = new CButtonGump(kOkX, kOkY, this, CButtonGump::kPush, 0, Accept, kOkUp, kOkDown, 0);
   ok->hoverArt = kOkHover;
   CGumpManager::AddGump(ok, this);
@@ -48,23 +48,21 @@ CStackGump::CStackGump(int32_t x0, int32_t y0, CDynamicObj* stack) {
 }
 
 CStackGump::~CStackGump() {
-  if (IsLivePointer(object)) {
-    auto* stack = dynamic_cast<CDynamicObj*>(object.get());
-    if (stack && stack->statusGump == this) stack->statusGump = nullptr;
-  }
+  if (auto* stack = dynamic_cast<CDynamicObj*>(object.get()); stack && stack->statusGump.raw() == this)
+    stack->statusGump = nullptr;
 }
 
 void CStackGump::SetSlider() {
-  if (slider && IsLiveGump(slider)) slider->SetPosition(amount, maximum > 0 ? maximum : 1);
+  if (slider) slider->SetPosition(amount, maximum > 0 ? maximum : 1);
 }
 
 void CStackGump::Accept(CGump* owner) {
   if (!IsLiveGump(owner) || !owner->IsStack()) return;
   auto* gump = static_cast<CStackGump*>(owner);
-  auto* stack = dynamic_cast<CDynamicObj*>(gump->object.get());
+  const LiveRef<CDynamicObj> stack = dynamic_cast<CDynamicObj*>(gump->object.get());
   const int32_t amount = gump->amount;
   gump->OnRButtonUp(0, 0);
-  if (IsLivePointer(stack) && amount != 0) CObjectManager::GetObject(stack, uint16_t(amount));
+  if (stack && amount != 0) CObjectManager::GetObject(stack.get(), uint16_t(amount));
 }
 
 void CStackGump::Redraw() {

@@ -44,7 +44,7 @@ class CStackGump : public CGump {
   int32_t amount = 0;
   int32_t maximum = 0;
   std::string text;
-  CThumbGump* slider = nullptr;
+  LiveRef<CThumbGump> slider;
 
  private:
   void SetSlider();

@@ -121,7 +121,7 @@ CStatusGump::CStatusGump(CObj* mobile, int32_t asBar, uint32_t serial0) {
     lockButtons[i] = new CButtonGump(kLockX, kLockY[i], this, CButtonGump::kPush, 0, kLocks[i], kLockArts[0],
                                      kLockArts[0], 0);
     lockButtons[i]->visible = 0;
-    CGumpManager::AddGump(lockButtons[i], this);
+    CGumpManager::AddGump(lockButtons[i].get(), this);
   }
   CGumpManager::AddGump(CButtonGump::CButtonGumpRect(kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom,
                                                      this, CButtonGump::kPush, 0,
@@ -140,10 +140,8 @@ CStatusGump::~CStatusGump() {
     g_StatusBarTable.Clear(serial);
   }
   LeaveGroup();
-  if (IsLivePointer(object)) {
-    auto* dynamic = dynamic_cast<CDynamicObj*>(object.get());
-    if (dynamic && dynamic->statusGump == this) dynamic->statusGump = nullptr;
-  }
+  if (auto* dynamic = dynamic_cast<CDynamicObj*>(object.get()); dynamic && dynamic->statusGump.raw() == this)
+    dynamic->statusGump = nullptr;
 }
 
 void CStatusGump::TakeSlot() {
@@ -189,7 +187,7 @@ bool CStatusGump::MoveToPartyHalf() {
 }
 
 CMobile* CStatusGump::Mobile() {
-  if (IsLivePointer(object) && object->IsMobile() && static_cast<CDynamicObj*>(object.get())->serial() == serial)
+  if (object && object->IsMobile() && static_cast<CDynamicObj*>(object.get())->serial() == serial)
     return static_cast<CMobile*>(object.get());
   object = nullptr;
   return nullptr;
@@ -209,7 +207,7 @@ void CStatusGump::ApplyFormSize() {
 void CStatusGump::AddPartyButtons() {
   if (!IsPartyMember(serial)) return;
   for (int i = 0; i < 2; ++i) {
-    if (partyButtons[i] && IsLiveGump(partyButtons[i])) continue;
+    if (partyButtons[i]) continue;
     partyButtons[i] = new CButtonGump(kPartyButtonX, kPartyButtonY[i], this, CButtonGump::kPush, 0,
                                       [](CGump* owner) {
                                         if (IsLiveGump(owner)) owner->SendCommand(owner->commandId);
@@ -217,15 +215,15 @@ void CStatusGump::AddPartyButtons() {
                                       kPartyButtonArt[i], kPartyButtonDown, 1);
     partyButtons[i]->sendsCommand = 1;
     partyButtons[i]->commandValue = i;
-    CGumpManager::AddGump(partyButtons[i], this);
+    CGumpManager::AddGump(partyButtons[i].get(), this);
   }
   Redraw();
 }
 
 void CStatusGump::RefreshStatLockButtons() {
   for (int i = 0; i < 3; ++i) {
-    CButtonGump* b = lockButtons[i];
-    if (!b || !IsLiveGump(b)) continue;
+    CButtonGump* b = lockButtons[i].get();
+    if (!b) continue;
     const int32_t art = kLockArts[statLocks[i] % 3];
     b->gumpArtId = art;
     b->downArt = art;
@@ -237,7 +235,7 @@ void CStatusGump::SetStatLocks(uint8_t strength, uint8_t dexterity, uint8_t inte
   const uint8_t states[3] = {strength, dexterity, intelligence};
   for (int i = 0; i < 3; ++i) {
     statLocks[i] = states[i] % 3;
-    if (lockButtons[i] && IsLiveGump(lockButtons[i])) lockButtons[i]->visible = 1;
+    if (lockButtons[i]) lockButtons[i]->visible = 1;
   }
   RefreshStatLockButtons();
 }
@@ -255,7 +253,7 @@ void CStatusGump::DexterityLock(CGump* owner) { LockButton(owner, 1); }
 void CStatusGump::IntelligenceLock(CGump* owner) { LockButton(owner, 2); }
 
 void CStatusGump::CreateNameEdit() {
-  if (nameEdit && IsLiveGump(nameEdit)) return;
+  if (nameEdit) return;
   int32_t barW = 0, barH = 0;
   SizeOf(IsPlayersBar() ? kOwnBarArt : kOtherBarArt, &barW, &barH);
   nameEdit = CInputControlGump::CInputControlGumpPlain(kNameEditX, kNameEditY, this, barW - kNameEditMargin,
@@ -263,14 +261,14 @@ void CStatusGump::CreateNameEdit() {
                                                        1, 0, 0);
   if (!nameEdit) return;
   nameEdit->SetText(record.name, kNameEditMaximum);
-  CGumpManager::AddGump(nameEdit, this);
+  CGumpManager::AddGump(nameEdit.get(), this);
   record.name[0] = 0;
   nameEdit->Redraw();
   Redraw();
 }
 
 void CStatusGump::OnChildEnter() {
-  if (!nameEdit || !IsLiveGump(nameEdit)) return;
+  if (!nameEdit) return;
   const char* typed = nameEdit->Text();
   // The name rules answer 1 for a refused name.
   if (CApp::IsAcceptableName(typed) != 0) {
@@ -311,7 +309,7 @@ void CStatusGump::Redraw(int32_t, int32_t, int32_t, int32_t) {
     if (IsLivePointer(found) && found->IsMobile()) {
       object = found;
       mobile = static_cast<CMobile*>(found);
-      if (!IsLivePointer(found->statusGump)) found->statusGump = this;
+      if (!found->statusGump) found->statusGump = this;
       Send(BuildStatusRequestPacket(kStatusRequestMobile, serial));
     }
   }
@@ -340,19 +338,19 @@ void CStatusGump::Redraw(int32_t, int32_t, int32_t, int32_t) {
     }
   }
   if (party) {
-    const bool hasButtons = partyButtons[0] && IsLiveGump(partyButtons[0]);
+    const bool hasButtons = bool(partyButtons[0]);
     if (mobile && !hasButtons) {
       AddPartyButtons();
       return;
     }
     if (!mobile && hasButtons) {
-      for (CButtonGump*& b : partyButtons) {
-        if (b && IsLiveGump(b)) delete b;
+      for (LiveRef<CButtonGump>& b : partyButtons) {
+        if (b) delete b.get();
         b = nullptr;
       }
     }
   }
-  if (record.name[0] == 0 && !(nameEdit && IsLiveGump(nameEdit))) {
+  if (record.name[0] == 0 && !nameEdit) {
     std::fill(overlay->pixels.begin(), overlay->pixels.end(), uint16_t(0));
     return;
   }
@@ -517,7 +515,7 @@ CGump* OpenStatusGump(CObj* object) {
   }
   auto* made = new CStatusGump(dynamic, dynamic->IsPlayer() ? 0 : 1);
   CGumpManager::AddGump(made, nullptr);
-  if (!IsLivePointer(dynamic->statusGump)) dynamic->statusGump = made;
+  if (!dynamic->statusGump) dynamic->statusGump = made;
   return made;
 }
 
@@ -539,7 +537,7 @@ CGump* DragStatusBarFromWorld(CMobile* mobile) {
   if (!found) {
     found = new CStatusGump(mobile, 1);
     CGumpManager::AddGump(found, nullptr);
-    if (!IsLivePointer(mobile->statusGump)) mobile->statusGump = found;
+    if (!mobile->statusGump) mobile->statusGump = found;
   }
   if (!found->IsStatus()) return nullptr;
   auto* bar = static_cast<CStatusGump*>(found);

@@ -82,9 +82,9 @@ class CStatusGump : public CGump {
   uint32_t serial = 0;
   StatusRecord record;
   uint8_t statLocks[3] = {};
-  CButtonGump* lockButtons[3] = {};
-  CButtonGump* partyButtons[2] = {};
-  CInputControlGump* nameEdit = nullptr;
+  LiveRef<CButtonGump> lockButtons[3];
+  LiveRef<CButtonGump> partyButtons[2];
+  LiveRef<CInputControlGump> nameEdit;
   // The snap group and the neighbours: windows of their own, any of which
   // may close (its mobile leaving the world) while the others stay.
   LiveRef<CStatusGump> groupHead;

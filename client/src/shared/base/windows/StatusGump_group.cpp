@@ -23,7 +23,9 @@
 
 namespace {
 
-bool Live(const CStatusGump* g) { return g && IsLiveGump(g); }
+// A neighbour or group held as a live reference, read afresh at each use.
+bool Live(const LiveRef<CStatusGump>& g) { return bool(g); }
+bool Live(const CStatusGump* g) { return g != nullptr; }
 
 // The full window's tooltip texts by band: columns of x, rows of y.
 constexpr int32_t kColumnX[5] = {55, 122, 186, 257, 331};
@@ -60,7 +62,7 @@ void CStatusGump::ForEachMember(void (*step)(CStatusGump*)) {
     step(this);
     return;
   }
-  for (CStatusGump* m = groupHead; Live(m); m = m->groupNext) step(m);
+  for (CStatusGump* m = groupHead.get(); Live(m); m = m->groupNext.get()) step(m);
 }
 
 void CStatusGump::OnLButtonDown(int32_t px, int32_t py) {
@@ -108,7 +110,7 @@ void CStatusGump::OnMouseMove(int32_t px, int32_t py) {
 }
 
 void CStatusGump::MoveGroupBy(int32_t dx, int32_t dy) {
-  CStatusGump* head = groupHead;
+  CStatusGump* head = groupHead.get();
   // The group's extreme members bound the move.
   const int32_t sw = CGumpManager::ScreenWidth(), sh = CGumpManager::ScreenHeight();
   if (Live(head->leftmost) && head->leftmost->x + dx < 0) dx = -head->leftmost->x;
@@ -117,7 +119,7 @@ void CStatusGump::MoveGroupBy(int32_t dx, int32_t dy) {
     dx = sw - head->rightmost->x - head->rightmost->width;
   if (Live(head->bottommost) && head->bottommost->y + head->bottommost->height + dy > sh)
     dy = sh - head->bottommost->y - head->bottommost->height;
-  for (CStatusGump* m = head; Live(m); m = m->groupNext) m->MoveTo(m->x + dx, m->y + dy, true, nullptr, false);
+  for (CStatusGump* m = head; Live(m); m = m->groupNext.get()) m->MoveTo(m->x + dx, m->y + dy, true, nullptr, false);
 }
 
 void CStatusGump::FindSnapCandidate() {
@@ -153,7 +155,7 @@ void CStatusGump::FindSnapCandidate() {
 }
 
 void CStatusGump::JoinCandidate() {
-  CStatusGump* other = snapCandidate;
+  CStatusGump* other = snapCandidate.get();
   snapCandidate = nullptr;
   if (!Live(other)) return;
   switch (snapSide) {
@@ -165,23 +167,23 @@ void CStatusGump::JoinCandidate() {
   // The candidate's neighbours that line up with this bar become its
   // neighbours too.
   if (snapSide == kSideRight || snapSide == kSideLeft) {
-    CStatusGump* side = snapSide == kSideRight ? other->right : other->left;
+    CStatusGump* side = snapSide == kSideRight ? other->right.get() : other->left.get();
     (void)side;
     if (Live(other->above)) {
-      CStatusGump* diag = snapSide == kSideRight ? other->above->right : other->above->left;
+      CStatusGump* diag = snapSide == kSideRight ? other->above->right.get() : other->above->left.get();
       if (Live(diag) && diag->x == x) above = diag, diag->below = this;
     }
     if (Live(other->below)) {
-      CStatusGump* diag = snapSide == kSideRight ? other->below->right : other->below->left;
+      CStatusGump* diag = snapSide == kSideRight ? other->below->right.get() : other->below->left.get();
       if (Live(diag) && diag->x == x) below = diag, diag->above = this;
     }
   } else {
     if (Live(other->left)) {
-      CStatusGump* diag = snapSide == kSideBelow ? other->left->below : other->left->above;
+      CStatusGump* diag = snapSide == kSideBelow ? other->left->below.get() : other->left->above.get();
       if (Live(diag) && diag->y == y) left = diag, diag->right = this;
     }
     if (Live(other->right)) {
-      CStatusGump* diag = snapSide == kSideBelow ? other->right->below : other->right->above;
+      CStatusGump* diag = snapSide == kSideBelow ? other->right->below.get() : other->right->above.get();
       if (Live(diag) && diag->y == y) right = diag, diag->left = this;
     }
   }
@@ -189,10 +191,10 @@ void CStatusGump::JoinCandidate() {
     other->groupHead = other;
     other->groupNext = nullptr;
   }
-  CStatusGump* head = other->groupHead;
+  CStatusGump* head = other->groupHead.get();
   groupHead = head;
   CStatusGump* last = head;
-  while (Live(last->groupNext)) last = last->groupNext;
+  while (Live(last->groupNext)) last = last->groupNext.get();
   last->groupNext = this;
   groupNext = nullptr;
   head->UpdateExtremes();
@@ -201,7 +203,7 @@ void CStatusGump::JoinCandidate() {
 void CStatusGump::UpdateExtremes() {
   leftmost = rightmost = topmost = bottommost = nullptr;
   int count = 0;
-  for (CStatusGump* m = this; Live(m); m = m->groupNext) {
+  for (CStatusGump* m = this; Live(m); m = m->groupNext.get()) {
     ++count;
     if (!leftmost || m->x < leftmost->x) leftmost = m;
     if (!rightmost || m->x + m->width > rightmost->x + rightmost->width) rightmost = m;
@@ -216,14 +218,14 @@ void CStatusGump::UpdateExtremes() {
 }
 
 void CStatusGump::LeaveGroup() {
-  CStatusGump* head = groupHead;
+  CStatusGump* head = groupHead.get();
   if (Live(head)) {
     CStatusGump* newHead = head;
     if (head == this) {
-      newHead = Live(groupNext) ? groupNext : nullptr;
-      for (CStatusGump* m = newHead; Live(m); m = m->groupNext) m->groupHead = newHead;
+      newHead = groupNext.get();
+      for (CStatusGump* m = newHead; Live(m); m = m->groupNext.get()) m->groupHead = newHead;
     } else {
-      for (CStatusGump* m = head; Live(m); m = m->groupNext)
+      for (CStatusGump* m = head; Live(m); m = m->groupNext.get())
         if (m->groupNext == this) {
           m->groupNext = groupNext;
           break;
@@ -282,10 +284,10 @@ void CStatusGump::OnRButtonUp(int32_t, int32_t) {
     return;
   }
   // The whole group goes: collected first, the chain changes as each leaves.
-  std::vector<CStatusGump*> members;
-  for (CStatusGump* m = groupHead; Live(m); m = m->groupNext) members.push_back(m);
-  for (CStatusGump* m : members)
-    if (Live(m)) delete m;
+  std::vector<LiveRef<CStatusGump>> members;
+  for (CStatusGump* m = groupHead.get(); Live(m); m = m->groupNext.get()) members.push_back(m);
+  for (const LiveRef<CStatusGump>& m : members)
+    if (m) delete m.get();
 }
 
 void CStatusGump::OnMouseOver(int32_t, int32_t) {

@@ -118,12 +118,12 @@ void CTargetGump::Redraw() {
 }
 
 CMobile* CTargetGump::Shown() {
-  if (CMobile* m = mobile; m && m->serial() == serial) return m;
+  if (CMobile* m = mobile.get(); m && m->serial() == serial) return m;
   mobile.reset();
   CDynamicObj* found = FindObjectBySerial(serial);
   if (!IsLivePointer(found) || !found->IsMobile()) return nullptr;
   mobile = static_cast<CMobile*>(found);
-  return mobile;
+  return mobile.get();
 }
 
 void CTargetGump::Update() {

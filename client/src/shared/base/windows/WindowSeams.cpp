@@ -27,15 +27,15 @@ class StartedWindowServices : public WindowServices {
  public:
   // Leaving or entering war mode: no mobile stays highlighted as a foe.
   void ClearWorldViewHighlight() override {
-    if (CMapGump* view = GraphicManager::pMapGump; view && IsLiveGump(view)) view->ClearHighlightedMobile();
+    if (CMapGump* view = GraphicManager::pMapGump) view->ClearHighlightedMobile();
   }
   // The war flag the server confirmed shows on the player's own paperdolls.
   void SetPaperdollWarButton(int normalArt, int pressedArt, int highlightArt) override {
     for (CGump* g = CGumpManager::head; g; g = g->next) {
       if (!g->IsPaperdoll()) continue;
       auto* doll = static_cast<CPaperdollGump*>(g);
-      CButtonGump* button = doll->warButton;
-      if (!doll->own || !button || !IsLiveGump(button)) continue;
+      CButtonGump* button = doll->warButton.get();
+      if (!doll->own || !button) continue;
       button->gumpArtId = normalArt;
       button->downArt = pressedArt;
       button->hoverArt = highlightArt;

@@ -54,7 +54,7 @@ CMobile::~CMobile() {
   }
   World().DeleteAttachedEffects(this);
   World().DeleteEffectsAimedAt(this);
-  if (IsLivePointer(tradeGump)) World().CancelTrade(this, tradeGump);
+  if (CGump* trade = tradeGump.get()) World().CancelTrade(this, trade);
   tradeGump = nullptr;
   World().DropTracked(serial());
   World().ClearAttackTarget(serial());

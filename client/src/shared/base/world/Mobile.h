@@ -182,7 +182,7 @@ class CMobile : public CContainerObj {
   int32_t actionRepeatFlag = 0;
   int32_t actionFrameTimer = 0;
   void* attachedEffects = nullptr;
-  CGump* tradeGump = nullptr;
+  LiveRef<CGump> tradeGump;
   int32_t notoriety = 0;
   int32_t dying = 0;
   uint8_t dead = 0;

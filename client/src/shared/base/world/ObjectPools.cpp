@@ -37,6 +37,8 @@ class Pool {
     return element;
   }
 
+  // The element left the registry as its release began (a second removal
+  // is ignored).
   void Put(T* element) {
     LiveObjects::Remove(element);
     ++CDynamicObj::endings;
@@ -174,6 +176,7 @@ void ReleaseStaticObj(CObj* obj) {
     KOReport::error("ReleaseStaticObj: the static is already free; it is not released twice.\n");
     return;
   }
+  LiveObjects::Remove(obj);
   if (!obj->notInWorld) obj->RemoveFromWorld();
   if (obj->inDrawList) obj->RemoveFromDrawList();
   obj->DeleteAllBarks();
@@ -189,6 +192,7 @@ void ReleaseDynamicObj(CDynamicObj* obj) {
                     unsigned(obj->serial()));
     return;
   }
+  LiveObjects::Remove(obj);
   obj->TearDown();
   DynamicObjs().Put(obj);
   obj->onFreeList = 1;

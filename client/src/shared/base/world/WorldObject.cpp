@@ -382,7 +382,7 @@ void AddMultiComp(CObj* object) {
 }
 
 void RemoveMultiComp(CObj* object) {
-  if (IsLivePointer(object)) WorldLists::UnlinkMulti(object);
+  if (object) WorldLists::UnlinkMulti(object);
 }
 
 int32_t GetHighestObjZ(int32_t tileX, int32_t tileY) {
@@ -434,8 +434,8 @@ void CDynamicObj::TearDown() {
   std::free(name);
   name = nullptr;
   FreeMultiComponents(this);
-  if (IsLivePointer(statusGump)) World().DetachGump(statusGump, this);
-  if (IsLivePointer(secondGump)) World().DetachGump(secondGump, this);
+  if (CGump* g = statusGump.get()) World().DetachGump(g, this);
+  if (CGump* g = secondGump.get()) World().DetachGump(g, this);
   statusGump = secondGump = nullptr;
   World().ForgetContainerItem(this);
   if (!notInWorld || container) RemoveFromWorld();
@@ -512,7 +512,11 @@ bool CDynamicObj::IsWithinRange(int32_t range, int32_t tileX, int32_t tileY) {
 }
 
 void CDynamicObj::RemoveFromWorld() {
-  CDynamicObj* old = IsLivePointer(container) ? container : nullptr;
+  // A container's teardown takes out what it holds before its memory goes,
+  // so the link names a whole container even once its teardown has begun
+  // (when it no longer answers live); only while the program quits, when
+  // nothing is taken out, may it name freed memory.
+  CDynamicObj* old = container && (!World().IsQuitting() || IsLivePointer(container)) ? container : nullptr;
   if (old && old->IsMobile()) CDrawItem::InvalidateRect(old);
   if (inDrawList) RemoveFromDrawList();
   LeaveFlagLists();
@@ -555,20 +559,20 @@ void CDynamicObj::RemoveFromWorld() {
   }
   if (vendorStock) World().VendorStockChanged(static_cast<CContainerObj*>(old), serial_);
 
-  if (IsLivePointer(statusGump)) {
-    if (World().IsBulletinLine(statusGump)) {
-      World().RemoveBulletinLine(statusGump);
+  if (CGump* status = statusGump.get()) {
+    if (World().IsBulletinLine(status)) {
+      World().RemoveBulletinLine(status);
       statusGump = nullptr;
-    } else if (World().IsStatusBar(statusGump) &&
+    } else if (World().IsStatusBar(status) &&
                (World().IsPartyMember(serial_) || (WorldLists::player && WorldLists::player->serial() == serial_))) {
       return;
     } else {
-      World().CloseGump(statusGump);
+      World().CloseGump(status);
       statusGump = nullptr;
     }
   }
-  if (IsLivePointer(secondGump)) World().CloseGump(secondGump);
-  if (IsLivePointer(thirdGump)) World().CloseGump(thirdGump);
+  if (CGump* g = secondGump.get()) World().CloseGump(g);
+  if (CGump* g = thirdGump.get()) World().CloseGump(g);
   secondGump = thirdGump = nullptr;
 }
 
@@ -707,7 +711,7 @@ void CContainerObj::ReleaseContainerParts() {
   } else {
     CBigMobComponent::ReleaseComponents(this);
   }
-  if (IsLivePointer(containerGump)) World().CloseContainerWindow(this, containerGump);
+  if (CGump* g = containerGump.get()) World().CloseContainerWindow(this, g);
   containerGump = nullptr;
   DeleteContents();
 }
@@ -717,11 +721,20 @@ void CContainerObj::Release() { CDrawItem::Release(); }
 bool CContainerObj::IsSpellScrollBook() { return graphic == 3834 || graphic == 3643; }
 
 void CContainerObj::DeleteContents() {
-  while (CDynamicObj* item = contents) {
+  // An item whose teardown has begun (a mobile lying in its own trade's
+  // offer, whose release closes that trade and so this container's view) is
+  // passed over: its own teardown takes it out of the contents.
+  CObj* passed = nullptr;
+  while (CDynamicObj* item = static_cast<CDynamicObj*>(passed ? passed->next : contents)) {
+    if (!IsLivePointer(item)) {
+      passed = item;
+      continue;
+    }
     item->Release();
     // Release takes the item out of the contents; should it not, the item
     // is dropped from the list here so that the loop never meets it again.
-    if (contents == item) contents = static_cast<CDynamicObj*>(item->next);
+    if (passed && passed->next == item) passed->next = item->next;
+    if (!passed && contents == item) contents = static_cast<CDynamicObj*>(item->next);
   }
 }
 
@@ -772,7 +785,7 @@ CMapObj::CMapObj(uint32_t newSerial, uint16_t newGraphic, int8_t increment, bool
 
 CMapObj::~CMapObj() {
   EditPins(5, 0, 0, 0);
-  if (!World().IsQuitting() && IsLivePointer(mapGump)) World().CloseGump(mapGump);
+  if (CGump* g = mapGump.get(); g && !World().IsQuitting()) World().CloseGump(g);
   mapGump = nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/KOCfg.h"
+#include "app/MemoryManager.h"
 #include "data/DataChanges.h"
 #include "render/DrawItem.h"
 #include "render/SkipDraw.h"
@@ -273,9 +274,10 @@ class CDynamicObj : public CObj {
   CDynamicObj* container = nullptr;
   CDynamicObj* allNext = nullptr;
   CDynamicObj* allPrev = nullptr;
-  CGump* statusGump = nullptr;
-  CGump* secondGump = nullptr;
-  CGump* thirdGump = nullptr;
+  // The windows open on the object, which they outlive or not.
+  LiveRef<CGump> statusGump;
+  LiveRef<CGump> secondGump;
+  LiveRef<CGump> thirdGump;
   MultiComponentList* multiComponents = nullptr;
   int32_t multiId = -1;   // the layout its components were built for
   uint8_t status = 0;
@@ -307,7 +309,7 @@ class CContainerObj : public CDynamicObj {
   int32_t CountContents();
 
   CDynamicObj* contents = nullptr;
-  CGump* containerGump = nullptr;
+  LiveRef<CGump> containerGump;
   CBigMobComponent* bigMobComponents = nullptr;
   // Whole tiles the cell of a corpse or mobile is shifted by (0 for plain
   // containers); written by their rectangle code.
@@ -377,7 +379,7 @@ class CMapObj : public CDynamicObj {
 
   MapPin* pins = nullptr;
   int32_t pinCount = 0;
-  CGump* mapGump = nullptr;
+  LiveRef<CGump> mapGump;
 };
 
 void AddMultiComp(CObj* object);

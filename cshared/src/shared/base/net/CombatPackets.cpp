@@ -94,21 +94,23 @@ void HandlePlayerDeath(const PacketView& packet) {
   // The modal window and the server's open text picker or text query go.
   auto closeModal = [] {
     CloseCurrentServerQuestion();
-    if (CGump* modal = CGumpManager::modal; modal && IsLiveGump(modal)) delete modal;
+    if (CGump* modal = CGumpManager::modal) delete modal;
   };
   if (action == kDeathAction) {
     closeModal();
     return;
   }
-  if (CGump* captured = MouseManager::GetCapture(); captured && IsLiveGump(captured) && captured->IsDragGump())
+  if (CGump* captured = MouseManager::GetCapture(); captured && captured->IsDragGump())
     delete captured;
   closeModal();
   GraphicManager::DeathScreenCounter = 1;
   // The overhead texts of every object and the system texts go.
+  // A deletion that takes the next window with it starts the walk again.
   for (CGump* g = CGumpManager::head; g;) {
-    CGump* next = g->next;
-    if (g->IsBark() && IsLiveGump(g)) delete g;
-    g = next;
+    const bool last = g->next == nullptr;
+    const LiveRef<CGump> next = g->next;
+    if (g->IsBark()) delete g;
+    g = last ? nullptr : next ? next.get() : CGumpManager::head;
   }
   Audio().PlayServerSong(kDeathSong);
   if (WorldLists::player && WorldLists::player->warMode) CApp::SetWarMode(0);

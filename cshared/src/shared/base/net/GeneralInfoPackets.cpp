@@ -340,7 +340,7 @@ bool MatchesSerial(CGump* g, uint32_t kind, uint32_t serial) {
   if (serial == 0) return true;
   if (kind == kCloseKindProfile) return serial != kOwnProfileSerial || Owners().IsOwnProfile(g);
   // Only objects with a serial (those that stay with their block) match.
-  CObj* object = g->object;
+  CObj* object = g->object.get();
   return IsLivePointer(object) && object->IsDropOnScroll() && static_cast<CDynamicObj*>(object)->serial() == serial;
 }
 

@@ -10,15 +10,11 @@
 #include "world/Walking.h"
 
 namespace {
-// The open help window; checked against the live-window registry before
-// each use, since its owner may close it at any time.
-CGump* g_helpText = nullptr;
+// The open help window, which its owner may close at any time.
+LiveRef<CGump> g_helpText;
 }  // namespace
 
-CGump* OpenHelpTextGump() {
-  if (g_helpText && !IsLiveGump(g_helpText)) g_helpText = nullptr;
-  return g_helpText;
-}
+CGump* OpenHelpTextGump() { return g_helpText.get(); }
 
 void HandleForcedStepPacket(const PacketView& packet) {
   int32_t pos = 0;
