@@ -434,6 +434,9 @@ void CDynamicObj::TearDown() {
   std::free(name);
   name = nullptr;
   FreeMultiComponents(this);
+  // A message's title line leaves its board with it (its replies then stand
+  // on their own); other windows only forget the object.
+  if (IsLivePointer(statusGump) && World().IsBulletinLine(statusGump)) World().RemoveBulletinLine(statusGump);
   if (IsLivePointer(statusGump)) World().DetachGump(statusGump, this);
   if (IsLivePointer(secondGump)) World().DetachGump(secondGump, this);
   statusGump = secondGump = nullptr;
