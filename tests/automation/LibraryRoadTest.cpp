@@ -14,14 +14,25 @@
 #include <string>
 
 #include "app/EntryTestSupport.h"
+#include "app/KOCfg.h"
 #include "app/WinMain.h"
 #include "automation/AutomationHost.h"
 #include "automation/AutomationServices.h"
 #include "gumps/Gump.h"
 #include "gumps/GumpIntrospection.h"
 #include "gumps/GumpManager.h"
+#include "login/ConfirmGumps.h"
+#include "menus/SpellbookGump.h"
+#include "options/OptionTables.h"
+#include "options/OptionsGump.h"
 #include "render/BitmapCompare.h"
 #include "render/GraphicManager.h"
+#include "support/GumpHarness.h"
+#include "tools/datakit/WorldKit.h"
+#include "windows/ItemWindows.h"
+#include "world/ObjectManager.h"
+#include "world/Spells.h"
+#include "world/WorldObject.h"
 
 namespace {
 
@@ -227,6 +238,45 @@ TEST_F(LibraryRoad, TheWorkingFolderComesBeforeTheReleaseFolder) {
   fs::remove(log);
   EXPECT_EQ(RunChild("load", [] { automation::Load(); }), 20);
   EXPECT_EQ(test::ReadText(log), "mark release\n");
+}
+
+// Windows the library answers inside the event that reports them: the
+// question's No pressed (its front-most child let go), the options window,
+// a container's and a spellbook's closed by a right release. Each event
+// comes once its window is filed, so the answer ends the window there and
+// then: its opener hands back nothing and no window is left.
+TEST_F(LibraryRoad, TheLibraryAnswersAndClosesWindowsInsideTheirEvents) {
+  Place("hive_server");
+  const int code = RunChild("answer", [] {
+    std::string error;
+    if (!gumptest::StartWindowData(&error)) _exit(41);
+    gumptest::GumpHarness desk;
+    desk.Begin();
+    ResetConfigForTests();
+    ResetOptionTablesForTests();
+    InstallOptions();
+    InstallItemWindows();
+    ResetObjectManagerState();
+    SpellTable::startup();
+    InstallAutomationHost();
+    if (!automation::Load()) _exit(42);
+    static int yes = 0;
+    if (CYesNoGump::Open("Quit now?", [](CGump*) { ++yes; }, CloseOwnerGump, nullptr)) _exit(43);
+    if (CGumpManager::modal || yes != 0) _exit(44);
+    if (CGumpManager::OpenGump(nullptr, OptionsGump::kGumpId, nullptr, false, false)) _exit(45);
+    CDynamicObj* chest = NewObjectOfKind(0x40003301, datakit::kKitChest, 0);
+    if (CGumpManager::OpenGump(chest, 0x3C, nullptr, true, false)) _exit(46);
+    CDynamicObj* book = NewObjectOfKind(0x40003302, datakit::kKitSpellbook, 0);
+    if (OpenSpellbookWindow(book)) _exit(47);
+    if (CGumpManager::head) _exit(48);
+    CObjectManager::ClearWorld();
+    desk.End();
+  });
+  EXPECT_EQ(code, 0);
+  const std::string report = test::ReadText(verdict);
+  EXPECT_EQ(report.rfind("PASS\n", 0), 0u) << report;
+  for (const char* line : {"answered 26\n", "closed 7\n", "closed 11\n", "closed 23\n"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << report;
 }
 
 TEST_F(LibraryRoad, WithoutALibraryTheClientRunsOnTheDoNothingInterface) {

@@ -12,22 +12,35 @@
 #include "gumps/GumpManager.h"
 #include "gumps/UnicodeInputControl.h"
 #include "net/BookPackets.h"
+#include "net/ItemPackets.h"
 #include "support/BookDesk.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardItems.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
 #include "gumps/ResizeGump.h"
 #include "world/WorldObject.h"
+#include "world/WorldObjectServices.h"
 
 namespace {
 
 constexpr uint32_t kBoard = 0x40002610, kFirst = 0x40002620;
 
+// A message item leaving the world takes its title line with it, as in the
+// started program.
+class BoardLineWorld : public WorldObjectServices {
+ public:
+  bool IsBulletinLine(CGump* gump) override { return IsBoardLine(gump); }
+  void RemoveBulletinLine(CGump* gump) override { RemoveBoardLine(gump); }
+  void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
+};
+
 class BulletinBoardTest : public gumptest::BookDesk {
  protected:
   void SetUp() override {
     BookDesk::SetUp();
+    SetWorldObjectServices(&world);
     PendingBoardRequest() = BoardRequest();
     board = NewObjectOfKind(kBoard, datakit::kKitBoard, 0);
     ASSERT_TRUE(board->IsContainer());
@@ -71,7 +84,13 @@ class BulletinBoardTest : public gumptest::BookDesk {
     return static_cast<CBBMsgGump*>(CGumpManager::head);
   }
 
+  void TearDown() override {
+    BookDesk::TearDown();
+    SetWorldObjectServices(nullptr);
+  }
+
   CDynamicObj* board = nullptr;
+  BoardLineWorld world;
 };
 
 TEST_F(BulletinBoardTest, OpeningAnOpenBoardBringsItForwardWithoutASecondWindow) {
@@ -388,6 +407,71 @@ TEST_F(BulletinBoardTest, TheBoardAndAMessageAreDrawn) {
                                                          {"Be welcome, traveller.", "Mind the slope."}}));
   desk.Frame();
   gumptest::KeepPicture("bulletin-message", 640, 480, gumptest::GumpHarness::Shown());
+}
+
+}  // namespace
+
+namespace {
+
+// The server deletes a thread's first message and a new message takes the
+// place its item had: the reply left behind is a post of its own, at the
+// list's left edge and shown; a double click on it asks for it with no
+// parent remembered, and its read window answers it as a top-level post. The
+// newcomer's own thread holds only its own reply.
+TEST_F(BulletinBoardTest, AReplyWhoseThreadsFirstMessageWentIsAPostOfItsOwn) {
+  CBBGump* b = OpenBoard();
+  b->x = 300;
+  b->y = 0;
+  Summary(kFirst, 0, "Thread");
+  Summary(kFirst + 1, kFirst, "RE: Thread");
+  desk.Frame();
+  desk.Click(b->x + Line(b, 0)->x + 4, b->y + Line(b, 0)->y + 4);
+  desk.Advance(1000);
+  desk.Frame();
+  ASSERT_EQ(Line(b, 0)->threadState, CBBLineGump::kOpen);
+  const CDynamicObj* gone = FindObjectBySerial(kFirst);
+  auto deliverItem = [](const shard::Packet& p) { return PacketView(p.data(), p.size()); };
+  const shard::Packet deleted = shard::BuildDeleteObject(kFirst);
+  HandleDeleteObject(deliverItem(deleted));
+  ASSERT_EQ(FindObjectBySerial(kFirst), nullptr);
+  const shard::Packet added = shard::BuildAddToContainer({kFirst + 2, 0x0EB0, 1, 20, 20, kBoard});
+  HandleAddToContainer(deliverItem(added));
+  CDynamicObj* stranger = FindObjectBySerial(kFirst + 2);
+  ASSERT_NE(stranger, nullptr);
+  // The pool's free list hands the newcomer the address the first message had.
+  EXPECT_EQ(static_cast<const void*>(stranger), static_cast<const void*>(gone));
+  Deliver(shard::BuildBoardSummary(kBoard, shard::BoardPost{kFirst + 2, 0, "Dara", "Stranger", "Day 2", {}}));
+  Summary(kFirst + 3, kFirst + 2, "RE: Stranger");
+
+  ASSERT_EQ(b->lines.size(), 3u);
+  CBBLineGump* orphan = Line(b, 0);
+  EXPECT_EQ(orphan->objectSerial, kFirst + 1);
+  EXPECT_EQ(orphan->x, CBBGump::kListLeft);
+  EXPECT_EQ(orphan->width, CBBGump::kListRight - CBBGump::kListLeft + 1);
+  const int32_t top = CBBGump::kListTop, row = CBBGump::kRowHeight;
+  EXPECT_EQ(Rows(b), (std::vector<int32_t>{top, top + row, -1}));
+  EXPECT_EQ(Line(b, 1)->threadState, CBBLineGump::kClosed);
+  EXPECT_EQ(Line(b, 2)->objectSerial, kFirst + 3);
+  desk.Frame();
+  gumptest::KeepPicture("board-orphan-reply", 640, 480, gumptest::GumpHarness::Shown());
+
+  net.sent.clear();
+  desk.DoubleClick(b->x + orphan->x + 60, b->y + orphan->y + 8);
+  ASSERT_EQ(net.sent.size(), 1u);
+  EXPECT_EQ(net.sent[0], (ClientPacket{0x71, 0, 12, 3, 0x40, 0x00, 0x26, 0x10, 0x40, 0x00, 0x26, 0x21}));
+  EXPECT_EQ(PendingBoardRequest().parentSerial, 0u);
+  Deliver(shard::BuildBoardBody(kBoard, shard::BoardPost{kFirst + 1, 0, "Brenna", "RE: Thread", "Day 1", {"ok"}}));
+  auto* read = static_cast<CBBMsgGump*>(CGumpManager::head);
+  ASSERT_TRUE(read->IsBBMsg());
+  EXPECT_EQ(read->parentSerial, 0u);
+  desk.Frame();
+  ASSERT_TRUE(desk.ClickOn(gumptest::GumpHarness::ButtonWithArt(read, CBBMsgGump::kReplyArt)));
+  auto* reply = static_cast<CBBMsgGump*>(CGumpManager::head);
+  ASSERT_TRUE(reply->IsBBMsg() && reply != read);
+  EXPECT_TRUE(reply->compose);
+  EXPECT_EQ(reply->parentSerial, kFirst + 1) << "a reply to the orphan threads under it, not under the newcomer";
+  delete reply;
+  delete read;
 }
 
 }  // namespace

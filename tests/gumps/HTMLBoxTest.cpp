@@ -10,6 +10,7 @@
 #include "app/KOCfg.h"
 #include "data/UniFont.h"
 #include "gumps/GumpTestSupport.h"
+#include "gumps/HTMLBoxDrag.h"
 #include "gumps/HTMLBox.h"
 #include "gumps/HTMLBoxRows.h"
 #include "gumps/MouseManager.h"
@@ -215,6 +216,21 @@ TEST_F(HTMLBoxTest, AnAnchorLinkScrollsToItsLineAndAWebLinkOpensThePage) {
   EXPECT_EQ(comm.sent, std::vector<std::string>{"1 gm"});
   box->OnScrollStep(1, box->scrollBar);
   EXPECT_EQ(box->scroll, 18);
+}
+
+// The box hands a press, drag or release on its bar to the bar, and the bar
+// hands what it does not take to the box: a move goes to each of them once,
+// in a box that is edited and in one that is read.
+TEST_F(HTMLBoxTest, PressesAndDragsOnTheScrollBarMoveTheViewAndSelect) {
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"a line of the text to scroll\n";
+  for (const uint32_t flags : {uint32_t(kHtmlPlainText), uint32_t(kHtmlReadOnly)}) {
+    SCOPED_TRACE(flags);
+    HTMLBox* box = Box(flags, text.c_str(), 300, 160);
+    box->placeholder = 0;
+    ExpectScrollBarPressesAndDragsMoveTheView(desk, box);
+    delete box;
+  }
 }
 
 TEST_F(HTMLBoxTest, MovingAndResizingByDragging) {

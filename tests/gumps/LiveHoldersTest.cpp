@@ -78,8 +78,6 @@ class LiveHoldersTest : public HarnessTest {
     return {
         {"a window's shown object", [=, this](void* p) { plain->object = object(p); },
          [this] { return plain->object.get(); }},
-        {"a board line's parent message", [=, this](void* p) { line->parentMessage = object(p); },
-         [this] { return line->parentMessage.get(); }},
         {"a container window's hovered item", [=, this](void* p) { view->hovered = object(p); },
          [this] { return view->hovered.get(); }},
     };

@@ -38,12 +38,14 @@ struct RecordingRoad : LoginRoadServices {
 
 struct RecordingAutomation : AutomationServices {
   void NotifyWindowEvent(int event, CGump* window, const char* text) override {
-    events.push_back({event, window, text});
+    events.push_back({event, window, text, CGumpManager::head == window});
   }
   struct Event {
     int number;
     CGump* window;
     std::string text;
+    // The window stood filed at the front when the event came.
+    bool filed;
   };
   std::vector<Event> events;
 };
@@ -256,7 +258,8 @@ TEST_F(ConfirmTest, TheYesNoBoxIsModalYesOnTheRightNoOnTheLeftAndARightClickLeav
   auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 640, 480, 1, &log);
   int owner = 0;
   g_yes = 0;
-  auto* box = Add<CYesNoGump>(nullptr, "Quit now?", CountYes, CloseOwnerGump, &owner);
+  CYesNoGump* box = CYesNoGump::Open("Quit now?", CountYes, CloseOwnerGump, &owner);
+  ASSERT_NE(box, nullptr);
   int32_t w = 0, h = 0;
   GetGumpArtSize(2070, &w, &h);
   EXPECT_EQ(box->width, w);
@@ -269,6 +272,7 @@ TEST_F(ConfirmTest, TheYesNoBoxIsModalYesOnTheRightNoOnTheLeftAndARightClickLeav
   EXPECT_EQ(automation.events[0].number, 26);
   EXPECT_EQ(automation.events[0].window, box);
   EXPECT_EQ(automation.events[0].text, "Quit now?");
+  EXPECT_TRUE(automation.events[0].filed);
   // The message stays in its area.
   const ScreenRect text = TextOverArt(box, 2070);
   ASSERT_GE(text.left, 33);

@@ -8,6 +8,7 @@
 #include "gumps/WindowPosition.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/HTMLBox.h"
+#include "gumps/HTMLBoxDrag.h"
 #include "menus/GenericGump.h"
 #include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
@@ -493,6 +494,25 @@ TEST_F(GenericGumpTest, TheDemoLayoutHoldsEveryKindAndTurnsItsPages) {
 
 namespace gumptest {
 namespace {
+
+// The demo's window as the shard sends it: a press, a drag and a release on
+// its scrolling HTML area's bar and text move the view, and nothing goes
+// round between the area and its bar.
+TEST_F(GenericGumpTest, TheDemoWindowsScrollingHtmlAreaTakesPressesAndDragsOnItsBar) {
+  const shard::Packet p = shard::BuildGenericGump(shard::kDemoGumpSerial, shard::kDemoGumpId, kX, kY,
+                                                  shard::DemoGumpLayout(), shard::DemoGumpLines());
+  HandleGenericGump(PacketView(p.data(), p.size()));
+  ASSERT_TRUE(CGumpManager::head && CGumpManager::head->IsGenericGump());
+  HTMLBox* area = nullptr;
+  for (CGump* c = CGumpManager::head->firstChild; c; c = c->next)
+    if (auto* box = dynamic_cast<HTMLBox*>(c); box && box->scrollBar) area = box;
+  ASSERT_NE(area, nullptr);
+  ExpectScrollBarPressesAndDragsMoveTheView(desk, area);
+  desk.Frame();
+  KeepPicture("demo-gump-scrolled", 640, 480, GumpHarness::Shown());
+  EXPECT_TRUE(net.sent.empty());
+  delete CGumpManager::head;
+}
 
 TEST_F(GenericGumpTest, AnElementsTooltipIsItsGumpTextAtAWindowPoint) {
   GenericGump* g = Open("{tooltip 1051000}{text 0 0 0 0}{text 0 30 0 0}{tooltip 1051000}", {u"label"});

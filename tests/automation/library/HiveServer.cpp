@@ -752,6 +752,24 @@ void Request(AutomationInterface*, int32_t id, const void* data) {
     for (const EncodedValue& v : *array) LogTree(v, "  ");
 }
 
+// The answering scenario answers a window inside the event that reports it,
+// as a library may: a question's No (its front-most child, let go); the
+// options window (7), a container's (11, the window second) and a
+// spellbook's (23) closed by a right release.
+void AnswerInsideTheEvent(int32_t id, const std::vector<int32_t>& values) {
+  if (id == 26 && !values.empty()) {
+    const int32_t no = Plain("GumpFirstChild", values[0]);
+    Expect("LButtonUp", Words({0, no, 0, 2, 0, 2}), Words({1, 1, 0}));
+    Log("answered 26");
+    return;
+  }
+  const size_t at = id == 11 ? 1 : 0;
+  if ((id == 7 || id == 11 || id == 23) && values.size() > at) {
+    Expect("RButtonUp", Words({0, values[at], 0, 5, 0, 5}), Words({1, 1, 0}));
+    Log("closed " + std::to_string(id));
+  }
+}
+
 void Event(AutomationInterface*, int32_t id, const char* format, ...) {
   std::string line = "event " + std::to_string(id) + " " + format;
   va_list values;
@@ -770,9 +788,10 @@ void Event(AutomationInterface*, int32_t id, const char* format, ...) {
     }
   }
   va_end(values);
-  g_heard.emplace_back(id, std::move(numbers));
   if (id == 13) g_world.targetSeen = true;
   Log(line);
+  if (g_scenario == "answer") AnswerInsideTheEvent(id, numbers);
+  g_heard.emplace_back(id, std::move(numbers));
 }
 
 void Update(AutomationInterface*) {

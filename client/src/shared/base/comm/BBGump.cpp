@@ -123,6 +123,12 @@ CBBLineGump* CBBGump::LineOf(CDynamicObj* message) {
   return nullptr;
 }
 
+CBBLineGump* CBBGump::LineOfSerial(uint32_t serial) {
+  for (CBBLineGump* line : lines)
+    if (serial != 0 && line->objectSerial == serial) return line;
+  return nullptr;
+}
+
 std::vector<CBBLineGump*> CBBGump::ShownLines() {
   std::vector<CBBLineGump*> shown;
   for (CBBLineGump* line : lines)
@@ -165,14 +171,15 @@ void CBBGump::AddMessage(CDynamicObj* message, CDynamicObj* parent, const std::u
                          const std::u16string& subject, const std::u16string& time) {
   if (!IsLivePointer(message) || LineOf(message)) return;
   ++messageCount;
-  const bool reply = parent != nullptr;
+  const bool reply = IsLivePointer(parent);
   const int32_t lx = reply ? kListLeft + kReplyIndent : kListLeft;
   const int32_t lw = reply ? kListRight - kListLeft - kReplyIndent + 1 : kListRight - kListLeft + 1;
   auto* line = new CBBLineGump(lx, kListTop, lw, message, parent, poster, subject, time);
   CGumpManager::AddGump(line, this);
   auto at = lines.end();
   if (reply) {
-    auto parentAt = std::find_if(lines.begin(), lines.end(), [parent](CBBLineGump* l) { return l->object == parent; });
+    const uint32_t thread = line->parentSerial;
+    auto parentAt = std::find_if(lines.begin(), lines.end(), [thread](CBBLineGump* l) { return l->objectSerial == thread; });
     if (parentAt != lines.end()) {
       CBBLineGump* parentLine = *parentAt;
       if (parentLine->threadState == CBBLineGump::kNoReplies) {
@@ -180,7 +187,7 @@ void CBBGump::AddMessage(CDynamicObj* message, CDynamicObj* parent, const std::u
         parentLine->DrawToggle();
       }
       at = parentAt + 1;
-      while (at != lines.end() && (*at)->parentMessage == parent) ++at;
+      while (at != lines.end() && (*at)->parentSerial == thread) ++at;
     }
   }
   lines.insert(at, line);
@@ -192,15 +199,20 @@ void CBBGump::RemoveLine(CBBLineGump* line) {
   if (destroying) return;
   auto it = std::find(lines.begin(), lines.end(), line);
   if (it == lines.end()) return;
-  if (line->parentMessage) {
+  if (line->parentSerial) {
     const bool others = std::any_of(lines.begin(), lines.end(), [line](CBBLineGump* l) {
-      return l != line && l->parentMessage == line->parentMessage;
+      return l != line && l->parentSerial == line->parentSerial;
     });
     if (!others)
-      if (CBBLineGump* parentLine = LineOf(line->parentMessage.get())) {
+      if (CBBLineGump* parentLine = LineOfSerial(line->parentSerial)) {
         parentLine->threadState = CBBLineGump::kNoReplies;
         parentLine->DrawToggle();
       }
+  } else {
+    // The replies of a thread whose first message goes stay on the board as
+    // posts of their own: no later message is their parent.
+    for (CBBLineGump* l : lines)
+      if (l != line && line->objectSerial != 0 && l->parentSerial == line->objectSerial) l->BecomeTopLevel();
   }
   if (topLine == line) {
     CBBLineGump* next = nullptr;
@@ -293,20 +305,31 @@ CBBLineGump::CBBLineGump(int32_t x0, int32_t y0, int32_t w, CDynamicObj* message
     : CGump(x0, y0, nullptr, message, 1, std::max(w, 1), CBBGump::kRowHeight) {
   className = "bulletin line gump";
   rowLength = width;
-  parentMessage = parent;
+  parentSerial = IsLivePointer(parent) ? parent->serial() : 0;
+  title = poster + u" - " + subject + u" [" + time + u"]";
   if (IsLivePointer(message)) {
     objectSerial = message->serial();
     message->statusGump = this;
   }
+  DrawPicture();
+}
+
+void CBBLineGump::DrawPicture() {
   Image16& frame = MakeFrameBitmap(0, width, height);
   DrawGumpArt(SpanCopyTransparent, kMarkArt, kMarkX, 0, frame.data(), frame.width, frame.height);
   UnicodeSetStyle(0);
-  const std::u16string text = poster + u" - " + subject + u" [" + time + u"]";
   const int32_t textY = (height - kUniLineHeight) / 2;
-  UnicodeDrawStringEllips(frame.data(), frame.width, text.c_str(), GumpArtWidth(kMarkArt) + kTextGap, textY,
+  UnicodeDrawStringEllips(frame.data(), frame.width, title.c_str(), GumpArtWidth(kMarkArt) + kTextGap, textY,
                           CBBGump::kTextColour, ScreenRect{0, 0, frame.width, frame.height});
   UnicodeRestoreStyle();
   DrawToggle();
+}
+
+void CBBLineGump::BecomeTopLevel() {
+  parentSerial = 0;
+  x = CBBGump::kListLeft;
+  width = rowLength = CBBGump::kListRight - CBBGump::kListLeft + 1;
+  DrawPicture();
 }
 
 CBBLineGump::~CBBLineGump() {
@@ -323,9 +346,9 @@ CBBGump* CBBLineGump::Board() {
 }
 
 bool CBBLineGump::Shown() {
-  if (!parentMessage) return true;
+  if (!parentSerial) return true;
   CBBGump* board = Board();
-  CBBLineGump* parentLine = board ? board->LineOf(parentMessage.get()) : nullptr;
+  CBBLineGump* parentLine = board ? board->LineOfSerial(parentSerial) : nullptr;
   return parentLine && parentLine->threadState == kOpen;
 }
 
@@ -394,7 +417,7 @@ void CBBLineGump::OnLButtonUp(int32_t px, int32_t py) {
     CDynamicObj* message = Message();
     if (request.waiting || !board || !board->Board() || !message) return;
     request.waiting = true;
-    request.parentSerial = parentMessage ? parentMessage->serial() : 0;
+    request.parentSerial = parentSerial;
     Send(BuildBulletinBoardRequestPacket(kRequestMessage, board->Board()->serial(), message->serial()));
     return;
   }

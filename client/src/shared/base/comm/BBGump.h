@@ -64,6 +64,8 @@ class CBBGump : public CGump {
 
   CDynamicObj* Board();
   CBBLineGump* LineOf(CDynamicObj* message);
+  // The line of the message of that serial, or null.
+  CBBLineGump* LineOfSerial(uint32_t serial);
   // The shown lines, in list order.
   std::vector<CBBLineGump*> ShownLines();
 
@@ -100,17 +102,28 @@ class CBBLineGump : public CGump {
 
   void ToggleThread(int32_t x, int32_t y);
   void DrawToggle();
+  // A reply whose thread's first message left the board: a post of its own,
+  // at the list's left edge and full width.
+  void BecomeTopLevel();
   bool Shown();
   CBBGump* Board();
   CDynamicObj* Message();
 
-  LiveRef<CDynamicObj> parentMessage;
+  // The thread's first message by its serial (0 for a top-level post): a
+  // message taking the place its item had is a stranger to the thread.
+  uint32_t parentSerial = 0;
+  // Poster, subject and time as the line shows them.
+  std::u16string title;
   int32_t threadState = kNoReplies;
   int32_t hold = 0;
   int32_t pressed = 0;
   int32_t clickState = 0;
   uint32_t firstClick = 0;
   int32_t pressX = 0, pressY = 0;
+
+ private:
+  // The mark, the title and the toggle over the line's width.
+  void DrawPicture();
 };
 
 // The message request in flight: set when one is sent, cleared by any body

@@ -227,8 +227,9 @@ struct OpenGumpSeams {
   CGump* (*paperdoll)(CObj* object, int32_t x, int32_t y) = nullptr;
   // 48: the vendor shop at (150, 5), not linked.
   CGump* (*shop)(CObj* object) = nullptr;
-  // 5000: the options window, not linked.
-  CGump* (*options)() = nullptr;
+  // 5000: the options window, linked under the parent and announced to the
+  // automation interface; null when the announcement closed it.
+  CGump* (*options)(CGump* parent) = nullptr;
   // 11010: the combat ability book at (-1, -1); it links itself.
   CGump* (*abilityBook)() = nullptr;
 };

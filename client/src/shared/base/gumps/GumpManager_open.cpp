@@ -48,7 +48,7 @@ void DeleteTopLevel(Pred pred) {
   CGumpManager::RestoreCloseCursor();
 }
 
-CGump* OpenContainer(CObj* object, int32_t id, int32_t artWidth, int32_t artHeight) {
+CContainerGump* OpenContainer(CObj* object, int32_t id, int32_t artWidth, int32_t artHeight) {
   auto* box = dynamic_cast<CContainerObj*>(object);
   if (!IsLivePointer(box)) return nullptr;
   int32_t px = 0, py = 0;
@@ -117,6 +117,7 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
   int32_t artWidth = 0, artHeight = 0;
   GetGumpArtSize(id, &artWidth, &artHeight);
   CGump* made = nullptr;
+  CContainerGump* containerWindow = nullptr;
   switch (id) {
     case kJournalId: made = new CTextGump(0, 0); break;
     case kStatusId:
@@ -148,9 +149,7 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
         ShowMessageBox("Missing ClientCfg GUMP art!", "Error", false);
         return nullptr;
       }
-      if (!seams.options) return nullptr;
-      made = seams.options();
-      break;
+      return seams.options ? seams.options(parent) : nullptr;
     }
     case CRadarGump::kFirstArt:
     case CRadarGump::kSecondArt: made = new CRadarGump(0, 0, id); break;
@@ -159,7 +158,7 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
       return seams.abilityBook ? seams.abilityBook() : nullptr;
     default:
       if (container) {
-        made = OpenContainer(object, id, artWidth, artHeight);
+        made = containerWindow = OpenContainer(object, id, artWidth, artHeight);
       } else {
         made = new CGump(ScreenWidth() - artWidth, 0, nullptr, object, 1, artWidth, artHeight);
         made->gumpArtId = id;
@@ -168,7 +167,11 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
   }
   if (!made) return nullptr;
   AddGump(made, parent);
-  return made;
+  // Announced once filed, the window may be closed inside the event.
+  if (!containerWindow) return made;
+  const LiveRef<CGump> filed = made;
+  containerWindow->AnnounceOpened();
+  return filed.get();
 }
 
 CGump* CGumpManager::ShowQuestPointer(int32_t x, int32_t y, bool show) {

@@ -34,21 +34,27 @@ std::u16string Selected(const std::u16string& text, int32_t a, int32_t b) {
   return text.substr(size_t(lo), size_t(hi - lo));
 }
 
-// A press, drag or release of the box that lies on its scroll bar goes on
-// to the bar, at the bar's coordinates.
-void PassToScrollBar(CGump* box, ChatScrollBar* bar, int32_t px, int32_t py, void (CGump::*event)(int32_t, int32_t)) {
-  if (!bar || !IsLiveGump(bar) || bar->parent != box) return;
-  px -= bar->x;
-  py -= bar->y;
-  if (px >= 0 && py >= 0 && px < bar->width && py < bar->height) (bar->*event)(px, py);
-}
-
 // Shift counts only while neither Ctrl nor Alt is down.
 bool ShiftAlone() { return g_MainWindow.shift && !g_MainWindow.ctrl && !g_MainWindow.alt; }
 
 }  // namespace
 
 HTMLBox::Remembered HTMLBox::remembered;
+
+// A press, drag or release of the box that lies on its scroll bar goes on
+// to the bar, at the bar's coordinates. The bar hands what it does not take
+// itself to its parent, this box: what comes back while the box passes it
+// on is the box's own event again and ends there, so that a move held by
+// either of the two reaches each of them once instead of going round.
+void HTMLBox::PassToScrollBar(int32_t px, int32_t py, void (CGump::*event)(int32_t, int32_t)) {
+  ChatScrollBar* bar = scrollBar;
+  if (!bar || !IsLiveGump(bar) || bar->parent != this) return;
+  px -= bar->x;
+  py -= bar->y;
+  if (px < 0 || py < 0 || px >= bar->width || py >= bar->height) return;
+  const ScopedFlag passing(passingToBar);
+  (bar->*event)(px, py);
+}
 
 void InvertHighlight(Image16& image, const ScreenRect& area) {
   const uint16_t mask = Use565() ? 0xFFFF : 0x7FFF;
@@ -205,6 +211,7 @@ void HTMLBox::OnScrollStep(int32_t direction, ChatScrollBar*) {
 }
 
 void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
+  if (passingToBar) return;
   grabX = px;
   grabY = py;
   if (resizable && plat::KeyHeld(plat::kKeyShift)) {
@@ -235,7 +242,7 @@ void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
     parent->SendCommand(command);
     if (!self) return;
   }
-  PassToScrollBar(this, scrollBar, px, py, &CGump::OnLButtonDown);
+  PassToScrollBar(px, py, &CGump::OnLButtonDown);
 }
 
 void HTMLBox::OnRButtonDown(int32_t, int32_t) {
@@ -243,6 +250,7 @@ void HTMLBox::OnRButtonDown(int32_t, int32_t) {
 }
 
 void HTMLBox::OnMouseMove(int32_t px, int32_t py) {
+  if (passingToBar) return;
   const bool shift = plat::KeyHeld(plat::kKeyShift);
   if (resizing && !shift) {
     resizing = 0;
@@ -268,10 +276,11 @@ void HTMLBox::OnMouseMove(int32_t px, int32_t py) {
     Redraw();
     CGumpManager::SetFocus(this);
   }
-  PassToScrollBar(this, scrollBar, px, py, &CGump::OnMouseMove);
+  PassToScrollBar(px, py, &CGump::OnMouseMove);
 }
 
 void HTMLBox::OnLButtonUp(int32_t px, int32_t py) {
+  if (passingToBar) return;
   MouseManager::SetCapture(nullptr);
   if (moving) {
     remembered.x = x;
@@ -297,7 +306,7 @@ void HTMLBox::OnLButtonUp(int32_t px, int32_t py) {
       Redraw();
     }
   }
-  PassToScrollBar(this, scrollBar, px, py, &CGump::OnLButtonUp);
+  PassToScrollBar(px, py, &CGump::OnLButtonUp);
 }
 
 void HTMLBox::DeleteAt(int32_t from, int32_t to) {

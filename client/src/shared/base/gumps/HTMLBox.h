@@ -103,11 +103,15 @@ class HTMLBox : public ChatPart {
   ChatScrollBar* scrollBar = nullptr;
 
  private:
+  // Set while the box hands an event of its own to its scroll bar.
+  bool passingToBar = false;
+
   bool Editable() const { return !(flags & kHtmlReadOnly); }
   bool InTextArea(int32_t x, int32_t y) const {
     return x >= textArea.left && x < textArea.right && y >= textArea.top && y < textArea.bottom;
   }
   void DrawFrame(Image16& image);
+  void PassToScrollBar(int32_t x, int32_t y, void (CGump::*event)(int32_t, int32_t));
   void SetScroll(int32_t value);
   void EmptyPlaceholder();
   bool DeleteSelection();

@@ -149,7 +149,14 @@ CYesNoGump::CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, voi
   WriteText(kTextX, kTextY, kFont, message, kTextWidth, kTextClip, false);
   AddButton(kYesX, kButtonY, kYesArts, yes);
   AddButton(kNoX, kButtonY, kNoArts, no);
-  AutomationServicesSlot::Get().NotifyWindowEvent(kOpenedEvent, this, message ? message : "");
+}
+
+CYesNoGump* CYesNoGump::Open(const char* message, GumpCommand yes, GumpCommand no, void* context) {
+  auto* box = new CYesNoGump(message, yes, no, context);
+  CGumpManager::AddGump(box, nullptr);
+  const LiveRef<CGump> filed = box;
+  AutomationServicesSlot::Get().NotifyWindowEvent(kOpenedEvent, box, message ? message : "");
+  return filed.get() ? box : nullptr;
 }
 
 CYesNoGump::CYesNoGump(const char16_t* html, GumpCommand button, void* context)

@@ -155,6 +155,10 @@ class CYesNoGump : public CModalBoxGump {
 
   // The callbacks get the box; the usual "no" is CloseOwnerGump.
   CYesNoGump(const char* message, GumpCommand yes, GumpCommand no, void* ownerContext);
+  // A box filed as a top-level window and then announced to the automation
+  // interface, which may answer it inside the event: the box, or null when
+  // that answer closed it.
+  static CYesNoGump* Open(const char* message, GumpCommand yes, GumpCommand no, void* ownerContext);
   // The HTML kind (world entry's server notice): it leaves the other windows
   // their clicks, since its one button only acknowledges. The caller links it.
   static CYesNoGump* CYesNoGumpHtml(const char16_t* html, GumpCommand button, void* ownerContext);

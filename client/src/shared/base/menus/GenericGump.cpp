@@ -387,7 +387,14 @@ GenericGump::GenericGump(int32_t x0, int32_t y0, const std::string& layout, cons
   parser.Parse(layout);
   Recompose();
   CGumpManager::AddGump(this, nullptr);
-  AutomationServicesSlot::Get().NotifyWindowEvent(kOpenedEvent, this, remainder.c_str());
+}
+
+void GenericGump::Open(int32_t x0, int32_t y0, const std::string& layout, const std::vector<std::u16string>& lines,
+                       uint32_t serial0, uint32_t gumpId0) {
+  auto* window = new GenericGump(x0, y0, layout, lines, serial0, gumpId0);
+  // The text outlives the window for the call: the library may close it first.
+  const std::string text = window->remainder;
+  AutomationServicesSlot::Get().NotifyWindowEvent(kOpenedEvent, window, text.c_str());
 }
 
 GenericGump::~GenericGump() {

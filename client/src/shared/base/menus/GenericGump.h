@@ -160,6 +160,10 @@ class GenericGump : public CGump {
   // the window at the top level.
   GenericGump(int32_t x, int32_t y, const std::string& layout, const std::vector<std::u16string>& lines,
               uint32_t serial, uint32_t gumpId);
+  // The server's window made and then announced to the automation
+  // interface, which may answer or close it inside the event.
+  static void Open(int32_t x, int32_t y, const std::string& layout, const std::vector<std::u16string>& lines,
+                   uint32_t serial, uint32_t gumpId);
   ~GenericGump() override;
 
   void SendReply(int32_t buttonId);

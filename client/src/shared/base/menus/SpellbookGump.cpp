@@ -246,6 +246,9 @@ CSpellbookGump::CSpellbookGump(int32_t x0, int32_t y0, CContainerObj* book)
   AddBookMinimiseArea(this);
   Redraw();
   PlayGumpSound(BookCorners::kPageSound);
+}
+
+void CSpellbookGump::AnnounceOpened() {
   CDynamicObj* shown = Book();
   AutomationServicesSlot::Get().NotifyEventValues(
       kAutomationEvent, "iiiiii",
@@ -254,7 +257,7 @@ CSpellbookGump::CSpellbookGump(int32_t x0, int32_t y0, CContainerObj* book)
        {shown ? shown->graphic : 0, {}},
        {shown ? int64_t(shown->serial()) : 0, {}},
        {indexPages, {}},
-       {school, {}}});
+       {School(), {}}});
 }
 
 // The book family's clean-up lets go of the item before the window base
@@ -702,7 +705,10 @@ CGump* OpenSpellbookWindow(CDynamicObj* book) {
   }
   auto* window = new CSpellbookGump(-1, -1, spellbook);
   CGumpManager::AddGump(window, nullptr);
-  return window;
+  // Announced once filed, the window may be closed inside the event.
+  const LiveRef<CGump> filed = window;
+  window->AnnounceOpened();
+  return filed.get();
 }
 
 void RefreshSpellbookWindows() {

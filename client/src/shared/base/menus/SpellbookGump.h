@@ -63,6 +63,9 @@ class CSpellbookGump : public CBookGump {
   // spell list shows an empty book.
   CSpellbookGump(int32_t x, int32_t y, CContainerObj* book);
   ~CSpellbookGump() override;
+  // Tells the automation interface of the window (event 23), once its
+  // opener has filed it: the library may close it inside the event.
+  void AnnounceOpened();
 
   bool HitTest(int32_t x, int32_t y) override;
   void OnLButtonDown(int32_t x, int32_t y) override;

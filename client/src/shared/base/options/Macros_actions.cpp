@@ -122,7 +122,7 @@ void QuitYes(CGump*) { QuitGame(nullptr); }
 
 void AskToQuit() {
   if (CGumpManager::modal) return;
-  CGumpManager::AddGump(new CYesNoGump(kQuitQuestion, QuitYes, CloseOwnerGump, nullptr), nullptr);
+  CYesNoGump::Open(kQuitQuestion, QuitYes, CloseOwnerGump, nullptr);
 }
 
 void AnswerLastTarget() {

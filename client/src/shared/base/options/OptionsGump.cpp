@@ -136,10 +136,12 @@ OptionsGump::~OptionsGump() {
   CloseHuePicker();
 }
 
-CGump* OpenOptionsGump() {
+CGump* OpenOptionsGump(CGump* parent) {
   auto* g = new OptionsGump();
+  CGumpManager::AddGump(g, parent);
+  const LiveRef<CGump> filed = g;
   AutomationServicesSlot::Get().NotifyEvent(kOpenedEvent, "i", WindowHandle(g));
-  return g;
+  return filed.get();
 }
 
 void OptionsGump::BuildRows() {
@@ -398,7 +400,7 @@ void OptionsGump::Apply() {
 }
 
 void InstallOptions() {
-  GumpOpeners().options = []() -> CGump* { return OpenOptionsGump(); };
+  GumpOpeners().options = OpenOptionsGump;
   g_ManagerHooks.saveOptions = SaveConfigOptions;
   g_ManagerHooks.rawKeyToFocusedEntry = SendRawKeyToOptionsKeyField;
 }

@@ -164,8 +164,11 @@ CButtonGump* AddOptionsButton(OptionsGump* owner, int32_t x, int32_t y, int32_t 
 // An on/off toggle of the tab 4 and tab 9 pages (arts 2151, 2153, hover 2154).
 CToggleControlGump* AddOptionsToggle(OptionsGump* owner, int32_t x, int32_t y, bool on, uint8_t group);
 
-// Opens the options window (gump 5000) as the menu and the desktop do.
-CGump* OpenOptionsGump();
+// Opens the options window (gump 5000) as the menu and the desktop do: filed
+// under the parent (top-level when null), then announced to the automation
+// interface, which may close it inside the event. The window, or null when
+// it is gone by then.
+CGump* OpenOptionsGump(CGump* parent);
 // The window's place in the program: the gump opener, the option saver
 // the shell calls, and their removal.
 void InstallOptions();

@@ -81,7 +81,7 @@ class CharacterPaperdollServices : public PaperdollServices {
   // The layout is saved before the question, so that it survives a yes.
   void ConfirmQuit() override {
     CGumpManager::SaveDesktop();
-    CGumpManager::AddGump(new CYesNoGump(kQuitQuestion, QuitGame, CloseOwnerGump, nullptr), nullptr);
+    CYesNoGump::Open(kQuitQuestion, QuitGame, CloseOwnerGump, nullptr);
   }
   // The press's shift state against the setting, as the world view asks.
   void RequestContextMenu(uint32_t serial) override {

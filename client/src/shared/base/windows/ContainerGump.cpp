@@ -119,8 +119,10 @@ CContainerGump::CContainerGump(int32_t x0, int32_t y0, CGump* /*parent*/, CConta
       container->container == Player())
     gBankBoxGump = this;
   PlayGumpSound(SoundFor(art, true));
-  ItemPacketServicesSlot::Get().AutomationEvent(11, "ii", ObjectHandle(container),
-                                                WindowHandle(this));
+}
+
+void CContainerGump::AnnounceOpened() {
+  ItemPacketServicesSlot::Get().AutomationEvent(11, "ii", ObjectHandle(Container()), WindowHandle(this));
 }
 
 CContainerGump::~CContainerGump() {

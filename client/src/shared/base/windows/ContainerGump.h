@@ -36,6 +36,9 @@ class CContainerGump : public CGump {
   CContainerGump(int32_t x, int32_t y, CGump* parent, CContainerObj* container, int32_t frameCount, int32_t width,
                  int32_t height, int32_t art);
   ~CContainerGump() override;
+  // Tells the automation interface of the window (event 11), once its
+  // opener has filed it: the library may close it inside the event.
+  void AnnounceOpened();
 
   // Re-renders the frame bitmap inside the clip (gump coordinates).
   void DrawItems(const ScreenRect& clip);

@@ -91,7 +91,7 @@ void ToggleFollow(CMobile* mobile) {
 
 void AskQuestion(uint32_t serial, const char* text, GumpCommand yes, GumpCommand no) {
   g_questionSerial = serial;
-  CGumpManager::AddGump(new CYesNoGump(text, yes, no, nullptr), nullptr);
+  CYesNoGump::Open(text, yes, no, nullptr);
 }
 
 }  // namespace

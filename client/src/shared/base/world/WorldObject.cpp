@@ -434,6 +434,9 @@ void CDynamicObj::TearDown() {
   std::free(name);
   name = nullptr;
   FreeMultiComponents(this);
+  // A message's title line leaves its board with it (its replies then stand
+  // on their own); other windows only forget the object.
+  if (CGump* g = statusGump.get(); g && World().IsBulletinLine(g)) World().RemoveBulletinLine(g);
   if (CGump* g = statusGump.get()) World().DetachGump(g, this);
   if (CGump* g = secondGump.get()) World().DetachGump(g, this);
   statusGump = secondGump = nullptr;

@@ -165,5 +165,5 @@ void HandleGenericGump(const PacketView& packet) {
   if (lines.size() < count)
     KOReport::message("HandleGenericGump: %u text lines announced, %zu in the packet\n", unsigned(count),
                       lines.size());
-  new GenericGump(x, y, layout, lines, serial, gumpId);
+  GenericGump::Open(x, y, layout, lines, serial, gumpId);
 }
