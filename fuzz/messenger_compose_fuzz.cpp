@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MessengerParseContacts(u"<ann@h> \"Ann\" (friend)\n<help@h> \"Help\" (\u0003)\n");
   MessengerParseList(u"1\nTo: <me@h> \"\"\nFrom: <ann@h> \"Ann\"\nSubject: Hi\n");
   MessengerAttachBody(u"1\r\n\r\n" + std::u16string(bodyUnits, u'q'));
-  InstallMessengerComposeWindows();
   fuzz::BeginDesk();
   fuzz::Run([&] {
     auto* opener = new HTMLGump;
@@ -85,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   });
   fuzz::EndDesk();
-  MessengerOpenServerCompose = nullptr;
   CommServicesSlot::Set(nullptr);
   HTMLDocument::ForgetHistory();
   return 0;

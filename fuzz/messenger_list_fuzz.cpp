@@ -145,8 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::BeginDesk();
   static CheckingComm comm;
   CommServicesSlot::Set(&comm);
-  InstallMessengerListWindow();
-  MessengerRelayoutMailWindows = MessengerLayoutMailWindows;
   fuzz::Input in{data, size};
   comm.connected = (in.TakeU8() & 1) == 0;
 

@@ -5,6 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
+#include <mutex>
+
+#include "platform/host_lookup.h"
 #include "platform/platform_local.h"
 
 namespace plat {
@@ -41,6 +45,50 @@ std::vector<uint32_t> ResolveHostIPv4(const std::string& host) {
 }
 
 void SetHostResolver(HostResolver resolver) { g_resolver = std::move(resolver); }
+
+// The answer is shared with the worker, which may outlive the lookup.
+struct HostLookup {
+  struct Answer {
+    std::mutex lock;
+    bool done = false;
+    std::vector<uint32_t> addresses;
+  };
+  std::shared_ptr<Answer> answer = std::make_shared<Answer>();
+};
+
+HostLookup* StartHostLookup(const std::string& host) {
+  auto* lookup = new HostLookup;
+  const std::shared_ptr<HostLookup::Answer> answer = lookup->answer;
+  in_addr dotted{};
+  if (host.empty()) {
+    answer->done = true;
+  } else if (!g_resolver && inet_pton(AF_INET, host.c_str(), &dotted) == 1) {
+    answer->addresses = {ntohl(dotted.s_addr)};
+    answer->done = true;
+  } else {
+    HostResolver resolve = g_resolver ? g_resolver : HostResolver(SystemResolve);
+    const bool started = StartWorkerThread([answer, resolve = std::move(resolve), host] {
+      std::vector<uint32_t> found = resolve(host);
+      std::lock_guard hold(answer->lock);
+      answer->addresses = std::move(found);
+      answer->done = true;
+    });
+    // Without a worker the name stays unknown this time: asking here would
+    // block the caller.
+    if (!started) answer->done = true;
+  }
+  return lookup;
+}
+
+bool HostLookupAnswered(HostLookup* lookup, std::vector<uint32_t>* addresses) {
+  if (!lookup) return false;
+  std::lock_guard hold(lookup->answer->lock);
+  if (!lookup->answer->done) return false;
+  if (addresses) *addresses = lookup->answer->addresses;
+  return true;
+}
+
+void EndHostLookup(HostLookup* lookup) { delete lookup; }
 
 namespace {
 std::optional<uint32_t> g_localAddress;

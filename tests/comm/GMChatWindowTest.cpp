@@ -88,6 +88,27 @@ TEST_F(GMChatDesk, AcceptingAnInvitationOpensTheWindowAndTheServerHearsEveryStep
   EXPECT_EQ(comm.Take(), std::vector<std::string>{"11 42 Ann"});
 }
 
+// A line the connection does not take stays in the input line, and the
+// history says it did not go; Enter sends it once the connection takes it.
+TEST_F(GMChatDesk, ALineTheConnectionDidNotTakeStaysToBeSentAgain) {
+  GMChatGump* chat = Open();
+  ASSERT_NE(chat, nullptr);
+  comm.Take();
+  desk.Frame();
+  desk.Click(chat->input->x + 20, chat->input->y + 10);
+  desk.Type(u"hello");
+  comm.connected = false;
+  desk.Key(plat::kKeyEnter);
+  EXPECT_TRUE(comm.Take().empty());
+  EXPECT_EQ(chat->input->GetLastLineText(), u"hello");
+  EXPECT_EQ(chat->history->newest->text, u"The message could not be sent.");
+  EXPECT_EQ(chat->history->newest->colour, uint16_t(g_Config.chatColorSystemMessage));
+  comm.connected = true;
+  desk.Key(plat::kKeyEnter);
+  EXPECT_EQ(comm.Take(), std::vector<std::string>{"12 42 Ann hello"});
+  EXPECT_EQ(chat->input->GetLastLineText(), u"");
+}
+
 TEST_F(GMChatDesk, TheOpenerWaitsForAMadeConnectionAndTakesTheDesktopsPlace) {
   comm.connected = false;
   EXPECT_EQ(Open(), nullptr);

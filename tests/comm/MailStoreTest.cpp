@@ -38,7 +38,6 @@ class MailStoreTest : public ::testing::Test {
     MessengerFreeMessages();
     MessengerFreeContacts();
     MessengerMailHost.clear();
-    MessengerOpenServerCompose = nullptr;
     MessengerAccountNumber = -1;
     CommServicesSlot::Set(nullptr);
     if (hadTz)
@@ -286,7 +285,7 @@ TEST_F(MailStoreTest, MailTextNamesTheSenderByTheRecipient) {
   g_Config.defaultChar = savedSlot;
 }
 
-TEST_F(MailStoreTest, TheServersMailGoesOutAtOnceOrOpensItsComposeWindow) {
+TEST_F(MailStoreTest, TheServersMailWithoutAFlagGoesOutAtOnce) {
   MessengerMailHost = u"h";
   const std::string savedShard = g_App.shardName;
   snprintf(g_App.shardName, sizeof g_App.shardName, "S");
@@ -301,17 +300,9 @@ TEST_F(MailStoreTest, TheServersMailGoesOutAtOnceOrOpensItsComposeWindow) {
   EXPECT_EQ(comm.sent[0], "7 To: <help@desk> \"Help Desk\" (dummy)\r\nFrom: <help@desk@h> \"" + name +
                               " of S\"\r\nSubject: Stuck\r\n\r\nI am stuck.");
 
-  std::vector<ServerComposeRequest> opened;
-  static std::vector<ServerComposeRequest>* sink;
-  sink = &opened;
-  MessengerOpenServerCompose = [](const ServerComposeRequest& r) { sink->push_back(r); };
+  // Without a from number the account's goes in. (A flag set opens the
+  // compose window instead: the compose window tests hold that.)
   comm.sent.clear();
-  GMChatSendMail(false, u"a", u"b", true, false, u"s", true, u"body", u"Title", u"");
-  EXPECT_TRUE(comm.sent.empty());
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(Narrow(opened[0].title), "Title");
-  EXPECT_TRUE(opened[0].bodyEditable);
-  // Without a from number the account's goes in.
   MessengerAccountNumber = -7;
   GMChatSendMail(false, u"a", u"b", true, false, u"s", false, u"", u"", u"");
   ASSERT_EQ(comm.sent.size(), 1u);

@@ -57,7 +57,6 @@ class MailWindowDesk : public messengertest::MessengerDesk {
     MessengerFreeContacts();
     MessengerAccountNumber = -1;
     MessengerMailHost.clear();
-    MessengerOpenServerCompose = nullptr;
     MessengerPendingRead = {};
     snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", saved.account.c_str());
     snprintf(g_Config.playerName, sizeof g_Config.playerName, "%s", saved.player.c_str());

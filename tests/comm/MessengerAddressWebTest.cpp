@@ -51,14 +51,12 @@ class MessengerAddresses : public messengertest::MessengerDesk {
   void SetUp() override {
     MessengerDesk::SetUp();
     MessengerFreeContacts();
-    InstallMessengerAddressWindows();
     MessengerAccountNumber = 42;
     MessengerMailHost = u"mail.host";
   }
   void TearDown() override {
     desk.End();
     MessengerFreeContacts();
-    MessengerRedrawContactBoxes = nullptr;
     MessengerAccountNumber = -1;
     MessengerMailHost.clear();
     MessengerDesk::TearDown();
@@ -204,6 +202,75 @@ TEST_F(MessengerAddresses, ACardIsDeletedAfterItsQuestionAndAMarkedContactIsOnly
     ASSERT_EQ(MessengerContacts.Count(), 1);
     EXPECT_EQ(MessengerContacts.At(0)->name, u"Help");
     EXPECT_EQ(RowTexts(book), std::vector<std::u16string>{u"Help"});
+  }
+}
+
+// The book's question and editor name a contact: their OK acts on it,
+// whatever row is selected by then; a change the connection does not take
+// changes nothing here and the player is told over the book.
+TEST_F(MessengerAddresses, AQuestionActsOnTheContactItNamedAndARefusedChangeChangesNothing) {
+  const struct {
+    int32_t kind;
+    std::u16string text;
+    std::vector<std::string> sent;
+    std::vector<std::u16string> rows;   // when sent
+  } cases[] = {
+      {kHtmlDelete, u"", {"4 <7@h> \"Brenna\" (my friend)"}, {u"Help", u"Corwin (the smith)"}},
+      {kHtmlDeleteCard, u"", {"5 <7@h> \"Brenna\" (my friend)", "9 "}, {u"Help", u"Corwin (the smith)"}},
+      {kHtmlEdit,
+       u"my sister",
+       {"3 <42@mail.host> <7@h> \"Brenna\" (my sister)"},
+       {u"Help", u"Brenna (my sister)", u"Corwin (the smith)"}},
+  };
+  for (const auto& c : cases) {
+    for (bool connected : {false, true}) {
+      MessengerFreeContacts();
+      MessengerParseContacts(u"<7@h> \"Brenna\" (my friend)\n<1@h> \"Help\" (\u0003)\n<9@h> \"Corwin\" (the smith)\n");
+      HTMLGump* book = OpenMessengerAddressBook(nullptr, 0, 0, 400, 400);
+      Select(book, 1);
+      book->OnCommand(c.kind);
+      auto* box = ChildBox<MessengerBox>(book);
+      ASSERT_NE(box, nullptr) << c.kind;
+      if (auto* editor = dynamic_cast<DescriptionBox*>(box)) editor->bodyBox->SetText(c.text.c_str(), 0);
+      // Corwin chosen while the box stands.
+      Select(book, 2);
+      comm.Take();
+      comm.connected = connected;
+      Press(box, kHtmlOk);
+      comm.connected = true;
+      const std::vector<std::u16string> before = {u"Help", u"Brenna (my friend)", u"Corwin (the smith)"};
+      EXPECT_EQ(comm.Take(), connected ? c.sent : std::vector<std::string>{}) << c.kind << connected;
+      EXPECT_EQ(RowTexts(book), connected ? c.rows : before) << c.kind << connected;
+      OkBox* notice = ChildBox<OkBox>(book);
+      EXPECT_EQ(notice != nullptr, !connected) << c.kind;
+      if (notice) {
+        EXPECT_EQ(notice->prompt, u"The message could not be sent.");
+      }
+      CloseMessengerWindow(book);
+    }
+  }
+}
+
+// A shorter contact list after the box was scrolled to its end: the box
+// holds its position to the new range and shows the contacts it has.
+TEST_F(MessengerAddresses, AShorterContactListAfterAScrollShowsItsContacts) {
+  for (bool picker : {false, true}) {
+    std::u16string many = u"/b: ";
+    for (int i = 0; i < 60; ++i) many += u"<" + std::u16string(1, char16_t(u'a' + i % 26)) + u"@h> \"N" +
+                                           std::u16string(1, char16_t(u'A' + i % 26)) + u"\" ()\r\n";
+    messengertest::Dispatch(many + u".\r\n");
+    auto* owner = new OwnerWindow;
+    HTMLGump* window = picker ? OpenMessengerRecipientPicker(owner, 0, 0, 400, 400)
+                              : OpenMessengerAddressBook(nullptr, 0, 0, 400, 400);
+    auto* box = static_cast<MessengerContactBox*>(window->contactBox);
+    box->OnScrollThumb(1000, 1000, nullptr);
+    ASSERT_GT(box->scrollPosition, 500) << picker;
+    messengertest::Dispatch(u"/b: <x@h> \"Ann\" ()\r\n<y@h> \"Bob\" ()\r\n<z@h> \"Cid\" ()\r\n.\r\n");
+    EXPECT_EQ(box->scrollRange, 1);
+    EXPECT_EQ(box->scrollPosition, 0) << picker;
+    EXPECT_EQ(RowTexts(window), (std::vector<std::u16string>{u"Ann", u"Bob", u"Cid"})) << picker;
+    CloseMessengerWindow(window);
+    delete owner;
   }
 }
 

@@ -273,12 +273,12 @@ TEST_F(MessengerCompose, ANewComposeWindowClosesTheOpenOne) {
   EXPECT_EQ(MessengerComposeWindow, second);
 }
 
-// The game server's mail with a flag set opens its compose window through
-// the hook the installer sets.
+// The game server's mail with a flag set opens its compose window and
+// sends nothing before its Send.
 TEST_F(MessengerCompose, TheServersComposeWindowFollowsItsFlags) {
   AnnSaysHi();
-  InstallMessengerComposeWindows();
   GMChatSendMail(false, u"gm@h", u"Game Master", false, false, u"Report", true, u"", u"", u"");
+  EXPECT_TRUE(mail.Take().empty());
   auto* window = dynamic_cast<MessengerServerComposeGump*>(MessengerComposeWindow);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->x, 0);

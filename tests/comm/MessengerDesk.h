@@ -1,7 +1,8 @@
 // The desk of the messenger window tests: the kit's data and the window
 // managers, the desktop's remembered places emptied, and a communication
-// service that records the command lines sent ("command text") and answers
-// whether the connection is made and how much mail is unread.
+// service that records the command lines sent ("command text"), queues them
+// only while connected, and answers whether the connection is made and how
+// much mail is unread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +22,13 @@ namespace messengertest {
 struct RecordingComm : CommServices {
   void GMChatSendCommandW(int command, const std::u16string& text) override {
     sent.push_back(std::to_string(command) + " " + std::string(text.begin(), text.end()));
+  }
+  // As the socket does: a line is queued only while connected, and one
+  // refused is not recorded.
+  int GMChatQueueCommandW(int command, const std::u16string& text) override {
+    if (!connected) return 0;
+    GMChatSendCommandW(command, text);
+    return int(2 * (text.size() + 1));
   }
   bool GMChatConnected() override { return connected; }
   int MessengerCountUnread() override { return unread; }

@@ -100,6 +100,30 @@ TEST_F(MessengerDesktop, OpenRecordsWaitForTheConnectThenOpenTheirWindowsOnceAtT
   EXPECT_EQ(Sent("9 "), 1u);
 }
 
+// A session without the server: a save made while the records wait writes
+// them back as they were read, and once a window has opened it writes its
+// own record, once.
+TEST_F(MessengerDesktop, RecordsWaitingForTheConnectionAreWrittenBackAsReadBySaves) {
+  Load({kWebOpen, kListOpen});
+  auto written = [](uint8_t tag) {
+    std::vector<std::vector<int64_t>> out;
+    for (const DesktopRecord& r : CGumpManager::DesktopRecords())
+      if (r.tag == tag) out.emplace_back(r.v, r.v + 6);
+    return out;
+  };
+  using Fields = std::vector<std::vector<int64_t>>;
+  EXPECT_EQ(written(DSK_MESSENGER_LIST), (Fields{{50, 60, 420, 380, 1, 1}}));
+  EXPECT_EQ(written(DSK_MESSENGER_WEB), (Fields{{30, 40, 500, 300, 0, 1}}));
+  // Written again by the next save as well: the record still waits.
+  EXPECT_EQ(written(DSK_MESSENGER_LIST).size(), 1u);
+
+  ASSERT_TRUE(Connect());
+  ASSERT_NE(MessengerListWindow, nullptr);
+  EXPECT_EQ(written(DSK_MESSENGER_LIST).size(), 1u) << "the open window's own record";
+  CloseMessengerWindow(MessengerListWindow);
+  EXPECT_TRUE(written(DSK_MESSENGER_LIST).empty()) << "closed by the player";
+}
+
 // A place saved in the desktop file is where the window opens, even in the
 // band of the shown menu bar, where a window opening afresh goes lower.
 TEST_F(MessengerDesktop, SavedPlacesUnderTheMenuBarAreKeptAsSaved) {

@@ -64,11 +64,6 @@ class MessengerList : public messengertest::MessengerDesk {
  protected:
   void SetUp() override {
     MessengerDesk::SetUp();
-    savedHooks = MessengerMailWindows;
-    savedRedraw = MessengerRedrawMessageList;
-    savedRelayout = MessengerRelayoutMailWindows;
-    InstallMessengerListWindow();
-    MessengerRelayoutMailWindows = MessengerLayoutMailWindows;
     MessengerFreeMessages();
     MessengerFreeContacts();
     MessengerPendingRead = {};
@@ -76,9 +71,6 @@ class MessengerList : public messengertest::MessengerDesk {
   }
   void TearDown() override {
     MessengerDesk::TearDown();
-    MessengerMailWindows = savedHooks;
-    MessengerRedrawMessageList = savedRedraw;
-    MessengerRelayoutMailWindows = savedRelayout;
     MessengerFreeMessages();
     MessengerFreeContacts();
     MessengerListState = 0;
@@ -130,10 +122,6 @@ class MessengerList : public messengertest::MessengerDesk {
     return nullptr;
   }
   std::pair<int32_t, int32_t> Selection() { return {Box()->selectionStart, Box()->selectionEnd}; }
-
-  MessengerMailWindowHooks savedHooks;
-  void (*savedRedraw)() = nullptr;
-  void (*savedRelayout)() = nullptr;
 };
 
 TEST_F(MessengerList, AnnsThreeAndBobsTwoMakeTwoGroupsAndTheSelectedOneOpens) {
@@ -343,15 +331,107 @@ TEST_F(MessengerList, ANewListClearsTheSelectionSoNoOldIndexIsDeleted) {
   TheMessengerList()->OnCommand(HTMLMessageList::kOpenCommand);
   EXPECT_EQ(Question(), nullptr);
   EXPECT_TRUE(comm.Take().empty());
-  // A box asked before the list came answers for nothing.
+  // A box asked before the list came answers for the message it named
+  // (number 7), found again by its number; one the server no longer lists
+  // is deleted nowhere.
   ClickRow(GroupRow(1));
   Press(TheMessengerList(), kHtmlDelete);
   ASSERT_NE(Question(), nullptr);
-  Dispatch(u"/s: " + ListText({{7, kAnn, kMe, 1, 1}}));
+  Dispatch(u"/s: " + ListText({{7, kAnn, kMe, 1, 1}, {10, kAnn, kMe, 2, 1}}));
+  comm.Take();
+  Press(Question(), kHtmlOk);
+  EXPECT_EQ(comm.Take(), std::vector<std::string>{"8 7"});
+  ASSERT_EQ(MessengerMessages.Count(), 1);
+  EXPECT_EQ(MessengerMessages.At(0)->number, 10);
+  ClickRow(GroupRow(0));
+  Press(TheMessengerList(), kHtmlDelete);
+  ASSERT_NE(Question(), nullptr);
+  Dispatch(u"/s: " + ListText({{11, kAnn, kMe, 1, 1}}));
   comm.Take();
   Press(Question(), kHtmlOk);
   EXPECT_TRUE(comm.Take().empty());
   EXPECT_EQ(MessengerMessages.Count(), 1);
+}
+
+// The question box leaves the rows beside it clickable: its OK acts on the
+// message it named, whatever is selected by then.
+TEST_F(MessengerList, TheQuestionActsOnTheMessageItNamedWhateverIsSelectedWhenAnswered) {
+  const struct {
+    int32_t kind;
+    std::u16string prompt;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {kHtmlDelete, u"Are you sure you want to delete this message?", {"8 4"}},
+      {kHtmlDeleteCard,
+       u"This will permanently delete the greeting card you gave Bob. Are you sure you want to do this?",
+       {"5 <20@h> \"Bob\" (b)", "9 "}},
+  };
+  for (const auto& c : cases) {
+    Open(kAnnAndBob);
+    Dispatch(u"/b: \"Bob\" <20@h> (b)\r\n\"Ann\" <10@h> (x)\r\n\"Me\" <7@h> (p)\r\n.\r\n");
+    // Bob's first message (number 4) asked about.
+    ClickRow(GroupRow(0));
+    Press(TheMessengerList(), c.kind);
+    ASSERT_NE(Question(), nullptr);
+    EXPECT_EQ(Question()->prompt, c.prompt);
+    // Ann's group chosen while the question stands.
+    ClickRow(GroupRow(2));
+    ASSERT_EQ(Selection().first, 2) << c.kind;
+    comm.Take();
+    Press(Question(), kHtmlOk);
+    EXPECT_EQ(comm.Take(), c.sent) << c.kind;
+    std::vector<int32_t> left;
+    for (int32_t i = 0; i < MessengerMessages.Count(); ++i) left.push_back(MessengerMessages.At(i)->number);
+    EXPECT_EQ(left, (std::vector<int32_t>{5, 1, 2, 3})) << c.kind;
+    EXPECT_GE(MessengerFindContact(u"10@h"), 0) << "Ann keeps her card";
+    EXPECT_EQ(MessengerFindContact(u"20@h") >= 0, c.kind != kHtmlDeleteCard) << c.kind;
+    CloseMessengerWindow(MessengerListWindow);
+    MessengerFreeContacts();
+  }
+}
+
+// A deletion the connection does not take deletes nothing here either: the
+// messages and cards stay listed and the player is told over the list.
+TEST_F(MessengerList, ADeletionTheConnectionDidNotTakeKeepsTheMessageAndSaysSo) {
+  for (int32_t kind : {kHtmlDelete, kHtmlDeleteCard}) {
+    Open(kAnnAndBob);
+    Dispatch(u"/b: \"Bob\" <20@h> (b)\r\n\"Ann\" <10@h> (x)\r\n.\r\n");
+    ClickRow(GroupRow(0));
+    Press(TheMessengerList(), kind);
+    ASSERT_NE(Question(), nullptr);
+    comm.Take();
+    comm.connected = false;
+    Press(Question(), kHtmlOk);
+    EXPECT_TRUE(comm.Take().empty()) << kind;
+    EXPECT_EQ(MessengerMessages.Count(), 5) << kind;
+    EXPECT_EQ(MessengerContacts.Count(), 2) << kind;
+    OkBox* notice = nullptr;
+    for (CGump* child = TheMessengerList()->firstChild; child; child = child->next)
+      if (auto* box = dynamic_cast<OkBox*>(child)) notice = box;
+    ASSERT_NE(notice, nullptr) << kind;
+    EXPECT_EQ(notice->prompt, u"The message could not be sent.");
+    Press(notice, kHtmlOk);
+    EXPECT_FALSE(IsLiveGump(notice));
+    comm.connected = true;
+    CloseMessengerWindow(MessengerListWindow);
+    MessengerFreeContacts();
+  }
+}
+
+// A shorter list after the box was scrolled to its end: the box holds its
+// position to the new range and shows the rows it has at once.
+TEST_F(MessengerList, AShorterListAfterAScrollShowsItsRows) {
+  std::vector<Mail> many;
+  for (int i = 1; i <= 40; ++i) many.push_back({i, kAnn, kMe, 1 + i % 9, 1});
+  Open(many);
+  ClickRow(GroupRow(0));
+  ASSERT_GT(Box()->messageRows.size(), 5u);
+  Box()->OnScrollThumb(1000, 1000, nullptr);
+  ASSERT_GT(Box()->scrollPosition, 300);
+  Dispatch(u"/s: " + ListText({{41, kAnn, kMe, 1, 1}, {42, nullptr, kBob, 2, 1}}));
+  EXPECT_EQ(Box()->scrollPosition, 0);
+  ASSERT_EQ(Box()->groupsBefore.size(), 2u);
+  EXPECT_EQ(Box()->groupsBefore[0]->box->Text(), u"1 Message from Bob");
 }
 
 TEST_F(MessengerList, ButtonsFollowTheSelectionAndTheComposeWindow) {

@@ -12,6 +12,7 @@
 #include "comm/MessengerProtocol.h"
 #include "comm/MessengerState.h"
 #include "net/GMSSock.h"
+#include "support/LoopbackPeer.h"
 
 namespace {
 
@@ -133,12 +134,27 @@ class MessengerDispatch : public speechtest::SpeechTest {
     GMChatSession = GMChatSessionState();
     SpeechTest::TearDown();
   }
+  // The socket connected to a loopback peer standing for the server: only
+  // a connected socket queues lines.
+  bool ConnectSocket() {
+    if (!gGMSSock->Connect(test::kLoopback, peer.port()) || !peer.Accept()) return false;
+    for (int i = 0; i < 100 && gGMSSock->connecting(); ++i) {
+      plat::SocketReady ready;
+      plat::SelectSocket(gGMSSock->handle(), true, &ready, 50);
+      gGMSSock->Poll();
+    }
+    return gGMSSock->IsConnected();
+  }
+
+  test::LoopbackPeer peer;
 };
 
-TEST_F(MessengerDispatch, WithoutASocketNothingIsSentAndWithOneTheLineIsQueued) {
+TEST_F(MessengerDispatch, WithoutAConnectionNothingIsSentAndWithOneTheLineIsQueued) {
   DeleteGMSSock();
   EXPECT_EQ(GMChatSendCommandW(gmcmd::kChatLine, u"42 Ann hi"), 0);
   CreateGMSSock();
+  EXPECT_EQ(GMChatSendCommandW(gmcmd::kChatLine, u"42 Ann hi"), 0) << "not connected";
+  ASSERT_TRUE(ConnectSocket());
   EXPECT_EQ(GMChatSendCommandW(gmcmd::kChatLine, u"42 Ann hi"), int(2 * (std::u16string_view(u"/m 42 Ann hi\r\n").size() + 1)));
   EXPECT_EQ(GMChatSendCommand(gmcmd::kQuery, "\xE9t\xE9"), int(2 * (3 + 3 + 2 + 1)));
   EXPECT_EQ(Queued(), (std::vector<std::u16string>{u"/m 42 Ann hi\r\n", u"/q \u00E9t\u00E9\r\n"}));
@@ -187,6 +203,7 @@ TEST_F(MessengerDispatch, ANoticeShowsItsFirstLineFromTheFourthUnitInHue43) {
 }
 
 TEST_F(MessengerDispatch, MailWaitingAsksForTheListWhenTheSocketExists) {
+  ASSERT_TRUE(ConnectSocket());
   Dispatch(u"/p");
   EXPECT_EQ(MessengerListState, 1);
   EXPECT_EQ(Queued(), std::vector<std::u16string>{u"/s \r\n"});

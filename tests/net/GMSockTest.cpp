@@ -4,7 +4,12 @@
 // closes it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetTestSupport.h"
@@ -171,6 +176,58 @@ TEST_F(GMSockTest, ARefusedConnectNeverCountsAsConnectedAndClosesTheSocket) {
   EXPECT_STREQ(KOReport::lastText(), "CGMSSock: connection closed: connect failed\n");
 }
 
+// A slow name service never holds the network pass: the server's name is
+// looked up on another thread and the connect starts at the first pass
+// after the answer came.
+TEST_F(GMSockTest, TheServersNameIsLookedUpOffTheMainThreadAndTheConnectFollowsTheAnswer) {
+  struct NameService {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    bool asked = false;
+    std::thread::id askedOn;
+  };
+  auto service = std::make_shared<NameService>();
+  plat::SetHostResolver([service](const std::string& host) {
+    std::unique_lock hold(service->lock);
+    service->asked = true;
+    service->askedOn = std::this_thread::get_id();
+    service->changed.notify_all();
+    // Bounded, so that a lookup on the main thread fails the test instead
+    // of hanging it.
+    service->changed.wait_for(hold, std::chrono::seconds(5), [&] { return service->released; });
+    return host == "chat.test" ? std::vector<uint32_t>{kLoopback} : std::vector<uint32_t>{};
+  });
+  ASSERT_NE(ConnectGameSocket(), nullptr);
+  SetGMChatServer("chat.test", chat.port());
+  RetryGMSockConnect("test");
+  {
+    std::unique_lock hold(service->lock);
+    ASSERT_TRUE(service->changed.wait_for(hold, std::chrono::seconds(5), [&] { return service->asked; }));
+    EXPECT_NE(service->askedOn, std::this_thread::get_id()) << "asked on the main thread";
+  }
+  EXPECT_TRUE(gGMSSock->lookingUp());
+  EXPECT_FALSE(gGMSSock->IsOpen());
+  // Passes while the answer is awaited start nothing.
+  gGMSSock->Poll();
+  gGMSSock->Poll();
+  EXPECT_FALSE(gGMSSock->IsOpen());
+  {
+    std::lock_guard hold(service->lock);
+    service->released = true;
+  }
+  service->changed.notify_all();
+  for (int i = 0; i < 500 && gGMSSock->lookingUp(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gGMSSock->Poll();
+  }
+  EXPECT_FALSE(gGMSSock->lookingUp());
+  ASSERT_TRUE(gGMSSock->IsOpen());
+  EXPECT_TRUE(chat.Accept());
+  EXPECT_TRUE(PollUntilConnected());
+  plat::SetHostResolver(nullptr);
+}
+
 TEST_F(GMSockTest, ConnectedOnlyOnceTheConnectHasCompleted) {
   ASSERT_NE(ConnectGameSocket(), nullptr);
   RetryGMSockConnect("test");
@@ -195,16 +252,54 @@ TEST_F(GMSockTest, QueuedTextsGoOutWithTheirTerminatorLowByteFirst) {
 }
 
 TEST_F(GMSockTest, ATextLongerThanTheFreeRoomQueuesNothing) {
+  ASSERT_TRUE(Connect());
   const size_t roomUnits = CGMSSock::kSendBufferSize / 2;
+  EXPECT_EQ(gGMSSock->QueueText(std::u16string(roomUnits, u'a').c_str()), 0);
+  EXPECT_EQ(gGMSSock->sendLength(), 0u);
   // With its terminator the text fills the buffer exactly: it fits.
   const std::u16string fits(roomUnits - 1, u'a');
   EXPECT_EQ(gGMSSock->QueueText(fits.c_str()), int(CGMSSock::kSendBufferSize));
   EXPECT_EQ(gGMSSock->QueueText(u"b"), 0);
   EXPECT_EQ(gGMSSock->sendLength(), CGMSSock::kSendBufferSize);
+}
 
-  CreateGMSSock();
-  EXPECT_EQ(gGMSSock->QueueText(std::u16string(roomUnits, u'a').c_str()), 0);
+// A line queued on a socket that cannot carry it would be emptied by the
+// next connect unsent: it is refused, so that the caller keeps it.
+TEST_F(GMSockTest, ALineIsQueuedOnlyOnAConnectedSocket) {
+  EXPECT_EQ(gGMSSock->QueueText(u"/x\r\nnever connected"), 0) << "no connection";
+  ASSERT_NE(ConnectGameSocket(), nullptr);
+  RetryGMSockConnect("test");
+  ASSERT_TRUE(gGMSSock->connecting());
+  EXPECT_EQ(gGMSSock->QueueText(u"/x\r\nstill connecting"), 0) << "connecting";
+  ASSERT_TRUE(chat.Accept());
+  ASSERT_TRUE(PollUntilConnected());
+  EXPECT_EQ(gGMSSock->QueueText(u"/s \r\n"), 12);
+  gGMSSock->Poll();
+  EXPECT_EQ(chat.Read(12), Units(u"/s \r\n"));
+
+  chat.Close();
+  for (int i = 0; i < 100 && gGMSSock->IsOpen(); ++i) {
+    test::WaitReadable(gGMSSock->handle());
+    gGMSSock->Poll();
+  }
+  ASSERT_FALSE(gGMSSock->IsOpen());
+  EXPECT_EQ(gGMSSock->QueueText(u"/x\r\nafter the drop"), 0) << "dropped";
   EXPECT_EQ(gGMSSock->sendLength(), 0u);
+}
+
+// Lines the peer never took when the connection dropped are reported as not
+// sent; none is left to run into the next connection's first line.
+TEST_F(GMSockTest, LinesStillQueuedAtADropAreReportedAsNotSent) {
+  ASSERT_TRUE(Connect());
+  EXPECT_GT(gGMSSock->QueueText(u"/x\r\nTo: <a> \"A\" ()\r\n"), 0);
+  EXPECT_GT(gGMSSock->QueueText(u"/o 3\r\n"), 0);
+  // The peer closes before the pass that would flush them.
+  chat.Close();
+  ASSERT_TRUE(test::WaitReadable(gGMSSock->handle()));
+  gGMSSock->Poll();
+  ASSERT_FALSE(gGMSSock->IsOpen());
+  EXPECT_EQ(gGMSSock->sendLength(), 0u);
+  EXPECT_STREQ(KOReport::lastText(), "CGMSSock: 2 line(s) not sent (56 bytes) when the connection closed\n");
 }
 
 // The stream cut into texts: each handed on once, in order, when its zero

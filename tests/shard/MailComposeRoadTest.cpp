@@ -48,25 +48,6 @@ void InjectClose() {
 MessengerComposeGump* Compose() { return dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow); }
 MessengerReadGump* Reader() { return dynamic_cast<MessengerReadGump*>(MessengerReadWindow); }
 
-// The list's group row whose text holds the words, or null.
-HTMLBox3* GroupRow(const std::u16string& words) {
-  MessengerListGump* list = TheMessengerList();
-  if (!list || !list->list) return nullptr;
-  for (auto* rows : {&list->list->groupsBefore, &list->list->groupsAfter})
-    for (HTMLBox3* row : *rows)
-      if (row->box && row->box->Text().find(words) != std::u16string::npos) return row;
-  return nullptr;
-}
-
-// The open group's message row of that subject, or null.
-HTMLBox2* MessageRow(const std::u16string& subject) {
-  MessengerListGump* list = TheMessengerList();
-  if (!list || !list->list) return nullptr;
-  for (HTMLBox2* row : list->list->messageRows)
-    if (row->boxes[1] && row->boxes[1]->Text() == subject) return row;
-  return nullptr;
-}
-
 // The stored message of that subject, or null.
 const MessengerMessage* Stored(const std::u16string& subject) {
   for (int i = 0; i < MessengerMessages.Count(); ++i)
@@ -121,36 +102,11 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
     readings.push_back({name, expected, CanRead() && g ? ReadScreen(g->ScreenRectangle(), name) : ""});
   };
 
-  std::vector<Step> steps = {
-      {"the messages",
-       [] {
-         if (!IsGMSockConnected()) return false;
-         PressKey(plat::kKeyF1 + 2);
-         return true;
-       },
-       [] { return MessengerListState == 2 && GroupRow(u"from Brenna") != nullptr; }},
-      {"Brennas letters",
-       [] {
-         HTMLBox3* group = GroupRow(u"from Brenna");
-         if (!group) return false;
-         ClickOn(group);
-         return true;
-       },
-       [&] { return MessageRow(market) != nullptr; }},
-      {"the market selected",
-       [&] {
-         HTMLBox2* row = MessageRow(market);
-         if (!row) return false;
-         ClickOn(row);
-         return true;
-       },
-       [&] {
-         const MessengerListGump* list = TheMessengerList();
-         return list && list->list->selectionStart >= 0 && MessageRow(market) && MessageRow(market)->highlight;
-       }},
+  std::vector<Step> steps = SelectTheMarketSteps();
+  const std::vector<Step> rest = {
       {"the market read",
        [&] {
-         HTMLBox2* row = MessageRow(market);
+         HTMLBox2* row = ListMessageRow(market);
          if (!row) return false;
          ClickOn(row);
          return true;
@@ -229,6 +185,7 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
       {"the forward sent", [] { return ClickButton(Compose(), kHtmlSend); },
        [&] { return !MessengerComposeWindow && messenger.sent().size() == 2; }},
   };
+  steps.insert(steps.end(), rest.begin(), rest.end());
   StepRunner run(steps, "mail-compose-road-");
 
   g_ManagerHooks.mouseUpdate = [&] {

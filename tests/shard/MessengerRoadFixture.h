@@ -2,17 +2,111 @@
 // the program run and the boxes found as the messenger roads need.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "MessengerStandInRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "RoadState.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
+#include "comm/MailStore.h"
+#include "comm/MailWindows.h"
+#include "comm/MessengerComposeGump.h"
+#include "comm/MessengerListGump.h"
+#include "comm/MessengerState.h"
+#include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/HTMLBox.h"
 #include "net/GMSSock.h"
 #include "tools/shard/ShardMessenger.h"
 
 namespace test::road {
+
+// The message list's group row whose text holds the words, or null.
+inline HTMLBox3* ListGroupRow(std::u16string_view words) {
+  MessengerListGump* list = TheMessengerList();
+  if (!list || !list->list) return nullptr;
+  for (auto* rows : {&list->list->groupsBefore, &list->list->groupsAfter})
+    for (HTMLBox3* row : *rows)
+      if (row->box && row->box->Text().find(words) != std::u16string::npos) return row;
+  return nullptr;
+}
+
+// The open group's message row of that subject, or null.
+inline HTMLBox2* ListMessageRow(std::u16string_view subject) {
+  MessengerListGump* list = TheMessengerList();
+  if (!list || !list->list) return nullptr;
+  for (HTMLBox2* row : list->list->messageRows)
+    if (row->boxes[1] && row->boxes[1]->Text() == subject) return row;
+  return nullptr;
+}
+
+inline bool MailStored(std::u16string_view subject) {
+  for (int i = 0; i < MessengerMessages.Count(); ++i)
+    if (MessengerMessages.At(i)->subject == subject) return true;
+  return false;
+}
+
+inline MessengerComposeGump* OpenCompose() { return dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow); }
+
+// The steps of a player who picks Brenna's letter about the market once
+// the connection is up: F3, her group, the letter selected.
+inline std::vector<Step> SelectTheMarketSteps() {
+  static constexpr std::u16string_view kMarket = u"The market";
+  return {
+      {"the messages",
+       [] {
+         if (!IsGMSockConnected()) return false;
+         PressKey(plat::kKeyF1 + 2);
+         return true;
+       },
+       [] { return MessengerListState == 2 && ListGroupRow(u"from Brenna") != nullptr; }},
+      {"Brennas letters",
+       [] {
+         HTMLBox3* group = ListGroupRow(u"from Brenna");
+         if (!group) return false;
+         ClickOn(group);
+         return true;
+       },
+       [] { return ListMessageRow(kMarket) != nullptr; }},
+      {"the market selected",
+       [] {
+         HTMLBox2* row = ListMessageRow(kMarket);
+         if (!row) return false;
+         ClickOn(row);
+         return true;
+       },
+       [] { return ListMessageRow(kMarket) && ListMessageRow(kMarket)->highlight; }},
+  };
+}
+
+// Then the list's Reply, and a line written into the body.
+inline std::vector<Step> ReplyToTheMarketSteps(std::u16string line) {
+  std::vector<Step> steps = SelectTheMarketSteps();
+  const std::vector<Step> reply = {
+      {"the reply",
+       [] {
+         MessengerListGump* list = TheMessengerList();
+         if (!list || !list->buttons[kHtmlReply] || list->buttons[kHtmlReply]->disabledFlag) return false;
+         ClickOn(list->buttons[kHtmlReply]);
+         return true;
+       },
+       [] { return OpenCompose() && OpenCompose()->bodyBox; }},
+      {"a line written",
+       [line] {
+         HTMLBox* body = OpenCompose()->bodyBox;
+         const ScreenRect r = body->ScreenRectangle();
+         ClickAt(r.left + body->TextArea().left + 8, r.top + body->TextArea().top + 8);
+         Type(line);
+         return true;
+       },
+       [line] { return OpenCompose() && OpenCompose()->bodyBox->Text().find(line) != std::u16string::npos; }},
+  };
+  steps.insert(steps.end(), reply.begin(), reply.end());
+  return steps;
+}
 
 class MessengerRoadFixture : public MessengerStandInRoad {
  protected:

@@ -12,5 +12,10 @@ class RecordingComm : public CommServices {
   void GMChatSendCommandW(int command, const std::u16string& text) override {
     sent.push_back(std::to_string(command) + " " + std::string(text.begin(), text.end()));
   }
+  // Every line is queued.
+  int GMChatQueueCommandW(int command, const std::u16string& text) override {
+    GMChatSendCommandW(command, text);
+    return int(2 * (text.size() + 1));
+  }
   std::vector<std::string> sent;
 };

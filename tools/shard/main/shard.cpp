@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/platform.h"
 #include "tools/shard/Shard.h"
 #include "tools/shard/ShardMessenger.h"
 #include "tools/shard/ShardTranslation.h"
@@ -75,6 +76,12 @@ int main(int argc, char** argv) {
   }
   if (!shard::ScriptByName(scriptName, &options.script)) return Usage();
   options.log = [](const std::string& line) { fprintf(stderr, "%s\n", line.c_str()); };
+
+  // The stand-in mail server times its answers by the platform's clock,
+  // which stays the virtual one, stopped, until a backend starts: the
+  // headless backend started here runs on the real clock.
+  plat::UseVirtualClockWhenHeadless(false);
+  plat::Init(plat::Backend::Headless);
 
   struct sigaction stop{};
   stop.sa_handler = AskStop;

@@ -8,7 +8,6 @@
 
 namespace {
 
-char16_t FoldAsciiUnit(char16_t u) { return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u; }
 uint8_t FoldAsciiByte(uint8_t b) { return (b >= 'A' && b <= 'Z') ? uint8_t(b + 0x20) : b; }
 char16_t Widen(char byte) { return static_cast<uint8_t>(byte); }
 
@@ -37,10 +36,10 @@ int WideLength(const char16_t* text) {
 
 int WideCompare(const char16_t* a, const char16_t* b) { return CompareUnits(a, b, -1, SameUnit); }
 int WideCompareNoCase(const char16_t* a, const char16_t* b) {
-  return CompareUnits(a, b, -1, FoldAsciiUnit);
+  return CompareUnits(a, b, -1, WideToLowerChar);
 }
 int WideCompareNoCaseN(const char16_t* a, const char16_t* b, int n) {
-  return n <= 0 ? 0 : CompareUnits(a, b, n, FoldAsciiUnit);
+  return n <= 0 ? 0 : CompareUnits(a, b, n, WideToLowerChar);
 }
 
 void WideCopy(char16_t* dst, const char16_t* src) {
@@ -108,6 +107,8 @@ void WideToAnsiLossy(char* dst8, const char16_t* src) {
 char16_t WideCharFromByte(char byte) { return Widen(byte); }
 bool IsWideSpace(char16_t unit) { return unit == u' '; }
 bool IsWideDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+char16_t WideToLowerChar(char16_t unit) { return (unit >= u'A' && unit <= u'Z') ? char16_t(unit + 0x20) : unit; }
+
 char16_t WideToUpperChar(char16_t unit) {
   return (unit >= u'a' && unit <= u'z') ? char16_t(unit - 0x20) : unit;
 }

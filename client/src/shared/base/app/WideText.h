@@ -47,6 +47,7 @@ char16_t WideCharFromByte(char byte);
 bool IsWideSpace(char16_t unit);   // U+0020 only
 bool IsWideDigit(char16_t unit);   // 0-9
 char16_t WideToUpperChar(char16_t unit);   // a-z only
+char16_t WideToLowerChar(char16_t unit);   // A-Z only
 
 // Numbers. WideToInt: every '-' flips the sign, '+' is passed over, digits
 // accumulate, any other unit ends the number; no overflow check (the value

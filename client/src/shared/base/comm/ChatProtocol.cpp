@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KOCfg.h"
+#include "app/WideText.h"
 #include "comm/ChatGump.h"
 #include "data/LanguageManager.h"
 #include "data/LanguageTranslationServer.h"
@@ -48,12 +49,10 @@ void ReadLanguage(const PacketView& packet, int32_t& pos, char out[4]) {
     pos += 4;
 }
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
-
 bool StartsIgnoringCase(const std::u16string& line, const std::u16string& word, size_t n) {
   if (line.size() < n) return false;
   for (size_t i = 0; i < n; ++i)
-    if (Lower(line[i]) != Lower(word[i])) return false;
+    if (WideToLowerChar(line[i]) != WideToLowerChar(word[i])) return false;
   return true;
 }
 

@@ -24,8 +24,8 @@ class CommServices {
   virtual uint32_t GMToolsSerial() { return 0; }
   // One command line on the game-master chat connection.
   virtual void GMChatSendCommandW(int command, const std::u16string& text) { (void)command, (void)text; }
-  // The same, answering the bytes queued: 0 when the line was not (no
-  // socket, a line too long, a full send buffer).
+  // The same, answering the bytes queued: 0 when the line was not (no made
+  // connection, a line too long, a full send buffer).
   virtual int GMChatQueueCommandW(int command, const std::u16string& text) {
     GMChatSendCommandW(command, text);
     return 0;

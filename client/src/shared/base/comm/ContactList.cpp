@@ -6,14 +6,13 @@
 #include <algorithm>
 
 #include "comm/MailStore.h"
+#include "comm/MailWindows.h"
 #include "comm/MessengerState.h"
 #include "comm/MessengerText_local.h"
 #include "gumps/GumpManager.h"
 #include "windows/PaperdollGump.h"
 
 MessengerContactStore MessengerContacts;
-void (*MessengerRelayoutMailWindows)() = nullptr;
-void (*MessengerRedrawContactBoxes)() = nullptr;
 
 using namespace messenger;
 
@@ -58,7 +57,7 @@ void MessengerParseContacts(std::u16string_view whole) {
       pos = line.next;
     }
   }
-  if (MessengerRedrawContactBoxes) MessengerRedrawContactBoxes();
+  MessengerRedrawContactBoxes();
 }
 
 void MessengerAddContact(std::u16string_view line) {
@@ -100,5 +99,5 @@ std::u16string MessengerContactText(const MessengerContact& contact) {
 void MessengerRefreshWindows() {
   for (CGump* g = CGumpManager::head; g; g = g->next)
     if (auto* paperdoll = dynamic_cast<CPaperdollGump*>(g)) paperdoll->Invalidate();
-  if (MessengerRelayoutMailWindows) MessengerRelayoutMailWindows();
+  MessengerLayoutMailWindows();
 }

@@ -54,9 +54,3 @@ std::u16string MessengerContactText(const MessengerContact& contact);
 // After every change of the message store: open paperdolls are drawn again
 // (their mail icon) and the mail windows laid out again.
 void MessengerRefreshWindows();
-// The mail windows' part of the refresh (list, read and compose windows at
-// their current size); set by those windows, nothing until then.
-extern void (*MessengerRelayoutMailWindows)();
-// The address book's and the recipient picker's part of a new contact
-// list; set by those windows, nothing until then.
-extern void (*MessengerRedrawContactBoxes)();

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int32_t kBoxWidth = 150, kBoxHeight = 100;
 constexpr size_t kNameLimit = 255;
+// The history line kind in the system message's colour.
+constexpr int32_t kSystemLineKind = 5;
 
 std::u16string Decimal(int32_t value) {
   const std::string digits = std::to_string(value);
@@ -206,7 +208,7 @@ void GMChatGump::AddLine(const std::u16string& text, int32_t kind, int32_t selec
       colour = c.chatColorSelfText;
       selection = c.chatColorSelfName;
       break;
-    case 5: colour = selection = c.chatColorSystemMessage; break;
+    case kSystemLineKind: colour = selection = c.chatColorSystemMessage; break;
     default: break;
   }
   history->AddLine(text, uint16_t(colour), uint16_t(selection), selectionStart, selectionEnd, tag);
@@ -229,9 +231,13 @@ void GMChatGump::OnLinePicked(const std::u16string& text, CGump*) {
   FocusInput();
 }
 
+// A line the connection does not take stays in the input line, to be sent
+// again, and the history says it did not go.
 bool GMChatGump::OnLineEntered(const std::u16string& text, CGump*) {
-  Send(kGMChatLine, SessionText(session, gmName) + u" " + text);
-  return true;
+  if (CommServicesSlot::Get().GMChatQueueCommandW(kGMChatLine, SessionText(session, gmName) + u" " + text) > 0)
+    return true;
+  AddLine(kMessengerNotSent, kSystemLineKind, -1, -1, nullptr);
+  return false;
 }
 
 void GMChatGump::OnScrollChanged(int32_t position, int32_t maximum, int32_t boxId) {

@@ -14,13 +14,14 @@
 #include "app/KOCfg.h"
 #include "comm/CommServices.h"
 #include "comm/ContactList.h"
+#include "comm/MailWindows.h"
+#include "comm/MessengerProtocol.h"
 #include "comm/MessengerState.h"
 #include "comm/MessengerText_local.h"
+#include "comm/TextManager.h"
 
 MessengerMessageStore MessengerMessages;
 std::u16string MessengerMailHost;
-void (*MessengerRedrawMessageList)() = nullptr;
-void (*MessengerOpenServerCompose)(const ServerComposeRequest&) = nullptr;
 
 using namespace messenger;
 
@@ -118,7 +119,7 @@ void MessengerParseList(std::u16string_view whole) {
   }
   if (g_contactsChanged) Send(kContactListCommand, u"");
   g_contactsChanged = false;
-  if (MessengerRedrawMessageList) MessengerRedrawMessageList();
+  MessengerRedrawMessageList();
 }
 
 // The list's end was found by the caller: searching it again for every
@@ -410,9 +411,8 @@ void GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std:
                     bool senderIsAccount, bool subjectEditable, const std::u16string& subject, bool bodyEditable,
                     const std::u16string& body, const std::u16string& title, const std::u16string& fromNumber) {
   if (openWindow || subjectEditable || bodyEditable) {
-    if (MessengerOpenServerCompose)
-      MessengerOpenServerCompose(ServerComposeRequest{openWindow, toAddress, toName, senderIsAccount,
-                                                      subjectEditable, subject, bodyEditable, body, title});
+    MessengerOpenServerCompose(ServerComposeRequest{openWindow, toAddress, toName, senderIsAccount, subjectEditable,
+                                                    subject, bodyEditable, body, title});
     return;
   }
   OutgoingMail mail;
@@ -423,7 +423,9 @@ void GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std:
   mail.senderName = MailSenderName(senderIsAccount);
   mail.subject = subject;
   mail.body = body;
-  Send(kSendMailCommand, MailText(mail));
+  // No window stays to keep the mail: the journal says it did not go.
+  if (CommServicesSlot::Get().GMChatQueueCommandW(kSendMailCommand, MailText(mail)) <= 0)
+    SystemMessage(kNewMessageHue, kNewMessageFont, kMailNotSentText);
 }
 
 void MessengerSendHelpMail(const std::u16string& title, const std::u16string (&fields)[4]) {

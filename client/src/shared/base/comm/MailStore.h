@@ -55,10 +55,6 @@ extern MessengerMessageStore MessengerMessages;
 // from the configuration.
 extern std::u16string MessengerMailHost;
 
-// The open message list window's list box, drawn again after a new list;
-// set by that window, nothing until then.
-extern void (*MessengerRedrawMessageList)();
-
 // Every store operation takes the messenger lock for its whole duration.
 // The "/s" line: the store emptied (list state 3), then the list parsed.
 void MessengerResetMessages();
@@ -110,15 +106,15 @@ std::u16string MailSenderName(bool senderIsAccount);
 OutgoingMail MailAddressedTo(std::u16string_view address, std::u16string_view name, bool senderIsAccount);
 
 // A mail the game server asks for. With every flag clear it goes out at
-// once; with any flag set the server's compose window opens for it
-// (MessengerOpenServerCompose).
+// once, and when the connection does not take it the journal says
+// kMailNotSentText; with any flag set the server's compose window opens
+// for it.
 void GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std::u16string& toName,
                     bool senderIsAccount, bool subjectEditable, const std::u16string& subject, bool bodyEditable,
                     const std::u16string& body, const std::u16string& title, const std::u16string& fromNumber);
 
-// The compose window the server's mail opens with a flag set. Its window
-// belongs to the mail windows, which set this hook; until then nothing
-// opens.
+// What the compose window the server's mail opens with a flag set is given
+// (MessengerOpenServerCompose, beside the compose windows).
 struct ServerComposeRequest {
   bool openWindow = false;
   std::u16string toAddress, toName;
@@ -129,7 +125,8 @@ struct ServerComposeRequest {
   std::u16string body;
   std::u16string title;
 };
-extern void (*MessengerOpenServerCompose)(const ServerComposeRequest& request);
+// Opens that window, over the message list when it is open.
+void MessengerOpenServerCompose(const ServerComposeRequest& request);
 
 // The game server's help-mail request (0xBF 3): its four fields are the
 // recipient's address and name, the subject and the body.

@@ -1,6 +1,5 @@
 #include "comm/MailWindows.h"
 
-#include "comm/ContactList.h"
 #include "comm/HTMLGump.h"
 #include "comm/MessengerDesktop.h"
 #include "gumps/GumpManager.h"
@@ -23,10 +22,6 @@ void MessengerLayoutMailWindows() {
 }
 
 void InstallMailWindows() {
-  MessengerRelayoutMailWindows = MessengerLayoutMailWindows;
-  InstallMessengerListWindow();
-  InstallMessengerComposeWindows();
-  InstallMessengerAddressWindows();
   InstallMessengerWebWindow();
   InstallMessengerDesktop();
 }

@@ -40,10 +40,23 @@ HTMLGump* OpenMessengerAddressBook(HTMLGump* opener, int32_t x, int32_t y, int32
 // The recipient picker, owned by a compose window, which hears its OK.
 HTMLGump* OpenMessengerRecipientPicker(HTMLGump* owner, int32_t x, int32_t y, int32_t width, int32_t height);
 
-// Start-up: the windows' hooks into the dispatcher, the stores and the
-// desktop. Each installer is defined beside its windows.
+// What the stores and the line dispatcher ask of the open windows; each
+// does nothing while its window is closed.
+//
+// The open message list's box drawn again after a new list.
+void MessengerRedrawMessageList();
+// A new message list is about to replace the store: the list's selection,
+// store indexes, would name other messages.
+void MessengerListReplaced();
+// A body reply taken: the reply (mode 7), forward (10) or read (49) window
+// for the message at the store index, as MessengerPendingRead says and from
+// the window that asked.
+void MessengerOpenForBody(int index);
+// The address book's and the recipient picker's boxes after a new contact
+// list: their selections cleared, since the old indexes name other contacts.
+void MessengerRedrawContactBoxes();
+
+// Start-up: the web window's key and the desktop's records of the list and
+// web windows.
 void InstallMailWindows();
-void InstallMessengerListWindow();
-void InstallMessengerComposeWindows();
-void InstallMessengerAddressWindows();
 void InstallMessengerWebWindow();

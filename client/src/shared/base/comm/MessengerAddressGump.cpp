@@ -49,16 +49,6 @@ MessengerContactBox* ContactBoxOf(HTMLGump* window) {
   return window ? static_cast<MessengerContactBox*>(window->contactBox) : nullptr;
 }
 
-// A new list: the old indexes name other contacts now.
-void RedrawContactBoxes() {
-  for (HTMLGump* window : {MessengerAddressWindow, MessengerRecipientWindow}) {
-    MessengerContactBox* box = ContactBoxOf(window);
-    if (!box) continue;
-    box->current = -1;
-    box->Redraw();
-  }
-}
-
 // Deleting and editing are not offered for the special contacts.
 bool Changeable(int32_t index) {
   const MessengerContact* contact = MessengerContacts.At(index);
@@ -105,6 +95,7 @@ void MessengerAddressGump::OnCommand(int32_t kind) {
     case kHtmlDeleteCard:
     case kHtmlDelete: {
       if (!Changeable(index)) return;
+      asked_ = contact.address;
       const bool gave = kind == kHtmlDeleteCard;
       const std::u16string question =
           std::u16string(gave ? kGaveQuestion : kReceivedQuestion) + MessengerContactLabel(contact) + kQuestionEnd;
@@ -116,6 +107,7 @@ void MessengerAddressGump::OnCommand(int32_t kind) {
     }
     case kHtmlEdit:
       if (!Changeable(index)) return;
+      asked_ = contact.address;
       OpenDescriptionEditor(this, contact.name, contact.comment, width / 2 - kEditorWidth / 2,
                             height / 2 - kEditorHeight / 2, kEditorWidth, kEditorHeight);
       return;
@@ -126,25 +118,30 @@ void MessengerAddressGump::OnCommand(int32_t kind) {
 bool MessengerAddressGump::OnDialogResult(int32_t code, const std::u16string& text, int32_t) {
   {
     std::lock_guard hold(MessengerLock());
-    // The selection may have moved to a special contact while the box was
-    // open.
-    const int32_t index = MessengerSelectedContact(this);
+    // The contact the box named, found again: the store may have changed
+    // while it was open. None when no box asked.
+    const int32_t index = asked_.empty() ? -1 : MessengerFindContact(asked_);
+    asked_.clear();
     if (Changeable(index)) {
       MessengerContact& contact = *MessengerContacts.At(index);
       switch (code) {
         case kResultDelete:
-          Send(gmcmd::kDeleteCard, MessengerContactText(contact));
-          MessengerRemoveContact(index);
+          if (MessengerSendOrTell(this, gmcmd::kDeleteCard, MessengerContactText(contact)))
+            MessengerRemoveContact(index);
           break;
         case kResultDeleteCard:
-          Send(gmcmd::kDeleteGivenCard, MessengerContactText(contact));
+          if (!MessengerSendOrTell(this, gmcmd::kDeleteGivenCard, MessengerContactText(contact))) break;
           MessengerRemoveContact(index);
           Send(gmcmd::kMessageList, u"");
           break;
-        case kResultDescription:
-          contact.comment = text.substr(0, MessengerContact::kFieldUnits);
-          Send(gmcmd::kStoreContact, MessengerOwnAddress() + MessengerContactText(contact));
+        case kResultDescription: {
+          // The description changes here only when the server is told.
+          MessengerContact changed = contact;
+          changed.comment = text.substr(0, MessengerContact::kFieldUnits);
+          if (MessengerSendOrTell(this, gmcmd::kStoreContact, MessengerOwnAddress() + MessengerContactText(changed)))
+            contact = changed;
           break;
+        }
         default: break;
       }
     }
@@ -197,4 +194,11 @@ HTMLGump* OpenMessengerRecipientPicker(HTMLGump* owner, int32_t x, int32_t y, in
   return new MessengerRecipientGump(owner, x, y, width, height);
 }
 
-void InstallMessengerAddressWindows() { MessengerRedrawContactBoxes = RedrawContactBoxes; }
+void MessengerRedrawContactBoxes() {
+  for (HTMLGump* window : {MessengerAddressWindow, MessengerRecipientWindow}) {
+    MessengerContactBox* box = ContactBoxOf(window);
+    if (!box) continue;
+    box->current = -1;
+    box->Redraw();
+  }
+}

@@ -31,6 +31,11 @@ class MessengerAddressGump : public HTMLGump {
   void OnCommand(int32_t kind) override;
   bool OnDialogResult(int32_t code, const std::u16string& text, int32_t index) override;
   void UpdateButtons() override;
+
+ private:
+  // The address of the contact the open question or editor named: its
+  // answer acts on that contact, whatever is selected by then.
+  std::u16string asked_;
 };
 
 class MessengerRecipientGump : public HTMLGump {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "comm/CommServices.h"
 #include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
 
@@ -84,6 +85,14 @@ YesNoBox* OpenYesNoBox(HTMLGump* owner, int32_t code, const std::u16string& ques
 OkBox* OpenOkBox(HTMLGump* owner, int32_t code, const std::u16string& notice, int32_t x, int32_t y, int32_t width,
                  int32_t height) {
   return new OkBox(owner, code, notice, x, y, width, height);
+}
+
+bool MessengerSendOrTell(HTMLGump* window, int command, const std::u16string& text) {
+  if (CommServicesSlot::Get().GMChatQueueCommandW(command, text) > 0) return true;
+  if (window)
+    OpenOkBox(window, kResultNotice, kMessengerNotSent, window->width / 2 - kMessengerNoticeWidth / 2,
+              window->height / 2 - kMessengerNoticeHeight / 2, kMessengerNoticeWidth, kMessengerNoticeHeight);
+  return false;
 }
 
 DescriptionBox* OpenDescriptionEditor(HTMLGump* owner, const std::u16string& name, const std::u16string& description,

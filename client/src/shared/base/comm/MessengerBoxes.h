@@ -68,5 +68,13 @@ YesNoBox* OpenYesNoBox(HTMLGump* owner, int32_t code, const std::u16string& ques
                        int32_t width, int32_t height);
 OkBox* OpenOkBox(HTMLGump* owner, int32_t code, const std::u16string& notice, int32_t x, int32_t y, int32_t width,
                  int32_t height);
+// A line of the player's own (a mail, a deletion, a contact change) on the
+// messenger connection: true when the connection queued it. A line it does
+// not take (no connection, a full send buffer) goes nowhere, and the player
+// is told so in a box over the window that acted, 260 x 190 on its middle.
+bool MessengerSendOrTell(HTMLGump* window, int command, const std::u16string& text);
+constexpr const char16_t* kMessengerNotSent = u"The message could not be sent.";  // as kMailNotSentText
+constexpr int32_t kMessengerNoticeWidth = 260, kMessengerNoticeHeight = 190;
+
 DescriptionBox* OpenDescriptionEditor(HTMLGump* owner, const std::u16string& name, const std::u16string& description,
                                       int32_t x, int32_t y, int32_t width, int32_t height);

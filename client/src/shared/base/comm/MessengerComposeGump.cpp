@@ -169,10 +169,7 @@ void MessengerComposeBase::Send() {
     Notify(kTooLong);
     return;
   }
-  if (CommServicesSlot::Get().GMChatQueueCommandW(gmcmd::kSendMail, text) <= 0) {
-    Notify(kNotSent);
-    return;
-  }
+  if (!MessengerSendOrTell(this, gmcmd::kSendMail, text)) return;
   delete this;
 }
 
@@ -291,11 +288,9 @@ HTMLGump* OpenMessengerCompose(HTMLGump* opener, int32_t x, int32_t y, int32_t w
   return new MessengerComposeGump(opener, x, y, width, height, contact, reply, forward);
 }
 
-void InstallMessengerComposeWindows() {
-  MessengerOpenServerCompose = [](const ServerComposeRequest& request) {
-    // Over the list window when it is open, else at the least size.
-    const bool list = MessengerListWindow != nullptr;
-    new MessengerServerComposeGump(nullptr, 0, 0, list ? MessengerListWindow->width : 0,
-                                   list ? MessengerListWindow->height : 0, request);
-  };
+void MessengerOpenServerCompose(const ServerComposeRequest& request) {
+  // Over the list window when it is open, else at the least size.
+  const bool list = MessengerListWindow != nullptr;
+  new MessengerServerComposeGump(nullptr, 0, 0, list ? MessengerListWindow->width : 0,
+                                 list ? MessengerListWindow->height : 0, request);
 }

@@ -31,7 +31,6 @@ constexpr const char16_t* kServerBodyPlaceholder = u"[Enter message body here.]"
 constexpr const char16_t* kIncludeQuote = u"Include Original Message";
 constexpr const char16_t* kDiscardQuestion = u"You have not sent this message. Are you sure you want to discard it?";
 constexpr const char16_t* kTooLong = u"This message is too long to send.";
-constexpr const char16_t* kNotSent = u"The message could not be sent.";
 constexpr const char16_t* kQuoteOpen = u"<BQ>";
 constexpr const char16_t* kQuoteClose = u"\n</BQ>";
 constexpr const char16_t* kDummyComment = u"dummy";

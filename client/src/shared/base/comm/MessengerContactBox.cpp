@@ -48,6 +48,7 @@ void MessengerContactBox::Redraw() {
   if (!ClearFrame()) return;
   // The range covers the rows below the box in whole rows; 1 when they fit.
   SetRange(kRowHeight * MessengerContacts.Count());
+  ClampScroll();
   RebuildRows();
   scrollBar->SetThumbPosition(scrollPosition, scrollRange);
 }

@@ -23,8 +23,10 @@ const MessengerWindowKind kKinds[] = {
 };
 
 // Set by a loaded record that says open while the connection is not up;
-// cleared when the window opens and when the session ends.
+// cleared when the window opens and when the session ends. The record is
+// kept as read, for a save made meanwhile.
 bool g_waiting[std::size(kKinds)] = {};
+DesktopRecord g_waitingRecord[std::size(kKinds)] = {};
 
 const MessengerWindowKind* KindOf(uint8_t tag) {
   for (const MessengerWindowKind& kind : kKinds)
@@ -44,6 +46,7 @@ bool RestoreMessengerWindow(const DesktopRecord& record) {
   const MessengerWindowKind* kind = KindOf(record.tag);
   if (!kind) return false;
   Waiting(*kind) = (Desktop().*(kind->place)).open;
+  g_waitingRecord[size_t(kind - kKinds)] = record;
   if (Waiting(*kind) && IsGMSockConnected()) OpenWaiting(*kind);
   return true;
 }
@@ -53,6 +56,14 @@ bool DescribeWeb(CGump* gump, DesktopRecord* record) {
 }
 bool DescribeList(CGump* gump, DesktopRecord* record) {
   return DescribeMessengerWindow(DSK_MESSENGER_LIST, gump, record);
+}
+
+// A window opened meanwhile by the player writes its own record.
+bool DescribeUnopened(uint8_t tag, DesktopRecord* record) {
+  const MessengerWindowKind* kind = KindOf(tag);
+  if (!kind || !MessengerWindowWaitsForConnection(tag) || *kind->window) return false;
+  *record = g_waitingRecord[size_t(kind - kKinds)];
+  return true;
 }
 
 void OnConnected() {
@@ -91,5 +102,6 @@ void InstallMessengerDesktop() {
   hooks.restore[DSK_MESSENGER_WEB] = hooks.restore[DSK_MESSENGER_LIST] = RestoreMessengerWindow;
   hooks.describe[DSK_MESSENGER_WEB] = DescribeWeb;
   hooks.describe[DSK_MESSENGER_LIST] = DescribeList;
+  hooks.unopened[DSK_MESSENGER_WEB] = hooks.unopened[DSK_MESSENGER_LIST] = DescribeUnopened;
   SetGMChatConnectedHandler(OnConnected);
 }

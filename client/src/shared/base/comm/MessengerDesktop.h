@@ -6,14 +6,17 @@
 // soon as the game-master chat connection is up: at once when the desktop is
 // loaded with the connection already up, else when the connect completes
 // (a non-blocking connect is often still under way at world entry). The
-// openers place the window at the remembered place.
+// openers place the window at the remembered place. A save made while a
+// record still waits writes it back as it was read: a session without the
+// server does not forget the window.
 #pragma once
 
 #include "gumps/DesktopFile.h"
 
 class CGump;
 
-// Start-up: the desktop hooks of both records and the connect handler.
+// Start-up: the desktop hooks of both records (restore, describe and the
+// waiting record's write-back) and the connect handler.
 void InstallMessengerDesktop();
 // A return to the main menu: windows of the session left wait no longer.
 void ForgetMessengerDesktopReopen();

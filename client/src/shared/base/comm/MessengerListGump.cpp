@@ -10,6 +10,7 @@
 #include "comm/MailStore.h"
 #include "comm/MailWindows.h"
 #include "comm/MessengerBoxes.h"
+#include "comm/MessengerComposeGump.h"
 #include "comm/MessengerDraw.h"
 #include "comm/MessengerProtocol.h"
 #include "comm/MessengerState.h"
@@ -205,7 +206,8 @@ void MessengerListBox::Redraw() {
   RebuildRows();
   // The labels' row stays above the rows.
   SetRange(kRowHeight * (rowCount + 1));
-  if (scrollPosition > scrollRange) scrollPosition = RoundDownToRow(scrollRange);
+  // The rows were made at the old position.
+  if (ClampScroll()) RebuildRows();
   scrollBar->SetThumbPosition(scrollPosition, scrollRange);
 }
 
@@ -291,6 +293,8 @@ void MessengerListGump::AskToDelete(bool cards) {
     std::lock_guard hold(MessengerLock());
     if (!list->SelectedRange(&first, &last)) return;
     const bool several = first != last;
+    asked_.clear();
+    for (int32_t i = first; i <= last; ++i) asked_.push_back(MessengerMessages.At(i)->number);
     if (!cards) {
       code = several ? kResultDeleteSelected : kResultDelete;
       question = several ? u"Are you sure you want to delete these messages?"
@@ -320,64 +324,49 @@ void MessengerListGump::OnCommand(int32_t kind) {
   }
 }
 
-// Each message of the range is the one now at the first index: the ones
-// before it went.
-void MessengerListGump::DeleteMessages(int32_t first, int32_t last) {
-  for (int32_t n = first; n <= last; ++n) {
-    const MessengerMessage* message = MessengerMessages.At(first);
-    if (!message) break;
-    Send(gmcmd::kDeleteMessage, Decimal(message->number));
-    MessengerRemoveMessage(first);
-    MessengerRefreshWindows();
-  }
-}
-
-// The card goes with the contact the sender's address names; the message
-// goes only here, and the server's new list tells what it kept.
-void MessengerListGump::DeleteCards(int32_t first, int32_t last) {
-  for (int32_t n = first; n <= last; ++n) {
-    const MessengerMessage* message = MessengerMessages.At(first);
-    if (!message) break;
-    const int contact = MessengerFindContact(message->fromAddress);
-    if (contact >= 0) {
-      Send(gmcmd::kDeleteGivenCard, MessengerContactText(*MessengerContacts.At(contact)));
+// Each message the question named, found again by its number: one the
+// server no longer lists is passed over. A card goes with the contact the
+// sender's address names and its message only here: the server's new list
+// tells what it kept. A line the connection refuses stops the rest, so that
+// what was not sent stays listed.
+void MessengerListGump::DeleteAsked(const std::vector<int32_t>& numbers, bool cards) {
+  for (int32_t number : numbers) {
+    const int32_t index = MessengerMessageIndex(number);
+    if (index < 0) continue;
+    if (!cards) {
+      if (!MessengerSendOrTell(this, gmcmd::kDeleteMessage, Decimal(number))) return;
+    } else if (const int contact = MessengerFindContact(MessengerMessages.At(index)->fromAddress); contact >= 0) {
+      if (!MessengerSendOrTell(this, gmcmd::kDeleteGivenCard, MessengerContactText(*MessengerContacts.At(contact))))
+        return;
       MessengerRemoveContact(contact);
-      if (MessengerRedrawContactBoxes) MessengerRedrawContactBoxes();
+      MessengerRedrawContactBoxes();
     }
-    MessengerRemoveMessage(first);
+    MessengerRemoveMessage(index);
     MessengerRefreshWindows();
   }
-  Send(gmcmd::kMessageList, u"");
+  if (cards) Send(gmcmd::kMessageList, u"");
 }
 
 bool MessengerListGump::OnDialogResult(int32_t code, const std::u16string&, int32_t) {
   {
     std::lock_guard hold(MessengerLock());
-    int32_t first = 0, last = 0;
-    const bool selected = list->SelectedRange(&first, &last);
     const bool handled = code == kResultDelete || code == kResultDeleteSelected || code == kResultDeleteCard ||
                          code == kResultDeleteSelectedCards;
-    if (selected && handled) {
-      // One message unless the question was about the range.
-      if (code == kResultDelete || code == kResultDeleteCard) last = first;
+    if (handled) {
+      const std::vector<int32_t> numbers = std::move(asked_);
+      asked_.clear();
       // The indexes named the deleted messages; what follows them must not
       // be taken for the player's choice.
       list->ClearSelection();
-      if (code == kResultDelete || code == kResultDeleteSelected)
-        DeleteMessages(first, last);
-      else
-        DeleteCards(first, last);
+      DeleteAsked(numbers, code == kResultDeleteCard || code == kResultDeleteSelectedCards);
     }
   }
   Layout();
   return true;
 }
 
-namespace {
-
-// A body the server sent: the window the request came from opens what it
-// asked for, placed over it.
-void OpenForBody(int index) {
+// The window the request came from opens what it asked for, placed over it.
+void MessengerOpenForBody(int index) {
   const MessengerPendingReadState pending = MessengerPendingRead;
   const bool compose = pending.mode == kHtmlReply || pending.mode == kHtmlForward;
   if (!compose && pending.mode != HTMLMessageList::kOpenCommand) return;
@@ -394,8 +383,6 @@ void OpenForBody(int index) {
   else
     OpenMessengerRead(from, 0, 0, from->width, from->height, index);
 }
-
-}  // namespace
 
 CGump* CGumpManager::OpenMessenger() {
   Send(gmcmd::kMessageList, u"");
@@ -415,14 +402,10 @@ CGump* CGumpManager::OpenMessenger() {
   return window;
 }
 
-void InstallMessengerListWindow() {
-  MessengerRedrawMessageList = [] {
-    if (MessengerListGump* open = TheMessengerList()) open->list->Redraw();
-  };
-  MessengerMailWindows.listWindowOpen = [] { return TheMessengerList() != nullptr; };
-  MessengerMailWindows.openForBody = OpenForBody;
-  // The selection names store indexes; a new list puts other messages there.
-  MessengerMailWindows.listReplaced = [] {
-    if (MessengerListGump* open = TheMessengerList()) open->list->ClearSelection();
-  };
+void MessengerRedrawMessageList() {
+  if (MessengerListGump* open = TheMessengerList()) open->list->Redraw();
+}
+
+void MessengerListReplaced() {
+  if (MessengerListGump* open = TheMessengerList()) open->list->ClearSelection();
 }

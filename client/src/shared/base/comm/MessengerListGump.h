@@ -7,7 +7,9 @@
 //
 // The list box keeps its selection as store indexes (first and last); a new
 // list clears it, and every action looks the message up again, so an index
-// that no longer names a message does nothing.
+// that no longer names a message does nothing. A question about deleting
+// keeps the server's numbers of the messages it named, and its answer acts
+// on those (the rows stay clickable while it stands).
 #pragma once
 
 #include <cstdint>
@@ -86,8 +88,11 @@ class MessengerListGump : public HTMLGump {
  private:
   void OpenOrAsk(int32_t mode);
   void AskToDelete(bool cards);
-  void DeleteMessages(int32_t first, int32_t last);
-  void DeleteCards(int32_t first, int32_t last);
+  void DeleteAsked(const std::vector<int32_t>& numbers, bool cards);
+
+  // The server's numbers of the messages the open question named: its
+  // answer acts on them, whatever is selected by then.
+  std::vector<int32_t> asked_;
 };
 
 // The open message list window, or null.

@@ -39,8 +39,6 @@ constexpr std::array<CommandPrefix, 15> kPrefixes = {{
     {gmcmd::kQuery, u"/q ", true},
 }};
 
-char16_t LowerUnit(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit - u'A' + u'a') : unit; }
-
 // The incoming commands in the order they are tried, with where their
 // argument starts.
 using LineHandler = void (*)(std::u16string_view line, std::u16string_view argument);
@@ -124,6 +122,8 @@ int GMChatSendCommand(int command, const char* text) {
   return GMChatSendCommandW(command, wide);
 }
 
+void GMChatReportNotSent() { SystemMessage(kNewMessageHue, kNewMessageFont, kMailNotSentText); }
+
 std::u16string GMChatSessionText(int32_t session, std::u16string_view name) {
   char16_t number[kIntToWideMaxUnits];
   IntToWide(session, number, 10);
@@ -161,7 +161,7 @@ void GMChatHandleLine(const uint8_t* bytes, size_t size) {
     line.push_back(unit);
   }
   if (line.size() < 2 || line[0] != u'/') return;
-  const char16_t letter = LowerUnit(line[1]);
+  const char16_t letter = WideToLowerChar(line[1]);
   for (const IncomingCommand& c : kIncoming) {
     if (c.letter != letter) continue;
     c.handler(line, GMChatArgument(line, c.argumentAt));

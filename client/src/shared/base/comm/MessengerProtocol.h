@@ -48,6 +48,8 @@ constexpr size_t kGMChatNameUnits = 255;
 constexpr const char16_t* kGMChatEndedText = u"The GM has ended this chat session.";
 constexpr const char16_t* kGMChatOfferText = u"A GM is requesting a chat session.";
 constexpr const char* kNewMessageText = "You have a new message.";
+// A mail or other line of the player's that did not go out.
+constexpr const char* kMailNotSentText = "The message could not be sent.";
 constexpr int kNoticeHue = 43;
 constexpr int kNoticeFont = 3;
 constexpr int kNewMessageHue = 0;
@@ -65,10 +67,13 @@ constexpr int kGMChatOfferCode = 51;
 // null line does nothing.
 bool GMChatFormatCommand(std::u16string* line, int command, std::u16string_view text);
 // Formats and queues the line on the chat socket: the bytes queued, 0 (and
-// nothing sent) without a socket object or when the line does not fit.
+// nothing sent) without a made connection or when the line does not fit.
 int GMChatSendCommandW(int command, std::u16string_view text);
 // Every byte of the 8-bit text widened to one unit, without a code page.
 int GMChatSendCommand(int command, const char* text);
+// Lines queued went nowhere (the connection dropped first): the journal
+// says kMailNotSentText.
+void GMChatReportNotSent();
 
 // The text of commands 10, 11 and 12: the session number in decimal, a
 // blank and the game master's name.
@@ -76,21 +81,6 @@ std::u16string GMChatSessionText(int32_t session, std::u16string_view name);
 // The own address commands 3 and the mail's From line start with:
 // "<" + MessengerAccountNumber + "@" + mail host + "> ".
 std::u16string MessengerOwnAddress();
-
-// The mail windows' side of a body reply ("/r"). They are not in this client
-// yet: until they set these hooks no message list window is open, and a body
-// reply is not taken.
-struct MessengerMailWindowHooks {
-  bool (*listWindowOpen)() = nullptr;
-  // The reply (mode 7), forward (10) or read (49) window for the message at
-  // the store index, as MessengerPendingRead says and from the window that
-  // asked.
-  void (*openForBody)(int index) = nullptr;
-  // A new message list is about to replace the store: indexes the windows
-  // keep would name other messages.
-  void (*listReplaced)() = nullptr;
-};
-extern MessengerMailWindowHooks MessengerMailWindows;
 
 // One complete incoming line: the bytes before its terminator, two per unit,
 // low byte first. Units from a U+0000 on and a last odd byte are not read.

@@ -4,12 +4,12 @@
 #include "comm/ContactList.h"
 #include "comm/GMChatGump.h"
 #include "comm/MailStore.h"
+#include "comm/MailWindows.h"
+#include "comm/MessengerListGump.h"
 #include "comm/MessengerProtocol.h"
 #include "comm/MessengerProtocol_local.h"
 #include "comm/MessengerState.h"
 #include "comm/TextManager.h"
-
-MessengerMailWindowHooks MessengerMailWindows;
 
 namespace messenger {
 
@@ -32,7 +32,7 @@ void HandleContactList(std::u16string_view, std::u16string_view argument) {
 }
 
 void HandleMessageList(std::u16string_view, std::u16string_view argument) {
-  if (MessengerMailWindows.listReplaced) MessengerMailWindows.listReplaced();
+  MessengerListReplaced();
   MessengerResetMessages();
   MessengerParseList(argument);
   MessengerListState = 2;
@@ -41,10 +41,11 @@ void HandleMessageList(std::u16string_view, std::u16string_view argument) {
 }
 
 void HandleMessageBody(std::u16string_view, std::u16string_view argument) {
-  if (!MessengerMailWindows.listWindowOpen || !MessengerMailWindows.listWindowOpen()) return;
+  // A body is taken only while the message list is open.
+  if (!TheMessengerList()) return;
   const int index = MessengerAttachBody(argument);
   if (index < 0) return;
-  if (MessengerMailWindows.openForBody) MessengerMailWindows.openForBody(index);
+  MessengerOpenForBody(index);
 }
 
 }  // namespace messenger

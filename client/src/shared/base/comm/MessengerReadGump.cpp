@@ -109,14 +109,14 @@ bool MessengerReadGump::OnDialogResult(int32_t code, const std::u16string&, int3
   const MessengerMessage* message = MessengerMessages.At(index);
   if (!message) return true;
   if (code == kResultDelete) {
-    Send(gmcmd::kDeleteMessage, messenger::Decimal(number));
+    if (!MessengerSendOrTell(this, gmcmd::kDeleteMessage, messenger::Decimal(number))) return true;
     MessengerRemoveMessage(index);
     MessengerRefreshWindows();
     return Finish();
   }
   const int32_t card = MessengerFindContact(message->fromAddress);
   if (const MessengerContact* contact = MessengerContacts.At(card)) {
-    Send(gmcmd::kDeleteGivenCard, MessengerContactText(*contact));
+    if (!MessengerSendOrTell(this, gmcmd::kDeleteGivenCard, MessengerContactText(*contact))) return true;
     MessengerRemoveContact(card);
   }
   // The card's mail goes with it on the server; here it is only dropped,

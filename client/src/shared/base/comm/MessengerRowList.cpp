@@ -39,6 +39,12 @@ void MessengerRowList::SetRange(int32_t contentHeight) {
   scrollRange = over <= 0 ? 1 : (over + kRowHeight - 1) / kRowHeight * kRowHeight;
 }
 
+bool MessengerRowList::ClampScroll() {
+  if (scrollPosition <= scrollRange) return false;
+  scrollPosition = RoundDownToRow(scrollRange);
+  return true;
+}
+
 void MessengerRowList::OnScrollThumb(int32_t position, int32_t range, ChatScrollBar*) {
   if (range <= 0) return;
   const int64_t scaled = int64_t(position) * scrollRange / range;

@@ -35,5 +35,8 @@ class MessengerRowList : public HTMLMessageList {
   // The range that shows content `contentHeight` high: 1 while it fits,
   // else what overhangs rounded up to whole rows.
   void SetRange(int32_t contentHeight);
+  // The position held within the range, which a shorter list may have left
+  // it beyond; true when it moved.
+  bool ClampScroll();
   static int32_t RoundDownToRow(int32_t value) { return value - value % kRowHeight; }
 };

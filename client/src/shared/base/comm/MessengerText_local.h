@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/WideText.h"
+
 namespace messenger {
 
 // The text up to its first U+0000 unit.
@@ -34,12 +36,10 @@ inline std::u16string_view RestOfLine(std::u16string_view text, size_t from) {
   return end == std::u16string_view::npos ? rest : rest.substr(0, end);
 }
 
-inline char16_t FoldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit; }
-
 inline bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (FoldAscii(text[i]) != FoldAscii(prefix[i])) return false;
+    if (WideToLowerChar(text[i]) != WideToLowerChar(prefix[i])) return false;
   return true;
 }
 

@@ -118,8 +118,13 @@ struct DesktopHooks {
   // The record for a top-level window in the front-to-back pass; false when
   // the window is not one of the hook's kind.
   using Describe = bool (*)(CGump* gump, DesktopRecord* record);
+  // The record of the tag read at the load whose window has not opened yet
+  // (it waits for something), to be written back as it was read; false
+  // when there is none.
+  using Unopened = bool (*)(uint8_t tag, DesktopRecord* record);
   Restore restore[kDesktopTagCount] = {};
   Describe describe[kDesktopTagCount] = {};
+  Unopened unopened[kDesktopTagCount] = {};
 };
 DesktopHooks& DesktopHooksTable();
 

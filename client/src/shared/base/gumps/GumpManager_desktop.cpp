@@ -443,6 +443,10 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
     }
   }
   WriteUnusedPlaces(&out);
+  for (uint8_t tag : kFrontPass) {
+    DesktopRecord r;
+    if (hooks.unopened[tag] && hooks.unopened[tag](tag, &r)) out.push_back(r);
+  }
   DesktopPlace chat = d.chat;
   chat.open = chatOpen;
   out.push_back(PlaceRecord(DSK_CHAT, chat));

@@ -46,8 +46,45 @@ CGMSSock::CGMSSock()
   localAddress_ = GetLocalIPv4();
 }
 
+// The session is over: no journal is left to tell.
+CGMSSock::~CGMSSock() {
+  DropUnsent(false);
+  plat::EndHostLookup(lookup_);
+}
+
+void CGMSSock::LookUp(const std::string& host, uint16_t port) {
+  plat::EndHostLookup(lookup_);
+  lookup_ = plat::StartHostLookup(host);
+  lookupPort_ = port;
+  TakeLookup();
+}
+
+void CGMSSock::TakeLookup() {
+  std::vector<uint32_t> addresses;
+  if (!plat::HostLookupAnswered(lookup_, &addresses)) return;
+  plat::EndHostLookup(lookup_);
+  lookup_ = nullptr;
+  // The game connection may have closed while the name was looked up.
+  if (!IsGameSockConnected() || MessengerAccountNumber < 0) return;
+  if (addresses.empty())
+    KOReport::warning("CGMSSock: the chat server '%s' does not resolve\n", GMChatServerHost().c_str());
+  else
+    Connect(addresses.front(), lookupPort_);
+}
+
+void CGMSSock::DropUnsent(bool tell) {
+  if (sendLength_ == 0) return;
+  size_t lines = 0;
+  for (size_t at = 0; at + 1 < sendLength_; at += 2) lines += IsZeroUnit(send_.get() + at) ? 1 : 0;
+  KOReport::warning("CGMSSock: %zu line(s) not sent (%zu bytes) when the connection closed\n", std::max<size_t>(lines, 1),
+                    sendLength_);
+  sendLength_ = 0;
+  if (tell) GMChatReportNotSent();
+}
+
 int CGMSSock::Connect(uint32_t address, uint16_t port) {
   if (IsOpen()) Close();
+  DropUnsent(true);
   // A new connection is a new stream: half a text of the old one, either
   // way, would run into the first text of the new.
   receiveLength_ = 0;
@@ -74,6 +111,7 @@ int CGMSSock::Connect(uint32_t address, uint16_t port) {
 void CGMSSock::Fail(const char* text) {
   KOReport::warning("CGMSSock: connection closed: %s\n", text);
   Close();
+  DropUnsent(true);
   RetryGMSockConnect(text);
 }
 
@@ -98,6 +136,10 @@ bool CGMSSock::FinishConnect() {
 }
 
 void CGMSSock::Poll() {
+  if (lookup_) {
+    TakeLookup();
+    return;
+  }
   if (!IsOpen()) {
     if (!ShuttingDown()) RetryGMSockConnect(kInvalidSocket);
     return;
@@ -174,7 +216,7 @@ int CGMSSock::Flush() {
 }
 
 int CGMSSock::QueueText(const char16_t* text) {
-  if (!text) return 0;
+  if (!text || !IsConnected()) return 0;
   const size_t roomUnits = (kSendBufferSize - sendLength_) / 2;
   size_t units = 0;
   // The terminator must lie within the room too.
@@ -238,12 +280,9 @@ void RetryGMSockConnect(const char* text) {
   const int64_t now = plat::CalendarSeconds();
   if (gGMSockLastAttempt >= now - kGMSockRetrySeconds) return;
   if (!gGMSSock) gGMSSock = new CGMSSock;
-  const std::vector<uint32_t> addresses = plat::ResolveHostIPv4(g_serverHost);
-  if (addresses.empty())
-    KOReport::warning("RetryGMSockConnect: the chat server '%s' does not resolve\n", g_serverHost.c_str());
-  else
-    gGMSSock->Connect(addresses.front(), g_serverPort);
+  if (gGMSSock->lookingUp()) return;
   gGMSockLastAttempt = now;
+  gGMSSock->LookUp(g_serverHost, g_serverPort);
 }
 
 void PollGMChatSocket() {

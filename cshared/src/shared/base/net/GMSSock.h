@@ -7,9 +7,16 @@
 // anew at every return to the main menu, deleted at shut-down. It connects
 // only while the game connection is open and the messenger account number
 // is 0 or more, at most once a minute (calendar seconds), without blocking:
-// the network pass polls the connect until it has completed, and only then
-// is the socket connected. Every failure closes it and goes through
-// RetryGMSockConnect, which is also the connect attempt.
+// the server's name is looked up on a worker thread and the connect starts
+// when the answer comes, then the network pass polls the connect until it
+// has completed, and only then is the socket connected. Every failure
+// closes it and goes through RetryGMSockConnect, which is also the connect
+// attempt.
+//
+// A line is queued only on a connected socket, so that the caller can keep
+// what was refused and tell the player. Lines still queued when the
+// connection drops are reported as not sent (the log, and the journal), as
+// the next connection is a new stream that must not start with half a line.
 //
 // Main thread only: the network pass polls it after the game connections.
 #pragma once
@@ -21,6 +28,7 @@
 #include <string>
 
 #include "net/Sockets.h"
+#include "platform/host_lookup.h"
 
 class CGMSSock : public CSocket {
  public:
@@ -28,10 +36,15 @@ class CGMSSock : public CSocket {
   static constexpr size_t kSendBufferSize = 65536;
 
   CGMSSock();
+  ~CGMSSock() override;
 
   // Starts a non-blocking connect to the host-order address and port; 1 when
   // it was made or is under way, 0 when it failed at once (closed).
   int Connect(uint32_t address, uint16_t port);
+  // Looks the host up off the main thread; the poll that finds the answer
+  // starts the connect to the port (a dotted address starts it at once).
+  void LookUp(const std::string& host, uint16_t port);
+  bool lookingUp() const { return lookup_ != nullptr; }
   // The connect has completed: the socket can carry lines.
   bool IsConnected() const { return IsOpen() && !connecting_; }
   bool connecting() const { return IsOpen() && connecting_; }
@@ -41,8 +54,8 @@ class CGMSSock : public CSocket {
   // Sends what the socket takes; non-zero while bytes remain.
   int Flush();
   // Appends the text up to its zero unit, with that unit, little-endian, when
-  // the whole of it fits in the send buffer's free room; else nothing. The
-  // bytes appended (0 when none).
+  // the socket is connected and the whole of it fits in the send buffer's
+  // free room; else nothing. The bytes appended (0 when none).
   int QueueText(const char16_t* text);
 
   size_t receiveLength() const { return receiveLength_; }
@@ -57,6 +70,12 @@ class CGMSSock : public CSocket {
  private:
   // Whether the connect under way has completed; a failed one closes.
   bool FinishConnect();
+  // The lookup's answer, once it has come: the connect started, or the
+  // failure noted.
+  void TakeLookup();
+  // The lines still queued are reported as not sent and emptied; `tell`:
+  // the player is told too.
+  void DropUnsent(bool tell);
   // Hands every complete text to the line handler and removes it.
   void SplitLines();
   void Fail(const char* text);
@@ -67,6 +86,8 @@ class CGMSSock : public CSocket {
   size_t sendLength_ = 0;
   uint32_t localAddress_ = 0;
   bool connecting_ = false;
+  plat::HostLookup* lookup_ = nullptr;
+  uint16_t lookupPort_ = 0;
 };
 
 // The one game-master chat socket; null when there is none.
