@@ -111,8 +111,9 @@ OutgoingMail MailAddressedTo(std::u16string_view address, std::u16string_view na
 
 // A mail the game server asks for. With every flag clear it goes out at
 // once; with any flag set the server's compose window opens for it
-// (MessengerOpenServerCompose).
-void GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std::u16string& toName,
+// (MessengerOpenServerCompose). False when a mail to go at once was not
+// queued on the connection.
+bool GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std::u16string& toName,
                     bool senderIsAccount, bool subjectEditable, const std::u16string& subject, bool bodyEditable,
                     const std::u16string& body, const std::u16string& title, const std::u16string& fromNumber);
 
@@ -132,7 +133,11 @@ struct ServerComposeRequest {
 extern void (*MessengerOpenServerCompose)(const ServerComposeRequest& request);
 
 // The game server's help-mail request (0xBF 3): its four fields are the
-// recipient's address and name, the subject and the body.
+// recipient's address and name, the subject and the body. The player is
+// told whether it went: he asked for it and sees nothing else of it.
+constexpr const char* kHelpMailSent = "Your help mail has been sent.";
+constexpr const char* kHelpMailNotSent = "Your help mail could not be sent.";
+constexpr const char* kHelpMailNoConnection = "Your help mail could not be sent: the messenger is not connected.";
 void MessengerSendHelpMail(const std::u16string& title, const std::u16string (&fields)[4]);
 
 // A desktop save made while leaving the world ends with both stores empty.
