@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
 #include "comm/ChatGump.h"
 #include "comm/ChatProtocol.h"
 #include "gumps/ButtonGump.h"
@@ -318,6 +319,55 @@ TEST_F(ChatDesk, TheWindowOpensWhereTheDesktopRememberedItMinimisedWhenItWasSo) 
   int windows = 0;
   for (CGump* g = CGumpManager::head; g; g = g->next) windows += g->IsChatGump();
   EXPECT_EQ(windows, 1);
+}
+
+// A desktop file whose chat record the game window cannot hold (pane sizes
+// that overflow or make text boxes wider than the window, sizes beyond the
+// game window, a place off it) is reported, and the window opens at its
+// default place and size with every part inside it; the record's open flag
+// still asks for the chat.
+TEST_F(ChatDesk, ADamagedChatRecordIsReportedAndTheWindowOpensAtItsDefault) {
+  const int64_t kLeast = -2147483648LL;
+  const struct Case {
+    const char* what;
+    std::vector<int64_t> fields;
+  } cases[] = {
+      {"an overflowing pane", {10, 10, 400, 300, kLeast, kLeast, 0, 1}},
+      {"a negative pane", {10, 10, 400, 300, -30000, -30000, 0, 1}},
+      {"a pane wider than the window", {10, 10, 400, 300, 400, 100, 0, 1}},
+      {"a window wider than the game window", {0, 0, 65535, 300, 200, 120, 0, 1}},
+      {"a window of a negative height", {0, 0, 400, -5, 200, 120, 0, 1}},
+      {"a place off the game window", {30000, 10, 400, 300, 200, 120, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopRecord r;
+    r.tag = DSK_CHAT;
+    for (size_t i = 0; i < c.fields.size(); ++i) r.v[i] = c.fields[i];
+    const std::vector<uint8_t> bytes = WriteDesktopFile(0, {r});
+    KOReport::resetForTests();
+    ResetDesktopState();
+    CGumpManager::LoadDesktop(bytes.data(), bytes.size(), "damaged desktop");
+    EXPECT_NE(std::string(KOReport::lastText()).find("opens at its default"), std::string::npos)
+        << KOReport::lastText();
+    EXPECT_TRUE(Desktop().chat.open) << "the chat is still asked for";
+    ChatGump* chat = Open();
+    ASSERT_NE(chat, nullptr);
+    const ChatRect place = ChatOpeningPlace(ChatGump::kDefaultWidth, ChatGump::kDefaultHeight);
+    EXPECT_EQ(chat->x, place.x);
+    EXPECT_EQ(chat->y, place.y);
+    EXPECT_EQ(chat->width, place.width);
+    EXPECT_EQ(chat->height, place.height);
+    for (CGump* part : {static_cast<CGump*>(chat->textArea), static_cast<CGump*>(chat->input),
+                        static_cast<CGump*>(chat->userList), static_cast<CGump*>(chat->conferenceLine),
+                        static_cast<CGump*>(chat->commandLine)}) {
+      EXPECT_GE(part->x, 0);
+      EXPECT_GE(part->y, 0);
+      EXPECT_LE(part->x + part->width, chat->width);
+      EXPECT_LE(part->y + part->height, chat->height);
+    }
+    delete chat;
+  }
 }
 
 TEST_F(ChatDesk, APrivateMessageMarksTheMinimisedWindowOnceUntilItIsRestored) {

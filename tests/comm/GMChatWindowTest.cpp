@@ -14,6 +14,7 @@
 #include "comm/CommServices.h"
 #include "comm/GMChatGump.h"
 #include "comm/MessengerBoxes.h"
+#include "comm/MessengerDraw.h"
 #include "comm/MessengerState.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/DesktopFile.h"
@@ -211,6 +212,13 @@ TEST_F(GMChatDesk, TheInputsCaretGoesWhenTheFocusLeavesTheWindow) {
   EXPECT_EQ(chat->input->cursor, -1);
 }
 
+// The row under a box's prompt wrapped to the box's width.
+int32_t PromptBottom(HTMLGump* box) {
+  int32_t cw = 0, ch = 0;
+  GetGumpArtSize(htmlart::kCornerTopRight, &cw, &ch);
+  return ch + 2 + MessengerTextHeight(box->prompt, HTMLGump::kPromptStyle, box->width - cw);
+}
+
 TEST_F(GMChatDesk, TheInvitationTheWindowAndTheClosingNoticeAreDrawn) {
   GMChatOfferInvitation();
   auto* invitation = Front<YesNoBox>();
@@ -218,8 +226,12 @@ TEST_F(GMChatDesk, TheInvitationTheWindowAndTheClosingNoticeAreDrawn) {
   EXPECT_EQ(invitation->prompt, u"A GM is requesting a chat session.");
   EXPECT_EQ(invitation->code, kResultAcceptGMChat);
   EXPECT_EQ(invitation->parent, nullptr);
-  EXPECT_EQ((std::vector<int32_t>{invitation->x, invitation->y, invitation->width, invitation->height}),
-            (std::vector<int32_t>{(GetGameWindowWidth() - 150) / 2, (GetGameWindowHeight() - 100) / 2, 150, 100}));
+  // 150 wide, and as high as its text wrapped above its buttons needs.
+  EXPECT_EQ((std::vector<int32_t>{invitation->x, invitation->y, invitation->width}),
+            (std::vector<int32_t>{(GetGameWindowWidth() - 150) / 2, (GetGameWindowHeight() - 100) / 2, 150}));
+  EXPECT_GE(invitation->height, 100);
+  EXPECT_LE(PromptBottom(invitation), invitation->buttons[kHtmlOk]->y);
+  EXPECT_LE(PromptBottom(invitation), invitation->buttons[kHtmlCancel]->y);
   desk.Frame();
   gumptest::KeepPicture("gm-chat-invitation", 640, 480, gumptest::GumpHarness::Shown());
   ASSERT_TRUE(desk.ClickOn(invitation->buttons[kHtmlOk]));
@@ -244,8 +256,10 @@ TEST_F(GMChatDesk, TheInvitationTheWindowAndTheClosingNoticeAreDrawn) {
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->prompt, u"The GM has ended this chat session.");
   EXPECT_EQ(notice->code, kResultNotice);
-  EXPECT_EQ((std::vector<int32_t>{notice->x, notice->y, notice->width, notice->height}),
-            (std::vector<int32_t>{200 - 75, 150 - 50, 150, 100}));
+  EXPECT_EQ((std::vector<int32_t>{notice->x, notice->y, notice->width}),
+            (std::vector<int32_t>{200 - 75, 150 - 50, 150}));
+  EXPECT_GE(notice->height, 100);
+  EXPECT_LE(PromptBottom(notice), notice->buttons[kHtmlOk]->y);
   desk.Frame();
   gumptest::KeepPicture("gm-chat-ended", 640, 480, gumptest::GumpHarness::Shown());
   ASSERT_TRUE(desk.ClickOn(notice->buttons[kHtmlOk]));

@@ -183,6 +183,54 @@ TEST_F(MessengerCompose, SendWaitsUntilTheBodyIsNoLongerItsPlaceholder) {
   }
 }
 
+// A click in a compose body, where a player clicks to write: on its first
+// line, in its empty middle, at its foot (below a reply's quote). The caret
+// goes to the end of the text nearest to the click, and what is typed is in
+// the body and on the screen.
+TEST_F(MessengerCompose, AClickAnywhereInTheBodyTakesWhatIsTypedAndShowsIt) {
+  AnnSaysHi();
+  enum Where { kFirstLine, kMiddle, kFoot };
+  const struct Case {
+    bool reply;
+    Where where;
+  } cases[] = {{true, kFirstLine}, {true, kMiddle}, {true, kFoot},
+               {false, kFirstLine}, {false, kMiddle}, {false, kFoot}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reply ? "a reply" : "a new message") + ", click " + std::to_string(c.where));
+    MessengerComposeGump* window = Compose(Opener(), c.reply ? -1 : 0, c.reply ? 0 : -1, -1);
+    ASSERT_NE(window, nullptr);
+    HTMLBox* body = window->bodyBox;
+    desk.Frame();
+    const ScreenRect area = body->textArea;
+    int32_t px = area.left + 12, py = area.top + 8;
+    if (c.where == kMiddle) px = (area.left + area.right) / 2, py = (area.top + area.bottom) / 2;
+    if (c.where == kFoot) py = area.bottom - 4;
+    body->GumpToScreenCoords(&px, &py);
+    desk.Click(px, py);
+    desk.Frame();
+    // The first line where the body's text begins, as shown before the
+    // words are typed and after.
+    int32_t left = area.left, top = area.top + body->Document()->topMargin;
+    body->GumpToScreenCoords(&left, &top);
+    auto firstLine = [left, top] {
+      std::vector<uint16_t> pixels;
+      for (int32_t y = top; y < top + HTMLDocument::kLineHeight; ++y)
+        for (int32_t x = left; x < left + 50; ++x) pixels.push_back(gumptest::GumpHarness::Probe(x, y));
+      return pixels;
+    };
+    const std::vector<uint16_t> before = firstLine();
+    desk.Type(u"Thanks");
+    desk.Frame();
+    EXPECT_EQ(Narrow(body->Text()), "Thanks");
+    EXPECT_EQ(body->selectionStart, 6) << "the caret follows the typed words";
+    const std::vector<uint16_t> after = firstLine();
+    int32_t changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) changed += before[i] != after[i];
+    EXPECT_GT(changed, 20) << "the typed words are on the screen";
+    CloseMessengerWindow(MessengerComposeWindow);
+  }
+}
+
 TEST_F(MessengerCompose, AReplyToAStrangerHasNoRecipientAndCannotBeSent) {
   MessengerParseList(Wide(Message(3, "", "who@h", "Who", "Yo")));
   MessengerComposeGump* reply = Compose(Opener(), -1, 0, -1);

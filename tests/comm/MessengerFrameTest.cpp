@@ -5,6 +5,7 @@
 // owner or does without one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,11 @@ TEST_F(MessengerFrame, TheOkBoxAndTheDescriptionEditorKeepTheirShapesAndReportTh
   auto* owner = new OwnerWindow;
   OkBox* ok = OpenOkBox(owner, kResultNotice, u"Sent.", 0, 0, 100, 60);
   EXPECT_EQ(ok->width, 150);
-  EXPECT_EQ(ok->height, 100);
+  // At least 100 high, and as high as its line above its button needs.
+  int32_t cw = 0, ch = 0;
+  GetGumpArtSize(htmlart::kCornerTopRight, &cw, &ch);
+  EXPECT_EQ(ok->height, std::max(100, ch + 2 + MessengerTextHeight(u"Sent.", HTMLGump::kPromptStyle, 150 - cw) + ch));
+  EXPECT_EQ(ok->buttons[kHtmlOk]->y, ok->height - ch);
   EXPECT_EQ(ok->placements[kHtmlOk], 2);
   EXPECT_EQ(ok->buttons[kHtmlOk]->x, (150 - ok->buttons[kHtmlOk]->width) / 2);
   Press(ok, kHtmlOk);

@@ -17,6 +17,7 @@
 #include "comm/TextManager.h"
 #include "app/Presentation.h"
 #include "data/DataServices.h"
+#include "app/KOReport.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "menus/HelpTextGump.h"
@@ -205,7 +206,7 @@ TEST_F(DesktopTest, EveryTagComesBackAsItWasLeft) {
       MakeDesktopRecord(DSK_FIGHTING, {7, 8, 1}),
       MakeDesktopRecord(DSK_SPELLICON, {11, 12, 0}),
       MakeDesktopRecord(DSK_HELPTEXT, {13, 14}),
-      MakeDesktopRecord(DSK_CHAT, {1, 2, 3, 4, 5, 6, 1, 0}),
+      MakeDesktopRecord(DSK_CHAT, {1, 2, 300, 200, 50, 60, 1, 0}),
       MakeDesktopRecord(DSK_GMCHAT, {21, 22, 23, 24, 0, 1}),
       MakeDesktopRecord(DSK_MESSENGER_WEB, {31, 32, 33, 34, 1, 0}),
       MakeDesktopRecord(DSK_MESSENGER_LIST, {41, 42, 43, 44, 0, 0}),
@@ -355,6 +356,53 @@ TEST_F(DesktopTest, ContainersAreWrittenByDepthAndReopenedOneEveryThreeSeconds) 
   EXPECT_TRUE(CGumpManager::StatusRequestsDone());
   // Innermost first: a closing window empties its container.
   for (CContainerObj* c : {inner, bagB, bagA, pack}) delete c->containerGump.get();
+}
+
+// A record whose window the game window cannot hold (a size beyond it or
+// below 1, a place that leaves nothing of the window on it) is reported and
+// its window opens at its default place and size; one the game window holds
+// is taken as it was.
+TEST_F(DesktopTest, ARecordTheGameWindowCannotHoldIsReportedAndOpensAtItsDefault) {
+  const struct Case {
+    DesktopRecord record;
+    bool held;
+  } cases[] = {
+      {MakeDesktopRecord(DSK_GMCHAT, {10, 20, 400, 300, 0, 1}), true},
+      {MakeDesktopRecord(DSK_GMCHAT, {10, 20, 65535, 300, 0, 1}), false},
+      {MakeDesktopRecord(DSK_GMCHAT, {10, 20, 400, -300, 0, 1}), false},
+      {MakeDesktopRecord(DSK_MESSENGER_WEB, {-2000, 20, 400, 300, 1, 1}), false},
+      {MakeDesktopRecord(DSK_MESSENGER_LIST, {10, 60000, 400, 300, 1, 0}), false},
+      {MakeDesktopRecord(DSK_MESSENGER_LIST, {-100, 400, 400, 300, 1, 0}), true},
+      {MakeDesktopRecord(DSK_TEXT, {40, 50, 0, 300, 65535}), false},
+      {MakeDesktopRecord(DSK_SKILLS, {40, 50, 0, 0x7FFF, 0x7FFF}), false},
+      {MakeDesktopRecord(DSK_SKILLS, {40, 50, 0, 300, 260}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tag " + std::to_string(c.record.tag) + ", width " + std::to_string(c.record.v[2]));
+    ResetDesktopState();
+    KOReport::resetForTests();
+    Load({c.record});
+    const bool reported = std::string(KOReport::lastText()).find("opens at its default") != std::string::npos;
+    EXPECT_EQ(reported, !c.held) << KOReport::lastText();
+    const DesktopState& d = Desktop();
+    switch (c.record.tag) {
+      case DSK_GMCHAT: EXPECT_EQ(d.gmChat.x != -1, c.held); break;
+      case DSK_MESSENGER_WEB:
+        EXPECT_EQ(d.messengerWeb.x != -1, c.held);
+        EXPECT_TRUE(d.messengerWeb.open) << "the window still opens, at its default";
+        break;
+      case DSK_MESSENGER_LIST: EXPECT_EQ(d.messengerList.x != -1, c.held); break;
+      case DSK_TEXT:
+        for (CGump* g = CGumpManager::head; g; g = g->next)
+          if (g->IsTextGump()) {
+            EXPECT_LE(g->height, CGumpManager::ScreenHeight());
+            EXPECT_NE(g->x, 40) << "the journal opens at its own place";
+          }
+        break;
+      case DSK_SKILLS: EXPECT_EQ(!d.pending.empty(), c.held); break;
+      default: break;
+    }
+  }
 }
 
 TEST_F(DesktopTest, AtMostFiftyRecordsWaitForTheirWindows) {

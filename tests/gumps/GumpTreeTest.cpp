@@ -265,6 +265,12 @@ TEST_F(TreeTest, GumpTextsComeFromTheNumberedSections) {
       {100100, nullptr},
       {-1, nullptr},
       {1010 + 200, nullptr},       // past gt_1010, before gt_2000
+      // The chat windows' buttons, in gt_2400's second two hundred; the
+      // strips drawn from that stretch say nothing.
+      {2708, u"Close"},
+      {2710, u"Minimise"},
+      {2714, u"OK"},
+      {2700, u""},
   };
   for (const Case& c : cases) {
     const char16_t* found = GetGumpText(c.number);

@@ -64,6 +64,29 @@ TEST_F(WeatherTest, RainStartsWith23ParticlesAndSettlesOneAFrame) {
   EXPECT_EQ(Live(), 5);
 }
 
+// Drops made while windows are open, and after more windows opened, all
+// stand behind every window: the weather is never drawn over a window.
+TEST_F(WeatherTest, EveryDropStandsBehindEveryWindow) {
+  auto* first = new CGump;
+  CGumpManager::AddGump(first, nullptr);
+  WeatherManager::HandleWeatherPacket(0, 20, 20);
+  auto* second = new CGump;
+  CGumpManager::AddGump(second, nullptr);
+  WeatherManager::HandleWeatherPacket(0, 60, 20);
+  ASSERT_GT(WeatherManager::ParticleCount(), 20);
+  bool dropSeen = false;
+  int windows = 0;
+  for (CGump* g = CGumpManager::head; g; g = g->next) {
+    if (WeatherManager::IsParticle(g)) {
+      dropSeen = true;
+      continue;
+    }
+    ++windows;
+    EXPECT_FALSE(dropSeen) << "a drop stands in front of window " << windows;
+  }
+  EXPECT_EQ(windows, 2);
+}
+
 TEST_F(WeatherTest, CountsAboveSeventyAreSeventy) {
   WeatherManager::HandleWeatherPacket(1, 200, 0);
   EXPECT_EQ(messages, std::vector<std::string>{"A fierce storm approaches."});

@@ -1,6 +1,9 @@
 // The conference chat on the road a user takes, against the loopback shard:
 // the paperdoll's Chat button asks for the chat (no name), the shard asks
-// for a name and the name dialog sends it; in the window the player talks
+// for a name and the name dialog (its OK and close buttons marked and
+// tipped) sends it; the window opens below the shown menu bar with every
+// control on the screen, its minimise and close buttons tipped; in it the
+// player talks
 // (the echo drawn in the own colours), joins "Traders" from the conference
 // list with its password, makes a conference of his own in the two-field
 // dialog, picks Brenna from the user list, writes to her and minimises the
@@ -22,6 +25,7 @@
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "RoadState.h"
+#include "RoadWindowChecks.h"
 #include "ShardFixture.h"
 #include "comm/ChatGump.h"
 #include "comm/ChatProtocol.h"
@@ -88,6 +92,13 @@ ChatDialog* NameDialog() {
   return nullptr;
 }
 
+// The resize frame, which stands behind the shown menu bar only.
+ResizeGump* ResizeFrame() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (auto* frame = dynamic_cast<ResizeGump*>(g)) return frame;
+  return nullptr;
+}
+
 ChatDialog* ChildDialog() {
   ChatGump* chat = TheChatGump();
   for (CGump* g = chat ? chat->firstChild : nullptr; g; g = g->next)
@@ -147,12 +158,14 @@ TEST_F(ChatRoad, TheChatOpensTalksJoinsMinimisesAndComesBackWithTheDesktop) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   {
     RoadPlayer player(shard_->loginPort(), "chat-");
-    // The window opens at the top-left corner, where the menu bar stands.
-    player.HideMenubar();
     std::vector<Step> steps = {
         OpenOwnPaperdollStep(),
         {"the name dialog", [] { return ClickPaperdollButton(kPaperdollChatArt); },
          [this] { return OpenRequests() == std::vector<std::u16string>{u""} && NameDialog() != nullptr; }},
+        {"the name dialogs OK tip", [] { return PointAt(NameDialog()->okButton); },
+         [] { return TipIs(u"OK"); }},
+        {"the name dialogs close tip", [] { return PointAt(NameDialog()->cancelButton); },
+         [] { return TipIs(u"Close"); }},
         {"the window",
          [] {
            Type(u"Aldric");
@@ -164,6 +177,23 @@ TEST_F(ChatRoad, TheChatOpensTalksJoinsMinimisesAndComesBackWithTheDesktop) {
            return OpenRequests().size() == 2 && OpenRequests()[1] == u"Aldric" && chat && !NameDialog() &&
                   chat->userList->lineCount == 3 && chat->conferenceLine->GetLastLineText() == u"General";
          }},
+        // Opened below the shown menu bar, no higher than the game area
+        // leaves it: the top row's lists and buttons and the input line are
+        // on the screen, nothing of it under the bar.
+        {"the window as opened", [] { return true; },
+         [] {
+           ChatGump* chat = TheChatGump();
+           for (CGump* part : {static_cast<CGump*>(chat), static_cast<CGump*>(chat->conferenceArrow),
+                               static_cast<CGump*>(chat->commandArrow), static_cast<CGump*>(chat->conferenceLine),
+                               static_cast<CGump*>(chat->commandLine), static_cast<CGump*>(chat->minimiseButton),
+                               static_cast<CGump*>(chat->closeButton), static_cast<CGump*>(chat->input),
+                               static_cast<CGump*>(chat->windowGrip)})
+             if (!WhollyOnScreenBelowMenubar(part)) return false;
+           return true;
+         }},
+        {"the minimise tip", [] { return PointAt(TheChatGump()->minimiseButton); },
+         [] { return TipIs(u"Minimise"); }},
+        {"the close tip", [] { return PointAt(TheChatGump()->closeButton); }, [] { return TipIs(u"Close"); }},
         {"say hello",
          [] {
            if (!ClickPart(TheChatGump()->input)) return false;
@@ -271,7 +301,7 @@ TEST_F(ChatRoad, TheChatOpensTalksJoinsMinimisesAndComesBackWithTheDesktop) {
         // The grip starts the resize frame, which follows the pointer until
         // the next click.
         {"press the pane grip", [] { return ClickPart(TheChatGump()->paneGrip); },
-         [] { return CGumpManager::head && dynamic_cast<ResizeGump*>(CGumpManager::head) != nullptr; }},
+         [] { return ResizeFrame() != nullptr; }},
         {"drag the pane grip",
          [] {
            ChatGump* chat = TheChatGump();
@@ -281,7 +311,7 @@ TEST_F(ChatRoad, TheChatOpensTalksJoinsMinimisesAndComesBackWithTheDesktop) {
            return true;
          },
          [] {
-           auto* frame = dynamic_cast<ResizeGump*>(CGumpManager::head);
+           ResizeGump* frame = ResizeFrame();
            ChatGump* chat = TheChatGump();
            return frame && frame->outlineHeight == chat->height - chat->inputHeight + 4 - 40;
          }},

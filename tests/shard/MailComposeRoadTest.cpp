@@ -127,9 +127,21 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
          toggleTip = CGumpManager::tooltipText;
          return true;
        }},
+      {"a typed reply", [] { return WriteBody(u"I will bring them."); },
+       [] { return Compose() && Compose()->bodyBox->Text() == u"I will bring them."; }},
+      // What was typed is on the screen, above the quote.
+      {"the typed reply read",
+       [&] {
+         const ScreenRect body = Compose()->bodyBox->ScreenRectangle();
+         readings.push_back({"reply-body", "bring",
+                             CanRead() ? ReadScreen({body.left, body.top, body.right, body.top + 40}, "reply-body")
+                                       : ""});
+         return true;
+       },
+       [] { return true; }},
       {"a line without the quote",
        [] {
-         if (!WriteBody(u"I will bring them.")) return false;
+         if (!Compose()) return false;
          ClickOn(Compose()->buttons[kHtmlToggle]);
          return true;
        },

@@ -3,7 +3,8 @@
 // opens the list, which asks for the mailbox ("/s ") and says
 // "Waiting for messages..." until the groups come; a click on the group of
 // Brenna's letters opens it, a Shift-click takes both, Delete and OK delete
-// them on the server ("/o" for each); a new letter comes, and the list
+// them on the server ("/o" for each); the rain that begins falls behind the
+// list; a new letter comes, and the list
 // minimised shows the unread-mail icon; a right click on the icon closes it,
 // which the server hears ("/y ").
 // Pictures of each screen are kept.
@@ -20,6 +21,7 @@
 #include "comm/MessengerState.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/MouseManager.h"
+#include "render/Weather.h"
 
 namespace {
 
@@ -115,6 +117,19 @@ TEST_F(MailListRoad, F3OpensTheGroupsAShiftedRangeIsDeletedAndTheIconTellsOfNewM
       {"deleted",
        [] { return Pressed(Question(), kHtmlOk); },
        [&] { return !Question() && messenger.Count(u"/o 1") == 1 && messenger.Count(u"/o 2") == 1; }},
+      // Rain while the list is open falls on the world around it, never on
+      // the list.
+      {"the list in the rain",
+       [] {
+         Say(u"rain");
+         return true;
+       },
+       [] {
+         if (WeatherManager::ParticleCount() < 20 || !TheMessengerList()) return false;
+         for (CGump* g = CGumpManager::head; g && g != TheMessengerList(); g = g->next)
+           if (WeatherManager::IsParticle(g)) return false;
+         return true;
+       }},
       {"a new letter",
        [] {
          Say(u"mail");

@@ -2,24 +2,32 @@
 // configuration names the stand-in game-master chat and mail server (the
 // shard's, on a free port), the real start-up makes the chat socket, and
 // the account login gives it its account, after which it connects once.
-// In the world the notice of the connect is in the journal; "mail" brings
-// the mailbox; "report" makes the game server ask for a help mail; a dropped
-// connection comes back a minute later; after a logout and a new login the
+// In the world the notice of the connect is in the journal; a game master's
+// invitation and the end of his chat come in boxes whose text stands above
+// their buttons, and his chat window opens below the menu bar, whole, its
+// buttons tipped; "mail" brings
+// the mailbox; "report" makes the game server ask for a help mail, and the
+// player is told it went (and, said while the connection is down, that it
+// did not); a dropped connection comes back a minute later; after a logout and a new login the
 // stores are empty and the socket connects again once the minute since the
 // last attempt is over. Pictures of each screen are kept.
 #include <chrono>
 #include <thread>
 
 #include "MessengerRoadFixture.h"
+#include "RoadWindowChecks.h"
 #include "comm/ContactList.h"
 #include "comm/GMChatGump.h"
 #include "comm/MailStore.h"
 #include "comm/MessengerBoxes.h"
+#include "comm/MessengerDraw.h"
 #include "comm/MessengerState.h"
 #include "comm/TextManager.h"
+#include "gumps/ButtonGump.h"
 #include "gumps/MouseManager.h"
 #include "login/Logout.h"
 #include "net/GMSSock.h"
+#include "render/GumpArt.h"
 #include "tools/shard/ShardMessenger.h"
 
 namespace {
@@ -59,6 +67,17 @@ std::u16string NewestHistoryLine() {
 
 bool HasLine(const shard::MessengerStandIn& s, const std::u16string& line) { return s.Count(line) > 0; }
 
+// Whether a box's prompt, wrapped to its width, ends above the row of its
+// buttons, which stand on that row.
+bool PromptAboveButtons(HTMLGump* box) {
+  int32_t cw = 0, ch = 0;
+  GetGumpArtSize(htmlart::kCornerTopRight, &cw, &ch);
+  const int32_t promptBottom = ch + 2 + MessengerTextHeight(box->prompt, HTMLGump::kPromptStyle, box->width - cw);
+  for (CButtonGump* b : box->buttons)
+    if (b && b->y < promptBottom) return false;
+  return promptBottom <= box->ButtonRowTop();
+}
+
 using MessengerRoad = MessengerRoadFixture;
 
 TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBackAfterAMinute) {
@@ -78,7 +97,7 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
          Say(u"gm");
          return true;
        },
-       [] { return FindBox<YesNoBox>() != nullptr; }},
+       [] { return FindBox<YesNoBox>() != nullptr && PromptAboveButtons(FindBox<YesNoBox>()); }},
       {"the chat window",
        [] {
          YesNoBox* box = FindBox<YesNoBox>();
@@ -90,6 +109,20 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
          return TheGMChatGump() && messenger.Count(u"/i 42 Ann") == 2 &&
                 NewestHistoryLine() == std::u16string(u"Ann ") + shard::kDemoGreeting;
        }},
+      // Opened below the shown menu bar at a height the game area holds:
+      // its title, its buttons and its input line are on the screen.
+      {"the chat window as opened", [] { return true; },
+       [] {
+         GMChatGump* chat = TheGMChatGump();
+         for (CGump* part : {static_cast<CGump*>(chat), static_cast<CGump*>(chat->titlePane),
+                             static_cast<CGump*>(chat->minimiseButton), static_cast<CGump*>(chat->closeButton),
+                             static_cast<CGump*>(chat->input), static_cast<CGump*>(chat->grip)})
+           if (!WhollyOnScreenBelowMenubar(part)) return false;
+         return true;
+       }},
+      {"the minimise tip", [] { return PointAt(TheGMChatGump()->minimiseButton); },
+       [] { return TipIs(u"Minimise"); }},
+      {"the close tip", [] { return PointAt(TheGMChatGump()->closeButton); }, [] { return TipIs(u"Close"); }},
       {"hello",
        [] {
          GMChatGump* chat = TheGMChatGump();
@@ -105,7 +138,10 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
          messenger.EndChat();
          return true;
        },
-       [&] { return FindBox<OkBox>() && !TheGMChatGump() && HasLine(messenger, u"/e 42 Ann"); }},
+       [&] {
+         return FindBox<OkBox>() && !TheGMChatGump() && HasLine(messenger, u"/e 42 Ann") &&
+                PromptAboveButtons(FindBox<OkBox>());
+       }},
       {"the notice read",
        [] {
          OkBox* box = FindBox<OkBox>();
@@ -128,7 +164,7 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
          Say(u"report");
          return true;
        },
-       [&] { return !messenger.mails().empty(); }},
+       [&] { return !messenger.mails().empty() && JournalCount(kHelpMailSent) == 1; }},
       {"the server drops the connection",
        [&] {
          connectionsBeforeDrop = messenger.connections();
@@ -136,6 +172,12 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
          return true;
        },
        [] { return gGMSSock && !gGMSSock->IsOpen(); }},
+      {"report without the connection",
+       [] {
+         Say(u"report");
+         return true;
+       },
+       [] { return JournalCount(kHelpMailNoConnection) == 1; }},
       {"a minute later",
        [] {
          plat::AdvanceVirtualClock(kMinuteMs);

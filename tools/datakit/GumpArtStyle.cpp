@@ -75,7 +75,7 @@ void PaintPanel(KitPicture* p, const Theme& t, const bool outer[4], int32_t bord
 
 // ---- symbols and labels ----------------------------------------------------
 
-enum class Symbol { kNone, kLeft, kRight, kUp, kDown, kCheck, kStar, kDot, kDiamond };
+enum class Symbol { kNone, kLeft, kRight, kUp, kDown, kCheck, kStar, kDot, kDiamond, kBar };
 
 void FillTriangle(KitPicture* p, Symbol s, int32_t cx, int32_t cy, int32_t r, uint16_t colour) {
   for (int32_t dy = -r; dy <= r; ++dy)
@@ -123,6 +123,11 @@ void DrawSymbol(KitPicture* p, Symbol s, uint16_t colour, int32_t radius = 0) {
                                                   : (std::abs(dx) <= r / 3 || std::abs(dy) <= r / 3 || std::abs(dx) == std::abs(dy));
           if (in) Put(p, cx + dx, cy + dy, colour);
         }
+      break;
+    case Symbol::kBar:
+      // A window laid down to its foot: a bar across the lower half.
+      for (int32_t dy = 0; dy < 3; ++dy)
+        for (int32_t dx = -r; dx <= r; ++dx) Put(p, cx + dx, cy + r / 2 + dy, colour);
       break;
     case Symbol::kNone: break;
   }
@@ -177,6 +182,10 @@ const ButtonLook kButtons[] = {
     {2311, 2313, "OK", Symbol::kNone, kGreen},       {2141, 2142, "OK", Symbol::kNone, kGreen},
     {2180, 2180, "Reply", Symbol::kNone, kBronze},   {2182, 2182, "Post", Symbol::kNone, kGreen},
     {2508, 2508, "", Symbol::kLeft, kGrey},          {2509, 2509, "", Symbol::kRight, kGrey},
+    // The chat windows' and the messenger's close (a chat dialog's Cancel)
+    // and minimise buttons, the chat dialog's OK.
+    {2708, 2709, "X", Symbol::kNone, kRed},          {2710, 2711, "", Symbol::kBar, kGrey},
+    {2714, 2715, "OK", Symbol::kNone, kGreen},
 };
 
 void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {

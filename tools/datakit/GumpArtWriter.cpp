@@ -49,6 +49,10 @@ constexpr SizedRun kSized[] = {
     // width of 252: the two stay equally wide.
     {2360, 2362, 12, 12},   {250, 253, 20, 20},   {254, 254, 20, 16},     {255, 257, 20, 16},
     {210, 211, 16, 16},
+    // The chat windows' close and minimise buttons, as high as the arrows
+    // of the top row they stand in, and the chat dialog's OK beside its
+    // Cancel (the close button).
+    {2708, 2711, 20, 20},   {2714, 2715, 28, 20},
     // The main menu's tile, frame and banner; the account window's seal; the
     // panel under the shard list's select button and name.
     {3604, 3604, 64, 64},   {5500, 5500, 640, 480}, {5536, 5536, 640, 32}, {1418, 1418, 68, 68},

@@ -180,19 +180,27 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
   }
 
   // Gump texts, one section per range of numbers; gt_5000 holds 400 so that
-  // 5399 is its last.
+  // 5399 is its last, gt_2400 400 so that the chat windows' buttons (2708 to
+  // 2715) have theirs.
   const std::pair<const char*, int> gumps[] = {{"gt_0000", 1010}, {"gt_1010", 200},
                                                {"gt_2000", 310},  {"gt_2310", 90},
-                                               {"gt_2400", 200},  {"gt_4000", 200},
+                                               {"gt_2400", 400},  {"gt_4000", 200},
                                                {"gt_5000", 400},  {"gt_5400", 200}};
   // The texts a window shows as its tooltip from its art's number, where
-  // the kit's windows use that art; every other number names itself.
+  // the kit's windows use that art; every other number names itself, but
+  // for those from 2600 on: the strips and frames drawn there (the chat
+  // windows', the game area's edge) are no buttons and say nothing.
+  constexpr int kSilentFrom = 2600, kSilentTo = 2799;
   for (const auto& [name, count] : gumps) {
     LanguageSectionData& s = section(name);
     const int base = atoi(name + 3);
     for (int i = 0; i < count; ++i) {
-      const char* named = datakit::KitGumpTextOf(base + i, de);
-      s.texts.push_back(Wide(named ? named : (de ? "Fenstertext " : "Gump text ") + std::to_string(base + i)));
+      const int number = base + i;
+      const char* named = datakit::KitGumpTextOf(number, de);
+      const bool silent = number >= kSilentFrom && number <= kSilentTo;
+      s.texts.push_back(Wide(named    ? named
+                             : silent ? ""
+                                      : (de ? "Fenstertext " : "Gump text ") + std::to_string(number)));
     }
   }
 

@@ -7,6 +7,7 @@
 #include "data/LanguageTranslationServer.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MenubarClearance.h"
 #include "gumps/MouseManager.h"
 #include "gumps/ResizeGump.h"
 #include "net/NetServices.h"
@@ -150,10 +151,15 @@ ChatGump::ChatGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16s
   conferenceLine->AddLine(ChatEntry(chatentry::kNoConference), uint16_t(c.chatColorMenuOption), 0, -1, -1, nullptr);
   commandLine->AddLine(ChatEntry(chatentry::kCommands), uint16_t(c.chatColorMenuOption), 0, -1, -1, nullptr);
 
+  // Remembered panes belong to the remembered size; the defaults to the
+  // default size, and keep their share of another.
   const DesktopPlace& remembered = Desktop().chat;
   if (remembered.width > 0 && remembered.height > 0) {
-    userListWidth = remembered.paneA;
-    inputHeight = remembered.paneB;
+    userListWidth = ScaledPane(remembered.paneA, remembered.width, width);
+    inputHeight = ScaledPane(remembered.paneB, remembered.height, height);
+  } else {
+    userListWidth = ScaledPane(kDefaultUserListWidth, kDefaultWidth, width);
+    inputHeight = ScaledPane(kDefaultInputHeight, kDefaultHeight, height);
   }
   Layout();
   CGumpManager::AddGump(this, nullptr);
@@ -170,6 +176,11 @@ ChatGump::~ChatGump() {
 }
 
 void ChatGump::Layout() {
+  // The panes stay within the bounds the pane grip gives them, whatever the
+  // window's size became: no pane is wider than its window.
+  const int32_t leastList = std::min(kMinUserListWidth, width), leastInput = std::min(kMinInputHeight, height);
+  userListWidth = std::clamp(userListWidth, leastList, std::max(width - kMinPaneWidth, leastList));
+  inputHeight = std::clamp(inputHeight, leastInput, std::max(height - kMinPaneHeight, leastInput));
   const ChatMeasures m = ChatMeasures::FromArt();
   const ChatLayout l = LayOutChat(m, width, height, userListWidth, inputHeight, closeButton->width,
                                   minimiseButton->width);
@@ -221,8 +232,13 @@ void ChatGump::SetSize(int32_t w, int32_t h, int32_t panes) {
     userListWidth = width - w;
     inputHeight = height - h;
   } else {
+    // The panes keep their share of the window: the input line and the
+    // user list stay inside it at any size.
+    const int32_t oldWidth = width, oldHeight = height;
     width = rowLength = std::max(w, 1);
     height = std::max(h, 1);
+    userListWidth = ScaledPane(userListWidth, oldWidth, width);
+    inputHeight = ScaledPane(inputHeight, oldHeight, height);
   }
   Layout();
   if (conferencePopup) conferencePopup->FitToParent();
@@ -246,8 +262,8 @@ void ChatGump::StartPaneResize() {
   const int32_t th = std::max(height - inputHeight, kMinTextHeight);
   grabX = tw + 5;
   grabY = th + 4;
-  CGumpManager::AddGump(new ResizeGump(sx, sy, tw + 5, th + 4, kMinPaneWidth, kMinPaneHeight, width - 60,
-                                       height - 8, this, 1),
+  CGumpManager::AddGump(new ResizeGump(sx, sy, tw + 5, th + 4, kMinPaneWidth, kMinPaneHeight,
+                                       width - kMinUserListWidth, height - kMinInputHeight, this, 1),
                         nullptr);
 }
 
@@ -466,11 +482,24 @@ ChatGump* OpenChatWindow(const std::u16string& ownName) {
   }
   const DesktopPlace& remembered = Desktop().chat;
   const bool known = remembered.width > 0 && remembered.height > 0;
+  const ChatRect place = ChatOpeningPlace(ChatGump::kDefaultWidth, ChatGump::kDefaultHeight);
   auto* chat = known ? new ChatGump(std::max(remembered.x, 0), std::max(remembered.y, 0), remembered.width,
                                     remembered.height, ownName)
-                     : new ChatGump(0, 0, ChatGump::kDefaultWidth, ChatGump::kDefaultHeight, ownName);
+                     : new ChatGump(place.x, place.y, place.width, place.height, ownName);
   if (known && remembered.minimised) chat->Minimize();
   return chat;
+}
+
+ChatRect ChatOpeningPlace(int32_t defaultWidth, int32_t defaultHeight) {
+  const int32_t top = MenubarBottom();
+  const int32_t w = std::clamp(CGumpManager::ScreenWidth(), ChatGump::kMinWidth, defaultWidth);
+  const int32_t h = std::clamp(CGumpManager::ScreenHeight() - top, ChatGump::kMinHeight, defaultHeight);
+  return {0, top, w, h};
+}
+
+int32_t ScaledPane(int32_t pane, int32_t oldSide, int32_t newSide) {
+  if (oldSide <= 0 || oldSide == newSide) return pane;
+  return int32_t(int64_t(pane) * newSide / oldSide);
 }
 
 ChatRect ChatDropListSize(const ChatMeasures& m, int32_t widestLabel, int32_t count, int32_t thumbHeight,

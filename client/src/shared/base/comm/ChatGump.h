@@ -70,6 +70,9 @@ class ChatGump : public ChatPart {
   static constexpr int32_t kMinTextWidth = 34, kMinTextHeight = 90;
   static constexpr int32_t kMinWidth = 93, kMinHeight = 98;
   static constexpr int32_t kMinPaneWidth = 39, kMinPaneHeight = 80;
+  // The least panes the pane grip leaves: it stops 60 pixels from the
+  // window's right edge and 8 from its foot.
+  static constexpr int32_t kMinUserListWidth = 60, kMinInputHeight = 8;
   // Box ids as the boxes report them.
   static constexpr int32_t kConferenceBox = 0, kCommandBox = 1, kTextBox = 2, kInputBox = 3, kUserBox = 4;
 
@@ -161,6 +164,15 @@ void OfferLineTranslation(ChatTextBox* box, int32_t x, int32_t y, TranslationCal
 // Opens the chat window for the own chat name at the remembered place (or
 // the default one), minimised when it was remembered so; an open one goes.
 ChatGump* OpenChatWindow(const std::u16string& ownName);
+
+// Where a chat window of the default size opens when no place is
+// remembered: at the left edge below the shown menu bar, no wider and no
+// higher than the game window leaves it, so that its top row and its input
+// line are both on the screen.
+ChatRect ChatOpeningPlace(int32_t defaultWidth, int32_t defaultHeight);
+
+// A pane's size kept in the same share of a window whose side changes.
+int32_t ScaledPane(int32_t pane, int32_t oldSide, int32_t newSide);
 
 class ChatDropList : public ChatPart {
  public:

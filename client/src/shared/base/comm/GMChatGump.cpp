@@ -322,9 +322,9 @@ CGump* CGumpManager::OpenGMChat() {
   // A connect still in progress is not a chat the server can take.
   if (!CommServicesSlot::Get().GMChatConnected()) return nullptr;
   const DesktopPlace& saved = Desktop().gmChat;
-  GMChatGump* chat = saved.x == -1
-                         ? new GMChatGump(0, 0, GMChatGump::kDefaultWidth, GMChatGump::kDefaultHeight)
-                         : new GMChatGump(saved.x, saved.y, saved.width, saved.height);
+  const ChatRect place = ChatOpeningPlace(GMChatGump::kDefaultWidth, GMChatGump::kDefaultHeight);
+  GMChatGump* chat = saved.x == -1 ? new GMChatGump(place.x, place.y, place.width, place.height)
+                                   : new GMChatGump(saved.x, saved.y, saved.width, saved.height);
   if (saved.x != -1 && saved.minimised) chat->Minimize();
   // The server counts this second acceptance as the window's: it expects
   // the line twice.

@@ -139,7 +139,7 @@ void HTMLGump::RebuildFrame() {
     DrawMessengerText(image, title, kTitleStyle, kTextColour, tx, kTitleY, clip, false);
   }
   if (!prompt.empty()) {
-    const ScreenRect box{cw / 2, ch + 2, width - cw / 2, height};
+    const ScreenRect box{cw / 2, ch + 2, width - cw / 2, ButtonRowTop()};
     DrawMessengerText(image, prompt, kPromptStyle, kTextColour, box.left, box.top, box, true);
   }
   const ScreenRect clip{cw / 2, ch, width - cw / 2, height};
@@ -159,6 +159,13 @@ void HTMLGump::RebuildFrame() {
       DrawMessengerText(image, *row.text, kHeaderStyle, kTextColour, kHeaderLabelEnd, rowY, clip, false);
     rowY += kHeaderStep;
   }
+}
+
+int32_t HTMLGump::ButtonRowTop() const {
+  for (int32_t kind = 0; kind < kHtmlButtonKinds; ++kind)
+    if (buttons[size_t(kind)] && kind != kHtmlMinimise && kind != kHtmlClose && kind != kHtmlGrip)
+      return height - GumpArtHeight(htmlart::kCornerTopRight);
+  return height;
 }
 
 void HTMLGump::Layout() {

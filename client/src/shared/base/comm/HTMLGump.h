@@ -110,6 +110,9 @@ class HTMLGump : public ChatPart {
   void SetSize(int32_t width, int32_t height, int32_t flag) override;
   void RebuildFrame();
   virtual void Layout();
+  // The row the buttons along the foot stand on: the prompt wraps above it.
+  // The window's height when no button stands there.
+  int32_t ButtonRowTop() const;
 
   // The window's place among the screen's buttons, for the opener of a box:
   // a box W x H centred on (cx, cy).

@@ -39,9 +39,11 @@ CInputWindow* g_InputWindow = nullptr;
 const SlashCommand SlashCommandTable[] = {
     {216, "con"}, {217, "sw"}, {218, "next"}, {219, "done"}, {238, "dis"}, {10, "who"},
     {11, "where"}, {20, "query"}, {201, "fullscreen"}, {199, "action"}, {202, "helpme"}, {203, "version"},
-    {204, "a"}, {220, "rem"}, {221, "add"}, {222, "quit"}, {223, "accept"}, {224, "decline"},
-    {225, " "}, {226, "list"}, {227, "t1"}, {228, "t2"}, {229, "t3"}, {230, "t4"},
-    {231, "t5"}, {232, "t6"}, {233, "t7"}, {234, "t8"}, {235, "t9"}, {236, "t10"},
+    {204, "a"}, {kSlashRemove, "rem"}, {kSlashAdd, "add"}, {kSlashQuit, "quit"}, {kSlashAccept, "accept"},
+    {kSlashDecline, "decline"}, {kSlashBlank, " "}, {kSlashList, "list"},
+    // The tells' rows follow one another, "t1" at kSlashFirstTell.
+    {kSlashFirstTell, "t1"}, {228, "t2"}, {229, "t3"}, {230, "t4"}, {231, "t5"}, {232, "t6"}, {233, "t7"},
+    {234, "t8"}, {235, "t9"}, {kSlashLastTell, "t10"},
     {237, "transworld"}, {240, "exportcliloctiledata"}, {241, "exporttiledataadvanced"},
     {242, "exporthousedesign"}, {243, "importhousedesign"}, {244, "count"}, {-1, nullptr},
 };
@@ -50,7 +52,6 @@ namespace {
 
 constexpr char16_t kCaret = u'_';
 constexpr uint8_t kShardNextCommand = 0xDA;
-constexpr int32_t kFirstPartyRow = 220, kFirstTellRow = 227, kLastTellRow = 236;
 
 SpeechLineParty& Party() { return SpeechLinePartySlot::Get(); }
 
@@ -369,32 +370,32 @@ void CInputWindow::HandleSlashCommand() {
       id = row->id;
       break;
     }
-  if (id >= kFirstPartyRow && id <= kLastTellRow) {
+  if (id >= kSlashRemove && id <= kSlashLastTell) {
     const uint32_t self = WorldLists::player ? WorldLists::player->serial() : g_App.playerSerial;
     switch (id) {
-      case 220:
+      case kSlashRemove:
         if (Party().IsMember()) Party().SendPartyRemoveMember(0);
         else Note("You are not in a party.");
         return;
-      case 221:
+      case kSlashAdd:
         if (!g_App.targeting) Party().SendPartyAddMember(0);
         return;
-      case 222: Party().SendPartyRemoveMember(self); return;
-      case 223:
+      case kSlashQuit: Party().SendPartyRemoveMember(self); return;
+      case kSlashAccept:
         if (Party().InvitationPending()) Party().SendPartyAccept();
         else Note(Party().IsMember() ? "You have already joined the party." : "No one has invited you to be in a party.");
         Party().ClearInvitation();
         return;
-      case 224:
+      case kSlashDecline:
         if (Party().InvitationPending()) Party().SendPartyDecline();
         else
           Note(Party().IsMember() ? "Too late to decline, you are already in the party. Try /quit."
                                   : "No one has invited you to be in a party.");
         Party().ClearInvitation();
         return;
-      case 225: case 226: return;
+      case kSlashBlank: case kSlashList: return;
       default: {
-        const int32_t k = id - kFirstTellRow;
+        const int32_t k = id - kSlashFirstTell;
         // The tell is what follows the "t", its blanks and its digits.
         const std::u16string tell = text.substr(std::min(text.size(), blanks + after));
         const uint32_t serial = Party().MemberSerial(k);

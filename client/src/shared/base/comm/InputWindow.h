@@ -49,6 +49,21 @@ struct PendingPrompt {
 };
 extern PendingPrompt g_PendingPrompt;
 
+// The rows of `SlashCommandTable` that act in the speech line: the party's
+// words and its tells to members 1 to 10.
+enum SlashPartyRow : int32_t {
+  kSlashRemove = 220,
+  kSlashAdd = 221,
+  kSlashQuit = 222,
+  kSlashAccept = 223,
+  kSlashDecline = 224,
+  kSlashBlank = 225,
+  kSlashList = 226,
+  kSlashFirstTell = 227,
+  kSlashLastTell = 236,
+};
+static_assert(kSlashLastTell - kSlashFirstTell == 9, "a party holds ten members to tell");
+
 // {id, word}, ended by id -1; only the party rows act in the speech line.
 struct SlashCommand {
   int32_t id;

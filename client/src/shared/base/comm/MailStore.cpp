@@ -407,13 +407,13 @@ OutgoingMail MailAddressedTo(std::u16string_view address, std::u16string_view na
   return mail;
 }
 
-void GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std::u16string& toName,
+bool GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std::u16string& toName,
                     bool senderIsAccount, bool subjectEditable, const std::u16string& subject, bool bodyEditable,
                     const std::u16string& body, const std::u16string& title, const std::u16string& fromNumber) {
   if (openWindow || subjectEditable || bodyEditable) {
     MessengerOpenServerCompose(ServerComposeRequest{openWindow, toAddress, toName, senderIsAccount, subjectEditable,
                                                     subject, bodyEditable, body, title});
-    return;
+    return true;
   }
   OutgoingMail mail;
   mail.toAddress = toAddress;
@@ -423,13 +423,17 @@ void GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std:
   mail.senderName = MailSenderName(senderIsAccount);
   mail.subject = subject;
   mail.body = body;
-  // No window stays to keep the mail: the journal says it did not go.
-  if (CommServicesSlot::Get().GMChatQueueCommandW(kSendMailCommand, MailText(mail)) <= 0)
-    SystemMessage(kNewMessageHue, kNewMessageFont, kMailNotSentText);
+  return CommServicesSlot::Get().GMChatQueueCommandW(kSendMailCommand, MailText(mail)) > 0;
 }
 
 void MessengerSendHelpMail(const std::u16string& title, const std::u16string (&fields)[4]) {
-  GMChatSendMail(false, fields[0], fields[1], false, false, fields[2], false, fields[3], title, fields[0]);
+  const bool queued =
+      GMChatSendMail(false, fields[0], fields[1], false, false, fields[2], false, fields[3], title, fields[0]);
+  // A line queued on a connection that is down is not on its way.
+  const char* told = !CommServicesSlot::Get().GMChatConnected() ? kHelpMailNoConnection
+                     : queued                                   ? kHelpMailSent
+                                                                : kHelpMailNotSent;
+  SystemMessage(0, 3, told);
 }
 
 void MessengerEmptyStores() {

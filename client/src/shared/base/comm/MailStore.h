@@ -106,10 +106,10 @@ std::u16string MailSenderName(bool senderIsAccount);
 OutgoingMail MailAddressedTo(std::u16string_view address, std::u16string_view name, bool senderIsAccount);
 
 // A mail the game server asks for. With every flag clear it goes out at
-// once, and when the connection does not take it the journal says
-// kMailNotSentText; with any flag set the server's compose window opens
-// for it.
-void GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std::u16string& toName,
+// once; with any flag set the server's compose window opens for it
+// (MessengerOpenServerCompose). False when a mail to go at once was not
+// queued on the connection: the caller tells the player.
+bool GMChatSendMail(bool openWindow, const std::u16string& toAddress, const std::u16string& toName,
                     bool senderIsAccount, bool subjectEditable, const std::u16string& subject, bool bodyEditable,
                     const std::u16string& body, const std::u16string& title, const std::u16string& fromNumber);
 
@@ -129,7 +129,11 @@ struct ServerComposeRequest {
 void MessengerOpenServerCompose(const ServerComposeRequest& request);
 
 // The game server's help-mail request (0xBF 3): its four fields are the
-// recipient's address and name, the subject and the body.
+// recipient's address and name, the subject and the body. The player is
+// told whether it went: he asked for it and sees nothing else of it.
+constexpr const char* kHelpMailSent = "Your help mail has been sent.";
+constexpr const char* kHelpMailNotSent = "Your help mail could not be sent.";
+constexpr const char* kHelpMailNoConnection = "Your help mail could not be sent: the messenger is not connected.";
 void MessengerSendHelpMail(const std::u16string& title, const std::u16string (&fields)[4]);
 
 // A desktop save made while leaving the world ends with both stores empty.

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "comm/CommServices.h"
+#include "comm/MessengerDraw.h"
 #include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
+#include "render/GumpArt.h"
 
 MessengerBox::MessengerBox(HTMLGump* ownerWindow, int32_t resultCode, const std::u16string& text)
     : owner(ownerWindow), code(resultCode) {
@@ -24,6 +26,17 @@ void MessengerBox::OnCommand(int32_t kind) {
   const LiveRef<CGump> self = this;
   const bool close = Confirm();
   if (close && self) delete this;
+}
+
+void MessengerBox::SetSize(int32_t w, int32_t h, int32_t flag) {
+  w = std::max(w, minWidth);
+  // The editor's field stands under its prompt and takes its own rows.
+  if (!bodyBox && !prompt.empty()) {
+    int32_t cw = 0, ch = 0;
+    GetGumpArtSize(htmlart::kCornerTopRight, &cw, &ch);
+    h = std::max(h, ch + 2 + MessengerTextHeight(prompt, kPromptStyle, w - cw) + ch);
+  }
+  HTMLGump::SetSize(w, h, flag);
 }
 
 bool MessengerBox::Confirm() { return !owner || owner->OnDialogResult(code, u"", 0); }

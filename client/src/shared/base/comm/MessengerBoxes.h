@@ -23,6 +23,9 @@ class MessengerBox : public HTMLGump {
   MessengerBox(HTMLGump* owner, int32_t code, const std::u16string& text);
 
   void OnCommand(int32_t kind) override;
+  // As the frame's, and as high as the prompt wrapped above the buttons
+  // needs: a box never draws its buttons over its own text.
+  void SetSize(int32_t width, int32_t height, int32_t flag) override;
 
   LiveRef<HTMLGump> owner;
   int32_t code = 0;

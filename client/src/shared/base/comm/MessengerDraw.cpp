@@ -20,6 +20,13 @@ int32_t MessengerTextWidth(const std::u16string& text, uint32_t style) {
   return widest;
 }
 
+int32_t MessengerTextHeight(const std::u16string& text, uint32_t style, int32_t width) {
+  HTMLDocument document(text.c_str(), style | kTextFlags, 0);
+  int32_t widest = 0, height = 0;
+  document.Layout(std::max(width, 1), &widest, &height, 0, 0, false);
+  return height;
+}
+
 void DrawMessengerText(Image16& image, const std::u16string& text, uint32_t style, int32_t colour, int32_t x,
                        int32_t y, const ScreenRect& clip, bool wrapped) {
   // A text that would start left of the clip starts at its edge instead.

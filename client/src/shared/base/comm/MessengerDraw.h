@@ -12,6 +12,8 @@
 
 // The widest line of a text in a document style.
 int32_t MessengerTextWidth(const std::u16string& text, uint32_t style);
+// The height of a text in a document style wrapped to the width.
+int32_t MessengerTextHeight(const std::u16string& text, uint32_t style, int32_t width);
 // A text from (x, y) in a style and RGB555 colour, clipped to `clip`; a
 // wrapped text breaks at the clip's right edge, another is cut there.
 void DrawMessengerText(Image16& image, const std::u16string& text, uint32_t style, int32_t colour, int32_t x,

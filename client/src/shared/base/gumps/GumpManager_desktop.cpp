@@ -8,6 +8,8 @@
 // three seconds, in file order: the writer puts every container after the
 // container holding it, so each request finds its parent already open.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "app/MemoryManager.h"
 #include "app/App.h"
@@ -178,25 +180,70 @@ void QueueForReopening(uint32_t serial) {
   d.backpackOpened = false;
 }
 
-void RememberPlace(DesktopPlace& place, const DesktopRecord& r, bool chat) {
+// Without `sized` the window keeps no place: it opens at its default, as
+// it would if it had never been saved, minimised or not.
+void RememberPlace(DesktopPlace& place, const DesktopRecord& r, bool chat, bool sized = true) {
+  const int32_t i = chat ? 6 : 4;
+  place = DesktopPlace{};
+  place.open = r.v[i + 1] != 0;
+  if (!sized) return;
   place.x = SaneWindowPosition(r.v[0]);
   place.y = SaneWindowPosition(r.v[1]);
   place.width = SaneWindowPosition(r.v[2]);
   place.height = SaneWindowPosition(r.v[3]);
-  int32_t i = 4;
   if (chat) {
-    place.paneA = int32_t(r.v[4]);
-    place.paneB = int32_t(r.v[5]);
-    i = 6;
+    place.paneA = SaneWindowPosition(r.v[4]);
+    place.paneB = SaneWindowPosition(r.v[5]);
   }
   place.minimised = r.v[i] == 1;
-  place.open = r.v[i + 1] != 0;
 }
 
 DesktopRecord PlaceRecord(uint8_t tag, const DesktopPlace& p) {
   if (tag == DSK_CHAT)
     return MakeDesktopRecord(tag, {p.x, p.y, p.width, p.height, p.paneA, p.paneB, p.minimised ? 1 : 0, p.open ? 1 : 0});
   return MakeDesktopRecord(tag, {p.x, p.y, p.width, p.height, p.minimised ? 1 : 0, p.open ? 1 : 0});
+}
+
+// The fields of a record that size its window (-1: none): width, height
+// and the chat's two panes (the user list's width, the input's height).
+struct SizedFields {
+  int32_t width = -1, height = -1, paneA = -1, paneB = -1;
+};
+SizedFields SizedFieldsOf(uint8_t tag) {
+  switch (tag) {
+    case DSK_TEXT:
+    case DSK_SKILLS: return {3, 4};
+    case DSK_CHAT: return {2, 3, 4, 5};
+    case DSK_GMCHAT:
+    case DSK_MESSENGER_WEB:
+    case DSK_MESSENGER_LIST: return {2, 3};
+    default: return {};
+  }
+}
+
+// What is wrong with the size and place a record gives its window in a game
+// window of the area's size, or "" when the game window holds them: the size
+// within it (a pane within the window), the window's rectangle meeting it.
+// A side of 0 asks for the window's least; a size of 0 x 0 remembers no
+// place at all.
+std::string SizeFault(const DesktopRecord& r, int32_t areaWidth, int32_t areaHeight) {
+  const SizedFields f = SizedFieldsOf(r.tag);
+  if (f.width < 0 || (r.v[f.width] == 0 && r.v[f.height] == 0)) return {};
+  const int64_t x = r.v[0], y = r.v[1], w = r.v[f.width], h = r.v[f.height];
+  char text[160];
+  auto fault = [&text](const char* field, int64_t value, int64_t low, int64_t high) {
+    snprintf(text, sizeof text, "%s %lld, expected %lld to %lld", field, static_cast<long long>(value),
+             static_cast<long long>(low), static_cast<long long>(high));
+    return std::string(text);
+  };
+  if (w < 0 || w > areaWidth) return fault("width", w, 0, areaWidth);
+  if (h < 0 || h > areaHeight) return fault("height", h, 0, areaHeight);
+  const int64_t shownWidth = std::max<int64_t>(w, 1), shownHeight = std::max<int64_t>(h, 1);
+  if (x <= -shownWidth || x >= areaWidth) return fault("x", x, 1 - shownWidth, areaWidth - 1);
+  if (y <= -shownHeight || y >= areaHeight) return fault("y", y, 1 - shownHeight, areaHeight - 1);
+  if (f.paneA >= 0 && (r.v[f.paneA] < 1 || r.v[f.paneA] >= w)) return fault("first pane", r.v[f.paneA], 1, w - 1);
+  if (f.paneB >= 0 && (r.v[f.paneB] < 1 || r.v[f.paneB] >= h)) return fault("second pane", r.v[f.paneB], 1, h - 1);
+  return {};
 }
 
 // A hostile size would make a surface of gigabytes: the game area stays.
@@ -230,7 +277,9 @@ void ApplyWindow(const DesktopRecord& r) {
   Desktop().windowApplied = true;
 }
 
-void ApplyRecord(const DesktopRecord& r) {
+// `sized` is false for a record whose size or place the game window does
+// not hold: its window opens at its default place and size.
+void ApplyRecord(const DesktopRecord& r, bool sized) {
   DesktopState& d = Desktop();
   const DesktopHooks& hooks = DesktopHooksTable();
   if (r.tag >= kDesktopTagCount) return;
@@ -250,6 +299,7 @@ void ApplyRecord(const DesktopRecord& r) {
             "'CGumpManager::OpenGump(NULL,7,NULL,FALSE);'. It is NULL!\n");
         return;
       }
+      if (!sized) return;
       journal->SetSize(int32_t(r.v[3]), int32_t(r.v[4]), 0);
       PlaceRestored(journal, x, y, r.v[2] == 1);
       return;
@@ -266,7 +316,7 @@ void ApplyRecord(const DesktopRecord& r) {
       return;
     }
     case DSK_SKILLS:
-      StorePending({DSK_SKILLS, 0, r.v[2] == 1, 0, int16_t(r.v[3]), int16_t(r.v[4]), x, y});
+      if (sized) StorePending({DSK_SKILLS, 0, r.v[2] == 1, 0, int16_t(r.v[3]), int16_t(r.v[4]), x, y});
       Send(BuildStatusRequestPacket(kStatusRequestSkills, PlayerSerial()));
       WorldEntryServicesSlot::Get().SetSkillGumpRequested(true);
       return;
@@ -284,15 +334,15 @@ void ApplyRecord(const DesktopRecord& r) {
       g_HelpText.rememberedY = y;
       return;
     case DSK_CHAT:
-      RememberPlace(d.chat, r, true);
+      RememberPlace(d.chat, r, true, sized);
       break;
     case DSK_WINDOW_OLD:
     case DSK_WINDOW:
       ApplyWindow(r);
       return;
-    case DSK_GMCHAT: RememberPlace(d.gmChat, r, false); break;
-    case DSK_MESSENGER_WEB: RememberPlace(d.messengerWeb, r, false); break;
-    case DSK_MESSENGER_LIST: RememberPlace(d.messengerList, r, false); break;
+    case DSK_GMCHAT: RememberPlace(d.gmChat, r, false, sized); break;
+    case DSK_MESSENGER_WEB: RememberPlace(d.messengerWeb, r, false, sized); break;
+    case DSK_MESSENGER_LIST: RememberPlace(d.messengerList, r, false, sized); break;
     case DSK_RADAR: {
       CGump* radar =
           CGumpManager::OpenGump(nullptr, r.v[2] == 1 ? kRadarFirstId : kRadarSecondId, nullptr, false, false);
@@ -400,15 +450,31 @@ void CGumpManager::LoadDesktop(const uint8_t* data, size_t size, const char* nam
   // size is taken).
   std::vector<bool> superseded(file.records.size(), false);
   bool seen[3] = {false, false, false};
+  // The game window the desktop lays its windows out in: the one its main
+  // window record makes, else the one there is.
+  int32_t areaWidth = g_Screen.gameAreaWidth, areaHeight = g_Screen.gameAreaHeight;
   for (size_t i = file.records.size(); i-- > 0;) {
     const DesktopRecord& r = file.records[i];
     const int32_t kind = SingleWindowKind(r.tag);
     if (kind < 0) continue;
     superseded[i] = seen[kind];
+    if (kind == kMainWindowKind && !seen[kind] && WindowSizeAccepted(r)) {
+      areaWidth = int32_t(r.v[4]);
+      areaHeight = int32_t(r.v[5]);
+    }
     if (kind != kMainWindowKind || WindowSizeAccepted(r)) seen[kind] = true;
   }
-  for (size_t i = 0; i < file.records.size(); ++i)
-    if (!superseded[i]) ApplyRecord(file.records[i]);
+  for (size_t i = 0; i < file.records.size(); ++i) {
+    if (superseded[i]) continue;
+    const DesktopRecord& r = file.records[i];
+    const std::string fault = SizeFault(r, areaWidth, areaHeight);
+    if (!fault.empty())
+      KOReport::warning(
+          "CGumpManager::LoadDesktop: '%s': the window of record %u (tag %u) has %s in a game window of %dx%d; it "
+          "opens at its default.\n",
+          name, unsigned(i), unsigned(r.tag), fault.c_str(), areaWidth, areaHeight);
+    ApplyRecord(r, fault.empty());
+  }
   if (d.pending.empty()) d.pendingFlag = false;
 }
 

@@ -231,7 +231,7 @@ void HTMLBox::OnLButtonDown(int32_t px, int32_t py) {
   if (Editable() && InTextArea(px, py)) {
     EmptyPlaceholder();
     if (document) {
-      const int32_t at = document->CharIndexAt(px, py, textArea, scroll);
+      const int32_t at = document->NearestCharIndex(px, py, textArea, scroll);
       if (at >= 0) selectionStart = selectionEnd = at;
     }
     Redraw();

@@ -124,6 +124,11 @@ class HTMLDocument {
   // Over the first run only; -1 / false in a read-only document or one
   // without runs.
   int32_t CharIndexAt(int32_t x, int32_t y, const ScreenRect& area, int32_t scrollY);
+  // As CharIndexAt, but a point on no character of the first run (below
+  // its text, in its margin, over a later run) gives the end of the first
+  // run's line nearest to it: a click anywhere in an editable box places
+  // the caret.
+  int32_t NearestCharIndex(int32_t x, int32_t y, const ScreenRect& area, int32_t scrollY);
   bool CaretPosition(int32_t index, int32_t* x, int32_t* y, const ScreenRect& area, int32_t scrollY);
 
   // The first run's text, which the text box edits in place.

@@ -3,6 +3,7 @@
 // made once and kept until the text or the width changes, so the caret
 // queries of an edit and the redraw that follows agree to the pixel.
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/WideText.h"
 #include "data/UniFont.h"
@@ -394,6 +395,21 @@ int32_t HTMLDocument::CharIndexAt(int32_t x, int32_t y, const ScreenRect& area, 
   // A line of the first run without characters: its end is there.
   const int32_t length = int32_t(runs_[0].text.size());
   return L.caretLine[size_t(length)] == l ? length : -1;
+}
+
+int32_t HTMLDocument::NearestCharIndex(int32_t x, int32_t y, const ScreenRect& area, int32_t scrollY) {
+  const int32_t at = CharIndexAt(x, y, area, scrollY);
+  if (at >= 0 || (flags_ & kHtmlReadOnly) || runs_.empty()) return at;
+  const Lines& L = LayOut(area.right - area.left, 0, 0, false);
+  const int32_t docY = y - area.top - topMargin + std::max(scrollY, 0);
+  const int32_t line = docY < 0 ? -1 : docY / kLineHeight;
+  // The caret places of the first run go down its lines in order: the last
+  // one of the nearest line is that line's end.
+  int32_t best = 0;
+  const int32_t length = std::min(int32_t(runs_[0].text.size()), int32_t(L.caretLine.size()) - 1);
+  for (int32_t k = 1; k <= length; ++k)
+    if (std::abs(L.caretLine[size_t(k)] - line) <= std::abs(L.caretLine[size_t(best)] - line)) best = k;
+  return best;
 }
 
 bool HTMLDocument::CaretPosition(int32_t index, int32_t* x, int32_t* y, const ScreenRect& area, int32_t scrollY) {
