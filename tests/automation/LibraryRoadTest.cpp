@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "ReferenceBmp.h"
 #include "app/EntryTestSupport.h"
 #include "app/KOCfg.h"
 #include "app/WinMain.h"
@@ -289,34 +290,12 @@ TEST_F(LibraryRoad, WithoutALibraryTheClientRunsOnTheDoNothingInterface) {
             20);
 }
 
-// The reference pictures of the comparison, written from what the client
-// holds within one pass, before the library's turn: the window's picture at
-// its width rounded up to 4, all black, one pixel changed, at the picture's
-// own width, cut short; and the whole screen.
-void WriteBmp(const std::string& path, int32_t width, int32_t height, const std::function<uint32_t(int32_t, int32_t)>& rgb,
-              size_t cut = 0) {
-  std::string b(54, '\0');
-  auto put = [&b](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(v >> (8 * i));
-  };
-  b[0] = 'B', b[1] = 'M';
-  put(10, 54), put(14, 40), put(18, uint32_t(width)), put(22, uint32_t(height));
-  b[26] = 1, b[28] = 24;
-  for (int32_t i = height - 1; i >= 0; --i)
-    for (int32_t j = 0; j < width; ++j) {
-      const uint32_t c = rgb(i, j);
-      b += char(c), b += char(c >> 8), b += char(c >> 16);
-    }
-  put(2, uint32_t(b.size()));
-  if (cut) b.resize(b.size() - cut);
-  test::WriteText(path, b);
-}
-
-// The picture's pixel as B | G << 8 | R << 16 in the buffer's format.
-uint32_t Widened(uint16_t p) {
-  if (Use565()) return uint32_t(p & 31) << 3 | uint32_t((p >> 5) & 63) << 10 | uint32_t((p >> 11) & 31) << 19;
-  return uint32_t(p & 31) << 3 | uint32_t((p >> 5) & 31) << 11 | uint32_t((p >> 10) & 31) << 19;
-}
+// The reference pictures of the comparison (ReferenceBmp.h), written from
+// what the client holds within one pass, before the library's turn: the
+// window's picture at its width rounded up to 4, all black, one pixel
+// changed, at the picture's own width, cut short; and the whole screen.
+using test::Widened;
+using test::WriteBmp;
 
 // The first window, top-level or child, with a current picture (one whose
 // width is not a multiple of 4 first, so that the padding is tried).

@@ -187,6 +187,38 @@ TEST_F(PacketCommands, MacrosAreReadFieldByFieldAndActionsStepBy20) {
   EXPECT_EQ(Call(kMacroKey, Words({0, next})), kRefused) << "a place the list no longer holds";
 }
 
+// A handle names a macro, not a place in the list: once the list is
+// reloaded (here with the same macros in the other order), a handle from
+// before names nothing, though a macro now stands at its place.
+TEST_F(PacketCommands, AMacroHandleFromBeforeAReloadIsRefused) {
+  MacroList first(2);
+  first[0].virtualKey = 0x70;
+  first[0].actionCount = 1;
+  first[0].actions[0] = {5, 0, false, u"", {0, 0}};
+  first[1].virtualKey = 0x71;
+  ReplaceMacros(first);
+  const int32_t macro = int32_t(automation::MacroHandleAt(0));
+  const int32_t second = Value(kMacroNext, macro);
+  const int32_t action = Value(kMacroFirstAct, macro);
+  EXPECT_EQ(Value(kMacroKey, second), 0x71);
+  EXPECT_EQ(Value(kActionType, action), 5);
+  ReplaceMacros({first[1], first[0]});
+  const struct {
+    const char* what;
+    int command;
+    int32_t handle;
+  } stale[] = {
+      {"the first macro's key", kMacroKey, macro},        {"the second macro's key", kMacroKey, second},
+      {"the first macro's next", kMacroNext, macro},      {"its first action", kMacroFirstAct, macro},
+      {"its action's type", kActionType, action},         {"the next action's type", kActionType, action + 20},
+  };
+  for (const auto& c : stale) EXPECT_EQ(Call(c.command, Words({0, c.handle})), kRefused) << c.what;
+  const int32_t now = int32_t(automation::MacroHandleAt(0));
+  EXPECT_NE(now, macro);
+  EXPECT_EQ(Value(kMacroKey, now), 0x71);
+  EXPECT_EQ(Value(kMacroKey, Value(kMacroNext, now)), 0x70);
+}
+
 TEST_F(PacketCommands, TheExportAnswersTheStatusThenHandsRequest12) {
   g_Macros.clear();
   EXPECT_EQ(Call(kExportMacros, Words({0, 0})), kDone);

@@ -11,6 +11,7 @@
 #include "automation/AutomationServices.h"
 #include "automation/xdr/XdrStream.h"
 #include "CommandCalls.h"
+#include "ReferenceBmp.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/InputControl.h"
 #include "gumps/ListBox.h"
@@ -198,6 +199,32 @@ TEST_F(WindowCommands, CloseAllGumpsLeavesOnlyWhatCannotClose) {
   EXPECT_EQ(CGumpManager::tail, login);
   EXPECT_EQ(Value(kAccountLogin, 0), 0) << "made by hand, never made current";
   EXPECT_EQ(Call(kChildEnter, Words({0, 0})), kRefused);
+}
+
+// Windows whose frame's rows are made at a multiple of 8 (the bill, trade,
+// shop, popup menu and tooltip windows, as the plain test window) compare
+// at their own width, rounded up to 4 as a BMP row is: a reference of the
+// window's width matches, one of the frame's row length does not.
+TEST_F(WindowCommands, AWindowComparesAtItsOwnWidthNotItsFramesRowLength) {
+  constexpr int kMatchBmp = 98;
+  constexpr uint16_t kColour = 0x4210;
+  test::TempFolder folder;
+  for (int32_t w : {9, 13, 17, 20}) {
+    SCOPED_TRACE(w);
+    auto* g = Add<gumptest::PlainGump>(nullptr, "g", 0, 0, w, 3, kColour);
+    const int32_t padded = (w + 3) / 4 * 4, rows = RowLengthFor(w);
+    ASSERT_EQ(g->FrameBitmap(0)->width, rows);
+    const struct {
+      int32_t width;
+      bool matches;
+    } references[] = {{padded, true}, {rows, rows == padded}, {padded + 4, false}};
+    for (const auto& r : references) {
+      const std::string path = folder.file("w" + std::to_string(r.width) + ".bmp");
+      test::WriteBmp(path, r.width, 3, [](int32_t, int32_t) { return test::Widened(kColour); });
+      EXPECT_EQ(Call(kMatchBmp, Words({0, H(g)}) + Text(path)), Words({1, 1, 0, 0, r.matches ? 1 : 0})) << r.width;
+    }
+    delete g;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "automation/AutomationServices.h"
 #include "automation/xdr/XdrStream.h"
 #include "tests/world/WorldObjectFixture.h"
+#include "world/Mobile.h"
 #include "world/ObjectManager.h"
+#include "world/WorldLists.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ int32_t Value(const Bytes& b) {
                  b[b.size() - 1]);
 }
 
-constexpr uint16_t kBox = 0x0E75, kPlain = 0x0EED;
+constexpr uint16_t kBox = 0x0E75, kPlain = 0x0EED, kHeavy = 0x0EEE;
 
 class WorldCommands : public test::WorldTest {
  protected:
@@ -196,6 +198,37 @@ TEST_F(WorldCommands, RefuseBrokenHandleRulesAndStaleTokens) {
   EXPECT_EQ(Call(41, Words({0, H(a), 0, gone})), Words({1, 1, 1}));
   EXPECT_EQ(Call(61, Words({0, 0, 0, gone})), Words({1, 1, 1}));
   EXPECT_EQ(Call(62, Words({0, 0, 0, gone, 0, 1})), Words({1, 1, 1}));
+}
+
+// 62 lifts only what a hand could: a movable item, loose, in a container or
+// worn by the player. A mobile (the player's own above all, which the lift
+// would take out of the world), what another wears, a fixed item or a
+// static is refused. The player stands out of reach, so that an accepted
+// lift sends nothing here.
+TEST_F(WorldCommands, PickUpLiftsOnlyWhatTheHandCouldLift) {
+  auto* player = new CPlayerMobile(0x00000010, 400, 0);
+  player->PlaceAt(100, 100, 0);
+  CDynamicObj* own = NewDynamicObj(0x40000014, kPlain, 0);
+  own->EquipOn(player, 3);
+  SetTile(kHeavy, 0, 1);
+  MutableItemTileData(kHeavy)->weight = 255;
+  CDynamicObj* fixed = NewDynamicObj(0x40000015, kHeavy, 0);
+  fixed->PlaceAt(5, 7, 0);
+  const struct {
+    const char* what;
+    const void* object;
+    bool lifted;
+  } cases[] = {
+      {"an item in a box", a, true},     {"an item the player wears", own, true},
+      {"the player", player, false},     {"another mobile", mobile, false},
+      {"what another wears", worn, false}, {"a fixed item", fixed, false},
+      {"a static", still, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Call(62, Words({0, 0, 0, H(c.object), 0, 1})), Words({1, 1, c.lifted ? 0 : 1})) << c.what;
+  EXPECT_EQ(WorldLists::player, player);
+  EXPECT_EQ(player->notInWorld, 0) << "the player stays in the world";
+  EXPECT_EQ(worn->container, mobile);
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <set>
 
+#include "FirstLaunchMovies.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
@@ -20,7 +20,6 @@
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
 #include "platform/audio.h"
-#include "tools/datakit/MovieWriter.h"
 
 namespace {
 
@@ -30,18 +29,13 @@ class MovieRoad : public RoadFixture {
  protected:
   void SetUp() override {
     RoadFixture::SetUp();
-    cfg = test::DemoInstallation() + "/ko.cfg";
-    savedCfg = test::ReadText(cfg);
-    test::WriteText(cfg, savedCfg + "ClientFirstLaunch=on\n");
-    ASSERT_TRUE(datakit::WriteMovies(test::DemoInstallation()));
+    ASSERT_TRUE(movies.Start());
   }
   void TearDown() override {
-    for (const char* name : {"hvlogo.bik", "crvlogo.bik", "intro.bik"})
-      std::filesystem::remove(test::DemoInstallation() + "/music/" + name);
-    test::WriteText(cfg, savedCfg);
+    movies.End();
     RoadFixture::TearDown();
   }
-  std::string cfg, savedCfg;
+  FirstLaunchMovies movies;
 };
 
 TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong) {
@@ -102,7 +96,7 @@ TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong
   EXPECT_TRUE(musicOnAtClose);
   EXPECT_TRUE(digitalAtClose) << "the kit's song 0 is digital";
   EXPECT_TRUE(focusOnPassword) << "the main menu takes the keys again";
-  EXPECT_NE(test::ReadText(cfg).find("ClientFirstLaunch=no"), std::string::npos);
+  EXPECT_NE(test::ReadText(movies.cfg).find("ClientFirstLaunch=no"), std::string::npos);
 }
 
 // Every key and every press of a mouse button skips the movie showing, as

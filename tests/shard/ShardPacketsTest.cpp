@@ -169,6 +169,31 @@ TEST(ShardPackets, FieldChecksNameTheFieldAndTheValues) {
   EXPECT_NE(shard::CheckFields(p, {shard::FieldEquals("far", 3, 4, 1)}).find("past the packet"), std::string::npos);
 }
 
+// Every responder reads its packet through one checked reader: a field
+// inside the packet reads as its bytes say, one past its end throws, so a
+// responder that forgets its size test fails loudly (the shard reports it)
+// instead of answering from made-up zeros. The demo's responders, given
+// packets cut short as no rule lets through, throw.
+TEST(ShardPackets, AFieldReadPastThePacketFailsLoudly) {
+  const Packet p = {0x06, 0x40, 0x00, 0x03, 0x00};
+  EXPECT_EQ(shard::PacketU8(p, 0), 0x06);
+  EXPECT_EQ(shard::PacketU16(p, 3), 0x0300);
+  EXPECT_EQ(shard::PacketU32(p, 1), 0x40000300u);
+  EXPECT_EQ(shard::PacketField(p, 2, 3), 0x000300u);
+  EXPECT_TRUE(shard::PacketHas(p, 1, 4));
+  const struct {
+    size_t at, width;
+  } past[] = {{2, 4}, {4, 2}, {5, 1}, {1000, 4}, {size_t(-1), 2}};
+  for (const auto& c : past) {
+    EXPECT_FALSE(shard::PacketHas(p, c.at, c.width)) << c.at << " " << c.width;
+    EXPECT_THROW(shard::PacketField(p, c.at, c.width), shard::PacketOverrun) << c.at << " " << c.width;
+  }
+  EXPECT_THROW(shard::PacketField(p, 0, 5), shard::PacketOverrun) << "a field is at most four bytes";
+  shard::Script s = shard::DemoScript();
+  for (uint8_t id : {0x06, 0x07, 0x08})
+    EXPECT_THROW(s.responders.at(id)(Packet{id, 0x40}), shard::PacketOverrun) << int(id);
+}
+
 TEST(ShardDemo, AnAddedResponderAnswersFirstAndPassesOnWhatItLeaves) {
   shard::Script s;
   shard::AddResponder(s, 0x06, [](const shard::Packet&) { return std::vector<shard::Packet>{shard::Packet{0x01}}; });

@@ -4,6 +4,9 @@
 // client packets.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ClientRoadPackets.h"
 #include "LoopbackClient.h"
 #include "ShardFixture.h"
@@ -312,6 +315,30 @@ TEST_F(ShardRoad, ListensOnTheGivenPortsOfTheLoopbackAddressOnly) {
   ASSERT_TRUE(second.Start(&error)) << error;
   EXPECT_EQ(second.loginPort(), login);
   EXPECT_EQ(second.gamePort(), game);
+}
+
+// A responder that reads a field past the packet it answers is the shard's
+// fault: the shard reports it, names the field and the packet, and answers
+// nothing, where it would have answered from made-up zeros.
+TEST_F(ShardRoad, AResponderThatReadsPastItsPacketIsReported) {
+  shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
+  shard::AddResponder(options.script, 0x73,
+                      [](const Packet& p) { return std::vector<Packet>{Packet{0x73, uint8_t(shard::PacketU32(p, 1))}}; });
+  StartShard(std::move(options));
+  LoopbackClient client;
+  ASSERT_TRUE(client.Connect(shard_->loginPort(), kClientAddress, false));
+  ASSERT_TRUE(client.SendPacket({0x73, 0x01}));
+  std::vector<shard::ShardReport> reports;
+  for (uint32_t waited = 0; reports.empty() && waited < kShardPatienceMs; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    reports = TakeReports();
+  }
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, shard::ReportKind::Responder);
+  EXPECT_EQ(reports[0].text, "a responder read 4 bytes at offset 1 of packet 0x73, which has 2 bytes");
+  EXPECT_EQ(reports[0].bytes, (Packet{0x73, 0x01}));
+  Packet p;
+  EXPECT_FALSE(client.Read(&p, 200)) << "nothing answered";
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ const char* ReportKindName(ReportKind kind) {
     case ReportKind::Malformed: return "malformed client packet";
     case ReportKind::ScriptMismatch: return "script mismatch";
     case ReportKind::Connection: return "connection fault";
+    case ReportKind::Responder: return "responder fault";
   }
   return "?";
 }
@@ -191,8 +192,14 @@ void Shard::OnSeed(ServedConnection& c, uint32_t seed) {
 }
 
 void Shard::OnPacket(ServedConnection& c, const Packet& packet) {
-  std::string problem = CheckClientPacket(packet);
-  if (problem.empty() && packet[0] == 0xD7) problem = CheckClientEncodedCommand(packet, playerSerial_);
+  // A check that reads past the packet found it shorter than its layout.
+  std::string problem;
+  try {
+    problem = CheckClientPacket(packet);
+    if (problem.empty() && packet[0] == 0xD7) problem = CheckClientEncodedCommand(packet, playerSerial_);
+  } catch (const PacketOverrun& overrun) {
+    problem = overrun.what();
+  }
   if (!problem.empty()) {
     Report(ReportKind::Malformed, c.number(), problem, packet);
     return;
@@ -217,7 +224,14 @@ void Shard::OnPacket(ServedConnection& c, const Packet& packet) {
   }
   const auto r = options_.script.responders.find(packet[0]);
   if (r == options_.script.responders.end()) return;
-  for (const Packet& reply : r->second(packet)) c.Send(reply);
+  std::vector<Packet> replies;
+  try {
+    replies = r->second(packet);
+  } catch (const PacketOverrun& overrun) {
+    Report(ReportKind::Responder, c.number(), overrun.what(), packet);
+    return;
+  }
+  for (const Packet& reply : replies) c.Send(reply);
 }
 
 void Shard::OnUnframeable(ServedConnection& c, const std::string& what, const Packet& bytes) {

@@ -61,6 +61,7 @@ enum class ReportKind : uint8_t {
   Malformed,        // the client sent a packet the protocol does not allow
   ScriptMismatch,   // the client did not do what the script expected
   Connection,       // a seed or connection that does not fit the road
+  Responder,        // a responder read a field past the packet it answers
 };
 
 struct ShardReport {

@@ -14,12 +14,6 @@ constexpr uint8_t kOpenBoard = 0, kSummary = 1, kBody = 2, kRequestMessage = 3, 
 constexpr uint16_t kPageRequestMark = 0xFFFF;
 constexpr uint16_t kMessageGraphic = 0x0EB0;
 
-uint32_t Field32(const Packet& p, size_t at) {
-  return at + 4 <= p.size() ? uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3]
-                            : 0;
-}
-uint16_t Field16(const Packet& p, size_t at) { return at + 2 <= p.size() ? uint16_t(p[at] << 8 | p[at + 1]) : 0; }
-
 // A counted text: u8 count (its NUL included), the bytes.
 void Counted(PacketWriter& w, const std::string& text) {
   w.U8(uint8_t(text.size() + 1)).Text(text, text.size() + 1);
@@ -83,7 +77,7 @@ Packet InBoard(uint32_t serial) {
 }
 
 std::vector<Packet> Use(DemoLibrary& d, const Packet& p) {
-  const uint32_t serial = Field32(p, 1);
+  const uint32_t serial = PacketU32(p, 1);
   if (serial == kDemoAlmanac) {
     // Reading the almanac earns the player a book of its own.
     d.journalGiven = true;
@@ -105,10 +99,10 @@ std::vector<Packet> Use(DemoLibrary& d, const Packet& p) {
 }
 
 std::vector<Packet> Pages(DemoLibrary& d, const Packet& p) {
-  const uint32_t serial = Field32(p, 3);
+  const uint32_t serial = PacketU32(p, 3);
   if (serial != kDemoAlmanac && serial != kDemoJournalBook) return {};
-  const uint16_t page = Field16(p, 9);
-  if (Field16(p, 11) == kPageRequestMark && p.size() == 13) {
+  const uint16_t page = PacketU16(p, 9);
+  if (PacketU16(p, 11) == kPageRequestMark && p.size() == 13) {
     if (serial != kDemoAlmanac) return {};
     for (const BookText& text : AlmanacPages())
       if (text.number == page) return {BuildBookPages(kDemoAlmanac, {text})};
@@ -120,13 +114,13 @@ std::vector<Packet> Pages(DemoLibrary& d, const Packet& p) {
 }
 
 std::vector<Packet> Board(DemoLibrary& d, const Packet& p) {
-  if (p.size() < 4 || Field32(p, 4) != kDemoBoard) return {};
+  if (p.size() < 4 || PacketU32(p, 4) != kDemoBoard) return {};
   switch (p[3]) {
     case kRequestSummary:
-      if (const BoardPost* post = PostOf(d, Field32(p, 8))) return {BuildBoardSummary(kDemoBoard, *post)};
+      if (const BoardPost* post = PostOf(d, PacketU32(p, 8))) return {BuildBoardSummary(kDemoBoard, *post)};
       return {};
     case kRequestMessage:
-      if (const BoardPost* post = PostOf(d, Field32(p, 8))) return {BuildBoardBody(kDemoBoard, *post)};
+      if (const BoardPost* post = PostOf(d, PacketU32(p, 8))) return {BuildBoardBody(kDemoBoard, *post)};
       return {};
     case kPost: {
       const ClientBoardPost posted = ReadClientBoardPost(p);
@@ -195,10 +189,10 @@ Packet BuildBoardBody(uint32_t board, const BoardPost& post) {
 
 ClientBookPage ReadClientBookPage(const Packet& p) {
   ClientBookPage page;
-  if (p.size() < 13 || p[0] != 0x66 || Field16(p, 7) != 1) return page;
-  page.serial = Field32(p, 3);
-  page.page = Field16(p, 9);
-  const uint16_t count = Field16(p, 11);
+  if (p.size() < 13 || p[0] != 0x66 || PacketU16(p, 7) != 1) return page;
+  page.serial = PacketU32(p, 3);
+  page.page = PacketU16(p, 9);
+  const uint16_t count = PacketU16(p, 11);
   if (count == kPageRequestMark && p.size() == 13) return page;
   size_t at = 13;
   for (uint16_t k = 0; k < count; ++k) {
@@ -215,8 +209,8 @@ ClientBookPage ReadClientBookPage(const Packet& p) {
 ClientBoardPost ReadClientBoardPost(const Packet& p) {
   ClientBoardPost post;
   if (p.size() < 12 || p[0] != 0x71 || p[3] != kPost) return post;
-  post.board = Field32(p, 4);
-  post.parent = Field32(p, 8);
+  post.board = PacketU32(p, 4);
+  post.parent = PacketU32(p, 8);
   size_t at = 12;
   if (!ReadCounted(p, at, &post.subject) || at >= p.size()) return post;
   const uint8_t lines = p[at++];
@@ -231,8 +225,8 @@ ClientBoardPost ReadClientBoardPost(const Packet& p) {
 
 std::string CheckClientBookPages(const Packet& p) {
   if (p.size() < 13) return "shorter than one page record";
-  if (Field16(p, 7) != 1) return "a record count other than 1";
-  if (Field16(p, 11) == kPageRequestMark && p.size() == 13) return std::string();
+  if (PacketU16(p, 7) != 1) return "a record count other than 1";
+  if (PacketU16(p, 11) == kPageRequestMark && p.size() == 13) return std::string();
   if (!ReadClientBookPage(p).valid) return "its lines do not end where the packet ends";
   return std::string();
 }
@@ -254,7 +248,8 @@ std::string CheckClientBookHeaderCounted(const Packet& p) {
   if (p.size() < 15) return "shorter than its fixed fields";
   size_t at = 11;
   for (const char* field : {"title", "author"}) {
-    const size_t n = Field16(p, at);
+    if (!PacketHas(p, at, 2)) return std::string(field) + " without its NUL";
+    const size_t n = PacketU16(p, at);
     at += 2;
     if (n == 0 || at + n > p.size() || p[at + n - 1] != 0) return std::string(field) + " without its NUL";
     at += n;
@@ -275,7 +270,7 @@ void AddBooksDemo(Script& script, const DemoWorld& world) {
   Responder& use = script.responders[0x06];
   use = [d, earlier = use](const Packet& p) {
     std::vector<Packet> out = earlier(p);
-    const uint32_t serial = Field32(p, 1);
+    const uint32_t serial = PacketU32(p, 1);
     if (d->journalGiven && !out.empty() && (serial == kDemoBackpack || serial == d->player))
       out.push_back(BuildAddToContainer(
           ContainedItem{kDemoJournalBook, datakit::kKitBook, 1, 90, 120, kDemoBackpack, 0x0481}));

@@ -31,8 +31,6 @@ struct ChatState {
 
 std::u16string Wide(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }
 
-uint16_t Unit(const Packet& p, size_t at) { return uint16_t((p[at] << 8) | p[at + 1]); }
-
 bool NamesBrenna(const std::u16string& text) {
   std::u16string lower;
   for (char16_t c : text) lower += c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
@@ -113,25 +111,13 @@ Packet BuildChatText(uint16_t type, const std::u16string& text) {
   return w.Finish();
 }
 
-std::u16string ReadChatOpenName(const Packet& p) {
-  std::u16string name;
-  for (size_t i = 0; i < kNameUnits && 2 + 2 * i + 1 < p.size(); ++i) {
-    const uint16_t u = Unit(p, 2 + 2 * i);
-    if (!u) break;
-    name += char16_t(u);
-  }
-  return name;
-}
+std::u16string ReadChatOpenName(const Packet& p) { return PacketText16(p, 2, kNameUnits); }
 
 ChatAction ReadChatAction(const Packet& p) {
   ChatAction a;
   if (p.size() < 11 || p[0] != 0xB3) return a;
-  a.code = char16_t(Unit(p, 7));
-  for (size_t at = 9; at + 1 < p.size(); at += 2) {
-    const uint16_t u = Unit(p, at);
-    if (!u) break;
-    a.argument += char16_t(u);
-  }
+  a.code = char16_t(PacketU16(p, 7));
+  a.argument = PacketText16(p, 9);
   a.valid = true;
   return a;
 }
@@ -139,7 +125,7 @@ ChatAction ReadChatAction(const Packet& p) {
 std::string CheckChatOpen(const Packet& p) {
   bool ended = false;
   for (size_t i = 0; i < kNameUnits; ++i) {
-    const uint16_t u = Unit(p, 2 + 2 * i);
+    const uint16_t u = PacketU16(p, 2 + 2 * i);
     if (ended && u) return "the name field holds units after the name's end";
     if (!u) ended = true;
   }
@@ -147,13 +133,13 @@ std::string CheckChatOpen(const Packet& p) {
 }
 
 std::string CheckChatAction(const Packet& p) {
-  const char16_t code = char16_t(Unit(p, 7));
+  const char16_t code = char16_t(PacketU16(p, 7));
   const bool known = (code >= u'a' && code <= u'z') || code == u'A' || code == u'X';
   if (!known) return "the action code " + std::to_string(code) + " is none of the chat's";
   if ((p.size() - 9) % 2 != 0) return "the argument is not whole units";
   for (size_t at = 9; at + 2 < p.size(); at += 2)
-    if (Unit(p, at) == 0) return "the argument's 0 unit is not at the packet's end";
-  if (Unit(p, p.size() - 2) != 0) return "the argument does not end with a 0 unit";
+    if (PacketU16(p, at) == 0) return "the argument's 0 unit is not at the packet's end";
+  if (PacketU16(p, p.size() - 2) != 0) return "the argument does not end with a 0 unit";
   return std::string();
 }
 

@@ -14,10 +14,6 @@ constexpr uint8_t kStatusRequestMobile = 4;
 constexpr uint8_t kResurrection = 1;
 constexpr uint16_t kDemoMapArea = 0;
 
-uint32_t U32At(const Packet& p, size_t at) {
-  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
-}
-
 struct Fight {
   Mobile foe;
   Mobile player;
@@ -105,7 +101,7 @@ void AddCombatDemo(Script& script, const DemoWorld& world) {
   });
   AddResponder(script, 0x34, [fight](const Packet& p) {
     if (p.size() < 10 || p[5] != kStatusRequestMobile) return std::vector<Packet>{};
-    const uint32_t serial = U32At(p, 6);
+    const uint32_t serial = PacketU32(p, 6);
     if (serial == fight->player.serial)
       return std::vector<Packet>{BuildStatus(serial, "Aldric", *fight->playerHits, kDemoPlayerMaxHits, 4)};
     if (serial == fight->foe.serial)
@@ -131,12 +127,12 @@ void AddCombatDemo(Script& script, const DemoWorld& world) {
   });
   // A target on the foe, or an attack on it, lands a blow.
   AddResponder(script, 0x6C, [fight](const Packet& p) {
-    if (p.size() < 11 || U32At(p, 2) != kDemoTargetCursor || U32At(p, 7) != fight->foe.serial)
+    if (p.size() < 11 || PacketU32(p, 2) != kDemoTargetCursor || PacketU32(p, 7) != fight->foe.serial)
       return std::vector<Packet>{};
     return Exchange(*fight);
   });
   AddResponder(script, 0x05, [fight](const Packet& p) {
-    if (p.size() < 5 || U32At(p, 1) != fight->foe.serial) return std::vector<Packet>{};
+    if (p.size() < 5 || PacketU32(p, 1) != fight->foe.serial) return std::vector<Packet>{};
     std::vector<Packet> out = {PacketWriter(0x30, false).U32(fight->foe.serial).Finish(),
                                PacketWriter(0xAA, false).U32(fight->foe.serial).Finish()};
     for (Packet& blow : Exchange(*fight)) out.push_back(std::move(blow));

@@ -13,11 +13,6 @@ constexpr size_t kMapEditLength = 11;
 constexpr size_t kMaxPins = 50;
 constexpr uint8_t kEditAnswer = 7;
 
-uint32_t U32At(const Packet& p, size_t at) {
-  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
-}
-uint16_t U16At(const Packet& p, size_t at) { return uint16_t(p[at] << 8 | p[at + 1]); }
-
 }  // namespace
 
 Packet BuildCourseMap(uint32_t serial, uint16_t art, const uint16_t bounds[4], uint16_t width, uint16_t height) {
@@ -42,10 +37,10 @@ Packet BuildQuestPointer(bool show, uint16_t x, uint16_t y) {
 
 std::string CheckMapEdit(const Packet& p, DemoCourse* course) {
   if (p.size() != kMapEditLength || p[0] != 0x56) return "0x56 of " + std::to_string(p.size()) + " bytes";
-  if (U32At(p, 1) != kDemoCourseMap) return "0x56 for serial " + std::to_string(U32At(p, 1));
+  if (PacketU32(p, 1) != kDemoCourseMap) return "0x56 for serial " + std::to_string(PacketU32(p, 1));
   const uint8_t command = p[5];
   const size_t pin = p[6];
-  const uint16_t x = U16At(p, 7), y = U16At(p, 9);
+  const uint16_t x = PacketU16(p, 7), y = PacketU16(p, 9);
   auto& pins = course->pins;
   switch (command) {
     case 1:

@@ -30,10 +30,6 @@ constexpr int32_t kStepClimb = 7;
 // The budget of the kit's customisable house (8 x 8 tiles, 3 floors).
 constexpr int32_t kDemoHouseBudget = 302;
 
-uint32_t Field32(const Packet& p, size_t at) {
-  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
-}
-
 struct HouseState {
   uint32_t player = 0;
   // The player where the shard has him, shared with walking.
@@ -270,7 +266,7 @@ bool ReadEncodedCommand(const Packet& p, uint16_t* subCommand, std::vector<int32
   size_t at = kEncodedHeader;
   while (at + 1 < p.size()) {
     if (p[at] != kEncodedTag || at + 5 > p.size() - 1) return false;
-    values->push_back(int32_t(Field32(p, at + 1)));
+    values->push_back(int32_t(PacketU32(p, at + 1)));
     at += 5;
   }
   return at + 1 == p.size();
@@ -280,8 +276,8 @@ std::string CheckClientEncodedCommand(const Packet& p, uint32_t playerSerial) {
   if (p.size() < kEncodedHeader + 1) return "it is shorter than its header and end byte";
   if (p.back() != kEncodedEnd) return "it does not end with the end byte 7";
   char text[160];
-  if (playerSerial != 0 && Field32(p, 3) != playerSerial) {
-    snprintf(text, sizeof text, "its serial is 0x%08X, not the player's 0x%08X", Field32(p, 3), playerSerial);
+  if (playerSerial != 0 && PacketU32(p, 3) != playerSerial) {
+    snprintf(text, sizeof text, "its serial is 0x%08X, not the player's 0x%08X", PacketU32(p, 3), playerSerial);
     return text;
   }
   uint16_t sub = 0;
@@ -323,7 +319,7 @@ void AddHouseDemo(Script& script, const DemoWorld& world) {
   script.steps.push_back(Send(BuildHouseRevision(kDemoHouse, h->revision)));
   AddResponder(script, 0xBF, [h](const Packet& p) {
     // 0x1E: the client asks for the house's design.
-    if (p.size() != 9 || p[3] != 0x00 || p[4] != 0x1E || Field32(p, 5) != kDemoHouse) return std::vector<Packet>{};
+    if (p.size() != 9 || p[3] != 0x00 || p[4] != 0x1E || PacketU32(p, 5) != kDemoHouse) return std::vector<Packet>{};
     return std::vector<Packet>{BuildHouseDesign(kDemoHouse, h->revision, h->committed, false)};
   });
   AddResponder(script, 0xD7, [h](const Packet& p) {

@@ -22,11 +22,6 @@ struct Hunt {
   bool dead = false;
 };
 
-uint32_t U32(const Packet& p, uint16_t at) {
-  uint32_t v = 0;
-  return ReadField(p, at, 4, &v) ? v : 0;
-}
-
 Packet Swing(uint32_t attacker, uint32_t defender) {
   return PacketWriter(0x2F, false).U8(0).U32(attacker).U32(defender).Finish();
 }
@@ -71,11 +66,11 @@ void AddHuntDemo(Script& script, const DemoWorld& world) {
   hunt->player = world.player.serial;
   hunt->playerHits = world.playerHits;
   AddResponder(script, 0x05, [hunt](const Packet& p) {
-    if (hunt->dead || U32(p, 1) != hunt->beast.serial) return std::vector<Packet>{};
+    if (hunt->dead || PacketU32(p, 1) != hunt->beast.serial) return std::vector<Packet>{};
     return Blow(*hunt);
   });
   AddResponder(script, 0x34, [hunt](const Packet& p) {
-    if (p.size() < 10 || p[5] != kStatusRequestMobile || U32(p, 6) != hunt->beast.serial || hunt->dead)
+    if (p.size() < 10 || p[5] != kStatusRequestMobile || PacketU32(p, 6) != hunt->beast.serial || hunt->dead)
       return std::vector<Packet>{};
     return std::vector<Packet>{
         BuildStatus(hunt->beast.serial, kDemoBeastName, hunt->hits, kDemoBeastMaxHits, kPlainStatus)};

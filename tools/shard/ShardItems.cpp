@@ -13,12 +13,6 @@ constexpr uint8_t kCannotLift = 0, kAlreadyHolding = 4;
 // A drop anywhere in a container lands here.
 constexpr uint16_t kDefaultX = 60, kDefaultY = 70;
 
-uint32_t Field32(const Packet& p, size_t at) {
-  return at + 4 <= p.size() ? uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3]
-                            : 0;
-}
-uint16_t Field16(const Packet& p, size_t at) { return at + 2 <= p.size() ? uint16_t(p[at] << 8 | p[at + 1]) : 0; }
-
 ContainedItem Contained(uint32_t serial, const DemoItem& item) {
   return ContainedItem{serial, item.graphic, item.amount, item.x, item.y, item.container, 0};
 }
@@ -46,7 +40,7 @@ bool Inside(const DemoItems& d, uint32_t serial, uint32_t container) {
 }
 
 std::vector<Packet> Use(DemoItems& d, const Packet& p) {
-  const uint32_t serial = Field32(p, 1);
+  const uint32_t serial = PacketU32(p, 1);
   // A use of the player opens the paperdoll (ShardPaperdoll.cpp).
   auto it = d.items.find(serial);
   if (it == d.items.end() || !it->second.gumpId) return {};
@@ -59,8 +53,8 @@ std::vector<Packet> Use(DemoItems& d, const Packet& p) {
 }
 
 std::vector<Packet> Lift(DemoItems& d, const Packet& p) {
-  const uint32_t serial = Field32(p, 1);
-  const uint16_t amount = Field16(p, 5);
+  const uint32_t serial = PacketU32(p, 1);
+  const uint16_t amount = PacketU16(p, 5);
   if (d.held) return {BuildLiftRejected(kAlreadyHolding)};
   auto it = d.items.find(serial);
   // The demo's containers stay where they are.
@@ -80,10 +74,10 @@ std::vector<Packet> Lift(DemoItems& d, const Packet& p) {
 }
 
 std::vector<Packet> Drop(DemoItems& d, const Packet& p) {
-  const uint32_t serial = Field32(p, 1);
-  const uint16_t x = Field16(p, 5), y = Field16(p, 7);
+  const uint32_t serial = PacketU32(p, 1);
+  const uint16_t x = PacketU16(p, 5), y = PacketU16(p, 7);
   const int8_t z = int8_t(p.size() > 9 ? p[9] : 0);
-  const uint32_t target = Field32(p, 10);
+  const uint32_t target = PacketU32(p, 10);
   auto it = d.items.find(serial);
   if (it == d.items.end() || d.held != serial) return {BuildLiftRejected(kCannotLift)};
   DemoItem& item = it->second;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "net/PacketCodec.h"
+#include "src/ByteReader.h"
 #include "tools/shard/ShardActionChecks.h"
 #include "tools/shard/ShardServerGumps.h"
 #include "tools/shard/ShardBooks.h"
@@ -201,11 +202,38 @@ FieldCheck FieldEquals(const char* field, uint16_t offset, uint8_t width, uint32
   return FieldCheck{field, offset, width, value, value};
 }
 
-bool ReadField(const Packet& packet, uint16_t offset, uint8_t width, uint32_t* value) {
-  if (width < 1 || width > 4 || size_t(offset) + width > packet.size()) return false;
+bool PacketHas(const Packet& packet, size_t offset, size_t width) {
+  ByteReader r(packet.data(), packet.size());
+  return r.seek(offset) && r.need(width);
+}
+
+uint32_t PacketField(const Packet& packet, size_t offset, size_t width) {
+  ByteReader r(packet.data(), packet.size());
   uint32_t v = 0;
-  for (uint8_t i = 0; i < width; ++i) v = (v << 8) | packet[offset + i];
-  *value = v;
+  if (width >= 1 && width <= 4 && r.seek(offset) && r.need(width))
+    for (size_t i = 0; i < width; ++i) v = (v << 8) | r.ReadU8();
+  else
+    throw PacketOverrun("a responder read " + std::to_string(width) + " bytes at offset " + std::to_string(offset) +
+                        " of packet 0x" + (packet.empty() ? std::string("??") : HexBytes(packet.data(), 1)) +
+                        ", which has " + std::to_string(packet.size()) + " bytes");
+  return v;
+}
+
+std::u16string PacketText16(const Packet& packet, size_t offset, size_t maxUnits) {
+  ByteReader r(packet.data(), packet.size());
+  std::u16string text;
+  if (!r.seek(offset)) return text;
+  while (text.size() < maxUnits && r.remaining() >= 2) {
+    const char16_t unit = char16_t(r.ReadU16BE());
+    if (unit == 0) break;
+    text += unit;
+  }
+  return text;
+}
+
+bool ReadField(const Packet& packet, uint16_t offset, uint8_t width, uint32_t* value) {
+  if (width < 1 || width > 4 || !PacketHas(packet, offset, width)) return false;
+  *value = PacketField(packet, offset, width);
   return true;
 }
 

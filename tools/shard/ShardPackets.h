@@ -3,7 +3,9 @@
 // length at bytes 1-2), and the checks it makes on the client's packets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,26 @@ class PacketWriter {
   Packet bytes_;
   bool variable_;
 };
+
+// Reads a client packet's numeric fields at their offsets, most significant
+// byte first, through the one bounded reader (src/ByteReader.h): the one
+// reader of every responder. A responder tests the size of a layout whose
+// fields need not all be there (PacketHas) before it reads them; a field
+// read past the packet's end throws PacketOverrun, which the shard reports
+// instead of answering from made-up zeros, and which fails a test that
+// calls the responder.
+struct PacketOverrun : std::out_of_range {
+  using std::out_of_range::out_of_range;
+};
+bool PacketHas(const Packet& packet, size_t offset, size_t width);
+// A field of 1 to 4 bytes.
+uint32_t PacketField(const Packet& packet, size_t offset, size_t width);
+inline uint8_t PacketU8(const Packet& packet, size_t offset) { return uint8_t(PacketField(packet, offset, 1)); }
+inline uint16_t PacketU16(const Packet& packet, size_t offset) { return uint16_t(PacketField(packet, offset, 2)); }
+inline uint32_t PacketU32(const Packet& packet, size_t offset) { return PacketField(packet, offset, 4); }
+// The UTF-16 text from `offset` on, most significant byte first, up to its
+// 0 unit, the packet's end or `maxUnits` units.
+std::u16string PacketText16(const Packet& packet, size_t offset, size_t maxUnits = SIZE_MAX);
 
 // 0xA8: one shard of the server list.
 struct ServerEntry {
@@ -145,7 +167,9 @@ struct FieldCheck {
 };
 FieldCheck FieldEquals(const char* field, uint16_t offset, uint8_t width, uint32_t value);
 
-// The value of a numeric field; false when the packet is too short.
+// The value of a numeric field; false when the packet is too short (a
+// check of the client's packet, which may be short, where a responder's
+// read may not).
 bool ReadField(const Packet& packet, uint16_t offset, uint8_t width, uint32_t* value);
 // The first failed check in words, or empty when all hold.
 std::string CheckFields(const Packet& packet, const std::vector<FieldCheck>& checks);

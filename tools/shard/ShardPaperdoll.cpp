@@ -18,11 +18,6 @@ constexpr uint16_t kPartySub = 6;
 constexpr uint8_t kPartyList = 1, kPartyInvite = 7, kPartyAccept = 8;
 constexpr uint16_t kShirtHue = 0x0026, kRobeHue = 0x0055;
 
-uint32_t Field32(const Packet& p, size_t at) {
-  return at + 4 <= p.size() ? uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3]
-                            : 0;
-}
-
 struct PaperdollState {
   uint32_t player = 0, companion = 0;
   bool playerDressed = false, companionDressed = false;
@@ -31,7 +26,7 @@ struct PaperdollState {
 };
 
 std::vector<Packet> Use(PaperdollState& s, const Packet& p) {
-  const uint32_t serial = Field32(p, 1) & ~kPaperdollBit;
+  const uint32_t serial = PacketU32(p, 1) & ~kPaperdollBit;
   std::vector<Packet> out;
   if (serial == s.player) {
     if (!s.playerDressed) {
@@ -56,7 +51,7 @@ std::vector<Packet> Use(PaperdollState& s, const Packet& p) {
 std::vector<Packet> Profile(PaperdollState& s, const Packet& p) {
   if (p.size() < 8) return {};
   const uint8_t kind = p[3];
-  const uint32_t serial = Field32(p, 4);
+  const uint32_t serial = PacketU32(p, 4);
   if (kind == 1 && serial == s.player) {
     // u16 1, u16 n, n units: the new body is kept for the next request.
     const size_t n = p.size() >= 12 ? size_t(p[10] << 8 | p[11]) : 0;

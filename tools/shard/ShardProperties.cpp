@@ -17,12 +17,6 @@ constexpr uint32_t kValueLine = 1060658;  // "~1_val~: ~2_val~"
 constexpr uint32_t kDurabilityLine = 1060639;
 constexpr uint16_t kSystemHue = 0x0035;
 
-uint32_t U32(const Packet& p, size_t at) {
-  return at + 4 <= p.size() ? uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3]
-                            : 0;
-}
-uint16_t U16(const Packet& p, size_t at) { return at + 2 <= p.size() ? uint16_t(p[at] << 8 | p[at + 1]) : 0; }
-
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 struct DemoObject {
@@ -107,8 +101,10 @@ void AddPropertiesDemo(Script& s, const DemoWorld& world, bool announce) {
   for (const auto& [serial, object] : *objects)
     if (announce && serial != world.player.serial) s.steps.push_back(Send(BuildPropertyRevision(serial, kDemoPropertyRevision)));
   AddResponder(s, 0xBF, [objects](const Packet& p) -> std::vector<Packet> {
-    const uint16_t sub = U16(p, 3);
-    const uint32_t serial = U32(p, 5);
+    // The sub-commands answered here all name an object.
+    if (!PacketHas(p, 5, 4)) return {};
+    const uint16_t sub = PacketU16(p, 3);
+    const uint32_t serial = PacketU32(p, 5);
     auto it = objects->find(serial);
     // Whatever else the client asks about (what the other parts of the demo
     // bring in later) gets a list of its own.
@@ -125,7 +121,7 @@ void AddPropertiesDemo(Script& s, const DemoWorld& world, bool announce) {
         SpeechLine line;
         line.hue = kSystemHue;
         line.name = "System";
-        return {BuildUnicodeSpeech(line, "ENU", u"You chose to " + Wide(DemoMenuChoiceName(U16(p, 9))) + u".")};
+        return {BuildUnicodeSpeech(line, "ENU", u"You chose to " + Wide(DemoMenuChoiceName(PacketU16(p, 9))) + u".")};
       }
       default: return {};
     }

@@ -14,12 +14,6 @@ constexpr uint8_t kTipType = 0, kNoticeType = 2;
 constexpr uint8_t kStyleNumber = 2;
 constexpr uint32_t kVirtueGumpId = 461;
 
-uint32_t Field(const Packet& p, size_t at, size_t width) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < width; ++i) v = (v << 8) | (at + i < p.size() ? p[at + i] : 0);
-  return v;
-}
-
 Packet SystemText(const std::string& text) {
   return BuildAsciiSpeech(SpeechLine{0xFFFFFFFF, 0, kSystemType, 0, 3, "System"}, text);
 }
@@ -132,27 +126,27 @@ Packet BuildPrompt(uint32_t serial, uint32_t id, const std::string& text) {
 
 std::string ReadGumpReply(const Packet& p, GumpReply* out) {
   if (p.size() < 23 || p[0] != 0xB1) return "shorter than its header and two counts";
-  out->serial = Field(p, 3, 4);
-  out->gumpId = Field(p, 7, 4);
-  out->button = Field(p, 11, 4);
+  out->serial = PacketField(p, 3, 4);
+  out->gumpId = PacketField(p, 7, 4);
+  out->button = PacketField(p, 11, 4);
   // The special answer of a virtue picture carries only the header.
   size_t at = 15;
-  const uint32_t switches = Field(p, at, 4);
+  const uint32_t switches = PacketField(p, at, 4);
   at += 4;
   if (switches > (p.size() - at) / 4) return "more switches than the packet holds";
-  for (uint32_t i = 0; i < switches; ++i, at += 4) out->switches.push_back(Field(p, at, 4));
+  for (uint32_t i = 0; i < switches; ++i, at += 4) out->switches.push_back(PacketField(p, at, 4));
   if (at + 4 > p.size()) return "the entry count is missing";
-  const uint32_t entries = Field(p, at, 4);
+  const uint32_t entries = PacketField(p, at, 4);
   at += 4;
   for (uint32_t i = 0; i < entries; ++i) {
     if (at + 4 > p.size()) return "an entry runs past the packet";
-    const uint16_t id = uint16_t(Field(p, at, 2));
-    const uint16_t length = uint16_t(Field(p, at + 2, 2));
+    const uint16_t id = uint16_t(PacketField(p, at, 2));
+    const uint16_t length = uint16_t(PacketField(p, at + 2, 2));
     at += 4;
     if (length > 239) return "an entry is longer than 239 units";
     if (at + size_t(length) * 2 > p.size()) return "an entry's text runs past the packet";
     std::u16string text;
-    for (uint16_t k = 0; k < length; ++k, at += 2) text += char16_t(Field(p, at, 2));
+    for (uint16_t k = 0; k < length; ++k, at += 2) text += char16_t(PacketField(p, at, 2));
     out->entries.push_back({id, text});
   }
   if (at != p.size()) return "bytes after the last entry";
@@ -161,7 +155,7 @@ std::string ReadGumpReply(const Packet& p, GumpReply* out) {
 
 std::string CheckGumpReply(const Packet& p) {
   // A virtue picture's double click answers with the header alone.
-  if (p.size() == 15 && Field(p, 7, 4) == kVirtueGumpId) return std::string();
+  if (p.size() == 15 && PacketField(p, 7, 4) == kVirtueGumpId) return std::string();
   GumpReply reply;
   return ReadGumpReply(p, &reply);
 }
@@ -169,7 +163,7 @@ std::string CheckGumpReply(const Packet& p) {
 std::string CheckTextEntryAnswer(const Packet& p) {
   if (p.size() < 12) return "shorter than its fields";
   if (p[9] > 1) return "the answer is neither OK nor Cancel";
-  const size_t length = Field(p, 10, 2);
+  const size_t length = PacketField(p, 10, 2);
   if (length == 0 || 12 + length != p.size()) return "the text's length does not fit the packet";
   if (p.back() != 0) return "the text has no terminator";
   return std::string();
@@ -212,8 +206,8 @@ void AddServerGumpsDemo(Script& script, const DemoWorld&) {
   });
 
   AddResponder(script, 0xB1, [](const Packet& p) {
-    if (p.size() == 15 && Field(p, 7, 4) == kVirtueGumpId)
-      return std::vector<Packet>{SystemText("Virtue " + std::to_string(Field(p, 11, 4)) + " chosen")};
+    if (p.size() == 15 && PacketField(p, 7, 4) == kVirtueGumpId)
+      return std::vector<Packet>{SystemText("Virtue " + std::to_string(PacketField(p, 11, 4)) + " chosen")};
     GumpReply reply;
     if (!ReadGumpReply(p, &reply).empty() || reply.serial != kDemoGumpSerial) return std::vector<Packet>{};
     std::string text = "Gump answer: button " + std::to_string(reply.button) + ", switches";
@@ -222,28 +216,28 @@ void AddServerGumpsDemo(Script& script, const DemoWorld&) {
     return std::vector<Packet>{SystemText(text)};
   });
   AddResponder(script, 0x7D, [](const Packet& p) {
-    const uint32_t serial = Field(p, 1, 4);
+    const uint32_t serial = PacketField(p, 1, 4);
     if (serial != kDemoItemMenuSerial && serial != kDemoTextMenuSerial) return std::vector<Packet>{};
     char text[96];
-    snprintf(text, sizeof text, "Menu answer: entry %u, graphic 0x%04X, hue %u", Field(p, 7, 2), Field(p, 9, 2),
-             Field(p, 11, 2));
+    snprintf(text, sizeof text, "Menu answer: entry %u, graphic 0x%04X, hue %u", PacketField(p, 7, 2), PacketField(p, 9, 2),
+             PacketField(p, 11, 2));
     return std::vector<Packet>{SystemText(text)};
   });
   AddResponder(script, 0xAC, [](const Packet& p) {
-    if (Field(p, 3, 4) != kDemoQuerySerial || !CheckTextEntryAnswer(p).empty()) return std::vector<Packet>{};
+    if (PacketField(p, 3, 4) != kDemoQuerySerial || !CheckTextEntryAnswer(p).empty()) return std::vector<Packet>{};
     const std::string answer(reinterpret_cast<const char*>(&p[12]));
     return std::vector<Packet>{SystemText(p[9] ? "Query answer: " + answer : "Query cancelled")};
   });
   AddResponder(script, 0x95, [](const Packet& p) {
-    if (Field(p, 1, 4) != kDemoDyeSerial) return std::vector<Packet>{};
-    return std::vector<Packet>{SystemText("Dyed with hue " + std::to_string(Field(p, 7, 2)))};
+    if (PacketField(p, 1, 4) != kDemoDyeSerial) return std::vector<Packet>{};
+    return std::vector<Packet>{SystemText("Dyed with hue " + std::to_string(PacketField(p, 7, 2)))};
   });
   AddResponder(script, 0xA7, [](const Packet& p) {
-    const uint32_t next = Field(p, 1, 2) + (p[3] ? 1 : uint32_t(-1));
+    const uint32_t next = PacketField(p, 1, 2) + (p[3] ? 1 : uint32_t(-1));
     return std::vector<Packet>{BuildTip(kTipType, next & 0xFFFF, "Tip number " + std::to_string(next & 0xFFFF))};
   });
   AddResponder(script, 0x9A, [](const Packet& p) {
-    if (Field(p, 3, 4) != kDemoPromptSerial || !CheckPromptAnswer(p).empty()) return std::vector<Packet>{};
+    if (PacketField(p, 3, 4) != kDemoPromptSerial || !CheckPromptAnswer(p).empty()) return std::vector<Packet>{};
     const std::string name(reinterpret_cast<const char*>(&p[15]));
     return std::vector<Packet>{SystemText("Your pet is now called " + name)};
   });

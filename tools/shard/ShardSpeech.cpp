@@ -79,11 +79,7 @@ SpokenLine ReadSpeechRequest(const Packet& p) {
     Utf8ToWide(wide.data(), utf8.c_str(), int(utf8.size()));
     s.text = wide.data();
   } else {
-    for (; at + 1 < p.size(); at += 2) {
-      const char16_t u = char16_t((p[at] << 8) | p[at + 1]);
-      if (!u) break;
-      s.text += u;
-    }
+    s.text = PacketText16(p, at);
   }
   s.valid = true;
   return s;

@@ -15,11 +15,6 @@ constexpr uint8_t kValueTag = 0, kEndTag = 7;
 constexpr uint16_t kFirstSpell = 1;
 constexpr int32_t kAbilityCount = 13;
 
-uint32_t Field(const Packet& p, uint16_t at, uint8_t width) {
-  uint32_t value = 0;
-  return ReadField(p, at, width, &value) ? value : 0;
-}
-
 const char* kAbilityNames[kAbilityCount] = {
     "Armor Ignore", "Bleed Attack", "Concussion Blow", "Crushing Blow", "Disarm", "Dismount", "Double Strike",
     "Infecting", "Mortal Strike", "Moving Shot", "Paralyzing Blow", "Shadow Strike", "Whirlwind Attack",
@@ -52,13 +47,13 @@ const std::vector<uint16_t>& DemoSpellbookSpells() {
 
 CastRequest ReadCastRequest(const Packet& p) {
   CastRequest r;
-  if (p.size() < 9 || p[0] != 0xBF || Field(p, 1, 2) != p.size() || Field(p, 3, 2) != kCastSubCommand) return r;
-  const uint16_t mark = uint16_t(Field(p, 5, 2));
+  if (p.size() < 9 || p[0] != 0xBF || PacketField(p, 1, 2) != p.size() || PacketField(p, 3, 2) != kCastSubCommand) return r;
+  const uint16_t mark = uint16_t(PacketField(p, 5, 2));
   if (mark == kWithoutBook && p.size() == 9) {
-    r.spell = uint16_t(Field(p, 7, 2));
+    r.spell = uint16_t(PacketField(p, 7, 2));
   } else if (mark == kFromBook && p.size() == 13) {
-    r.book = Field(p, 7, 4);
-    r.spell = uint16_t(Field(p, 11, 2));
+    r.book = PacketField(p, 7, 4);
+    r.spell = uint16_t(PacketField(p, 11, 2));
   } else {
     return r;
   }
@@ -67,10 +62,10 @@ CastRequest ReadCastRequest(const Packet& p) {
 }
 
 int32_t ReadArmAbility(const Packet& p) {
-  if (p.size() != 15 || p[0] != 0xD7 || Field(p, 1, 2) != p.size() || Field(p, 7, 2) != kArmSubCommand ||
+  if (p.size() != 15 || p[0] != 0xD7 || PacketField(p, 1, 2) != p.size() || PacketField(p, 7, 2) != kArmSubCommand ||
       p[9] != kValueTag || p[14] != kEndTag)
     return -1;
-  return int32_t(Field(p, 10, 4));
+  return int32_t(PacketField(p, 10, 4));
 }
 
 std::string CastMessage(uint16_t spell) {
@@ -85,13 +80,13 @@ std::string AbilityMessage(int32_t ability) {
 }
 
 void AddSpellbookDemo(Script& script, const DemoWorld&) {
-  AddResponder(script, 0x06, [](const Packet& p) { return Use(Field(p, 1, 4)); });
+  AddResponder(script, 0x06, [](const Packet& p) { return Use(PacketField(p, 1, 4)); });
   // The book lies in the backpack: it follows the backpack's contents,
   // which would otherwise replace it.
   Responder& use = script.responders[0x06];
   use = [earlier = use](const Packet& p) {
     std::vector<Packet> out = earlier(p);
-    if (!out.empty() && Field(p, 1, 4) == kDemoBackpack)
+    if (!out.empty() && PacketField(p, 1, 4) == kDemoBackpack)
       out.push_back(BuildAddToContainer(ContainedItem{kDemoSpellbook, datakit::kKitSpellbook, 1, 40, 120, kDemoBackpack, 0}));
     return out;
   };

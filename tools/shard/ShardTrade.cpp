@@ -18,12 +18,6 @@ constexpr uint8_t kTradeStart = 0, kTradeClose = 1, kTradeUpdate = 2;
 constexpr uint8_t kBuyFlag = 2;
 constexpr size_t kBuyLineBytes = 7, kSellLineBytes = 6;
 
-uint32_t Field32(const Packet& p, size_t at) {
-  return at + 4 <= p.size() ? uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3]
-                            : 0;
-}
-uint16_t Field16(const Packet& p, size_t at) { return at + 2 <= p.size() ? uint16_t(p[at] << 8 | p[at + 1]) : 0; }
-
 // The merchant's goods as the shard keeps them.
 struct Good {
   uint32_t serial;
@@ -182,34 +176,34 @@ Packet BuildSecureTrade(uint8_t action, uint32_t object, uint32_t first, uint32_
 
 ClientDeal ReadClientPurchase(const Packet& p) {
   ClientDeal d;
-  if (p.size() < 8 || p[0] != 0x3B || Field16(p, 1) != p.size()) return d;
-  d.vendor = Field32(p, 3);
+  if (p.size() < 8 || p[0] != 0x3B || PacketU16(p, 1) != p.size()) return d;
+  d.vendor = PacketU32(p, 3);
   d.flag = p[7];
   if ((p.size() - 8) % kBuyLineBytes != 0) return d;
   for (size_t at = 8; at < p.size(); at += kBuyLineBytes)
-    d.lines.push_back({p[at], Field32(p, at + 1), Field16(p, at + 5)});
+    d.lines.push_back({p[at], PacketU32(p, at + 1), PacketU16(p, at + 5)});
   d.valid = true;
   return d;
 }
 
 ClientDeal ReadClientSale(const Packet& p) {
   ClientDeal d;
-  if (p.size() < 9 || p[0] != 0x9F || Field16(p, 1) != p.size()) return d;
-  d.vendor = Field32(p, 3);
-  const size_t count = Field16(p, 7);
+  if (p.size() < 9 || p[0] != 0x9F || PacketU16(p, 1) != p.size()) return d;
+  d.vendor = PacketU32(p, 3);
+  const size_t count = PacketU16(p, 7);
   if (p.size() != 9 + count * kSellLineBytes) return d;
-  for (size_t at = 9; at < p.size(); at += kSellLineBytes) d.lines.push_back({0, Field32(p, at), Field16(p, at + 4)});
+  for (size_t at = 9; at < p.size(); at += kSellLineBytes) d.lines.push_back({0, PacketU32(p, at), PacketU16(p, at + 4)});
   d.valid = true;
   return d;
 }
 
 ClientTrade ReadClientTrade(const Packet& p) {
   ClientTrade t;
-  if (p.size() != 17 || p[0] != 0x6F || Field16(p, 1) != p.size()) return t;
+  if (p.size() != 17 || p[0] != 0x6F || PacketU16(p, 1) != p.size()) return t;
   t.action = p[3];
-  t.container = Field32(p, 4);
-  t.value = Field32(p, 8);
-  t.valid = Field32(p, 12) == 0 && p[16] == 0;
+  t.container = PacketU32(p, 4);
+  t.value = PacketU32(p, 8);
+  t.valid = PacketU32(p, 12) == 0 && p[16] == 0;
   return t;
 }
 

@@ -18,10 +18,6 @@ constexpr uint16_t kHumanBody = 400;
 constexpr uint16_t kPetBody = 201;
 constexpr uint8_t kStatusRequestMobile = 4;
 
-uint32_t U32At(const Packet& p, size_t at) {
-  return uint32_t(p[at]) << 24 | uint32_t(p[at + 1]) << 16 | uint32_t(p[at + 2]) << 8 | p[at + 3];
-}
-
 Packet Says(const Mobile& who, const std::u16string& text, const char* name = "Mira") {
   SpeechLine line;
   line.serial = who.serial;
@@ -80,27 +76,27 @@ void AddWorldDemo(Script& script, const DemoWorld& world) {
   // The villager's status, and the pet's, which its owner may rename.
   AddResponder(script, 0x34, [villager](const Packet& p) {
     if (p.size() < 10 || p[5] != kStatusRequestMobile) return std::vector<Packet>{};
-    const uint32_t serial = U32At(p, 6);
+    const uint32_t serial = PacketU32(p, 6);
     if (serial == villager->serial) return std::vector<Packet>{BuildStatus(serial, "Mira", 30, 30, 1)};
     if (serial == kDemoPet) return std::vector<Packet>{BuildStatus(serial, kDemoPetName, 20, 20, 1, true)};
     return std::vector<Packet>{};
   });
   // The attack the player confirmed is granted; she cries out.
   AddResponder(script, 0x05, [villager](const Packet& p) {
-    if (p.size() < 5 || U32At(p, 1) != villager->serial) return std::vector<Packet>{};
+    if (p.size() < 5 || PacketU32(p, 1) != villager->serial) return std::vector<Packet>{};
     return std::vector<Packet>{PacketWriter(0xAA, false).U32(villager->serial).Finish(),
                                Says(*villager, u"Help! Guards!")};
   });
   // The harmful pick lands on her: she says so.
   AddResponder(script, 0x6C, [villager](const Packet& p) {
-    if (p.size() < 11 || U32At(p, 2) != kDemoHarmCursor) return std::vector<Packet>{};
-    if (U32At(p, 7) != villager->serial) return std::vector<Packet>{};
+    if (p.size() < 11 || PacketU32(p, 2) != kDemoHarmCursor) return std::vector<Packet>{};
+    if (PacketU32(p, 7) != villager->serial) return std::vector<Packet>{};
     return std::vector<Packet>{Says(*villager, u"Ouch!")};
   });
   // A double click on a body of the pile: its owner's name over it.
   AddResponder(script, 0x06, [](const Packet& p) {
     if (p.size() < 5) return std::vector<Packet>{};
-    const uint32_t serial = U32At(p, 1);
+    const uint32_t serial = PacketU32(p, 1);
     for (uint32_t corpse : kDemoCorpses)
       if (serial == corpse) {
         SpeechLine line;

@@ -277,6 +277,10 @@ void WorldScenario() {
       Log("backpack holds " + std::to_string(count));
       Check(count > 0 && w.item > 0, "the backpack's contents walked");
       Expect("UseObject", Words({0, 0, 0, w.chest}), Words({1, 1, 0}));
+      // Only what a hand could lift: no mobile, the player's own least.
+      Expect("PickUp", Words({0, 0, 0, w.player, 0, 1}), Words({1, 1, 1}));
+      Expect("PickUp", Words({0, 0, 0, w.brenna, 0, 1}), Words({1, 1, 1}));
+      Check(ValueOf(Run("PlayerHandle", Words({0, 0}))) == w.player, "the player still in the world");
       Expect("PickUp", Words({0, 0, 0, w.item, 0, 1}), Words({1, 1, 0}));
       w.wait = 10;
       break;

@@ -33,6 +33,7 @@
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
 #include "net/AccountPackets.h"
+#include "net/PacketManager.h"
 #include "platform/audio.h"
 #include "platform/movie.h"
 #include "platform/platform.h"
@@ -315,6 +316,14 @@ CMovieGump::~CMovieGump() {
   if (playing) CloseMovie();
   if (MusicManager::Exists()) MusicManager::SetEnabled(savedMusic);
   CGumpManager::ReleaseFocus();
+  // A movie that ends in the world (the automation library logged in while
+  // the start-up's movies played, and entering the world closed them) ends
+  // the chain: the main menu, or the next movie, would stand over the world
+  // and take its keys.
+  if (gInWorld) {
+    plat::ReleaseMovieLibrary();
+    return;
+  }
   switch (nextStep) {
     case kStepSecondLogoThenIntro:
       new CMovieGump("crvlogo.bik", kStepIntro);

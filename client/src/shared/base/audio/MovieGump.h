@@ -3,7 +3,8 @@
 // time it is drawn. Any key or mouse press skips a movie; a movie that cannot
 // be opened ends its window at its first drawing. Deleting a movie window
 // opens the next step of the chain, so the chain always reaches the main
-// menu. While a movie plays the music is off.
+// menu, unless the world was entered meanwhile: there the chain ends. While
+// a movie plays the music is off.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <utility>
 #include <cstdlib>
 #include <cstring>
@@ -88,14 +89,6 @@ using automation::Named;
 using automation::Answerable;
 using automation::WriteValue;
 using automation::GlobalValue;
-
-// The commands of the families not built yet: each still reads its request
-// head and refuses.
-void NotBuilt(XdrStream* s) {
-  Head head;
-  ReadRequest(*s, head);
-  Refuse(*s);
-}
 
 uint8_t Truth(int32_t setting) { return setting != 0 ? 1 : 0; }
 
@@ -224,11 +217,9 @@ void CurrentSong(XdrStream* s) {
   GlobalValue<XdrShort>(s, Form::kFramed, [] { return MusicManager::GetCurrentSong(); });
 }
 
-struct Built {
-  int number;
-  void (*handler)(XdrStream*);
-};
-constexpr Built kBuilt[] = {
+// The client-state commands and the blocks; the other families are in
+// files of their own.
+constexpr automation::CommandHandler kStateCommands[] = {
     {1, PlayerHandle},   {2, EditServer},      {3, InWorld},        {4, BackBufferWidth},
     {5, BackBufferHeight}, {6, Sound},         {7, Music},          {8, Footsteps},
     {9, ReverseSpeakers}, {10, SoundVol},      {11, MusicVol},      {12, AllowPathfind},
@@ -239,10 +230,11 @@ constexpr Built kBuilt[] = {
 
 std::array<AutomationCommandEntry, automation::kCommandCount + 1> BuildTable() {
   std::array<AutomationCommandEntry, automation::kCommandCount + 1> table{};
-  for (int n = 0; n < automation::kCommandCount; ++n) table[size_t(n)] = {kIds[size_t(n)].data(), NotBuilt};
-  for (const Built& b : kBuilt) table[size_t(b.number - 1)].handler = b.handler;
-  for (auto family : {automation::WorldCommands(), automation::IntrospectionCommands(), automation::WindowCommands(),
-                      automation::PacketCommands()})
+  // Every number has its handler in one of the families (the table's test
+  // holds that none is left null).
+  for (int n = 0; n < automation::kCommandCount; ++n) table[size_t(n)] = {kIds[size_t(n)].data(), nullptr};
+  for (auto family : {std::span<const automation::CommandHandler>(kStateCommands), automation::WorldCommands(),
+                      automation::IntrospectionCommands(), automation::WindowCommands(), automation::PacketCommands()})
     for (const automation::CommandHandler& c : family) table[size_t(c.number - 1)].handler = c.handler;
   table[automation::kCommandCount] = {nullptr, nullptr};
   return table;

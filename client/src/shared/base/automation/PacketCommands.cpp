@@ -7,10 +7,11 @@
 //
 // Macros live in a list the options reload at will, so a macro's handle
 // does not name the record itself: it names the record's place in the list,
-// an object of this file that lives for the program's run, and reads the
-// record there while the list holds one. A macro's ten action slots get
-// handles 20 apart (five 32-bit fields a slot), so that the library steps
-// from the first action to the k-th by adding 20 k.
+// an object of this file that lives until the list is next replaced, and
+// reads the record there while the list holds one. A handle from before a
+// reload names nothing: the record now at that place is another macro. A
+// macro's ten action slots get handles 20 apart (five 32-bit fields a slot),
+// so that the library steps from the first action to the k-th by adding 20 k.
 #include <array>
 #include <memory>
 #include <string>
@@ -169,7 +170,7 @@ struct MacroPlace {
     const MacroPlace* place;
     int32_t action;
   };
-  explicit MacroPlace(size_t at) : index(at) {
+  explicit MacroPlace(size_t at) : index(at), listGeneration(MacroListGeneration()) {
     LiveObjects::Add(this);
     for (int32_t k = 0; k < kMacroMaxActions; ++k) {
       slots[size_t(k)] = {this, k};
@@ -183,12 +184,20 @@ struct MacroPlace {
   MacroPlace(const MacroPlace&) = delete;
   MacroPlace& operator=(const MacroPlace&) = delete;
 
+  // A place of the list as it is now: the list not replaced since, and
+  // holding a record there.
+  bool Current() const { return listGeneration == MacroListGeneration() && index < g_Macros.size(); }
+
   size_t index;
+  uint32_t listGeneration;
   std::array<Slot, kMacroMaxActions> slots;
 };
 
+// The places of the list as it is now; those of a replaced list are
+// dropped, and their handles with them.
 std::vector<std::unique_ptr<MacroPlace>>& Places() {
   static std::vector<std::unique_ptr<MacroPlace>> places;
+  if (!places.empty() && places.front()->listGeneration != MacroListGeneration()) places.clear();
   return places;
 }
 
@@ -209,7 +218,7 @@ const MacroPlace* PlaceNamed(uint32_t token) {
   std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kMacro});
   if (!target) return nullptr;
   const auto* place = static_cast<const MacroPlace*>(target->object);
-  return place->index < g_Macros.size() ? place : nullptr;
+  return place->Current() ? place : nullptr;
 }
 MacroRecord* MacroNamed(uint32_t token) {
   const MacroPlace* place = PlaceNamed(token);
@@ -219,7 +228,7 @@ MacroAction* ActionNamed(uint32_t token) {
   std::optional<LiveObjects::TokenTarget> target = Named(token, {HandleKind::kMacroAction});
   if (!target) return nullptr;
   const auto* slot = static_cast<const MacroPlace::Slot*>(target->object);
-  if (slot->place->index >= g_Macros.size()) return nullptr;
+  if (!slot->place->Current()) return nullptr;
   return &g_Macros[slot->place->index].actions[size_t(slot->action)];
 }
 

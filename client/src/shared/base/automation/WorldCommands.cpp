@@ -366,9 +366,16 @@ void Use(XdrStream* s) {
       s, [](XdrObjectHandle& o) { return WorldObjectOf<CObj>(o.Get()) != nullptr; },
       [](XdrObjectHandle& o) { UseObject(WorldObjectOf<CObj>(o.Get())); });
 }
+// Only what the player could lift by hand: a movable item, on the ground,
+// in a container or worn by the player, never a mobile (the player's own
+// would leave the world with the lift) nor what another wears.
+bool LiftableByHand(CDynamicObj* o) {
+  if (!o || o->IsMobile() || !o->IsMovable()) return false;
+  return !o->IsEquipped() || o->container == WorldLists::player;
+}
 void PickUp(XdrStream* s) {
   GlobalAction<XdrObjectHandle, XdrShort>(
-      s, [](XdrObjectHandle& o, XdrShort&) { return WorldObjectOf<CDynamicObj>(o.Get()) != nullptr; },
+      s, [](XdrObjectHandle& o, XdrShort&) { return LiftableByHand(WorldObjectOf<CDynamicObj>(o.Get())); },
       [](XdrObjectHandle& o, XdrShort& amount) {
         CDynamicObj* object = WorldObjectOf<CDynamicObj>(o.Get());
         const uint32_t serial = object->serial();

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "gumps/Gump.h"
 #include "gumps/GumpManager.h"
 #include "render/BitmapCompare.h"
@@ -16,12 +18,14 @@ void CGump::GetRect(int32_t rect[4]) const {
   rect[3] = height;
 }
 
-// Frames are composed in the back buffer's format.
+// Frames are composed in the back buffer's format. Some windows make their
+// frame's rows longer than the window is wide (a multiple of 8): the window
+// shows, and is compared at, its own width, the frame's row length its pitch.
 bool CGump::CompareWithBitmapFile(const char* path) {
   const Image16* picture = FrameBitmap(currentFrame);
   if (!picture || picture->pixels.empty()) return false;
-  return PictureMatchesBmpFile(
-      Picture16{picture->pixels.data(), picture->width, picture->height, picture->width, Use565()}, path);
+  const int32_t shown = std::clamp(width, 0, picture->width);
+  return PictureMatchesBmpFile(Picture16{picture->pixels.data(), shown, picture->height, picture->width, Use565()}, path);
 }
 
 CGump* FindGumpByName(const char* name) {

@@ -207,6 +207,7 @@ std::string CAcctLoginGump::PasswordText() const { return passwordField->Text();
 void CAcctLoginGump::SetFieldsFromAutomation(const char* account, const char* password) {
   accountField->SetTextFromAutomation(account);
   passwordField->SetTextFromAutomation(password);
+  libraryAccount = AccountText();
 }
 
 void CAcctLoginGump::Update() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,12 +48,17 @@ class CAcctLoginGump : public CGump {
   // Both fields filled as the automation library's text command fills one,
   // past what a player could type into them.
   void SetFieldsFromAutomation(const char* account, const char* password);
+  // The account field holds what the library filled in: that account is
+  // the library's, and the login does not remember it for the person at
+  // the keys.
+  bool AccountFromLibrary() const { return libraryAccount && AccountText() == *libraryAccount; }
 
   CButtonGump* nextArrow = nullptr;
   CInputControlSub* accountField = nullptr;
   CInputControlSub* passwordField = nullptr;
   // Never made by this window: the login reads null as "do not remember".
   CGump* rememberToggle = nullptr;
+  std::optional<std::string> libraryAccount;
 };
 
 // The legal notice under the version line.

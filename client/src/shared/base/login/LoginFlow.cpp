@@ -115,6 +115,9 @@ void LogIn() {
   if (!gump) return;
   g_Config.acctLastName[0] = 0;
   snprintf(g_Config.acctID, sizeof g_Config.acctID, "%s", gump->AccountText().c_str());
+  // An account the automation library typed is its own: the next start's
+  // login box shows the person's, not the library's.
+  const bool remembered = !IsIGREnabled() && !gump->AccountFromLibrary();
   snprintf(g_Config.acctPassword, sizeof g_Config.acctPassword, "%s", gump->PasswordText().c_str());
   const bool hasToggle = gump->rememberToggle != nullptr;
   g_Config.rememberAcctPW = !g_LoginDoNotRemember && hasToggle && RememberToggleState(gump) ? 1 : 0;
@@ -125,7 +128,7 @@ void LogIn() {
 
   if (!ConnectForWindow(gump)) return;
   CApp::VerifyAccount(g_Config.acctID, g_Config.acctPassword, uint8_t(g_Config.nextLoginKey));
-  if (!IsIGREnabled()) saveConfigDirective(kCfgAcctID, g_Config.acctID);
+  if (remembered) saveConfigDirective(kCfgAcctID, g_Config.acctID);
 
   // Not remembering and remembering are one choice here: the flag was set
   // from it above. The configuration writer scrambles the password itself:

@@ -139,6 +139,9 @@ bool SaveMacroFile();
 void FreeMacroList();
 // Replaces the live list (the options window's Apply); a running macro stops.
 void ReplaceMacros(const MacroList& macros);
+// Counts the replacements of the live list (a load, Apply, the list freed):
+// what was named in the list before a change names nothing after it.
+uint32_t MacroListGeneration();
 
 // The runner.
 struct MacroRunner {

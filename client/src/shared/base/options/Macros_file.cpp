@@ -589,14 +589,22 @@ std::vector<uint8_t> WriteMacroFile(const MacroList& macros) {
 
 std::string CharacterMacroFileName() { return CharacterFileName(kMacroFileName); }
 
+namespace {
+uint32_t g_macroListGeneration = 0;
+}  // namespace
+
+uint32_t MacroListGeneration() { return g_macroListGeneration; }
+
 void FreeMacroList() {
   ResetMacroRunner();
   g_Macros.clear();
+  ++g_macroListGeneration;
 }
 
 void ReplaceMacros(const MacroList& macros) {
   ResetMacroRunner();
   g_Macros = macros;
+  ++g_macroListGeneration;
 }
 
 void LoadMacros() {
