@@ -421,7 +421,9 @@ void OnMouseButton(const plat::Event& e) {
 
 void SetMainWindowCaption(const char* text) {
   std::string caption = kProductTitle;
-  if (text) {
+  // An empty text (the main menu's) leaves the title the program's name
+  // alone, with no dash after it.
+  if (text && *text) {
     std::string part(text);
     if (part.size() > kCaptionLimit) part.resize(kCaptionLimit);
     caption += " - " + part;
