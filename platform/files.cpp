@@ -44,8 +44,9 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
   return true;
 }
 
-// The folder SetReadOnlyFolder names, absolute and without a trailing '/'.
-std::string g_readOnlyFolder;
+// The folders SetReadOnlyFolder and SetFullFolder name, absolute and without
+// a trailing '/'.
+std::string g_readOnlyFolder, g_fullFolder;
 
 std::string AbsoluteName(const std::string& path) {
   std::error_code ignored;
@@ -55,17 +56,28 @@ std::string AbsoluteName(const std::string& path) {
   return s;
 }
 
-// Whether a change to the name is refused as on a read-only file system; it
-// then sets the error the system would give.
-bool WriteRefused(const std::string& path) {
-  if (g_readOnlyFolder.empty() || path.empty()) return false;
+// Whether the name lies in the folder (an absolute name) or is the folder.
+bool InFolder(const std::string& folder, const std::string& path) {
+  if (folder.empty() || path.empty()) return false;
   const std::string name = AbsoluteName(path);
-  const size_t n = g_readOnlyFolder.size();
-  if (name.compare(0, n, g_readOnlyFolder) != 0 || (name.size() > n && name[n] != '/' && n > 1)) return false;
-  errno = EROFS;
-  g_lastFileError = EROFS;
+  const size_t n = folder.size();
+  return name.compare(0, n, folder) == 0 && (name.size() == n || name[n] == '/' || n == 1);
+}
+
+// The error the system gives, as it would give it.
+bool Fails(int error) {
+  errno = error;
+  g_lastFileError = error;
   return true;
 }
+
+// Whether a change to the name is refused as on a read-only file system; it
+// then sets the error the system would give.
+bool WriteRefused(const std::string& path) { return InFolder(g_readOnlyFolder, path) && Fails(EROFS); }
+
+// Whether bytes written into the file find no room, as on a full disk; it
+// then sets the error the system would give.
+bool NoRoom(const std::string& path) { return InFolder(g_fullFolder, path) && Fails(ENOSPC); }
 
 bool ModeWrites(const char* mode) { return mode && strpbrk(mode, "wa+") != nullptr; }
 
@@ -262,9 +274,18 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
   const std::string name = Located(path);
   if (WriteRefused(name)) return false;
   FILE* f = fopen(name.c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || fwrite(data, 1, size, f) == size;
-  ok = (fclose(f) == 0) && ok;
+  if (!f) {
+    g_lastFileError = errno;
+    return false;
+  }
+  bool ok = size == 0 || (!NoRoom(name) && fwrite(data, 1, size, f) == size);
+  int error = errno;
+  // What stayed in the stream's buffer meets a full disk only here.
+  if (fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) g_lastFileError = error;
   return ok;
 }
 
@@ -335,10 +356,18 @@ bool ReplaceWholeFile(const std::string& path, const void* data, size_t size, Ne
   }
   // A file left by an earlier failed try keeps its own bits unless set.
   bool ok = !ownerOnly || fchmod(fd, exists ? (old.st_mode & 07777) : 0600) == 0;
-  ok = ok && WriteAll(fd, data, size) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-    g_lastFileError = errno;
+  ok = ok && (size == 0 || !NoRoom(temp)) && WriteAll(fd, data, size) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    g_lastFileError = error;
     unlink(temp.c_str());
     return false;
   }
@@ -347,6 +376,10 @@ bool ReplaceWholeFile(const std::string& path, const void* data, size_t size, Ne
 
 void SetReadOnlyFolder(const std::string& folder) {
   g_readOnlyFolder = folder.empty() ? std::string() : AbsoluteName(Slashes(folder));
+}
+
+void SetFullFolder(const std::string& folder) {
+  g_fullFolder = folder.empty() ? std::string() : AbsoluteName(Slashes(folder));
 }
 
 std::FILE* OpenStream(const std::string& path, const char* mode) {

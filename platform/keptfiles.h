@@ -24,5 +24,8 @@ bool ReplaceWholeFile(const std::string& path, const void* data, size_t size,
 // as, writes whatever the permission bits say, so a test cannot make a
 // folder read-only with them.
 void SetReadOnlyFolder(const std::string& folder);
+// Tests: every file under the folder is made, but the bytes written into it
+// find no room, as on a full disk ("" ends it).
+void SetFullFolder(const std::string& folder);
 
 }  // namespace plat

@@ -7,6 +7,8 @@
 // so a crash never leaves half a store behind.
 #include "platform/platform_local.h"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace plat {
@@ -107,8 +109,13 @@ bool Save() {
   size_t slash = file.rfind('/');
   if (slash != std::string::npos && slash > 0) MakeFolders(file.substr(0, slash));
   std::string temp = file + ".new";
-  if (!WriteWholeFile(temp, text.data(), text.size())) return false;
-  return RenamePath(temp, file);
+  if (WriteWholeFile(temp, text.data(), text.size()) && RenamePath(temp, file)) return true;
+  // The store on the disk stays as it was; the change lives on in memory for
+  // this run.
+  const int error = errno;
+  RemoveFile(temp);
+  DebugOutput("The settings store '" + file + "' cannot be written: " + strerror(error) + "\n");
+  return false;
 }
 
 }  // namespace

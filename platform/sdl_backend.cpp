@@ -249,16 +249,25 @@ void ToClient(int wx, int wy, int* cx, int* cy) {
   }
 }
 
+// SDL follows the close of its last window with a quit of its own: one close
+// of the program's window is one close for the game, which saves the desktop
+// as the player left it and would save an empty one on a second.
+bool g_windowCloseTaken = false;
+
 void Translate(const SDL_Event& ev) {
   Event e;
+  const bool afterWindowClose = g_windowCloseTaken && ev.type != SDL_USEREVENT;
+  if (ev.type != SDL_USEREVENT) g_windowCloseTaken = false;
   switch (ev.type) {
     case SDL_QUIT:
+      if (afterWindowClose) break;
       e.type = EventType::Close;
       QueueEvent(e);
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
+          g_windowCloseTaken = true;
           e.type = EventType::Close;
           QueueEvent(e);
           break;

@@ -89,7 +89,8 @@ TEST_F(AppInit, MissingExePathShowsTheBoxAndGoesOn) {
   EXPECT_EQ(box.caption, "ERROR");
   EXPECT_EQ(box.text,
             "Kestra Online does not appear to be installed correctly on your system.\n\n"
-            "Please re-install KO by running the setup.exe program located on your KO CD-ROM");
+            "Please reinstall its data folder, or write one with the data kit (datakit --out <folder> --register) "
+            "and start the game again.");
   EXPECT_EQ(box.icon, plat::BoxIcon::Error);
   EXPECT_FALSE(g_App.initialised);
   EXPECT_EQ(g_Config.sound, 1);

@@ -70,7 +70,7 @@ TEST_F(KOReportTest, FatalShowsItsBoxAndExitsWithOne) {
     EXPECT_TRUE(e.runsExitList);
   }
   ASSERT_EQ(plat::RecordedBoxes().size(), 1u);
-  EXPECT_EQ(plat::RecordedBoxes()[0].caption, "KOReport::fatal: ");
+  EXPECT_EQ(plat::RecordedBoxes()[0].caption, "Kestra Online");
   EXPECT_EQ(plat::RecordedBoxes()[0].text, "GetMapWidthByFacet: Unknown facet 4.\n");
   // A plain box: the OK button and no icon.
   EXPECT_EQ(plat::RecordedBoxes()[0].buttons, plat::BoxButtons::Ok);

@@ -375,6 +375,9 @@ TEST_F(WindowKeysTest, CaptionAndCursorKinds) {
   // Latin-1 letters of an account name become their UTF-8 forms.
   SetMainWindowCaption("J\xF6rg \xC9lise");
   EXPECT_EQ(plat::WindowTitle(), "Kestra Online - J\xC3\xB6rg \xC3\x89lise");
+  // Back at the main menu the title is the program's name alone.
+  SetMainWindowCaption("");
+  EXPECT_EQ(plat::WindowTitle(), "Kestra Online");
 
   std::vector<int> types;
   g_ManagerHooks.setCursorType = [&](int t) { types.push_back(t); };

@@ -83,7 +83,9 @@ TEST_F(FileManagerTest, MissingInstallationIsFatal) {
   } catch (const test::ExitCalled& e) {
     EXPECT_EQ(e.code, 1);
   }
-  EXPECT_TRUE(LogContains("Please re-install KO by running the setup.exe program located on your KO CD-ROM\n"));
+  EXPECT_TRUE(LogContains(
+      "Kestra Online does not appear to be installed correctly on your system. Please reinstall its data folder, or "
+      "write one with the data kit (datakit --out <folder> --register) and start the game again.\n"));
 }
 
 TEST_F(FileManagerTest, OpensAlongTheSearchPathsAndIgnoringCase) {

@@ -84,6 +84,29 @@ class ItemWindowsTest : public ::testing::Test {
   CContainerObj* pack = nullptr;
 };
 
+// A container's new window does not open exactly over another's, where it
+// would look like it and hide it; a container's window reopens where the
+// player left it.
+TEST_F(ItemWindowsTest, ANewWindowStepsAwayFromOneItWouldHideAndAReopenedOneStandsWhereItWasLeft) {
+  const int32_t offset = g_Config.offsetGumps;
+  g_Config.offsetGumps = 0;
+  auto* inner = dynamic_cast<CContainerObj*>(Put(0x40000101, datakit::kKitBackpack, 10, 10));
+  ASSERT_NE(inner, nullptr);
+  CContainerGump* first = Open(pack, 60);
+  CContainerGump* second = Open(inner, 60);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_LT(second->x, first->x);
+  EXPECT_GT(second->y, first->y);
+  second->MoveTo(40, 200, true, nullptr, false);
+  delete second;
+  CContainerGump* again = Open(inner, 60);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->x, 40);
+  EXPECT_EQ(again->y, 200);
+  g_Config.offsetGumps = offset;
+}
+
 TEST_F(ItemWindowsTest, TheTablesOfContainerArtsAndItemAreas) {
   EXPECT_EQ(ContainerGumpForGraphic(3701), 60);
   EXPECT_EQ(ContainerGumpItemRect(60), (ScreenRect{44, 65, 186, 159}));

@@ -399,6 +399,24 @@ TEST_F(TooltipTest, NeverForATutorialWindowAndBesideAWidePointerOnlyUpToItsWidth
   EXPECT_EQ(desk.Probe(501, 401), 1);
 }
 
+// The menu bar stands in front of every window, a tooltip too: the tooltip
+// of one of its buttons starts below it, where its first line is seen.
+TEST_F(TooltipTest, ATooltipThatWouldStartInTheMenuBarsBandStartsBelowIt) {
+  Add<PlainGump>(nullptr, "world", 0, 0, 640, 480, 1);
+  auto* bar = Add<PlainGump>(nullptr, "bar", 0, 0, 610, 27, 1);
+  bar->tooltipNumber = 100008;
+  CGumpManager::menubarGump = bar;
+  g_ManagerHooks.inGame = [] { return true; };
+  MouseManager::SetCursorSize(20, 20);
+  MouseManager::SetPosition(100, 10);
+  EXPECT_FALSE(TooltipShown(120, 10));
+  desk.Advance(1001);
+  EXPECT_FALSE(TooltipShown(120, 10)) << "drawn in the bar's band";
+  EXPECT_TRUE(TooltipShown(120, 27));
+  CGumpManager::menubarGump = nullptr;
+  g_ManagerHooks.inGame = nullptr;
+}
+
 TEST_F(TooltipTest, ATextThatLaysOutToNoHeightGivesNoTooltip) {
   TooltipGump* tip = new TooltipGump(10, 10, u"");
   EXPECT_FALSE(tip->HasLayout());

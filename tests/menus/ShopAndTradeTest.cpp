@@ -4,11 +4,14 @@
 // trade window's boxes that only show what the server confirmed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/KOCfg.h"
+#include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/HTMLBox.h"
 #include "gumps/ToggleControl.h"
 #include "menus/BillGump.h"
 #include "menus/ShopGump.h"
@@ -184,7 +187,26 @@ TEST_F(ShopDesk, TheSignatureGrowsSixPixelsAFrameAndTheReplyLeavesInTheFrameItIs
   EXPECT_EQ(deal.lines[0].quantity, 2);
 }
 
-TEST_F(ShopDesk, AnEmptyListStillSignsAndReplies) {
+TEST_F(ShopDesk, BuyOrSellOnAnEmptyBillSendsNothingAndSaysTheBillIsEmpty) {
+  CShopGump* buy = OpenBuy();
+  ASSERT_NE(buy, nullptr);
+  auto* sell = new CShopGump(100, 0, vendor, {});
+  CGumpManager::AddGump(sell, nullptr);
+  for (CShopGump* shop : {buy, sell}) {
+    CBillGump* bill = shop->bill;
+    CBillGump::Accept(bill);
+    for (int frame = 0; frame < 100; ++frame) bill->Update();
+    EXPECT_FALSE(bill->signing);
+    EXPECT_FALSE(shop->replied);
+    const JournalEntry* said = TextManager::Newest();
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text, "The bill is empty: choose goods first.");
+  }
+  EXPECT_TRUE(net.sent.empty());
+}
+
+// The reply's form when nothing is chosen (the bill does not send it).
+TEST_F(ShopDesk, AnEmptyListsReplyCarriesNoLines) {
   CShopGump* buy = OpenBuy();
   ASSERT_NE(buy, nullptr);
   buy->bill->SendReply();
@@ -240,6 +262,19 @@ TEST_F(ShopDesk, ShopAndBillCloseTogetherEitherWay) {
   EXPECT_EQ(Count(&CGump::IsShop), 0);
   EXPECT_EQ(Count(&CGump::IsBill), 0);
   EXPECT_EQ(vendor->secondGump, nullptr);
+}
+
+TEST_F(ShopDesk, ADoubleClickOnARowsTextActsAsOnItsPicture) {
+  Good(stock, 0x40003010, 3, 12, "ingots");
+  CShopGump* shop = OpenBuy();
+  ASSERT_NE(shop, nullptr);
+  const auto text = std::find_if(shop->boxes.begin(), shop->boxes.end(), [](HTMLBox* b) { return b->visible; });
+  ASSERT_NE(text, shop->boxes.end());
+  const ScreenRect r = (*text)->ScreenRectangle();
+  desk.DoubleClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ASSERT_EQ(shop->List().size(), 1u);
+  EXPECT_EQ(shop->List()[0].serial, 0x40003010u);
+  EXPECT_EQ(shop->List()[0].quantity, 1);
 }
 
 TEST_F(ShopDesk, ARowIsHitWhereItWasDrawn) {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -474,6 +477,43 @@ TEST(Files, AReadOnlyFolderRefusesEveryChangeUnderIt) {
   EXPECT_EQ(test::ReadText(file), "old");
   EXPECT_EQ(plat::ListFolder(dir.file("install/Desktop")).size(), 0u);
   EXPECT_TRUE(plat::ReplaceWholeFile(file, "new", 3));
+}
+
+TEST(Files, AFullDiskFailsEveryWriteWithItsOwnErrorAndKeepsTheOldFile) {
+  test::TempFolder dir;
+  test::WriteText(dir.file("ko.cfg"), "old");
+  struct Room {
+    ~Room() { plat::SetFullFolder(""); }
+  } room;
+  plat::SetFullFolder(dir.path());
+  EXPECT_FALSE(plat::ReplaceWholeFile(dir.file("ko.cfg"), "new", 3));
+  EXPECT_EQ(plat::LastFileError(), ENOSPC);
+  EXPECT_EQ(test::ReadText(dir.file("ko.cfg")), "old");
+  EXPECT_FALSE(plat::WriteWholeFile(dir.file("made"), "new", 3));
+  EXPECT_EQ(plat::LastFileError(), ENOSPC);
+  std::vector<std::string> names = plat::ListFolder(dir.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ko.cfg", "made"})) << "no temporary file stays";
+}
+
+TEST(Registry, AFullDiskLeavesTheStoreAsItWasAndSaysSo) {
+  test::TempFolder dir;
+  plat::SetRegistryFile(dir.file("registry"));
+  ASSERT_TRUE(plat::RegistrySetString("k", "kept", "v"));
+  const size_t said = plat::RecordedDebugOutput().size();
+  plat::SetFullFolder(dir.path());
+  EXPECT_FALSE(plat::RegistrySetString("k", "lost", "w"));
+  plat::SetFullFolder("");
+  EXPECT_EQ(plat::ListFolder(dir.path()), std::vector<std::string>{"registry"}) << "no temporary file stays";
+  ASSERT_GT(plat::RecordedDebugOutput().size(), said);
+  const std::string& report = plat::RecordedDebugOutput().back();
+  EXPECT_NE(report.find(dir.file("registry")), std::string::npos) << report;
+  EXPECT_NE(report.find(strerror(ENOSPC)), std::string::npos) << report;
+  plat::RegistryReload();
+  std::string s;
+  EXPECT_TRUE(plat::RegistryGetString("k", "kept", &s));
+  EXPECT_FALSE(plat::RegistryGetString("k", "lost", &s));
+  plat::SetRegistryFile(test::WorkFolder() + "/registry");
 }
 
 TEST(Registry, ValuesSurviveARestart) {

@@ -153,8 +153,8 @@ TEST_F(GraphicFilesTest, DamagedOrMissingAnimInfo) {
   ASSERT_EQ(plat::RecordedBoxes().size(), 1u);
   EXPECT_EQ(plat::RecordedBoxes()[0].caption, "File Error");
   EXPECT_EQ(plat::RecordedBoxes()[0].text,
-            "Your \"animinfo.mul\" file is corrupted!\nYou will need to recopy it from the original CD.\n\n"
-            "Defaulting settings temporarily...");
+            "Your \"animinfo.mul\" file is corrupted!\nPlease reinstall its data folder, or write one with the data "
+            "kit (datakit --out <folder> --register) and start the game again.\n\nDefaulting settings temporarily...");
 
 }
 

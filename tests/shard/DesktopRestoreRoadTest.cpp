@@ -5,7 +5,13 @@
 // the circle of transparency on by the keys of the user's macros and saves
 // the desktop by another, then closes the program. Started again and logged in,
 // every window comes back where it was left and both switches are still on.
-// Pictures of each screen are kept (desk-restore-*).
+// Pictures of each screen are kept (desk-restore-*). The same desktop comes
+// back after the window was closed by its title bar's button under the SDL
+// backend, which hears that close from the window system twice
+// (desk-close-*).
+#include <SDL.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -22,6 +28,7 @@
 #include "comm/TextManager.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
+#include "support/SdlEvents.h"
 #include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/MacroWriter.h"
 #include "tools/shard/ShardItems.h"
@@ -136,6 +143,12 @@ bool JournalSays(const char* text) {
 
 class DesktopRestoreRoad : public RoadFixture {
  protected:
+  void TearDown() override {
+    test::StopSdlWithoutDisplay();
+    unsetenv("SDL_AUDIODRIVER");
+    RoadFixture::TearDown();
+  }
+
   // An installation no client has run in yet, with the user's own macros:
   // F10 Always Run (the demo's F3 opens the mail), F4 the circle of
   // transparency, F6 the desktop saved. It stays across the restart (and
@@ -265,6 +278,89 @@ TEST_F(DesktopRestoreRoad, AFreshInstallationsWindowsComeBackWhereTheyWereLeft) 
   }
   EXPECT_NE(g_Config.alwaysRun, 0) << "read back at the start";
   EXPECT_NE(g_Config.useCircleTrans, 0);
+}
+
+// A click on the title bar's close button, as the window system reports it
+// for a program's last window: the window's close, then SDL's quit.
+void CloseByTheTitleBar() {
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  if (SDL_Window* w = test::ProgramWindow()) close.window.windowID = SDL_GetWindowID(w);
+  ASSERT_EQ(SDL_PushEvent(&close), 1) << SDL_GetError();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+}
+
+TEST_F(DesktopRestoreRoad, TheWindowClosedByItsTitleBarInTheWorldLeavesTheDesktopToComeBack) {
+  constexpr int kOpened[] = {kPaperdoll, kSkills, kBackpack};
+  struct Place {
+    bool open = false;
+    int32_t x = 0, y = 0;
+  };
+  Place left[kWindowCount], back[kWindowCount];
+  MakeFreshInstallation();
+
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!test::StartSdlWithoutDisplay()) GTEST_SKIP() << "the SDL backend does not start here: " << plat::LastError();
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  {
+    RoadPlayer player(shard_->loginPort(), "desk-close-");
+    std::vector<Step> steps = {
+        OpenOwnPaperdollStep(),
+        {"open the skills", [] { return ClickMenubarButton(kMenubarSkills); },
+         [] { return WindowNow(kSkills) != nullptr; }},
+        {"open the backpack", [] { return ClickMenubarButton(kMenubarBackpack); },
+         [] { return WindowNow(kBackpack) != nullptr; }},
+    };
+    AddDragSteps(steps, kPaperdoll, -150, 40);
+    AddDragSteps(steps, kBackpack, -200, 200);
+    // The program ends on the close: the step is never done.
+    steps.push_back({"close the window by its title bar",
+                     [&] {
+                       for (int w : kOpened)
+                         if (CGump* g = WindowNow(w)) left[w] = {true, g->x, g->y};
+                       CloseByTheTitleBar();
+                       return true;
+                     },
+                     [] { return false; }});
+    StepRunner run(std::move(steps), "desk-close-");
+    PlaySteps(player, run, kFrameLimit);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+    ASSERT_EQ(run.reached().size(), run.size() - 1) << "stopped before: " << run.NameAt(run.reached().size());
+  }
+  plat::RunExitList();
+  test::StopSdlWithoutDisplay();
+  for (int w : kOpened) ASSERT_TRUE(left[w].open) << kWindowNames[w];
+
+  Restart();
+  UseFreshInstallation();
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  {
+    RoadPlayer player(shard_->loginPort(), "desk-close-again-");
+    std::vector<Step> steps = {
+        {"wait for the desktop", [] { return true; },
+         [&] {
+           for (int w : kOpened)
+             if (!WindowNow(w)) return false;
+           if (!CGumpManager::StatusRequestsDone()) return false;
+           for (int w : kOpened) back[w] = {true, WindowNow(w)->x, WindowNow(w)->y};
+           return true;
+         }},
+    };
+    StepRunner run(std::move(steps), "desk-close-again-");
+    PlaySteps(player, run, kFrameLimit);
+    EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+    ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+    EXPECT_TRUE(run.Finished()) << "the windows did not come back";
+  }
+  for (int w : kOpened) {
+    EXPECT_TRUE(back[w].open) << kWindowNames[w];
+    EXPECT_EQ(back[w].x, left[w].x) << kWindowNames[w];
+    EXPECT_EQ(back[w].y, left[w].y) << kWindowNames[w];
+  }
 }
 
 }  // namespace

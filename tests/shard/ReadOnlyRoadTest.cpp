@@ -6,7 +6,8 @@
 // logs in, is told once in the world that the options and the desktop cannot
 // be saved, applies the options window (which cannot save either, and says
 // nothing more), and closes the window: the program ends as it should, with
-// no box.
+// no box. On a writable folder whose disk is full the player is told that
+// the disk is full, the same way.
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -24,25 +25,40 @@ namespace {
 
 using namespace test::road;
 
-constexpr const char* kNotice = "Your options and desktop cannot be saved: the game folder cannot be written to.";
 constexpr int kFrameLimit = 30000;
 
-int NoticesInJournal() {
+// What stops the saves, how the platform is told to stop them, and what the
+// player reads.
+struct Blocked {
+  const char* name;
+  void (*block)(const std::string& folder);
+  const char* notice;
+};
+const Blocked kBlocked[] = {
+    {"read-only", plat::SetReadOnlyFolder,
+     "Your options and desktop cannot be saved: the game folder cannot be written to."},
+    {"full-disk", plat::SetFullFolder, "Your options and desktop cannot be saved: the disk is full."},
+};
+
+int NoticesInJournal(const char* notice) {
   int n = 0;
   for (JournalEntry* e = TextManager::Oldest(); e; e = e->next)
-    if (e->text == kNotice) ++n;
+    if (e->text == notice) ++n;
   return n;
 }
 
-class ReadOnlyRoad : public RoadFixture {
+class ReadOnlyRoad : public RoadFixture, public ::testing::WithParamInterface<Blocked> {
  protected:
   void TearDown() override {
     plat::SetReadOnlyFolder("");
+    plat::SetFullFolder("");
     RoadFixture::TearDown();
   }
 };
 
-TEST_F(ReadOnlyRoad, ThePlayerIsToldOnceAndTheProgramEndsCleanly) {
+TEST_P(ReadOnlyRoad, ThePlayerIsToldOnceAndTheProgramEndsCleanly) {
+  const Blocked& blocked = GetParam();
+  const char* notice = blocked.notice;
   test::TempFolder install;
   std::filesystem::copy(test::DemoInstallation(), install.path(),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -52,22 +68,23 @@ TEST_F(ReadOnlyRoad, ThePlayerIsToldOnceAndTheProgramEndsCleanly) {
   test::WriteText(install.file("Multicache.dat"), " ver 5\n");
   std::vector<uint8_t> config;
   ASSERT_TRUE(plat::ReadWholeFile(install.file("ko.cfg"), &config));
-  plat::SetReadOnlyFolder(install.path());
+  blocked.block(install.path());
 
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
-  RoadPlayer player(shard_->loginPort(), "read-only-");
+  const std::string pictures = std::string(blocked.name) + "-";
+  RoadPlayer player(shard_->loginPort(), pictures);
   player.HideMenubar();
   int toldAfterApply = -1;
   std::vector<Step> steps;
-  steps.push_back({"told", [] { return true; }, [] { return NoticesInJournal() > 0; }});
+  steps.push_back({"told", [] { return true; }, [notice] { return NoticesInJournal(notice) > 0; }});
   steps.push_back(OpenOwnPaperdollStep());
   steps.push_back(OpenOptionsStep());
   steps.push_back(OptionsButtonStep("apply", OptionsGump::kApply, [] { return true; }));
-  steps.push_back(OptionsButtonStep("close", OptionsGump::kCancel, [&toldAfterApply] {
-    toldAfterApply = NoticesInJournal();
+  steps.push_back(OptionsButtonStep("close", OptionsGump::kCancel, [&toldAfterApply, notice] {
+    toldAfterApply = NoticesInJournal(notice);
     return OpenOptions() == nullptr;
   }));
-  StepRunner run(std::move(steps), "read-only-", {.firstNumber = 1});
+  StepRunner run(std::move(steps), pictures, {.firstNumber = 1});
   PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
@@ -78,5 +95,10 @@ TEST_F(ReadOnlyRoad, ThePlayerIsToldOnceAndTheProgramEndsCleanly) {
   ASSERT_TRUE(plat::ReadWholeFile(install.file("ko.cfg"), &after));
   EXPECT_EQ(after, config);
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, ReadOnlyRoad, ::testing::ValuesIn(kBlocked),
+                         [](const ::testing::TestParamInfo<Blocked>& info) {
+                           return info.param.block == plat::SetReadOnlyFolder ? "ReadOnlyFolder" : "FullDisk";
+                         });
 
 }  // namespace

@@ -122,6 +122,12 @@ constexpr GumpText kTexts[] = {
     {5042, 5043, "OK", "OK"},
     {5054, 5054, "Menu bar", "Menüleiste"},
     {5200, 5201, "Cancel", "Abbrechen"},
+    // The start screens' background, the window under the login's waits.
+    {5500, 5500, "Kestra Online", "Kestra Online"},
+    // The menu bar's arrow, folded and unfolded (the start screens' arrows
+    // that draw the same art carry tooltips of their own).
+    {5537, 5537, "Show or hide the menu bar", "Menüleiste zeigen oder verbergen"},
+    {5540, 5540, "Show or hide the menu bar", "Menüleiste zeigen oder verbergen"},
 };
 
 }  // namespace

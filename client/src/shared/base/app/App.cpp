@@ -122,10 +122,8 @@ void CApp::Init() {
 
   std::string exePath;
   if (!ReadInstallValue("ExePath", &exePath)) {
-    plat::MessageBox(
-        "Kestra Online does not appear to be installed correctly on your system.\n\n"
-        "Please re-install KO by running the setup.exe program located on your KO CD-ROM",
-        "ERROR", plat::BoxButtons::Ok, plat::BoxIcon::Error);
+    plat::MessageBox(std::string(kNotInstalledText) + "\n\n" + kReinstallText, "ERROR", plat::BoxButtons::Ok,
+                     plat::BoxIcon::Error);
     return;
   }
   if (exePath.size() > kMaxExePath) exePath.resize(kMaxExePath);

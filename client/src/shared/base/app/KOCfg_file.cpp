@@ -7,6 +7,8 @@
 // the directive's line (including the CR LF line ends the file has).
 #include <strings.h>
 
+#include <cerrno>
+
 #include "app/App.h"
 #include "app/App_local.h"
 #include "app/EntryLinks.h"
@@ -27,6 +29,9 @@ enum class SettingsNotice { None, Pending, Told };
 SettingsNotice g_settingsNotice = SettingsNotice::None;
 constexpr const char* kSettingsNotSavedText =
     "Your options and desktop cannot be saved: the game folder cannot be written to.";
+constexpr const char* kDiskFullText = "Your options and desktop cannot be saved: the disk is full.";
+// Why the first failed save failed, as the player is told.
+const char* g_settingsNoticeText = kSettingsNotSavedText;
 constexpr int kNoticeHue = 0, kNoticeFont = 3;
 
 constexpr const char* kGlobalFile = "ko.cfg";
@@ -273,14 +278,19 @@ bool ReplaceFileContents(const std::string& path, const void* data, size_t size)
 }
 
 void ReportSettingsNotSaved() {
-  if (g_settingsNotice == SettingsNotice::None) g_settingsNotice = SettingsNotice::Pending;
+  if (g_settingsNotice == SettingsNotice::None) {
+    g_settingsNotice = SettingsNotice::Pending;
+    // A writable folder on a full disk: freeing room is what helps, not
+    // the folder's permissions.
+    g_settingsNoticeText = plat::LastFileError() == ENOSPC ? kDiskFullText : kSettingsNotSavedText;
+  }
   ShowSettingsNotSavedNotice();
 }
 
 void ShowSettingsNotSavedNotice() {
   if (g_settingsNotice != SettingsNotice::Pending || !AskHook(g_ManagerHooks.inGame, false)) return;
   g_settingsNotice = SettingsNotice::Told;
-  CallHook(g_ManagerHooks.systemMessage, kSettingsNotSavedText, kNoticeHue, kNoticeFont);
+  CallHook(g_ManagerHooks.systemMessage, g_settingsNoticeText, kNoticeHue, kNoticeFont);
 }
 
 void ResetConfigFileStateForTests() {

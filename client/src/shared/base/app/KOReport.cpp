@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <exception>
 
+#include "app/MainWindow.h"
 #include "platform/debug_sink.h"
 #include "platform/platform.h"
 
@@ -120,8 +121,9 @@ int KOReport::outputText(const char* caption, const char* format, va_list args) 
       fputs(g.buffer, g.log);
       fflush(g.log);
     }
-    if ((level & 0x20) && (level & 0x08))
-      plat::MessageBox(g.buffer, caption ? caption : "", plat::BoxButtons::Ok);
+    // The log names the report's kind for whoever reads it; the player's
+    // box is titled with the program it comes from.
+    if ((level & 0x20) && (level & 0x08)) plat::MessageBox(g.buffer, kProductTitle, plat::BoxButtons::Ok);
   } catch (const std::exception&) {
     return 0;
   }

@@ -269,6 +269,10 @@ void OnActivate(bool active) {
 }
 
 void OnClose() {
+  // A close that comes while the program ends (a second click on the title
+  // bar's button) would quit again, and save the desktop the first quit had
+  // emptied.
+  if (g_MainWindow.closing) return;
   // In the game the close is a logout, which asks and saves first and ends
   // the program itself. A client without that logout closes as outside the
   // game: a window that refused every close would leave the player no way
@@ -417,7 +421,9 @@ void OnMouseButton(const plat::Event& e) {
 
 void SetMainWindowCaption(const char* text) {
   std::string caption = kProductTitle;
-  if (text) {
+  // An empty text (the main menu's) leaves the title the program's name
+  // alone, with no dash after it.
+  if (text && *text) {
     std::string part(text);
     if (part.size() > kCaptionLimit) part.resize(kCaptionLimit);
     caption += " - " + part;

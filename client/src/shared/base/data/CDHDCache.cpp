@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "app/ServerFeatures.h"
 #include "data/CDHDCache_local.h"
 #include "data/DataChanges.h"
@@ -142,11 +143,12 @@ void CDHDCache::Init() {
       }
       if (kDataFiles[row].required) {
         CloseRows();
+        // No disc comes with this installation: the data folder is what
+        // the player puts back.
         KOReport::fatal(
-            "CDHDCache::Init(): cannot open file '%s' from either HD or CD. Please insert the Kesrta Online CD and try "
-            "again. If the problems persist, try a re-installation of the game. If you still need help, write to "
+            "CDHDCache::Init(): cannot open file '%s' from either HD or CD. %s If you still need help, write to "
             "support@kestra-online.example.\n",
-            kDataFiles[row].name);
+            kDataFiles[row].name, kReinstallText);
       }
     }
   }

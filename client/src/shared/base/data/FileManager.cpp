@@ -66,14 +66,10 @@ bool SetCurrentName(const std::string& path, const char* file) {
 void SetHDPath() {
   g.hdPath.reset();
   if (!plat::RegistryKeyExists(kProductKey))
-    KOReport::fatal(
-        "Kestra Online does not appear to be installed correctly on your system. Please re-install KO by "
-        "running the setup.exe program located on your KO CD-ROM\n");
+    KOReport::fatal("%s %s\n", kNotInstalledText, kReinstallText);
   std::string exe;
   if (!plat::RegistryGetString(kProductKey, "ExePath", &exe))
-    KOReport::fatal(
-        "Kestra Online does not appear to be installed correctly on your system. Please re-install KO by "
-        "running the setup.exe program located on your KO CD-ROM.\n");
+    KOReport::fatal("%s %s\n", kNotInstalledText, kReinstallText);
   // The value names the program; its folder is kept with the separator.
   size_t cut = exe.find_last_of("\\/");
   if (cut != std::string::npos && cut + 1 > 0) g.hdPath = std::make_unique<std::string>(exe.substr(0, cut + 1));

@@ -15,6 +15,7 @@
 #include "data/LanguageManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MenubarClearance.h"
+#include "windows/ContainerPlaces.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "gumps/TooltipGump.h"
@@ -192,6 +193,7 @@ void CGumpManager::ResetState() {
   deletingChildren = false;
   noSurface = true;
   cascadeX = cascadeY = kCascadeStart;
+  ForgetContainerWindowPlaces();
   loginWaitingGump = nullptr;
   GraphicManager::pMapGump = nullptr;
   openMessageBox = nullptr;

@@ -11,6 +11,7 @@
 #include "app/Presentation.h"
 #include "app/WideText.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MenubarClearance.h"
 #include "gumps/MouseManager.h"
 #include "gumps/TooltipGump.h"
 #include "platform/platform.h"
@@ -210,6 +211,11 @@ void RunTooltipTimer() {
   else
     tip->x = px - tip->width;
   tip->y = py > 240 ? py - tip->height : py;
+  // The menu bar stands in front of every window, a tooltip too: one that
+  // would start in its band (a tooltip of the bar's own buttons) starts
+  // below it, so that its first line is read.
+  if (CGump* bar = CGumpManager::menubarGump; bar && tip->x < bar->x + bar->width)
+    tip->y = std::max(tip->y, MenubarBottom());
   if (tip->x >= CGumpManager::ScreenWidth() || tip->y >= CGumpManager::ScreenHeight()) {
     delete tip;
     return;

@@ -3,13 +3,17 @@
 // is raised and restored; the singletons (journal, options, radar, ability
 // book) are raised or rebuilt; otherwise the window of the id is made, a
 // container window for a container, or a plain art window.
+#include <algorithm>
+
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MenubarClearance.h"
 #include "menus/TextGump.h"
 #include "windows/ContainerGump.h"
+#include "windows/ContainerPlaces.h"
 #include "windows/PointerGump.h"
 #include "windows/RadarGump.h"
 #include "windows/StackGump.h"
@@ -21,6 +25,9 @@ constexpr int32_t kJournalId = 7, kStatusId = 8, kPaperdollId = 10, kShopId = 48
 constexpr int32_t kOptionsId = 5000, kOptionsSecondArt = 5001;
 constexpr int32_t kAbilityBookId = 11010;
 constexpr int32_t kShopX = 150, kShopY = 5;
+// How far a new container window steps away from the ones standing where it
+// would open.
+constexpr int32_t kMostCascadeSteps = 16;
 
 // A window that already stands is brought forward, restored from its
 // minimised face and kept on the screen.
@@ -65,6 +72,17 @@ CContainerGump* OpenContainer(CObj* object, int32_t id, int32_t artWidth, int32_
   } else {
     px = sw - artWidth - 10;
     py = 10;
+    // A window opening exactly over another container's would look like it
+    // and hide it (the chest over the backpack): each one standing there,
+    // or lowered from there clear of the menu bar, moves the new one down
+    // and to the left.
+    auto standsThere = [&px, &py](CGump* g) {
+      return g->IsContainer() && g->x == px && g->y >= py && g->y <= py + MenubarBottom();
+    };
+    for (int32_t step = 0; step < kMostCascadeSteps && FirstTopLevel(standsThere); ++step) {
+      px = std::max(px - CGumpManager::kCascadeStart, 0);
+      py = std::min(py + CGumpManager::kCascadeStart, std::max(sh - artHeight, 0));
+    }
   }
   return new CContainerGump(px, py, nullptr, box, 1, artWidth, artHeight, id);
 }
@@ -118,6 +136,9 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
   GetGumpArtSize(id, &artWidth, &artHeight);
   CGump* made = nullptr;
   CContainerGump* containerWindow = nullptr;
+  // A container's window reopens where the player left it.
+  int32_t keptX = 0, keptY = 0;
+  bool kept = false;
   switch (id) {
     case kJournalId: made = new CTextGump(0, 0); break;
     case kStatusId:
@@ -159,6 +180,8 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
     default:
       if (container) {
         made = containerWindow = OpenContainer(object, id, artWidth, artHeight);
+        const auto* box = dynamic_cast<CDynamicObj*>(object);
+        kept = made && box && RememberedContainerWindowPlace(box->serial(), &keptX, &keptY);
       } else {
         made = new CGump(ScreenWidth() - artWidth, 0, nullptr, object, 1, artWidth, artHeight);
         made->gumpArtId = id;
@@ -167,6 +190,12 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
   }
   if (!made) return nullptr;
   AddGump(made, parent);
+  if (kept) {
+    // Moved once linked, so that the place the player left it in is kept
+    // even under the menu bar.
+    made->MoveTo(keptX, keptY, true, nullptr, false);
+    made->ClampToScreen();
+  }
   // Announced once filed, the window may be closed inside the event.
   if (!containerWindow) return made;
   const LiveRef<CGump> filed = made;

@@ -7,6 +7,7 @@
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
+#include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
@@ -31,6 +32,8 @@ constexpr int32_t kBuyTotalX = 70, kBuyTotalY = 171, kGoldX = 188, kGoldY = 171,
 constexpr int32_t kUpFromRight = 42, kDownFromRight = 22, kArrowTop = 10;
 constexpr uint16_t kWhite = 0x7FFF;
 constexpr uint8_t kBuyFlag = 2;
+// Said instead of signing a bill with nothing on it.
+constexpr const char* kEmptyBillText = "The bill is empty: choose goods first.";
 
 CBillGump* BillOf(CGump* owner) { return IsLiveGump(owner) ? dynamic_cast<CBillGump*>(owner) : nullptr; }
 
@@ -277,6 +280,12 @@ void CBillGump::DecreaseItem() { ChangeItem(-1); }
 
 void CBillGump::Sign() {
   if (signing) return;
+  // An empty reply would end the deal (the vendor closes the shop) without
+  // the player having bought or sold anything.
+  if (!shop || shop->List().empty()) {
+    SystemMessage(0, 3, kEmptyBillText);
+    return;
+  }
   signing = true;
   revealed = 0;
 }

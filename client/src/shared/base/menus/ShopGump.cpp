@@ -62,8 +62,16 @@ std::u16string PriceSuffix(int32_t price) {
   return Wide(EnglishClient() ? " at " + std::to_string(price) + "gp" : " : " + std::to_string(price));
 }
 
+// A row's text is part of its row: a press or a double click on it is one
+// on the row, as on the row's picture, which the shop itself answers.
+class RowTextBox : public HTMLBox {
+ public:
+  explicit RowTextBox(CGump* owner) : HTMLBox(owner, 0, kDescriptionFlags, false, true) {}
+  bool HitTest(int32_t, int32_t) override { return false; }
+};
+
 HTMLBox* NewTextBox(CGump* owner) {
-  auto* box = new HTMLBox(owner, 0, kDescriptionFlags, false, true);
+  auto* box = new RowTextBox(owner);
   box->SetText(u" ", kWhite);
   box->visible = 0;
   return box;

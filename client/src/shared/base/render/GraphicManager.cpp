@@ -5,12 +5,14 @@
 #include "app/KOCfg.h"
 
 #include <new>
+#include <string>
 
 #include "app/EntryLinks.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
+#include "app/ProductKey.h"
 #include "data/CDHDCache.h"
 #include "data/FileManager.h"
 #include "gumps/GumpServices.h"
@@ -29,9 +31,12 @@ AnimInfoEntry GraphicManager::AnimInfo[kAnimInfoBodies] = {};
 
 namespace {
 
-constexpr const char* kAnimInfoWarning =
-    "Your \"animinfo.mul\" file is corrupted!\nYou will need to recopy it from the original CD.\n\n"
-    "Defaulting settings temporarily...";
+// The installation has no disc to copy the file from: it is written again
+// with the data folder.
+std::string AnimInfoWarning() {
+  return std::string("Your \"animinfo.mul\" file is corrupted!\n") + kReinstallText +
+         "\n\nDefaulting settings temporarily...";
+}
 
 bool g_eightBitDesktop = false;
 LogicalPalette* g_paletteHandle = nullptr;
@@ -125,7 +130,7 @@ void GraphicManager::LoadAnimInfo() {
     }
   }
   // Once, whatever the number of bad entries.
-  if (defaulted) plat::MessageBox(kAnimInfoWarning, "File Error", plat::BoxButtons::Ok, plat::BoxIcon::Warning);
+  if (defaulted) plat::MessageBox(AnimInfoWarning(), "File Error", plat::BoxButtons::Ok, plat::BoxIcon::Warning);
   FileManager::close(f);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
@@ -20,6 +21,7 @@
 #include "render/DrawManager.h"
 #include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
+#include "windows/ContainerPlaces.h"
 #include "windows/ItemPropGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
@@ -128,6 +130,7 @@ void CContainerGump::AnnounceOpened() {
 CContainerGump::~CContainerGump() {
   CContainerObj* container = Container();
   if (container && container->containerGump == this) container->containerGump = nullptr;
+  if (container && !altSize) RememberContainerWindowPlace(container->serial(), x, y);
   // The server sends the contents again when the window opens again; a
   // corpse keeps them, since its drawing shows some of them.
   if (container && !container->IsCorpse()) {
@@ -539,3 +542,25 @@ ScreenRect ContainerGumpItemRect(int32_t gumpId) {
     if (a.gump == gumpId) return a.rect;
   return ScreenRect{0, 0, 200, 200};
 }
+
+namespace {
+
+struct WindowPlace {
+  int32_t x = 0, y = 0;
+};
+// A few hundred containers at most in a run; a place is a few bytes.
+std::map<uint32_t, WindowPlace> g_containerPlaces;
+
+}  // namespace
+
+void RememberContainerWindowPlace(uint32_t serial, int32_t x, int32_t y) { g_containerPlaces[serial] = {x, y}; }
+
+bool RememberedContainerWindowPlace(uint32_t serial, int32_t* x, int32_t* y) {
+  const auto found = g_containerPlaces.find(serial);
+  if (found == g_containerPlaces.end()) return false;
+  *x = found->second.x;
+  *y = found->second.y;
+  return true;
+}
+
+void ForgetContainerWindowPlaces() { g_containerPlaces.clear(); }
