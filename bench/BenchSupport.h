@@ -137,10 +137,13 @@ class RunCensus {
   size_t pixels_ = 0;
 };
 
-// A denominator: a call and how many units of the reference one call does.
+// A denominator: a call and how many units of the reference one call does;
+// or, with `timed`, a call that times its own unit and gives the time (a
+// reference that passes over the start of its batch).
 struct Reference {
   std::function<void()> run;
   int units = 1;
+  std::function<double()> timed = nullptr;
 };
 
 // Times the work every iteration and, after every other one, one reference
@@ -159,7 +162,8 @@ class Interleaved {
       work_.push_back(Time(work));
       if (n++ % 2 == 0 && !references_.empty()) {
         const size_t i = (n / 2) % references_.size();
-        referenceNs_[i].push_back(Time(references_[i].run) / references_[i].units);
+        const Reference& r = references_[i];
+        referenceNs_[i].push_back(r.timed ? r.timed() : Time(r.run) / r.units);
       }
     }
   }

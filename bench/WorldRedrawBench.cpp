@@ -11,11 +11,18 @@
 // pixel runs the frame writes (a census taken item by item over the
 // rectangles the frame draws, overdraw and the lighting pass included)
 // replayed as plain copies; "vs_full_redraw" is the time of a frame over
-// that of a full redraw of the same scene. The frames: 256 dirty rectangles
-// on a grid; 200 people (every other one mounted) looping an action, one
-// animation step a frame; the frames of a walk there and back (the view
-// scrolled by 8 x 6 pixels or 12 rows a frame, its strips drawn or copied
-// from what was drawn ahead beyond the window's edges).
+// that of a hot full redraw of the same scene (the median of a batch of
+// full redraws in a row), and "vs_full_redraw_after_work" over that of one
+// full redraw timed right after a frame of the work, which finds the caches
+// as the work left them and costs some 1.2-1.3 times the hot one (both are
+// printed; the goals are judged by the hot one). A row with a goal prints it
+// beside the ratio it bounds ("..._goal"). The frames: 256 dirty rectangles
+// on a grid; 200 people (every other one mounted) each looping an action on
+// its own schedule, about half of them stepping in a frame; the frames of
+// the player walking there and back, diagonally or straight down and up the
+// screen (his figure relinked at every frame of a step by the movement
+// code, the view following him, its strips drawn or copied from what was
+// drawn ahead beyond the window's edges).
 // "cells" and "items" are the draw-table cells walked (of the 1,977 that can
 // be on screen) and the draw items that meet the window, per redraw;
 // "floor_runs" and "floor_pixels" the census (per frame, over the frames
@@ -50,6 +57,7 @@
 #include "render/AnimatingMobiles.h"
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
+#include "world/Walking.h"
 #include "world/ObjectPools.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
@@ -268,6 +276,13 @@ void FrameOf256Rects(int32_t width, int32_t height) {
   benchmark::DoNotOptimize(BackBufferPixels());
 }
 
+// The goals: a full redraw, plain or lit, within this many times its floor;
+// the frames that draw of a crowd all in view within a hot full redraw; a
+// walking frame within this share of one.
+constexpr double kRedrawFloorGoal = 1.5;
+constexpr double kCrowdGoal = 1.0;
+constexpr double kWalkGoal = 0.08;
+
 void BM_FullRedraw(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), state.range(4) != 0,
@@ -282,6 +297,7 @@ void BM_FullRedraw(benchmark::State& state) {
   bench::Interleaved run(state, FullRedraw, {bench::HotMemcpy(memcpyBuffer), bench::Reference{std::ref(census)}});
   state.counters["vs_memcpy"] = run.Ratio(0);
   state.counters["vs_floor"] = run.Ratio(1);
+  state.counters["vs_floor_goal"] = kRedrawFloorGoal;
   state.counters["redraw_us"] = run.WorkNs() / 1000;
   state.counters["cells"] = double(cells);
   state.counters["items"] = double(items);
@@ -301,29 +317,56 @@ double ThreadNs() {
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-// Times a frame against a full redraw of the same scene, the hot memcpy of
-// the back buffer and the frame's floor (its census), and counts the ratios.
-// The full redraw's median time is returned; with `fullThreadNs`, each
-// full redraw's processor time is added there too.
+// The full redraws' processor times: each one timed right after a frame of
+// the work, and the median of each hot batch.
+struct FullRedrawThreadNs {
+  std::vector<double> afterWork, hot;
+};
+
+// A hot full redraw: kHotBatch full redraws of the same scene in a row after
+// one that finds the caches as the work left them, the median of their
+// times; with `threadNs`, the median of their processor times is kept there.
+constexpr int32_t kHotBatch = 5;
+
+double HotFullRedrawNs(std::vector<double>* threadNs) {
+  FullRedraw();
+  std::vector<double> wall, processor;
+  for (int32_t i = 0; i < kHotBatch; ++i) {
+    const double start = ThreadNs();
+    wall.push_back(bench::Interleaved::Time(FullRedraw));
+    processor.push_back(ThreadNs() - start);
+  }
+  if (threadNs) threadNs->push_back(bench::Interleaved::Median(processor));
+  return bench::Interleaved::Median(wall);
+}
+
+// Times a frame against a hot full redraw of the same scene, one full redraw
+// right after the work, the hot memcpy of the back buffer and the frame's
+// floor (its census), and counts the ratios; a goal given is printed beside
+// the hot ratio. With `fullThreadNs`, the full redraws' processor times are
+// kept there too.
 template <class Work>
-double TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::RunCensus& census, Work work,
-                 std::vector<double>* fullThreadNs = nullptr, int32_t framesPerCall = 1) {
+void TimeFrame(benchmark::State& state, int32_t width, int32_t height, bench::RunCensus& census, Work work,
+               FullRedrawThreadNs* fullThreadNs = nullptr, int32_t framesPerCall = 1, double goal = 0) {
   bench::MemcpyReference memcpyBuffer(size_t(width) * size_t(height) * 2);
-  auto full = [fullThreadNs] {
+  auto afterWork = [fullThreadNs] {
     const double start = fullThreadNs ? ThreadNs() : 0;
     FullRedraw();
-    if (fullThreadNs) fullThreadNs->push_back(ThreadNs() - start);
+    if (fullThreadNs) fullThreadNs->afterWork.push_back(ThreadNs() - start);
   };
+  auto hot = [fullThreadNs] { return HotFullRedrawNs(fullThreadNs ? &fullThreadNs->hot : nullptr); };
   bench::Interleaved run(state, work,
-                         {bench::Reference{full}, bench::HotMemcpy(memcpyBuffer),
-                          bench::Reference{std::ref(census)}});
+                         {bench::Reference{nullptr, 1, hot}, bench::Reference{afterWork},
+                          bench::HotMemcpy(memcpyBuffer), bench::Reference{std::ref(census)}});
   state.counters["vs_full_redraw"] = run.Ratio(0) / framesPerCall;
-  state.counters["vs_memcpy"] = run.Ratio(1) / framesPerCall;
-  state.counters["vs_floor"] = run.Ratio(2) / framesPerCall;
+  state.counters["vs_full_redraw_after_work"] = run.Ratio(1) / framesPerCall;
+  if (goal > 0) state.counters["vs_full_redraw_goal"] = goal;
+  state.counters["vs_memcpy"] = run.Ratio(2) / framesPerCall;
+  state.counters["vs_floor"] = run.Ratio(3) / framesPerCall;
   state.counters["frame_us"] = run.WorkNs() / framesPerCall / 1000;
+  state.counters["full_redraw_us"] = run.ReferenceNs(0) / 1000;
   state.counters["floor_runs"] = census.Runs();
   state.counters["floor_pixels"] = census.Pixels();
-  return run.ReferenceNs(0);
 }
 
 // The mobiles whose draw items meet the window.
@@ -363,11 +406,27 @@ struct ActionList : MovementServices {
 // of the client does. The crowd is asked from an array: a walk of the
 // mobiles' list, one wait per link, costs more than the restarts of most
 // frames, and the client makes no such walk.
+//
+// Each person keeps its own schedule: three in four show a frame of their
+// action for two world frames, the fourth for three (the server's delay),
+// and they start over three frames, so that about half of them step in a
+// frame rather than all of them in every other one.
 std::vector<CMobile*> g_crowd;
 
+int32_t CrowdDelay(size_t i) { return i % 4 == 3 ? 1 : 0; }
+
 void CrowdRestart() {
-  for (CMobile* m : g_crowd)
-    if (!m->actionPlaying) m->StartAction(9, 7, 0, 1, 0, 0);
+  for (size_t i = 0; i < g_crowd.size(); ++i)
+    if (!g_crowd[i]->actionPlaying) g_crowd[i]->StartAction(9, 7, CrowdDelay(i), 1, 0, 0);
+}
+
+// The crowd started over three frames, a third at each.
+void StartCrowd() {
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    for (size_t i = size_t(frame); i < g_crowd.size(); i += 3) g_crowd[i]->StartAction(9, 7, CrowdDelay(i), 1, 0, 0);
+    DrawManager::RedrawDirtyRects();
+    AnimatingMobiles::UpdateAll();
+  }
 }
 
 // What the crowd's frames took. A frame that draws (its world drawn, as
@@ -396,6 +455,13 @@ void CrowdFrame(int64_t* rects, CrowdTimes* times) {
   times->drawingUpdate.push_back(stepNs);
 }
 
+// Where each of the crowd stands in its action.
+std::vector<int32_t> CrowdPlaces() {
+  std::vector<int32_t> places;
+  for (CMobile* m : g_crowd) places.push_back(m->actionPlaying ? m->actionFrame + 64 * m->actionRepeatLeft : -1);
+  return places;
+}
+
 double Mean(const std::vector<double>& v) {
   double mean = 0;
   for (double x : v) mean += x / double(v.size());
@@ -407,13 +473,16 @@ double Mean(const std::vector<double>& v) {
 constexpr int32_t kCrowdCensusFrames = 30;
 
 // {width, height, all in view}: "mean_vs_full_redraw" is the mean of the
-// frames that draw over the full redraw's median, both in the processor
-// time they take; "drawing" the share of frames that draw. Of the mean,
+// frames that draw over the hot full redraw's median, both in the processor
+// time they take ("mean_vs_full_redraw_after_work" over the median of the
+// full redraws right after a frame, "mean_vs_full_redraw_goal" the goal of
+// a crowd all in view); "drawing" the share of frames that draw;
+// "changing" the share of the crowd that stepped in a frame. Of the mean,
 // "restarts_vs_full_redraw" is the restarts' part (the frame after the
 // crowd's actions end restarts them all), "update_vs_full_redraw" the step's
 // and "draw_vs_full_redraw" the rest, the redraw's: a frame whose changes
 // pass the bound is drawn whole, so that part stands against 1, the same
-// window drawn hot right after a frame that drew it. "over_layer" is the
+// window drawn hot. "over_layer" is the
 // share of the frames that draw drawn over the kept layer of the world
 // without its movers (render/KeptLayer.h), "layer_builds" the layers built
 // while timed.
@@ -428,14 +497,19 @@ void BM_CrowdFrame(benchmark::State& state) {
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) g_crowd.push_back(m);
   mobiles = int64_t(g_crowd.size());
   FullRedraw();
+  StartCrowd();
   bench::RunCensus census;
+  int64_t changed = 0;
   for (int32_t i = 0; i < kCrowdCensusFrames; ++i) {
     CrowdRestart();
     TakeFrameCensus(width, height, &census);
     DrawManager::RedrawDirtyRects();
+    const std::vector<int32_t> before = CrowdPlaces();
     AnimatingMobiles::UpdateAll();
+    const std::vector<int32_t> after = CrowdPlaces();
+    for (size_t k = 0; k < before.size(); ++k) changed += before[k] != after[k];
   }
-  std::vector<double> fullThreadNs;
+  FullRedrawThreadNs fullThreadNs;
   const int64_t layerFrames = KeptLayer::framesDrawn, layerBuilds = KeptLayer::builds;
   TimeFrame(
       state, width, height, census,
@@ -447,9 +521,13 @@ void BM_CrowdFrame(benchmark::State& state) {
   state.counters["over_layer"] =
       double(KeptLayer::framesDrawn - layerFrames) / double(std::max<size_t>(times.drawing.size(), 1));
   state.counters["layer_builds"] = double(KeptLayer::builds - layerBuilds);
-  const double full = bench::Interleaved::Median(fullThreadNs);
+  const double full = bench::Interleaved::Median(fullThreadNs.hot);
   const double restarts = Mean(times.drawingRestarts) / full, update = Mean(times.drawingUpdate) / full;
   state.counters["mean_vs_full_redraw"] = Mean(times.drawing) / full;
+  state.counters["mean_vs_full_redraw_after_work"] =
+      Mean(times.drawing) / bench::Interleaved::Median(fullThreadNs.afterWork);
+  if (state.range(2) != 0) state.counters["mean_vs_full_redraw_goal"] = kCrowdGoal;
+  state.counters["changing"] = double(changed) / double(kCrowdCensusFrames) / double(std::max<int64_t>(mobiles, 1));
   state.counters["restarts_vs_full_redraw"] = restarts;
   state.counters["update_vs_full_redraw"] = update;
   state.counters["draw_vs_full_redraw"] = Mean(times.drawing) / full - restarts - update;
@@ -464,71 +542,115 @@ void BM_CrowdFrame(benchmark::State& state) {
   EndScene();
 }
 
-// A walking frame: the view moves by a step, and the strips that came into
-// view are drawn, or copied from what was drawn ahead beyond the window's
-// edges (render/DrawAhead.h). Diagonally it moves 8 x 6 pixels, an upright
-// strip of 8 columns and a level one of 6 rows. Straight up or down the
-// screen it moves 12 rows: a vertical step carries the view a tile's whole
-// height (44 pixels) in the frames a diagonal one carries it half a tile
-// across and half a tile down, so its frames scroll twice as far.
+// A walking frame as the world step runs it: the player's step goes on a
+// frame (his figure taken out of the draw list, moved and linked again, the
+// view following him), then the strips that came into view are drawn, or
+// copied from what was drawn ahead beyond the window's edges
+// (render/DrawAhead.h). His steps are queued already agreed, as the server
+// answers them; the map is not moved under him (the scene is built around
+// its centre, and a move would drop what lies beyond the edge it leaves).
+// Diagonally a step carries the view 22 x 22 pixels, straight down or up
+// the screen 44 rows.
 enum class Walk { kDiagonal, kVertical };
 
-void ScrollStep(Walk walk, int32_t direction) {
-  const int32_t dx = walk == Walk::kDiagonal ? 8 * direction : 0;
-  const int32_t dy = (walk == Walk::kDiagonal ? 6 : 12) * direction;
-  DrawView::offsetX -= dx;
-  DrawView::offsetY -= dy;
-  DrawManager::ScrollView(dx, dy);
+// The kit's person in a hued cloak as the player, standing at the scene's
+// centre facing `direction`, the view following him.
+CPlayerMobile* PlacePlayer(uint8_t direction) {
+  auto* player = new CPlayerMobile(0x1000, uint16_t(datakit::kKitPersonBody), 0);
+  datakit::Wear(player, 0x40001000, 0x1515, 20, 38);
+  player->direction = direction;
+  player->PlaceAt(int16_t(kCentreX), int16_t(kCentreY), 0);
+  g_Walk = WalkState{};
+  ResetWalk(-1, -1, -1, -1);
+  return player;
 }
 
-void WalkFrame(Walk walk, int32_t direction) {
-  ScrollStep(walk, direction);
+void RemovePlayer() {
+  g_Walk = WalkState{};
+  delete WorldLists::player;
+}
+
+// The game directions of a walk's two legs.
+uint8_t LegDirection(Walk walk, int32_t leg) {
+  constexpr uint8_t kSouthEast = 2, kNorthWest = 6, kSouth = 3, kNorth = 7;
+  if (walk == Walk::kDiagonal) return leg == 0 ? kSouthEast : kNorthWest;
+  return leg == 0 ? kSouth : kNorth;
+}
+
+// The next step of the player's queue, agreed by the server already.
+void QueueAgreedStep(uint8_t direction) {
+  WalkStep& e = g_Walk.queue[g_Walk.count++];
+  e = WalkStep{};
+  e.direction = direction;
+  e.facingBefore = direction;
+  e.sequence = g_Walk.sequence++;
+  e.acknowledged = 1;
+}
+
+void WalkingFrame() {
+  WalkUpdate();
   DrawManager::RedrawDirtyRects();
   benchmark::DoNotOptimize(BackBufferPixels());
 }
 
-// A walk there and back: kLegFrames frames one way, as many back, ending
-// where it started. What is drawn ahead pays off over the frames that copy
-// from it, so the time of a walking frame is the mean over a walk's
-// frames; the full redraw it stands against is timed between walks, at
-// the walk's end (and forgets what was drawn ahead, as a full redraw
-// does: each walk starts as one after a full redraw).
-constexpr int32_t kLegFrames = 16;
+// A walk there and back: kLegSteps steps one way, as many back, ending
+// where it started, a frame at a time; gives the frames. What is drawn
+// ahead pays off over the frames that copy from it, so the time of a
+// walking frame is the mean over a walk's frames; the full redraws it
+// stands against are timed between walks, at the walk's end (and forget
+// what was drawn ahead, as a full redraw does: each walk starts as one
+// after a full redraw).
+constexpr int32_t kLegSteps = 4;
 
-void WalkThereAndBack(Walk walk) {
-  for (int32_t direction : {1, -1})
-    for (int32_t i = 0; i < kLegFrames; ++i) WalkFrame(walk, direction);
+int32_t WalkThereAndBack(Walk walk) {
+  int32_t frames = 0;
+  for (int32_t leg : {0, 1})
+    for (int32_t queued = 0; queued < kLegSteps || g_Walk.count > 0; ++frames) {
+      if (g_Walk.count == 0) {
+        QueueAgreedStep(LegDirection(walk, leg));
+        ++queued;
+      }
+      WalkingFrame();
+    }
+  return frames;
 }
 
 // {width, height, lights, ambient, mobiles, vertical}: "vs_full_redraw",
-// "vs_memcpy" and "vs_floor" are a walk's time over its frames against the
-// full redraw's, the hot memcpy's and the floor's (the strips of a step each
-// way drawn, as a census); "drawn_ahead" the pictures drawn ahead and
-// "copied" the strips copied from them, per frame.
+// "vs_full_redraw_after_work", "vs_memcpy" and "vs_floor" are a walk's time
+// over its frames against the hot full redraw's, the full redraw's right
+// after a walk, the hot memcpy's and the floor's (every frame of a walk
+// there and back, as a census); "frames_per_step" the frames a step takes,
+// "drawn_ahead" the pictures drawn ahead and "copied" the strips copied
+// from them, per frame.
 void BM_WalkFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   const Walk walk = state.range(5) != 0 ? Walk::kVertical : Walk::kDiagonal;
   BuildDenseScene(width, height, int32_t(state.range(2)), int32_t(state.range(3)), false,
                   state.range(4) != 0 ? Crowd::kOneInTen : Crowd::kNone);
+  PlacePlayer(LegDirection(walk, 0));
   FullRedraw();
-  // A step each way.
+  // Every frame of a walk there and back.
   bench::RunCensus census;
-  for (int32_t direction : {1, -1}) {
-    ScrollStep(walk, direction);
-    TakeFrameCensus(width, height, &census);
-    DrawManager::RedrawDirtyRects();
-  }
+  for (int32_t leg : {0, 1})
+    for (int32_t queued = 0; queued < kLegSteps || g_Walk.count > 0;) {
+      if (g_Walk.count == 0) {
+        QueueAgreedStep(LegDirection(walk, leg));
+        ++queued;
+      }
+      WalkUpdate();
+      TakeFrameCensus(width, height, &census);
+      DrawManager::RedrawDirtyRects();
+    }
+  const int32_t framesPerWalk = WalkThereAndBack(walk);
   const uint64_t drawings = DrawAhead::Drawings(), copies = DrawAhead::Copies();
   int64_t frames = 0;
   TimeFrame(
       state, width, height, census,
-      [&] {
-        WalkThereAndBack(walk);
-        frames += 2 * kLegFrames;
-      },
-      nullptr, 2 * kLegFrames);
+      [&] { frames += WalkThereAndBack(walk); }, nullptr, framesPerWalk, kWalkGoal);
+  state.counters["frames_per_step"] = double(framesPerWalk) / (2 * kLegSteps);
   state.counters["drawn_ahead"] = double(DrawAhead::Drawings() - drawings) / double(std::max<int64_t>(frames, 1));
   state.counters["copied"] = double(DrawAhead::Copies() - copies) / double(std::max<int64_t>(frames, 1));
+  RemovePlayer();
   EndScene();
 }
 

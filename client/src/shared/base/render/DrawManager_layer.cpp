@@ -2,7 +2,6 @@
 // layer of the world without its movers copied, the movers drawn over it.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "app/Presentation.h"
@@ -20,9 +19,46 @@ namespace {
 // after it wrote last. Lit as any rectangle is, after.
 KeptLayer g_layer;
 
+// The options that the drawing of the layer's items reads, directly or
+// through the hue tables and the services that answer it: the circle of
+// transparency, the censor switches and colour, the tree canopies, the
+// pixel format and the highlight colours. (The lighting's options are not
+// among them: the layer is lit at each frame.) One list, compared whole
+// and filled by DrawOptionsNow alone.
+struct DrawOptions {
+  int32_t useCircleTrans, circleTransRadius, censorFlesh, censorBlood, censoredBloodColor, treeCanopies, use565;
+  int32_t highlightColorInnocent, highlightColorFriend, highlightColorCanAttack, highlightColorCriminal,
+      highlightColorEnemy, highlightColorMurderer;
+  std::array<int32_t, 7> highlightColors;
+  bool operator==(const DrawOptions&) const = default;
+};
+// The options counted when the list above was last checked against them: a
+// directive added stops the build here until it is either added to the
+// list or found not to change the drawing, and the size below updated.
+static_assert(sizeof(ConfigState) == 1128, "a new option: add it to DrawOptions if the drawing reads it");
+
+// The options of now, in the list's order (one left out here is refused by
+// the compiler's missing-initializer warning).
+DrawOptions DrawOptionsNow() {
+  const ConfigState& c = g_Config;
+  return DrawOptions{c.useCircleTrans,
+                     c.circleTransRadius,
+                     c.censorFlesh,
+                     c.censorBlood,
+                     c.censoredBloodColor,
+                     c.treeCanopies,
+                     c.use565,
+                     c.highlightColorInnocent,
+                     c.highlightColorFriend,
+                     c.highlightColorCanAttack,
+                     c.highlightColorCriminal,
+                     c.highlightColorEnemy,
+                     c.highlightColorMurderer,
+                     std::to_array(c.highlightColors)};
+}
+
 // What the layer was drawn from besides its items; it is used only while
-// all of this stays the same, and the options, compared as their bytes up
-// to the texts kept apart from them.
+// all of this stays the same, and the options the drawing reads.
 struct LayerStamp {
   uint64_t changes = 0, data = 0;
   uint32_t state = 0, range = 0;
@@ -30,27 +66,16 @@ struct LayerStamp {
   bool operator==(const LayerStamp&) const = default;
 };
 
-size_t OptionBytes() {
-  return size_t(reinterpret_cast<const char*>(&g_Config.journalSaveFile) - reinterpret_cast<const char*>(&g_Config));
-}
-bool SameOptions(const std::vector<char>& kept) {
-  return kept.size() == OptionBytes() && std::memcmp(kept.data(), &g_Config, kept.size()) == 0;
-}
-void KeepOptions(std::vector<char>* kept) {
-  const char* from = reinterpret_cast<const char*>(&g_Config);
-  kept->assign(from, from + OptionBytes());
-}
-
 // The stamp the layer stands for, and whether it could be built for it; the
 // stamp of the last frame bound whole that was not drawn over the layer.
 struct StampedLayer {
   LayerStamp stamp;
-  std::vector<char> options;
+  DrawOptions options{};
   bool known = false;
-  bool Holds(const LayerStamp& now) const { return known && stamp == now && SameOptions(options); }
+  bool Holds(const LayerStamp& now) const { return known && stamp == now && options == DrawOptionsNow(); }
   void Take(const LayerStamp& now) {
     stamp = now;
-    KeepOptions(&options);
+    options = DrawOptionsNow();
     known = true;
   }
 };
@@ -89,15 +114,6 @@ struct LayerMover {
   KeptLayer::Key after;
   ScreenRect rect;
 };
-
-// An item drawn as DrawOnlyRect draws it: the layer's items into the
-// layer, the movers over it.
-void DrawItemOfOnlyRect(CDrawItem* item, const ScreenRect& rect, const CObj::ArtDrawFrame& now) {
-  if (!CellItems::DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
-  CObj* obj = static_cast<CObj*>(item);
-  if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
-  obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
-}
 
 // Whether a layer item's draw writes its pixels plainly (false: it may
 // blend); false with `known` unset for a draw the layer cannot hold.

@@ -228,6 +228,34 @@ struct FrameItem {
 // entry of the cell's list (CellItems), and trusted only for the same
 // object with the same fields: the list changing under a kept answer, or
 // the object being replaced by another at its address, leaves it unused.
+// The fields of a static that its hidden answer and plan read: a kept
+// answer holds while they are what they were. One list, compared whole and
+// filled by ObjectFieldsOf alone: a field that changes how a static is
+// drawn goes here, or the old picture keeps showing after it changes.
+struct KeptObjectFields {
+  int32_t left, top, inDrawList, drawFlags;
+  int16_t x, y, z;
+  uint16_t graphic, remappedGraphic, amount, effectiveHue;
+  int16_t graphicIncrement;   // the object's int8_t, widened so that the list has no holes
+  bool operator==(const KeptObjectFields&) const = default;
+};
+// No holes, so that no byte of the list goes uncompared.
+static_assert(std::has_unique_object_representations_v<KeptObjectFields>);
+// The fields of CObj counted when the list above was last checked against
+// them: a field added to CObj (or its draw item) stops the build here until
+// it is either added to the list or found not to change how a static is
+// drawn, and the size below updated.
+static_assert(sizeof(CObj) == 280, "a new field of CObj: add it to KeptObjectFields if it changes the drawing");
+
+// The object's fields of the list, in its order (a field of the list left
+// out here is refused by the compiler's missing-initializer warning).
+inline KeptObjectFields ObjectFieldsOf(const CObj* obj) {
+  return KeptObjectFields{obj->left,    obj->top,    obj->inDrawList,      obj->drawFlags,
+                          obj->x,       obj->y,      obj->z,               obj->graphic,
+                          obj->remappedGraphic,      obj->amount,          obj->effectiveHue,
+                          obj->graphicIncrement};
+}
+
 struct alignas(64) KeptObjectDraw {
   // Laid out to fill two cache lines, as the frame's collection fetches
   // them ahead: widest fields first, no holes between them.
@@ -237,23 +265,17 @@ struct alignas(64) KeptObjectDraw {
   SkipImage image;
   uint32_t state = 0;         // the frame state's number (KeptState); 0: none
   uint32_t range = 0;         // the range's number (KeptState) inRange was asked at
-  int32_t left = 0, top = 0, inDrawList = 0, drawFlags = 0;
+  KeptObjectFields fields{};
   int32_t spanHue = 0;
   int32_t planX = 0, planY = 0;   // the plan's place plus the view offset it was made at
-  int16_t x = 0, y = 0, z = 0;
-  uint16_t graphic = 0, remappedGraphic = 0, amount = 0, effectiveHue = 0;
-  int8_t graphicIncrement = 0;
   bool hidden = false;
   bool inRange = false;   // in the player's update range, when that colours
   CObj::ArtDraw::Kind kind = CObj::ArtDraw::kNothing;
   bool pile = false;
 
   bool Holds(CObj* obj, uint32_t now, bool rangeColour) const {
-    return state == now && item == obj && data == DataChanges::Count() && left == obj->left && top == obj->top &&
-           inDrawList == obj->inDrawList && x == obj->x && y == obj->y && z == obj->z && graphic == obj->graphic &&
-           remappedGraphic == obj->remappedGraphic && amount == obj->amount &&
-           effectiveHue == obj->effectiveHue && graphicIncrement == obj->graphicIncrement &&
-           drawFlags == obj->drawFlags && obj->seenPlainObj && (!rangeColour || InRangeHolds(obj));
+    return state == now && item == obj && data == DataChanges::Count() && fields == ObjectFieldsOf(obj) &&
+           obj->seenPlainObj && (!rangeColour || InRangeHolds(obj));
   }
   // Asked again only when the range moved since: the player stepped.
   bool InRangeHolds(CObj* obj) const;
@@ -344,18 +366,7 @@ inline void Keep(const FrameItem& f, bool hidden, const CObj::ArtDraw* plan) {
   if (obj->Look().tileFlags & kTileFlagFoliage) return;
   k.item = obj;
   k.data = DataChanges::Count();
-  k.left = obj->left;
-  k.top = obj->top;
-  k.inDrawList = obj->inDrawList;
-  k.drawFlags = obj->drawFlags;
-  k.x = obj->x;
-  k.y = obj->y;
-  k.z = obj->z;
-  k.graphic = obj->graphic;
-  k.remappedGraphic = obj->remappedGraphic;
-  k.amount = obj->amount;
-  k.effectiveHue = obj->effectiveHue;
-  k.graphicIncrement = obj->graphicIncrement;
+  k.fields = ObjectFieldsOf(obj);
   k.hidden = hidden;
   k.inRange = g_keptState.RangeColour() && obj->IsInUpdateRange();
   k.range = g_keptState.Range();
@@ -659,6 +670,17 @@ void DrawFrameRect(const ScreenRect& rect, const RectPiece* pieces, int32_t piec
                    bool uncleared = false);
 void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
 
+// An item drawn as DrawOnlyRect draws it; so too the kept layer's items
+// into the layer and its movers over it.
+[[gnu::always_inline]] inline void DrawItemOfOnlyRect(CDrawItem* item, const ScreenRect& rect,
+                                                    const CObj::ArtDrawFrame& now) {
+  if (!CellItems::DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
+  // None of the object kinds drawn this way has a hidden test of its own.
+  CObj* obj = static_cast<CObj*>(item);
+  if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
+  obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
+}
+
 // Draws the one rectangle of a frame straight from the table: collecting
 // first would walk the same items twice. The objects shown, most of the
 // items, are planned against the frame's part of the plan asked once for
@@ -668,13 +690,7 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
 [[gnu::always_inline]] inline void DrawOnlyRect(const ScreenRect& rect) {
   const ScreenRect world = StartFrameRect(rect);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
-  ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) {
-    if (!CellItems::DrawsAsObject(item)) return DrawItemClipped(item, rect, item->IsHidden());
-    // None of the object kinds drawn this way has a hidden test of its own.
-    CObj* obj = static_cast<CObj*>(item);
-    if (obj->CObj::IsHidden()) return DrawItemClipped(item, rect, true);
-    obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
-  });
+  ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemOfOnlyRect(item, rect, now); });
 }
 
 // Notes what a pass drew, for the windows composed over it.

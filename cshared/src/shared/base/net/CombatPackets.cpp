@@ -79,13 +79,28 @@ void HandleSwing(const PacketView& packet) {
   AutomationServicesSlot::Get().NotifyEventValues(kEventSwing, "iii", {{attacker, {}}, {defender, {}}, {flag, {}}});
 }
 
+namespace {
+
+// The attack target is drawn in its notoriety's colour: the rectangles of
+// the target left and of the one taken are announced, so that the colour
+// shows and goes at the next frame rather than at some unrelated redraw.
+void SetAttackTarget(uint32_t serial) {
+  const uint32_t before = g_CombatState.attackTarget;
+  g_CombatState.attackTarget = serial;
+  if (before == serial) return;
+  for (uint32_t changed : {before, serial})
+    if (changed) CDrawItem::InvalidateRect(Known(changed));
+}
+
+}  // namespace
+
 void HandleAttackGranted(const PacketView& packet) {
   int32_t pos = 0;
   const uint32_t serial = FieldU32(packet, pos);
-  g_CombatState.attackTarget = Known(serial) ? serial : 0;
+  SetAttackTarget(Known(serial) ? serial : 0);
 }
 
-void HandleAttackEnded(const PacketView&) { g_CombatState.attackTarget = 0; }
+void HandleAttackEnded(const PacketView&) { SetAttackTarget(0); }
 
 void HandlePlayerDeath(const PacketView& packet) {
   int32_t pos = 0;
