@@ -531,7 +531,7 @@ TEST_F(HouseRoad, ThePieceStandsWhereTheClickBuildsOnEveryFloor) {
                      bool shown = false;
                      for (const CDesignPreviewObj* p : g_HouseDesign->placeholders)
                        shown |= p->worldZ == markerZ && !p->notInWorld;
-                     return shown && Window()->LargeFloorButton(2)->gumpArtId == 22259 &&
+                     return shown && Window()->LargeFloorButton(2)->downArt == 22261 &&
                             g_Walk.sequence == sequenceAtDesign;
                    }});
   for (const Step& step : AimAndBuildSteps(s, "a tile under the pointer on the second floor",
