@@ -323,7 +323,7 @@ TEST_F(GenericGumpTest, AnHtmlBoxInAGroupIsHiddenAndLetsThePointerPassWhileItsGr
     GenericGump* g = Open(c.layout, {u"<b>hello</b>"});
     HTMLBox* box = nullptr;
     PostOrderOf(*g, [&](const GenericGumpElement& e) {
-      if (e.IsHtmlBox()) box = static_cast<const GenericHtmlElement&>(e).box;
+      if (e.IsHtmlBox()) box = static_cast<const GenericHtmlElement&>(e).box.get();
     });
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->visible);

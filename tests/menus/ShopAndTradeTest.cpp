@@ -134,7 +134,7 @@ TEST_F(ShopDesk, TheRowArrowsStepByTheRepeatCountAndStopWhileSigning) {
   Good(stock, 0x40003010, 999, 1, "pebbles");
   CShopGump* shop = OpenBuy();
   ASSERT_NE(shop, nullptr);
-  CBillGump* bill = shop->bill;
+  CBillGump* bill = shop->bill.get();
   shop->AddToBuyList(CShopGump::kCountedLayer, 0x40003010, 1);
   bill->commandId = 0x40003010;
   bill->userWord = 0;
@@ -159,7 +159,7 @@ TEST_F(ShopDesk, TheSignatureGrowsSixPixelsAFrameAndTheReplyLeavesInTheFrameItIs
   g_Config.playerName[0] = 0;
   CShopGump* shop = OpenBuy();
   ASSERT_NE(shop, nullptr);
-  CBillGump* bill = shop->bill;
+  CBillGump* bill = shop->bill.get();
   shop->AddToBuyList(CShopGump::kCountedLayer, 0x40003010, 2);
   const int32_t full = CBillGump::SignatureWidth("");
   EXPECT_EQ(full, CBillGump::SignatureWidth(CBillGump::kNoName));
@@ -243,7 +243,7 @@ TEST_F(ShopDesk, SellRowsAreCappedAtTheirAmountAndTotalledAtTheirPrice) {
   ASSERT_EQ(deal.lines.size(), 2u);
   EXPECT_EQ(deal.lines[0].serial, 0x40000201u);
   EXPECT_EQ(deal.lines[0].quantity, 4);
-  CBillGump::Clear(shop->bill);
+  CBillGump::Clear(shop->bill.get());
   EXPECT_TRUE(shop->List().empty());
   EXPECT_EQ(shop->bill->total, 0);
 }
@@ -253,7 +253,7 @@ TEST_F(ShopDesk, ShopAndBillCloseTogetherEitherWay) {
   ASSERT_NE(shop, nullptr);
   EXPECT_EQ(Count(&CGump::IsShop), 1);
   EXPECT_EQ(Count(&CGump::IsBill), 1);
-  delete shop->bill;
+  delete shop->bill.get();
   EXPECT_EQ(Count(&CGump::IsShop), 0);
   EXPECT_EQ(Count(&CGump::IsBill), 0);
   shop = OpenBuy();

@@ -320,7 +320,9 @@ TEST_P(OwnOfferRoad, AMobileInItsOwnTradesOfferIsReleasedOnce) {
   shard::ShardOptions options = w.storedFiles ? StoredConfigOptions(shard::RelayPath::NewConnection) : Options();
   if (w.storedFiles) AnswerWords(options.script);
   StartShard(std::move(options));
-  RoadPlayer player(shard_->loginPort(), "");
+  // A picture of every step stays beside the test program.
+  const std::string pictures = "own-offer-" + TestName(w.name) + "-";
+  RoadPlayer player(shard_->loginPort(), pictures);
   player.HideMenubar();
   std::vector<Step> steps = {
       SayStep("the mobile in the chest trades the chest", u"own offer",
@@ -337,7 +339,7 @@ TEST_P(OwnOfferRoad, AMobileInItsOwnTradesOfferIsReleasedOnce) {
       steps.push_back(TalkStep("say something after", u"well met"));
     }
   }
-  StepRunner run(std::move(steps), "");
+  StepRunner run(std::move(steps), pictures);
   PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World);

@@ -139,7 +139,7 @@ TEST_F(CharacterWindowsTest, TheGroupEditorRenamesAndDeletesButNeverTheFirstGrou
   w->expanded[2] = true;
 
   CEditGroupGump* editor = new CEditGroupGump(1);
-  EXPECT_EQ(CGumpManager::focus, editor->field);
+  EXPECT_EQ(CGumpManager::focus, editor->field.get());
   EXPECT_EQ(editor->field->caret, editor->field->TextLength()) << "the caret after the name";
   editor->field->SetText("Smithing");
   desk.Frame();
@@ -258,7 +258,7 @@ TEST_F(CharacterWindowsTest, BeforeAnyPartyThePlayerLeadsAndEmptyRowsSendNothing
   PartyGump* m = OpenPartyGump();
   ASSERT_NE(m, nullptr);
   EXPECT_NE(m->addButton, nullptr);
-  for (CButtonGump* kick : m->kickButtons) EXPECT_NE(kick, nullptr);
+  for (const LiveRef<CButtonGump>& kick : m->kickButtons) EXPECT_NE(kick, nullptr);
   m->OnCommand(PartyGump::kKick + 3);
   m->OnCommand(PartyGump::kLeave);
   EXPECT_TRUE(net.sent.empty());

@@ -37,15 +37,15 @@ int32_t SpeedFactor(uint8_t speed) { return int32_t(speed) * 2 + 6; }
 
 EffectPoint TileOf(CMobile* m) { return EffectPoint{m->x, m->y, m->z}; }
 
-// Every top-level effect, for a walk that may delete them: collected first,
-// each checked against the window registry when its turn comes.
+// Every top-level effect, for a walk that may delete them: collected first
+// as live references, each looked up again when its turn comes.
 template <class Each>
 void ForEachEffect(Each each) {
-  std::vector<CMissileGump*> found;
+  std::vector<LiveRef<CMissileGump>> found;
   for (CGump* g = CGumpManager::head; g; g = g->next)
     if (IsLiveGump(g) && g->IsMissile()) found.push_back(static_cast<CMissileGump*>(g));
-  for (CMissileGump* e : found)
-    if (IsLiveGump(e)) each(e);
+  for (const LiveRef<CMissileGump>& e : found)
+    if (e) each(e.get());
 }
 
 uint8_t AngleOf(double dx, double dy) {
