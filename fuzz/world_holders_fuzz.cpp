@@ -15,26 +15,17 @@
 #include "app/App.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
-#include "menus/BookWindows.h"
-#include "menus/TradeWindows.h"
 #include "net/GameSock.h"
 #include "net/ShardConnections.h"
-#include "render/GraphicManager.h"
-#include "support/DrawnWorld.h"
 #include "support/FuzzSupport.h"
 #include "support/WindowInput.h"
-#include "tools/datakit/TileDataWriter.h"
-#include "tools/datakit/UniFontWriter.h"
+#include "support/WindowedWorld.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WorldPicture.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPackets.h"
 #include "tools/shard/ShardTrade.h"
-#include "windows/CharacterWindows.h"
-#include "windows/ItemWindows.h"
-#include "windows/MapGump.h"
-#include "windows/WindowSeams.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
@@ -161,28 +152,14 @@ void Act(uint8_t op, uint8_t a, uint8_t b) {
   }
 }
 
-void Init() {
-  fuzz::BeginDesk();
-  if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 1)) std::abort();
-  fuzz::StartDrawnWorld();
-  datakit::ApplyKitItemTiles();
-  InstallItemWindows();
-  InstallCharacterWindows();
-  InstallBookWindows();
-  InstallTradeWindows();
-  InstallWindowServices();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::Once(Init);
+  fuzz::Once(fuzz::StartWindowedWorld);
   fuzz::ConnectDrawnWorld();
 
   fuzz::Run([&] {
-    fuzz::EnterDrawnWorld(kWidth, kHeight);
-    if (!GraphicManager::pMapGump) GraphicManager::pMapGump = new CMapGump;
-    GraphicManager::pMapGump->Show(true);
+    fuzz::EnterWindowedWorld(kWidth, kHeight);
     Populate();
     fuzz::Input in{data, size};
     int frames = 0;
