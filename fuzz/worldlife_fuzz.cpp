@@ -22,6 +22,7 @@
 #include "support/DrawnWorld.h"
 #include "support/FuzzSupport.h"
 #include "support/WindowInput.h"
+#include "support/WindowedWorld.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/UniFontWriter.h"
 #include "tools/datakit/WorldKit.h"
@@ -154,19 +155,8 @@ void Act(uint8_t op, uint8_t arg) {
 }
 
 void Init() {
-  // The kit's installation with its fonts, and the window list.
-  fuzz::BeginDesk();
-  if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 1)) std::abort();
-  fuzz::StartDrawnWorld();
-  // The containers, the spellbook and the candle are what the kit's item
-  // tiles make them.
-  datakit::ApplyKitItemTiles();
-  InstallItemWindows();
-  InstallCharacterWindows();
-  InstallBookWindows();
-  InstallTradeWindows();
+  fuzz::StartWindowedWorld();
   InstallSpellbookWindows();
-  InstallWindowServices();
 }
 
 }  // namespace
@@ -176,9 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ConnectDrawnWorld();
 
   fuzz::Run([&] {
-    fuzz::EnterDrawnWorld(kWidth, kHeight);
-    if (!GraphicManager::pMapGump) GraphicManager::pMapGump = new CMapGump;
-    GraphicManager::pMapGump->Show(true);
+    fuzz::EnterWindowedWorld(kWidth, kHeight);
     Populate();
     fuzz::Input in{data, size};
     int frames = 0;

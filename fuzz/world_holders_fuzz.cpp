@@ -1,0 +1,180 @@
+// The client in a little world through sequences of what the server and the
+// player do over the world's own serials: a mobile put into a chest (the
+// server may put any serial anywhere), trades that offer that chest or a
+// mobile's own pack, a notice board whose messages answer each other, go
+// and come back under new serials, and the player's presses, releases,
+// moves and double clicks over the screen, with frames between them. The
+// input is a list of actions of three bytes: what happens, and two choices
+// among the small set of serials (or a point on the screen), so that a
+// window or a line that outlives what it names is reached within a few
+// actions.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/App.h"
+#include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "net/GameSock.h"
+#include "net/ShardConnections.h"
+#include "support/FuzzSupport.h"
+#include "support/WindowInput.h"
+#include "support/WindowedWorld.h"
+#include "tools/datakit/WorldKit.h"
+#include "tools/datakit/WorldPicture.h"
+#include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardPackets.h"
+#include "tools/shard/ShardTrade.h"
+#include "world/Mobile.h"
+#include "world/ObjectManager.h"
+#include "world/WorldLists.h"
+
+namespace {
+
+constexpr int32_t kWidth = 640, kHeight = 480;
+constexpr int kMaxActions = 64, kMaxFrames = 8;
+
+// Two mobiles, a chest and a bag on the ground, a board and four messages
+// in it, and a trading partner's offer container.
+constexpr uint32_t kWanderer = 0x00006001, kPartner = 0x00006002;
+constexpr uint32_t kChest = 0x40006001, kBag = 0x40006002, kBoard = 0x40006003, kOffer = 0x40006004;
+constexpr uint32_t kMessages[] = {0x40006010, 0x40006011, 0x40006012, 0x40006013};
+constexpr uint32_t kSerials[] = {kWanderer, kPartner, kChest,        kBag,          kBoard,
+                                 kOffer,    kMessages[0], kMessages[1], kMessages[2], kMessages[3]};
+constexpr uint32_t kContainers[] = {kChest, kBag, kOffer, kBoard};
+constexpr uint16_t kBagGump = 0x3C;
+
+using shard::Packet;
+
+void Deliver(const Packet& p) {
+  if (gGameSock && FindShardConnection(gGameSock)) gGameSock->DispatchPacket(p.data(), p.size());
+}
+
+template <size_t N>
+uint32_t Pick(const uint32_t (&set)[N], uint8_t choice) {
+  return set[choice % N];
+}
+
+shard::Mobile MobileAt(uint32_t serial, int32_t dx, int32_t dy) {
+  const CPlayerMobile* player = WorldLists::player;
+  const int32_t x = player ? player->x : 100, y = player ? player->y : 100, z = player ? player->z : 0;
+  return shard::Mobile{serial, 400, uint16_t(x + dx), uint16_t(y + dy), int8_t(z), 2, 0, 0, 1, {}};
+}
+
+// Every object of the set, made again where it is missing.
+void Populate() {
+  const CPlayerMobile* player = WorldLists::player;
+  if (!player) return;
+  Deliver(shard::BuildMobile(MobileAt(kWanderer, 2, -1)));
+  Deliver(shard::BuildMobile(MobileAt(kPartner, -2, 1)));
+  const auto ground = [player](uint32_t serial, uint16_t graphic, int32_t dx, int32_t dy) {
+    Deliver(shard::BuildWorldItem(
+        {serial, graphic, 1, uint16_t(player->x + dx), uint16_t(player->y + dy), int8_t(player->z)}));
+  };
+  ground(kChest, datakit::kKitChest, 1, 1);
+  ground(kBag, datakit::kKitBag, 0, 2);
+  ground(kBoard, datakit::kKitBoard, -1, 1);
+  Deliver(shard::BuildAddToContainer({kOffer, datakit::kKitBag, 1, 0, 0, kPartner, 0}));
+}
+
+// A message item in the board and its summary, answering another message
+// of the set or none.
+void Post(uint32_t message, uint8_t parentChoice) {
+  Deliver(shard::BuildAddToContainer({message, 0x0EB0, 1, 20, 20, kBoard, 0}));
+  const uint32_t parent = parentChoice & 4 ? Pick(kMessages, parentChoice) : 0;
+  Deliver(shard::BuildBoardSummary(kBoard, shard::BoardPost{message, parent, "someone", "a subject", "a day", {}}));
+}
+
+void Frame(int* frames) {
+  if (*frames >= kMaxFrames) return;
+  ++*frames;
+  CObjectManager::UpdateMovement();
+  datakit::RedrawWorldPicture(kWidth, kHeight);
+}
+
+// A button or a move of the player's pointer at a point of the screen.
+void Pointer(uint8_t how, uint8_t a, uint8_t b) {
+  const int32_t x = int32_t(a) * kWidth / 256, y = int32_t(b) * kHeight / 256;
+  if (how == 3) {
+    MouseManager::SetPosition(x, y);
+    MouseManager::Update();
+    return;
+  }
+  static const plat::EventType kTypes[] = {plat::EventType::MouseDown, plat::EventType::MouseUp,
+                                           plat::EventType::MouseDoubleClick};
+  plat::Event e;
+  e.type = kTypes[how % 3];
+  e.button = plat::MouseButton::Left;
+  e.x = x;
+  e.y = y;
+  plat::InjectEvent(e);
+  fuzz::PumpEvents();
+}
+
+void Act(uint8_t op, uint8_t a, uint8_t b) {
+  const uint32_t serial = Pick(kSerials, a);
+  const uint32_t container = Pick(kContainers, b);
+  switch (op % 16) {
+    case 0: Populate(); break;
+    case 1:
+      // Anything into a container, a mobile as well.
+      Deliver(shard::BuildAddToContainer({serial, uint16_t(serial < 0x40000000 ? 400 : datakit::kKitCandle), 1,
+                                          uint16_t(b % 60), uint16_t(a % 60), container, 0}));
+      break;
+    case 2: Deliver(shard::BuildOpenContainer(serial, kBagGump)); break;
+    case 3:
+      Deliver(shard::BuildSecureTrade(0, b & 0x80 ? serial : kPartner, container, Pick(kContainers, a >> 2),
+                                      "someone"));
+      break;
+    case 4: Deliver(shard::BuildSecureTrade(uint8_t(1 + (b & 1)), container, b >> 1, 0, "")); break;
+    case 5: Deliver(shard::BuildDeleteObject(serial)); break;
+    case 6: Deliver(shard::BuildBoardOpen(kBoard, "the board")); break;
+    case 7: Post(Pick(kMessages, a), b); break;
+    case 8:
+      Deliver(shard::BuildBoardBody(kBoard, shard::BoardPost{Pick(kMessages, a), 0, "someone", "a subject", "a day",
+                                                             {"a line"}}));
+      break;
+    case 9:
+      Deliver(shard::BuildContainerContents({{Pick(kSerials, a), datakit::kKitCandle, 1, 10, 10, container, 0},
+                                             {Pick(kSerials, b), 400, 1, 20, 20, container, 0}}));
+      break;
+    case 10: {
+      // The player steps far away (what is left behind goes out of range),
+      // or back.
+      const uint32_t own = WorldLists::player ? WorldLists::player->serial() : 0;
+      Deliver(shard::BuildPlayerUpdate(MobileAt(own, a & 0x80 ? 40 : -40, 0), 0));
+      break;
+    }
+    case 11: Deliver(shard::Packet{0x2C, uint8_t(a & 1)}); break;
+    case 12: CGumpManager::CloseWorldGumps(); break;
+    default: Pointer(uint8_t((op % 16 - 13 + (op & 0x20 ? 3 : 0)) % 4), a, b); break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Once(fuzz::StartWindowedWorld);
+  fuzz::ConnectDrawnWorld();
+
+  fuzz::Run([&] {
+    fuzz::EnterWindowedWorld(kWidth, kHeight);
+    Populate();
+    fuzz::Input in{data, size};
+    int frames = 0;
+    for (int n = 0; n < kMaxActions && in.size >= 3; ++n) {
+      const uint8_t op = in.TakeU8(), a = in.TakeU8(), b = in.TakeU8();
+      Act(op, a, b);
+      if (op & 0x10) Frame(&frames);
+    }
+    Frame(&frames);
+  });
+
+  // The pointer let go, the windows gone with the world; the world view
+  // stays for the next input.
+  MouseManager::ResetForTests();
+  CGumpManager::CloseWorldGumps();
+  fuzz::DisconnectDrawnWorld();
+  return 0;
+}
