@@ -15,10 +15,13 @@
 #include "app/MainLoop.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/GumpServices.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
+#include "render/GraphicManager.h"
 #include "windows/ContainerGump.h"
+#include "windows/MapGump.h"
 #include "windows/PointerGump.h"
 
 namespace gumptest {
@@ -127,6 +130,19 @@ TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWith
          return std::function<std::string()>([] { return std::to_string(MouseManager::HoverState()); });
        },
        false},
+      // Nothing under the pointer changes: the world view's hover keeps
+      // what it found.
+      {"the pointer resting over the world view",
+       [] {
+         GumpServicesSlot::Get().CreateWorldViewGump();
+         CMapGump* view = GraphicManager::pMapGump;
+         view->Show(true);
+         return std::function<std::string()>([view] {
+           return std::to_string(view->lastX) + "," + std::to_string(view->lastY) + " " +
+                  std::to_string(MouseManager::HoverState());
+         });
+       },
+       true},
   };
   for (const Case& c : cases) {
     const LoopRun rest = RunCase(c, false, 5000);

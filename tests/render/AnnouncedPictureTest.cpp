@@ -1,6 +1,7 @@
 // A change of what the world shows announces its rectangle, so that the
 // next frame draws it: the picture that frame leaves is the one a whole
 // redraw gives, whatever changed.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "render/DrawManager.h"
 #include "render/ObjectDraw.h"
 #include "tests/render/WorldPictureSupport.h"
+#include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WorldPicture.h"
 #include "world/Mobile.h"
+#include "world/ObjectPools.h"
 
 namespace {
 
@@ -57,6 +60,33 @@ TEST_F(AnnouncedPictureTest, TheAttackTargetsColourShowsAndGoesAtTheNextFrame) {
     EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "") << s.step;
   }
   ObjectDrawServicesSlot::Set(nullptr);
+}
+
+// Foliage hidden because it stands between the player and the camera is
+// still drawn, see-through: leaves put in the world hidden, moved and taken
+// out again show at the next frame as a whole redraw shows them.
+TEST_F(AnnouncedPictureTest, HiddenFoliageShowsItsChangesAtTheNextFrame) {
+  const datakit::WorldScene& scene = datakit::kWorldScenes[0];
+  datakit::DrawWorldPicture(scene, 640, 480);
+  CObj* leaves = NewStaticObj(datakit::kKitLeaves);
+  ASSERT_TRUE(leaves);
+  leaves->seeThrough = 1;
+  const struct {
+    const char* step;
+    std::function<void()> change;
+  } steps[] = {
+      {"put in the world", [&] { leaves->PlaceAt(int16_t(scene.x + 1), int16_t(scene.y + 2), 0); }},
+      {"moved", [&] { leaves->PlaceAt(int16_t(scene.x + 3), int16_t(scene.y + 1), 0); }},
+      {"taken out", [&] { leaves->RemoveFromDrawList(); }},
+  };
+  for (const auto& s : steps) {
+    const std::vector<uint16_t> before = rendertest::RedrawTest::Picture();
+    s.change();
+    ASSERT_TRUE(leaves->IsHidden()) << s.step;
+    DrawManager::RedrawDirtyRects();
+    EXPECT_NE(rendertest::RedrawTest::Picture(), before) << s.step;
+    EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "") << s.step;
+  }
 }
 
 }  // namespace

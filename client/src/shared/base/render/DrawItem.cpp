@@ -23,6 +23,7 @@
 #include "render/BigMobComponent.h"
 #include "render/CellBuckets.h"
 #include "render/CellItems.h"
+#include "render/DrawManager_local.h"
 #include "render/DrawView.h"
 #include "render/KeptLayer.h"
 #include "render/LandTile.h"
@@ -190,7 +191,8 @@ void CDrawItem::InvalidateRect(CDrawItem* item) {
 void CDrawItem::DirtyIfShown() {
   if (IsFreedBlock(this) || !inDrawList || WholeViewDirty()) return;
   if (IsBigMobComponent() && static_cast<CBigMobComponent*>(this)->DirtiedWithOwner()) return;
-  if (IsHidden()) return;
+  // Hidden foliage is still drawn, see-through: its changes show.
+  if (IsHidden() && !redraw::IsTranslucentHidden(this)) return;
   InvalidateRect(this);
 }
 

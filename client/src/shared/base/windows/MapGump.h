@@ -53,6 +53,12 @@ class CMapGump : public CGump {
   void OnMouseLeave() override { HandleMouseMoveAway(); }
   void OnMouseMove(int32_t x, int32_t y) override;
   void CheckClick() override;
+  // The pointer resting on the view changes nothing while no click waits
+  // to be decided, no right-button walk is under way, no house design
+  // follows the pointer, and the hover step last ran at this point with
+  // the targeting, war mode and property display of now: what else it reads
+  // is the object under the pointer, which the mouse's rest compares itself.
+  bool StepsUnderPointer() override;
   void RequestHelpAt(int32_t x, int32_t y) override;
   bool AcceptsDrop() override { return true; }
   bool IsInGameArea() override { return true; }
@@ -107,6 +113,16 @@ class CMapGump : public CGump {
   void ClearHighlightedObject() { SetOnObj(nullptr); }
 
  private:
+  // What the hover step read besides the object under the pointer.
+  struct HoverInputs {
+    int32_t x = -1, y = -1;
+    bool targeting = false, warMode = false, propertiesShown = false;
+    uint32_t shownSerial = 0, hoverSerial = 0;
+    bool showPending = false;
+    bool operator==(const HoverInputs&) const = default;
+  };
+  HoverInputs HoverInputsAt(int32_t x, int32_t y) const;
+  HoverInputs hoverSeen_;
   // Drops a highlight whose object is gone.
   void ValidateHighlights();
   void SetOnMobile(CMobile* mobile);

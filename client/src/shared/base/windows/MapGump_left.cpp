@@ -276,6 +276,27 @@ void CMapGump::HandleMouseMove(int32_t px, int32_t py) {
   }
   SetOnObj(hovered && hovered->IsMovable() ? hovered : nullptr);
   HouseDesignServicesSlot::Get().OnWorldClick(nullptr);
+  hoverSeen_ = HoverInputsAt(px, py);
+}
+
+CMapGump::HoverInputs CMapGump::HoverInputsAt(int32_t x, int32_t y) const {
+  const CPlayerMobile* player = WorldLists::player;
+  return HoverInputs{x,
+                     y,
+                     Targeting(),
+                     player && player->warMode,
+                     CharListExpansionFeatures(),
+                     g_ItemProps.shownSerial,
+                     g_ItemProps.hoverSerial,
+                     g_ItemProps.showPending};
+}
+
+bool CMapGump::StepsUnderPointer() {
+  if (leftHeld || rightHeld || rightWalkPending || dragging || leftClickState == kClickPending ||
+      rightClickState == kClickPending)
+    return true;
+  if (HouseDesignServicesSlot::Get().ToolMode() != -1) return true;
+  return !(HoverInputsAt(lastX, lastY) == hoverSeen_);
 }
 
 void CMapGump::HandleMouseMoveAway() {
