@@ -23,12 +23,17 @@ struct Words {
 };
 
 // The messenger's buttons (up, lit, pressed) and minimised icons; the
-// property icon's three forms.
+// property icon's three forms; the options window's tabs.
 constexpr Words kWords[] = {
     {4000, 4000, "new", 18},  {4001, 4001, "mail", 18}, {4002, 4004, "card"},   {4005, 4007, "fwd"},
     {4008, 4010, "addr"},     {4011, 4013, "new"},      {4017, 4019, "delete"}, {4020, 4022, "x"},
     {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "info"},
     {225, 225, "info"},       {227, 227, "info"},
+    // The options window's tabs, shown and selected; the bill lines' amount
+    // arrows; the messenger windows' close button.
+    {217, 218, "sound"},      {219, 220, "display"},    {223, 224, "inter face"}, {237, 237, "macros"},
+    {226, 226, "speech"},     {228, 228, "chat"},       {229, 230, "combat"},   {231, 232, "game"},
+    {234, 235, "filters"},    {2708, 2709, "x"},
 };
 
 // Letters set apart read as two words ("co ntacts"): a person reads one.
@@ -62,36 +67,28 @@ TEST(ButtonWords, EveryStateOfTheMessengersButtonsAndThePropertyIconReadsItsLabe
     }
 }
 
-// The property icon reads as its word; read whole, the tab number it also
-// carries is too faint to be read beside the word. Its corner, looked at
-// closely as a player looks along the options window's tabs, says which tab
-// it is: the three corners in a row read as their numbers.
-TEST(ButtonWords, ThePropertyIconSaysInfoAndItsCornerTheTabNumber) {
+// The property icon's numbers are the options window's selected tabs 4, 5
+// and 6: among the tabs it has the selected tabs' face (the window's heading
+// and the tab's tooltip name its page), not a face of its own, and it reads
+// no number in the world's corner.
+TEST(ButtonWords, ThePropertyIconHasTheSelectedTabsFaceAndNoNumber) {
+  const datakit::KitPicture chosen = datakit::KitGumpArtPicture(1, 217, true);   // the selected first tab
+  for (int32_t n : {236, 225, 227}) {
+    const datakit::KitPicture art = datakit::KitGumpArtPicture(1, n, true);
+    ASSERT_EQ(art.width, chosen.width) << n;
+    ASSERT_EQ(art.height, chosen.height) << n;
+    // The face beside the mark and the word: where neither picture has
+    // letters.
+    for (int32_t y : {4, 8, art.height - 5})
+      for (int32_t x : {3, 5, art.width - 4}) EXPECT_EQ(art.at(x, y), chosen.at(x, y)) << n << " at " << x << "," << y;
+  }
   if (!datakit::RasterAvailable(datakit::KitFace::kSansBold)) GTEST_SKIP() << "no outline font on this machine";
   if (!test::road::CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the arts were not read";
-  constexpr int32_t kTabs[] = {236, 225, 227};   // the selected tabs 4, 5 and 6
-  constexpr int32_t kCorner = 13;                 // above the mark's ring
-  datakit::WorldPicture corners{kCorner * 3, kCorner, {}};
-  corners.pixels.assign(size_t(corners.width) * size_t(corners.height), 0x7FFF);
-  for (int32_t k = 0; k < 3; ++k) {
-    const datakit::KitPicture art = datakit::KitGumpArtPicture(1, kTabs[k], true);
-    const std::string whole = test::road::ReadPicture(Shown(art, 0), "icon-" + std::to_string(kTabs[k]));
-    EXPECT_EQ(whole.find_first_of("0123456789"), std::string::npos) << kTabs[k] << ": read \"" << whole << "\"";
-    // The corner's shades stretched apart, as an eye picks the lighter
-    // figure out of the face: dark ink where it is lighter than halfway.
-    std::vector<int32_t> light;
-    for (int32_t y = 0; y < kCorner; ++y)
-      for (int32_t x = 0; x < kCorner; ++x) {
-        const uint16_t c = art.at(x + 2, y + 2);
-        light.push_back(((c >> 10) & 31) + ((c >> 5) & 31) + (c & 31));
-      }
-    const auto [darkest, lightest] = std::minmax_element(light.begin(), light.end());
-    const int32_t half = (*darkest + *lightest) / 2;
-    for (int32_t y = 0; y < kCorner; ++y)
-      for (int32_t x = 0; x < kCorner; ++x)
-        if (light[size_t(y * kCorner + x)] > half) corners.pixels[size_t(y * corners.width + k * kCorner + x)] = 0;
+  for (int32_t n : {236, 225, 227}) {
+    const std::string whole = test::road::ReadPicture(Shown(datakit::KitGumpArtPicture(1, n, true), 0),
+                                                      "icon-" + std::to_string(n));
+    EXPECT_EQ(whole.find_first_of("0123456789"), std::string::npos) << n << ": read \"" << whole << "\"";
   }
-  EXPECT_EQ(Joined(test::road::ReadPicture(corners, "tab-numbers")), "456");
 }
 
 TEST(ButtonWords, TheReplyArtIsAnArrowAndTheMinimisedIconsDiffer) {

@@ -92,21 +92,24 @@ TEST(OptionsLayoutGrammar, EndsWhereTheTextStopsMakingSense) {
   }
 }
 
-// The window has no tab 2: the kit numbers its tabs as a player counts
-// them, 1 to 9, each tab's selected form with the number of its shown form.
-TEST(OptionsTabs, TheKitNumbersTheTabsFromOneWithoutAGap) {
-  std::vector<std::string> labels;
+// Each tab of the kit carries the name of its page, in both its forms (the
+// selected tabs that are the property window's icon too carry none).
+TEST(OptionsTabs, TheKitsTabsCarryTheNamesOfTheirPages) {
+  const OptionsLayout layout = ReadOptionsLayout(datakit::KitOptionsLayout("enu"));
+  std::vector<std::string> labels, names;
   for (int32_t tab = 0; tab < kOptionsTabCount; ++tab) {
     const int32_t shown = OptionsGump::kTabArts[tab][0], selected = OptionsGump::kTabArts[tab][1];
     if (shown == 0) continue;
     const char* label = datakit::KitOptionsArtLabel(shown);
     ASSERT_NE(label, nullptr) << tab;
     labels.push_back(label);
+    names.emplace_back(layout.names[size_t(tab)].begin(), layout.names[size_t(tab)].end());
     if (const char* other = datakit::KitOptionsArtLabel(selected)) {
       EXPECT_STREQ(other, label) << tab;
     }
   }
-  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_EQ(labels, names);
+  EXPECT_EQ(labels.size(), 9u);
 }
 
 TEST(OptionSlider, PointsMapOntoTheRangeAndAnEmptyRangeDoesNotDivide) {
@@ -138,6 +141,23 @@ TEST_F(OptionsWindow, OpensOnceFromTheKitLayoutWithEveryRowKnown) {
   for (int32_t tab = 0; tab < kOptionsTabCount; ++tab) {
     g->SelectTab(tab);
     EXPECT_GE(g->scrollRange, 0);
+  }
+}
+
+TEST_F(OptionsWindow, EveryTabSaysItsPagesNameAsItsTooltipChosenOrNot) {
+  OptionsGump* g = Open();
+  ASSERT_NE(g, nullptr);
+  for (int32_t chosen : {0, 6}) {
+    g->SelectTab(chosen);
+    for (int32_t tab = 0; tab < kOptionsTabCount; ++tab) {
+      if (OptionsGump::kTabArts[tab][0] == 0) continue;
+      SCOPED_TRACE(testing::Message() << "tab " << tab << ", chosen " << chosen);
+      const int32_t px = g->TabX(tab) + 20, py = OptionsGump::kTabTops[tab % 5] + 30;
+      ASSERT_EQ(g->TabAt(px, py), tab);
+      std::u16string text;
+      EXPECT_EQ(g->GetTooltip(text, px, py), g->layout.names[size_t(tab)]);
+      EXPECT_FALSE(text.empty());
+    }
   }
 }
 

@@ -6,9 +6,14 @@
 // OCR program, which must find the words that say what they do. Pictures of
 // the screens and of every part read stay beside the test program
 // (pictures/reading-*.bmp, pictures/read-*.bmp).
+#include <cctype>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "MessengerRoadFixture.h"
+#include "OptionsSteps.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "RoadReading.h"
@@ -17,14 +22,28 @@
 #include "app/EntryTestSupport.h"
 #include "comm/BBGump.h"
 #include "comm/BBMsgGump.h"
+#include "comm/ChatGump.h"
+#include "comm/ChatProtocol.h"
+#include "comm/GMChatGump.h"
+#include "comm/HTMLGump.h"
+#include "comm/MessengerBoxes.h"
+#include "comm/MessengerListGump.h"
+#include "comm/MessengerState.h"
+#include "comm/TextManager.h"
 #include "data/HueGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MenubarClearance.h"
+#include "house/HouseComponentsGump.h"
+#include "house/HouseDesignManager.h"
 #include "login/ConfirmGumps.h"
 #include "menus/BillGump.h"
 #include "menus/GenericGump.h"
 #include "menus/ServerPickers.h"
 #include "menus/ShopGump.h"
+#include "net/GMSSock.h"
+#include "options/OptionsGump.h"
 #include "tools/shard/ShardBooks.h"
+#include "tools/shard/ShardHouse.h"
 #include "tools/shard/ShardItems.h"
 #include "windows/CourseGump.h"
 #include "windows/ItemPropGump.h"
@@ -75,6 +94,7 @@ bool CloseWindow(CGump* g) {
 
 class DemoReadingRoad : public RoadFixture {};
 
+
 TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "reading-");
@@ -111,11 +131,13 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
          return CGumpManager::tooltipGump && !CGumpManager::tooltipText.empty() &&
                 plat::Ticks() - CGumpManager::tooltipStart > uint32_t(g_Config.toolTipPreDelay) + 200;
        }},
+      // Read whole: the tooltip stands below the bar, which is drawn in
+      // front of every window.
       readStep("read the tooltip",
                [&] {
                  tooltip = CGumpManager::tooltipText;
-                 read("menubar-tooltip", ScreenRect{pointX, pointY + 3, pointX + 110, pointY + 44}, "click to open",
-                      true);
+                 read("menubar-tooltip", ScreenRect{pointX, MenubarBottom(), pointX + 130, MenubarBottom() + 48},
+                      "click to open", true);
                }),
       SayStep("ask for the layout", u"gump", [] { return Open<GenericGump>() != nullptr; }),
       readStep("read its buttons",
@@ -167,6 +189,9 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  CGump* bill = Shop()->bill.get();
                  read("bill-accept", PartOf(bill, 30, 192, 120, 222), "buy");
                  read("bill-clear", PartOf(bill, 150, 194, 226, 220), "clear");
+                 // The words before the totals the bill writes.
+                 read("bill-total", PartOf(bill, 22, 166, 130, 188), "total");
+                 read("bill-gold", PartOf(bill, 150, 166, 240, 188), "gold");
                  read("shop-row", PartOf(Shop(), 80, 60, 230, 110), "iron ingots");
                }),
       {"close the shop", [] { RightClickAt(Shop()->x + 100, Shop()->y + 60); return true; }, [] { return !Shop(); }},
@@ -262,6 +287,134 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
     if (r.name != "properties-icon") continue;
     EXPECT_EQ(r.read.find_first_of("0123456789"), std::string::npos) << "the icon read \"" << r.read << "\"";
   }
+}
+
+// The windows of the demo a player meets beyond the everyday ones, each
+// kept as a picture (pictures/windows-*.bmp): the mail list, the game-master
+// chat and the conference chat, the options with their tabs read and the
+// almanac. No tooltip met on the way shows a
+// placeholder text or a missing string's report, none of the journal's
+// lines does, and the almanac stands whole on the screen below the menu bar.
+class DemoWindowsRoad : public MessengerRoadFixture {};
+
+// A text the kit has no string for, or the language file's report of a
+// missing one.
+bool PlaceholderText(const std::u16string& text) {
+  return text.find(u"Gump text") != std::u16string::npos || text.find(u"Error (") != std::u16string::npos;
+}
+
+bool PlaceholderText(const std::string& text) { return PlaceholderText(std::u16string(text.begin(), text.end())); }
+
+// Whether the window stands whole on the screen, below the shown menu bar.
+bool WholeBelowTheBar(CGump* g) {
+  const ScreenRect r = g->ScreenRectangle();
+  return r.left >= 0 && r.top >= MenubarBottom() && r.right <= CGumpManager::ScreenWidth() &&
+         r.bottom <= CGumpManager::ScreenHeight();
+}
+
+std::string RectText(CGump* g) {
+  const ScreenRect r = g->ScreenRectangle();
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ") below " + std::to_string(MenubarBottom());
+}
+
+TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
+  constexpr int32_t kPaperdollChatArt = 2018;
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "windows-");
+  std::vector<std::string> placeholders, outside;
+  auto whole = [&outside](const char* name, CGump* g) {
+    if (g && !WholeBelowTheBar(g)) outside.push_back(std::string(name) + " " + RectText(g));
+  };
+  auto check = [](const char* name, std::function<void()> look) -> Step {
+    return {name, [look] { look(); return true; }, [] { return true; }};
+  };
+  // What is said goes to the world while no chat window has the keyboard:
+  // the chat windows come last.
+  std::vector<Step> steps = {
+      OpenOwnPaperdollStep(),
+      OpenOptionsStep(),
+      // The tabs' words are kept as pictures (read-options-tab-*): the long
+      // ones stand on two lines, which the OCR program reads apart.
+      check("read the tabs",
+            [&] {
+              OptionsGump* g = OpenOptions();
+              for (int32_t tab = 0; tab < kOptionsTabCount; ++tab) {
+                const int32_t art = OptionsGump::kTabArts[tab][0];
+                if (art == 0 || tab == g->currentTab || !CanRead()) continue;
+                const int32_t left = g->TabX(tab), top = OptionsGump::kTabTops[tab % 5];
+                ReadScreen(PartOf(g, left + 3, top + 3, left + GumpArtWidth(art) - 3, top + GumpArtHeight(art) - 3),
+                           "options-tab-" + std::to_string(tab));
+              }
+            }),
+      OptionsTabStep("choose the chat tab", 6),
+      OptionsButtonStep("close the options", OptionsGump::kCancel, [] { return OpenOptions() == nullptr; }),
+      // The paperdoll stands over the almanac.
+      CloseOwnPaperdollStep(),
+      OpenAlmanacStep(),
+      check("look at the almanac", [&] { whole("almanac", BookOf(shard::kDemoAlmanac)); }),
+      CloseAlmanacStep(),
+      {"the mailbox", [] { return true; }, [] { return IsGMSockConnected() && MessengerListState == 2; }},
+      {"open the mail list", [] { PressKey(plat::kKeyF1 + 2); return true; },
+       [] { return TheMessengerList() && MessengerListState == 2; }},
+      {"close the mail list",
+       [] {
+         MessengerListGump* list = TheMessengerList();
+         if (!list) return false;
+         if (list->buttons[kHtmlClose])
+           ClickOn(list->buttons[kHtmlClose]);
+         else
+           CloseWindow(list);
+         return true;
+       },
+       [] { return TheMessengerList() == nullptr; }},
+      SayStep("ask for the game master", u"gm",
+              [] { return MessengerRoadFixture::FindBox<YesNoBox>() != nullptr; }),
+      {"open the game-master chat",
+       [] {
+         YesNoBox* box = MessengerRoadFixture::FindBox<YesNoBox>();
+         if (!box || !box->buttons[kHtmlOk]) return false;
+         ClickOn(box->buttons[kHtmlOk]);
+         return true;
+       },
+       [] { return TheGMChatGump() != nullptr; }},
+      // The game-master chat stands over the player: the menu bar opens the
+      // paperdoll.
+      {"open the paperdoll again",
+       [] {
+         CMenubarGump* bar = Open<CMenubarGump>();
+         if (!bar || !bar->buttons[1]) return false;
+         ClickOn(bar->buttons[1]);
+         return true;
+       },
+       [] { return FindPaperdoll(WorldLists::player) != nullptr; }},
+      {"open the conference chat", [] { return ClickPaperdollButton(kPaperdollChatArt); },
+       [] {
+         if (TheChatGump()) return true;
+         // The first time the chat asks for the name to take there.
+         for (CGump* g = CGumpManager::head; g; g = g->next)
+           if (dynamic_cast<ChatDialog*>(g) && g == CGumpManager::focus) {
+             Type(u"Aldric");
+             PressKey(plat::kKeyEnter);
+             break;
+           }
+         return false;
+       }},
+  };
+  StepRunner run(std::move(steps), "windows-");
+  PlaySteps(player, run, kFrameLimit, [&] {
+    messenger.Serve(0);
+    if (PlaceholderText(CGumpManager::tooltipText))
+      placeholders.push_back(std::string(CGumpManager::tooltipText.begin(), CGumpManager::tooltipText.end()));
+  });
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  for (JournalEntry* e = TextManager::Oldest(); e; e = e->next)
+    if (e->unicode ? PlaceholderText(e->wide) : PlaceholderText(e->text)) placeholders.push_back(e->text);
+  EXPECT_TRUE(placeholders.empty()) << placeholders.front();
+  EXPECT_TRUE(outside.empty()) << outside.front();
+  for (const plat::RecordedBox& box : plat::RecordedBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 }  // namespace

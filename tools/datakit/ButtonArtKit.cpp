@@ -11,7 +11,6 @@ namespace datakit {
 namespace {
 
 constexpr uint16_t kInk = Rgb(1, 1, 1), kLetters = Rgb(31, 30, 26), kDarkLetters = Rgb(4, 3, 10);
-constexpr uint16_t kTabNumber = Rgb(13, 17, 27);
 constexpr uint16_t kGreen = Rgb(4, 13, 5), kRed = Rgb(15, 4, 3), kBronze = Rgb(17, 11, 4), kBlue = Rgb(4, 7, 16);
 
 // The course map's buttons (40 x 18, the sizes of the flat arts): the edit
@@ -30,6 +29,9 @@ struct Spot {
   int32_t left, top, right, bottom;
 };
 constexpr Spot kAcceptSpot{34, 196, 54, 218}, kClearSpot{207, 200, 223, 215};
+// Where the client writes the totals (the numbers' left edge, their top):
+// the buying bill's total and the player's gold, the selling bill's total.
+constexpr int32_t kBuyTotalX = 70, kGoldX = 188, kSellTotalX = 188, kTotalsTop = 171, kTotalsMiddle = 6;
 
 KitPicture Button(const char* label, uint16_t colour, int32_t width, int32_t height) {
   KitPicture p = Blank(width, height);
@@ -60,25 +62,6 @@ void PaintSpot(KitPicture* p, const Spot& s, bool tick, uint16_t mark) {
     }
 }
 
-// The tab's number in the property icon's corner: plain letters a few
-// shades lighter than the face, without the labels' dark shadow, their
-// edges blended into the face.
-void DrawTabNumber(KitPicture* p, const char* tab) {
-  constexpr int32_t kSize = 12, kLeft = 5, kBaseline = 14;
-  int32_t pen = kLeft;
-  for (const char* c = tab; *c; ++c) {
-    RasterGlyph g;
-    if (!RasterGlyphOf(KitFace::kSansBold, kSize, char32_t(uint8_t(*c)), false, &g)) continue;
-    for (int32_t y = 0; y < g.height; ++y)
-      for (int32_t x = 0; x < g.width; ++x) {
-        const int32_t px = pen + g.left + x, py = kBaseline - g.top + y;
-        if (g.at(x, y) == 0 || px < 0 || py < 0 || px >= p->width || py >= p->height || !p->at(px, py)) continue;
-        Put(p, px, py, Mix(p->at(px, py), kTabNumber, g.at(x, y) + 1));
-      }
-    pen += g.advance;
-  }
-}
-
 KitPicture Bill(int32_t number) {
   KitPicture p = KitDrawnGumpPicture(number, kBillWidth, kBillHeight);
   PaintSpot(&p, kAcceptSpot, true, Rgb(2, 14, 2));
@@ -87,20 +70,27 @@ KitPicture Bill(int32_t number) {
   // The bill is parchment: its words are in dark ink.
   KitDrawLabel(&p, number == kBuyBill ? "Buy" : "Sell", 13, true, kDarkLetters, kAcceptSpot.right + 22, mid);
   KitDrawLabel(&p, "Clear", 13, true, kDarkLetters, kClearSpot.left - 24, (kClearSpot.top + kClearSpot.bottom) / 2);
+  // The words before the numbers the client writes: the bill's total and,
+  // on a buying bill, the gold the player has.
+  const int32_t numbers = kTotalsTop + kTotalsMiddle;
+  if (number == kBuyBill) {
+    KitDrawLabel(&p, "Total", 12, true, kDarkLetters, kBuyTotalX - 20, numbers);
+    KitDrawLabel(&p, "Gold", 12, true, kDarkLetters, kGoldX - 18, numbers);
+  } else {
+    KitDrawLabel(&p, "Total", 12, true, kDarkLetters, kSellTotalX - 20, numbers);
+  }
   return p;
 }
 
 // The property icon's numbers are also the options window's selected tabs
-// 4, 5 and 6 (the window counts its tabs without the missing one): one
-// picture serves both. The icon is what a player meets first, in the world's
-// corner, where a large number would say nothing about what a click does:
-// the "i" mark and its word fill the picture, and the tab's number stands
-// small in the top-left corner in a shade of the face, enough for a player
-// who looks along the tabs for it and too faint to catch the eye elsewhere.
-KitPicture PropsIcon(const char* tab, const char* word) {
-  KitPicture p = Button("", kBlue, kKitPropsIconWidth, kKitPropsIconHeight);
-  const int32_t cx = kKitPropsIconWidth / 2, cy = 26, r = 10;
-  DrawTabNumber(&p, tab);
+// 4, 5 and 6: one picture serves both. It has the selected tabs' face, so
+// that it stands among them as the chosen one (the window's heading names
+// its page), and the "i" mark with its word, which say in the world's corner
+// what a click on it does.
+KitPicture PropsIcon(const char* word) {
+  KitPicture p = Blank(kKitPropsIconWidth, kKitPropsIconHeight);
+  KitPaintTab(&p, "", KitChosenTabColour());
+  const int32_t cx = kKitPropsIconWidth / 2, cy = 24, r = 10;
   for (int32_t y = cy - r; y <= cy + r; ++y)
     for (int32_t x = cx - r; x <= cx + r; ++x) {
       const int32_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
@@ -110,7 +100,7 @@ KitPicture PropsIcon(const char* tab, const char* word) {
   for (int32_t y = cy - 6; y <= cy + 6; ++y)
     for (int32_t x = cx - 1; x <= cx + 1; ++x)
       if (y != cy - 3 && y != cy - 2) Put(&p, x, y, Rgb(4, 7, 16));
-  KitDrawLabel(&p, word, 13, true, kLetters, cx, 48);
+  KitDrawLabel(&p, word, 13, true, kLetters, cx, 47);
   return p;
 }
 
@@ -138,9 +128,9 @@ bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
     case kEditOff: *out = Button("Edit", kBronze, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kEditOn: *out = Button("Done", kGreen, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kClear: *out = Button("Clear", kRed, kCourseButtonWidth, kCourseButtonHeight); return true;
-    case kIconFollow: *out = PropsIcon("5", "Info"); return true;
-    case kIconAtIcon: *out = PropsIcon("4", "Info"); return true;
-    case kIconCollapsed: *out = PropsIcon("6", "Info"); return true;
+    case kIconFollow:
+    case kIconAtIcon:
+    case kIconCollapsed: *out = PropsIcon("Info"); return true;
     case kMailUnread: *out = MailIcon("New", kBlue); return true;
     case kMailRead: *out = MailIcon("Mail", Rgb(7, 7, 9)); return true;
     case kBuyBill:

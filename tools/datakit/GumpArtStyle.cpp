@@ -173,6 +173,12 @@ const ButtonLook kButtons[] = {
     {4011, 4013, "New", Symbol::kNone, kGreen},      {4014, 4016, "", Symbol::kLeft, kBronze},
     {4017, 4019, "Delete", Symbol::kNone, kRed},     {4026, 4028, "Edit", Symbol::kNone, kBronze},
     {4029, 4031, "Send", Symbol::kNone, kGreen},     {4005, 4007, "Fwd", Symbol::kNone, kBronze},
+    // The messenger windows' close and minimise buttons (up, pressed),
+    // which the chat windows draw too.
+    {2708, 2709, "X", Symbol::kNone, kGrey},         {2710, 2711, "", Symbol::kDown, kGrey},
+    // The bill lines' amount arrows, more and fewer, which are the board's
+    // thread toggles too (a thread opened and closed).
+    {55, 55, "+", Symbol::kNone, kGrey},             {56, 56, "-", Symbol::kNone, kGrey},
     // The demo's other windows: the server layout's buttons, the text
     // menu's, the hue picker's and the amount window's OK, the board
     // message's Reply and Post, the tip window's Previous and Next.
@@ -275,6 +281,41 @@ void KitDrawLabel(KitPicture* picture, const std::string& text, int32_t pixelSiz
 
 void KitPaintButton(KitPicture* picture, const char* label, uint16_t colour, int32_t state) {
   PaintButton(picture, ButtonLook{0, 0, label, Symbol::kNone, colour}, state);
+}
+
+namespace {
+
+int32_t LabelWidth(const std::string& text, int32_t pixelSize) {
+  int32_t width = 0;
+  for (char ch : text) {
+    RasterGlyph g;
+    if (RasterGlyphOf(KitFace::kSansBold, pixelSize, char32_t(uint8_t(ch)), false, &g)) width += g.advance;
+  }
+  return width;
+}
+
+}  // namespace
+
+uint16_t KitChosenTabColour() { return kBronze; }
+
+void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour) {
+  constexpr int32_t kLargest = 12, kSmallest = 9, kMargin = 6;
+  PaintButton(picture, ButtonLook{0, 0, "", Symbol::kNone, colour}, 0);
+  const int32_t room = picture->width - kMargin, cx = picture->width / 2, cy = picture->height / 2;
+  const uint16_t letters = Rgb(31, 30, 26);
+  for (int32_t size = kLargest; size >= kSmallest; --size)
+    if (LabelWidth(word, size) <= room) {
+      KitDrawLabel(picture, word, size, true, letters, cx, cy);
+      return;
+    }
+  // Too long for one line at a size that reads: its two halves, the first
+  // with a hyphen, one under the other.
+  const size_t half = (word.size() + 1) / 2;
+  const std::string first = word.substr(0, half) + "-", second = word.substr(half);
+  int32_t size = kLargest;
+  while (size > kSmallest && std::max(LabelWidth(first, size), LabelWidth(second, size)) > room) --size;
+  KitDrawLabel(picture, first, size, true, letters, cx, cy - size * 2 / 3);
+  KitDrawLabel(picture, second, size, true, letters, cx, cy + size * 2 / 3);
 }
 
 void KitPaintPanel(KitPicture* picture, bool parchment, uint32_t salt) {

@@ -17,16 +17,16 @@ struct OptionsArt {
   int32_t state;       // 0 up, 1 lit, 2 pressed
 };
 
-// The tabs' two forms: shown (darker) and selected, numbered as a player
-// counts them: the window has no tab 2, so the tabs read 1 to 9 without a
-// gap. Arts 225, 236 and 227 (the selected tabs 5, 4 and 6) are the
-// property window's icons too: the labelled buttons' kit paints them as both.
+// The tabs' two forms: shown (darker) and selected, each with the name of
+// its page, as the window's heading names the page shown. Arts 225, 236 and
+// 227 (the selected tabs 5, 4 and 6) are the property window's icons too:
+// the labelled buttons' kit paints those.
 constexpr OptionsArt kArts[] = {
     {5000, 24, 24, nullptr, 0}, {5001, 24, 24, nullptr, 0},
-    {218, 40, 60, "1", 0}, {217, 40, 60, "1", 1}, {220, 40, 60, "2", 0}, {219, 40, 60, "2", 1},
-    {224, 40, 60, "3", 0}, {223, 40, 60, "3", 1}, {237, 40, 60, "4", 0},
-    {226, 40, 60, "5", 0}, {228, 40, 60, "6", 0}, {230, 40, 60, "7", 0}, {229, 40, 60, "7", 1},
-    {232, 40, 60, "8", 0}, {231, 40, 60, "8", 1}, {235, 40, 60, "9", 0}, {234, 40, 60, "9", 1},
+    {218, 40, 60, "Sound", 0}, {217, 40, 60, "Sound", 1}, {220, 40, 60, "Display", 0}, {219, 40, 60, "Display", 1},
+    {224, 40, 60, "Interface", 0}, {223, 40, 60, "Interface", 1}, {237, 40, 60, "Macros", 0},
+    {226, 40, 60, "Speech", 0}, {228, 40, 60, "Chat", 0}, {230, 40, 60, "Combat", 0}, {229, 40, 60, "Combat", 1},
+    {232, 40, 60, "Game", 0}, {231, 40, 60, "Game", 1}, {235, 40, 60, "Filters", 0}, {234, 40, 60, "Filters", 1},
     {243, 80, 22, "Cancel", 0}, {241, 80, 22, "Cancel", 2}, {242, 80, 22, "Cancel", 1},
     {239, 80, 22, "Apply", 0}, {240, 80, 22, "Apply", 2}, {238, 80, 22, "Apply", 1},
     {246, 80, 22, "Defaults", 0}, {244, 80, 22, "Defaults", 2}, {245, 80, 22, "Defaults", 1},
@@ -46,6 +46,8 @@ constexpr int32_t kProfanityList = 2431, kIgnoreList = 2433;
 // The radio buttons (not chosen, chosen) of the option rows and of the
 // server's layouts: a ring, and a ring with a dot.
 constexpr int32_t kRadioOff = 208, kRadioOn = 209, kRadioSide = 16;
+// The tabs are the window's only arts taller than its buttons.
+constexpr int32_t kTabMinHeight = 40;
 
 const OptionsArt* Find(int32_t number) {
   for (const OptionsArt& a : kArts)
@@ -89,6 +91,10 @@ KitPicture KitOptionsGumpPicture(int32_t number) {
   if (const OptionsArt* a = Find(number)) {
     KitPicture p = Blank(a->width, a->height);
     if (!a->label) return Framed(a->width, a->height, stone, ink, false);
+    if (a->height > kTabMinHeight) {
+      KitPaintTab(&p, a->label, a->state == 1 ? KitChosenTabColour() : stone);
+      return p;
+    }
     KitPaintButton(&p, a->label, a->state == 1 ? lit : stone, a->state);
     return p;
   }

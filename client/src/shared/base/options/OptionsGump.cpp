@@ -192,6 +192,13 @@ int32_t OptionsGump::TabAt(int32_t px, int32_t py) const {
 
 void OptionsGump::ShowGroup(uint8_t shown) { group = shown; }
 
+std::u16string& OptionsGump::GetTooltip(std::u16string& text, int32_t px, int32_t py) {
+  const int32_t tab = TabAt(px, py);
+  if (tab < 0) return CGump::GetTooltip(text, px, py);
+  text = layout.names[size_t(tab)];
+  return text;
+}
+
 void OptionsGump::SelectTab(int32_t tab) {
   if (tab == currentTab || tab < 0 || tab >= kOptionsTabCount) return;
   if (currentTab == 4 || currentTab == 9) ShowGroup(0);

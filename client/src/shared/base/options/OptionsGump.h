@@ -101,6 +101,9 @@ class OptionsGump : public CGump, public OptionsScrollOwner {
   void OnChildKey(CGump* child) override { OnMacroControlChanged(child); }
   void OnCommand(int32_t id) override { HandleButtonPress(id); }
   bool IsOptions() override { return true; }
+  // Over a tab, the name of its page (the tab's picture may not say it: the
+  // selected tabs share theirs with the property window's icon).
+  std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y) override;
   void OnScroll(int32_t position, int32_t range, OptScrollBar* bar) override;
   void ScrollStep(int32_t step, OptScrollBar* bar) override;
 
