@@ -193,7 +193,7 @@ TEST_F(ShopDesk, BuyOrSellOnAnEmptyBillSendsNothingAndSaysTheBillIsEmpty) {
   auto* sell = new CShopGump(100, 0, vendor, {});
   CGumpManager::AddGump(sell, nullptr);
   for (CShopGump* shop : {buy, sell}) {
-    CBillGump* bill = shop->bill;
+    CBillGump* bill = shop->bill.get();
     CBillGump::Accept(bill);
     for (int frame = 0; frame < 100; ++frame) bill->Update();
     EXPECT_FALSE(bill->signing);
