@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "LanguageSection.h"
-#include "app/KOReport.h"
 #include "app/WideText.h"
 #include "data/LanguageTestSupport.h"
 #include "options/SkillNames.h"
@@ -168,13 +167,13 @@ TEST_F(LanguageManagerTest, AMissingStringShowsItsNumberAndIsReportedOnce) {
     return std::u16string(s.c_str() ? s.c_str() : u"");
   };
   EXPECT_EQ(shown(500000), u"one");
-  KOReport::resetForTests();
+  const std::string line = "string 1021297 is not in the string table";
+  const size_t before = NewLog().size();
   EXPECT_EQ(shown(1021297), u"1021297");
-  EXPECT_NE(std::string(KOReport::lastText()).find("string 1021297 is not in the string table"), std::string::npos)
-      << KOReport::lastText();
-  KOReport::resetForTests();
+  const size_t reported = NewLog().find(line, before);
+  EXPECT_NE(reported, std::string::npos) << NewLog();
   EXPECT_EQ(shown(1021297), u"1021297");
-  EXPECT_STREQ(KOReport::lastText(), "");
+  EXPECT_EQ(NewLog().find(line, reported + line.size()), std::string::npos);
 }
 
 TEST_F(LanguageManagerTest, StringTableRecords) {

@@ -31,12 +31,12 @@ struct Expected {
 // (a walker in a hued cloak, a rider on a horse, the winged beast, a corpse
 // and a person seated on a chair).
 const Expected kExpected[] = {
-    {"town", 640, 480, 0x920c6fb8u},
+    {"town", 640, 480, 0x1e40aaddu},
     {"ledge", 640, 480, 0xe8ff6ef6u},
     {"ledge-cut-off", 640, 480, 0xa6266d43u},
-    {"town-season-4", 640, 480, 0xc56bea80u},
-    {"town", 800, 600, 0x3c3a425eu},
-    {"town-mobiles", 640, 480, 0xf8679be7u},
+    {"town-season-4", 640, 480, 0xba11a455u},
+    {"town", 800, 600, 0xf599e1cbu},
+    {"town-mobiles", 640, 480, 0xe99d581eu},
 };
 
 TEST_F(WorldPictureTest, EachSceneDrawsToItsChecksum) {

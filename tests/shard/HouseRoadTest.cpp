@@ -83,12 +83,11 @@ bool OnWorld(int32_t gx, int32_t gy) {
   return g && g->IsMapGump();
 }
 
-// A screen point whose pointed cell (the pointer lifted by the player's
-// height above the house) is the house's cell at offsets (dx, dy).
-bool DesignPointOf(int32_t dx, int32_t dy, int32_t* x, int32_t* y) {
+// A screen point over the world whose land, `lift` pixels below it, is the
+// house's cell at offsets (dx, dy).
+bool LiftedPointOf(int32_t dx, int32_t dy, int32_t lift, int32_t* x, int32_t* y) {
   CDynamicObj* house = House();
-  if (!house || !g_HouseDesign) return false;
-  const int32_t lift = g_HouseDesign->PointerLift();
+  if (!house) return false;
   for (int32_t gy = 0; gy < GetGameWindowHeight(); gy += 2)
     for (int32_t gx = 0; gx < GetGameWindowWidth(); gx += 2) {
       int32_t tx = -1, ty = -1;
@@ -100,6 +99,12 @@ bool DesignPointOf(int32_t dx, int32_t dy, int32_t* x, int32_t* y) {
       }
     }
   return false;
+}
+
+// A screen point whose pointed cell (the pointer lifted as the designer
+// lifts it) is the house's cell at offsets (dx, dy).
+bool DesignPointOf(int32_t dx, int32_t dy, int32_t* x, int32_t* y) {
+  return g_HouseDesign && LiftedPointOf(dx, dy, g_HouseDesign->PointerLift(), x, y);
 }
 
 bool PointAtCell(int32_t dx, int32_t dy) {
@@ -142,20 +147,7 @@ bool ClickComponent(const std::function<bool(const CObj*)>& wanted) {
 // cell (dx, dy) is drawn: a piece stands 4 pixels higher for every unit of
 // its height above the land under it.
 bool PiecePointOf(int32_t dx, int32_t dy, int32_t z, int32_t* x, int32_t* y) {
-  CDynamicObj* house = House();
-  if (!house) return false;
-  const int32_t lift = 4 * (z - house->z);
-  for (int32_t gy = GetGameWindowHeight() / 4; gy < GetGameWindowHeight(); gy += 2)
-    for (int32_t gx = 0; gx < GetGameWindowWidth(); gx += 2) {
-      int32_t tx = -1, ty = -1;
-      MouseManager::GetTileAt(gx, gy + lift, &tx, &ty);
-      if (tx == house->x + dx && ty == house->y + dy && OnWorld(gx, gy)) {
-        *x = gx + g_Screen.viewOffsetX;
-        *y = gy + g_Screen.viewOffsetY;
-        return true;
-      }
-    }
-  return false;
+  return House() && LiftedPointOf(dx, dy, 4 * (z - House()->z), x, y);
 }
 
 // The last place-piece command's x and y offsets.
