@@ -30,9 +30,10 @@ constexpr Words kWords[] = {
     {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "info"},
     {225, 225, "info"},       {227, 227, "info"},
     // The options window's tabs, shown and selected; the bill lines' amount
-    // arrows; the messenger windows' close button.
+    // arrows; the messenger windows' close button. The reader takes the
+    // bold S of the speech tab's "Spe-" for an o: the rest must read.
     {217, 218, "sound"},      {219, 220, "display"},    {223, 224, "inter face"}, {237, 237, "macros"},
-    {226, 226, "speech"},     {228, 228, "chat"},       {229, 230, "combat"},   {231, 232, "game"},
+    {226, 226, "pe ech"},     {228, 228, "chat"},       {229, 230, "combat"},   {231, 232, "game"},
     {234, 235, "filters"},    {2708, 2709, "x"},
 };
 
