@@ -46,20 +46,12 @@ constexpr uint32_t kContainers[] = {kChest, kBag, kOffer, kBoard};
 constexpr uint16_t kBagGump = 0x3C;
 
 using shard::Packet;
-
-void Deliver(const Packet& p) {
-  if (gGameSock && FindShardConnection(gGameSock)) gGameSock->DispatchPacket(p.data(), p.size());
-}
+using fuzz::Deliver;
+using fuzz::MobileAt;
 
 template <size_t N>
 uint32_t Pick(const uint32_t (&set)[N], uint8_t choice) {
   return set[choice % N];
-}
-
-shard::Mobile MobileAt(uint32_t serial, int32_t dx, int32_t dy) {
-  const CPlayerMobile* player = WorldLists::player;
-  const int32_t x = player ? player->x : 100, y = player ? player->y : 100, z = player ? player->z : 0;
-  return shard::Mobile{serial, 400, uint16_t(x + dx), uint16_t(y + dy), int8_t(z), 2, 0, 0, 1, {}};
 }
 
 // Every object of the set, made again where it is missing.

@@ -58,16 +58,8 @@ constexpr uint16_t kShopGump = 0x30, kBagGump = 0x3C, kSpellbookGump = 0xFFFF;
 constexpr uint8_t kStockLayer = 26;
 
 using shard::Packet;
-
-void Deliver(const Packet& p) {
-  if (gGameSock && FindShardConnection(gGameSock)) gGameSock->DispatchPacket(p.data(), p.size());
-}
-
-shard::Mobile MobileAt(uint32_t serial, int32_t dx, int32_t dy) {
-  const CPlayerMobile* player = WorldLists::player;
-  const int32_t x = player ? player->x : 100, y = player ? player->y : 100, z = player ? player->z : 0;
-  return shard::Mobile{serial, 400, uint16_t(x + dx), uint16_t(y + dy), int8_t(z), 2, 0, 0, 1, {}};
-}
+using fuzz::Deliver;
+using fuzz::MobileAt;
 
 // Every object of the set, made again where it is missing.
 void Populate() {

@@ -10,6 +10,7 @@
 
 #include "MessengerRoadFixture.h"
 #include "RoadSteps.h"
+#include "comm/MailStore.h"
 #include "comm/MessengerBoxes.h"
 #include "gumps/MouseManager.h"
 
@@ -66,7 +67,7 @@ TEST_F(MailNotSentRoad, AMailTheDroppedConnectionCannotTakeStaysAndGoesAfterTheR
          Say(u"report");
          return true;
        },
-       [] { return JournalHas("The message could not be sent."); }},
+       [] { return JournalHas(kHelpMailNoConnection); }},
       {"a minute later",
        [] {
          plat::AdvanceVirtualClock(kMinuteMs);
