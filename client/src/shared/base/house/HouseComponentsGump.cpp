@@ -23,7 +23,9 @@
 
 namespace {
 
-CHouseComponentsGump* g_window = nullptr;
+// A live reference: a window whose construction ended early (a fatal
+// report) was never cleared by its own destructor.
+LiveRef<CHouseComponentsGump> g_window;
 
 // The window lives only while the design state does (start-up to exit).
 HouseDesignManager& Design() { return *g_HouseDesign; }
@@ -156,7 +158,7 @@ bool DrawItemArt(uint16_t graphic, CellPicture* out) {
 
 }  // namespace
 
-CHouseComponentsGump* HouseComponentsWindow() { return g_window; }
+CHouseComponentsGump* HouseComponentsWindow() { return g_window.get(); }
 
 void CHouseComponentsGump::OpeningPlace(int32_t* px, int32_t* py) {
   *px = g_Screen.viewOffsetX + std::max(0, (GetGameWindowWidth() - kWidth) / 2);
@@ -172,7 +174,7 @@ CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
   design.selected = -1;
   design.ResetFloorViews();
   CGumpManager::CloseObjectGumps();
-  delete g_window;   // cleared as the window goes
+  delete g_window.get();   // cleared as the window goes
   g_window = this;
   // The server named the house; the house under the player only stands in
   // when it did not, so a player in a neighbour's bounds designs his own.
@@ -262,7 +264,7 @@ CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
 }
 
 CHouseComponentsGump::~CHouseComponentsGump() {
-  if (g_window == this) g_window = nullptr;
+  if (g_window.raw() == this) g_window = nullptr;
   if (!g_HouseDesign) return;
   g_HouseDesign->SetTool(HouseDesignManager::kToolNone);
   g_HouseDesign->LeaveDesign();
@@ -774,8 +776,8 @@ class ComponentsWindowSeams : public HouseWindowServices {
     CHouseComponentsGump::OpeningPlace(&x, &y);
     new CHouseComponentsGump(x, y);
   }
-  bool WindowOpen() override { return g_window != nullptr; }
-  void DeleteWindow() override { delete g_window; }
+  bool WindowOpen() override { return bool(g_window); }
+  void DeleteWindow() override { delete g_window.get(); }
   void RebuildWindow() override {
     if (g_window) g_window->Rebuild();
   }
