@@ -47,8 +47,9 @@ HTMLBox::Remembered HTMLBox::remembered;
 // on is the box's own event again and ends there, so that a move held by
 // either of the two reaches each of them once instead of going round.
 void HTMLBox::PassToScrollBar(int32_t px, int32_t py, void (CGump::*event)(int32_t, int32_t)) {
+  // The bar is the box's own child and goes with it.
   ChatScrollBar* bar = scrollBar;
-  if (!bar || !IsLiveGump(bar) || bar->parent != this) return;
+  if (!bar || bar->parent != this) return;
   px -= bar->x;
   py -= bar->y;
   if (px < 0 || py < 0 || px >= bar->width || py >= bar->height) return;

@@ -370,12 +370,18 @@ void CContainerGump::OnLButtonDown(int32_t px, int32_t py) {
   hovered = altSize ? nullptr : GetItemAt(px, py);
 }
 
+// The item the press began on, found again by its serial (the lookup finds
+// only what is in the world), else the one still hovered.
+CDynamicObj* CContainerGump::PressedItem() {
+  CDynamicObj* item = nullptr;
+  if (const uint32_t pressed = MouseManager::GetPressedSerial()) item = FindObjectBySerial(pressed);
+  return item ? item : hovered.get();
+}
+
 void CContainerGump::BeginDrag() {
   dragging = 1;
   clickState = 0;
-  CDynamicObj* item = nullptr;
-  if (const uint32_t pressed = MouseManager::GetPressedSerial()) item = FindObjectBySerial(pressed);
-  if (!IsLivePointer(item)) item = hovered.get();
+  CDynamicObj* item = PressedItem();
   if (!item || CObjectManager::held.dragGump || CObjectManager::held.liftPending || PlayerDead())
     return;
   hovered = nullptr;
@@ -385,9 +391,7 @@ void CContainerGump::BeginDrag() {
 }
 
 void CContainerGump::SingleClick() {
-  CDynamicObj* item = nullptr;
-  if (const uint32_t pressed = MouseManager::GetPressedSerial()) item = FindObjectBySerial(pressed);
-  if (!IsLivePointer(item)) item = hovered.get();
+  CDynamicObj* item = PressedItem();
   if (!item) return;
   if (g_App.targeting && g_App.targetCallback) {
     g_App.targetCallback(item);
@@ -427,9 +431,7 @@ void CContainerGump::OnLButtonUp(int32_t, int32_t) {
       if (altSize) {
         Maximize();
       } else {
-        CDynamicObj* item = nullptr;
-        if (const uint32_t pressed = MouseManager::GetPressedSerial()) item = FindObjectBySerial(pressed);
-        if (!IsLivePointer(item)) item = hovered.get();
+        CDynamicObj* item = PressedItem();
         if (item && !PlayerDead()) UseObject(item);
       }
     }

@@ -74,6 +74,7 @@ class CContainerGump : public CGump {
   int32_t artOffsetY = 0;
   // The item under the pointer; it may leave the world while hovered.
   LiveRef<CDynamicObj> hovered;
+  CDynamicObj* PressedItem();
   int32_t dragging = 0;
   int32_t leftHeld = 0;
   uint32_t firstPress = 0;
