@@ -685,7 +685,7 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
 // first would walk the same items twice. The objects shown, most of the
 // items, are planned against the frame's part of the plan asked once for
 // the rectangle, not once per object.
-// Inlined in both its callers: out of line (it has two since the kept
+// Inlined in its callers: out of line (it has several since the kept
 // layer's frame), the walking step's strips measured some 5 % slower.
 [[gnu::always_inline]] inline void DrawOnlyRect(const ScreenRect& rect) {
   const ScreenRect world = StartFrameRect(rect);

@@ -346,23 +346,24 @@ bool SideOf(const ScreenRect& strip, int32_t gameWidth, int32_t gameHeight, Draw
   return true;
 }
 
-// Draws the picture of `side` over `world` (world-screen) as the window's
-// own rectangles are drawn, lit.
+// Draws the picture of `side` over `world` (world-screen), lit. The picture
+// is what a redraw of the band gives, whichever way the band is drawn: here
+// as a frame's one rectangle is, straight from the table. Collected first
+// and cut by the cover (the way of a frame's many rectangles), its items
+// were walked twice, and a band kColumns or kRows deep is crossed by too
+// many of them, each cut to a few columns or rows, for the rows the cover
+// saves to pay for that (measured on the redraw benchmark's walking
+// frames: the step about a tenth faster, a sixth straight down the screen).
 void DrawAheadOf(RedrawServices& s, DrawAhead::Side side, const ScreenRect& world) {
   // Mobiles whose steps were put off take their places first (what that
   // announces beyond the window is in the picture drawn now).
   AnimatingMobiles::SettleFor(world);
   uint16_t* const base = DrawAhead::Start(side, world, DrawView::offsetX, DrawView::offsetY);
   if (!base) return;
-  static FrameItems frame;
-  static std::vector<ScreenRect> rects(1);
-  rects[0] = world;
-  CollectFrameItems(world, rects, &frame);
   const ScreenRect r = WindowRect(world);
   uint16_t* const buffer = g_DrawingBase;
-  const RectPiece piece{r.top, r.bottom, base};
   g_DrawingBase = base;
-  DrawFrameRect(r, &piece, 1, frame);
+  DrawOnlyRect(r);
   s.LightRect(r, g_Config.coloredLighting != 0);
   g_DrawingBase = buffer;
   SetDrawTarget(buffer, g_Screen.gameAreaWidth);
