@@ -89,4 +89,45 @@ TEST_F(AnnouncedPictureTest, HiddenFoliageShowsItsChangesAtTheNextFrame) {
   }
 }
 
+// Art taller than the rows of cells below the window are deep, standing
+// below them: the frame that puts it in shows its top where it reaches into
+// the window, as a whole redraw does, and moving it, hueing it and taking
+// it out show at the next frame too.
+TEST_F(AnnouncedPictureTest, TallArtStandingBelowTheWindowShowsItsTop) {
+  const datakit::WorldScene& scene = datakit::kWorldScenes[0];
+  datakit::DrawWorldPicture(scene, 640, 480);
+  CObj* spire = NewStaticObj(datakit::kKitSpire);
+  ASSERT_TRUE(spire);
+  // Thirty-four and thirty-five rows down the screen from the player.
+  const int16_t below = int16_t(scene.x + 17), south = int16_t(scene.y + 17);
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    bool shows;
+  } steps[] = {
+      {"put in the world", [&] { spire->PlaceAt(below, south, 0); }, true},
+      {"moved a row down", [&] { spire->PlaceAt(below, int16_t(south + 1), 0); }, true},
+      {"hued", [&] {
+         spire->effectiveHue = 0x21;
+         CDrawItem::InvalidateRect(spire);
+       }, true},
+      {"taken out", [&] { spire->RemoveFromDrawList(); }, false},
+  };
+  for (const auto& s : steps) {
+    const std::vector<uint16_t> before = rendertest::RedrawTest::Picture();
+    s.change();
+    DrawManager::RedrawDirtyRects();
+    if (s.shows) {
+      // Standing below every row the window's cells can hold, its top well
+      // inside the window.
+      ASSERT_GT(spire->bottom - DrawView::offsetY, 480 + 440) << s.step;
+      ASSERT_LT(spire->top - DrawView::offsetY, 480 - 60) << s.step;
+    }
+    EXPECT_TRUE(rendertest::RedrawTest::Picture() != before) << s.step << ": the picture did not change";
+    EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "") << s.step;
+    if (&s == &steps[0])
+      datakit::WriteBmp(picturetest::PictureFolder() + "/tall-art-below.bmp", datakit::RedrawWorldPicture(640, 480));
+  }
+}
+
 }  // namespace

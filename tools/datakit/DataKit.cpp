@@ -65,7 +65,7 @@ void AddArt(KitInstallation* kit) {
   for (int32_t g = 0; g < kKitFirstStatics; ++g) graphics.push_back(g);
   for (int32_t g : {kKitWall, kKitFloor, kKitDiffStatic, uint16_t(kKitDiffStatic + 1), uint16_t(kKitDiffStatic + 2),
                     kKitStairs, kKitCandle, kKitLeaves, kKitCoins, uint16_t(kKitCoins + 1), uint16_t(kKitCoins + 2),
-                    kKitIngots, kKitSeasonTree, kKitDesolateTree, kKitChair, kKitBackpack, kKitBag, kKitChest,
+                    kKitIngots, kKitSeasonTree, kKitSpire, kKitDesolateTree, kKitChair, kKitBackpack, kKitBag, kKitChest,
                     kKitSpellbook, kKitBook, kKitBoard})
     graphics.push_back(g);
   for (const KitItemTile& house : KitHouseTiles()) graphics.push_back(house.graphic);

@@ -1,5 +1,6 @@
 #include "tools/datakit/StaticArtStyle.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -318,6 +319,19 @@ KitPicture Urn() {
   return p;
 }
 
+// A spire taller than the rows of cells below the window are deep: standing
+// far below the window, it still reaches up into it.
+KitPicture Spire() {
+  constexpr int32_t kWidth = 30, kHeight = kKitSpireHeight;
+  KitPicture p = Blank(kWidth, kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    const int32_t half = std::min(kWidth / 2, 2 + y / 12);
+    for (int32_t x = kWidth / 2 - half; x < kWidth / 2 + half; ++x)
+      Put(&p, x, y, Brighten(Rgb(16, 15, 13), (x < kWidth / 2 ? -3 : 2) + ((y / 16) % 2 ? -2 : 1)));
+  }
+  return p;
+}
+
 KitPicture Crystal() {
   KitPicture p = Blank(24, 56);
   for (int32_t y = 0; y < 56; ++y) {
@@ -334,6 +348,7 @@ bool KitDrawnStatic(int32_t graphic, KitPicture* out) {
   // drawn see-through.
   if (graphic == 5) return *out = Urn(), true;
   if (graphic == 7) return *out = Crystal(), true;
+  if (graphic == kKitSpire) return *out = Spire(), true;
   if (graphic == kKitSeasonTree) return *out = Tree(false, uint32_t(graphic)), true;
   if (graphic == kKitDesolateTree) return *out = Tree(true, uint32_t(graphic)), true;
   if (graphic == kKitChair) return *out = Chair(), true;

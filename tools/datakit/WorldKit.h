@@ -31,6 +31,10 @@ constexpr uint16_t kKitLeaves = 0x0CCA;
 constexpr uint16_t kKitCoins = 0x0EED;
 constexpr uint16_t kKitIngots = 0x1BF2;
 constexpr uint16_t kKitSeasonTree = 3248;
+// A spire kKitSpireHeight rows tall, taller than the rows of cells the
+// redraw looks at below the window are deep.
+constexpr uint16_t kKitSpire = 0x0011;
+constexpr int32_t kKitSpireHeight = 720;
 // Containers: the backpack (worn on layer 21, container window 60), a bag
 // (window 61) and a chest (window 62); a spellbook.
 constexpr uint16_t kKitBackpack = 0x0E75;

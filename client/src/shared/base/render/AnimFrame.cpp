@@ -186,6 +186,79 @@ namespace {
   }
 }
 
+// The runs of a figure drawn over the kept layer, written only where the
+// layer's key lets them show (KeptLayer::FigureKeys: a key not past
+// `after`). Without a test per pixel: where a figure passes behind a static
+// its pixels show and hide a few at a time, and such a test was
+// mispredicted about as often as not (measured on the crowd frame, a third
+// of the figures' draw). Like the halving above, the last move of a run
+// ends at its end and may overlap the one before.
+template <class Lanes>
+[[gnu::always_inline]] inline Lanes LoadLanes(const uint16_t* at) {
+  Lanes v;
+  memcpy(&v, at, sizeof v);
+  return v;
+}
+template <class Lanes>
+[[gnu::always_inline]] inline void StoreLanes(uint16_t* at, Lanes v) {
+  memcpy(at, &v, sizeof v);
+}
+// `shown` where the keys let it show, else `under`.
+template <class Lanes>
+[[gnu::always_inline]] inline Lanes KeyedLanes(Lanes shown, Lanes under, const KeptLayer::Key* keys,
+                                               KeptLayer::Key after) {
+  const Lanes shows = Lanes(LoadLanes<Lanes>(keys) <= after);
+  return (shown & shows) | (under & ~shows);
+}
+[[gnu::always_inline]] inline uint16_t KeyedPixel(uint16_t shown, uint16_t under, KeptLayer::Key key,
+                                                  KeptLayer::Key after) {
+  const uint16_t shows = uint16_t(-int32_t(key <= after));
+  return uint16_t((shown & shows) | (under & ~shows));
+}
+using FourPixels = uint16_t __attribute__((vector_size(8)));
+using EightPixels = uint16_t __attribute__((vector_size(16)));
+
+// A pixel written again by an overlapping move gets the same colour, and
+// one its key hides is read back as it was: the moves may follow each
+// other.
+[[gnu::always_inline]] inline void CopyRunKeyed(uint16_t* out, const uint16_t* colours, const KeptLayer::Key* keys,
+                                                int32_t count, KeptLayer::Key after) {
+  auto move = [&]<class Lanes>(int32_t i) {
+    StoreLanes(out + i, KeyedLanes(LoadLanes<Lanes>(colours + i), LoadLanes<Lanes>(out + i), keys + i, after));
+  };
+  if (count >= 8) {
+    for (int32_t i = 0; i < count - 8; i += 8) move.operator()<EightPixels>(i);
+    move.operator()<EightPixels>(count - 8);
+  } else if (count >= 4) {
+    move.operator()<FourPixels>(0);
+    move.operator()<FourPixels>(count - 4);
+  } else {
+    for (int32_t i = 0; i < count; ++i) out[i] = KeyedPixel(colours[i], out[i], keys[i], after);
+  }
+}
+
+// Every word is loaded before any is stored, so that no pixel is halved
+// twice.
+[[gnu::always_inline]] inline void HalveRunKeyed(uint16_t* out, const KeptLayer::Key* keys, int32_t count,
+                                                 KeptLayer::Key after) {
+  if (count >= 8) {
+    const size_t last = size_t(count) - 8;
+    const EightPixels tail = LoadLanes<EightPixels>(out + last);
+    for (size_t i = 0; i < last; i += 8) {
+      const EightPixels v = LoadLanes<EightPixels>(out + i);
+      StoreLanes(out + i, KeyedLanes((v >> 1) & 0x3DEF, v, keys + i, after));
+    }
+    StoreLanes(out + last, KeyedLanes((tail >> 1) & 0x3DEF, tail, keys + last, after));
+  } else if (count >= 4) {
+    const FourPixels head = LoadLanes<FourPixels>(out), tail = LoadLanes<FourPixels>(out + count - 4);
+    StoreLanes(out, KeyedLanes((head >> 1) & 0x3DEF, head, keys, after));
+    StoreLanes(out + count - 4, KeyedLanes((tail >> 1) & 0x3DEF, tail, keys + count - 4, after));
+  } else {
+    for (int32_t i = 0; i < count; ++i)
+      out[i] = KeyedPixel(uint16_t((out[i] >> 1) & 0x3DEF), out[i], keys[i], after);
+  }
+}
+
 // A run of converted colours copied: a frame's runs are a few pixels each.
 [[gnu::always_inline]] inline void CopyRun(uint16_t* out, const uint16_t* from, int32_t count) {
   if (count > 0) CopyRunPixels(out, reinterpret_cast<const uint8_t*>(from), count);
@@ -511,30 +584,28 @@ void DrawFigureRowsKeyed(const KeptFigure& figure, int32_t firstRow, int32_t end
   const KeptLayer::Key* const keys = k.keys;
   const uint16_t* const base = k.base;
   auto keysOf = [keys, base](const uint16_t* out) { return keys + (out - base); };
-  using Eight = uint16_t __attribute__((vector_size(16)));
-  const Eight most = Eight{} + after;
-  ForFigureSpans<kInside>(figure.copied, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
-                          [&](uint16_t* out, int32_t from, int32_t count, const KeptFigure::Span& s) {
-                            const KeptLayer::Key* keys = keysOf(out);
-                            const uint16_t* colours = pixels + s.value + from;
-                            int32_t i = 0;
-                            for (; i + 8 <= count; i += 8) {
-                              Eight key, colour, under;
-                              memcpy(&key, keys + i, sizeof key);
-                              memcpy(&colour, colours + i, sizeof colour);
-                              memcpy(&under, out + i, sizeof under);
-                              const Eight shows = Eight(key <= most);
-                              under = (colour & shows) | (under & ~shows);
-                              memcpy(out + i, &under, sizeof under);
-                            }
-                            for (; i < count; ++i) out[i] = keys[i] <= after ? colours[i] : out[i];
-                          });
+  // The keys of a row a few ahead are fetched while a row is written: the
+  // rows' keys lie a window's width apart, out of the caches, and the wait
+  // for each row's was most of the figures' draw over the layer (measured on
+  // the crowd frame).
+  constexpr int32_t kRowsAhead = 4, kKeysPerLine = 64 / int32_t(sizeof(KeptLayer::Key));
+  const int32_t left = std::max(ax + figure.left, clip.left), width = std::min(ax + figure.right, clip.right) - left;
+  uint16_t* row = line;
+  for (int32_t r = firstRow; r < endRow; ++r, row += pitch) {
+    if (r + kRowsAhead < endRow && width > 0) {
+      const KeptLayer::Key* ahead = keysOf(row + kRowsAhead * pitch - ax + left);
+      for (int32_t x = 0; x < width; x += kKeysPerLine) __builtin_prefetch(ahead + x);
+      __builtin_prefetch(ahead + width - 1);
+    }
+    ForFigureSpans<kInside>(figure.copied, r, r + 1, figure.firstRow, ax, row, pitch, clip,
+                            [&](uint16_t* out, int32_t from, int32_t count, const KeptFigure::Span& s) {
+                              CopyRunKeyed(out, pixels + s.value + from, keysOf(out), count, after);
+                            });
+  }
   ForFigureSpans<kInside>(figure.halved, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
                           [&](uint16_t* out, int32_t, int32_t count, const KeptFigure::Span& s) {
-                            const KeptLayer::Key* keys = keysOf(out);
                             for (uint32_t times = 0; times < s.value; ++times)
-                              for (int32_t i = 0; i < count; ++i)
-                                out[i] = keys[i] <= after ? uint16_t((out[i] >> 1) & 0x3DEF) : out[i];
+                              HalveRunKeyed(out, keysOf(out), count, after);
                           });
 }
 

@@ -17,13 +17,13 @@ namespace redraw {
 
 namespace {
 
-std::array<int16_t, kVisibleCellCount> BuildVisibleCellList() {
-  std::array<int16_t, kVisibleCellCount> cells{};
+std::array<int16_t, kDrawnCellCount> BuildDrawnCellList() {
+  std::array<int16_t, kDrawnCellCount> cells{};
   size_t n = 0;
   for (int diagonal = 0; diagonal <= 2 * (kDrawTableSize - 1); ++diagonal)
     for (int row = std::min(diagonal, kDrawTableSize - 1); row >= 0 && diagonal - row < kDrawTableSize; --row) {
       const int column = diagonal - row;
-      if (std::abs(column - row) > 29 || diagonal < 31 || diagonal > 97) continue;
+      if (!IsDrawnCell(row, column)) continue;
       if (n < cells.size()) cells[n] = int16_t(row * kDrawTableSize + column);
       ++n;
     }
@@ -33,7 +33,7 @@ std::array<int16_t, kVisibleCellCount> BuildVisibleCellList() {
 }  // namespace
 
 // Built before the program's entry runs; it depends on nothing loaded.
-const std::array<int16_t, kVisibleCellCount> g_visibleCells = BuildVisibleCellList();
+const std::array<int16_t, kDrawnCellCount> g_drawnCells = BuildDrawnCellList();
 
 CDrawItem* CellList(int16_t cell) {
   const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(cell);
@@ -46,8 +46,8 @@ const VisibleSlots& Slots() {
   if (cornerX != DrawMapThingie::maskedCornerX || cornerY != DrawMapThingie::maskedCornerY) {
     slots.slotOf.fill(0);
     slots.cellAt[0] = 0;
-    for (size_t i = 0; i < g_visibleCells.size(); ++i) {
-      const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_visibleCells[i]);
+    for (size_t i = 0; i < g_drawnCells.size(); ++i) {
+      const DrawMapThingie::TableCell c = DrawMapThingie::WindowCell(g_drawnCells[i]);
       const uint16_t cell = uint16_t(c.row * kDrawTableSize + c.column);
       slots.slotOf[cell] = int16_t(i + 1);
       slots.cellAt[i + 1] = cell;
@@ -58,7 +58,7 @@ const VisibleSlots& Slots() {
   return slots;
 }
 
-// The visible cells whose bounds meet `world`.
+// The cells walked whose bounds meet `world`.
 void MarkCellsNear(const ScreenRect& world, CellMarks* marks) {
   CellBuckets::MarkMeeting(world, Slots().slotOf.data(), marks->data());
 }
@@ -116,7 +116,7 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
   for (const ScreenRect& r : rects)
     inside = inside && r.left >= window.left && r.top >= window.top && r.right <= window.right &&
              r.bottom <= window.bottom;
-  static std::array<DrawMapThingie::TableCell, kVisibleCellCount> meeting;
+  static std::array<DrawMapThingie::TableCell, kDrawnCellCount> meeting;
   size_t count = 0;
   const uint16_t* cellAt = Slots().cellAt.data();
   ForEachMarkedSlot(marks, [&](int32_t slot) {
@@ -196,14 +196,14 @@ void CollectFrameItems(const ScreenRect& window, const std::vector<ScreenRect>& 
 
 using namespace redraw;
 
-const int16_t* DrawManager::VisibleCells() { return redraw::g_visibleCells.data(); }
+const int16_t* DrawManager::VisibleCells() { return redraw::g_drawnCells.data(); }
 
 CDrawItem* DrawMapThingie::FindLandTileNearPoint(int32_t x, int32_t y) {
   const int32_t wx = x + DrawView::offsetX, wy = y + DrawView::offsetY;
   CDrawItem* best = nullptr;
   int32_t bestDistance = 9999;
   for (int32_t i = kVisibleCellCount - 1; i >= 0; --i)
-    for (CDrawItem* item = CellList(g_visibleCells[size_t(i)]); item; item = item->nextDraw) {
+    for (CDrawItem* item = CellList(g_drawnCells[size_t(i)]); item; item = item->nextDraw) {
       if (!item->IsLand() || wx < item->left || wx >= item->right || wy < item->top || wy >= item->bottom) continue;
       const int32_t distance =
           std::abs((item->left + item->right) / 2 - wx) + std::abs((item->top + item->bottom) / 2 - wy);
@@ -222,7 +222,7 @@ void DrawManager::DirtyItemsChangingRange(int32_t x0, int32_t y0, int32_t range0
                          DrawView::offsetX + GetGameWindowWidth() + DrawAhead::kColumns,
                          DrawView::offsetY + GetGameWindowHeight() + DrawAhead::kRows};
   AnimatingMobiles::SettleFor(world);
-  for (int16_t cell : g_visibleCells)
+  for (int16_t cell : g_drawnCells)
     for (CDrawItem* item = CellList(cell); item; item = item->nextDraw) {
       if (!MeetsWorldRect(item, world)) continue;
       if (item->IsHidden() && !IsTranslucentHidden(item)) continue;

@@ -82,7 +82,7 @@ struct StampedLayer {
 StampedLayer g_layerFor, g_lastBound;
 bool g_layerUsable = false;
 
-// Per visible place: the count of the layer's items that come before the
+// Per walked place: the count of the layer's items that come before the
 // cell's in draw order, the count of its own, how many entries its list
 // held, and whether any of them was not the layer's (a cell whose list
 // holds only the layer's items is passed over without reading them).
@@ -92,7 +92,7 @@ struct LayerPlace {
   bool others = false;
 };
 constexpr size_t kUnwalked = SIZE_MAX;
-std::array<LayerPlace, kVisibleCellCount> g_layerPlaces;
+std::array<LayerPlace, kDrawnCellCount> g_layerPlaces;
 // The layer's items in draw order (item n + 1 at n): a frame tells them
 // from the rest of a cell's list by their address, in their order, without
 // reading them.
@@ -139,7 +139,7 @@ bool BuildLayer(const ScreenRect& whole) {
   g_layerItems.clear();
   g_layerWalk.clear();
   g_layerGrowths = CellBuckets::Growths();
-  for (int32_t i = 0; i < kVisibleCellCount && good; ++i) {
+  for (int32_t i = 0; i < kDrawnCellCount && good; ++i) {
     LayerPlace& place = g_layerPlaces[size_t(i)];
     place = LayerPlace{n, 0, kUnwalked, false};
     const DrawMapThingie::TableCell c = CellAt(i);
@@ -193,7 +193,7 @@ bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
   if (CellBuckets::Growths() == g_layerGrowths) {
     for (int16_t i : g_layerWalk) consider(i);
   } else {
-    for (int32_t i = 0; i < kVisibleCellCount; ++i) consider(i);
+    for (int32_t i = 0; i < kDrawnCellCount; ++i) consider(i);
   }
   const size_t count = places.size();
   next.resize(count);

@@ -45,9 +45,31 @@
 
 namespace redraw {
 
-// Cells of the table that can be on screen: the diamond around the player's
-// cell (32, 32), ordered by diagonal and, within one, by row descending.
-extern const std::array<int16_t, kVisibleCellCount> g_visibleCells;
+// Whether the cell (row, column) of the table is one the redraw walks: in
+// the diamond around the player's cell (32, 32) that can be on screen (its
+// diagonal 31 to 97), or in the rows below it to the table's edge. Art
+// standing in those rows lies wholly below the window unless it is taller
+// than they are deep below the window (some 440 rows at 800 x 600) or
+// raised that high; their bounds keep them out of every walk but the one
+// such art reaches into.
+constexpr bool IsDrawnCell(int32_t row, int32_t column) {
+  const int32_t diagonal = row + column, across = column - row;
+  return across >= -29 && across <= 29 && diagonal >= 31;
+}
+constexpr int32_t CountDrawnCells(int32_t lastDiagonal) {
+  int32_t n = 0;
+  for (int32_t row = 0; row < kDrawTableSize; ++row)
+    for (int32_t column = 0; column < kDrawTableSize; ++column)
+      n += IsDrawnCell(row, column) && row + column <= lastDiagonal;
+  return n;
+}
+constexpr int32_t kDrawnCellCount = CountDrawnCells(2 * kDrawTableSize);
+static_assert(CountDrawnCells(97) == kVisibleCellCount);
+
+// The cells the redraw walks, in draw order: by diagonal and, within one,
+// by row descending. The first kVisibleCellCount are those that can be on
+// screen (DrawManager::VisibleCells), the rows below them follow.
+extern const std::array<int16_t, kDrawnCellCount> g_drawnCells;
 
 CDrawItem* CellList(int16_t cell);
 
@@ -60,26 +82,26 @@ inline bool MeetsWorldRect(const CDrawItem* item, const ScreenRect& world) { ret
 
 // The cells' places in the visible list (back to front) as marks, a byte
 // each, place i at slot i + 1: slot 0 is nobody's (CellBuckets::MarkMeeting).
-constexpr int32_t kMarkWords = (kVisibleCellCount + 1 + 63) / 64;
+constexpr int32_t kMarkWords = (kDrawnCellCount + 1 + 63) / 64;
 using CellMarks = std::array<uint8_t, size_t(kMarkWords) * 64>;
 
-// The visible places of the table's cells (row * 64 + column) for the
+// The walked places of the table's cells (row * 64 + column) for the
 // window corner of now, as the marks' slots: made again when the corner
 // moves.
 struct VisibleSlots {
-  // A cell's slot, 0 for a cell that can not be on screen.
+  // A cell's slot, 0 for a cell not walked.
   std::array<int16_t, kDrawTableCells> slotOf;
   // The cell at each slot.
-  std::array<uint16_t, kVisibleCellCount + 1> cellAt;
+  std::array<uint16_t, kDrawnCellCount + 1> cellAt;
 };
 
 const VisibleSlots& Slots();
 
-// The visible cells whose bounds meet `world`.
+// The cells walked whose bounds meet `world`.
 void MarkCellsNear(const ScreenRect& world, CellMarks* marks);
 
 inline DrawMapThingie::TableCell CellAt(int32_t place) {
-  return DrawMapThingie::WindowCell(g_visibleCells[size_t(place)]);
+  return DrawMapThingie::WindowCell(g_drawnCells[size_t(place)]);
 }
 
 // Bit k set for each marked slot `at[k]` of 64.
@@ -115,7 +137,7 @@ void ForEachMarkedSlot(const CellMarks& marks, Each each) {
 // wait.
 template <class Each>
 void ForEachMarked(const CellMarks& marks, Each each) {
-  std::array<int16_t, kVisibleCellCount> places;
+  std::array<int16_t, kDrawnCellCount> places;
   int32_t count = 0;
   ForEachMarkedSlot(marks, [&](int32_t slot) { places[size_t(count++)] = int16_t(slot - 1); });
   for (int32_t k = 0; k < count; ++k) {
@@ -158,7 +180,7 @@ ScreenRect WalkCellItems(const DrawMapThingie::TableCell& c, Each&& each) {
   return exact;
 }
 
-// Walks the items of the cell at visible place i when its bounds meet
+// Walks the items of the cell at walked place i when its bounds meet
 // `world`, calling `each(item, rect)` for those whose rectangles meet it.
 template <class Each>
 void WalkCellMeeting(int32_t place, const ScreenRect& world, Each& each) {
@@ -169,7 +191,7 @@ void WalkCellMeeting(int32_t place, const ScreenRect& world, Each& each) {
   });
 }
 
-// Calls `each(item, rect)` for the items of the visible cells whose
+// Calls `each(item, rect)` for the items of the walked cells whose
 // rectangles meet `world`, back to front. Only the cells the buckets name
 // are looked at. Should the drawing link something into a cell (the
 // buckets change), the cells after it are all looked at, as they may have
@@ -182,7 +204,7 @@ void ForEachItemMeeting(const ScreenRect& world, Each each) {
   ForEachMarked(marks, [&](int32_t i) {
     WalkCellMeeting(i, world, each);
     if (CellBuckets::Growths() == growths) return true;
-    for (int32_t j = i + 1; j < kVisibleCellCount; ++j) WalkCellMeeting(j, world, each);
+    for (int32_t j = i + 1; j < kDrawnCellCount; ++j) WalkCellMeeting(j, world, each);
     return false;
   });
 }
