@@ -5,7 +5,9 @@
 // second of settling the client's threads are timed over a window of real
 // time (the shard's own thread left out). The goal: under 0.5 % of a core on
 // every screen. The shard plays the demo's effects and weather, as `make
-// run` shows them: the world is measured once more while it rains.
+// run` shows them: the world is measured once more while it rains, and
+// once with the pointer moved onto the world view's ground, whose hover,
+// once it has found what lies there, lets frames be left out.
 //
 //   idle_screens [headless|sdl]      (sdl needs a display, e.g. Xvfb)
 //   KO_IDLE_SECONDS=N                the window on each screen (default 5)
@@ -87,10 +89,24 @@ ThreadUse ClientThreads() {
   return use;
 }
 
+// Where the pointer rests in the world: where the road left it (on the
+// character list's arrow, which the world's corner button takes), or over
+// the world view (away from the player, on the ground).
+enum class PointerRest { AsLeft, OverWorldView };
+
+const char* PointerRestName(PointerRest p) {
+  switch (p) {
+    case PointerRest::OverWorldView: return ", pointer over the world view";
+    case PointerRest::AsLeft: break;
+  }
+  return "";
+}
+
 struct Rest {
   RoadScreen screen;
   // The rest begins only while it rains.
   bool rain = false;
+  PointerRest pointer = PointerRest::AsLeft;
   double cpuPercent = -1;
   double mainPercent = 0, otherPercent = 0;
   int otherThreads = 0;
@@ -125,8 +141,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<Rest> rests = {{RoadScreen::MainMenu}, {RoadScreen::ServerList}, {RoadScreen::CharacterList},
-                             {RoadScreen::World}, {RoadScreen::World, true}};
+  std::vector<Rest> rests = {{RoadScreen::MainMenu},
+                             {RoadScreen::ServerList},
+                             {RoadScreen::CharacterList},
+                             {RoadScreen::World},
+                             {RoadScreen::World, false, PointerRest::OverWorldView},
+                             {RoadScreen::World, true, PointerRest::OverWorldView}};
   if (getenv("KO_IDLE_ONLY") && std::string(getenv("KO_IDLE_ONLY")) == "rain") rests = {{RoadScreen::World}, {RoadScreen::World, true}};
   RoadPlayer player(server.loginPort(), "");
   size_t next = 0;
@@ -192,6 +212,8 @@ int main(int argc, char** argv) {
     // first frame is not rest: the first window waits for it to be done.
     if (PutOffStepsPending() || player.Frame() != rests[next].screen) return;
     if (rests[next].rain && WeatherManager::ParticleCount() == 0) return;
+    // The pointer moves before the settling second, which lets its hover end.
+    if (rests[next].pointer == PointerRest::OverWorldView) test::road::MovePointer(120, 300);
     resting = true;
     restStart = NowSeconds();
     before = ClientThreads();
@@ -217,7 +239,8 @@ int main(int argc, char** argv) {
       ++missed;
       continue;
     }
-    const std::string where = std::string(test::road::RoadScreenName(r.screen)) + (r.rain ? ", rain" : "");
+    const std::string where =
+        std::string(test::road::RoadScreenName(r.screen)) + (r.rain ? ", rain" : "") + PointerRestName(r.pointer);
     printf(
         "  %-9s %-15s idle CPU %5.2f %% of a core (goal < 0.5 %%)%s: main thread %5.2f %%, %d other threads %5.2f %%; "
         "%4.1f frames (%4.1f left out), %4.1f presents, %4.1f changes noted and %5.1f wake-ups a second\n",
