@@ -44,15 +44,19 @@ int32_t MenubarBottom() {
 void PlaceClearOfMenubar(CGump* gump) {
   if (gump == CGumpManager::menubarGump || FollowsWorldOrPointer(gump)) return;
   const int32_t bottom = MenubarBottom();
-  if (bottom <= 0 || gump->y >= bottom) return;
+  if (bottom <= 0) return;
   // Lower by the bar's height, but only as far as the screen's bottom edge
   // lets it: a window with room below the bar stays whole; a taller one
   // keeps at least its foot's controls (its buttons, its resize grip) on
-  // the screen. The options window, whose buttons stand above its empty
-  // bottom rows, still clears the bar; a window as tall as the screen with
-  // a grip in its corner keeps its place.
+  // the screen. A window as tall as the screen with a grip in its corner
+  // keeps its place.
   const bool fits = gump->height <= CGumpManager::ScreenHeight() - bottom;
   const int32_t lowest = CGumpManager::ScreenHeight() - (fits ? gump->height : FootOf(gump));
-  const int32_t y = std::max(gump->y, std::min(gump->y + bottom, lowest));
+  // One that opens below the bar and has room there rises until its bottom
+  // edge is on the screen (the mail list's default place is lower than a
+  // 640 x 480 screen holds it).
+  const int32_t y = gump->y < bottom ? std::max(gump->y, std::min(gump->y + bottom, lowest))
+                    : fits          ? std::min(gump->y, lowest)
+                                    : gump->y;
   if (y != gump->y) gump->MoveTo(gump->x, y, true, nullptr, false);
 }
