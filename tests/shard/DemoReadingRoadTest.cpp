@@ -343,7 +343,7 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
   RoadPlayer player(shard_->loginPort(), "windows-");
   std::vector<std::string> placeholders, outside;
   std::string houseWords;
-  std::u16string houseTip, replyTip;
+  std::u16string houseTip, replyTip, backTip;
   std::vector<Reading> readings;
   int32_t pointX = 0, pointY = 0;
   std::optional<HeldWalk> walk;
@@ -439,6 +439,8 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
        [] { return TheMessengerList() == nullptr; }},
       {"open the web window", [] { PressWebChord(); return true; }, [] { return TheMessengerWebWindow() != nullptr; }},
       check("look at the web window", [&] { whole("web window", TheMessengerWebWindow()); }),
+      RestOnStep("rest on back", [] { return TheMessengerWebWindow()->buttons[kHtmlBack]; }, &pointX, &pointY),
+      check("read back's tooltip", [&] { backTip = CGumpManager::tooltipText; }),
       {"close the web window",
        [] {
          ClickOn(TheMessengerWebWindow()->buttons[kHtmlClose]);
@@ -494,6 +496,7 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
   for (const plat::RecordedBox& box : plat::RecordedBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
   EXPECT_EQ(houseTip, u"Walls");
   EXPECT_EQ(replyTip, u"Reply");
+  EXPECT_EQ(backTip, u"Back");
   if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the house window was not read";
   // The reader gives its words in lower case.
   for (const char* placeholder : {"gump text", "error ("})

@@ -2,7 +2,8 @@
 // top of the client window, so a window that opens in the bar's band would
 // have its title, its close spot or its turning corner under the bar: while
 // the bar is shown it opens lower by the bar's height, as far as keeps it on
-// the screen. Only a window's first linking counts: raising it, moving it
+// the screen; one that opens below the bar but lower than the screen holds
+// it whole rises as far as it must. Only a window's first linking counts: raising it, moving it
 // and restoring it from the desktop file (which places it after it is
 // linked) keep the place they are given.
 #include "gumps/MenubarClearance.h"
