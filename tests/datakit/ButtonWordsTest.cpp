@@ -28,7 +28,7 @@ constexpr Words kWords[] = {
     {4000, 4000, "new", 18},  {4001, 4001, "mail", 18}, {4002, 4004, "card"},   {4005, 4007, "fwd"},
     {4008, 4010, "addr"},     {4011, 4013, "new"},      {4017, 4019, "delete"}, {4020, 4022, "x"},
     {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "info"},
-    {225, 225, "info"},       {227, 227, "info"},
+    {225, 225, "info"},       {227, 227, "chat"},
     // The options window's tabs, shown and selected; the bill lines' amount
     // arrows; the messenger windows' close button. The reader takes the
     // bold S of the speech tab's "Spe-" for an o: the rest must read.

@@ -1,7 +1,8 @@
 // Where a window opens while the menu bar is shown: one that would open in
 // the bar's band opens lower by the bar's height, but never so low that its
 // bottom edge leaves the screen (for one taller than the room below the bar,
-// its lowest control), and never higher than it asked for.
+// its lowest control), and never higher than it asked for; one below the
+// bar that has room there rises until it is whole.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +51,8 @@ TEST_F(MenubarClearanceTest, AWindowOpensBelowTheBarAsFarAsTheScreenLetsIt) {
       {"already off the bottom: kept", 20, kScreen, 20},
       {"below the bar", kBar, 300, kBar},
       {"below the bar, off the bottom", 100, kScreen, 100},
+      {"below the bar, would leave the screen by 10: rises 10", 90, 400, 80},
+      {"below the bar, as tall as the room, lower: rises to the bar", 200, kScreen - kBar, kBar},
       {"too tall, its buttons well above its foot", 0, kScreen, kBar, kScreen - 40},
       {"too tall, its buttons 10 above its foot", 0, kScreen, 10, kScreen - 10},
       {"too tall, a grip in its corner", 0, kScreen, 0, kScreen},

@@ -33,6 +33,18 @@ inline shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = f
   return o;
 }
 
+// The demo with the house the player may design, as `make run` plays it
+// (without the effects).
+inline shard::ShardOptions HouseDemoOptions() {
+  shard::ShardOptions o = DemoOptions(shard::RelayPath::NewConnection);
+  shard::DemoOptions demo;
+  demo.effects = false;
+  demo.relayKey = kRelayKey;
+  demo.house = true;
+  o.script = shard::DemoScript(demo);
+  return o;
+}
+
 // The demo with the shard keeping the client's configuration files: uploads
 // are taken and a logout request is answered.
 inline shard::ShardOptions StoredConfigOptions(shard::RelayPath path) {

@@ -29,6 +29,7 @@
 #include "comm/MessengerBoxes.h"
 #include "comm/MessengerListGump.h"
 #include "comm/MessengerState.h"
+#include "comm/MessengerWebGump.h"
 #include "comm/TextManager.h"
 #include "data/HueGump.h"
 #include "gumps/GumpManager.h"
@@ -92,6 +93,29 @@ bool CloseWindow(CGump* g) {
   return true;
 }
 
+// A tooltip has been shown long enough to be drawn whole.
+bool TooltipShown() {
+  return CGumpManager::tooltipGump && !CGumpManager::tooltipText.empty() &&
+         plat::Ticks() - CGumpManager::tooltipStart > uint32_t(g_Config.toolTipPreDelay) + 200;
+}
+
+// The pointer rests on a part, on its middle or on its foot, until its
+// tooltip has been shown long enough to be drawn whole; where it rests is
+// kept.
+Step RestOnStep(const char* name, std::function<CGump*()> part, int32_t* x, int32_t* y, bool onFoot = false) {
+  return {name,
+          [=] {
+            CGump* g = part();
+            if (!g) return false;
+            const ScreenRect r = g->ScreenRectangle();
+            *x = (r.left + r.right) / 2;
+            *y = onFoot ? r.bottom - 2 : (r.top + r.bottom) / 2;
+            Hands().move(*x, *y);
+            return true;
+          },
+          TooltipShown};
+}
+
 class DemoReadingRoad : public RoadFixture {};
 
 
@@ -117,20 +141,13 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
       // the right of it at the top left of the screen: the pointer rests on
       // the button's foot, so that the tooltip lies over the world and not
       // over the bar's other labels.
-      {"rest on the menu bar",
-       [&] {
-         CMenubarGump* bar = Open<CMenubarGump>();
-         if (!bar || !bar->buttons[0]) return false;
-         const ScreenRect r = bar->buttons[0]->ScreenRectangle();
-         pointX = (r.left + r.right) / 2;
-         pointY = r.bottom - 2;
-         Hands().move(pointX, pointY);
-         return true;
-       },
-       [] {
-         return CGumpManager::tooltipGump && !CGumpManager::tooltipText.empty() &&
-                plat::Ticks() - CGumpManager::tooltipStart > uint32_t(g_Config.toolTipPreDelay) + 200;
-       }},
+      RestOnStep(
+          "rest on the menu bar",
+          [] {
+            CMenubarGump* bar = Open<CMenubarGump>();
+            return bar ? bar->buttons[0] : nullptr;
+          },
+          &pointX, &pointY, true),
       // Read whole: the tooltip stands below the bar, which is drawn in
       // front of every window.
       readStep("read the tooltip",
@@ -290,11 +307,13 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
 }
 
 // The windows of the demo a player meets beyond the everyday ones, each
-// kept as a picture (pictures/windows-*.bmp): the mail list, the game-master
-// chat and the conference chat, the options with their tabs read and the
-// almanac. No tooltip met on the way shows a
-// placeholder text or a missing string's report, none of the journal's
-// lines does, and the almanac stands whole on the screen below the menu bar.
+// kept as a picture (pictures/windows-*.bmp): the mail list, the web window,
+// the game-master chat and the conference chat, the options with their tabs
+// read, the almanac and the house's design window, whose words are read. No
+// tooltip met on the way shows a placeholder text or a missing string's
+// report, none of the journal's lines does, nor the house window's words, and
+// the options, the almanac, the house window, the mail list and the web
+// window stand whole on the (640 x 480) screen below the menu bar.
 class DemoWindowsRoad : public MessengerRoadFixture {};
 
 // A text the kit has no string for, or the language file's report of a
@@ -320,11 +339,17 @@ std::string RectText(CGump* g) {
 
 TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
   constexpr int32_t kPaperdollChatArt = 2018;
-  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  StartShard(HouseDemoOptions());
   RoadPlayer player(shard_->loginPort(), "windows-");
   std::vector<std::string> placeholders, outside;
+  std::string houseWords;
+  std::u16string houseTip, replyTip, backTip;
+  std::vector<Reading> readings;
+  int32_t pointX = 0, pointY = 0;
+  std::optional<HeldWalk> walk;
   auto whole = [&outside](const char* name, CGump* g) {
-    if (g && !WholeBelowTheBar(g)) outside.push_back(std::string(name) + " " + RectText(g));
+    if (!g) outside.push_back(std::string(name) + " not open");
+    else if (!WholeBelowTheBar(g)) outside.push_back(std::string(name) + " " + RectText(g));
   };
   auto check = [](const char* name, std::function<void()> look) -> Step {
     return {name, [look] { look(); return true; }, [] { return true; }};
@@ -339,6 +364,7 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
       check("read the tabs",
             [&] {
               OptionsGump* g = OpenOptions();
+              whole("options", g);
               for (int32_t tab = 0; tab < kOptionsTabCount; ++tab) {
                 const int32_t art = OptionsGump::kTabArts[tab][0];
                 if (art == 0 || tab == g->currentTab || !CanRead()) continue;
@@ -354,9 +380,52 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
       OpenAlmanacStep(),
       check("look at the almanac", [&] { whole("almanac", BookOf(shard::kDemoAlmanac)); }),
       CloseAlmanacStep(),
+      {"walk to the house",
+       [&] {
+         walk = ArrowWalk(plat::kKeyRight, 3);
+         return true;
+       },
+       [&] {
+         CDynamicObj* house = CObjectManager::FindObjectBySerial(shard::kDemoHouse);
+         return walk->Frame(g_Walk.sequence) && house && house->multiComponents;
+       }},
+      SayStep("design the house", u"design", [] { return HouseComponentsWindow() != nullptr; }),
+      check("read the house window",
+            [&] {
+              CHouseComponentsGump* w = HouseComponentsWindow();
+              whole("house window", w);
+              if (!CanRead()) return;
+              houseWords = ReadScreen(w->ScreenRectangle(), "house-window");
+              // The floor-view buttons, top floor first.
+              const ScreenRect top = w->FloorViewButton(4)->ScreenRectangle();
+              const ScreenRect first = w->FloorViewButton(1)->ScreenRectangle();
+              readings.push_back({"house-views", "all",
+                                  ReadScreen(ScreenRect{top.left, top.top, top.right, first.bottom}, "house-views")});
+            }),
+      // The tabs are letters: the walls tab says its name as its tooltip.
+      RestOnStep(
+          "rest on the walls tab",
+          [] { return HouseComponentsWindow()->TabButton(CHouseComponentsGump::kWallCategoriesTab); }, &pointX,
+          &pointY),
+      check("read the tab's tooltip",
+            [&] {
+              houseTip = CGumpManager::tooltipText;
+              if (CanRead())
+                readings.push_back({"house-tab-tooltip", "walls",
+                                    ReadScreen(ScreenRect{pointX, pointY, pointX + 130, pointY + 60},
+                                               "house-tab-tooltip", true)});
+            }),
+      SayStep("leave the design", u"done", [] { return HouseComponentsWindow() == nullptr; }),
       {"the mailbox", [] { return true; }, [] { return IsGMSockConnected() && MessengerListState == 2; }},
       {"open the mail list", [] { PressKey(plat::kKeyF1 + 2); return true; },
        [] { return TheMessengerList() && MessengerListState == 2; }},
+      check("look at the mail list", [&] { whole("mail list", TheMessengerList()); }),
+      // Reply draws the arrow the web window's Back draws: its tooltip says
+      // which it is.
+      RestOnStep("rest on reply", [] { return TheMessengerList()->buttons[kHtmlReply]; }, &pointX, &pointY),
+      // Its picture is kept: the OCR program does not read the grey word
+      // over the window's stripes that show through the tooltip's dither.
+      check("read reply's tooltip", [&] { replyTip = CGumpManager::tooltipText; }),
       {"close the mail list",
        [] {
          MessengerListGump* list = TheMessengerList();
@@ -368,6 +437,16 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
          return true;
        },
        [] { return TheMessengerList() == nullptr; }},
+      {"open the web window", [] { PressWebChord(); return true; }, [] { return TheMessengerWebWindow() != nullptr; }},
+      check("look at the web window", [&] { whole("web window", TheMessengerWebWindow()); }),
+      RestOnStep("rest on back", [] { return TheMessengerWebWindow()->buttons[kHtmlBack]; }, &pointX, &pointY),
+      check("read back's tooltip", [&] { backTip = CGumpManager::tooltipText; }),
+      {"close the web window",
+       [] {
+         ClickOn(TheMessengerWebWindow()->buttons[kHtmlClose]);
+         return true;
+       },
+       [] { return TheMessengerWebWindow() == nullptr; }},
       SayStep("ask for the game master", u"gm",
               [] { return MessengerRoadFixture::FindBox<YesNoBox>() != nullptr; }),
       {"open the game-master chat",
@@ -415,6 +494,14 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
   EXPECT_TRUE(placeholders.empty()) << placeholders.front();
   EXPECT_TRUE(outside.empty()) << outside.front();
   for (const plat::RecordedBox& box : plat::RecordedBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+  EXPECT_EQ(houseTip, u"Walls");
+  EXPECT_EQ(replyTip, u"Reply");
+  EXPECT_EQ(backTip, u"Back");
+  if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the house window was not read";
+  // The reader gives its words in lower case.
+  for (const char* placeholder : {"gump text", "error ("})
+    EXPECT_EQ(houseWords.find(placeholder), std::string::npos) << houseWords;
+  ExpectReadings(readings);
 }
 
 }  // namespace

@@ -271,15 +271,7 @@ std::vector<Step> AimAndBuildSteps(const shard::Shard& s, const char* aimName, c
 class HouseRoad : public RoadFixture {
  protected:
   // The demo shard with the house, started.
-  void StartHouseShard() {
-    shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);
-    shard::DemoOptions demo;
-    demo.effects = false;
-    demo.relayKey = kRelayKey;
-    demo.house = true;
-    options.script = shard::DemoScript(demo);
-    StartShard(options);
-  }
+  void StartHouseShard() { StartShard(HouseDemoOptions()); }
 };
 
 TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {

@@ -67,17 +67,6 @@ bool ClickBrenna() {
   return false;
 }
 
-// Ctrl+Shift+M as fingers give it.
-void PressWebChord() {
-  const uint8_t chord = plat::kModCtrl | plat::kModShift;
-  plat::InjectKey(plat::kKeyControl, plat::kModCtrl, true);
-  plat::InjectKey(plat::kKeyShift, chord, true);
-  plat::InjectKey(plat::kKeyA + ('M' - 'A'), chord, true);
-  plat::InjectKey(plat::kKeyA + ('M' - 'A'), chord, false);
-  plat::InjectKey(plat::kKeyShift, plat::kModCtrl, false);
-  plat::InjectKey(plat::kKeyControl, 0, false);
-}
-
 // A click on the link of the page whose address is that, where it is drawn.
 bool ClickLink(const std::u16string& address) {
   MessengerWebGump* web = TheMessengerWebWindow();

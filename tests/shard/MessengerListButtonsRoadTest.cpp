@@ -68,6 +68,16 @@ TEST_F(MessengerListButtonsRoad, TheSixBottomButtonsStandApartAndSayWhatTheyDo) 
     }
   };
 
+  // The pointer, where it rests, would stand over a button and its letters;
+  // a click on the title raises the list over the journal's newest line,
+  // which the frame that showed it drew over the window's foot.
+  const Step pointerOff = {"raise the list by its title",
+                           [] {
+                             MessengerListGump* list = TheMessengerList();
+                             ClickAt(list->x + list->width / 2, list->y + HTMLGump::kTitleY);
+                             return true;
+                           },
+                           [] { return true; }};
   std::vector<Step> steps = {
       {"the list",
        [] {
@@ -77,6 +87,7 @@ TEST_F(MessengerListButtonsRoad, TheSixBottomButtonsStandApartAndSayWhatTheyDo) 
          return true;
        },
        [] { return TheMessengerList() && MessengerListState == 2 && BrennasGroup(); }},
+      pointerOff,
       {"read the buttons with nothing selected",
        [&] {
          listWidth = TheMessengerList()->width;
@@ -94,13 +105,7 @@ TEST_F(MessengerListButtonsRoad, TheSixBottomButtonsStandApartAndSayWhatTheyDo) 
          return true;
        },
        [] { return ButtonOf(kHtmlDeleteCard) && !ButtonOf(kHtmlDeleteCard)->disabledFlag; }},
-      {"move the pointer off the buttons",
-       [] {
-         MessengerListGump* list = TheMessengerList();
-         Hands().move(list->x + list->width / 2, list->y + list->height / 2);
-         return true;
-       },
-       [] { return true; }},
+      pointerOff,
       {"read the buttons with a letter selected", [&] { readRow("selected"); return true; }, [] { return true; }},
   };
   StepRunner run(steps, "list-buttons-");

@@ -9,9 +9,21 @@
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "net/GMSSock.h"
+#include "platform/platform.h"
 #include "tools/shard/ShardMessenger.h"
 
 namespace test::road {
+
+// Ctrl+Shift+M, which opens the messenger's web window, as fingers give it.
+inline void PressWebChord() {
+  const uint8_t chord = plat::kModCtrl | plat::kModShift;
+  plat::InjectKey(plat::kKeyControl, plat::kModCtrl, true);
+  plat::InjectKey(plat::kKeyShift, chord, true);
+  plat::InjectKey(plat::kKeyA + ('M' - 'A'), chord, true);
+  plat::InjectKey(plat::kKeyA + ('M' - 'A'), chord, false);
+  plat::InjectKey(plat::kKeyShift, plat::kModCtrl, false);
+  plat::InjectKey(plat::kKeyControl, 0, false);
+}
 
 class MessengerStandInRoad : public RoadFixture {
  protected:

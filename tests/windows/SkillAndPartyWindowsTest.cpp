@@ -2,11 +2,13 @@
 // new window lists, expanding, the value column's three modes and the total,
 // a skill dragged onto a collapsed group, the lock button's cycle and its
 // packet; the manifest before any party, an empty row kicked, the loot
-// toggle out of a party, names cut to 30 characters, the party chat window.
+// toggle out of a party, the leave button's tooltip, names cut to 30
+// characters, the party chat window.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "gumps/ButtonGump.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
@@ -275,6 +277,20 @@ TEST_F(CharacterWindowsTest, BeforeAnyPartyThePlayerLeadsAndEmptyRowsSendNothing
   desk.Frame();
   ASSERT_FALSE(net.sent.empty());
   EXPECT_EQ(net.sent.back()[0], 0xBF);
+  m->OnCommand(PartyGump::kOk);
+}
+
+// The leave button draws the messenger's back arrow, whose text would be
+// the messenger's: its tooltip says what it does here.
+TEST_F(CharacterWindowsTest, TheLeaveButtonsTooltipSaysWhatItDoes) {
+  PartyGump* m = OpenPartyGump();
+  ASSERT_NE(m, nullptr);
+  CButtonGump* leave = nullptr;
+  for (CGump* c = m->firstChild; c; c = c->next)
+    if (auto* b = dynamic_cast<CButtonGump*>(c); b && b->commandValue == PartyGump::kLeave) leave = b;
+  ASSERT_NE(leave, nullptr);
+  std::u16string text;
+  EXPECT_EQ(leave->GetTooltip(text, 2, 2), u"Leave or disband the party");
   m->OnCommand(PartyGump::kOk);
 }
 

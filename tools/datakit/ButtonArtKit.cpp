@@ -82,6 +82,20 @@ KitPicture Bill(int32_t number) {
   return p;
 }
 
+// The "i" mark in its ring, centred on (cx, cy), `r` the ring's radius:
+// the mark's dot, a gap, then its stem.
+void PaintInfoMark(KitPicture* p, int32_t cx, int32_t cy, int32_t r) {
+  for (int32_t y = cy - r; y <= cy + r; ++y)
+    for (int32_t x = cx - r; x <= cx + r; ++x) {
+      const int32_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      if (d <= r * r) Put(p, x, y, d >= (r - 1) * (r - 1) ? kInk : Rgb(28, 27, 22));
+    }
+  const int32_t top = cy - r * 6 / 10, bottom = cy + r * 6 / 10, gap = top + (r + 2) / 4;
+  for (int32_t y = top; y <= bottom; ++y)
+    for (int32_t x = cx - r / 7; x <= cx + r / 7; ++x)
+      if (y < gap || y > gap + 1) Put(p, x, y, Rgb(4, 7, 16));
+}
+
 // The property icon's numbers are also the options window's selected tabs
 // 4, 5 and 6: one picture serves both. It has the selected tabs' face, so
 // that it stands among them as the chosen one (the window's heading names
@@ -90,17 +104,19 @@ KitPicture Bill(int32_t number) {
 KitPicture PropsIcon(const char* word) {
   KitPicture p = Blank(kKitPropsIconWidth, kKitPropsIconHeight);
   KitPaintTab(&p, "", KitChosenTabColour());
-  const int32_t cx = kKitPropsIconWidth / 2, cy = 24, r = 10;
-  for (int32_t y = cy - r; y <= cy + r; ++y)
-    for (int32_t x = cx - r; x <= cx + r; ++x) {
-      const int32_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-      if (d <= r * r) Put(&p, x, y, d >= (r - 1) * (r - 1) ? kInk : Rgb(28, 27, 22));
-    }
-  // The mark's dot, a gap, then its stem.
-  for (int32_t y = cy - 6; y <= cy + 6; ++y)
-    for (int32_t x = cx - 1; x <= cx + 1; ++x)
-      if (y != cy - 3 && y != cy - 2) Put(&p, x, y, Rgb(4, 7, 16));
-  KitDrawLabel(&p, word, 13, true, kLetters, cx, 47);
+  PaintInfoMark(&p, kKitPropsIconWidth / 2, 24, 10);
+  KitDrawLabel(&p, word, 13, true, kLetters, kKitPropsIconWidth / 2, 47);
+  return p;
+}
+
+// The property window collapsed in the modes without an icon (at the icon,
+// always up) is the selected chat tab too, which a player meets far more
+// often: it names its page as the other selected tabs do, under a small
+// mark that still tells the collapsed window in the world for what it is.
+KitPicture ChatTabIcon() {
+  KitPicture p = Blank(kKitPropsIconWidth, kKitPropsIconHeight);
+  KitPaintTab(&p, "Chat", KitChosenTabColour());
+  PaintInfoMark(&p, kKitPropsIconWidth / 2, 12, 7);
   return p;
 }
 
@@ -129,8 +145,8 @@ bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
     case kEditOn: *out = Button("Done", kGreen, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kClear: *out = Button("Clear", kRed, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kIconFollow:
-    case kIconAtIcon:
-    case kIconCollapsed: *out = PropsIcon("Info"); return true;
+    case kIconAtIcon: *out = PropsIcon("Info"); return true;
+    case kIconCollapsed: *out = ChatTabIcon(); return true;
     case kMailUnread: *out = MailIcon("New", kBlue); return true;
     case kMailRead: *out = MailIcon("Mail", Rgb(7, 7, 9)); return true;
     case kBuyBill:

@@ -30,6 +30,11 @@ constexpr GumpText kTexts[] = {
     // The check box, empty and ticked: the mail's include-quote toggle, the
     // options' and the server layouts' boxes.
     {210, 211, "Tick or untick", "An- oder abhaken"},
+    // The options window's scroll bar; the start screens' lists draw the
+    // same thumb.
+    {250, 251, "Scroll up", "Nach oben blättern"},
+    {252, 253, "Scroll down", "Nach unten blättern"},
+    {254, 254, "Drag to scroll", "Zum Blättern ziehen"},
     // Message and question boxes.
     {1140, 1140, "Answer", "Antwort"},
     {1144, 1146, "Cancel", "Abbrechen"},

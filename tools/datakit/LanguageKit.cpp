@@ -223,6 +223,10 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
         {58, {"Sort by name", "Nach Namen sortieren"}},
         {59, {"Sort by ping", "Nach Antwortzeit sortieren"}},
         {60, {"Sort by load", "Nach Auslastung sortieren"}},
+        // The messenger's Reply and the party window's leave button, which
+        // draw the same arrow as the web window's Back (18).
+        {61, {"Reply", "Antworten"}},
+        {62, {"Leave or disband the party", "Gruppe verlassen oder auflösen"}},
     };
     for (int i = 0; i < 100; ++i) {
       auto it = named.find(i);

@@ -24,6 +24,16 @@ constexpr HTMLButtonArt kButtonArts[kHtmlButtonKinds] = {
     {4005, 4006, 4007}, {4026, 4027, 4028}, {4011, 4012, 4013}, {4008, 4009, 4010}, {211, 0, 210},
 };
 
+// Back and Reply draw one arrow: each says its own word as its tooltip
+// (texts of the "tooltips" section) where the art's text would fit both.
+constexpr int32_t kBackTooltip = 100018, kReplyTooltip = 100061;
+
+int32_t KindTooltip(int32_t kind) {
+  if (kind == kHtmlBack) return kBackTooltip;
+  if (kind == kHtmlReply) return kReplyTooltip;
+  return CGump::kTooltipFromArt;
+}
+
 // Keys the frame hands to its body box: page and line movement.
 constexpr uint32_t kKeyBase = 0xE000;
 bool IsNavigationKey(uint32_t key) {
@@ -106,6 +116,7 @@ CButtonGump* HTMLGump::AddButton(int32_t kind, int32_t placement) {
   }
   auto* button = new CButtonGump(0, 0, this, mode, 0, callback, art.normal, art.pressed, 0);
   button->hoverArt = art.hover;
+  button->tooltipNumber = KindTooltip(kind);
   button->commandValue = kind;
   button->sendsCommand = 1;
   CGumpManager::AddGump(button, this);

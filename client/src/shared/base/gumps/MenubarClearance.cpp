@@ -2,7 +2,8 @@
 // top of the client window, so a window that opens in the bar's band would
 // have its title, its close spot or its turning corner under the bar: while
 // the bar is shown it opens lower by the bar's height, as far as keeps it on
-// the screen. Only a window's first linking counts: raising it, moving it
+// the screen; one that opens below the bar but lower than the screen holds
+// it whole rises as far as it must. Only a window's first linking counts: raising it, moving it
 // and restoring it from the desktop file (which places it after it is
 // linked) keep the place they are given.
 #include "gumps/MenubarClearance.h"
@@ -44,15 +45,19 @@ int32_t MenubarBottom() {
 void PlaceClearOfMenubar(CGump* gump) {
   if (gump == CGumpManager::menubarGump || FollowsWorldOrPointer(gump)) return;
   const int32_t bottom = MenubarBottom();
-  if (bottom <= 0 || gump->y >= bottom) return;
+  if (bottom <= 0) return;
   // Lower by the bar's height, but only as far as the screen's bottom edge
   // lets it: a window with room below the bar stays whole; a taller one
   // keeps at least its foot's controls (its buttons, its resize grip) on
-  // the screen. The options window, whose buttons stand above its empty
-  // bottom rows, still clears the bar; a window as tall as the screen with
-  // a grip in its corner keeps its place.
+  // the screen. A window as tall as the screen with a grip in its corner
+  // keeps its place.
   const bool fits = gump->height <= CGumpManager::ScreenHeight() - bottom;
   const int32_t lowest = CGumpManager::ScreenHeight() - (fits ? gump->height : FootOf(gump));
-  const int32_t y = std::max(gump->y, std::min(gump->y + bottom, lowest));
+  // One that opens below the bar and has room there rises until its bottom
+  // edge is on the screen (the mail list's default place is lower than a
+  // 640 x 480 screen holds it).
+  const int32_t y = gump->y < bottom ? std::max(gump->y, std::min(gump->y + bottom, lowest))
+                    : fits          ? std::min(gump->y, lowest)
+                                    : gump->y;
   if (y != gump->y) gump->MoveTo(gump->x, y, true, nullptr, false);
 }

@@ -58,7 +58,10 @@ class OptionsGump : public CGump, public OptionsScrollOwner {
  public:
   static constexpr int32_t kGumpId = 5000;
   static constexpr int32_t kFrameArt = 2600, kLeftArt = 202, kRightArt = 203;
-  static constexpr int32_t kHeight = 480, kFrameWidth = 550, kFrameHeight = 450;
+  // The window is as tall as its frame: the 30 empty rows below it, which a
+  // taller window kept, took its bottom edge off a 640 x 480 screen once it
+  // opened below the menu bar.
+  static constexpr int32_t kFrameWidth = 550, kFrameHeight = 450, kHeight = kFrameHeight;
   static constexpr int32_t kRowsTop = 104, kRowsBottom = 400;
   static constexpr int32_t kButtonsY = 405;
   static constexpr int32_t kScrollX = 565, kScrollY = 45, kScrollHeight = 360;
