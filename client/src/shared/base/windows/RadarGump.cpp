@@ -133,7 +133,7 @@ void StepRadar(CRadarGump* radar) {
 
 void RebuildOpenRadar() {
   for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (g->IsRadar() && IsLiveGump(g)) {
+    if (g->IsRadar()) {
       static_cast<CRadarGump*>(g)->Rebuild();
       return;
     }
