@@ -41,7 +41,7 @@ uint16_t RemapLand(uint16_t id) {
 int32_t RadarLightLevel() {
   CPlayerMobile* player = WorldLists::player;
   int32_t level = WorldLists::globalLightLevel;
-  if (IsLivePointer(player)) {
+  if (player) {
     level -= player->personalLight;
     if (player->IsGhost()) level = 0;
   }
