@@ -327,7 +327,7 @@ TEST_F(MessengerCompose, TheServersComposeWindowFollowsItsFlags) {
   AnnSaysHi();
   GMChatSendMail(false, u"gm@h", u"Game Master", false, false, u"Report", true, u"", u"", u"");
   EXPECT_TRUE(mail.Take().empty());
-  auto* window = dynamic_cast<MessengerServerComposeGump*>(MessengerComposeWindow);
+  auto* window = dynamic_cast<MessengerServerComposeGump*>(MessengerComposeWindow.get());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->x, 0);
   EXPECT_EQ(window->width, 450) << "no list window: the least size";
@@ -352,7 +352,7 @@ TEST_F(MessengerCompose, TheServersComposeWindowFollowsItsFlags) {
   MessengerListWindow = list;
   GMChatSendMail(true, u"gm@h", u"Game Master", true, true, u"", false, u"Fixed", u"Help Email", u"");
   MessengerListWindow = nullptr;
-  window = dynamic_cast<MessengerServerComposeGump*>(MessengerComposeWindow);
+  window = dynamic_cast<MessengerServerComposeGump*>(MessengerComposeWindow.get());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->width, 600) << "over the list window";
   EXPECT_EQ(window->height, 500);

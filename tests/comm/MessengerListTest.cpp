@@ -198,7 +198,7 @@ TEST_F(MessengerList, ASecondClickReadsTheMessageOrAsksForItsBodyFirst) {
   // size (raised to the read window's minimum).
   Dispatch(u"/r: 1\r\nSubject: S1\r\n\r\nthe body\r\n.\r\n");
   ASSERT_EQ(MessengerMessages.At(2)->bodyLoaded, 1);
-  ASSERT_TRUE(MessengerReadWindow && IsLiveGump(MessengerReadWindow));
+  ASSERT_TRUE(MessengerReadWindow);
   EXPECT_EQ(MessengerReadWindow->x, 0);
   EXPECT_EQ(MessengerReadWindow->y, 0);
   EXPECT_EQ(MessengerReadWindow->height, TheMessengerList()->height);
@@ -207,7 +207,7 @@ TEST_F(MessengerList, ASecondClickReadsTheMessageOrAsksForItsBodyFirst) {
   comm.Take();
   ClickRow(MessageRow(2));
   for (const std::string& line : comm.Take()) EXPECT_NE(line.substr(0, 2), "6 ") << line;
-  EXPECT_TRUE(MessengerReadWindow && IsLiveGump(MessengerReadWindow));
+  EXPECT_TRUE(MessengerReadWindow);
   CloseMessengerWindow(MessengerReadWindow);
 
   // Reply and Forward ask the same way for a body not here yet.
@@ -526,7 +526,7 @@ TEST_F(MessengerList, TheOpenerAsksForTheListAndRaisesOrPlacesTheWindow) {
   CGump* made = CGumpManager::OpenMessenger();
   EXPECT_EQ(comm.Take(), (std::vector<std::string>{"9 "}));
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made, MessengerListWindow);
+  EXPECT_EQ(made, MessengerListWindow.get());
   EXPECT_EQ(made->x, 120);
   EXPECT_EQ(made->y, 90);
   EXPECT_EQ(made->width, 400);

@@ -84,7 +84,7 @@ TEST_F(MessengerRead, ReplyOpensAComposeWindowOrAsksForTheBodyFirst) {
   MessengerReadGump* window = Read(0);
   mail.Take();
   Press(window, kHtmlReply);
-  auto* reply = dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow);
+  auto* reply = dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow.get());
   ASSERT_NE(reply, nullptr);
   EXPECT_EQ(Narrow(reply->title), "Reply To Message");
   EXPECT_EQ(reply->x, 5);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "comm/BBGump.h"
+#include "comm/HTMLGump.h"
+#include "comm/MailWindows.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/SimpleGumps.h"
 #include "menus/TradeGump.h"
@@ -133,6 +135,34 @@ TEST_F(LiveHoldersTest, AMobileBuiltInAGoneMobilesBlockIsNotATradesPartner) {
   CMobile* newcomer = new (block) CMobile(0x00007201, 400, 0);
   EXPECT_EQ(trade->partner.get(), nullptr);
   newcomer->~CMobile();
+  ::operator delete(block);
+}
+
+// A mail window whose construction a fatal report ended never ran the
+// destructor that clears its slot; a window built next in its block is not
+// that mail window, and closing the slot leaves it alone.
+TEST_F(LiveHoldersTest, AWindowBuiltInAGoneMailWindowsBlockIsNotThatMailWindow) {
+  const struct {
+    const char* name;
+    LiveRef<HTMLGump>* slot;
+  } slots[] = {
+      {"the list", &MessengerListWindow},           {"the compose window", &MessengerComposeWindow},
+      {"the read window", &MessengerReadWindow},    {"the address book", &MessengerAddressWindow},
+      {"the recipient picker", &MessengerRecipientWindow}, {"the web window", &MessengerWebWindow},
+  };
+  void* block = ::operator new(sizeof(HTMLGump));
+  for (const auto& s : slots) {
+    SCOPED_TRACE(s.name);
+    HTMLGump* first = new (block) HTMLGump();
+    *s.slot = first;
+    first->~HTMLGump();
+    HTMLGump* newcomer = new (block) HTMLGump();
+    EXPECT_EQ(s.slot->get(), nullptr);
+    CloseMessengerWindow(*s.slot);
+    EXPECT_TRUE(IsLiveGump(newcomer)) << "closing the slot deleted the newcomer";
+    if (IsLiveGump(newcomer)) newcomer->~HTMLGump();
+    *s.slot = nullptr;
+  }
   ::operator delete(block);
 }
 

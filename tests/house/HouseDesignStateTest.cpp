@@ -241,8 +241,8 @@ TEST_F(HouseDesign, ViewModesShowHideOrThinOutEachKindOfPiece) {
   HouseDesignManager& m = *g_HouseDesign;
   m.HandleDesignAction(kHouse, 1, datakit::kKitFloorPiece, 1, 1, 7);
   m.HandleDesignAction(kHouse, 1, datakit::kKitWallPiece + 4, 2, 1, 7);
-  CObj* flat = house->multiComponents->find(1, 1, 7, datakit::kKitFloorPiece)->object;
-  CObj* tall = house->multiComponents->find(2, 1, 7, datakit::kKitWallPiece + 4)->object;
+  CObj* flat = house->multiComponents->find(1, 1, 7, datakit::kKitFloorPiece)->object.get();
+  CObj* tall = house->multiComponents->find(2, 1, 7, datakit::kKitWallPiece + 4)->object.get();
   // Translucent 8, hidden 4: flat, then other, by mode.
   const int32_t flags[7][2] = {{0, 0}, {0, 8}, {0, 4}, {8, 0}, {4, 0}, {8, 8}, {4, 4}};
   for (int32_t mode = 1; mode <= 7; ++mode) {
@@ -294,8 +294,8 @@ TEST_F(HouseDesign, TheDrawingHooks) {
   HouseDesignManager& m = *g_HouseDesign;
   m.HandleDesignAction(kHouse, 1, datakit::kKitWallPiece + 4, 1, 1, 27);
   m.HandleDesignAction(kHouse, 1, datakit::kKitFloorPiece, 2, 2, 7);
-  CObj* loose = house->multiComponents->find(1, 1, 27, datakit::kKitWallPiece + 4)->object;
-  CObj* floor = house->multiComponents->find(2, 2, 7, datakit::kKitFloorPiece)->object;
+  CObj* loose = house->multiComponents->find(1, 1, 27, datakit::kKitWallPiece + 4)->object.get();
+  CObj* floor = house->multiComponents->find(2, 2, 7, datakit::kKitFloorPiece)->object.get();
   EXPECT_EQ(m.GetComponentHue(loose), HouseDesignManager::kIllegalHue);
   EXPECT_EQ(m.GetComponentHue(floor), -1);
   m.highlights.push_back(MultiDesignComponent{floor->graphic, 52, floor->x, floor->y, floor->z});

@@ -60,7 +60,7 @@ class HouseToolsTest : public test::MultiTest {
   }
   CObj* Component(uint16_t graphic, int16_t x, int16_t y, int16_t z) const {
     MultiComponentNode* n = house->multiComponents ? house->multiComponents->find(x, y, z, graphic) : nullptr;
-    return n ? n->object : nullptr;
+    return n ? n->object.get() : nullptr;
   }
 
   CDynamicObj* house = nullptr;

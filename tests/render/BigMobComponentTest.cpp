@@ -128,9 +128,9 @@ TEST_F(BigMobTest, ShiftedCellsAndLargeMounts) {
   SetWorldObjectServices(&services);
 }
 
-// The mount's liveness is kept between relinks; a mount given back to its
-// pool is not followed even when the slot still names it.
-TEST_F(BigMobTest, AMountThatEndedIsNotFollowedThroughItsSlot) {
+// The mount slot is kept exact, so a relink follows it without asking the
+// registry: a mount given back to its pool leaves its slot as it goes.
+TEST_F(BigMobTest, AMountThatEndedLeavesItsSlotAndIsNotFollowed) {
   struct Mounts : test::RecordingServices {
     int32_t MountItemToBody(uint16_t) override { return 200; }
   } mounts;
@@ -144,16 +144,12 @@ TEST_F(BigMobTest, AMountThatEndedIsNotFollowedThroughItsSlot) {
   mount->EquipOn(rider, kMountLayer);
   rider->PlaceAt(30, 30, 0);
   bool band = false;
-  for (int pass = 0; pass < 2; ++pass) {   // asked, then answered from what was kept
-    EXPECT_TRUE(rider->WantsComponents(&band)) << pass;
-    EXPECT_TRUE(band) << pass;
-  }
+  EXPECT_TRUE(rider->WantsComponents(&band));
+  EXPECT_TRUE(band);
   mount->Release();
-  rider->layers[kMountLayer] = mount;   // the slot still names it
-  rider->mounted = 1;
+  EXPECT_EQ(rider->layers[kMountLayer], nullptr) << "the mount's release empties its slot";
   EXPECT_FALSE(rider->WantsComponents(&band));
   EXPECT_FALSE(band);
-  rider->layers[kMountLayer] = nullptr;
   delete rider;
   SetWorldObjectServices(&services);
 }

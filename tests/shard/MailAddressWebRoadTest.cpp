@@ -38,7 +38,7 @@ void InjectClose() {
 }
 
 MessengerAddressGump* Book() {
-  HTMLGump* book = MessengerAddressWindow;
+  HTMLGump* book = MessengerAddressWindow.get();
   return book && IsLiveGump(book) ? static_cast<MessengerAddressGump*>(book) : nullptr;
 }
 

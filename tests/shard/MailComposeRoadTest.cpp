@@ -45,8 +45,8 @@ void InjectClose() {
   plat::InjectEvent(e);
 }
 
-MessengerComposeGump* Compose() { return dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow); }
-MessengerReadGump* Reader() { return dynamic_cast<MessengerReadGump*>(MessengerReadWindow); }
+MessengerComposeGump* Compose() { return dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow.get()); }
+MessengerReadGump* Reader() { return dynamic_cast<MessengerReadGump*>(MessengerReadWindow.get()); }
 
 // The stored message of that subject, or null.
 const MessengerMessage* Stored(const std::u16string& subject) {
@@ -77,7 +77,7 @@ bool WriteBody(const std::u16string& text) {
 }
 
 MessengerContactBox* PickerContacts() {
-  auto* picker = dynamic_cast<MessengerRecipientGump*>(MessengerRecipientWindow);
+  auto* picker = dynamic_cast<MessengerRecipientGump*>(MessengerRecipientWindow.get());
   return picker ? dynamic_cast<MessengerContactBox*>(picker->contactBox) : nullptr;
 }
 
@@ -181,9 +181,9 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
          ClickOn(row);
          return true;
        },
-       [] { return MessengerSelectedContact(MessengerRecipientWindow) >= 0; }},
+       [] { return MessengerSelectedContact(MessengerRecipientWindow.get()) >= 0; }},
       {"the recipient",
-       [] { return ClickButton(MessengerRecipientWindow, kHtmlOk); },
+       [] { return ClickButton(MessengerRecipientWindow.get(), kHtmlOk); },
        [] { return !MessengerRecipientWindow && Compose() && Compose()->recipientSet; }},
       {"the fields read",
        [&] {

@@ -70,8 +70,8 @@ bool ConfirmQuestion() {
 }
 
 MessengerComposeGump* Compose() {
-  return MessengerComposeWindow && IsLiveGump(MessengerComposeWindow)
-             ? dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow)
+  return MessengerComposeWindow
+             ? dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow.get())
              : nullptr;
 }
 
@@ -154,7 +154,7 @@ TEST_F(MessengerMailRoad, ACardDeletedANewMessageDiscardedAndTheListReopenedAfte
            if (RowText(row->box).starts_with(u"Corwin")) ClickOn(row);
          return true;
        },
-       [] { return Press(MessengerRecipientWindow, kHtmlOk); }},
+       [] { return Press(MessengerRecipientWindow.get(), kHtmlOk); }},
       {"the recipient shown", [] { return true; },
        [] { return !MessengerRecipientWindow && Compose() && Compose()->recipientName == u"Corwin"; }},
       {"discarded",

@@ -49,7 +49,7 @@ inline bool MailStored(std::u16string_view subject) {
   return false;
 }
 
-inline MessengerComposeGump* OpenCompose() { return dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow); }
+inline MessengerComposeGump* OpenCompose() { return dynamic_cast<MessengerComposeGump*>(MessengerComposeWindow.get()); }
 
 // The steps of a player who picks Brenna's letter about the market once
 // the connection is up: F3, her group, the letter selected.

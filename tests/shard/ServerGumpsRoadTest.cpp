@@ -1,7 +1,8 @@
 // The server's windows on the road a user takes, against the loopback
 // shard: in the world the player says the demo's words and answers each
 // window the shard opens by clicks and typing (the layout window with every
-// element kind, the item menu, the text menu, the number query, the dye
+// element kind, its HTML box scrolled by a drag held on its scroll bar's
+// track, the item menu, the text menu, the number query, the dye
 // request, a tip and its Next button, and a rename prompt). The bytes the
 // shard received are compared with hand-worked answers; a picture of every
 // window is kept.
@@ -13,9 +14,11 @@
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
+#include "comm/ChatParts.h"
 #include "comm/InputWindow.h"
 #include "data/HueGump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/HTMLBox.h"
 #include "gumps/MouseManager.h"
 #include "gumps/ToggleControl.h"
 #include "menus/GenericGump.h"
@@ -53,6 +56,25 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   return out;
 }
 
+// The window's HTML box, a child of the window.
+HTMLBox* HtmlBoxOf(CGump* window) {
+  for (CGump* c = window ? window->firstChild : nullptr; c; c = c->next)
+    if (auto* box = dynamic_cast<HTMLBox*>(c)) return box;
+  return nullptr;
+}
+
+// A point of the scroll bar's track between the thumb and the down arrow, on
+// the screen; false when the bar leaves no track there.
+bool TrackBelowThumb(const ChatScrollBar* bar, int32_t* x, int32_t* y) {
+  if (!bar || !bar->thumb || !bar->downArrow) return false;
+  const int32_t top = bar->thumb->y + bar->thumb->height, bottom = bar->downArrow->y;
+  if (bottom - top < 2) return false;
+  *x = bar->width / 2;
+  *y = (top + bottom) / 2;
+  const_cast<ChatScrollBar*>(bar)->GumpToScreenCoords(x, y);
+  return true;
+}
+
 class ServerGumpsRoad : public RoadFixture {};
 
 TEST_F(ServerGumpsRoad, EachWindowTheShardOpensIsAnsweredByClicksAndTyping) {
@@ -62,9 +84,33 @@ TEST_F(ServerGumpsRoad, EachWindowTheShardOpensIsAnsweredByClicksAndTyping) {
   GenericGump* layout = nullptr;
   auto element = [&layout](int32_t kind, int32_t id) { return layout->FindById(kind, id); };
   auto clickElement = [&layout](GenericGumpElement* e) { ClickIn(layout, e->x + 4, e->y + 4); };
+  // A press held on the HTML box's scroll bar track and moved a pixel or two
+  // once went round between the box and its bar until the stack was gone.
+  int32_t trackX = 0, trackY = 0, releasedAt = 0, scrolledTo = -1;
   const std::vector<Act> acts = {
       {"", [] { return g_InputWindow != nullptr; }, [] { Say(u"gump"); }},
-      {"server-gumps-1-layout", [&] { return (layout = Open<GenericGump>()) != nullptr; },
+      {"server-gumps-1-layout",
+       [&] {
+         layout = Open<GenericGump>();
+         HTMLBox* box = HtmlBoxOf(layout);
+         return box && box->scroll == 0 && TrackBelowThumb(box->scrollBar, &trackX, &trackY);
+       },
+       [&] { Button(plat::EventType::MouseDown, trackX, trackY); }},
+      {"", [] { return true; },
+       [&] {
+         MovePointer(trackX, trackY + 1);
+         MovePointer(trackX + 1, trackY + 3);
+       }},
+      {"", [] { return true; },
+       [&] {
+         Button(plat::EventType::MouseUp, trackX + 1, trackY + 3);
+         releasedAt = player.frames();
+       }},
+      {"server-gumps-1-html-scrolled",
+       [&] {
+         scrolledTo = HtmlBoxOf(layout)->scroll;
+         return player.frames() >= releasedAt + 10;
+       },
        [&] { clickElement(element(GenericGumpElement::kCheckBox, 101)); }},
       {"", [] { return true; }, [&] { clickElement(element(GenericGumpElement::kRadio, 202)); }},
       {"", [] { return true; },
@@ -115,6 +161,7 @@ TEST_F(ServerGumpsRoad, EachWindowTheShardOpensIsAnsweredByClicksAndTyping) {
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_EQ(next, acts.size()) << "stopped before step " << next;
+  EXPECT_GT(scrolledTo, 0) << "the press on the track scrolled the HTML box";
 
   std::vector<std::vector<uint8_t>> answers;
   for (const shard::ReceivedPacket& r : shard_->Received())

@@ -51,6 +51,27 @@ TEST_F(MultiTest, LayoutsBuildOnlyTheirFlaggedComponents) {
   }
 }
 
+// A component released by another (the world list, once a list is kept)
+// gives its pool element back; the static taken from the pool next gets the
+// same address and is none of the list's business.
+TEST_F(MultiTest, AStaticTakenAgainAtAGoneComponentsAddressIsNoComponent) {
+  CDynamicObj* house = NewDynamicObj(0x40000040u, 1, 0);
+  UpdateMultiPosition(house, MapPoint{100, 100, 0}, datakit::kKitHouseMulti);
+  ASSERT_NE(house->multiComponents, nullptr);
+  MultiComponentNode* node = house->multiComponents->head;
+  ASSERT_NE(node, nullptr);
+  CObj* gone = node->object.get();
+  ASSERT_NE(gone, nullptr);
+  const uint16_t graphic = gone->graphic;
+  gone->Release();
+  CObj* newcomer = NewStaticObj(graphic);
+  ASSERT_EQ(newcomer, gone) << "the free list hands the element out again at once";
+  EXPECT_EQ(house->multiComponents->find(node->x, node->y, node->z, graphic), nullptr);
+  house->Release();
+  EXPECT_TRUE(IsLivePointer(newcomer)) << "the multi's list released a static it did not make";
+  newcomer->Release();
+}
+
 TEST_F(MultiTest, AMultiWithoutLayoutKeepsItsListAndGetsNone) {
   CDynamicObj* house = NewDynamicObj(0x40000020u, 1, 0);
   EXPECT_FALSE(house->LoadMultiComponents(999));
@@ -76,7 +97,7 @@ TEST_F(MultiTest, ComponentsFollowTheMultiAndAChangedIdRebuildsTheList) {
 
   // The same position again leaves everything where it is.
   const size_t dirtied = sink.rects.size();
-  CObj* first = boat->multiComponents->head->object;
+  CObj* first = boat->multiComponents->head->object.get();
   UpdateMultiPosition(boat, MapPoint{100, 100, 0}, datakit::kKitHouseMulti);
   EXPECT_EQ(sink.rects.size(), dirtied);
   EXPECT_EQ(boat->multiComponents->head->object, first);
@@ -162,7 +183,7 @@ TEST_F(MultiTest, DesignsBuildTheirComponentsAtTheHouseAndKeepTheLayoutNumber) {
 TEST_F(MultiTest, AKeptListLeavesItsComponentsToTheWorldList) {
   CDynamicObj* house = NewDynamicObj(0x40000060u, 1, 0);
   UpdateMultiPosition(house, MapPoint{100, 100, 0}, datakit::kKitHouseMulti);
-  CObj* part = house->multiComponents->head->object;
+  CObj* part = house->multiComponents->head->object.get();
   house->multiComponents->setKeepComponents(true);
   house->multiComponents->clear();
   EXPECT_EQ(house->multiComponents->head->object, part);

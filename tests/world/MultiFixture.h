@@ -48,7 +48,7 @@ class MultiTest : public ManagerTest {
   static std::vector<CObj*> Components(const CDynamicObj* house) {
     std::vector<CObj*> out;
     if (house->multiComponents)
-      for (MultiComponentNode* n = house->multiComponents->head; n; n = n->next) out.push_back(n->object);
+      for (MultiComponentNode* n = house->multiComponents->head; n; n = n->next) out.push_back(n->object.get());
     return out;
   }
 

@@ -79,6 +79,11 @@ void SetNextToken(uint32_t token);
 // values and any address whose object is gone).
 inline bool IsLivePointer(const void* p) { return LiveObjects::GenerationOf(p) != 0; }
 
+// Whether the teardown of a checked object has begun. Only for an object
+// named by a link its owner keeps exact (cleared before the object's memory
+// goes), so known to be whole: it is no test of a pointer that may dangle.
+inline bool TeardownBegun(const void* object) { return !IsLivePointer(object); }
+
 // A non-owning reference to a checked object that may go before its holder:
 // `get` is the object while the very object it was set to lives, else null
 // (also once its teardown has begun, and when a new object has since been

@@ -342,7 +342,7 @@ CBBLineGump::~CBBLineGump() {
 CDynamicObj* CBBLineGump::Message() { return static_cast<CDynamicObj*>(object.get()); }
 
 CBBGump* CBBLineGump::Board() {
-  return parent && IsLiveGump(parent) && parent->IsBBoard() ? static_cast<CBBGump*>(parent) : nullptr;
+  return parent && parent->IsBBoard() ? static_cast<CBBGump*>(parent) : nullptr;
 }
 
 bool CBBLineGump::Shown() {

@@ -244,7 +244,7 @@ void CBBMsgGump::SetSize(int32_t, int32_t h, int32_t) {
 
 void CBBMsgGump::Reply() {
   CDynamicObj* message = Item();
-  if (!message || !IsLivePointer(message->container)) return;
+  if (!message || !message->container) return;
   CBBGump* board = BoardWindowOf(message->container);
   if (!board) return;
   board->ComposePost(parentSerial ? parentSerial : message->serial(), u"RE: " + subject);

@@ -291,7 +291,7 @@ CGump* HTMLGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
 void HTMLGump::OnLButtonDown(int32_t px, int32_t py) {
   clicks.Press(this, px, py);
   // A window's picker stays in front of it.
-  if (CGump* companion = CompanionGump(); companion && IsLiveGump(companion)) companion->BringToFront(false);
+  if (CGump* companion = CompanionGump()) companion->BringToFront(false);
 }
 
 void HTMLGump::CheckClick() { clicks.Check(); }

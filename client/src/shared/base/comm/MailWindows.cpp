@@ -4,21 +4,21 @@
 #include "comm/MessengerDesktop.h"
 #include "gumps/GumpManager.h"
 
-HTMLGump* MessengerListWindow = nullptr;
-HTMLGump* MessengerComposeWindow = nullptr;
-HTMLGump* MessengerReadWindow = nullptr;
-HTMLGump* MessengerAddressWindow = nullptr;
-HTMLGump* MessengerRecipientWindow = nullptr;
-HTMLGump* MessengerWebWindow = nullptr;
+LiveRef<HTMLGump> MessengerListWindow;
+LiveRef<HTMLGump> MessengerComposeWindow;
+LiveRef<HTMLGump> MessengerReadWindow;
+LiveRef<HTMLGump> MessengerAddressWindow;
+LiveRef<HTMLGump> MessengerRecipientWindow;
+LiveRef<HTMLGump> MessengerWebWindow;
 
-void CloseMessengerWindow(HTMLGump* window) {
-  if (window && IsLiveGump(window)) delete window;
+void CloseMessengerWindow(const LiveRef<HTMLGump>& window) {
+  if (HTMLGump* open = window.get()) delete open;
 }
 
 void MessengerLayoutMailWindows() {
-  for (HTMLGump* window : {MessengerListWindow, MessengerReadWindow, MessengerComposeWindow, MessengerAddressWindow,
-                           MessengerRecipientWindow})
-    if (window) window->Layout();
+  for (const LiveRef<HTMLGump>* window : {&MessengerListWindow, &MessengerReadWindow, &MessengerComposeWindow,
+                                          &MessengerAddressWindow, &MessengerRecipientWindow})
+    if (HTMLGump* open = window->get()) open->Layout();
 }
 
 void InstallMailWindows() {

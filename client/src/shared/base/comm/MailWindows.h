@@ -1,7 +1,9 @@
 // The messenger's mail windows and its web window. At most one of each kind
 // is open; these pointers name them (null while closed), and the line
 // dispatcher and the windows themselves test them. Each window sets its own
-// pointer when it is made and clears it in its destructor.
+// pointer when it is made and clears it in its destructor; they are live
+// references all the same, since a window whose construction ended early (a
+// fatal report) never ran that destructor.
 //
 // Windows refer to messages and contacts by store index and read the entry
 // again at every use.
@@ -9,19 +11,21 @@
 
 #include <cstdint>
 
+#include "app/MemoryManager.h"
+
 class HTMLGump;
 
-extern HTMLGump* MessengerListWindow;
+extern LiveRef<HTMLGump> MessengerListWindow;
 // The common compose window or the one the game server's mail request opens.
-extern HTMLGump* MessengerComposeWindow;
-extern HTMLGump* MessengerReadWindow;
-extern HTMLGump* MessengerAddressWindow;
-extern HTMLGump* MessengerRecipientWindow;
-extern HTMLGump* MessengerWebWindow;
+extern LiveRef<HTMLGump> MessengerComposeWindow;
+extern LiveRef<HTMLGump> MessengerReadWindow;
+extern LiveRef<HTMLGump> MessengerAddressWindow;
+extern LiveRef<HTMLGump> MessengerRecipientWindow;
+extern LiveRef<HTMLGump> MessengerWebWindow;
 
 // Deletes the window when it is still open; its destructor clears its
 // pointer. A null or already closed window does nothing.
-void CloseMessengerWindow(HTMLGump* window);
+void CloseMessengerWindow(const LiveRef<HTMLGump>& window);
 // The list, read, compose, address-book and picker windows laid out again at
 // their size, so that their buttons see what changed.
 void MessengerLayoutMailWindows();

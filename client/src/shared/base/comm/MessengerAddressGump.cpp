@@ -80,7 +80,7 @@ MessengerAddressGump::MessengerAddressGump(HTMLGump*, int32_t x0, int32_t y0, in
 }
 
 MessengerAddressGump::~MessengerAddressGump() {
-  if (MessengerAddressWindow == this) MessengerAddressWindow = nullptr;
+  if (MessengerAddressWindow.raw() == this) MessengerAddressWindow = nullptr;
 }
 
 void MessengerAddressGump::OnCommand(int32_t kind) {
@@ -170,7 +170,7 @@ MessengerRecipientGump::MessengerRecipientGump(HTMLGump* ownerWindow, int32_t x0
 }
 
 MessengerRecipientGump::~MessengerRecipientGump() {
-  if (MessengerRecipientWindow == this) MessengerRecipientWindow = nullptr;
+  if (MessengerRecipientWindow.raw() == this) MessengerRecipientWindow = nullptr;
 }
 
 void MessengerRecipientGump::OnCommand(int32_t kind) {
@@ -195,7 +195,7 @@ HTMLGump* OpenMessengerRecipientPicker(HTMLGump* owner, int32_t x, int32_t y, in
 }
 
 void MessengerRedrawContactBoxes() {
-  for (HTMLGump* window : {MessengerAddressWindow, MessengerRecipientWindow}) {
+  for (HTMLGump* window : {MessengerAddressWindow.get(), MessengerRecipientWindow.get()}) {
     MessengerContactBox* box = ContactBoxOf(window);
     if (!box) continue;
     box->current = -1;

@@ -49,7 +49,7 @@ MessengerComposeBase::MessengerComposeBase() {
 }
 
 MessengerComposeBase::~MessengerComposeBase() {
-  if (MessengerComposeWindow == this) MessengerComposeWindow = nullptr;
+  if (MessengerComposeWindow.raw() == this) MessengerComposeWindow = nullptr;
   // The picker reports to this window; it goes with it.
   CloseMessengerWindow(MessengerRecipientWindow);
 }
@@ -140,7 +140,7 @@ void MessengerComposeBase::OnChildTab() {
   if (bodyBox) bodyBox->StartEditing();
 }
 
-CGump* MessengerComposeBase::CompanionGump() { return MessengerRecipientWindow; }
+CGump* MessengerComposeBase::CompanionGump() { return MessengerRecipientWindow.get(); }
 
 std::u16string MessengerComposeBase::MailBody() const { return bodyBox ? bodyBox->Text() : std::u16string(); }
 

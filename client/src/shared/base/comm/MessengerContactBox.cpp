@@ -24,8 +24,8 @@ void MessengerContactBox::SetRect(const ScreenRect& rect) {
 }
 
 void MessengerContactBox::RebuildRows() {
-  for (HTMLBox4* row : rows)
-    if (IsLiveGump(row)) delete row;
+  // The rows are children of this box, deleted only here or with it.
+  for (HTMLBox4* row : rows) delete row;
   rows.clear();
   const int32_t count = MessengerContacts.Count();
   // Rows above the box are skipped without being made.

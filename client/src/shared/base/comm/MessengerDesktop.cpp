@@ -13,7 +13,7 @@ namespace {
 // Indexed by the tag less DSK_MESSENGER_WEB.
 struct MessengerWindowKind {
   uint8_t tag;
-  HTMLGump** window;
+  LiveRef<HTMLGump>* window;
   DesktopPlace DesktopState::*place;
   CGump* (*open)();
 };
@@ -76,7 +76,7 @@ void OnConnected() {
 
 bool DescribeMessengerWindow(uint8_t tag, CGump* gump, DesktopRecord* record) {
   const MessengerWindowKind* kind = KindOf(tag);
-  if (!kind || !gump || !record || gump != *kind->window) return false;
+  if (!kind || !gump || !record || gump != kind->window->get()) return false;
   // A minimised window keeps its normal place for when it opens again.
   DesktopPlace& place = Desktop().*(kind->place);
   place.x = gump->altSize ? gump->normalX : gump->x;

@@ -101,9 +101,9 @@ bool MessengerListBox::SelectedRange(int32_t* first, int32_t* last) const {
 }
 
 void MessengerListBox::DeleteRows() {
+  // The rows are children of this box, deleted only here or with it.
   auto drop = [](auto& rows) {
-    for (CGump* row : rows)
-      if (IsLiveGump(row)) delete row;
+    for (CGump* row : rows) delete row;
     rows.clear();
   };
   drop(groupsBefore);
@@ -212,7 +212,7 @@ void MessengerListBox::Redraw() {
 }
 
 MessengerListGump* TheMessengerList() {
-  HTMLGump* window = MessengerListWindow;
+  HTMLGump* window = MessengerListWindow.get();
   return window ? dynamic_cast<MessengerListGump*>(window) : nullptr;
 }
 
@@ -240,7 +240,7 @@ MessengerListGump::MessengerListGump(int32_t px, int32_t py, int32_t w, int32_t 
 }
 
 MessengerListGump::~MessengerListGump() {
-  if (MessengerListWindow == this) MessengerListWindow = nullptr;
+  if (MessengerListWindow.raw() == this) MessengerListWindow = nullptr;
   if (CGumpManager::messengerListGump == this) CGumpManager::messengerListGump = nullptr;
   MessengerPendingRead = {};
   // Each closes by the pointer as it stands then: a picker may already have
@@ -372,9 +372,9 @@ void MessengerOpenForBody(int index) {
   if (!compose && pending.mode != HTMLMessageList::kOpenCommand) return;
   HTMLGump* from = nullptr;
   if (pending.fromList && TheMessengerList())
-    from = MessengerListWindow;
+    from = MessengerListWindow.get();
   else if (compose && pending.fromReader && MessengerReadWindow)
-    from = MessengerReadWindow;
+    from = MessengerReadWindow.get();
   if (!from) return;
   if (pending.mode == kHtmlReply)
     OpenMessengerCompose(from, 0, 0, from->width, from->height, -1, index, -1);

@@ -69,7 +69,7 @@ MessengerReadGump::MessengerReadGump(HTMLGump*, int32_t x0, int32_t y0, int32_t 
 }
 
 MessengerReadGump::~MessengerReadGump() {
-  if (MessengerReadWindow == this) MessengerReadWindow = nullptr;
+  if (MessengerReadWindow.raw() == this) MessengerReadWindow = nullptr;
   MessengerPendingRead.fromReader = 0;
 }
 

@@ -102,7 +102,7 @@ MessengerWebGump::MessengerWebGump(int32_t x0, int32_t y0, int32_t w, int32_t h)
 }
 
 MessengerWebGump::~MessengerWebGump() {
-  if (MessengerWebWindow == this) MessengerWebWindow = nullptr;
+  if (MessengerWebWindow.raw() == this) MessengerWebWindow = nullptr;
   if (InGame()) Send(gmcmd::kEcho, u"leaving");
 }
 
@@ -123,7 +123,7 @@ void MessengerWebGump::UpdateButtons() {
 }
 
 MessengerWebGump* TheMessengerWebWindow() {
-  HTMLGump* window = MessengerWebWindow;
+  HTMLGump* window = MessengerWebWindow.get();
   return window ? static_cast<MessengerWebGump*>(window) : nullptr;
 }
 

@@ -153,7 +153,6 @@ CHueGump* CHueGump::OpenForOptions(int32_t x0, int32_t y0, int32_t previewArt0, 
 
 CHueGump* CHueGump::FindForSerial(uint32_t serial) {
   for (CGump* g = CGumpManager::head; g; g = g->next) {
-    if (!IsLiveGump(g)) break;
     if (g->IsHuePicker()) {
       auto* hueGump = static_cast<CHueGump*>(g);
       if (hueGump->fromServer && hueGump->serial == serial) return hueGump;

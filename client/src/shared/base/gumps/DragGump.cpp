@@ -317,7 +317,7 @@ void CDragGump::OnLButtonUp(int32_t px, int32_t py) {
   if (g->IsPaperdoll() && DropOnPaperdoll(static_cast<CPaperdollGump*>(g), gx, gy)) return;
   if (g->IsSpellbook() && IsScrollGraphic(held.graphic)) {
     CDynamicObj* book = dynamic_cast<CDynamicObj*>(g->object.get());
-    if (IsLivePointer(book)) {
+    if (book) {
       SendDrop(kDropAnywhere, kDropAnywhere, 0, book->serial());
       MouseManager::SetCapture(nullptr);
       delete this;
@@ -333,7 +333,7 @@ bool CDragGump::DropOnPaperdoll(CPaperdollGump* doll, int32_t gx, int32_t gy) {
   // The worn backpack takes the item into it.
   const int32_t under = doll->GetLayerAt(gx, gy, true);
   CDynamicObj* worn = under > 0 ? mobile->layers[under] : nullptr;
-  if (IsLivePointer(worn) && worn->IsContainer()) {
+  if (worn && worn->IsContainer()) {
     SendDrop(kDropAnywhere, kDropAnywhere, 0, worn->serial());
     SetPaperdollHighlight(nullptr, -1);
     delete this;

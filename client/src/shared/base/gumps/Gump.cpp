@@ -374,7 +374,7 @@ void CGump::BringToFront(bool keepFocus) {
     for (CGump* bark : BarksOf(this)) RelinkAtFront(bark);
   if (IsShop()) {
     CGump* list = CompanionGump();
-    if (IsLiveGump(list)) {
+    if (list) {
       RelinkAtFront(list);
       for (CGump* bark : BarksOf(list)) RelinkAtFront(bark);
     }

@@ -31,7 +31,7 @@ bool CGump::CompareWithBitmapFile(const char* path) {
 CGump* FindGumpByName(const char* name) {
   if (!name) return nullptr;
   int guard = 0;
-  for (CGump* g = CGumpManager::tail; IsLiveGump(g) && guard < 1 << 20; g = g->prev, ++guard)
+  for (CGump* g = CGumpManager::tail; g && guard < 1 << 20; g = g->prev, ++guard)
     if (g->className && strcasecmp(g->className, name) == 0) return g;
   return nullptr;
 }

@@ -355,7 +355,8 @@ void CGumpManager::ReleaseFocus() {
   if (deletingChildren) return;
   // A window gives its focus up from its own destructor, its teardown begun
   // (so no longer live): it is told nothing, the speech line is drawn again.
-  if (!IsLiveGump(old)) {
+  // The focus is exact (a window's teardown clears it), so `old` is whole.
+  if (TeardownBegun(old)) {
     if (AskHook(g_ManagerHooks.inGame, false)) CApp::DrawSpeechInputLine();
     return;
   }
@@ -547,7 +548,7 @@ CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wa
 CGump* CGumpManager::FindOwnerGump(CObj* object) {
   auto* dynamic = dynamic_cast<CDynamicObj*>(object);
   CDynamicObj* holder = dynamic ? dynamic->container : nullptr;
-  if (!IsLivePointer(holder)) return nullptr;
+  if (!holder) return nullptr;
   const bool onMobile = holder->IsMobile();
   if (!onMobile && !holder->IsContainer()) return nullptr;
   for (CGump* g = head; g; g = g->next) {

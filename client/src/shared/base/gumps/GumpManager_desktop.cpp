@@ -57,7 +57,7 @@ void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet
 
 CDynamicObj* PlayerBackpack() {
   CPlayerMobile* p = ThePlayer();
-  return p && IsLivePointer(p->layers[kBackpackLayer]) ? p->layers[kBackpackLayer] : nullptr;
+  return p ? p->layers[kBackpackLayer] : nullptr;
 }
 
 // The windows the desktop records only through its hooks: their records are
@@ -373,7 +373,7 @@ int32_t SingleWindowKind(uint8_t tag) {
 // holds directly (the backpack), 2 for one inside it, and so on.
 int32_t DepthBelowPlayer(CDynamicObj* object) {
   int32_t depth = 0;
-  for (CDynamicObj* c = object->container; IsLivePointer(c) && depth < 65536; c = c->container) ++depth;
+  for (CDynamicObj* c = object->container; c && depth < 65536; c = c->container) ++depth;
   return depth;
 }
 
@@ -490,7 +490,6 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
                                            DSK_RADAR};
   bool chatOpen = false;
   for (CGump* g = head; g; g = g->next) {
-    if (!IsLiveGump(g)) break;
     if (g->IsChatGump()) {
       chatOpen = true;
       // The chat record goes last; its place is the open window's.
@@ -528,7 +527,6 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
   for (int32_t depth = 1; wroteContainer && player; ++depth) {
     wroteContainer = false;
     for (CGump* g = head; g; g = g->next) {
-      if (!IsLiveGump(g)) break;
       auto* shown = dynamic_cast<CDynamicObj*>(g->object.get());
       const bool carried = shown && shown->IsInside(player) && DepthBelowPlayer(shown) == depth;
       DesktopRecord r;

@@ -40,7 +40,7 @@ CGump* Raise(CGump* g) {
 
 template <typename Pred>
 CGump* FirstTopLevel(Pred pred) {
-  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = g->next)
+  for (CGump* g = CGumpManager::head; g; g = g->next)
     if (pred(g)) return g;
   return nullptr;
 }
@@ -48,7 +48,7 @@ CGump* FirstTopLevel(Pred pred) {
 template <typename Pred>
 void DeleteTopLevel(Pred pred) {
   CGumpManager::SaveCloseCursor();
-  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = CGumpManager::closeCursor) {
+  for (CGump* g = CGumpManager::head; g; g = CGumpManager::closeCursor) {
     CGumpManager::closeCursor = g->next;
     if (pred(g)) delete g;
   }

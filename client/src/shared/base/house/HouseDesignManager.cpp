@@ -310,8 +310,8 @@ void HouseDesignManager::SetFloorView(int32_t floor, int32_t mode, bool all) {
   int32_t low = 0, high = 0;
   if (!all) FloorZRange(floor, &low, &high);
   for (MultiComponentNode* node = house->multiComponents->head; node; node = node->next) {
-    CObj* obj = node->object;
-    if (!IsLivePointer(obj)) continue;
+    CObj* obj = node->object.get();
+    if (!obj) continue;
     if (all || (obj->z >= low && obj->z <= high)) ApplyModeTo(obj, mode);
   }
 }
@@ -379,7 +379,7 @@ bool HouseDesignManager::NeedsPlaceholder(CDynamicObj* house, int32_t x, int32_t
   if (above < 27 || above > kFloorHeight * floors - 13 || (above - 27) % kFloorHeight) return false;
   if (x <= b.minX || x > b.maxX || y <= b.minY || y >= b.maxY) return false;
   for (const MultiComponentNode* n = house->multiComponents->head; n; n = n->next)
-    if (IsLivePointer(n->object) && house->x + n->x == x && house->y + n->y == y && house->z + n->z == z &&
+    if (n->object && house->x + n->x == x && house->y + n->y == y && house->z + n->z == z &&
         IsFlat(n->object->graphic))
       return false;
   return std::none_of(placeholders.begin(), placeholders.end(), [&](CDesignPreviewObj* p) {
@@ -393,7 +393,7 @@ void HouseDesignManager::CountComponents() {
   CDynamicObj* house = House();
   if (!house || !house->multiComponents) return;
   for (const MultiComponentNode* node = house->multiComponents->head; node; node = node->next) {
-    if (!IsLivePointer(node->object) || node->object->graphic <= 1) continue;
+    if (!node->object || node->object->graphic <= 1) continue;
     ++componentCount;
     if (IsFixture(node->object->graphic)) ++fixtureCount;
   }
@@ -477,7 +477,7 @@ void HouseDesignManager::RebuildPlaceholders() {
       for (int32_t x = b.minX + 1; x <= b.maxX; ++x) AddPlaceholder(x, y, z);
   if (!house->multiComponents) return;
   for (const MultiComponentNode* node = house->multiComponents->head; node; node = node->next)
-    if (IsLivePointer(node->object) && IsFlat(node->object->graphic))
+    if (node->object && IsFlat(node->object->graphic))
       RemovePlaceholderAt(house->x + node->x, house->y + node->y, house->z + node->z);
 }
 

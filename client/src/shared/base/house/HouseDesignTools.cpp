@@ -214,7 +214,7 @@ CObj* FindComponentAt(HouseDesignManager& design, int32_t x, int32_t y, int32_t 
     if (wx != x || wy != y || wz != z) return false;
     if (sameGraphic && n->object->graphic != graphic) return false;
     if (tall && !IsTall(n->object->graphic)) return false;
-    found = n->object;
+    found = n->object.get();
     return true;
   });
   return found;
@@ -369,7 +369,7 @@ void UpdatePlacementHighlightsAt(HouseDesignManager& design, CDynamicObj* house,
   Footprint f;
   const bool staircase = tool == HouseDesignManager::kToolStairs && StaircaseFootprint(design.selected, x, y, &f);
   ForEachComponent(house, [&](MultiComponentNode* n, int32_t wx, int32_t wy, int32_t wz) {
-    CObj* object = n->object;
+    CObj* object = n->object.get();
     int32_t hue = -1;
     if (tool == HouseDesignManager::kToolStairs) {
       if (staircase && f.Holds(wx, wy) && w.Holds(wz)) hue = IsTall(object->graphic) ? kBlockingHue : kReplacedHue;
@@ -398,9 +398,9 @@ void UpdateEraseHighlightOn(HouseDesignManager& design, CDynamicObj* house, CDra
   }
   ForEachComponent(house, [&](MultiComponentNode* n, int32_t wx, int32_t wy, int32_t wz) {
     if (n->object == target)
-      SetHighlight(design, n->object, wx, wy, wz, kBlockingHue);
+      SetHighlight(design, n->object.get(), wx, wy, wz, kBlockingHue);
     else
-      DropHighlight(design, n->object, wx, wy, wz);
+      DropHighlight(design, n->object.get(), wx, wy, wz);
     return false;
   });
 }

@@ -15,7 +15,9 @@
 
 namespace {
 
-CElanMapGump* g_map = nullptr;
+// A live reference: a window whose construction ended early (a fatal
+// report) never ran the destructor that clears it.
+LiveRef<CElanMapGump> g_map;
 constexpr int32_t kBannerArt = 5536;
 constexpr size_t kMaxSelectedName = 64;
 
@@ -31,7 +33,7 @@ bool IsEndMark(const std::u16string& s) {
 
 }  // namespace
 
-CElanMapGump* GetElanMapGump() { return g_map; }
+CElanMapGump* GetElanMapGump() { return g_map.get(); }
 
 CElanMapGump::CElanMapGump(CGump* owner0, int32_t mapArt) : owner(owner0) {
   className = "map gump";
@@ -45,7 +47,7 @@ CElanMapGump::CElanMapGump(CGump* owner0, int32_t mapArt) : owner(owner0) {
 }
 
 CElanMapGump::~CElanMapGump() {
-  if (g_map == this) g_map = nullptr;
+  if (g_map.raw() == this) g_map = nullptr;
 }
 
 bool CElanMapGump::Drawable(int32_t city) {

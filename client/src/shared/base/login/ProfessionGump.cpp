@@ -23,7 +23,9 @@
 
 namespace {
 
-ProfessionGump* g_professionGump = nullptr;
+// A live reference: a window whose construction ended early (a fatal
+// report) never ran the destructor that clears it.
+LiveRef<ProfessionGump> g_professionGump;
 bool g_customCharacter = false;
 
 constexpr int32_t kPanelArt = 2600;
@@ -65,7 +67,7 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-ProfessionGump* GetProfessionGump() { return g_professionGump; }
+ProfessionGump* GetProfessionGump() { return g_professionGump.get(); }
 bool IsCustomCharacter() { return g_customCharacter; }
 
 ProfessionButtonGump::ProfessionButtonGump(ProfessionGump* owner0, const ProfessionRecord* record0)
@@ -230,7 +232,7 @@ ProfessionGump::ProfessionGump() {
 }
 
 ProfessionGump::~ProfessionGump() {
-  if (g_professionGump == this) g_professionGump = nullptr;
+  if (g_professionGump.raw() == this) g_professionGump = nullptr;
 }
 
 void ProfessionGump::Draw(const ScreenRect& dirty) {

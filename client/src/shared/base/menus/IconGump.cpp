@@ -22,7 +22,7 @@ constexpr int32_t kNameFont = 1;
 
 template <typename Pred>
 CIconGump* FirstIcon(Pred pred) {
-  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = g->next)
+  for (CGump* g = CGumpManager::head; g; g = g->next)
     if (pred(g)) return static_cast<CIconGump*>(g);
   return nullptr;
 }
@@ -172,6 +172,6 @@ CIconGump* FindAbilityIcon(int32_t kind) {
 }
 
 void RedrawAbilityIcons() {
-  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = g->next)
+  for (CGump* g = CGumpManager::head; g; g = g->next)
     if (g->IsAbilityIcon()) static_cast<CAbilityIconGump*>(g)->Redraw();
 }

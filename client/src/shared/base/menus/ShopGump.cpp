@@ -138,7 +138,7 @@ std::u16string ShopDescription(const ShopGood& good) {
 CContainerObj* VendorStock(CMobile* vendor, uint8_t layer) {
   if (!IsLivePointer(vendor)) return nullptr;
   CDynamicObj* worn = vendor->GetLayer(layer);
-  return IsLivePointer(worn) && worn->IsContainer() ? static_cast<CContainerObj*>(worn) : nullptr;
+  return worn && worn->IsContainer() ? static_cast<CContainerObj*>(worn) : nullptr;
 }
 
 CShopGump::CShopGump(int32_t x0, int32_t y0, CMobile* vendor) {

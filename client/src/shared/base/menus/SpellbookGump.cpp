@@ -712,7 +712,7 @@ CGump* OpenSpellbookWindow(CDynamicObj* book) {
 }
 
 void RefreshSpellbookWindows() {
-  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = g->next)
+  for (CGump* g = CGumpManager::head; g; g = g->next)
     if (g->IsSpellbook()) {
       auto* book = static_cast<CSpellbookGump*>(g);
       book->SetSpellPage();
@@ -721,12 +721,12 @@ void RefreshSpellbookWindows() {
 }
 
 void RefreshTithingBooks() {
-  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = g->next)
+  for (CGump* g = CGumpManager::head; g; g = g->next)
     if (CSpellbookGump::GetBookType(g) == CSpellbookGump::kTithingSchool) static_cast<CSpellbookGump*>(g)->Redraw();
 }
 
 void RefreshAbilityBooks() {
-  for (CGump* g = CGumpManager::head; g && IsLiveGump(g); g = g->next)
+  for (CGump* g = CGumpManager::head; g; g = g->next)
     if (g->IsAbilityBook()) static_cast<CAbilityBookGump*>(g)->Redraw();
   RedrawAbilityIcons();
 }

@@ -89,8 +89,10 @@ void RemoveTradeWindows() {
 bool HasShopWindow(CDynamicObj* vendor) { return !ShopsOf(vendor).empty(); }
 
 void CloseShopWindows(CDynamicObj* vendor) {
-  for (CShopGump* shop : ShopsOf(vendor))
-    if (IsLiveGump(shop)) delete shop;
+  // Looked up afresh each: deleting one window may take others with it.
+  const std::vector<CShopGump*> found = ShopsOf(vendor);
+  for (const LiveRef<CShopGump>& shop : std::vector<LiveRef<CShopGump>>(found.begin(), found.end()))
+    if (CShopGump* open = shop.get()) delete open;
 }
 
 void ShopWindowsAnswered(CDynamicObj* vendor) {

@@ -43,7 +43,7 @@ template <class Each>
 void ForEachEffect(Each each) {
   std::vector<LiveRef<CMissileGump>> found;
   for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (IsLiveGump(g) && g->IsMissile()) found.push_back(static_cast<CMissileGump*>(g));
+    if (g->IsMissile()) found.push_back(static_cast<CMissileGump*>(g));
   for (const LiveRef<CMissileGump>& e : found)
     if (e) each(e.get());
 }
@@ -407,13 +407,9 @@ void CMissileGump::DeleteAll() {
 }
 
 void CMissileGump::DeleteAttachedTo(CMobile* mobile) {
-  while (auto* e = static_cast<CMissileGump*>(mobile->attachedEffects)) {
-    if (!IsLiveGump(e)) {
-      mobile->attachedEffects = nullptr;
-      break;
-    }
-    delete e;
-  }
+  // An attached effect leaves the list as it goes (its destructor detaches
+  // it), so the head is always a whole effect.
+  while (auto* e = static_cast<CMissileGump*>(mobile->attachedEffects)) delete e;
 }
 
 void CMissileGump::DeleteAimedAt(CMobile* mobile) {

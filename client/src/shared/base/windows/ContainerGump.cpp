@@ -152,7 +152,7 @@ CContainerGump::~CContainerGump() {
 void DeleteUnreachableContainerWindows() {
   // A deletion may take other windows with it, so the walk starts again.
   for (CGump* g = CGumpManager::head; g;) {
-    if (g->IsContainer() && IsLiveGump(g)) {
+    if (g->IsContainer()) {
       CContainerObj* container = static_cast<CContainerGump*>(g)->Container();
       if (!container || !CObjectManager::CanReach(container)) {
         delete g;

@@ -142,7 +142,7 @@ void OpenOwnPaperdollButton(CGump*) {
 
 void OpenBackpack(CGump*) {
   CPlayerMobile* p = ThePlayer();
-  if (p && IsLivePointer(p->layers[kBackpackLayer])) Send(BuildDoubleClickPacket(p->layers[kBackpackLayer]->serial()));
+  if (p && p->layers[kBackpackLayer]) Send(BuildDoubleClickPacket(p->layers[kBackpackLayer]->serial()));
 }
 
 void OpenJournal(CGump*) { CGumpManager::OpenGump(nullptr, 7, nullptr, false, false); }

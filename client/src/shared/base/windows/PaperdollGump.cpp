@@ -315,7 +315,7 @@ void CPaperdollGump::OnMouseOver(int32_t px, int32_t py) {
   CMobile* mobile = Mobile();
   const int32_t layer = mobile ? GetLayerAt(px, py, false) : -1;
   CDynamicObj* item = layer >= 0 ? mobile->layers[layer] : nullptr;
-  if (!IsLivePointer(item)) {
+  if (!item) {
     CollapseItemProperties();
     return;
   }
@@ -387,7 +387,7 @@ void CPaperdollGump::BeginDrag() {
   CMobile* mobile = Mobile();
   if (!mobile || pressedLayer < 1 || pressedLayer > kPaperdollLayerCount) return;
   CDynamicObj* item = mobile->layers[pressedLayer];
-  if (!IsLivePointer(item)) return;
+  if (!item) return;
   if ((!own && !flagByte) || PlayerDead()) return;
   if (CObjectManager::held.dragGump || CObjectManager::held.liftPending) return;
   CObjectManager::GetObject(item, 0);
@@ -409,7 +409,7 @@ void CPaperdollGump::SingleClickAt(int32_t px, int32_t py) {
   CMobile* mobile = Mobile();
   if (layer < 0) {
     CDynamicObj* backpack = Player() ? Player()->layers[kBackpackLayer] : nullptr;
-    if (!IsLivePointer(backpack)) return;
+    if (!backpack) return;
     if (InScroll(px, py, kProfileScrollX))
       backpack->AddBark(u"Character Profile", 3, kTextHue);
     else if (own && InScroll(px, py, kPartyScrollX))
@@ -417,7 +417,7 @@ void CPaperdollGump::SingleClickAt(int32_t px, int32_t py) {
     return;
   }
   CDynamicObj* item = mobile ? mobile->layers[layer] : nullptr;
-  if (!IsLivePointer(item)) return;
+  if (!item) return;
   if (g_App.targeting && g_App.targetCallback) {
     g_App.targetCallback(item);
     return;
@@ -448,7 +448,7 @@ void CPaperdollGump::DoubleClickAt(int32_t px, int32_t py) {
   const int32_t layer = GetLayerAt(px, py, true);
   if (layer >= 0 && mobile) {
     CDynamicObj* item = mobile->layers[layer];
-    if (!IsLivePointer(item)) return;
+    if (!item) return;
     if (PlayerDead() && item->graphic != kGhostRobe) {
       if (Player()) Player()->AddBark(u"I am dead and cannot do that.", 3, kTextHue);
       return;

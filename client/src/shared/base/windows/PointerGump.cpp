@@ -104,7 +104,7 @@ void CPointerGump::Update() {
   if (sx != x || sy != y) MoveTo(sx, sy, true, nullptr, false);
   CPlayerMobile* player = WorldLists::player;
   int32_t next = arrow < 0 ? 0 : arrow;
-  if (IsLivePointer(player)) next = ArrowForAngle(GetAngle256(player->x, player->y, targetX, targetY));
+  if (player) next = ArrowForAngle(GetAngle256(player->x, player->y, targetX, targetY));
   if (next != arrow || flash != flashed) {
     PaintArrow(next, flash);
   } else {

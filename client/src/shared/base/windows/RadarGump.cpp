@@ -41,7 +41,7 @@ uint16_t RemapLand(uint16_t id) {
 int32_t RadarLightLevel() {
   CPlayerMobile* player = WorldLists::player;
   int32_t level = WorldLists::globalLightLevel;
-  if (IsLivePointer(player)) {
+  if (player) {
     level -= player->personalLight;
     if (player->IsGhost()) level = 0;
   }
@@ -133,7 +133,7 @@ void StepRadar(CRadarGump* radar) {
 
 void RebuildOpenRadar() {
   for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (g->IsRadar() && IsLiveGump(g)) {
+    if (g->IsRadar()) {
       static_cast<CRadarGump*>(g)->Rebuild();
       return;
     }

@@ -44,10 +44,12 @@ void UseCorpsePile(CDynamicObj* corpse) {
     UseObject(corpse);
     return;
   }
+  // A cell's links are exact: an item leaves them as it leaves the list, and
+  // a use only sends a request, so the walk meets no item gone.
   CDrawItem* head = corpse;
-  while (IsLivePointer(head->prevDraw)) head = head->prevDraw;
+  while (head->prevDraw) head = head->prevDraw;
   const int16_t x = corpse->x, y = corpse->y, z = corpse->z;
-  for (CDrawItem* item = head; IsLivePointer(item);) {
+  for (CDrawItem* item = head; item;) {
     CDrawItem* next = item->nextDraw;
     auto* object = dynamic_cast<CObj*>(item);
     if (object && object->IsCorpse() && item->x == x && item->y == y && item->z == z) UseObject(object);

@@ -63,7 +63,7 @@ CMobile::~CMobile() {
   // again rather than kept.
   for (int layerIndex = 0; layerIndex < kMobileLayerCount; ++layerIndex) {
     CDynamicObj* worn = layers[layerIndex];
-    if (!IsLivePointer(worn)) continue;
+    if (!worn || TeardownBegun(worn)) continue;
     worn->Release();
     if (layers[layerIndex] == worn) layers[layerIndex] = nullptr;
   }
@@ -98,18 +98,9 @@ void CMobile::AddToDrawList() {
   PlayFootsteps();
 }
 
-bool CMobile::MountLive(const CDynamicObj* mount) {
-  if (!mount) return false;
-  if (mount == mountKnown && CDynamicObj::endings == mountKnownAt) return true;
-  if (!IsLivePointer(mount)) return false;
-  mountKnown = mount;
-  mountKnownAt = CDynamicObj::endings;
-  return true;
-}
-
 bool CMobile::WantsComponents(bool* largeMountBand) {
   CDynamicObj* mount = IsMounted() ? layers[kMountLayer] : nullptr;
-  const bool creatureMount = MountLive(mount) && BodyIsCreatureType(World().MountItemToBody(mount->graphic));
+  const bool creatureMount = mount && BodyIsCreatureType(World().MountItemToBody(mount->graphic));
   *largeMountBand = creatureMount && IsLargeMountGraphic(mount->graphic);
   return BodyIsCreatureType(graphic) || creatureMount;
 }

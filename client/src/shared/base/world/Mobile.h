@@ -78,12 +78,6 @@ class CMobile : public CContainerObj {
   // item that followed it then.
   uint64_t placeKnownAt = 0;
   CDrawItem* placeNext = nullptr;
-  // The mount last found live, and the count of dynamic objects ended then.
-  const CDynamicObj* mountKnown = nullptr;
-  uint64_t mountKnownAt = 0;
-  // Whether the mount slot holds a live object: asked of the registry only
-  // after the slot changed or a dynamic object ended.
-  bool MountLive(const CDynamicObj* mount);
   // After a change of what the mobile shows: in place where that is exact,
   // else taken out of the draw list and linked again. An unlinked mobile is
   // left alone.

@@ -38,7 +38,7 @@ void MultiComponentList::clear() {
   if (keepComponents) return;
   while (MultiComponentNode* node = head) {
     unlink(node);
-    if (IsLivePointer(node->object)) node->object->Release();
+    if (CObj* obj = node->object.get()) obj->Release();
     delete node;
   }
   placed = false;
@@ -57,8 +57,8 @@ MultiComponentList::~MultiComponentList() {
 
 void MultiComponentList::moveTo(int32_t x, int32_t y, int32_t z) {
   for (MultiComponentNode* node = head; node; node = node->next) {
-    CObj* obj = node->object;
-    if (!IsLivePointer(obj)) continue;
+    CObj* obj = node->object.get();
+    if (!obj) continue;
     if (!obj->notInWorld) obj->RemoveFromWorld();
     obj->PlaceAt(int16_t(x + node->x), int16_t(y + node->y), int16_t(z + node->z));
   }
@@ -67,8 +67,7 @@ void MultiComponentList::moveTo(int32_t x, int32_t y, int32_t z) {
 
 MultiComponentNode* MultiComponentList::find(int32_t x, int32_t y, int32_t z, uint16_t graphic) {
   for (MultiComponentNode* node = head; node; node = node->next)
-    if (node->x == x && node->y == y && node->z == z && IsLivePointer(node->object) &&
-        node->object->graphic == graphic)
+    if (node->x == x && node->y == y && node->z == z && node->object && node->object->graphic == graphic)
       return node;
   return nullptr;
 }
@@ -78,7 +77,7 @@ void MultiComponentList::removeAt(int32_t x, int32_t y, int32_t z) {
     MultiComponentNode* next = node->next;
     if (node->x == x && node->y == y && node->z == z) {
       unlink(node);
-      if (IsLivePointer(node->object)) node->object->Release();
+      if (CObj* obj = node->object.get()) obj->Release();
       delete node;
     }
     node = next;
@@ -87,8 +86,8 @@ void MultiComponentList::removeAt(int32_t x, int32_t y, int32_t z) {
 
 bool MultiComponentList::remove(uint16_t graphic, uint16_t hue, int32_t x, int32_t y, int32_t z) {
   for (MultiComponentNode* node = head; node; node = node->next) {
-    CObj* obj = node->object;
-    if (node->x != x || node->y != y || node->z != z || !IsLivePointer(obj) || obj->graphic != graphic ||
+    CObj* obj = node->object.get();
+    if (node->x != x || node->y != y || node->z != z || !obj || obj->graphic != graphic ||
         obj->hue != hue)
       continue;
     unlink(node);
@@ -103,7 +102,7 @@ void MultiComponentList::exportTo(MultiExportTarget* grid) const {
   if (!grid) return;
   grid->Clear();
   for (const MultiComponentNode* node = head; node; node = node->next)
-    if (IsLivePointer(node->object)) grid->AddComponent(node->x, node->y, node->z, node->object->graphic);
+    if (const CObj* obj = node->object.get()) grid->AddComponent(node->x, node->y, node->z, obj->graphic);
 }
 
 void AddMultiComponent(CDynamicObj* object, MapPoint offset, uint16_t graphic, int32_t* extent, bool first,

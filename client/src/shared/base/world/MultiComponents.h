@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "app/MemoryManager.h"
 #include "world/MapManager.h"
 
 class CObj;
@@ -26,8 +27,11 @@ struct MultiDesignComponent {
   bool operator==(const MultiDesignComponent&) const = default;
 };
 
+// A component's object is a pooled static the list made; once the list is
+// kept (its components handed to the world list) others may release it, so
+// it is held by a live reference.
 struct MultiComponentNode {
-  CObj* object = nullptr;
+  LiveRef<CObj> object;
   int16_t x = 0, y = 0, z = 0;   // offset from the multi's base point
   MultiComponentNode* next = nullptr;
   MultiComponentNode* prev = nullptr;

@@ -145,7 +145,7 @@ void CObjectManager::ClearWorld() {
   if (player) {
     if (!player->notInWorld) player->RemoveFromWorld();
     for (int layer = 0; layer <= kLastClearedPlayerLayer; ++layer)
-      if (CDynamicObj* worn = player->layers[layer]; IsLivePointer(worn)) worn->Release();
+      if (CDynamicObj* worn = player->layers[layer]) worn->Release();
   }
   // The world list first (statics and placed objects), then whatever dynamic
   // object is neither placed nor the player's: contents of closed containers
@@ -221,7 +221,7 @@ void CObjectManager::GetObject(CDynamicObj* object, uint16_t amount) {
   h.amount = amount != 0 ? amount : object->amount;
   h.status = object->status;
   h.tileFlags = flags;
-  if (CDynamicObj* from = object->container; IsLivePointer(from)) {
+  if (CDynamicObj* from = object->container) {
     if (object->IsEquipped()) {
       auto* wearer = static_cast<CMobile*>(from);
       h.wornBySerial = wearer->serial();

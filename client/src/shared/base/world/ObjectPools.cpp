@@ -41,7 +41,6 @@ class Pool {
   // is ignored).
   void Put(T* element) {
     LiveObjects::Remove(element);
-    ++CDynamicObj::endings;
     --inUse_;
     Link::Set(element, free_);
     free_ = element;

@@ -184,7 +184,7 @@ int32_t PlayerStepMode() {
   if (player->IsGhost()) return kStepGhost;
   if (player->IsMounted()) {
     CDynamicObj* mount = player->GetLayer(kMountLayer);
-    if (IsLivePointer(mount) && mount->graphic == kWetMountGraphic) return kStepWetMount;
+    if (mount && mount->graphic == kWetMountGraphic) return kStepWetMount;
   }
   return kStepOnFoot;
 }

@@ -410,7 +410,6 @@ CDynamicObj::CDynamicObj() {
 }
 
 CDynamicObj::~CDynamicObj() {
-  ++endings;
   if (!World().IsQuitting()) TearDown();
 }
 
@@ -466,7 +465,7 @@ void CDynamicObj::SetIdentity(uint32_t newSerial, uint16_t newGraphic, int8_t in
 bool CDynamicObj::CanRelease() { return multiComponents == nullptr; }
 
 bool CDynamicObj::IsEquipped() {
-  if (!IsLivePointer(container) || !container->IsMobile()) return false;
+  if (!container || !container->IsMobile()) return false;
   auto* wearer = static_cast<CMobile*>(container);
   for (CDynamicObj* worn : wearer->layers)
     if (worn == this) return true;
@@ -485,13 +484,13 @@ void CDynamicObj::GetScreenAnchor(int32_t* outX, int32_t* outY) {
 CDynamicObj* CDynamicObj::Outermost() {
   CDynamicObj* o = this;
   // Bounded: a container chain never holds more objects than exist.
-  for (int guard = 0; IsLivePointer(o->container) && guard < 65536; ++guard) o = o->container;
+  for (int guard = 0; o->container && guard < 65536; ++guard) o = o->container;
   return o;
 }
 
 bool CDynamicObj::IsInside(CDynamicObj* object) {
   int guard = 0;
-  for (CDynamicObj* c = container; IsLivePointer(c) && guard < 65536; c = c->container, ++guard)
+  for (CDynamicObj* c = container; c && guard < 65536; c = c->container, ++guard)
     if (c == object) return true;
   return false;
 }
@@ -516,10 +515,8 @@ bool CDynamicObj::IsWithinRange(int32_t range, int32_t tileX, int32_t tileY) {
 
 void CDynamicObj::RemoveFromWorld() {
   // A container's teardown takes out what it holds before its memory goes,
-  // so the link names a whole container even once its teardown has begun
-  // (when it no longer answers live); only while the program quits, when
-  // nothing is taken out, may it name freed memory.
-  CDynamicObj* old = container && (!World().IsQuitting() || IsLivePointer(container)) ? container : nullptr;
+  // so the link names a whole container even once its teardown has begun.
+  CDynamicObj* old = container;
   if (old && old->IsMobile()) CDrawItem::InvalidateRect(old);
   if (inDrawList) RemoveFromDrawList();
   LeaveFlagLists();
@@ -663,7 +660,7 @@ void CDynamicObj::EquipOn(CMobile* mobile, uint8_t onLayer) {
   }
   if (!notInWorld || container) RemoveFromWorld();
   // A slot holds one object: what was worn there comes off.
-  if (CDynamicObj* worn = mobile->layers[onLayer]; IsLivePointer(worn) && worn != this) worn->RemoveFromWorld();
+  if (CDynamicObj* worn = mobile->layers[onLayer]; worn && worn != this) worn->RemoveFromWorld();
   // What it wears decides the frames its action shows.
   AnimatingMobiles::Unpark(mobile);
   layer = onLayer;
@@ -729,7 +726,7 @@ void CContainerObj::DeleteContents() {
   // passed over: its own teardown takes it out of the contents.
   CObj* passed = nullptr;
   while (CDynamicObj* item = static_cast<CDynamicObj*>(passed ? passed->next : contents)) {
-    if (!IsLivePointer(item)) {
+    if (TeardownBegun(item)) {
       passed = item;
       continue;
     }

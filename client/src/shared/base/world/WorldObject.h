@@ -223,10 +223,6 @@ class CDynamicObj : public CObj {
  public:
   CDynamicObj();
   ~CDynamicObj() override;
-  // Counts every dynamic object that ended (destroyed, or given back to its
-  // pool): while it stands still, one found live still lives. The draw
-  // items made and dropped by the frame (a crowd's bands) leave it alone.
-  static inline uint64_t endings = 0;
 
   void Release() override;
   bool IsDropOnScroll() override { return true; }
@@ -271,6 +267,11 @@ class CDynamicObj : public CObj {
   // memory.
   void TearDown();
 
+  // What holds it (a container, or the mobile wearing it), and a mobile's
+  // worn `layers` slots: kept exact by their owners, never tested by
+  // address. RemoveFromWorld clears both, and a container's or mobile's
+  // teardown takes out what it holds before its memory goes, so a link names
+  // a whole object, though perhaps one whose teardown has begun.
   CDynamicObj* container = nullptr;
   CDynamicObj* allNext = nullptr;
   CDynamicObj* allPrev = nullptr;

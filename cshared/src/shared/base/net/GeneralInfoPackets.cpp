@@ -341,21 +341,21 @@ bool MatchesSerial(CGump* g, uint32_t kind, uint32_t serial) {
   if (kind == kCloseKindProfile) return serial != kOwnProfileSerial || Owners().IsOwnProfile(g);
   // Only objects with a serial (those that stay with their block) match.
   CObj* object = g->object.get();
-  return IsLivePointer(object) && object->IsDropOnScroll() && static_cast<CDynamicObj*>(object)->serial() == serial;
+  return object && object->IsDropOnScroll() && static_cast<CDynamicObj*>(object)->serial() == serial;
 }
 
 // 0x16: u32 kind, u32 serial.
 void CloseWindows(SubReader& r) {
   const uint32_t kind = r.U32();
   const uint32_t serial = r.U32();
-  std::vector<CGump*> doomed;
+  std::vector<LiveRef<CGump>> doomed;
   // Collected first: closing one window may close others of the list.
   for (CGump* g = CGumpManager::head; g; g = g->next) {
     if (!ValidateGump(g, "HandleGeneralInfo", "pGump", "breaking out of loop.")) break;
     if (WindowOfKind(g, kind) && MatchesSerial(g, kind, serial)) doomed.push_back(g);
   }
-  for (CGump* g : doomed)
-    if (IsLiveGump(g)) ObjectWindows::Close(g);
+  for (const LiveRef<CGump>& g : doomed)
+    if (CGump* window = g.get()) ObjectWindows::Close(window);
 }
 
 // 0x19: u8 version, u32 serial, u8 dead flag, [u8 locks], [u8], [u8].

@@ -161,7 +161,7 @@ void HandleMobileIncoming(const PacketView& packet) {
   if (mobile) {
     mobile->AddToDrawList();
     // A mount that no longer carries its mount item stands on its own again.
-    if (IsLivePointer(mobile->container) && !mobile->GetLayer(kMountLayer)) {
+    if (mobile->container && !mobile->GetLayer(kMountLayer)) {
       if (mobile->container->IsMobile()) static_cast<CMobile*>(mobile->container)->mounted = 0;
       mobile->RemoveFromWorld();
       mobile->PlaceAt(mobile->x, mobile->y, mobile->z);
