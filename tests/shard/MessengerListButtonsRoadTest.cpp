@@ -69,8 +69,10 @@ TEST_F(MessengerListButtonsRoad, TheSixBottomButtonsStandApartAndSayWhatTheyDo) 
   };
 
   // The pointer, where it rests, would stand over a button and its letters;
-  // a click on the title raises the list over the journal's newest line,
-  // which the frame that showed it drew over the window's foot.
+  // a click on the title raises the list over the journal's newest line.
+  // That line, "You have a new message.", is a window made once the list
+  // has arrived, so it stands in front of the list, over its New button, in
+  // every frame until the list is raised.
   const Step pointerOff = {"raise the list by its title",
                            [] {
                              MessengerListGump* list = TheMessengerList();
