@@ -113,6 +113,12 @@ struct LayerMover {
   CDrawItem* item;
   KeptLayer::Key after;
   ScreenRect rect;
+  // What its draw may write (MoverWrites) and whether it is a band, worked
+  // out once for the blends asked and for its draw: nothing they are made
+  // of changes between them but a band's owner's columns (a draw may read
+  // in frames that widen a mobile), taken again after the band's draw.
+  ScreenRect writes;
+  bool band;
 };
 
 // Whether a layer item's draw writes its pixels plainly (false: it may
@@ -226,7 +232,7 @@ bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
       // (An item of the layer's kinds that is not one of its items meets
       // nothing: the layer holds every one that meets the window.)
       const ScreenRect r = item->Rect();
-      if (Meets(r, world)) movers->push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r)});
+      if (Meets(r, world)) movers->push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r), {}, false});
     };
     for (int32_t depth = 0; depth < kDeepest && lists[k * kDeepest + size_t(depth)]; ++depth)
       take(lists[k * kDeepest + size_t(depth)]);
@@ -239,7 +245,7 @@ bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
 // A band draws its owner clipped to its rows, over the owner's columns.
 ScreenRect MoverWrites(const LayerMover& m) {
   ScreenRect r = m.rect;
-  if (m.item->IsBigMobComponent())
+  if (m.band)
     if (const CContainerObj* owner = static_cast<CBigMobComponent*>(m.item)->owner) {
       r.left = std::min(r.left, owner->left - DrawView::offsetX);
       r.right = std::max(r.right, owner->right - DrawView::offsetX);
@@ -297,8 +303,11 @@ bool DrawsMobile(CDrawItem* item) {
     g_layerFor.known = false;
     return false;
   }
-  for (const LayerMover& m : movers)
-    if (g_layer.MeetsBlend(MoverWrites(m))) return false;
+  for (LayerMover& m : movers) {
+    m.band = m.item->IsBigMobComponent();
+    m.writes = MoverWrites(m);
+    if (g_layer.MeetsBlend(m.writes)) return false;
+  }
 
   // The copy writes every pixel of a band a scroll left.
   ScreenRect band;
@@ -320,8 +329,14 @@ bool DrawsMobile(CDrawItem* item) {
     g_layer.CopyRows(buffer, copied, bottom);
     copied = bottom;
   };
-  for (const LayerMover& m : movers) {
-    const ScreenRect writes = MoverWrites(m);
+  for (size_t i = 0; i < movers.size(); ++i) {
+    const LayerMover& m = movers[i];
+    // Each mover's rows are read as they stand at its turn (a draw before
+    // may have grown it); the next one's are fetched while this one draws,
+    // as the draws' writes have pushed the movers found at the frame's
+    // start out of the caches.
+    if (i + 1 < movers.size()) __builtin_prefetch(&movers[i + 1].item->bottom);
+    const ScreenRect& writes = m.writes;
     copyTo(std::max(writes.bottom, m.item->bottom - DrawView::offsetY) + KeptLayer::kBlock);
     // A mover in front of everything it meets is drawn as it is; a mobile's
     // kept figure asks the keys as it writes; anything else of a mobile's,
@@ -336,6 +351,7 @@ bool DrawsMobile(CDrawItem* item) {
     // rows copied too: the frame is then drawn again.)
     ScreenRect wrote = writes;
     Widen(&wrote, WindowRect(m.item->Rect()));
+    if (m.band) Widen(&wrote, MoverWrites(m));
     grew = grew || wrote.bottom > copied;
     if (allKeyed || (front && wrote == writes)) continue;
     g_layer.PutBackFront(buffer, wrote, m.after);
