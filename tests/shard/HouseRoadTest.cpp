@@ -487,13 +487,25 @@ TEST_F(HouseRoad, ThePieceStandsWhereTheClickBuildsOnEveryFloor) {
          return true;
        },
        [&] {
+         // The pointer is taken up before a frame is shown, not at every
+         // frame: the hand lets go once the edge has followed it all the way,
+         // as a person's does, or the release would come before the last
+         // move was seen.
+         const GameAreaEdgeGump* edge = GameAreaEdgeGump::strips[GameAreaEdgeGump::kBottom].get();
+         const bool there = g_Screen.viewOffsetX == kAreaX && g_Screen.viewOffsetY == kAreaY;
+         if (moves == 0 && !(edge && edge->dragging)) return false;
          if (moves < 8) {
            ++moves;
            plat::SetMousePosition(grabX + kAreaX * moves / 8, grabY + kAreaY * moves / 8);
            return false;
          }
-         if (moves++ == 8) Button(plat::EventType::MouseUp, grabX + kAreaX, grabY + kAreaY);
-         return g_Screen.viewOffsetX == kAreaX && g_Screen.viewOffsetY == kAreaY;
+         if (moves == 8) {
+           if (!there) return false;
+           ++moves;
+           Button(plat::EventType::MouseUp, grabX + kAreaX, grabY + kAreaY);
+           return false;
+         }
+         return there && edge && !edge->dragging;
        }},
   };
   const std::vector<Step> design = StartDesignSteps(s);
