@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScreenRect area{5, 5, 505, 405};
     for (int n = 0; n < 64 && in.size > 0 && MessengerComposeWindow; ++n) {
       const uint8_t op = in.TakeU8();
-      HTMLGump* window = MessengerComposeWindow;
+      HTMLGump* window = MessengerComposeWindow.get();
       if (op % 4 == 0) {
         static const int32_t kCommands[] = {kHtmlCancel, kHtmlSend, kHtmlToggle, 50};
         window->OnCommand(kCommands[(op >> 2) % 4]);
