@@ -35,6 +35,7 @@
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "app/WinMain.h"
+#include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
 #include "render/Weather.h"
@@ -212,6 +213,9 @@ int main(int argc, char** argv) {
     // first frame is not rest: the first window waits for it to be done.
     if (PutOffStepsPending() || player.Frame() != rests[next].screen) return;
     if (rests[next].rain && WeatherManager::ParticleCount() == 0) return;
+    // The world is at rest once the effects of arrival have played out: a
+    // missile still flying steps every frame, and that is animation, not rest.
+    if (rests[next].screen == RoadScreen::World && !CGumpManager::RestsAt(plat::Ticks())) return;
     // The pointer moves before the settling second, which lets its hover end.
     if (rests[next].pointer == PointerRest::OverWorldView) test::road::MovePointer(120, 300);
     resting = true;
