@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr int kMaxActions = 64, kMaxFrames = 8;
 
 // Two mobiles, a chest and a bag on the ground, a board and four messages
 // in it, and a trading partner's offer container.
@@ -76,13 +75,6 @@ void Post(uint32_t message, uint8_t parentChoice) {
   Deliver(shard::BuildAddToContainer({message, 0x0EB0, 1, 20, 20, kBoard, 0}));
   const uint32_t parent = parentChoice & 4 ? Pick(kMessages, parentChoice) : 0;
   Deliver(shard::BuildBoardSummary(kBoard, shard::BoardPost{message, parent, "someone", "a subject", "a day", {}}));
-}
-
-void Frame(int* frames) {
-  if (*frames >= kMaxFrames) return;
-  ++*frames;
-  CObjectManager::UpdateMovement();
-  datakit::RedrawWorldPicture(kWidth, kHeight);
 }
 
 // A button or a move of the player's pointer at a point of the screen.
@@ -150,17 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Once(fuzz::StartWindowedWorld);
   fuzz::ConnectDrawnWorld();
 
-  fuzz::Run([&] {
-    fuzz::EnterWindowedWorld(kWidth, kHeight);
-    Populate();
-    fuzz::Input in{data, size};
-    int frames = 0;
-    for (int n = 0; n < kMaxActions && in.size >= 3; ++n) {
-      const uint8_t op = in.TakeU8(), a = in.TakeU8(), b = in.TakeU8();
-      Act(op, a, b);
-      if (op & 0x10) Frame(&frames);
-    }
-    Frame(&frames);
+  fuzz::PlayInWindowedWorld(data, size, kWidth, kHeight, Populate, 3, [](uint8_t op, fuzz::Input& in) {
+    const uint8_t a = in.TakeU8(), b = in.TakeU8();
+    Act(op, a, b);
   });
 
   // The pointer let go, the windows gone with the world; the world view

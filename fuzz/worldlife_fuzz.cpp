@@ -44,7 +44,6 @@
 namespace {
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr int kMaxActions = 64, kMaxFrames = 8;
 
 // The world's objects the actions name: two mobiles (one with a stock
 // container, as a merchant wears it), a chest on the ground with an item
@@ -80,13 +79,6 @@ void Populate() {
   Deliver(shard::BuildAddToContainer({kOwnOffer, datakit::kKitBag, 1, 0, 0, own, 0}));
   Deliver(shard::BuildAddToContainer({kPartnerOffer, datakit::kKitBag, 1, 0, 0, kPartner, 0}));
   Deliver(shard::BuildAddToContainer({kOffered, 400, 1, 20, 20, kPartnerOffer, 0}));
-}
-
-void Frame(int* frames) {
-  if (*frames >= kMaxFrames) return;
-  ++*frames;
-  CObjectManager::UpdateMovement();
-  datakit::RedrawWorldPicture(kWidth, kHeight);
 }
 
 // The front window that answers `is`, closed as its close button would.
@@ -157,18 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Once(Init);
   fuzz::ConnectDrawnWorld();
 
-  fuzz::Run([&] {
-    fuzz::EnterWindowedWorld(kWidth, kHeight);
-    Populate();
-    fuzz::Input in{data, size};
-    int frames = 0;
-    for (int n = 0; n < kMaxActions && in.size >= 2; ++n) {
-      const uint8_t op = in.TakeU8();
-      Act(op, in.TakeU8());
-      if (op & 0x10) Frame(&frames);
-    }
-    Frame(&frames);
-  });
+  fuzz::PlayInWindowedWorld(data, size, kWidth, kHeight, Populate, 2,
+                            [](uint8_t op, fuzz::Input& in) { Act(op, in.TakeU8()); });
 
   // The windows go with the world; the world view stays for the next input.
   CGumpManager::CloseWorldGumps();

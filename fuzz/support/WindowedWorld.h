@@ -12,15 +12,18 @@
 #include "menus/TradeWindows.h"
 #include "render/GraphicManager.h"
 #include "support/DrawnWorld.h"
+#include "support/FuzzSupport.h"
 #include "support/WindowInput.h"
 #include "tools/datakit/TileDataWriter.h"
 #include "tools/datakit/UniFontWriter.h"
+#include "tools/datakit/WorldPicture.h"
 #include "tools/shard/ShardPackets.h"
 #include "windows/CharacterWindows.h"
 #include "windows/ItemWindows.h"
 #include "windows/MapGump.h"
 #include "windows/WindowSeams.h"
 #include "world/Mobile.h"
+#include "world/ObjectManager.h"
 #include "world/WorldLists.h"
 
 namespace fuzz {
@@ -55,6 +58,35 @@ inline shard::Mobile MobileAt(uint32_t serial, int32_t dx, int32_t dy) {
   const CPlayerMobile* player = WorldLists::player;
   const int32_t x = player ? player->x : 100, y = player ? player->y : 100, z = player ? player->z : 0;
   return shard::Mobile{serial, 400, uint16_t(x + dx), uint16_t(y + dy), int8_t(z), 2, 0, 0, 1, {}};
+}
+
+// Plays an input in the world entered at `width` x `height` and peopled by
+// `populate`: up to 64 actions of `actionBytes` bytes, each handed its
+// first byte and the input to take the rest from. An action whose first
+// byte has 0x10 set is followed by a frame, and one more ends the play; the
+// frames are 8 at the most, each a step of the movement and a redraw.
+template <class Act>
+void PlayInWindowedWorld(const uint8_t* data, size_t size, int32_t width, int32_t height, void (*populate)(),
+                         size_t actionBytes, Act act) {
+  constexpr int kMaxActions = 64, kMaxFrames = 8;
+  Run([&] {
+    EnterWindowedWorld(width, height);
+    populate();
+    Input in{data, size};
+    int frames = 0;
+    auto frame = [&] {
+      if (frames >= kMaxFrames) return;
+      ++frames;
+      CObjectManager::UpdateMovement();
+      datakit::RedrawWorldPicture(width, height);
+    };
+    for (int n = 0; n < kMaxActions && in.size >= actionBytes; ++n) {
+      const uint8_t op = in.TakeU8();
+      act(op, in);
+      if (op & 0x10) frame();
+    }
+    frame();
+  });
 }
 
 }  // namespace fuzz
