@@ -69,8 +69,8 @@ class ServerConfigFiles {
   static void Reset();
 };
 
-// The owners reloaded after a slot's file changed; the defaults stand for
-// owners not in this client yet.
+// The owners reloaded after a slot's file changed, filled by the character
+// windows at start-up; the defaults do nothing where none is (tests).
 class ConfigFileOwners {
  public:
   virtual ~ConfigFileOwners() = default;

@@ -618,10 +618,9 @@ void StopPacketManager() {
   PacketManager::shutdown();
 }
 
-// The desktop saver writes the character's files when the player leaves the
-// world or closes the window; it is not built yet, so of those files the
-// house-design cache, the one that is, is saved when the program ends while
-// in the world (world entry loads it, EnterWorld).
+// The house-design cache is written back when the program ends while in the
+// world (world entry loads it, EnterWorld); the desktop's own files are the
+// desktop saver's.
 void SaveHouseDesigns() {
   if (gInWorld) MultiCache::save();
 }

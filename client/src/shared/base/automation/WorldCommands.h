@@ -1,5 +1,5 @@
-// The command families built beside the table: their handlers by number,
-// put into the table over the refusal of the commands not built.
+// The command families kept beside the table: their handlers by number,
+// from which the table is filled.
 #pragma once
 
 #include <span>

@@ -2,8 +2,8 @@
 // directions, each introduced by a u16 sub-command. The server's side is one
 // table from sub-command to reader (GeneralInfoPackets.cpp); each reader
 // takes its fields through the bounded packet reader and hands them to the
-// owner. Owners that are windows not in this client yet are reached through
-// GeneralInfoServices, whose defaults do nothing.
+// owner. Owners that are windows are reached through GeneralInfoServices,
+// filled by the windows at start-up, whose defaults do nothing.
 //
 // Layout: u8 0xBF, u16 length, u16 sub-command, then the sub-command's data.
 #pragma once

@@ -16,7 +16,8 @@ class CGump;
 constexpr int32_t kHelpTextWidth = 160;
 constexpr int32_t kHelpTextHeight = 100;
 
-// The windows these packets open, not in this client yet.
+// The windows these packets open, filled by the windows at start-up; the
+// defaults open nothing.
 class HelpTextServices {
  public:
   virtual ~HelpTextServices() = default;

@@ -20,8 +20,8 @@ constexpr uint8_t kPacketBlockReports = 0xC6;
 constexpr uint8_t kPacketGumpAnswer = 0xB1;
 constexpr size_t kPaperdollTitleBytes = 60;
 
-// What these handlers ask of windows not built here; the defaults do
-// nothing.
+// What these handlers ask of the automation host, which fills the slot at
+// start-up; the defaults do nothing.
 class PaperdollPacketServices {
  public:
   virtual ~PaperdollPacketServices() = default;
