@@ -372,6 +372,40 @@ TEST_F(MouseTest, APressNamesTheItemUnderItInAContainerOrTheWorld) {
   delete item;
 }
 
+// A window that keeps, in order, what a drag on it was told.
+class DragLog : public PlainGump {
+ public:
+  explicit DragLog(std::vector<std::string>* log) : PlainGump("drag", 100, 100, 200, 200, 1, log) {}
+  void OnMouseMove(int32_t px, int32_t py) override { Note(":move " + std::to_string(px) + "," + std::to_string(py)); }
+};
+
+// A drag ends where the button is let go: a release that comes before any
+// frame has handed the window holding the capture the pointer's last move
+// hands it that move first. A click, pressed and let go at one point, and a
+// release at the point the last frame showed are no move.
+TEST_F(MouseTest, ADragEndsWhereTheButtonIsLetGo) {
+  std::vector<std::string> log;
+  auto* window = Add<DragLog>(nullptr, &log);
+  desk.MoveTo(110, 110);
+  desk.Press(110, 110);
+  desk.MoveTo(130, 120);
+  MouseManager::SetPosition(150, 140);  // moved, and let go before a frame
+  desk.Release(150, 140);
+  EXPECT_EQ(log, (std::vector<std::string>{"drag:down 10,10", "drag:move 30,20", "drag:move 50,40", "drag:up 50,40"}));
+  MouseManager::SetCapture(nullptr);
+  log.clear();
+  desk.Click(150, 140);
+  MouseManager::SetCapture(nullptr);
+  desk.Press(150, 140);
+  desk.MoveTo(160, 150);
+  desk.Release(160, 150);
+  EXPECT_EQ(log, (std::vector<std::string>{"drag:down 50,40", "drag:up 50,40", "drag:down 50,40", "drag:move 60,50",
+                                           "drag:up 60,50"}));
+  MouseManager::SetCapture(nullptr);
+  window->events = nullptr;
+  delete window;
+}
+
 struct RecordingSink : DirtyRectSink {
   void DirtyRect(const ScreenRect& r) override { rects.push_back(r); }
   void RequestFullRedraw() override {}

@@ -61,8 +61,9 @@ TEST_F(ResizeTest, TheOutlineKeepsItsLimitsAndItsWidthEvenAndAppliesOnRelease) {
   EXPECT_EQ(desk.Probe(50, 50), white);
   EXPECT_EQ(desk.Probe(50 + 161, 50 + 130), white);
   EXPECT_EQ(desk.Probe(50 + 80, 50 + 60), 1);   // the target shows through
-  // Released anywhere: the last outline goes to the target.
-  desk.Release(600, 470);
+  // Let go where the last frame showed the pointer: the last outline goes to
+  // the target (a release elsewhere is a last move there first).
+  desk.Release(50 + 161, 50 + 131);
   EXPECT_FALSE(IsLiveGump(band));
   EXPECT_EQ(log.back(), "target:size 162x131 3");
   EXPECT_EQ(MouseManager::GetCapture(), nullptr);

@@ -68,6 +68,9 @@ struct MouseState {
   uint32_t hoverObject = 0;
   uint32_t hoverStart = 0, requestTime = 0;
   int32_t lastSeenX = -1, lastSeenY = -1;
+  // Where the window holding the capture last saw the pointer: at its press
+  // or at the last move a frame handed it.
+  int32_t captureSawX = -1, captureSawY = -1;
 };
 MouseState g_mouse;
 MouseManager::CursorKind g_kinds[MouseManager::kKindCount];
@@ -500,6 +503,8 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y) {
   if (g) {
     g->ScreenToGumpCoords(&gx, &gy);
     g->OnLButtonDown(gx, gy);
+    g_mouse.captureSawX = px;
+    g_mouse.captureSawY = py;
   }
   g_mouse.lastClickX = px;
   g_mouse.lastClickY = py;
@@ -517,6 +522,14 @@ void MouseManager::OnLButtonUp(int32_t x, int32_t y) {
   g_mouse.shiftAtRelease = plat::KeyHeld(0x10);
   int32_t px = 0, py = 0;
   ButtonMessageAt(x, y, &px, &py);
+  // A release where the window holding the capture has not seen the pointer
+  // yet (it moved after the last frame) hands it that move first: a drag
+  // ends where the button is let go, not a frame's move short of it.
+  if (CGump* g = Captured("MouseManager::OnLButtonUp"); g && (px != g_mouse.captureSawX || py != g_mouse.captureSawY)) {
+    g_mouse.captureSawX = px;
+    g_mouse.captureSawY = py;
+    Deliver(g, px, py, &CGump::OnMouseMove);
+  }
   if (CGump* g = Captured("MouseManager::OnLButtonUp")) {
     if (HelpTextWindowHasCapture()) {
       g->OnLButtonUp(px, py);
@@ -619,7 +632,11 @@ void MouseManager::Update() {
   UpdateHelpHovering();
   int32_t px = 0, py = 0;
   GetHotspotPosition(&px, &py);
-  if (CGump* c = Captured("MouseManager::Update")) Deliver(c, px, py, &CGump::OnMouseMove);
+  if (CGump* c = Captured("MouseManager::Update")) {
+    g_mouse.captureSawX = px;
+    g_mouse.captureSawY = py;
+    Deliver(c, px, py, &CGump::OnMouseMove);
+  }
   // Each call below may close windows, the one under the pointer among
   // them (leaving the world view folds the property window's icon away):
   // the windows are held as references and looked at again before each
