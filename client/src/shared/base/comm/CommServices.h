@@ -38,3 +38,8 @@ class CommServices {
 };
 
 using CommServicesSlot = ServiceSlot<CommServices>;
+
+// One command line on the game-master chat connection, through the slot.
+inline void SendChatCommand(int command, const std::u16string& text) {
+  CommServicesSlot::Get().GMChatSendCommandW(command, text);
+}

@@ -34,8 +34,6 @@ std::u16string Decimal(int32_t value) {
 // "session name", as commands 10, 11 and 12 carry the chat.
 std::u16string SessionText(int32_t session, const std::u16string& name) { return Decimal(session) + u" " + name; }
 
-void Send(int32_t command, const std::u16string& text) { CommServicesSlot::Get().GMChatSendCommandW(command, text); }
-
 GMChatGump* AsGMChat(CGump* gump) { return dynamic_cast<GMChatGump*>(gump); }
 
 CButtonGump* AddButton(CGump* owner, int32_t up, int32_t down, GumpCommand callback) {
@@ -144,14 +142,14 @@ GMChatGump::GMChatGump(int32_t x0, int32_t y0, int32_t w, int32_t h) {
   input->AddLine(u"", uint16_t(c.chatColorInput), 0, -1, -1, nullptr);
   Layout();
   CGumpManager::AddGump(this, nullptr);
-  Send(kGMChatAccept, SessionText(session, gmName));
+  SendChatCommand(kGMChatAccept, SessionText(session, gmName));
 }
 
 GMChatGump::~GMChatGump() {
   if (CGumpManager::gmChatGump == this) CGumpManager::gmChatGump = nullptr;
   // However the window goes (its close button, the server's end, the
   // logout's teardown), the server hears that the chat is over.
-  Send(kGMChatEnd, SessionText(session, gmName));
+  SendChatCommand(kGMChatEnd, SessionText(session, gmName));
 }
 
 void GMChatGump::Layout() {
@@ -328,7 +326,7 @@ CGump* CGumpManager::OpenGMChat() {
   if (saved.x != -1 && saved.minimised) chat->Minimize();
   // The server counts this second acceptance as the window's: it expects
   // the line twice.
-  Send(kGMChatAccept, SessionText(GMChatSession.session, GMChatSession.name.substr(0, kNameLimit)));
+  SendChatCommand(kGMChatAccept, SessionText(GMChatSession.session, GMChatSession.name.substr(0, kNameLimit)));
   return chat;
 }
 

@@ -42,8 +42,6 @@ constexpr std::u16string_view kBodyEnd = u"\r\n.\r\n";
 // A list's address notice asks for the contact list once the list is read.
 bool g_contactsChanged = false;
 
-void Send(int command, const std::u16string& text) { CommServicesSlot::Get().GMChatSendCommandW(command, text); }
-
 std::u16string Field(std::u16string_view text) {
   return std::u16string(text.substr(0, MessengerMessage::kFieldUnits));
 }
@@ -117,7 +115,7 @@ void MessengerParseList(std::u16string_view whole) {
       if (number > 0) pos = MessengerAddMessage(text, pos, number);
     }
   }
-  if (g_contactsChanged) Send(kContactListCommand, u"");
+  if (g_contactsChanged) SendChatCommand(kContactListCommand, u"");
   g_contactsChanged = false;
   MessengerRedrawMessageList();
 }
@@ -159,7 +157,7 @@ size_t MessengerAddMessage(std::u16string_view text, size_t position, int32_t nu
   }
   if (notice && StartsWithNoCase(message->subject, kNewAddressSubject)) {
     g_contactsChanged = true;
-    Send(kDeleteMessageCommand, Decimal(number));
+    SendChatCommand(kDeleteMessageCommand, Decimal(number));
     return pos;
   }
   SetDate(*message, dateHeader);
@@ -178,7 +176,7 @@ int MessengerAttachBody(std::u16string_view whole) {
   const size_t lineEnd = text.find(u"\r\n");
   if (lineEnd != std::u16string_view::npos) {
     if (EqualNoCase(text.substr(lineEnd, kDeadMarker.size()), kDeadMarker)) {
-      Send(kListRequestCommand, u"");
+      SendChatCommand(kListRequestCommand, u"");
       return -1;
     }
     const size_t headerEnd = text.find(u"\r\n\r\n", lineEnd);

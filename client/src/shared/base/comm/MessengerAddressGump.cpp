@@ -21,8 +21,6 @@ constexpr const char16_t* kQuestionEnd = u". Are you sure you want to do this?";
 // Comments whose first unit is at most this are codes, not descriptions.
 constexpr char16_t kLastCode = 0x0005;
 
-void Send(int command, const std::u16string& text) { CommServicesSlot::Get().GMChatSendCommandW(command, text); }
-
 void SetDisabled(CButtonGump* button, bool disabled) {
   if (button) button->disabledFlag = disabled ? 1 : 0;
 }
@@ -132,7 +130,7 @@ bool MessengerAddressGump::OnDialogResult(int32_t code, const std::u16string& te
         case kResultDeleteCard:
           if (!MessengerSendOrTell(this, gmcmd::kDeleteGivenCard, MessengerContactText(contact))) break;
           MessengerRemoveContact(index);
-          Send(gmcmd::kMessageList, u"");
+          SendChatCommand(gmcmd::kMessageList, u"");
           break;
         case kResultDescription: {
           // The description changes here only when the server is told.

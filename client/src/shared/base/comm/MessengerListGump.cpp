@@ -21,8 +21,6 @@
 
 namespace {
 
-void Send(int command, const std::u16string& text) { CommServicesSlot::Get().GMChatSendCommandW(command, text); }
-
 std::u16string Decimal(int32_t value) {
   char16_t number[kIntToWideMaxUnits];
   IntToWide(value, number, 10);
@@ -249,7 +247,7 @@ MessengerListGump::~MessengerListGump() {
   CloseMessengerWindow(MessengerReadWindow);
   CloseMessengerWindow(MessengerAddressWindow);
   CloseMessengerWindow(MessengerRecipientWindow);
-  Send(gmcmd::kListClosed, u"");
+  SendChatCommand(gmcmd::kListClosed, u"");
 }
 
 void MessengerListGump::UpdateButtons() {
@@ -274,7 +272,7 @@ void MessengerListGump::OpenOrAsk(int32_t mode) {
   const MessengerMessage& message = *MessengerMessages.At(index);
   if (!message.bodyLoaded) {
     MessengerPendingRead = {mode, 1, 0};
-    Send(gmcmd::kMessageBody, Decimal(message.number));
+    SendChatCommand(gmcmd::kMessageBody, Decimal(message.number));
     return;
   }
   if (mode == kHtmlReply || mode == kHtmlForward) {
@@ -344,7 +342,7 @@ void MessengerListGump::DeleteAsked(const std::vector<int32_t>& numbers, bool ca
     MessengerRemoveMessage(index);
     MessengerRefreshWindows();
   }
-  if (cards) Send(gmcmd::kMessageList, u"");
+  if (cards) SendChatCommand(gmcmd::kMessageList, u"");
 }
 
 bool MessengerListGump::OnDialogResult(int32_t code, const std::u16string&, int32_t) {
@@ -385,7 +383,7 @@ void MessengerOpenForBody(int index) {
 }
 
 CGump* CGumpManager::OpenMessenger() {
-  Send(gmcmd::kMessageList, u"");
+  SendChatCommand(gmcmd::kMessageList, u"");
   if (MessengerListGump* open = TheMessengerList()) {
     if (open->altSize) open->Maximize();
     open->BringToFront(false);

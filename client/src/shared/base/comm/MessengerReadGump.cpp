@@ -19,8 +19,6 @@ using namespace readtext;
 
 namespace {
 
-void Send(int command, const std::u16string& text) { CommServicesSlot::Get().GMChatSendCommandW(command, text); }
-
 std::u16string Limited(const std::u16string& text) { return text.substr(0, HTMLGump::kTextLimit); }
 
 }  // namespace
@@ -63,7 +61,7 @@ MessengerReadGump::MessengerReadGump(HTMLGump*, int32_t x0, int32_t y0, int32_t 
 
   if (message) {
     message->readState = 1;
-    Send(gmcmd::kMarkRead, messenger::Decimal(number));
+    SendChatCommand(gmcmd::kMarkRead, messenger::Decimal(number));
     MessengerRefreshWindows();
   }
 }
@@ -87,7 +85,7 @@ void MessengerReadGump::OnCommand(int32_t kind) {
                              kind == kHtmlForward ? index : -1);
       } else {
         MessengerPendingRead = {kind, 0, 1};
-        Send(gmcmd::kMessageBody, messenger::Decimal(number));
+        SendChatCommand(gmcmd::kMessageBody, messenger::Decimal(number));
       }
       break;
     case kHtmlDelete:
@@ -123,7 +121,7 @@ bool MessengerReadGump::OnDialogResult(int32_t code, const std::u16string&, int3
   // and the new list says what is left.
   MessengerRemoveMessage(index);
   MessengerRefreshWindows();
-  Send(gmcmd::kMessageList, u"");
+  SendChatCommand(gmcmd::kMessageList, u"");
   return Finish();
 }
 

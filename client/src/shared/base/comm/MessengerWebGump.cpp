@@ -17,8 +17,6 @@ namespace {
 
 MessengerWebHistory g_pages;
 
-void Send(int command, const std::u16string& text) { CommServicesSlot::Get().GMChatSendCommandW(command, text); }
-
 // The page's body box: an internal link it sends ("/g") is also the next
 // entry of the history.
 class WebPageBox : public HTMLBox {
@@ -103,7 +101,7 @@ MessengerWebGump::MessengerWebGump(int32_t x0, int32_t y0, int32_t w, int32_t h)
 
 MessengerWebGump::~MessengerWebGump() {
   if (MessengerWebWindow.raw() == this) MessengerWebWindow = nullptr;
-  if (InGame()) Send(gmcmd::kEcho, u"leaving");
+  if (InGame()) SendChatCommand(gmcmd::kEcho, u"leaving");
 }
 
 void MessengerWebGump::SetPage(const std::u16string& html) {
@@ -115,7 +113,7 @@ void MessengerWebGump::SetPage(const std::u16string& html) {
 
 void MessengerWebGump::OnCommand(int32_t kind) {
   std::u16string address;
-  if (kind == kHtmlBack && g_pages.Back(&address)) Send(gmcmd::kWebPage, address);
+  if (kind == kHtmlBack && g_pages.Back(&address)) SendChatCommand(gmcmd::kWebPage, address);
 }
 
 void MessengerWebGump::UpdateButtons() {
@@ -155,7 +153,7 @@ CGump* CGumpManager::OpenMessengerWeb() {
       if (saved.minimised) web->Minimize();
     }
   }
-  Send(gmcmd::kWebPage, GetMessengerSettings().webPage);
+  SendChatCommand(gmcmd::kWebPage, GetMessengerSettings().webPage);
   return web;
 }
 

@@ -341,6 +341,16 @@ void CGumpManager::AddGump(CGump* gump, CGump* parent, int32_t) {
   if (opening && !parent) PlaceClearOfMenubar(gump);
 }
 
+void CGumpManager::AddGumpAtBack(CGump* gump) {
+  if (!gump) return;
+  AddGump(gump, nullptr);
+  Unlink(gump);
+  gump->prev = tail;
+  if (tail) tail->next = gump;
+  tail = gump;
+  if (!head) head = gump;
+}
+
 void CGumpManager::SetFocus(CGump* gump) {
   if (focus == gump) return;
   ReleaseFocus();

@@ -49,6 +49,9 @@ class CGumpManager {
   // Links the gump as the front-most child of the parent, or at the head of
   // the top-level list.
   static void AddGump(CGump* gump, CGump* parent, int32_t unused = 0);
+  // Links a top-level window at the back of the list, behind every other
+  // window; the windows opened later open in front of it.
+  static void AddGumpAtBack(CGump* gump);
   // Takes a window out of the list it stands in (its parent's children, or
   // the top level); a window in no list is left as it is.
   static void Unlink(CGump* gump);

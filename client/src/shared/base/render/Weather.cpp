@@ -81,17 +81,6 @@ void WindSound() {
   Audio().PlaySoundAt(kSoundWindFirst + RandomBelow(3), x, y, 0, 1.0f, 0, 0, 0);
 }
 
-// A drop falls on the world, never on a window over it: a particle stands
-// at the back of the top-level list, behind every window, and the windows
-// opened later open in front of it.
-void LinkBehindEveryWindow(CGump* p) {
-  CGumpManager::AddGump(p, nullptr, 1);
-  CGumpManager::Unlink(p);
-  p->prev = CGumpManager::tail;
-  if (CGumpManager::tail) CGumpManager::tail->next = p;
-  CGumpManager::tail = p;
-  if (!CGumpManager::head) CGumpManager::head = p;
-}
 
 void RandomPlace(CWeatherParticleGump* p) {
   p->x = RandomBelow(std::max(1, GetGameWindowWidth()));
@@ -116,7 +105,8 @@ void CreateParticle(bool snow) {
   }
   g.slots[slot] = p;
   ++g.count;
-  LinkBehindEveryWindow(p);
+  // A drop falls on the world, never on a window over it.
+  CGumpManager::AddGumpAtBack(p);
 }
 
 // The particle's destructor gives back the slot.
