@@ -16,7 +16,11 @@ namespace datakit {
 // The strip is 172 pixels high; its pieces hang from y 17.
 constexpr int32_t kKitHouseStripHeight = 155;
 constexpr int32_t kKitHouseLeftWidth = 121, kKitHouseRightWidth = 120;
-constexpr int32_t kKitHouseLargeFloorWidth = 50, kKitHouseLargeFloorHeight = 20;
+// The window stands the large floor buttons 6 pixels from its right edge and
+// the small ones, 14 wide, 57 from it: the large ones are at most 37 wide,
+// or they would lie under the small ones.
+constexpr int32_t kKitHouseLargeFloorWidth = 36, kKitHouseLargeFloorHeight = 20;
+static_assert(kKitHouseLargeFloorWidth + 6 <= 57 - 14);
 // The walls banner (drawn at x 218 of the window) lies under the 20 pixels
 // wide alternate-pieces toggle at x 229: the toggle's right edge on the
 // banner.
