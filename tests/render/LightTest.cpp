@@ -15,6 +15,7 @@
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
+#include "render/RunCopy.h"
 #include "render/Spans.h"
 #include "src/ByteReader.h"
 #include "support/TestSupport.h"
@@ -63,6 +64,12 @@ class LightTest : public picturetest::PictureSuite<true> {
     return nullptr;
   }
   static uint16_t At(const datakit::WorldPicture& p, int32_t x, int32_t y) { return p.pixels[size_t(y) * kW + x]; }
+};
+
+// Puts back the choice of wide moves when a test that tries both ends.
+struct WideMovesKept {
+  bool wide = WideMovesChoice();
+  ~WideMovesKept() { WideMovesChoice() = wide; }
 };
 
 TEST_F(LightTest, DaylightKeepsEveryPixelAndFullDarknessLeavesAThirtySecond) {
@@ -143,37 +150,42 @@ TEST_F(LightTest, AmbientLevelFollowsDarkNightsPersonalLightAndGhosts) {
 }
 
 TEST_F(LightTest, TheCandleLightsItsShapeAtNight) {
-  for (bool coloured : {false, true}) {
-    const datakit::WorldPicture night = Draw(kCandleScene, {31, false, coloured, false});
-    CObj* candle = Candle();
-    ASSERT_NE(candle, nullptr);
-    const datakit::KitLight& shape = datakit::kKitLights[1];
-    const ScreenRect r = LightRectOf(candle, shape.width, shape.height);
-    ASSERT_GE(r.left, 0);
-    ASSERT_LE(r.bottom, kH);
-    const datakit::WorldPicture day = Draw(kCandleScene, {0, false, coloured, false});
-    size_t lit = 0;
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x) {
-        const uint16_t p = At(night, x, y);
-        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-        if (!inside) {
-          ASSERT_EQ(p, 0) << x << "," << y;
-          continue;
+  // The darkening in wide moves where the processor has them, and without.
+  const WideMovesKept kept;
+  for (const bool wideMoves : {kept.wide, false}) {
+    WideMovesChoice() = wideMoves;
+    for (bool coloured : {false, true}) {
+      const datakit::WorldPicture night = Draw(kCandleScene, {31, false, coloured, false});
+      CObj* candle = Candle();
+      ASSERT_NE(candle, nullptr);
+      const datakit::KitLight& shape = datakit::kKitLights[1];
+      const ScreenRect r = LightRectOf(candle, shape.width, shape.height);
+      ASSERT_GE(r.left, 0);
+      ASSERT_LE(r.bottom, kH);
+      const datakit::WorldPicture day = Draw(kCandleScene, {0, false, coloured, false});
+      size_t lit = 0;
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+          const uint16_t p = At(night, x, y);
+          const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          if (!inside) {
+            ASSERT_EQ(p, 0) << x << "," << y;
+            continue;
+          }
+          const uint32_t v = datakit::KitLightIntensity(shape, x - r.left, y - r.top);
+          const uint16_t d = At(day, x, y);
+          // Mono: one level, 31 - v. The candle's code 30 lowers red by curve
+          // A, green by half of it, and leaves blue dark.
+          const uint32_t red = coloured ? 31u - kLightCurveA[v] : 31u - v;
+          const uint32_t green = coloured ? 31u - kLightCurveA[v] / 2 : 31u - v;
+          const uint32_t blue = coloured ? 31u : 31u - v;
+          const uint16_t expected = uint16_t((LevelTable[red][RedOf(d)] << 10) | (LevelTable[green][GreenOf(d)] << 5) |
+                                             LevelTable[blue][BlueOf(d)]);
+          ASSERT_EQ(p, expected) << x << "," << y << " coloured " << coloured;
+          lit += p != 0;
         }
-        const uint32_t v = datakit::KitLightIntensity(shape, x - r.left, y - r.top);
-        const uint16_t d = At(day, x, y);
-        // Mono: one level, 31 - v. The candle's code 30 lowers red by curve
-        // A, green by half of it, and leaves blue dark.
-        const uint32_t red = coloured ? 31u - kLightCurveA[v] : 31u - v;
-        const uint32_t green = coloured ? 31u - kLightCurveA[v] / 2 : 31u - v;
-        const uint32_t blue = coloured ? 31u : 31u - v;
-        const uint16_t expected = uint16_t((LevelTable[red][RedOf(d)] << 10) | (LevelTable[green][GreenOf(d)] << 5) |
-                                           LevelTable[blue][BlueOf(d)]);
-        ASSERT_EQ(p, expected) << x << "," << y << " coloured " << coloured;
-        lit += p != 0;
-      }
-    EXPECT_GT(lit, 200u) << coloured;
+      EXPECT_GT(lit, 200u) << coloured;
+    }
   }
 }
 
@@ -497,56 +509,62 @@ TEST_F(LightTest, LightsOfEveryColourCodeAloneAndOverlappingLowerByTheirCurves) 
     BlendLightShape::Apply(code, LightShape{&v, 1, 1}, one, one, one, map);
     return std::array<int32_t, 3>{31 - map[0], 31 - map[1], 31 - map[2]};
   };
-  for (const LightState s : {LightState{20, false, true, false}, LightState{31, false, true, true}}) {
-    Draw(kCandleScene, s);
-    CObj* candle = Candle();
-    ASSERT_NE(candle, nullptr);
-    for (size_t i = 0; i < spots.size(); ++i) {
-      CDynamicObj* light = NewDynamicObj(uint32_t(0x40008000 + i), graphics[spots[i].code], 0);
-      ASSERT_NE(light, nullptr);
-      light->direction = 1;   // the candle's shape
-      const int32_t dx = (spots[i].row + spots[i].column) / 2, dy = (spots[i].row - spots[i].column) / 2;
-      light->PlaceAt(int16_t(candle->x + dx), int16_t(candle->y + dy), candle->z);
-      // Most of these graphics have no light flag in the kit's tile data:
-      // put on the light list as the server's light items are.
-      if (!WorldLists::OnLights(light)) {
-        WorldLists::PushLight(light);
-        light->inLightList = 1;
-      }
-    }
-    const datakit::WorldPicture night = datakit::RedrawWorldPicture(kW, kH);
-    Set({0, false, true, false});
-    const datakit::WorldPicture day = datakit::RedrawWorldPicture(kW, kH);
-    // Every light's amounts summed per pixel, the level never below 0.
-    std::vector<std::array<int32_t, 3>> lowered(size_t(kW) * kH, std::array<int32_t, 3>{});
-    size_t sources = 0;
-    for (CObj* o = WorldLists::lights.head; o; o = o->lightNext) {
-      CObj* holder = LightHolder(o);
-      const int32_t id = LightIdOf(o, holder);
-      ASSERT_EQ(id, 1) << o->graphic;
-      const datakit::KitLight& shape = datakit::kKitLights[1];
-      const ScreenRect r = LightRectOf(holder, shape.width, shape.height);
-      const int32_t code = LightColourCode(o->graphic);
-      for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
-        for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x) {
-          const std::array<int32_t, 3> a = amounts(code, datakit::KitLightIntensity(shape, x - r.left, y - r.top));
-          for (size_t c = 0; c < 3; ++c) lowered[size_t(y) * kW + size_t(x)][c] += a[c];
+  // The coloured darkening in wide moves where the processor has them, and
+  // without.
+  const WideMovesKept kept;
+  for (const bool wideMoves : {kept.wide, false}) {
+    WideMovesChoice() = wideMoves;
+    for (const LightState s : {LightState{20, false, true, false}, LightState{31, false, true, true}}) {
+      Draw(kCandleScene, s);
+      CObj* candle = Candle();
+      ASSERT_NE(candle, nullptr);
+      for (size_t i = 0; i < spots.size(); ++i) {
+        CDynamicObj* light = NewDynamicObj(uint32_t(0x40008000 + i), graphics[spots[i].code], 0);
+        ASSERT_NE(light, nullptr);
+        light->direction = 1;   // the candle's shape
+        const int32_t dx = (spots[i].row + spots[i].column) / 2, dy = (spots[i].row - spots[i].column) / 2;
+        light->PlaceAt(int16_t(candle->x + dx), int16_t(candle->y + dy), candle->z);
+        // Most of these graphics have no light flag in the kit's tile data:
+        // put on the light list as the server's light items are.
+        if (!WorldLists::OnLights(light)) {
+          WorldLists::PushLight(light);
+          light->inLightList = 1;
         }
-      ++sources;
+      }
+      const datakit::WorldPicture night = datakit::RedrawWorldPicture(kW, kH);
+      Set({0, false, true, false});
+      const datakit::WorldPicture day = datakit::RedrawWorldPicture(kW, kH);
+      // Every light's amounts summed per pixel, the level never below 0.
+      std::vector<std::array<int32_t, 3>> lowered(size_t(kW) * kH, std::array<int32_t, 3>{});
+      size_t sources = 0;
+      for (CObj* o = WorldLists::lights.head; o; o = o->lightNext) {
+        CObj* holder = LightHolder(o);
+        const int32_t id = LightIdOf(o, holder);
+        ASSERT_EQ(id, 1) << o->graphic;
+        const datakit::KitLight& shape = datakit::kKitLights[1];
+        const ScreenRect r = LightRectOf(holder, shape.width, shape.height);
+        const int32_t code = LightColourCode(o->graphic);
+        for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, kH); ++y)
+          for (int32_t x = std::max(r.left, 0); x < std::min(r.right, kW); ++x) {
+            const std::array<int32_t, 3> a = amounts(code, datakit::KitLightIntensity(shape, x - r.left, y - r.top));
+            for (size_t c = 0; c < 3; ++c) lowered[size_t(y) * kW + size_t(x)][c] += a[c];
+          }
+        ++sources;
+      }
+      ASSERT_EQ(sources, spots.size() + 1);
+      std::vector<uint16_t> expected(day.pixels.size());
+      for (size_t i = 0; i < expected.size(); ++i) {
+        const uint16_t d = day.pixels[i];
+        auto level = [&](size_t c) { return std::max(0, s.global - lowered[i][c]); };
+        expected[i] = uint16_t((LevelTable[level(0)][RedOf(d)] << 10) | (LevelTable[level(1)][GreenOf(d)] << 5) |
+                               LevelTable[level(2)][BlueOf(d)]);
+      }
+      if (s.use565) Convert555To565(expected.data(), expected.data(), int(expected.size()));
+      for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+          ASSERT_EQ(At(night, x, y), expected[size_t(y) * kW + size_t(x)])
+              << x << "," << y << " level " << s.global << " 565 " << s.use565;
     }
-    ASSERT_EQ(sources, spots.size() + 1);
-    std::vector<uint16_t> expected(day.pixels.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      const uint16_t d = day.pixels[i];
-      auto level = [&](size_t c) { return std::max(0, s.global - lowered[i][c]); };
-      expected[i] = uint16_t((LevelTable[level(0)][RedOf(d)] << 10) | (LevelTable[level(1)][GreenOf(d)] << 5) |
-                             LevelTable[level(2)][BlueOf(d)]);
-    }
-    if (s.use565) Convert555To565(expected.data(), expected.data(), int(expected.size()));
-    for (int32_t y = 0; y < kH; ++y)
-      for (int32_t x = 0; x < kW; ++x)
-        ASSERT_EQ(At(night, x, y), expected[size_t(y) * kW + size_t(x)])
-            << x << "," << y << " level " << s.global << " 565 " << s.use565;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/RunCopy.h"
 #include "render/Spans.h"
 #include "src/ByteReader.h"
 #include "world/Mobile.h"
@@ -282,13 +283,17 @@ void ApplyDaylight(const ScreenRect& block, bool to565) {
 // Calls `pixel(x)` for x in [0, w): in pieces of a fixed 16 and 8 pixels,
 // each made into whole vectors, then one by one. A walking step's upright
 // strip is lit in blocks 8 pixels wide, which a loop over any width would
-// leave to its pixel-at-a-time tail.
+// leave to its pixel-at-a-time tail. The levels that darken a pixel never
+// lie among the pixels: the loops are told so (ivdep), or they test it for
+// every piece of a row.
 template <class Pixel>
 [[gnu::always_inline]] inline void ForEachPixel(int32_t w, Pixel pixel) {
   int32_t x = 0;
   for (; x + 16 <= w; x += 16)
+#pragma GCC ivdep
     for (int32_t k = 0; k < 16; ++k) pixel(x + k);
   if (x + 8 <= w) {
+#pragma GCC ivdep
     for (int32_t k = 0; k < 8; ++k) pixel(x + k);
     x += 8;
   }
@@ -306,7 +311,7 @@ template <bool k565>
   }
 }
 
-KO_VECTOR_CLONES void ApplyMono(const ScreenRect& block, const uint8_t* map, bool to565) {
+KO_VECTOR_CLONES void ApplyMonoPlain(const ScreenRect& block, const uint8_t* map, bool to565) {
   if (to565)
     MonoRows<true>(block, map);
   else
@@ -320,24 +325,140 @@ struct ChannelRows {
   int32_t step;
 };
 
-template <bool k565>
-[[gnu::always_inline]] inline void ColouredRows(const ScreenRect& block, ChannelRows redRows, ChannelRows greenRows,
-                                                ChannelRows blueRows) {
+// Calls `each(pixels, red, green, blue, w)` on each row of the block with
+// its levels (the one-channel map's rows as all three).
+template <class Each>
+[[gnu::always_inline]] inline void ForEachColouredRow(const ScreenRect& block, ChannelRows redRows,
+                                                      ChannelRows greenRows, ChannelRows blueRows, Each each) {
   const int32_t w = block.right - block.left;
   const uint8_t *red = redRows.first, *green = greenRows.first, *blue = blueRows.first;
   for (int32_t y = block.top; y < block.bottom;
-       ++y, red += redRows.step, green += greenRows.step, blue += blueRows.step) {
-    uint16_t* row = BlockRow(block, y);
-    ForEachPixel(w, [&](int32_t x) { row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), Keep(blue[x])); });
-  }
+       ++y, red += redRows.step, green += greenRows.step, blue += blueRows.step)
+    each(BlockRow(block, y), red, green, blue, w);
 }
 
-KO_VECTOR_CLONES void ApplyColoured(const ScreenRect& block, ChannelRows red, ChannelRows green, ChannelRows blue,
-                                    bool to565) {
+template <bool k565>
+[[gnu::always_inline]] inline void ColouredRows(const ScreenRect& block, ChannelRows redRows, ChannelRows greenRows,
+                                                ChannelRows blueRows) {
+  ForEachColouredRow(block, redRows, greenRows, blueRows,
+                     [](uint16_t* row, const uint8_t* red, const uint8_t* green, const uint8_t* blue, int32_t w) {
+                       ForEachPixel(w, [&](int32_t x) {
+                         row[x] = Darkened<k565>(row[x], Keep(red[x]), Keep(green[x]), Keep(blue[x]));
+                       });
+                     });
+}
+
+KO_VECTOR_CLONES void ApplyColouredPlain(const ScreenRect& block, ChannelRows red, ChannelRows green,
+                                         ChannelRows blue, bool to565) {
   if (to565)
     ColouredRows<true>(block, red, green, blue);
   else
     ColouredRows<false>(block, red, green, blue);
+}
+
+#if defined(__x86_64__)
+// The keeps of 16 levels, moved up as Darkened moves them.
+[[gnu::always_inline]] KO_WIDE_MOVES inline __m256i Keep16(const uint8_t* levels) {
+  const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(levels)));
+  return _mm256_slli_epi16(_mm256_sub_epi16(_mm256_set1_epi16(32), l), 10);
+}
+
+// Darkened for 16 pixels at once, the same 16-bit products in one 32-byte
+// vector: the compiler's own vectors of the loop above take a 16-byte
+// vector per 8 pixels and widen each channel's levels in halves, some
+// three times the instructions, in the pass's dearest loop.
+template <bool k565>
+[[gnu::always_inline]] KO_WIDE_MOVES inline __m256i Darkened16(__m256i p, const uint8_t* red, const uint8_t* green,
+                                                               const uint8_t* blue) {
+  const __m256i up = _mm256_slli_epi16(p, 1);
+  const __m256i r = _mm256_and_si256(
+      _mm256_mulhi_epu16(_mm256_and_si256(up, _mm256_set1_epi16(int16_t(0xF800))), Keep16(red)),
+      _mm256_set1_epi16(0x7C00));
+  const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(up, _mm256_set1_epi16(0x07C0)), Keep16(green)),
+                                     _mm256_set1_epi16(0x03E0));
+  const __m256i b = _mm256_mulhi_epu16(_mm256_and_si256(up, _mm256_set1_epi16(0x003E)), Keep16(blue));
+  const __m256i rg = _mm256_or_si256(r, g);
+  return _mm256_or_si256(k565 ? _mm256_slli_epi16(rg, 1) : rg, b);
+}
+
+// The same with one level for the three channels (DarkenedEvenly).
+template <bool k565>
+[[gnu::always_inline]] KO_WIDE_MOVES inline __m256i DarkenedEvenly16(__m256i p, const uint8_t* levels) {
+  const __m256i up = _mm256_slli_epi16(p, 1);
+  const __m256i k = Keep16(levels);
+  const __m256i rb = _mm256_mulhi_epu16(_mm256_and_si256(up, _mm256_set1_epi16(int16_t(0xF83E))), k);
+  const __m256i g = _mm256_and_si256(_mm256_mulhi_epu16(_mm256_and_si256(up, _mm256_set1_epi16(0x07C0)), k),
+                                     _mm256_set1_epi16(0x03E0));
+  if (k565)
+    return _mm256_or_si256(_mm256_slli_epi16(_mm256_or_si256(_mm256_and_si256(rb, _mm256_set1_epi16(0x7C00)), g), 1),
+                           _mm256_and_si256(rb, _mm256_set1_epi16(0x001F)));
+  return _mm256_or_si256(_mm256_and_si256(rb, _mm256_set1_epi16(0x7C1F)), g);
+}
+
+// A row of w >= 16 pixels through `darken(pixels, x)` in whole vectors of
+// 16: the last one ends at the row's end, overlapping the one before, and
+// is worked out from the pixels as they were.
+template <class Darken>
+[[gnu::always_inline]] KO_WIDE_MOVES inline void DarkenRowWide(uint16_t* row, int32_t w, Darken darken) {
+  const int32_t last = w - 16;
+  const __m256i tail = darken(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + last)), last);
+  for (int32_t x = 0; x < last; x += 16) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + x);
+    _mm256_storeu_si256(at, darken(_mm256_loadu_si256(at), x));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + last), tail);
+}
+
+template <bool k565>
+KO_WIDE_MOVES void ColouredRowsWide(const ScreenRect& block, ChannelRows redRows, ChannelRows greenRows,
+                                    ChannelRows blueRows) {
+  ForEachColouredRow(
+      block, redRows, greenRows, blueRows,
+      [](uint16_t* row, const uint8_t* red, const uint8_t* green, const uint8_t* blue, int32_t w) KO_WIDE_MOVES {
+        DarkenRowWide(row, w, [=](__m256i p, int32_t x) KO_WIDE_MOVES {
+          return Darkened16<k565>(p, red + x, green + x, blue + x);
+        });
+      });
+}
+
+template <bool k565>
+KO_WIDE_MOVES void MonoRowsWide(const ScreenRect& block, const uint8_t* map) {
+  const ChannelRows levels{map, block.right - block.left};
+  ForEachColouredRow(block, levels, levels, levels,
+                     [](uint16_t* row, const uint8_t* level, const uint8_t*, const uint8_t*, int32_t w) KO_WIDE_MOVES {
+                       DarkenRowWide(row, w, [=](__m256i p, int32_t x) KO_WIDE_MOVES {
+                         return DarkenedEvenly16<k565>(p, level + x);
+                       });
+                     });
+}
+#endif
+
+// A block narrower than 16 pixels (a walking step's upright strip) is
+// darkened by the compiler's vectors.
+void ApplyColoured(const ScreenRect& block, ChannelRows red, ChannelRows green, ChannelRows blue, bool to565) {
+#if defined(__x86_64__)
+  if (HasWideMoves() && block.right - block.left >= 16) {
+    if (to565)
+      ColouredRowsWide<true>(block, red, green, blue);
+    else
+      ColouredRowsWide<false>(block, red, green, blue);
+    return;
+  }
+#endif
+  ApplyColouredPlain(block, red, green, blue, to565);
+}
+
+void ApplyMono(const ScreenRect& block, const uint8_t* map, bool to565) {
+#if defined(__x86_64__)
+  if (HasWideMoves() && block.right - block.left >= 16) {
+    if (to565)
+      MonoRowsWide<true>(block, map);
+    else
+      MonoRowsWide<false>(block, map);
+    return;
+  }
+#endif
+  ApplyMonoPlain(block, map, to565);
 }
 
 // The amounts a shape lowers each channel by for a colour code: three
