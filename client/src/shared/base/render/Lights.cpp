@@ -280,20 +280,28 @@ void ApplyDaylight(const ScreenRect& block, bool to565) {
 #define KO_VECTOR_CLONES
 #endif
 
+// A loop whose stores never reach what it reads, told to GCC, which builds
+// the program; clang (the fuzz build, its sanitizers on) is told nothing.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KO_NO_OVERLAP _Pragma("GCC ivdep")
+#else
+#define KO_NO_OVERLAP
+#endif
+
 // Calls `pixel(x)` for x in [0, w): in pieces of a fixed 16 and 8 pixels,
 // each made into whole vectors, then one by one. A walking step's upright
 // strip is lit in blocks 8 pixels wide, which a loop over any width would
 // leave to its pixel-at-a-time tail. The levels that darken a pixel never
-// lie among the pixels: the loops are told so (ivdep), or they test it for
-// every piece of a row.
+// lie among the pixels: the loops are told so (KO_NO_OVERLAP), or they
+// would test it for every piece of a row.
 template <class Pixel>
 [[gnu::always_inline]] inline void ForEachPixel(int32_t w, Pixel pixel) {
   int32_t x = 0;
   for (; x + 16 <= w; x += 16)
-#pragma GCC ivdep
+    KO_NO_OVERLAP
     for (int32_t k = 0; k < 16; ++k) pixel(x + k);
   if (x + 8 <= w) {
-#pragma GCC ivdep
+    KO_NO_OVERLAP
     for (int32_t k = 0; k < 8; ++k) pixel(x + k);
     x += 8;
   }
