@@ -113,11 +113,12 @@ struct LayerMover {
   CDrawItem* item;
   KeptLayer::Key after;
   ScreenRect rect;
-  // What its draw may write (MoverWrites) and whether it is a band, worked
-  // out once for the blends asked and for its draw: nothing they are made
-  // of changes between them but a band's owner's columns (a draw may read
-  // in frames that widen a mobile), taken again after the band's draw.
+  // What its draw may write (MoverWrites), worked out once for the blends
+  // asked and for its draw: nothing it is made of changes between them but
+  // a band's owner's columns (a draw may read in frames that widen a
+  // mobile), taken again after the band's draw.
   ScreenRect writes;
+  // Whether it is a band, known as it is found.
   bool band;
 };
 
@@ -232,7 +233,7 @@ bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
       // (An item of the layer's kinds that is not one of its items meets
       // nothing: the layer holds every one that meets the window.)
       const ScreenRect r = item->Rect();
-      if (Meets(r, world)) movers->push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r), {}, false});
+      if (Meets(r, world)) movers->push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r), {}, item->IsBigMobComponent()});
     };
     for (int32_t depth = 0; depth < kDeepest && lists[k * kDeepest + size_t(depth)]; ++depth)
       take(lists[k * kDeepest + size_t(depth)]);
@@ -304,7 +305,6 @@ bool DrawsMobile(CDrawItem* item) {
     return false;
   }
   for (LayerMover& m : movers) {
-    m.band = m.item->IsBigMobComponent();
     m.writes = MoverWrites(m);
     if (g_layer.MeetsBlend(m.writes)) return false;
   }
