@@ -218,20 +218,24 @@ template <class Lanes>
 using FourPixels = uint16_t __attribute__((vector_size(8)));
 using EightPixels = uint16_t __attribute__((vector_size(16)));
 
-// A pixel written again by an overlapping move gets the same colour, and
-// one its key hides is read back as it was: the moves may follow each
-// other.
+// The last move overlaps the one before it: what lies under it is loaded
+// before anything is stored (a pixel written twice gets the same colour,
+// one its key hides keeps what it was), as a load of words partly just
+// stored waits until the store is done (most runs are 4 to 15 pixels).
 [[gnu::always_inline]] inline void CopyRunKeyed(uint16_t* out, const uint16_t* colours, const KeptLayer::Key* keys,
                                                 int32_t count, KeptLayer::Key after) {
-  auto move = [&]<class Lanes>(int32_t i) {
-    StoreLanes(out + i, KeyedLanes(LoadLanes<Lanes>(colours + i), LoadLanes<Lanes>(out + i), keys + i, after));
+  auto move = [&]<class Lanes>(int32_t i, Lanes under) {
+    StoreLanes(out + i, KeyedLanes(LoadLanes<Lanes>(colours + i), under, keys + i, after));
   };
   if (count >= 8) {
-    for (int32_t i = 0; i < count - 8; i += 8) move.operator()<EightPixels>(i);
-    move.operator()<EightPixels>(count - 8);
+    const int32_t last = count - 8;
+    const EightPixels tail = LoadLanes<EightPixels>(out + last);
+    for (int32_t i = 0; i < last; i += 8) move(i, LoadLanes<EightPixels>(out + i));
+    move(last, tail);
   } else if (count >= 4) {
-    move.operator()<FourPixels>(0);
-    move.operator()<FourPixels>(count - 4);
+    const FourPixels head = LoadLanes<FourPixels>(out), tail = LoadLanes<FourPixels>(out + count - 4);
+    move(0, head);
+    move(count - 4, tail);
   } else {
     for (int32_t i = 0; i < count; ++i) out[i] = KeyedPixel(colours[i], out[i], keys[i], after);
   }
