@@ -159,7 +159,10 @@ bool KeptLayer::InFront(const ScreenRect& r, Key s) const {
   const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
   const int32_t right = std::min(r.right, width_), bottom = std::min(r.bottom, height_);
   if (right <= left || bottom <= top) return true;
-  for (int32_t by = top / kBlock; by <= (bottom - 1) / kBlock; ++by) {
+  // From the bottom up: what is drawn after a mover stands in front of its
+  // lower rows first (a person's feet behind the statics of the tiles before
+  // it), so that a mover that is not in front is told so after few squares.
+  for (int32_t by = (bottom - 1) / kBlock; by >= top / kBlock; --by) {
     const Key* most = blockMost_.data() + size_t(by) * size_t(blocksAcross_);
     for (int32_t bx = left / kBlock; bx <= (right - 1) / kBlock; ++bx)
       if (most[bx] > s) return false;
