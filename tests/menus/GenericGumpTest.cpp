@@ -376,6 +376,7 @@ TEST_F(GenericGumpTest, HostileLayoutsBuildAWindowWithoutHarm) {
       {"unterminated command", "{gumppic 0 0 210", 1},
       {"huge numbers", "{resizepic 99999999999 -99999999999 9200 2147483647 2147483647}", 0},
       {"huge box", "{checkertrans 0 0 100000 100000}", 0},
+      {"huge text boxes", "{croppedtext 0 0 2147483647 10 0 0}{textentry 0 0 10 2147483647 0 1 0}", 0},
       {"negative size", "{checkertrans 5 5 -20 -20}", 1},
       {"missing numbers", "{button}{checkbox 1}{textentry}", 3},
       {"text line past the table", "{text 0 0 0 500}", 1},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -351,8 +352,10 @@ class GenericLayoutParser {
       w = tw + 2;
       h = GenericGumpElement::kTextHeight + 2;
     } else {
-      w = std::max(w, 0) + 2;
-      h = std::max(h, 0) + 2;
+      // (A size past every window's is left out by Admit; its room must not
+      // wrap it round to a small one.)
+      w = int32_t(std::min<int64_t>(int64_t(std::max(w, 0)) + 2, INT32_MAX));
+      h = int32_t(std::min<int64_t>(int64_t(std::max(h, 0)) + 2, INT32_MAX));
     }
     Link(Make(kind, x, y, w, h, hue, 0, text.c_str(), 0, id, 0));
   }
