@@ -589,9 +589,7 @@ void DrawFigureRowsKeyed(const KeptFigure& figure, int32_t firstRow, int32_t end
   const uint16_t* const base = k.base;
   auto keysOf = [keys, base](const uint16_t* out) { return keys + (out - base); };
   // The keys of a row a few ahead are fetched while a row is written: the
-  // rows' keys lie a window's width apart, out of the caches, and the wait
-  // for each row's was most of the figures' draw over the layer (measured on
-  // the crowd frame).
+  // rows' keys lie a window's width apart, out of the caches.
   constexpr int32_t kRowsAhead = 4, kKeysPerLine = 64 / int32_t(sizeof(KeptLayer::Key));
   const int32_t left = std::max(ax + figure.left, clip.left), width = std::min(ax + figure.right, clip.right) - left;
   uint16_t* row = line;
