@@ -233,7 +233,8 @@ bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
       // (An item of the layer's kinds that is not one of its items meets
       // nothing: the layer holds every one that meets the window.)
       const ScreenRect r = item->Rect();
-      if (Meets(r, world)) movers->push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r), {}, item->IsBigMobComponent()});
+      if (Meets(r, world))
+        movers->push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r), {}, item->IsBigMobComponent()});
     };
     for (int32_t depth = 0; depth < kDeepest && lists[k * kDeepest + size_t(depth)]; ++depth)
       take(lists[k * kDeepest + size_t(depth)]);
