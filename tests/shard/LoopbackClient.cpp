@@ -43,6 +43,13 @@ void LoopbackClient::Close() {
   socket_ = -1;
 }
 
+void LoopbackClient::CloseWithReset() {
+  if (socket_ < 0) return;
+  const linger reset{1, 0};
+  setsockopt(socket_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  Close();
+}
+
 void LoopbackClient::Queue(const shard::Packet& packet) {
   const size_t start = send_.size();
   send_.insert(send_.end(), packet.begin(), packet.end());

@@ -26,6 +26,9 @@ class LoopbackClient : private PacketSink {
   // game-traffic key of a game-server connection.
   bool Connect(uint16_t port, uint32_t seed, bool relayKey);
   void Close();
+  // Closes with a reset, as a client that vanishes with unread bytes does:
+  // the shard's next send to it fails.
+  void CloseWithReset();
   bool connected() const { return socket_ >= 0; }
 
   // Login cipher now (login mode), game cipher at Flush (game mode).

@@ -1,10 +1,12 @@
 // The shard against a client side: the login road on both relay paths,
 // world entry and walk confirmations, the creation road's empty list, the
-// end of the client's connection, and the refusal and report of malformed
-// client packets.
+// end of the client's connection (also while the shard's thread is held),
+// and the refusal and report of malformed client packets.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ClientRoadPackets.h"
@@ -19,6 +21,42 @@ using shard::Packet;
 using test::kShardPatienceMs;
 using test::LoopbackClient;
 using namespace test::road;
+
+// Holds the shard's thread at the first note that starts with `note` until
+// released (at the latest when the stall goes), so that what the client
+// does meanwhile waits unread, as when the machine did not run the shard.
+class ShardStall {
+ public:
+  explicit ShardStall(std::string note) : note_(std::move(note)) {}
+  ~ShardStall() { Release(); }
+  // The shard's log.
+  std::function<void(const std::string&)> Log() {
+    return [this](const std::string& text) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (stalled_ || text.rfind(note_, 0) != 0) return;
+      stalled_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+    };
+  }
+  bool WaitStalled() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(kShardPatienceMs), [this] { return stalled_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::string note_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stalled_ = false, released_ = false;
+};
+
+const Packet kGoodbye = {0x01, 0xFF, 0xFF, 0xFF, 0xFF};
 
 class ShardRoad : public test::ShardFixture {
  protected:
@@ -55,6 +93,14 @@ class ShardRoad : public test::ShardFixture {
     client.SetGameMode(true);
     EXPECT_TRUE(client.Flush());
     return relay;
+  }
+  // A shard that answers an account login with a denial, its thread held
+  // by `stall`.
+  void StartDenyingShard(ShardStall& stall) {
+    shard::ShardOptions o;
+    o.script.steps = {shard::Expect(0x80), shard::Send(shard::BuildLoginDenied(3))};
+    o.log = stall.Log();
+    StartShard(std::move(o));
   }
 };
 
@@ -339,6 +385,48 @@ TEST_F(ShardRoad, AResponderThatReadsPastItsPacketIsReported) {
   EXPECT_EQ(reports[0].bytes, (Packet{0x73, 0x01}));
   Packet p;
   EXPECT_FALSE(client.Read(&p, 200)) << "nothing answered";
+}
+
+// A client that says goodbye and vanishes (a reset) while the shard's thread
+// is held: the shard's next send to it fails, and the goodbye it sent before
+// is still read.
+TEST_F(ShardRoad, AGoodbyeSentBeforeTheClientVanishedIsReadAfterASendFails) {
+  ShardStall stall("shard: connection 1 sent 0x80");
+  StartDenyingShard(stall);
+  LoopbackClient client;
+  ASSERT_TRUE(client.Connect(shard_->loginPort(), kClientAddress, false));
+  ASSERT_TRUE(client.SendPacket(AccountLogin()));
+  ASSERT_TRUE(stall.WaitStalled());
+  ASSERT_TRUE(client.SendPacket(kGoodbye));
+  client.CloseWithReset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  stall.Release();
+  ASSERT_TRUE(shard_->WaitUntilFinished(kShardPatienceMs));
+  EXPECT_EQ(shard_->CountReceived(0x01), 1u);
+}
+
+// A client that says goodbye, closes and logs in again while the shard's
+// thread is held: the old road is read to its close and ended before the
+// new login is accepted, so the new login is served from the script's start.
+TEST_F(ShardRoad, ARoadClosedWhileTheShardWasHeldEndsBeforeTheNextLogin) {
+  ShardStall stall("shard: connection 1 sent 0x73");
+  StartDenyingShard(stall);
+  LoopbackClient first, second;
+  Packet p;
+  ASSERT_TRUE(first.Connect(shard_->loginPort(), kClientAddress, false));
+  ASSERT_TRUE(first.SendPacket(AccountLogin()));
+  ASSERT_TRUE(first.Read(&p));
+  ASSERT_TRUE(first.SendPacket({0x73, 0x01}));
+  ASSERT_TRUE(stall.WaitStalled());
+  ASSERT_TRUE(first.SendPacket(kGoodbye));
+  first.Close();
+  ASSERT_TRUE(second.Connect(shard_->loginPort(), kClientAddress, false));
+  ASSERT_TRUE(second.SendPacket(AccountLogin()));
+  stall.Release();
+  ASSERT_TRUE(second.Read(&p)) << "the second login was answered";
+  EXPECT_EQ(p, (Packet{0x82, 3}));
+  EXPECT_EQ(shard_->CountReceived(0x01), 1u);
+  EXPECT_EQ(shard_->CountReceived(0x80), 2u);
 }
 
 }  // namespace

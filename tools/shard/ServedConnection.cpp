@@ -106,7 +106,7 @@ void ServedConnection::Frame(ServedConnectionEvents& events) {
 }
 
 bool ServedConnection::Send(const Packet& packet) {
-  if (!open()) return false;
+  if (!open() || peerGone_) return false;
   Packet wire;
   if (gameOutput_) {
     HuffmanEncodePacket(packet.data(), packet.size(), &wire);
@@ -115,7 +115,9 @@ bool ServedConnection::Send(const Packet& packet) {
     wire = packet;
   }
   if (SendAll(socket_, wire.data(), wire.size())) return true;
-  Close();
+  // The client has gone, but what it sent before it went may still wait
+  // unread (a goodbye, say): the connection closes when its reading ends.
+  peerGone_ = true;
   return false;
 }
 

@@ -64,6 +64,8 @@ class ServedConnection {
   // Bytes received but not framed (a packet cut off by the close).
   const Packet& unframed() const { return pending_; }
   // Sends one packet in the connection's output mode; false on failure.
+  // After a failed send nothing more is sent; the connection stays open
+  // for what the client sent before it went.
   bool Send(const Packet& packet);
   void Close();
 
@@ -76,6 +78,7 @@ class ServedConnection {
   ConnectionRole role_;
   int number_;
   bool closed_ = false;
+  bool peerGone_ = false;  // a send failed: the peer is gone
   uint8_t seedBuffer_[4] = {};
   int seedBytes_ = 0;
   uint32_t seed_ = 0;

@@ -113,7 +113,9 @@ void Shard::Run() {
   }
 }
 
-// A connection closes on a read, a failed send or bytes it cannot frame.
+// A connection closes when its reading ends or on bytes it cannot frame; a
+// failed send stops the sending alone, so that what the client sent before it
+// went is still read.
 void Shard::EndClosedConnections() {
   for (auto& c : connections_)
     if (!c->open()) Ended(*c);
@@ -158,16 +160,26 @@ void Shard::RestartScript() {
 
 uint32_t Shard::ClientAddress() const { return options_.clientAddress ? options_.clientAddress : plat::LocalIPv4(); }
 
+// What waits is read to its end, the close included: a client that says
+// goodbye, closes and logs in again while the shard's thread was not
+// running has its goodbye and its close read before the new login is
+// accepted, in the same pass. A client that never stops sending leaves the
+// rest for the next pass.
 void Shard::ReadFrom(ServedConnection& c) {
+  constexpr int kReadsAPass = 64;
   uint8_t buffer[4096];
-  const long n = ReceiveSome(c.socket(), buffer, sizeof buffer);
-  if (n > 0) {
-    c.Receive(buffer, size_t(n), *this);
-    if (c.open()) return;
-  } else if (!c.unframed().empty()) {
-    Report(ReportKind::Malformed, c.number(), "the connection ended inside a packet", c.unframed());
+  for (int reads = 0; reads < kReadsAPass; ++reads) {
+    const long n = ReceiveSome(c.socket(), buffer, sizeof buffer);
+    if (n == kNothingWaiting) return;
+    if (n > 0) {
+      c.Receive(buffer, size_t(n), *this);
+      if (c.open()) continue;
+    } else if (!c.unframed().empty()) {
+      Report(ReportKind::Malformed, c.number(), "the connection ended inside a packet", c.unframed());
+    }
+    c.Close();
+    return;
   }
-  c.Close();
 }
 
 void Shard::Ended(ServedConnection& c) {

@@ -47,8 +47,9 @@ int AcceptConnection(int listener) {
 
 long ReceiveSome(int socket, uint8_t* buffer, size_t size) {
   for (;;) {
-    const ssize_t n = recv(socket, buffer, size, 0);
+    const ssize_t n = recv(socket, buffer, size, MSG_DONTWAIT);
     if (n >= 0) return long(n);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return kNothingWaiting;
     if (errno != EINTR) return -1;
   }
 }

@@ -18,7 +18,9 @@ constexpr uint32_t kLoopbackAddress = 0x7F000001;   // 127.0.0.1
 int ListenOnLoopback(uint16_t port, uint16_t* bound, std::string* error);
 // A waiting connection, or -1.
 int AcceptConnection(int listener);
-// Reads what is there: > 0 bytes read, 0 when the peer closed, -1 on error.
+// Reads what is there without waiting: > 0 bytes read, 0 when the peer
+// closed, -1 on error, kNothingWaiting when nothing is there yet.
+constexpr long kNothingWaiting = -2;
 long ReceiveSome(int socket, uint8_t* buffer, size_t size);
 // Writes the whole buffer; false when the connection failed.
 bool SendAll(int socket, const uint8_t* bytes, size_t size);
