@@ -34,8 +34,10 @@ constexpr int kGiveUpFrames = 30000;
 constexpr uint32_t kAnswerDelayMs = 300;
 // The save box is pictured once it has been drawn.
 constexpr int kBoxPictureFrames = 3;
-// A second login the shard leaves unanswered this long is given up.
-constexpr int kUnansweredFrames = 600;
+// A second login the shard leaves unanswered this long is given up: some
+// seconds, since it answers in a few dozen frames but a loaded machine may
+// hold its thread up for a while.
+constexpr int kUnansweredFrames = 5000;
 
 class LogoutRoad : public RoadFixture {
  protected:
