@@ -6,7 +6,9 @@
 // input. Every answer is the refusal (1, 1, 1 alone) or begins 1, 1, 0; the
 // sanitizers watch for reads outside an object; every packet the commands
 // build themselves must pass the shard's check of the client's packets
-// (command 57 sends the library's own bytes, which are not checked).
+// (command 57 sends the library's own bytes, which are not checked; command
+// 132 sends an encoded command of the library's sub-command and bytes, of
+// which the frame alone is the client's).
 #include <cstring>
 #include <vector>
 
@@ -34,15 +36,21 @@ constexpr int kCommands[] = {57,  58,  71,  72,  73,  74,  75,  76,  77,  78,  7
                              123, 124, 125, 126, 128, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143,
                              144, 145, 146, 148, 150, 151, 153, 154, 155, 156, 157};
 constexpr int kSendPacket = 57;
+constexpr int kSendRawEncoded = 132;
 
 uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 void Throw(const char*, const char*) { throw fuzz::ExitCalled{3}; }
 
 struct CheckedNet : NetServices {
-  bool fromLibrary = false;
+  bool fromLibrary = false, rawEncoded = false;
   bool SendPacket(const ClientPacket& packet) override {
-    if (!fromLibrary && !shard::CheckClientPacket(packet).empty()) __builtin_trap();
+    if (rawEncoded) {
+      if (packet.size() < 3 || packet[0] != 0xD7 || size_t(packet[1] << 8 | packet[2]) != packet.size())
+        __builtin_trap();
+    } else if (!fromLibrary && !shard::CheckClientPacket(packet).empty()) {
+      __builtin_trap();
+    }
     return true;
   }
 };
@@ -154,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       XdrStream s;
       s.Write(request.data(), uint32_t(request.size()));
       g_net.fromLibrary = command == kSendPacket;
+      g_net.rawEncoded = command == kSendRawEncoded;
       try {
         GetAutomationCommandTable()[command - 1].handler(&s);
       } catch (const fuzz::ExitCalled&) {
