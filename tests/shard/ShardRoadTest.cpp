@@ -422,6 +422,8 @@ TEST_F(ShardRoad, ARoadClosedWhileTheShardWasHeldEndsBeforeTheNextLogin) {
   first.Close();
   ASSERT_TRUE(second.Connect(shard_->loginPort(), kClientAddress, false));
   ASSERT_TRUE(second.SendPacket(AccountLogin()));
+  // What the two connections sent has arrived before the shard looks again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   stall.Release();
   ASSERT_TRUE(second.Read(&p)) << "the second login was answered";
   EXPECT_EQ(p, (Packet{0x82, 3}));
