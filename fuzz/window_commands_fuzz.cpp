@@ -46,8 +46,7 @@ struct CheckedNet : NetServices {
   bool fromLibrary = false, rawEncoded = false;
   bool SendPacket(const ClientPacket& packet) override {
     if (rawEncoded) {
-      if (packet.size() < 3 || packet[0] != 0xD7 || size_t(packet[1] << 8 | packet[2]) != packet.size())
-        __builtin_trap();
+      if (!shard::CheckClientFrame(packet).empty() || packet[0] != 0xD7) __builtin_trap();
     } else if (!fromLibrary && !shard::CheckClientPacket(packet).empty()) {
       __builtin_trap();
     }

@@ -379,7 +379,7 @@ const std::vector<ClientRule>& ClientRules() {
 
 }  // namespace
 
-std::string CheckClientPacket(const Packet& p) {
+std::string CheckClientFrame(const Packet& p) {
   if (p.empty()) return "empty packet";
   const uint8_t id = p[0];
   char text[200];
@@ -394,6 +394,14 @@ std::string CheckClientPacket(const Packet& p) {
     snprintf(text, sizeof text, "packet 0x%02X is %zu bytes long, its length says %zu", id, p.size(), expected);
     return text;
   }
+  return std::string();
+}
+
+std::string CheckClientPacket(const Packet& p) {
+  const std::string frame = CheckClientFrame(p);
+  if (!frame.empty()) return frame;
+  const uint8_t id = p[0];
+  char text[200];
   for (const ClientRule& r : ClientRules()) {
     if (r.id != id) continue;
     std::string problem;

@@ -178,6 +178,9 @@ std::string CheckFields(const Packet& packet, const std::vector<FieldCheck>& che
 // with that layout, a length its layout does not allow, a field out of
 // range), or empty when it is sound. Ids without rules are only framed.
 std::string CheckClientPacket(const Packet& packet);
+// Its frame alone: a known id and a length its table row and length word
+// agree on; empty when it is sound.
+std::string CheckClientFrame(const Packet& packet);
 
 // A packet's bytes in hex, for reports.
 std::string HexBytes(const uint8_t* bytes, size_t n);

@@ -354,8 +354,9 @@ class GenericLayoutParser {
     } else {
       // (A size past every window's is left out by Admit; its room must not
       // wrap it round to a small one.)
-      w = int32_t(std::min<int64_t>(int64_t(std::max(w, 0)) + 2, INT32_MAX));
-      h = int32_t(std::min<int64_t>(int64_t(std::max(h, 0)) + 2, INT32_MAX));
+      auto withRoom = [](int32_t size) { return std::min(std::max(size, 0), INT32_MAX - 2) + 2; };
+      w = withRoom(w);
+      h = withRoom(h);
     }
     Link(Make(kind, x, y, w, h, hue, 0, text.c_str(), 0, id, 0));
   }
