@@ -389,7 +389,7 @@ TEST_F(ChatDesk, APrivateMessageMarksTheMinimisedWindowOnceUntilItIsRestored) {
   desk.Advance(plat::DoubleClickTime() + 50);
   desk.Frame();
   EXPECT_EQ(chat->altSize, 1);
-  EXPECT_EQ(chat->clickState, 0);
+  EXPECT_EQ(chat->click.state, ClickCount::kIdle);
   desk.Click(x, y);
   desk.Click(x, y);
   EXPECT_EQ(chat->altSize, 0);

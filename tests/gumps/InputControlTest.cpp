@@ -222,7 +222,7 @@ TEST_F(FieldTest, ADoubleClickActsOnTheSecondRelease) {
   Field8* field = Field();
   desk.DoubleClick(15, 15);
   EXPECT_EQ(owner->Count(":clicked"), 1);
-  EXPECT_EQ(field->clickState, 0);
+  EXPECT_EQ(field->click.state, ClickCount::kIdle);
   // Two clicks further apart than the platform's double-click time are two
   // single clicks.
   plat::SetDoubleClickTime(100);
@@ -241,7 +241,7 @@ TEST_F(FieldTest, AFirstPressHeldPastTheDoubleClickTimeIsNoClick) {
   desk.Advance(400);
   desk.MoveTo(15, 15);
   EXPECT_EQ(field->held, 1);
-  EXPECT_EQ(field->clickState, 0);
+  EXPECT_EQ(field->click.state, ClickCount::kIdle);
   desk.Release(15, 15);
   EXPECT_EQ(field->held, 0);
   EXPECT_EQ(MouseManager::GetCapture(), nullptr);

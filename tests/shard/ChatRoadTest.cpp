@@ -282,8 +282,8 @@ TEST_F(ChatRoad, TheChatOpensTalksJoinsMinimisesAndComesBackWithTheDesktop) {
          },
          [&singleClickAt] {
            ChatGump* chat = TheChatGump();
-           return plat::Ticks() - singleClickAt > plat::DoubleClickTime() + 100 && chat->clickState == 0 &&
-                  chat->altSize == 1 && chat->marked;
+           return plat::Ticks() - singleClickAt > plat::DoubleClickTime() + 100 &&
+                  chat->click.state == ClickCount::kIdle && chat->altSize == 1 && chat->marked;
          }},
         {"a double click restores it",
          [] {

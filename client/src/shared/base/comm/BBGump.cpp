@@ -382,12 +382,10 @@ void CBBLineGump::OnLButtonDown(int32_t px, int32_t py) {
   pressed = 1;
   pressX = px;
   pressY = py;
-  if (clickState == 1 && plat::Ticks() - firstClick <= GetDoubleClickTime()) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstClick = plat::Ticks();
-  }
+  // A second press after the double-click time starts a new count, also
+  // before the update's check has dropped the first.
+  click.Expire(plat::Ticks(), GetDoubleClickTime());
+  click.Count(plat::Ticks());
 }
 
 void CBBLineGump::OnMouseMove(int32_t px, int32_t py) {
@@ -397,8 +395,7 @@ void CBBLineGump::OnMouseMove(int32_t px, int32_t py) {
 }
 
 void CBBLineGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClick <= GetDoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (pressed) {
     hold = 1;
     return;
@@ -410,8 +407,8 @@ void CBBLineGump::OnLButtonUp(int32_t px, int32_t py) {
   pressed = 0;
   hold = 0;
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
-  if (clickState == 2) {
-    clickState = 0;
+  if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     BoardRequest& request = PendingBoardRequest();
     CBBGump* board = Board();
     CDynamicObj* message = Message();
@@ -422,7 +419,7 @@ void CBBLineGump::OnLButtonUp(int32_t px, int32_t py) {
     return;
   }
   if (px < kToggleReach) {
-    clickState = 0;
+    click.state = ClickCount::kIdle;
     ToggleThread(px, py);
   }
 }

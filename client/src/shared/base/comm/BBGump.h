@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CButtonGump;
 class CDynamicObj;
@@ -117,8 +118,7 @@ class CBBLineGump : public CGump {
   int32_t threadState = kNoReplies;
   int32_t hold = 0;
   int32_t pressed = 0;
-  int32_t clickState = 0;
-  uint32_t firstClick = 0;
+  ClickCount click;
   int32_t pressX = 0, pressY = 0;
 
  private:

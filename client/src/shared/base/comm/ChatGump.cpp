@@ -414,17 +414,11 @@ void ChatGump::OnLButtonDown(int32_t px, int32_t py) {
   grabY = py;
   pressed = true;
   if (!altSize) return;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstClick = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
 }
 
 void ChatGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClick <= plat::DoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), plat::DoubleClickTime())) return;
   if (pressed) hold = true;
 }
 
@@ -436,9 +430,9 @@ void ChatGump::OnLButtonUp(int32_t px, int32_t py) {
   pressed = false;
   if (hold) {
     hold = false;
-    clickState = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
+    click.state = ClickCount::kIdle;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     if (altSize) Restore();
   }
   if (altSize) {

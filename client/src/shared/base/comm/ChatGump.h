@@ -19,6 +19,7 @@
 #include "comm/ChatParts.h"
 #include "data/LanguageTranslationServer.h"
 #include "gumps/DesktopFile.h"
+#include "windows/ClickState.h"
 
 class CButtonGump;
 
@@ -138,8 +139,7 @@ class ChatGump : public ChatPart {
   int32_t inputHeight = kDefaultInputHeight;
   int32_t userListWidth = kDefaultUserListWidth;
   bool pressed = false;
-  int32_t clickState = 0;
-  uint32_t firstClick = 0;
+  ClickCount click;
   bool hold = false;
   std::vector<ChatMenuItem> conferences;
   std::array<ChatMenuItem, 10> commands{};

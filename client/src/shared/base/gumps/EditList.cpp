@@ -263,26 +263,20 @@ void CEditListGump::OnLButtonDown(int32_t px, int32_t py) {
   grabY = py;
   dragging = 1;
   BringToFront(false);
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstClickTime = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
 }
 
 void CEditListGump::OnMouseMove(int32_t px, int32_t py) {
   if (!dragging) return;
-  if (clickState != 0 && (std::abs(px - grabX) > kDragSlop || std::abs(py - grabY) > kDragSlop)) {
+  if (click.state != ClickCount::kIdle && (std::abs(px - grabX) > kDragSlop || std::abs(py - grabY) > kDragSlop)) {
     moved = 1;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
   }
   if (moved && parent) parent->Move(px - grabX, py - grabY, true, nullptr, true);
 }
 
 void CEditListGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClickTime <= GetDoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (dragging) moved = 1;
 }
 
@@ -290,9 +284,9 @@ void CEditListGump::OnLButtonUp(int32_t, int32_t) {
   dragging = 0;
   if (moved) {
     moved = 0;
-    clickState = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
+    click.state = ClickCount::kIdle;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
   }
   MouseManager::SetCapture(nullptr);
 }

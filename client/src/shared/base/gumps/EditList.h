@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CButtonGump;
 class CInputFieldGump;
@@ -68,8 +69,7 @@ class CEditListGump : public CGump {
   CButtonGump* downButton = nullptr;
   int32_t moved = 0;
   int32_t dragging = 0;
-  uint32_t firstClickTime = 0;
-  int32_t clickState = 0;
+  ClickCount click;
   int32_t newRowMode = 1;
   EditListRow* firstRow = nullptr;
   EditListRow* lastRow = nullptr;

@@ -168,19 +168,13 @@ void CInputFieldGump::OnLButtonDown(int32_t px, int32_t py) {
     if (!self) return;
   }
   buttonDown = 1;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstClickTime = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
   grabX = px;
   grabY = py;
 }
 
 void CInputFieldGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClickTime <= GetDoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (buttonDown) held = 1;
 }
 
@@ -189,11 +183,11 @@ void CInputFieldGump::OnLButtonUp(int32_t, int32_t) {
   MouseManager::SetCapture(nullptr);
   if (held) {
     held = 0;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
     return;
   }
-  if (clickState == 2) {
-    clickState = 0;
+  if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     OnDoubleClick();
   }
 }
@@ -219,7 +213,7 @@ void CInputFieldGump::OnMouseLeave() {
     hovered = 0;
     if (HoverChangesLook()) Redraw();
   }
-  clickState = 0;
+  click.state = ClickCount::kIdle;
 }
 
 void CInputFieldGump::KeepCaretInView() {

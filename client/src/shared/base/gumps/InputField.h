@@ -21,6 +21,7 @@
 #include <string>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 struct EditListRow;
 
@@ -65,8 +66,7 @@ class CInputFieldGump : public CGump {
 
   int32_t held = 0;
   int32_t buttonDown = 0;
-  uint32_t firstClickTime = 0;
-  int32_t clickState = 0;
+  ClickCount click;
   int32_t clickToFocus = 0;
   int32_t password = 0;
   int32_t readOnly = 0;

@@ -78,24 +78,12 @@ void CChoiceListGump::Press(int32_t px, int32_t py) {
   held = 1;
   tickCounter = 1;
   BringToFront(false);
-  AdvanceClickState(&clickState, &pressTime);
+  click.Count(plat::Ticks());
 }
 
-void AdvanceClickState(int32_t* clickState, uint32_t* pressTime) {
-  if (*clickState == 1) {
-    *clickState = 2;
-  } else {
-    *clickState = 1;
-    *pressTime = plat::Ticks();
-  }
-}
-
-HeldPressStep StepHeldPress(int32_t* clickState, uint32_t pressTime, int32_t held, int32_t* tickCounter) {
+HeldPressStep StepHeldPress(ClickCount* click, int32_t held, int32_t* tickCounter) {
   HeldPressStep step;
-  if (*clickState == 1 && plat::Ticks() - pressTime > GetDoubleClickTime()) {
-    *clickState = 0;
-    step.longPress = held != 0;
-  }
+  if (click->Expire(plat::Ticks(), GetDoubleClickTime())) step.longPress = held != 0;
   if (!held || *tickCounter == 0) return step;
   if (++*tickCounter < 2) return step;
   *tickCounter = 0;
@@ -107,9 +95,9 @@ void CChoiceListGump::OnLButtonUp(int32_t, int32_t) {
   held = 0;
   if (longPress) {
     longPress = 0;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
   }
-  if (clickState == 2) clickState = 0;
+  if (click.state == ClickCount::kDouble) click.state = ClickCount::kIdle;
   MouseManager::SetCapture(nullptr);
   // A release before the update that chooses the pressed row (a quick click
   // within one frame) chooses it now; the choice may delete this window.
@@ -120,7 +108,7 @@ void CChoiceListGump::OnLButtonUp(int32_t, int32_t) {
 }
 
 void CChoiceListGump::CheckClick() {
-  const HeldPressStep step = StepHeldPress(&clickState, pressTime, held, &tickCounter);
+  const HeldPressStep step = StepHeldPress(&click, held, &tickCounter);
   if (step.longPress) longPress = 1;
   // The choice may delete this window: nothing of it is touched after.
   if (step.repeat) ChooseRowAt(pressX, pressY);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CChoiceListGump : public CGump {
  public:
@@ -51,8 +52,7 @@ class CChoiceListGump : public CGump {
   int32_t highlighted = -1;
   int32_t longPress = 0;
   int32_t held = 0;
-  uint32_t pressTime = 0;
-  int32_t clickState = 0;
+  ClickCount click;
   int32_t listLeft = 0, listTop = 0, listRight = 0, listBottom = 0;
   int32_t firstVisible = 0;
   int32_t count = 0;
@@ -89,18 +89,16 @@ class CChoiceListGump : public CGump {
   void SetHighlight(int32_t row);
 };
 
-// The click state of a held press, shared by the choice lists and the
-// starting-city map. A press makes the state 1 (its time noted), or 2 when a
-// first press is still pending (a double click).
-void AdvanceClickState(int32_t* clickState, uint32_t* pressTime);
-// One update of it: a first press older than the double-click time ends
-// (still held, it becomes a long press); the first update after a press
-// asks for the press to be repeated at its point.
+// One update of a held press, shared by the choice lists and the
+// starting-city map (a press counts as `ClickCount::Count`): a first press
+// older than the double-click time ends (still held, it becomes a long
+// press); the first update after a press asks for the press to be repeated
+// at its point.
 struct HeldPressStep {
   bool longPress = false;
   bool repeat = false;
 };
-HeldPressStep StepHeldPress(int32_t* clickState, uint32_t pressTime, int32_t held, int32_t* tickCounter);
+HeldPressStep StepHeldPress(ClickCount* click, int32_t held, int32_t* tickCounter);
 
 // Cuts trailing blanks.
 std::string TrimTrailingBlanks(const std::string& text);

@@ -11,6 +11,7 @@
 #include "login/CreationText.h"
 #include "login/MainMenuGump.h"
 #include "login/ProfessionGump.h"
+#include "platform/platform.h"
 #include "render/GumpArt.h"
 
 namespace {
@@ -109,11 +110,11 @@ void CElanMapGump::OnLButtonDown(int32_t px, int32_t py) {
   held = 1;
   tickCounter = 1;
   BringToFront(false);
-  AdvanceClickState(&clickState, &pressTime);
+  click.Count(plat::Ticks());
 }
 
 void CElanMapGump::CheckClick() {
-  const HeldPressStep step = StepHeldPress(&clickState, pressTime, held, &tickCounter);
+  const HeldPressStep step = StepHeldPress(&click, held, &tickCounter);
   if (step.longPress) longPress = 1.0f;
   if (step.repeat) Select(pressX, pressY);
 }
@@ -123,9 +124,9 @@ void CElanMapGump::OnLButtonUp(int32_t, int32_t) {
   MouseManager::SetCapture(nullptr);
   if (longPress != 0.0f) {
     longPress = 0.0f;
-    clickState = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
+    click.state = ClickCount::kIdle;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     // The creation may close this window: nothing of it is touched after.
     MapCreate(this);
   }

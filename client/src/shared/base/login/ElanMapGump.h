@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gumps/ButtonGump.h"
+#include "windows/ClickState.h"
 
 class HTMLBox;
 
@@ -56,8 +57,7 @@ class CElanMapGump : public CGump {
   static bool Drawable(int32_t city);
 
   float longPress = 0.0f;
-  uint32_t pressTime = 0;
-  int32_t clickState = 0;
+  ClickCount click;
   int32_t tickCounter = 0;
   int32_t held = 0;
   int32_t selectedCity = 2, lastSelectedCity = 2;

@@ -72,7 +72,7 @@ void CPanelChoiceGump::OnMouseLeave() {
     Redraw();
   }
   SetHighlight(-1);
-  clickState = 0;
+  click.state = ClickCount::kIdle;
 }
 
 void CPanelChoiceGump::OnMouseMove(int32_t px, int32_t py) { CGump::OnMouseOver(px, py); }

@@ -347,12 +347,7 @@ void CBookGump::CountPress(int32_t px, int32_t py) {
   pressed = 1;
   pressX = px;
   pressY = py;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstClick = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
 }
 
 void CBookGump::OnMouseMove(int32_t px, int32_t py) {
@@ -360,8 +355,7 @@ void CBookGump::OnMouseMove(int32_t px, int32_t py) {
 }
 
 void CBookGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClick <= GetDoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (pressed)
     handled = 1;
   else
@@ -372,9 +366,9 @@ void CBookGump::OnLButtonUp(int32_t px, int32_t py) {
   pressed = 0;
   if (handled) {
     handled = 0;
-    clickState = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
+    click.state = ClickCount::kIdle;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     OnDoubleClick(px, py);
   }
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);

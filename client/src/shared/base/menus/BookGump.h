@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CDynamicObj;
 class CUnicodeInputControlGump;
@@ -124,8 +125,7 @@ class CBookGump : public CGump {
   int32_t caretLine = 0;
   int32_t caretColumn = 0;
   int32_t pressed = 0;
-  int32_t clickState = 0;
-  uint32_t firstClick = 0;
+  ClickCount click;
   int32_t handled = 0;
   int32_t pressX = 0, pressY = 0;
   int32_t headerKind = kFixedHeader;

@@ -72,17 +72,11 @@ void CIconGump::OnLButtonDown(int32_t px, int32_t py) {
   grabY = py;
   BringToFront(false);
   dragging = 1;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstClick = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
 }
 
 void CIconGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClick <= GetDoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (dragging) handled = 1;
 }
 
@@ -90,9 +84,9 @@ void CIconGump::OnLButtonUp(int32_t, int32_t) {
   dragging = 0;
   if (handled) {
     handled = 0;
-    clickState = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
+    click.state = ClickCount::kIdle;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     const LiveRef<CGump> self = this;
     Activate();
     if (!self) return;

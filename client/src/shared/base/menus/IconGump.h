@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CIconGump : public CGump {
  public:
@@ -38,8 +39,7 @@ class CIconGump : public CGump {
 
   int32_t handled = 0;
   int32_t dragging = 0;
-  uint32_t firstClick = 0;
-  int32_t clickState = 0;
+  ClickCount click;
   int32_t id = 0;
 };
 

@@ -226,17 +226,11 @@ void ObjPickerGump::OnLButtonDown(int32_t px, int32_t py) {
   buttonHeld = true;
   pressX = px;
   pressY = py;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    pressTime = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
 }
 
 void ObjPickerGump::CheckClick() {
-  if (clickState == 1 && plat::Ticks() - pressTime > GetDoubleClickTime()) {
-    clickState = 0;
+  if (click.Expire(plat::Ticks(), GetDoubleClickTime())) {
     if (buttonHeld) dragging = true;
   }
 }
@@ -250,11 +244,11 @@ void ObjPickerGump::OnLButtonUp(int32_t px, int32_t py) {
   MouseManager::SetCapture(nullptr);
   if (dragging) {
     dragging = false;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
     return;
   }
-  if (clickState != 2) return;
-  clickState = 0;
+  if (click.state != ClickCount::kDouble) return;
+  click.state = ClickCount::kIdle;
   const int32_t entry = EntryAt(px, py);
   if (entry < 0) return;
   chosen = entry + 1;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CInputControlGump;
 class CToggleControlGump;
@@ -65,8 +66,7 @@ class ObjPickerGump : public CGump {
   // The read-only line that names the hovered entry.
   CInputControlGump* nameLine = nullptr;
   bool buttonHeld = false, dragging = false;
-  int32_t clickState = 0;
-  uint32_t pressTime = 0;
+  ClickCount click;
   int32_t pressX = 0, pressY = 0;
 };
 

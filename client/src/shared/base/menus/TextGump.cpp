@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kUnicodeRampEntry = 30;
 constexpr int32_t kDragDistance = 4;
-constexpr int32_t kClickIdle = 0, kClickPending = 1, kClickDouble = 2;
 // The scroll background's middle pieces: arts 2081 and 2082 in turn.
 constexpr int32_t kMiddlePieces = 2;
 
@@ -337,28 +336,22 @@ void CTextGump::OnLButtonDown(int32_t px, int32_t py) {
   buttonHeld = true;
   repeatCounter = 0;
   BringToFront(false);
-  if (clickState == kClickPending) {
-    clickState = kClickDouble;
-  } else {
-    clickState = kClickPending;
-    pressTime = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
   if (!IsMinimised() && OnTrack(px, py)) TrackPress(py);
 }
 
 void CTextGump::OnMouseMove(int32_t px, int32_t py) {
   MouseManager::SetCursorType(0);
-  if ((clickState == kClickPending || clickState == kClickDouble) &&
+  if (click.state != ClickCount::kIdle &&
       (std::abs(px - pressX) > kDragDistance || std::abs(py - pressY) > kDragDistance)) {
     dragging = true;
-    clickState = kClickIdle;
+    click.state = ClickCount::kIdle;
   }
   if (buttonHeld && dragging) Move(px - pressX, py - pressY, true, nullptr, true);
 }
 
 void CTextGump::CheckClick() {
-  if (clickState == kClickPending && plat::Ticks() - pressTime > plat::DoubleClickTime()) {
-    clickState = kClickIdle;
+  if (click.Expire(plat::Ticks(), plat::DoubleClickTime())) {
     if (buttonHeld) dragging = true;
   }
   // A press held on the track pages again every second update.
@@ -370,9 +363,9 @@ void CTextGump::OnLButtonUp(int32_t, int32_t) {
   buttonHeld = false;
   if (dragging) {
     dragging = false;
-    clickState = kClickIdle;
-  } else if (clickState == kClickDouble) {
-    clickState = kClickIdle;
+    click.state = ClickCount::kIdle;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     if (IsMinimised()) Maximize();
   }
   MouseManager::SetCapture(nullptr);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 struct JournalEntry;
 class CButtonGump;
@@ -62,8 +63,7 @@ class CTextGump : public CGump {
   JournalEntry* firstVisible = nullptr;
   int32_t lineOffset = 0;
   bool buttonHeld = false, dragging = false;
-  int32_t clickState = 0;
-  uint32_t pressTime = 0;
+  ClickCount click;
   int32_t pressX = 0, pressY = 0;
   int32_t repeatCounter = 0;
   int32_t textLeft = kTextLeft, textTop = kTextTop, textRight = 0, textBottom = 0;

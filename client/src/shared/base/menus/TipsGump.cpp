@@ -220,12 +220,7 @@ void CTipsGump::OnLButtonDown(int32_t px, int32_t py) {
   buttonHeld = true;
   repeatCounter = 0;
   BringToFront(false);
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    pressTime = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
   if (!IsMinimised() && px >= width - kTrackLeft && px <= width - kTrackRight && py >= textTop && py <= textBottom)
     TrackPress(py);
 }
@@ -234,17 +229,17 @@ void CTipsGump::CheckClick() {
   if (buttonHeld && !IsMinimised() && pressX >= width - kTrackLeft && pressX <= width - kTrackRight &&
       pressY >= textTop && pressY <= textBottom && ++repeatCounter % 2 == 0)
     TrackPress(pressY);
-  if (clickState == 1 && plat::Ticks() - pressTime > GetDoubleClickTime()) {
-    clickState = 0;
+  if (click.Expire(plat::Ticks(), GetDoubleClickTime())) {
     if (buttonHeld) dragging = true;
   }
 }
 
 void CTipsGump::OnMouseMove(int32_t px, int32_t py) {
   SetCursorForKind(0);
-  if (clickState != 0 && (std::abs(px - pressX) > kDragDistance || std::abs(py - pressY) > kDragDistance)) {
+  if (click.state != ClickCount::kIdle &&
+      (std::abs(px - pressX) > kDragDistance || std::abs(py - pressY) > kDragDistance)) {
     dragging = true;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
   }
   if (buttonHeld && dragging) Move(px - pressX, py - pressY, true, nullptr, true);
 }
@@ -254,11 +249,11 @@ void CTipsGump::OnLButtonUp(int32_t, int32_t) {
   MouseManager::SetCapture(nullptr);
   if (dragging) {
     dragging = false;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
     return;
   }
-  if (clickState == 2) {
-    clickState = 0;
+  if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     if (IsMinimised()) Maximize();
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CThumbGump;
 class CToggleControlGump;
@@ -65,8 +66,7 @@ class CTipsGump : public CGump {
   int32_t repeatCounter = 0;
   bool tip = true;
   bool buttonHeld = false, dragging = false;
-  int32_t clickState = 0;
-  uint32_t pressTime = 0;
+  ClickCount click;
   int32_t pressX = 0, pressY = 0;
   int32_t textLeft = kTextLeft, textTop = kTextTop, textRight = 0, textBottom = 0;
   CThumbGump* thumb = nullptr;

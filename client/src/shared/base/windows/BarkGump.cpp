@@ -38,7 +38,6 @@ constexpr int32_t kAutomationBarkEvent = 25;
 // The Unicode text is drawn in this entry of its hue's ramp.
 constexpr int32_t kUnicodeRampEntry = 30;
 constexpr uint16_t kOutlineColour = 1;
-constexpr int32_t kClickIdle = 0, kClickPending = 1, kClickDouble = 2;
 
 // The Unicode font of the barks for the span of one measure or drawing.
 class BarkFontScope {
@@ -350,24 +349,18 @@ void CBarkGump::OnMouseOver(int32_t, int32_t) {
 
 void CBarkGump::OnMouseLeave() {
   if (IsSolid()) RenderText(hue, true);
-  clickState = kClickIdle;
+  click.state = ClickCount::kIdle;
 }
 
 void CBarkGump::OnLButtonDown(int32_t px, int32_t py) {
   grabX = px;
   grabY = py;
   leftHeld = true;
-  if (clickState == kClickPending) {
-    clickState = kClickDouble;
-  } else {
-    clickState = kClickPending;
-    firstPress = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
 }
 
 void CBarkGump::CheckClick() {
-  if (clickState != kClickPending || plat::Ticks() - firstPress <= plat::DoubleClickTime()) return;
-  clickState = kClickIdle;
+  if (!click.Expire(plat::Ticks(), plat::DoubleClickTime())) return;
   // A long press does nothing.
   if (leftHeld) dragging = true;
   else SingleClick();
@@ -387,9 +380,9 @@ void CBarkGump::OnLButtonUp(int32_t, int32_t) {
   leftHeld = false;
   if (dragging) {
     dragging = false;
-    clickState = kClickIdle;
-  } else if (clickState == kClickDouble) {
-    clickState = kClickIdle;
+    click.state = ClickCount::kIdle;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     // The speaker is acted on as a double click on it would.
     if (IsMobileOrCorpse(object.get())) DoubleClickObject(object.get());
   }

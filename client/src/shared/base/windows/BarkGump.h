@@ -17,6 +17,7 @@
 #include <string>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CBarkGump : public CGump {
  public:
@@ -75,8 +76,7 @@ class CBarkGump : public CGump {
   // The window the text hangs over, when it is one; it may close first.
   LiveRef<CGump> owner;
   bool dragging = false, leftHeld = false;
-  uint32_t firstPress = 0;
-  int32_t clickState = 0;
+  ClickCount click;
   std::string text;
   uint16_t hue = 0, font = 0;
   char language[4] = {'e', 'n', 'u', 0};

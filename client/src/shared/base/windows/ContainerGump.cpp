@@ -357,12 +357,7 @@ void CContainerGump::OnLButtonDown(int32_t px, int32_t py) {
   while (top->parent) top = top->parent;
   top->BringToFront(false);
   leftHeld = 1;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstPress = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
   pressX = px;
   pressY = py;
   reserved3[0] = px;
@@ -380,7 +375,7 @@ CDynamicObj* CContainerGump::PressedItem() {
 
 void CContainerGump::BeginDrag() {
   dragging = 1;
-  clickState = 0;
+  click.state = ClickCount::kIdle;
   CDynamicObj* item = PressedItem();
   if (!item || CObjectManager::held.dragGump || CObjectManager::held.liftPending || PlayerDead())
     return;
@@ -401,7 +396,7 @@ void CContainerGump::SingleClick() {
 }
 
 void CContainerGump::OnMouseMove(int32_t px, int32_t py) {
-  if (hovered && leftHeld && clickState == 1) {
+  if (hovered && leftHeld && click.state == ClickCount::kPending) {
     if (std::abs(px - pressX) >= kDragDistance || std::abs(py - pressY) >= kDragDistance) BeginDrag();
     return;
   }
@@ -413,8 +408,7 @@ void CContainerGump::OnMouseMove(int32_t px, int32_t py) {
 }
 
 void CContainerGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstPress <= GetDoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (leftHeld)
     BeginDrag();
   else
@@ -425,8 +419,8 @@ void CContainerGump::OnLButtonUp(int32_t, int32_t) {
   leftHeld = 0;
   if (dragging) {
     dragging = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     if (!g_App.targeting) {
       if (altSize) {
         Maximize();
@@ -473,8 +467,8 @@ void CContainerGump::OnMouseLeave() {
   CGump::OnMouseLeave();
   const LiveRef<CGump> self = this;
   const LiveRef<CDynamicObj> old = hovered;
-  if (clickState == 1) {
-    clickState = 0;
+  if (click.state == ClickCount::kPending) {
+    click.state = ClickCount::kIdle;
     if (leftHeld)
       BeginDrag();
     else

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CContainerObj;
 class CDynamicObj;
@@ -77,8 +78,7 @@ class CContainerGump : public CGump {
   CDynamicObj* PressedItem();
   int32_t dragging = 0;
   int32_t leftHeld = 0;
-  uint32_t firstPress = 0;
-  int32_t clickState = 0;
+  ClickCount click;
   int32_t animationCounter = 0;
   int32_t animationFrame = 0;
   int32_t pressX = 0, pressY = 0;

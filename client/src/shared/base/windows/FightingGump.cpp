@@ -195,18 +195,12 @@ void CFightingGump::OnLButtonDown(int32_t px, int32_t py) {
   pressX = px;
   pressY = py;
   held = 1;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstClick = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
   MouseManager::SetCapture(this);
 }
 
 void CFightingGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstClick <= GetDoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (held) dragging = 1;
 }
 
@@ -214,7 +208,7 @@ void CFightingGump::OnMouseMove(int32_t px, int32_t py) {
   if (!held) return;
   if (std::abs(px - pressX) > 4 || std::abs(py - pressY) > 4) {
     dragging = 1;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
   }
   if (dragging) Move(px - pressX, py - pressY, true, nullptr, true);
   MouseManager::SetCursorType(MouseManager::kCursorNormal);
@@ -227,8 +221,8 @@ void CFightingGump::OnLButtonUp(int32_t, int32_t) {
     dragging = 0;
     return;
   }
-  if (clickState == 2) {
-    clickState = 0;
+  if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     if (altSize) Maximize();
   }
 }

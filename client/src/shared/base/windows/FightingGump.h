@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CButtonGump;
 class CThumbGump;
@@ -49,8 +50,8 @@ class CFightingGump : public CGump {
   CButtonGump* modeOne = nullptr;
   CButtonGump* modeOther = nullptr;
   int32_t pressX = 0, pressY = 0;
-  int32_t held = 0, dragging = 0, clickState = 0;
-  uint32_t firstClick = 0;
+  int32_t held = 0, dragging = 0;
+  ClickCount click;
 
  private:
   void EnableSliders(bool enabled);

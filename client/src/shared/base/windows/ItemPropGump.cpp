@@ -68,6 +68,9 @@ bool StripCentre(const std::u16string& text) {
 }
 
 // A press, release and double click as the window and its icon share them.
+// Not the windows' shared count (windows/ClickState.h): a press within the
+// double-click time of the one before, a double included, is double again,
+// and nothing expires a single press.
 struct Clicks {
   static void Press(CGump* g, bool& pressed, uint32_t& pressTime, int32_t& clickState, int32_t px, int32_t py,
                     int32_t& pressX, int32_t& pressY) {

@@ -36,7 +36,9 @@ class CMapGump : public CGump {
   // The pointer kinds over the world: the walking arrows, the target.
   static constexpr int32_t kCursorWalk = 0, kCursorTarget = 19;
 
-  // Click states of either button.
+  // Click states of either button. Not the windows' shared count
+  // (windows/ClickState.h): a right press after a double is double again,
+  // and a first left press notes the shift key and the object pressed.
   static constexpr int32_t kClickIdle = 0, kClickPending = 1, kClickDouble = 2;
 
   CMapGump();

@@ -299,12 +299,7 @@ void CPaperdollGump::OnLButtonDown(int32_t px, int32_t py) {
   reserved3[0] = px;
   reserved3[1] = py;
   BringToFront(false);
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstPress = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
   pressedLayer = GetLayerAt(px, py, false);
 }
 
@@ -325,10 +320,10 @@ void CPaperdollGump::OnMouseOver(int32_t px, int32_t py) {
 }
 
 void CPaperdollGump::OnMouseMove(int32_t px, int32_t py) {
-  if (leftHeld && clickState == 1 &&
+  if (leftHeld && click.state == ClickCount::kPending &&
       (std::abs(px - reserved3[0]) > kDragDistance || std::abs(py - reserved3[1]) > kDragDistance)) {
     dragging = 1;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
     BeginDrag();
     return;
   }
@@ -339,8 +334,7 @@ void CPaperdollGump::OnMouseMove(int32_t px, int32_t py) {
 }
 
 void CPaperdollGump::CheckClick() {
-  if (clickState != 1 || plat::Ticks() - firstPress <= GetDoubleClickTime()) return;
-  clickState = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (leftHeld) {
     dragging = 1;
     BeginDrag();
@@ -351,8 +345,8 @@ void CPaperdollGump::CheckClick() {
 
 void CPaperdollGump::OnMouseLeave() {
   const LiveRef<CGump> self = this;
-  if (clickState == 1) {
-    clickState = 0;
+  if (click.state == ClickCount::kPending) {
+    click.state = ClickCount::kIdle;
     if (leftHeld) {
       dragging = 1;
       BeginDrag();
@@ -367,8 +361,8 @@ void CPaperdollGump::OnLButtonUp(int32_t px, int32_t py) {
   leftHeld = 0;
   if (dragging) {
     dragging = 0;
-  } else if (clickState == 2) {
-    clickState = 0;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     const LiveRef<CGump> self = this;
     DoubleClickAt(px, py);
     if (!self) return;

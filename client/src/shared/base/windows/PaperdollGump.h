@@ -16,6 +16,7 @@
 
 #include "app/ServiceSlot.h"
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CMobile;
 class CButtonGump;
@@ -91,8 +92,7 @@ class CPaperdollGump : public CGump {
   int32_t own = 0;
   char title[kTitleMax + 1] = {};
   int32_t dragging = 0, leftHeld = 0;
-  uint32_t firstPress = 0;
-  int32_t clickState = 0;
+  ClickCount click;
   int32_t needsRedraw = 1;
   uint8_t flagByte = 0;
 

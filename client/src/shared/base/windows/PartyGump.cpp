@@ -218,8 +218,7 @@ void PartyGump::OnLButtonDown(int32_t px, int32_t py) {
   buttonDown = 1;
   pressX = px;
   pressY = py;
-  clickState = clickState == 1 ? 2 : 1;
-  clickTime = plat::Ticks();
+  click.Count(plat::Ticks());
 }
 
 void PartyGump::OnLButtonUp(int32_t, int32_t) {

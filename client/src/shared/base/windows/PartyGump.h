@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CButtonGump;
 class CToggleControlGump;
@@ -39,8 +40,8 @@ class PartyGump : public CGump {
   LiveRef<CButtonGump> kickButtons[10];
   LiveRef<CButtonGump> addButton;
   CToggleControlGump* lootToggle = nullptr;
-  int32_t pressX = 0, pressY = 0, buttonDown = 0, clickState = 0;
-  uint32_t clickTime = 0;
+  int32_t pressX = 0, pressY = 0, buttonDown = 0;
+  ClickCount click;
 
  private:
   void PaintStatic();

@@ -239,14 +239,14 @@ void CProfileGump::OnLButtonDown(int32_t px, int32_t py) {
   pressX = px;
   pressY = py;
   // No time limit: a press while the last one is still pending is double.
-  clickState = clickState == 1 ? 2 : 1;
+  click.Count(plat::Ticks());
 }
 
 void CProfileGump::OnLButtonUp(int32_t, int32_t) {
   buttonDown = 0;
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);
-  if (clickState == 2) {
-    clickState = 0;
+  if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     if (altSize) Maximize();
     return;
   }
@@ -266,7 +266,7 @@ void CProfileGump::OnRButtonUp(int32_t, int32_t) {
 
 void CProfileGump::OnMouseMove(int32_t px, int32_t py) {
   if (!buttonDown) return;
-  clickState = 0;
+  click.state = ClickCount::kIdle;
   Move(px - pressX, py - pressY, true, nullptr, true);
 }
 

@@ -12,6 +12,7 @@
 
 #include "gumps/Gump.h"
 #include "net/ClientPackets.h"
+#include "windows/ClickState.h"
 
 class CThumbGump;
 class PacketView;
@@ -60,7 +61,8 @@ class CProfileGump : public CGump {
   uint32_t editable = 0;
   LiveRef<CThumbGump> thumb;
   uint32_t serial = 0;
-  int32_t clickState = 0, pressX = 0, pressY = 0, buttonDown = 0;
+  int32_t pressX = 0, pressY = 0, buttonDown = 0;
+  ClickCount click;
   int32_t scrollOffset = 0, scrollRange = 0;
   int32_t editing = 0;
   std::u16string header, footer, footerReceived, body, bodyReceived;

@@ -367,12 +367,7 @@ void CSkillGump::OnLButtonDown(int32_t px, int32_t py) {
   buttonDown = 1;
   pressX = px;
   pressY = py;
-  if (clickState == 1) {
-    clickState = 2;
-  } else {
-    clickState = 1;
-    firstClick = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
   pressedOnHeader = pressedOnSkill = false;
   const Row* row = altSize ? nullptr : RowAt(px, py);
   if (row && row->header) {
@@ -383,7 +378,7 @@ void CSkillGump::OnLButtonDown(int32_t px, int32_t py) {
     const bool twice = headerPressGroup == row->group && now - headerPressAt <= GetDoubleClickTime();
     headerPressGroup = row->group;
     headerPressAt = now;
-    clickState = 0;
+    click.state = ClickCount::kIdle;
     if (twice && row->group > 0) {
       headerPressGroup = -1;
       CommitGroupRename();
@@ -404,7 +399,7 @@ void CSkillGump::StartDrag() {
   CommitGroupRename();
   selectedGroup = -1;
   dragging = 1;
-  clickState = 0;
+  click.state = ClickCount::kIdle;
   if (pressedOnSkill) {
     draggedSkill = hitSkill;
     dropTarget = g_SkillGroups.group[hitSkill];
@@ -415,7 +410,7 @@ void CSkillGump::StartDrag() {
 
 void CSkillGump::OnMouseMove(int32_t px, int32_t py) {
   if (!buttonDown) return;
-  if (!dragging && (pressedOnSkill || clickState == 1) &&
+  if (!dragging && (pressedOnSkill || click.state == ClickCount::kPending) &&
       (std::abs(px - pressX) > kDragDistance || std::abs(py - pressY) > kDragDistance)) {
     StartDrag();
     return;
@@ -434,7 +429,7 @@ void CSkillGump::OnMouseMove(int32_t px, int32_t py) {
     }
     return;
   }
-  if (dragging || (!pressedOnSkill && !pressedOnHeader && buttonDown && clickState == 0))
+  if (dragging || (!pressedOnSkill && !pressedOnHeader && buttonDown && click.state == ClickCount::kIdle))
     Move(px - pressX, py - pressY, true, nullptr, true);
 }
 
@@ -466,11 +461,10 @@ void CSkillGump::CheckClick() {
     if (my < kListTop) ScrollRows(-1);
     if (my > listBottom) ScrollRows(1);
   }
-  if (clickState != 1 || plat::Ticks() - firstClick <= GetDoubleClickTime()) return;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (buttonDown) {
     StartDrag();
   } else {
-    clickState = 0;
     SingleClick();
   }
 }
@@ -486,11 +480,11 @@ void CSkillGump::OnLButtonUp(int32_t, int32_t) {
     draggedSkill = -1;
     dropTarget = -2;
     Layout();
-  } else if (clickState == 2) {
-    clickState = 0;
+  } else if (click.state == ClickCount::kDouble) {
+    click.state = ClickCount::kIdle;
     if (altSize) Maximize();
   } else if (pressedOnHeader || pressedOnSkill) {
-    clickState = 0;
+    click.state = ClickCount::kIdle;
     SingleClick();
   }
   if (MouseManager::GetCapture() == this) MouseManager::SetCapture(nullptr);

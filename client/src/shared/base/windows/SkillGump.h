@@ -17,6 +17,7 @@
 
 #include "gumps/ButtonGump.h"
 #include "gumps/Gump.h"
+#include "windows/ClickState.h"
 
 class CInputControlGump;
 class CToggleControlGump;
@@ -111,8 +112,8 @@ class CSkillGump : public CGump {
   uint32_t headerPressAt = 0;
   int32_t draggedSkill = -1, dropTarget = -2;
   int32_t selectedGroup = -1;
-  int32_t dragging = 0, buttonDown = 0, clickState = 0;
-  uint32_t firstClick = 0;
+  int32_t dragging = 0, buttonDown = 0;
+  ClickCount click;
   int32_t pressX = 0, pressY = 0;
   uint8_t ownArrays = 0;
   uint16_t values[4][52] = {};   // value, base, lock, cap

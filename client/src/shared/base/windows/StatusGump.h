@@ -16,6 +16,7 @@
 
 #include "gumps/Gump.h"
 #include "gumps/GumpManager.h"
+#include "windows/ClickState.h"
 #include "windows/StatusBarTable.h"
 
 class CButtonGump;
@@ -102,8 +103,7 @@ class CStatusGump : public CGump {
   // Clicks.
   int32_t held = 0;
   int32_t moved = 0;
-  int32_t clickCount = 0;
-  uint32_t firstClick = 0;
+  ClickCount click;
   int32_t pressX = 0, pressY = 0;
   int32_t partySpellPending = 0;
   // Set while the bar is dragged out of the world (it follows the pointer

@@ -72,18 +72,12 @@ void CStatusGump::OnLButtonDown(int32_t px, int32_t py) {
   pressY = py;
   if (CMobile* mobile = Mobile()) AnswerTargetWith(mobile);
   ForEachMember([](CStatusGump* g) { g->BringToFront(true); });
-  if (clickCount == 1) {
-    clickCount = 2;
-  } else {
-    clickCount = 1;
-    firstClick = plat::Ticks();
-  }
+  click.Count(plat::Ticks());
   MouseManager::SetCapture(this);
 }
 
 void CStatusGump::CheckClick() {
-  if (clickCount != 1 || plat::Ticks() - firstClick <= GetDoubleClickTime()) return;
-  clickCount = 0;
+  if (!click.Expire(plat::Ticks(), GetDoubleClickTime())) return;
   if (held) moved = 1;
 }
 
@@ -97,7 +91,7 @@ void CStatusGump::OnMouseMove(int32_t px, int32_t py) {
   if (!held) return;
   if (!moved && (std::abs(px - pressX) > kDragSlop || std::abs(py - pressY) > kDragSlop)) {
     moved = 1;
-    clickCount = 0;
+    click.state = ClickCount::kIdle;
   }
   if (!moved) return;
   const int32_t dx = px - pressX, dy = py - pressY;
@@ -247,7 +241,7 @@ void CStatusGump::OnLButtonUp(int32_t, int32_t) {
   if (draggedFromWorld) {
     draggedFromWorld = 0;
     moved = 1;
-    clickCount = 0;
+    click.state = ClickCount::kIdle;
   }
   if (plat::KeyHeld(plat::kKeyAlt)) LeaveGroup();
   if (Live(snapCandidate)) JoinCandidate();
@@ -257,8 +251,8 @@ void CStatusGump::OnLButtonUp(int32_t, int32_t) {
     moved = 0;
     return;
   }
-  if (clickCount != 2) return;
-  clickCount = 0;
+  if (click.state != ClickCount::kDouble) return;
+  click.state = ClickCount::kIdle;
   if (!IsBarForm()) {
     LeaveGroup();
     return;
