@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "data/CDHDCache.h"
 #include "data/FileManager.h"
 #include "data/FontManager.h"
@@ -26,7 +27,6 @@ namespace bench {
 // The root folder ("<temp>/ko-<tag>-<pid>"), with "install" and "run" below.
 inline std::string StartBenchFolders(const std::string& tag) {
   namespace fs = std::filesystem;
-  static const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
   static std::string root;
   root = (fs::temp_directory_path() / ("ko-" + tag + "-" + std::to_string(getpid()))).string();
   std::atexit([] {

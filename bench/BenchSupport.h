@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "data/FileManager.h"
 #include "platform/memory.h"
 #include "platform/platform.h"
@@ -211,7 +212,7 @@ inline void StartKitFonts(const std::string& name) {
   plat::SetRuntimeFolder(root + "/run");
   plat::SetRegistryFile(root + "/registry");
   plat::Init(plat::Backend::Headless);
-  plat::RegistrySetString("SOFTWARE\\Corvid\\Kestra Online\\1.0", "ExePath", root + "/install/client.exe");
+  plat::RegistrySetString(kProductKey, "ExePath", root + "/install/client.exe");
   datakit::WriteUniFonts(root + "/install", 1);
   KOReport::start();
   if (!FileManager::isStarted()) FileManager::startup();

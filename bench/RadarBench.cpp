@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "app/ProductKey.h"
 #include "bench/BenchSupport.h"
 #include "gumps/GumpManager.h"
 #include "platform/platform.h"
@@ -35,7 +36,7 @@ class Installation {
     options.smallWorld = true;
     std::string error;
     if (!datakit::WriteDemoInstallation(options, folder_, &error)) fprintf(stderr, "bench: %s\n", error.c_str());
-    plat::RegistrySetString("SOFTWARE\\Corvid\\Kestra Online\\1.0", "ExePath", folder_ + "/client.exe");
+    plat::RegistrySetString(kProductKey, "ExePath", folder_ + "/client.exe");
     if (!datakit::StartWorldPictures(&error)) fprintf(stderr, "bench: %s\n", error.c_str());
   }
   ~Installation() {

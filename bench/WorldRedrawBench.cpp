@@ -39,6 +39,7 @@
 
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
+#include "app/ProductKey.h"
 #include "gumps/GumpManager.h"
 #include "bench/BenchSupport.h"
 #include "platform/platform.h"
@@ -84,7 +85,7 @@ class World {
     options.smallWorld = true;
     std::string error;
     if (!datakit::WriteDemoInstallation(options, folder_, &error)) fprintf(stderr, "bench: %s\n", error.c_str());
-    plat::RegistrySetString("SOFTWARE\\Corvid\\Kestra Online\\1.0", "ExePath", folder_ + "/client.exe");
+    plat::RegistrySetString(kProductKey, "ExePath", folder_ + "/client.exe");
     if (!datakit::StartWorldPictures(&error)) fprintf(stderr, "bench: %s\n", error.c_str());
   }
   ~World() {

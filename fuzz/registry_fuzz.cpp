@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::SetRegistryFile(file);
   std::string text;
   uint32_t number = 0;
-  plat::RegistryGetString(fuzz::kProductKey, "ExePath", &text);
+  plat::RegistryGetString(kProductKey, "ExePath", &text);
   plat::RegistryGetNumber("a", "b", &number);
   plat::RegistryKeyExists("SOFTWARE");
   plat::RegistrySetString("k\\e\ty", "n\na\\me", "v\r\nal\tue\\");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "data/CDHDCache.h"
 #include "data/FileManager.h"
 #include "data/GameFiles.h"
@@ -43,8 +44,6 @@ inline Folders& folders() {
   static Folders f;
   return f;
 }
-
-inline const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 
 // Once per process. The log is sent to /dev/null: a fuzzing run makes
 // millions of reports and the log would fill the disk.

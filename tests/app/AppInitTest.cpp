@@ -4,8 +4,6 @@
 #include "tests/app/AppTestSupport.h"
 
 using apptest::AppFixture;
-using apptest::kEditionKey;
-using apptest::kProductKey;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "app/ServerConfigFiles.h"
 #include "automation/AutomationServices.h"
 #include "data/DataServices.h"
@@ -22,9 +23,6 @@
 #include "world/WorldServices.h"
 
 namespace apptest {
-
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
-constexpr const char* kEditionKey = "SOFTWARE\\Corvid\\Kestra Online Velmora\\1.0";
 
 // Every call any seam receives, as one text per call, in order.
 struct CallLog {

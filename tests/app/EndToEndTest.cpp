@@ -65,7 +65,7 @@ class EndToEnd : public test::EntryTest {
     ASSERT_TRUE(datakit::WriteDemoInstallation(options, install.path(), &error)) << error;
     // A settings store of the installation's own, as `make run` keeps it.
     plat::SetRegistryFile(install.file("registry"));
-    ASSERT_TRUE(plat::RegistrySetString(test::kProductKey, "ExePath", install.file("client.exe")));
+    ASSERT_TRUE(plat::RegistrySetString(kProductKey, "ExePath", install.file("client.exe")));
     ASSERT_TRUE(getcwd(previousFolder, sizeof previousFolder));
     ASSERT_EQ(chdir(work.path().c_str()), 0);
   }
@@ -513,7 +513,7 @@ TEST_F(EndToEnd, ATerminationSignalEndsTheLoopAndTheExitListStopsTheManagers) {
 // Without the installation path the file manager, which starts long before
 // the application object, ends the program with its report.
 TEST_F(EndToEnd, NoInstallationPathEndsAtTheFileManager) {
-  plat::RegistryDelete(test::kProductKey, "ExePath");
+  plat::RegistryDelete(kProductKey, "ExePath");
   try {
     WinMain(nullptr, nullptr, "", 1);
     ADD_FAILURE() << "no exit";

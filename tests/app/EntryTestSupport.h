@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/Metrics.h"
 #include "app/Presentation.h"
+#include "app/ProductKey.h"
 #include "app/SpeechFlood.h"
 #include "app/WinMain.h"
 #include "net/Network.h"
@@ -24,8 +25,6 @@
 #include "tools/datakit/DemoInstallation.h"
 
 namespace test {
-
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 
 // The files of the installation a run saves into as the player leaves the
 // world (the options, the macros, the skill groups): each run starts from

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "data/CDHDCache.h"
 #include "data/DataSettings.h"
 #include "data/FileManager.h"
@@ -14,8 +15,6 @@
 #include "tools/datakit/DataKit.h"
 
 namespace datatest {
-
-inline const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 
 // Points the settings store at an installation folder (and a CD folder, or
 // none when empty).

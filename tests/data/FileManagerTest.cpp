@@ -56,7 +56,7 @@ TEST_F(FileManagerTest, SearchOrderWithAndWithoutCd) {
 // bytes; whatever was read gets "client\" appended, an empty value too.
 TEST_F(FileManagerTest, CdFolderValueTakesClientAndItsLengthLimit) {
   RegisterFolders(hd(), "");
-  plat::RegistrySetString(datatest::kProductKey, "InstCDPath", "");
+  plat::RegistrySetString(kProductKey, "InstCDPath", "");
   FileManager::startup();
   EXPECT_STREQ(FileManager::getCDPath(), "client\\");
   ASSERT_EQ(FileManager::getSearchPathCount(), 4);
@@ -69,7 +69,7 @@ TEST_F(FileManagerTest, CdFolderValueTakesClientAndItsLengthLimit) {
   // then too long for its own table.
   for (size_t length : {size_t(1022), size_t(1023)}) {
     SCOPED_TRACE(length);
-    plat::RegistrySetString(datatest::kProductKey, "InstCDPath", std::string(length, 'c'));
+    plat::RegistrySetString(kProductKey, "InstCDPath", std::string(length, 'c'));
     EXPECT_THROW(FileManager::startup(), test::ExitCalled);
     EXPECT_EQ(LogContains(tooLong), length == 1023);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/KOReport.h"
+#include "app/ProductKey.h"
 #include "data/FileManager.h"
 #include "data/LanguageManager.h"
 #include "platform/platform.h"
@@ -44,8 +45,6 @@ inline std::string Wide(const std::u16string& s) {
   w.U16LE(0);
   return w.bytes();
 }
-
-inline const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 
 class LanguageFixture : public ::testing::Test {
  protected:

@@ -12,6 +12,7 @@
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
+#include "app/ProductKey.h"
 #include "data/DataServices.h"
 #include "gumps/GumpTestSupport.h"
 #include "login/GameQueue.h"
@@ -175,7 +176,7 @@ TEST_F(GameQueueTest, EachFailureTellsItsMessageAndConnectsNowhere) {
 }
 
 TEST_F(GameQueueTest, TheQueueHostAndUserAreSettingsWithDefaults) {
-  const char* key = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
+  const char* key = kProductKey;
   plat::RegistryDelete(key, "GameQueueHost");
   plat::RegistryDelete(key, "GameQueueUser");
   GameQueueAddress queue = GameQueueSettings();

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/ProductKey.h"
 #include "platform/keptfiles.h"
 #include "platform/present_seam.h"
 #include "support/TestSupport.h"
@@ -519,7 +520,7 @@ TEST(Registry, AFullDiskLeavesTheStoreAsItWasAndSaysSo) {
 TEST(Registry, ValuesSurviveARestart) {
   test::TempFolder dir;
   plat::SetRegistryFile(dir.file("registry"));
-  const std::string key = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
+  const std::string key = kProductKey;
   ASSERT_TRUE(plat::RegistrySetString(key, "ExePath", "C:\\Games\\Kestra\tTab"));
   ASSERT_TRUE(plat::RegistrySetNumber(key, "UniqueInstanceId", 0xFFFFFFFEu));
   // A new start reads the file again.

@@ -61,7 +61,7 @@ class ChatRoad : public RoadFixture {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
-  void UseFreshInstallation() { plat::RegistrySetString(test::kProductKey, "ExePath", folder_ + "/client.exe"); }
+  void UseFreshInstallation() { plat::RegistrySetString(kProductKey, "ExePath", folder_ + "/client.exe"); }
 
   // The chat actions the shard received, in order.
   std::vector<shard::ChatAction> Actions() const {

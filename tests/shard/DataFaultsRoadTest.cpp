@@ -37,7 +37,7 @@ std::string InstallWithRandomIndexes(const std::string& name, const std::vector<
     for (uint8_t& b : bytes) b = uint8_t(random());
     EXPECT_TRUE(plat::WriteWholeFile(path, bytes.data(), bytes.size())) << path;
   }
-  plat::RegistrySetString(test::kProductKey, "ExePath", folder + "/client.exe");
+  plat::RegistrySetString(kProductKey, "ExePath", folder + "/client.exe");
   return folder;
 }
 

@@ -174,7 +174,7 @@ class DesktopRestoreRoad : public RoadFixture {
     std::filesystem::remove_all(folder_, ignored);
   }
   void UseFreshInstallation() {
-    plat::RegistrySetString(test::kProductKey, "ExePath", folder_ + "/client.exe");
+    plat::RegistrySetString(kProductKey, "ExePath", folder_ + "/client.exe");
   }
 
   std::string folder_;

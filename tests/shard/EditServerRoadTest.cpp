@@ -75,7 +75,7 @@ TEST_F(EditServerRoad, ATileDataGroupAndALandArtFromTheServerAreDrawn) {
   test::TempFolder install;
   std::filesystem::copy(test::DemoInstallation(), install.path(),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  plat::RegistrySetString(test::kProductKey, "ExePath", install.path() + "/client.exe");
+  plat::RegistrySetString(kProductKey, "ExePath", install.path() + "/client.exe");
 
   const uint16_t land = datakit::KitLandAt(kTileX, kTileY).land;
   shard::ShardOptions options = DemoOptions(shard::RelayPath::NewConnection);

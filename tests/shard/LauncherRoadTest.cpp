@@ -29,7 +29,7 @@ class LauncherRoad : public RoadFixture {
     RoadFixture::SetUp();
     plat::MakeFolder(install.file("patched"));
     for (const auto& [name, text] : kFiles) test::WriteText(install.file(name), text);
-    plat::RegistrySetString(test::kProductKey, kLauncherPathValue, install.file("KoStarter.exe"));
+    plat::RegistrySetString(kProductKey, kLauncherPathValue, install.file("KoStarter.exe"));
     plat::ClearHeadlessProcesses();
     plat::ClearRecordedProcessActions();
     plat::AddHeadlessProcess({4242, install.file("KoStarter.exe"), true, std::nullopt, true});
@@ -37,7 +37,7 @@ class LauncherRoad : public RoadFixture {
   void TearDown() override {
     plat::ChangeFolder(test::WorkFolder());
     plat::RemoveFile(test::WorkFolder() + "/" + kPatchDirectiveFile);
-    plat::RegistryDelete(test::kProductKey, kLauncherPathValue);
+    plat::RegistryDelete(kProductKey, kLauncherPathValue);
     plat::ClearHeadlessProcesses();
     plat::ClearRecordedProcessActions();
     RoadFixture::TearDown();

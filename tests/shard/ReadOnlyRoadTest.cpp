@@ -62,7 +62,7 @@ TEST_P(ReadOnlyRoad, ThePlayerIsToldOnceAndTheProgramEndsCleanly) {
   test::TempFolder install;
   std::filesystem::copy(test::DemoInstallation(), install.path(),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  plat::RegistrySetString(test::kProductKey, "ExePath", install.path() + "/client.exe");
+  plat::RegistrySetString(kProductKey, "ExePath", install.path() + "/client.exe");
   // The house designs an earlier run kept: read when the desktop loads,
   // written back when it is saved.
   test::WriteText(install.file("Multicache.dat"), " ver 5\n");

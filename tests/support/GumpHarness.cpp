@@ -7,6 +7,7 @@
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
+#include "app/ProductKey.h"
 #include "data/FontManager.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
@@ -21,8 +22,6 @@
 namespace gumptest {
 
 namespace {
-
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 
 // Every queued platform event through the window procedure.
 void Pump() {

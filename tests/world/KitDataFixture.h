@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/ProductKey.h"
 #include "data/CDHDCache.h"
 #include "data/DataSettings.h"
 #include "data/FileManager.h"
@@ -17,8 +18,6 @@
 
 namespace test {
 
-constexpr const char* kKitProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
-
 // Writes and opens the installation; ADD_FAILURE on a write error.
 inline TempFolder* OpenKitData(const datakit::KitOptions& options) {
   auto* folder = new TempFolder;
@@ -26,8 +25,8 @@ inline TempFolder* OpenKitData(const datakit::KitOptions& options) {
   std::string error;
   if (!datakit::WriteInstallation(datakit::BuildInstallation(options), folder->path(), &error)) ADD_FAILURE() << error;
   if (!datakit::WriteTileData(folder->path(), options.seed)) ADD_FAILURE() << "tile data not written";
-  plat::RegistryDelete(kKitProductKey, "InstCDPath");
-  plat::RegistrySetString(kKitProductKey, "ExePath", folder->path() + "/client.exe");
+  plat::RegistryDelete(kProductKey, "InstCDPath");
+  plat::RegistrySetString(kProductKey, "ExePath", folder->path() + "/client.exe");
   FileManager::startup();
   CDHDCache::startup();
   CDHDCache::Init();
@@ -38,7 +37,7 @@ inline void CloseKitData(TempFolder*& folder) {
   CDHDCache::shutdown();
   FileManager::shutdown();
   ResetDataSettings();
-  plat::RegistryDelete(kKitProductKey, "ExePath");
+  plat::RegistryDelete(kProductKey, "ExePath");
   delete folder;
   folder = nullptr;
 }

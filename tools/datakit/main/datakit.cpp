@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/ProductKey.h"
 #include "platform/platform.h"
 #include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/WorldPicture.h"
@@ -35,7 +36,7 @@ int DrawPicture(const std::string& folder, const PictureRequest& request) {
   plat::SetRuntimeFolder(absolute);
   plat::SetRegistryFile(plat::JoinPath(absolute, "registry"));
   plat::Init(plat::Backend::Headless);
-  plat::RegistrySetString("SOFTWARE\\Corvid\\Kestra Online\\1.0", "ExePath", plat::JoinPath(absolute, "client.exe"));
+  plat::RegistrySetString(kProductKey, "ExePath", plat::JoinPath(absolute, "client.exe"));
   std::string error;
   if (!datakit::StartWorldPictures(&error)) {
     fprintf(stderr, "datakit: %s\n", error.c_str());
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     std::string folder = out;
     if (!folder.empty() && folder[0] != '/') folder = plat::JoinPath(plat::CurrentFolder(), folder);
     // The value names the program; the client keeps its folder.
-    if (!plat::RegistrySetString("SOFTWARE\\Corvid\\Kestra Online\\1.0", "ExePath", plat::JoinPath(folder, "client.exe"))) {
+    if (!plat::RegistrySetString(kProductKey, "ExePath", plat::JoinPath(folder, "client.exe"))) {
       fprintf(stderr, "datakit: cannot write the settings store '%s'\n", plat::RegistryFile().c_str());
       return 1;
     }

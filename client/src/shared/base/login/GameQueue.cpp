@@ -7,12 +7,12 @@
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
+#include "app/ProductKey.h"
 #include "login/LoginRoadServices.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr const char* kProductKey = "SOFTWARE\\Corvid\\Kestra Online\\1.0";
 constexpr const char* kListFile = "servers.txt";
 constexpr const char* kFetchedFile = "servers.tmp";
 constexpr int kMessageHue = 33, kMessageFont = 3;
