@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: m.RequestCommit(); break;
         case 4: m.DesignChanged(serial); break;
         case 5: m.HouseRevisionSeen(serial); break;
-        case 6: m.SetTool(int32_t(in.TakeU8() % 8) - 1); break;
+        case 6: m.SetTool(HouseTool(int32_t(in.TakeU8() % 8) - 1)); break;
         case 7: (void)m.CountsChanged(); break;
         case 8: player->x = int16_t(295 + in.TakeU8() % 12); break;
         default: break;

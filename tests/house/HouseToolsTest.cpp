@@ -69,7 +69,7 @@ class HouseToolsTest : public test::MultiTest {
 
 struct PlaceCase {
   const char* name;
-  int32_t tool;
+  HouseTool tool;
   uint16_t graphic;
   int32_t x, y;
   bool allowed;

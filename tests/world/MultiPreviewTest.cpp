@@ -99,10 +99,10 @@ TEST_F(PreviewTest, PlacedObjectsStandOnTheHighestZOfThePointersTile) {
 }
 
 struct Designer : HouseDesignServices {
-  int32_t mode = 0;
+  HouseTool mode = kToolPlace;
   bool onArea = false;
   std::vector<int32_t> levels;
-  int32_t ToolMode() override { return mode; }
+  HouseTool ToolMode() override { return mode; }
   void LevelZRange(int32_t* low, int32_t* high, int32_t level) override {
     levels.push_back(level);
     *low = level == 0 ? 7 : 27;
@@ -117,10 +117,11 @@ TEST_F(PreviewTest, TheDesignersToolsPlaceAtTheirLevel) {
   MultiPreviewManager& p = *g_MultiPreview;
   ASSERT_TRUE(p.LoadFromList({{datakit::kKitFloor, 0, 0, 0, 1}}, 0, 0, 0));
   struct Case {
-    int32_t mode;
+    HouseTool mode;
     bool onArea;
     int32_t level, z;
-  } cases[] = {{0, false, -1, 28}, {3, true, -1, 28}, {4, true, 0, 8}, {4, false, -1, 28}};
+  } cases[] = {{kToolPlace, false, -1, 28}, {kToolStairs, true, -1, 28}, {kToolStairPiece, true, 0, 8},
+               {kToolStairPiece, false, -1, 28}};
   for (const Case& c : cases) {
     designer.mode = c.mode;
     designer.onArea = c.onArea;

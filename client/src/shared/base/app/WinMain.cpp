@@ -421,7 +421,7 @@ class StartedHouseDesignServices : public HouseDesignServices {
   }
   // The design tools: what the preview and the world view go by, the
   // designer's own target callback, and the pointer's hover over the world.
-  int32_t ToolMode() override { return DesignToolMode(); }
+  HouseTool ToolMode() override { return DesignToolMode(); }
   bool PointedCell(int32_t* x, int32_t* y) override {
     *x = *y = -1;
     return g_HouseDesign && DesignToolMode() != kToolNone && housetools::PointedCell(*g_HouseDesign, x, y);

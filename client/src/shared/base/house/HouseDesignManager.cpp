@@ -121,7 +121,7 @@ void HouseDesignManager::BeginDesign(uint32_t serial) {
   DrawManager::RequestFullRedraw();
 }
 
-void HouseDesignManager::SetTool(int32_t newTool) {
+void HouseDesignManager::SetTool(HouseTool newTool) {
   if (newTool != kToolNone) {
     tool = newTool;
     return;

@@ -109,7 +109,7 @@ class HouseDesignManager {
   void BeginDesign(uint32_t serial);
   void LeaveDesign();
   void EndDesign();
-  void SetTool(int32_t tool);
+  void SetTool(HouseTool tool);
 
   // Floors and budget.
   int32_t CurrentFloor();
@@ -194,7 +194,7 @@ class HouseDesignManager {
   // The state, in the order it is kept.
   std::unique_ptr<HouseDesignGrid> grid;
   HousePartList walls, floors, doors, misc, stairs, teleporters;
-  int32_t tool = kToolNone;
+  HouseTool tool = kToolNone;
   int32_t selected = -1;
   int32_t baseZ = kNoBaseZ;
   int32_t viewModes[4] = {};

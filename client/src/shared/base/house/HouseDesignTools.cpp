@@ -233,7 +233,7 @@ void ReplaceAndAdd(HouseDesignManager& design, CDynamicObj* house, int32_t x, in
 }
 
 void PlacePieceAt(HouseDesignManager& design, CDynamicObj* house, int32_t x, int32_t y) {
-  const int32_t tool = design.tool;
+  const HouseTool tool = design.tool;
   if (design.selected != -1 &&
       (tool == HouseDesignManager::kToolPlace || tool == HouseDesignManager::kToolWall ||
        tool == HouseDesignManager::kToolStairPiece))
@@ -361,7 +361,7 @@ void UpdatePlacementHighlightsAt(HouseDesignManager& design, CDynamicObj* house,
   if (x == design.lastPointerX && y == design.lastPointerY && !forced) return;
   design.lastPointerX = x;
   design.lastPointerY = y;
-  const int32_t tool = design.tool;
+  const HouseTool tool = design.tool;
   const int32_t floor = design.CurrentFloor();
   Window w = FloorWindow(design, tool == HouseDesignManager::kToolStairPiece && floor == 1 ? 0 : -1);
   if (tool == HouseDesignManager::kToolStairs) w.high += 20;
@@ -521,7 +521,7 @@ void HouseDesignManager::OnPointerMove(bool forced) {
   }
 }
 
-int32_t DesignToolMode() {
+HouseTool DesignToolMode() {
   if (!g_HouseDesign || !IsPlacingTool(g_HouseDesign->tool) || !g_HouseDesign->IsDesignActive()) return kToolNone;
   return g_HouseDesign->tool;
 }

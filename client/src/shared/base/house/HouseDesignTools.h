@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "house/HouseServices.h"
 #include "world/MultiComponents.h"
 
 class CDrawItem;
@@ -65,4 +66,4 @@ int32_t HighlightHue(const HouseDesignManager& design, const CObj* component);
 
 // The tool the world view and the placement preview go by: a placing tool
 // while design mode is active with it, kToolNone otherwise.
-int32_t DesignToolMode();
+HouseTool DesignToolMode();

@@ -24,7 +24,7 @@ enum HouseTool : int32_t {
 };
 
 // The tools whose piece follows the pointer and builds where it is clicked.
-constexpr bool IsPlacingTool(int32_t tool) {
+constexpr bool IsPlacingTool(HouseTool tool) {
   return tool == kToolPlace || tool == kToolWall || tool == kToolStairs || tool == kToolStairPiece;
 }
 
@@ -33,7 +33,7 @@ class HouseDesignServices {
   virtual ~HouseDesignServices() = default;
   // A placing tool while the designer is active with it; kToolNone
   // otherwise.
-  virtual int32_t ToolMode() { return kToolNone; }
+  virtual HouseTool ToolMode() { return kToolNone; }
   // The world cell under the pointer on the floor being edited: the cell a
   // click of the placing tool builds on, where its piece is drawn. False
   // when no land lies there or no placing tool is active.

@@ -47,7 +47,7 @@ bool MovedBeyondSlop(int32_t x, int32_t y, int32_t fromX, int32_t fromY) {
 // place one more.
 void mapgump::HouseDesignClick() {
   HouseDesignServices& house = HouseDesignServicesSlot::Get();
-  const int32_t tool = house.ToolMode();
+  const HouseTool tool = house.ToolMode();
   if (g_App.targeting && g_App.targetCallback && g_App.targetCallback == house.DesignTargetCallback() &&
       (tool == kToolPlace || tool == kToolWall || tool == kToolStairPiece))
     g_App.targetCallback(nullptr);

@@ -295,7 +295,7 @@ bool CMapGump::StepsUnderPointer() {
   if (leftHeld || rightHeld || rightWalkPending || dragging || leftClickState == kClickPending ||
       rightClickState == kClickPending)
     return true;
-  if (HouseDesignServicesSlot::Get().ToolMode() != -1) return true;
+  if (HouseDesignServicesSlot::Get().ToolMode() != kToolNone) return true;
   return !(HoverInputsAt(lastX, lastY) == hoverSeen_);
 }
 

@@ -58,7 +58,7 @@ bool MultiPreviewManager::LoadFromList(const std::vector<PreviewListRecord>& rec
 void MultiPreviewManager::Place(int32_t x, int32_t y) {
   if (!list_) return;
   HouseDesignServices& house = HouseDesignServicesSlot::Get();
-  const int32_t mode = house.ToolMode();
+  const HouseTool mode = house.ToolMode();
   int32_t baseZ = 0, high = 0;
   uint8_t onTerrain = 0;
   if (mode == kToolPlace || mode == kToolWall || mode == kToolStairs) {
