@@ -3,6 +3,10 @@
 // that shows it.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "SpeechFixture.h"
 #include "app/EntryLinks.h"
 #include "app/MainWindow.h"
@@ -177,6 +181,20 @@ TEST_F(SpeechLine, PartySlashWords) {
   EXPECT_EQ(party.tells[0].second, 0x1001u);
   Type(u"/all of you\r");
   EXPECT_EQ(party.messages, std::vector<std::u16string>{u"all of you"});
+}
+
+// Every word and every id stands once before the end row, and tell k is the
+// row of "t<k>".
+TEST(SlashCommands, EveryRowStandsOnceAndEachTellHasItsRow) {
+  std::map<std::string, int32_t> ids;
+  std::set<int32_t> seen;
+  for (const SlashCommand* row = SlashCommandTable; row->id != kSlashEnd; ++row) {
+    ASSERT_NE(row->word, nullptr);
+    EXPECT_TRUE(ids.emplace(row->word, row->id).second) << row->word;
+    EXPECT_TRUE(seen.insert(row->id).second) << row->word;
+  }
+  EXPECT_EQ(ids.size(), 36u);
+  for (int32_t k = 1; k <= 10; ++k) EXPECT_EQ(ids["t" + std::to_string(k)], SlashTellRow(k)) << k;
 }
 
 // An 8-bit line holds Latin-1 letters as their bytes: the party hears them

@@ -37,15 +37,17 @@ PendingPrompt g_PendingPrompt;
 CInputWindow* g_InputWindow = nullptr;
 
 const SlashCommand SlashCommandTable[] = {
-    {216, "con"}, {217, "sw"}, {218, "next"}, {219, "done"}, {238, "dis"}, {10, "who"},
-    {11, "where"}, {20, "query"}, {201, "fullscreen"}, {199, "action"}, {202, "helpme"}, {203, "version"},
-    {204, "a"}, {kSlashRemove, "rem"}, {kSlashAdd, "add"}, {kSlashQuit, "quit"}, {kSlashAccept, "accept"},
-    {kSlashDecline, "decline"}, {kSlashBlank, " "}, {kSlashList, "list"},
-    // The tells' rows follow one another, "t1" at kSlashFirstTell.
-    {kSlashFirstTell, "t1"}, {228, "t2"}, {229, "t3"}, {230, "t4"}, {231, "t5"}, {232, "t6"}, {233, "t7"},
-    {234, "t8"}, {235, "t9"}, {kSlashLastTell, "t10"},
-    {237, "transworld"}, {240, "exportcliloctiledata"}, {241, "exporttiledataadvanced"},
-    {242, "exporthousedesign"}, {243, "importhousedesign"}, {244, "count"}, {-1, nullptr},
+    {kSlashConnect, "con"}, {kSlashSwitch, "sw"}, {kSlashNext, "next"}, {kSlashDone, "done"},
+    {kSlashDisconnect, "dis"}, {kSlashWho, "who"}, {kSlashWhere, "where"}, {kSlashQuery, "query"},
+    {kSlashFullScreen, "fullscreen"}, {kSlashAction, "action"}, {kSlashHelpMe, "helpme"},
+    {kSlashVersion, "version"}, {kSlashA, "a"}, {kSlashRemove, "rem"}, {kSlashAdd, "add"}, {kSlashQuit, "quit"},
+    {kSlashAccept, "accept"}, {kSlashDecline, "decline"}, {kSlashBlank, " "}, {kSlashList, "list"},
+    {SlashTellRow(1), "t1"}, {SlashTellRow(2), "t2"}, {SlashTellRow(3), "t3"}, {SlashTellRow(4), "t4"},
+    {SlashTellRow(5), "t5"}, {SlashTellRow(6), "t6"}, {SlashTellRow(7), "t7"}, {SlashTellRow(8), "t8"},
+    {SlashTellRow(9), "t9"}, {SlashTellRow(10), "t10"},
+    {kSlashTransworld, "transworld"}, {kSlashExportClilocTileData, "exportcliloctiledata"},
+    {kSlashExportTileDataAdvanced, "exporttiledataadvanced"}, {kSlashExportHouseDesign, "exporthousedesign"},
+    {kSlashImportHouseDesign, "importhousedesign"}, {kSlashCount, "count"}, {kSlashEnd, nullptr},
 };
 
 namespace {
@@ -364,8 +366,8 @@ void CInputWindow::HandleSlashCommand() {
   size_t after = 0;
   const int32_t n = TellNumber(text.substr(blanks), &after);
   if (n >= 1 && n <= 9) word = "t" + std::to_string(n);
-  int32_t id = -1;
-  for (const SlashCommand* row = SlashCommandTable; row->id != -1; ++row)
+  int32_t id = kSlashEnd;
+  for (const SlashCommand* row = SlashCommandTable; row->id != kSlashEnd; ++row)
     if (word == row->word) {
       id = row->id;
       break;

@@ -63,8 +63,36 @@ enum SlashPartyRow : int32_t {
   kSlashLastTell = 236,
 };
 static_assert(kSlashLastTell - kSlashFirstTell == 9, "a party holds ten members to tell");
+// The row of the tell to member k (1 to 10), "t<k>".
+constexpr int32_t SlashTellRow(int32_t member) { return kSlashFirstTell + member - 1; }
 
-// {id, word}, ended by id -1; only the party rows act in the speech line.
+// The other rows, each named after its word. The speech line sends them to
+// the party as text; "con", "sw", "next" and "dis" act in the game-master
+// line, which matches them by their words.
+enum SlashOtherRow : int32_t {
+  kSlashEnd = -1,  // ends the table
+  kSlashWho = 10,
+  kSlashWhere = 11,
+  kSlashQuery = 20,
+  kSlashAction = 199,
+  kSlashFullScreen = 201,
+  kSlashHelpMe = 202,
+  kSlashVersion = 203,
+  kSlashA = 204,
+  kSlashConnect = 216,
+  kSlashSwitch = 217,
+  kSlashNext = 218,
+  kSlashDone = 219,
+  kSlashTransworld = 237,
+  kSlashDisconnect = 238,
+  kSlashExportClilocTileData = 240,
+  kSlashExportTileDataAdvanced = 241,
+  kSlashExportHouseDesign = 242,
+  kSlashImportHouseDesign = 243,
+  kSlashCount = 244,
+};
+
+// {id, word}, ended by kSlashEnd; only the party rows act in the speech line.
 struct SlashCommand {
   int32_t id;
   const char* word;
