@@ -92,7 +92,6 @@ TEST_F(SpeechLine, ModePrefixesAndBackspace) {
   };
   for (const Case& c : cases) {
     line->text.clear();
-    line->length = 0;
     line->mode = 0;
     Type(c.typed);
     EXPECT_EQ(line->mode, c.mode) << Shown();
@@ -101,7 +100,6 @@ TEST_F(SpeechLine, ModePrefixesAndBackspace) {
   // Backspace on an empty yell line keeps yell; deleting the only character
   // of a normal line returns to normal.
   line->text.clear();
-  line->length = 0;
   line->mode = 0;
   Type(u"! ");
   Type(u"\b");
@@ -115,21 +113,19 @@ TEST_F(SpeechLine, EnterSpeaksTheLineInItsMode) {
   Type(u"! hello there\r");
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0][3], 9);
-  EXPECT_EQ(line->length, 0);
+  EXPECT_EQ(line->Length(), 0);
   EXPECT_EQ(line->mode, 0);
   EXPECT_EQ(line->lastMode, CInputWindow::kYell);
 }
 
 TEST_F(SpeechLine, TheLineStopsAtItsLimits) {
   Type(std::u16string(200, u'i'));
-  EXPECT_EQ(line->length, CInputWindow::kMaxChars);
+  EXPECT_EQ(line->Length(), CInputWindow::kMaxChars);
   line->text.clear();
-  line->length = 0;
   Type(u"/");
   Type(std::u16string(200, u'i'));
-  EXPECT_EQ(line->length, CInputWindow::kMaxPartyChars);
+  EXPECT_EQ(line->Length(), CInputWindow::kMaxPartyChars);
   line->text.clear();
-  line->length = 0;
   line->mode = 0;
   Type(std::u16string(200, u'W'));
   int32_t w = 0, h = 0, b = 0;

@@ -142,7 +142,7 @@ uint16_t CInputWindow::DisplayFont() const { return uint16_t(mode == kEmote ? g_
 
 bool CInputWindow::OnKeyDown(uint16_t key, uint32_t flags) {
   if (g_MainWindow.alt && (key == plat::kKeyF1 + 3 || key == plat::kKeyTab)) return false;
-  if (!InGame() || CGumpManager::modal || length > 0) return true;
+  if (!InGame() || CGumpManager::modal || Length() > 0) return true;
   const int direction = WalkKeyDirection(key);
   if (direction >= 0) {
     CallHook(g_ManagerHooks.requestWalk, direction, flags);
@@ -151,7 +151,6 @@ bool CInputWindow::OnKeyDown(uint16_t key, uint32_t flags) {
   if (key == 'Q') {
     if (g_MainWindow.ctrl) {
       text = lastLine;
-      length = int32_t(text.size());
       mode = lastMode;
       Redraw();
       // The character of this key press is not typed.
@@ -163,7 +162,7 @@ bool CInputWindow::OnKeyDown(uint16_t key, uint32_t flags) {
 }
 
 bool CInputWindow::Accepts(char16_t c, bool testGlyph) const {
-  if (length >= kMaxChars || (mode == kParty && length >= kMaxPartyChars)) return false;
+  if (Length() >= kMaxChars || (mode == kParty && Length() >= kMaxPartyChars)) return false;
   if (testGlyph) {
     const bool glyph = unicode ? UnicodeHasGlyph(c) : (c < 0x100 && FontManager::HasGlyph(kLineFont, int32_t(c)));
     if (!glyph) return false;
@@ -181,7 +180,6 @@ bool CInputWindow::Accepts(char16_t c, bool testGlyph) const {
 
 void CInputWindow::Append(char16_t c) {
   text += c;
-  ++length;
   Redraw();
 }
 
@@ -202,10 +200,9 @@ void CInputWindow::OnChar(char16_t c) {
   }
   if (!unicode && c > 0xFF) return;
   if (c == u'\b') {
-    if (length >= 1) {
+    if (Length() >= 1) {
       text.pop_back();
-      --length;
-      if (length == 0 && mode != kParty) mode = kNormal;
+      if (Length() == 0 && mode != kParty) mode = kNormal;
     } else if (mode == kParty) {
       mode = kNormal;
     }
@@ -213,7 +210,7 @@ void CInputWindow::OnChar(char16_t c) {
     return;
   }
   if (c == u'\r' || c == u'\n') {
-    if (length > 0) {
+    if (Length() > 0) {
       lastLine = text;
       lastMode = mode;
       if (g_PendingPrompt.pending) {
@@ -227,31 +224,29 @@ void CInputWindow::OnChar(char16_t c) {
         Speak(text, uint32_t(mode));
       }
       text.clear();
-      length = 0;
     }
     mode = kNormal;
     Redraw();
     return;
   }
-  if (c == u' ' && length == 1) {
+  if (c == u' ' && Length() == 1) {
     static const struct { char16_t key; int32_t mode; } kModeKeys[] = {
         {u'!', kYell}, {u'\'', kNormal}, {u':', kEmote}, {u';', kWhisper}};
     for (const auto& k : kModeKeys)
       if (text[0] == k.key) {
         mode = k.mode;
         text.clear();
-        length = 0;
         Redraw();
         return;
       }
     Append(c);
     return;
   }
-  if ((c == u'.' || c == u'=') && length == 0 && PlayerIsCommandBody()) {
+  if ((c == u'.' || c == u'=') && Length() == 0 && PlayerIsCommandBody()) {
     mode = kCommand;
     return;
   }
-  if (c == u'/' && length == 0) {
+  if (c == u'/' && Length() == 0) {
     mode = kParty;
     Redraw();
     return;
@@ -331,7 +326,6 @@ void CInputWindow::SendPromptResponse(uint32_t response, const char* answer) {
   Send(BuildPromptResponsePacket(g_PendingPrompt.serial, g_PendingPrompt.id, response, answer ? answer : ""));
   g_PendingPrompt.pending = false;
   text.clear();
-  length = 0;
   mode = kNormal;
   Redraw();
 }
@@ -351,7 +345,6 @@ void CInputWindow::SendUnicodePromptResponse(uint32_t response, const char16_t* 
   }
   g_PendingPrompt.pending = false;
   text.clear();
-  length = 0;
   mode = kNormal;
   Redraw();
 }

@@ -132,8 +132,9 @@ class CInputWindow {
   std::string Narrow(const std::u16string& line) const;
   // The prefix and the text shown after it (tests).
   std::u16string ShownLine() const;
+  // The characters typed.
+  int32_t Length() const { return int32_t(text.size()); }
 
-  int32_t length = 0;
   // UTF-16 units, or 8-bit characters each in one unit.
   std::u16string text;
   int32_t mode = kNormal;

@@ -72,7 +72,6 @@ void PutSpeechLine(const std::u16string& text) {
   if (!g_InputWindow) return;
   g_InputWindow->SetMode(CInputWindow::kParty);
   g_InputWindow->text = text;
-  g_InputWindow->length = int32_t(text.size());
   g_InputWindow->Redraw();
 }
 
