@@ -1,6 +1,7 @@
 // The handlers' reads of fixed fields: each gives the field's value, or 0
 // when the packet ends before it, and moves past the field either way, so
-// that the fields after a short one keep their offsets.
+// that the fields after a short one keep their offsets. A field the packet
+// does not hold is remembered on the view (PacketView::readPastEnd).
 #pragma once
 
 #include "net/PacketCodec.h"
@@ -22,3 +23,4 @@ inline uint32_t FieldU32(const PacketView& p, int32_t& pos) {
   if (!PacketReadInt(p, pos, v)) pos += 4;
   return v;
 }
+
