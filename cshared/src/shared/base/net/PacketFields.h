@@ -4,6 +4,9 @@
 // does not hold is remembered on the view (PacketView::readPastEnd).
 #pragma once
 
+#include <algorithm>
+#include <string>
+
 #include "net/PacketCodec.h"
 
 inline uint8_t FieldU8(const PacketView& p, int32_t& pos) {
@@ -24,3 +27,13 @@ inline uint32_t FieldU32(const PacketView& p, int32_t& pos) {
   return v;
 }
 
+// A fixed text field of `size` bytes: the text up to its first 0 byte. A
+// field cut by the packet's end gives what is there.
+inline std::string FieldText(const PacketView& p, int32_t& pos, size_t size) {
+  ByteReader r = PacketReaderAt(p, pos);
+  const size_t n = std::min(size, r.remaining());
+  std::string text = r.ReadFixedString(n);
+  if (n < size) p.NotePastEnd(pos, size);
+  pos += int32_t(size);
+  return text;
+}
