@@ -1,6 +1,7 @@
 // The packet readers over an arbitrary packet: the first byte says how many
 // reads to make and the next bytes which reader at which position; the rest is
-// the packet. Every pointer a reader gives must lie inside the packet.
+// the packet. Every pointer a reader gives must lie inside the packet, and the
+// view says it was read past its end exactly when a read failed.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,31 +24,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const PacketView packet(data + 1 + reads, size - 1 - reads);
   if (packet.header() > packet.size()) __builtin_trap();
   int32_t pos = 0;
+  bool failed = false;
   for (size_t i = 0; i < reads; ++i) {
     const uint8_t op = ops[i];
     if (op & 0x80) pos = int32_t(op & 0x3F) - 8;
     switch (op & 7) {
-      case 0: { uint8_t v; PacketReadByte(packet, pos, v); break; }
-      case 1: { uint16_t v; PacketReadShort(packet, pos, v); break; }
-      case 2: { uint32_t v; PacketReadInt(packet, pos, v); break; }
+      case 0: { uint8_t v; failed |= !PacketReadByte(packet, pos, v); break; }
+      case 1: { uint16_t v; failed |= !PacketReadShort(packet, pos, v); break; }
+      case 2: { uint32_t v; failed |= !PacketReadInt(packet, pos, v); break; }
       case 3: {
         const uint8_t* p = nullptr;
         const size_t n = PacketReadBytes(packet, pos, p, (op >> 3) & 0xF);
         if (p) Inside(packet, p, n);
+        failed |= p == nullptr;
         break;
       }
       case 4: {
         std::string_view text;
+        failed |= PacketReaderAt(packet, pos).failed();
         PacketReadString(packet, pos, text);
         if (!text.empty()) Inside(packet, text.data(), text.size());
         break;
       }
       default: {
         const char* text = nullptr;
-        if (PacketReadStringBounded(packet, pos, text)) Inside(packet, text, strlen(text) + 1);
+        if (PacketReadStringBounded(packet, pos, text))
+          Inside(packet, text, strlen(text) + 1);
+        else
+          failed = true;
         break;
       }
     }
   }
+  if (packet.readPastEnd() != failed) __builtin_trap();
   return 0;
 }

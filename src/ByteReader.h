@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 class ByteReader {
  public:
@@ -136,6 +138,22 @@ class ByteReader {
     std::string s(reinterpret_cast<const char*>(data_ + pos_), len);
     pos_ += len + 1;
     return s;
+  }
+
+  // The text up to its 0 byte, or to the end when none comes; moves past the
+  // 0 byte, or to the end. The view points into the bytes read. Tells in
+  // *terminated whether the 0 byte came; a text running to the end is not a
+  // failure, the caller decides whether it needed the terminator.
+  std::string_view ReadTextView(bool* terminated) {
+    *terminated = false;
+    if (failed_) return {};
+    const char* start = reinterpret_cast<const char*>(data_ + pos_);
+    const size_t left = size_ - pos_;
+    const void* nul = left ? memchr(start, 0, left) : nullptr;
+    const size_t len = nul ? size_t(static_cast<const char*>(nul) - start) : left;
+    *terminated = nul != nullptr;
+    pos_ += nul ? len + 1 : len;
+    return std::string_view(start, len);
   }
 
   // n UTF-16 units in the byte order asked for.

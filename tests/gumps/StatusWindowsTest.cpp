@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/KOReport.h"
 #include "app/KOCfg.h"
 #include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"
@@ -210,6 +211,25 @@ TEST_F(StatusWindowsTest, TheStatusPacketFillsTheRecordByVersion) {
   std::fill(full.begin() + 7, full.begin() + 37, 'x');
   Deliver(HandleStatus, full);
   EXPECT_EQ(strlen(g_StatusRecord.name), 29u);
+}
+
+// A status packet of every version is read whole without a word; one cut
+// inside its fields is reported once, by its first missing field, and read
+// as before.
+TEST_F(StatusWindowsTest, AStatusPacketCutInsideItsFieldsIsReportedByItsFirstMissingField) {
+  for (uint8_t version = 0; version <= 4; ++version) {
+    KOReport::message("before the status packet\n");
+    Deliver(HandleStatus, Status(0x2001, version));
+    EXPECT_STREQ(KOReport::lastText(), "before the status packet\n") << int(version);
+  }
+  Bytes cut = Status(0x2001, 4);
+  cut.resize(60);
+  Deliver(HandleStatus, cut);
+  EXPECT_STREQ(KOReport::lastText(),
+               "HandleStatus: packet 0x11 holds 57 bytes of fields; its field at byte 55 (4 bytes) is past the end and "
+               "read as 0.\n");
+  EXPECT_EQ(g_StatusRecord.strength, 50);
+  EXPECT_EQ(g_StatusRecord.gold, 0u);
 }
 
 TEST_F(StatusWindowsTest, ThePlayersTithingPointsRedrawAnOpenTithingBook) {

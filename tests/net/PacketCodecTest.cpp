@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/KOReport.h"
 #include "net/NetServices.h"
 #include "net/PacketCodec.h"
 
@@ -206,6 +209,93 @@ TEST(PacketReaders, ViewIsCutToTheGivenBytesAndTheHeader) {
   const PacketView p(noRow, sizeof noRow);
   EXPECT_EQ(p.header(), 0u);
   EXPECT_EQ(PacketGetLength(noRow, sizeof noRow), 0);
+}
+
+// Each reader once on {'a', 'b', 0, 'c'} after the header: whether it read
+// past the end, and where the view says the first such read began.
+TEST(PacketReaders, TheViewRemembersTheFirstReadPastTheEnd) {
+  const uint8_t bytes[] = {0xBF, 0x00, 0x07, 'a', 'b', 0, 'c'};
+  struct Case {
+    const char* name;
+    int32_t pos;
+    std::function<void(const PacketView&, int32_t&)> read;
+    bool pastEnd;
+    size_t width;
+  };
+  const Case cases[] = {
+      {"byte inside", 3, [](const PacketView& p, int32_t& pos) { uint8_t v; PacketReadByte(p, pos, v); }, false, 0},
+      {"byte at the end", 4, [](const PacketView& p, int32_t& pos) { uint8_t v; PacketReadByte(p, pos, v); }, true, 1},
+      {"short over the end", 3, [](const PacketView& p, int32_t& pos) { uint16_t v; PacketReadShort(p, pos, v); },
+       true, 2},
+      {"int inside", 0, [](const PacketView& p, int32_t& pos) { uint32_t v; PacketReadInt(p, pos, v); }, false, 0},
+      {"int over the end", 1, [](const PacketView& p, int32_t& pos) { uint32_t v; PacketReadInt(p, pos, v); }, true,
+       4},
+      {"negative pos", -1, [](const PacketView& p, int32_t& pos) { uint8_t v; PacketReadByte(p, pos, v); }, true, 1},
+      {"bytes to the end", 1,
+       [](const PacketView& p, int32_t& pos) { const uint8_t* at; PacketReadBytes(p, pos, at, 3); }, false, 0},
+      {"bytes over the end", 1,
+       [](const PacketView& p, int32_t& pos) { const uint8_t* at; PacketReadBytes(p, pos, at, 4); }, true, 4},
+      {"text running to the end", 3,
+       [](const PacketView& p, int32_t& pos) { std::string_view t; PacketReadString(p, pos, t); }, false, 0},
+      {"empty text at the end", 4,
+       [](const PacketView& p, int32_t& pos) { std::string_view t; PacketReadString(p, pos, t); }, false, 0},
+      {"text past the end", 5,
+       [](const PacketView& p, int32_t& pos) { std::string_view t; PacketReadString(p, pos, t); }, true, 0},
+      {"bounded text ended", 0,
+       [](const PacketView& p, int32_t& pos) { const char* t; PacketReadStringBounded(p, pos, t); }, false, 0},
+      {"bounded text without its end", 3,
+       [](const PacketView& p, int32_t& pos) { const char* t; PacketReadStringBounded(p, pos, t); }, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PacketView p(bytes, sizeof bytes);
+    int32_t pos = c.pos;
+    c.read(p, pos);
+    EXPECT_EQ(p.readPastEnd(), c.pastEnd);
+    EXPECT_EQ(p.firstPastEnd().at, c.pastEnd ? c.pos : 0);
+    EXPECT_EQ(p.firstPastEnd().width, c.width);
+  }
+}
+
+// The record is only a record: the reads after one past the end read what is
+// there as before, and the first overrun stays the one reported.
+TEST(PacketReaders, ReadsAfterOnePastTheEndAreUnchangedAndTheFirstIsReported) {
+  const uint8_t bytes[] = {0xBF, 0x00, 0x06, 0x12, 0x34, 0x56};
+  const PacketView p(bytes, sizeof bytes);
+  int32_t pos = 1;
+  uint32_t wide = 7;
+  EXPECT_FALSE(PacketReadInt(p, pos, wide));
+  EXPECT_EQ(wide, 0u);
+  uint16_t word = 0;
+  EXPECT_TRUE(PacketReadShort(p, pos, word));
+  EXPECT_EQ(word, 0x3456);
+  pos = 0;
+  uint8_t byte = 0;
+  EXPECT_TRUE(PacketReadByte(p, pos, byte));
+  EXPECT_EQ(byte, 0x12);
+  pos = 9;
+  EXPECT_FALSE(PacketReadByte(p, pos, byte));
+
+  EXPECT_TRUE(ReportReadPastEnd(p, "HandleSomething"));
+  EXPECT_STREQ(KOReport::lastText(),
+               "HandleSomething: packet 0xBF holds 3 bytes of fields; its field at byte 1 (4 bytes) is past the end "
+               "and read as 0.\n");
+  const PacketView whole(bytes, sizeof bytes);
+  pos = 0;
+  EXPECT_TRUE(PacketReadShort(whole, pos, word));
+  EXPECT_FALSE(whole.readPastEnd());
+  EXPECT_FALSE(ReportReadPastEnd(whole, "HandleSomething"));
+}
+
+TEST(PacketReaders, ReaderAtPosLooksWithoutReading) {
+  const uint8_t bytes[] = {0xBF, 0x00, 0x06, 1, 2, 3};
+  const PacketView p(bytes, sizeof bytes);
+  EXPECT_EQ(PacketReaderAt(p, 1).remaining(), 2u);
+  EXPECT_EQ(PacketReaderAt(p, 1).current(), bytes + 4);
+  EXPECT_EQ(PacketReaderAt(p, 3).remaining(), 0u);
+  EXPECT_TRUE(PacketReaderAt(p, 4).failed());
+  EXPECT_TRUE(PacketReaderAt(p, -1).failed());
+  EXPECT_FALSE(p.readPastEnd());
 }
 
 }  // namespace

@@ -50,17 +50,6 @@ void SendTextCommand(uint8_t type, const std::string& text) {
 
 uint32_t PlayerSerial() { return WorldLists::player ? WorldLists::player->serial() : 0; }
 
-// n bytes of 8-bit text, as far as the packet has them; the position moves
-// past all n, so that the fields after a cut one read as missing.
-std::string FieldText(const PacketView& packet, int32_t& pos, size_t n) {
-  const size_t payload = packet.size() - packet.header();
-  const size_t left = pos >= 0 && size_t(pos) < payload ? payload - size_t(pos) : 0;
-  const char* at = reinterpret_cast<const char*>(packet.data() + packet.header()) + (left ? pos : 0);
-  std::string out(at, std::min(n, left));
-  pos += int32_t(n);
-  return out.substr(0, out.find('\0'));
-}
-
 // Little-endian units, cut at the count and at the packet's end.
 std::u16string FieldUnits(const PacketView& packet, int32_t& pos, size_t count) {
   std::u16string out;

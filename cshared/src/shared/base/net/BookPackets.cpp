@@ -19,22 +19,6 @@ CDynamicObj* ObjectOf(uint32_t serial) {
   return IsLivePointer(obj) ? obj : nullptr;
 }
 
-// `size` bytes at pos (fewer at the packet's end) as text, up to a NUL.
-std::string FixedText(const PacketView& packet, int32_t& pos, size_t size) {
-  const size_t left = pos < 0 || packet.size() < packet.header() + size_t(pos)
-                          ? 0
-                          : packet.size() - packet.header() - size_t(pos);
-  const size_t n = std::min(size, left);
-  const uint8_t* at = nullptr;
-  std::string text;
-  if (n && PacketReadBytes(packet, pos, at, n) == n) {
-    const auto* chars = reinterpret_cast<const char*>(at);
-    text.assign(chars, std::find(chars, chars + n, '\0'));
-  }
-  pos += int32_t(size - n);
-  return text;
-}
-
 std::u16string Wide(const std::string& utf8, size_t most) {
   std::vector<char16_t> wide(most + 1, 0);
   Utf8ToWide(wide.data(), utf8.c_str(), int(most));
@@ -44,7 +28,7 @@ std::u16string Wide(const std::string& utf8, size_t most) {
 // A counted text: u8 byte count (its NUL included), then the bytes.
 std::u16string CountedText(const PacketView& packet, int32_t& pos, size_t most) {
   const size_t count = FieldU8(packet, pos);
-  return Wide(FixedText(packet, pos, count), most);
+  return Wide(FieldText(packet, pos, count), most);
 }
 
 BookHeaderFields ReadHeaderStart(const PacketView& packet, int32_t& pos, uint32_t* serial, int32_t kind) {
@@ -71,7 +55,7 @@ BoardMessageFields ReadMessageTexts(const PacketView& packet, int32_t& pos) {
 
 void OpenBoard(const PacketView& packet, int32_t& pos) {
   const uint32_t serial = FieldU32(packet, pos);
-  const std::u16string name = Wide(FixedText(packet, pos, kBoardNameBytes), kBoardNameUnits);
+  const std::u16string name = Wide(FieldText(packet, pos, kBoardNameBytes), kBoardNameUnits);
   if (CDynamicObj* board = ObjectOf(serial)) Windows().OpenBoard(board, name);
 }
 
@@ -114,8 +98,9 @@ void HandleBookHeader(const PacketView& packet) {
   int32_t pos = 0;
   uint32_t serial = 0;
   BookHeaderFields h = ReadHeaderStart(packet, pos, &serial, 1);
-  h.title = FixedText(packet, pos, kBookHeaderTitleBytes);
-  h.author = FixedText(packet, pos, kBookHeaderAuthorBytes);
+  h.title = FieldText(packet, pos, kBookHeaderTitleBytes);
+  h.author = FieldText(packet, pos, kBookHeaderAuthorBytes);
+  ReportReadPastEnd(packet, "HandleBookHeader");
   DeliverHeader(serial, h);
 }
 
@@ -125,8 +110,9 @@ void HandleBookHeaderCounted(const PacketView& packet) {
   BookHeaderFields h = ReadHeaderStart(packet, pos, &serial, 2);
   // A length of 0 gives an empty text; a length past the packet's end gives
   // what is there.
-  h.title = FixedText(packet, pos, FieldU16(packet, pos));
-  h.author = FixedText(packet, pos, FieldU16(packet, pos));
+  h.title = FieldText(packet, pos, FieldU16(packet, pos));
+  h.author = FieldText(packet, pos, FieldU16(packet, pos));
+  ReportReadPastEnd(packet, "HandleBookHeaderCounted");
   DeliverHeader(serial, h);
 }
 
@@ -136,7 +122,7 @@ void HandleBookPages(const PacketView& packet) {
   const uint16_t records = FieldU16(packet, pos);
   CDynamicObj* book = ObjectOf(serial);
   if (!book || !Windows().HasBookWindow(book)) return;
-  const size_t end = packet.size() - packet.header();
+  const size_t end = packet.Payload().size();
   for (uint16_t r = 0; r < records && size_t(pos) < end; ++r) {
     const uint16_t number = FieldU16(packet, pos);
     const uint16_t count = FieldU16(packet, pos);
@@ -167,4 +153,5 @@ void HandleBulletinBoard(const PacketView& packet) {
     default:
       break;
   }
+  ReportReadPastEnd(packet, "HandleBulletinBoard");
 }

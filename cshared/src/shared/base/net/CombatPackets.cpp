@@ -243,7 +243,7 @@ void HandleListTarget(const PacketView& packet) {
   const int32_t dz = int16_t(FieldU16(packet, pos));
   const uint16_t count = FieldU16(packet, pos);
   // The records the packet really holds: a count above them is cut.
-  const size_t room = packet.size() > packet.header() + size_t(pos) ? packet.size() - packet.header() - size_t(pos) : 0;
+  const size_t room = PacketReaderAt(packet, pos).remaining();
   const size_t held = room / (kListRecordValues * 2);
   if (count > held)
     KOReport::warning("HandleListTarget: %u records announced, the packet holds %zu; the rest is dropped.\n",

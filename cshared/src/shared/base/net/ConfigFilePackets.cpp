@@ -44,12 +44,12 @@ bool BuildLogoutPacket(ClientPacket* out) {
 void HandleConfigFile(const PacketView& packet) {
   int32_t pos = 0;
   const uint8_t slot = FieldU8(packet, pos);
-  const size_t at = packet.header() + 1;
-  const size_t length = packet.size() > at ? packet.size() - at : 0;
+  const ByteReader file = PacketReaderAt(packet, 1);
+  const size_t length = file.remaining();
   char text[64];
   snprintf(text, sizeof text, "Got config file packet from server!  File %d.", slot);
   DebugMessage(text);
-  if (ServerConfigFiles::IsEnabled()) ServerConfigFiles::Receive(slot, length ? packet.data() + at : nullptr, length);
+  if (ServerConfigFiles::IsEnabled()) ServerConfigFiles::Receive(slot, file.current(), length);
 }
 
 void HandleLogoutReply(const PacketView& packet) {

@@ -146,7 +146,7 @@ void HandleTileDataUpdate(const PacketView& packet) {
   const uint8_t* bytes = nullptr;
   if (!PacketReadBytes(packet, pos, bytes, size)) {
     KOReport::warning("HandleTileDataUpdate: group %u needs %zu bytes, the packet holds %zu; nothing changed.\n",
-                      unsigned(group), size, packet.size() > packet.header() + 4 ? packet.size() - packet.header() - 4 : 0);
+                      unsigned(group), size, PacketReaderAt(packet, pos).remaining());
     return;
   }
   std::vector<uint8_t> converted(size);
@@ -190,9 +190,9 @@ void HandleMultiUpdate(const PacketView& packet) {
   int32_t pos = 0;
   const int32_t multi = int32_t(FieldU32(packet, pos));
   const int32_t extra = int32_t(FieldU32(packet, pos));
-  const size_t at = packet.header() + size_t(pos);
-  if (at > packet.size()) return;
-  StoreServerMultiLayout(multi, extra, packet.data() + at, packet.size() - at);
+  const ByteReader layout = PacketReaderAt(packet, pos);
+  if (layout.failed()) return;
+  StoreServerMultiLayout(multi, extra, layout.data() + layout.position(), layout.remaining());
 }
 
 void HandleSkillUpdate(const PacketView& packet) {
@@ -200,10 +200,10 @@ void HandleSkillUpdate(const PacketView& packet) {
   int32_t pos = 0;
   const uint8_t skill = FieldU8(packet, pos);
   const int32_t extra = int32_t(FieldU32(packet, pos));
-  const size_t at = packet.header() + size_t(pos);
-  if (at > packet.size()) return;
-  CDHDCache::AddVersionedItem(kRowSkillsIndex, kRowSkills, skill, extra, packet.data() + at,
-                              int32_t(packet.size() - at));
+  const ByteReader entry = PacketReaderAt(packet, pos);
+  if (entry.failed()) return;
+  CDHDCache::AddVersionedItem(kRowSkillsIndex, kRowSkills, skill, extra, entry.data() + entry.position(),
+                              int32_t(entry.remaining()));
 }
 
 void HandleIgnoredEditUpdate(const PacketView& packet) { (void)packet; }

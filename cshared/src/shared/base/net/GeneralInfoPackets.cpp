@@ -58,9 +58,9 @@ struct SubReader {
   bool TryU32(uint32_t& v) { return PacketReadInt(packet, pos, v); }
   // The bytes left after pos.
   const uint8_t* Rest(size_t* size) const {
-    const size_t at = packet.header() + size_t(pos);
-    *size = at < packet.size() ? packet.size() - at : 0;
-    return packet.data() + (at < packet.size() ? at : packet.size());
+    const ByteReader rest = PacketRestAt(packet, pos);
+    *size = rest.remaining();
+    return rest.data() + rest.position();
   }
 };
 

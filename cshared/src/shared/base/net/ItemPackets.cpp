@@ -152,7 +152,7 @@ void HandleContainerContents(const PacketView& packet) {
   if (count == 0) return;
   // Every record must lie inside the packet: a count past the data names
   // records that were never sent.
-  const size_t payload = packet.size() - packet.header();
+  const size_t payload = packet.Payload().size();
   size_t records = count;
   if (payload < 2 + size_t(count) * kContentRecordBytes) {
     records = (payload - 2) / kContentRecordBytes;

@@ -40,14 +40,7 @@ void SystemMessage(const char* text, int hue, int font) { CallHook(g_ManagerHook
 // A fixed text field of n bytes at pos, cut to `keep` characters; a field
 // past the end of the packet reads as far as the packet goes.
 std::string ReadField(const PacketView& packet, int32_t& pos, size_t n, size_t keep) {
-  const size_t start = packet.header() + size_t(pos);
-  const size_t have = start < packet.size() ? packet.size() - start : 0;
-  const size_t take = std::min(std::min(n, have), keep);
-  const char* text = reinterpret_cast<const char*>(packet.data() + start);
-  std::string out;
-  if (take) out.assign(text, strnlen(text, take));
-  pos += int32_t(n);
-  return out;
+  return FieldText(packet, pos, n).substr(0, keep);
 }
 
 

@@ -23,11 +23,10 @@ std::u16string ReadArguments(const PacketView& packet, int32_t& pos, uint16_t by
   std::u16string text;
   if (!got) {
     // A record longer than the packet: take what is there and end.
-    const size_t at = packet.header() + size_t(pos);
-    const size_t left = at < packet.size() ? packet.size() - at : 0;
-    data = packet.data() + (at < packet.size() ? at : packet.size());
-    bytes = uint16_t(left);
-    pos += int32_t(left);
+    const ByteReader rest = PacketRestAt(packet, pos);
+    data = rest.data() + rest.position();
+    bytes = uint16_t(rest.remaining());
+    pos += int32_t(rest.remaining());
   }
   const size_t units = std::min<size_t>(bytes / 2, kPropertyArgumentUnits - 1);
   for (size_t i = 0; i < units; ++i) {

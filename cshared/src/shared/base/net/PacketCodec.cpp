@@ -1,5 +1,6 @@
 #include "net/PacketCodec.h"
 
+#include "app/KOReport.h"
 #include "net/NetServices.h"
 
 namespace {
@@ -140,69 +141,93 @@ PacketView::PacketView(const uint8_t* bytes, size_t size) : bytes_(bytes), size_
   if (length < size_) size_ = length < header_ ? header_ : length;
 }
 
-namespace {
-
-// The payload offset of pos when n bytes can be read there, else -1.
-int64_t Reach(const PacketView& packet, int32_t pos, size_t n) {
-  if (pos < 0) return -1;
-  const uint64_t at = uint64_t(packet.header()) + uint64_t(pos);
-  if (at > packet.size() || n > packet.size() - at) return -1;
-  return int64_t(at);
+void PacketView::NotePastEnd(int64_t at, size_t width) const {
+  if (readPastEnd_) return;
+  readPastEnd_ = true;
+  firstPastEnd_ = {at, width};
 }
 
-// A big-endian number of sizeof(T) bytes.
-template <class T>
-bool ReadNumber(const PacketView& packet, int32_t& pos, T& out) {
-  const int64_t at = Reach(packet, pos, sizeof(T));
-  out = 0;
-  if (at < 0) return false;
-  for (size_t i = 0; i < sizeof(T); ++i) out = T((uint32_t(out) << 8) | packet.data()[at + int64_t(i)]);
-  pos += int32_t(sizeof(T));
+ByteReader PacketReaderAt(const PacketView& packet, int32_t pos) {
+  ByteReader r = packet.Payload();
+  if (pos < 0)
+    r.fail();
+  else
+    r.seek(size_t(pos));
+  return r;
+}
+
+ByteReader PacketRestAt(const PacketView& packet, int32_t pos) {
+  ByteReader r = packet.Payload();
+  r.seek(pos < 0 || size_t(pos) > r.size() ? r.size() : size_t(pos));
+  return r;
+}
+
+namespace {
+
+// One field of `width` bytes at pos through `read`: read, pos moves past it;
+// past the end, pos stays and the view remembers the read.
+template <class Read>
+bool ReadField(const PacketView& packet, int32_t& pos, size_t width, Read read) {
+  ByteReader r = PacketReaderAt(packet, pos);
+  read(r);
+  if (r.failed()) {
+    packet.NotePastEnd(pos, width);
+    return false;
+  }
+  pos = int32_t(r.position());
   return true;
 }
 
 }  // namespace
 
-bool PacketReadByte(const PacketView& packet, int32_t& pos, uint8_t& out) { return ReadNumber(packet, pos, out); }
+bool PacketReadByte(const PacketView& packet, int32_t& pos, uint8_t& out) {
+  return ReadField(packet, pos, 1, [&](ByteReader& r) { out = r.ReadU8(); });
+}
 
-bool PacketReadShort(const PacketView& packet, int32_t& pos, uint16_t& out) { return ReadNumber(packet, pos, out); }
+bool PacketReadShort(const PacketView& packet, int32_t& pos, uint16_t& out) {
+  return ReadField(packet, pos, 2, [&](ByteReader& r) { out = r.ReadU16BE(); });
+}
 
-bool PacketReadInt(const PacketView& packet, int32_t& pos, uint32_t& out) { return ReadNumber(packet, pos, out); }
+bool PacketReadInt(const PacketView& packet, int32_t& pos, uint32_t& out) {
+  return ReadField(packet, pos, 4, [&](ByteReader& r) { out = r.ReadU32BE(); });
+}
 
 size_t PacketReadBytes(const PacketView& packet, int32_t& pos, const uint8_t*& ptr, size_t n) {
-  const int64_t at = Reach(packet, pos, n);
-  if (at < 0) {
-    ptr = nullptr;
-    return 0;
-  }
-  ptr = packet.data() + at;
-  pos += int32_t(n);
-  return n;
+  ptr = nullptr;
+  ReadField(packet, pos, n, [&](ByteReader& r) {
+    const uint8_t* at = r.data() + r.position();
+    if (r.skip(n)) ptr = at;
+  });
+  return ptr ? n : 0;
 }
 
 void PacketReadString(const PacketView& packet, int32_t& pos, std::string_view& text) {
-  const int64_t at = Reach(packet, pos, 0);
-  if (at < 0) {
-    text = {};
-    return;
-  }
-  const char* start = reinterpret_cast<const char*>(packet.data() + at);
-  const size_t left = packet.size() - size_t(at);
-  const void* nul = memchr(start, 0, left);
-  const size_t length = nul ? size_t(static_cast<const char*>(nul) - start) : left;
-  text = std::string_view(start, length);
-  pos += int32_t(nul ? length + 1 : length);
+  text = {};
+  ReadField(packet, pos, 0, [&](ByteReader& r) {
+    bool terminated = false;
+    text = r.ReadTextView(&terminated);
+  });
 }
 
 bool PacketReadStringBounded(const PacketView& packet, int32_t& pos, const char*& ptr) {
-  const int64_t at = Reach(packet, pos, 0);
-  const char* start = at < 0 ? nullptr : reinterpret_cast<const char*>(packet.data() + at);
-  const void* nul = start ? memchr(start, 0, packet.size() - size_t(at)) : nullptr;
-  if (!nul) {
-    ptr = nullptr;
-    return false;
-  }
-  ptr = start;
-  pos += int32_t(static_cast<const char*>(nul) - start + 1);
+  ptr = nullptr;
+  ReadField(packet, pos, PacketReaderAt(packet, pos).remaining() + 1, [&](ByteReader& r) {
+    bool terminated = false;
+    const std::string_view text = r.ReadTextView(&terminated);
+    if (terminated)
+      ptr = text.data();
+    else
+      r.fail();
+  });
+  return ptr != nullptr;
+}
+
+bool ReportReadPastEnd(const PacketView& packet, const char* handler) {
+  if (!packet.readPastEnd()) return false;
+  const PacketView::PastEnd first = packet.firstPastEnd();
+  KOReport::warning("%s: packet 0x%02X holds %zu bytes of fields; its field at byte %lld (%zu bytes) is past the "
+                    "end and read as 0.\n",
+                    handler, unsigned(packet.id()), packet.Payload().size(), static_cast<long long>(first.at),
+                    first.width);
   return true;
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "net/ClientPackets.h"
+#include "src/ByteReader.h"
 
 // One row per id 0x00-0xD9. A row is a 16-bit length word: the fixed length,
 // or exactly kPacketVariable for a variable-length id.
@@ -92,7 +93,9 @@ void PacketWriteUnicode(PacketBuilder& packet, const char16_t* text, size_t n);
 bool SendPacket(const PacketBuilder& packet);
 
 // A received packet as its handler sees it: the bytes framed for it, cut to
-// the length its header gives.
+// the length its header gives. Its fields are read through ByteReader on the
+// payload; a read past the end gives 0 and is remembered on the view, so a
+// handler asks once, after its last field, whether the packet held them all.
 class PacketView {
  public:
   PacketView(const uint8_t* bytes, size_t size);
@@ -103,15 +106,34 @@ class PacketView {
   size_t size() const { return size_; }
   size_t header() const { return header_; }
 
+  // The payload (the bytes after the header) as a reader at its start.
+  ByteReader Payload() const { return ByteReader(bytes_ + header_, size_ - header_); }
+
+  // The first read that asked for bytes past the end: where in the payload
+  // it began and how many bytes it wanted (a text without its terminator
+  // wants one more than were left).
+  struct PastEnd {
+    int64_t at = 0;
+    size_t width = 0;
+  };
+  bool readPastEnd() const { return readPastEnd_; }
+  PastEnd firstPastEnd() const { return firstPastEnd_; }
+  // Kept by the readers below: reading leaves the bytes as they are, so the
+  // record of it is mutable on a const view.
+  void NotePastEnd(int64_t at, size_t width) const;
+
  private:
   const uint8_t* bytes_;
   size_t size_;
   size_t header_;
+  mutable bool readPastEnd_ = false;
+  mutable PastEnd firstPastEnd_;
 };
 
-// The readers. pos counts from the start of the payload (after the header)
-// and starts at 0. A read that would pass the end of the packet (or start at
-// a negative pos) fails: numbers give 0, pointers null, and pos stays.
+// The handlers' readers, thin over ByteReader. pos counts from the start of
+// the payload (after the header) and starts at 0. A read that would pass the
+// end of the packet (or start at a negative pos) fails: numbers give 0,
+// pointers null, pos stays, and the view remembers it (readPastEnd).
 bool PacketReadByte(const PacketView& packet, int32_t& pos, uint8_t& out);
 bool PacketReadShort(const PacketView& packet, int32_t& pos, uint16_t& out);
 bool PacketReadInt(const PacketView& packet, int32_t& pos, uint32_t& out);
@@ -124,3 +146,15 @@ void PacketReadString(const PacketView& packet, int32_t& pos, std::string_view& 
 // A NUL-terminated text that must end inside the packet: found, ptr = the
 // text and pos moves past its NUL; not found, ptr = null and pos stays.
 bool PacketReadStringBounded(const PacketView& packet, int32_t& pos, const char*& ptr);
+// The payload as a reader at pos, for a handler that measures or takes the
+// rest of the packet: failed (nothing left) when pos is negative or past the
+// end. Looking is not reading: the view's record stays as it is.
+ByteReader PacketReaderAt(const PacketView& packet, int32_t pos);
+// The bytes from pos to the end of the payload, for a handler that takes
+// what is there: pos outside the payload gives none, at the payload's end.
+ByteReader PacketRestAt(const PacketView& packet, int32_t pos);
+
+// A handler's question after its last field: when one of its reads asked for
+// bytes past the end, it reports the handler, the packet and the first field
+// that was not there, and returns true. The fields read as 0 either way.
+bool ReportReadPastEnd(const PacketView& packet, const char* handler);

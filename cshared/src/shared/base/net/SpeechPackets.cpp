@@ -40,28 +40,12 @@ enum SpeechType : uint8_t {
 
 LoginRoadServices& Road() { return LoginRoadServicesSlot::Get(); }
 
-size_t BytesLeft(const PacketView& packet, int32_t pos) {
-  const size_t at = packet.header() + size_t(pos);
-  return pos < 0 || at >= packet.size() ? 0 : packet.size() - at;
-}
-
-// A fixed field of `size` bytes read as text up to its first zero; a field
-// cut by the packet's end gives what is there. pos moves past the field.
-std::string FixedText(const PacketView& packet, int32_t& pos, size_t size) {
-  const size_t n = std::min(size, BytesLeft(packet, pos));
-  const char* at = reinterpret_cast<const char*>(packet.data() + packet.header() + size_t(pos));
-  std::string text(at, n ? strnlen(at, n) : 0);
-  pos += int32_t(size);
-  return text;
-}
-
 // UTF-16 units up to a zero unit, the packet's end or `most` units.
 std::u16string WideText(const PacketView& packet, int32_t pos, bool bigEndian, size_t most) {
   std::u16string text;
-  const uint8_t* at = packet.data() + packet.header() + size_t(pos);
-  const size_t units = BytesLeft(packet, pos) / 2;
-  for (size_t i = 0; i < units && text.size() < most; ++i) {
-    const char16_t u = bigEndian ? char16_t((at[2 * i] << 8) | at[2 * i + 1]) : char16_t(at[2 * i] | (at[2 * i + 1] << 8));
+  ByteReader r = PacketReaderAt(packet, pos);
+  while (r.remaining() >= 2 && text.size() < most) {
+    const char16_t u = char16_t(bigEndian ? r.ReadU16BE() : r.ReadU16LE());
     if (!u) break;
     text += u;
   }
@@ -208,8 +192,9 @@ void DisplayAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_
 void HandleAsciiSpeech(const PacketView& packet) {
   int32_t pos = 0;
   const SpeechHeader h = ReadSpeechHeader(packet, pos);
-  const std::string name = FixedText(packet, pos, kSpeakerNameBytes);
+  const std::string name = FieldText(packet, pos, kSpeakerNameBytes);
   std::string text = RestText(packet, pos);
+  ReportReadPastEnd(packet, "HandleAsciiSpeech");
   DisplayAsciiSpeech(h.serial, h.graphic, h.type, h.hue, h.font, name, std::move(text));
 }
 
@@ -219,9 +204,10 @@ void HandleAsciiSpeech(const PacketView& packet) {
 void HandleUnicodeSpeech(const PacketView& packet) {
   int32_t pos = 0;
   const SpeechHeader h = ReadSpeechHeader(packet, pos);
-  const std::string language = FixedText(packet, pos, kLanguageBytes);
-  const std::string name = FixedText(packet, pos, kSpeakerNameBytes);
+  const std::string language = FieldText(packet, pos, kLanguageBytes);
+  const std::string name = FieldText(packet, pos, kSpeakerNameBytes);
   std::u16string text = WideText(packet, pos, true, kMaxSpeechUnits);
+  ReportReadPastEnd(packet, "HandleUnicodeSpeech");
   DispatchUnicodeSpeech(h.serial, h.graphic, h.type, h.hue, h.font, language.c_str(), name.c_str(), text);
   AutomationServicesSlot::Get().NotifyEventValues(
       kAutomationSpeechEvent, "iiiiisi",
@@ -259,8 +245,9 @@ std::u16string LocalisedText(uint32_t number, const std::u16string& arguments) {
 void HandleLocalisedMessage(const PacketView& packet) {
   int32_t pos = 0;
   const LocalisedHeader h = ReadLocalisedHeader(packet, pos);
-  const std::string name = FixedText(packet, pos, kSpeakerNameBytes);
+  const std::string name = FieldText(packet, pos, kSpeakerNameBytes);
   const std::u16string arguments = WideText(packet, pos, false, kMaxSpeechUnits);
+  ReportReadPastEnd(packet, "HandleLocalisedMessage");
   std::u16string text = LocalisedText(h.number, arguments);
   char language[kLanguageBytes];
   UserLanguage(language);
@@ -275,9 +262,10 @@ void HandleLocalisedAffixMessage(const PacketView& packet) {
   int32_t pos = 0;
   const LocalisedHeader h = ReadLocalisedHeader(packet, pos);
   const uint8_t flags = FieldU8(packet, pos);
-  const std::string name = FixedText(packet, pos, kSpeakerNameBytes);
+  const std::string name = FieldText(packet, pos, kSpeakerNameBytes);
   const std::string affix = RestText(packet, pos);
   const std::u16string arguments = WideText(packet, pos, true, kMaxAffixArgumentUnits);
+  ReportReadPastEnd(packet, "HandleLocalisedAffixMessage");
   if (flags > 5) return;
   std::u16string wideAffix;
   for (char c : affix) wideAffix += char16_t(uint8_t(c));

@@ -138,6 +138,7 @@ void HandleStatus(const PacketView& packet) {
       RefreshTithingBooks();
     }
   }
+  ReportReadPastEnd(packet, "HandleStatus");
   g_StatusRecord = r;
 
   CMobile* mobile = MobileOf(serial);
@@ -170,6 +171,7 @@ void HandleMobilePools(const PacketView& packet) {
   pools.mana = FieldU16(packet, pos);
   pools.maxStamina = FieldU16(packet, pos);
   pools.stamina = FieldU16(packet, pos);
+  ReportReadPastEnd(packet, "HandleMobilePools");
   CMobile* m = MobileOf(serial);
   if (!m) return;
   SetPools(m, pools);

@@ -110,6 +110,7 @@ void HandleWorldItem(const PacketView& packet) {
   r.z = int8_t(FieldU8(packet, pos));
   r.hue = (y & 0x8000) ? FieldU16(packet, pos) : 0;
   r.status = (y & 0x4000) ? FieldU8(packet, pos) : 0;
+  ReportReadPastEnd(packet, "HandleWorldItem");
   CPlayerMobile* player = WorldLists::player;
   if (player && player->serial() == r.serial) return;
   CObjectManager::HandleMove(r);
@@ -240,5 +241,6 @@ void HandleUpdateRange(const PacketView& packet) {
 }
 
 void HandleHouseDesignPacket(const PacketView& packet) {
-  HandleHouseDesign(packet.data() + packet.header(), packet.size() - packet.header());
+  const ByteReader design = packet.Payload();
+  HandleHouseDesign(design.data(), design.size());
 }
