@@ -1,7 +1,9 @@
 // The client in a little world through sequences of what the server and the
 // player do over the world's own serials: a mobile put into a chest (the
 // server may put any serial anywhere), trades that offer that chest or a
-// mobile's own pack, a notice board whose messages answer each other, go
+// mobile's own pack, a mobile or a chest a level below an offer (in a chest
+// in it, worn by a mobile in it, in the player's bank box offered), a
+// notice board whose messages answer each other, go
 // and come back under new serials, and the player's presses, releases,
 // moves and double clicks over the screen, with frames between them. The
 // input is a list of actions of three bytes: what happens, and two choices
@@ -25,6 +27,7 @@
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPackets.h"
+#include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardTrade.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
@@ -38,10 +41,13 @@ constexpr int32_t kWidth = 640, kHeight = 480;
 // in it, and a trading partner's offer container.
 constexpr uint32_t kWanderer = 0x00006001, kPartner = 0x00006002;
 constexpr uint32_t kChest = 0x40006001, kBag = 0x40006002, kBoard = 0x40006003, kOffer = 0x40006004;
+constexpr uint32_t kBankBox = 0x40006005;
 constexpr uint32_t kMessages[] = {0x40006010, 0x40006011, 0x40006012, 0x40006013};
-constexpr uint32_t kSerials[] = {kWanderer, kPartner, kChest,        kBag,          kBoard,
-                                 kOffer,    kMessages[0], kMessages[1], kMessages[2], kMessages[3]};
-constexpr uint32_t kContainers[] = {kChest, kBag, kOffer, kBoard};
+constexpr uint32_t kSerials[] = {kWanderer,    kPartner,     kChest,       kBag,         kBoard, kOffer,
+                                 kMessages[0], kMessages[1], kMessages[2], kMessages[3], kBankBox};
+constexpr uint32_t kContainers[] = {kChest, kBag, kOffer, kBoard, kBankBox};
+// The worn layers that matter here: a shirt's and the bank box's.
+constexpr uint8_t kWornLayer = 4, kBankLayer = 29;
 constexpr uint16_t kBagGump = 0x3C;
 
 using shard::Packet;
@@ -67,6 +73,7 @@ void Populate() {
   ground(kBag, datakit::kKitBag, 0, 2);
   ground(kBoard, datakit::kKitBoard, -1, 1);
   Deliver(shard::BuildAddToContainer({kOffer, datakit::kKitBag, 1, 0, 0, kPartner, 0}));
+  Deliver(shard::BuildEquipItem(kBankBox, datakit::kKitBag, kBankLayer, player->serial(), 0));
 }
 
 // A message item in the board and its summary, answering another message
@@ -99,7 +106,7 @@ void Pointer(uint8_t how, uint8_t a, uint8_t b) {
 void Act(uint8_t op, uint8_t a, uint8_t b) {
   const uint32_t serial = Pick(kSerials, a);
   const uint32_t container = Pick(kContainers, b);
-  switch (op % 16) {
+  switch (op % 17) {
     case 0: Populate(); break;
     case 1:
       // Anything into a container, a mobile as well.
@@ -132,7 +139,16 @@ void Act(uint8_t op, uint8_t a, uint8_t b) {
     }
     case 11: Deliver(shard::Packet{0x2C, uint8_t(a & 1)}); break;
     case 12: CGumpManager::CloseWorldGumps(); break;
-    default: Pointer(uint8_t((op % 16 - 13 + (op & 0x20 ? 3 : 0)) % 4), a, b); break;
+    case 13: {
+      // Anything worn by a mobile of the set or the player: on a shirt's
+      // layer, or as the bank box.
+      const uint32_t own = WorldLists::player ? WorldLists::player->serial() : 0;
+      const uint32_t wearer = b & 2 ? own : b & 1 ? kPartner : kWanderer;
+      Deliver(shard::BuildEquipItem(serial, uint16_t(serial < 0x40000000 ? 400 : datakit::kKitBag),
+                                    b & 4 ? kBankLayer : kWornLayer, wearer, 0));
+      break;
+    }
+    default: Pointer(uint8_t((op % 17 - 14 + (op & 0x20 ? 3 : 0)) % 4), a, b); break;
   }
 }
 

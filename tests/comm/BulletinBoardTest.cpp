@@ -474,4 +474,40 @@ TEST_F(BulletinBoardTest, AReplyWhoseThreadsFirstMessageWentIsAPostOfItsOwn) {
   delete read;
 }
 
+// The windows that name a thread's first message as parent (a reply's read
+// window, a reply being written) and the request in flight forget it when
+// it leaves: its serial may come back on a message of another thread, and
+// the reply written goes out as a post of its own.
+TEST_F(BulletinBoardTest, WhatNamesAGoneFirstMessageAsParentForgetsIt) {
+  OpenBoard();
+  Summary(kFirst, 0, "Thread");
+  Summary(kFirst + 1, kFirst, "RE: Thread");
+  PendingBoardRequest().parentSerial = kFirst;
+  Deliver(shard::BuildBoardBody(kBoard, shard::BoardPost{kFirst + 1, 0, "Brenna", "RE: Thread", "Day 1", {}}));
+  auto* read = static_cast<CBBMsgGump*>(CGumpManager::head);
+  ASSERT_TRUE(read->IsBBMsg());
+  read->Reply();
+  auto* compose = static_cast<CBBMsgGump*>(CGumpManager::head);
+  ASSERT_TRUE(compose->IsBBMsg() && compose->compose);
+  ASSERT_EQ(read->parentSerial, kFirst);
+  ASSERT_EQ(compose->parentSerial, kFirst);
+  PendingBoardRequest() = BoardRequest{true, kFirst};
+
+  const shard::Packet deleted = shard::BuildDeleteObject(kFirst);
+  HandleDeleteObject(PacketView(deleted.data(), deleted.size()));
+  EXPECT_EQ(read->parentSerial, 0u);
+  EXPECT_EQ(compose->parentSerial, 0u);
+  EXPECT_EQ(PendingBoardRequest().parentSerial, 0u);
+
+  net.sent.clear();
+  compose->Post();
+  ASSERT_EQ(net.sent.size(), 1u);
+  ASSERT_GE(net.sent[0].size(), 12u);
+  EXPECT_EQ(net.sent[0][3], 5);
+  EXPECT_EQ((std::vector<uint8_t>(net.sent[0].begin() + 8, net.sent[0].begin() + 12)),
+            (std::vector<uint8_t>{0, 0, 0, 0}))
+      << "the reply goes out with parent 0";
+  delete read;
+}
+
 }  // namespace

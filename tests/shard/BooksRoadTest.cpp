@@ -7,6 +7,7 @@
 // opened, a message is read and answered with a reply that the board then
 // lists. The shard checks every client packet; pictures of the screens stay
 // beside the test program (pictures/books-*.bmp).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "windows/PaperdollLayers.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
+#include "tools/shard/ShardSpeech.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
@@ -185,6 +187,71 @@ TEST_F(BooksRoad, ABookIsReadAnotherWrittenAcrossAPageAndABoardMessageAnswered) 
   EXPECT_EQ(post.subject, "RE: Welcome to town");
   EXPECT_EQ(post.lines, (std::vector<std::string>{"Thanks, Brenna!"}));
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+// The graphic the shard gives its board messages.
+constexpr uint16_t kBoardMessageGraphic = 0x0EB0;
+
+// The posts (0x71 5) the shard received, in order.
+std::vector<shard::ClientBoardPost> PostsSent(const shard::Shard& s) {
+  std::vector<shard::ClientBoardPost> posts;
+  for (const Packet& p : ReceivedOf(s, 0x71))
+    if (p.size() > 3 && p[3] == 5) posts.push_back(shard::ReadClientBoardPost(p));
+  return posts;
+}
+
+// The shard's answer to the words the board test says: the thread's first
+// message goes and its serial comes back on a message of its own.
+void StrangerOnTheFirstSerial(shard::Script& script) {
+  shard::AddResponder(script, 0xAD, [](const shard::Packet& request) {
+    std::vector<shard::Packet> out;
+    if (shard::ReadSpeechRequest(request).text != u"thread goes") return out;
+    out.push_back(shard::BuildDeleteObject(shard::kDemoFirstMessage));
+    out.push_back(shard::BuildAddToContainer({shard::kDemoFirstMessage, kBoardMessageGraphic, 1, 20, 20, shard::kDemoBoard, 0}));
+    out.push_back(shard::BuildBoardSummary(shard::kDemoBoard, {shard::kDemoFirstMessage, 0, "Cara", "A stranger", "Day 4", {}}));
+    return out;
+  });
+}
+
+CBBLineGump* StrangerLine() {
+  CBBLineGump* line = Board() ? Board()->LineOfSerial(shard::kDemoFirstMessage) : nullptr;
+  return line && line->title.find(u"A stranger") != std::u16string::npos ? line : nullptr;
+}
+
+Step PressActionStep(const char* name, std::function<bool()> done) {
+  return {name,
+          [] {
+            const ScreenRect r = FrontMessage()->action->ScreenRectangle();
+            ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            return true;
+          },
+          std::move(done)};
+}
+
+// A reply's read window is open when its thread's first message goes and a
+// message of another thread takes its serial: the reply answered from that
+// window goes under the reply itself, the thread it stood in being gone, and
+// never under the stranger.
+TEST_F(BooksRoad, AReplyWhoseThreadWentIsNotFiledUnderAStranger) {
+  StartShard(DemoOptionsAnswering(StrangerOnTheFirstSerial));
+  RoadPlayer player(shard_->loginPort(), "");
+  player.HideMenubar();
+  const uint32_t reply = shard::kDemoFirstMessage + 1;
+  std::vector<Step> steps = ReadBoardMessageSteps(1, [] { return FrontMessage() && !FrontMessage()->compose; });
+  steps.push_back(SayStep("the thread's first message goes, a stranger takes its serial", u"thread goes",
+                          [] { return StrangerLine() != nullptr; }));
+  steps.push_back(
+      PressActionStep("reply from the read window", [] { return FrontMessage() && FrontMessage()->compose; }));
+  steps.push_back(PressActionStep("post the reply", [this] { return !PostsSent(*shard_).empty(); }));
+  StepRunner run(std::move(steps), "");
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World);
+  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  const std::vector<shard::ClientBoardPost> posts = PostsSent(*shard_);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].parent, reply);
+  EXPECT_EQ(posts[0].subject, "RE: RE: Welcome to town");
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 // windows stood, clicks there and the world is drawn again; the program goes
 // on and no window leads to what is gone. A mobile put into the chest and
 // trading with the chest as its offer, so that it lies in its own trade's
-// offer, meets each way its trade or the world can end. The shard sends its
-// part when the player says a word (the test's own answers to speech).
+// offer, meets each way its trade or the world can end; one a level below
+// its offer (in a chest inside it, worn by a mobile inside it, or in the
+// bank box offered) meets each way the server can take it or the offer
+// away. The shard sends its part when the player says a word (the test's own
+// answers to speech).
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +55,11 @@ constexpr int kFrameLimit = 40000;
 constexpr uint32_t kStowaway = 0x00003777;
 constexpr uint16_t kBagGump = 0x3C;
 constexpr uint32_t kRefill = 0x40003778;
+// A chest inside the chest, a mobile in the chest that wears the stowaway,
+// and the player's bank box.
+constexpr uint32_t kInnerChest = 0x40003779, kCarrier = 0x0000377A, kBankBox = 0x4000377B;
+constexpr uint8_t kBankLayer = 29, kWornLayer = 4;
+constexpr uint16_t kMobileBody = 400;
 
 // The shard's answers to the words the tests say.
 void AnswerWords(shard::Script& script) {
@@ -83,6 +93,29 @@ void AnswerWords(shard::Script& script) {
       out.push_back(shard::BuildAddToContainer({kStowaway, 400, 1, 20, 20, shard::kDemoChest, 0}));
       out.push_back(shard::BuildAddToContainer({shard::kDemoOwnOffer, datakit::kKitBag, 1, 0, 0, own, 0}));
       out.push_back(shard::BuildSecureTrade(0, kStowaway, shard::kDemoOwnOffer, shard::kDemoChest, "a stowaway"));
+    } else if (said == u"nested offer") {
+      // The mobile lies in a chest inside the chest it offers.
+      out.push_back(shard::BuildAddToContainer({kInnerChest, datakit::kKitBag, 1, 40, 40, shard::kDemoChest, 0}));
+      out.push_back(shard::BuildAddToContainer({kStowaway, kMobileBody, 1, 20, 20, kInnerChest, 0}));
+      out.push_back(shard::BuildAddToContainer({shard::kDemoOwnOffer, datakit::kKitBag, 1, 0, 0, own, 0}));
+      out.push_back(shard::BuildSecureTrade(0, kStowaway, shard::kDemoOwnOffer, shard::kDemoChest, "a stowaway"));
+    } else if (said == u"worn offer") {
+      // The mobile is worn by a mobile that lies in the chest it offers.
+      out.push_back(shard::BuildAddToContainer({kCarrier, kMobileBody, 1, 40, 40, shard::kDemoChest, 0}));
+      out.push_back(shard::BuildAddToContainer({kStowaway, kMobileBody, 1, 20, 20, shard::kDemoChest, 0}));
+      out.push_back(shard::BuildEquipItem(kStowaway, kMobileBody, kWornLayer, kCarrier, 0));
+      out.push_back(shard::BuildAddToContainer({shard::kDemoOwnOffer, datakit::kKitBag, 1, 0, 0, own, 0}));
+      out.push_back(shard::BuildSecureTrade(0, kStowaway, shard::kDemoOwnOffer, shard::kDemoChest, "a stowaway"));
+    } else if (said == u"bank offer") {
+      // The mobile lies in the player's bank box, which the player offers.
+      out.push_back(shard::BuildEquipItem(kBankBox, datakit::kKitBag, kBankLayer, own, 0));
+      out.push_back(shard::BuildAddToContainer({kStowaway, kMobileBody, 1, 20, 20, kBankBox, 0}));
+      out.push_back(shard::BuildSecureTrade(0, kStowaway, kBankBox, shard::kDemoChest, "a stowaway"));
+    } else if (said == u"again chest" || said == u"again inner" || said == u"again bank") {
+      const uint32_t into = said == u"again chest" ? shard::kDemoChest : said == u"again inner" ? kInnerChest : kBankBox;
+      out.push_back(shard::BuildAddToContainer({kStowaway, kMobileBody, 1, 20, 20, into, 0}));
+    } else if (said == u"refill bank") {
+      out.push_back(shard::BuildContainerContents({{kRefill, datakit::kKitCandle, 1, 30, 20, kBankBox, 0}}));
     } else if (said == u"stowaway goes") {
       out.push_back(shard::BuildDeleteObject(kStowaway));
     } else if (said == u"refill") {
@@ -180,6 +213,22 @@ std::vector<Step> SweepSteps(Places places) {
   return steps;
 }
 
+// Plays the steps in the world to the end of the run, the last of them
+// asking `check`; its answer (false when the run stopped before it).
+bool PlayThenAsk(RoadPlayer& player, std::vector<Step> steps, const char* name, std::function<bool()> check) {
+  bool answer = false;
+  steps.push_back({name, [] { return true; }, [&] {
+                     answer = check();
+                     return true;
+                   }});
+  StepRunner run(std::move(steps), "");
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  EXPECT_EQ(player.screen(), RoadScreen::World);
+  EXPECT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  return answer;
+}
+
 struct GoneCase {
   const char* name;
   std::vector<Step> open;
@@ -247,17 +296,7 @@ TEST_P(GoneWindowsRoad, WindowsOnWhatTheShardTakesAwayLeadNowhere) {
   steps.push_back(RememberStep(places, c.kinds));
   steps.push_back(std::move(c.takeAway));
   for (Step& s : SweepSteps(places)) steps.push_back(std::move(s));
-  bool forgotten = false;
-  steps.push_back({"nothing leads to what went", [] { return true; }, [&] {
-                     forgotten = c.forgotten();
-                     return true;
-                   }});
-  StepRunner run(std::move(steps), "");
-  PlaySteps(player, run, kFrameLimit);
-  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  ASSERT_EQ(player.screen(), RoadScreen::World);
-  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
-  EXPECT_TRUE(forgotten);
+  EXPECT_TRUE(PlayThenAsk(player, std::move(steps), "nothing leads to what went", c.forgotten));
 }
 
 // A case's name as a test's: its words joined by underscores.
@@ -352,6 +391,72 @@ TEST_P(OwnOfferRoad, AMobileInItsOwnTradesOfferIsReleasedOnce) {
 INSTANTIATE_TEST_SUITE_P(Ways, OwnOfferRoad, ::testing::Range(size_t(0), OwnOfferWays().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            return TestName(OwnOfferWays()[info.param].name);
+                         });
+
+// A mobile one level below its own trade's offer, as a broken server may
+// place it, and the three ways the server can take it or the offer away.
+struct NestedPlacement {
+  const char* name;
+  const char16_t* words;
+  uint32_t offer;              // the container the mobile lies below
+  const char16_t* again;       // sends the mobile where it lay
+  const char16_t* refill;      // fills the offer anew
+};
+
+const NestedPlacement kNestedPlacements[] = {
+    {"in a chest in the offer", u"nested offer", shard::kDemoChest, u"again inner", u"refill"},
+    {"worn in the offer", u"worn offer", shard::kDemoChest, u"again chest", u"refill"},
+    {"in the bank box offered", u"bank offer", kBankBox, u"again bank", u"refill bank"},
+};
+
+enum class NestedRoad { kDeleted, kSentAgain, kOfferRefilled };
+const std::pair<NestedRoad, const char*> kNestedRoads[] = {
+    {NestedRoad::kDeleted, "mobile deleted"},
+    {NestedRoad::kSentAgain, "mobile sent again"},
+    {NestedRoad::kOfferRefilled, "offer refilled"},
+};
+constexpr size_t kNestedRoadCount = std::size(kNestedRoads);
+
+class NestedOfferRoad : public RoadFixture, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(NestedOfferRoad, AMobileBelowItsOwnTradesOfferEndsCleanly) {
+  const NestedPlacement& place = kNestedPlacements[GetParam() / kNestedRoadCount];
+  const NestedRoad road = kNestedRoads[GetParam() % kNestedRoadCount].first;
+  SCOPED_TRACE(std::string(place.name) + ", " + kNestedRoads[GetParam() % kNestedRoadCount].second);
+  StartShard(Options());
+  RoadPlayer player(shard_->loginPort(), "");
+  player.HideMenubar();
+  std::vector<Step> steps = {
+      SayStep("the mobile below the offer trades", place.words,
+              [] { return Trade() && Trade()->partner && Trade()->partnerView && Trade()->ownView; }),
+  };
+  switch (road) {
+    case NestedRoad::kDeleted:
+      steps.push_back(SayStep("the mobile goes", u"stowaway goes", [] { return !FindObjectBySerial(kStowaway); }));
+      break;
+    case NestedRoad::kSentAgain:
+      // Its release ends the trade; a chest inside the offer goes with the
+      // offer's contents, and the mobile sent into it with it.
+      steps.push_back(SayStep("the mobile is sent again", place.again, [] { return !Trade(); }));
+      break;
+    case NestedRoad::kOfferRefilled:
+      steps.push_back(SayStep("the offer is filled again", place.refill,
+                              [] { return FindObjectBySerial(kRefill) != nullptr; }));
+      break;
+  }
+  steps.push_back(TalkStep("say something after", u"well met"));
+  // The trade's end closes its views; the offer, the bank box too, stays.
+  EXPECT_TRUE(PlayThenAsk(player, std::move(steps), "the offer is still there", [offer = place.offer] {
+    CDynamicObj* o = FindObjectBySerial(offer);
+    return o && o->IsContainer() && !Trade();
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, NestedOfferRoad,
+                         ::testing::Range(size_t(0), std::size(kNestedPlacements) * kNestedRoadCount),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return TestName(std::string(kNestedPlacements[info.param / kNestedRoadCount].name) + " " +
+                                           kNestedRoads[info.param % kNestedRoadCount].second);
                          });
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoneWindowsRoad, ::testing::Range(size_t(0), GoneCases().size()),

@@ -74,9 +74,10 @@ inline CBookGump* BookOf(uint32_t serial) { return BookWindowOf(FindObjectBySeri
 
 inline CBBGump* DemoBoard() { return BoardWindowOf(FindObjectBySerial(shard::kDemoBoard)); }
 
-// The demo's notice board opened, its thread unfolded and its first message
-// opened by a double click; `shown` says when the message window stands.
-inline std::vector<Step> ReadFirstBoardMessageSteps(std::function<bool()> shown) {
+// The demo's notice board opened, its thread unfolded and the message of
+// its line `row` (0: the thread's first, 1: its reply) opened by a double
+// click; `shown` says when the message window stands.
+inline std::vector<Step> ReadBoardMessageSteps(size_t row, std::function<bool()> shown) {
   return {
       {"open the board", [] { return DoubleClickInWorld(FindObjectBySerial(shard::kDemoBoard)); },
        [] { return DemoBoard() && DemoBoard()->lines.size() == 3; }},
@@ -87,14 +88,18 @@ inline std::vector<Step> ReadFirstBoardMessageSteps(std::function<bool()> shown)
          return true;
        },
        [] { return DemoBoard()->lines[1]->visible; }},
-      {"read the first message",
-       [] {
-         CBBLineGump* first = DemoBoard()->lines[0];
-         DoubleClickAt(DemoBoard()->x + first->x + 80, DemoBoard()->y + first->y + 8);
+      {row == 0 ? "read the first message" : "read the reply",
+       [row] {
+         CBBLineGump* line = DemoBoard()->lines[row];
+         DoubleClickAt(DemoBoard()->x + line->x + 80, DemoBoard()->y + line->y + 8);
          return true;
        },
        std::move(shown)},
   };
+}
+
+inline std::vector<Step> ReadFirstBoardMessageSteps(std::function<bool()> shown) {
+  return ReadBoardMessageSteps(0, std::move(shown));
 }
 
 inline size_t ContentsOf(uint32_t container) {

@@ -208,11 +208,18 @@ void CBBGump::RemoveLine(CBBLineGump* line) {
         parentLine->threadState = CBBLineGump::kNoReplies;
         parentLine->DrawToggle();
       }
-  } else {
+  } else if (line->objectSerial != 0) {
     // The replies of a thread whose first message goes stay on the board as
-    // posts of their own: no later message is their parent.
+    // posts of their own: no later message is their parent. So do the
+    // message windows that name it as parent (a read window of a reply, a
+    // reply being written) and the message request in flight: its serial
+    // may come back on a message of another thread.
     for (CBBLineGump* l : lines)
-      if (l != line && line->objectSerial != 0 && l->parentSerial == line->objectSerial) l->BecomeTopLevel();
+      if (l != line && l->parentSerial == line->objectSerial) l->BecomeTopLevel();
+    for (CGump* g = CGumpManager::head; g; g = g->next)
+      if (g->IsBBMsg() && static_cast<CBBMsgGump*>(g)->parentSerial == line->objectSerial)
+        static_cast<CBBMsgGump*>(g)->parentSerial = 0;
+    if (PendingBoardRequest().parentSerial == line->objectSerial) PendingBoardRequest().parentSerial = 0;
   }
   if (topLine == line) {
     CBBLineGump* next = nullptr;

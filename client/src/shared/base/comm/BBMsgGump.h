@@ -71,6 +71,7 @@ class CBBMsgGump : public CGump {
   CButtonGump* action = nullptr;
   int32_t pressed = 0;
   int32_t compose = 0;
+  // The thread's first message; 0 once that message has left its board.
   uint32_t parentSerial = 0;
   int32_t firstVisible = 0;
   int32_t cursorRow = 0, cursorColumn = 0;

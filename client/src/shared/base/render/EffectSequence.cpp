@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/KOReport.h"
+#include "app/MemoryManager.h"
 #include "audio/AudioServices.h"
 #include "gumps/GumpManager.h"
 #include "render/AnimatingMobiles.h"
@@ -80,10 +81,12 @@ T Unpack(const std::vector<uint8_t>& bytes) {
 
 CSequence::CSequence() {
   KOReport::message("CSequence::CSequence(): begin.\n");
+  LiveObjects::Add(this);
   Live().push_back(this);
 }
 
 CSequence::~CSequence() {
+  LiveObjects::Remove(this);
   std::erase(Live(), this);
   std::erase(Ready(), this);
   std::erase_if(ActionWaits(), [this](const ActionWait& w) { return w.sequence == this; });
@@ -207,14 +210,12 @@ void CSequence::HandleSequencePacket(uint8_t value) {
 
 CSequence* CSequence::CurrentSequence() { return current_sequence_; }
 
-bool CSequence::IsLive(const CSequence* sequence) {
-  return sequence && std::find(Live().begin(), Live().end(), sequence) != Live().end();
-}
+bool CSequence::IsLive(const CSequence* sequence) { return IsLivePointer(sequence); }
 
 size_t CSequence::LiveCount() { return Live().size(); }
 
 void CSequence::EffectEnded(CSequence* sequence) {
-  if (IsLive(sequence)) sequence->Next();
+  if (sequence) sequence->Next();
 }
 
 void CSequence::Shutdown() {

@@ -69,11 +69,14 @@ class CSequence {
   // The sequence being recorded, or the last one created (null when it is
   // gone).
   static CSequence* CurrentSequence();
-  // True while the pointer names a sequence not yet deleted.
+  // True while a sequence lives at the address: an answer for a pointer
+  // just received, as every live-object test. A kept one (an effect's) is
+  // a LiveRef, since a new sequence may be built where a gone one stood.
   static bool IsLive(const CSequence* sequence);
+  // The sequences not yet deleted: the list they are freed from at exit.
   static size_t LiveCount();
   // An effect the sequence made was deleted, or an action it started ended;
-  // nothing for null or a sequence already gone.
+  // nothing for null (the effect's sequence already gone).
   static void EffectEnded(CSequence* sequence);
   // Plays on every sequence marked ready.
   static void RunReady();

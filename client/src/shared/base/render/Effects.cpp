@@ -102,7 +102,7 @@ CMissileGump::~CMissileGump() {
     delete item;
   }
   if (fixed && targetMobile && !randomFrames) Detach();
-  CSequence::EffectEnded(sequence);
+  CSequence::EffectEnded(sequence.get());
 }
 
 void CMissileGump::SetScreen(double sx, double sy) {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "app/MemoryManager.h"
 #include "gumps/Gump.h"
 #include "render/DrawItem.h"
 
@@ -144,7 +145,8 @@ class CMissileGump : public CGump {
   bool explode = false, aim = false, fixed = false, reverse = false, bounce = false, animated = false,
        randomFrames = false;
   CMissileGump* nextAttached = nullptr;
-  CSequence* sequence = nullptr;
+  // The sequence that played it, told when the effect goes.
+  LiveRef<CSequence> sequence;
   int32_t hue = 0;
   int32_t blendMode = 0;
 

@@ -98,7 +98,7 @@ std::vector<int32_t> PlayedGumpSounds() {
 }
 void ClearPlayedGumpSounds() { ClearRecordedAudioRequests(); }
 
-CContainerGump::CContainerGump(int32_t x0, int32_t y0, CGump* /*parent*/, CContainerObj* container,
+CContainerGump::CContainerGump(int32_t x0, int32_t y0, CGump* parent, CContainerObj* container,
                                int32_t count, int32_t w, int32_t h, int32_t art)
     : CGump(x0, y0, nullptr, container, art == kBackpackArt ? 2 : count, w, h + (art == kBoardArt ? kBoardArtOffset : 0)) {
   className = "container gump";
@@ -117,7 +117,10 @@ CContainerGump::CContainerGump(int32_t x0, int32_t y0, CGump* /*parent*/, CConta
     AddMinimiseArea(this, kMinimiseLeft, kMinimiseTop, kMinimiseRight, kMinimiseBottom);
   }
   DrawAllItems();
-  if (IsLivePointer(container) && container->layer == kBankLayer && container->container && Player() &&
+  // Only a window of its own stands for the bank box, whose close releases
+  // the box: a view inside another window (a trade's offer) closes with its
+  // owner, perhaps while the box is emptying itself.
+  if (!parent && IsLivePointer(container) && container->layer == kBankLayer && container->container && Player() &&
       container->container == Player())
     gBankBoxGump = this;
   PlayGumpSound(SoundFor(art, true));

@@ -58,12 +58,15 @@ CMobile::~CMobile() {
   tradeGump = nullptr;
   World().DropTracked(serial());
   World().ClearAttackTarget(serial());
-  if (!notInWorld) RemoveFromWorld();
-  // Each release empties its slot (RemoveFromWorld), so the slot is read
-  // again rather than kept.
+  // It left its container or wearer as its teardown began (before the
+  // trade above closed); here the windows that leaving closes are closed.
+  LeaveWorldForGood();
+  // Each release empties its slot as the worn object's teardown begins, so
+  // the slot is read again rather than kept; a worn object whose teardown
+  // had begun left its slot then.
   for (int layerIndex = 0; layerIndex < kMobileLayerCount; ++layerIndex) {
     CDynamicObj* worn = layers[layerIndex];
-    if (!worn || TeardownBegun(worn)) continue;
+    if (!worn) continue;
     worn->Release();
     if (layers[layerIndex] == worn) layers[layerIndex] = nullptr;
   }

@@ -314,12 +314,8 @@ void SendUseSkillRequest(int32_t skill) {
 }
 
 void CObjectManager::PruneOutOfRange() {
+  // Both lists are exact: an object leaves them as its teardown begins.
   for (CObj* obj = WorldLists::multi.head; obj;) {
-    if (!VALIDATE_OBJECT(obj)) {
-      KOReport::error("CObjectManager::UpdateMovement: either pointer 'pMyObj' is not valid, or the data it points "
-                      "to is not valid. breaking out of loop.\n");
-      break;
-    }
     CObj* next = obj->multiNext;
     const bool near = obj->IsInRangeOfPlayer(kMultiRangeTiles);
     if (near && obj->notInWorld)
@@ -329,13 +325,6 @@ void CObjectManager::PruneOutOfRange() {
     obj = next;
   }
   for (CDynamicObj* obj = WorldLists::all.head; obj;) {
-    if (!VALIDATE_OBJECT(obj)) {
-      KOReport::error("CObjectManager::UpdateMovement: either pointer 'pObj' is not valid, or the data it points to "
-                      "is not valid. releasing pObj.\n");
-      obj->Release();
-      KOReport::error("CObjectManager::UpdateMovement: released 'pObj'. breaking out of loop.\n");
-      break;
-    }
     CDynamicObj* next = obj->allNext;
     if (obj->container || obj->IsInUpdateRange()) {
       obj = next;

@@ -413,6 +413,14 @@ CDynamicObj::~CDynamicObj() {
   if (!World().IsQuitting()) TearDown();
 }
 
+void CDynamicObj::operator delete(CDynamicObj* object, std::destroying_delete_t) {
+  void* block = dynamic_cast<void*>(object);
+  LiveObjects::Remove(object);
+  object->BeginTeardown();
+  object->~CDynamicObj();
+  ::operator delete(block);
+}
+
 void CDynamicObj::ResetDynamicFields() {
   container = nullptr;
   statusGump = secondGump = thirdGump = nullptr;
@@ -425,11 +433,33 @@ void CDynamicObj::ResetDynamicFields() {
   status = 0;
   layer = 0;
   torn_ = false;
+  teardownBegun_ = false;
+  windowsOwed_ = false;
+}
+
+void CDynamicObj::BeginTeardown() {
+  if (teardownBegun_ || World().IsQuitting()) return;
+  teardownBegun_ = true;
+  windowsOwed_ = !notInWorld || container;
+  if (windowsOwed_) LeaveHolder();
+  if (inDrawList) RemoveFromDrawList();
+  WorldLists::UnlinkAll(this);
+  RemoveMultiComp(this);
+  if (IsMobile()) WorldLists::UnlinkMobile(static_cast<CMobile*>(this));
+}
+
+void CDynamicObj::LeaveWorldForGood() {
+  if (!notInWorld || container)
+    RemoveFromWorld();
+  else if (windowsOwed_)
+    CloseShowingWindows();
+  windowsOwed_ = false;
 }
 
 void CDynamicObj::TearDown() {
   if (torn_) return;
   torn_ = true;
+  BeginTeardown();
   std::free(name);
   name = nullptr;
   FreeMultiComponents(this);
@@ -440,7 +470,7 @@ void CDynamicObj::TearDown() {
   if (CGump* g = secondGump.get()) World().DetachGump(g, this);
   statusGump = secondGump = nullptr;
   World().ForgetContainerItem(this);
-  if (!notInWorld || container) RemoveFromWorld();
+  LeaveWorldForGood();
   if (inDrawList) RemoveFromDrawList();
   WorldLists::UnlinkAll(this);
   DeleteAllBarks();
@@ -514,8 +544,13 @@ bool CDynamicObj::IsWithinRange(int32_t range, int32_t tileX, int32_t tileY) {
 }
 
 void CDynamicObj::RemoveFromWorld() {
-  // A container's teardown takes out what it holds before its memory goes,
-  // so the link names a whole container even once its teardown has begun.
+  LeaveHolder();
+  CloseShowingWindows();
+}
+
+void CDynamicObj::LeaveHolder() {
+  // An object leaves its holder as its teardown begins, and a holder's
+  // teardown takes out what it holds, so the link names a live holder.
   CDynamicObj* old = container;
   if (old && old->IsMobile()) CDrawItem::InvalidateRect(old);
   if (inDrawList) RemoveFromDrawList();
@@ -558,7 +593,9 @@ void CDynamicObj::RemoveFromWorld() {
     if (picture.id >= 0) World().RedrawContainerItem(static_cast<CContainerObj*>(old), x, y, picture);
   }
   if (vendorStock) World().VendorStockChanged(static_cast<CContainerObj*>(old), serial_);
+}
 
+void CDynamicObj::CloseShowingWindows() {
   if (CGump* status = statusGump.get()) {
     if (World().IsBulletinLine(status)) {
       World().RemoveBulletinLine(status);
@@ -698,7 +735,7 @@ CContainerObj::~CContainerObj() {
 }
 
 void CContainerObj::ReleaseContainerParts() {
-  if (!notInWorld) RemoveFromWorld();
+  LeaveWorldForGood();
   if (inDrawList) RemoveFromDrawList();
   if (reinterpret_cast<uintptr_t>(bigMobComponents) == kFreedPointer || !bigMobComponents) {
     if (bigMobComponents)
@@ -721,20 +758,17 @@ void CContainerObj::Release() { CDrawItem::Release(); }
 bool CContainerObj::IsSpellScrollBook() { return graphic == 3834 || graphic == 3643; }
 
 void CContainerObj::DeleteContents() {
-  // An item whose teardown has begun (a mobile lying in its own trade's
-  // offer, whose release closes that trade and so this container's view) is
-  // passed over: its own teardown takes it out of the contents.
-  CObj* passed = nullptr;
-  while (CDynamicObj* item = static_cast<CDynamicObj*>(passed ? passed->next : contents)) {
-    if (TeardownBegun(item)) {
-      passed = item;
-      continue;
-    }
+  // Each release takes its item out of the contents as the item's teardown
+  // begins; what that teardown sets off (its trade closing, which empties
+  // this very container again) releases only items still listed, so the
+  // head is read afresh each time.
+  while (CDynamicObj* item = contents) {
+    auto* after = static_cast<CDynamicObj*>(item->next);
     item->Release();
-    // Release takes the item out of the contents; should it not, the item
-    // is dropped from the list here so that the loop never meets it again.
-    if (passed && passed->next == item) passed->next = item->next;
-    if (!passed && contents == item) contents = static_cast<CDynamicObj*>(item->next);
+    // A release while the program quits leaves the list alone: the item is
+    // dropped from it here (only compared, it may be gone), so that the loop
+    // never meets it again.
+    if (contents == item) contents = after;
   }
 }
 

@@ -223,6 +223,9 @@ class CDynamicObj : public CObj {
  public:
   CDynamicObj();
   ~CDynamicObj() override;
+  // A `delete` begins the teardown (BeginTeardown) before the most derived
+  // destructor runs.
+  void operator delete(CDynamicObj* object, std::destroying_delete_t);
 
   void Release() override;
   bool IsDropOnScroll() override { return true; }
@@ -263,15 +266,22 @@ class CDynamicObj : public CObj {
 
   // Clears what a taken pool element must not carry over.
   void ResetDynamicFields();
+  // The first step of every teardown, as the object stops being live: it
+  // leaves its container or wearer, the draw list and the world's lists, so
+  // that nothing its teardown sets off (a trade closing, a container
+  // emptied and freed) meets it on a list or follows its container link.
+  // The windows that show it are closed later, at the step of the teardown
+  // that always closed them (LeaveWorldForGood).
+  void BeginTeardown();
   // The pool's part of releasing and the destructor's: everything but the
   // memory.
   void TearDown();
 
   // What holds it (a container, or the mobile wearing it), and a mobile's
   // worn `layers` slots: kept exact by their owners, never tested by
-  // address. RemoveFromWorld clears both, and a container's or mobile's
-  // teardown takes out what it holds before its memory goes, so a link names
-  // a whole object, though perhaps one whose teardown has begun.
+  // address. RemoveFromWorld clears both, and an object leaves them as its
+  // teardown begins, so a link names a whole, live holder and a holder's
+  // contents and slots hold no object whose teardown has begun.
   CDynamicObj* container = nullptr;
   CDynamicObj* allNext = nullptr;
   CDynamicObj* allPrev = nullptr;
@@ -290,10 +300,24 @@ class CDynamicObj : public CObj {
   int32_t vendorPrice = 0;
   std::string vendorName;
 
+ protected:
+  // Out of the world if still in it; else, when it left as its teardown
+  // began, the windows that leaving closes.
+  void LeaveWorldForGood();
+
  private:
   friend struct WorldLists;
+  // RemoveFromWorld's two halves: out of the container, wearer or world
+  // list, and the windows that show the object.
+  void LeaveHolder();
+  void CloseShowingWindows();
+
   uint32_t serial_ = 0;
   bool torn_ = false;
+  bool teardownBegun_ = false;
+  // It was in the world when its teardown began: the windows that show it
+  // are still to close.
+  bool windowsOwed_ = false;
 };
 
 class CContainerObj : public CDynamicObj {
