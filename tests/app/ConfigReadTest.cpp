@@ -221,12 +221,14 @@ TEST_F(ConfigRead, CharacterFileSkipsGlobalOnlyDirectives) {
 }
 
 TEST_F(ConfigRead, MissingCharacterFileFallsBackAsACharacterRead) {
-  write("ko.cfg", "ClientLogin=7\nAcctPassword=ABC\nSound=off\n");
+  write("ko.cfg", "ClientLogin=7\nAcctPassword=ABC\nSound=off\nAcctID=person\n");
   chooseCharacter("acct", "Shard", "Nobody");
   CApp::readConfig("ko.cfg", true);
   EXPECT_EQ(g_Config.sound, 0);
   EXPECT_STREQ(g_Config.acctPassword, "");   // still a character read
   EXPECT_EQ(g_Config.clientLogin, 0);
+  // The account the session logged in with, not the one the file remembers.
+  EXPECT_STREQ(g_Config.acctID, "acct");
 }
 
 TEST_F(ConfigRead, ServerKeptFilesResetOptionsAndAllowFullScreen) {

@@ -274,6 +274,46 @@ TEST_F(MessengerAddresses, AShorterContactListAfterAScrollShowsItsContacts) {
   }
 }
 
+// An empty book or picker says why it is empty, in the message list's
+// colours: the messenger not available in red without the connection, no
+// contacts with it; a book with contacts shows only its rows.
+TEST_F(MessengerAddresses, AnEmptyContactBoxSaysWhy) {
+  auto inner = [](MessengerContactBox* box, uint16_t colour) {
+    const Image16* image = box->FrameBitmap(0);
+    int n = 0;
+    for (int32_t y = box->inner.top; y < box->inner.bottom; ++y)
+      for (int32_t x = box->inner.left; x < box->inner.right; ++x) n += image->at(x, y) == colour ? 1 : 0;
+    return n;
+  };
+  constexpr uint16_t kRed = MessengerContactBox::kUnavailableColour, kEmpty = MessengerContactBox::kEmptyColour;
+  struct Case {
+    bool connected, contacts, picker;
+    uint16_t shown, absent;
+  } cases[] = {
+      {false, false, false, kRed, kEmpty}, {false, false, true, kRed, kEmpty},
+      {true, false, false, kEmpty, kRed},  {true, false, true, kEmpty, kRed},
+      {false, true, false, 0, kRed},       {true, true, false, 0, kEmpty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.connected << c.contacts << c.picker);
+    MessengerFreeContacts();
+    if (c.contacts) MessengerParseContacts(u"<a1> \"Ann\" ()\n");
+    comm.connected = c.connected;
+    auto* owner = new OwnerWindow;
+    HTMLGump* window = c.picker ? OpenMessengerRecipientPicker(owner, 0, 0, 400, 400)
+                                : OpenMessengerAddressBook(nullptr, 0, 0, 400, 400);
+    auto* box = static_cast<MessengerContactBox*>(window->contactBox);
+    if (c.shown) {
+      EXPECT_GT(inner(box, c.shown), 0);
+    }
+    EXPECT_EQ(inner(box, c.absent), 0);
+    EXPECT_EQ(box->rows.size(), c.contacts ? 1u : 0u);
+    CloseMessengerWindow(window);
+    delete owner;
+  }
+  comm.connected = true;
+}
+
 TEST_F(MessengerAddresses, ThePickerReportsTheSelectedContactToALiveOwnerAndClosesEitherWay) {
   MessengerParseContacts(u"<a1> \"Ann\" ()\n<b2> \"Bob\" ()\n");
   auto* owner = new OwnerWindow;

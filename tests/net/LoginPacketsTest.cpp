@@ -88,7 +88,7 @@ TEST_F(LoginPackets, ServerListStoresEntriesAndPingsInHostOrder) {
   EXPECT_EQ(first.address[0], 127) << "kept as it came, in network order";
   EXPECT_EQ(first.HostAddress(), 0x7F000001u);
   EXPECT_EQ(road_.pingerAddresses, (std::vector<uint32_t>{0x7F000001u, 0x0A010203u}));
-  EXPECT_EQ(g_LoginValues.loginKey, 0x2A);
+  EXPECT_EQ(g_Config.nextLoginKey, 0x2A);
   EXPECT_TRUE(road_.Has("server list"));
   EXPECT_TRUE(road_.Has("event 1 2 0 0"));
 }

@@ -2,7 +2,9 @@
 // launch, its movies playing: the library logs in by itself while they play,
 // and the world shows as soon as the login enters it, with the tour's
 // paperdoll and chest over it; the arrow keys then walk, and the account the
-// library typed is not the one the next start's login box shows. A loaded
+// library typed is not the one the next start's login box shows. The session
+// keeps to the library's account's files: the desktop the person at the keys
+// left is neither restored nor saved over. A loaded
 // library stays for its process, so the session runs in a process of its
 // own and writes what it saw to the library's log.
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "audio/MovieGump.h"
+#include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "login/AcctLoginGump.h"
@@ -42,6 +45,23 @@ constexpr int kFrameLimit = 20000;
 constexpr int kLookFrames = 20;
 // The account the person at the keys last used, as the next start reads it.
 constexpr const char* kPersonsAccount = "AcctID=person";
+// The desktops of the demo's character under the person's account and the
+// library's.
+constexpr const char* kPersonsDesktop = "/Desktop/person/Loopback Shard/Aldric/desktop.kos";
+constexpr const char* kToursDesktop = "/Desktop/tester/Loopback Shard/Aldric/desktop.kos";
+// The desktop the person left: the paperdoll at the lower left.
+std::vector<uint8_t> PersonsDesktop() {
+  return WriteDesktopFile(shard::BuildDemoWorld().player.serial, {MakeDesktopRecord(DSK_PAPERDOLL, {40, 300, 0})});
+}
+
+// Where a desktop file puts the paperdoll, "none" without one.
+std::string PaperdollPlace(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!plat::ReadWholeFile(path, &bytes)) return "none";
+  for (const DesktopRecord& r : ParseDesktopFile(bytes.data(), bytes.size()).records)
+    if (r.tag == DSK_PAPERDOLL) return std::to_string(r.v[0]) + "," + std::to_string(r.v[1]);
+  return "none";
+}
 
 // The movie showing, by its file, or "" when none is open.
 std::string MovieShowing() {
@@ -141,6 +161,11 @@ class AutomationTourRoad : public RoadFixture {
     const int code = WinMain(nullptr, nullptr, "", 1);
     // What the next start's login box will show: the settings this process
     // wrote.
+    // The person's desktop as he left it, the tour's in its own account's.
+    std::vector<uint8_t> persons;
+    plat::ReadWholeFile(test::DemoInstallation() + kPersonsDesktop, &persons);
+    Log(log, "road: the person's desktop kept " + std::to_string(persons == PersonsDesktop()) +
+                 ", the tour's paperdoll at " + PaperdollPlace(test::DemoInstallation() + kToursDesktop));
     const std::string settings = test::ReadText(movies.cfg);
     Log(log, "road: the settings keep the person's account " +
                  std::to_string(settings.find(kPersonsAccount) != std::string::npos) + " and hold the library's " +
@@ -157,6 +182,11 @@ class AutomationTourRoad : public RoadFixture {
 TEST_F(AutomationTourRoad, TheWorldShowsWithThePaperdollAndChestWhateverTheMoviesAreDoing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string log = ChildLog("automation-tour.log");
+  // The session's process (this test run again) finds the person's desktop.
+  const std::string personsDesktop = test::DemoInstallation() + kPersonsDesktop;
+  const std::vector<uint8_t> persons = PersonsDesktop();
+  ASSERT_TRUE(plat::MakeFolders(std::filesystem::path(personsDesktop).parent_path().string()));
+  ASSERT_TRUE(plat::WriteWholeFile(personsDesktop, persons.data(), persons.size()));
   setenv("HIVE_SCENARIO", "tour", 1);
   unsetenv("HIVE_EXIT_CODE");
   EXPECT_EXIT(Session(log), testing::ExitedWithCode(0), "");
@@ -171,6 +201,9 @@ TEST_F(AutomationTourRoad, TheWorldShowsWithThePaperdollAndChestWhateverTheMovie
   EXPECT_NE(written.find("road: shown movie \"\" menu 0 login 0 paperdoll 1 chest 1\n"), std::string::npos) << written;
   EXPECT_NE(written.find("road: the arrow keys walked 1\n"), std::string::npos) << written;
   EXPECT_NE(written.find("road: the settings keep the person's account 1 and hold the library's 0\n"), std::string::npos)
+      << written;
+
+  EXPECT_NE(written.find("road: the person's desktop kept 1, the tour's paperdoll at 320,60\n"), std::string::npos)
       << written;
 }
 

@@ -33,6 +33,18 @@ inline shard::ShardOptions DemoOptions(shard::RelayPath path, bool emptyList = f
   return o;
 }
 
+// The demo whose server list gives `loginKey`, for the roads that log in
+// twice in one run: the second login sends the key the first list gave.
+inline shard::ShardOptions DemoOptionsWithLoginKey(shard::RelayPath path, uint8_t loginKey) {
+  shard::ShardOptions o = DemoOptions(path);
+  shard::DemoOptions demo;
+  demo.effects = false;
+  demo.relayKey = kRelayKey;
+  demo.loginKey = loginKey;
+  o.script = shard::DemoScript(demo);
+  return o;
+}
+
 // The demo with the house the player may design, as `make run` plays it
 // (without the effects).
 inline shard::ShardOptions HouseDemoOptions() {

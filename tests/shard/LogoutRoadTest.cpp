@@ -155,13 +155,16 @@ TEST_F(LogoutRoad, AQuitWithoutServerKeptFilesSendsNoLogout) {
 // The logout of the menu bar (not in this client yet: the test runs its
 // command where a click on the entry would) takes the player back to a
 // fresh main menu with no connection left; the player then types the
-// account again and comes back into the world, on both relay paths.
+// account again and comes back into the world, on both relay paths. The
+// second login sends the login key of the first server list.
 TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
   const shard::RelayPath paths[] = {shard::RelayPath::NewConnection, shard::RelayPath::KeepSocket};
   for (shard::RelayPath path : paths) {
     const std::string name = path == shard::RelayPath::KeepSocket ? "logout-relogin-kept-" : "logout-relogin-new-";
     SCOPED_TRACE(name);
-    StartShard(DemoOptions(path));
+    constexpr uint8_t kStartKey = 7, kListKey = 90;
+    ASSERT_TRUE(SetStartLoginKey(kStartKey));
+    StartShard(DemoOptionsWithLoginKey(path, kListKey));
     RoadPlayer first(shard_->loginPort(), name);
     RoadPlayer second(shard_->loginPort(), name + "again-");
     bool loggedOut = false, backAtMenu = false, closed = false;
@@ -199,10 +202,15 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
     EXPECT_EQ(shard_->CountReceived(0x01), 1u) << "the shard was told goodbye";
     EXPECT_EQ(second.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(second.screen());
     // The shard served the second login on the run's relay path.
-    std::vector<shard::ReceivedPacket> gameLogins;
-    for (const shard::ReceivedPacket& p : shard_->Received())
+    std::vector<shard::ReceivedPacket> logins, gameLogins;
+    for (const shard::ReceivedPacket& p : shard_->Received()) {
+      if (p.bytes[0] == 0x80) logins.push_back(p);
       if (p.bytes[0] == 0x91) gameLogins.push_back(p);
-    EXPECT_EQ(shard_->CountReceived(0x80), 2u);
+    }
+    ASSERT_EQ(logins.size(), 2u);
+    // The login key is the account login's last byte.
+    EXPECT_EQ(logins[0].bytes.back(), kStartKey);
+    EXPECT_EQ(logins[1].bytes.back(), kListKey);
     ASSERT_EQ(gameLogins.size(), 2u);
     EXPECT_EQ(gameLogins[1].role, path == shard::RelayPath::KeepSocket ? shard::ConnectionRole::Login
                                                                         : shard::ConnectionRole::Game);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "MessengerRoadFixture.h"
 #include "MessengerStandInRoad.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
@@ -93,6 +94,17 @@ bool PressWebButton(int32_t kind) {
 bool WebShows(const std::u16string& title) {
   MessengerWebGump* web = TheMessengerWebWindow();
   return web && web->title == title;
+}
+
+// The pixels of that colour inside a contact box's frame, where its rows or
+// its notice are drawn.
+int64_t InnerPixels(MessengerContactBox* box, uint16_t colour) {
+  const Image16* image = box ? box->FrameBitmap(0) : nullptr;
+  if (!image) return 0;
+  int64_t n = 0;
+  for (int32_t y = box->inner.top; y < box->inner.bottom; ++y)
+    for (int32_t x = box->inner.left; x < box->inner.right; ++x) n += image->at(x, y) == colour ? 1 : 0;
+  return n;
 }
 
 using MailAddressWebRoad = MessengerStandInRoad;
@@ -223,6 +235,52 @@ TEST_F(MailAddressWebRoad, TheBookEditsBrennasDescriptionAndTheWebWindowWalksIts
   EXPECT_EQ(asked, (std::vector<std::u16string>{shard::kDemoWebPage, shard::kDemoWebMailPage,
                                                 shard::kDemoWebCardsPage, shard::kDemoWebMailPage,
                                                 shard::kDemoWebCardsPage}));
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+}
+
+// With the mail server unreachable from the start, the address book the
+// message list opens is empty and says, in red, that the messenger is not
+// available; writing to a contact stays disabled.
+using MailUnreachableRoad = MessengerRoadFixture;
+
+TEST_F(MailUnreachableRoad, TheBookOfAnUnreachableServerSaysTheMessengerIsNotAvailable) {
+  messenger.GoAway();
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "mail-unreachable-road-");
+  int64_t red = -1;
+  bool writeDisabled = false;
+  const std::vector<Step> steps = {
+      {"the mail",
+       [] {
+         PressKey(plat::kKeyF1 + 2);
+         return true;
+       },
+       [] { return TheMessengerList() != nullptr; }},
+      {"the address book",
+       [] {
+         MessengerListGump* list = TheMessengerList();
+         if (!list || !list->buttons[kHtmlAddresses]) return false;
+         ClickOn(list->buttons[kHtmlAddresses]);
+         return true;
+       },
+       [] { return Book() != nullptr; }},
+      {"the book read",
+       [&] {
+         MessengerAddressGump* book = Book();
+         if (!book) return false;
+         red = InnerPixels(static_cast<MessengerContactBox*>(book->contactBox), MessengerContactBox::kUnavailableColour);
+         writeDisabled = book->buttons[kHtmlSend] && book->buttons[kHtmlSend]->disabledFlag;
+         return true;
+       },
+       [] { return true; }},
+  };
+  StepRunner run(steps, "mail-unreachable-road-");
+  PlaySteps(player, run, kGiveUpFrames, [&] { messenger.Serve(0); });
+  ASSERT_TRUE(RunProgram(run));
+  EXPECT_EQ(messenger.connections(), 0u);
+  EXPECT_EQ(MessengerContacts.Count(), 0);
+  EXPECT_GT(red, 0) << "the book says why it is empty";
+  EXPECT_TRUE(writeDisabled);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
 }
 

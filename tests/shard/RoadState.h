@@ -49,6 +49,13 @@ inline void ResetRoadState(std::optional<uint32_t> clientAddress) {
   g_LastTarget = LastTarget{};
 }
 
+// The login key the program's next start reads from the installation's
+// settings, as a login of an earlier run would have left it.
+inline bool SetStartLoginKey(uint8_t key) {
+  return shard::ReplaceConfigLines(test::DemoInstallation() + "/ko.cfg", {"NextLoginKey"},
+                                   "NextLoginKey=" + std::to_string(key) + "\n");
+}
+
 // A road test: the program-wide state put back around it, the client on its
 // own address while it runs and on the machine's after.
 class RoadFixture : public test::ShardFixture {

@@ -1,6 +1,7 @@
 // A second login in one run of the program: the player logs in and goes
 // back from the character list, which logs in again and shows the server
-// list anew; the player goes on into the world. The second login is seeded
+// list anew; the player goes on into the world. The second login sends the
+// login key the first server list gave, not the one the run started with. The second login is seeded
 // with the first relay's key, so the
 // shard must decide its relay path by the client's address, not the seed;
 // on a client whose own address is the loopback one, the relay to it keeps
@@ -21,6 +22,10 @@ using namespace test::road;
 
 class SecondLogin : public RoadFixture {};
 
+// The key the installation's settings give the start, and the one the
+// shard's server list gives.
+constexpr uint8_t kStartKey = 7, kListKey = 90;
+
 TEST_F(SecondLogin, BackFromTheCharacterListAndLoggedInAgainReachesTheWorld) {
   struct Run {
     shard::RelayPath path;
@@ -33,7 +38,8 @@ TEST_F(SecondLogin, BackFromTheCharacterListAndLoggedInAgainReachesTheWorld) {
   for (const Run& run : runs) {
     SCOPED_TRACE(run.name);
     plat::SetLocalIPv4(run.clientAddress);
-    StartShard(DemoOptions(run.path));
+    ASSERT_TRUE(SetStartLoginKey(kStartKey));
+    StartShard(DemoOptionsWithLoginKey(run.path, kListKey));
     RoadPlayer player(shard_->loginPort(), run.name);
     player.GoBackFromCharacterList(1);
     g_ManagerHooks.mouseUpdate = [&] {
@@ -61,6 +67,9 @@ TEST_F(SecondLogin, BackFromTheCharacterListAndLoggedInAgainReachesTheWorld) {
     }
     ASSERT_EQ(logins.size(), 2u);
     ASSERT_EQ(gameLogins.size(), 2u);
+    // The login key is the account login's last byte.
+    EXPECT_EQ(logins[0].bytes.back(), kStartKey);
+    EXPECT_EQ(logins[1].bytes.back(), kListKey);
     EXPECT_EQ(gameLogins[1].bytes, GameLogin(kRelayKey));
     EXPECT_EQ(gameLogins[1].connection, logins[1].connection + (run.kept ? 0 : 1));
     EXPECT_EQ(gameLogins[1].role, run.kept ? shard::ConnectionRole::Login : shard::ConnectionRole::Game);

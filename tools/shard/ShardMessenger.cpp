@@ -458,6 +458,12 @@ void MessengerStandIn::Disconnect(bool reset) {
   received_.clear();
 }
 
+void MessengerStandIn::GoAway() {
+  Disconnect(false);
+  plat::CloseSocket(listener_);
+  listener_ = plat::kNoSocket;
+}
+
 size_t MessengerStandIn::Count(std::u16string_view line) const {
   return size_t(std::count(lines_.begin(), lines_.end(), line));
 }

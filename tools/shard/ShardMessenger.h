@@ -130,6 +130,10 @@ class MessengerStandIn {
   void Serve(uint32_t waitMs);
   // Drops the connection (closed, or reset).
   void Disconnect(bool reset);
+  // The server goes away: the connection closed and the port no longer
+  // listened on, so that a connect is refused. Listen on port() brings it
+  // back.
+  void GoAway();
   // The game master ends the chat ("/e: 42 Ann").
   void EndChat();
   // One line of its own, terminator added.

@@ -97,7 +97,6 @@ ScriptStep Close() {
 
 namespace {
 
-constexpr uint8_t kDemoLoginKey = 0x2A;
 constexpr uint16_t kDemoServerId = 0;
 constexpr uint32_t kPlayerSerial = 0x00001001;
 constexpr uint16_t kHumanBody = 400, kHumanFemaleBody = 401, kBeastBody = 201;
@@ -208,7 +207,7 @@ Script DemoScript(const DemoOptions& options) {
   };
   s.steps = {
       Expect(0x80),
-      Send(BuildServerList(kDemoLoginKey, {{kDemoServerId, "Loopback Shard", 0, 0, kLoopbackAddress}})),
+      Send(BuildServerList(options.loginKey, {{kDemoServerId, "Loopback Shard", 0, 0, kLoopbackAddress}})),
       Expect(0xA0, {FieldEquals("server index", 1, 2, kDemoServerId)}),
       Relay(options.relayKey),
       Expect(0x91, {FieldEquals("relay key", 1, 4, options.relayKey)}),

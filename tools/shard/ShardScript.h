@@ -75,6 +75,8 @@ void AddResponder(Script& script, uint8_t id, Responder responder);
 // still echoed, the player's speech still heard, before what it adds).
 void AppendResponder(Script& script, uint8_t id, Responder responder);
 
+constexpr uint8_t kDemoLoginKey = 0x2A;
+
 // The demo's road: the server list, the relay, the character list (one
 // character, or none for the creation road), the login confirmation, the
 // world around the player on the kit's map with a few items and mobiles,
@@ -82,6 +84,8 @@ void AppendResponder(Script& script, uint8_t id, Responder responder);
 // place and facing), a walk resynchronisation is answered with the player's
 // place, and pings are answered throughout.
 struct DemoOptions {
+  // The login key its server list gives.
+  uint8_t loginKey = kDemoLoginKey;
   bool emptyCharacterList = false;
   // The first character's password (none when empty).
   std::string characterPassword;

@@ -43,10 +43,13 @@ constexpr const char* kWordDelimiters = " \t\n\r\f";
 // was turned off for this run.
 bool g_firstLoginFilterDone = false;
 
-// The directives that only the global file may set: account secrets and
-// the login and translation settings.
+// The directives that only the global file may set: the account, its
+// secrets and the login and translation settings. The account stays the one
+// the session logged in with: a login that did not remember its account
+// (the automation library's, or in internet-game-room mode) would otherwise
+// take the remembered one at world entry and use that account's files.
 constexpr int32_t kGlobalOnly[] = {
-    kCfgRememberAcctPW, kCfgGlobalQueue, kCfgAcctPassword, kCfgNextLoginKey,
+    kCfgAcctID, kCfgRememberAcctPW, kCfgGlobalQueue, kCfgAcctPassword, kCfgNextLoginKey,
     kCfgTranslationServer, kCfgTranslationServerIPAddress, kCfgTranslationServerTranslatorName,
     kCfgTranslationServerSystranNFWMarker, kCfgTranslationServerSystranTopicalGlossaries,
     kCfgTranslationServerSystranDocumentType, kCfgNumPassTries, kCfgClientLogin};

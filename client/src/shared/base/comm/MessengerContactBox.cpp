@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "comm/CommServices.h"
 #include "comm/ContactList.h"
 #include "comm/MessengerState.h"
 #include "gumps/GumpManager.h"
@@ -45,7 +46,15 @@ void MessengerContactBox::RebuildRows() {
 
 void MessengerContactBox::Redraw() {
   std::lock_guard hold(MessengerLock());
-  if (!ClearFrame()) return;
+  Image16* image = ClearFrame();
+  if (!image) return;
+  // An empty book says why: without the connection no list can come.
+  if (MessengerContacts.Count() == 0) {
+    static const std::u16string kUnavailable = kUnavailableText;
+    static const std::u16string kEmpty = kNoContactsText;
+    const bool connected = CommServicesSlot::Get().GMChatConnected();
+    DrawNotice(*image, connected ? kEmpty : kUnavailable, connected ? kEmptyColour : kUnavailableColour, inner.left);
+  }
   // The range covers the rows below the box in whole rows; 1 when they fit.
   SetRange(kRowHeight * MessengerContacts.Count());
   ClampScroll();

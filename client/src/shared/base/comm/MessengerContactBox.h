@@ -19,6 +19,8 @@ struct MessengerContact;
 class MessengerContactBox : public MessengerRowList {
  public:
   static constexpr size_t kMaxRows = 500;
+  // What an empty book says while the connection is up.
+  static constexpr const char16_t* kNoContactsText = u"You have no contacts.";
 
   // A 1 x 1 box without a selection, linked under the parent.
   explicit MessengerContactBox(CGump* parent);
@@ -28,7 +30,8 @@ class MessengerContactBox : public MessengerRowList {
   void SetRect(const ScreenRect& rect);
   // The size its window's layout gives it, at the place already set.
   void SetSize(int32_t w, int32_t h, int32_t) override { SetRect(ScreenRect{x, y, x + w, y + h}); }
-  // The frame, the rows of what is visible, and the thumb.
+  // The frame, the rows of what is visible (or, with none, why there are
+  // none), and the thumb.
   void Redraw();
   void Refresh() override { Redraw(); }
 

@@ -114,7 +114,7 @@ void MessengerListBox::DrawStateText(Image16& image) {
   if (!CommServicesSlot::Get().GMChatConnected()) MessengerListState = 0;
   const std::u16string* text = nullptr;
   int32_t colour = kGreyColour;
-  static const std::u16string kUnavailable = u"Kestra Messenger not available";
+  static const std::u16string kUnavailable = kUnavailableText;
   static const std::u16string kWaiting = u"Waiting for messages...";
   static const std::u16string kProcessing = u"Processing...";
   static const std::u16string kEmpty = u"You have no messages.";
@@ -132,11 +132,11 @@ void MessengerListBox::DrawStateText(Image16& image) {
       }
       break;
   }
-  const ScreenRect clip = inner;
   if (text) {
-    DrawMessengerText(image, *text, kStateStyle, colour, columns[0] + kTextInset, inner.top, clip, false);
+    DrawNotice(image, *text, colour, columns[0]);
     return;
   }
+  const ScreenRect clip = inner;
   static const char16_t* const kLabels[3] = {u"From", u"Subject", u"Date"};
   for (int i = 0; i < 3; ++i) {
     std::u16string label = kLabels[i];

@@ -26,9 +26,8 @@ class MessengerListBox : public MessengerRowList {
   static constexpr size_t kMaxRows = 500;
   // A message row's texts start this far right of the From column.
   static constexpr int32_t kMessageIndent = 30;
-  static constexpr int32_t kTextInset = 2;
-  static constexpr uint32_t kStateStyle = 4, kLabelStyle = 36, kDateStyle = 2;
-  static constexpr int32_t kUnavailableColour = 0x3C00, kGreyColour = 0x3DEF, kEmptyColour = 1;
+  static constexpr uint32_t kLabelStyle = 36, kDateStyle = 2;
+  static constexpr int32_t kGreyColour = 0x3DEF;
   static constexpr size_t kLabelUnits = 66;
   // The widest date the Date column makes room for.
   static constexpr const char16_t* kWidestDate = u"12/30/99    ";

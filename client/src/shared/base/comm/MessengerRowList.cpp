@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "comm/MessengerDraw.h"
 #include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
 #include "render/GumpArt.h"
@@ -37,6 +38,10 @@ Image16* MessengerRowList::ClearFrame() {
 void MessengerRowList::SetRange(int32_t contentHeight) {
   const int32_t over = contentHeight - (inner.bottom - inner.top);
   scrollRange = over <= 0 ? 1 : (over + kRowHeight - 1) / kRowHeight * kRowHeight;
+}
+
+void MessengerRowList::DrawNotice(Image16& image, const std::u16string& text, int32_t colour, int32_t x) const {
+  DrawMessengerText(image, text, kNoticeStyle, colour, x + kTextInset, inner.top, inner, false);
 }
 
 bool MessengerRowList::ClampScroll() {

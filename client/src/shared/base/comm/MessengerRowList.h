@@ -5,12 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gumps/HTMLBoxRows.h"
 
 class MessengerRowList : public HTMLMessageList {
  public:
   static constexpr int32_t kRowHeight = 18;
+  // A notice in place of the rows: its style, its colours, and how far
+  // right of its column it starts.
+  static constexpr uint32_t kNoticeStyle = 4;
+  static constexpr int32_t kUnavailableColour = 0x3C00, kEmptyColour = 1;
+  static constexpr int32_t kTextInset = 2;
+  // What a box says while the messenger connection is down.
+  static constexpr const char16_t* kUnavailableText = u"Kestra Messenger not available";
 
   explicit MessengerRowList(CGump* parent) : HTMLMessageList(parent, nullptr) {}
 
@@ -39,4 +47,6 @@ class MessengerRowList : public HTMLMessageList {
   // it beyond; true when it moved.
   bool ClampScroll();
   static int32_t RoundDownToRow(int32_t value) { return value - value % kRowHeight; }
+  // The notice on the top row, from the column at x (box coordinates).
+  void DrawNotice(Image16& image, const std::u16string& text, int32_t colour, int32_t x) const;
 };

@@ -50,8 +50,11 @@ void SetLoginCaption() {
   SetMainWindowCaption(caption.c_str());
 }
 
+// The key replaces the configuration's value, which every account login
+// sends: the next login of this run sends it, and the file keeps it for the
+// next start.
 void StoreLoginKey(uint8_t key) {
-  g_LoginValues.loginKey = key;
+  g_Config.nextLoginKey = key;
   char text[16];
   snprintf(text, sizeof text, "%d", key);
   saveConfigDirective(kCfgNextLoginKey, text);

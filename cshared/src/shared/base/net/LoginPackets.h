@@ -50,7 +50,6 @@ struct CharacterList {
 
 // What the login packets told the client; the login windows read it.
 struct LoginValues {
-  uint8_t loginKey = 0;
   ServerList servers;
   CharacterList characters;
   int32_t characterCount = 0;
