@@ -23,10 +23,11 @@
 #include "render/BigMobComponent.h"
 #include "render/CellBuckets.h"
 #include "render/CellItems.h"
-#include "render/DrawManager_local.h"
+#include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/KeptLayer.h"
 #include "render/LandTile.h"
+#include "render/ObjectDraw.h"
 #include "render/SeatedMobiles.h"
 #include "render/WorldPick.h"
 #include "world/TileData.h"
@@ -192,7 +193,7 @@ void CDrawItem::DirtyIfShown() {
   if (IsFreedBlock(this) || !inDrawList || WholeViewDirty()) return;
   if (IsBigMobComponent() && static_cast<CBigMobComponent*>(this)->DirtiedWithOwner()) return;
   // Hidden foliage is still drawn, see-through: its changes show.
-  if (IsHidden() && !redraw::IsTranslucentHidden(this)) return;
+  if (IsHidden() && !IsTranslucentHidden(this)) return;
   InvalidateRect(this);
 }
 

@@ -13,12 +13,6 @@ namespace redraw {
 
 namespace {
 
-// A frame bound whole drawn over the kept layer (render/KeptLayer.h): the
-// layer copied, then the items it does not hold drawn over it in draw
-// order, each keeping only the pixels that no item of the layer drawn
-// after it wrote last. Lit as any rectangle is, after.
-KeptLayer g_layer;
-
 // The options that the drawing of the layer's items reads, directly or
 // through the hue tables and the services that answer it: the circle of
 // transparency, the censor switches and colour, the tree canopies, the
@@ -66,8 +60,7 @@ struct LayerStamp {
   bool operator==(const LayerStamp&) const = default;
 };
 
-// The stamp the layer stands for, and whether it could be built for it; the
-// stamp of the last frame bound whole that was not drawn over the layer.
+// A stamp and the options of its frame, when known.
 struct StampedLayer {
   LayerStamp stamp;
   DrawOptions options{};
@@ -79,9 +72,6 @@ struct StampedLayer {
     known = true;
   }
 };
-StampedLayer g_layerFor, g_lastBound;
-bool g_layerUsable = false;
-
 // Per walked place: the count of the layer's items that come before the
 // cell's in draw order, the count of its own, how many entries its list
 // held, and whether any of them was not the layer's (a cell whose list
@@ -92,16 +82,42 @@ struct LayerPlace {
   bool others = false;
 };
 constexpr size_t kUnwalked = SIZE_MAX;
-std::array<LayerPlace, kDrawnCellCount> g_layerPlaces;
-// The layer's items in draw order (item n + 1 at n): a frame tells them
-// from the rest of a cell's list by their address, in their order, without
-// reading them.
-std::vector<const CDrawItem*> g_layerItems;
-// The places whose cells' bounds met the window when the layer was built,
-// and the count of bounds grown then (CellBuckets::Growths): while no bounds
-// grew, no other cell can hold an item that meets the window.
-std::vector<int16_t> g_layerWalk;
-uint32_t g_layerGrowths = 0;
+
+// The kept layer and what it was built from and for, kept from frame to
+// frame. A frame bound whole is drawn over it (render/KeptLayer.h): the
+// layer copied, then the items it does not hold drawn over it in draw
+// order, each keeping only the pixels that no item of the layer drawn
+// after it wrote last. Lit as any rectangle is, after.
+struct LayerState {
+  KeptLayer kept;
+  // The stamp the layer stands for, and whether it could be built for it;
+  // the stamp of the last frame bound whole that was not drawn over the
+  // layer.
+  StampedLayer builtFor, lastBound;
+  bool usable = false;
+  std::array<LayerPlace, kDrawnCellCount> places;
+  // The layer's items in draw order (item n + 1 at n): a frame tells them
+  // from the rest of a cell's list by their address, in their order,
+  // without reading them.
+  std::vector<const CDrawItem*> items;
+  // The places whose cells' bounds met the window when the layer was
+  // built, and the count of bounds grown then (CellBuckets::Growths):
+  // while no bounds grew, no other cell can hold an item that meets the
+  // window.
+  std::vector<int16_t> walk;
+  uint32_t growths = 0;
+
+  // A build makes the layer and its lists again, for the window `whole`.
+  void StartBuild(const ScreenRect& whole) {
+    kept.StartBuild(whole.right, whole.bottom, g_Screen.gameAreaWidth);
+    items.clear();
+    walk.clear();
+    growths = CellBuckets::Growths();
+  }
+  // The layer no longer stands for its stamp.
+  void Forget() { builtFor.known = false; }
+};
+LayerState g_layer;
 
 // The room around an item's rectangle it may write in: land writes a pixel
 // or two past its rectangle.
@@ -122,6 +138,24 @@ struct LayerMover {
   bool band;
 };
 
+// The scratch of a frame over the layer, kept from frame to frame so that
+// its lists keep their room: emptied, not freed, at the frame's start.
+struct LayerFrameScratch {
+  std::vector<LayerMover> movers;
+  // The places whose cells' lists are read, and those lists followed a
+  // link deep at a time (FindLayerMovers).
+  std::vector<int32_t> places;
+  std::vector<CDrawItem*> next, lists;
+
+  void Reset() {
+    movers.clear();
+    places.clear();
+    next.clear();
+    lists.clear();
+  }
+};
+LayerFrameScratch g_layerFrame;
+
 // Whether a layer item's draw writes its pixels plainly (false: it may
 // blend); false with `known` unset for a draw the layer cannot hold.
 bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known) {
@@ -138,20 +172,17 @@ bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known)
 
 bool BuildLayer(const ScreenRect& whole) {
   ++KeptLayer::builds;
-  g_layer.StartBuild(whole.right, whole.bottom, g_Screen.gameAreaWidth);
+  g_layer.StartBuild(whole);
   const ScreenRect world = WorldRect(whole);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   uint32_t n = 0;
   bool good = true;
-  g_layerItems.clear();
-  g_layerWalk.clear();
-  g_layerGrowths = CellBuckets::Growths();
   for (int32_t i = 0; i < kDrawnCellCount && good; ++i) {
-    LayerPlace& place = g_layerPlaces[size_t(i)];
+    LayerPlace& place = g_layer.places[size_t(i)];
     place = LayerPlace{n, 0, kUnwalked, false};
     const DrawMapThingie::TableCell c = CellAt(i);
     if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) continue;
-    g_layerWalk.push_back(int16_t(i));
+    g_layer.walk.push_back(int16_t(i));
     const std::vector<CellItems::Entry>& entries = CellItems::Of(c.row, c.column);
     place.entries = entries.size();
     for (size_t k = 0; k < entries.size() && good; ++k) {
@@ -165,40 +196,39 @@ bool BuildLayer(const ScreenRect& whole) {
       ++n;
       ++place.count;
       CDrawItem* item = e.Item();
-      g_layerItems.push_back(item);
+      g_layer.items.push_back(item);
       bool known = true;
       const bool plain = LayerItemPlain(item, now, &known);
       const ScreenRect w = WindowRect(r);
       const ScreenRect around{w.left - kLayerRoom, w.top - kLayerRoom, w.right + kLayerRoom, w.bottom + kLayerRoom};
-      good = known && g_layer.AddItem(around, !plain, [&] { DrawItemOfOnlyRect(item, whole, now); });
+      good = known && g_layer.kept.AddItem(around, !plain, [&] { DrawItemOfOnlyRect(item, whole, now); });
     }
   }
-  return g_layer.FinishBuild() && good;
+  return g_layer.kept.FinishBuild() && good;
 }
 
 // The items of the frame the layer does not hold, in draw order; false
 // when the layer's items are not those it was built with.
-bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
-  movers->clear();
+bool FindLayerMovers(const ScreenRect& world, LayerFrameScratch& scratch) {
   // The cells whose lists are read: a cell a band was linked into since
   // would be listed again (CellItems), which reads every item of it; here
   // the lists are followed, a link deep at a time across all the cells, so
   // that the waits for their items (scattered in memory) overlap.
-  static std::vector<int32_t> places;
-  static std::vector<CDrawItem*> next, lists;
+  std::vector<int32_t>& places = scratch.places;
+  std::vector<CDrawItem*>& next = scratch.next;
+  std::vector<CDrawItem*>& lists = scratch.lists;
   constexpr int32_t kDeepest = 16;
-  places.clear();
   auto consider = [&](int32_t i) {
     const DrawMapThingie::TableCell c = CellAt(i);
     if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return;
-    const LayerPlace& place = g_layerPlaces[size_t(i)];
+    const LayerPlace& place = g_layer.places[size_t(i)];
     if (!place.others && CellItems::Listed(c.row, c.column) &&
         CellItems::Of(c.row, c.column).size() == place.entries)
       return;
     places.push_back(i);
   };
-  if (CellBuckets::Growths() == g_layerGrowths) {
-    for (int16_t i : g_layerWalk) consider(i);
+  if (CellBuckets::Growths() == g_layer.growths) {
+    for (int16_t i : g_layer.walk) consider(i);
   } else {
     for (int32_t i = 0; i < kDrawnCellCount; ++i) consider(i);
   }
@@ -222,11 +252,11 @@ bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
     if (!any) break;
   }
   for (size_t k = 0; k < count; ++k) {
-    const LayerPlace& place = g_layerPlaces[size_t(places[k])];
+    const LayerPlace& place = g_layer.places[size_t(places[k])];
     uint32_t n = place.base;
     const uint32_t end = place.base + place.count;
     auto take = [&](CDrawItem* item) {
-      if (n < end && item == g_layerItems[n]) {
+      if (n < end && item == g_layer.items[n]) {
         ++n;
         return;
       }
@@ -234,7 +264,7 @@ bool FindLayerMovers(const ScreenRect& world, std::vector<LayerMover>* movers) {
       // nothing: the layer holds every one that meets the window.)
       const ScreenRect r = item->Rect();
       if (Meets(r, world))
-        movers->push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r), {}, item->IsBigMobComponent()});
+        scratch.movers.push_back(LayerMover{item, KeptLayer::Key(n), WindowRect(r), {}, item->IsBigMobComponent()});
     };
     for (int32_t depth = 0; depth < kDeepest && lists[k * kDeepest + size_t(depth)]; ++depth)
       take(lists[k * kDeepest + size_t(depth)]);
@@ -255,6 +285,16 @@ ScreenRect MoverWrites(const LayerMover& m) {
   return r;
 }
 
+// What each mover may write; false when one meets a pixel of the layer
+// that was blended.
+bool MoversMeetNoBlend(std::vector<LayerMover>& movers) {
+  for (LayerMover& m : movers) {
+    m.writes = MoverWrites(m);
+    if (g_layer.kept.MeetsBlend(m.writes)) return false;
+  }
+  return true;
+}
+
 // A mobile, or a band of one: drawn by CMobile::DrawClip.
 bool DrawsMobile(CDrawItem* item) {
   if (item->IsMobile()) return true;
@@ -263,71 +303,54 @@ bool DrawsMobile(CDrawItem* item) {
   return owner && owner->IsMobile();
 }
 
-}  // namespace
+// The stamp of the frame of now.
+LayerStamp StampNow(uint32_t state, int32_t gameWidth, int32_t gameHeight) {
+  return LayerStamp{KeptLayer::Changes(),
+                    DataChanges::Count(),
+                    state,
+                    g_keptState.RangeColour() ? g_keptState.Range() : 0,
+                    DrawView::offsetX,
+                    DrawView::offsetY,
+                    gameWidth,
+                    gameHeight,
+                    g_Screen.gameAreaWidth,
+                    DrawMapThingie::maskedCornerX,
+                    DrawMapThingie::maskedCornerY};
+}
 
-[[gnu::noinline]] bool DrawBoundFrameOverLayer(RedrawServices& s, int32_t gameWidth, int32_t gameHeight) {
-  const ScreenRect whole{0, 0, gameWidth, gameHeight};
-  uint16_t* buffer = BackBufferPixels();
-  if (!buffer || DrawManager::DirtyRectCount() != 1 || !(DrawManager::DirtyRectAt(0) == whole) ||
-      DrawManager::RingOffset() != 0 || DrawManager::roofCutAway)
-    return false;
-  const uint32_t state = g_keptState.ForFrame();
-  if (state == 0) return false;
-  LayerStamp now{KeptLayer::Changes(),
-                 DataChanges::Count(),
-                 state,
-                 g_keptState.RangeColour() ? g_keptState.Range() : 0,
-                 DrawView::offsetX,
-                 DrawView::offsetY,
-                 gameWidth,
-                 gameHeight,
-                 g_Screen.gameAreaWidth,
-                 DrawMapThingie::maskedCornerX,
-                 DrawMapThingie::maskedCornerY};
-  if (!g_layerFor.Holds(now)) {
+// Whether the layer holds for the frame stamped `now`, built first when it
+// does not.
+bool LayerReady(LayerStamp now, const ScreenRect& whole, uint16_t* buffer) {
+  if (!g_layer.builtFor.Holds(now)) {
     // Built for a view that held still over two frames: a frame whose
     // world keeps changing would build it for nothing.
-    const bool again = g_lastBound.Holds(now);
-    g_lastBound.Take(now);
+    const bool again = g_layer.lastBound.Holds(now);
+    g_layer.lastBound.Take(now);
     if (!again) return false;
-    g_layerUsable = BuildLayer(whole) && g_layer.Pays();
+    g_layer.usable = BuildLayer(whole) && g_layer.kept.Pays();
     // The art drawn stays what it was if the build made the data caches
     // let go of some.
     now.data = DataChanges::Count();
-    g_layerFor.Take(now);
+    g_layer.builtFor.Take(now);
+    // The build drew into the layer.
     g_DrawingBase = buffer;
     SetDrawTarget(nullptr, 0);
   }
-  if (!g_layerUsable) return false;
-  const ScreenRect world = WorldRect(whole);
-  static std::vector<LayerMover> movers;
-  if (!FindLayerMovers(world, &movers)) {
-    g_layerFor.known = false;
-    return false;
-  }
-  for (LayerMover& m : movers) {
-    m.writes = MoverWrites(m);
-    if (g_layer.MeetsBlend(m.writes)) return false;
-  }
+  return g_layer.usable;
+}
 
-  // The copy writes every pixel of a band a scroll left.
-  ScreenRect band;
-  DrawManager::TakeUnclearedBand(&band);
-  CBigMobComponent::plansHold = true;
-  g_DrawingBase = buffer;
-  StartFrameRect(whole);
-  const uint64_t changes = CellItems::ChangeCount();
-  const uint32_t growths = CellBuckets::Growths();
+// Draws the movers over the layer, copied a band of rows at a time just
+// before the movers that reach them (they come down the window in draw
+// order), so that their draws find those rows in the caches; true when a
+// mover grew past the rows copied.
+bool DrawMovers(const std::vector<LayerMover>& movers, const ScreenRect& whole, uint16_t* buffer) {
   const CObj::ArtDrawFrame art = CObj::ArtDrawFrame::Now();
   KeptLayer::FigureKeys& keyed = KeptLayer::figureKeys;
-  // The layer is copied a band of rows at a time, just before the movers
-  // that reach them (they come down the window in draw order), so that
-  // their draws find those rows in the caches.
   int32_t copied = 0;
   bool grew = false;
   auto copyTo = [&](int32_t bottom) {
     if (bottom <= copied) return;
-    g_layer.CopyRows(buffer, copied, bottom);
+    g_layer.kept.CopyRows(buffer, copied, bottom);
     copied = bottom;
   };
   for (size_t i = 0; i < movers.size(); ++i) {
@@ -342,9 +365,9 @@ bool DrawsMobile(CDrawItem* item) {
     // A mover in front of everything it meets is drawn as it is; a mobile's
     // kept figure asks the keys as it writes; anything else of a mobile's,
     // and every other kind, is followed by the layer put back.
-    const bool front = g_layer.InFront(writes, m.after);
+    const bool front = g_layer.kept.InFront(writes, m.after);
     const int64_t unkeyed = KeptLayer::unkeyedDraws;
-    if (!front && DrawsMobile(m.item)) keyed = KeptLayer::FigureKeys{g_layer.Keys(), buffer, m.after};
+    if (!front && DrawsMobile(m.item)) keyed = KeptLayer::FigureKeys{g_layer.kept.Keys(), buffer, m.after};
     DrawItemOfOnlyRect(m.item, whole, art);
     const bool allKeyed = keyed.keys && KeptLayer::unkeyedDraws == unkeyed;
     keyed = KeptLayer::FigureKeys{};
@@ -355,22 +378,52 @@ bool DrawsMobile(CDrawItem* item) {
     if (m.band) Widen(&wrote, MoverWrites(m));
     grew = grew || wrote.bottom > copied;
     if (allKeyed || (front && wrote == writes)) continue;
-    g_layer.PutBackFront(buffer, wrote, m.after);
+    g_layer.kept.PutBackFront(buffer, wrote, m.after);
   }
-  copyTo(gameHeight);
-  // Something linked by a draw: the frame is drawn again the old way, over
-  // every pixel.
-  if (grew || CellItems::ChangeCount() != changes || CellBuckets::Growths() != growths) {
-    g_layerFor.known = false;
-    DrawOnlyRect(whole);
-  } else {
-    ++KeptLayer::framesDrawn;
+  copyTo(whole.bottom);
+  return grew;
+}
+
+}  // namespace
+
+[[gnu::noinline]] bool DrawBoundFrameOverLayer(RedrawServices& s, int32_t gameWidth, int32_t gameHeight) {
+  const ScreenRect whole{0, 0, gameWidth, gameHeight};
+  uint16_t* buffer = BackBufferPixels();
+  if (!buffer || DrawManager::DirtyRectCount() != 1 || !(DrawManager::DirtyRectAt(0) == whole) ||
+      DrawManager::RingOffset() != 0 || DrawManager::roofCutAway)
+    return false;
+  const uint32_t state = g_keptState.ForFrame();
+  if (state == 0 || !LayerReady(StampNow(state, gameWidth, gameHeight), whole, buffer)) return false;
+  LayerFrameScratch& scratch = g_layerFrame;
+  scratch.Reset();
+  if (!FindLayerMovers(WorldRect(whole), scratch)) {
+    g_layer.Forget();
+    return false;
   }
-  g_DrawingBase = buffer;
-  s.LightRect(whole, g_Config.coloredLighting != 0);
+  if (!MoversMeetNoBlend(scratch.movers)) return false;
+
+  // The copy writes every pixel of a band a scroll left.
+  ScreenRect band;
+  DrawManager::TakeUnclearedBand(&band);
+  const SetForStretch plans(CBigMobComponent::plansHold, true, false);
+  {
+    const SetForStretch drawing(g_DrawingBase, buffer, buffer);
+    StartFrameRect(whole);
+    const uint64_t changes = CellItems::ChangeCount();
+    const uint32_t growths = CellBuckets::Growths();
+    const bool grew = DrawMovers(scratch.movers, whole, buffer);
+    // Something linked by a draw: the frame is drawn again the old way,
+    // over every pixel.
+    if (grew || CellItems::ChangeCount() != changes || CellBuckets::Growths() != growths) {
+      g_layer.Forget();
+      DrawOnlyRect(whole);
+    } else {
+      ++KeptLayer::framesDrawn;
+    }
+  }
+  LightAt(s, whole, buffer, buffer);
   ForgetFrameLights();
   KeepDrawnRects(gameWidth, gameHeight);
-  CBigMobComponent::plansHold = false;
   return true;
 }
 

@@ -209,11 +209,6 @@ void ForEachItemMeeting(const ScreenRect& world, Each each) {
   });
 }
 
-// A hidden world object of the foliage flag is still drawn, translucent.
-inline bool IsTranslucentHidden(CDrawItem* item) {
-  return item->IsObj() && IsFoliageGraphic(static_cast<CObj*>(item)->graphic);
-}
-
 inline void DrawItemClipped(CDrawItem* item, const ScreenRect& rect, bool hidden) {
   if (!hidden) {
     item->DrawClip(&rect);
@@ -713,6 +708,27 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
   const ScreenRect world = StartFrameRect(rect);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemOfOnlyRect(item, rect, now); });
+}
+
+// A global the redraw sets for a stretch of its work, and sets at the
+// stretch's end to what it holds outside it.
+template <class T>
+class SetForStretch {
+  T& global_;
+  T outside_;
+
+ public:
+  SetForStretch(T& global, T during, T outside) : global_(global), outside_(outside) { global_ = during; }
+  ~SetForStretch() { global_ = outside_; }
+  SetForStretch(const SetForStretch&) = delete;
+  SetForStretch& operator=(const SetForStretch&) = delete;
+};
+
+// Lights a rectangle of the game window just drawn at `base`; the drawing
+// base is at the buffer's start after it, as between the redraw's draws.
+inline void LightAt(RedrawServices& s, const ScreenRect& rect, uint16_t* base, uint16_t* buffer) {
+  const SetForStretch lighting(g_DrawingBase, base, buffer);
+  s.LightRect(rect, g_Config.coloredLighting != 0);
 }
 
 // Notes what a pass drew, for the windows composed over it.

@@ -113,32 +113,112 @@ void DrawManager::ForgetDrawnRects() {
   g_drawnKnown = false;
 }
 
-void DrawManager::RedrawDirtyRects() {
+namespace {
+
+// Two rectangles of the same columns, one right above the other.
+bool Stacked(const ScreenRect& a, const ScreenRect& b) {
+  return a.left == b.left && a.right == b.right && (a.bottom == b.top || b.bottom == a.top);
+}
+
+// The frame's scratch, kept from frame to frame so that its lists keep
+// their room: emptied, not freed, at the frame's start.
+struct FrameScratch {
+  // The strips the scrolls brought in, taken and dropped where none is
+  // served.
+  std::vector<ScreenRect> droppedStrips;
+  // With several rectangles, the items collected for them and the
+  // rectangles (world-screen) they were collected for.
+  FrameItems items;
+  std::vector<ScreenRect> collectedFor;
+  // The rectangles whose lights are gathered once.
+  std::vector<ScreenRect> lit;
+  // Per collected rectangle: the one stacked right above or below it (-1:
+  // none), and whether it was drawn already, with that one.
+  std::vector<int32_t> partner;
+  std::vector<bool> drawnAlready;
+
+  void Reset() {
+    droppedStrips.clear();
+    items.items.clear();
+    items.cells.clear();
+    collectedFor.clear();
+    lit.clear();
+    partner.clear();
+    drawnAlready.clear();
+  }
+};
+FrameScratch g_scratch;
+
+// The frame's part of the back buffer: the ring, and as much of the game
+// window as the ring holds.
+struct RingFrame {
+  uint16_t* buffer;
+  int32_t pitch;
+  int64_t size;
+  int32_t gameWidth, gameHeight;
+
+  static RingFrame Now() {
+    const int32_t w = g_Screen.gameAreaWidth;
+    return RingFrame{BackBufferPixels(), w, int64_t(w) * g_Screen.gameAreaHeight, std::min(GetGameWindowWidth(), w),
+                     std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight)};
+  }
+  ScreenRect InWindow(ScreenRect r) const {
+    r.left = std::max(r.left, 0);
+    r.top = std::max(r.top, 0);
+    r.right = std::min(r.right, gameWidth);
+    r.bottom = std::min(r.bottom, gameHeight);
+    return r;
+  }
+};
+
+// Where the rectangles of the frame's list lie in the ring, from the wrap
+// point as the drawing finds it. A rectangle lies on one side of the wrap
+// point, so every pixel of it is at base + y * w + x without further
+// wrapping.
+struct RingBases {
+  uint16_t* buffer;
+  int32_t pitch;
+  int64_t size, wrap;
+
+  explicit RingBases(const RingFrame& ring)
+      : buffer(ring.buffer), pitch(ring.pitch), size(ring.size), wrap(ring.size - DrawManager::RingOffset()) {}
+  RectPiece PieceOf(const ScreenRect& r) const {
+    const int64_t first = int64_t(r.top) * pitch + r.left;
+    return RectPiece{r.top, r.bottom, buffer + DrawManager::RingOffset() - (first >= wrap ? size : 0)};
+  }
+};
+
+void SettleAndPlacePreview(RedrawServices& s) {
   ++CBigMobComponent::redrawPass;
   // Mobiles that the view came near since their animation steps were put
   // off take their places (and dirty them) before anything is collected.
   AnimatingMobiles::SettleForView();
-  RedrawServices& s = RedrawServicesSlot::Get();
   if (PreviewActive()) PlacePreviewUnderPointer(s);
+}
 
-  bool boundWhole = !wholeScreenDirty && CheaperAsFullRedraw();
-  if (boundWhole) DrawBoundFrameWhole();
-  boundWhole = boundWhole && !wholeScreenDirty;
-  const bool drawnWhole = boundWhole || wholeScreenDirty;
-  if (wholeScreenDirty) {
+// How the frame is drawn whole, if it is: bound to it (its rectangles
+// passed what a full redraw costs), or so asked.
+struct WholeFrame {
+  bool bound, drawn;
+};
+
+WholeFrame TakeWholeFrame() {
+  bool bound = !DrawManager::wholeScreenDirty && DrawManager::CheaperAsFullRedraw();
+  if (bound) DrawManager::DrawBoundFrameWhole();
+  bound = bound && !DrawManager::wholeScreenDirty;
+  const bool drawn = bound || DrawManager::wholeScreenDirty;
+  if (DrawManager::wholeScreenDirty) {
     // The game window may have changed size since the request; the whole
     // window of now is what needs drawing.
-    ClearDirtyRects();
-    wholeScreenDirty = false;
+    DrawManager::ClearDirtyRects();
+    DrawManager::wholeScreenDirty = false;
     const ScreenRect whole{0, 0, GetGameWindowWidth(), GetGameWindowHeight()};
     DirtyRect(&whole);
   }
+  return WholeFrame{bound, drawn};
+}
 
-  uint16_t* buffer = BackBufferPixels();
-  const int32_t w = g_Screen.gameAreaWidth;
-  const int64_t size = int64_t(w) * g_Screen.gameAreaHeight;
-  const int32_t gameWidth = std::min(GetGameWindowWidth(), w);
-  const int32_t gameHeight = std::min(GetGameWindowHeight(), g_Screen.gameAreaHeight);
+void ServeOrForgetStrips(RedrawServices& s, const RingFrame& ring, bool drawnWhole, FrameScratch& scratch) {
   // A frame drawn whole skips its items' announcements: nothing drawn
   // ahead holds after it.
   DrawAhead::NewFrame();
@@ -146,158 +226,170 @@ void DrawManager::RedrawDirtyRects() {
   // window in place and announcements wait for its end), through the
   // circle of transparency (it places its pixels by the window's) or with
   // a placement preview (put in the world for this frame alone).
-  if (drawnWhole || !buffer || GraphicManager::DeathScreenCounter != 0 || g_Config.useCircleTrans ||
+  if (drawnWhole || !ring.buffer || GraphicManager::DeathScreenCounter != 0 || g_Config.useCircleTrans ||
       PreviewActive()) {
-    static std::vector<ScreenRect> unused;
-    TakeIncomingStrips(&unused);
+    DrawManager::TakeIncomingStrips(&scratch.droppedStrips);
     DrawAhead::Forget();
-  } else {
-    ServeIncomingStrips(s, gameWidth, gameHeight);
+    return;
   }
-  if (boundWhole && DrawBoundFrameOverLayer(s, gameWidth, gameHeight)) {
-    // Drawn, lit and kept as drawn there.
-  } else if (buffer && DirtyRectCount() > 0) {
-    CBigMobComponent::plansHold = true;
-    static FrameItems frame;
-    static std::vector<ScreenRect> worldRects;
-    const bool one = DirtyRectCount() == 1;
-    if (!one) {
-      worldRects.clear();
-      for (int32_t i = 0; i < DirtyRectCount(); ++i) worldRects.push_back(WorldRect(DirtyRectAt(i)));
-      CollectFrameItems(ScreenRect{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + gameWidth,
-                                   DrawView::offsetY + gameHeight},
-                        worldRects, &frame);
+  ServeIncomingStrips(s, ring.gameWidth, ring.gameHeight);
+}
+
+// Several rectangles: their items are collected once for them all, and the
+// lights over them gathered once.
+void CollectForRects(const RingFrame& ring, FrameScratch& scratch) {
+  if (DrawManager::DirtyRectCount() == 1) return;
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i)
+    scratch.collectedFor.push_back(WorldRect(DrawManager::DirtyRectAt(i)));
+  CollectFrameItems(ScreenRect{DrawView::offsetX, DrawView::offsetY, DrawView::offsetX + ring.gameWidth,
+                               DrawView::offsetY + ring.gameHeight},
+                    scratch.collectedFor, &scratch.items);
+  if (AmbientLightLevel(g_Config.coloredLighting != 0) == 0) return;
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i)
+    scratch.lit.push_back(ring.InWindow(DrawManager::DirtyRectAt(i)));
+  GatherFrameLights(scratch.lit, g_Config.coloredLighting != 0);
+}
+
+// Two collected rectangles stacked (a walking step's upright strip, cut
+// where the ring wraps) are drawn as one in two pieces: the items they
+// share are planned and cut by the cover once.
+void PairStackedRects(FrameScratch& scratch) {
+  const size_t n = scratch.collectedFor.size();
+  scratch.partner.assign(n, -1);
+  scratch.drawnAlready.assign(n, false);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; scratch.partner[i] < 0 && j < n; ++j)
+      if (scratch.partner[j] < 0 && Stacked(scratch.collectedFor[i], scratch.collectedFor[j])) {
+        scratch.partner[i] = int32_t(j);
+        scratch.partner[j] = int32_t(i);
+      }
+}
+
+// The items were collected for the rectangles the frame started with; one
+// that drawing added or grew (a mobile whose frames were read in changes
+// its rectangle) is drawn from the table itself.
+bool Collected(const FrameScratch& scratch, int32_t i) {
+  return size_t(i) < scratch.collectedFor.size() &&
+         scratch.collectedFor[size_t(i)] == WorldRect(DrawManager::DirtyRectAt(i));
+}
+
+// A rectangle of the list as the frame draws it: alone, or with its
+// partner as one in two pieces (the upper one first).
+struct DrawnRect {
+  ScreenRect upper, lower;
+  // Drawn from the collected items, else straight from the table.
+  bool fromFrame;
+
+  bool InTwoPieces() const { return !(lower == upper); }
+  ScreenRect Whole() const { return ScreenRect{upper.left, upper.top, upper.right, lower.bottom}; }
+  bool IsBand(const ScreenRect& band) const { return fromFrame && Whole() == band; }
+};
+
+DrawnRect DrawnAt(const RingFrame& ring, const FrameScratch& scratch, int32_t i) {
+  const ScreenRect r = ring.InWindow(DrawManager::DirtyRectAt(i));
+  DrawnRect drawn{r, r, Collected(scratch, i)};
+  if (!drawn.fromFrame) return drawn;
+  const int32_t j = scratch.partner[size_t(i)];
+  if (j > i && Collected(scratch, j)) {
+    const ScreenRect o = ring.InWindow(DrawManager::DirtyRectAt(j));
+    if (o.bottom > o.top && Stacked(r, o)) {
+      drawn.upper = r.top < o.top ? r : o;
+      drawn.lower = r.top < o.top ? o : r;
     }
-    auto inWindow = [&](ScreenRect r) {
-      r.left = std::max(r.left, 0);
-      r.top = std::max(r.top, 0);
-      r.right = std::min(r.right, gameWidth);
-      r.bottom = std::min(r.bottom, gameHeight);
-      return r;
-    };
-    // Many rectangles share one gathering of the lights over them.
-    if (!one && AmbientLightLevel(g_Config.coloredLighting != 0) != 0) {
-      static std::vector<ScreenRect> lit;
-      lit.clear();
-      for (int32_t i = 0; i < DirtyRectCount(); ++i) lit.push_back(inWindow(DirtyRectAt(i)));
-      GatherFrameLights(lit, g_Config.coloredLighting != 0);
-    }
-    const int64_t wrap = size - RingOffset();
-    // A rectangle lies on one side of the wrap point, so every pixel of it
-    // is at base + y * w + x without further wrapping.
-    auto baseOf = [&](const ScreenRect& r) {
-      const int64_t first = int64_t(r.top) * w + r.left;
-      return buffer + RingOffset() - (first >= wrap ? size : 0);
-    };
-    // The items were collected for the rectangles the frame started with;
-    // one that drawing added or grew (a mobile whose frames were read in
-    // changes its rectangle) is drawn from the table itself.
-    const size_t collectedFor = one ? 0 : worldRects.size();
-    auto collected = [&](int32_t i) {
-      return size_t(i) < collectedFor && worldRects[size_t(i)] == WorldRect(DirtyRectAt(i));
-    };
-    // Two collected rectangles of the same columns, one right above the
-    // other (a walking step's upright strip, cut where the ring wraps), are
-    // drawn as one in two pieces: the items they share are planned and cut
-    // by the cover once.
-    static std::vector<int32_t> partner;
-    partner.assign(collectedFor, -1);
-    for (size_t i = 0; i < collectedFor; ++i)
-      for (size_t j = i + 1; partner[i] < 0 && j < collectedFor; ++j) {
-        const ScreenRect& a = worldRects[i];
-        const ScreenRect& b = worldRects[j];
-        if (partner[j] < 0 && a.left == b.left && a.right == b.right && (a.bottom == b.top || b.bottom == a.top)) {
-          partner[i] = int32_t(j);
-          partner[j] = int32_t(i);
-        }
-      }
-    static std::vector<bool> drawnAlready;
-    drawnAlready.assign(collectedFor, false);
-    auto light = [&](const ScreenRect& r, uint16_t* base) {
-      g_DrawingBase = base;
-      s.LightRect(r, g_Config.coloredLighting != 0);
-      g_DrawingBase = buffer;
-    };
-    // The rectangle drawn at i: alone, or with its partner as one in two
-    // pieces (the upper one first); false for one not drawn from the
-    // collected items.
-    auto drawnAt = [&](int32_t i, ScreenRect* upper, ScreenRect* lower) {
-      const ScreenRect r = inWindow(DirtyRectAt(i));
-      *upper = *lower = r;
-      if (!collected(i)) return false;
-      const int32_t j = size_t(i) < partner.size() ? partner[size_t(i)] : -1;
-      if (j > i && collected(j)) {
-        const ScreenRect o = inWindow(DirtyRectAt(j));
-        if (o.left == r.left && o.right == r.right && o.bottom > o.top && (o.top == r.bottom || o.bottom == r.top)) {
-          *upper = r.top < o.top ? r : o;
-          *lower = r.top < o.top ? o : r;
-        }
-      }
-      return true;
-    };
-    // A band the scroll left uncleared is cleared by the draw of the
-    // rectangle that is the band (a walking step's upright strip), where it
-    // draws every pixel anyway; any other way, it is cleared first.
-    ScreenRect band;
-    int32_t bandAt = -1;
-    if (TakeUnclearedBand(&band)) {
-      for (int32_t i = 0; bandAt < 0 && size_t(i) < collectedFor; ++i) {
-        ScreenRect upper, lower;
-        // (One drawn with its partner before it is not drawn at i.)
-        if (partner[size_t(i)] >= 0 && partner[size_t(i)] < i) continue;
-        if (drawnAt(i, &upper, &lower) && ScreenRect{upper.left, upper.top, upper.right, lower.bottom} == band)
-          bandAt = i;
-      }
-      if (bandAt < 0) ClearRingRect(band);
-    }
-    for (int32_t i = 0; i < DirtyRectCount(); ++i) {
-      if (size_t(i) < drawnAlready.size() && drawnAlready[size_t(i)]) continue;
-      ScreenRect upper, lower;
-      const bool fromFrame = drawnAt(i, &upper, &lower);
-      bool uncleared = i == bandAt;
-      // (A draw before may have changed the list under the band's rectangle.)
-      if (uncleared && !(fromFrame && ScreenRect{upper.left, upper.top, upper.right, lower.bottom} == band)) {
-        ClearRingRect(band);
-        uncleared = false;
-      }
-      const ScreenRect r = upper;
-      if (r.right <= r.left || r.bottom <= r.top) continue;
-      g_DrawingBase = baseOf(r);
-      if (!fromFrame) {
-        DrawOnlyRect(r);
-        light(r, baseOf(r));
-        continue;
-      }
-      if (!(lower == upper)) {
-        const RectPiece pieces[2] = {{upper.top, upper.bottom, baseOf(upper)},
-                                     {lower.top, lower.bottom, baseOf(lower)}};
-        DrawFrameRect(ScreenRect{r.left, upper.top, r.right, lower.bottom}, pieces, 2, frame, uncleared);
-        light(upper, pieces[0].base);
-        light(lower, pieces[1].base);
-        drawnAlready[size_t(partner[size_t(i)])] = true;
-        continue;
-      }
-      const RectPiece piece{r.top, r.bottom, g_DrawingBase};
-      DrawFrameRect(r, &piece, 1, frame, uncleared);
-      light(r, baseOf(r));
-    }
-    ForgetFrameLights();
-    KeepDrawnRects(gameWidth, gameHeight);
-    CBigMobComponent::plansHold = false;
   }
-  // A scroll whose strips were not announced (the death screen runs) has
-  // its band cleared all the same, as what came in at the edge.
-  if (ScreenRect band; buffer && TakeUnclearedBand(&band)) ClearRingRect(band);
+  return drawn;
+}
+
+// The place of the rectangle drawn as the band `band`, -1 for none.
+int32_t BandRectAt(const RingFrame& ring, const FrameScratch& scratch, const ScreenRect& band) {
+  for (int32_t i = 0; size_t(i) < scratch.collectedFor.size(); ++i) {
+    // (One drawn with its partner before it is not drawn at i.)
+    if (scratch.partner[size_t(i)] >= 0 && scratch.partner[size_t(i)] < i) continue;
+    if (DrawnAt(ring, scratch, i).IsBand(band)) return i;
+  }
+  return -1;
+}
+
+// Draws a rectangle of the list, then lights it piece by piece.
+void DrawDirtyRect(RedrawServices& s, const RingBases& bases, const DrawnRect& drawn, FrameItems& items,
+                  bool uncleared) {
+  const RectPiece pieces[2] = {bases.PieceOf(drawn.upper), bases.PieceOf(drawn.lower)};
+  {
+    const SetForStretch drawing(g_DrawingBase, pieces[0].base, bases.buffer);
+    if (drawn.fromFrame)
+      DrawFrameRect(drawn.Whole(), pieces, drawn.InTwoPieces() ? 2 : 1, items, uncleared);
+    else
+      DrawOnlyRect(drawn.upper);
+  }
+  LightAt(s, drawn.upper, pieces[0].base, bases.buffer);
+  if (drawn.InTwoPieces()) LightAt(s, drawn.lower, pieces[1].base, bases.buffer);
+}
+
+// The rectangles of the list drawn in its order, each lit after its draw.
+void DrawDirtyRects(RedrawServices& s, const RingFrame& ring, FrameScratch& scratch) {
+  if (!ring.buffer || DrawManager::DirtyRectCount() == 0) return;
+  const SetForStretch plans(CBigMobComponent::plansHold, true, false);
+  CollectForRects(ring, scratch);
+  const RingBases bases(ring);
+  PairStackedRects(scratch);
+  // A band the scroll left uncleared is cleared by the draw of the
+  // rectangle that is the band (a walking step's upright strip), where it
+  // draws every pixel anyway; any other way, it is cleared first.
+  ScreenRect band;
+  int32_t bandAt = -1;
+  if (DrawManager::TakeUnclearedBand(&band)) {
+    bandAt = BandRectAt(ring, scratch, band);
+    if (bandAt < 0) DrawManager::ClearRingRect(band);
+  }
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i) {
+    if (size_t(i) < scratch.drawnAlready.size() && scratch.drawnAlready[size_t(i)]) continue;
+    const DrawnRect drawn = DrawnAt(ring, scratch, i);
+    bool uncleared = i == bandAt;
+    // (A draw before may have changed the list under the band's rectangle.)
+    if (uncleared && !drawn.IsBand(band)) {
+      DrawManager::ClearRingRect(band);
+      uncleared = false;
+    }
+    if (drawn.upper.right <= drawn.upper.left || drawn.upper.bottom <= drawn.upper.top) continue;
+    DrawDirtyRect(s, bases, drawn, scratch.items, uncleared);
+    if (drawn.InTwoPieces()) scratch.drawnAlready[size_t(scratch.partner[size_t(i)])] = true;
+  }
+  ForgetFrameLights();
+  KeepDrawnRects(ring.gameWidth, ring.gameHeight);
+}
+
+// A scroll whose strips were not announced (the death screen runs) has its
+// band cleared all the same, as what came in at the edge.
+void ClearLeftoverBand(const RingFrame& ring) {
+  if (ScreenRect band; ring.buffer && DrawManager::TakeUnclearedBand(&band)) DrawManager::ClearRingRect(band);
+}
+
+void DropPreview() {
+  if (!PreviewActive()) return;
+  // Removing the preview's objects dirties their rectangles for the next
+  // frame; there may be many.
+  const SetForStretch large(DrawManager::largeList, true, false);
+  ClearMultiPreviewObjects();
+}
+
+}  // namespace
+
+void DrawManager::RedrawDirtyRects() {
+  FrameScratch& scratch = g_scratch;
+  scratch.Reset();
+  RedrawServices& s = RedrawServicesSlot::Get();
+  SettleAndPlacePreview(s);
+  const WholeFrame whole = TakeWholeFrame();
+  const RingFrame ring = RingFrame::Now();
+  ServeOrForgetStrips(s, ring, whole.drawn, scratch);
+  // A frame bound whole drawn over the kept layer is drawn, lit and kept
+  // as drawn there.
+  const bool overLayer = whole.bound && DrawBoundFrameOverLayer(s, ring.gameWidth, ring.gameHeight);
+  if (!overLayer) DrawDirtyRects(s, ring, scratch);
+  ClearLeftoverBand(ring);
   wholeScreenDirty = false;
   ClearDirtyRects();
-
-  if (PreviewActive()) {
-    // Removing the preview's objects dirties their rectangles for the next
-    // frame; there may be many.
-    largeList = true;
-    ClearMultiPreviewObjects();
-    largeList = false;
-  }
+  DropPreview();
 }
 
 void DrawManager::DrawWorldRect(const ScreenRect& rect) {

@@ -1,5 +1,8 @@
 #include "render/ObjectDraw.h"
 
+#include "world/TileData.h"
+#include "world/WorldObject.h"
+
 namespace {
 
 struct GraphicRange {
@@ -46,3 +49,7 @@ bool IsCensoredGraphic(int32_t graphic) { return RangeIndex(kCensored, graphic) 
 bool IsBloodGraphic(int32_t graphic) { return RangeIndex(kBlood, graphic) >= 0; }
 bool IsNeverDrawnGraphic(int32_t graphic) { return RangeIndex(kNeverDrawn, graphic) >= 0; }
 int32_t SeeThroughGroup(int32_t graphic) { return RangeIndex(kSeeThroughGroups, graphic); }
+
+bool IsTranslucentHidden(CDrawItem* item) {
+  return item->IsObj() && IsFoliageGraphic(static_cast<CObj*>(item)->graphic);
+}

@@ -52,6 +52,9 @@ bool IsNeverDrawnGraphic(int32_t graphic);
 // The see-through group of a graphic, -1 for none.
 int32_t SeeThroughGroup(int32_t graphic);
 
+// A hidden world object of the foliage flag is still drawn, translucent.
+bool IsTranslucentHidden(CDrawItem* item);
+
 class ObjectDrawServices {
  public:
   virtual ~ObjectDrawServices() = default;
