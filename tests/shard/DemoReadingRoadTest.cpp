@@ -18,6 +18,7 @@
 #include "RoadPlayer.h"
 #include "RoadReading.h"
 #include "RoadSteps.h"
+#include "RoadTooltipSweep.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "comm/BBGump.h"
@@ -116,6 +117,32 @@ Step RestOnStep(const char* name, std::function<CGump*()> part, int32_t* x, int3
           TooltipShown};
 }
 
+// A text the kit has no string for, or the language file's report of a
+// missing one.
+bool PlaceholderText(const std::u16string& text) {
+  return text.find(u"Gump text") != std::u16string::npos || text.find(u"Error (") != std::u16string::npos;
+}
+
+bool PlaceholderText(const std::string& text) { return PlaceholderText(std::u16string(text.begin(), text.end())); }
+
+// Every tooltip met by the sweeps that shows a placeholder text, named by
+// its window and its control.
+class PlaceholderTips {
+ public:
+  Step Sweep(const char* name) {
+    return SweepTooltipsStep(name, [this](const TooltipAt& at) {
+      if (!PlaceholderText(at.text)) return;
+      found_.push_back(at.window + " / " + at.control + ": " + std::string(at.text.begin(), at.text.end()));
+    });
+  }
+  void Expect() const {
+    for (const std::string& f : found_) ADD_FAILURE() << f;
+  }
+
+ private:
+  std::vector<std::string> found_;
+};
+
 class DemoReadingRoad : public RoadFixture {};
 
 
@@ -125,6 +152,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
   std::vector<Reading> readings;
   int32_t pointX = 0, pointY = 0;
   std::u16string tooltip;
+  PlaceholderTips tips;
   auto read = [&readings](const std::string& name, const ScreenRect& r, const std::string& expected,
                           bool dithered = false) {
     readings.push_back({name, expected, CanRead() ? ReadScreen(r, name, dithered) : ""});
@@ -156,6 +184,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  read("menubar-tooltip", ScreenRect{pointX, MenubarBottom(), pointX + 130, MenubarBottom() + 48},
                       "click to open", true);
                }),
+      tips.Sweep("rest on every control"),
       SayStep("ask for the layout", u"gump", [] { return Open<GenericGump>() != nullptr; }),
       readStep("read its buttons",
                [&] {
@@ -164,6 +193,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  read("layout-cancel", PartOf(g, 210, 262, 280, 286), "cancel");
                  read("layout-ok", PartOf(g, 290, 262, 360, 286), "ok");
                }),
+      tips.Sweep("rest on every control of the layout"),
       {"answer it",
        [] { return ClickIn(Open<GenericGump>(), 300, 270); },
        [] { return Open<GenericGump>() == nullptr; }},
@@ -174,6 +204,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  read("text-menu-cancel", PartOf(g, 40, g->height - 44, 100, g->height - 22), "cancel");
                  read("text-menu-ok", PartOf(g, 160, g->height - 44, 220, g->height - 22), "ok");
                }),
+      tips.Sweep("rest on every control of the text menu"),
       {"cancel it",
        [] {
          StringPickerGump* g = Open<StringPickerGump>();
@@ -183,6 +214,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
       SayStep("ask for a dye", u"dye", [] { return Open<CHueGump>() != nullptr; }),
       readStep("read its button",
                [&] { read("hue-picker-ok", PartOf(Open<CHueGump>(), 208, 138, 248, 160), "ok"); }),
+      tips.Sweep("rest on every control of the hue picker"),
       {"take the hue",
        [] { return ClickIn(Open<CHueGump>(), 208 + 12, 138 + 8); },
        [] { return Open<CHueGump>() == nullptr; }},
@@ -211,6 +243,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  read("bill-gold", PartOf(bill, 150, 166, 240, 188), "gold");
                  read("shop-row", PartOf(Shop(), 80, 60, 230, 110), "iron ingots");
                }),
+      tips.Sweep("rest on every control of the shop"),
       {"close the shop", [] { RightClickAt(Shop()->x + 100, Shop()->y + 60); return true; }, [] { return !Shop(); }},
       OpenOwnPaperdollStep(),
       {"press log out",
@@ -232,6 +265,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  read("logout-no", PartOf(box, CYesNoGump::kNoX, CYesNoGump::kButtonY, CYesNoGump::kNoX + 40,
                                           CYesNoGump::kButtonY + 20), "no");
                }),
+      tips.Sweep("rest on every control of the paperdoll and the question"),
       {"stay", [] { return ClickIn(Open<CYesNoGump>(), CYesNoGump::kNoX + 20, CYesNoGump::kButtonY + 10); },
        [] { return Open<CYesNoGump>() == nullptr; }},
   };
@@ -241,9 +275,11 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
     steps.push_back(std::move(step));
   steps.insert(steps.end(), {
       readStep("read its reply button", [&] { read("board-reply", FaceOf(BoardMessage()->action), "reply"); }),
+      tips.Sweep("rest on every control of the board"),
       {"reply", [] { ClickOn(BoardMessage()->action); return true; },
        [] { return BoardMessage() && BoardMessage()->compose && BoardMessage()->action; }},
       readStep("read the post button", [&] { read("board-post", FaceOf(BoardMessage()->action), "post"); }),
+      tips.Sweep("rest on every control of the answer"),
       // Closed, so that what is said next goes to the world.
       {"close the answer and the message", [] { return CloseWindow(BoardMessage()); },
        [] { return BoardMessage() == nullptr || (CloseWindow(BoardMessage()) && false); }},
@@ -259,6 +295,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  read("course-done", FaceOf(CourseMap()->editButton.get()), "done");
                  read("course-clear", FaceOf(CourseMap()->clearButton.get()), "clear");
                }),
+      tips.Sweep("rest on every control of the course map"),
       {"close the course map", [] { return CloseWindow(CourseMap()); }, [] { return CourseMap() == nullptr; }},
       // The amount window over the coins pulled from the backpack.
       OpenOwnPaperdollStep(),
@@ -289,6 +326,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
       readStep("read its button", [&] {
         read("amount-ok", FaceOf(ChildDrawing(AmountWindow(), CStackGump::kOkUp)), "ok");
       }),
+      tips.Sweep("rest on every control of the backpack and the amount"),
   });
   StepRunner run(std::move(steps), "reading-");
   PlaySteps(player, run, kFrameLimit);
@@ -296,6 +334,7 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
   EXPECT_EQ(tooltip, u"Click to open");
+  tips.Expect();
   if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the screens were not read";
   ExpectReadings(readings);
   // The icon shares its picture with an options tab: in the world it says
@@ -316,14 +355,6 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
 // window stand whole on the (640 x 480) screen below the menu bar.
 class DemoWindowsRoad : public MessengerRoadFixture {};
 
-// A text the kit has no string for, or the language file's report of a
-// missing one.
-bool PlaceholderText(const std::u16string& text) {
-  return text.find(u"Gump text") != std::u16string::npos || text.find(u"Error (") != std::u16string::npos;
-}
-
-bool PlaceholderText(const std::string& text) { return PlaceholderText(std::u16string(text.begin(), text.end())); }
-
 // Whether the window stands whole on the screen, below the shown menu bar.
 bool WholeBelowTheBar(CGump* g) {
   const ScreenRect r = g->ScreenRectangle();
@@ -343,10 +374,11 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
   RoadPlayer player(shard_->loginPort(), "windows-");
   std::vector<std::string> placeholders, outside;
   std::string houseWords;
-  std::u16string houseTip, replyTip, backTip;
+  std::u16string houseTip, replyTip, backTip, minimisedTip;
   std::vector<Reading> readings;
   int32_t pointX = 0, pointY = 0;
   std::optional<HeldWalk> walk;
+  PlaceholderTips tips;
   auto whole = [&outside](const char* name, CGump* g) {
     if (!g) outside.push_back(std::string(name) + " not open");
     else if (!WholeBelowTheBar(g)) outside.push_back(std::string(name) + " " + RectText(g));
@@ -373,12 +405,14 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
                            "options-tab-" + std::to_string(tab));
               }
             }),
+      tips.Sweep("rest on every control of the options"),
       OptionsTabStep("choose the chat tab", 6),
       OptionsButtonStep("close the options", OptionsGump::kCancel, [] { return OpenOptions() == nullptr; }),
       // The paperdoll stands over the almanac.
       CloseOwnPaperdollStep(),
       OpenAlmanacStep(),
       check("look at the almanac", [&] { whole("almanac", BookOf(shard::kDemoAlmanac)); }),
+      tips.Sweep("rest on every control of the almanac"),
       CloseAlmanacStep(),
       {"walk to the house",
        [&] {
@@ -402,6 +436,7 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
               readings.push_back({"house-views", "all",
                                   ReadScreen(ScreenRect{top.left, top.top, top.right, first.bottom}, "house-views")});
             }),
+      tips.Sweep("rest on every control of the house window"),
       // The tabs are letters: the walls tab says its name as its tooltip.
       RestOnStep(
           "rest on the walls tab",
@@ -420,6 +455,7 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
       {"open the mail list", [] { PressKey(plat::kKeyF1 + 2); return true; },
        [] { return TheMessengerList() && MessengerListState == 2; }},
       check("look at the mail list", [&] { whole("mail list", TheMessengerList()); }),
+      tips.Sweep("rest on every control of the mail list"),
       // Reply draws the arrow the web window's Back draws: its tooltip says
       // which it is.
       RestOnStep("rest on reply", [] { return TheMessengerList()->buttons[kHtmlReply]; }, &pointX, &pointY),
@@ -439,6 +475,7 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
        [] { return TheMessengerList() == nullptr; }},
       {"open the web window", [] { PressWebChord(); return true; }, [] { return TheMessengerWebWindow() != nullptr; }},
       check("look at the web window", [&] { whole("web window", TheMessengerWebWindow()); }),
+      tips.Sweep("rest on every control of the web window"),
       RestOnStep("rest on back", [] { return TheMessengerWebWindow()->buttons[kHtmlBack]; }, &pointX, &pointY),
       check("read back's tooltip", [&] { backTip = CGumpManager::tooltipText; }),
       {"close the web window",
@@ -457,6 +494,19 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
          return true;
        },
        [] { return TheGMChatGump() != nullptr; }},
+      tips.Sweep("rest on every control of the game-master chat"),
+      {"minimise the game-master chat", [] { ClickOn(TheGMChatGump()->minimiseButton); return true; },
+       [] { return TheGMChatGump()->altSize != 0; }},
+      // Minimised, it says what it is.
+      // On the foot of its picture, clear of the menu bar.
+      {"rest on the minimised game-master chat",
+       [] {
+         GMChatGump* chat = TheGMChatGump();
+         Hands().move(chat->x + chat->altWidth / 2, chat->y + chat->altHeight - 3);
+         return true;
+       },
+       TooltipShown},
+      check("read its tooltip", [&] { minimisedTip = CGumpManager::tooltipText; }),
       // The game-master chat stands over the player: the menu bar opens the
       // paperdoll.
       {"open the paperdoll again",
@@ -479,6 +529,7 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
            }
          return false;
        }},
+      tips.Sweep("rest on every control of the conference chat"),
   };
   StepRunner run(std::move(steps), "windows-");
   PlaySteps(player, run, kFrameLimit, [&] {
@@ -493,10 +544,12 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
     if (e->unicode ? PlaceholderText(e->wide) : PlaceholderText(e->text)) placeholders.push_back(e->text);
   EXPECT_TRUE(placeholders.empty()) << placeholders.front();
   EXPECT_TRUE(outside.empty()) << outside.front();
+  tips.Expect();
   for (const plat::RecordedBox& box : plat::RecordedBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
   EXPECT_EQ(houseTip, u"Walls");
   EXPECT_EQ(replyTip, u"Reply");
   EXPECT_EQ(backTip, u"Back");
+  EXPECT_EQ(minimisedTip, u"Chat (double-click to restore)");
   if (!CanRead()) GTEST_SKIP() << "the OCR program tesseract is not installed: the house window was not read";
   // The reader gives its words in lower case.
   for (const char* placeholder : {"gump text", "error ("})

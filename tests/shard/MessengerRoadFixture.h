@@ -2,7 +2,9 @@
 // the program run and the boxes found as the messenger roads need.
 #pragma once
 
+#include <chrono>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "MessengerStandInRoad.h"
@@ -19,6 +21,7 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
+#include "gumps/MouseManager.h"
 #include "net/GMSSock.h"
 #include "tools/shard/ShardMessenger.h"
 
@@ -129,6 +132,18 @@ class MessengerRoadFixture : public MessengerStandInRoad {
   }
 
  protected:
+  // The frame hook of a road played with the stand-in: the stand-in served
+  // each frame, the program closed once the steps are played or the frames
+  // given are over.
+  void PlayWithMessenger(RoadPlayer& player, StepRunner& run, int giveUpFrames) {
+    g_ManagerHooks.mouseUpdate = [this, &player, &run, giveUpFrames] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      MouseManager::Update();
+      messenger.Serve(0);
+      if (run.Tick(player.Frame(), player) || player.frames() > giveUpFrames) CloseProgram();
+    };
+  }
+
   // The real program run until it closes (the frame hook given before);
   // false when a step of the run was not reached.
   static bool RunProgram(const StepRunner& run) {

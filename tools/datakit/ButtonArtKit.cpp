@@ -18,6 +18,9 @@ constexpr uint16_t kGreen = Rgb(4, 13, 5), kRed = Rgb(15, 4, 3), kBronze = Rgb(1
 constexpr int32_t kEditOff = 5016, kEditOn = 5017, kClear = 5018, kCourseButtonWidth = 40, kCourseButtonHeight = 18;
 // The messenger's minimised icons, mail unread and none.
 constexpr int32_t kMailUnread = 4000, kMailRead = 4001, kMailIconSide = 40;
+// The chat windows minimised, and the mark drawn over it when a message
+// came meanwhile.
+constexpr int32_t kChatMinimised = 2642, kChatMarked = 2643;
 // The property icon in its three forms (mode 2, mode 3's icon, the
 // collapsed window), which are the options window's selected tabs 5, 4 and 6.
 constexpr int32_t kIconFollow = 225, kIconAtIcon = 236, kIconCollapsed = 227;
@@ -151,6 +154,8 @@ bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
     case kMailRead: *out = MailIcon("Mail", Rgb(7, 7, 9)); return true;
     case kBuyBill:
     case kSellBill: *out = Bill(number); return true;
+    case kChatMinimised: *out = Button("Chat", kBronze, kKitChatIconWidth, kKitChatIconHeight); return true;
+    case kChatMarked: *out = Button("New chat", kBlue, kKitChatIconWidth, kKitChatIconHeight); return true;
     default: return false;
   }
 }

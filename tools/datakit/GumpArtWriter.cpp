@@ -109,6 +109,9 @@ constexpr SizedRun kSized[] = {
     // the 45 pixels between the party window's Tell and Kick columns, which
     // draw them too.
     {4000, 4001, 40, 40},   {4020, 4025, 24, 18}, {4002, 4019, 44, 20},   {4026, 4031, 44, 20},
+    // The chat windows minimised (the mark of a message that came is drawn
+    // over the whole picture), wide enough for their word.
+    {2642, 2643, kKitChatIconWidth, kKitChatIconHeight},
     // The demo layout's OK, Next, Back and Cancel buttons,
     // and the item-properties icon, as tall as the options tabs that share
     // its numbers.
@@ -126,7 +129,7 @@ constexpr int32_t kRowMarkerArt = 5031;
 constexpr int32_t kSingles[] = {
     13,    69,    80,    82,    92,    202,   203,   210,   211,   214,   250,   251,   253,   254,   255,   216,   225,   227,   252,   256,   257,   300,
     1140,  1150,  1151,  1152,  1153,  1154,  1155,  1417,  1418,  1419,  2000,  2002,  2030,  2051,  2080,  2094,  2096,  2110,  2140,
-    2150,  2170,  2320,  2360,  2361,  2507,  2516,  2642,  2643,  2700,  2701,  2703,  3604,
+    2150,  2170,  2320,  2360,  2361,  2507,  2516,  2700,  2701,  2703,  3604,
     // The chat windows' close (a dialog's Cancel), minimise and OK buttons.
     2708,  2709,  2710,  2711,  2714,  2715,
     1280,  1800,  1889,  1890,  1891,

@@ -12,9 +12,10 @@ struct GumpText {
   const char* german;
 };
 
-// Numbers that two windows draw for different ends (the bill's arrows are
-// the board's thread toggles, the journal's scroll is the skills window's
-// too) get a text true for both or none.
+// Numbers that two windows draw for different ends (the journal's scroll is
+// the skills window's too) get a text true for both or none. The bill's row
+// arrows are the board's thread toggles as well, but the board draws those
+// into its own picture, where their text is never shown.
 constexpr GumpText kTexts[] = {
     // Containers and their minimised forms.
     {9, 9, "Corpse", "Leiche"},
@@ -27,9 +28,17 @@ constexpr GumpText kTexts[] = {
     {227, 227, "Properties (double-click: change mode)", "Eigenschaften (Doppelklick: Modus)"},
     {236, 236, "Properties (double-click: change mode)", "Eigenschaften (Doppelklick: Modus)"},
     {510, 510, "Book", "Buch"},
+    // The bill's row arrows.
+    {55, 55, "One more", "Eins mehr"},
+    {56, 56, "One fewer", "Eins weniger"},
     // The check box, empty and ticked: the mail's include-quote toggle, the
     // options' and the server layouts' boxes.
     {210, 211, "Tick or untick", "An- oder abhaken"},
+    // The options window's buttons along its foot.
+    {238, 240, "Apply", "Übernehmen"},
+    {241, 243, "Cancel", "Abbrechen"},
+    {244, 246, "Defaults", "Voreinstellungen"},
+    {247, 249, "OK", "OK"},
     // The options window's scroll bar; the start screens' lists draw the
     // same thumb.
     {250, 251, "Scroll up", "Nach oben blättern"},
@@ -94,6 +103,8 @@ constexpr GumpText kTexts[] = {
     {2508, 2508, "Previous tip", "Voriger Tipp"},
     {2509, 2509, "Next tip", "Nächster Tipp"},
     {2510, 2511, "Don't show again", "Nicht mehr zeigen"},
+    // The chat windows minimised, and marked for a message that came.
+    {2642, 2643, "Chat (double-click to restore)", "Chat (Doppelklick stellt wieder her)"},
     // The chat windows' close, minimise and OK buttons.
     {2708, 2709, "Close", "Schließen"},
     {2710, 2711, "Minimise", "Verkleinern"},
@@ -125,6 +136,8 @@ constexpr GumpText kTexts[] = {
     {5021, 5021, "Course map", "Kurskarte"},
     // The text menu's buttons; the menu bar.
     {5042, 5043, "OK", "OK"},
+    // The text menu's and the text entry's tick boxes.
+    {5002, 5003, "Choose this", "Dies wählen"},
     {5054, 5054, "Menu bar", "Menüleiste"},
     {5200, 5201, "Cancel", "Abbrechen"},
     // The start screens' background, the window under the login's waits.

@@ -9,6 +9,10 @@
 
 namespace datakit {
 
+// The localised string the loopback shard's demo layout names as its
+// title's tooltip: a server's layout gives its tooltips as string numbers.
+constexpr int32_t kKitShardWindowTooltip = 1070001;
+
 // The English or German text of a gump number, or null when the kit names
 // none for it.
 const char* KitGumpTextOf(int32_t number, bool german);

@@ -101,6 +101,7 @@ ClilocEntries KitClilocTable(const std::string& code) {
   t[1044579] = "Shard";
   t[1044580] = "Search";
   t[1050039] = "~1_NUMBER~ ~2_ITEMNAME~";
+  t[datakit::kKitShardWindowTooltip] = de ? "Ein Fenster, das die Welt entworfen hat" : "A window the shard designed";
   datakit::AddPropertyAndHelpStrings(t);
   t[1062042] = "You cannot do that while the house is being customised.";
   // The stairs page: whole staircases in its first row, single pieces in
@@ -227,6 +228,22 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
         // draw the same arrow as the web window's Back (18).
         {61, {"Reply", "Antworten"}},
         {62, {"Leave or disband the party", "Gruppe verlassen oder auflösen"}},
+        // The shop's and the bill's areas, which have no art to name them.
+        {63, {"Scroll up", "Nach oben blättern"}},
+        {64, {"Scroll down", "Nach unten blättern"}},
+        {65, {"Buy what the bill lists", "Kaufen, was die Rechnung nennt"}},
+        {66, {"Sell what the bill lists", "Verkaufen, was die Rechnung nennt"}},
+        {67, {"Clear the bill", "Rechnung leeren"}},
+        // The conference chat's arrows that open its lists.
+        {68, {"Choose a conference", "Konferenz wählen"}},
+        {69, {"Choose a command", "Befehl wählen"}},
+        // The hue picker's shade arrows, the board's new-message spot and
+        // the paperdoll's minimise spot (63 and 64 serve the board's
+        // arrows too).
+        {70, {"Previous shade", "Vorige Schattierung"}},
+        {71, {"Next shade", "Nächste Schattierung"}},
+        {72, {"Post a new message", "Neue Nachricht anschlagen"}},
+        {73, {"Minimise", "Verkleinern"}},
     };
     for (int i = 0; i < 100; ++i) {
       auto it = named.find(i);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/datakit/GumpTextKit.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardSpeech.h"
 
@@ -43,7 +44,7 @@ std::string DemoGumpLayout() {
          "{gumppictiled 12 12 356 22 3604}"
          "{checkertrans 12 12 356 22}"
          "{text 20 14 1152 0}"
-         "{tooltip 1}"
+         "{tooltip " + std::to_string(datakit::kKitShardWindowTooltip) + "}"
          "{page 1}"
          "{tilepic 20 44 3821}"
          "{tilepichue 70 44 7154 38}"

@@ -19,6 +19,11 @@
 
 namespace {
 
+// The new-message spot and the list's arrows are areas of the board's
+// picture without an art of their own: their words are texts of the
+// "tooltips" section.
+constexpr int32_t kScrollUpTooltip = 100063, kScrollDownTooltip = 100064, kNewMessageTooltip = 100072;
+
 constexpr int32_t kThumbX = 356, kThumbTop = 162, kThumbEnd = 316;
 constexpr int32_t kNameCentreX = 240, kNameTop = 38;
 constexpr int32_t kMarkX = 18, kTextGap = 24;
@@ -82,17 +87,19 @@ CBBGump::CBBGump(CDynamicObj* board, const std::u16string& name)
   thumb = new CThumbGump(kThumbX, kThumbTop, true, kThumbEnd, 0, kThumbArt);
   CGumpManager::AddGump(thumb, this);
   thumb->SetPosition(0, 1);
-  auto area = [this](int32_t l, int32_t t, int32_t r, int32_t b, int32_t mode, GumpCommand command) {
+  auto area = [this](int32_t l, int32_t t, int32_t r, int32_t b, int32_t mode, int32_t tooltip,
+                     GumpCommand command) {
     CButtonGump* button = CButtonGump::CButtonGumpRect(l, t, r, b, this, mode, 0, command, 0);
     button->pixelExactHit = 0;
+    button->tooltipNumber = tooltip;
     CGumpManager::AddGump(button, this);
     return button;
   };
-  area(21, 171, 92, 250, CButtonGump::kPush, NewMessage);
-  upArrow = area(356, 144, 374, 156, CButtonGump::kRepeat, [](CGump* owner) {
+  area(21, 171, 92, 250, CButtonGump::kPush, kNewMessageTooltip, NewMessage);
+  upArrow = area(356, 144, 374, 156, CButtonGump::kRepeat, kScrollUpTooltip, [](CGump* owner) {
     if (owner && owner->IsBBoard()) static_cast<CBBGump*>(owner)->ShiftLinesDown();
   });
-  downArrow = area(356, 320, 374, 334, CButtonGump::kRepeat, [](CGump* owner) {
+  downArrow = area(356, 320, 374, 334, CButtonGump::kRepeat, kScrollDownTooltip, [](CGump* owner) {
     if (owner && owner->IsBBoard()) static_cast<CBBGump*>(owner)->ShiftLinesUp();
   });
   NoteFrameChange();

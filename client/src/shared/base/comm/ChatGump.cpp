@@ -23,6 +23,11 @@ bool EndsWithDollar(const std::u16string& text) { return !text.empty() && text.b
 
 ChatGump* AsChat(CGump* gump) { return dynamic_cast<ChatGump*>(gump); }
 
+// The arrows that open the conference and the command lists draw the scroll
+// bars' down arrow: each says what it opens (texts of the "tooltips"
+// section) where the art's text is the scroll bar's.
+constexpr int32_t kConferenceListTooltip = 100068, kCommandListTooltip = 100069;
+
 CButtonGump* AddButton(CGump* owner, int32_t up, int32_t down, GumpCommand callback) {
   auto* button = new CButtonGump(0, 0, owner, CButtonGump::kPush, 0, callback, up, down, 0);
   CGumpManager::AddGump(button, owner);
@@ -140,6 +145,8 @@ ChatGump::ChatGump(int32_t x0, int32_t y0, int32_t w, int32_t h, const std::u16s
   closeButton = AddButton(this, chatart::kClose, chatart::kCloseDown, CloseOwnerGump);
   conferenceArrow = AddButton(this, chatart::kArrow, chatart::kArrowDown, [](CGump* o) { o->OnCommand(0); });
   commandArrow = AddButton(this, chatart::kArrow, chatart::kArrowDown, [](CGump* o) { o->OnCommand(1); });
+  conferenceArrow->tooltipNumber = kConferenceListTooltip;
+  commandArrow->tooltipNumber = kCommandListTooltip;
 
   conferences.push_back({ChatEntry(chatentry::kNewConference), u""});
   for (size_t i = 0; i < kChatCommandItems; ++i) {
@@ -403,6 +410,17 @@ bool ChatGump::HitTest(int32_t px, int32_t py) {
   return picture->pixels[size_t(py) * size_t(picture->width) + size_t(px)] != 0;
 }
 
+std::u16string& ChatGump::GetTooltip(std::u16string& text, int32_t px, int32_t py) {
+  if (altSize) return MinimisedChatTooltip(text);
+  return ChatPart::GetTooltip(text, px, py);
+}
+
+std::u16string& MinimisedChatTooltip(std::u16string& text) {
+  const char16_t* found = GetGumpText(chatart::kMinimised);
+  text = found ? found : u"";
+  return text;
+}
+
 CGump* ChatGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
   if (altSize) return HitTest(px, py) ? this : nullptr;
   return CGump::GetGumpAt(px, py, excluded);
@@ -480,7 +498,12 @@ ChatGump* OpenChatWindow(const std::u16string& ownName) {
   auto* chat = known ? new ChatGump(std::max(remembered.x, 0), std::max(remembered.y, 0), remembered.width,
                                     remembered.height, ownName)
                      : new ChatGump(place.x, place.y, place.width, place.height, ownName);
-  if (known && remembered.minimised) chat->Minimize();
+  // What the player types next is meant for the conference, not for the
+  // world's speech line; a minimised window waits for its double click.
+  if (known && remembered.minimised)
+    chat->Minimize();
+  else
+    chat->FocusInput();
   return chat;
 }
 

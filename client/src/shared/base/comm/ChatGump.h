@@ -64,6 +64,10 @@ struct ChatMenuItem {
 
 class ChatDropList;
 
+// The tooltip of a chat window that is minimised to its picture: the text
+// of that art.
+std::u16string& MinimisedChatTooltip(std::u16string& text);
+
 class ChatGump : public ChatPart {
  public:
   static constexpr int32_t kDefaultWidth = 640, kDefaultHeight = 480;
@@ -108,6 +112,8 @@ class ChatGump : public ChatPart {
   void OnFocusLost() override;
 
   void Draw(const ScreenRect& dirty) override;
+  // Minimised, the window's picture says what it is.
+  std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y) override;
   bool HitTest(int32_t x, int32_t y) override;
   CGump* GetGumpAt(int32_t x, int32_t y, CGump* excluded) override;
   void OnLButtonDown(int32_t x, int32_t y) override;

@@ -280,6 +280,11 @@ CGump* GMChatGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
   return CGump::GetGumpAt(px, py, excluded);
 }
 
+std::u16string& GMChatGump::GetTooltip(std::u16string& text, int32_t px, int32_t py) {
+  if (altSize) return MinimisedChatTooltip(text);
+  return ChatPart::GetTooltip(text, px, py);
+}
+
 void GMChatGump::OnLButtonDown(int32_t px, int32_t py) { clicks.Press(this, px, py); }
 
 void GMChatGump::CheckClick() { clicks.Check(); }
@@ -315,6 +320,7 @@ GMChatGump* TheGMChatGump() {
 CGump* CGumpManager::OpenGMChat() {
   if (GMChatGump* open = TheGMChatGump()) {
     open->BringToFront(false);
+    if (!open->altSize) open->FocusInput();
     return open;
   }
   // A connect still in progress is not a chat the server can take.
@@ -323,7 +329,12 @@ CGump* CGumpManager::OpenGMChat() {
   const ChatRect place = ChatOpeningPlace(GMChatGump::kDefaultWidth, GMChatGump::kDefaultHeight);
   GMChatGump* chat = saved.x == -1 ? new GMChatGump(place.x, place.y, place.width, place.height)
                                    : new GMChatGump(saved.x, saved.y, saved.width, saved.height);
-  if (saved.x != -1 && saved.minimised) chat->Minimize();
+  // What the player types next is meant for the game master, not for the
+  // world's speech line; a minimised window waits for its double click.
+  if (saved.x != -1 && saved.minimised)
+    chat->Minimize();
+  else
+    chat->FocusInput();
   // The server counts this second acceptance as the window's: it expects
   // the line twice.
   SendChatCommand(kGMChatAccept, SessionText(GMChatSession.session, GMChatSession.name.substr(0, kNameLimit)));

@@ -114,6 +114,8 @@ class GMChatGump : public ChatPart {
   void Draw(const ScreenRect& dirty) override;
   bool HitTest(int32_t x, int32_t y) override;
   CGump* GetGumpAt(int32_t x, int32_t y, CGump* excluded) override;
+  // Minimised, the window's picture says what it is.
+  std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y) override;
   void OnLButtonDown(int32_t x, int32_t y) override;
   void OnLButtonUp(int32_t x, int32_t y) override;
   void OnMouseMove(int32_t x, int32_t y) override;

@@ -1,6 +1,8 @@
 #include "comm/HTMLGump.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 #include "app/KOCfg.h"
 #include "audio/AudioServices.h"
@@ -42,9 +44,43 @@ bool IsNavigationKey(uint32_t key) {
 
 HTMLGump* AsFrame(CGump* gump) { return dynamic_cast<HTMLGump*>(gump); }
 
+// The press of a messenger button that acted last: its window, when and
+// where.
+struct ActedPress {
+  LiveRef<CGump> window;
+  uint32_t at = 0;
+  int32_t x = 0, y = 0;
+  bool any = false;
+};
+ActedPress& LastActedPress() {
+  static ActedPress press;
+  return press;
+}
+
+// A button that closes its window (Send, OK) leaves the second click of a
+// double click on it to whatever lay beneath: under a reply's Send that is
+// the read window's Delete, which would ask to delete the message just
+// answered. That second click, at the same place within the double-click
+// time of a press whose window is gone since, acts on nothing.
+bool SecondClickAfterItsWindowClosed(CGump* owner) {
+  constexpr int32_t kSlop = 4;
+  ActedPress& last = LastActedPress();
+  int32_t px = 0, py = 0;
+  MouseManager::GetLastClickPosition(&px, &py);
+  const uint32_t now = plat::Ticks();
+  const bool echo = last.any && !last.window && now - last.at <= plat::DoubleClickTime() &&
+                    std::abs(px - last.x) <= kSlop && std::abs(py - last.y) <= kSlop;
+  last.window = owner;
+  last.at = now;
+  last.x = px;
+  last.y = py;
+  last.any = !echo;
+  return echo;
+}
+
 // Kinds 3 to 14 tell their window which kind was pressed.
 void ReportKind(CGump* owner) {
-  if (owner) owner->OnCommand(owner->commandId);
+  if (owner && !SecondClickAfterItsWindowClosed(owner)) owner->OnCommand(owner->commandId);
 }
 
 void PlaceChild(CGump* child, int32_t x, int32_t y) {
@@ -161,15 +197,25 @@ void HTMLGump::RebuildFrame() {
   } rows[] = {{showTo, u"TO: ", &to}, {showFrom, u"FROM: ", &from}, {showDate, u"DATE: ", &date},
               {showSubject, u"SUBJECT: ", &subject}};
   int32_t rowY = ch + 5;
-  for (const auto& row : rows) {
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& row = rows[i];
     if (!row.shown) continue;
     const std::u16string label = row.label;
     DrawMessengerText(image, label, kHeaderStyle, kTextColour, kHeaderLabelEnd - MessengerTextWidth(label, kHeaderStyle),
                       rowY, clip, false);
     if (!row.text->empty())
       DrawMessengerText(image, *row.text, kHeaderStyle, kTextColour, kHeaderLabelEnd, rowY, clip, false);
-    rowY += kHeaderStep;
+    rowY += HeaderRowStep(int32_t(i));
   }
+}
+
+int32_t HTMLGump::HeaderFieldHeight() { return 2 * GumpArtHeight(htmlart::kStrip) + 18; }
+
+// The recipient's field, framed, is taller than a row of words: the row
+// below it starts below the field, where its words are not covered.
+int32_t HTMLGump::HeaderRowStep(int32_t row) const {
+  if (row == 0 && recipientBox) return std::max(kHeaderStep, HeaderFieldHeight());
+  return kHeaderStep;
 }
 
 int32_t HTMLGump::ButtonRowTop() const {
@@ -201,8 +247,7 @@ void HTMLGump::Layout() {
     }
   }
 
-  const int32_t h27 = GumpArtHeight(htmlart::kStrip);
-  const int32_t fieldWidth = W - cw / 2 - kHeaderLabelEnd, fieldHeight = 2 * h27 + 18;
+  const int32_t fieldWidth = W - cw / 2 - kHeaderLabelEnd, fieldHeight = HeaderFieldHeight();
   auto place = [](CGump* box, int32_t bx, int32_t by, int32_t bw, int32_t bh) {
     if (!box || bw <= 0 || bh <= 0) return;
     if (auto* html = dynamic_cast<HTMLBox*>(box)) {
@@ -216,7 +261,9 @@ void HTMLGump::Layout() {
   };
   int32_t y0 = ch + 5;
   place(recipientBox, kHeaderLabelEnd, y0, fieldWidth, fieldHeight);
-  y0 += kHeaderStep * (int32_t(showTo != 0) + int32_t(showFrom != 0) + int32_t(showDate != 0));
+  const uint8_t aboveSubject[] = {showTo, showFrom, showDate};
+  for (size_t row = 0; row < std::size(aboveSubject); ++row)
+    if (aboveSubject[row]) y0 += HeaderRowStep(int32_t(row));
   place(subjectBox, kHeaderLabelEnd, y0, fieldWidth, fieldHeight);
   if (showSubject) y0 += kHeaderStep;
   const int32_t left = cw / 2, areaWidth = W - cw, bottom = H - ch - 5;

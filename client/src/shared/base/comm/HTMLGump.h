@@ -109,6 +109,10 @@ class HTMLGump : public ChatPart {
   // As Resize, raised to the minimum first.
   void SetSize(int32_t width, int32_t height, int32_t flag) override;
   void RebuildFrame();
+  // The height of the recipient's and the subject's fields.
+  static int32_t HeaderFieldHeight();
+  // How far the header row (0 To, 1 From, 2 Date, 3 Subject) reaches down.
+  int32_t HeaderRowStep(int32_t row) const;
   virtual void Layout();
   // The row the buttons along the foot stand on: the prompt wraps above it.
   // The window's height when no button stands there.

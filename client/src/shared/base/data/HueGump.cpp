@@ -17,6 +17,10 @@
 #include "render/SkipDraw.h"
 #include "world/TileData.h"
 
+// The shade arrows are areas of the window's picture without an art of
+// their own: their words are texts of the "tooltips" section.
+constexpr int32_t kPreviousShadeTooltip = 100070, kNextShadeTooltip = 100071;
+
 namespace {
 
 constexpr uint16_t kTileArtBase = 0x4000;
@@ -174,11 +178,13 @@ void CHueGump::Build() {
     if (owner) static_cast<CHueGump*>(owner)->ShadeDown();
   }, 0);
   leftArrow->pixelExactHit = 0;
+  leftArrow->tooltipNumber = kPreviousShadeTooltip;
   CGumpManager::AddGump(leftArrow, this);
   rightArrow = CButtonGump::CButtonGumpRect(184, 142, 197, 158, this, CButtonGump::kPush, 0, [](CGump* owner) {
     if (owner) static_cast<CHueGump*>(owner)->ShadeUp();
   }, 0);
   rightArrow->pixelExactHit = 0;
+  rightArrow->tooltipNumber = kNextShadeTooltip;
   CGumpManager::AddGump(rightArrow, this);
   auto* ok = new CButtonGump(kOkX, kOkY, this, CButtonGump::kPush, 0, CloseOwnerGump, kOkUp, kOkDown, 0);
   ok->hoverArt = kOkHover;

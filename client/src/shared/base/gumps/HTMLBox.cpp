@@ -181,11 +181,13 @@ void HTMLBox::Draw(const ScreenRect& dirty) {
 }
 
 void HTMLBox::StartEditing() {
+  // The focus first: giving it up takes the caret of the box that had it,
+  // this one too.
+  CGumpManager::ReleaseFocus();
+  CGumpManager::SetFocus(this);
   EmptyPlaceholder();
   selectionStart = selectionEnd = 0;
   Redraw();
-  CGumpManager::ReleaseFocus();
-  CGumpManager::SetFocus(this);
 }
 
 void HTMLBox::EmptyPlaceholder() {
@@ -447,6 +449,12 @@ void HTMLBox::OnKey(uint32_t key) {
       return;
   }
   AfterEdit();
+}
+
+void HTMLBox::OnFocusLost() {
+  if (selectionStart < 0 && selectionEnd < 0) return;
+  selectionStart = selectionEnd = -1;
+  Redraw();
 }
 
 void HTMLBox::OnText(char16_t unit) {

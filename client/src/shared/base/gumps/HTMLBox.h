@@ -67,6 +67,8 @@ class HTMLBox : public ChatPart {
   void OnRButtonDown(int32_t x, int32_t y) override;
   void OnKey(uint32_t key) override;
   void OnText(char16_t unit) override;
+  // The caret goes with the keyboard: a window of several fields shows one.
+  void OnFocusLost() override;
 
   // The scroll bar's thumb and arrows (direction 1 down).
   void OnScrollThumb(int32_t position, int32_t range, ChatScrollBar* bar) override;

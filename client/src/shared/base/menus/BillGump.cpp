@@ -71,16 +71,17 @@ CBillGump::CBillGump(int32_t x0, int32_t y0, CShopGump* owner, bool sellMode) : 
   thumb = new CThumbGump(kThumbX, kThumbY, true, kThumbEnd, 0, kThumbArt);
   CGumpManager::AddGump(thumb, this);
   thumb->SetPosition(0, 1);
-  auto area = [this](const ScreenRect& r, int32_t mode, GumpCommand command) {
+  auto area = [this](const ScreenRect& r, int32_t mode, GumpCommand command, int32_t tooltip) {
     CButtonGump* b = CButtonGump::CButtonGumpRect(r.left, r.top, r.right, r.bottom, this, mode, 0, command, 0);
     // An invisible area: hit anywhere inside it.
     b->pixelExactHit = 0;
+    b->tooltipNumber = tooltip;
     CGumpManager::AddGump(b, this);
   };
-  area(kUpArea, CButtonGump::kRepeat, ScrollUp);
-  area(kDownArea, CButtonGump::kRepeat, ScrollDown);
-  area(kAcceptArea, CButtonGump::kPush, Accept);
-  area(kClearArea, CButtonGump::kPush, Clear);
+  area(kUpArea, CButtonGump::kRepeat, ScrollUp, kShopTipScrollUp);
+  area(kDownArea, CButtonGump::kRepeat, ScrollDown, kShopTipScrollDown);
+  area(kAcceptArea, CButtonGump::kPush, Accept, sell ? kBillTipSell : kBillTipBuy);
+  area(kClearArea, CButtonGump::kPush, Clear, kBillTipClear);
   Redraw();
 }
 

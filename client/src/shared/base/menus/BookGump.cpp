@@ -96,12 +96,15 @@ CBookGump::CBookGump(int32_t x0, int32_t y0, int32_t art, CDynamicObj* book, con
   // Title and author are written in the pages' ink: the hue the fields are
   // made with is the light one of the dark windows, pale on a page.
   titleField->colour = kTextColour;
+  // The page's words need no tooltip of their own.
+  titleField->tooltipNumber = CGump::kNoTooltip;
   titleField->Redraw();
   CGumpManager::AddGump(titleField.get(), this);
   authorField = CUnicodeInputControlGump::CUnicodeInputControlGumpPlain(
       kTitleX, kAuthorY, this, kFieldWidth, lineHeight + 4, 0, kAuthorUnits, 1, kFieldHue, 1, 0, 0);
   authorField->SetText(author.c_str(), kAuthorUnits);
   authorField->colour = kTextColour;
+  authorField->tooltipNumber = CGump::kNoTooltip;
   authorField->Redraw();
   CGumpManager::AddGump(authorField.get(), this);
 

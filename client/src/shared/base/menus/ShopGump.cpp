@@ -177,15 +177,16 @@ void CShopGump::Build(int32_t art) {
   thumb = new CThumbGump(kThumbX, kThumbY, true, kThumbEnd, 0, kThumbArt);
   CGumpManager::AddGump(thumb, this);
   thumb->SetPosition(0, 1);
-  auto arrow = [this](const ScreenRect& r, GumpCommand command) {
+  auto arrow = [this](const ScreenRect& r, GumpCommand command, int32_t tooltip) {
     CButtonGump* b =
         CButtonGump::CButtonGumpRect(r.left, r.top, r.right, r.bottom, this, CButtonGump::kRepeat, 0, command, 0);
     // An invisible area: hit anywhere inside it.
     b->pixelExactHit = 0;
+    b->tooltipNumber = tooltip;
     CGumpManager::AddGump(b, this);
   };
-  arrow(kUpArea, ScrollUp);
-  arrow(kDownArea, ScrollDown);
+  arrow(kUpArea, ScrollUp, kShopTipScrollUp);
+  arrow(kDownArea, ScrollDown, kShopTipScrollDown);
 }
 
 CShopGump::~CShopGump() {

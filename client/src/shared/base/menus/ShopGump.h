@@ -59,6 +59,16 @@ void DrawHorizontalBar3(int32_t x, int32_t y, int32_t first, Image16& image, con
 // The row descriptions' boxes: plain text (a name is not markup) straight
 // on the window's picture, without frame or scroll bar.
 constexpr uint32_t kDescriptionFlags = kHtmlReadOnly | kHtmlBoxNoScrollBar | kHtmlPlainText | kHtmlBoxNoFrame;
+// The tooltips (texts of the "tooltips" section) of the shop's and the
+// bill's areas: they lie over arrows and spots the window's own picture
+// draws and have no art of their own to name them.
+enum ShopAreaTooltip : int32_t {
+  kShopTipScrollUp = 100063,
+  kShopTipScrollDown = 100064,
+  kBillTipBuy = 100065,
+  kBillTipSell = 100066,
+  kBillTipClear = 100067,
+};
 // Quantity steps of held arrows and repeated double clicks: 1 while the
 // repeat count is below 10, 2 below 20, 5 below 50, then 10.
 int32_t QuantityStep(int32_t repeatCount);

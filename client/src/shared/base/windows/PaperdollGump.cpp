@@ -35,6 +35,10 @@
 
 namespace {
 
+// The minimise spot is an area of the paperdoll's picture without an art
+// of its own: its word is a text of the "tooltips" section.
+constexpr int32_t kMinimiseTooltip = 100073;
+
 constexpr int32_t kTargetCursor = 19;
 constexpr uint32_t kPaperdollBit = 0x80000000u;
 constexpr uint8_t kSkillsRequest = 5;
@@ -190,6 +194,7 @@ CPaperdollGump::CPaperdollGump(int32_t x0, int32_t y0, CGump* /*parent*/, CMobil
                                                          },
                                                          0);
     minimise->pixelExactHit = 0;
+    minimise->tooltipNumber = kMinimiseTooltip;
     CGumpManager::AddGump(minimise, this);
     // The restored desktop's place of the own paperdoll, asked for at
     // world entry.
