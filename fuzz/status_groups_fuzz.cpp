@@ -18,6 +18,7 @@
 #include "support/FuzzSupport.h"
 #include "support/WindowInput.h"
 #include "support/WindowedWorld.h"
+#include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPackets.h"
 #include "windows/StatusGump.h"
 #include "windows/TargetGump.h"
