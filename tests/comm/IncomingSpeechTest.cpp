@@ -129,6 +129,21 @@ TEST_F(IncomingSpeech, ASpeakerKeepsTwoOlderTextsAndAStandAloneTextReplacesThem)
   EXPECT_EQ(brenna->barks->older, nullptr);
 }
 
+// A speaker the server deletes takes every text over its head along, the
+// older ones too; another speaker's texts stay.
+TEST_F(IncomingSpeech, ADeletedSpeakerTakesAllItsTextsAlong) {
+  MakeMobile(0x2001, 300, 200);
+  MakeMobile(0x2002, 400, 200);
+  for (const char* line : {"one", "two", "three"}) Deliver(Ascii(0x2001, 0, "Brenna", line));
+  Deliver(Ascii(0x2002, 0, "Osric", "hail"));
+  ASSERT_EQ(Barks().size(), 4u);
+  Deliver({0x1D, 0x00, 0x00, 0x20, 0x01});
+  ASSERT_EQ(FindObjectBySerial(0x2001), nullptr);
+  std::vector<std::string> left;
+  for (CBarkGump* b : Barks()) left.push_back(BarkText(b));
+  EXPECT_EQ(left, (std::vector<std::string>{"hail"}));
+}
+
 TEST_F(IncomingSpeech, IgnoredTypesAndTheDeathFadeShowNothing) {
   MakeMobile(0x2001, 300, 200);
   for (uint8_t type : {1, 5, 10, 200}) Deliver(Unicode(0x2001, type, "Brenna", u"x"));

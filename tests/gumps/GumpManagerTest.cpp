@@ -427,31 +427,36 @@ TEST_F(TooltipTest, ATextThatLaysOutToNoHeightGivesNoTooltip) {
   delete tip;
 }
 
-// A pointer in the list that names no live window: reported, dropped, and
-// the live windows on both sides of it stay in the list.
-TEST_F(ManagerTest, APointerToNoLiveWindowIsReportedAndDroppedWithoutBeingRead) {
-  auto* a = Add<PlainGump>(nullptr, "a", 0, 0, 10, 10, 2, &log);
-  auto* b = Add<PlainGump>(nullptr, "b", 0, 0, 10, 10, 3, &log);
-  // A freed window's address: memory that is not a window at all.
-  alignas(CGump) static unsigned char junk[sizeof(CGump)];
-  memset(junk, 0xDD, sizeof junk);
-  CGump* dead = reinterpret_cast<CGump*>(junk);
-  b->next = dead;   // order: b, dead, a
-  a->prev = dead;
-  EXPECT_EQ(CGumpManager::GetGumpAt(500, 500, nullptr, false), nullptr);
-  EXPECT_EQ(CGumpManager::head, b);
-  EXPECT_EQ(b->next, a);
-  EXPECT_EQ(a->prev, b);
-  b->next = dead;
-  a->prev = dead;
-  desk.Frame();
-  EXPECT_EQ(b->next, a);
-  EXPECT_EQ(a->prev, b);
-  // A live window whose check word was damaged is deleted by the draw.
-  a->checkWord = 0;
-  desk.Frame();
-  EXPECT_FALSE(IsLiveGump(a));
-  EXPECT_EQ(CGumpManager::tail, b);
+// As a window's teardown begins it leaves its list, before any destructor
+// runs: what the teardown walks (its own destructors, its children's, the
+// base's walk of the list) neither meets it nor stops at it, a child still
+// finds its place on the screen through it, and nothing is reported.
+TEST_F(ManagerTest, AWindowIsOutOfItsListBeforeItsTeardownWalksIt) {
+  auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 10, 10, 1, &log);
+  auto* parent = Add<PlainGump>(nullptr, "parent", 40, 30, 100, 100, 2, &log);
+  auto* child = Add<PlainGump>(parent, "child", 5, 6, 10, 10, 3, &log);
+  std::vector<std::vector<CGump*>> seen;
+  const auto walk = [&seen](PlainGump*) {
+    std::vector<CGump*> listed;
+    for (CGump* g = CGumpManager::head; g && listed.size() < 8; g = g->next) listed.push_back(g);
+    seen.push_back(listed);
+  };
+  ScreenRect childPlace;
+  parent->onDelete = walk;
+  child->onDelete = [&](PlainGump* self) {
+    walk(self);
+    childPlace = self->ScreenRectangle();
+  };
+  KOReport::message("before the close\n");
+  delete parent;
+  EXPECT_EQ(seen, (std::vector<std::vector<CGump*>>{{back}, {back}}));
+  EXPECT_EQ(childPlace.left, 45);
+  EXPECT_EQ(childPlace.top, 36);
+  EXPECT_STREQ(KOReport::lastText(), "before the close\n");
+  EXPECT_EQ(CGumpManager::head, back);
+  EXPECT_EQ(CGumpManager::tail, back);
+  EXPECT_EQ(back->next, nullptr);
+  EXPECT_EQ(back->prev, nullptr);
 }
 
 }  // namespace

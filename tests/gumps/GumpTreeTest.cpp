@@ -282,10 +282,10 @@ TEST_F(TreeTest, GumpTextsComeFromTheNumberedSections) {
 }
 
 // A child whose destructor looks at its parent: the destructor's steps run
-// in their order, so the parent still holds its place in the list but has
-// already let go of the focus, the mouse and the walks, and no longer
-// answers live.
-TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndUnlinksAfter) {
+// in their order, so the parent has let go of the focus, the mouse and the
+// walks, no longer answers live, and is out of the list already (it left
+// it as its teardown began).
+TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndIsUnlinkedFirst) {
   auto* front = Add<PlainGump>(nullptr, "front", 0, 0, 10, 10, 1);
   auto* win = Add<PlainGump>(nullptr, "win", 0, 0, 10, 10, 1);
   auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 10, 10, 1);
@@ -309,7 +309,7 @@ TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndUnlinksA
     EXPECT_EQ(CGumpManager::updateCursor, front);
     EXPECT_EQ(box->owner, nullptr);
     EXPECT_EQ(box->previousFocus, nullptr);
-    EXPECT_EQ(back->next, win);   // still linked
+    EXPECT_EQ(back->next, front);   // out of the list as its teardown began
     EXPECT_FALSE(IsLiveGump(win));   // gone as its teardown began
   };
   delete win;

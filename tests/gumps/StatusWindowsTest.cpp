@@ -43,6 +43,7 @@
 #include "world/Targeting.h"
 #include "world/WorldLists.h"
 #include "world/WorldServices.h"
+#include "world/WorldObjectServices.h"
 
 int32_t StatusValueBarFill(int32_t width, uint32_t value, uint32_t maximum);
 int32_t StatusTooltipNumber(int32_t x, int32_t y);
@@ -168,6 +169,16 @@ class StatusWindowsTest : public ::testing::Test {
     return m;
   }
   CStatusGump* Bar(CMobile* m) { return static_cast<CStatusGump*>(OpenStatusGump(m)); }
+  // The player's drag of a window by (dx, dy): pressed where it is hit,
+  // pulled in steps, let go; a second apart from the last drag.
+  void Drag(CGump* window, int32_t dx, int32_t dy) {
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(gumptest::GumpHarness::PointOn(window, &x, &y));
+    desk.Advance(1000);
+    desk.Press(x, y);
+    for (int i = 1; i <= 4; ++i) desk.MoveTo(x + dx * i / 4, y + dy * i / 4);
+    desk.Release(x + dx, y + dy);
+  }
 
   gumptest::GumpHarness desk;
   RecordingNet net;
@@ -307,6 +318,78 @@ TEST_F(StatusWindowsTest, TheLastTargetsDeleteClosesItsBars) {
   Deliver(HandleDeleteObject, gone);
   EXPECT_TRUE(TargetGumpList.empty());
   RemoveItemWindows();
+}
+
+// The server names a creature whose status bar is out as the combatant,
+// then another: the first target bar closes in front of the open status
+// bar, which keeps its slot of the table (so the server goes on sending its
+// hits; the close notice itself goes out only over a game connection).
+TEST_F(StatusWindowsTest, ACombatantBarClosingInFrontOfAnOpenStatusBarLeavesItsSlot) {
+  Mobile(0x2001);
+  Mobile(0x2002, 102);
+  ASSERT_NE(Bar(static_cast<CMobile*>(FindObjectBySerial(0x2001))), nullptr);
+  Bytes first = {0xAA};
+  Put32(&first, 0x2001);
+  Deliver(HandleCombatant, first);
+  ASSERT_NE(FindTargetGumpBySerial(0x2001), nullptr);
+  ASSERT_EQ(CGumpManager::head, FindTargetGumpBySerial(0x2001)) << "the target bar opens in front";
+  net.sent.clear();
+  Bytes second = {0xAA};
+  Put32(&second, 0x2002);
+  Deliver(HandleCombatant, second);
+  EXPECT_EQ(FindTargetGumpBySerial(0x2001), nullptr);
+  EXPECT_GE(g_StatusBarTable.Find(0x2001), 0) << "the open bar was silenced";
+  // Its own close gives the slot up.
+  delete FindStatusGumpBySerial(0x2001);
+  EXPECT_LT(g_StatusBarTable.Find(0x2001), 0);
+}
+
+// Three creatures' bars snapped into a column by the player's drags; the
+// server deletes one of them, its bar closes, and a drag of a bar that is
+// left moves the rest of the group with it. Each member in turn leaves.
+TEST_F(StatusWindowsTest, ASnapGroupStaysWholeWhenOneOfItsBarsCloses) {
+  // A creature that goes closes its windows, as the start-up joins them.
+  struct ClosingWorld : WorldObjectServices {
+    void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
+    void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
+    bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
+  } world;
+  SetWorldObjectServices(&world);
+  InstallItemWindows();
+  const uint32_t serials[3] = {0x2001, 0x2002, 0x2003};
+  for (int gone = 0; gone < 3; ++gone) {
+    SCOPED_TRACE(gone);
+    std::vector<CStatusGump*> bars;
+    for (int i = 0; i < 3; ++i) {
+      bars.push_back(Bar(Mobile(serials[i], int16_t(101 + i))));
+      ASSERT_NE(bars.back(), nullptr);
+    }
+    const int32_t h = bars[0]->height;
+    for (int i = 0; i < 3; ++i) bars[size_t(i)]->MoveTo(100, 60 + i * (h + 6), true, nullptr, false);
+    // Each lower bar pulled up onto the one above snaps under it.
+    for (int i = 1; i < 3; ++i) {
+      Drag(bars[size_t(i)], 0, -20);
+      ASSERT_EQ(bars[size_t(i)]->y, bars[size_t(i - 1)]->y + h);
+      ASSERT_EQ(bars[size_t(i)]->groupHead.get(), bars[0]);
+    }
+    Bytes leaves = {0x1D};
+    Put32(&leaves, serials[gone]);
+    Deliver(HandleDeleteObject, leaves);
+    ASSERT_EQ(FindStatusGumpBySerial(serials[gone]), nullptr) << "the bar closes with its creature";
+    std::vector<CStatusGump*> left;
+    for (int i = 0; i < 3; ++i)
+      if (i != gone) left.push_back(bars[size_t(i)]);
+    const int32_t x0 = left[0]->x, y0 = left[0]->y, x1 = left[1]->x, y1 = left[1]->y;
+    Drag(left[1], 30, 0);
+    EXPECT_EQ(left[1]->x, x1 + 30) << "the dragged bar moved";
+    EXPECT_EQ(left[1]->y, y1);
+    EXPECT_EQ(left[0]->x, x0 + 30) << "the rest of the group moved with it";
+    EXPECT_EQ(left[0]->y, y0);
+    for (CStatusGump* b : left) delete b;
+    CObjectManager::ClearWorld();
+  }
+  RemoveItemWindows();
+  SetWorldObjectServices(nullptr);
 }
 
 TEST_F(StatusWindowsTest, ThePlayersStatChangesAreReportedAfterTheFirstPacket) {

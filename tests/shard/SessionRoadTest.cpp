@@ -5,13 +5,14 @@
 // foe through the target cursor, a spell cast from the spellbook, the
 // almanac read, and the close, which logs out (the request answered before
 // the program ends). The shard checks every client packet and reports none
-// malformed; a picture of every step stays beside the test program
-// (pictures/session-*.bmp).
+// malformed, the client's log none "not valid"; a picture of every step
+// stays beside the test program (pictures/session-*.bmp).
 #include <string>
 #include <vector>
 
 #include "ClientRoadPackets.h"
 #include "RoadInput.h"
+#include "RoadLog.h"
 #include "RoadPlayer.h"
 #include "RoadSteps.h"
 #include "ShardFixture.h"
@@ -111,6 +112,9 @@ TEST_F(SessionRoad, LogInOpenMoveTalkBuyFightCastReadAndLogOut) {
   }
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
+  // No walk met a window or an object on its way out.
+  const std::vector<std::string> notValid = NotValidReports();
+  EXPECT_TRUE(notValid.empty()) << notValid.size() << " reports, the first: " << notValid.front();
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // keep-alive goes out), until an hour has passed; then the close logs out.
 // The program's resident memory after the first round is the baseline: no
 // later round may add more than a megabyte to it. The shard checks every
-// client packet; the sanitizers of the checked build watch the whole hour.
+// client packet; the sanitizers of the checked build watch the whole hour,
+// and the client's log ends with no report of a pointer "not valid".
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "platform/machine.h"
 #include "shard/ClientRoadPackets.h"
 #include "shard/RoadInput.h"
+#include "shard/RoadLog.h"
 #include "shard/RoadPlayer.h"
 #include "shard/RoadState.h"
 #include "shard/RoadSteps.h"
@@ -130,6 +132,9 @@ TEST_F(SessionSoak, AnHourOfTheSessionLoopedKeepsItsMemory) {
   EXPECT_EQ(Casts(*shard_).size(), size_t(rounds));
   EXPECT_EQ(shard_->CountReceived(0xD1), 1u);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
+  // No walk met a window or an object on its way out.
+  const std::vector<std::string> notValid = NotValidReports();
+  EXPECT_TRUE(notValid.empty()) << notValid.size() << " reports, the first: " << notValid.front();
 }
 
 }  // namespace

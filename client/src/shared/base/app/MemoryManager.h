@@ -6,7 +6,9 @@
 // (`LiveObjects`) as they are built. They leave it as their teardown begins
 // (a `delete`, or a pool's release, takes them out before any destructor
 // runs), so that whatever a dying object walks to on its way out (its
-// windows, its container, its trade) already sees it gone.
+// windows, its container, its trade) already sees it gone. Code inside an
+// object's own teardown may still compare with `this` and reach what the
+// object holds; nobody may take a new reference to it.
 //
 // One rule for every reference kept past the call that got it (a member, a
 // static, a list entry) to an object it does not own: it is a `LiveRef` (or

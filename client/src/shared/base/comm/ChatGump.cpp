@@ -43,7 +43,6 @@ void Place(CGump* child, int32_t x, int32_t y) {
 // without a picture of the window's own.
 void DrawChildren(CGump* gump, const ScreenRect& dirty) {
   for (CGump* c = gump->lastChild; c;) {
-    if (!ValidateGump(c, "ChatGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     if (c->visible) c->Draw(dirty);
     c = before;
@@ -52,7 +51,6 @@ void DrawChildren(CGump* gump, const ScreenRect& dirty) {
 
 bool AnyChildHit(CGump* gump, int32_t px, int32_t py) {
   for (CGump* c = gump->firstChild; c; c = c->next) {
-    if (!ValidateGump(c, "ChatGump::HitTest", "pGump", "breaking out of loop.")) break;
     if (c->visible && c->HitTest(px - c->x, py - c->y)) return true;
   }
   return false;

@@ -38,7 +38,6 @@ void DrawMessengerText(Image16& image, const std::u16string& text, uint32_t styl
 
 void DrawMessengerChildren(CGump* gump, const ScreenRect& dirty) {
   for (CGump* c = gump->lastChild; c;) {
-    if (!ValidateGump(c, "HTMLGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     if (c->visible) c->Draw(dirty);
     c = before;
@@ -47,7 +46,6 @@ void DrawMessengerChildren(CGump* gump, const ScreenRect& dirty) {
 
 bool MessengerChildHit(CGump* gump, int32_t px, int32_t py) {
   for (CGump* c = gump->firstChild; c; c = c->next) {
-    if (!ValidateGump(c, "HTMLGump::HitTest", "pGump", "breaking out of loop.")) break;
     if (c->visible && c->HitTest(px - c->x, py - c->y)) return true;
   }
   return false;
@@ -65,7 +63,6 @@ ScreenRect MessengerWindowRect(CGump* gump) {
                sy + (gump->altSize ? gump->altHeight : gump->height)};
   if (!gump->altSize) {
     for (CGump* c = gump->firstChild; c; c = c->next) {
-      if (!ValidateGump(c, "HTMLGump::PreDraw", "pGump", "breaking out of loop.")) break;
       if (!c->visible) continue;
       const ScreenRect k{sx + c->x, sy + c->y, sx + c->x + c->width, sy + c->y + c->height};
       r = {std::min(r.left, k.left), std::min(r.top, k.top), std::max(r.right, k.right), std::max(r.bottom, k.bottom)};

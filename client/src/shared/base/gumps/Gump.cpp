@@ -40,7 +40,6 @@ void RelinkAtFront(CGump* g) {
 std::vector<CGump*> BarksOf(CGump* owner) {
   std::vector<CGump*> barks;
   for (CGump* g = CGumpManager::tail; g && g != owner; g = g->prev) {
-    if (!ValidateGump(g, "CGump::BringToFront", "pGump", "breaking out of loop.")) break;
     if (g->IsBark() && g->OwnerGump() == owner) barks.push_back(g);
   }
   return barks;
@@ -106,18 +105,27 @@ CGump::CGump(int32_t x0, int32_t y0, CGump* /*parent*/, CObj* shown, int32_t cou
 void CGump::operator delete(CGump* gump, std::destroying_delete_t) {
   void* block = dynamic_cast<void*>(gump);
   LiveObjects::Remove(gump);
+  gump->LeaveLists();
   gump->~CGump();
   ::operator delete(block);
+}
+
+void CGump::LeaveLists() {
+  // The walks in progress go on with the next window.
+  if (CGumpManager::updateCursor == this) CGumpManager::updateCursor = next;
+  if (CGumpManager::closeCursor == this) CGumpManager::closeCursor = next;
+  CGumpManager::MoveSavedCursorsPast(this, next);
+  CGumpManager::Unlink(this);
 }
 
 CGump::~CGump() {
   CGumpManager::NoteWindowGone();
   // 1. The cell of the minimised arrangement.
   if (gridCellX || gridCellY) ReleaseMinimisedCell(this);
-  // 2. The walks in progress go on with the next window.
-  if (CGumpManager::updateCursor == this) CGumpManager::updateCursor = next;
-  if (CGumpManager::closeCursor == this) CGumpManager::closeCursor = next;
-  CGumpManager::MoveSavedCursorsPast(this, next);
+  // 2. and 7. Out of its list, the walks in progress moved on: a window
+  // deleted left it as its teardown began; one built in place (never
+  // deleted) leaves it here.
+  CGump::LeaveLists();
   // 3. The mouse, the hover, the focus and the manager's other references.
   MouseManager::ReleaseGump(this);
   if (CGumpManager::mouseonGump == this) CGumpManager::mouseonGump = nullptr;
@@ -126,8 +134,6 @@ CGump::~CGump() {
   // 4. Message boxes that would show this window again, or give it the
   // focus back, forget it.
   for (CGump* g = CGumpManager::head; g; g = g->next) {
-    if (g == this) continue;   // its teardown has begun: no longer live
-    if (!ValidateGump(g, "CGump::~CGump", "pGump", "breaking out of loop.")) break;
     if (g->IsWaitingGump()) {
       auto* box = static_cast<CWaitingGump*>(g);
       if (box->owner == this) box->owner = nullptr;
@@ -147,14 +153,10 @@ CGump::~CGump() {
   CGumpManager::SaveCloseCursor();
   const bool savedDeleting = CGumpManager::deletingChildren;
   CGumpManager::deletingChildren = true;
-  while (CGump* child = firstChild) {
-    if (!ValidateGump(child, "CGump::~CGump", "pChild", "breaking out of loop.")) break;
-    delete child;
-  }
+  // Each child leaves this list as its own teardown begins.
+  while (CGump* child = firstChild) delete child;
   CGumpManager::deletingChildren = savedDeleting;
   CGumpManager::RestoreCloseCursor();
-  // 7. Out of the list it is in.
-  CGumpManager::Unlink(this);
   // 8. The frame bitmaps, then the frame array.
   frames.clear();
   // 9. No longer a window.
@@ -187,7 +189,6 @@ const uint16_t* CGump::GetCurrentFrame() {
 bool CGump::GumpToScreenCoords(int32_t* px, int32_t* py) {
   bool inGameArea = false;
   for (CGump* g = this; g; g = g->parent) {
-    if (!ValidateGump(g, "CGump::GumpToScreenCoords", "pGump", "breaking out of loop.")) break;
     *px += g->x;
     *py += g->y;
     if (g->IsInGameArea()) inGameArea = true;
@@ -202,7 +203,6 @@ bool CGump::GumpToScreenCoords(int32_t* px, int32_t* py) {
 void CGump::ScreenToGumpCoords(int32_t* px, int32_t* py) {
   bool inGameArea = false;
   for (CGump* g = this; g; g = g->parent) {
-    if (!ValidateGump(g, "CGump::ScreenToGumpCoords", "pGump", "breaking out of loop.")) break;
     *px -= g->x;
     *py -= g->y;
     if (g->IsInGameArea()) inGameArea = true;
@@ -292,7 +292,6 @@ void CGump::Draw(const ScreenRect& dirty) {
 
 void CGump::DrawChildGumps(const ScreenRect& dirty) {
   for (CGump* c = lastChild; c;) {
-    if (!ValidateGump(c, "CGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     c->Draw(dirty);
     c = before;
@@ -319,7 +318,6 @@ CGump* CGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
   int32_t sx = px, sy = py;
   GumpToScreenCoords(&sx, &sy);
   for (CGump* c = firstChild; c; c = c->next) {
-    if (!ValidateGump(c, "CGump::GetGumpAt", "pGump", "returning FALSE.")) return nullptr;
     if (!c->visible) continue;
     // Buttons belong either to the normal or to the minimised form.
     if (c->IsButton() && c->DrawnWhenMinimised() != altSize) continue;
@@ -396,11 +394,9 @@ void CGump::Move(int32_t dx, int32_t dy, bool topLevelCall, const ScreenRect* ig
     dy = y - oldY;
   }
   for (CGump* c = firstChild; c; c = c->next) {
-    if (!ValidateGump(c, "CGump::Move", "pGump", "breaking out of loop.")) break;
     c->Move(dx, dy, false, ignored, clamp);
   }
   for (CGump* g = CGumpManager::head; g; g = g->next) {
-    if (!ValidateGump(g, "CGump::Move", "pGump", "breaking out of loop.")) break;
     if (g->IsBark() && g->OwnerGump() == this) {
       g->x += dx;
       g->y += dy;

@@ -44,7 +44,9 @@ struct GumpFrame {
 // begun. Never reads through the pointer; by address only, so for a pointer
 // just received, never for a stored one.
 bool IsLiveGump(const CGump* gump);
-// A live gump whose check word is intact; otherwise reports
+// For a pointer just received from outside (never a link of the window
+// lists, whose owner keeps them exact): a live gump whose check word is
+// intact; otherwise reports
 // "<where>: either pointer '<name>' is not valid, or the data it points to is
 // not valid. <then>" and answers false.
 bool ValidateGump(const CGump* gump, const char* where, const char* name, const char* then);
@@ -67,8 +69,15 @@ class CGump {
   CGump(int32_t x, int32_t y, CGump* parent, CObj* object, int32_t frameCount, int32_t width, int32_t height);
   virtual ~CGump();
   // A window stops counting as live as its teardown begins: a `delete` takes
-  // it out of the registry before the most derived destructor runs.
+  // it out of the registry and out of every list it stands in
+  // (`LeaveLists`) before the most derived destructor runs.
   void operator delete(CGump* gump, std::destroying_delete_t);
+  // Leaves the window list (the walks in progress moved past the window)
+  // and, in a class that enters lists, chains or tables of its own, those
+  // too: so no walk made during the teardown meets the window. An override
+  // calls its base's first, so that its own walks find the window gone.
+  // Called once, as the teardown begins; the window is no longer live.
+  virtual void LeaveLists();
   CGump(const CGump&) = delete;
   CGump& operator=(const CGump&) = delete;
 

@@ -114,21 +114,10 @@ class WindowRedrawServices : public RedrawServices {
 WindowRedrawServices g_redrawServices;
 
 
-// A walk's step over a pointer of the top-level list: true to go on. A
-// pointer that names no live window is reported and dropped from the list;
-// a live one with a damaged check word is reported (and deleted, when the
-// walk deletes).
-bool WalkStep(CGump* g, const char* where, const char* then) {
-  if (ValidateGump(g, where, "pGump", then)) return true;
-  if (!IsLiveGump(g)) CGumpManager::DropDeadGump(g);
-  return false;
-}
-
 template <typename Pred>
-void CloseWhere(Pred shouldClose, const char* where) {
+void CloseWhere(Pred shouldClose) {
   CGumpManager::SaveCloseCursor();
   for (CGump* g = CGumpManager::head; g; g = CGumpManager::closeCursor) {
-    if (!WalkStep(g, where, "breaking out of loop.")) break;
     CGumpManager::closeCursor = g->next;
     if (shouldClose(g)) delete g;
   }
@@ -152,13 +141,7 @@ void CGumpManager::startup() {
 
 void CGumpManager::shutdown() {
   KOReport::message("CGumpManager::shutdown(): begin.\n");
-  while (head) {
-    if (!IsLiveGump(head)) {
-      DropDeadGump(head);
-      continue;
-    }
-    delete head;
-  }
+  while (head) delete head;
   if (tooltip) delete tooltip;
   tooltip = nullptr;
   DeleteBackBufferBitmap();
@@ -286,29 +269,6 @@ void CGumpManager::MoveSavedCursorsPast(const CGump* gump, CGump* next) {
     if (saved == gump) saved = next;
 }
 
-void CGumpManager::DropDeadGump(const CGump* dead) {
-  // The live windows reachable from the head up to the dead pointer, then
-  // those reachable from the tail back to it.
-  std::vector<CGump*> front, back;
-  for (CGump* g = head; g && g != dead && IsLiveGump(g); g = g->next) front.push_back(g);
-  for (CGump* g = tail; g && g != dead && IsLiveGump(g); g = g->prev) back.insert(back.begin(), g);
-  for (CGump* g : back)
-    if (std::find(front.begin(), front.end(), g) == front.end()) front.push_back(g);
-  head = tail = nullptr;
-  for (CGump* g : front) {
-    g->prev = tail;
-    g->next = nullptr;
-    if (tail)
-      tail->next = g;
-    else
-      head = g;
-    tail = g;
-  }
-  if (closeCursor == dead) closeCursor = nullptr;
-  if (updateCursor == dead) updateCursor = nullptr;
-  MoveSavedCursorsPast(dead, nullptr);
-}
-
 void CGumpManager::Unlink(CGump* gump) {
   CGump*& first = gump->parent ? gump->parent->firstChild : head;
   CGump*& last = gump->parent ? gump->parent->lastChild : tail;
@@ -428,7 +388,6 @@ CGump* TopLevelAt(int32_t x, int32_t y, CGump* excluded, PassOver passOver, CGum
     return modal->GetGumpAt(mx, my, excluded);
   }
   for (CGump* g = from ? from : CGumpManager::head; g; g = g->next) {
-    if (!WalkStep(g, "CGumpManager::GetGumpAt", "returning NULL.")) return nullptr;
     if (g == excluded || !g->visible) continue;
     int32_t gx = x, gy = y;
     g->ScreenToGumpCoords(&gx, &gy);
@@ -468,7 +427,6 @@ CGump* CGumpManager::GetRightButtonTarget(int32_t x, int32_t y) {
 void CGumpManager::Update() {
   UpdateBarks();
   for (CGump* g = head; g; g = updateCursor) {
-    if (!WalkStep(g, "CGumpManager::Update", "breaking out of loop.")) break;
     updateCursor = g->next;
     CGump::StepUpdate(g);
   }
@@ -476,15 +434,6 @@ void CGumpManager::Update() {
   // The effect sequences whose event ended in this walk play on, outside it.
   CSequence::RunReady();
   for (CGump* g = tail; g;) {
-    if (!ValidateGump(g, "CGumpManager::Update", "pGump", "deleting gump and breaking out of draw loop.")) {
-      if (IsLiveGump(g)) {
-        delete g;
-        KOReport::error("CGumpManager::Update: deleted pGump.\n");
-      } else {
-        DropDeadGump(g);
-      }
-      break;
-    }
     CGump* before = g->prev;
     if (g->IsDamageNumbers()) {
       g->Reposition();
@@ -497,8 +446,7 @@ void CGumpManager::Update() {
 bool CGumpManager::RestsAt(uint32_t at) {
   if (CSequence::AnyReady()) return false;
   for (CGump* g = head; g; g = g->next) {
-    // A damaged list is the update's to report.
-    if (!IsLiveGump(g) || g->StepsOnItsOwn() || g->IsDamageNumbers()) return false;
+    if (g->StepsOnItsOwn() || g->IsDamageNumbers()) return false;
     if ((g->IsBark() || g->IsItemPropTooltip()) && g->BarkExpired(at)) return false;
   }
   return true;
@@ -508,7 +456,6 @@ void CGumpManager::UpdateBarks() {
   const uint32_t now = plat::Ticks();
   SaveCloseCursor();
   for (CGump* g = head; g; g = closeCursor) {
-    if (!WalkStep(g, "CGumpManager::UpdateBarks", "breaking out of loop.")) break;
     closeCursor = g->next;
     if ((g->IsBark() || g->IsItemPropTooltip()) && g->BarkExpired(now)) delete g;
   }
@@ -518,7 +465,6 @@ void CGumpManager::UpdateBarks() {
 void CGumpManager::RepositionBarks() {
   SaveCloseCursor();
   for (CGump* g = head; g; g = closeCursor) {
-    if (!WalkStep(g, "CGumpManager::RepositionBarks", "breaking out of loop.")) break;
     closeCursor = g->next;
     if (g->IsBark() || g->IsDamageNumbers()) g->Reposition();
   }
@@ -530,7 +476,6 @@ CGump* CGumpManager::FindGumpForObject(CObj* object, bool wantPaperdoll, bool wa
   if (!object) return nullptr;
   const bool none = !wantPaperdoll && !wantShop && !wantStatus;
   for (CGump* g = list; g; g = g->next) {
-    if (!ValidateGump(g, "CGumpManager::FindGumpForObject", "pGump", "returning NULL.")) return nullptr;
     if (g->object == object) {
       if (g->IsCourse() || g->IsStack()) return g;
       if (g->IsContainer() && object->IsContainer() && none) return g;
@@ -562,14 +507,13 @@ CGump* CGumpManager::FindOwnerGump(CObj* object) {
   const bool onMobile = holder->IsMobile();
   if (!onMobile && !holder->IsContainer()) return nullptr;
   for (CGump* g = head; g; g = g->next) {
-    if (!ValidateGump(g, "CGumpManager::FindOwnerGump", "pGump", "returning NULL.")) return nullptr;
     if (g->object == holder && (onMobile ? g->IsPaperdoll() : g->IsContainer())) return g;
   }
   return nullptr;
 }
 
 void CGumpManager::CloseAllGumps() {
-  CloseWhere([](CGump* g) { return g->IsClosable(); }, "CGumpManager::CloseAllGumps");
+  CloseWhere([](CGump* g) { return g->IsClosable(); });
 }
 
 void CGumpManager::CloseGumpsForLogout() {
@@ -577,8 +521,7 @@ void CGumpManager::CloseGumpsForLogout() {
       [](CGump* g) {
         return g->IsClosable() && g != CGumpManager::partyChatGump && !g->IsTextGump() && !g->IsSkillGump() && !g->IsRadar() &&
                !g->IsPaperdoll() && !g->IsNewItemProp();
-      },
-      "CGumpManager::CloseGumpsForLogout");
+      });
 }
 
 void CGumpManager::CloseObjectGumps() {
@@ -587,13 +530,11 @@ void CGumpManager::CloseObjectGumps() {
         return g->IsClosable() && (g->IsContainer() || g->IsBook() || g->IsShop() || g->IsBill() ||
                                    g->IsPaperdoll() || g->IsSkillGump() || g->IsStatus() || g->IsTrade() ||
                                    g->IsGenericGump());
-      },
-      "CGumpManager::CloseObjectGumps");
+      });
 }
 
 void CGumpManager::CloseWorldGumps() {
-  CloseWhere([](CGump* g) { return !g->IsMapGump() && !g->IsGameAreaEdge() && !g->IsInputGump() && !g->IsPointer(); },
-             "CGumpManager::CloseWorldGumps");
+  CloseWhere([](CGump* g) { return !g->IsMapGump() && !g->IsGameAreaEdge() && !g->IsInputGump() && !g->IsPointer(); });
   DrawManager::ClearBackgroundAndRedraw();
 }
 
@@ -601,7 +542,6 @@ void CGumpManager::ForEachGenericGump(uint32_t gumpId, uint32_t buttonId, Generi
   if (!close) return;
   SaveCloseCursor();
   for (CGump* g = head; g; g = closeCursor) {
-    if (!WalkStep(g, "CGumpManager::ForEachGenericGump", "breaking out of loop.")) break;
     closeCursor = g->next;
     if (g->IsGenericGump()) close(g, gumpId, buttonId);
   }
@@ -623,7 +563,7 @@ bool ObjectWindows::IsStatusBar(CGump* gump) { return IsLiveGump(gump) && gump->
 
 void ObjectWindows::CloseAllOf(CDynamicObj* object) {
   CObj* shown = object;
-  CloseWhere([shown](CGump* g) { return g->object == shown; }, "ObjectWindows::CloseAllOf");
+  CloseWhere([shown](CGump* g) { return g->object == shown; });
 }
 
 // ---------------------------------------------------------------------------

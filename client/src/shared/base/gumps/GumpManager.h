@@ -13,8 +13,10 @@
 //
 // Walks over the list may call into windows that delete windows, the next
 // one of the walk included: such walks keep their next window in one of two
-// cursors (close and update) that a destructor moves on when it deletes the
-// window a cursor names. Main thread only.
+// cursors (close and update) that a window moves on when it names it, as it
+// leaves the list at the start of its teardown. A window whose teardown has
+// begun is in no list, so the links are followed without a test. Main
+// thread only.
 #pragma once
 
 #include <cstddef>
@@ -163,10 +165,6 @@ class CGumpManager {
   // A stored window pointer checked against the registry; a dead one is
   // reported and cleared.
   static bool CheckStored(CGump** gump, const char* where, const char* name);
-
-  // Drops a pointer that names no live window from the top-level list,
-  // keeping every live window reachable from either end.
-  static void DropDeadGump(const CGump* dead);
 
   // Everything back to the state of start-up, the mouse's too (tests).
   static void ResetForTests();

@@ -138,16 +138,14 @@ void GrowSaveBuffer() {
   if (g_save.size() < pixels) g_save.resize(pixels);
 }
 
-// A pass over the top-level list from the back: a pointer that names no
-// live window is dropped, a damaged live one deleted; the pass ends either
-// way.
+// A window of the places taken for this composition, looked at again as
+// its turn comes (a pointer kept from the start of the call, not a link of
+// the list): one gone since ends the pass, a damaged one is deleted.
 bool PassStep(CGump* g, const char* then) {
   if (ValidateGump(g, "CGumpManager::DrawAllGumps", "pGump", then)) return true;
   if (IsLiveGump(g)) {
     delete g;
     KOReport::error("CGumpManager::DrawAllGumps: deleted pGump.\n");
-  } else {
-    CGumpManager::DropDeadGump(g);
   }
   return false;
 }
@@ -321,7 +319,6 @@ void BackToFront(const ScreenRect& d, const std::vector<Place>* places, const ch
     return;
   }
   for (CGump* g = CGumpManager::tail; g;) {
-    if (!PassStep(g, then)) break;
     CGump* before = g->prev;
     step(g);
     g = before;

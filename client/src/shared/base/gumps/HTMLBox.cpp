@@ -173,7 +173,6 @@ void HTMLBox::Draw(const ScreenRect& dirty) {
   if (!visible) return;
   if (Image16* bitmap = FrameBitmap(0)) BlitFrame(*bitmap, rowLength, dirty, SpanCopyTransparent);
   for (CGump* c = lastChild; c;) {
-    if (!ValidateGump(c, "HTMLBox::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     if (!altSize || (c->IsButton() && c->DrawnWhenMinimised())) c->Draw(dirty);
     c = before;

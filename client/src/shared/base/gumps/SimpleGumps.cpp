@@ -274,7 +274,6 @@ void CWaitingGump::Draw(const ScreenRect& dirty) {
   if (!visible) return;
   if (Image16* frame = FrameBitmap(0)) BlitFrame(*frame, frame->width, dirty, SpanCopyTransparent);
   for (CGump* c = lastChild; c;) {
-    if (!ValidateGump(c, "CWaitingGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     c->Draw(dirty);
     c = before;

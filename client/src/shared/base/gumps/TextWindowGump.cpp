@@ -75,7 +75,6 @@ void TextWindowGump::AddLine(const std::u16string& text) {
 
 bool TextWindowGump::HitTest(int32_t px, int32_t py) {
   for (CGump* c = firstChild; c; c = c->next) {
-    if (!ValidateGump(c, "TextWindowGump::HitTest", "pGump", "breaking out of loop.")) break;
     if (c->HitTest(px - c->x, py - c->y)) return true;
   }
   return false;

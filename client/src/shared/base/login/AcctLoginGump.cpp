@@ -214,5 +214,5 @@ void CAcctLoginGump::Update() {
   const bool filled = accountField->Text()[0] && passwordField->Text()[0];
   // The arrow's own step tells whether its look changed with this.
   nextArrow->flashArt = filled ? kNextHover : 0;
-  StepLoginScreenChildren(this, "CAcctLoginGump::Update");
+  StepLoginScreenChildren(this);
 }

@@ -115,9 +115,8 @@ CButtonGump* AddLoginScreenButton(CGump* parent, int32_t x, int32_t y, GumpComma
   return button;
 }
 
-void StepLoginScreenChildren(CGump* window, const char* where) {
+void StepLoginScreenChildren(CGump* window) {
   for (CGump* c = window->firstChild; c;) {
-    if (!ValidateGump(c, where, "pChild", "breaking out of loop.")) break;
     CGump* after = c->next;
     CGump::StepUpdate(c);
     c = after;
@@ -203,4 +202,4 @@ void CMainMenuGump::OnChildEnter() {
   if (g_LogInAction) g_LogInAction();
 }
 
-void CMainMenuGump::Update() { StepLoginScreenChildren(this, "CMainMenuGump::Update"); }
+void CMainMenuGump::Update() { StepLoginScreenChildren(this); }

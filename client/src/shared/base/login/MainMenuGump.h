@@ -64,9 +64,8 @@ CButtonGump* AddLoginScreenButton(CGump* parent, int32_t x, int32_t y, GumpComma
                                   int32_t down, int32_t hover, int32_t tooltip);
 
 // A login screen's step: each child's own step in turn; the screen's look is
-// kept unless a child's step changed it. `where` names the screen in the
-// report of a broken child list.
-void StepLoginScreenChildren(CGump* window, const char* where);
+// kept unless a child's step changed it.
+void StepLoginScreenChildren(CGump* window);
 
 // What the buttons run. The quit and web-page commands are here; the intro
 // movie and the credits roll join with their windows.

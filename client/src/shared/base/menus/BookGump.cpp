@@ -214,7 +214,6 @@ void CBookGump::Draw(const ScreenRect& dirty) {
   const int32_t index = altSize && FrameBitmap(1) ? 1 : 0;
   if (Image16* bitmap = FrameBitmap(index)) BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
   for (CGump* c = lastChild; c; c = c->prev) {
-    if (!ValidateGump(c, "CBookGump::Draw", "pGump", "breaking out of loop.")) break;
     c->Draw(dirty);
   }
 }

@@ -547,7 +547,6 @@ CGump* GenericGump::GetGumpAt(int32_t px, int32_t py, CGump* excluded) {
   int32_t sx = px, sy = py;
   GumpToScreenCoords(&sx, &sy);
   for (CGump* c = firstChild; c; c = c->next) {
-    if (!ValidateGump(c, "GenericGump::GetGumpAt", "pGump", "returning FALSE.")) return nullptr;
     if (!c->visible || c == excluded) continue;
     int32_t cx = sx, cy = sy;
     c->ScreenToGumpCoords(&cx, &cy);

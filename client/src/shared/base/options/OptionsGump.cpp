@@ -268,7 +268,6 @@ void OptionsGump::Draw(const ScreenRect& dirty) {
   if (!visible) return;
   DrawOwnBitmap(dirty);
   for (CGump* c = lastChild; c;) {
-    if (!ValidateGump(c, "OptionsGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     if (c->group == 0 || c->group == group) c->Draw(dirty);
     c = before;

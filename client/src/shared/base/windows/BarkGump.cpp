@@ -269,13 +269,19 @@ void CBarkGump::Build() {
          {ObjectHandle(object.get()), {}}});
 }
 
-CBarkGump::~CBarkGump() {
+// An object in its own teardown no longer reads as live: it moves the head
+// of its chain past each text itself before the text goes.
+void CBarkGump::LeaveLists() {
+  CGump::LeaveLists();
   if (object && object->barks == this) object->barks = older;
   if (systemHead == this) systemHead = older;
   if (newer) newer->older = older;
   if (older) older->newer = newer;
-  CBarkGump* head = ChainHead(this);
   older = newer = nullptr;
+}
+
+CBarkGump::~CBarkGump() {
+  CBarkGump* head = ChainHead(this);
   if (!stacking && !CGumpManager::deletingChildren && head) {
     for (CBarkGump* b = head; b; b = b->older) b->Reposition();
     head->StackBarks();

@@ -34,6 +34,9 @@ class CBarkGump : public CGump {
 
   CBarkGump(CObj* object, const char* text, uint16_t hue, uint16_t font, CGump* owner, bool keep);
   ~CBarkGump() override;
+  // Leaves its chain (its object's, or the system texts'); the rest of the
+  // chain is stacked again by the destructor.
+  void LeaveLists() override;
 
   void Draw(const ScreenRect& dirty) override;
   void OnLButtonDown(int32_t x, int32_t y) override;

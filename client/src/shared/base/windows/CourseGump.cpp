@@ -268,7 +268,6 @@ void CCourseGump::Draw(const ScreenRect& dirty) {
   if (Image16* f = FrameBitmap(altSize ? 1 : 0)) BlitFrame(*f, f->width, dirty, SpanCopyTransparent);
   if (altSize) return;
   for (CGump* c = lastChild; c;) {
-    if (!ValidateGump(c, "CCourseGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     c->Draw(dirty);
     c = before;

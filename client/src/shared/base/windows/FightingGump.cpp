@@ -178,7 +178,6 @@ void CFightingGump::Draw(const ScreenRect& dirty) {
   BlitFrame(*frame, frame->width, dirty, SpanCopyTransparent);
   if (altSize) return;
   for (CGump* c = lastChild; c;) {
-    if (!ValidateGump(c, "CFightingGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     c->Draw(dirty);
     c = before;

@@ -88,7 +88,6 @@ void CMenubarGump::Draw(const ScreenRect& dirty) {
   rowLength = RowLengthFor(width);
   if (Image16* frame = FrameBitmap(open ? 0 : 1)) BlitFrame(*frame, frame->width, dirty, SpanCopyTransparent);
   for (CGump* c = lastChild; c;) {
-    if (!ValidateGump(c, "CMenubarGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     if (open || c == toggle.get()) c->Draw(dirty);
     c = before;

@@ -1,6 +1,6 @@
 #include "windows/MinimisableWindow.h"
 
-void DrawMinimisableWindow(CGump* window, const ScreenRect& dirty, const char* where) {
+void DrawMinimisableWindow(CGump* window, const ScreenRect& dirty) {
   if (!window->visible) return;
   Image16* bitmap = window->FrameBitmap(window->altSize ? 1 : 0);
   if (!bitmap) return;
@@ -12,7 +12,6 @@ void DrawMinimisableWindow(CGump* window, const ScreenRect& dirty, const char* w
   window->width = savedW;
   window->height = savedH;
   for (CGump* c = window->lastChild; c; c = c->prev) {
-    if (!ValidateGump(c, where, "pGump", "breaking out of loop.")) break;
     if (window->altSize && !(c->IsButton() && c->DrawnWhenMinimised())) continue;
     c->Draw(dirty);
   }

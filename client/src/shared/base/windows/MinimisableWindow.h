@@ -8,5 +8,5 @@
 
 #include "gumps/Gump.h"
 
-void DrawMinimisableWindow(CGump* window, const ScreenRect& dirty, const char* where);
+void DrawMinimisableWindow(CGump* window, const ScreenRect& dirty);
 bool HitMinimisableWindow(CGump* window, int32_t x, int32_t y);

@@ -294,7 +294,7 @@ int32_t CPaperdollGump::GetLayerAt(int32_t px, int32_t py, bool includeBackpack)
 
 void CPaperdollGump::Draw(const ScreenRect& dirty) {
   if (visible && needsRedraw) Redraw();
-  DrawMinimisableWindow(this, dirty, "CPaperdollGump::Draw");
+  DrawMinimisableWindow(this, dirty);
 }
 
 bool CPaperdollGump::HitTest(int32_t px, int32_t py) { return HitMinimisableWindow(this, px, py); }

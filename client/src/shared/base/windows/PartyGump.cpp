@@ -199,7 +199,6 @@ void PartyGump::Draw(const ScreenRect& dirty) {
   for (int32_t f = 0; f < 2; ++f)
     if (Image16* bitmap = FrameBitmap(f)) BlitFrame(*bitmap, bitmap->width, dirty, SpanCopyTransparent);
   for (CGump* c = lastChild; c; c = c->prev) {
-    if (!ValidateGump(c, "PartyGump::Draw", "pGump", "breaking out of loop.")) break;
     c->Draw(dirty);
   }
 }

@@ -228,7 +228,7 @@ void CProfileGump::CommitEdit() {
 }
 
 void CProfileGump::Draw(const ScreenRect& dirty) {
-  DrawMinimisableWindow(this, dirty, "CProfileGump::Draw");
+  DrawMinimisableWindow(this, dirty);
 }
 
 bool CProfileGump::HitTest(int32_t px, int32_t py) { return HitMinimisableWindow(this, px, py); }

@@ -357,7 +357,7 @@ const CSkillGump::Row* CSkillGump::RowAt(int32_t px, int32_t py) const {
 }
 
 void CSkillGump::Draw(const ScreenRect& dirty) {
-  DrawMinimisableWindow(this, dirty, "CSkillGump::Draw");
+  DrawMinimisableWindow(this, dirty);
 }
 
 bool CSkillGump::HitTest(int32_t px, int32_t py) { return HitMinimisableWindow(this, px, py); }

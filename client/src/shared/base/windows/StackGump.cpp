@@ -85,7 +85,6 @@ void CStackGump::Draw(const ScreenRect& dirty) {
   if (!visible) return;
   DrawOwnBitmap(dirty);
   for (CGump* c = lastChild; c; c = c->prev) {
-    if (!ValidateGump(c, "CStackGump::Draw", "pGump", "breaking out of loop.")) break;
     c->Draw(dirty);
   }
 }

@@ -134,12 +134,16 @@ CStatusGump::CStatusGump(CObj* mobile, int32_t asBar, uint32_t serial0) {
   Redraw();
 }
 
-CStatusGump::~CStatusGump() {
+void CStatusGump::LeaveLists() {
+  CGump::LeaveLists();
   if (!g_quietClose && !FindTargetGumpBySerial(serial)) {
     if (serial != 0) SendCloseStatusBar(serial);
     g_StatusBarTable.Clear(serial);
   }
   LeaveGroup();
+}
+
+CStatusGump::~CStatusGump() {
   if (auto* dynamic = dynamic_cast<CDynamicObj*>(object.get()); dynamic && dynamic->statusGump.raw() == this)
     dynamic->statusGump = nullptr;
 }
@@ -474,7 +478,6 @@ void CStatusGump::Draw(const ScreenRect& dirty) {
   if (Image16* overlay = FrameBitmap(2)) BlitFrame(*overlay, overlay->width, dirty, SpanCopyTransparent);
   const int32_t form = IsBarForm() ? 1 : 0;
   for (CGump* c = lastChild; c;) {
-    if (!ValidateGump(c, "CStatusGump::Draw", "pGump", "breaking out of loop.")) break;
     CGump* before = c->prev;
     if (c->IsButton() ? c->DrawnWhenMinimised() == form : form == 1) c->Draw(dirty);
     c = before;
@@ -490,7 +493,6 @@ bool CStatusGump::HitTest(int32_t px, int32_t py) {
 
 CStatusGump* FindStatusGumpBySerial(uint32_t serial) {
   for (CGump* g = CGumpManager::head; g; g = g->next) {
-    if (!ValidateGump(g, "FindStatusGumpBySerial", "pGump", "returning NULL.")) return nullptr;
     if (g->IsStatus() && static_cast<CStatusGump*>(g)->serial == serial) return static_cast<CStatusGump*>(g);
   }
   return nullptr;

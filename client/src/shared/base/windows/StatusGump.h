@@ -45,6 +45,9 @@ class CStatusGump : public CGump {
   // links it.
   CStatusGump(CObj* mobile, int32_t asBar, uint32_t serial = 0);
   ~CStatusGump() override;
+  // Gives up the table slot (unless a target bar keeps it) and leaves the
+  // snap group, the other members relinked.
+  void LeaveLists() override;
 
   // Draws the window from its record. The four arguments are not used.
   void Redraw(int32_t = 1, int32_t = 1, int32_t = 1, int32_t = 1);

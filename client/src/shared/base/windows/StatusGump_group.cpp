@@ -27,6 +27,13 @@ namespace {
 bool Live(const LiveRef<CStatusGump>& g) { return bool(g); }
 bool Live(const CStatusGump* g) { return g != nullptr; }
 
+// Where a link of the group leads, for a member that may be in its own
+// teardown: a link to itself still leads to itself (no longer live, but
+// whole), any other is read afresh.
+CStatusGump* Follow(const LiveRef<CStatusGump>& link, CStatusGump* self) {
+  return link.raw() == self ? self : link.get();
+}
+
 // The full window's tooltip texts by band: columns of x, rows of y.
 constexpr int32_t kColumnX[5] = {55, 122, 186, 257, 331};
 constexpr int32_t kRowY[4] = {68, 96, 124, 152};
@@ -211,8 +218,10 @@ void CStatusGump::UpdateExtremes() {
   }
 }
 
+// Also run as the window's teardown begins, when links to it no longer
+// read as live: they are compared by address with `this`.
 void CStatusGump::LeaveGroup() {
-  CStatusGump* head = groupHead.get();
+  CStatusGump* head = Follow(groupHead, this);
   if (Live(head)) {
     CStatusGump* newHead = head;
     if (head == this) {
@@ -220,7 +229,7 @@ void CStatusGump::LeaveGroup() {
       for (CStatusGump* m = newHead; Live(m); m = m->groupNext.get()) m->groupHead = newHead;
     } else {
       for (CStatusGump* m = head; Live(m); m = m->groupNext.get())
-        if (m->groupNext == this) {
+        if (m->groupNext.raw() == this) {
           m->groupNext = groupNext;
           break;
         }
@@ -229,10 +238,10 @@ void CStatusGump::LeaveGroup() {
   }
   groupHead = groupNext = nullptr;
   leftmost = rightmost = topmost = bottommost = nullptr;
-  if (Live(left) && left->right == this) left->right = nullptr;
-  if (Live(right) && right->left == this) right->left = nullptr;
-  if (Live(above) && above->below == this) above->below = nullptr;
-  if (Live(below) && below->above == this) below->above = nullptr;
+  if (Live(left) && left->right.raw() == this) left->right = nullptr;
+  if (Live(right) && right->left.raw() == this) right->left = nullptr;
+  if (Live(above) && above->below.raw() == this) above->below = nullptr;
+  if (Live(below) && below->above.raw() == this) below->above = nullptr;
   left = right = above = below = nullptr;
 }
 

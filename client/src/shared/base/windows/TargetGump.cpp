@@ -79,7 +79,11 @@ CTargetGump::CTargetGump(CMobile* m) {
   NetServicesSlot::Get().SendPacket(BuildStatusRequestPacket(kStatusRequestMobile, serial));
 }
 
-CTargetGump::~CTargetGump() {
+// Out of the window list first, so that the walks below never meet this
+// bar; then out of the bar list, and the mobile's slot of the status table
+// goes unless an open status window or another bar still shows it.
+void CTargetGump::LeaveLists() {
+  CGump::LeaveLists();
   TargetGumpList.erase(std::remove(TargetGumpList.begin(), TargetGumpList.end(), this), TargetGumpList.end());
   CDynamicObj* shown = FindObjectBySerial(serial);
   CGump* window = shown ? CGumpManager::FindGumpForObject(shown, false, false, CGumpManager::head, true) : nullptr;

@@ -20,7 +20,7 @@ class CTargetGump : public CGump {
   enum Kind : int32_t { kNone = 0, kLastTarget = 1, kCombatant = 2 };
 
   explicit CTargetGump(CMobile* mobile);
-  ~CTargetGump() override;
+  void LeaveLists() override;
 
   void Draw(const ScreenRect& dirty) override;
   void OnLButtonDown(int32_t x, int32_t y) override;

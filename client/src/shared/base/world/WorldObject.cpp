@@ -284,13 +284,13 @@ void CObj::RemoveLooseBarks() {
 }
 
 void CObj::DeleteAllBarks() {
-  // Each deletion takes the bark off the list; a bark that does not leave
-  // it is not deleted twice.
+  // Run in this object's teardown too, where its texts no longer reach it
+  // (it is not live): the head of the chain moves on here, before each text
+  // goes.
   while (CBarkGump* b = barks) {
+    barks = World().NextBark(b);
     World().DeleteBark(this, b, true);
-    if (barks == b) break;
   }
-  barks = nullptr;
 }
 
 void CObj::AddBark(const std::u16string& text, int32_t font, uint16_t barkHue) {

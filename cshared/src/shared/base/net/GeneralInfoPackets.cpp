@@ -351,7 +351,6 @@ void CloseWindows(SubReader& r) {
   std::vector<LiveRef<CGump>> doomed;
   // Collected first: closing one window may close others of the list.
   for (CGump* g = CGumpManager::head; g; g = g->next) {
-    if (!ValidateGump(g, "HandleGeneralInfo", "pGump", "breaking out of loop.")) break;
     if (WindowOfKind(g, kind) && MatchesSerial(g, kind, serial)) doomed.push_back(g);
   }
   for (const LiveRef<CGump>& g : doomed)
