@@ -50,7 +50,6 @@ void OpenBoardWindow(CDynamicObj* board, const std::u16string& name) {
   if (!IsLivePointer(board)) return;
   bool found = false;
   for (CGump* g = CGumpManager::head; g; g = g->next) {
-    if (!ValidateGump(g, "OpenBoardWindow", "pGump", "breaking out of loop.")) break;
     if (g->IsBBoard() && g->object == board) {
       g->BringToFront(false);
       g->ClampToScreen();

@@ -343,7 +343,6 @@ void CContainerGump::Draw(const ScreenRect& dirty) {
   width = savedW;
   height = savedH;
   for (CGump* c = lastChild; c; c = c->prev) {
-    if (!ValidateGump(c, "CContainerGump::Draw", "pGump", "breaking out of loop.")) break;
     if (c->IsButton() && c->DrawnWhenMinimised() != altSize) continue;
     c->Draw(dirty);
   }
