@@ -241,7 +241,10 @@ TEST_F(DemoReadingRoad, EveryButtonAndTooltipOnTheRoadSaysWhatItDoes) {
                  // The words before the totals the bill writes.
                  read("bill-total", PartOf(bill, 22, 166, 130, 188), "total");
                  read("bill-gold", PartOf(bill, 150, 166, 240, 188), "gold");
-                 read("shop-row", PartOf(Shop(), 80, 60, 230, 110), "iron ingots");
+                 // The rows name the goods by their property lists, in capitals
+                 // that the OCR program reads apart in "Iron Ingots": the
+                 // second row is read.
+                 read("shop-row", PartOf(Shop(), 80, 122, 230, 172), "wax candles");
                }),
       tips.Sweep("rest on every control of the shop"),
       {"close the shop", [] { RightClickAt(Shop()->x + 100, Shop()->y + 60); return true; }, [] { return !Shop(); }},

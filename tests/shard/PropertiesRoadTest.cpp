@@ -4,18 +4,25 @@
 // list the shard sent; a click on the merchant asks for her menu and a
 // click on its second row chooses "Buy", which the shard receives; F1 opens
 // the help, the search button takes a word and Enter lists what matches.
+// The objects the shard brings in after world entry (the almanac, the
+// merchant's goods) have their lists shown too, not the "..." of a list
+// never asked for.
 // Pictures of the screens stay beside the test program
 // (pictures/properties-*.bmp).
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
 #include "RoadInput.h"
+#include "RoadSteps.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "comm/ContextHelp.h"
@@ -27,6 +34,7 @@
 #include "tools/datakit/PropertyHelpKit.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardProperties.h"
+#include "tools/shard/ShardTrade.h"
 #include "windows/ItemPropGump.h"
 #include "windows/ItemPropManager.h"
 #include "world/ObjectManager.h"
@@ -113,16 +121,19 @@ TEST_F(PropertiesRoad, HoverShowsPropertiesAMenuChoiceReachesTheShardAndHelpSear
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
 
-  // Every announced list was asked for once; the merchant's menu was asked
-  // for and its second shown entry, tag 2, chosen.
+  // Every list announced at world entry was asked for, and no list twice
+  // (the objects brought in later, the merchant's goods among them, are
+  // asked for as they come, as far as the road gets); the merchant's menu
+  // was asked for and its second shown entry, tag 2, chosen.
   std::vector<uint32_t> asked;
   for (const Packet& p : InfoOf(*shard_, 0x10)) {
     EXPECT_EQ(p.size(), 9u);
     asked.push_back(U32At(p, 5));
   }
   std::sort(asked.begin(), asked.end());
-  EXPECT_EQ(asked, (std::vector<uint32_t>{0x00001002, 0x00001003, 0x40000101, 0x40000102, 0x40000103,
-                                          shard::kDemoChest}));
+  EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end());
+  for (uint32_t serial : {0x00001002u, 0x00001003u, 0x40000101u, 0x40000102u, 0x40000103u, shard::kDemoChest})
+    EXPECT_TRUE(std::binary_search(asked.begin(), asked.end(), serial)) << std::hex << serial;
   const std::vector<Packet> requests = InfoOf(*shard_, 0x13);
   ASSERT_FALSE(requests.empty());
   EXPECT_EQ(U32At(requests.back(), 5), kMerchant);
@@ -134,6 +145,78 @@ TEST_F(PropertiesRoad, HoverShowsPropertiesAMenuChoiceReachesTheShardAndHelpSear
   EXPECT_NE(title.find(u"A Sturdy Chest"), std::u16string::npos);
   // The search for "chest" found the one topic with that keyword.
   EXPECT_EQ(page, u"<A HREF=\"?11\">Items and properties</A><BR>");
+}
+
+// The title of the property window while it shows `serial`, lower-cased
+// (the window capitalises the words of a name); empty otherwise.
+std::string ShownTitleOf(uint32_t serial) {
+  CNewItemPropGump* w = ItemPropWindow();
+  if (!w || w->Collapsed() || g_ItemProps.shownSerial != serial) return {};
+  std::string title;
+  for (char16_t c : w->title) title += char(std::tolower(c < 0x80 ? char(c) : '?'));
+  return title;
+}
+
+// The pointer rests on an object of the world after its window was opened
+// and closed by a double click, and on the first row of the merchant's shop:
+// the property window names each, as its list came with the object.
+TEST_F(PropertiesRoad, ObjectsBroughtInLaterShowTheirLists) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "properties-later-");
+  struct Rest {
+    const char* name;
+    uint32_t serial;
+    const char* words;   // what its title says
+  };
+  const Rest almanac{"the almanac", shard::kDemoAlmanac, "a loopback almanac"};
+  const Rest ingots{"the shop's ingots", shard::kDemoGoods, "iron ingots"};
+  std::map<uint32_t, std::string> titles;
+  auto shows = [&titles](const Rest& r) {
+    return [&titles, r] {
+      titles[r.serial] = ShownTitleOf(r.serial);
+      return titles[r.serial].find(r.words) != std::string::npos;
+    };
+  };
+  std::vector<Step> steps = {
+      {"lists arrive", [] { return true; },
+       [] { return CItemPropManager::GetLineCount(shard::kDemoChest) == 3 && CItemPropManager::PendingCount() == 0; }},
+      OpenAlmanacStep(),
+      CloseAlmanacStep(),
+      {"rest on the almanac",
+       [] {
+         int32_t x = 0, y = 0;
+         if (!WorldPointOf(CObjectManager::FindObjectBySerial(shard::kDemoAlmanac), &x, &y)) return false;
+         plat::SetMousePosition(x, y);
+         return true;
+       },
+       shows(almanac)},
+      SayStep("ask the merchant for her goods", u"buy", [] { return Shop() && Shop()->bill; }),
+      {"rest on the shop's first row",
+       [] {
+         CShopGump* shop = Shop();
+         plat::SetMousePosition(shop->x + 150, shop->y + 85);
+         return true;
+       },
+       shows(ingots)},
+      {"double-click the row",
+       [] {
+         CShopGump* shop = Shop();
+         DoubleClickAt(shop->x + 150, shop->y + 85);
+         return true;
+       },
+       shows(ingots)},
+  };
+  StepRunner run(std::move(steps), "properties-later-", {.pictureDelay = kShowFrames - 1, .patience = 3000});
+  PlaySteps(player, run, kFrameLimit, [] {});
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  EXPECT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size()) << "; the almanac's title \""
+                              << titles[almanac.serial] << "\", the ingots' \"" << titles[ingots.serial] << "\"";
+  // The lists were asked for because the shard announced them.
+  std::vector<uint32_t> asked;
+  for (const Packet& p : InfoOf(*shard_, 0x10)) asked.push_back(U32At(p, 5));
+  for (uint32_t serial : {almanac.serial, ingots.serial})
+    EXPECT_TRUE(std::find(asked.begin(), asked.end(), serial) != asked.end()) << std::hex << serial;
 }
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST_F(ShardClientSock, LoginRoadOnBothRelayPathsThroughTheClientsConnection) {
     // the shard grants come before world entry; the demo's talk follows it: speech, Unicode speech, a
     // localised message and a system message; then the property revisions
     // of the four ground items and the two other mobiles; then the book
-    // and the board on the ground.
+    // and the board on the ground, each followed by its own revision.
     EXPECT_EQ(ids, (std::vector<uint8_t>{0xA8, 0x8C, 0xA9, 0x1B, 0x78, 0x78, 0x78, 0x1A, 0x1A, 0x1A, 0x1A,
                                          0xBF, 0x4F, 0x5B, 0xBC, 0xB9, 0x55, 0x1C, 0xAE, 0xC1, 0x1C, 0xBF,
-                                         0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0x1A, 0x1A, 0x22, 0x22}));
+                                         0xBF, 0xBF, 0xBF, 0xBF, 0xBF, 0x1A, 0xBF, 0x1A, 0xBF, 0x22, 0x22}));
     EXPECT_EQ(flow_.packets.back(), (Packet{0x22, 2, 1}));
     EXPECT_TRUE(flow_.errors.empty());
     EXPECT_TRUE(shard_->WaitForScript(test::kShardPatienceMs));

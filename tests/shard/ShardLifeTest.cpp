@@ -123,7 +123,8 @@ TEST(ShardLife, TheBeastFightsBackDiesAndRisesAgain) {
                                        shard::kDemoBeastMaxHits, 0));
 
   const Packets last = s.responders[0x05](attack);
-  EXPECT_EQ(Ids(last), (std::vector<uint8_t>{0xAA, 0x2F, 0xBF, 0xA1, 0xAF, 0x1A, 0xAA, 0x1C}));
+  // The corpse is followed by its property revision.
+  EXPECT_EQ(Ids(last), (std::vector<uint8_t>{0xAA, 0x2F, 0xBF, 0xA1, 0xAF, 0x1A, 0xBF, 0xAA, 0x1C}));
   EXPECT_EQ(HitsIn(last[3]), 0);
   EXPECT_TRUE(s.responders[0x05](attack).empty()) << "a dead beast is not fought";
   EXPECT_TRUE(s.responders[0x34](status).empty());

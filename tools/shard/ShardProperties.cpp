@@ -1,7 +1,10 @@
 #include "tools/shard/ShardProperties.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "tools/datakit/PropertyHelpKit.h"
 #include "tools/shard/ShardPropertyNames.h"
@@ -126,6 +129,70 @@ void AddPropertiesDemo(Script& s, const DemoWorld& world, bool announce) {
       default: return {};
     }
   });
+}
+
+std::vector<uint32_t> SerialsBroughtIn(const Packet& p) {
+  constexpr size_t kContentsEntry = 19;
+  std::vector<uint32_t> out;
+  if (p.empty()) return out;
+  switch (p[0]) {
+    case 0x1A:
+      if (PacketHas(p, 3, 4)) out.push_back(PacketU32(p, 3) & 0x7FFFFFFF);
+      break;
+    case 0x25:
+    case 0x2E:
+      if (PacketHas(p, 1, 4)) out.push_back(PacketU32(p, 1));
+      break;
+    case 0x3C:
+      if (!PacketHas(p, 3, 2)) break;
+      for (size_t n = 0, at = 5; n < PacketU16(p, 3) && PacketHas(p, at, 4); ++n, at += kContentsEntry)
+        out.push_back(PacketU32(p, at));
+      break;
+    case 0x78: {
+      if (!PacketHas(p, 3, 4)) break;
+      out.push_back(PacketU32(p, 3));
+      // The worn items follow the mobile's 19 bytes, up to a 0 serial.
+      for (size_t at = 19; PacketHas(p, at, 7) && PacketU32(p, at) != 0;) {
+        out.push_back(PacketU32(p, at));
+        at += (PacketU16(p, at + 4) & 0x8000) ? 9 : 7;
+      }
+      break;
+    }
+    default: break;
+  }
+  return out;
+}
+
+void AnnounceLaterProperties(Script& s, size_t from, const DemoWorld& world) {
+  const uint32_t player = world.player.serial;
+  const auto revisionsOf = [player](const Packet& p, const std::set<uint32_t>& skipped) {
+    std::vector<Packet> out;
+    for (uint32_t serial : SerialsBroughtIn(p))
+      if (serial != player && !skipped.count(serial)) out.push_back(BuildPropertyRevision(serial, kDemoPropertyRevision));
+    return out;
+  };
+  std::set<uint32_t> announced;
+  for (const WorldItem& i : world.items) announced.insert(i.serial);
+  for (const Mobile& m : world.mobiles) announced.insert(m.serial);
+  std::vector<ScriptStep> steps(s.steps.begin(), s.steps.begin() + ptrdiff_t(std::min(from, s.steps.size())));
+  for (size_t n = steps.size(); n < s.steps.size(); ++n) {
+    steps.push_back(s.steps[n]);
+    if (s.steps[n].kind != StepKind::Send) continue;
+    for (Packet& revision : revisionsOf(s.steps[n].packet, announced)) steps.push_back(Send(std::move(revision)));
+  }
+  s.steps = std::move(steps);
+  for (auto& [id, responder] : s.responders)
+    responder = [inner = std::move(responder), revisionsOf](const Packet& p) {
+      std::vector<Packet> replies;
+      for (Packet& reply : inner(p)) {
+        // An object sent again is announced again: the client asks for
+        // nothing it already holds at that revision.
+        std::vector<Packet> revisions = revisionsOf(reply, {});
+        replies.push_back(std::move(reply));
+        for (Packet& r : revisions) replies.push_back(std::move(r));
+      }
+      return replies;
+    };
 }
 
 }  // namespace shard

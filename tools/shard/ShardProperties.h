@@ -1,5 +1,6 @@
 // The shard's side of object properties and context menus: the demo's
-// objects are announced with a property revision after world entry; a
+// objects are announced with a property revision after world entry, and
+// every object sent later right after it; a
 // request for a list (0xBF 0x10) is answered with the object's list (0xD6),
 // a request for a menu (0xBF 0x13) with its entries (0xBF 0x14), and the
 // entry chosen (0xBF 0x15) is said back to the player as a system message.
@@ -40,5 +41,17 @@ std::string DemoMenuChoiceName(uint16_t tag);
 // Without `announce` the revisions are not sent (lists and menus are still
 // answered when asked for).
 void AddPropertiesDemo(Script& script, const DemoWorld& world, bool announce = true);
+// The serials a packet brings into the client's world: a ground item
+// (0x1A), a mobile and what it wears (0x78), an item put in a container
+// (0x25) or worn (0x2E), a container's contents (0x3C).
+std::vector<uint32_t> SerialsBroughtIn(const Packet& packet);
+// Every object the script sends from step `from` on, and every object its
+// responders send, is followed by its property revision, as a server
+// announces each object it shows, so the client asks for its list: the
+// almanac, the board and its posts, the merchant's goods. Called once the
+// demo's parts have all added their steps and responders; the player's own
+// serial, and the world's objects that AddPropertiesDemo announces, are left
+// out of the steps.
+void AnnounceLaterProperties(Script& script, size_t from, const DemoWorld& world);
 
 }  // namespace shard

@@ -69,7 +69,9 @@ std::u16string DemoItemName(uint16_t graphic, uint16_t amount) {
 std::vector<PropertyLine> DemoPropertiesOf(uint32_t serial) {
   for (const Named& n : kNamed)
     if (n.serial == serial) return {{kNameLine, n.name}, {kValueLine, n.detail}};
-  if (serial >= kDemoGoods && serial < kDemoGoods + 16) return {{kNameLine, u"goods for sale"}, {kValueLine, u"seller\tMirelle"}};
+  std::string good;
+  uint32_t price = 0;
+  if (DemoGoodOf(serial, good, price)) return {{kNameLine, Wide(good)}, {kValueLine, u"price\t" + Wide(std::to_string(price)) + u" gold"}};
   if (serial < 0x40000000) return {{kNameLine, u"someone"}, {kValueLine, u"stranger\there"}};
   return {{kNameLine, u"an item"}, {kValueLine, u"weight\t1 stone"}};
 }

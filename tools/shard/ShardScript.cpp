@@ -225,6 +225,7 @@ Script DemoScript(const DemoOptions& options) {
   // The paperdoll's Chat button is the server's to allow.
   s.steps.push_back(Send(BuildChatFeatures()));
   s.steps.push_back(Send(BuildLoginComplete()));
+  const size_t entered = s.steps.size();
   if (options.effects) AddDemoEffects(s, world);
   if (options.effects) AddDemoSounds(s, world);
   AddSpeechDemo(s, world);
@@ -254,6 +255,7 @@ Script DemoScript(const DemoOptions& options) {
     s.responders[0xD0] = [](const Packet&) { return std::vector<Packet>{}; };
     s.responders[0xD1] = [](const Packet&) { return std::vector<Packet>{BuildLogoutReply()}; };
   }
+  if (options.propertyRevisions) AnnounceLaterProperties(s, entered, world);
   return s;
 }
 

@@ -37,6 +37,20 @@ const std::vector<Good>& Goods() {
   return goods;
 }
 
+}  // namespace
+
+bool DemoGoodOf(uint32_t serial, std::string& name, uint32_t& price) {
+  for (const Good& g : Goods())
+    if (g.serial == serial) {
+      name = g.name;
+      price = g.price;
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
 // What the player sold and bought, and the trade under way.
 struct Market {
   uint32_t player = 0;

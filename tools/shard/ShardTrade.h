@@ -69,5 +69,8 @@ std::string CheckClientSale(const Packet& packet);
 std::string CheckClientTrade(const Packet& packet);
 
 void AddTradeDemo(Script& script, const DemoWorld& world);
+// The name and the price of one of the merchant's goods, as her shop lists
+// them; false for a serial that is not among them.
+bool DemoGoodOf(uint32_t serial, std::string& name, uint32_t& price);
 
 }  // namespace shard
