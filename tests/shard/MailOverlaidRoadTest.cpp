@@ -1,14 +1,10 @@
 // The mail windows that stand over each other, on the road a user takes:
-// Brenna's letter read and answered, and Send pressed with a double click,
-// as fingers used to other programs give it: the reply goes once, and the
-// second click does not reach the read window's Delete beneath (which would
-// ask to delete the letter just answered). Then a new message from the
+// Brenna's letter read and answered. Then a new message from the
 // list: a click into the subject, a word, a click into the body, a line;
 // one caret shows, the body's, and the recipient's field stands clear of
 // the FROM line below it. Pictures of each screen are kept
 // (mail-overlaid-*).
 #include "MessengerRoadFixture.h"
-#include "comm/MessengerBoxes.h"
 #include "comm/MessengerReadGump.h"
 
 namespace {
@@ -33,10 +29,9 @@ bool HasCaret(const HTMLBox* box) { return box && box->selectionStart >= 0; }
 
 class MailOverlaidRoad : public MessengerRoadFixture {};
 
-TEST_F(MailOverlaidRoad, ADoubleClickOnSendSendsOnceAndANewMessageShowsOneCaret) {
+TEST_F(MailOverlaidRoad, AReplyGoesOnceAndANewMessageShowsOneCaret) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "mail-overlaid-");
-  int framesSinceSent = 0;
   std::vector<Step> steps = SelectTheMarketSteps();
   const std::vector<Step> rest = {
       {"the market read",
@@ -61,27 +56,14 @@ TEST_F(MailOverlaidRoad, ADoubleClickOnSendSendsOnceAndANewMessageShowsOneCaret)
          return true;
        },
        [] { return OpenCompose()->bodyBox->Text().find(u"I will bring them.") != std::u16string::npos; }},
-      // Send lies over the read window's Delete.
-      {"send with a double click",
+      {"send",
        [] {
          CButtonGump* send = OpenCompose() ? OpenCompose()->buttons[kHtmlSend] : nullptr;
-         if (!send || !Reader() || !Reader()->buttons[kHtmlDelete]) return false;
-         const ScreenRect r = send->ScreenRectangle();
-         const ScreenRect under = Reader()->buttons[kHtmlDelete]->ScreenRectangle();
-         const int32_t x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-         if (x < under.left || x >= under.right || y < under.top || y >= under.bottom) return false;
-         MovePointer(x, y);
-         ClickAt(x, y);
-         ClickAt(x, y);
+         if (!send) return false;
+         ClickOn(send);
          return true;
        },
-       // Long enough for a question to have come.
-       [&] {
-         if (MessengerComposeWindow || messenger.sent().size() != 1) return false;
-         return ++framesSinceSent > 60;
-       }},
-      {"no question", [] { return true; },
-       [] { return FindBox<YesNoBox>() == nullptr && Reader() != nullptr; }},
+       [&] { return !MessengerComposeWindow && messenger.sent().size() == 1; }},
       {"a new message",
        [] {
          MessengerListGump* list = TheMessengerList();

@@ -1,7 +1,6 @@
 #include "comm/HTMLGump.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <iterator>
 
 #include "app/KOCfg.h"
@@ -44,43 +43,9 @@ bool IsNavigationKey(uint32_t key) {
 
 HTMLGump* AsFrame(CGump* gump) { return dynamic_cast<HTMLGump*>(gump); }
 
-// The press of a messenger button that acted last: its window, when and
-// where.
-struct ActedPress {
-  LiveRef<CGump> window;
-  uint32_t at = 0;
-  int32_t x = 0, y = 0;
-  bool any = false;
-};
-ActedPress& LastActedPress() {
-  static ActedPress press;
-  return press;
-}
-
-// A button that closes its window (Send, OK) leaves the second click of a
-// double click on it to whatever lay beneath: under a reply's Send that is
-// the read window's Delete, which would ask to delete the message just
-// answered. That second click, at the same place within the double-click
-// time of a press whose window is gone since, acts on nothing.
-bool SecondClickAfterItsWindowClosed(CGump* owner) {
-  constexpr int32_t kSlop = 4;
-  ActedPress& last = LastActedPress();
-  int32_t px = 0, py = 0;
-  MouseManager::GetLastClickPosition(&px, &py);
-  const uint32_t now = plat::Ticks();
-  const bool echo = last.any && !last.window && now - last.at <= plat::DoubleClickTime() &&
-                    std::abs(px - last.x) <= kSlop && std::abs(py - last.y) <= kSlop;
-  last.window = owner;
-  last.at = now;
-  last.x = px;
-  last.y = py;
-  last.any = !echo;
-  return echo;
-}
-
 // Kinds 3 to 14 tell their window which kind was pressed.
 void ReportKind(CGump* owner) {
-  if (owner && !SecondClickAfterItsWindowClosed(owner)) owner->OnCommand(owner->commandId);
+  if (owner) owner->OnCommand(owner->commandId);
 }
 
 void PlaceChild(CGump* child, int32_t x, int32_t y) {
