@@ -176,13 +176,7 @@ void Act(uint8_t op, uint8_t a, uint8_t b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::Once(fuzz::StartWindowedWorld);
-  fuzz::ConnectDrawnWorld();
-
-  fuzz::PlayInWindowedWorld(data, size, kWidth, kHeight, Populate, 3, [](uint8_t op, fuzz::Input& in) {
-    const uint8_t a = in.TakeU8(), b = in.TakeU8();
-    Act(op, a, b);
-  });
+  fuzz::PlayThreeByteActions(data, size, kWidth, kHeight, Populate, Act);
 
   // The pointer and the keys let go, the windows gone with the world; the
   // world view stays for the next input.

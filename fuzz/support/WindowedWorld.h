@@ -89,4 +89,16 @@ void PlayInWindowedWorld(const uint8_t* data, size_t size, int32_t width, int32_
   });
 }
 
+// One input of a target whose actions are three bytes (an operation and two
+// values) in the world started once and connected for each input.
+inline void PlayThreeByteActions(const uint8_t* data, size_t size, int32_t width, int32_t height,
+                                 void (*populate)(), void (*act)(uint8_t op, uint8_t a, uint8_t b)) {
+  Once(StartWindowedWorld);
+  ConnectDrawnWorld();
+  PlayInWindowedWorld(data, size, width, height, populate, 3, [act](uint8_t op, Input& in) {
+    const uint8_t a = in.TakeU8(), b = in.TakeU8();
+    act(op, a, b);
+  });
+}
+
 }  // namespace fuzz
