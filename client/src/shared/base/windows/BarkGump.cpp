@@ -1,6 +1,7 @@
 #include "windows/BarkGump.h"
 
 #include <algorithm>
+#include <exception>
 #include <cstring>
 
 #include "app/App.h"
@@ -177,6 +178,16 @@ void CBarkGump::ClampToLimits() {
 }
 
 void CBarkGump::Build() {
+  // A making cut short (the program's exit thrown through it) leaves the
+  // chains this text was linked into before its memory goes: no delete runs
+  // for it, so its teardown's first step would not.
+  struct LeaveIfThrown {
+    CBarkGump* bark;
+    int before = std::uncaught_exceptions();
+    ~LeaveIfThrown() {
+      if (std::uncaught_exceptions() > before) bark->CBarkGump::LeaveLists();
+    }
+  } leaveIfThrown{this};
   // The look form of the journal line places the bark where the player
   // clicked; the line itself resets the prefix state.
   const bool look = TextManager::SpeakerPrefixMode == SpeakerPrefix::kLook;
