@@ -53,16 +53,6 @@ void OpenBar(uint32_t serial, uint8_t a, uint8_t b) {
     bar->MoveTo(int32_t(a) * kWidth / 256, int32_t(b) * kHeight / 256, true, nullptr, false);
 }
 
-void Button(plat::EventType type, int32_t x, int32_t y, plat::MouseButton button = plat::MouseButton::Left) {
-  plat::Event e;
-  e.type = type;
-  e.button = button;
-  e.x = x;
-  e.y = y;
-  plat::InjectEvent(e);
-  fuzz::PumpEvents();
-}
-
 void AltKey(bool down) {
   plat::Event e;
   e.type = down ? plat::EventType::KeyDown : plat::EventType::KeyUp;
@@ -96,10 +86,10 @@ void DragOnto(uint32_t dragged, uint32_t onto, uint8_t side, bool alt) {
     tx += px - from->x;
     ty += py - from->y;
   }
-  Button(plat::EventType::MouseDown, px, py);
+  fuzz::InjectButton(plat::EventType::MouseDown, px, py);
   for (int i = 1; i <= 3; ++i) PointerTo(px + (tx - px) * i / 3, py + (ty - py) * i / 3);
   if (alt) AltKey(true);
-  Button(plat::EventType::MouseUp, tx, ty);
+  fuzz::InjectButton(plat::EventType::MouseUp, tx, ty);
   if (alt) AltKey(false);
 }
 
@@ -143,8 +133,8 @@ void Act(uint8_t op, uint8_t a, uint8_t b) {
       // A right click on a bar closes its whole group.
       if (CStatusGump* bar = FindStatusGumpBySerial(one)) {
         const int32_t x = bar->x + bar->width / 2, y = bar->y + bar->height / 2;
-        Button(plat::EventType::MouseDown, x, y, plat::MouseButton::Right);
-        Button(plat::EventType::MouseUp, x, y, plat::MouseButton::Right);
+        fuzz::InjectButton(plat::EventType::MouseDown, x, y, plat::MouseButton::Right);
+        fuzz::InjectButton(plat::EventType::MouseUp, x, y, plat::MouseButton::Right);
       }
       break;
     case 9: {
@@ -166,7 +156,7 @@ void Act(uint8_t op, uint8_t a, uint8_t b) {
       if (op & 0x40)
         PointerTo(x, y);
       else
-        Button(op & 0x20 ? plat::EventType::MouseDown : plat::EventType::MouseUp, x, y);
+        fuzz::InjectButton(op & 0x20 ? plat::EventType::MouseDown : plat::EventType::MouseUp, x, y);
       break;
     }
   }

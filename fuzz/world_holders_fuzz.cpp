@@ -94,13 +94,7 @@ void Pointer(uint8_t how, uint8_t a, uint8_t b) {
   }
   static const plat::EventType kTypes[] = {plat::EventType::MouseDown, plat::EventType::MouseUp,
                                            plat::EventType::MouseDoubleClick};
-  plat::Event e;
-  e.type = kTypes[how % 3];
-  e.button = plat::MouseButton::Left;
-  e.x = x;
-  e.y = y;
-  plat::InjectEvent(e);
-  fuzz::PumpEvents();
+  fuzz::InjectButton(kTypes[how % 3], x, y);
 }
 
 void Act(uint8_t op, uint8_t a, uint8_t b) {

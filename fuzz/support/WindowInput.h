@@ -62,6 +62,19 @@ inline void EndDesk() {
   CGumpManager::ReleaseFocus();
 }
 
+// A mouse button pressed, let go or double clicked at a point, and the
+// events it makes dispatched.
+inline void InjectButton(plat::EventType type, int32_t x, int32_t y,
+                         plat::MouseButton button = plat::MouseButton::Left) {
+  plat::Event e;
+  e.type = type;
+  e.button = button;
+  e.x = x;
+  e.y = y;
+  plat::InjectEvent(e);
+  PumpEvents();
+}
+
 // The actions, until the input or `maximum` actions run out. Points fall
 // around `area` (a margin of 16 on each side) so that the window's edges and
 // the world beside it are met.
@@ -75,15 +88,9 @@ inline void PlayActions(Input& in, const ScreenRect& area, int maximum = 400) {
     *y = area.top - 16 + int32_t(in.TakeU16() % uint32_t(h > 0 ? h : 1));
   };
   auto button = [&](plat::EventType type, bool right) {
-    plat::Event e;
-    e.type = type;
-    e.button = right ? plat::MouseButton::Right : plat::MouseButton::Left;
     int32_t x = 0, y = 0;
     point(&x, &y);
-    e.x = x;
-    e.y = y;
-    plat::InjectEvent(e);
-    PumpEvents();
+    InjectButton(type, x, y, right ? plat::MouseButton::Right : plat::MouseButton::Left);
   };
   for (int n = 0; n < maximum && in.size > 0; ++n) {
     const uint8_t op = in.TakeU8();
