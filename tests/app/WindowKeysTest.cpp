@@ -245,7 +245,9 @@ TEST_F(WindowKeysTest, MouseButtonsCaptureAndReachTheMouseManager) {
   auto note = [&](const char* what) {
     return [&mouse, what](int x, int y) { mouse.push_back(std::string(what) + std::to_string(x) + "," + std::to_string(y)); };
   };
-  g_ManagerHooks.lButtonDown = note("L down ");
+  g_ManagerHooks.lButtonDown = [&](int x, int y, bool secondOfDouble) {
+    note(secondOfDouble ? "L double " : "L down ")(x, y);
+  };
   g_ManagerHooks.lButtonUp = note("L up ");
   g_ManagerHooks.rButtonDown = note("R down ");
   plat::Event e;
@@ -257,12 +259,16 @@ TEST_F(WindowKeysTest, MouseButtonsCaptureAndReachTheMouseManager) {
   EXPECT_TRUE(plat::MouseCaptured());
   e.type = plat::EventType::MouseUp;
   plat::InjectEvent(e);
+  e.type = plat::EventType::MouseDoubleClick;
+  plat::InjectEvent(e);
+  e.type = plat::EventType::MouseUp;
+  plat::InjectEvent(e);
   e.type = plat::EventType::MouseDown;
   e.button = plat::MouseButton::Right;
   e.x = 0x1FFFF;   // the message keeps 16 signed bits
   plat::InjectEvent(e);
   Pump();
-  EXPECT_EQ(mouse, (std::vector<std::string>{"L down 10,20", "L up 10,20", "R down -1,20"}));
+  EXPECT_EQ(mouse, (std::vector<std::string>{"L down 10,20", "L up 10,20", "L double 10,20", "L up 10,20", "R down -1,20"}));
 }
 
 TEST_F(WindowKeysTest, CommandsAndAccelerators) {

@@ -1,10 +1,12 @@
 // The mail windows that stand over each other, on the road a user takes:
-// Brenna's letter read and answered. Then a new message from the
+// Brenna's letter read and answered with a double click on Send, which
+// lies over the read window's Delete. Then a new message from the
 // list: a click into the subject, a word, a click into the body, a line;
 // one caret shows, the body's, and the recipient's field stands clear of
 // the FROM line below it. Pictures of each screen are kept
 // (mail-overlaid-*).
 #include "MessengerRoadFixture.h"
+#include "comm/MessengerBoxes.h"
 #include "comm/MessengerReadGump.h"
 
 namespace {
@@ -26,6 +28,15 @@ bool ClickIntoText(HTMLBox* box) {
 }
 
 bool HasCaret(const HTMLBox* box) { return box && box->selectionStart >= 0; }
+
+// Whether the read window asks whether to delete its letter (the question
+// stands over it, as its child).
+bool DeleteAsked() {
+  if (!Reader()) return false;
+  for (CGump* c = Reader()->firstChild; c; c = c->next)
+    if (auto* box = dynamic_cast<YesNoBox*>(c); box && box->prompt == readtext::kDeleteQuestion) return true;
+  return false;
+}
 
 class MailOverlaidRoad : public MessengerRoadFixture {};
 
@@ -56,14 +67,23 @@ TEST_F(MailOverlaidRoad, AReplyGoesOnceAndANewMessageShowsOneCaret) {
          return true;
        },
        [] { return OpenCompose()->bodyBox->Text().find(u"I will bring them.") != std::u16string::npos; }},
-      {"send",
+      // The reply stands over the read window, its Send over the reader's
+      // Delete: a double click on Send sends once and asks nothing of the
+      // letter beneath.
+      {"send with a double click",
        [] {
          CButtonGump* send = OpenCompose() ? OpenCompose()->buttons[kHtmlSend] : nullptr;
-         if (!send) return false;
-         ClickOn(send);
+         CButtonGump* remove = Reader() ? Reader()->buttons[kHtmlDelete] : nullptr;
+         if (!send || !remove) return false;
+         const ScreenRect s = send->ScreenRectangle(), d = remove->ScreenRectangle();
+         const int32_t x = (s.left + s.right) / 2, y = (s.top + s.bottom) / 2;
+         EXPECT_TRUE(x >= d.left && x < d.right && y >= d.top && y < d.bottom) << "Send no longer lies over Delete";
+         DoubleClickAt(x, y);
          return true;
        },
        [&] { return !MessengerComposeWindow && messenger.sent().size() == 1; }},
+      {"the letter kept", [] { return true; },
+       [] { return Reader() && !DeleteAsked(); }},
       {"a new message",
        [] {
          MessengerListGump* list = TheMessengerList();

@@ -33,8 +33,12 @@
 
 namespace test::road {
 
+// As the window system sends it: the second press comes as the double-click
+// message.
 inline void DoubleClickAt(int32_t x, int32_t y) {
-  for (int i = 0; i < 2; ++i) ClickAt(x, y);
+  ClickAt(x, y);
+  Button(plat::EventType::MouseDoubleClick, x, y);
+  Button(plat::EventType::MouseUp, x, y);
 }
 
 // A screen point on the object as the world shows it.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ClientRoadPackets.h"
+#include "RoadInput.h"
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
@@ -36,12 +37,6 @@ G* Open() {
   for (CGump* g = CGumpManager::head; g; g = g->next)
     if (auto* found = dynamic_cast<G*>(g)) return found;
   return nullptr;
-}
-
-void DoubleClickAt(int32_t x, int32_t y) {
-  ClickAt(x, y);
-  Button(plat::EventType::MouseDoubleClick, x, y);
-  Button(plat::EventType::MouseUp, x, y);
 }
 
 // A point of a window on the screen.

@@ -45,7 +45,9 @@ struct ManagerHooks {
   // would change nothing, nothing having happened since the last frame.
   std::function<bool(uint32_t at)> windowsRestAt;
   // MouseManager::OnLButtonDown, OnLButtonUp, MouseManager::OnRButtonDown, OnRButtonUp
-  std::function<void(int x, int y)> lButtonDown, lButtonUp, rButtonDown, rButtonUp;
+  // (The left press says whether it is the second of a double click.)
+  std::function<void(int x, int y, bool secondOfDouble)> lButtonDown;
+  std::function<void(int x, int y)> lButtonUp, rButtonDown, rButtonUp;
   std::function<void(int kind)> setCursorType;
   std::function<void(int left, int top, int right, int bottom, int flag)> drawAllGumps;   // CGumpManager::DrawAllGumps
   // The windows over the world at a world step, skipped while nothing they

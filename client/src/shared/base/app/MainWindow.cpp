@@ -412,7 +412,10 @@ void OnMouseButton(const plat::Event& e) {
   bool left = e.button == plat::MouseButton::Left;
   if (down) {
     plat::CaptureMouse(true);
-    CallHook(left ? h.lButtonDown : h.rButtonDown, x, y);
+    if (left)
+      CallHook(h.lButtonDown, x, y, e.type == plat::EventType::MouseDoubleClick);
+    else
+      CallHook(h.rButtonDown, x, y);
   } else {
     plat::CaptureMouse(false);
     CallHook(left ? h.lButtonUp : h.rButtonUp, x, y);

@@ -702,9 +702,7 @@ void ChatDialog::Draw(const ScreenRect& dirty) {
 bool ChatDialog::HitTest(int32_t px, int32_t py) { return InsideOwnRectangle(px, py); }
 
 void ChatDialog::OnLButtonDown(int32_t, int32_t) {
-  CGump* top = this;
-  while (top->parent) top = top->parent;
-  top->BringToFront(true);
+  TopLevel()->BringToFront(true);
 }
 
 void ChatDialog::OnLButtonUp(int32_t, int32_t py) {

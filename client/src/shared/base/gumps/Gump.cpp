@@ -186,6 +186,12 @@ const uint16_t* CGump::GetCurrentFrame() {
   return b ? b->pixels.data() : nullptr;
 }
 
+CGump* CGump::TopLevel() {
+  CGump* top = this;
+  while (top->parent) top = top->parent;
+  return top;
+}
+
 bool CGump::GumpToScreenCoords(int32_t* px, int32_t* py) {
   bool inGameArea = false;
   for (CGump* g = this; g; g = g->parent) {

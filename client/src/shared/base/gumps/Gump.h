@@ -239,6 +239,9 @@ class CGump {
   // Adds the game-area offset once when any gump of the chain is in the
   // game area; answers whether it did.
   bool GumpToScreenCoords(int32_t* x, int32_t* y);
+  // The window on the desktop this one is part of (itself when it has no
+  // parent).
+  CGump* TopLevel();
   void ScreenToGumpCoords(int32_t* x, int32_t* y);
   void Move(int32_t dx, int32_t dy, bool topLevelCall, const ScreenRect* ignored, bool clamp);
   void MoveTo(int32_t x, int32_t y, bool topLevelCall, const ScreenRect* ignored, bool clamp);

@@ -157,7 +157,8 @@ void CGumpManager::shutdown() {
   h.focusedGumpKey = nullptr;
   h.focusedGumpText = nullptr;
   h.focusedGumpIsOneLineText = nullptr;
-  h.lButtonDown = h.lButtonUp = h.rButtonDown = h.rButtonUp = nullptr;
+  h.lButtonDown = nullptr;
+  h.lButtonUp = h.rButtonDown = h.rButtonUp = nullptr;
   GumpServicesSlot::Set(nullptr);
   RedrawServicesSlot::Set(nullptr);
   g_started = false;
@@ -217,7 +218,7 @@ void InstallGumpServices() {
     CGump* focused = CGumpManager::focus;
     return focused && (focused->IsInputControl() || focused->IsUnicodeInputControl());
   };
-  h.lButtonDown = MouseManager::OnLButtonDown;
+  h.lButtonDown = [](int x, int y, bool secondOfDouble) { MouseManager::OnLButtonDown(x, y, secondOfDouble); };
   h.lButtonUp = MouseManager::OnLButtonUp;
   h.rButtonDown = MouseManager::OnRButtonDown;
   h.rButtonUp = MouseManager::OnRButtonUp;

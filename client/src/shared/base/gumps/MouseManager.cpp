@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/EntryLinks.h"
@@ -59,6 +60,10 @@ struct MouseState {
   bool shiftAtRelease = false;
   int32_t lastClickX = 0, lastClickY = 0;
   uint32_t pressedSerial = 0;
+  // The window (its top level) the last left press went to, null for the
+  // world; and whether the release of a dropped press is to be dropped too.
+  LiveRef<CGump> pressedWindow;
+  bool dropRelease = false;
   int32_t previousX = -1, previousY = -1;
   bool softwareCursor = false;
   // The platform pointer position last polled.
@@ -490,7 +495,16 @@ bool MouseManager::IsPointerNearCentre() {
   return 9 * int64_t(dx) * dx + 16 * int64_t(dy) * dy < 409601;
 }
 
-void MouseManager::OnLButtonDown(int32_t x, int32_t y) {
+void MouseManager::OnLButtonDown(int32_t x, int32_t y, bool secondOfDouble) {
+  // The second press of a double click belongs to the window the first went
+  // to. When the first click closed it (a reply's Send), the press is
+  // dropped with its release: it would reach whatever lay beneath (the read
+  // window's Delete) and act there, unasked.
+  if (secondOfDouble && g_mouse.pressedWindow.raw() && !g_mouse.pressedWindow) {
+    g_mouse.pressedWindow = nullptr;
+    g_mouse.dropRelease = true;
+    return;
+  }
   g_mouse.pressedSerial = 0;
   g_mouse.leftDown = true;
   int32_t px = 0, py = 0;
@@ -499,6 +513,7 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y) {
   if (!g_mouse.capture) g_mouse.capture = CGumpManager::GetGumpAt(px, py, nullptr, true);
   SyncPlatformCapture();
   LiveRef<CGump> g = Captured("MouseManager::OnLButtonDown");
+  g_mouse.pressedWindow = g ? g->TopLevel() : nullptr;
   int32_t gx = px, gy = py;
   if (g) {
     g->ScreenToGumpCoords(&gx, &gy);
@@ -518,6 +533,7 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y) {
 }
 
 void MouseManager::OnLButtonUp(int32_t x, int32_t y) {
+  if (std::exchange(g_mouse.dropRelease, false)) return;
   g_mouse.leftDown = false;
   g_mouse.shiftAtRelease = plat::KeyHeld(0x10);
   int32_t px = 0, py = 0;

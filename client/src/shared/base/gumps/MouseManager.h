@@ -75,7 +75,9 @@ class MouseManager {
   static bool IsLeftButtonDown();
   static bool IsRightButtonDown();
 
-  static void OnLButtonDown(int32_t x, int32_t y);
+  // `secondOfDouble`: the press is the second of a double click (the
+  // platform's double-click message).
+  static void OnLButtonDown(int32_t x, int32_t y, bool secondOfDouble = false);
   static void OnLButtonUp(int32_t x, int32_t y);
   static void OnRButtonDown(int32_t x, int32_t y);
   static void OnRButtonUp(int32_t x, int32_t y);

@@ -173,9 +173,7 @@ MacroAction CMacroCmdGump::ReadAction() const {
 }
 
 void CMacroCmdGump::OnLButtonDown(int32_t, int32_t) {
-  CGump* top = this;
-  while (top->parent) top = top->parent;
-  top->BringToFront(true);
+  TopLevel()->BringToFront(true);
 }
 
 void CMacroCmdGump::OnRButtonUp(int32_t px, int32_t py) {

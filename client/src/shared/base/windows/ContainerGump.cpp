@@ -279,9 +279,7 @@ CDynamicObj* CContainerGump::GetItemAt(int32_t px, int32_t py) {
 }
 
 bool CContainerGump::DropItem(int32_t px, int32_t py) {
-  CGump* top = this;
-  while (top->parent) top = top->parent;
-  top->BringToFront(false);
+  TopLevel()->BringToFront(false);
   const HeldObject& held = CObjectManager::held;
   if (held.dragGump) held.dragGump->BringToFront(true);
   CContainerObj* container = Container();
@@ -355,9 +353,7 @@ bool CContainerGump::HitTest(int32_t px, int32_t py) {
 }
 
 void CContainerGump::OnLButtonDown(int32_t px, int32_t py) {
-  CGump* top = this;
-  while (top->parent) top = top->parent;
-  top->BringToFront(false);
+  TopLevel()->BringToFront(false);
   leftHeld = 1;
   click.Count(plat::Ticks());
   pressX = px;
@@ -403,9 +399,7 @@ void CContainerGump::OnMouseMove(int32_t px, int32_t py) {
     return;
   }
   if (!hovered && leftHeld) {
-    CGump* top = this;
-    while (top->parent) top = top->parent;
-    top->Move(px - pressX, py - pressY, true, nullptr, true);
+    TopLevel()->Move(px - pressX, py - pressY, true, nullptr, true);
   }
 }
 
