@@ -83,7 +83,8 @@ RoadHands SdlHands() {
     e.type = type == plat::EventType::MouseUp ? SDL_MOUSEBUTTONUP : SDL_MOUSEBUTTONDOWN;
     e.button.state = type == plat::EventType::MouseUp ? SDL_RELEASED : SDL_PRESSED;
     e.button.button = button == plat::MouseButton::Right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-    e.button.clicks = 1;
+    // The second press of a double click comes with SDL's count of two.
+    e.button.clicks = type == plat::EventType::MouseDoubleClick ? 2 : 1;
     e.button.x = x;
     e.button.y = y;
     if (SDL_Window* w = test::ProgramWindow()) e.button.windowID = SDL_GetWindowID(w);
