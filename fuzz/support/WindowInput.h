@@ -37,7 +37,7 @@ inline void BeginDesk() {
     if (!datakit::WriteFonts(InstallFolder(), 11)) abort();
     FontManager::startup();
     plat::UseVirtualClock(true);
-    g_ManagerHooks = ManagerHooks{};
+    ResetEntryServices();
     g_Screen = ScreenState{};
     g_Screen.gameAreaWidth = 640;
     g_Screen.gameAreaHeight = 480;

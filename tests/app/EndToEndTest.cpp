@@ -22,6 +22,8 @@
 #include "gumps/DragGump.h"
 #include "login/LoginRoadServices.h"
 #include "menus/HelpTextGump.h"
+#include "net/ClientPackets.h"
+#include "net/NetServices.h"
 #include "net/GeneralInfoPackets.h"
 #include "net/ItemPackets.h"
 #include "render/MobileDrawServices.h"
@@ -52,6 +54,7 @@
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
+#include "support/LogoMovieStandIn.h"
 
 namespace {
 
@@ -125,13 +128,13 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   // The window-bound objects went after the loop: the language sections.
   EXPECT_FALSE(LanguageManager::isStarted());
   // The managers answer the window and the loop through their hooks.
-  ASSERT_TRUE(g_ManagerHooks.targeting && g_ManagerHooks.requestedWarMode && g_ManagerHooks.setWarMode);
+  ASSERT_TRUE(ApplicationServicesSlot::Installed());
   g_App.targeting = true;
-  EXPECT_TRUE(g_ManagerHooks.targeting());
-  EXPECT_EQ(g_ManagerHooks.requestedWarMode(), -1);
-  EXPECT_TRUE(g_ManagerHooks.updateMovement && g_ManagerHooks.updateRangeStep && g_ManagerHooks.abilitiesUpdate);
-  EXPECT_TRUE(g_ManagerHooks.walkStep && g_ManagerHooks.requestWalk);
-  EXPECT_TRUE(g_ManagerHooks.freeLanguageSections);
+  EXPECT_TRUE(Application().Targeting());
+  EXPECT_EQ(Application().RequestedWarMode(), -1);
+  EXPECT_TRUE(MovementStepServicesSlot::Installed() && ObjectStepServicesSlot::Installed());
+  EXPECT_TRUE(WalkStepServicesSlot::Installed());
+  EXPECT_TRUE(LanguageServicesSlot::Installed());
 
   std::string log = ReadLog();
   const char* inOrder[] = {
@@ -229,30 +232,39 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     EXPECT_EQ(GetSpellReagents(2), datakit::KitSpellReagents(2)[0] + "\n" + datakit::KitSpellReagents(2)[1] + "\n" +
                                        datakit::KitSpellReagents(2)[2]);
     // The world redraw and the frame are the draw managers'.
-    EXPECT_TRUE(g_ManagerHooks.requestFullRedraw);
-    EXPECT_TRUE(g_ManagerHooks.renderFrame);
+    EXPECT_TRUE(RedrawRequestServicesSlot::Installed());
+    EXPECT_TRUE(FrameRenderServicesSlot::Installed());
     // In the game from world entry until the main menu is built again: at
     // the main menu the start-up opened, not.
-    ASSERT_TRUE(g_ManagerHooks.inGame);
-    EXPECT_FALSE(g_ManagerHooks.inGame());
+    ASSERT_TRUE(ApplicationServicesSlot::Installed());
+    EXPECT_FALSE(Application().InGame());
     gInWorld = 1;
-    EXPECT_TRUE(g_ManagerHooks.inGame());
+    EXPECT_TRUE(Application().InGame());
     gInWorld = 0;
     // The player object the start-up made takes the serial the server gave.
-    ASSERT_TRUE(g_ManagerHooks.refreshPlayerSerial);
     ASSERT_NE(WorldLists::player, nullptr);
     const uint32_t serialBefore = WorldLists::player->serial();
     g_App.playerSerial = 0;
-    g_ManagerHooks.refreshPlayerSerial();
+    Application().RefreshPlayerSerial();
     EXPECT_EQ(WorldLists::player->serial(), serialBefore) << "no serial yet leaves the player's";
     g_App.playerSerial = 0x1234;
-    g_ManagerHooks.refreshPlayerSerial();
+    Application().RefreshPlayerSerial();
     EXPECT_EQ(WorldLists::player->serial(), 0x1234u);
-    // The spellbook key asks the server through the spell code.
-    ASSERT_TRUE(g_ManagerHooks.requestOpenSpellbook);
-    auto* const* spellbook = g_ManagerHooks.requestOpenSpellbook.target<void (*)(int32_t)>();
-    ASSERT_NE(spellbook, nullptr);
-    EXPECT_EQ(*spellbook, &RequestOpenSpellbook);
+    // The spellbook key asks the server through the spell code: its text
+    // command 0x43 with the book's number.
+    ASSERT_TRUE(SpellbookServicesSlot::Installed());
+    struct SentPackets : NetServices {
+      bool SendPacket(const ClientPacket& packet) override {
+        packets.push_back(packet);
+        return true;
+      }
+      std::vector<ClientPacket> packets;
+    } sent;
+    NetServices* const network = &NetServicesSlot::Get();
+    NetServicesSlot::Set(&sent);
+    SpellbookServicesSlot::Get().RequestOpenSpellbook(1);
+    NetServicesSlot::Set(network);
+    EXPECT_EQ(sent.packets, std::vector<ClientPacket>{BuildTextCommandPacket(0x43, "1")});
     // A step the pointer asks for runs when the pointer is far from the
     // game area's middle, as the mouse manager measures it.
     const int32_t midX = g_Screen.viewOffsetX + GetGameWindowWidth() / 2;
@@ -304,8 +316,8 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   // The exit list puts the defaults back.
   g_Config.treeCanopies = 0;
   EXPECT_TRUE(World().TreeCanopies());
-  const ManagerHooks& h = g_ManagerHooks;
-  EXPECT_FALSE(h.inGame || h.refreshPlayerSerial || h.requestOpenSpellbook || h.messageWindow);
+  EXPECT_FALSE(ApplicationServicesSlot::Installed() || SpellbookServicesSlot::Installed() ||
+               MessageWindowServicesSlot::Installed());
 }
 
 // The seams between the windows and the world that the start-up joins:
@@ -476,7 +488,7 @@ TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
   test::WriteText(cfg, test::ReadText(cfg) + "ClientFirstLaunch=on\n");
   int movieNextState = 0;
   std::string cfgAtLoop;
-  g_ManagerHooks.openLogoMovie = [&](int next) { movieNextState = next; };
+  test::LogoMovieStandIn logo([&](int next) { movieNextState = next; });
   g_ManagerHooks.mouseUpdate = [&] {
     if (cfgAtLoop.empty()) cfgAtLoop = test::ReadText(cfg);
     plat::Event e;

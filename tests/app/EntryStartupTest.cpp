@@ -7,6 +7,9 @@
 #include "audio/DigitalMusicPlayer.h"
 #include "audio/MusicManager.h"
 #include "platform/audio.h"
+#include "gumps/GumpManager.h"
+#include "support/LogoMovieStandIn.h"
+#include "support/ScopedSlot.h"
 
 namespace {
 
@@ -39,8 +42,17 @@ void CloseAfterFrames(int frames) {
 
 TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
   CloseAfterFrames(3);
-  bool desktopSaved = false;
-  g_ManagerHooks.saveDesktop = [&] { desktopSaved = true; };
+  // The desktop's save stands in for the start-up's; the rest is the
+  // window list's, as the start-up's is.
+  struct Desktop : DesktopWindowServices {
+    void SaveDesktop() override { saved = true; }
+    bool StatusRequestsDone() override { return CGumpManager::StatusRequestsDone(); }
+    void ProcessStatusRequests() override { CGumpManager::ProcessStatusRequests(); }
+    void OpenGump(int gumpId) override { CGumpManager::OpenGump(nullptr, gumpId, nullptr, false, false); }
+    bool saved = false;
+  } desktop;
+  test::ScopedSlot<DesktopWindowServices> installed(&desktop);
+  const bool& desktopSaved = desktop.saved;
 
   int code = WinMain(nullptr, nullptr, "", 1);
   EXPECT_EQ(code, 0);
@@ -245,7 +257,7 @@ TEST_F(EntryTest, AudioOpensAfterTheStartUpStepsWithTheMenuSong) {
                 PutOffStepsPending(), MusicManager::GetCurrentSong()};
   };
   Seen atSteps, later;
-  g_ManagerHooks.openLogoMovie = [&](int) { atSteps = look(); };
+  test::LogoMovieStandIn logo([&](int) { atSteps = look(); });
   int frames = 0;
   g_ManagerHooks.mouseUpdate = [&] {
     if (++frames != 3) return;
@@ -273,7 +285,7 @@ TEST_F(EntryTest, WaitCursorShowsDuringStartupOnly) {
   // the wait cursor shows: it is there, with the cursor, when the logo
   // movie opens (the start-up gumps make another after the cursor is gone).
   bool waitAtWindow = false;
-  g_ManagerHooks.openLogoMovie = [&](int) { waitAtWindow = plat::WaitCursorShown() && BackBufferBitmap(); };
+  test::LogoMovieStandIn logo([&](int) { waitAtWindow = plat::WaitCursorShown() && BackBufferBitmap(); });
   plat::Event close;
   close.type = plat::EventType::Close;
   plat::InjectEvent(close);

@@ -40,9 +40,7 @@ TEST_F(EntryTest, TheLoopCarriesTheGameConnection) {
   g_ManagerHooks.mouseUpdate = [&] {
     ++frame;
     if (frame == 1) {
-      ManagerHooks& h = g_ManagerHooks;
-      hooksInstalled = h.pollSockets && h.socketsToWatch && h.keepAliveWanted && h.sendKeepAlivePacket &&
-                       h.destroySockets;
+      hooksInstalled = SocketServicesSlot::Installed();
       socketBeforeLoop = gGameSock != nullptr && NetServicesSlot::Get().HasGameSocket();
       // What the login step will do: connect the game socket as the first
       // shard connection, then send through the application's seam.

@@ -16,6 +16,7 @@
 #include "tools/datakit/GumpArtWriter.h"
 #include "windows/MapGump.h"
 #include "world/WorldObject.h"
+#include "support/LogoMovieStandIn.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     box = nullptr;
     // No start-up movies: their windows would still stand over the main menu
     // in the third frame.
-    g_ManagerHooks.openLogoMovie = [](int) {};
+    static test::LogoMovieStandIn noMovies;
     g_ManagerHooks.mouseUpdate = [] {
       ++frames;
       if (frames == 1) {

@@ -23,6 +23,7 @@
 #include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
 #include "windows/PointerGump.h"
+#include "support/ScopedSlot.h"
 
 namespace gumptest {
 namespace {
@@ -65,7 +66,14 @@ class RestingFramesTest : public HarnessTest {
     desk.MoveTo(600, 20);
     const std::function<std::string()> probe = c.make();
     LoopRun run;
-    g_ManagerHooks.walkStep = [&] { run.shown.push_back(probe()); };
+    struct Probe : WalkStepServices {
+      void WalkStep() override { run->shown.push_back((*probe)()); }
+      LoopRun* run;
+      const std::function<std::string()>* probe;
+    } steps;
+    steps.run = &run;
+    steps.probe = &probe;
+    test::ScopedSlot<WalkStepServices> walking(&steps);
     if (everyFrame) g_ManagerHooks.windowsRestAt = nullptr;
     const uint64_t before = FramesLeftOut();
     MainLoopState loop;

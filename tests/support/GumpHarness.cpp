@@ -94,7 +94,7 @@ bool StartWindowData(std::string* error) {
 void GumpHarness::Begin(int32_t width, int32_t height, uint16_t background) {
   plat::UseVirtualClock(true);
   if (CGumpManager::started()) CGumpManager::shutdown();
-  g_ManagerHooks = ManagerHooks{};
+  ResetEntryServices();
   g_Screen = ScreenState{};
   g_Screen.gameAreaWidth = width;
   g_Screen.gameAreaHeight = height;
@@ -112,7 +112,7 @@ void GumpHarness::Begin(int32_t width, int32_t height, uint16_t background) {
 void GumpHarness::End() {
   if (CGumpManager::started()) CGumpManager::shutdown();
   CGumpManager::ResetForTests();
-  g_ManagerHooks = ManagerHooks{};
+  ResetEntryServices();
   g_Screen = ScreenState{};
   SetGameWindowSize(640, 480);
 }

@@ -225,10 +225,20 @@ int main(int argc, char** argv) {
     inputStepSeen = g_FrameSchedule.lastInput;
     if (!timingPasses) {
       timingPasses = true;
-      g_ManagerHooks.automationFrame = [update = g_ManagerHooks.automationFrame, &timeRest] {
-        CallHook(update);
-        timeRest();
+      // The library's turn, then the pass is timed.
+      struct TimedTurns : AutomationLoopServices {
+        void AutomationFrame() override {
+          inner->AutomationFrame();
+          after();
+        }
+        bool AutomationLoaded() override { return inner->AutomationLoaded(); }
+        AutomationLoopServices* inner = nullptr;
+        std::function<void()> after;
       };
+      static TimedTurns turns;
+      turns.inner = &AutomationLoopServicesSlot::Get();
+      turns.after = [&timeRest] { timeRest(); };
+      AutomationLoopServicesSlot::Set(&turns);
     }
   };
   g_ManagerHooks.mouseUpdate = drive;

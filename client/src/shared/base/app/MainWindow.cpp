@@ -37,7 +37,7 @@ constexpr int kPasteGump = 1000;
 constexpr int kPasteSpeech = 240;
 constexpr size_t kCaptionLimit = 500;
 
-bool InGame() { return AskHook(g_ManagerHooks.inGame, false); }
+bool InGame() { return Application().InGame(); }
 bool HasFocusedGump() { return AskHook(g_ManagerHooks.hasFocusedGump, false); }
 
 int RoundUp4(int v) { return (v + 3) & ~3; }
@@ -45,7 +45,7 @@ int RoundUp4(int v) { return (v + 3) & ~3; }
 void SystemMessage(const char* format, int a, int b) {
   char text[128];
   snprintf(text, sizeof text, format, a, b);
-  CallHook(g_ManagerHooks.systemMessage, text, 33, 3);
+  SpeechOut().SystemMessage(text, 33, 3);
 }
 
 void ToggleFullScreen() {
@@ -136,39 +136,38 @@ int TranslateAccelerator(const plat::Event& e) {
 }
 
 bool OnCommand(int id) {
-  ManagerHooks& h = g_ManagerHooks;
   switch (id) {
     case kCmdClose:
       OnClose();
       return true;
     case kCmdOptions:
     case kCmdOptionsToo:
-      if (InGame()) CallHook(h.openGump, kOptionsGumpId);
+      if (InGame()) DesktopWindowServicesSlot::Get().OpenGump(kOptionsGumpId);
       return true;
     case kCmdFullScreen:
     case kCmdToggleFullScreen:
       ToggleFullScreen();
       return true;
     case kCmdMusic:
-      CallHook(h.setMusicEnabled, !AskHook(h.musicEnabled, false));
+      MusicLoopServicesSlot::Get().SetMusicEnabled(!MusicLoopServicesSlot::Get().MusicEnabled());
       return true;
     case kCmdSound:
-      CallHook(h.setSoundEnabled, !AskHook(h.soundEnabled, false));
+      SoundLoopServicesSlot::Get().SetSoundEnabled(!SoundLoopServicesSlot::Get().SoundEnabled());
       return true;
     case kCmdWarMode:
-      if (InGame()) CallHook(h.setWarMode, -1);
+      if (InGame()) Application().SetWarMode(-1);
       return true;
     case kCmdSpellbook:
-      if (InGame()) CallHook(h.requestOpenSpellbook, 1);
+      if (InGame()) SpellbookServicesSlot::Get().RequestOpenSpellbook(1);
       return true;
     case kCmdRadar:
-      if (InGame()) CallHook(h.openGump, kRadarGumpId);
+      if (InGame()) DesktopWindowServicesSlot::Get().OpenGump(kRadarGumpId);
       return true;
     case kCmdObscenityFilter:
       g_Config.obscenityFilter = !g_Config.obscenityFilter;
       return true;
     case kCmdHelpRequest:
-      CallHook(h.sendHelpRequest);
+      SpeechLineServicesSlot::Get().SendHelpRequest();
       return true;
     case kCmdFootsteps:
       g_Config.footsteps = !g_Config.footsteps;
@@ -265,7 +264,7 @@ void AdjustWindowSize(int* width, int* height) {
 
 void OnActivate(bool active) {
   g_MainWindow.windowActive = active;
-  if (active && AskHook(g_ManagerHooks.targeting, false)) CallHook(g_ManagerHooks.setCursorType, 17);
+  if (active && Application().Targeting()) Application().SetCursorType(17);
 }
 
 void OnClose() {
@@ -277,10 +276,7 @@ void OnClose() {
   // the program itself. A client without that logout closes as outside the
   // game: a window that refused every close would leave the player no way
   // out of the world.
-  if (InGame() && g_ManagerHooks.quitGame) {
-    CallHook(g_ManagerHooks.quitGame);
-    return;
-  }
+  if (InGame() && QuitServicesSlot::Get().QuitGame()) return;
   if (!g_MainWindow.created) return;
   DestroyMainWindowObject();
   OnDestroy();
@@ -296,7 +292,7 @@ void DestroyMainWindowObject() {
 
 void OnDestroy() {
   if (g_MainWindow.displaySwitch) return;
-  CallHook(g_ManagerHooks.saveDesktop);
+  DesktopWindowServicesSlot::Get().SaveDesktop();
   g_MainWindow.closing = true;
   plat::PostQuit(0);
 }
@@ -309,12 +305,12 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   // With the hold rule, a press that cannot enter war mode toggles as
   // without it.
   if (key == plat::kKeyTab && InGame()) {
-    int requested = AskHook(h.requestedWarMode, -1);
-    bool enterWar = (requested == -1 && !AskHook(h.playerInWarMode, false)) || requested == 0;
+    int requested = Application().RequestedWarMode();
+    bool enterWar = (requested == -1 && !Application().PlayerInWarMode()) || requested == 0;
     if (g_Config.holdTabForCombat && enterWar)
-      CallHook(h.setWarMode, 1);
+      Application().SetWarMode(1);
     else if (!repeat)
-      CallHook(h.setWarMode, -1);
+      Application().SetWarMode(-1);
   }
 
   // Ctrl+Shift+M stands for the menu command this window lacks: the
@@ -322,7 +318,7 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   // none of them takes the chord, and the control character the chord makes
   // (a carriage return) never reaches the speech line or a focused box.
   if (InGame() && IsMessengerWebChord(key, mods)) {
-    if (!repeat) CallHook(h.openMessengerWeb);
+    if (!repeat) MessengerWebServicesSlot::Get().OpenMessengerWeb();
     g_MainWindow.swallowNextChar = true;
     return;
   }
@@ -330,21 +326,21 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   // 2. The entry field of a window that takes raw keys.
   g_MainWindow.lastKey = key;
   g_MainWindow.lastKeyFlags = flags;
-  if (AskHook(h.rawKeyToFocusedEntry, false)) return;
+  if (OptionsWindowServicesSlot::Get().RawKeyToFocusedEntry()) return;
 
   // 3. Macros: the first entry with this key and exactly these modifiers.
   g_MainWindow.ctrl = (mods & plat::kModCtrl) != 0;
   g_MainWindow.shift = (mods & plat::kModShift) != 0;
   g_MainWindow.alt = (mods & plat::kModAlt) != 0;
-  int macro = AskHook(h.findMacro, -1, key, g_MainWindow.ctrl, g_MainWindow.shift, g_MainWindow.alt);
+  int macro = MacroServicesSlot::Get().FindMacro(key, g_MainWindow.ctrl, g_MainWindow.shift, g_MainWindow.alt);
   if (macro >= 0) {
-    CallHook(h.runMacro, macro);
+    MacroServicesSlot::Get().RunMacro(macro);
     if (g_MainWindow.alt) g_MainWindow.swallowNextChar = true;
     return;
   }
 
   // 4. F1 alone: context help; the key goes on.
-  if (key == plat::kKeyF1 && mods == 0) CallHook(h.contextHelp);
+  if (key == plat::kKeyF1 && mods == 0) ContextHelpServicesSlot::Get().ContextHelp();
 
   // 5. and 6. The focused gump's navigation keys, else the speech line.
   if (HasFocusedGump()) {
@@ -352,15 +348,15 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
       CallHook(h.focusedGumpKey, kGumpKeyBase + key);
       return;
     }
-  } else if (h.speechLineKeyDown) {
-    if (h.speechLineKeyDown(key, flags)) return;
+  } else if (SpeechLineServicesSlot::Get().HasSpeechLine()) {
+    if (SpeechLineServicesSlot::Get().SpeechLineKeyDown(key, flags)) return;
   } else {
     // Without a speech line its navigation keys still walk, in the world
     // only: at the login screens a walk request would go to the login
     // server, and a player object may be left from an earlier session.
     int direction = WalkKeyDirection(key);
     if (direction >= 0 && InGame()) {
-      CallHook(h.requestWalk, direction, flags);
+      WalkStepServicesSlot::Get().RequestWalk(direction, flags);
       return;
     }
   }
@@ -370,10 +366,9 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
 }
 
 void OnKeyUp(uint16_t key) {
-  ManagerHooks& h = g_ManagerHooks;
   if (key != plat::kKeyTab || !g_Config.holdTabForCombat || !InGame()) return;
-  int requested = AskHook(h.requestedWarMode, -1);
-  if ((requested == -1 && AskHook(h.playerInWarMode, false)) || requested == 1) CallHook(h.setWarMode, 0);
+  int requested = Application().RequestedWarMode();
+  if ((requested == -1 && Application().PlayerInWarMode()) || requested == 1) Application().SetWarMode(0);
 }
 
 void OnChar(char16_t c) {
@@ -383,17 +378,17 @@ void OnChar(char16_t c) {
     return;
   }
   if (c == 0x1B) {
-    if (AskHook(h.promptPending, false))
-      CallHook(h.sendPromptResponse);
-    else if (AskHook(h.targeting, false))
-      CallHook(h.sendTargetCancel);
+    if (SpeechLineServicesSlot::Get().PromptPending())
+      SpeechLineServicesSlot::Get().SendPromptResponse();
+    else if (Application().Targeting())
+      Application().SendTargetCancel();
     else if (HasFocusedGump())
       CallHook(h.focusedGumpKey, uint32_t(c));
-    if (AskHook(h.designingHouse, false)) CallHook(h.endHouseDesign);
+    if (HouseDesignKeysSlot::Get().DesigningHouse()) HouseDesignKeysSlot::Get().EndHouseDesign();
     return;
   }
   if (!HasFocusedGump()) {
-    CallHook(h.speechLineChar, c);
+    SpeechLineServicesSlot::Get().SpeechLineChar(c);
   } else if (c >= 0x20 && h.focusedGumpText) {
     // Text goes its own way, so that a character is never read as the
     // navigation key that shares its code.
@@ -444,7 +439,7 @@ void ShowMessageBox(const char* text, const char* caption, bool exitAfter) {
 
 void SetCursorForKind(int kind) {
   bool arrow = (kind >= 1 && kind <= 8) || (kind >= 31 && kind <= 38);
-  CallHook(g_ManagerHooks.setCursorType, arrow ? 0 : 17);
+  Application().SetCursorType(arrow ? 0 : 17);
 }
 
 void SetClientAreaSize(int x, int y, int width, int height) {
@@ -464,7 +459,7 @@ void EnterFullScreen() {
     CreatePrimarySurface(InGame());
   }
   g_Config.fullScreen = 1;
-  CallHook(g_ManagerHooks.saveOptions);
+  OptionsWindowServicesSlot::Get().SaveOptions();
   if (g_Config.runtimeDebugMsg)
     SystemMessage("Switching to Full Screen Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
 }
@@ -477,7 +472,7 @@ void LeaveFullScreen() {
     OnSize(g_MainWindow.rememberedWidth, g_MainWindow.rememberedHeight);
   }
   g_Config.fullScreen = 0;
-  CallHook(g_ManagerHooks.saveOptions);
+  OptionsWindowServicesSlot::Get().SaveOptions();
   if (g_Config.runtimeDebugMsg)
     SystemMessage("Switching to Windowed Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
 }
@@ -487,7 +482,7 @@ void SetFullScreen(bool on) {
   OnCommand(kCmdToggleFullScreen);
   g_Screen.viewOffsetX = 0;
   g_Screen.viewOffsetY = 0;
-  CallHook(g_ManagerHooks.requestFullRedraw);
+  RedrawRequestServicesSlot::Get().RequestFullRedraw();
 }
 
 void LeaveFullScreenForExternal() {
@@ -499,10 +494,7 @@ int OpenWebPage(const char* address) {
   plat::StartResult r = plat::StartProgram("xdg-open", {address ? address : ""});
   if (r == plat::StartResult::Started) return 1;
   const char* text = "Web browser not found!";
-  if (g_ManagerHooks.messageWindow)
-    g_ManagerHooks.messageWindow(text);
-  else
-    plat::MessageBox(text, "");
+  if (!MessageWindowServicesSlot::Get().MessageWindow(text)) plat::MessageBox(text, "");
   return 0;
 }
 

@@ -146,7 +146,7 @@ void CreateBackBuffer() {
   g_secondBufferWanted = std::max(g_secondBufferWanted, pixels);
   // The ring restarts with the new buffer; the renderer redraws it whole.
   g_Screen.ringStart = 0;
-  CallHook(g_ManagerHooks.requestFullRedraw);
+  RedrawRequestServicesSlot::Get().RequestFullRedraw();
 }
 
 void DeleteBackBufferBitmap() {

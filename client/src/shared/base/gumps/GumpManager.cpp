@@ -327,7 +327,7 @@ void CGumpManager::ReleaseFocus() {
   // (so no longer live): it is told nothing, the speech line is drawn again.
   // The focus is exact (a window's teardown clears it), so `old` is whole.
   if (TeardownBegun(old)) {
-    if (AskHook(g_ManagerHooks.inGame, false)) CApp::DrawSpeechInputLine();
+    if (Application().InGame()) CApp::DrawSpeechInputLine();
     return;
   }
   if (!ValidateGump(old, "CGumpManager::ReleaseFocus", "pGump", "returning.")) return;
@@ -339,7 +339,7 @@ void CGumpManager::ReleaseFocus() {
       old->IsInputControl() || old->IsUnicodeInputControl() || old->IsBook() || old->IsBBMsg() ||
       old->IsSkillGump() || old->IsEditList() || old->IsUnicodeEditList())
     old->OnFocusLost();
-  if (AskHook(g_ManagerHooks.inGame, false)) CApp::DrawSpeechInputLine();
+  if (Application().InGame()) CApp::DrawSpeechInputLine();
 }
 
 namespace {
