@@ -55,6 +55,7 @@
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
 #include "support/LogoMovieStandIn.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -102,13 +103,13 @@ void RequestClose() {
 
 // Closes the window at the first game frame.
 void CloseAtFirstFrame() {
-  g_ManagerHooks.mouseUpdate = [] {
+  test::DriveFrames([] {
     if (plat::MainWindowExists() && !g_MainWindow.closing) {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
 }
 
 TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
@@ -127,7 +128,7 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   EXPECT_EQ(g_LoginServers.count, 1);
   // The window-bound objects went after the loop: the language sections.
   EXPECT_FALSE(LanguageManager::isStarted());
-  // The managers answer the window and the loop through their hooks.
+  // The managers answer the window and the loop through their slots.
   ASSERT_TRUE(ApplicationServicesSlot::Installed());
   g_App.targeting = true;
   EXPECT_TRUE(Application().Targeting());
@@ -192,7 +193,7 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
 // during the first frame, each answers what only its owner knows.
 TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   bool asked = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (asked) return;
     asked = true;
     // The art table leaves out art.def lines for art the art files hold.
@@ -309,7 +310,7 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_TRUE(asked);
   plat::RunExitList();
@@ -327,7 +328,7 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
   const std::string cfg = install.file("ko.cfg");
   test::WriteText(cfg, test::ReadText(cfg) + "PopupHelpSticky=on\nPopupHelpPersistant=off\n");
   bool asked = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (asked) return;
     asked = true;
     EXPECT_TRUE(g_HelpText.sticky);
@@ -440,7 +441,7 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
     EXPECT_EQ(g_UpdateRange.lastCentreX, MapManager::view.centreX);
     g_UpdateRange = UpdateRangeState{};
     RequestClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_TRUE(asked);
   plat::RunExitList();
@@ -489,12 +490,12 @@ TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
   int movieNextState = 0;
   std::string cfgAtLoop;
   test::LogoMovieStandIn logo([&](int next) { movieNextState = next; });
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (cfgAtLoop.empty()) cfgAtLoop = test::ReadText(cfg);
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);
-  };
+  });
   WinMain(nullptr, nullptr, "", 1);
   EXPECT_EQ(movieNextState, 1);
   EXPECT_NE(cfgAtLoop.find("ClientFirstLaunch=no"), std::string::npos) << cfgAtLoop;
@@ -506,9 +507,9 @@ TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
 TEST_F(EndToEnd, ATerminationSignalEndsTheLoopAndTheExitListStopsTheManagers) {
   plat::QuitOnTerminationSignals();
   int frames = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (++frames == 2) raise(SIGTERM);
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
@@ -546,7 +547,7 @@ TEST_F(EndToEnd, TheHelpMailGoesOutAndOnlyTheLeavingSaveEmptiesTheMessengerStore
   RecordingComm comm;
   bool asked = false;
   int contactsAfterOwnSave = -1, messagesAfterOwnSave = -1;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (asked) return;
     asked = true;
     CommServices& installed = CommServicesSlot::Get();
@@ -560,7 +561,7 @@ TEST_F(EndToEnd, TheHelpMailGoesOutAndOnlyTheLeavingSaveEmptiesTheMessengerStore
     contactsAfterOwnSave = MessengerContacts.Count();
     messagesAfterOwnSave = MessengerMessages.Count();
     RequestClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_TRUE(asked);
   EXPECT_EQ(contactsAfterOwnSave, 1);
@@ -603,8 +604,8 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"WindowServices::RedrawPlayerStatusBars", "its default is the behaviour"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
-      {"ManagerHooks::softwareCursorState", "the pointer drawn onto the window between frames"},
-      {"ManagerHooks::moveSoftwareCursor", "the pointer drawn onto the window between frames"},
+      {"SoftwareCursorServices::SoftwareCursorState", "the pointer drawn onto the window between frames"},
+      {"SoftwareCursorServices::MoveSoftwareCursor", "the pointer drawn onto the window between frames"},
   };
   return table;
 }
@@ -615,7 +616,7 @@ TEST_F(EndToEnd, EverySeamStillAtItsDefaultWaitsForAnOwnerNotBuilt) {
   if (!test::CanListSeams()) GTEST_SKIP() << "this compiler cannot tell an override";
   std::vector<std::string> defaults;
   bool asked = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (!asked) {
       asked = true;
       defaults = test::SeamsAtDefault();
@@ -625,7 +626,7 @@ TEST_F(EndToEnd, EverySeamStillAtItsDefaultWaitsForAnOwnerNotBuilt) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_TRUE(asked);
   const auto& awaiting = SeamsAwaitingOwners();

@@ -10,6 +10,7 @@
 #include "gumps/GumpManager.h"
 #include "support/LogoMovieStandIn.h"
 #include "support/ScopedSlot.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ std::string ReadLog(const std::string& folder = ".") {
 void CloseAfterFrames(int frames) {
   static int count;
   count = 0;
-  g_ManagerHooks.mouseUpdate = [frames] {
+  test::DriveFrames([frames] {
     if (++count == frames) {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
 }
 
 TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
@@ -259,13 +260,13 @@ TEST_F(EntryTest, AudioOpensAfterTheStartUpStepsWithTheMenuSong) {
   Seen atSteps, later;
   test::LogoMovieStandIn logo([&](int) { atSteps = look(); });
   int frames = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (++frames != 3) return;
     later = look();
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);
-  };
+  });
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(frames, 3);
   EXPECT_EQ(atSteps.device, plat::AudioDeviceKind::None);

@@ -2,6 +2,7 @@
 #include "app/LoopRecorder.h"
 #include "support/ScopedSlot.h"
 #include "support/SpeechOutStandIn.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -42,8 +43,13 @@ TEST_F(EntryTest, AGameMinuteLastsTwentySeconds) {
 
 TEST_F(EntryTest, InputEveryMoreThan32msWorldEvery76ms) {
   int inputs = 0, gumps = 0;
-  g_ManagerHooks.mouseUpdate = [&] { ++inputs; };
-  g_ManagerHooks.gumpUpdate = [&] { ++gumps; };
+  test::DriveFrames([&] { ++inputs; });
+  struct Windows : WindowListServices {
+    void GumpUpdate() override { ++*gumps; }
+    int* gumps = nullptr;
+  } windows;
+  windows.gumps = &gumps;
+  test::ScopedSlot<WindowListServices> windowList(&windows);
   std::vector<std::string> calls;
   test::LoopRecorder owners(calls);
   owners.Install<WalkStepServices>();
@@ -119,9 +125,15 @@ TEST_F(EntryTest, MovieDrawsOnlyTheGumpsBetweenWorldSteps) {
   test::LoopRecorder owners(calls);
   owners.Install<MovieServices>();
   bool& movie = owners.moviePlaying;
-  g_ManagerHooks.drawAllGumps = [&](int l, int t, int r, int b, int flag) {
-    gumpDraws.insert(gumpDraws.end(), {l, t, r, b, flag});
-  };
+  struct Windows : WindowListServices {
+    bool DrawAllGumps(int l, int t, int r, int b, int flag) override {
+      draws->insert(draws->end(), {l, t, r, b, flag});
+      return true;
+    }
+    std::vector<int>* draws = nullptr;
+  } windows;
+  windows.draws = &gumpDraws;
+  test::ScopedSlot<WindowListServices> windowList(&windows);
   CApp::FrameTick(0);
   plat::AdvanceVirtualClock(50);
   CApp::FrameTick(0);   // world step not due, no movie

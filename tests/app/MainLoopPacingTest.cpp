@@ -1,6 +1,7 @@
 #include "app/EntryTestSupport.h"
 #include "app/LoopRecorder.h"
 #include "support/ScopedSlot.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(EntryTest, LateCatchUpRunsOneFrameOrASkipFrameFirst) {
     g_Config.frameSkipping = c.frameSkipping;
     FrameCounter counter;
     int inputs = 0;
-    g_ManagerHooks.mouseUpdate = [&] { ++inputs; };
+    test::DriveFrames([&] { ++inputs; });
     uint32_t now = plat::Ticks();
     uint32_t last = now - 120;
     RunDueFrames(now, &last);
@@ -70,7 +71,7 @@ TEST_F(EntryTest, LateCatchUpRunsOneFrameOrASkipFrameFirst) {
 TEST_F(EntryTest, LoopWaitsForTheNextFrameInsteadOfSpinning) {
   FrameCounter counter;
   int frames = 0;
-  g_ManagerHooks.mouseUpdate = [&] { ++frames; };
+  test::DriveFrames([&] { ++frames; });
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();
   uint32_t start = plat::Ticks();

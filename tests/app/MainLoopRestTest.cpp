@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/EntryTestSupport.h"
+#include "support/FrameDriver.h"
+#include "support/ScopedSlot.h"
 
 namespace {
 
@@ -23,8 +25,13 @@ template <typename OnWorld>
 FrameRecord RunLoop(bool windowsRest, uint32_t ms, OnWorld onWorld) {
   test::ResetEntryState();
   FrameRecord r;
-  g_ManagerHooks.windowsRestAt = [windowsRest](uint32_t) { return windowsRest; };
-  g_ManagerHooks.mouseUpdate = [&] { r.inputs.push_back(plat::Ticks()); };
+  struct Windows : WindowListServices {
+    bool WindowsRestAt(uint32_t) override { return rest; }
+    bool rest = false;
+  } windows;
+  windows.rest = windowsRest;
+  test::ScopedSlot<WindowListServices> windowList(&windows);
+  test::DriveFrames([&] { r.inputs.push_back(plat::Ticks()); });
   // The world steps and the game clock's advances, by their ticks.
   struct Steps : ObjectStepServices, WalkStepServices {
     void ObjectAgeing() override { record->ageing.push_back(plat::Ticks()); }
@@ -48,7 +55,6 @@ FrameRecord RunLoop(bool windowsRest, uint32_t ms, OnWorld onWorld) {
     ++r.passes;
   }
   r.leftOut = FramesLeftOut() - leftOutBefore;
-  g_ManagerHooks.windowsRestAt = nullptr;
   ObjectStepServicesSlot::Set(nullptr);
   WalkStepServicesSlot::Set(nullptr);
   return r;

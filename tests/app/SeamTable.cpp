@@ -411,6 +411,24 @@ const SlotSeam kSlotSeams[] = {
     SEAM(SpeechLineServices, SendHelpRequest),
     SEAM(SpeechLineServices, DeletePlayerAndSpeechLine),
     SEAM(MessengerWebServices, OpenMessengerWeb),
+    SEAM(MouseStepServices, MouseUpdate),
+    SEAM(MouseServices, LButtonDown),
+    SEAM(MouseServices, LButtonUp),
+    SEAM(MouseServices, RButtonDown),
+    SEAM(MouseServices, RButtonUp),
+    SEAM(MouseServices, DrawSoftwareCursor),
+    SEAM(MouseServices, RestoreSoftwareCursor),
+    SEAM(SoftwareCursorServices, SoftwareCursorState),
+    SEAM(SoftwareCursorServices, MoveSoftwareCursor),
+    SEAM(WindowListServices, GumpUpdate),
+    SEAM(WindowListServices, WindowsRestAt),
+    SEAM(WindowListServices, DrawAllGumps),
+    SEAM(WindowListServices, ComposeFrame),
+    SEAM(WindowListServices, ResetDrawSurface),
+    SEAM(WindowListServices, HasFocusedGump),
+    SEAM(WindowListServices, FocusedGumpKey),
+    SEAM(WindowListServices, FocusedGumpText),
+    SEAM(WindowListServices, FocusedGumpIsOneLineText),
 };
 
 #undef SEAM
@@ -423,15 +441,6 @@ std::vector<std::string> SeamsAtDefault() {
   std::vector<std::string> names;
   for (const SlotSeam& seam : kSlotSeams)
     if (seam.atDefault()) names.push_back(seam.name);
-  const ManagerHooks& h = g_ManagerHooks;
-#define HOOK(name) \
-  if (!h.name) names.push_back("ManagerHooks::" #name);
-  HOOK(mouseUpdate) HOOK(gumpUpdate) HOOK(windowsRestAt) HOOK(lButtonDown) HOOK(lButtonUp) HOOK(rButtonDown)
-  HOOK(rButtonUp) HOOK(drawAllGumps) HOOK(composeFrame)
-  HOOK(resetDrawSurface) HOOK(drawSoftwareCursor)
-  HOOK(restoreSoftwareCursor) HOOK(softwareCursorState) HOOK(moveSoftwareCursor) HOOK(hasFocusedGump)
-  HOOK(focusedGumpKey) HOOK(focusedGumpText) HOOK(focusedGumpIsOneLineText)
-#undef HOOK
   const OpenGumpSeams& openers = GumpOpeners();
 #define OPENER(name) \
   if (!openers.name) names.push_back("OpenGumpSeams::" #name);

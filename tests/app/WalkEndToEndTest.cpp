@@ -13,6 +13,7 @@
 #include "world/WorldLists.h"
 #include "world/WorldServices.h"
 #include "support/LogoMovieStandIn.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
   // No start-up movies: the chain would open the main menu again once the
   // test has closed it.
   test::LogoMovieStandIn noMovies;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     ++frame;
     if (frame == 1) {
       // The way into the world closes the main menu of the start-up, whose
@@ -101,7 +102,7 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
       gInWorld = 0;
       Inject(plat::EventType::Close, 0, false);
     }
-  };
+  });
 
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   if (&SocketServicesSlot::Get() == &sockets) SocketServicesSlot::Set(sockets.inner);

@@ -68,19 +68,29 @@ class WindowKeysTest : public test::EntryTest {
     WindowKeysTest* test_;
   };
   Line line{this};
+  // The focused gump, which takes the keys and characters before the speech
+  // line.
+  class Windows : public WindowListServices {
+   public:
+    explicit Windows(WindowKeysTest* test) : test_(test) {}
+    bool HasFocusedGump() override { return test_->focused; }
+    bool FocusedGumpIsOneLineText() override { return test_->oneLine; }
+    void FocusedGumpKey(uint32_t code) override {
+      test_->calls.push_back("gump " + std::to_string(code));
+      test_->typed.push_back(char16_t(code));
+    }
+
+   private:
+    WindowKeysTest* test_;
+  };
+  Windows windowList{this};
 
   void SetUp() override {
     EntryTest::SetUp();
     ApplicationServicesSlot::Set(&game);
     ContextHelpServicesSlot::Set(&help);
     SpeechLineServicesSlot::Set(&line);
-    ManagerHooks& h = g_ManagerHooks;
-    h.hasFocusedGump = [this] { return focused; };
-    h.focusedGumpIsOneLineText = [this] { return oneLine; };
-    h.focusedGumpKey = [this](uint32_t code) {
-      calls.push_back("gump " + std::to_string(code));
-      typed.push_back(char16_t(code));
-    };
+    WindowListServicesSlot::Set(&windowList);
     // The cursor timer is started by hand where a test wants it.
     g_Config.mouseThread = false;
     ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
@@ -307,12 +317,17 @@ TEST_F(WindowKeysTest, PasteKeepsItsLimits) {
 
 TEST_F(WindowKeysTest, MouseButtonsCaptureAndReachTheMouseManager) {
   std::vector<std::string> mouse;
-  auto note = [&](const char* what) {
-    return [&mouse, what](int x, int y) { mouse.push_back(std::string(what) + std::to_string(x) + "," + std::to_string(y)); };
-  };
-  g_ManagerHooks.lButtonDown = note("L down ");
-  g_ManagerHooks.lButtonUp = note("L up ");
-  g_ManagerHooks.rButtonDown = note("R down ");
+  struct Buttons : MouseServices {
+    void LButtonDown(int x, int y) override { Note("L down ", x, y); }
+    void LButtonUp(int x, int y) override { Note("L up ", x, y); }
+    void RButtonDown(int x, int y) override { Note("R down ", x, y); }
+    void Note(const char* what, int x, int y) {
+      mouse->push_back(std::string(what) + std::to_string(x) + "," + std::to_string(y));
+    }
+    std::vector<std::string>* mouse = nullptr;
+  } buttons;
+  buttons.mouse = &mouse;
+  test::ScopedSlot<MouseServices> managed(&buttons);
   plat::Event e;
   e.type = plat::EventType::MouseDown;
   e.x = 10;
@@ -526,21 +541,26 @@ TEST_F(WindowKeysTest, OpenWebPageStartsTheDesktopOpener) {
 // The timer's own thread ticks beside the ticks made here by hand, so the
 // cursor state is guarded and only outcomes that hold either way are checked.
 TEST_F(WindowKeysTest, CursorTimerSkipsWhileAudioIsBusyAndFollowsThePointer) {
-  std::mutex guard;
-  int drawnX = 0, drawnY = 0, moves = 0;
-  g_ManagerHooks.softwareCursorState = [&](int* x, int* y, int* type) {
-    std::lock_guard<std::mutex> g(guard);
-    *x = drawnX;
-    *y = drawnY;
-    *type = 0;
-    return true;
-  };
-  g_ManagerHooks.moveSoftwareCursor = [&](int x, int y) {
-    std::lock_guard<std::mutex> g(guard);
-    drawnX = x;
-    drawnY = y;
-    ++moves;
-  };
+  struct Cursor : SoftwareCursorServices {
+    bool SoftwareCursorState(int* x, int* y, int* type) override {
+      std::lock_guard<std::mutex> g(guard);
+      *x = drawnX;
+      *y = drawnY;
+      *type = 0;
+      return true;
+    }
+    void MoveSoftwareCursor(int x, int y) override {
+      std::lock_guard<std::mutex> g(guard);
+      drawnX = x;
+      drawnY = y;
+      ++moves;
+    }
+    std::mutex guard;
+    int drawnX = 0, drawnY = 0, moves = 0;
+  } cursor;
+  test::ScopedSlot<SoftwareCursorServices> drawn(&cursor);
+  std::mutex& guard = cursor.guard;
+  int &drawnX = cursor.drawnX, &drawnY = cursor.drawnY, &moves = cursor.moves;
   StartMouseTimer();
   uint32_t id = MouseTimerId();
   ASSERT_NE(id, 0u);
@@ -579,12 +599,13 @@ TEST_F(WindowKeysTest, CursorTimerSkipsWhileAudioIsBusyAndFollowsThePointer) {
 // timer has its number but no thread wakes for it.
 TEST_F(WindowKeysTest, CursorTimerRunsAThreadOnlyForASoftwareCursor) {
   for (bool cursor : {false, true}) {
-    g_ManagerHooks.softwareCursorState = nullptr;
-    if (cursor)
-      g_ManagerHooks.softwareCursorState = [](int* x, int* y, int* type) {
+    struct Cursor : SoftwareCursorServices {
+      bool SoftwareCursorState(int* x, int* y, int* type) override {
         *x = *y = *type = 0;
         return true;
-      };
+      }
+    } drawn;
+    test::ScopedSlot<SoftwareCursorServices> slot(cursor ? &drawn : nullptr);
     StartMouseTimer();
     const uint32_t id = MouseTimerId();
     EXPECT_NE(id, 0u) << cursor;

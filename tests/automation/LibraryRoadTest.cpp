@@ -29,6 +29,7 @@
 #include "render/BitmapCompare.h"
 #include "render/GraphicManager.h"
 #include "support/GumpHarness.h"
+#include "support/FrameDriver.h"
 #include "tools/datakit/WorldKit.h"
 #include "windows/ItemWindows.h"
 #include "world/ObjectManager.h"
@@ -137,7 +138,7 @@ class LibraryTurns : public AutomationLoopServices {
 };
 
 void RunClientFor(int passes, LoopCount* count) {
-  g_ManagerHooks.mouseUpdate = [passes, count] {
+  test::DriveFrames([passes, count] {
     if (count->passes == 0 && AutomationLoopServicesSlot::Installed() && ApplicationServicesSlot::Installed()) {
       // From here on every pass is counted, with the library's turns.
       static LibraryTurns turns;
@@ -155,7 +156,7 @@ void RunClientFor(int passes, LoopCount* count) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   if (WinMain(nullptr, nullptr, "", 1) != 0) std::fprintf(stderr, "WinMain did not end with 0\n");
 }
 
@@ -377,7 +378,7 @@ TEST_F(LibraryRoad, PicturesCompareWithTheReferencesWrittenFromThem) {
   ASSERT_EQ(RunChild("compare",
                      [] {
                        static int frames = 0;
-                       g_ManagerHooks.mouseUpdate = [] {
+                       test::DriveFrames([] {
                          if (++frames == 30) {
                            static LibraryTurns turns;
                            turns.inner = &AutomationLoopServicesSlot::Get();
@@ -391,7 +392,7 @@ TEST_F(LibraryRoad, PicturesCompareWithTheReferencesWrittenFromThem) {
                            e.type = plat::EventType::Close;
                            plat::InjectEvent(e);
                          }
-                       };
+                       });
                        WinMain(nullptr, nullptr, "", 1);
                      }),
             0);

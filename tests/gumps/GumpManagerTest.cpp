@@ -162,7 +162,7 @@ TEST_F(ManagerTest, ReleasingTheFocusCommitsTheFieldUnlessItsWindowIsBeingDelete
   auto* field = Add<KindGump>(win, std::vector<std::string>{"IsInputControl"}, 0, 0, 10, 10, 1, &log);
   field->gumpArtId = 2444;
   CGumpManager::SetFocus(field);
-  EXPECT_TRUE(g_ManagerHooks.hasFocusedGump());
+  EXPECT_TRUE(WindowList().HasFocusedGump());
   desk.Type(u"a");
   CGumpManager::ReleaseFocus();
   EXPECT_EQ(field->gumpArtId, 2443);

@@ -23,6 +23,7 @@
 #include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
 #include "windows/PointerGump.h"
+#include "support/FrameDriver.h"
 #include "support/ScopedSlot.h"
 
 namespace gumptest {
@@ -74,7 +75,8 @@ class RestingFramesTest : public HarnessTest {
     steps.run = &run;
     steps.probe = &probe;
     test::ScopedSlot<WalkStepServices> walking(&steps);
-    if (everyFrame) g_ManagerHooks.windowsRestAt = nullptr;
+    // The mouse's step run as a test's driver: the managers never rest then.
+    if (everyFrame) test::DriveFrames(MouseManager::Update);
     const uint64_t before = FramesLeftOut();
     MainLoopState loop;
     loop.lastFrame = plat::Ticks();

@@ -167,7 +167,7 @@ void GumpHarness::DoubleClick(int32_t x, int32_t y) {
 
 void GumpHarness::MoveTo(int32_t x, int32_t y) {
   MouseManager::SetPosition(x, y);
-  CallHook(g_ManagerHooks.mouseUpdate);
+  MouseStepServicesSlot::Get().MouseUpdate();
 }
 
 void GumpHarness::Type(const std::u16string& text) {
@@ -184,10 +184,9 @@ void GumpHarness::Key(uint16_t key, uint8_t mods) {
 void GumpHarness::Advance(uint32_t ms) { plat::AdvanceVirtualClock(ms); }
 
 void GumpHarness::Frame() {
-  ManagerHooks& h = g_ManagerHooks;
-  CallHook(h.mouseUpdate);
-  CallHook(h.gumpUpdate);
-  CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
+  MouseStepServicesSlot::Get().MouseUpdate();
+  WindowList().GumpUpdate();
+  WindowList().DrawAllGumps(0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
 }
 
 std::string GumpHarness::Dump() {

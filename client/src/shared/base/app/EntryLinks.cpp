@@ -1,9 +1,6 @@
 #include "app/EntryLinks.h"
 
-ManagerHooks g_ManagerHooks;
-
 void ResetEntryServices() {
-  g_ManagerHooks = ManagerHooks{};
   ApplicationServicesSlot::Set(nullptr);
   SpellbookServicesSlot::Set(nullptr);
   HouseDesignKeysSlot::Set(nullptr);
@@ -30,4 +27,8 @@ void ResetEntryServices() {
   DesktopWindowServicesSlot::Set(nullptr);
   SpeechLineServicesSlot::Set(nullptr);
   MessengerWebServicesSlot::Set(nullptr);
+  MouseStepServicesSlot::Set(nullptr);
+  MouseServicesSlot::Set(nullptr);
+  SoftwareCursorServicesSlot::Set(nullptr);
+  WindowListServicesSlot::Set(nullptr);
 }

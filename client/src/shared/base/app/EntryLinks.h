@@ -9,14 +9,9 @@
 // answers as if the thing asked about were absent (not in the game, no
 // focused gump, no macro). That way the loop and the window run whole from
 // the first day and each manager joins in at its place.
-//
-// The hooks of ManagerHooks are the operations not yet moved into a slot:
-// an empty hook is skipped, and an empty query answers as the defaults do.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <utility>
 #include <vector>
 
 #include "app/ServiceSlot.h"
@@ -376,49 +371,105 @@ class MessengerWebServices {
 };
 using MessengerWebServicesSlot = ServiceSlot<MessengerWebServices>;
 
-struct ManagerHooks {
-  // Mouse manager and gump manager.
-  std::function<void()> mouseUpdate;   // MouseManager::Update
-  std::function<void()> gumpUpdate;   // CGumpManager::Update
+// The mouse manager's frame step (MouseManager::Update), from the window
+// list's start to its shut-down. A step put there before the window list
+// starts (a test's driver of the frames) stands, and the windows then never
+// rest: only the mouse's own step is known to change nothing at rest.
+class MouseStepServices {
+ public:
+  virtual ~MouseStepServices() = default;
+  virtual void MouseUpdate() {}
+};
+using MouseStepServicesSlot = ServiceSlot<MouseStepServices>;
+
+// The mouse manager's buttons and the pointer it draws into the frame.
+class MouseServices {
+ public:
+  virtual ~MouseServices() = default;
+  // MouseManager::OnLButtonDown, OnLButtonUp, OnRButtonDown, OnRButtonUp.
+  virtual void LButtonDown(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void LButtonUp(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void RButtonDown(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void RButtonUp(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  // Into the back buffer before each present, saving what it covers.
+  virtual void DrawSoftwareCursor() {}
+  virtual void RestoreSoftwareCursor() {}
+};
+using MouseServicesSlot = ServiceSlot<MouseServices>;
+
+// The pointer drawn onto the window between frames (the 25 ms timer): its
+// position and type as last drawn, and a redraw at a new position. The
+// timer's thread runs only while one is installed.
+class SoftwareCursorServices {
+ public:
+  virtual ~SoftwareCursorServices() = default;
+  virtual bool SoftwareCursorState(int* x, int* y, int* type) {
+    (void)x;
+    (void)y;
+    (void)type;
+    return false;
+  }
+  virtual void MoveSoftwareCursor(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+};
+using SoftwareCursorServicesSlot = ServiceSlot<SoftwareCursorServices>;
+
+// The window list (the gump manager), from its start to its shut-down: its
+// frame step, its drawing and the focused gump's keys.
+class WindowListServices {
+ public:
+  virtual ~WindowListServices() = default;
+  // CGumpManager::Update.
+  virtual void GumpUpdate() {}
   // Whether the mouse's and the windows' steps at a frame at the given tick
   // would change nothing, nothing having happened since the last frame.
-  std::function<bool(uint32_t at)> windowsRestAt;
-  // MouseManager::OnLButtonDown, OnLButtonUp, MouseManager::OnRButtonDown, OnRButtonUp
-  std::function<void(int x, int y)> lButtonDown, lButtonUp, rButtonDown, rButtonUp;
-  std::function<void(int left, int top, int right, int bottom, int flag)> drawAllGumps;   // CGumpManager::DrawAllGumps
+  virtual bool WindowsRestAt(uint32_t at) {
+    (void)at;
+    return false;
+  }
+  // CGumpManager::DrawAllGumps; false when no window list draws and shows
+  // the frame (it is then shown as it is).
+  virtual bool DrawAllGumps(int left, int top, int right, int bottom, int flag) {
+    (void)left;
+    (void)top;
+    (void)right;
+    (void)bottom;
+    (void)flag;
+    return false;
+  }
   // The windows over the world at a world step, skipped while nothing they
-  // show or lies under them has changed (CGumpManager::ComposeFrame).
-  std::function<void(bool worldDrawn)> composeFrame;
-  std::function<void()> resetDrawSurface;      // CGumpManager::ResetDrawSurface; else a new back buffer
-  std::function<void()> drawSoftwareCursor;    // into the back buffer, saving what it covers
-  std::function<void()> restoreSoftwareCursor;
-  // The software cursor's position and type as last drawn, and a redraw at a
-  // new position (the 25 ms timer).
-  std::function<bool(int* x, int* y, int* type)> softwareCursorState;
-  std::function<void(int x, int y)> moveSoftwareCursor;
-
-  // Keys and characters.
-  std::function<bool()> hasFocusedGump;
-  std::function<void(uint32_t code)> focusedGumpKey;
-  // A typed or pasted character for the focused gump, apart from its keys.
-  std::function<void(char16_t unit)> focusedGumpText;
-  std::function<bool()> focusedGumpIsOneLineText;
+  // show or lies under them has changed (CGumpManager::ComposeFrame); false
+  // when the window list does not compose, and every window is drawn.
+  virtual bool ComposeFrame(bool worldDrawn) {
+    (void)worldDrawn;
+    return false;
+  }
+  // CGumpManager::ResetDrawSurface; false when no window list does it (the
+  // presentation then makes a new back buffer).
+  virtual bool ResetDrawSurface() { return false; }
+  virtual bool HasFocusedGump() { return false; }
+  virtual void FocusedGumpKey(uint32_t code) { (void)code; }
+  // A typed or pasted character for the focused gump, apart from its keys;
+  // by default it goes as the key of its code.
+  virtual void FocusedGumpText(char16_t unit) { FocusedGumpKey(unit); }
+  virtual bool FocusedGumpIsOneLineText() { return false; }
 };
+using WindowListServicesSlot = ServiceSlot<WindowListServices>;
+inline WindowListServices& WindowList() { return WindowListServicesSlot::Get(); }
 
-extern ManagerHooks g_ManagerHooks;
-
-// Every hook and slot of this header back at its default (a test's fresh
-// start).
+// Every slot of this header back at its default (a test's fresh start).
 void ResetEntryServices();
-
-// Calls a hook when it is set.
-template <typename F, typename... A>
-inline void CallHook(const F& hook, A&&... args) {
-  if (hook) hook(std::forward<A>(args)...);
-}
-
-// Asks a query hook; an empty one gives `absent`.
-template <typename R, typename F, typename... A>
-inline R AskHook(const F& hook, R absent, A&&... args) {
-  return hook ? R(hook(std::forward<A>(args)...)) : absent;
-}

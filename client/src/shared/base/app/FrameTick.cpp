@@ -91,7 +91,6 @@ void SendKeepAlive() {
 }
 
 void CApp::FrameTick(int skipDraw) {
-  ManagerHooks& h = g_ManagerHooks;
   ReadFrameClock();
   uint32_t now = g_FrameMilliseconds;
 
@@ -103,15 +102,15 @@ void CApp::FrameTick(int skipDraw) {
       AdvanceGameClock();
       clockAdvanced = true;
     }
-    CallHook(h.mouseUpdate);
-    CallHook(h.gumpUpdate);
+    MouseStepServicesSlot::Get().MouseUpdate();
+    WindowList().GumpUpdate();
     if (clockAdvanced) ObjectStepServicesSlot::Get().ObjectAgeing();
   }
 
   if (now - g_FrameSchedule.lastWorld < kWorldStepMs) {
     // A movie is drawn by the gumps alone, at the frame's rate.
     if (MovieServicesSlot::Get().MoviePlaying())
-      CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
+      WindowList().DrawAllGumps(0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
     return;
   }
   g_FrameSchedule.lastWorld = now;

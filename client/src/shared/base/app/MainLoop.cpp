@@ -116,7 +116,7 @@ bool MayLeaveOutFrameIn(const MainLoopState& state, uint32_t ahead) {
   if (SoundLoopServicesSlot::Get().AmbientFading() || LanguageServicesSlot::Get().TranslationLinked() ||
       AutomationLoopServicesSlot::Get().AutomationLoaded())
     return false;
-  return FrameRunsOnlyWindowStepsIn(ahead) && AskHook(g_ManagerHooks.windowsRestAt, false, plat::Ticks() + ahead);
+  return FrameRunsOnlyWindowStepsIn(ahead) && WindowList().WindowsRestAt(plat::Ticks() + ahead);
 }
 
 // The frame slept past counts as run once its time has come; a wait ended

@@ -38,7 +38,7 @@ constexpr int kPasteSpeech = 240;
 constexpr size_t kCaptionLimit = 500;
 
 bool InGame() { return Application().InGame(); }
-bool HasFocusedGump() { return AskHook(g_ManagerHooks.hasFocusedGump, false); }
+bool HasFocusedGump() { return WindowList().HasFocusedGump(); }
 
 int RoundUp4(int v) { return (v + 3) & ~3; }
 
@@ -298,7 +298,6 @@ void OnDestroy() {
 }
 
 void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
-  ManagerHooks& h = g_ManagerHooks;
   uint32_t flags = (repeat ? kKeyFlagRepeat : 0) | ((mods & plat::kModAlt) ? kKeyFlagAltHeld : 0);
 
   // 1. Tab: war mode, then the key goes on.
@@ -345,7 +344,7 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   // 5. and 6. The focused gump's navigation keys, else the speech line.
   if (HasFocusedGump()) {
     if (GumpNavigationKey(key)) {
-      CallHook(h.focusedGumpKey, kGumpKeyBase + key);
+      WindowList().FocusedGumpKey(kGumpKeyBase + key);
       return;
     }
   } else if (SpeechLineServicesSlot::Get().HasSpeechLine()) {
@@ -372,9 +371,8 @@ void OnKeyUp(uint16_t key) {
 }
 
 void OnChar(char16_t c) {
-  ManagerHooks& h = g_ManagerHooks;
   if (c == u'\t') {
-    if (HasFocusedGump()) CallHook(h.focusedGumpKey, uint32_t(c));
+    if (HasFocusedGump()) WindowList().FocusedGumpKey(uint32_t(c));
     return;
   }
   if (c == 0x1B) {
@@ -383,23 +381,23 @@ void OnChar(char16_t c) {
     else if (Application().Targeting())
       Application().SendTargetCancel();
     else if (HasFocusedGump())
-      CallHook(h.focusedGumpKey, uint32_t(c));
+      WindowList().FocusedGumpKey(uint32_t(c));
     if (HouseDesignKeysSlot::Get().DesigningHouse()) HouseDesignKeysSlot::Get().EndHouseDesign();
     return;
   }
   if (!HasFocusedGump()) {
     SpeechLineServicesSlot::Get().SpeechLineChar(c);
-  } else if (c >= 0x20 && h.focusedGumpText) {
+  } else if (c >= 0x20) {
     // Text goes its own way, so that a character is never read as the
     // navigation key that shares its code.
-    h.focusedGumpText(c);
+    WindowList().FocusedGumpText(c);
   } else {
-    CallHook(h.focusedGumpKey, uint32_t(c));
+    WindowList().FocusedGumpKey(uint32_t(c));
   }
 }
 
 void OnMouseButton(const plat::Event& e) {
-  ManagerHooks& h = g_ManagerHooks;
+  MouseServices& mouse = MouseServicesSlot::Get();
   // The message carries signed 16-bit coordinates.
   int x = int16_t(e.x), y = int16_t(e.y);
   bool down = e.type != plat::EventType::MouseUp;
@@ -407,10 +405,16 @@ void OnMouseButton(const plat::Event& e) {
   bool left = e.button == plat::MouseButton::Left;
   if (down) {
     plat::CaptureMouse(true);
-    CallHook(left ? h.lButtonDown : h.rButtonDown, x, y);
+    if (left)
+      mouse.LButtonDown(x, y);
+    else
+      mouse.RButtonDown(x, y);
   } else {
     plat::CaptureMouse(false);
-    CallHook(left ? h.lButtonUp : h.rButtonUp, x, y);
+    if (left)
+      mouse.LButtonUp(x, y);
+    else
+      mouse.RButtonUp(x, y);
   }
 }
 
@@ -503,7 +507,7 @@ void PasteClipboardText() {
   size_t limit = kPasteSpeech;
   bool oneLine = false;
   if (HasFocusedGump()) {
-    oneLine = AskHook(g_ManagerHooks.focusedGumpIsOneLineText, false);
+    oneLine = WindowList().FocusedGumpIsOneLineText();
     limit = oneLine ? kPasteOneLine : kPasteGump;
   }
   size_t n = std::min(limit, text.size());
@@ -522,7 +526,7 @@ void StartMouseTimer() {
   // there is nothing to move, and a thread woken forty times a second for
   // nothing would keep a client at rest from resting: the timer keeps its
   // number, and no thread runs.
-  if (!g_ManagerHooks.softwareCursorState) return;
+  if (!SoftwareCursorServicesSlot::Installed()) return;
   g_mouseTimer = plat::StartPeriodicTimer(25, [id] { MouseTimerTick(id, 1); });
 }
 
@@ -553,12 +557,13 @@ void MouseTimerTick(uint32_t id, uint32_t user) {
   bool expected = false;
   if (id != 0 && id == g_mouseTimerId && user == 1 && g_timerRunning.compare_exchange_strong(expected, true)) {
     int drawnX = 0, drawnY = 0, type = 0;
-    if (AskHook(g_ManagerHooks.softwareCursorState, false, &drawnX, &drawnY, &type)) {
+    SoftwareCursorServices& cursor = SoftwareCursorServicesSlot::Get();
+    if (cursor.SoftwareCursorState(&drawnX, &drawnY, &type)) {
       int x = 0, y = 0;
       plat::GetMousePosition(&x, &y);
       if (x != drawnX || y != drawnY || type != g_timerCursorType) {
         std::lock_guard<std::recursive_mutex> lock(DisplayLock());
-        if (id == g_mouseTimerId) CallHook(g_ManagerHooks.moveSoftwareCursor, x, y);
+        if (id == g_mouseTimerId) cursor.MoveSoftwareCursor(x, y);
       }
       g_timerCursorType = type;
     }

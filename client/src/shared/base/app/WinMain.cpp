@@ -647,7 +647,7 @@ void StartGumps() {
   InstallBookWindows();
   InstallTradeWindows();
   InstallSpellbookWindows();
-  // The desktop's windows answer the packets and hooks above. A desktop
+  // The desktop's windows answer the packets and services above. A desktop
   // set before start-up (a test's) stands.
   InstallDesktopWindows();
   if (!DesktopWindowServicesSlot::Installed()) DesktopWindowServicesSlot::Set(&g_desktopWindowServices);
@@ -967,7 +967,12 @@ void StopSpeech() {
 //   DrawManager::startup       RedrawRequestServices    the draw manager
 //   TextManager::startup       SpeechOutServices        the text manager
 //   CObjectManager::startup    ObjectStepServices       the object manager
-//   CGumpManager::startup      QuitServices             the logout exchange
+//   CGumpManager::startup      WindowListServices       the gump manager (its own
+//                                                       start, InstallGumpServices)
+//                              MouseServices            the mouse manager (the same)
+//                              MouseStepServices        the mouse manager (the same),
+//                                                       unless a test's driver is there
+//                              QuitServices             the logout exchange
 //                              DesktopWindowServices    the desktop's windows
 //                              MessengerWebServices     the messenger's web window
 //                              OptionsWindowServices    the options window
@@ -988,6 +993,8 @@ void StopSpeech() {
 //   movie wrapper              LogoMovieServices        the logo movie
 //                              MovieServices            the movie windows
 //   CInputWindow               SpeechLineServices       the speech line
+//   (none yet)                 SoftwareCursorServices   the pointer drawn between
+//                                                       frames
 // The others stay filled to the end of the process: the window-bound
 // objects go through them after the loop, the speech line's emptying its own.
 

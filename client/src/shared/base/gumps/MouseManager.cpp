@@ -627,6 +627,15 @@ void MouseManager::UpdateHelpHovering() {
   }
 }
 
+MouseStepServices& MouseManager::OwnFrameStep() {
+  class OwnStep : public MouseStepServices {
+   public:
+    void MouseUpdate() override { Update(); }
+  };
+  static OwnStep step;
+  return step;
+}
+
 void MouseManager::Update() {
   AnimateCursor();
   UpdateHelpHovering();
