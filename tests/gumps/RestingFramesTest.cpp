@@ -167,5 +167,25 @@ TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWith
   }
 }
 
+// The window list's start installs the mouse's own step only where no step
+// stands in its place, and its shut-down takes back only its own.
+TEST_F(RestingFramesTest, AStepInTheMousesPlaceOutlastsTheWindowListAndItsOwnGoesWithIt) {
+  EXPECT_EQ(&MouseStepServicesSlot::Get(), &MouseManager::OwnFrameStep());
+  CGumpManager::shutdown();
+  EXPECT_FALSE(MouseStepServicesSlot::Installed());
+  int driven = 0;
+  test::DriveFrames([&] { ++driven; });
+  CGumpManager::startup();
+  EXPECT_EQ(&MouseStepServicesSlot::Get(), &test::FrameDriver::Instance());
+  EXPECT_FALSE(WindowList().WindowsRestAt(plat::Ticks()));
+  desk.Frame();
+  EXPECT_EQ(driven, 1);
+  CGumpManager::shutdown();
+  EXPECT_EQ(&MouseStepServicesSlot::Get(), &test::FrameDriver::Instance());
+  test::DriveFrames(nullptr);
+  CGumpManager::startup();
+  EXPECT_EQ(&MouseStepServicesSlot::Get(), &MouseManager::OwnFrameStep());
+}
+
 }  // namespace
 }  // namespace gumptest
