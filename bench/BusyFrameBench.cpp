@@ -29,6 +29,7 @@
 #include "shard/RoadPlayer.h"
 #include "shard/RoadState.h"
 #include "support/TestSupport.h"
+#include "support/FrameDriver.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldPicture.h"
 #include "tools/shard/Shard.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
   }
   test::road::RoadPlayer player(server.loginPort(), "");
   bool done = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     MouseManager::Update();
     if (g_measuring) return;
     // Frames a millisecond apart in real time on the way in, so that the
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   WinMain(nullptr, nullptr, "", 1);
   server.Stop();
   if (!done) fprintf(stderr, "busy frame: the client did not reach the world (stopped at the %s)\n",

@@ -89,8 +89,6 @@ CGump* OpenWindow(fuzz::Input& in) {
 void Init() {
   fuzz::BeginDesk();
   if (!datakit::WriteUniFonts(fuzz::InstallFolder(), 1)) std::abort();
-  // The main loop's mouse step: the held window hears the pointer move.
-  g_ManagerHooks.mouseUpdate = [] { MouseManager::Update(); };
 }
 
 }  // namespace

@@ -101,7 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.webPage = u"start";
   SetMessengerSettingsForTests(settings);
   MessengerFreeWebPages();
-  InstallMessengerWebWindow();
   fuzz::Input in{data, size};
   // Every address the client may ask for: the default page and the
   // internal links the pages carry.

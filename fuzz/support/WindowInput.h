@@ -37,7 +37,7 @@ inline void BeginDesk() {
     if (!datakit::WriteFonts(InstallFolder(), 11)) abort();
     FontManager::startup();
     plat::UseVirtualClock(true);
-    g_ManagerHooks = ManagerHooks{};
+    ResetEntryServices();
     g_Screen = ScreenState{};
     g_Screen.gameAreaWidth = 640;
     g_Screen.gameAreaHeight = 480;
@@ -121,7 +121,7 @@ inline void PlayActions(Input& in, const ScreenRect& area, int maximum = 400) {
         int32_t x = 0, y = 0;
         point(&x, &y);
         MouseManager::SetPosition(x, y);
-        CallHook(g_ManagerHooks.mouseUpdate);
+        MouseStepServicesSlot::Get().MouseUpdate();
         break;
       }
       case 6: {
@@ -159,11 +159,10 @@ inline void PlayActions(Input& in, const ScreenRect& area, int maximum = 400) {
         break;
       default: {
         plat::AdvanceVirtualClock(40);
-        ManagerHooks& h = g_ManagerHooks;
-        CallHook(h.mouseUpdate);
-        CallHook(h.gumpUpdate);
+        MouseStepServicesSlot::Get().MouseUpdate();
+        WindowList().GumpUpdate();
         // The windows drawn over the part of the screen the actions reach.
-        CallHook(h.drawAllGumps, area.left - 16, area.top - 16, area.right + 16, area.bottom + 16, 1);
+        WindowList().DrawAllGumps(area.left - 16, area.top - 16, area.right + 16, area.bottom + 16, 1);
         break;
       }
     }

@@ -22,6 +22,8 @@
 #include "gumps/DragGump.h"
 #include "login/LoginRoadServices.h"
 #include "menus/HelpTextGump.h"
+#include "net/ClientPackets.h"
+#include "net/NetServices.h"
 #include "net/GeneralInfoPackets.h"
 #include "net/ItemPackets.h"
 #include "render/MobileDrawServices.h"
@@ -52,6 +54,8 @@
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
+#include "support/LogoMovieStandIn.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -99,13 +103,13 @@ void RequestClose() {
 
 // Closes the window at the first game frame.
 void CloseAtFirstFrame() {
-  g_ManagerHooks.mouseUpdate = [] {
+  test::DriveFrames([] {
     if (plat::MainWindowExists() && !g_MainWindow.closing) {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
 }
 
 TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
@@ -124,14 +128,14 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
   EXPECT_EQ(g_LoginServers.count, 1);
   // The window-bound objects went after the loop: the language sections.
   EXPECT_FALSE(LanguageManager::isStarted());
-  // The managers answer the window and the loop through their hooks.
-  ASSERT_TRUE(g_ManagerHooks.targeting && g_ManagerHooks.requestedWarMode && g_ManagerHooks.setWarMode);
+  // The managers answer the window and the loop through their slots.
+  ASSERT_TRUE(ApplicationServicesSlot::Installed());
   g_App.targeting = true;
-  EXPECT_TRUE(g_ManagerHooks.targeting());
-  EXPECT_EQ(g_ManagerHooks.requestedWarMode(), -1);
-  EXPECT_TRUE(g_ManagerHooks.updateMovement && g_ManagerHooks.updateRangeStep && g_ManagerHooks.abilitiesUpdate);
-  EXPECT_TRUE(g_ManagerHooks.walkStep && g_ManagerHooks.requestWalk);
-  EXPECT_TRUE(g_ManagerHooks.freeLanguageSections);
+  EXPECT_TRUE(Application().Targeting());
+  EXPECT_EQ(Application().RequestedWarMode(), -1);
+  EXPECT_TRUE(MovementStepServicesSlot::Installed() && ObjectStepServicesSlot::Installed());
+  EXPECT_TRUE(WalkStepServicesSlot::Installed());
+  EXPECT_TRUE(LanguageServicesSlot::Installed());
 
   std::string log = ReadLog();
   const char* inOrder[] = {
@@ -189,7 +193,7 @@ TEST_F(EndToEnd, StartsEveryManagerRunsTheLoopAndShutsDownInReverse) {
 // during the first frame, each answers what only its owner knows.
 TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   bool asked = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (asked) return;
     asked = true;
     // The art table leaves out art.def lines for art the art files hold.
@@ -229,30 +233,39 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     EXPECT_EQ(GetSpellReagents(2), datakit::KitSpellReagents(2)[0] + "\n" + datakit::KitSpellReagents(2)[1] + "\n" +
                                        datakit::KitSpellReagents(2)[2]);
     // The world redraw and the frame are the draw managers'.
-    EXPECT_TRUE(g_ManagerHooks.requestFullRedraw);
-    EXPECT_TRUE(g_ManagerHooks.renderFrame);
+    EXPECT_TRUE(RedrawRequestServicesSlot::Installed());
+    EXPECT_TRUE(FrameRenderServicesSlot::Installed());
     // In the game from world entry until the main menu is built again: at
     // the main menu the start-up opened, not.
-    ASSERT_TRUE(g_ManagerHooks.inGame);
-    EXPECT_FALSE(g_ManagerHooks.inGame());
+    ASSERT_TRUE(ApplicationServicesSlot::Installed());
+    EXPECT_FALSE(Application().InGame());
     gInWorld = 1;
-    EXPECT_TRUE(g_ManagerHooks.inGame());
+    EXPECT_TRUE(Application().InGame());
     gInWorld = 0;
     // The player object the start-up made takes the serial the server gave.
-    ASSERT_TRUE(g_ManagerHooks.refreshPlayerSerial);
     ASSERT_NE(WorldLists::player, nullptr);
     const uint32_t serialBefore = WorldLists::player->serial();
     g_App.playerSerial = 0;
-    g_ManagerHooks.refreshPlayerSerial();
+    Application().RefreshPlayerSerial();
     EXPECT_EQ(WorldLists::player->serial(), serialBefore) << "no serial yet leaves the player's";
     g_App.playerSerial = 0x1234;
-    g_ManagerHooks.refreshPlayerSerial();
+    Application().RefreshPlayerSerial();
     EXPECT_EQ(WorldLists::player->serial(), 0x1234u);
-    // The spellbook key asks the server through the spell code.
-    ASSERT_TRUE(g_ManagerHooks.requestOpenSpellbook);
-    auto* const* spellbook = g_ManagerHooks.requestOpenSpellbook.target<void (*)(int32_t)>();
-    ASSERT_NE(spellbook, nullptr);
-    EXPECT_EQ(*spellbook, &RequestOpenSpellbook);
+    // The spellbook key asks the server through the spell code: its text
+    // command 0x43 with the book's number.
+    ASSERT_TRUE(SpellbookServicesSlot::Installed());
+    struct SentPackets : NetServices {
+      bool SendPacket(const ClientPacket& packet) override {
+        packets.push_back(packet);
+        return true;
+      }
+      std::vector<ClientPacket> packets;
+    } sent;
+    NetServices* const network = &NetServicesSlot::Get();
+    NetServicesSlot::Set(&sent);
+    SpellbookServicesSlot::Get().RequestOpenSpellbook(1);
+    NetServicesSlot::Set(network);
+    EXPECT_EQ(sent.packets, std::vector<ClientPacket>{BuildTextCommandPacket(0x43, "1")});
     // A step the pointer asks for runs when the pointer is far from the
     // game area's middle, as the mouse manager measures it.
     const int32_t midX = g_Screen.viewOffsetX + GetGameWindowWidth() / 2;
@@ -297,15 +310,15 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_TRUE(asked);
   plat::RunExitList();
   // The exit list puts the defaults back.
   g_Config.treeCanopies = 0;
   EXPECT_TRUE(World().TreeCanopies());
-  const ManagerHooks& h = g_ManagerHooks;
-  EXPECT_FALSE(h.inGame || h.refreshPlayerSerial || h.requestOpenSpellbook || h.messageWindow);
+  EXPECT_FALSE(ApplicationServicesSlot::Installed() || SpellbookServicesSlot::Installed() ||
+               MessageWindowServicesSlot::Installed());
 }
 
 // The seams between the windows and the world that the start-up joins:
@@ -315,7 +328,7 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
   const std::string cfg = install.file("ko.cfg");
   test::WriteText(cfg, test::ReadText(cfg) + "PopupHelpSticky=on\nPopupHelpPersistant=off\n");
   bool asked = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (asked) return;
     asked = true;
     EXPECT_TRUE(g_HelpText.sticky);
@@ -428,7 +441,7 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
     EXPECT_EQ(g_UpdateRange.lastCentreX, MapManager::view.centreX);
     g_UpdateRange = UpdateRangeState{};
     RequestClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_TRUE(asked);
   plat::RunExitList();
@@ -476,13 +489,13 @@ TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
   test::WriteText(cfg, test::ReadText(cfg) + "ClientFirstLaunch=on\n");
   int movieNextState = 0;
   std::string cfgAtLoop;
-  g_ManagerHooks.openLogoMovie = [&](int next) { movieNextState = next; };
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::LogoMovieStandIn logo([&](int next) { movieNextState = next; });
+  test::DriveFrames([&] {
     if (cfgAtLoop.empty()) cfgAtLoop = test::ReadText(cfg);
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);
-  };
+  });
   WinMain(nullptr, nullptr, "", 1);
   EXPECT_EQ(movieNextState, 1);
   EXPECT_NE(cfgAtLoop.find("ClientFirstLaunch=no"), std::string::npos) << cfgAtLoop;
@@ -494,9 +507,9 @@ TEST_F(EndToEnd, FirstLaunchIsRecordedBeforeTheLoop) {
 TEST_F(EndToEnd, ATerminationSignalEndsTheLoopAndTheExitListStopsTheManagers) {
   plat::QuitOnTerminationSignals();
   int frames = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (++frames == 2) raise(SIGTERM);
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
@@ -534,7 +547,7 @@ TEST_F(EndToEnd, TheHelpMailGoesOutAndOnlyTheLeavingSaveEmptiesTheMessengerStore
   RecordingComm comm;
   bool asked = false;
   int contactsAfterOwnSave = -1, messagesAfterOwnSave = -1;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (asked) return;
     asked = true;
     CommServices& installed = CommServicesSlot::Get();
@@ -548,7 +561,7 @@ TEST_F(EndToEnd, TheHelpMailGoesOutAndOnlyTheLeavingSaveEmptiesTheMessengerStore
     contactsAfterOwnSave = MessengerContacts.Count();
     messagesAfterOwnSave = MessengerMessages.Count();
     RequestClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_TRUE(asked);
   EXPECT_EQ(contactsAfterOwnSave, 1);
@@ -591,8 +604,8 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"WindowServices::RedrawPlayerStatusBars", "its default is the behaviour"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
-      {"ManagerHooks::softwareCursorState", "the pointer drawn onto the window between frames"},
-      {"ManagerHooks::moveSoftwareCursor", "the pointer drawn onto the window between frames"},
+      {"SoftwareCursorServices::SoftwareCursorState", "the pointer drawn onto the window between frames"},
+      {"SoftwareCursorServices::MoveSoftwareCursor", "the pointer drawn onto the window between frames"},
   };
   return table;
 }
@@ -603,7 +616,7 @@ TEST_F(EndToEnd, EverySeamStillAtItsDefaultWaitsForAnOwnerNotBuilt) {
   if (!test::CanListSeams()) GTEST_SKIP() << "this compiler cannot tell an override";
   std::vector<std::string> defaults;
   bool asked = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (!asked) {
       asked = true;
       defaults = test::SeamsAtDefault();
@@ -613,7 +626,7 @@ TEST_F(EndToEnd, EverySeamStillAtItsDefaultWaitsForAnOwnerNotBuilt) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_TRUE(asked);
   const auto& awaiting = SeamsAwaitingOwners();

@@ -7,6 +7,10 @@
 #include "audio/DigitalMusicPlayer.h"
 #include "audio/MusicManager.h"
 #include "platform/audio.h"
+#include "gumps/GumpManager.h"
+#include "support/LogoMovieStandIn.h"
+#include "support/ScopedSlot.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -28,19 +32,28 @@ std::string ReadLog(const std::string& folder = ".") {
 void CloseAfterFrames(int frames) {
   static int count;
   count = 0;
-  g_ManagerHooks.mouseUpdate = [frames] {
+  test::DriveFrames([frames] {
     if (++count == frames) {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
 }
 
 TEST_F(EntryTest, RunsStartupLoopAndShutdownInOrder) {
   CloseAfterFrames(3);
-  bool desktopSaved = false;
-  g_ManagerHooks.saveDesktop = [&] { desktopSaved = true; };
+  // The desktop's save stands in for the start-up's; the rest is the
+  // window list's, as the start-up's is.
+  struct Desktop : DesktopWindowServices {
+    void SaveDesktop() override { saved = true; }
+    bool StatusRequestsDone() override { return CGumpManager::StatusRequestsDone(); }
+    void ProcessStatusRequests() override { CGumpManager::ProcessStatusRequests(); }
+    void OpenGump(int gumpId) override { CGumpManager::OpenGump(nullptr, gumpId, nullptr, false, false); }
+    bool saved = false;
+  } desktop;
+  test::ScopedSlot<DesktopWindowServices> installed(&desktop);
+  const bool& desktopSaved = desktop.saved;
 
   int code = WinMain(nullptr, nullptr, "", 1);
   EXPECT_EQ(code, 0);
@@ -245,15 +258,15 @@ TEST_F(EntryTest, AudioOpensAfterTheStartUpStepsWithTheMenuSong) {
                 PutOffStepsPending(), MusicManager::GetCurrentSong()};
   };
   Seen atSteps, later;
-  g_ManagerHooks.openLogoMovie = [&](int) { atSteps = look(); };
+  test::LogoMovieStandIn logo([&](int) { atSteps = look(); });
   int frames = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (++frames != 3) return;
     later = look();
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);
-  };
+  });
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(frames, 3);
   EXPECT_EQ(atSteps.device, plat::AudioDeviceKind::None);
@@ -273,7 +286,7 @@ TEST_F(EntryTest, WaitCursorShowsDuringStartupOnly) {
   // the wait cursor shows: it is there, with the cursor, when the logo
   // movie opens (the start-up gumps make another after the cursor is gone).
   bool waitAtWindow = false;
-  g_ManagerHooks.openLogoMovie = [&](int) { waitAtWindow = plat::WaitCursorShown() && BackBufferBitmap(); };
+  test::LogoMovieStandIn logo([&](int) { waitAtWindow = plat::WaitCursorShown() && BackBufferBitmap(); });
   plat::Event close;
   close.type = plat::EventType::Close;
   plat::InjectEvent(close);

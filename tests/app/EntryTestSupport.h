@@ -143,7 +143,7 @@ inline void ResetEntryState() {
   plat::SetStartProgramHook(nullptr);
   ClearShutdownsRun();
   StopNetwork();
-  g_ManagerHooks = ManagerHooks{};
+  ResetEntryServices();
   RegisterDemoInstallation();
   // No run sends the hardware report unless its test asks for it: the
   // report is taken as sent just now.

@@ -1,4 +1,8 @@
 #include "app/EntryTestSupport.h"
+#include "app/LoopRecorder.h"
+#include "support/ScopedSlot.h"
+#include "support/SpeechOutStandIn.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -24,8 +28,9 @@ TEST_F(EntryTest, GameClockRollsOverTwentiethsMinutesAndHours) {
 }
 
 TEST_F(EntryTest, AGameMinuteLastsTwentySeconds) {
-  int ageing = 0;
-  g_ManagerHooks.objectAgeing = [&] { ++ageing; };
+  std::vector<std::string> calls;
+  test::LoopRecorder owners(calls);
+  owners.Install<ObjectStepServices>();
   // 20 s of frames at the 50 ms rate.
   for (int i = 0; i < 400; ++i) {
     CApp::FrameTick(0);
@@ -33,17 +38,25 @@ TEST_F(EntryTest, AGameMinuteLastsTwentySeconds) {
   }
   EXPECT_EQ(g_GameClock.minute, 1u);
   EXPECT_EQ(g_GameClock.twentieth, 0u);
-  EXPECT_EQ(ageing, 20);
+  EXPECT_EQ(owners.Count("ageing"), 20);
 }
 
 TEST_F(EntryTest, InputEveryMoreThan32msWorldEvery76ms) {
-  int inputs = 0, gumps = 0, worlds = 0;
-  g_ManagerHooks.mouseUpdate = [&] { ++inputs; };
-  g_ManagerHooks.gumpUpdate = [&] { ++gumps; };
-  g_ManagerHooks.walkStep = [&] { ++worlds; };
+  int inputs = 0, gumps = 0;
+  test::DriveFrames([&] { ++inputs; });
+  struct Windows : WindowListServices {
+    void GumpUpdate() override { ++*gumps; }
+    int* gumps = nullptr;
+  } windows;
+  windows.gumps = &gumps;
+  test::ScopedSlot<WindowListServices> windowList(&windows);
+  std::vector<std::string> calls;
+  test::LoopRecorder owners(calls);
+  owners.Install<WalkStepServices>();
+  auto worlds = [&] { return owners.Count("walk"); };
   CApp::FrameTick(0);   // the schedule starts at 0: everything runs
   EXPECT_EQ(inputs, 1);
-  EXPECT_EQ(worlds, 1);
+  EXPECT_EQ(worlds(), 1);
   plat::AdvanceVirtualClock(32);
   CApp::FrameTick(0);
   EXPECT_EQ(inputs, 1);
@@ -53,33 +66,28 @@ TEST_F(EntryTest, InputEveryMoreThan32msWorldEvery76ms) {
   EXPECT_EQ(gumps, 2);
   plat::AdvanceVirtualClock(42);  // 75 since the world step
   CApp::FrameTick(0);
-  EXPECT_EQ(worlds, 1);
+  EXPECT_EQ(worlds(), 1);
   plat::AdvanceVirtualClock(1);
   CApp::FrameTick(0);
-  EXPECT_EQ(worlds, 2);
+  EXPECT_EQ(worlds(), 2);
 }
 
 TEST_F(EntryTest, WorldStepRunsInItsOrder) {
   std::vector<std::string> calls;
-  auto note = [&](const char* name) { return [&calls, name] { calls.push_back(name); }; };
-  ManagerHooks& h = g_ManagerHooks;
-  h.speakText = [&](const char*, uint32_t, uint32_t) { calls.push_back("speech queue"); };
-  h.stepAlongPath = note("path");
-  h.musicUpdate = note("music");
-  h.soundUpdate = note("sound");
-  h.walkStep = note("walk");
-  h.updateMovement = note("movement");
-  h.weatherUpdate = note("weather");
-  h.macroStep = note("macro");
-  h.updateRangeStep = note("update range");
-  h.abilitiesUpdate = note("abilities");
-  h.itemPropUpdate = note("item props");
-  h.macroDelayStep = note("macro delay");
-  h.renderFrame = note("render");
-  h.keepAliveWanted = [] { return true; };
-  h.sendKeepAlivePacket = note("keep-alive");
-  h.statusRequestsDone = [] { return false; };
-  h.processStatusRequests = note("status request");
+  test::SpeechOutStandIn speech({}, [&](const char*, uint32_t, uint32_t) { calls.push_back("speech queue"); });
+  speech.Install();
+  test::LoopRecorder owners(calls);
+  owners.Install<WalkStepServices, MusicLoopServices, SoundLoopServices, MovementStepServices, WeatherStepServices,
+                 MacroServices, ObjectStepServices, ContextHelpServices, FrameRenderServices, SocketServices>();
+  owners.keepAliveWanted = true;
+  owners.noteAgeing = false;
+  struct Desktop : DesktopWindowServices {
+    explicit Desktop(std::vector<std::string>* calls) : calls(calls) {}
+    bool StatusRequestsDone() override { return false; }
+    void ProcessStatusRequests() override { calls->push_back("status request"); }
+    std::vector<std::string>* calls;
+  } desktop(&calls);
+  test::ScopedSlot<DesktopWindowServices> windows(&desktop);
   CApp::QueueSpeech("hello", 1, 2);
   CApp::FrameTick(0);
   std::vector<std::string> expected = {"speech queue", "path",      "music",       "sound",        "walk",
@@ -89,12 +97,12 @@ TEST_F(EntryTest, WorldStepRunsInItsOrder) {
 }
 
 TEST_F(EntryTest, SkipDrawLeavesOutTheDrawingOnly) {
-  int draws = 0, worlds = 0;
-  g_ManagerHooks.renderFrame = [&] { ++draws; };
-  g_ManagerHooks.walkStep = [&] { ++worlds; };
+  std::vector<std::string> calls;
+  test::LoopRecorder owners(calls);
+  owners.Install<FrameRenderServices, WalkStepServices>();
   CApp::FrameTick(1);
-  EXPECT_EQ(worlds, 1);
-  EXPECT_EQ(draws, 0);
+  EXPECT_EQ(owners.Count("walk"), 1);
+  EXPECT_EQ(owners.Count("render"), 0);
 }
 
 TEST_F(EntryTest, WithoutARendererTheFramePresentsTheBackBuffer) {
@@ -113,11 +121,19 @@ TEST_F(EntryTest, WithoutARendererTheFramePresentsTheBackBuffer) {
 
 TEST_F(EntryTest, MovieDrawsOnlyTheGumpsBetweenWorldSteps) {
   std::vector<int> gumpDraws;
-  bool movie = false;
-  g_ManagerHooks.moviePlaying = [&] { return movie; };
-  g_ManagerHooks.drawAllGumps = [&](int l, int t, int r, int b, int flag) {
-    gumpDraws.insert(gumpDraws.end(), {l, t, r, b, flag});
-  };
+  std::vector<std::string> calls;
+  test::LoopRecorder owners(calls);
+  owners.Install<MovieServices>();
+  bool& movie = owners.moviePlaying;
+  struct Windows : WindowListServices {
+    bool DrawAllGumps(int l, int t, int r, int b, int flag) override {
+      draws->insert(draws->end(), {l, t, r, b, flag});
+      return true;
+    }
+    std::vector<int>* draws = nullptr;
+  } windows;
+  windows.draws = &gumpDraws;
+  test::ScopedSlot<WindowListServices> windowList(&windows);
   CApp::FrameTick(0);
   plat::AdvanceVirtualClock(50);
   CApp::FrameTick(0);   // world step not due, no movie
@@ -129,32 +145,31 @@ TEST_F(EntryTest, MovieDrawsOnlyTheGumpsBetweenWorldSteps) {
 }
 
 TEST_F(EntryTest, KeepAliveGoesOut61SecondsAfterGameModeBeginsAndEvery61After) {
-  int sent = 0;
-  bool inGameMode = false;
-  g_ManagerHooks.keepAliveWanted = [&] { return inGameMode; };
-  g_ManagerHooks.sendKeepAlivePacket = [&] { ++sent; };
+  std::vector<std::string> calls;
+  test::LoopRecorder owners(calls);
+  owners.Install<SocketServices>();
   // Long at the login screens: nothing goes out, and the wait does not count.
   for (int i = 0; i < 5; ++i) {
     plat::AdvanceVirtualClock(100000);
     CApp::FrameTick(0);
   }
-  EXPECT_EQ(sent, 0);
-  inGameMode = true;
+  EXPECT_EQ(owners.Count("keep-alive"), 0);
+  owners.keepAliveWanted = true;
   plat::AdvanceVirtualClock(100);
   CApp::FrameTick(0);
-  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(owners.Count("keep-alive"), 0);
   plat::AdvanceVirtualClock(60000);
   CApp::FrameTick(0);
-  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(owners.Count("keep-alive"), 0);
   plat::AdvanceVirtualClock(1000);
   CApp::FrameTick(0);
-  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(owners.Count("keep-alive"), 1);
   plat::AdvanceVirtualClock(60000);
   CApp::FrameTick(0);
-  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(owners.Count("keep-alive"), 1);
   plat::AdvanceVirtualClock(1000);
   CApp::FrameTick(0);
-  EXPECT_EQ(sent, 2);
+  EXPECT_EQ(owners.Count("keep-alive"), 2);
 }
 
 TEST_F(EntryTest, FrameClockIsFileTimeMillisecondsAndCalendarSeconds) {
@@ -170,16 +185,13 @@ TEST_F(EntryTest, FrameClockIsFileTimeMillisecondsAndCalendarSeconds) {
 struct Speaker {
   std::vector<std::string> sent;
   std::vector<std::string> notices;
-  Speaker() {
-    g_ManagerHooks.speakText = [this](const char* text, uint32_t value, uint32_t type) {
-      Speak(text, value, type);
-    };
-    g_ManagerHooks.systemMessage = [this](const char* text, int hue, int font) {
-      EXPECT_EQ(hue, 0);
-      EXPECT_EQ(font, 3);
-      notices.push_back(text);
-    };
-  }
+  test::SpeechOutStandIn speech{[this](const char* text, int hue, int font) {
+                                  EXPECT_EQ(hue, 0);
+                                  EXPECT_EQ(font, 3);
+                                  notices.push_back(text);
+                                },
+                                [this](const char* text, uint32_t value, uint32_t type) { Speak(text, value, type); }};
+  Speaker() { speech.Install(); }
   void Speak(const std::string& text, uint32_t value, uint32_t type) {
     if (IsSpeechBudgetLeft()) {
       sent.push_back(text + "/" + std::to_string(value) + "/" + std::to_string(type));
@@ -255,10 +267,11 @@ TEST_F(EntryTest, SpamLimitBelowOneCountsAsOne) {
 
 TEST_F(EntryTest, UnicodeLinesDrainThroughTheUnicodeCall) {
   std::vector<std::u16string> spoken;
-  g_ManagerHooks.speakUnicode = [&](const char16_t* text, uint32_t, uint32_t) {
+  test::SpeechOutStandIn speech({}, {}, [&](const char16_t* text, uint32_t, uint32_t) {
     spoken.push_back(text);
     AddSpeechBudget(int(spoken.back().size()));
-  };
+  });
+  speech.Install();
   QueueUnicodeSpeech(u"first", 0, 0);
   QueueUnicodeSpeech(std::u16string(40, u'x').c_str(), 0, 0);
   QueueUnicodeSpeech(u"third", 0, 0);

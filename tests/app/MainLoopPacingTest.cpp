@@ -1,4 +1,7 @@
 #include "app/EntryTestSupport.h"
+#include "app/LoopRecorder.h"
+#include "support/ScopedSlot.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -35,11 +38,11 @@ TEST_F(EntryTest, TickDiffCountsOneLessOverAWrap) {
 
 // Counts the world steps and the drawn frames.
 struct FrameCounter {
-  int worlds = 0, draws = 0;
-  FrameCounter() {
-    g_ManagerHooks.walkStep = [this] { ++worlds; };
-    g_ManagerHooks.renderFrame = [this] { ++draws; };
-  }
+  std::vector<std::string> calls;
+  test::LoopRecorder owners{calls};
+  FrameCounter() { owners.Install<WalkStepServices, FrameRenderServices>(); }
+  int Worlds() const { return owners.Count("walk"); }
+  int Draws() const { return owners.Count("render"); }
 };
 
 TEST_F(EntryTest, LateCatchUpRunsOneFrameOrASkipFrameFirst) {
@@ -52,14 +55,14 @@ TEST_F(EntryTest, LateCatchUpRunsOneFrameOrASkipFrameFirst) {
     g_Config.frameSkipping = c.frameSkipping;
     FrameCounter counter;
     int inputs = 0;
-    g_ManagerHooks.mouseUpdate = [&] { ++inputs; };
+    test::DriveFrames([&] { ++inputs; });
     uint32_t now = plat::Ticks();
     uint32_t last = now - 120;
     RunDueFrames(now, &last);
     // With skipping, the second frame finds the world step of the first
     // less than 76 ms ago and does not advance or draw again.
-    EXPECT_EQ(counter.worlds, c.worlds);
-    EXPECT_EQ(counter.draws, c.draws);
+    EXPECT_EQ(counter.Worlds(), c.worlds);
+    EXPECT_EQ(counter.Draws(), c.draws);
     EXPECT_EQ(inputs, 1);
     EXPECT_EQ(last, now);
   }
@@ -68,7 +71,7 @@ TEST_F(EntryTest, LateCatchUpRunsOneFrameOrASkipFrameFirst) {
 TEST_F(EntryTest, LoopWaitsForTheNextFrameInsteadOfSpinning) {
   FrameCounter counter;
   int frames = 0;
-  g_ManagerHooks.mouseUpdate = [&] { ++frames; };
+  test::DriveFrames([&] { ++frames; });
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();
   uint32_t start = plat::Ticks();
@@ -84,11 +87,16 @@ TEST_F(EntryTest, LoopWaitsForTheNextFrameInsteadOfSpinning) {
 }
 
 TEST_F(EntryTest, QuitEndsTheLoopAtOnceWithItsCode) {
-  int keys = 0;
-  g_ManagerHooks.speechLineKeyDown = [&](uint16_t, uint32_t) {
-    ++keys;
-    return true;
-  };
+  struct Line : SpeechLineServices {
+    bool HasSpeechLine() override { return true; }
+    bool SpeechLineKeyDown(uint16_t, uint32_t) override {
+      ++keys;
+      return true;
+    }
+    int keys = 0;
+  } line;
+  test::ScopedSlot<SpeechLineServices> installed(&line);
+  const int& keys = line.keys;
   plat::InjectKey(plat::kKeyA, 0, true);
   plat::PostQuit(7);
   plat::InjectKey(plat::kKeyA + 1, 0, true);
@@ -100,11 +108,15 @@ TEST_F(EntryTest, QuitEndsTheLoopAtOnceWithItsCode) {
 
 TEST_F(EntryTest, EachEventIsFollowedBySoundAndTranslationPolls) {
   std::vector<std::string> calls;
-  g_ManagerHooks.automationFrame = [&] { calls.push_back("automation"); };
-  g_ManagerHooks.soundUpdate = [&] { calls.push_back("sound"); };
-  g_ManagerHooks.translationUpdate = [&] { calls.push_back("translation"); };
-  g_ManagerHooks.speechLineChar = [&](char16_t) { calls.push_back("char"); };
-  g_ManagerHooks.pollSockets = [&] { calls.push_back("sockets"); };
+  test::LoopRecorder owners(calls);
+  owners.Install<AutomationLoopServices, SoundLoopServices, LanguageServices, SocketServices>();
+  struct Line : SpeechLineServices {
+    explicit Line(std::vector<std::string>* calls) : calls(calls) {}
+    bool HasSpeechLine() override { return true; }
+    void SpeechLineChar(char16_t) override { calls->push_back("char"); }
+    std::vector<std::string>* calls;
+  } line(&calls);
+  test::ScopedSlot<SpeechLineServices> installed(&line);
   plat::InjectText(u"x");
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();
@@ -115,8 +127,8 @@ TEST_F(EntryTest, EachEventIsFollowedBySoundAndTranslationPolls) {
 
 TEST_F(EntryTest, APassWithoutEventsStillPollsTheTranslationClientOnce) {
   std::vector<std::string> calls;
-  g_ManagerHooks.translationUpdate = [&] { calls.push_back("translation"); };
-  g_ManagerHooks.pollSockets = [&] { calls.push_back("sockets"); };
+  test::LoopRecorder owners(calls);
+  owners.Install<LanguageServices, SocketServices>();
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();
   MainLoopPass(&loop);
@@ -136,33 +148,38 @@ TEST_F(EntryTest, EachEventHandledNotesAFrameChangeAndAPassWithoutOneDoesNot) {
 }
 
 TEST_F(EntryTest, AcceleratorIsDispatchedAsWell) {
-  int macroLookups = 0;
-  g_ManagerHooks.findMacro = [&](uint16_t key, bool ctrl, bool shift, bool alt) {
-    EXPECT_EQ(key, plat::kKeyA + ('F' - 'A'));
-    EXPECT_TRUE(ctrl && shift && !alt);
-    ++macroLookups;
-    return -1;
-  };
+  struct Macros : MacroServices {
+    int FindMacro(uint16_t key, bool ctrl, bool shift, bool alt) override {
+      EXPECT_EQ(key, plat::kKeyA + ('F' - 'A'));
+      EXPECT_TRUE(ctrl && shift && !alt);
+      ++lookups;
+      return -1;
+    }
+    int lookups = 0;
+  } macros;
+  MacroServicesSlot::Set(&macros);
   ASSERT_TRUE(g_Config.footsteps);
   plat::InjectKey(plat::kKeyA + ('F' - 'A'), plat::kModCtrl | plat::kModShift, true);
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();
   MainLoopPass(&loop);
   EXPECT_FALSE(g_Config.footsteps);
-  EXPECT_EQ(macroLookups, 1);
+  EXPECT_EQ(macros.lookups, 1);
+  MacroServicesSlot::Set(nullptr);
 }
 
 TEST_F(EntryTest, PlayerSerialIsRefreshedEveryHundredPasses) {
-  int refreshes = 0;
-  g_ManagerHooks.refreshPlayerSerial = [&] { ++refreshes; };
+  std::vector<std::string> calls;
+  test::LoopRecorder owners(calls);
+  owners.Install<ApplicationServices>();
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();
   for (int i = 0; i < 99; ++i) MainLoopPass(&loop);
-  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(owners.Count("refresh serial"), 0);
   MainLoopPass(&loop);
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(owners.Count("refresh serial"), 1);
   for (int i = 0; i < 100; ++i) MainLoopPass(&loop);
-  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(owners.Count("refresh serial"), 2);
 }
 
 TEST_F(EntryTest, ServerConfigPollOnlyInGameWithTheFilesInUse) {
@@ -171,14 +188,15 @@ TEST_F(EntryTest, ServerConfigPollOnlyInGameWithTheFilesInUse) {
     int polls;
   };
   for (Case c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}}) {
-    int polls = 0;
-    g_ManagerHooks.serverConfigInUse = [&] { return c.inUse; };
-    g_ManagerHooks.inGame = [&] { return c.inGame; };
-    g_ManagerHooks.serverConfigPoll = [&] { ++polls; };
+    std::vector<std::string> calls;
+    test::LoopRecorder owners(calls);
+    owners.Install<ApplicationServices>();
+    owners.serverConfigInUse = c.inUse;
+    owners.inGame = c.inGame;
     MainLoopState loop;
     loop.lastFrame = plat::Ticks();
     MainLoopPass(&loop);
-    EXPECT_EQ(polls, c.polls);
+    EXPECT_EQ(owners.Count("server config poll"), c.polls);
   }
 }
 

@@ -1,8 +1,11 @@
 // The loop at rest leaves out the frames between world steps that would
 // change nothing, and everything the frames time keeps its ticks.
+#include <functional>
 #include <vector>
 
 #include "app/EntryTestSupport.h"
+#include "support/FrameDriver.h"
+#include "support/ScopedSlot.h"
 
 namespace {
 
@@ -22,13 +25,27 @@ template <typename OnWorld>
 FrameRecord RunLoop(bool windowsRest, uint32_t ms, OnWorld onWorld) {
   test::ResetEntryState();
   FrameRecord r;
-  g_ManagerHooks.windowsRestAt = [windowsRest](uint32_t) { return windowsRest; };
-  g_ManagerHooks.mouseUpdate = [&] { r.inputs.push_back(plat::Ticks()); };
-  g_ManagerHooks.walkStep = [&] {
-    r.worlds.push_back(plat::Ticks());
-    onWorld(r.worlds.size());
-  };
-  g_ManagerHooks.objectAgeing = [&] { r.ageing.push_back(plat::Ticks()); };
+  struct Windows : WindowListServices {
+    bool WindowsRestAt(uint32_t) override { return rest; }
+    bool rest = false;
+  } windows;
+  windows.rest = windowsRest;
+  test::ScopedSlot<WindowListServices> windowList(&windows);
+  test::DriveFrames([&] { r.inputs.push_back(plat::Ticks()); });
+  // The world steps and the game clock's advances, by their ticks.
+  struct Steps : ObjectStepServices, WalkStepServices {
+    void ObjectAgeing() override { record->ageing.push_back(plat::Ticks()); }
+    void WalkStep() override {
+      record->worlds.push_back(plat::Ticks());
+      onWorld(record->worlds.size());
+    }
+    FrameRecord* record = nullptr;
+    std::function<void(size_t)> onWorld;
+  } steps;
+  steps.record = &r;
+  steps.onWorld = onWorld;
+  ObjectStepServicesSlot::Set(&steps);
+  WalkStepServicesSlot::Set(&steps);
   const uint64_t leftOutBefore = FramesLeftOut();
   MainLoopState loop;
   loop.lastFrame = plat::Ticks();
@@ -38,7 +55,8 @@ FrameRecord RunLoop(bool windowsRest, uint32_t ms, OnWorld onWorld) {
     ++r.passes;
   }
   r.leftOut = FramesLeftOut() - leftOutBefore;
-  g_ManagerHooks.windowsRestAt = nullptr;
+  ObjectStepServicesSlot::Set(nullptr);
+  WalkStepServicesSlot::Set(nullptr);
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include "net/PacketDispatch.h"
 #include "net/ShardConnections.h"
 #include "support/LoopbackPeer.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -34,15 +35,13 @@ TEST_F(EntryTest, TheLoopCarriesTheGameConnection) {
   plat::SetLocalIPv4(0x7F000001);
   gConnectSeed = 0;
 
-  bool hooksInstalled = false, socketBeforeLoop = false, sendAccepted = false;
+  bool socketsInstalled = false, socketBeforeLoop = false, sendAccepted = false;
   std::vector<uint8_t> wire;
   int frame = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     ++frame;
     if (frame == 1) {
-      ManagerHooks& h = g_ManagerHooks;
-      hooksInstalled = h.pollSockets && h.socketsToWatch && h.keepAliveWanted && h.sendKeepAlivePacket &&
-                       h.destroySockets;
+      socketsInstalled = SocketServicesSlot::Installed();
       socketBeforeLoop = gGameSock != nullptr && NetServicesSlot::Get().HasGameSocket();
       // What the login step will do: connect the game socket as the first
       // shard connection, then send through the application's seam.
@@ -61,11 +60,11 @@ TEST_F(EntryTest, TheLoopCarriesTheGameConnection) {
       return;
     }
     if (!recorder.packets.empty() || frame > 100) InjectClose();
-  };
+  });
 
   int code = WinMain(nullptr, nullptr, "", 1);
   EXPECT_EQ(code, 0);
-  EXPECT_TRUE(hooksInstalled);
+  EXPECT_TRUE(socketsInstalled);
   EXPECT_TRUE(socketBeforeLoop);
   EXPECT_TRUE(sendAccepted);
   ASSERT_EQ(wire.size(), 9u);

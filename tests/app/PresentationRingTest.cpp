@@ -1,4 +1,5 @@
 #include "app/EntryTestSupport.h"
+#include "support/ScopedSlot.h"
 
 namespace {
 
@@ -108,8 +109,13 @@ TEST_F(EntryTest, PresentedFrameIsTheUnwrappedRingInEveryMode) {
 
 TEST_F(EntryTest, PresentationDrawsAndRestoresTheSoftwareCursor) {
   std::vector<std::string> calls;
-  g_ManagerHooks.drawSoftwareCursor = [&] { calls.push_back("draw"); };
-  g_ManagerHooks.restoreSoftwareCursor = [&] { calls.push_back("restore"); };
+  struct Pointer : MouseServices {
+    void DrawSoftwareCursor() override { calls->push_back("draw"); }
+    void RestoreSoftwareCursor() override { calls->push_back("restore"); }
+    std::vector<std::string>* calls = nullptr;
+  } pointer;
+  pointer.calls = &calls;
+  test::ScopedSlot<MouseServices> mouse(&pointer);
   CreateBackBuffer();
   PresentBackBuffer();
   EXPECT_EQ(calls, (std::vector<std::string>{"draw", "restore"}));

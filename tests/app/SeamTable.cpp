@@ -339,6 +339,96 @@ const SlotSeam kSlotSeams[] = {
     SEAM(WorldEntryServices, SetCircleCentre),
     SEAM(WorldEntryServices, LayoutGameAreaEdges),
     SEAM(WorldEntryServices, DesktopSetWindowSize),
+    SEAM(ApplicationServices, InGame),
+    SEAM(ApplicationServices, RefreshPlayerSerial),
+    SEAM(ApplicationServices, RequestedWarMode),
+    SEAM(ApplicationServices, PlayerInWarMode),
+    SEAM(ApplicationServices, SetWarMode),
+    SEAM(ApplicationServices, Targeting),
+    SEAM(ApplicationServices, SendTargetCancel),
+    SEAM(ApplicationServices, SetCursorType),
+    SEAM(ApplicationServices, ServerConfigInUse),
+    SEAM(ApplicationServices, ServerConfigPoll),
+    SEAM(SpellbookServices, RequestOpenSpellbook),
+    SEAM(HouseDesignKeys, DesigningHouse),
+    SEAM(HouseDesignKeys, EndHouseDesign),
+    SEAM(ObjectStepServices, ObjectAgeing),
+    SEAM(ObjectStepServices, UpdateRangeStep),
+    SEAM(ObjectStepServices, AbilitiesUpdate),
+    SEAM(WeatherStepServices, WeatherUpdate),
+    SEAM(WeatherStepServices, EndWeather),
+    SEAM(MessageWindowServices, MessageWindow),
+    SEAM(SocketServices, PollSockets),
+    SEAM(SocketServices, SocketsToWatch),
+    SEAM(SocketServices, KeepAliveWanted),
+    SEAM(SocketServices, SendKeepAlivePacket),
+    SEAM(SocketServices, DestroySockets),
+    SEAM(PreviewServices, DeletePreviewAndChatSocket),
+    SEAM(LanguageServices, TranslationUpdate),
+    SEAM(LanguageServices, TranslationLinked),
+    SEAM(LanguageServices, FreeLanguageSections),
+    SEAM(ContextHelpServices, ContextHelp),
+    SEAM(ContextHelpServices, ItemPropUpdate),
+    SEAM(SoundLoopServices, SoundUpdate),
+    SEAM(SoundLoopServices, AmbientFading),
+    SEAM(SoundLoopServices, SoundEnabled),
+    SEAM(SoundLoopServices, SetSoundEnabled),
+    SEAM(MusicLoopServices, MusicUpdate),
+    SEAM(MusicLoopServices, MusicEnabled),
+    SEAM(MusicLoopServices, SetMusicEnabled),
+    SEAM(MusicLoopServices, MusicNotices),
+    SEAM(LogoMovieServices, OpenLogoMovie),
+    SEAM(MovieServices, MoviePlaying),
+    SEAM(MovieServices, CloseMovie),
+    SEAM(AutomationLoopServices, AutomationFrame),
+    SEAM(AutomationLoopServices, AutomationLoaded),
+    SEAM(FrameRenderServices, RenderFrame),
+    SEAM(RedrawRequestServices, RequestFullRedraw),
+    SEAM(MovementStepServices, UpdateMovement),
+    SEAM(WalkStepServices, StepAlongPath),
+    SEAM(WalkStepServices, WalkStep),
+    SEAM(WalkStepServices, RequestWalk),
+    SEAM(MacroServices, FindMacro),
+    SEAM(MacroServices, RunMacro),
+    SEAM(MacroServices, MacroStep),
+    SEAM(MacroServices, MacroDelayStep),
+    SEAM(OptionsWindowServices, SaveOptions),
+    SEAM(OptionsWindowServices, RawKeyToFocusedEntry),
+    SEAM(QuitServices, QuitGame),
+    SEAM(SpeechOutServices, SpeakText),
+    SEAM(SpeechOutServices, SpeakUnicode),
+    SEAM(SpeechOutServices, SystemMessage),
+    SEAM(SpeechOutServices, CloseJournal),
+    SEAM(DesktopWindowServices, SaveDesktop),
+    SEAM(DesktopWindowServices, StatusRequestsDone),
+    SEAM(DesktopWindowServices, ProcessStatusRequests),
+    SEAM(DesktopWindowServices, OpenGump),
+    SEAM(SpeechLineServices, HasSpeechLine),
+    SEAM(SpeechLineServices, SpeechLineKeyDown),
+    SEAM(SpeechLineServices, SpeechLineChar),
+    SEAM(SpeechLineServices, PromptPending),
+    SEAM(SpeechLineServices, SendPromptResponse),
+    SEAM(SpeechLineServices, SendHelpRequest),
+    SEAM(SpeechLineServices, DeletePlayerAndSpeechLine),
+    SEAM(MessengerWebServices, OpenMessengerWeb),
+    SEAM(MouseStepServices, MouseUpdate),
+    SEAM(MouseServices, LButtonDown),
+    SEAM(MouseServices, LButtonUp),
+    SEAM(MouseServices, RButtonDown),
+    SEAM(MouseServices, RButtonUp),
+    SEAM(MouseServices, DrawSoftwareCursor),
+    SEAM(MouseServices, RestoreSoftwareCursor),
+    SEAM(SoftwareCursorServices, SoftwareCursorState),
+    SEAM(SoftwareCursorServices, MoveSoftwareCursor),
+    SEAM(WindowListServices, GumpUpdate),
+    SEAM(WindowListServices, WindowsRestAt),
+    SEAM(WindowListServices, DrawAllGumps),
+    SEAM(WindowListServices, ComposeFrame),
+    SEAM(WindowListServices, ResetDrawSurface),
+    SEAM(WindowListServices, HasFocusedGump),
+    SEAM(WindowListServices, FocusedGumpKey),
+    SEAM(WindowListServices, FocusedGumpText),
+    SEAM(WindowListServices, FocusedGumpIsOneLineText),
 };
 
 #undef SEAM
@@ -351,27 +441,6 @@ std::vector<std::string> SeamsAtDefault() {
   std::vector<std::string> names;
   for (const SlotSeam& seam : kSlotSeams)
     if (seam.atDefault()) names.push_back(seam.name);
-  const ManagerHooks& h = g_ManagerHooks;
-#define HOOK(name) \
-  if (!h.name) names.push_back("ManagerHooks::" #name);
-  HOOK(automationFrame) HOOK(automationLoaded) HOOK(inGame) HOOK(refreshPlayerSerial) HOOK(requestedWarMode) HOOK(playerInWarMode)
-  HOOK(setWarMode) HOOK(targeting) HOOK(quitGame) HOOK(saveDesktop) HOOK(endWeather) HOOK(saveOptions) HOOK(serverConfigPoll)
-  HOOK(serverConfigInUse) HOOK(mouseUpdate) HOOK(gumpUpdate) HOOK(windowsRestAt) HOOK(lButtonDown) HOOK(lButtonUp) HOOK(rButtonDown)
-  HOOK(rButtonUp) HOOK(setCursorType) HOOK(drawAllGumps) HOOK(composeFrame) HOOK(statusRequestsDone)
-  HOOK(processStatusRequests) HOOK(openGump) HOOK(resetDrawSurface) HOOK(drawSoftwareCursor)
-  HOOK(restoreSoftwareCursor) HOOK(softwareCursorState) HOOK(moveSoftwareCursor) HOOK(hasFocusedGump)
-  HOOK(focusedGumpKey) HOOK(focusedGumpText) HOOK(rawKeyToFocusedEntry) HOOK(focusedGumpIsOneLineText)
-  HOOK(findMacro) HOOK(runMacro) HOOK(contextHelp) HOOK(speechLineKeyDown) HOOK(speechLineChar) HOOK(requestWalk)
-  HOOK(promptPending) HOOK(sendPromptResponse) HOOK(sendTargetCancel) HOOK(designingHouse) HOOK(endHouseDesign)
-  HOOK(musicEnabled) HOOK(setMusicEnabled) HOOK(soundEnabled) HOOK(setSoundEnabled) HOOK(requestOpenSpellbook)
-  HOOK(sendHelpRequest) HOOK(systemMessage) HOOK(messageWindow) HOOK(requestFullRedraw) HOOK(soundUpdate)
-  HOOK(translationUpdate) HOOK(ambientFading) HOOK(translationLinked) HOOK(pollSockets) HOOK(socketsToWatch) HOOK(objectAgeing) HOOK(musicNotices)
-  HOOK(stepAlongPath) HOOK(musicUpdate) HOOK(walkStep) HOOK(updateMovement) HOOK(weatherUpdate) HOOK(macroStep)
-  HOOK(updateRangeStep) HOOK(abilitiesUpdate) HOOK(itemPropUpdate) HOOK(macroDelayStep) HOOK(renderFrame)
-  HOOK(moviePlaying) HOOK(keepAliveWanted) HOOK(sendKeepAlivePacket) HOOK(speakText) HOOK(speakUnicode)
-  HOOK(openLogoMovie) HOOK(freeLanguageSections) HOOK(deletePlayerAndSpeechLine) HOOK(destroySockets)
-  HOOK(closeMovie) HOOK(closeJournal) HOOK(deletePreviewAndChatSocket)
-#undef HOOK
   const OpenGumpSeams& openers = GumpOpeners();
 #define OPENER(name) \
   if (!openers.name) names.push_back("OpenGumpSeams::" #name);

@@ -10,6 +10,7 @@
 #include "app/EntryLinks.h"
 #include "net/ConfigFilePackets.h"
 #include "net/PacketManager.h"
+#include "support/SpeechOutStandIn.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ TEST_F(ServerConfigFilesTest, WithTheServiceOffNothingIsBuiltOrStored) {
   ServerConfigFiles::SetEnabled(false);
   g_Config.runtimeDebugMsg = 1;
   std::vector<std::string> messages;
-  g_ManagerHooks.systemMessage = [&](const char* text, int, int) { messages.push_back(text); };
+  test::SpeechOutStandIn speech([&](const char* text, int, int) { messages.push_back(text); });
+  speech.Install();
   ClientPacket p;
   EXPECT_FALSE(BuildLogoutPacket(&p));
   EXPECT_FALSE(BuildConfigFilePacket(&p, 3, 0, nullptr));
@@ -193,7 +195,7 @@ TEST_F(ServerConfigFilesTest, WithTheServiceOffNothingIsBuiltOrStored) {
   EXPECT_EQ(messages, (std::vector<std::string>{"Sending Logout OK packet!",
                                                 "Sending config file packet to server!  File 3.",
                                                 "Got config file packet from server!  File 9."}));
-  g_ManagerHooks.systemMessage = nullptr;
+  speech.Remove();
   g_Config.runtimeDebugMsg = 0;
 
   ServerConfigFiles::SetEnabled(true);

@@ -12,6 +12,8 @@
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 #include "world/WorldServices.h"
+#include "support/LogoMovieStandIn.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -39,8 +41,20 @@ void Inject(plat::EventType type, uint16_t key, bool repeat) {
   plat::InjectEvent(e);
 }
 
+// The start-up's sockets, with the network pass answered by the server.
+struct ServerSockets : SocketServices {
+  void PollSockets() override { server->Answer(); }
+  std::vector<plat::SocketWatch> SocketsToWatch() override { return inner->SocketsToWatch(); }
+  bool KeepAliveWanted() override { return inner->KeepAliveWanted(); }
+  void SendKeepAlivePacket() override { inner->SendKeepAlivePacket(); }
+  void DestroySockets() override { inner->DestroySockets(); }
+  SocketServices* inner = nullptr;
+  AnsweringServer* server = nullptr;
+};
+
 TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
   AnsweringServer server;
+  ServerSockets sockets;
   struct Seen {
     int32_t startX = 0, endX = -1, centreX = -1, queued = -1, viewMoved = 0;
   } seen;
@@ -48,8 +62,8 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
   int frame = 0;
   // No start-up movies: the chain would open the main menu again once the
   // test has closed it.
-  g_ManagerHooks.openLogoMovie = [](int) {};
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::LogoMovieStandIn noMovies;
+  test::DriveFrames([&] {
     ++frame;
     if (frame == 1) {
       // The way into the world closes the main menu of the start-up, whose
@@ -57,7 +71,9 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
       CloseMainMenu();
       // The server stands in for the game connection the start-up installed.
       NetServicesSlot::Set(&server);
-      g_ManagerHooks.pollSockets = [&] { server.Answer(); };
+      sockets.inner = &SocketServicesSlot::Get();
+      sockets.server = &server;
+      SocketServicesSlot::Set(&sockets);
       ASSERT_TRUE(WorldServicesSlot::Get().CreatePlayerObject(0x77));
       CPlayerMobile* player = WorldLists::player;
       player->direction = 2;
@@ -86,9 +102,10 @@ TEST_F(EntryTest, ThePlayerWalksEastWhileTheKeyIsHeld) {
       gInWorld = 0;
       Inject(plat::EventType::Close, 0, false);
     }
-  };
+  });
 
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  if (&SocketServicesSlot::Get() == &sockets) SocketServicesSlot::Set(sockets.inner);
   NetServicesSlot::Set(nullptr);
   g_Walk = WalkState{};
   gInWorld = 0;

@@ -1,4 +1,6 @@
 #include "app/EntryTestSupport.h"
+#include "support/ScopedSlot.h"
+#include "support/SpeechOutStandIn.h"
 
 namespace {
 
@@ -12,33 +14,83 @@ class WindowKeysTest : public test::EntryTest {
   bool oneLine = false;
   int requested = -1;
   bool war = false;
+  bool targeting = false;
+  std::vector<int> cursorTypes;
   std::u16string typed;
+
+  // The application object's answers, and the calls it takes.
+  class Game : public ApplicationServices {
+   public:
+    explicit Game(WindowKeysTest* test) : test_(test) {}
+    bool InGame() override { return test_->inGame; }
+    int RequestedWarMode() override { return test_->requested; }
+    bool PlayerInWarMode() override { return test_->war; }
+    void SetWarMode(int flag) override {
+      test_->calls.push_back("war " + std::to_string(flag));
+      test_->requested = flag == -1 ? !test_->war : flag;
+    }
+    bool Targeting() override { return test_->targeting; }
+    void SendTargetCancel() override { test_->calls.push_back("cancel target"); }
+    void SetCursorType(int kind) override { test_->cursorTypes.push_back(kind); }
+
+   private:
+    WindowKeysTest* test_;
+  };
+  Game game{this};
+  class Help : public ContextHelpServices {
+   public:
+    explicit Help(WindowKeysTest* test) : test_(test) {}
+    void ContextHelp() override { test_->calls.push_back("help"); }
+
+   private:
+    WindowKeysTest* test_;
+  };
+  Help help{this};
+  // The speech line, which takes the keys and characters no window takes.
+  class Line : public SpeechLineServices {
+   public:
+    explicit Line(WindowKeysTest* test) : test_(test) {}
+    bool HasSpeechLine() override { return present; }
+    bool SpeechLineKeyDown(uint16_t key, uint32_t) override {
+      test_->calls.push_back("speech key " + std::to_string(key));
+      return true;
+    }
+    void SpeechLineChar(char16_t c) override {
+      test_->calls.push_back("speech char " + std::to_string(int(c)));
+      test_->typed.push_back(c);
+    }
+    bool PromptPending() override { return prompt; }
+    void SendPromptResponse() override { test_->calls.push_back("prompt"); }
+    bool present = true;
+    bool prompt = false;
+
+   private:
+    WindowKeysTest* test_;
+  };
+  Line line{this};
+  // The focused gump, which takes the keys and characters before the speech
+  // line.
+  class Windows : public WindowListServices {
+   public:
+    explicit Windows(WindowKeysTest* test) : test_(test) {}
+    bool HasFocusedGump() override { return test_->focused; }
+    bool FocusedGumpIsOneLineText() override { return test_->oneLine; }
+    void FocusedGumpKey(uint32_t code) override {
+      test_->calls.push_back("gump " + std::to_string(code));
+      test_->typed.push_back(char16_t(code));
+    }
+
+   private:
+    WindowKeysTest* test_;
+  };
+  Windows windowList{this};
 
   void SetUp() override {
     EntryTest::SetUp();
-    ManagerHooks& h = g_ManagerHooks;
-    h.inGame = [this] { return inGame; };
-    h.hasFocusedGump = [this] { return focused; };
-    h.focusedGumpIsOneLineText = [this] { return oneLine; };
-    h.requestedWarMode = [this] { return requested; };
-    h.playerInWarMode = [this] { return war; };
-    h.setWarMode = [this](int flag) {
-      calls.push_back("war " + std::to_string(flag));
-      requested = flag == -1 ? !war : flag;
-    };
-    h.focusedGumpKey = [this](uint32_t code) {
-      calls.push_back("gump " + std::to_string(code));
-      typed.push_back(char16_t(code));
-    };
-    h.speechLineKeyDown = [this](uint16_t key, uint32_t) {
-      calls.push_back("speech key " + std::to_string(key));
-      return true;
-    };
-    h.speechLineChar = [this](char16_t c) {
-      calls.push_back("speech char " + std::to_string(int(c)));
-      typed.push_back(c);
-    };
-    h.contextHelp = [this] { calls.push_back("help"); };
+    ApplicationServicesSlot::Set(&game);
+    ContextHelpServicesSlot::Set(&help);
+    SpeechLineServicesSlot::Set(&line);
+    WindowListServicesSlot::Set(&windowList);
     // The cursor timer is started by hand where a test wants it.
     g_Config.mouseThread = false;
     ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
@@ -75,10 +127,15 @@ TEST_F(WindowKeysTest, ArrowsGoToTheFocusedGumpAsE000CodesElseToTheSpeechLine) {
 }
 
 TEST_F(WindowKeysTest, WithoutASpeechLineTheNavigationKeysWalk) {
-  g_ManagerHooks.speechLineKeyDown = nullptr;
-  g_ManagerHooks.requestWalk = [this](int direction, uint32_t flags) {
-    calls.push_back("walk " + std::to_string(direction) + ((flags & kKeyFlagRepeat) ? " repeat" : ""));
-  };
+  line.present = false;
+  struct Walks : WalkStepServices {
+    explicit Walks(std::vector<std::string>* calls) : calls(calls) {}
+    void RequestWalk(int direction, uint32_t flags) override {
+      calls->push_back("walk " + std::to_string(direction) + ((flags & kKeyFlagRepeat) ? " repeat" : ""));
+    }
+    std::vector<std::string>* calls;
+  } walks(&calls);
+  test::ScopedSlot<WalkStepServices> walking(&walks);
   // Outside the world (the login screens, a window without the focus) they
   // walk nobody.
   inGame = false;
@@ -106,11 +163,15 @@ TEST_F(WindowKeysTest, OtherKeysOfAFocusedGumpReachItOnlyAsCharacters) {
 }
 
 TEST_F(WindowKeysTest, AltMacroRunsAndItsCharacterIsSwallowed) {
-  std::vector<int> ran;
-  g_ManagerHooks.findMacro = [](uint16_t key, bool ctrl, bool shift, bool alt) {
-    return (key == plat::kKeyA + 2 && !ctrl && !shift && alt) ? 4 : -1;
-  };
-  g_ManagerHooks.runMacro = [&](int i) { ran.push_back(i); };
+  struct Macros : MacroServices {
+    int FindMacro(uint16_t key, bool ctrl, bool shift, bool alt) override {
+      return (key == plat::kKeyA + 2 && !ctrl && !shift && alt) ? 4 : -1;
+    }
+    void RunMacro(int index) override { ran.push_back(index); }
+    std::vector<int> ran;
+  } macros;
+  test::ScopedSlot<MacroServices> installed(&macros);
+  const std::vector<int>& ran = macros.ran;
   plat::InjectKey(plat::kKeyA + 2, plat::kModAlt, true);
   plat::InjectText(u"c");   // the character the key makes
   Pump();
@@ -172,14 +233,20 @@ TEST_F(WindowKeysTest, F1OpensHelpAndGoesOn) {
 }
 
 TEST_F(WindowKeysTest, RawKeyEntryTakesTheKeyBeforeMacros) {
-  int macroLookups = 0;
-  g_ManagerHooks.rawKeyToFocusedEntry = [] { return true; };
-  g_ManagerHooks.findMacro = [&](uint16_t, bool, bool, bool) {
-    ++macroLookups;
-    return 0;
-  };
+  struct Options : OptionsWindowServices {
+    bool RawKeyToFocusedEntry() override { return true; }
+  } options;
+  test::ScopedSlot<OptionsWindowServices> keyField(&options);
+  struct Macros : MacroServices {
+    int FindMacro(uint16_t, bool, bool, bool) override {
+      ++lookups;
+      return 0;
+    }
+    int lookups = 0;
+  } macros;
+  test::ScopedSlot<MacroServices> installed(&macros);
   Key(plat::kKeyA + 3, 0, true);
-  EXPECT_EQ(macroLookups, 0);
+  EXPECT_EQ(macros.lookups, 0);
   EXPECT_EQ(g_MainWindow.lastKey, plat::kKeyA + 3);
   EXPECT_EQ(g_MainWindow.lastKeyFlags, kKeyFlagRepeat);
   EXPECT_TRUE(calls.empty());
@@ -196,19 +263,27 @@ TEST_F(WindowKeysTest, EscapeAnswersPromptElseCancelsTargetElseGoesToTheGump) {
       {false, false, true, true, {"gump 27", "end design"}},
       {false, false, false, false, {}},
   };
+  class Designer : public HouseDesignKeys {
+   public:
+    explicit Designer(std::vector<std::string>* calls) : calls_(calls) {}
+    bool DesigningHouse() override { return designing; }
+    void EndHouseDesign() override { calls_->push_back("end design"); }
+    bool designing = false;
+
+   private:
+    std::vector<std::string>* calls_;
+  } designer(&calls);
+  HouseDesignKeysSlot::Set(&designer);
   for (const Case& c : cases) {
     calls.clear();
-    ManagerHooks& h = g_ManagerHooks;
-    h.promptPending = [&] { return c.prompt; };
-    h.targeting = [&] { return c.targeting; };
+    line.prompt = c.prompt;
+    targeting = c.targeting;
     focused = c.focus;
-    h.designingHouse = [&] { return c.designing; };
-    h.sendPromptResponse = [this] { calls.push_back("prompt"); };
-    h.sendTargetCancel = [this] { calls.push_back("cancel target"); };
-    h.endHouseDesign = [this] { calls.push_back("end design"); };
+    designer.designing = c.designing;
     OnChar(0x1B);
     EXPECT_EQ(calls, c.calls);
   }
+  HouseDesignKeysSlot::Set(nullptr);
 }
 
 TEST_F(WindowKeysTest, PasteKeepsItsLimits) {
@@ -242,14 +317,19 @@ TEST_F(WindowKeysTest, PasteKeepsItsLimits) {
 
 TEST_F(WindowKeysTest, MouseButtonsCaptureAndReachTheMouseManager) {
   std::vector<std::string> mouse;
-  auto note = [&](const char* what) {
-    return [&mouse, what](int x, int y) { mouse.push_back(std::string(what) + std::to_string(x) + "," + std::to_string(y)); };
-  };
-  g_ManagerHooks.lButtonDown = [&](int x, int y, bool secondOfDouble) {
-    note(secondOfDouble ? "L double " : "L down ")(x, y);
-  };
-  g_ManagerHooks.lButtonUp = note("L up ");
-  g_ManagerHooks.rButtonDown = note("R down ");
+  struct Buttons : MouseServices {
+    void LButtonDown(int x, int y, bool secondOfDouble) override {
+      Note(secondOfDouble ? "L double " : "L down ", x, y);
+    }
+    void LButtonUp(int x, int y) override { Note("L up ", x, y); }
+    void RButtonDown(int x, int y) override { Note("R down ", x, y); }
+    void Note(const char* what, int x, int y) {
+      mouse->push_back(std::string(what) + std::to_string(x) + "," + std::to_string(y));
+    }
+    std::vector<std::string>* mouse = nullptr;
+  } buttons;
+  buttons.mouse = &mouse;
+  test::ScopedSlot<MouseServices> managed(&buttons);
   plat::Event e;
   e.type = plat::EventType::MouseDown;
   e.x = 10;
@@ -272,11 +352,19 @@ TEST_F(WindowKeysTest, MouseButtonsCaptureAndReachTheMouseManager) {
 }
 
 TEST_F(WindowKeysTest, CommandsAndAccelerators) {
-  std::vector<int> gumps;
-  g_ManagerHooks.openGump = [&](int id) { gumps.push_back(id); };
-  bool music = true;
-  g_ManagerHooks.musicEnabled = [&] { return music; };
-  g_ManagerHooks.setMusicEnabled = [&](bool on) { music = on; };
+  struct Desktop : DesktopWindowServices {
+    void OpenGump(int gumpId) override { opened.push_back(gumpId); }
+    std::vector<int> opened;
+  } desktop;
+  test::ScopedSlot<DesktopWindowServices> windows(&desktop);
+  const std::vector<int>& gumps = desktop.opened;
+  struct Music : MusicLoopServices {
+    bool MusicEnabled() override { return on; }
+    void SetMusicEnabled(bool enabled) override { on = enabled; }
+    bool on = true;
+  } musicManager;
+  test::ScopedSlot<MusicLoopServices> installed(&musicManager);
+  const bool& music = musicManager.on;
   EXPECT_TRUE(OnCommand(kCmdOptions));   // not in the game: nothing
   inGame = true;
   EXPECT_TRUE(OnCommand(kCmdOptionsToo));
@@ -303,11 +391,12 @@ TEST_F(WindowKeysTest, CommandsAndAccelerators) {
 TEST_F(WindowKeysTest, AltEnterSwitchesToFullScreenAndBack) {
   g_Config.runtimeDebugMsg = true;
   std::vector<std::string> messages;
-  g_ManagerHooks.systemMessage = [&](const char* text, int hue, int font) {
+  test::SpeechOutStandIn speech([&](const char* text, int hue, int font) {
     EXPECT_EQ(hue, 33);
     EXPECT_EQ(font, 3);
     messages.push_back(text);
-  };
+  });
+  speech.Install();
   plat::Event resize;
   resize.type = plat::EventType::Resize;
   resize.width = 900;
@@ -352,10 +441,20 @@ TEST_F(WindowKeysTest, CloseInTheGameLogsOutAndOutsideEndsTheLoop) {
     if (!plat::MainWindowExists()) {
       ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
     }
-    int quits = 0, saves = 0;
-    g_ManagerHooks.quitGame = nullptr;
-    if (c.logout) g_ManagerHooks.quitGame = [&] { ++quits; };
-    g_ManagerHooks.saveDesktop = [&] { ++saves; };
+    struct Logout : QuitServices {
+      bool QuitGame() override {
+        ++quits;
+        return true;
+      }
+      int quits = 0;
+    } logout;
+    QuitServicesSlot::Set(c.logout ? &logout : nullptr);
+    struct Desktop : DesktopWindowServices {
+      void SaveDesktop() override { ++saves; }
+      int saves = 0;
+    } desktop;
+    test::ScopedSlot<DesktopWindowServices> windows(&desktop);
+    const int &quits = logout.quits, &saves = desktop.saves;
     inGame = c.inGame;
     plat::Event close;
     close.type = plat::EventType::Close;
@@ -369,6 +468,7 @@ TEST_F(WindowKeysTest, CloseInTheGameLogsOutAndOutsideEndsTheLoop) {
     EXPECT_EQ(plat::MainWindowExists(), !c.ends);
     EXPECT_EQ(loop.quit, c.ends);
     EXPECT_EQ(loop.quitCode, 0);
+    QuitServicesSlot::Set(nullptr);
   }
 }
 
@@ -385,10 +485,9 @@ TEST_F(WindowKeysTest, CaptionAndCursorKinds) {
   SetMainWindowCaption("");
   EXPECT_EQ(plat::WindowTitle(), "Kestra Online");
 
-  std::vector<int> types;
-  g_ManagerHooks.setCursorType = [&](int t) { types.push_back(t); };
+  cursorTypes.clear();
   for (int kind : {0, 1, 8, 9, 30, 31, 38, 39}) SetCursorForKind(kind);
-  EXPECT_EQ(types, (std::vector<int>{17, 0, 0, 17, 17, 0, 0, 17}));
+  EXPECT_EQ(cursorTypes, (std::vector<int>{17, 0, 0, 17, 17, 0, 0, 17}));
 }
 
 TEST_F(WindowKeysTest, AccountCaptionAtCreation) {
@@ -431,31 +530,43 @@ TEST_F(WindowKeysTest, OpenWebPageStartsTheDesktopOpener) {
   EXPECT_EQ(started, (std::vector<std::string>{"xdg-open", "http://example.invalid/page"}));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
 
-  std::vector<std::string> windows;
-  g_ManagerHooks.messageWindow = [&](const char* text) { windows.push_back(text); };
+  struct Windows : MessageWindowServices {
+    bool MessageWindow(const char* text) override {
+      shown.push_back(text);
+      return true;
+    }
+    std::vector<std::string> shown;
+  } windows;
+  MessageWindowServicesSlot::Set(&windows);
   answer = plat::StartResult::NotFound;
   EXPECT_EQ(OpenWebPage("http://example.invalid/"), 0);
-  EXPECT_EQ(windows, std::vector<std::string>{"Web browser not found!"});
+  EXPECT_EQ(windows.shown, std::vector<std::string>{"Web browser not found!"});
+  MessageWindowServicesSlot::Set(nullptr);
 }
 
 // The timer's own thread ticks beside the ticks made here by hand, so the
 // cursor state is guarded and only outcomes that hold either way are checked.
 TEST_F(WindowKeysTest, CursorTimerSkipsWhileAudioIsBusyAndFollowsThePointer) {
-  std::mutex guard;
-  int drawnX = 0, drawnY = 0, moves = 0;
-  g_ManagerHooks.softwareCursorState = [&](int* x, int* y, int* type) {
-    std::lock_guard<std::mutex> g(guard);
-    *x = drawnX;
-    *y = drawnY;
-    *type = 0;
-    return true;
-  };
-  g_ManagerHooks.moveSoftwareCursor = [&](int x, int y) {
-    std::lock_guard<std::mutex> g(guard);
-    drawnX = x;
-    drawnY = y;
-    ++moves;
-  };
+  struct Cursor : SoftwareCursorServices {
+    bool SoftwareCursorState(int* x, int* y, int* type) override {
+      std::lock_guard<std::mutex> g(guard);
+      *x = drawnX;
+      *y = drawnY;
+      *type = 0;
+      return true;
+    }
+    void MoveSoftwareCursor(int x, int y) override {
+      std::lock_guard<std::mutex> g(guard);
+      drawnX = x;
+      drawnY = y;
+      ++moves;
+    }
+    std::mutex guard;
+    int drawnX = 0, drawnY = 0, moves = 0;
+  } cursor;
+  test::ScopedSlot<SoftwareCursorServices> drawn(&cursor);
+  std::mutex& guard = cursor.guard;
+  int &drawnX = cursor.drawnX, &drawnY = cursor.drawnY, &moves = cursor.moves;
   StartMouseTimer();
   uint32_t id = MouseTimerId();
   ASSERT_NE(id, 0u);
@@ -494,12 +605,13 @@ TEST_F(WindowKeysTest, CursorTimerSkipsWhileAudioIsBusyAndFollowsThePointer) {
 // timer has its number but no thread wakes for it.
 TEST_F(WindowKeysTest, CursorTimerRunsAThreadOnlyForASoftwareCursor) {
   for (bool cursor : {false, true}) {
-    g_ManagerHooks.softwareCursorState = nullptr;
-    if (cursor)
-      g_ManagerHooks.softwareCursorState = [](int* x, int* y, int* type) {
+    struct Cursor : SoftwareCursorServices {
+      bool SoftwareCursorState(int* x, int* y, int* type) override {
         *x = *y = *type = 0;
         return true;
-      };
+      }
+    } drawn;
+    test::ScopedSlot<SoftwareCursorServices> slot(cursor ? &drawn : nullptr);
     StartMouseTimer();
     const uint32_t id = MouseTimerId();
     EXPECT_NE(id, 0u) << cursor;

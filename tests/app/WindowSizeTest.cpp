@@ -1,4 +1,5 @@
 #include "app/EntryTestSupport.h"
+#include "support/ScopedSlot.h"
 
 namespace {
 
@@ -90,8 +91,12 @@ TEST_F(EntryTest, FullScreenSettingSwitchesAtCreation) {
 
 TEST_F(EntryTest, SetFullScreenOnlyActsOnAChange) {
   g_Config.mouseThread = false;
-  int redraws = 0;
-  g_ManagerHooks.requestFullRedraw = [&] { ++redraws; };
+  struct Redraws : RedrawRequestServices {
+    void RequestFullRedraw() override { ++count; }
+    int count = 0;
+  } requests;
+  test::ScopedSlot<RedrawRequestServices> installed(&requests);
+  int& redraws = requests.count;
   ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
   redraws = 0;
   SetFullScreen(false);

@@ -29,6 +29,7 @@
 #include "render/BitmapCompare.h"
 #include "render/GraphicManager.h"
 #include "support/GumpHarness.h"
+#include "support/FrameDriver.h"
 #include "tools/datakit/WorldKit.h"
 #include "windows/ItemWindows.h"
 #include "world/ObjectManager.h"
@@ -100,22 +101,54 @@ struct LoopCount {
   bool updateFirst = true;
 };
 
+// The application object's answers passed on, each pass counted where the
+// loop asks whether the server-kept files are in use.
+class PassCounter : public ApplicationServices {
+ public:
+  ApplicationServices* inner = nullptr;
+  LoopCount* count = nullptr;
+
+  bool InGame() override { return inner->InGame(); }
+  void RefreshPlayerSerial() override { inner->RefreshPlayerSerial(); }
+  int RequestedWarMode() override { return inner->RequestedWarMode(); }
+  bool PlayerInWarMode() override { return inner->PlayerInWarMode(); }
+  void SetWarMode(int flag) override { inner->SetWarMode(flag); }
+  bool Targeting() override { return inner->Targeting(); }
+  void SendTargetCancel() override { inner->SendTargetCancel(); }
+  void SetCursorType(int kind) override { inner->SetCursorType(kind); }
+  bool ServerConfigInUse() override {
+    if (count->updates != count->passes + 1) count->updateFirst = false;
+    ++count->passes;
+    return inner->ServerConfigInUse();
+  }
+  void ServerConfigPoll() override { inner->ServerConfigPoll(); }
+};
+
+// The library's turns passed on, each after the test's own step.
+class LibraryTurns : public AutomationLoopServices {
+ public:
+  AutomationLoopServices* inner = nullptr;
+  std::function<void()> before;
+
+  void AutomationFrame() override {
+    before();
+    inner->AutomationFrame();
+  }
+  bool AutomationLoaded() override { return inner->AutomationLoaded(); }
+};
+
 void RunClientFor(int passes, LoopCount* count) {
-  g_ManagerHooks.mouseUpdate = [passes, count] {
-    ManagerHooks& h = g_ManagerHooks;
-    if (count->passes == 0 && h.automationFrame && h.serverConfigInUse) {
+  test::DriveFrames([passes, count] {
+    if (count->passes == 0 && AutomationLoopServicesSlot::Installed() && ApplicationServicesSlot::Installed()) {
       // From here on every pass is counted, with the library's turns.
-      auto update = h.automationFrame;
-      h.automationFrame = [update, count] {
-        ++count->updates;
-        update();
-      };
-      auto asked = h.serverConfigInUse;
-      h.serverConfigInUse = [asked, count] {
-        if (count->updates != count->passes + 1) count->updateFirst = false;
-        ++count->passes;
-        return asked();
-      };
+      static LibraryTurns turns;
+      turns.inner = &AutomationLoopServicesSlot::Get();
+      turns.before = [count] { ++count->updates; };
+      AutomationLoopServicesSlot::Set(&turns);
+      static PassCounter counter;
+      counter.inner = &ApplicationServicesSlot::Get();
+      counter.count = count;
+      ApplicationServicesSlot::Set(&counter);
       count->passes = 0;
     }
     if (count->passes >= passes && plat::MainWindowExists() && !g_MainWindow.closing) {
@@ -123,7 +156,7 @@ void RunClientFor(int passes, LoopCount* count) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   if (WinMain(nullptr, nullptr, "", 1) != 0) std::fprintf(stderr, "WinMain did not end with 0\n");
 }
 
@@ -345,20 +378,21 @@ TEST_F(LibraryRoad, PicturesCompareWithTheReferencesWrittenFromThem) {
   ASSERT_EQ(RunChild("compare",
                      [] {
                        static int frames = 0;
-                       g_ManagerHooks.mouseUpdate = [] {
+                       test::DriveFrames([] {
                          if (++frames == 30) {
-                           auto update = g_ManagerHooks.automationFrame;
-                           g_ManagerHooks.automationFrame = [update] {
+                           static LibraryTurns turns;
+                           turns.inner = &AutomationLoopServicesSlot::Get();
+                           turns.before = [] {
                              if (!getenv("HIVE_COMPARE_READY")) WriteReferences(where);
-                             if (update) update();
                            };
+                           AutomationLoopServicesSlot::Set(&turns);
                          }
                          if (frames >= 60 && plat::MainWindowExists() && !g_MainWindow.closing) {
                            plat::Event e;
                            e.type = plat::EventType::Close;
                            plat::InjectEvent(e);
                          }
-                       };
+                       });
                        WinMain(nullptr, nullptr, "", 1);
                      }),
             0);

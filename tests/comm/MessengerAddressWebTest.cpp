@@ -27,6 +27,8 @@
 #include "gumps/HTMLBox.h"
 #include "platform/platform.h"
 #include "MessengerDesk.h"
+#include "support/InGameAnswer.h"
+#include "support/ScopedSlot.h"
 
 namespace {
 
@@ -375,8 +377,8 @@ class MessengerWeb : public messengertest::MessengerDesk {
     MessengerSettings settings;
     settings.webPage = u"help/index.html";
     SetMessengerSettingsForTests(settings);
-    InstallMessengerWebWindow();
-    g_ManagerHooks.inGame = [this] { return inGame; };
+    MessengerWebServicesSlot::Set(&webKey);
+    game.Install();
   }
   void TearDown() override {
     desk.End();
@@ -404,7 +406,11 @@ class MessengerWeb : public messengertest::MessengerDesk {
     desk.Frame();
     ASSERT_TRUE(desk.ClickOn(web->buttons[kHtmlBack]));
   }
-  bool inGame = true;
+  test::InGameAnswer game;
+  // The web window's key, as the start-up joins it.
+  struct WebKey : MessengerWebServices {
+    void OpenMessengerWeb() override { CGumpManager::OpenMessengerWeb(); }
+  } webKey;
 };
 
 TEST_F(MessengerWeb, TheFirstOpenShowsTheLoadingPageAsksForTheDefaultPageAndMayGoBack) {
@@ -519,17 +525,25 @@ TEST_F(MessengerWeb, TheOpenerRaisesTheOpenWindowOrUsesTheSavedPlaceAndClosingSa
   delete web;
   EXPECT_EQ(MessengerWebWindow, nullptr);
   EXPECT_EQ(comm.Take(), std::vector<std::string>{"0 leaving"});
-  inGame = false;
+  game.inGame = false;
   delete Open();
   EXPECT_EQ(comm.Take(), std::vector<std::string>{"1 help/index.html"});
 }
 
 TEST_F(MessengerWeb, CtrlShiftMInTheWorldOpensTheWindowAndNothingElseTakesTheChord) {
-  int macrosRun = 0;
-  std::u16string spoken;
-  g_ManagerHooks.findMacro = [](uint16_t, bool, bool, bool) { return 0; };
-  g_ManagerHooks.runMacro = [&](int) { ++macrosRun; };
-  g_ManagerHooks.speechLineChar = [&](char16_t c) { spoken += c; };
+  struct Macros : MacroServices {
+    int FindMacro(uint16_t, bool, bool, bool) override { return 0; }
+    void RunMacro(int) override { ++runs; }
+    int runs = 0;
+  } macros;
+  test::ScopedSlot<MacroServices> installed(&macros);
+  const int& macrosRun = macros.runs;
+  struct Line : SpeechLineServices {
+    void SpeechLineChar(char16_t c) override { spoken += c; }
+    std::u16string spoken;
+  } line;
+  test::ScopedSlot<SpeechLineServices> speechLine(&line);
+  const std::u16string& spoken = line.spoken;
   const uint16_t m = plat::kKeyA + ('M' - 'A');
   auto key = [](uint16_t k, uint8_t mods, bool repeat) {
     plat::Event e;
@@ -558,7 +572,7 @@ TEST_F(MessengerWeb, CtrlShiftMInTheWorldOpensTheWindowAndNothingElseTakesTheCho
   delete TheMessengerWebWindow();
   key(m, plat::kModCtrl, false);
   key(m, chord | plat::kModAlt, false);
-  inGame = false;
+  game.inGame = false;
   key(m, chord, false);
   EXPECT_EQ(macrosRun, 3);
   EXPECT_EQ(TheMessengerWebWindow(), nullptr);

@@ -19,6 +19,7 @@
 #include "net/GMSSock.h"
 #include "support/LoopbackPeer.h"
 #include "MessengerDesk.h"
+#include "support/InGameAnswer.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class MessengerDesktop : public messengertest::MessengerDesk {
     savedHooks = DesktopHooksTable();
     DeleteGMSSock();
     InstallMessengerDesktop();
-    g_ManagerHooks.inGame = [this] { return inWorld; };
+    game.Install();
   }
   void TearDown() override {
     CloseMessengerWindow(MessengerListWindow);
@@ -38,7 +39,7 @@ class MessengerDesktop : public messengertest::MessengerDesk {
     DeleteGMSSock();
     SetGMChatConnectedHandler(nullptr);
     DesktopHooksTable() = savedHooks;
-    g_ManagerHooks.inGame = nullptr;
+    game.Remove();
     MessengerAccountNumber = -1;
     MessengerDesk::TearDown();
   }
@@ -65,7 +66,7 @@ class MessengerDesktop : public messengertest::MessengerDesk {
 
   DesktopHooks savedHooks;
   std::vector<std::unique_ptr<test::LoopbackPeer>> peers;
-  bool inWorld = true;
+  test::InGameAnswer game;
 };
 
 const DesktopRecord kListOpen = MakeDesktopRecord(DSK_MESSENGER_LIST, {50, 60, 420, 380, 1, 1});
@@ -170,11 +171,11 @@ TEST_F(MessengerDesktop, TheOpenFlagAndTheConnectionAtLoadDecideWhenTheListOpens
 
 TEST_F(MessengerDesktop, ALogoutOrAConnectOutsideTheWorldOpensNothing) {
   Load({kListOpen});
-  inWorld = false;
+  game.inGame = false;
   ASSERT_TRUE(Connect());
   EXPECT_EQ(MessengerListWindow, nullptr) << "not in the world";
   EXPECT_TRUE(MessengerWindowWaitsForConnection(DSK_MESSENGER_LIST));
-  inWorld = true;
+  game.inGame = true;
   ResetGMChatConnection();
   EXPECT_FALSE(MessengerWindowWaitsForConnection(DSK_MESSENGER_LIST)) << "the session is over";
   ASSERT_TRUE(Connect());

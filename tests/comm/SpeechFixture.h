@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
 #include "app/SpeechFlood.h"
@@ -124,9 +125,11 @@ class SpeechTest : public ::testing::Test {
     ResetSpeechFlood();
     ClearSpeechQueue();
     InstallSpeech();
+    SpeechOutServicesSlot::Set(&TextManagerSpeechOut());
   }
 
   void TearDown() override {
+    SpeechOutServicesSlot::Set(nullptr);
     RemoveSpeech();
     ClearSpeechQueue();
     if (CPlayerMobile* p = WorldLists::player) delete p;

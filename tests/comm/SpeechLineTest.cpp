@@ -14,6 +14,7 @@
 #include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "windows/InputGump.h"
+#include "support/InGameAnswer.h"
 
 namespace speechtest {
 namespace {
@@ -40,14 +41,15 @@ class SpeechLine : public SpeechTest {
     SpeechTest::SetUp();
     g_Config.unicodeSpeech = 0;
     g_Config.frameCounter = 0;
-    g_ManagerHooks.inGame = [] { return true; };
-    g_ManagerHooks.requestWalk = [this](int d, uint32_t) { walks.push_back(d); };
+    game.Install();
+    WalkStepServicesSlot::Set(&walker);
     SpeechLinePartySlot::Set(&party);
     line = new CInputWindow;
   }
   void TearDown() override {
     delete line;
     SpeechLinePartySlot::Set(nullptr);
+    WalkStepServicesSlot::Set(nullptr);
     g_PendingPrompt = PendingPrompt{};
     g_MainWindow.ctrl = false;
     SpeechTest::TearDown();
@@ -63,7 +65,13 @@ class SpeechLine : public SpeechTest {
 
   CInputWindow* line = nullptr;
   FakeParty party;
+  test::InGameAnswer game;
   std::vector<int> walks;
+  struct Walker : WalkStepServices {
+    explicit Walker(std::vector<int>* walks) : walks(walks) {}
+    void RequestWalk(int direction, uint32_t) override { walks->push_back(direction); }
+    std::vector<int>* walks;
+  } walker{&walks};
 };
 
 TEST_F(SpeechTest, TheMadeSpeechLineGetsTheKeyboardFocusOfTheMainWindow) {

@@ -13,6 +13,7 @@
 
 #include "app/EntryTestSupport.h"
 #include "support/SdlEvents.h"
+#include "support/FrameDriver.h"
 #include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
 
@@ -51,7 +52,7 @@ class SdlWindow : public test::EntryTest {
   static Shot Run(const std::function<void()>& type, bool sdl) {
     Shot shot;
     int frame = 0;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       ++frame;
       if (frame == kTypeFrame) type();
       if (frame != kPictureFrame) return;
@@ -65,7 +66,7 @@ class SdlWindow : public test::EntryTest {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     EXPECT_GE(frame, kPictureFrame);
     return shot;

@@ -38,6 +38,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
+#include "support/InGameAnswer.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ class DesktopTest : public ::testing::Test {
     NetServicesSlot::Set(&net);
     ResetDesktopState();
     ResetObjectManagerState();
-    g_ManagerHooks.inGame = [] { return true; };
+    game.Install();
     player = new CPlayerMobile(0x1000, 400, 0);
     WorldLists::player = player;
     player->PlaceAt(100, 100, 0);
@@ -188,6 +189,7 @@ class DesktopTest : public ::testing::Test {
   }
 
   gumptest::GumpHarness desk;
+  test::InGameAnswer game;
   RecordingNet net;
   CPlayerMobile* player = nullptr;
   CContainerObj* pack = nullptr;
@@ -573,10 +575,10 @@ TEST_F(DesktopTest, TheSaveMacroSaysDoneOnlyWhenTheDesktopWasSaved) {
   r.actionCount = 1;
   r.actions[0].action = kMacroSaveDesktop;
   TextManager::AddMessage("before", 0);
-  g_ManagerHooks.inGame = [] { return false; };
+  game.inGame = false;
   ExecuteMacroAction(r, 0);
   EXPECT_FALSE(said()) << "outside the world nothing is saved";
-  g_ManagerHooks.inGame = [] { return true; };
+  game.inGame = true;
   ExecuteMacroAction(r, 0);
   EXPECT_TRUE(said());
   std::filesystem::remove_all(CApp::get_HDpath("Desktop"));

@@ -30,6 +30,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
+#include "support/InGameAnswer.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class DesktopWindowsTest : public ::testing::Test {
     desk.Begin();
     NetServicesSlot::Set(&net);
     ResetObjectManagerState();
-    g_ManagerHooks.inGame = [this] { return inWorld; };
+    game.Install();
   }
   void TearDown() override {
     desk.End();
@@ -75,7 +76,7 @@ class DesktopWindowsTest : public ::testing::Test {
   gumptest::GumpHarness desk;
   RecordingNet net;
   CPlayerMobile* player = nullptr;
-  bool inWorld = true;
+  test::InGameAnswer game;
 };
 
 TEST_F(DesktopWindowsTest, TheSingletonsAreRaisedAndTheOwnersOpenersFillTheirIds) {
@@ -208,10 +209,10 @@ TEST_F(DesktopWindowsTest, ThePointerFlashesOnceInElevenUpdatesAndOutlivesTheWor
 }
 
 TEST_F(DesktopWindowsTest, TheMenuBarStaysInFrontCollapsesAndGoesWithTheOption) {
-  inWorld = false;
+  game.inGame = false;
   desk.Frame();
   EXPECT_EQ(CGumpManager::menubarGump, nullptr);
-  inWorld = true;
+  game.inGame = true;
   desk.Frame();
   auto* bar = static_cast<CMenubarGump*>(CGumpManager::menubarGump);
   ASSERT_NE(bar, nullptr);
@@ -242,9 +243,17 @@ TEST_F(DesktopWindowsTest, EachMenuBarButtonReachesItsWindowPacketOrHook) {
   MakePlayer(100, 100);
   auto* pack = new CContainerObj(0x40003910, datakit::kKitBackpack, 0, true);
   pack->EquipOn(player, 21);
-  int helpRequests = 0, helpWindows = 0;
-  g_ManagerHooks.sendHelpRequest = [&] { ++helpRequests; };
-  g_ManagerHooks.contextHelp = [&] { ++helpWindows; };
+  struct Requests : SpeechLineServices {
+    void SendHelpRequest() override { ++sent; }
+    int sent = 0;
+  } requests;
+  SpeechLineServicesSlot::Set(&requests);
+  const int& helpRequests = requests.sent;
+  struct Help : ContextHelpServices {
+    void ContextHelp() override { ++windows; }
+    int windows = 0;
+  } help;
+  ContextHelpServicesSlot::Set(&help);
   desk.Frame();
   auto* bar = static_cast<CMenubarGump*>(CGumpManager::menubarGump);
   ASSERT_NE(bar, nullptr);
@@ -266,7 +275,7 @@ TEST_F(DesktopWindowsTest, EachMenuBarButtonReachesItsWindowPacketOrHook) {
       {"journal", [&] { return CountTopLevel(&CGump::IsTextGump) == 1; }},
       {"skills", [&] { return packetOf(0x34).size() > 5 && serialAt(packetOf(0x34), 6) == 0x1000u; }},
       {"help", [&] { return helpRequests == 1; }},
-      {"context help", [&] { return helpWindows == 1; }},
+      {"context help", [&] { return help.windows == 1; }},
   };
   for (int32_t i = 0; i < CMenubarGump::kButtons; ++i) {
     net.sent.clear();
@@ -275,8 +284,8 @@ TEST_F(DesktopWindowsTest, EachMenuBarButtonReachesItsWindowPacketOrHook) {
     ASSERT_TRUE(desk.ClickOn(bar->buttons[i])) << cases[i].what;
     EXPECT_TRUE(cases[i].reached()) << cases[i].what;
   }
-  g_ManagerHooks.sendHelpRequest = nullptr;
-  g_ManagerHooks.contextHelp = nullptr;
+  SpeechLineServicesSlot::Set(nullptr);
+  ContextHelpServicesSlot::Set(nullptr);
   pack->Release();
 }
 
@@ -406,7 +415,7 @@ TEST_F(CourseGumpTest, APinDraggedOffTheMapIsRemovedAndOneDraggedInsideMoves) {
 // look each time and asks the server to switch; the clear button empties
 // the course here and asks the server to empty it there.
 TEST_F(CourseGumpTest, TheEditAndClearButtonsAskTheServer) {
-  inWorld = false;   // no menu bar over the edit button
+  game.inGame = false;   // no menu bar over the edit button
   map->EditPins(1, 0, 60, 60);
   map->EditPins(1, 0, 120, 60);
   course->RenderMap();

@@ -19,6 +19,7 @@
 #include "render/DrawManager.h"
 #include "world/ObjectManager.h"
 #include "world/Mobile.h"
+#include "support/InGameAnswer.h"
 
 namespace gumptest {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(ManagerTest, ReleasingTheFocusCommitsTheFieldUnlessItsWindowIsBeingDelete
   auto* field = Add<KindGump>(win, std::vector<std::string>{"IsInputControl"}, 0, 0, 10, 10, 1, &log);
   field->gumpArtId = 2444;
   CGumpManager::SetFocus(field);
-  EXPECT_TRUE(g_ManagerHooks.hasFocusedGump());
+  EXPECT_TRUE(WindowList().HasFocusedGump());
   desk.Type(u"a");
   CGumpManager::ReleaseFocus();
   EXPECT_EQ(field->gumpArtId, 2443);
@@ -406,7 +407,8 @@ TEST_F(TooltipTest, ATooltipThatWouldStartInTheMenuBarsBandStartsBelowIt) {
   auto* bar = Add<PlainGump>(nullptr, "bar", 0, 0, 610, 27, 1);
   bar->tooltipNumber = 100008;
   CGumpManager::menubarGump = bar;
-  g_ManagerHooks.inGame = [] { return true; };
+  test::InGameAnswer game;
+  game.Install();
   MouseManager::SetCursorSize(20, 20);
   MouseManager::SetPosition(100, 10);
   EXPECT_FALSE(TooltipShown(120, 10));
@@ -414,7 +416,7 @@ TEST_F(TooltipTest, ATooltipThatWouldStartInTheMenuBarsBandStartsBelowIt) {
   EXPECT_FALSE(TooltipShown(120, 10)) << "drawn in the bar's band";
   EXPECT_TRUE(TooltipShown(120, 27));
   CGumpManager::menubarGump = nullptr;
-  g_ManagerHooks.inGame = nullptr;
+  game.Remove();
 }
 
 TEST_F(TooltipTest, ATextThatLaysOutToNoHeightGivesNoTooltip) {

@@ -16,6 +16,8 @@
 #include "tools/datakit/GumpArtWriter.h"
 #include "windows/MapGump.h"
 #include "world/WorldObject.h"
+#include "support/LogoMovieStandIn.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -24,17 +26,17 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     test::ResetEntryState();
     static int frames;
     static CWaitingGump* box;
-    static bool hooksInPlace;
+    static bool servicesInPlace;
     frames = 0;
     box = nullptr;
     // No start-up movies: their windows would still stand over the main menu
     // in the third frame.
-    g_ManagerHooks.openLogoMovie = [](int) {};
-    g_ManagerHooks.mouseUpdate = [] {
+    static test::LogoMovieStandIn noMovies;
+    test::DriveFrames([] {
       ++frames;
       if (frames == 1) {
-        hooksInPlace = CGumpManager::started() && g_ManagerHooks.drawAllGumps && g_ManagerHooks.gumpUpdate &&
-                       g_ManagerHooks.resetDrawSurface && g_ManagerHooks.lButtonDown;
+        servicesInPlace =
+            CGumpManager::started() && WindowListServicesSlot::Installed() && MouseServicesSlot::Installed();
         box = CGumpManager::OpenMessageBox("Verifying Account...", nullptr, false, false, false);
       }
       if (frames == 3) {
@@ -42,9 +44,9 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     if (WinMain(nullptr, nullptr, "", 1) != 0) return 2;
-    if (!hooksInPlace) return 3;
+    if (!servicesInPlace) return 3;
     // The pointer arts were read beside the player file: the normal pointer's
     // hotspot is where the kit marked it.
     int32_t hotX = 0, hotY = 0;
@@ -66,7 +68,7 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     if (f.width != 640) return 4;
     if (f.pixels[size_t(r.top) * 640 + size_t(r.left + 1)] != datakit::KitGumpBorderColour(2600)) return 5;
     // The window procedure's keys reach the focused box: Enter closes it.
-    if (!g_ManagerHooks.hasFocusedGump || !g_ManagerHooks.hasFocusedGump()) return 6;
+    if (!WindowListServicesSlot::Installed() || !WindowList().HasFocusedGump()) return 6;
     OnChar(u'\r');
     // Only the start-up's windows stay: the main menu, and behind it the
     // world view, hidden before the world.
@@ -78,7 +80,7 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     // Before the world every request shows the normal pointer.
     if (MouseManager::CursorType() != MouseManager::kCursorNormal) return 8;
     plat::RunExitList();
-    if (CGumpManager::started() || g_ManagerHooks.drawAllGumps) return 9;
+    if (CGumpManager::started() || WindowListServicesSlot::Installed() || MouseServicesSlot::Installed()) return 9;
     return 0;
   });
   EXPECT_EQ(status, 0);

@@ -15,6 +15,7 @@
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
 #include "world/Mobile.h"
+#include "support/SpeechOutStandIn.h"
 
 namespace gumptest {
 namespace {
@@ -271,7 +272,8 @@ TEST_F(FieldTest, APlayerPickFillsTheFieldAndAsksForTheName) {
   CapturingNet net;
   NetServicesSlot::Set(&net);
   std::vector<std::string> messages;
-  g_ManagerHooks.systemMessage = [&](const char* text, int, int) { messages.push_back(text); };
+  test::SpeechOutStandIn speech([&](const char* text, int, int) { messages.push_back(text); });
+  speech.Install();
   Field8* field = Field();
   field->clickToFocus = 0;
   field->playerPick = 1;

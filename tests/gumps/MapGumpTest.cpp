@@ -17,6 +17,7 @@
 #include "login/GumpLoginRoad.h"
 #include "render/GraphicManager.h"
 #include "windows/MapGump.h"
+#include "support/InGameAnswer.h"
 
 namespace gumptest {
 namespace {
@@ -58,7 +59,8 @@ TEST_F(MapGumpTest, OneHiddenWorldViewThatTheRoadShowsAndBulkClosingPassesOver) 
 
   // In the world the pointer over it shows the walking arrows, or the
   // target cursor while a target is asked for.
-  g_ManagerHooks.inGame = [] { return true; };
+  test::InGameAnswer game;
+  game.Install();
   desk.MoveTo(100, 100);
   EXPECT_EQ(MouseManager::CursorType(), CMapGump::kCursorWalk);
   g_App.targeting = true;

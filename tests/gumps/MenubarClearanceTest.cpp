@@ -12,6 +12,7 @@
 #include "gumps/MenubarClearance.h"
 #include "support/GumpHarness.h"
 #include "windows/MenubarGump.h"
+#include "support/InGameAnswer.h"
 
 namespace {
 
@@ -21,15 +22,16 @@ class MenubarClearanceTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(gumptest::StartWindowData(&error)) << error;
     desk.Begin();
-    g_ManagerHooks.inGame = [] { return true; };
+    game.Install();
     desk.Frame();
   }
   void TearDown() override {
     desk.End();
-    g_ManagerHooks.inGame = nullptr;
+    game.Remove();
   }
 
   gumptest::GumpHarness desk;
+  test::InGameAnswer game;
 };
 
 TEST_F(MenubarClearanceTest, AWindowOpensBelowTheBarAsFarAsTheScreenLetsIt) {

@@ -28,6 +28,7 @@
 #include "tools/datakit/ArtWriter.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
+#include "support/InGameAnswer.h"
 
 namespace gumptest {
 namespace {
@@ -38,8 +39,8 @@ class MouseTest : public HarnessTest {
     HarnessTest::SetUp();
     MouseManager::SetSoftwareCursor(true);
     MouseManager::LoadCursors();
-    g_ManagerHooks.inGame = [] { return true; };
-    g_ManagerHooks.playerInWarMode = [this] { return war; };
+    game.Install();
+    game.war = true;
   }
   void TearDown() override {
     MouseManager::objectAtPoint = nullptr;
@@ -47,7 +48,7 @@ class MouseTest : public HarnessTest {
     g_Config.combatHueColor = 0;
     HarnessTest::TearDown();
   }
-  bool war = true;
+  test::InGameAnswer game;
 };
 
 struct PointCase {
@@ -80,7 +81,7 @@ TEST_F(MouseTest, TheDirectionAndTheNearEllipseFollowThePointer) {
   EXPECT_EQ(MouseManager::GetWalkDirection(false), -1);
   EXPECT_EQ(MouseManager::GetWalkDirection(true), 6);
   EXPECT_EQ(MouseManager::DisplayedKind(), MouseManager::kCursorNormal);
-  war = false;
+  game.war = false;
   MouseManager::SetPosition(51, 240);
   EXPECT_EQ(MouseManager::DisplayedKind(), MouseManager::kCursorNormal + MouseManager::kPeaceOffset);
   g_Screen.viewOffsetX = 0;
@@ -106,7 +107,7 @@ TEST_F(MouseTest, TheBusyPointerHoldsUntilTheCountIsBackToZeroAndTheWorldWaitsWi
   EXPECT_EQ(MouseManager::BusyCount(), 1);
   MouseManager::EndBusy();
   // Before the world every request gives the normal pointer.
-  g_ManagerHooks.inGame = nullptr;
+  game.inGame = false;
   for (const int32_t type : {0, 16, 19, 21}) {
     MouseManager::SetCursorType(type);
     EXPECT_EQ(MouseManager::CursorType(), MouseManager::kCursorNormal);
@@ -158,7 +159,7 @@ TEST_F(MouseTest, WarPointersTakeTheCombatTintAndPeaceOnOtherFacetsIsGrey) {
   EXPECT_EQ(MouseManager::CursorBitmap(peaceArt, false, &w, &h)[size_t(5 * w)], peace.at(0, 5));
 
   // Peace on facet 1: the grey set goes to the platform.
-  war = false;
+  game.war = false;
   g_CurrentFacetId = 1;
   MouseManager::SetPosition(534, 240);
   ASSERT_EQ(MouseManager::DisplayedKind(), 25);
@@ -224,7 +225,7 @@ TEST_F(MouseTest, TheNormalPointerShowsItsTwoArtsInTurn) {
   // The war form (kind 17) and the peace form (kind 40) have two arts each;
   // every other kind has one.
   for (const bool atWar : {true, false}) {
-    war = atWar;
+    game.war = atWar;
     MouseManager::SetCursorType(MouseManager::kCursorNormal);
     MouseManager::SetPosition(300 + (atWar ? 0 : 1), 100);
     const int32_t kind = MouseManager::kCursorNormal + (atWar ? 0 : MouseManager::kPeaceOffset);

@@ -23,6 +23,8 @@
 #include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
 #include "windows/PointerGump.h"
+#include "support/FrameDriver.h"
+#include "support/ScopedSlot.h"
 
 namespace gumptest {
 namespace {
@@ -65,8 +67,16 @@ class RestingFramesTest : public HarnessTest {
     desk.MoveTo(600, 20);
     const std::function<std::string()> probe = c.make();
     LoopRun run;
-    g_ManagerHooks.walkStep = [&] { run.shown.push_back(probe()); };
-    if (everyFrame) g_ManagerHooks.windowsRestAt = nullptr;
+    struct Probe : WalkStepServices {
+      void WalkStep() override { run->shown.push_back((*probe)()); }
+      LoopRun* run;
+      const std::function<std::string()>* probe;
+    } steps;
+    steps.run = &run;
+    steps.probe = &probe;
+    test::ScopedSlot<WalkStepServices> walking(&steps);
+    // The mouse's step run as a test's driver: the managers never rest then.
+    if (everyFrame) test::DriveFrames(MouseManager::Update);
     const uint64_t before = FramesLeftOut();
     MainLoopState loop;
     loop.lastFrame = plat::Ticks();
@@ -155,6 +165,26 @@ TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWith
     else
       EXPECT_EQ(rest.leftOut, 0u) << c.name;
   }
+}
+
+// The window list's start installs the mouse's own step only where no step
+// stands in its place, and its shut-down takes back only its own.
+TEST_F(RestingFramesTest, AStepInTheMousesPlaceOutlastsTheWindowListAndItsOwnGoesWithIt) {
+  EXPECT_EQ(&MouseStepServicesSlot::Get(), &MouseManager::OwnFrameStep());
+  CGumpManager::shutdown();
+  EXPECT_FALSE(MouseStepServicesSlot::Installed());
+  int driven = 0;
+  test::DriveFrames([&] { ++driven; });
+  CGumpManager::startup();
+  EXPECT_EQ(&MouseStepServicesSlot::Get(), &test::FrameDriver::Instance());
+  EXPECT_FALSE(WindowList().WindowsRestAt(plat::Ticks()));
+  desk.Frame();
+  EXPECT_EQ(driven, 1);
+  CGumpManager::shutdown();
+  EXPECT_EQ(&MouseStepServicesSlot::Get(), &test::FrameDriver::Instance());
+  test::DriveFrames(nullptr);
+  CGumpManager::startup();
+  EXPECT_EQ(&MouseStepServicesSlot::Get(), &MouseManager::OwnFrameStep());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "render/Spans.h"
 #include "tools/datakit/GumpArtWriter.h"
 #include "tools/datakit/WorldPicture.h"
+#include "support/InGameAnswer.h"
 
 namespace gumptest {
 namespace {
@@ -112,7 +113,8 @@ TEST_F(SimpleTest, BoxesAreSizedByKindCentredAndCarryTheirButton) {
     EXPECT_EQ(MouseManager::ShownCursor(), MouseManager::kCursorNormal);
   }
   // In the world the box is centred in the game area, which is offset.
-  g_ManagerHooks.inGame = [] { return true; };
+  test::InGameAnswer game;
+  game.Install();
   g_Screen.viewOffsetX = 30;
   g_Screen.viewOffsetY = 20;
   auto* box = new CWaitingGump(-1, -1, "x", nullptr, false, false, false, false);

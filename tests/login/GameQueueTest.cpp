@@ -21,6 +21,7 @@
 #include "net/Sockets.h"
 #include "platform/platform.h"
 #include "support/LoopbackPeer.h"
+#include "support/SpeechOutStandIn.h"
 
 namespace gumptest {
 namespace {
@@ -43,9 +44,7 @@ class GameQueueTest : public HarnessTest {
   void SetUp() override {
     HarnessTest::SetUp();
     LoginRoadServicesSlot::Set(&road);
-    g_ManagerHooks.systemMessage = [this](const char* text, int hue, int font) {
-      messages.push_back({text, hue, font});
-    };
+    speech.Install();
     plat::SetHostResolver([this](const std::string& host) {
       resolved.push_back(host);
       return host == kQueueHost ? std::vector<uint32_t>{test::kLoopback} : std::vector<uint32_t>{};
@@ -66,7 +65,7 @@ class GameQueueTest : public HarnessTest {
     g_Config.editServerPort = 0;
     g_Config.acctID[0] = 0;
     plat::SetHostResolver(nullptr);
-    g_ManagerHooks.systemMessage = nullptr;
+    speech.Remove();
     LoginRoadServicesSlot::Set(nullptr);
     HarnessTest::TearDown();
   }
@@ -88,6 +87,8 @@ class GameQueueTest : public HarnessTest {
 
   RecordingRoad road;
   std::vector<Message> messages;
+  test::SpeechOutStandIn speech{
+      [this](const char* text, int hue, int font) { messages.push_back({text, hue, font}); }};
   std::vector<std::string> resolved;
   test::LoopbackPeer queuePeer, shardPeer;
 };

@@ -291,19 +291,23 @@ TEST_F(NetTest, FlushAllOnABlockingSocketSendsEverything) {
   ASSERT_TRUE(gGameSock->SetNonBlocking());
 }
 
-// The keep-alive through the frame, with the network's own hooks.
+// The keep-alive through the frame, with the network's own answers.
 class KeepAliveTest : public NetTest {
  protected:
+  struct NetworkKeepAlive : SocketServices {
+    bool KeepAliveWanted() override { return ::KeepAliveWanted(); }
+    void SendKeepAlivePacket() override { QueueKeepAlive(); }
+  } sockets;
+
   void SetUp() override {
     NetTest::SetUp();
-    g_ManagerHooks = ManagerHooks{};
-    g_ManagerHooks.keepAliveWanted = KeepAliveWanted;
-    g_ManagerHooks.sendKeepAlivePacket = QueueKeepAlive;
+    ResetEntryServices();
+    SocketServicesSlot::Set(&sockets);
     g_LastKeepAliveSeconds = 0;
     g_FrameSchedule = FrameSchedule{};
   }
   void TearDown() override {
-    g_ManagerHooks = ManagerHooks{};
+    ResetEntryServices();
     NetTest::TearDown();
   }
   // Frames over `seconds` of the virtual clock, one world step per second.

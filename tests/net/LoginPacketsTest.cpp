@@ -14,6 +14,7 @@
 #include "net/LoginRoadTestSupport.h"
 #include "net/NetTestSupport.h"
 #include "net/ShardConnections.h"
+#include "support/SpeechOutStandIn.h"
 
 namespace {
 
@@ -59,13 +60,11 @@ class LoginPackets : public ::testing::Test {
     test::ResetNetworkState();
     ResetLoginValues();
     LoginRoadServicesSlot::Set(&road_);
-    g_ManagerHooks.systemMessage = [this](const char* text, int hue, int font) {
-      messages_.push_back(std::string(text) + " /" + std::to_string(hue) + "/" + std::to_string(font));
-    };
+    speech_.Install();
   }
   void TearDown() override {
     LoginRoadServicesSlot::Set(nullptr);
-    g_ManagerHooks.systemMessage = nullptr;
+    speech_.Remove();
     for (auto& record : ShardConnections())
       if (record->socket != gGameSock) QueueSocketForDelete(record->socket);
     test::ResetNetworkState();
@@ -76,6 +75,9 @@ class LoginPackets : public ::testing::Test {
 
   test::RecordingRoad road_;
   std::vector<std::string> messages_;
+  test::SpeechOutStandIn speech_{[this](const char* text, int hue, int font) {
+    messages_.push_back(std::string(text) + " /" + std::to_string(hue) + "/" + std::to_string(font));
+  }};
 };
 
 TEST_F(LoginPackets, ServerListStoresEntriesAndPingsInHostOrder) {

@@ -23,6 +23,7 @@
 #include "world/Spells.h"
 #include "world/UpdateRange.h"
 #include "world/WorldLists.h"
+#include "support/InGameAnswer.h"
 
 namespace {
 
@@ -513,10 +514,10 @@ class MacroActionTest : public MacroTest {
     other = new CMobile(kOther, 401, 0);
     other->PlaceAt(101, 100, 0);
     gInWorld = 1;
-    g_ManagerHooks.inGame = [] { return true; };
+    game.Install();
   }
   void TearDown() override {
-    g_ManagerHooks.inGame = nullptr;
+    game.Remove();
     CObjectManager::ClearWorld();
     delete player;
     WorldLists::player = nullptr;
@@ -529,6 +530,7 @@ class MacroActionTest : public MacroTest {
   static constexpr uint32_t kPlayer = 0x1000, kOther = 0x2200;
   CPlayerMobile* player = nullptr;
   CMobile* other = nullptr;
+  test::InGameAnswer game;
 };
 
 TEST_F(MacroActionTest, EveryActionDoesWhatItsNameSays) {

@@ -14,6 +14,7 @@
 #include "render/RenderServices.h"
 #include "src/ByteReader.h"
 #include "tools/datakit/PaletteWriter.h"
+#include "app/WinMain.h"
 
 namespace {
 
@@ -90,10 +91,20 @@ class GraphicFilesTest : public datatest::DataFixture {
   }
 };
 
+// The start-up's step of the graphic manager, which also joins its frame
+// render to the world step.
+const StartupStep* GraphicManagerStep() {
+  for (const StartupStep& step : ManagerStartupSteps())
+    if (std::string(step.name) == "GraphicManager::startup") return &step;
+  return nullptr;
+}
+
 TEST_F(GraphicFilesTest, ConfigurationResetsTheFormat) {
   ASSERT_TRUE(Start());
   const int32_t saved = g_Config.use565;
-  GraphicManager::startup();
+  const StartupStep* step = GraphicManagerStep();
+  ASSERT_TRUE(step && step->shutdown);
+  step->start();
   g_PixelFormat.redShift = 11;
   g_PixelFormat.maskNoLowBit = 0;
   RenderServicesSlot::Get().ResetPixelFormat555();
@@ -104,9 +115,9 @@ TEST_F(GraphicFilesTest, ConfigurationResetsTheFormat) {
   EXPECT_EQ(g_PixelFormat.maskNoLowTwoBits, 0x739C);
   EXPECT_EQ(g_PixelFormat.maskNoHighBit, 0x3DEF);
   EXPECT_TRUE(Use565());
-  EXPECT_TRUE(bool(g_ManagerHooks.renderFrame));
-  GraphicManager::shutdown();
-  EXPECT_FALSE(bool(g_ManagerHooks.renderFrame));
+  EXPECT_TRUE(FrameRenderServicesSlot::Installed());
+  step->shutdown();
+  EXPECT_FALSE(FrameRenderServicesSlot::Installed());
   g_Config.use565 = saved;
 }
 

@@ -47,13 +47,10 @@ class RenderFrameTest : public RedrawTest {
     NetServicesSlot::Set(&net);
     WindowServicesSlot::Set(&windows);
     CommServicesSlot::Set(&comm);
-    g_ManagerHooks.drawAllGumps = [this](int l, int t, int r, int b, int flag) {
-      gumpFrames.push_back(std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
-                           std::to_string(b) + "," + std::to_string(flag));
-    };
+    WindowListServicesSlot::Set(&gumps);
   }
   void TearDown() override {
-    g_ManagerHooks.drawAllGumps = nullptr;
+    WindowListServicesSlot::Set(nullptr);
     NetServicesSlot::Set(nullptr);
     WindowServicesSlot::Set(nullptr);
     CommServicesSlot::Set(nullptr);
@@ -63,7 +60,23 @@ class RenderFrameTest : public RedrawTest {
   CapturingNet net;
   CapturingWindows windows;
   CountingComm comm;
-  std::vector<std::string> gumpFrames;
+  // The window list: every drawing of the windows, and what a composition
+  // is told when there is one.
+  struct Gumps : WindowListServices {
+    bool DrawAllGumps(int l, int t, int r, int b, int flag) override {
+      frames.push_back(std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
+                       std::to_string(b) + "," + std::to_string(flag));
+      return true;
+    }
+    bool ComposeFrame(bool worldDrawn) override {
+      if (!told) return false;
+      told->push_back(worldDrawn);
+      return true;
+    }
+    std::vector<std::string> frames;
+    std::vector<bool>* told = nullptr;
+  } gumps;
+  std::vector<std::string>& gumpFrames = gumps.frames;
 };
 
 TEST_F(RenderFrameTest, AliveTheDirtyRectanglesAreRedrawnThenTheWindows) {
@@ -86,16 +99,16 @@ TEST_F(RenderFrameTest, AliveTheDirtyRectanglesAreRedrawnThenTheWindows) {
 
 TEST_F(RenderFrameTest, TheWindowsAreToldWhetherTheWorldUnderThemWasDrawn) {
   std::vector<bool> told;
-  g_ManagerHooks.composeFrame = [&](bool worldDrawn) { told.push_back(worldDrawn); };
+  gumps.told = &told;
   Add(40, 30, 0, 44, 44, 0x100);
   DrawManager::RequestFullRedraw();
   RenderFrame();
   RenderFrame();
   GraphicManager::DeathScreenCounter = 1;
   RenderFrame();
-  g_ManagerHooks.composeFrame = nullptr;
+  gumps.told = nullptr;
   EXPECT_EQ(told, (std::vector<bool>{true, false, true}));
-  // With the hook in place the windows are not drawn through the other.
+  // With a composition the windows are not drawn through the other.
   EXPECT_TRUE(gumpFrames.empty());
   GraphicManager::DeathScreenCounter = 0;
 }

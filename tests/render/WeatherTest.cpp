@@ -13,6 +13,7 @@
 #include "gumps/GumpManager.h"
 #include "render/Effects.h"
 #include "render/Weather.h"
+#include "support/SpeechOutStandIn.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ class WeatherTest : public ::testing::Test {
     WeatherManager::startup();
     ClearRecordedAudioRequests();
     g_Config.filterWeather = 0;
-    g_ManagerHooks.systemMessage = [this](const char* text, int, int) { messages.push_back(text); };
+    speech.Install();
   }
   void TearDown() override {
-    g_ManagerHooks.systemMessage = nullptr;
+    speech.Remove();
     WeatherManager::shutdown();
     CMissileGump::DeleteAll();
     while (CGumpManager::head) delete CGumpManager::head;
@@ -47,6 +48,7 @@ class WeatherTest : public ::testing::Test {
   }
 
   std::vector<std::string> messages;
+  test::SpeechOutStandIn speech{[this](const char* text, int, int) { messages.push_back(text); }};
 };
 
 TEST_F(WeatherTest, RainStartsWith23ParticlesAndSettlesOneAFrame) {

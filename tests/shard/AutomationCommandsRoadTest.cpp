@@ -33,6 +33,7 @@
 #include "options/Macros.h"
 #include "options/OptionsMacroTab.h"
 #include "tools/shard/ShardBooks.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ class AutomationCommandsRoad : public RoadFixture {
     size_t received = 0, reported = 0;
     bool pointed = false;
     int frames = 0;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       // The login file's shard is the loopback one, as the road player has it.
@@ -157,7 +158,7 @@ class AutomationCommandsRoad : public RoadFixture {
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     // The test's exit hook throws where the program would end: the code the
     // library asked for ends this process.
     int code = 7;

@@ -41,6 +41,7 @@
 #include "windows/SkillGump.h"
 #include "windows/SkillValues.h"
 #include "world/Walking.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -451,7 +452,7 @@ TEST_F(AutomationRoad, TheLibraryHearsCreationSkillsAndQuestions) {
         int32_t usedSkill = -1;
         StepRunner run(CreatedCharacterSteps(log, &usedSkill), "automation-created-");
         auto closed = std::make_shared<bool>(false);
-        g_ManagerHooks.mouseUpdate = [&] {
+        test::DriveFrames([&] {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
           MouseManager::Update();
           const RoadScreen screen = player.Frame();
@@ -462,7 +463,7 @@ TEST_F(AutomationRoad, TheLibraryHearsCreationSkillsAndQuestions) {
             e.type = plat::EventType::Close;
             plat::InjectEvent(e);
           }
-        };
+        });
         const int code = WinMain(nullptr, nullptr, "", 1);
         EndSession(log,
                    "skill " + std::to_string(usedSkill) + "\nfinished " +

@@ -35,6 +35,7 @@
 #include "world/Walking.h"
 #include "world/WorldObject.h"
 #include "world/WorldLists.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ class AutomationTourRoad : public RoadFixture {
     std::string showingBefore;
     uint8_t sequenceBefore = 0;
     std::optional<HeldWalk> walk;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       plat::AdvanceAudio(256);
@@ -157,7 +158,7 @@ class AutomationTourRoad : public RoadFixture {
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     const int code = WinMain(nullptr, nullptr, "", 1);
     // What the next start's login box will show: the settings this process
     // wrote.

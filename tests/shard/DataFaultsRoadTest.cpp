@@ -17,6 +17,7 @@
 #include "data/CDHDCache.h"
 #include "gumps/MouseManager.h"
 #include "world/WorldLists.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(DataFaults, RandomIndexFilesAreRefusedAndNamedOnceEachOnTheWayIntoTheWorl
     // refused before.
     constexpr int kFramesAtGoal = 60;
     int goalAt = 0;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       if (player.Frame() >= run.goal && !goalAt) goalAt = player.frames();
@@ -96,7 +97,7 @@ TEST_F(DataFaults, RandomIndexFilesAreRefusedAndNamedOnceEachOnTheWayIntoTheWorl
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     const size_t refusedAtGoal = [&] {
       const int code = WinMain(nullptr, nullptr, "", 1);
       EXPECT_EQ(code, 0);

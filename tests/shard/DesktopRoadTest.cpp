@@ -25,6 +25,7 @@
 #include "world/MapManager.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(DesktopRoad, TheMenuBarsWindowsComeBackWhereTheyWereLeft) {
     };
     HeldWalk walk = ArrowWalk(plat::kKeyDown, 3);
     const std::string prefix = run == 0 ? "desktop-" : "desktop-again-";
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       const RoadScreen screen = player.Frame();
@@ -209,7 +210,7 @@ TEST_F(DesktopRoad, TheMenuBarsWindowsComeBackWhereTheyWereLeft) {
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
     ASSERT_EQ(step, Step::Done) << "run " << run;

@@ -17,6 +17,7 @@
 #include "render/DrawItem.h"
 #include "render/DrawView.h"
 #include "support/TestSupport.h"
+#include "support/FrameDriver.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/TileData.h"
 
@@ -92,7 +93,7 @@ TEST_F(EditServerRoad, ATileDataGroupAndALandArtFromTheServerAreDrawn) {
   int drawnAt = 0;
   int64_t before = -2, after = -2;
   std::string name;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     if (player.screen() < RoadScreen::MainMenu) {
@@ -120,7 +121,7 @@ TEST_F(EditServerRoad, ATileDataGroupAndALandArtFromTheServerAreDrawn) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   EXPECT_GT(before, 0) << "the kit's grass is not red";

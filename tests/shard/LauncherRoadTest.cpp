@@ -18,6 +18,7 @@
 #include "net/ShardConnections.h"
 #include "platform/machine.h"
 #include "world/WorldLists.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(LauncherRoad, AnUpdateEndsTheRunAndRestartsTheLauncherAHostileOneIsRefuse
                                            Relative("patched/art.new") + "\n");
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "launcher-refused-");
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
@@ -93,7 +94,7 @@ TEST_F(LauncherRoad, AnUpdateEndsTheRunAndRestartsTheLauncherAHostileOneIsRefuse
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_GE(player.screen(), RoadScreen::ServerList) << "stopped at the " << RoadScreenName(player.screen());
   EXPECT_EQ(Texts(), kFiles);
@@ -106,7 +107,7 @@ TEST_F(LauncherRoad, TheHardwareReportGoesOutWithTheFirstServerListOfTheHour) {
     if (run == 0) plat::RegistryDelete(kMakerKey, kLastHarvestValue);
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), run == 0 ? "launcher-report-" : "");
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       const RoadScreen screen = player.Frame();
@@ -116,7 +117,7 @@ TEST_F(LauncherRoad, TheHardwareReportGoesOutWithTheFirstServerListOfTheHour) {
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     ASSERT_GE(player.screen(), RoadScreen::ServerList);
     const std::vector<shard::ReceivedPacket> got = shard_->Received();
@@ -166,7 +167,7 @@ TEST_F(LauncherRoad, WorldEntryAsksTheMetricsQuestionWhenTheMapWasMissing) {
   };
   bool flagged = false, asked = false, closed = false;
   int inWorld = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     if (!flagged) {
@@ -191,7 +192,7 @@ TEST_F(LauncherRoad, WorldEntryAsksTheMetricsQuestionWhenTheMapWasMissing) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   EXPECT_TRUE(asked) << "world entry asks";

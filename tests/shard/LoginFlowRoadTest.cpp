@@ -33,6 +33,7 @@
 #include "net/ShardConnections.h"
 #include "net/Sockets.h"
 #include "support/GumpHarness.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
     std::string storedPassword, readBack, rememberedAtList;
     bool selectionShown = false, confirmation = false;
     int clientLogin = 0, seen = 0;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ++frames;
       // The start-up's movies come first, each taking the keys while it
@@ -161,7 +162,7 @@ void LoginRoadEndToEnd::PlayThrough(const std::string& password) {
         }
       }
       CloseWhen(phase == 6, frames);
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     EXPECT_EQ(phase, 6);
     EXPECT_TRUE(selectionShown);
@@ -203,7 +204,7 @@ TEST_F(LoginRoadEndToEnd, AnEditServerIsLoggedIntoWithoutSeedOrCiphers) {
   StartShard(std::move(options));
   int phase = 0, frames = 0, seen = 0, worldAt = 0;
   bool plain = false, gameMode = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ++frames;
     if (phase == 0 && GetAccountLoginGump()) {
@@ -235,7 +236,7 @@ TEST_F(LoginRoadEndToEnd, AnEditServerIsLoggedIntoWithoutSeedOrCiphers) {
       }
     }
     CloseWhen(phase == 4, frames);
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_EQ(phase, 4);
   EXPECT_TRUE(plain);
@@ -268,7 +269,7 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
   std::string message, title;
   bool disconnect = false, loggedOut = false;
   int seen = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ++frames;
     if (phase == 0 && GetAccountLoginGump()) {
@@ -297,7 +298,7 @@ TEST_F(LoginRoadEndToEnd, AnUnreachableGameServerEndsInItsMessage) {
       phase = 5;
     }
     CloseWhen(phase == 5, frames);
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_EQ(message,
             "The client could not attach to the game server. It must have been taken down, please wait a few minutes "

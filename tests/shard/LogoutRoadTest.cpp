@@ -24,6 +24,7 @@
 #include "net/Sockets.h"
 #include "platform/platform.h"
 #include "support/TestSupport.h"
+#include "support/FrameDriver.h"
 #include "tools/shard/ShardEnvironment.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST_F(LogoutRoad, AQuitWithServerKeptFilesUploadsAsksAndEndsOnTheAnswer) {
     int boxFrames = 0;
     std::string macros;
     size_t logoutsBeforeAnswer = 0;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       const RoadScreen screen = player.Frame();
@@ -102,7 +103,7 @@ TEST_F(LogoutRoad, AQuitWithServerKeptFilesUploadsAsksAndEndsOnTheAnswer) {
         KeepShownFrame(name + "5-saving");
       }
       if (player.frames() > kGiveUpFrames) InjectClose();
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
     EXPECT_TRUE(boxSeen) << "the save box waits for the server";
@@ -137,7 +138,7 @@ TEST_F(LogoutRoad, AQuitWithoutServerKeptFilesSendsNoLogout) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "");
   bool closed = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     if (player.Frame() == RoadScreen::World && player.framesOnScreen() > RoadPlayer::kLookFrames && !closed) {
@@ -145,7 +146,7 @@ TEST_F(LogoutRoad, AQuitWithoutServerKeptFilesSendsNoLogout) {
       InjectClose();
     }
     if (player.frames() > kGiveUpFrames) InjectClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World);
   EXPECT_EQ(shard_->CountReceived(0xD1), 0u);
@@ -171,7 +172,7 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
     size_t connectionsAfterLogout = 99;
     uint32_t seedAfterLogout = 0;
     std::string captionAfterLogout = "?";
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       if (!loggedOut) {
@@ -192,7 +193,7 @@ TEST_F(LogoutRoad, LogoutToTheMainMenuAndLogInAgainInTheSameRun) {
         if (second.screen() == RoadScreen::MainMenu && second.framesOnScreen() > kUnansweredFrames) InjectClose();
       }
       if (first.frames() + second.frames() > kGiveUpFrames) InjectClose();
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     ASSERT_TRUE(loggedOut) << "the first login stopped at the " << RoadScreenName(first.screen());
     EXPECT_TRUE(backAtMenu);

@@ -35,6 +35,7 @@
 #include "tools/shard/ShardItems.h"
 #include "world/ObjectManager.h"
 #include "world/UpdateRange.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(MacroRoad, AKeyRunsTheCharactersMacroInTheWorld) {
     step = s;
     stepFrame = player.frames();
   };
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
@@ -240,7 +241,7 @@ TEST_F(MacroRoad, AKeyRunsTheCharactersMacroInTheWorld) {
         case Step::Done: break;
       }
     if (step == Step::Done || player.frames() > kFrameLimit) InjectClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   plat::RemoveFile(file);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
@@ -482,7 +483,7 @@ TEST_F(MacroRoad, PasteKeysFillTheLoginFields) {
     step = s;
     stepFrame = frames;
   };
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     ++frames;
@@ -525,7 +526,7 @@ TEST_F(MacroRoad, PasteKeysFillTheLoginFields) {
       case Step::Done: break;
     }
     if (step == Step::Done || frames > kFrameLimit) InjectClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_EQ(password, "secret") << "a one-line field takes the first line";
   EXPECT_EQ(account, "tester");

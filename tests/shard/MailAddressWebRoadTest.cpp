@@ -25,6 +25,7 @@
 #include "gumps/HTMLBox.h"
 #include "gumps/MenubarClearance.h"
 #include "gumps/MouseManager.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ TEST_F(MailAddressWebRoad, TheBookEditsBrennasDescriptionAndTheWebWindowWalksIts
   StepRunner run(steps, "mail-address-web-road-");
 
   bool done = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     // The window as first seen, before the stand-in could answer its "/g".
@@ -215,9 +216,9 @@ TEST_F(MailAddressWebRoad, TheBookEditsBrennasDescriptionAndTheWebWindowWalksIts
       InjectClose();
     }
     if (player.frames() > kGiveUpFrames) InjectClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  g_ManagerHooks.mouseUpdate = nullptr;
+  test::DriveFrames(nullptr);
   ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
 
   EXPECT_EQ(messenger.Count(edited), 1u);

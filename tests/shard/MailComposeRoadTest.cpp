@@ -32,6 +32,7 @@
 #include "gumps/MouseManager.h"
 #include "net/GMSSock.h"
 #include "tools/shard/ShardMessenger.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -200,14 +201,14 @@ TEST_F(MailComposeRoad, ReadReplyWithoutTheQuoteAndForwardWithIt) {
   steps.insert(steps.end(), rest.begin(), rest.end());
   StepRunner run(steps, "mail-compose-road-");
 
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     messenger.Serve(0);
     if (run.Tick(player.Frame(), player) || player.frames() > kGiveUpFrames) InjectClose();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  g_ManagerHooks.mouseUpdate = nullptr;
+  test::DriveFrames(nullptr);
   ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
 
   EXPECT_EQ(toggleTip, u"Tick or untick");

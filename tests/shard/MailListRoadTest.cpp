@@ -22,6 +22,7 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/MouseManager.h"
 #include "render/Weather.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(MailListRoad, F3OpensTheGroupsAShiftedRangeIsDeletedAndTheIconTellsOfNewM
     if (TheMessengerList() && MessengerListState == 1) sawWaiting = true;
   });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  g_ManagerHooks.mouseUpdate = nullptr;
+  test::DriveFrames(nullptr);
   ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
 
   EXPECT_TRUE(sawWaiting) << "the list asks and waits for the mailbox";

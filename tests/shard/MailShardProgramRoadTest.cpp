@@ -17,6 +17,7 @@
 #include "MessengerRoadFixture.h"
 #include "gumps/MouseManager.h"
 #include "support/TestSupport.h"
+#include "support/FrameDriver.h"
 
 extern char** environ;
 
@@ -126,7 +127,7 @@ TEST_F(MailShardProgramRoad, BrennasAnswerComesInRealTimeFromTheShardProgram) {
   pace.patience = kGiveUpFrames;
   StepRunner run(steps, "mail-shard-program-", pace);
 
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     if (run.Tick(player.Frame(), player) || player.frames() > kGiveUpFrames) {
@@ -134,9 +135,9 @@ TEST_F(MailShardProgramRoad, BrennasAnswerComesInRealTimeFromTheShardProgram) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  g_ManagerHooks.mouseUpdate = nullptr;
+  test::DriveFrames(nullptr);
   ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size()) << "\n"
                                               << test::ReadText(log);
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(answeredAt - sentAt).count();

@@ -18,6 +18,7 @@
 #include "net/LoginPackets.h"
 #include "net/ShardConnections.h"
 #include "net/ShardPinger.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(MainMenuRoad, TypedAccountLogsInAndEnterInTheServerListChoosesTheDefaultS
   StartShard(DemoOptions(shard::RelayPath::KeepSocket));
   bool menuAtStart = false, listOpened = false;
   int phase = 0, frames = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The start-up's movies come first, each taking the keys while it is up
     // (the kit has none, so each goes at its first frame): the account is
@@ -83,7 +84,7 @@ TEST_F(MainMenuRoad, TypedAccountLogsInAndEnterInTheServerListChoosesTheDefaultS
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_TRUE(menuAtStart);
   EXPECT_TRUE(listOpened);

@@ -35,6 +35,7 @@
 #include "world/StepTest.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -116,11 +117,11 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
     // walked world's pixels that differ from a whole redraw.
     uint64_t copiesAtEntry = 0, copied = 0;
     int32_t differ = -1;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       // Frames a millisecond apart in real time, so that the shard's
       // thread keeps up.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      // The program's own mouse step, which this hook stands in for.
+      // The program's own mouse step, which this driver stands in for.
       MouseManager::Update();
       const RoadScreen screen = player.Frame();
       if (screen == RoadScreen::World && circle[0] < 0) {
@@ -149,7 +150,7 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
     ASSERT_TRUE(done) << "the walk did not end";

@@ -22,6 +22,7 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/HTMLBox.h"
 #include "gumps/MouseManager.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST_F(MessengerListButtonsRoad, TheSixBottomButtonsStandApartAndSayWhatTheyDo) 
   StepRunner run(steps, "list-buttons-");
 
   bool done = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     messenger.Serve(0);
@@ -122,7 +123,7 @@ TEST_F(MessengerListButtonsRoad, TheSixBottomButtonsStandApartAndSayWhatTheyDo) 
       CloseProgram();
     }
     if (player.frames() > kGiveUpFrames) CloseProgram();
-  };
+  });
   ASSERT_TRUE(RunProgram(run));
 
   EXPECT_EQ(listWidth, 400) << "the list's default width";

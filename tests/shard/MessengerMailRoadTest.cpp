@@ -25,6 +25,7 @@
 #include "gumps/MouseManager.h"
 #include "login/Logout.h"
 #include "tools/datakit/MacroWriter.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST_F(MessengerMailRoad, ACardDeletedANewMessageDiscardedAndTheListReopenedAfte
   enum class Phase { First, Saving, Second, Reconnect, Done } phase = Phase::First;
   size_t savedAt = 0, reopenedAt = 0, closesBeforeLogout = 0, connectionsAtEntry = 0, listRequestsAtEntry = 0;
   bool listAtEntry = true, listBeforeConnect = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     messenger.Serve(0);
@@ -224,7 +225,7 @@ TEST_F(MessengerMailRoad, ACardDeletedANewMessageDiscardedAndTheListReopenedAfte
         break;
       default: break;
     }
-  };
+  });
   ASSERT_TRUE(RunProgram(run));
   EXPECT_EQ(phase, Phase::Done);
 

@@ -24,6 +24,7 @@
 #include "gumps/MouseManager.h"
 #include "net/GMSSock.h"
 #include "tools/shard/ShardMessenger.h"
+#include "support/FrameDriver.h"
 
 namespace test::road {
 
@@ -132,23 +133,23 @@ class MessengerRoadFixture : public MessengerStandInRoad {
   }
 
  protected:
-  // The frame hook of a road played with the stand-in: the stand-in served
+  // The frame driver of a road played with the stand-in: the stand-in served
   // each frame, the program closed once the steps are played or the frames
   // given are over.
   void PlayWithMessenger(RoadPlayer& player, StepRunner& run, int giveUpFrames) {
-    g_ManagerHooks.mouseUpdate = [this, &player, &run, giveUpFrames] {
+    test::DriveFrames([this, &player, &run, giveUpFrames] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       messenger.Serve(0);
       if (run.Tick(player.Frame(), player) || player.frames() > giveUpFrames) CloseProgram();
-    };
+    });
   }
 
-  // The real program run until it closes (the frame hook given before);
+  // The real program run until it closes (the frame driver given before);
   // false when a step of the run was not reached.
   static bool RunProgram(const StepRunner& run) {
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-    g_ManagerHooks.mouseUpdate = nullptr;
+    test::DriveFrames(nullptr);
     EXPECT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
     return run.reached().size() == run.size();
   }

@@ -29,6 +29,7 @@
 #include "net/GMSSock.h"
 #include "render/GumpArt.h"
 #include "tools/shard/ShardMessenger.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
   int mailsAtLogout = -1, contactsAtLogout = -1;
   int32_t accountAtLogout = 0, accountAfterLogin = -1;
   size_t connectionsAfterLogin = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     messenger.Serve(0);
@@ -225,7 +226,7 @@ TEST_F(MessengerRoad, TheConnectionFollowsTheAccountLoginCarriesMailAndComesBack
       case Phase::Done: break;
     }
     if (first.frames() + second.frames() > kGiveUpFrames) InjectClose();
-  };
+  });
   ASSERT_TRUE(RunProgram(run));
   EXPECT_EQ(phase, Phase::Done);
 

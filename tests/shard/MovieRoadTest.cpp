@@ -20,6 +20,7 @@
 #include "login/AcctLoginGump.h"
 #include "login/MainMenuGump.h"
 #include "platform/audio.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong
   std::map<std::string, int> loudest;   // by movie, the loudest sample heard while it showed
   int frames = 0, onMenu = 0;
   bool skipped = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     MouseManager::Update();
     plat::AdvanceAudio(256);
     const std::vector<int16_t> heard = plat::TakeCapturedAudio();
@@ -84,7 +85,7 @@ TEST_F(MovieRoad, AFirstLaunchPlaysTheLogosAndTheIntroThenTheMainMenuWithItsSong
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_EQ(seen, (std::vector<std::string>{"hvlogo.bik", "crvlogo.bik", "intro.bik", "main menu"}));
   EXPECT_TRUE(musicOnDuring.empty()) << "the music is off while a movie plays";
@@ -111,7 +112,7 @@ class MovieSkip : public MovieRoad, public ::testing::WithParamInterface<SkipInp
 
 TEST_P(MovieSkip, TheFirstLogoGivesWayToTheSecondAtOnce) {
   int frames = 0, givenAt = -1, secondAt = -1;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     MouseManager::Update();
     plat::AdvanceAudio(256);
     plat::TakeCapturedAudio();
@@ -129,7 +130,7 @@ TEST_P(MovieSkip, TheFirstLogoGivesWayToTheSecondAtOnce) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_GE(givenAt, 0) << "the first logo showed";
   ASSERT_GE(secondAt, 0) << "the second logo followed";
@@ -168,7 +169,7 @@ TEST_P(MovieRoadStart, TheMainMenuUnderTheLogoIsBuiltAfterTheFirstFrameOrBeforeT
   // The pointer rests over the login window.
   plat::SetMousePosition(330, 390);
   if (!start.typed.empty()) plat::InjectText(start.typed);
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     MouseManager::Update();
     if (++frames == 1) {
       menuBeforeFirstFrame = GetMainMenu() != nullptr;
@@ -182,7 +183,7 @@ TEST_P(MovieRoadStart, TheMainMenuUnderTheLogoIsBuiltAfterTheFirstFrameOrBeforeT
     plat::Event e;
     e.type = plat::EventType::Close;
     plat::InjectEvent(e);
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_EQ(menuBeforeFirstFrame, start.menuBeforeFirstFrame);
   EXPECT_EQ(firstFrame.size(), size_t(640 * 480));
@@ -209,7 +210,7 @@ TEST_F(MovieRoad, OnTheDisplayWithSilentAudioTheChainReachesTheMainMenu) {
   }
   std::vector<std::string> seen;
   int frames = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     MouseManager::Update();
     CGump* top = CGumpManager::head;
     const bool movie = top && std::string(top->className).find("Movie") != std::string::npos;
@@ -222,7 +223,7 @@ TEST_F(MovieRoad, OnTheDisplayWithSilentAudioTheChainReachesTheMainMenu) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   // The program's exit list stops the music's refill thread before the
   // audio device of the SDL backend goes.

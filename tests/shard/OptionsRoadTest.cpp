@@ -26,6 +26,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST_F(OptionsRoad, ChangedOptionsComeBackAfterARestart) {
     bool acted = false;
     int waited = 0, settled = 0, pictureIn = 0;
     std::vector<std::string> reached;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       const RoadScreen screen = player.Frame();
@@ -250,7 +251,7 @@ TEST_F(OptionsRoad, ChangedOptionsComeBackAfterARestart) {
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
     ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
     if (run == 0) {

@@ -36,6 +36,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -294,7 +295,7 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
   bool acted = false;
   int waited = 0, settled = 0, pictureIn = 0;
   std::vector<std::string> reached;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
@@ -326,7 +327,7 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_EQ(reached.size(), steps.size()) << "stopped before: " << steps[reached.size()].name;

@@ -24,12 +24,33 @@
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
 #include "render/Weather.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
 using namespace test::road;
 
 class RainRoad : public RoadFixture {};
+
+// The gump manager's window list, but for the composition of its frames.
+struct ComposingWindows : WindowListServices {
+  void GumpUpdate() override { manager->GumpUpdate(); }
+  bool WindowsRestAt(uint32_t at) override { return manager->WindowsRestAt(at); }
+  bool DrawAllGumps(int left, int top, int right, int bottom, int flag) override {
+    return manager->DrawAllGumps(left, top, right, bottom, flag);
+  }
+  bool ComposeFrame(bool worldDrawn) override {
+    compose(worldDrawn);
+    return true;
+  }
+  bool ResetDrawSurface() override { return manager->ResetDrawSurface(); }
+  bool HasFocusedGump() override { return manager->HasFocusedGump(); }
+  void FocusedGumpKey(uint32_t code) override { manager->FocusedGumpKey(code); }
+  void FocusedGumpText(char16_t unit) override { manager->FocusedGumpText(unit); }
+  bool FocusedGumpIsOneLineText() override { return manager->FocusedGumpIsOneLineText(); }
+  WindowListServices* manager = nullptr;
+  std::function<void(bool)> compose;
+};
 
 TEST_F(RainRoad, FramesComposedInPlacesShowWhatTheWholeCompositionShows) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection, false, "", true));
@@ -68,8 +89,12 @@ TEST_F(RainRoad, FramesComposedInPlacesShowWhatTheWholeCompositionShows) {
                   << at / size_t(width) << ")";
     KeepShownFrame("rain-whole");
   };
+  ComposingWindows composing;
+  composing.compose = compose;
   PlayUntil(&player, [&] {
-    if (g_ManagerHooks.composeFrame) g_ManagerHooks.composeFrame = compose;
+    if (!WindowListServicesSlot::Installed() || &WindowList() == &composing) return;
+    composing.manager = &WindowList();
+    WindowListServicesSlot::Set(&composing);
   }, [&] { return rainFrames >= kRainFrames; });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
@@ -131,7 +156,7 @@ TEST_F(RainRoad, APointerAtRestIsWalkedAgainOnlyWhenAWindowMayHaveComeUnderItOrL
     ++stage;
     stageFrames = 0;
   };
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     ++stageFrames;
@@ -191,7 +216,7 @@ TEST_F(RainRoad, APointerAtRestIsWalkedAgainOnlyWhenAWindowMayHaveComeUnderItOrL
         }
         break;
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   // Each drop drifts at every world step, yet never takes the mouse: the

@@ -27,6 +27,7 @@
 #include "world/Mobile.h"
 #include "world/StepTest.h"
 #include "world/WorldLists.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -38,14 +39,14 @@ class RoadFaults : public RoadFixture {
   // frame after the player's own move and returns false to close the
   // window.
   static int Run(RoadPlayer& player, const std::function<bool(RoadScreen)>& then) {
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (!then(player.Frame()) || player.frames() > 30000) {
         plat::Event e;
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     return WinMain(nullptr, nullptr, "", 1);
   }
 
@@ -71,7 +72,7 @@ class RoadFaults : public RoadFixture {
                                     const std::function<bool(CGump* box, int framesAfter)>& after) {
     int dismissedAt = 0;
     int frames = 0;
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       bool done = ++frames > 30000;
@@ -93,9 +94,9 @@ class RoadFaults : public RoadFixture {
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-    g_ManagerHooks.mouseUpdate = nullptr;
+    test::DriveFrames(nullptr);
     return dismissedAt != 0;
   }
 };

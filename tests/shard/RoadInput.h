@@ -4,7 +4,7 @@
 // or on the paperdoll, the packets of one id the shard received, and the one
 // runner of named steps (each acts once the world has settled, then waits
 // until it is done; a picture of each screen stays under
-// `<prefix>NN-<name>`), played from the frame hook.
+// `<prefix>NN-<name>`), played from the frame driver.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
+#include "support/FrameDriver.h"
 
 namespace test::road {
 
@@ -283,7 +284,7 @@ inline Step PullStatusBarOutStep(const char* name, uint32_t serial, int32_t area
 // one ran out of patience, or once `frameLimit` frames have passed.
 inline void PlaySteps(RoadPlayer& player, StepRunner& run, int frameLimit, std::function<void()> everyFrame = {}) {
   auto closed = std::make_shared<bool>(false);
-  g_ManagerHooks.mouseUpdate = [&player, &run, frameLimit, everyFrame = std::move(everyFrame), closed] {
+  test::DriveFrames([&player, &run, frameLimit, everyFrame = std::move(everyFrame), closed] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
@@ -298,7 +299,7 @@ inline void PlaySteps(RoadPlayer& player, StepRunner& run, int frameLimit, std::
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
 }
 
 }  // namespace test::road

@@ -28,6 +28,7 @@
 #include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "support/GumpHarness.h"
+#include "support/FrameDriver.h"
 #include "RoadState.h"
 #include "tools/shard/Shard.h"
 #include "world/Walking.h"
@@ -294,7 +295,7 @@ inline HeldWalk RightButtonWalk(int32_t x, int32_t y, size_t steps) {
 // Lets the player drive every frame; once it is in the world `inWorld` looks
 // at it. The window closes when `done` answers true, or after 20000 frames.
 inline void PlayUntil(RoadPlayer* player, std::function<void()> inWorld, std::function<bool()> done) {
-  g_ManagerHooks.mouseUpdate = [player, inWorld = std::move(inWorld), done = std::move(done)] {
+  test::DriveFrames([player, inWorld = std::move(inWorld), done = std::move(done)] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     if (player->Frame() == RoadScreen::World) inWorld();
@@ -303,7 +304,7 @@ inline void PlayUntil(RoadPlayer* player, std::function<void()> inWorld, std::fu
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
 }
 
 // One thing the player does once the world is on the screen and the act is
@@ -318,7 +319,7 @@ struct Act {
 // the window closes after the last, or after 40000 frames. `next` counts the
 // acts played.
 inline void PlayActs(RoadPlayer* player, const std::vector<Act>* acts, size_t* next) {
-  g_ManagerHooks.mouseUpdate = [player, acts, next, actedAt = 0]() mutable {
+  test::DriveFrames([player, acts, next, actedAt = 0]() mutable {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player->Frame();
@@ -334,7 +335,7 @@ inline void PlayActs(RoadPlayer* player, const std::vector<Act>* acts, size_t* n
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
 }
 
 }  // namespace test::road

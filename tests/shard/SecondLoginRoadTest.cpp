@@ -15,6 +15,7 @@
 #include "gumps/MouseManager.h"
 #include "net/GameSock.h"
 #include "net/Sockets.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(SecondLogin, BackFromTheCharacterListAndLoggedInAgainReachesTheWorld) {
     StartShard(DemoOptionsWithLoginKey(run.path, kListKey));
     RoadPlayer player(shard_->loginPort(), run.name);
     player.GoBackFromCharacterList(1);
-    g_ManagerHooks.mouseUpdate = [&] {
+    test::DriveFrames([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       MouseManager::Update();
       const RoadScreen screen = player.Frame();
@@ -52,9 +53,9 @@ TEST_F(SecondLogin, BackFromTheCharacterListAndLoggedInAgainReachesTheWorld) {
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-    g_ManagerHooks.mouseUpdate = nullptr;
+    test::DriveFrames(nullptr);
     EXPECT_EQ(player.rounds(), 1);
     ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
 

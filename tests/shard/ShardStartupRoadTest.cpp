@@ -103,6 +103,18 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
 
     std::unique_ptr<shard::Shard> second;
     std::vector<std::string> spoken;
+    // The start-up's speech out, the lines spoken kept by the test.
+    struct SpokenLines : SpeechOutServices {
+      void SpeakText(const char* text, uint32_t, uint32_t) override { spoken->push_back(text); }
+      void SpeakUnicode(const char16_t* text, uint32_t value, uint32_t type) override {
+        inner->SpeakUnicode(text, value, type);
+      }
+      void SystemMessage(const char* text, int hue, int font) override { inner->SystemMessage(text, hue, font); }
+      void CloseJournal() override { inner->CloseJournal(); }
+      SpeechOutServices* inner = nullptr;
+      std::vector<std::string>* spoken = nullptr;
+    } lines;
+    lines.spoken = &spoken;
     uint32_t playerSerial = 0;
     int32_t secondId = 0;
     bool switched = false, connected = false, switchedBack = false, savedKeys = false;
@@ -146,7 +158,8 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
         std::string error;
         if (!second->Start(&error)) return false;
         g_ChosenServer = {shard::kLoopbackAddress, second->loginPort()};
-        g_ManagerHooks.speakText = [&spoken](const char* text, uint32_t, uint32_t) { spoken.push_back(text); };
+        lines.inner = &SpeechOutServicesSlot::Get();
+        SpeechOutServicesSlot::Set(&lines);
         CApp::ConnectToShardByName("Loopback Shard");
         return true;
       }
@@ -224,7 +237,7 @@ TEST_F(StartupRoad, FromAccountLoginToTheWorldOnBothRelayPathsThenASecondShard) 
       EXPECT_EQ(spoken, (std::vector<std::string>{at, at}));
       second->Stop();
       for (const shard::ShardReport& r : second->Reports()) ADD_FAILURE() << "second shard: " << r.text;
-      g_ManagerHooks.speakText = nullptr;
+      if (&SpeechOutServicesSlot::Get() == &lines) SpeechOutServicesSlot::Set(nullptr);
     }
 
     // The next path on a fresh shard and program.

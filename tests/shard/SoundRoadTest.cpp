@@ -15,6 +15,7 @@
 #include "gumps/MouseManager.h"
 #include "platform/audio.h"
 #include "tools/shard/ShardSounds.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(SoundRoad, WithTheEffectsSwitchedOffTheMainMenusSongIsHeard) {
   test::WriteText(cfg, saved + "Sound=off\nMusic=on\nMusicVol=255\n");
   int loudest = 0, frames = 0;
   bool effectsOff = false;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     MouseManager::Update();
     plat::AdvanceAudio(256);
     for (int16_t v : plat::TakeCapturedAudio()) loudest = std::max(loudest, std::abs(int(v)));
@@ -79,7 +80,7 @@ TEST_F(SoundRoad, WithTheEffectsSwitchedOffTheMainMenusSongIsHeard) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_TRUE(effectsOff);
   EXPECT_GT(loudest, 1000) << "the song is heard";

@@ -26,6 +26,7 @@
 #include "world/Mobile.h"
 #include "tools/shard/ShardSpeech.h"
 #include "world/WorldLists.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(SpeechRoad, ALineTypedInTheWorldIsSpokenEchoedAndJournaled) {
     step = s;
     stepFrame = player.frames();
   };
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
@@ -121,7 +122,7 @@ TEST_F(SpeechRoad, ALineTypedInTheWorldIsSpokenEchoedAndJournaled) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_EQ(step, Step::Done);

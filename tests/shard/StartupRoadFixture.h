@@ -19,6 +19,7 @@
 #include "net/LoginRoadTestSupport.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
+#include "support/FrameDriver.h"
 
 namespace test::road {
 
@@ -77,14 +78,14 @@ class StartupRoadTest : public RoadFixture {
   // real time, so the shard's thread keeps up.
   int Run(std::function<bool(int)> step) {
     int frame = 0;
-    g_ManagerHooks.mouseUpdate = [&frame, step] {
+    test::DriveFrames([&frame, step] {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (!step(++frame)) {
         plat::Event e;
         e.type = plat::EventType::Close;
         plat::InjectEvent(e);
       }
-    };
+    });
     return WinMain(nullptr, nullptr, "", 1);
   }
 

@@ -20,6 +20,7 @@
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 #include "tools/shard/ShardTranslation.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ class TranslationRoad : public RoadFixture {
   // client's frames.
   void PlayWithEngine(RoadPlayer& player, StepRunner& run) {
     PlaySteps(player, run, 30000);
-    g_ManagerHooks.mouseUpdate = [this, frame = g_ManagerHooks.mouseUpdate] {
+    test::DriveFrames([this, frame = test::CurrentFrameStep()] {
       engine.Serve(0);
       frame();
-    };
+    });
     EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   }
   shard::TranslationEngine engine;

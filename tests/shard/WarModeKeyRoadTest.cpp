@@ -15,6 +15,7 @@
 #include "gumps/MouseManager.h"
 #include "net/PacketManager.h"
 #include "windows/MapGump.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(WarModeKeyRoad, TabAsksForWarModeInTheWorldAndNotBefore) {
   int requestedAtServerList = -2, requestedAtWorld = -2;
   bool pressedAtCharacters = false, pressedInWorld = false;
   int32_t pointerAtMenu = -1, pointerInWorld = -1;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
@@ -60,7 +61,7 @@ TEST_F(WarModeKeyRoad, TabAsksForWarModeInTheWorldAndNotBefore) {
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);
     }
-  };
+  });
   // A close in the world ends the program too.
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());

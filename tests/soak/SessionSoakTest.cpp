@@ -27,6 +27,7 @@
 #include "app/EntryTestSupport.h"
 #include "app/ServerConfigFiles.h"
 #include "gumps/MouseManager.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(SessionSoak, AnHourOfTheSessionLoopedKeepsItsMemory) {
   uint32_t enteredAt = 0;
   std::vector<int64_t> resident;
   std::string stoppedBefore;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     MouseManager::Update();
     const RoadScreen screen = player.Frame();
@@ -111,7 +112,7 @@ TEST_F(SessionSoak, AnHourOfTheSessionLoopedKeepsItsMemory) {
     const uint32_t rest = elapsed < kSoakMs ? (kSoakMs - elapsed) / uint32_t(left) : 0;
     idleFrames = int(std::max<uint32_t>(1, rest / kIdleStepMs));
     idling = true;
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_FALSE(failed) << "round " << rounds + 1 << " stopped before: " << stoppedBefore;

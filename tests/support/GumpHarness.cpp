@@ -94,7 +94,7 @@ bool StartWindowData(std::string* error) {
 void GumpHarness::Begin(int32_t width, int32_t height, uint16_t background) {
   plat::UseVirtualClock(true);
   if (CGumpManager::started()) CGumpManager::shutdown();
-  g_ManagerHooks = ManagerHooks{};
+  ResetEntryServices();
   g_Screen = ScreenState{};
   g_Screen.gameAreaWidth = width;
   g_Screen.gameAreaHeight = height;
@@ -112,7 +112,7 @@ void GumpHarness::Begin(int32_t width, int32_t height, uint16_t background) {
 void GumpHarness::End() {
   if (CGumpManager::started()) CGumpManager::shutdown();
   CGumpManager::ResetForTests();
-  g_ManagerHooks = ManagerHooks{};
+  ResetEntryServices();
   g_Screen = ScreenState{};
   SetGameWindowSize(640, 480);
 }
@@ -167,7 +167,7 @@ void GumpHarness::DoubleClick(int32_t x, int32_t y) {
 
 void GumpHarness::MoveTo(int32_t x, int32_t y) {
   MouseManager::SetPosition(x, y);
-  CallHook(g_ManagerHooks.mouseUpdate);
+  MouseStepServicesSlot::Get().MouseUpdate();
 }
 
 void GumpHarness::Type(const std::u16string& text) {
@@ -184,10 +184,9 @@ void GumpHarness::Key(uint16_t key, uint8_t mods) {
 void GumpHarness::Advance(uint32_t ms) { plat::AdvanceVirtualClock(ms); }
 
 void GumpHarness::Frame() {
-  ManagerHooks& h = g_ManagerHooks;
-  CallHook(h.mouseUpdate);
-  CallHook(h.gumpUpdate);
-  CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
+  MouseStepServicesSlot::Get().MouseUpdate();
+  WindowList().GumpUpdate();
+  WindowList().DrawAllGumps(0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
 }
 
 std::string GumpHarness::Dump() {

@@ -17,6 +17,7 @@
 #include "tools/datakit/TileDataWriter.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
+#include "support/SpeechOutStandIn.h"
 
 namespace {
 
@@ -89,13 +90,13 @@ class ItemPacketsTest : public test::MultiTest {
     datakit::ApplyKitItemTiles();
     RegisterPacketHandlers();
     ItemPacketServicesSlot::Set(&windows);
-    g_ManagerHooks.systemMessage = [this](const char* text, int, int) { messages.push_back(text); };
+    speech.Install();
     player = MakePlayer(0x1000, 100, 100);
     pack = static_cast<CContainerObj*>(NewObjectOfKind(0x40000100, datakit::kKitBackpack, 0));
     pack->EquipOn(player, 21);
   }
   void TearDown() override {
-    g_ManagerHooks.systemMessage = nullptr;
+    speech.Remove();
     ItemPacketServicesSlot::Set(nullptr);
     MarkedSerials().clear();
     ClearPacketHandlers();
@@ -114,6 +115,7 @@ class ItemPacketsTest : public test::MultiTest {
 
   RecordingWindows windows;
   std::vector<std::string> messages;
+  test::SpeechOutStandIn speech{[this](const char* text, int, int) { messages.push_back(text); }};
   CPlayerMobile* player = nullptr;
   CContainerObj* pack = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "world/Mobile.h"
 #include "world/WalkFixture.h"
 #include "world/WorldObject.h"
+#include "support/InGameAnswer.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class MapGumpClick : public test::WalkTest {
     g_Config.notorietyQuery = 1;
     g_NoHighNotorietySeen = true;
     // In the world, without the menu bar over the game area.
-    g_ManagerHooks.inGame = [] { return true; };
+    game.Install();
     g_Config.disableMenubar = 1;
     // No help requests from the pointer resting on the objects.
     g_Config.popupHelpEnabled = 0;
@@ -55,7 +56,7 @@ class MapGumpClick : public test::WalkTest {
     g_App.targetCallback = nullptr;
     g_App.targetKind = 0;
     g_PartyInfo.Reset();
-    g_ManagerHooks.inGame = nullptr;
+    game.Remove();
     desk.End();
     plat::SetDoubleClickTime(0);
     WalkTest::TearDown();
@@ -140,6 +141,7 @@ class MapGumpClick : public test::WalkTest {
   }
 
   gumptest::GumpHarness desk;
+  test::InGameAnswer game;
   CMapGump* view = nullptr;
   CPlayerMobile* player = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "render/DrawView.h"
 #include "support/GumpHarness.h"
 #include "windows/MapGump.h"
+#include "world/PathManager.h"
 #include "world/WalkFixture.h"
 
 namespace {
@@ -26,9 +27,8 @@ class MapGumpWalk : public test::WalkTest {
   void SetUp() override {
     WalkTest::SetUp();
     desk.Begin(640, 480);
-    // As the start-up leaves them: the walk and the path walker in the
-    // world frame, the world view made and then shown by world entry.
-    InstallWalking();
+    // As the start-up leaves them: the world view made and then shown by
+    // world entry.
     GumpServicesSlot::Get().CreateWorldViewGump();
     view = GraphicManager::pMapGump;
     ASSERT_NE(view, nullptr);
@@ -62,9 +62,9 @@ class MapGumpWalk : public test::WalkTest {
     desk.Frame();
     AcknowledgeAll();
     for (int i = 0; i < 32; ++i) {
-      CallHook(g_ManagerHooks.stepAlongPath);
+      StepAlongPath();
       AcknowledgeAll();
-      CallHook(g_ManagerHooks.walkStep);
+      WalkUpdate();
       if (g_Walk.count == 0 && !g_PathWalker.active) break;
     }
   }

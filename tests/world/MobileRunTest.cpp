@@ -16,6 +16,7 @@
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(MobileRun, ActionsPlayPicksFindPixelsAndTheRoofIsComputed) {
   std::vector<int32_t> shown;
   bool picked = false, ended = false;
   int32_t cutAfterStep = 0;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (g_MainWindow.closing) return;
     if (++frames == 1) {
       ASSERT_TRUE(WorldServicesSlot::Get().CreatePlayerObject(0x00000042u));
@@ -59,7 +60,7 @@ TEST_F(MobileRun, ActionsPlayPicksFindPixelsAndTheRoofIsComputed) {
       cutAfterStep = RoofCut::cutHeight;
       Close();
     }
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_NE(actor, nullptr);
   // Frame by frame with the drawn frames, to the end.

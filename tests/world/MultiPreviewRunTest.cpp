@@ -13,6 +13,7 @@
 #include "world/MultiPreview.h"
 #include "world/WorldLists.h"
 #include "world/WorldServices.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(PreviewRun, ThePreviewFollowsThePointerAndLeavesNothingBetweenFrames) {
   size_t reached = 0;
   int frames = 0;
   bool leftOver = false, aimed = true;
-  g_ManagerHooks.mouseUpdate = [&] {
+  test::DriveFrames([&] {
     if (!g_MultiPreview || g_MainWindow.closing) return;
     // The pointer is polled when a frame is presented, by the software
     // cursor, which is not in this program yet: polled here in its place.
@@ -89,7 +90,7 @@ TEST_F(PreviewRun, ThePreviewFollowsThePointerAndLeavesNothingBetweenFrames) {
       aimed = aimed && PointAt(aims[reached].x, aims[reached].y);
     }
     if (frames > 100 || !aimed) Close();
-  };
+  });
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_TRUE(aimed);
   EXPECT_EQ(reached, std::size(aims));

@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "world/ManagerFixture.h"
 #include "world/UpdateRange.h"
+#include "support/InGameAnswer.h"
+#include "support/SpeechOutStandIn.h"
 
 namespace {
 
@@ -18,16 +20,16 @@ class UpdateRangeTest : public test::ManagerTest {
     ManagerTest::SetUp();
     plat::UseVirtualClock(true);
     plat::SetVirtualClock(100000, 0);
-    g_ManagerHooks.inGame = [] { return true; };
-    g_ManagerHooks.systemMessage = [this](const char* text, int, int) { messages.push_back(text); };
+    game.Install();
+    speech.Install();
     g_UpdateRange = UpdateRangeState{};
     player = MakePlayer(0x10, 100, 100);
     MapManager::view.centreX = 100;
     MapManager::view.centreY = 100;
   }
   void TearDown() override {
-    g_ManagerHooks.inGame = nullptr;
-    g_ManagerHooks.systemMessage = nullptr;
+    game.Remove();
+    speech.Remove();
     g_UpdateRange = UpdateRangeState{};
     plat::UseVirtualClock(false);
     ManagerTest::TearDown();
@@ -41,6 +43,8 @@ class UpdateRangeTest : public test::ManagerTest {
   }
   CPlayerMobile* player = nullptr;
   std::vector<std::string> messages;
+  test::SpeechOutStandIn speech{[this](const char* text, int, int) { messages.push_back(text); }};
+  test::InGameAnswer game;
 };
 
 TEST_F(UpdateRangeTest, ManualChangesAreClampedAndSentOnlyWhenTheyChangeTheRange) {
@@ -102,7 +106,7 @@ TEST_F(UpdateRangeTest, TheWindowWidthSetsTheRangeUntilThePlayerChooses) {
 }
 
 TEST_F(UpdateRangeTest, NothingIsAskedOutsideTheGame) {
-  g_ManagerHooks.inGame = [] { return false; };
+  game.inGame = false;
   SetMinUpdateRange();
   UpdateRangeTick();
   ShowUpdateRange();

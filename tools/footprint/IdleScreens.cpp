@@ -43,6 +43,7 @@
 #include "shard/RoadPlayer.h"
 #include "shard/RoadState.h"
 #include "support/TestSupport.h"
+#include "support/FrameDriver.h"
 #include "tools/shard/Shard.h"
 
 namespace {
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
   bool timingPasses = false;
   auto timeRest = [&] {
     if (!resting) return;
-    if (!g_ManagerHooks.mouseUpdate.target<void (*)()>()) g_ManagerHooks.mouseUpdate = MouseManager::Update;
+    MouseStepServicesSlot::Set(&MouseManager::OwnFrameStep());
     if (g_FrameSchedule.lastInput != inputStepSeen) {
       inputStepSeen = g_FrameSchedule.lastInput;
       ++frames;
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
     r.changesPerSecond = double(FrameChangeCount() + FrameStepCount() + FrameMotionCount() - changesBefore) / seconds;
     resting = false;
     ++next;
-    g_ManagerHooks.mouseUpdate = drive;
+    test::DriveFrames(drive);
   };
   drive = [&] {
     MouseManager::Update();
@@ -225,13 +226,23 @@ int main(int argc, char** argv) {
     inputStepSeen = g_FrameSchedule.lastInput;
     if (!timingPasses) {
       timingPasses = true;
-      g_ManagerHooks.automationFrame = [update = g_ManagerHooks.automationFrame, &timeRest] {
-        CallHook(update);
-        timeRest();
+      // The library's turn, then the pass is timed.
+      struct TimedTurns : AutomationLoopServices {
+        void AutomationFrame() override {
+          inner->AutomationFrame();
+          after();
+        }
+        bool AutomationLoaded() override { return inner->AutomationLoaded(); }
+        AutomationLoopServices* inner = nullptr;
+        std::function<void()> after;
       };
+      static TimedTurns turns;
+      turns.inner = &AutomationLoopServicesSlot::Get();
+      turns.after = [&timeRest] { timeRest(); };
+      AutomationLoopServicesSlot::Set(&turns);
     }
   };
-  g_ManagerHooks.mouseUpdate = drive;
+  test::DriveFrames(drive);
   restStart = NowSeconds();
   const int code = WinMain(nullptr, nullptr, "", 1);
   server.Stop();

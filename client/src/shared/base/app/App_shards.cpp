@@ -38,7 +38,7 @@ constexpr const char* kCannotAttach =
 
 LoginRoadServices& Road() { return LoginRoadServicesSlot::Get(); }
 
-void SystemMessage(const char* text, int hue, int font) { CallHook(g_ManagerHooks.systemMessage, text, hue, font); }
+void SystemMessage(const char* text, int hue, int font) { SpeechOut().SystemMessage(text, hue, font); }
 
 void Queue(CClientSock& socket, const ClientPacket& packet) { socket.QueuePacket(packet.data(), packet.size()); }
 
@@ -60,7 +60,7 @@ class AppConnectionEvents : public ConnectionEvents {
   // With the disconnect flag: its dismissal leads back to the main menu,
   // the only way on from a connection that is gone.
   void OpenMessageBox(const char* text) override { Road().OpenMessageBox(text, MessageOwner::None, true); }
-  void DrawFrame() override { CallHook(g_ManagerHooks.renderFrame); }
+  void DrawFrame() override { FrameRenderServicesSlot::Get().RenderFrame(); }
   void SwitchShard(int32_t id) override { CApp::SwitchShard(id); }
   void PollChatSocket() override { PollGMChatSocket(); }
 };
@@ -324,7 +324,7 @@ void CApp::ActivateShardConnection(ShardConnection& record) {
   WorldServicesSlot::Get().SetFacet(record.facet);
   char text[96];
   snprintf(text, sizeof text, "=tp (%d %d %d)", record.x, record.y, record.z);
-  CallHook(g_ManagerHooks.speakText, text, 0u, 0u);
+  SpeechOut().SpeakText(text, 0u, 0u);
   snprintf(text, sizeof text, "%s (%s)", g_Config.acctID, record.name.c_str());
   SetMainWindowCaption(text);
 }

@@ -27,7 +27,7 @@ void ResetPreview() {
 // The weather steps with every frame, in the world or not: a world left in
 // rain would go on raining over the main menu and the next login.
 void ResetWorldCommon() {
-  CallHook(g_ManagerHooks.endWeather);
+  WeatherStepServicesSlot::Get().EndWeather();
   WorldServices& world = WorldServicesSlot::Get();
   g_CurrentFacetId = 0;
   world.SetFacet(0);

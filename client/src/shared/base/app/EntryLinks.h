@@ -2,160 +2,476 @@
 // presentation ask of the rest of the client. (The directive values they act
 // on are the configuration's, app/KOCfg.h.)
 //
-// The hooks are the operations of managers that live in other subsystems
-// (mouse, gumps, world, sound, network, macros, speech). Each manager sets
-// its hooks when it starts; an empty hook is skipped, and an empty query
+// Each owner (the application object, the network, the weather, ...) answers
+// through one service slot whose interface it fills; the start-up installs
+// each at the owner's step (app/WinMain.cpp) and takes it back at the same
+// step of the shut-down. An operation's default skips, and a query's default
 // answers as if the thing asked about were absent (not in the game, no
 // focused gump, no macro). That way the loop and the window run whole from
 // the first day and each manager joins in at its place.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <utility>
 #include <vector>
 
+#include "app/ServiceSlot.h"
 #include "platform/platform.h"
 
-struct ManagerHooks {
-  // Automation interface: the per-frame operation.
-  std::function<void()> automationFrame;   // AutomationHost per-frame operation
+// The application object (CApp), from CApp::Init to its shut-down: the game
+// state the loop, the window and the windows ask about.
+class ApplicationServices {
+ public:
+  virtual ~ApplicationServices() = default;
+  virtual bool InGame() { return false; }
+  // Every 100 passes of the loop.
+  virtual void RefreshPlayerSerial() {}
+  // -1 when no request is pending.
+  virtual int RequestedWarMode() { return -1; }
+  virtual bool PlayerInWarMode() { return false; }
+  // CApp::SetWarMode: 1 war, 0 peace, -1 toggle.
+  virtual void SetWarMode(int flag) { (void)flag; }
+  virtual bool Targeting() { return false; }
+  // SendTargetCancel, from Escape under a target cursor.
+  virtual void SendTargetCancel() {}
+  virtual void SetCursorType(int kind) { (void)kind; }
+  virtual bool ServerConfigInUse() { return false; }
+  // ServerConfigFiles::Poll with force 0.
+  virtual void ServerConfigPoll() {}
+};
+using ApplicationServicesSlot = ServiceSlot<ApplicationServices>;
+inline ApplicationServices& Application() { return ApplicationServicesSlot::Get(); }
+
+// The spell table: the spellbook key's request.
+class SpellbookServices {
+ public:
+  virtual ~SpellbookServices() = default;
+  // RequestOpenSpellbook.
+  virtual void RequestOpenSpellbook(int book) { (void)book; }
+};
+using SpellbookServicesSlot = ServiceSlot<SpellbookServices>;
+
+// The house design state: Escape puts the designer's tool down.
+class HouseDesignKeys {
+ public:
+  virtual ~HouseDesignKeys() = default;
+  virtual bool DesigningHouse() { return false; }
+  // CHouseComponentsGump::EndDesign.
+  virtual void EndHouseDesign() {}
+};
+using HouseDesignKeysSlot = ServiceSlot<HouseDesignKeys>;
+
+// The object manager's parts of the frame.
+class ObjectStepServices {
+ public:
+  virtual ~ObjectStepServices() = default;
+  // Once a game-clock second.
+  virtual void ObjectAgeing() {}
+  // UpdateRangeTick, in the world step.
+  virtual void UpdateRangeStep() {}
+  // Abilities::Update, in the world step.
+  virtual void AbilitiesUpdate() {}
+};
+using ObjectStepServicesSlot = ServiceSlot<ObjectStepServices>;
+
+// The weather manager.
+class WeatherStepServices {
+ public:
+  virtual ~WeatherStepServices() = default;
+  // WeatherManager::Update, in the world step.
+  virtual void WeatherUpdate() {}
+  // WeatherManager::DeleteParticles, when the world is left.
+  virtual void EndWeather() {}
+};
+using WeatherStepServicesSlot = ServiceSlot<WeatherStepServices>;
+
+// The window list's simple message gump.
+class MessageWindowServices {
+ public:
+  virtual ~MessageWindowServices() = default;
+  // Shows the text in a message gump; false when none can be shown.
+  virtual bool MessageWindow(const char* text) {
+    (void)text;
+    return false;
+  }
+};
+using MessageWindowServicesSlot = ServiceSlot<MessageWindowServices>;
+
+// The sockets, from the socket library's start to the end of the program.
+class SocketServices {
+ public:
+  virtual ~SocketServices() = default;
+  // PollSockets, every pass.
+  virtual void PollSockets() {}
+  // The sockets whose data ends the wait between frames.
+  virtual std::vector<plat::SocketWatch> SocketsToWatch() { return {}; }
+  // World entered, or game socket in game mode.
+  virtual bool KeepAliveWanted() { return false; }
+  // 0x73 with byte 0.
+  virtual void SendKeepAlivePacket() {}
+  // DestroyAllSockets, then CNetInfo, after the loop.
+  virtual void DestroySockets() {}
+};
+using SocketServicesSlot = ServiceSlot<SocketServices>;
+
+// The placement preview, deleted after the loop with the game-master chat
+// socket (MultiPreviewManager, CGMSSock).
+class PreviewServices {
+ public:
+  virtual ~PreviewServices() = default;
+  virtual void DeletePreviewAndChatSocket() {}
+};
+using PreviewServicesSlot = ServiceSlot<PreviewServices>;
+
+// The language manager and the translation client.
+class LanguageServices {
+ public:
+  virtual ~LanguageServices() = default;
+  // LanguageTranslationServer::Packet::update.
+  virtual void TranslationUpdate() {}
+  // LanguageTranslationServer::linked: while the link is up, the loop
+  // leaves no frame out.
+  virtual bool TranslationLinked() { return false; }
+  // The localised-string sections, after the loop.
+  virtual void FreeLanguageSections() {}
+};
+using LanguageServicesSlot = ServiceSlot<LanguageServices>;
+
+// The context help and the object-property cache.
+class ContextHelpServices {
+ public:
+  virtual ~ContextHelpServices() = default;
+  // F1.
+  virtual void ContextHelp() {}
+  // CItemPropManager::Update, in the world step.
+  virtual void ItemPropUpdate() {}
+};
+using ContextHelpServicesSlot = ServiceSlot<ContextHelpServices>;
+
+
+// The sound manager, from its start to its shut-down.
+class SoundLoopServices {
+ public:
+  virtual ~SoundLoopServices() = default;
+  // SoundManager::Update: after each event, each pass and each world step.
+  virtual void SoundUpdate() {}
+  // SoundManager::AmbientFading: while an ambient sound fades, the loop
+  // leaves no frame out.
+  virtual bool AmbientFading() { return false; }
+  virtual bool SoundEnabled() { return false; }
+  // SoundManager::SetEnabled.
+  virtual void SetSoundEnabled(bool on) { (void)on; }
+};
+using SoundLoopServicesSlot = ServiceSlot<SoundLoopServices>;
+
+// The music manager, from its start to its shut-down.
+class MusicLoopServices {
+ public:
+  virtual ~MusicLoopServices() = default;
+  // MusicManager::Update, in the world step.
+  virtual void MusicUpdate() {}
+  virtual bool MusicEnabled() { return false; }
+  // MusicManager::SetEnabled.
+  virtual void SetMusicEnabled(bool on) { (void)on; }
+  // The end notices of MIDI songs, each passed to MusicManager::OnSongEnded.
+  virtual void MusicNotices() {}
+};
+using MusicLoopServicesSlot = ServiceSlot<MusicLoopServices>;
+
+// The logo movie gump (CMovieGump "hvlogo.bik") with the state that follows
+// it (1: the intro movie, 4: the main menu).
+class LogoMovieServices {
+ public:
+  virtual ~LogoMovieServices() = default;
+  virtual void OpenLogoMovie(int nextState) { (void)nextState; }
+};
+using LogoMovieServicesSlot = ServiceSlot<LogoMovieServices>;
+
+// The movie windows.
+class MovieServices {
+ public:
+  virtual ~MovieServices() = default;
+  virtual bool MoviePlaying() { return false; }
+  // CloseMovie, after the loop.
+  virtual void CloseMovie() {}
+};
+using MovieServicesSlot = ServiceSlot<MovieServices>;
+
+// The automation interface.
+class AutomationLoopServices {
+ public:
+  virtual ~AutomationLoopServices() = default;
+  // The per-frame operation, first in each pass.
+  virtual void AutomationFrame() {}
   // A loaded interface is served at every pass: while one is, the loop
   // leaves no frame out.
-  std::function<bool()> automationLoaded;
+  virtual bool AutomationLoaded() { return false; }
+};
+using AutomationLoopServicesSlot = ServiceSlot<AutomationLoopServices>;
 
-  // Application and world state.
-  std::function<bool()> inGame;
-  std::function<void()> refreshPlayerSerial;   // every 100 passes
-  std::function<int()> requestedWarMode;       // -1 when no request is pending
-  std::function<bool()> playerInWarMode;
-  std::function<void(int flag)> setWarMode;    // CApp::SetWarMode: 1 war, 0 peace, -1 toggle
-  std::function<bool()> targeting;
-  std::function<void()> quitGame;              // QuitGame: logout and save, from a close in the game
-  std::function<void()> saveDesktop;           // CGumpManager::SaveDesktop, before the program ends
-  std::function<void()> endWeather;            // WeatherManager::DeleteParticles, when the world is left
-  std::function<void()> saveOptions;
-  std::function<void()> serverConfigPoll;      // ServerConfigFiles::Poll with force 0
-  std::function<bool()> serverConfigInUse;
+// The graphic manager's frame.
+class FrameRenderServices {
+ public:
+  virtual ~FrameRenderServices() = default;
+  // RenderFrame; false when nothing renders it, and the back buffer is then
+  // presented as it is.
+  virtual bool RenderFrame() { return false; }
+};
+using FrameRenderServicesSlot = ServiceSlot<FrameRenderServices>;
 
-  // Mouse manager and gump manager.
-  std::function<void()> mouseUpdate;   // MouseManager::Update
-  std::function<void()> gumpUpdate;   // CGumpManager::Update
-  // Whether the mouse's and the windows' steps at a frame at the given tick
-  // would change nothing, nothing having happened since the last frame.
-  std::function<bool(uint32_t at)> windowsRestAt;
-  // MouseManager::OnLButtonDown, OnLButtonUp, MouseManager::OnRButtonDown, OnRButtonUp
-  // (The left press says whether it is the second of a double click.)
-  std::function<void(int x, int y, bool secondOfDouble)> lButtonDown;
-  std::function<void(int x, int y)> lButtonUp, rButtonDown, rButtonUp;
-  std::function<void(int kind)> setCursorType;
-  std::function<void(int left, int top, int right, int bottom, int flag)> drawAllGumps;   // CGumpManager::DrawAllGumps
-  // The windows over the world at a world step, skipped while nothing they
-  // show or lies under them has changed (CGumpManager::ComposeFrame).
-  std::function<void(bool worldDrawn)> composeFrame;
-  std::function<bool()> statusRequestsDone;
-  std::function<void()> processStatusRequests;   // CGumpManager::ProcessStatusRequests
-  std::function<void(int gumpId)> openGump;   // CGumpManager::OpenGump
-  std::function<void()> resetDrawSurface;      // CGumpManager::ResetDrawSurface; else a new back buffer
-  std::function<void()> drawSoftwareCursor;    // into the back buffer, saving what it covers
-  std::function<void()> restoreSoftwareCursor;
-  // The software cursor's position and type as last drawn, and a redraw at a
-  // new position (the 25 ms timer).
-  std::function<bool(int* x, int* y, int* type)> softwareCursorState;
-  std::function<void(int x, int y)> moveSoftwareCursor;
+// The draw manager's redraw.
+class RedrawRequestServices {
+ public:
+  virtual ~RedrawRequestServices() = default;
+  // DrawManager::RequestFullRedraw.
+  virtual void RequestFullRedraw() {}
+};
+using RedrawRequestServicesSlot = ServiceSlot<RedrawRequestServices>;
 
-  // Keys and characters.
-  std::function<bool()> hasFocusedGump;
-  std::function<void(uint32_t code)> focusedGumpKey;
-  // A typed or pasted character for the focused gump, apart from its keys.
-  std::function<void(char16_t unit)> focusedGumpText;
+// Object movement, in the world step.
+class MovementStepServices {
+ public:
+  virtual ~MovementStepServices() = default;
+  // CObjectManager::UpdateMovement.
+  virtual void UpdateMovement() {}
+};
+using MovementStepServicesSlot = ServiceSlot<MovementStepServices>;
+
+// The player's walking and the path walker that drives it.
+class WalkStepServices {
+ public:
+  virtual ~WalkStepServices() = default;
+  // StepAlongPath, first in the world step.
+  virtual void StepAlongPath() {}
+  // The player's walking step.
+  virtual void WalkStep() {}
+  // RequestWalk (direction index 0-7 from the top of the screen, key
+  // flags): the navigation keys walk through it while no speech line takes
+  // them.
+  virtual void RequestWalk(int direction, uint32_t flags) {
+    (void)direction;
+    (void)flags;
+  }
+};
+using WalkStepServicesSlot = ServiceSlot<WalkStepServices>;
+
+// The macros.
+class MacroServices {
+ public:
+  virtual ~MacroServices() = default;
+  // The first macro with this key and exactly these modifiers; -1 none.
+  virtual int FindMacro(uint16_t key, bool ctrl, bool shift, bool alt) {
+    (void)key;
+    (void)ctrl;
+    (void)shift;
+    (void)alt;
+    return -1;
+  }
+  virtual void RunMacro(int index) { (void)index; }
+  // The macro step, in the world step.
+  virtual void MacroStep() {}
+  // The macro delay counter, when not 0, less one.
+  virtual void MacroDelayStep() {}
+};
+using MacroServicesSlot = ServiceSlot<MacroServices>;
+
+// The options window: the option saver of the full-screen switch and its
+// key field.
+class OptionsWindowServices {
+ public:
+  virtual ~OptionsWindowServices() = default;
+  virtual void SaveOptions() {}
   // The focused gump is the entry field of a window that takes raw keys:
   // calls that window's key command and answers true.
-  std::function<bool()> rawKeyToFocusedEntry;
-  std::function<bool()> focusedGumpIsOneLineText;
-  std::function<int(uint16_t key, bool ctrl, bool shift, bool alt)> findMacro;   // -1 none
-  std::function<void(int index)> runMacro;
-  std::function<void()> contextHelp;           // F1
-  std::function<bool(uint16_t key, uint32_t flags)> speechLineKeyDown;   // CInputWindow::OnKeyDown
-  std::function<void(char16_t c)> speechLineChar;   // CInputWindow::OnChar
-  // RequestWalk (direction index 0-7 from the top of the screen, key flags):
-  // the navigation keys walk through it while no speech line takes them.
-  std::function<void(int direction, uint32_t flags)> requestWalk;
-  std::function<bool()> promptPending;
-  std::function<void()> sendPromptResponse;    // with an empty text
-  std::function<void()> sendTargetCancel;   // SendTargetCancel
-  std::function<bool()> designingHouse;
-  std::function<void()> endHouseDesign;   // CHouseComponentsGump::EndDesign
-
-  // Commands.
-  std::function<bool()> musicEnabled;
-  std::function<void(bool on)> setMusicEnabled;   // MusicManager::SetEnabled
-  std::function<bool()> soundEnabled;
-  std::function<void(bool on)> setSoundEnabled;   // SoundManager::SetEnabled
-  std::function<void(int)> requestOpenSpellbook;   // RequestOpenSpellbook
-  std::function<void()> sendHelpRequest;   // SendHelpRequest
-  std::function<void(const char* text, int hue, int font)> systemMessage;   // SystemMessage
-  std::function<void(const char* text)> messageWindow;   // a simple message gump
-  std::function<void()> requestFullRedraw;   // DrawManager::RequestFullRedraw
-  std::function<void()> openMessengerWeb;   // CGumpManager::OpenMessengerWeb (Ctrl+Shift+M)
-
-  // Main-loop services.
-  std::function<void()> soundUpdate;   // SoundManager::Update
-  std::function<void()> translationUpdate;   // LanguageTranslationServer::Packet::update
-  // The polls above count passes or wait for one: while an ambient sound
-  // fades or the translation link is up, the loop leaves no frame out.
-  std::function<bool()> ambientFading;       // SoundManager::AmbientFading
-  std::function<bool()> translationLinked;   // LanguageTranslationServer::linked
-  std::function<void()> pollSockets;   // PollSockets
-  // The sockets whose data ends the wait between frames.
-  std::function<std::vector<plat::SocketWatch>()> socketsToWatch;
-  std::function<void()> objectAgeing;          // once a game-clock second
-  // The end notices of MIDI songs, each passed to MusicManager::OnSongEnded.
-  std::function<void()> musicNotices;
-
-  // The world step, in its order.
-  std::function<void()> stepAlongPath;   // StepAlongPath
-  std::function<void()> musicUpdate;   // MusicManager::Update
-  std::function<void()> walkStep;   // the player's walking step
-  std::function<void()> updateMovement;   // CObjectManager::UpdateMovement
-  std::function<void()> weatherUpdate;   // WeatherManager::Update
-  std::function<void()> macroStep;   // the macro step
-  std::function<void()> updateRangeStep;   // UpdateRangeTick
-  std::function<void()> abilitiesUpdate;   // Abilities::Update
-  std::function<void()> itemPropUpdate;   // CItemPropManager::Update
-  std::function<void()> macroDelayStep;   // the macro delay counter, when not 0, less one
-  std::function<void()> renderFrame;           // RenderFrame; else the back buffer is presented as it is
-  std::function<bool()> moviePlaying;
-  std::function<bool()> keepAliveWanted;       // world entered, or game socket in game mode
-  std::function<void()> sendKeepAlivePacket;   // 0x73 with byte 0
-
-  // Speech out (the flood queue speaks its lines again through these).
-  std::function<void(const char* text, uint32_t value, uint32_t type)> speakText;            // SpeakText
-  std::function<void(const char16_t* text, uint32_t value, uint32_t type)> speakUnicode;    // SpeakUnicode
-
-  // The logo movie gump with the state that follows it (1: the intro
-  // movie, 4: the main menu).
-  std::function<void(int nextState)> openLogoMovie;   // CMovieGump "hvlogo.bik"
-
-  // Shut-down of the window-bound objects.
-  std::function<void()> freeLanguageSections;   // the localised-string sections
-  std::function<void()> deletePlayerAndSpeechLine;   // the player object, CInputWindow
-  std::function<void()> destroySockets;   // DestroyAllSockets, then CNetInfo
-  std::function<void()> closeMovie;   // CloseMovie
-  std::function<void()> closeJournal;   // the journal-save file (SaveJournal)
-  std::function<void()> deletePreviewAndChatSocket;   // MultiPreviewManager, CGMSSock
+  virtual bool RawKeyToFocusedEntry() { return false; }
 };
+using OptionsWindowServicesSlot = ServiceSlot<OptionsWindowServices>;
 
-extern ManagerHooks g_ManagerHooks;
+// The logout exchange.
+class QuitServices {
+ public:
+  virtual ~QuitServices() = default;
+  // QuitGame: logout and save, from a close in the game; false when no
+  // logout is there to do it.
+  virtual bool QuitGame() { return false; }
+};
+using QuitServicesSlot = ServiceSlot<QuitServices>;
 
-// Calls a hook when it is set.
-template <typename F, typename... A>
-inline void CallHook(const F& hook, A&&... args) {
-  if (hook) hook(std::forward<A>(args)...);
-}
+// Speech out and the journal (the flood queue speaks its lines again
+// through these).
+class SpeechOutServices {
+ public:
+  virtual ~SpeechOutServices() = default;
+  // SpeakText.
+  virtual void SpeakText(const char* text, uint32_t value, uint32_t type) {
+    (void)text;
+    (void)value;
+    (void)type;
+  }
+  // SpeakUnicode.
+  virtual void SpeakUnicode(const char16_t* text, uint32_t value, uint32_t type) {
+    (void)text;
+    (void)value;
+    (void)type;
+  }
+  // SystemMessage.
+  virtual void SystemMessage(const char* text, int hue, int font) {
+    (void)text;
+    (void)hue;
+    (void)font;
+  }
+  // The journal-save file (SaveJournal), after the loop.
+  virtual void CloseJournal() {}
+};
+using SpeechOutServicesSlot = ServiceSlot<SpeechOutServices>;
+inline SpeechOutServices& SpeechOut() { return SpeechOutServicesSlot::Get(); }
 
-// Asks a query hook; an empty one gives `absent`.
-template <typename R, typename F, typename... A>
-inline R AskHook(const F& hook, R absent, A&&... args) {
-  return hook ? R(hook(std::forward<A>(args)...)) : absent;
-}
+// The desktop's windows.
+class DesktopWindowServices {
+ public:
+  virtual ~DesktopWindowServices() = default;
+  // CGumpManager::SaveDesktop, before the program ends.
+  virtual void SaveDesktop() {}
+  virtual bool StatusRequestsDone() { return true; }
+  // CGumpManager::ProcessStatusRequests.
+  virtual void ProcessStatusRequests() {}
+  // CGumpManager::OpenGump.
+  virtual void OpenGump(int gumpId) { (void)gumpId; }
+};
+using DesktopWindowServicesSlot = ServiceSlot<DesktopWindowServices>;
+
+// The speech line (CInputWindow), which takes the keys no window takes.
+class SpeechLineServices {
+ public:
+  virtual ~SpeechLineServices() = default;
+  virtual bool HasSpeechLine() { return false; }
+  // CInputWindow::OnKeyDown.
+  virtual bool SpeechLineKeyDown(uint16_t key, uint32_t flags) {
+    (void)key;
+    (void)flags;
+    return false;
+  }
+  // CInputWindow::OnChar.
+  virtual void SpeechLineChar(char16_t c) { (void)c; }
+  virtual bool PromptPending() { return false; }
+  // With an empty text.
+  virtual void SendPromptResponse() {}
+  // SendHelpRequest.
+  virtual void SendHelpRequest() {}
+  // The player object and the speech line, after the loop.
+  virtual void DeletePlayerAndSpeechLine() {}
+};
+using SpeechLineServicesSlot = ServiceSlot<SpeechLineServices>;
+
+// The messenger's web window.
+class MessengerWebServices {
+ public:
+  virtual ~MessengerWebServices() = default;
+  // CGumpManager::OpenMessengerWeb (Ctrl+Shift+M).
+  virtual void OpenMessengerWeb() {}
+};
+using MessengerWebServicesSlot = ServiceSlot<MessengerWebServices>;
+
+// The mouse manager's frame step (MouseManager::Update), from the window
+// list's start to its shut-down. A step put there before the window list
+// starts (a test's driver of the frames) stands, and the windows then never
+// rest: only the mouse's own step is known to change nothing at rest.
+class MouseStepServices {
+ public:
+  virtual ~MouseStepServices() = default;
+  virtual void MouseUpdate() {}
+};
+using MouseStepServicesSlot = ServiceSlot<MouseStepServices>;
+
+// The mouse manager's buttons and the pointer it draws into the frame.
+class MouseServices {
+ public:
+  virtual ~MouseServices() = default;
+  // MouseManager::OnLButtonDown, OnLButtonUp, OnRButtonDown, OnRButtonUp.
+  // `secondOfDouble`: the press is the second of a double click.
+  virtual void LButtonDown(int x, int y, bool secondOfDouble) {
+    (void)x;
+    (void)y;
+    (void)secondOfDouble;
+  }
+  virtual void LButtonUp(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void RButtonDown(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void RButtonUp(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  // Into the back buffer before each present, saving what it covers.
+  virtual void DrawSoftwareCursor() {}
+  virtual void RestoreSoftwareCursor() {}
+};
+using MouseServicesSlot = ServiceSlot<MouseServices>;
+
+// The pointer drawn onto the window between frames (the 25 ms timer): its
+// position and type as last drawn, and a redraw at a new position. The
+// timer's thread runs only while one is installed.
+class SoftwareCursorServices {
+ public:
+  virtual ~SoftwareCursorServices() = default;
+  virtual bool SoftwareCursorState(int* x, int* y, int* type) {
+    (void)x;
+    (void)y;
+    (void)type;
+    return false;
+  }
+  virtual void MoveSoftwareCursor(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+};
+using SoftwareCursorServicesSlot = ServiceSlot<SoftwareCursorServices>;
+
+// The window list (the gump manager), from its start to its shut-down: its
+// frame step, its drawing and the focused gump's keys.
+class WindowListServices {
+ public:
+  virtual ~WindowListServices() = default;
+  // CGumpManager::Update.
+  virtual void GumpUpdate() {}
+  // Whether the mouse's and the windows' steps at a frame at the given tick
+  // would change nothing, nothing having happened since the last frame.
+  virtual bool WindowsRestAt(uint32_t at) {
+    (void)at;
+    return false;
+  }
+  // CGumpManager::DrawAllGumps; false when no window list draws and shows
+  // the frame (it is then shown as it is).
+  virtual bool DrawAllGumps(int left, int top, int right, int bottom, int flag) {
+    (void)left;
+    (void)top;
+    (void)right;
+    (void)bottom;
+    (void)flag;
+    return false;
+  }
+  // The windows over the world at a world step, skipped while nothing they
+  // show or lies under them has changed (CGumpManager::ComposeFrame); false
+  // when the window list does not compose, and every window is drawn.
+  virtual bool ComposeFrame(bool worldDrawn) {
+    (void)worldDrawn;
+    return false;
+  }
+  // CGumpManager::ResetDrawSurface; false when no window list does it (the
+  // presentation then makes a new back buffer).
+  virtual bool ResetDrawSurface() { return false; }
+  virtual bool HasFocusedGump() { return false; }
+  virtual void FocusedGumpKey(uint32_t code) { (void)code; }
+  // A typed or pasted character for the focused gump, apart from its keys;
+  // by default it goes as the key of its code.
+  virtual void FocusedGumpText(char16_t unit) { FocusedGumpKey(unit); }
+  virtual bool FocusedGumpIsOneLineText() { return false; }
+};
+using WindowListServicesSlot = ServiceSlot<WindowListServices>;
+inline WindowListServices& WindowList() { return WindowListServicesSlot::Get(); }
+
+// Every slot of this header back at its default (a test's fresh start).
+void ResetEntryServices();

@@ -36,31 +36,27 @@ void ReadFrameClock() {
 }
 
 void WorldStep(int skipDraw) {
-  ManagerHooks& h = g_ManagerHooks;
   DecaySpeechBudget();
   DrainSpeechQueue();
-  CallHook(h.stepAlongPath);
-  CallHook(h.musicUpdate);
-  CallHook(h.soundUpdate);
-  CallHook(h.walkStep);
-  CallHook(h.updateMovement);
-  CallHook(h.weatherUpdate);
-  CallHook(h.macroStep);
-  CallHook(h.updateRangeStep);
-  CallHook(h.abilitiesUpdate);
-  CallHook(h.itemPropUpdate);
-  CallHook(h.macroDelayStep);
+  WalkStepServicesSlot::Get().StepAlongPath();
+  MusicLoopServicesSlot::Get().MusicUpdate();
+  SoundLoopServicesSlot::Get().SoundUpdate();
+  WalkStepServicesSlot::Get().WalkStep();
+  MovementStepServicesSlot::Get().UpdateMovement();
+  WeatherStepServicesSlot::Get().WeatherUpdate();
+  MacroServicesSlot::Get().MacroStep();
+  ObjectStepServicesSlot::Get().UpdateRangeStep();
+  ObjectStepServicesSlot::Get().AbilitiesUpdate();
+  ContextHelpServicesSlot::Get().ItemPropUpdate();
+  MacroServicesSlot::Get().MacroDelayStep();
   ShowSettingsNotSavedNotice();
   if (!skipDraw) {
     // Until the world renderer draws, the frame shows the back buffer as
     // the gumps left it.
-    if (h.renderFrame)
-      h.renderFrame();
-    else
-      PresentBackBuffer();
+    if (!FrameRenderServicesSlot::Get().RenderFrame()) PresentBackBuffer();
   }
   SendKeepAlive();
-  if (!AskHook(h.statusRequestsDone, true)) CallHook(h.processStatusRequests);
+  if (!DesktopWindowServicesSlot::Get().StatusRequestsDone()) DesktopWindowServicesSlot::Get().ProcessStatusRequests();
 }
 
 }  // namespace
@@ -69,7 +65,7 @@ bool FrameRunsOnlyWindowStepsIn(uint32_t ahead) {
   // A frame runs a little after it falls due: a world step or a game minute
   // due that much later counts as due.
   constexpr uint32_t kLateMs = 10;
-  if (AskHook(g_ManagerHooks.moviePlaying, false)) return false;
+  if (MovieServicesSlot::Get().MoviePlaying()) return false;
   const uint32_t at = FrameClockAt(plat::CalendarMilliseconds()) + ahead + kLateMs;
   return at - g_FrameSchedule.lastWorld < kWorldStepMs && at - g_FrameSchedule.lastClock < kClockStepMs;
 }
@@ -84,17 +80,17 @@ void AdvanceGameClock() {
 }
 
 void SendKeepAlive() {
-  if (!AskHook(g_ManagerHooks.keepAliveWanted, false)) {
+  SocketServices& sockets = SocketServicesSlot::Get();
+  if (!sockets.KeepAliveWanted()) {
     g_LastKeepAliveSeconds = g_FrameSeconds;
     return;
   }
   if (g_FrameSeconds - g_LastKeepAliveSeconds < kKeepAliveSeconds) return;
   g_LastKeepAliveSeconds = g_FrameSeconds;
-  CallHook(g_ManagerHooks.sendKeepAlivePacket);
+  sockets.SendKeepAlivePacket();
 }
 
 void CApp::FrameTick(int skipDraw) {
-  ManagerHooks& h = g_ManagerHooks;
   ReadFrameClock();
   uint32_t now = g_FrameMilliseconds;
 
@@ -106,15 +102,15 @@ void CApp::FrameTick(int skipDraw) {
       AdvanceGameClock();
       clockAdvanced = true;
     }
-    CallHook(h.mouseUpdate);
-    CallHook(h.gumpUpdate);
-    if (clockAdvanced) CallHook(h.objectAgeing);
+    MouseStepServicesSlot::Get().MouseUpdate();
+    WindowList().GumpUpdate();
+    if (clockAdvanced) ObjectStepServicesSlot::Get().ObjectAgeing();
   }
 
   if (now - g_FrameSchedule.lastWorld < kWorldStepMs) {
     // A movie is drawn by the gumps alone, at the frame's rate.
-    if (AskHook(h.moviePlaying, false))
-      CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
+    if (MovieServicesSlot::Get().MoviePlaying())
+      WindowList().DrawAllGumps(0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
     return;
   }
   g_FrameSchedule.lastWorld = now;

@@ -291,9 +291,9 @@ void ReportSettingsNotSaved() {
 }
 
 void ShowSettingsNotSavedNotice() {
-  if (g_settingsNotice != SettingsNotice::Pending || !AskHook(g_ManagerHooks.inGame, false)) return;
+  if (g_settingsNotice != SettingsNotice::Pending || !Application().InGame()) return;
   g_settingsNotice = SettingsNotice::Told;
-  CallHook(g_ManagerHooks.systemMessage, g_settingsNoticeText, kNoticeHue, kNoticeFont);
+  SpeechOut().SystemMessage(g_settingsNoticeText, kNoticeHue, kNoticeFont);
 }
 
 void ResetConfigFileStateForTests() {

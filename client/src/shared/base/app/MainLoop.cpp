@@ -101,8 +101,8 @@ void HandleEvent(MainLoopState* state, const plat::Event& e) {
   }
   if (int command = TranslateAccelerator(e)) OnCommand(command);
   MainWndProc(e);
-  CallHook(g_ManagerHooks.soundUpdate);
-  CallHook(g_ManagerHooks.translationUpdate);
+  SoundLoopServicesSlot::Get().SoundUpdate();
+  LanguageServicesSlot::Get().TranslationUpdate();
 }
 
 // The frames between world steps run only the mouse's and the windows'
@@ -112,11 +112,11 @@ void HandleEvent(MainLoopState* state, const plat::Event& e) {
 // the next, and the schedule then moves on as if it had run. The polls of
 // each pass that count passes or wait for one keep every frame as well.
 bool MayLeaveOutFrameIn(const MainLoopState& state, uint32_t ahead) {
-  const ManagerHooks& h = g_ManagerHooks;
   if (!state.quietSinceFrame || plat::SocketTraffic() != state.trafficAtFrame || PutOffStepsPending()) return false;
-  if (AskHook(h.ambientFading, false) || AskHook(h.translationLinked, false) || AskHook(h.automationLoaded, false))
+  if (SoundLoopServicesSlot::Get().AmbientFading() || LanguageServicesSlot::Get().TranslationLinked() ||
+      AutomationLoopServicesSlot::Get().AutomationLoaded())
     return false;
-  return FrameRunsOnlyWindowStepsIn(ahead) && AskHook(h.windowsRestAt, false, plat::Ticks() + ahead);
+  return FrameRunsOnlyWindowStepsIn(ahead) && WindowList().WindowsRestAt(plat::Ticks() + ahead);
 }
 
 // The frame slept past counts as run once its time has come; a wait ended
@@ -132,16 +132,16 @@ void PassLeftOutFrame(MainLoopState* state) {
 }  // namespace
 
 void MainLoopPass(MainLoopState* state) {
-  ManagerHooks& h = g_ManagerHooks;
   PassLeftOutFrame(state);
-  CallHook(h.automationFrame);
+  AutomationLoopServicesSlot::Get().AutomationFrame();
 
   if (--state->passCounter == 0) {
     state->passCounter = 100;
-    CallHook(h.refreshPlayerSerial);
+    Application().RefreshPlayerSerial();
   }
 
-  if (AskHook(h.serverConfigInUse, false) && AskHook(h.inGame, false)) CallHook(h.serverConfigPoll);
+  ApplicationServices& app = Application();
+  if (app.ServerConfigInUse() && app.InGame()) app.ServerConfigPoll();
 
   bool dispatched = false;
   if (state->havePending) {
@@ -159,12 +159,12 @@ void MainLoopPass(MainLoopState* state) {
     if (state->quit) return;
   }
 
-  CallHook(h.musicNotices);
-  CallHook(h.pollSockets);
+  MusicLoopServicesSlot::Get().MusicNotices();
+  SocketServicesSlot::Get().PollSockets();
   // A client left alone gets no messages, and the translation engine's
   // replies would wait for the next one: a pass without any polls it too.
-  if (!dispatched) CallHook(h.translationUpdate);
-  CallHook(h.soundUpdate);
+  if (!dispatched) LanguageServicesSlot::Get().TranslationUpdate();
+  SoundLoopServicesSlot::Get().SoundUpdate();
 
   const uint32_t framesBefore = state->lastFrame;
   RunDueFrames(plat::Ticks(), &state->lastFrame);
@@ -184,7 +184,7 @@ void MainLoopPass(MainLoopState* state) {
     state->leavingOut = true;
     wait += g_FrameInterval;
   }
-  std::vector<plat::SocketWatch> sockets = AskHook(h.socketsToWatch, std::vector<plat::SocketWatch>{});
+  std::vector<plat::SocketWatch> sockets = SocketServicesSlot::Get().SocketsToWatch();
   if (plat::WaitEvent(&state->pending, wait, sockets)) state->havePending = true;
 }
 

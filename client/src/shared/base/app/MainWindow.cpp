@@ -37,15 +37,15 @@ constexpr int kPasteGump = 1000;
 constexpr int kPasteSpeech = 240;
 constexpr size_t kCaptionLimit = 500;
 
-bool InGame() { return AskHook(g_ManagerHooks.inGame, false); }
-bool HasFocusedGump() { return AskHook(g_ManagerHooks.hasFocusedGump, false); }
+bool InGame() { return Application().InGame(); }
+bool HasFocusedGump() { return WindowList().HasFocusedGump(); }
 
 int RoundUp4(int v) { return (v + 3) & ~3; }
 
 void SystemMessage(const char* format, int a, int b) {
   char text[128];
   snprintf(text, sizeof text, format, a, b);
-  CallHook(g_ManagerHooks.systemMessage, text, 33, 3);
+  SpeechOut().SystemMessage(text, 33, 3);
 }
 
 void ToggleFullScreen() {
@@ -136,39 +136,38 @@ int TranslateAccelerator(const plat::Event& e) {
 }
 
 bool OnCommand(int id) {
-  ManagerHooks& h = g_ManagerHooks;
   switch (id) {
     case kCmdClose:
       OnClose();
       return true;
     case kCmdOptions:
     case kCmdOptionsToo:
-      if (InGame()) CallHook(h.openGump, kOptionsGumpId);
+      if (InGame()) DesktopWindowServicesSlot::Get().OpenGump(kOptionsGumpId);
       return true;
     case kCmdFullScreen:
     case kCmdToggleFullScreen:
       ToggleFullScreen();
       return true;
     case kCmdMusic:
-      CallHook(h.setMusicEnabled, !AskHook(h.musicEnabled, false));
+      MusicLoopServicesSlot::Get().SetMusicEnabled(!MusicLoopServicesSlot::Get().MusicEnabled());
       return true;
     case kCmdSound:
-      CallHook(h.setSoundEnabled, !AskHook(h.soundEnabled, false));
+      SoundLoopServicesSlot::Get().SetSoundEnabled(!SoundLoopServicesSlot::Get().SoundEnabled());
       return true;
     case kCmdWarMode:
-      if (InGame()) CallHook(h.setWarMode, -1);
+      if (InGame()) Application().SetWarMode(-1);
       return true;
     case kCmdSpellbook:
-      if (InGame()) CallHook(h.requestOpenSpellbook, 1);
+      if (InGame()) SpellbookServicesSlot::Get().RequestOpenSpellbook(1);
       return true;
     case kCmdRadar:
-      if (InGame()) CallHook(h.openGump, kRadarGumpId);
+      if (InGame()) DesktopWindowServicesSlot::Get().OpenGump(kRadarGumpId);
       return true;
     case kCmdObscenityFilter:
       g_Config.obscenityFilter = !g_Config.obscenityFilter;
       return true;
     case kCmdHelpRequest:
-      CallHook(h.sendHelpRequest);
+      SpeechLineServicesSlot::Get().SendHelpRequest();
       return true;
     case kCmdFootsteps:
       g_Config.footsteps = !g_Config.footsteps;
@@ -265,7 +264,7 @@ void AdjustWindowSize(int* width, int* height) {
 
 void OnActivate(bool active) {
   g_MainWindow.windowActive = active;
-  if (active && AskHook(g_ManagerHooks.targeting, false)) CallHook(g_ManagerHooks.setCursorType, 17);
+  if (active && Application().Targeting()) Application().SetCursorType(17);
 }
 
 void OnClose() {
@@ -277,10 +276,7 @@ void OnClose() {
   // the program itself. A client without that logout closes as outside the
   // game: a window that refused every close would leave the player no way
   // out of the world.
-  if (InGame() && g_ManagerHooks.quitGame) {
-    CallHook(g_ManagerHooks.quitGame);
-    return;
-  }
+  if (InGame() && QuitServicesSlot::Get().QuitGame()) return;
   if (!g_MainWindow.created) return;
   DestroyMainWindowObject();
   OnDestroy();
@@ -296,25 +292,24 @@ void DestroyMainWindowObject() {
 
 void OnDestroy() {
   if (g_MainWindow.displaySwitch) return;
-  CallHook(g_ManagerHooks.saveDesktop);
+  DesktopWindowServicesSlot::Get().SaveDesktop();
   g_MainWindow.closing = true;
   plat::PostQuit(0);
 }
 
 void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
-  ManagerHooks& h = g_ManagerHooks;
   uint32_t flags = (repeat ? kKeyFlagRepeat : 0) | ((mods & plat::kModAlt) ? kKeyFlagAltHeld : 0);
 
   // 1. Tab: war mode, then the key goes on.
   // With the hold rule, a press that cannot enter war mode toggles as
   // without it.
   if (key == plat::kKeyTab && InGame()) {
-    int requested = AskHook(h.requestedWarMode, -1);
-    bool enterWar = (requested == -1 && !AskHook(h.playerInWarMode, false)) || requested == 0;
+    int requested = Application().RequestedWarMode();
+    bool enterWar = (requested == -1 && !Application().PlayerInWarMode()) || requested == 0;
     if (g_Config.holdTabForCombat && enterWar)
-      CallHook(h.setWarMode, 1);
+      Application().SetWarMode(1);
     else if (!repeat)
-      CallHook(h.setWarMode, -1);
+      Application().SetWarMode(-1);
   }
 
   // Ctrl+Shift+M stands for the menu command this window lacks: the
@@ -322,7 +317,7 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   // none of them takes the chord, and the control character the chord makes
   // (a carriage return) never reaches the speech line or a focused box.
   if (InGame() && IsMessengerWebChord(key, mods)) {
-    if (!repeat) CallHook(h.openMessengerWeb);
+    if (!repeat) MessengerWebServicesSlot::Get().OpenMessengerWeb();
     g_MainWindow.swallowNextChar = true;
     return;
   }
@@ -330,37 +325,37 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   // 2. The entry field of a window that takes raw keys.
   g_MainWindow.lastKey = key;
   g_MainWindow.lastKeyFlags = flags;
-  if (AskHook(h.rawKeyToFocusedEntry, false)) return;
+  if (OptionsWindowServicesSlot::Get().RawKeyToFocusedEntry()) return;
 
   // 3. Macros: the first entry with this key and exactly these modifiers.
   g_MainWindow.ctrl = (mods & plat::kModCtrl) != 0;
   g_MainWindow.shift = (mods & plat::kModShift) != 0;
   g_MainWindow.alt = (mods & plat::kModAlt) != 0;
-  int macro = AskHook(h.findMacro, -1, key, g_MainWindow.ctrl, g_MainWindow.shift, g_MainWindow.alt);
+  int macro = MacroServicesSlot::Get().FindMacro(key, g_MainWindow.ctrl, g_MainWindow.shift, g_MainWindow.alt);
   if (macro >= 0) {
-    CallHook(h.runMacro, macro);
+    MacroServicesSlot::Get().RunMacro(macro);
     if (g_MainWindow.alt) g_MainWindow.swallowNextChar = true;
     return;
   }
 
   // 4. F1 alone: context help; the key goes on.
-  if (key == plat::kKeyF1 && mods == 0) CallHook(h.contextHelp);
+  if (key == plat::kKeyF1 && mods == 0) ContextHelpServicesSlot::Get().ContextHelp();
 
   // 5. and 6. The focused gump's navigation keys, else the speech line.
   if (HasFocusedGump()) {
     if (GumpNavigationKey(key)) {
-      CallHook(h.focusedGumpKey, kGumpKeyBase + key);
+      WindowList().FocusedGumpKey(kGumpKeyBase + key);
       return;
     }
-  } else if (h.speechLineKeyDown) {
-    if (h.speechLineKeyDown(key, flags)) return;
+  } else if (SpeechLineServicesSlot::Get().HasSpeechLine()) {
+    if (SpeechLineServicesSlot::Get().SpeechLineKeyDown(key, flags)) return;
   } else {
     // Without a speech line its navigation keys still walk, in the world
     // only: at the login screens a walk request would go to the login
     // server, and a player object may be left from an earlier session.
     int direction = WalkKeyDirection(key);
     if (direction >= 0 && InGame()) {
-      CallHook(h.requestWalk, direction, flags);
+      WalkStepServicesSlot::Get().RequestWalk(direction, flags);
       return;
     }
   }
@@ -370,41 +365,39 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
 }
 
 void OnKeyUp(uint16_t key) {
-  ManagerHooks& h = g_ManagerHooks;
   if (key != plat::kKeyTab || !g_Config.holdTabForCombat || !InGame()) return;
-  int requested = AskHook(h.requestedWarMode, -1);
-  if ((requested == -1 && AskHook(h.playerInWarMode, false)) || requested == 1) CallHook(h.setWarMode, 0);
+  int requested = Application().RequestedWarMode();
+  if ((requested == -1 && Application().PlayerInWarMode()) || requested == 1) Application().SetWarMode(0);
 }
 
 void OnChar(char16_t c) {
-  ManagerHooks& h = g_ManagerHooks;
   if (c == u'\t') {
-    if (HasFocusedGump()) CallHook(h.focusedGumpKey, uint32_t(c));
+    if (HasFocusedGump()) WindowList().FocusedGumpKey(uint32_t(c));
     return;
   }
   if (c == 0x1B) {
-    if (AskHook(h.promptPending, false))
-      CallHook(h.sendPromptResponse);
-    else if (AskHook(h.targeting, false))
-      CallHook(h.sendTargetCancel);
+    if (SpeechLineServicesSlot::Get().PromptPending())
+      SpeechLineServicesSlot::Get().SendPromptResponse();
+    else if (Application().Targeting())
+      Application().SendTargetCancel();
     else if (HasFocusedGump())
-      CallHook(h.focusedGumpKey, uint32_t(c));
-    if (AskHook(h.designingHouse, false)) CallHook(h.endHouseDesign);
+      WindowList().FocusedGumpKey(uint32_t(c));
+    if (HouseDesignKeysSlot::Get().DesigningHouse()) HouseDesignKeysSlot::Get().EndHouseDesign();
     return;
   }
   if (!HasFocusedGump()) {
-    CallHook(h.speechLineChar, c);
-  } else if (c >= 0x20 && h.focusedGumpText) {
+    SpeechLineServicesSlot::Get().SpeechLineChar(c);
+  } else if (c >= 0x20) {
     // Text goes its own way, so that a character is never read as the
     // navigation key that shares its code.
-    h.focusedGumpText(c);
+    WindowList().FocusedGumpText(c);
   } else {
-    CallHook(h.focusedGumpKey, uint32_t(c));
+    WindowList().FocusedGumpKey(uint32_t(c));
   }
 }
 
 void OnMouseButton(const plat::Event& e) {
-  ManagerHooks& h = g_ManagerHooks;
+  MouseServices& mouse = MouseServicesSlot::Get();
   // The message carries signed 16-bit coordinates.
   int x = int16_t(e.x), y = int16_t(e.y);
   bool down = e.type != plat::EventType::MouseUp;
@@ -413,12 +406,15 @@ void OnMouseButton(const plat::Event& e) {
   if (down) {
     plat::CaptureMouse(true);
     if (left)
-      CallHook(h.lButtonDown, x, y, e.type == plat::EventType::MouseDoubleClick);
+      mouse.LButtonDown(x, y, e.type == plat::EventType::MouseDoubleClick);
     else
-      CallHook(h.rButtonDown, x, y);
+      mouse.RButtonDown(x, y);
   } else {
     plat::CaptureMouse(false);
-    CallHook(left ? h.lButtonUp : h.rButtonUp, x, y);
+    if (left)
+      mouse.LButtonUp(x, y);
+    else
+      mouse.RButtonUp(x, y);
   }
 }
 
@@ -447,7 +443,7 @@ void ShowMessageBox(const char* text, const char* caption, bool exitAfter) {
 
 void SetCursorForKind(int kind) {
   bool arrow = (kind >= 1 && kind <= 8) || (kind >= 31 && kind <= 38);
-  CallHook(g_ManagerHooks.setCursorType, arrow ? 0 : 17);
+  Application().SetCursorType(arrow ? 0 : 17);
 }
 
 void SetClientAreaSize(int x, int y, int width, int height) {
@@ -467,7 +463,7 @@ void EnterFullScreen() {
     CreatePrimarySurface(InGame());
   }
   g_Config.fullScreen = 1;
-  CallHook(g_ManagerHooks.saveOptions);
+  OptionsWindowServicesSlot::Get().SaveOptions();
   if (g_Config.runtimeDebugMsg)
     SystemMessage("Switching to Full Screen Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
 }
@@ -480,7 +476,7 @@ void LeaveFullScreen() {
     OnSize(g_MainWindow.rememberedWidth, g_MainWindow.rememberedHeight);
   }
   g_Config.fullScreen = 0;
-  CallHook(g_ManagerHooks.saveOptions);
+  OptionsWindowServicesSlot::Get().SaveOptions();
   if (g_Config.runtimeDebugMsg)
     SystemMessage("Switching to Windowed Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
 }
@@ -490,7 +486,7 @@ void SetFullScreen(bool on) {
   OnCommand(kCmdToggleFullScreen);
   g_Screen.viewOffsetX = 0;
   g_Screen.viewOffsetY = 0;
-  CallHook(g_ManagerHooks.requestFullRedraw);
+  RedrawRequestServicesSlot::Get().RequestFullRedraw();
 }
 
 void LeaveFullScreenForExternal() {
@@ -502,10 +498,7 @@ int OpenWebPage(const char* address) {
   plat::StartResult r = plat::StartProgram("xdg-open", {address ? address : ""});
   if (r == plat::StartResult::Started) return 1;
   const char* text = "Web browser not found!";
-  if (g_ManagerHooks.messageWindow)
-    g_ManagerHooks.messageWindow(text);
-  else
-    plat::MessageBox(text, "");
+  if (!MessageWindowServicesSlot::Get().MessageWindow(text)) plat::MessageBox(text, "");
   return 0;
 }
 
@@ -514,7 +507,7 @@ void PasteClipboardText() {
   size_t limit = kPasteSpeech;
   bool oneLine = false;
   if (HasFocusedGump()) {
-    oneLine = AskHook(g_ManagerHooks.focusedGumpIsOneLineText, false);
+    oneLine = WindowList().FocusedGumpIsOneLineText();
     limit = oneLine ? kPasteOneLine : kPasteGump;
   }
   size_t n = std::min(limit, text.size());
@@ -533,7 +526,7 @@ void StartMouseTimer() {
   // there is nothing to move, and a thread woken forty times a second for
   // nothing would keep a client at rest from resting: the timer keeps its
   // number, and no thread runs.
-  if (!g_ManagerHooks.softwareCursorState) return;
+  if (!SoftwareCursorServicesSlot::Installed()) return;
   g_mouseTimer = plat::StartPeriodicTimer(25, [id] { MouseTimerTick(id, 1); });
 }
 
@@ -564,12 +557,13 @@ void MouseTimerTick(uint32_t id, uint32_t user) {
   bool expected = false;
   if (id != 0 && id == g_mouseTimerId && user == 1 && g_timerRunning.compare_exchange_strong(expected, true)) {
     int drawnX = 0, drawnY = 0, type = 0;
-    if (AskHook(g_ManagerHooks.softwareCursorState, false, &drawnX, &drawnY, &type)) {
+    SoftwareCursorServices& cursor = SoftwareCursorServicesSlot::Get();
+    if (cursor.SoftwareCursorState(&drawnX, &drawnY, &type)) {
       int x = 0, y = 0;
       plat::GetMousePosition(&x, &y);
       if (x != drawnX || y != drawnY || type != g_timerCursorType) {
         std::lock_guard<std::recursive_mutex> lock(DisplayLock());
-        if (id == g_mouseTimerId) CallHook(g_ManagerHooks.moveSoftwareCursor, x, y);
+        if (id == g_mouseTimerId) cursor.MoveSoftwareCursor(x, y);
       }
       g_timerCursorType = type;
     }

@@ -146,7 +146,7 @@ void CreateBackBuffer() {
   g_secondBufferWanted = std::max(g_secondBufferWanted, pixels);
   // The ring restarts with the new buffer; the renderer redraws it whole.
   g_Screen.ringStart = 0;
-  CallHook(g_ManagerHooks.requestFullRedraw);
+  RedrawRequestServicesSlot::Get().RequestFullRedraw();
 }
 
 void DeleteBackBufferBitmap() {
@@ -156,10 +156,7 @@ void DeleteBackBufferBitmap() {
 }
 
 void ResetDrawSurface() {
-  if (g_ManagerHooks.resetDrawSurface)
-    g_ManagerHooks.resetDrawSurface();
-  else
-    CreateBackBuffer();
+  if (!WindowList().ResetDrawSurface()) CreateBackBuffer();
 }
 
 bool CreatePrimarySurface(bool inGame) {
@@ -251,7 +248,7 @@ void CopyRingSpans(const Surface16& dest, const uint16_t* ring, int w, int h, in
 void PresentBackBuffer() {
   std::lock_guard<std::recursive_mutex> lock(DisplayLock());
   if (!g_backPixels) return;
-  CallHook(g_ManagerHooks.drawSoftwareCursor);
+  MouseServicesSlot::Get().DrawSoftwareCursor();
   int w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
   int32_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
   size_t size = size_t(w) * size_t(h);
@@ -267,7 +264,7 @@ void PresentBackBuffer() {
     plat::PresentRing(g_backPixels, w, h, s, BackFormat(), nullptr);
     g_frameKept = true;
   }
-  CallHook(g_ManagerHooks.restoreSoftwareCursor);
+  MouseServicesSlot::Get().RestoreSoftwareCursor();
   // The end of the start-up as a user sees it (tools/footprint.sh times it,
   // with the processor time taken to here: read later from outside, the
   // figure would take in work done after the frame).
@@ -285,7 +282,7 @@ bool PresentedFrameKept() {
 void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
   std::lock_guard<std::recursive_mutex> lock(DisplayLock());
   if (!PresentedFrameKept()) return PresentBackBuffer();
-  CallHook(g_ManagerHooks.drawSoftwareCursor);
+  MouseServicesSlot::Get().DrawSoftwareCursor();
   const int w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
   const int32_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
   // The frame shown is the one presented last: only these areas need
@@ -298,7 +295,7 @@ void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
     if (right > left && bottom > top) changed.push_back(plat::PresentRect{left, top, right - left, bottom - top});
   }
   plat::PresentRing(g_backPixels, w, h, s, BackFormat(), &changed);
-  CallHook(g_ManagerHooks.restoreSoftwareCursor);
+  MouseServicesSlot::Get().RestoreSoftwareCursor();
   ++g_presents;
 }
 

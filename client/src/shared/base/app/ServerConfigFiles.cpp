@@ -61,7 +61,7 @@ struct State {
 State g;
 
 void DebugMessage(const char* text) {
-  if (g_Config.runtimeDebugMsg) CallHook(g_ManagerHooks.systemMessage, text, 33, 3);
+  if (g_Config.runtimeDebugMsg) SpeechOut().SystemMessage(text, 33, 3);
 }
 
 // The file's bytes (none when missing or unreadable).

@@ -11,6 +11,8 @@ class ServiceSlot {
   static Interface& Get() { return current_ ? *current_ : fallback_; }
   // Null puts the default back. The slot does not own the object.
   static void Set(Interface* implementation) { current_ = implementation; }
+  // Whether an owner (or a test) has installed its implementation.
+  static bool Installed() { return current_ != nullptr; }
 
  private:
   static inline Interface fallback_{};

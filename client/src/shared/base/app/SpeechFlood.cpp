@@ -65,7 +65,7 @@ void CApp::ShowSpamNotice() {
   int32_t seconds = int32_t((queued + g.budget - limit) / limit);
   char text[96];
   snprintf(text, sizeof text, "[Spam detected, speech queued for %d seconds]", seconds);
-  CallHook(g_ManagerHooks.systemMessage, text, 0, 3);
+  SpeechOut().SystemMessage(text, 0, 3);
 }
 
 void DecaySpeechBudget() {
@@ -85,9 +85,9 @@ void DrainSpeechQueue() {
     g.queue.pop_front();
     // The speech calls add the line's length to the budget.
     if (line.unicode)
-      CallHook(g_ManagerHooks.speakUnicode, line.wide.c_str(), line.value, line.type);
+      SpeechOut().SpeakUnicode(line.wide.c_str(), line.value, line.type);
     else
-      CallHook(g_ManagerHooks.speakText, line.ascii.c_str(), line.value, line.type);
+      SpeechOut().SpeakText(line.ascii.c_str(), line.value, line.type);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
 #include "audio/MovieGump.h"
+#include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "audio/MusicServices.h"
 #include "audio/SoundServices.h"
@@ -24,6 +25,7 @@
 #include "comm/GMChatGump.h"
 #include "automation/AutomationHost.h"
 #include "comm/CommServices.h"
+#include "comm/MailStore.h"
 #include "comm/MailWindows.h"
 #include "comm/MessengerConnection.h"
 #include "comm/ContextHelp.h"
@@ -68,6 +70,9 @@
 #include "options/Macros.h"
 #include "options/SkillNames.h"
 #include "options/OptionsGump.h"
+#include "options/OptionsMacroTab.h"
+#include "options/OptionTables.h"
+#include "platform/midi.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/CircleOfTransparency.h"
@@ -161,67 +166,60 @@ void FreeLiveObjects() {
 // player is in the game: from world entry until the main menu is built
 // again (logout, a lost connection), so the keys of the game, the pointer
 // kinds over the world and the update range act only there.
-void ConnectApplicationHooks() {
-  ManagerHooks& h = g_ManagerHooks;
-  h.inGame = [] { return gInWorld != 0; };
+class StartedApplicationServices : public ApplicationServices {
+ public:
+  bool InGame() override { return gInWorld != 0; }
   // A serial the server changed reaches the player object within 100
   // passes of the loop.
-  h.refreshPlayerSerial = [] {
+  void RefreshPlayerSerial() override {
     CPlayerMobile* player = WorldLists::player;
     if (player && g_App.playerSerial != 0 && player->serial() != g_App.playerSerial)
       player->SetSerial(g_App.playerSerial);
-  };
-  h.requestedWarMode = [] { return g_App.requestedWarMode; };
-  h.playerInWarMode = [] { return WorldServicesSlot::Get().PlayerWarMode(); };
-  h.setWarMode = CApp::SetWarMode;
-  h.targeting = [] { return g_App.targeting; };
+  }
+  int RequestedWarMode() override { return g_App.requestedWarMode; }
+  bool PlayerInWarMode() override { return WorldServicesSlot::Get().PlayerWarMode(); }
+  void SetWarMode(int flag) override { CApp::SetWarMode(flag); }
+  bool Targeting() override { return g_App.targeting; }
   // Escape under a target cursor answers the server's request with a cancel.
   // The house designer's own target asks nobody: the tool is put down by
   // the designer's cancel that follows.
-  h.sendTargetCancel = [] {
-    if (g_App.targetCallback != &HouseDesignManager::OnTarget) SendTargetCancel();
-  };
-  h.setCursorType = [](int kind) { GumpServicesSlot::Get().SetCursorType(kind); };
-  h.serverConfigInUse = ServerConfigFiles::IsEnabled;
-  h.serverConfigPoll = [] { ServerConfigFiles::Poll(false); };
-}
-
-void DisconnectApplicationHooks() {
-  ManagerHooks& h = g_ManagerHooks;
-  h.inGame = nullptr;
-  h.refreshPlayerSerial = nullptr;
-  h.requestedWarMode = nullptr;
-  h.playerInWarMode = nullptr;
-  h.setWarMode = nullptr;
-  h.targeting = nullptr;
-  h.sendTargetCancel = nullptr;
-  h.setCursorType = nullptr;
-  h.serverConfigInUse = nullptr;
-  h.serverConfigPoll = nullptr;
-}
+  void SendTargetCancel() override {
+    if (g_App.targetCallback != &HouseDesignManager::OnTarget) ::SendTargetCancel();
+  }
+  void SetCursorType(int kind) override { GumpServicesSlot::Get().SetCursorType(kind); }
+  bool ServerConfigInUse() override { return ServerConfigFiles::IsEnabled(); }
+  void ServerConfigPoll() override { ServerConfigFiles::Poll(false); }
+};
+StartedApplicationServices g_applicationServices;
 
 // The hue table converted its highlight colours before the configuration
 // was read; once more now, so that configured colours become hues.
 void StartApplication() {
   CApp::Init();
-  ConnectApplicationHooks();
+  ApplicationServicesSlot::Set(&g_applicationServices);
   HueManager::ConvertHighlightColors();
 }
 
 void StopApplication() {
-  DisconnectApplicationHooks();
+  ApplicationServicesSlot::Set(nullptr);
   CApp::shutdown();
 }
 
 // The spellbook key asks the server for the book from the start; the
 // window procedure lets it through only in the game.
+class StartedSpellbookServices : public SpellbookServices {
+ public:
+  void RequestOpenSpellbook(int book) override { ::RequestOpenSpellbook(book); }
+};
+StartedSpellbookServices g_spellbookServices;
+
 void StartSpellTable() {
   SpellTable::startup();
-  g_ManagerHooks.requestOpenSpellbook = RequestOpenSpellbook;
+  SpellbookServicesSlot::Set(&g_spellbookServices);
 }
 
 void StopSpellTable() {
-  g_ManagerHooks.requestOpenSpellbook = nullptr;
+  SpellbookServicesSlot::Set(nullptr);
   SpellTable::shutdown();
 }
 
@@ -436,24 +434,29 @@ class StartedHouseDesignServices : public HouseDesignServices {
 };
 StartedHouseDesignServices g_houseDesignServices;
 
+// The components window opens with a design; Escape puts its tool down
+// and leaves it open.
+class StartedHouseDesignKeys : public HouseDesignKeys {
+ public:
+  bool DesigningHouse() override { return g_HouseDesign && g_HouseDesign->tool != HouseDesignManager::kToolNone; }
+  void EndHouseDesign() override {
+    if (CHouseComponentsGump* window = HouseComponentsWindow()) window->CancelTool();
+  }
+};
+StartedHouseDesignKeys g_houseDesignKeys;
+
 // The design state reads its part lists and support table through the
 // file manager, and its placeholders are world objects.
 void StartHouseDesignState() {
   StartHouseDesign();
   HouseDesignServicesSlot::Set(&g_houseDesignServices);
-  g_ManagerHooks.designingHouse = [] { return g_HouseDesign && g_HouseDesign->tool != HouseDesignManager::kToolNone; };
-  // The components window opens with a design; Escape puts its tool down
-  // and leaves it open.
+  HouseDesignKeysSlot::Set(&g_houseDesignKeys);
   InstallHouseWindowServices();
-  g_ManagerHooks.endHouseDesign = [] {
-    if (CHouseComponentsGump* window = HouseComponentsWindow()) window->CancelTool();
-  };
 }
 
 void StopHouseDesignState() {
-  g_ManagerHooks.endHouseDesign = nullptr;
   HouseWindowServicesSlot::Set(nullptr);
-  g_ManagerHooks.designingHouse = nullptr;
+  HouseDesignKeysSlot::Set(nullptr);
   HouseDesignServicesSlot::Set(nullptr);
   StopHouseDesign();
 }
@@ -481,6 +484,14 @@ StartedWorldEntryServices g_worldEntryServices;
 // Overhead texts kept for deleted objects age once a game-clock second; the
 // update range is asked for and the weapon in hand followed from the world
 // step.
+class StartedObjectStepServices : public ObjectStepServices {
+ public:
+  void ObjectAgeing() override { AgeSavedBarks(); }
+  void UpdateRangeStep() override { UpdateRangeTick(); }
+  void AbilitiesUpdate() override { Abilities::Update(); }
+};
+StartedObjectStepServices g_objectStepServices;
+
 void StartObjects() {
   CObjectManager::startup();
   SetWorldObjectServices(&g_worldObjectServices);
@@ -489,15 +500,11 @@ void StartObjects() {
   WorldManagerServicesSlot::Set(&g_managerServices);
   ObjectDrawServicesSlot::Set(&g_objectDrawServices);
   WorldEntryServicesSlot::Set(&g_worldEntryServices);
-  g_ManagerHooks.objectAgeing = AgeSavedBarks;
-  g_ManagerHooks.updateRangeStep = UpdateRangeTick;
-  g_ManagerHooks.abilitiesUpdate = Abilities::Update;
+  ObjectStepServicesSlot::Set(&g_objectStepServices);
 }
 
 void StopObjects() {
-  g_ManagerHooks.abilitiesUpdate = nullptr;
-  g_ManagerHooks.updateRangeStep = nullptr;
-  g_ManagerHooks.objectAgeing = nullptr;
+  ObjectStepServicesSlot::Set(nullptr);
   AnimatingMobiles::Clear();
   WorldEntryServicesSlot::Set(nullptr);
   ObjectDrawServicesSlot::Set(nullptr);
@@ -525,23 +532,36 @@ void StopDefTables() {
 
 // The player's walking joins the world step and the navigation keys with the
 // path finding that drives it.
+class StartedWalkStepServices : public WalkStepServices {
+ public:
+  void StepAlongPath() override { ::StepAlongPath(); }
+  void WalkStep() override { WalkUpdate(); }
+  void RequestWalk(int direction, uint32_t flags) override { ::RequestWalk(direction, flags); }
+};
+StartedWalkStepServices g_walkStepServices;
+
 void StartPathfinding() {
   PathManager::startup();
-  InstallWalking();
+  WalkStepServicesSlot::Set(&g_walkStepServices);
 }
 
 // The weather steps with the world. The effects and the sequences that are
 // left at exit go before the window list: a sequence never outlives its
 // effects' windows, and no effect outlives the mobiles it points to.
+class StartedWeatherStepServices : public WeatherStepServices {
+ public:
+  void WeatherUpdate() override { WeatherManager::Update(); }
+  void EndWeather() override { WeatherManager::DeleteParticles(); }
+};
+StartedWeatherStepServices g_weatherStepServices;
+
 void StartWeather() {
   WeatherManager::startup();
-  g_ManagerHooks.weatherUpdate = WeatherManager::Update;
-  g_ManagerHooks.endWeather = WeatherManager::DeleteParticles;
+  WeatherStepServicesSlot::Set(&g_weatherStepServices);
 }
 
 void StopWeather() {
-  g_ManagerHooks.endWeather = nullptr;
-  g_ManagerHooks.weatherUpdate = nullptr;
+  WeatherStepServicesSlot::Set(nullptr);
   WeatherManager::shutdown();
   CSequence::Shutdown();
   CMissileGump::DeleteAll();
@@ -551,10 +571,62 @@ void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechComma
 
 // Animated scenery steps once per world frame from object movement, which
 // joins the world step once the animation data is there.
+class StartedMovementStepServices : public MovementStepServices {
+ public:
+  void UpdateMovement() override { CObjectManager::UpdateMovement(); }
+};
+StartedMovementStepServices g_movementStepServices;
+
 void StartAnimData() {
   LoadAnimData();
-  InstallObjectMovement();
+  MovementStepServicesSlot::Set(&g_movementStepServices);
 }
+
+class StartedMessageWindowServices : public MessageWindowServices {
+ public:
+  bool MessageWindow(const char* text) override {
+    CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
+    return true;
+  }
+};
+StartedMessageWindowServices g_messageWindowServices;
+
+class StartedQuitServices : public QuitServices {
+ public:
+  bool QuitGame() override {
+    ::QuitGame(nullptr);
+    return true;
+  }
+};
+StartedQuitServices g_quitServices;
+
+class StartedDesktopWindowServices : public DesktopWindowServices {
+ public:
+  // This is the save made while leaving the world (quit, closing the
+  // window); only that one empties the messenger's stores, not a save the
+  // player asks for and plays on after.
+  void SaveDesktop() override {
+    CGumpManager::SaveDesktop();
+    MessengerEmptyStores();
+  }
+  bool StatusRequestsDone() override { return CGumpManager::StatusRequestsDone(); }
+  void ProcessStatusRequests() override { CGumpManager::ProcessStatusRequests(); }
+  void OpenGump(int gumpId) override { CGumpManager::OpenGump(nullptr, gumpId, nullptr, false, false); }
+};
+StartedDesktopWindowServices g_desktopWindowServices;
+
+class StartedMessengerWebServices : public MessengerWebServices {
+ public:
+  void OpenMessengerWeb() override { CGumpManager::OpenMessengerWeb(); }
+};
+StartedMessengerWebServices g_messengerWebServices;
+
+class StartedOptionsWindowServices : public OptionsWindowServices {
+ public:
+  void SaveOptions() override { SaveConfigOptions(); }
+  bool RawKeyToFocusedEntry() override { return SendRawKeyToOptionsKeyField(); }
+};
+StartedOptionsWindowServices g_optionsWindowServices;
 
 // The login flow answers the login road from the moment the window list
 // exists: its boxes are waiting gumps, and the login packets reach the login
@@ -567,6 +639,7 @@ void StartGumps() {
   InstallCreationWindows();
   // Closing the window in the game quits through the logout exchange.
   InstallQuitAndLogout();
+  QuitServicesSlot::Set(&g_quitServices);
   InstallItemWindows();
   // The skill groups are read with the window list, as the skills window
   // and the desktop expect them.
@@ -574,30 +647,36 @@ void StartGumps() {
   InstallBookWindows();
   InstallTradeWindows();
   InstallSpellbookWindows();
-  // The desktop's windows answer the packets and hooks above.
+  // The desktop's windows answer the packets and services above. A desktop
+  // set before start-up (a test's) stands.
   InstallDesktopWindows();
+  if (!DesktopWindowServicesSlot::Installed()) DesktopWindowServicesSlot::Set(&g_desktopWindowServices);
   // The chat window restores and saves itself in the desktop's chat record.
   InstallChatWindows();
   // The game-master chat window keeps its place in the desktop's record 12.
   InstallGMChatWindow();
-  // The mail windows and the web window answer the messenger's lines.
+  // The mail windows and the web window answer the messenger's lines; the
+  // web window opens with its key.
   InstallMailWindows();
+  MessengerWebServicesSlot::Set(&g_messengerWebServices);
   // War mode and the death screen reach the world view and the paperdolls.
   InstallWindowServices();
   // The options window (gump 5000) and the option saver of the full-screen
   // switch.
   InstallOptions();
-  g_ManagerHooks.messageWindow = [](const char* text) {
-    CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
-  };
+  OptionsWindowServicesSlot::Set(&g_optionsWindowServices);
+  MessageWindowServicesSlot::Set(&g_messageWindowServices);
 }
 
 void StopGumps() {
-  g_ManagerHooks.messageWindow = nullptr;
+  MessageWindowServicesSlot::Set(nullptr);
   RemoveWindowServices();
+  QuitServicesSlot::Set(nullptr);
   RemoveQuitAndLogout();
   RemoveCharacterWindows();
+  DesktopWindowServicesSlot::Set(nullptr);
   RemoveDesktopWindows();
+  OptionsWindowServicesSlot::Set(nullptr);
   RemoveOptions();
   RemoveItemWindows();
   RemoveCreationWindows();
@@ -633,25 +712,36 @@ void OpenAudioAfterFirstFrame() { PutOffUntilFirstFrame(SoundManager::InitDirect
 // From here on every main-loop pass runs the network pass, the wait between
 // frames also wakes on server data, each frame may send the keep-alive, and
 // the application's packets go to the game connection.
+class StartedSocketServices : public SocketServices {
+ public:
+  void PollSockets() override { ::PollSockets(); }
+  std::vector<plat::SocketWatch> SocketsToWatch() override { return ::SocketsToWatch(); }
+  bool KeepAliveWanted() override { return ::KeepAliveWanted(); }
+  void SendKeepAlivePacket() override { QueueKeepAlive(); }
+  void DestroySockets() override { StopNetwork(); }
+};
+StartedSocketServices g_socketServices;
+
 void StartSockets() {
   StartNetwork();
-  ManagerHooks& h = g_ManagerHooks;
-  h.pollSockets = PollSockets;
-  h.socketsToWatch = SocketsToWatch;
-  h.keepAliveWanted = KeepAliveWanted;
-  h.sendKeepAlivePacket = QueueKeepAlive;
-  h.destroySockets = StopNetwork;
+  SocketServicesSlot::Set(&g_socketServices);
 }
 
 // The placement preview lives as long as the window-bound objects: it is
 // cleared and deleted with them, after the loop, and the game-master chat
 // socket goes in the same step after it.
-void StartPlacementPreview() {
-  StartMultiPreview();
-  g_ManagerHooks.deletePreviewAndChatSocket = [] {
+class StartedPreviewServices : public PreviewServices {
+ public:
+  void DeletePreviewAndChatSocket() override {
     StopMultiPreview();
     StopGMChatSocket();
-  };
+  }
+};
+StartedPreviewServices g_previewServices;
+
+void StartPlacementPreview() {
+  StartMultiPreview();
+  PreviewServicesSlot::Set(&g_previewServices);
 }
 
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
@@ -680,20 +770,26 @@ void StartMainWindow() {
 // list stops the managers. The spells' names are localised strings, so the
 // spell table takes its texts once they are loaded. The translation client
 // needs the user's language, so it follows the manager.
+class StartedLanguageServices : public LanguageServices {
+ public:
+  void TranslationUpdate() override { LanguageTranslationServer::Packet::update(); }
+  bool TranslationLinked() override { return LanguageTranslationServer::linked(); }
+  void FreeLanguageSections() override { LanguageManager::shutdown(); }
+};
+StartedLanguageServices g_languageServices;
+
 void StartLanguages() {
   LanguageManager::startup();
   StartTranslationServer();
-  g_ManagerHooks.translationUpdate = LanguageTranslationServer::Packet::update;
-  g_ManagerHooks.translationLinked = LanguageTranslationServer::linked;
+  LanguageServicesSlot::Set(&g_languageServices);
   LoadSpellStrings();
-  g_ManagerHooks.freeLanguageSections = LanguageManager::shutdown;
 }
 
 // The logo movie opens the chain of start screens (state 1 plays the intro
 // after it); the first launch is then over for good.
 void StartLogoMovie() {
   int nextState = (g_Config.showIntroAnim || g_Config.clientFirstLaunch) ? 1 : 4;
-  CallHook(g_ManagerHooks.openLogoMovie, nextState);
+  LogoMovieServicesSlot::Get().OpenLogoMovie(nextState);
   if (g_Config.clientFirstLaunch) saveConfigDirective(kCfgClientFirstLaunch, "no");
 }
 
@@ -743,21 +839,195 @@ void RestoreCursor() { plat::SetWaitCursor(false); }
 
 void SetProgramExiting() { g_ProgramExiting = true; }
 
+class StartedContextHelpServices : public ContextHelpServices {
+ public:
+  void ContextHelp() override { ContextHelpKey(); }
+  void ItemPropUpdate() override { CItemPropManager::Update(); }
+};
+StartedContextHelpServices g_contextHelpServices;
+
 void StartContextHelp() {
   ContextHelpStartup();
   InstallObjectProperties();
   InstallHelpText();
-  g_ManagerHooks.contextHelp = ContextHelpKey;
-  g_ManagerHooks.itemPropUpdate = CItemPropManager::Update;
+  ContextHelpServicesSlot::Set(&g_contextHelpServices);
 }
 
 void StopContextHelp() {
-  g_ManagerHooks.itemPropUpdate = nullptr;
-  g_ManagerHooks.contextHelp = nullptr;
+  ContextHelpServicesSlot::Set(nullptr);
   RemoveHelpText();
   RemoveObjectProperties();
   ContextHelpShutdown();
 }
+
+// The frame of each world step is the graphic manager's from its start to
+// its shut-down.
+class StartedFrameRenderServices : public FrameRenderServices {
+ public:
+  bool RenderFrame() override {
+    ::RenderFrame();
+    return true;
+  }
+};
+StartedFrameRenderServices g_frameRenderServices;
+
+void StartGraphics() {
+  GraphicManager::startup();
+  FrameRenderServicesSlot::Set(&g_frameRenderServices);
+}
+
+void StopGraphics() {
+  GraphicManager::shutdown();
+  FrameRenderServicesSlot::Set(nullptr);
+}
+
+// A full redraw is asked of the draw manager from its start to the end of
+// the program.
+class StartedRedrawRequests : public RedrawRequestServices {
+ public:
+  void RequestFullRedraw() override { DrawManager::RequestFullRedraw(); }
+};
+StartedRedrawRequests g_redrawRequests;
+
+void StartDrawManager() {
+  DrawManager::startup();
+  RedrawRequestServicesSlot::Set(&g_redrawRequests);
+}
+
+class StartedMacroServices : public MacroServices {
+ public:
+  int FindMacro(uint16_t key, bool ctrl, bool shift, bool alt) override {
+    return FindMacroForKey(key, ctrl, shift, alt);
+  }
+  void RunMacro(int index) override { StartMacro(index); }
+  void MacroStep() override { RunMacroStep(); }
+  void MacroDelayStep() override { MacroCooldownStep(); }
+};
+StartedMacroServices g_macroServices;
+
+void StartMacros() {
+  InstallMacros();
+  MacroServicesSlot::Set(&g_macroServices);
+}
+
+void StopMacros() {
+  MacroServicesSlot::Set(nullptr);
+  RemoveMacros();
+}
+
+class StartedAutomationLoop : public AutomationLoopServices {
+ public:
+  void AutomationFrame() override { automation::Update(); }
+  bool AutomationLoaded() override { return g_AutomationHost.module != nullptr; }
+};
+StartedAutomationLoop g_automationLoop;
+
+void StartAutomationHost() {
+  InstallAutomationHost();
+  AutomationLoopServicesSlot::Set(&g_automationLoop);
+}
+
+class StartedSoundLoop : public SoundLoopServices {
+ public:
+  void SoundUpdate() override { SoundManager::Update(); }
+  bool AmbientFading() override { return SoundManager::AmbientFading(); }
+  bool SoundEnabled() override { return SoundManager::Enabled(); }
+  void SetSoundEnabled(bool on) override { SoundManager::SetEnabled(on); }
+};
+StartedSoundLoop g_soundLoop;
+
+void StartSound() {
+  StartSoundManager();
+  SoundLoopServicesSlot::Set(&g_soundLoop);
+}
+
+void StopSound() {
+  SoundLoopServicesSlot::Set(nullptr);
+  StopSoundManager();
+}
+
+// Speech out and the journal, from the text manager's start to its
+// shut-down.
+void StartSpeech() {
+  InstallSpeech();
+  SpeechOutServicesSlot::Set(&TextManagerSpeechOut());
+}
+
+void StopSpeech() {
+  SpeechOutServicesSlot::Set(nullptr);
+  RemoveSpeech();
+}
+
+// Who fills which service slot, at which step of the list below: every
+// slot of the program, the step's name first, then the slot, then the file
+// whose code fills it (app/ for this file's own start functions). Each is
+// filled by the step's start function and emptied by its shut-down where it
+// has one.
+//   SpellTable::startup        SpellbookServices          app/WinMain.cpp
+//   GraphicManager::startup    FrameRenderServices        app/WinMain.cpp
+//                              RenderServices             render/GraphicManager.cpp
+//   DrawManager::startup       RedrawRequestServices      app/WinMain.cpp
+//   TextManager::startup       SpeechOutServices          app/WinMain.cpp
+//   CObjectManager::startup    WorldServices              world/ObjectManager.cpp
+//                              MovementServices, WalkServices, WorldManagerServices,
+//                              ObjectDrawServices, WorldEntryServices,
+//                              ObjectStepServices         app/WinMain.cpp
+//   CGumpManager::startup      GumpServices, RedrawServices, WindowListServices,
+//                              MouseServices              gumps/GumpManager.cpp
+//                              MouseStepServices          gumps/GumpManager.cpp, unless
+//                                                         a test's driver is there
+//                              LoginRoadServices,
+//                              ConfirmationSteps          login/LoginFlow.cpp
+//                              CharacterCreationWindows   login/CreationFlow.cpp
+//                              LogoutServices             login/Logout.cpp
+//                              ItemPacketServices         windows/ItemWindows.cpp
+//                              PaperdollServices, GeneralInfoServices,
+//                              ConfigFileOwners, MobileDrawServices,
+//                              SkillWindowServices        windows/CharacterWindows.cpp
+//                              BookPacketServices         menus/BookWindows.cpp
+//                              TradePacketServices        menus/TradeWindows.cpp
+//                              AbilityWindowServices      menus/SpellbookWindows.cpp
+//                              HelpTextServices,
+//                              CourseMapServices          windows/DesktopWindows.cpp
+//                              WindowServices             windows/WindowSeams.cpp
+//                              QuitServices, DesktopWindowServices,
+//                              MessengerWebServices, OptionsWindowServices,
+//                              MessageWindowServices      app/WinMain.cpp
+//   PacketManager::startup     ConnectionEvents           app/App_shards.cpp
+//   InstallMacros              OptionServices             options/Macros.cpp
+//                              MacroServices              app/WinMain.cpp
+//   AutomationHost             AutomationServices,
+//                              PaperdollPacketServices    automation/AutomationHost.cpp
+//                              AutomationLoopServices     app/WinMain.cpp
+//   CApp::Init                 ApplicationServices        app/WinMain.cpp
+//   SoundManager::CSoundManager AudioServices            audio/SoundServices.cpp
+//                              SoundLoopServices          app/WinMain.cpp
+//   PathManager::startup       WalkStepServices           app/WinMain.cpp
+//   HouseDesignManager         HouseWindowServices        house/HouseComponentsGump.cpp
+//                              HouseDesignServices,
+//                              HouseDesignKeys            app/WinMain.cpp
+//   WeatherManager::startup    WeatherStepServices        app/WinMain.cpp
+//   LoadAnimData               MovementStepServices       app/WinMain.cpp
+//   ContextHelpStartup         GeneralInfoServices,
+//                              OptionServices             windows/ObjectPropertyServices.cpp
+//                              HelpTextServices           menus/HelpTextGump.cpp
+//                              (these three in front of the ones filled above,
+//                              which answer what they do not)
+//                              ContextHelpServices        app/WinMain.cpp
+//   MultiPreviewManager        PreviewServices            app/WinMain.cpp
+//   MusicManager::CMusicManager MusicLoopServices        app/WinMain.cpp
+//   CNetInfo                   NetServices                net/Network.cpp
+//                              SocketServices             app/WinMain.cpp
+//   LanguageManager::startup   LanguageServices           app/WinMain.cpp
+//   MetricsStartup             MetricsServices            app/Metrics.cpp
+//   movie wrapper              LogoMovieServices,
+//                              MovieServices              app/WinMain.cpp
+//   CInputWindow               CommServices               comm/InputWindow.cpp
+//                              SpeechLineServices         app/WinMain.cpp
+//   (nothing yet)              SoftwareCursorServices     the pointer drawn between
+//                                                         frames
+// The others stay filled to the end of the process: the window-bound
+// objects go through them after the loop, the speech line's emptying its own.
 
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
@@ -779,14 +1049,14 @@ const StartupStep kManagerSteps[] = {
     // window exists.
     {"MouseManager::startup", MouseManager::startup, nullptr, nullptr},
     // The pixel format, palette, animation information and the frame render.
-    {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown},
+    {"GraphicManager::startup", StartGraphics, "GraphicManager::shutdown", StopGraphics},
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
     // The dirty-rectangle list and the ring over the back buffer.
-    {"DrawManager::startup", DrawManager::startup, nullptr, nullptr},
+    {"DrawManager::startup", StartDrawManager, nullptr, nullptr},
     // The journal and the speech it records; system messages reach it from
     // here on.
-    {"TextManager::startup", InstallSpeech, "TextManager::shutdown", RemoveSpeech},
+    {"TextManager::startup", StartSpeech, "TextManager::shutdown", StopSpeech},
     // The map window of the current facet, empty until a position arrives.
     {"MapManager::startup", MapManager::startup, nullptr, nullptr},
     {"SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
@@ -815,16 +1085,16 @@ const StartupStep kManagerSteps[] = {
     {"CWinApp::startup", WinAppStartup, nullptr, nullptr},
     // The macros answer the keys and the world step before the application
     // object reads the installation's macro file.
-    {"InstallMacros", InstallMacros, "RemoveMacros", RemoveMacros},
+    {"InstallMacros", StartMacros, "RemoveMacros", StopMacros},
     // The automation host answers the application's calls before CApp::Init
     // loads the library. It lasts until the process ends: the library is
     // never unloaded, so nothing goes on the exit list.
-    {"AutomationHost", InstallAutomationHost, nullptr, nullptr},
+    {"AutomationHost", StartAutomationHost, nullptr, nullptr},
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
     {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication},
     // Sound on or off and its volume come from the options just read.
-    {"SoundManager::CSoundManager", StartSoundManager, "SoundManager::shutdown", StopSoundManager},
+    {"SoundManager::CSoundManager", StartSound, "SoundManager::shutdown", StopSound},
     {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
     // The multi layouts keep no state; they are read through the data files.
     // The house designs of the character are written back at exit (see
@@ -849,6 +1119,71 @@ const StartupStep kManagerSteps[] = {
 void StartMetrics() {
   InstallMetricsServices();
   ScheduleMetricsSurvey();
+}
+
+// The music steps with the world and answers the music switch and the end
+// of each MIDI song.
+class StartedMusicLoop : public MusicLoopServices {
+ public:
+  void MusicUpdate() override { MusicManager::Update(); }
+  bool MusicEnabled() override { return MusicManager::Enabled(); }
+  void SetMusicEnabled(bool on) override { MusicManager::SetEnabled(on); }
+  void MusicNotices() override {
+    for (int n = plat::TakeMidiEndNotices(); n > 0; --n) MusicManager::OnSongEnded();
+  }
+};
+StartedMusicLoop g_musicLoop;
+
+void StartMusicLoop() {
+  StartMusicManager();
+  MusicLoopServicesSlot::Set(&g_musicLoop);
+}
+
+void StopMusicLoop() {
+  MusicLoopServicesSlot::Set(nullptr);
+  StopMusicManager();
+}
+
+class StartedLogoMovie : public LogoMovieServices {
+ public:
+  void OpenLogoMovie(int nextState) override { OpenStartupLogoMovie(nextState); }
+};
+StartedLogoMovie g_logoMovie;
+
+class StartedMovieServices : public MovieServices {
+ public:
+  bool MoviePlaying() override { return MovieOpen(); }
+  void CloseMovie() override { ::CloseMovie(); }
+};
+StartedMovieServices g_movieServices;
+
+// A test that stands in for the logo movie keeps its own.
+void StartMovieWindows() {
+  if (!LogoMovieServicesSlot::Installed()) LogoMovieServicesSlot::Set(&g_logoMovie);
+  StartMovies();
+  MovieServicesSlot::Set(&g_movieServices);
+}
+
+// The speech line takes the keys no window takes until it goes with the
+// window-bound objects after the loop.
+class StartedSpeechLine : public SpeechLineServices {
+ public:
+  bool HasSpeechLine() override { return true; }
+  bool SpeechLineKeyDown(uint16_t key, uint32_t flags) override { return g_InputWindow->OnKeyDown(key, flags); }
+  void SpeechLineChar(char16_t c) override { g_InputWindow->OnChar(c); }
+  bool PromptPending() override { return g_PendingPrompt.pending; }
+  void SendPromptResponse() override { g_InputWindow->SendPromptResponse(0, ""); }
+  void SendHelpRequest() override { ::SendHelpRequest(); }
+  void DeletePlayerAndSpeechLine() override {
+    SpeechLineServicesSlot::Set(nullptr);
+    DeleteSpeechLine();
+  }
+};
+StartedSpeechLine g_speechLine;
+
+void StartSpeechLine() {
+  CreateSpeechLine();
+  SpeechLineServicesSlot::Set(&g_speechLine);
 }
 
 // After the checks. Not in this program yet, at their places: the skill
@@ -880,14 +1215,14 @@ const StartupStep kWindowSteps[] = {
     {"SoundManager::InitDirectSound", OpenAudioAfterFirstFrame, nullptr, nullptr},
     // The music plays on the audio device; the main menu's song starts with
     // it.
-    {"MusicManager::CMusicManager", StartMusicManager, "MusicManager::shutdown", StopMusicManager},
+    {"MusicManager::CMusicManager", StartMusicLoop, "MusicManager::shutdown", StopMusicLoop},
     {"CNetInfo", StartSockets, nullptr, nullptr},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
     // The survey reads the screen and the language just set up; the server
     // list measures the shards' distances from the time zone stored here.
     {"MetricsStartup", StartMetrics, nullptr, nullptr},
     // The movie windows open the chain of start screens.
-    {"movie wrapper", StartMovies, nullptr, nullptr},
+    {"movie wrapper", StartMovieWindows, nullptr, nullptr},
     {"logo movie", StartLogoMovie, nullptr, nullptr},
     // The game-master chat socket, unconnected until an account login names
     // its account; the network pass polls it from the first pass on.
@@ -897,7 +1232,7 @@ const StartupStep kWindowSteps[] = {
     {"CreateStartupGumps", CreateStartupWindows, nullptr, nullptr},
     // The speech line takes the keys no window takes; it goes with the
     // window-bound objects after the loop.
-    {"CInputWindow", CreateSpeechLine, nullptr, nullptr},
+    {"CInputWindow", StartSpeechLine, nullptr, nullptr},
     // The game socket exists before the first network pass, so that senders
     // always find one.
     {"CreateGameSock", StartGameSocket, nullptr, nullptr},
@@ -926,15 +1261,14 @@ using NamedObjectHandle = std::unique_ptr<plat::NamedObject, NamedObjectCloser>;
 // stops the managers.
 void ShutDownWindowObjects() {
   g_mainMenuPutOff = false;
-  ManagerHooks& h = g_ManagerHooks;
-  CallHook(h.freeLanguageSections);
+  LanguageServicesSlot::Get().FreeLanguageSections();
   KillMouseTimer();
   DestroyMainWindowObject();
-  CallHook(h.deletePlayerAndSpeechLine);
-  CallHook(h.destroySockets);
-  CallHook(h.closeMovie);
-  CallHook(h.closeJournal);
-  CallHook(h.deletePreviewAndChatSocket);
+  SpeechLineServicesSlot::Get().DeletePlayerAndSpeechLine();
+  SocketServicesSlot::Get().DestroySockets();
+  MovieServicesSlot::Get().CloseMovie();
+  SpeechOutServicesSlot::Get().CloseJournal();
+  PreviewServicesSlot::Get().DeletePreviewAndChatSocket();
 }
 
 }  // namespace

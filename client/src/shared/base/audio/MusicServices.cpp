@@ -1,21 +1,11 @@
 #include "audio/MusicServices.h"
 
-#include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "audio/MovieGump.h"
 #include "audio/MusicManager.h"
 #include "login/CreationText.h"
 #include "login/CreditsRoll.h"
 #include "LanguageSection.h"
-#include "platform/midi.h"
-
-namespace {
-
-void TakeEndNotices() {
-  for (int n = plat::TakeMidiEndNotices(); n > 0; --n) MusicManager::OnSongEnded();
-}
-
-}  // namespace
 
 namespace {
 
@@ -51,20 +41,10 @@ void StartMusicManager() {
   MusicManager::StartState();
   PutOffUntilFirstFrame([] { MusicManager::StartPlayer(); });
   InstallCreditsMusic(true);
-  ManagerHooks& h = g_ManagerHooks;
-  h.musicUpdate = MusicManager::Update;
-  h.musicEnabled = MusicManager::Enabled;
-  h.setMusicEnabled = MusicManager::SetEnabled;
-  h.musicNotices = TakeEndNotices;
 }
 
 void StopMusicManager() {
   InstallCreditsMusic(false);
-  ManagerHooks& h = g_ManagerHooks;
-  h.musicNotices = nullptr;
-  h.setMusicEnabled = nullptr;
-  h.musicEnabled = nullptr;
-  h.musicUpdate = nullptr;
   MusicManager::Shutdown();
 }
 
@@ -82,11 +62,4 @@ std::u16string IntroSubtitleForFrame(int32_t frame) {
   return text && text->c_str() ? std::u16string(text->c_str()) : std::u16string();
 }
 
-void StartMovies() {
-  ManagerHooks& h = g_ManagerHooks;
-  // A test that stands in for the logo movie keeps its own.
-  if (!h.openLogoMovie) h.openLogoMovie = [](int next) { OpenStartupLogoMovie(next); };
-  SetIntroSubtitles(IntroSubtitleForFrame);
-  h.moviePlaying = MovieOpen;
-  h.closeMovie = CloseMovie;
-}
+void StartMovies() { SetIntroSubtitles(IntroSubtitleForFrame); }

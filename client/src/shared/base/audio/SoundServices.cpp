@@ -1,6 +1,5 @@
 #include "audio/SoundServices.h"
 
-#include "app/EntryLinks.h"
 #include "audio/AudioServices.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
@@ -32,17 +31,9 @@ SoundManagerAudio g_soundAudio;
 void StartSoundManager() {
   SoundManager::CSoundManager();
   AudioServicesSlot::Set(&g_soundAudio);
-  g_ManagerHooks.soundUpdate = SoundManager::Update;
-  g_ManagerHooks.ambientFading = SoundManager::AmbientFading;
-  g_ManagerHooks.soundEnabled = SoundManager::Enabled;
-  g_ManagerHooks.setSoundEnabled = SoundManager::SetEnabled;
 }
 
 void StopSoundManager() {
-  g_ManagerHooks.setSoundEnabled = nullptr;
-  g_ManagerHooks.soundEnabled = nullptr;
-  g_ManagerHooks.soundUpdate = nullptr;
-  g_ManagerHooks.ambientFading = nullptr;
   AudioServicesSlot::Set(nullptr);
   SoundManager::Shutdown();
 }

@@ -285,6 +285,4 @@ void InstallAutomationHost() {
   SetXdrTypeFaultHandler(EndForTextInValue);
   AutomationServicesSlot::Set(&g_hostServices);
   PaperdollPacketServicesSlot::Set(&g_paperdollEvents);
-  g_ManagerHooks.automationFrame = automation::Update;
-  g_ManagerHooks.automationLoaded = [] { return g_AutomationHost.module != nullptr; };
 }

@@ -57,7 +57,7 @@ constexpr uint8_t kShardNextCommand = 0xDA;
 
 SpeechLineParty& Party() { return SpeechLinePartySlot::Get(); }
 
-bool InGame() { return AskHook(g_ManagerHooks.inGame, false); }
+bool InGame() { return Application().InGame(); }
 
 bool PlayerIsCommandBody() {
   CPlayerMobile* player = WorldLists::player;
@@ -145,7 +145,7 @@ bool CInputWindow::OnKeyDown(uint16_t key, uint32_t flags) {
   if (!InGame() || CGumpManager::modal || Length() > 0) return true;
   const int direction = WalkKeyDirection(key);
   if (direction >= 0) {
-    CallHook(g_ManagerHooks.requestWalk, direction, flags);
+    WalkStepServicesSlot::Get().RequestWalk(direction, flags);
     return true;
   }
   if (key == 'Q') {
@@ -457,23 +457,9 @@ void CreateSpeechLine() {
   g_InputWindow = new CInputWindow;
   FocusMainWindow();
   CommServicesSlot::Set(&g_comm);
-  ManagerHooks& h = g_ManagerHooks;
-  h.speechLineKeyDown = [](uint16_t key, uint32_t flags) { return g_InputWindow->OnKeyDown(key, flags); };
-  h.speechLineChar = [](char16_t c) { g_InputWindow->OnChar(c); };
-  h.promptPending = [] { return g_PendingPrompt.pending; };
-  h.sendPromptResponse = [] { g_InputWindow->SendPromptResponse(0, ""); };
-  h.sendHelpRequest = SendHelpRequest;
-  h.deletePlayerAndSpeechLine = DeleteSpeechLine;
 }
 
 void DeleteSpeechLine() {
-  ManagerHooks& h = g_ManagerHooks;
-  h.speechLineKeyDown = nullptr;
-  h.speechLineChar = nullptr;
-  h.promptPending = nullptr;
-  h.sendPromptResponse = nullptr;
-  h.sendHelpRequest = nullptr;
-  h.deletePlayerAndSpeechLine = nullptr;
   if (&CommServicesSlot::Get() == &g_comm) CommServicesSlot::Set(nullptr);
   delete g_InputWindow;
   g_InputWindow = nullptr;

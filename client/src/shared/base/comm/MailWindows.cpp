@@ -22,6 +22,5 @@ void MessengerLayoutMailWindows() {
 }
 
 void InstallMailWindows() {
-  InstallMessengerWebWindow();
   InstallMessengerDesktop();
 }

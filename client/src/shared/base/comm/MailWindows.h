@@ -60,7 +60,5 @@ void MessengerOpenForBody(int index);
 // list: their selections cleared, since the old indexes name other contacts.
 void MessengerRedrawContactBoxes();
 
-// Start-up: the web window's key and the desktop's records of the list and
-// web windows.
+// Start-up: the desktop's records of the list and web windows.
 void InstallMailWindows();
-void InstallMessengerWebWindow();

@@ -67,7 +67,7 @@ bool DescribeUnopened(uint8_t tag, DesktopRecord* record) {
 }
 
 void OnConnected() {
-  if (!AskHook(g_ManagerHooks.inGame, false)) return;
+  if (!Application().InGame()) return;
   for (const MessengerWindowKind& kind : kKinds)
     if (Waiting(kind)) OpenWaiting(kind);
 }

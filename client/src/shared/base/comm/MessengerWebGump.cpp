@@ -50,7 +50,7 @@ class WebPageBox : public HTMLBox {
   }
 };
 
-bool InGame() { return AskHook(g_ManagerHooks.inGame, false); }
+bool InGame() { return Application().InGame(); }
 
 }  // namespace
 
@@ -155,8 +155,4 @@ CGump* CGumpManager::OpenMessengerWeb() {
   }
   SendChatCommand(gmcmd::kWebPage, GetMessengerSettings().webPage);
   return web;
-}
-
-void InstallMessengerWebWindow() {
-  g_ManagerHooks.openMessengerWeb = [] { CGumpManager::OpenMessengerWeb(); };
 }

@@ -229,20 +229,27 @@ void DispatchUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint
     AddObjectUnicodeBark(speaker, text.c_str(), hue, font, language, nullptr, false);
 }
 
+namespace {
+
+class TextManagerSpeech : public SpeechOutServices {
+ public:
+  void SpeakText(const char* text, uint32_t value, uint32_t type) override { ::SpeakText(text, value, type); }
+  void SpeakUnicode(const char16_t* text, uint32_t value, uint32_t type) override {
+    ::SpeakUnicode(text, value, type);
+  }
+  void SystemMessage(const char* text, int hue, int font) override { ::SystemMessage(hue, font, text); }
+  void CloseJournal() override { TextManager::CloseLog(); }
+};
+TextManagerSpeech g_textManagerSpeech;
+
+}  // namespace
+
+SpeechOutServices& TextManagerSpeechOut() { return g_textManagerSpeech; }
+
 void InstallSpeech() {
   TextManager::startup();
-  ManagerHooks& h = g_ManagerHooks;
-  h.speakUnicode = SpeakUnicode;
-  h.speakText = SpeakText;
-  h.systemMessage = [](const char* text, int hue, int font) { SystemMessage(hue, font, text); };
-  h.closeJournal = TextManager::CloseLog;
 }
 
 void RemoveSpeech() {
-  ManagerHooks& h = g_ManagerHooks;
-  h.speakUnicode = nullptr;
-  h.speakText = nullptr;
-  h.systemMessage = nullptr;
-  h.closeJournal = nullptr;
   TextManager::shutdown();
 }

@@ -113,6 +113,58 @@ class WindowRedrawServices : public RedrawServices {
 };
 WindowRedrawServices g_redrawServices;
 
+// The window list's frame and keys, and the mouse's buttons and pointer,
+// for the main loop, the window procedure and the presentation.
+class ManagerWindowList : public WindowListServices {
+ public:
+  void GumpUpdate() override { CGumpManager::Update(); }
+  // Only the managers' own steps are known to change nothing at rest: a
+  // mouse step put in the mouse's place (a test's driver) keeps every frame.
+  bool WindowsRestAt(uint32_t at) override {
+    return &MouseStepServicesSlot::Get() == &MouseManager::OwnFrameStep() && MouseManager::RestsAt(at) &&
+           CGumpManager::RestsAt(at);
+  }
+  bool DrawAllGumps(int left, int top, int right, int bottom, int flag) override {
+    CGumpManager::DrawAllGumps(ScreenRect{left, top, right, bottom}, flag != 0);
+    return true;
+  }
+  bool ComposeFrame(bool worldDrawn) override {
+    CGumpManager::ComposeFrame(worldDrawn);
+    return true;
+  }
+  bool ResetDrawSurface() override {
+    CGumpManager::ResetDrawSurface();
+    return true;
+  }
+  bool HasFocusedGump() override { return CGumpManager::focus != nullptr; }
+  void FocusedGumpKey(uint32_t code) override {
+    if (CGumpManager::CheckStored(&CGumpManager::focus, "FocusedGumpKey", "CGumpManager::focus"))
+      CGumpManager::focus->OnKey(code);
+  }
+  void FocusedGumpText(char16_t unit) override {
+    if (CGumpManager::CheckStored(&CGumpManager::focus, "FocusedGumpText", "CGumpManager::focus"))
+      CGumpManager::focus->OnText(unit);
+  }
+  // A paste into a text field takes one line of it.
+  bool FocusedGumpIsOneLineText() override {
+    CGump* focused = CGumpManager::focus;
+    return focused && (focused->IsInputControl() || focused->IsUnicodeInputControl());
+  }
+};
+ManagerWindowList g_windowList;
+
+class ManagerMouse : public MouseServices {
+ public:
+  void LButtonDown(int x, int y, bool secondOfDouble) override { MouseManager::OnLButtonDown(x, y, secondOfDouble); }
+  void LButtonUp(int x, int y) override { MouseManager::OnLButtonUp(x, y); }
+  void RButtonDown(int x, int y) override { MouseManager::OnRButtonDown(x, y); }
+  void RButtonUp(int x, int y) override { MouseManager::OnRButtonUp(x, y); }
+  // The pointer is polled before each present.
+  void DrawSoftwareCursor() override { MouseManager::DrawCursorIntoFrame(); }
+  void RestoreSoftwareCursor() override { MouseManager::RestoreUnderCursor(); }
+};
+ManagerMouse g_mouse;
+
 
 template <typename Pred>
 void CloseWhere(Pred shouldClose) {
@@ -147,18 +199,10 @@ void CGumpManager::shutdown() {
   DeleteBackBufferBitmap();
   FreeSaveBuffer();
   FreeGumpTexts();
-  ManagerHooks& h = g_ManagerHooks;
-  h.gumpUpdate = nullptr;
-  h.windowsRestAt = nullptr;
-  h.drawAllGumps = nullptr;
-  h.composeFrame = nullptr;
-  h.resetDrawSurface = nullptr;
-  h.hasFocusedGump = nullptr;
-  h.focusedGumpKey = nullptr;
-  h.focusedGumpText = nullptr;
-  h.focusedGumpIsOneLineText = nullptr;
-  h.lButtonDown = nullptr;
-  h.lButtonUp = h.rButtonDown = h.rButtonUp = nullptr;
+  WindowListServicesSlot::Set(nullptr);
+  MouseServicesSlot::Set(nullptr);
+  // A step put in the mouse's place stays with whoever put it there.
+  if (&MouseStepServicesSlot::Get() == &MouseManager::OwnFrameStep()) MouseStepServicesSlot::Set(nullptr);
   GumpServicesSlot::Set(nullptr);
   RedrawServicesSlot::Set(nullptr);
   g_started = false;
@@ -197,45 +241,10 @@ void CGumpManager::ResetState() {
 void InstallGumpServices() {
   GumpServicesSlot::Set(&g_services);
   RedrawServicesSlot::Set(&g_redrawServices);
-  ManagerHooks& h = g_ManagerHooks;
-  h.gumpUpdate = CGumpManager::Update;
-  h.drawAllGumps = [](int left, int top, int right, int bottom, int present) {
-    CGumpManager::DrawAllGumps(ScreenRect{left, top, right, bottom}, present != 0);
-  };
-  h.composeFrame = CGumpManager::ComposeFrame;
-  h.resetDrawSurface = CGumpManager::ResetDrawSurface;
-  h.hasFocusedGump = [] { return CGumpManager::focus != nullptr; };
-  h.focusedGumpKey = [](uint32_t code) {
-    if (CGumpManager::CheckStored(&CGumpManager::focus, "focusedGumpKey", "CGumpManager::focus"))
-      CGumpManager::focus->OnKey(code);
-  };
-  h.focusedGumpText = [](char16_t unit) {
-    if (CGumpManager::CheckStored(&CGumpManager::focus, "focusedGumpText", "CGumpManager::focus"))
-      CGumpManager::focus->OnText(unit);
-  };
-  // A paste into a text field takes one line of it.
-  h.focusedGumpIsOneLineText = [] {
-    CGump* focused = CGumpManager::focus;
-    return focused && (focused->IsInputControl() || focused->IsUnicodeInputControl());
-  };
-  h.lButtonDown = [](int x, int y, bool secondOfDouble) { MouseManager::OnLButtonDown(x, y, secondOfDouble); };
-  h.lButtonUp = MouseManager::OnLButtonUp;
-  h.rButtonDown = MouseManager::OnRButtonDown;
-  h.rButtonUp = MouseManager::OnRButtonUp;
-  // The pointer is polled before each present.
-  h.drawSoftwareCursor = MouseManager::DrawCursorIntoFrame;
-  h.restoreSoftwareCursor = MouseManager::RestoreUnderCursor;
+  WindowListServicesSlot::Set(&g_windowList);
+  MouseServicesSlot::Set(&g_mouse);
   // The mouse's frame step, unless a fuller one is already in place.
-  if (!h.mouseUpdate) h.mouseUpdate = MouseManager::Update;
-  // Only the managers' own steps are known to change nothing at rest: a
-  // step put in their place (a test's driver) keeps every frame.
-  h.windowsRestAt = [](uint32_t at) {
-    const ManagerHooks& hooks = g_ManagerHooks;
-    const auto* mouse = hooks.mouseUpdate.target<void (*)()>();
-    const auto* gumps = hooks.gumpUpdate.target<void (*)()>();
-    return mouse && *mouse == &MouseManager::Update && gumps && *gumps == &CGumpManager::Update &&
-           MouseManager::RestsAt(at) && CGumpManager::RestsAt(at);
-  };
+  if (!MouseStepServicesSlot::Installed()) MouseStepServicesSlot::Set(&MouseManager::OwnFrameStep());
 }
 
 void CGumpManager::Forget(CGump* gump) {
@@ -328,7 +337,7 @@ void CGumpManager::ReleaseFocus() {
   // (so no longer live): it is told nothing, the speech line is drawn again.
   // The focus is exact (a window's teardown clears it), so `old` is whole.
   if (TeardownBegun(old)) {
-    if (AskHook(g_ManagerHooks.inGame, false)) CApp::DrawSpeechInputLine();
+    if (Application().InGame()) CApp::DrawSpeechInputLine();
     return;
   }
   if (!ValidateGump(old, "CGumpManager::ReleaseFocus", "pGump", "returning.")) return;
@@ -340,7 +349,7 @@ void CGumpManager::ReleaseFocus() {
       old->IsInputControl() || old->IsUnicodeInputControl() || old->IsBook() || old->IsBBMsg() ||
       old->IsSkillGump() || old->IsEditList() || old->IsUnicodeEditList())
     old->OnFocusLost();
-  if (AskHook(g_ManagerHooks.inGame, false)) CApp::DrawSpeechInputLine();
+  if (Application().InGame()) CApp::DrawSpeechInputLine();
 }
 
 namespace {

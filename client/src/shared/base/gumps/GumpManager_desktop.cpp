@@ -52,7 +52,7 @@ constexpr int32_t kOptionsId = 5000;
 
 CPlayerMobile* ThePlayer() { return WorldLists::player; }   // cleared as the player goes
 uint32_t PlayerSerial() { return ThePlayer() ? ThePlayer()->serial() : 0; }
-bool InWorld() { return AskHook(g_ManagerHooks.inGame, false); }
+bool InWorld() { return Application().InGame(); }
 void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
 
 CDynamicObj* PlayerBackpack() {

@@ -23,7 +23,7 @@ namespace {
 // The field that waits for the name of the player it picked.
 LiveRef<CInputControlGump> g_pickOwner;
 
-void ShowSystemText(const char* text) { CallHook(g_ManagerHooks.systemMessage, text, 0, 3); }
+void ShowSystemText(const char* text) { SpeechOut().SystemMessage(text, 0, 3); }
 
 // The field's own text widened: every unit is one byte.
 std::string Narrow(const std::u16string& wide) {

@@ -39,7 +39,7 @@ int32_t FootOf(CGump* g) {
 int32_t MenubarBottom() {
   CGump* bar = CGumpManager::menubarGump;
   if (!bar || !bar->visible || g_Config.disableMenubar) return 0;
-  return AskHook(g_ManagerHooks.inGame, false) ? bar->y + bar->height : 0;
+  return Application().InGame() ? bar->y + bar->height : 0;
 }
 
 void PlaceClearOfMenubar(CGump* gump) {

@@ -159,7 +159,7 @@ void FillKindTable() {
   for (int32_t k = 41; k <= 45; ++k) set(k, 0x6075 + (k - 41), 0x6075 + (k - 41));
 }
 
-bool InWorld() { return AskHook(g_ManagerHooks.inGame, false); }
+bool InWorld() { return Application().InGame(); }
 
 // The platform keeps the mouse coming to us outside the window while a
 // window holds the capture or a button is down.
@@ -293,7 +293,7 @@ static void PrepareGreySet() {
 void MouseManager::DrawCursorToWindow() {
   const int32_t kind = g_mouse.displayedKind;
   if (!g_mouse.softwareCursor || kind < 0 || !g_kinds[kind].loaded) return;
-  const bool grey = !AskHook(g_ManagerHooks.playerInWarMode, false) && g_CurrentFacetId != 0;
+  const bool grey = !Application().PlayerInWarMode() && g_CurrentFacetId != 0;
   if (grey) PrepareGreySet();
   if (g_mouse.currentArt == g_bitmaps.shownArt && grey == g_bitmaps.shownGrey) return;
   plat::CursorImage image;
@@ -433,7 +433,7 @@ void MouseManager::UpdateCursor() {
   const int32_t d = GetWalkDirection(false);
   int32_t k = g_mouse.cursorType;
   if (k == 0) k = d == -1 ? kCursorNormal : (IsPointerNearCentre() ? d + 8 : d);
-  if (!AskHook(g_ManagerHooks.playerInWarMode, false)) k += kPeaceOffset;
+  if (!Application().PlayerInWarMode()) k += kPeaceOffset;
   if (k < -1 || k >= kKindCount) return;
   if (k == g_mouse.displayedKind) {
     // Same kind: the set may still have changed (war, facet).
@@ -641,6 +641,15 @@ void MouseManager::UpdateHelpHovering() {
     const bool inside = px > r.left && px < r.right - 1 && py > r.top && py < r.bottom - 1;
     if (!inside && !g_Config.popupHelpSticky && !HelpTextWindowHasCapture()) delete help;
   }
+}
+
+MouseStepServices& MouseManager::OwnFrameStep() {
+  class OwnStep : public MouseStepServices {
+   public:
+    void MouseUpdate() override { Update(); }
+  };
+  static OwnStep step;
+  return step;
 }
 
 void MouseManager::Update() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CGump;
+class MouseStepServices;
 
 class MouseManager {
  public:
@@ -84,6 +85,9 @@ class MouseManager {
   // Once per frame: the pointer's second art in turn, hover help, then move,
   // over, leave and the click timers.
   static void Update();
+  // Update as the frame's mouse step, which the window list installs at its
+  // start; only this step is known to change nothing at rest (RestsAt).
+  static MouseStepServices& OwnFrameStep();
   // Whether the step at a frame at `at` (plat::Ticks) would change nothing,
   // nothing having happened since the last one.
   static bool RestsAt(uint32_t at);

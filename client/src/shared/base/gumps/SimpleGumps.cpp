@@ -180,7 +180,7 @@ void CWaitingGump::Build(CGump* ownerGump, bool busyRequest, bool innerPanel) {
   width = 2 * cw + (large ? kLargeTextWidth : kSmallTextWidth);
   height = 2 * ch + (large ? kLargeExtraHeight : kSmallExtraHeight);
   rowLength = width;
-  if (AskHook(g_ManagerHooks.inGame, false)) {
+  if (Application().InGame()) {
     x = GetGameWindowHalfWidth() - width / 2;
     y = GetGameWindowHalfHeight() - height / 2;
   } else {

@@ -21,7 +21,7 @@ constexpr size_t kReadSize = 256;
 // forever: a wait this long for the next bytes ends the fetch.
 constexpr uint32_t kReceiveWaitMs = 10000;
 
-void Tell(const std::string& text) { CallHook(g_ManagerHooks.systemMessage, text.c_str(), kMessageHue, kMessageFont); }
+void Tell(const std::string& text) { SpeechOut().SystemMessage(text.c_str(), kMessageHue, kMessageFont); }
 
 struct StreamCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

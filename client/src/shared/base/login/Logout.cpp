@@ -143,7 +143,7 @@ void QuitGame(CGump* sender) {
   if (ServerConfigFiles::IsEnabled()) {
     const bool connected = InGameAndConnected();
     if (connected && !ServerConfigFiles::LogoutPending()) {
-      CallHook(g_ManagerHooks.saveDesktop);
+      DesktopWindowServicesSlot::Get().SaveDesktop();
       ServerConfigFiles::SetPendingQuit(sender);
       AskServerToLogOut();
       return;
@@ -156,7 +156,7 @@ void QuitGame(CGump* sender) {
     ServerConfigFiles::ClearPendingQuit();
     g_Config.acctID[0] = 0;
   } else {
-    CallHook(g_ManagerHooks.saveDesktop);
+    DesktopWindowServicesSlot::Get().SaveDesktop();
   }
   CApp::ResetWorldState();
   CGumpManager::CloseWorldGumps();
@@ -176,11 +176,9 @@ void ExitClient() {
 
 void InstallQuitAndLogout() {
   LogoutServicesSlot::Set(&g_storedFilesLogout);
-  g_ManagerHooks.quitGame = [] { QuitGame(nullptr); };
 }
 
 void RemoveQuitAndLogout() {
-  g_ManagerHooks.quitGame = nullptr;
   LogoutServicesSlot::Set(nullptr);
 }
 

@@ -69,6 +69,6 @@ class StoredFilesLogout : public LogoutServices {
   void HideQuestPointer() override;
   void ResetGameMasterChat() override;
 };
-// Installs the logout services above and the window close's quit hook.
+// Installs the logout services above.
 void InstallQuitAndLogout();
 void RemoveQuitAndLogout();

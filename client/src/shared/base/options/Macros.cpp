@@ -161,21 +161,11 @@ void InstallMacros() {
   g_installed = true;
   g_optionServices.next = &OptionServicesSlot::Get();
   OptionServicesSlot::Set(&g_optionServices);
-  ManagerHooks& h = g_ManagerHooks;
-  h.findMacro = FindMacroForKey;
-  h.runMacro = StartMacro;
-  h.macroStep = RunMacroStep;
-  h.macroDelayStep = MacroCooldownStep;
 }
 
 void RemoveMacros() {
   if (!g_installed) return;
   g_installed = false;
-  ManagerHooks& h = g_ManagerHooks;
-  h.findMacro = nullptr;
-  h.runMacro = nullptr;
-  h.macroStep = nullptr;
-  h.macroDelayStep = nullptr;
   if (&OptionServicesSlot::Get() == &g_optionServices) OptionServicesSlot::Set(g_optionServices.next);
   g_optionServices.next = nullptr;
   FreeMacroList();

@@ -185,7 +185,6 @@ void WriteMacroExport(const MacroList& macros, XdrStream& out);
 std::vector<uint8_t> EncodeMacroExport(const MacroList& macros);
 void ExportMacros();
 
-// Fills the window procedure's and the world step's hooks and the
-// application's macro services.
+// Fills the application's macro services.
 void InstallMacros();
 void RemoveMacros();

@@ -317,7 +317,7 @@ int ExecuteMacroAction(MacroRecord& record, int step) {
       return 1;
     case kMacroCircleTrans:
       g_Config.useCircleTrans = !g_Config.useCircleTrans;
-      CallHook(g_ManagerHooks.requestFullRedraw);
+      RedrawRequestServicesSlot::Get().RequestFullRedraw();
       return 1;
     case kMacroCloseGumps: CGumpManager::CloseAllGumps(); return 1;
     case kMacroAlwaysRun:

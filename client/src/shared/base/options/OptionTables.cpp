@@ -390,7 +390,7 @@ void SetSavedRadioConfigOption(std::u16string_view key, std::u16string_view valu
     sscanf(text.c_str(), "%dx%d", &w, &h);
     SetGameWindowSize(w, h);
     GameAreaEdgeGump::RelayoutAll();
-    CallHook(g_ManagerHooks.resetDrawSurface);
+    WindowList().ResetDrawSurface();
   }
   bool resolutionChanged = false;
   if (KeyIs("FullScreenRes", key)) resolutionChanged = strcasecmp(text.c_str(), g_Config.fullScreenRes) != 0;

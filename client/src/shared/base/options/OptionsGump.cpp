@@ -401,18 +401,14 @@ void OptionsGump::Apply() {
   KOReport::print("OptionsGump::Apply: save config options.\n");
   CGumpManager::SaveDesktop();
   SaveConfigOptions();
-  CallHook(g_ManagerHooks.requestFullRedraw);
+  RedrawRequestServicesSlot::Get().RequestFullRedraw();
   if (RestartNoticePending()) CGumpManager::OpenMessageBox(layout.restartNotice.c_str(), nullptr, false, false, false);
 }
 
 void InstallOptions() {
   GumpOpeners().options = OpenOptionsGump;
-  g_ManagerHooks.saveOptions = SaveConfigOptions;
-  g_ManagerHooks.rawKeyToFocusedEntry = SendRawKeyToOptionsKeyField;
 }
 
 void RemoveOptions() {
   if (GumpOpeners().options) GumpOpeners().options = nullptr;
-  g_ManagerHooks.saveOptions = nullptr;
-  g_ManagerHooks.rawKeyToFocusedEntry = nullptr;
 }

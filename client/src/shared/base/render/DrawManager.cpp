@@ -269,7 +269,6 @@ void DirtyRect_Internal(const ScreenRect* rect) {
 void DrawManager::startup() {
   KOReport::message("DrawManager::startup: begin.\n");
   roofCutAway = false;
-  g_ManagerHooks.requestFullRedraw = RequestFullRedraw;
 }
 
 int32_t DrawManager::RingOffset() { return g_Screen.ringStart; }

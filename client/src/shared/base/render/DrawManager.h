@@ -98,7 +98,7 @@ void DirtyRect_Internal(const ScreenRect* rect);
 
 class DrawManager {
  public:
-  // Logs and clears the roof cut-away flag; sets the full-redraw hook.
+  // Logs and clears the roof cut-away flag.
   static void startup();
 
   // Moves the picture by (dx, dy) and dirties the strips that came in. The

@@ -77,14 +77,12 @@ void GraphicManager::startup() {
   BuildGreyTable();
   LoadAnimInfo();
   RenderServicesSlot::Set(&g_renderServices);
-  g_ManagerHooks.renderFrame = RenderFrame;
 }
 
 void GraphicManager::shutdown() {
   FreePaletteHandle();
   if (&RenderServicesSlot::Get() == &g_renderServices)
     RenderServicesSlot::Set(nullptr);
-  g_ManagerHooks.renderFrame = nullptr;
 }
 
 bool GraphicManager::Is8BitDesktop() { return g_eightBitDesktop; }

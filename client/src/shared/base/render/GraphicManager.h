@@ -60,7 +60,7 @@ class GraphicManager {
  public:
   // Loads "palette.mul" (and builds the logical palette on an 8-bit
   // desktop), builds the grey table, loads "animinfo.mul"; installs the
-  // configuration's render services and the frame hook.
+  // configuration's render services.
   static void startup();
   // Deletes the palette handle if there is one.
   static void shutdown();

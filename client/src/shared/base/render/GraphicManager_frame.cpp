@@ -83,15 +83,13 @@ void RenderFrame() {
   }
   // The actions and missiles step once per drawn frame, before the gumps.
   AnimatingMobiles::UpdateAll();
-  ManagerHooks& h = g_ManagerHooks;
-  if (h.composeFrame)
-    h.composeFrame(worldDrawn);
-  else
-    CallHook(h.drawAllGumps, 0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
+  WindowListServices& windows = WindowList();
+  const bool shown = windows.ComposeFrame(worldDrawn) ||
+                     windows.DrawAllGumps(0, 0, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight, 1);
   CApp::DrawSpeechInputLine();
   // The gump manager shows the frame once it has drawn it; until there is
   // one, the frame is shown here.
-  if (!h.drawAllGumps) PresentBackBuffer();
+  if (!shown) PresentBackBuffer();
 }
 
 void DarkenPixels(uint16_t* pixels, int32_t count) {

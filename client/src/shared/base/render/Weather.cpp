@@ -54,7 +54,7 @@ struct WeatherData {
 uint64_t g_motions = 0;
 WeatherData g;
 
-void SystemMessage(const char* text) { CallHook(g_ManagerHooks.systemMessage, text, 0, 3); }
+void SystemMessage(const char* text) { SpeechOut().SystemMessage(text, 0, 3); }
 
 // Every sound and strike of the weather sounds at one spot of the map.
 void WeatherSpot(int32_t* x, int32_t* y) {

@@ -40,27 +40,9 @@ CourseWindowServices g_courseWindows;
 void InstallDesktopWindows() {
   HelpTextServicesSlot::Set(&g_questPointer);
   CourseMapServicesSlot::Set(&g_courseWindows);
-  // A hook set before start-up (a test's) stands.
-  ManagerHooks& h = g_ManagerHooks;
-  // This hook is the save made while leaving the world (quit, closing the
-  // window); only that one empties the messenger's stores, not a save the
-  // player asks for and plays on after.
-  if (!h.saveDesktop)
-    h.saveDesktop = [] {
-      CGumpManager::SaveDesktop();
-      MessengerEmptyStores();
-    };
-  if (!h.statusRequestsDone) h.statusRequestsDone = CGumpManager::StatusRequestsDone;
-  if (!h.processStatusRequests) h.processStatusRequests = CGumpManager::ProcessStatusRequests;
-  if (!h.openGump) h.openGump = [](int id) { CGumpManager::OpenGump(nullptr, id, nullptr, false, false); };
 }
 
 void RemoveDesktopWindows() {
-  ManagerHooks& h = g_ManagerHooks;
-  h.openGump = nullptr;
-  h.processStatusRequests = nullptr;
-  h.statusRequestsDone = nullptr;
-  h.saveDesktop = nullptr;
   CourseMapServicesSlot::Set(nullptr);
   HelpTextServicesSlot::Set(nullptr);
   ResetDesktopState();

@@ -24,7 +24,7 @@ constexpr uint8_t kStatusRequestSkills = 5;
 constexpr int32_t kToggleX = 5, kToggleY = 3, kButtonY = 1;
 constexpr int32_t kToggleFont = 1, kToggleHue = 902;
 
-bool InWorld() { return AskHook(g_ManagerHooks.inGame, false); }
+bool InWorld() { return Application().InGame(); }
 
 CPlayerMobile* ThePlayer() { return WorldLists::player; }   // cleared as the player goes
 
@@ -153,6 +153,6 @@ void RequestSkills(CGump*) {
   WorldEntryServicesSlot::Get().SetSkillGumpRequested(true);
 }
 
-void RequestHelp(CGump*) { CallHook(g_ManagerHooks.sendHelpRequest); }
+void RequestHelp(CGump*) { SpeechLineServicesSlot::Get().SendHelpRequest(); }
 
-void OpenContextHelp(CGump*) { CallHook(g_ManagerHooks.contextHelp); }
+void OpenContextHelp(CGump*) { ContextHelpServicesSlot::Get().ContextHelp(); }

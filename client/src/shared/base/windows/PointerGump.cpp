@@ -67,7 +67,7 @@ void CPointerGump::PaintArrow(int32_t which, bool flash) {
 }
 
 void CPointerGump::Draw(const ScreenRect& dirty) {
-  if (!visible || !AskHook(g_ManagerHooks.inGame, false)) return;
+  if (!visible || !Application().InGame()) return;
   if (Image16* frame = FrameBitmap(0)) BlitFrame(*frame, frame->width, dirty, SpanCopyTransparent);
 }
 

@@ -171,6 +171,3 @@ bool IsScrollGraphic(uint16_t graphic);
 void InstallWorldServices();
 // Clears the held-object state and the macros' last object and skill.
 void ResetObjectManagerState();
-
-// Object movement joins the world step (g_ManagerHooks).
-void InstallObjectMovement();

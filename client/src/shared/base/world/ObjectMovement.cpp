@@ -127,7 +127,7 @@ void Follow(CMobile* m) {
   PathManager::FreeLists();
   PathNode* goal = PathManager::FindPath(player->x, player->y, player->z, tx, ty, tz, kFollowPathLimit, kFollowGoalTolerance);
   if (!goal) {
-    CallHook(g_ManagerHooks.systemMessage, "Can't get there (follow)", 0, 3);
+    SpeechOut().SystemMessage("Can't get there (follow)", 0, 3);
     g_Follow = FollowState{};
     return;
   }
@@ -257,7 +257,7 @@ bool UpdateMobile(CMobile* m) {
     }
     ++m->frameCounter;
   } else if (m->idle) {
-    if (!AskHook(g_ManagerHooks.playerInWarMode, false) && !m->actionPlaying) m->IdleAnimation();
+    if (!Application().PlayerInWarMode() && !m->actionPlaying) m->IdleAnimation();
     if (AnimatesStanding(m)) {
       takeOut();
       ++m->frameCounter;
@@ -483,4 +483,3 @@ void CMobile::PlayFootsteps() {
     Services().PlaySoundAt(sound, x, y, z, 1.0f, 0, kPitch, kForced);
 }
 
-void InstallObjectMovement() { g_ManagerHooks.updateMovement = CObjectManager::UpdateMovement; }

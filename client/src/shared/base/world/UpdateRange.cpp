@@ -27,7 +27,7 @@ constexpr double kTilesPerPixel = 0.022727273;
 constexpr int32_t kWindowRangeExtra = 3;
 constexpr int kMessageHue = 0, kMessageFont = 3;
 
-bool InGame() { return AskHook(g_ManagerHooks.inGame, false); }
+bool InGame() { return Application().InGame(); }
 CPlayerMobile* Player() { return WorldLists::player; }
 int32_t Clamp(int32_t r) { return std::clamp(r, kMinUpdateRange, kMaxUpdateRange); }
 
@@ -121,7 +121,7 @@ void ShowUpdateRange() {
     std::snprintf(text, sizeof text, "Current update range is %d", current);
   else
     std::snprintf(text, sizeof text, "Desired update range is %d, current is %d", int(g_UpdateRange.desired), current);
-  CallHook(g_ManagerHooks.systemMessage, text, kMessageHue, kMessageFont);
+  SpeechOut().SystemMessage(text, kMessageHue, kMessageFont);
 }
 
 void SetRangeColor(bool on) {

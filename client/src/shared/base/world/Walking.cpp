@@ -462,12 +462,6 @@ void PathfindTo(int32_t x, int32_t y, int32_t z) {
   WalkNotice(text);
 }
 
-void InstallWalking() {
-  g_ManagerHooks.walkStep = WalkUpdate;
-  g_ManagerHooks.stepAlongPath = StepAlongPath;
-  g_ManagerHooks.requestWalk = RequestWalk;
-}
-
 uint32_t CPlayerMobile::TakeWalkKey() {
   for (uint32_t& key : walkKeys)
     if (key != 0) {

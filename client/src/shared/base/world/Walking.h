@@ -118,6 +118,3 @@ int32_t MobileFramesPerStep(CMobile* mobile);
 // The draw z of a mobile standing on (x, y, z) with facing and frame index
 // m, on stairs or a bridge; `fallZ` is used while nothing stands there.
 int32_t StairsDrawZ(int32_t x, int32_t y, int32_t z, int32_t facing, int32_t m, int32_t fallZ);
-
-// The walk step and the path walker join the world step (g_ManagerHooks).
-void InstallWalking();

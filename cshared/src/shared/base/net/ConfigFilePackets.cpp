@@ -15,7 +15,7 @@ constexpr uint8_t kPacketLogout = 0xD1;
 constexpr uint8_t kLogoutRequest = 1;
 
 void DebugMessage(const char* text) {
-  if (g_Config.runtimeDebugMsg) CallHook(g_ManagerHooks.systemMessage, text, 33, 3);
+  if (g_Config.runtimeDebugMsg) SpeechOut().SystemMessage(text, 33, 3);
 }
 
 }  // namespace

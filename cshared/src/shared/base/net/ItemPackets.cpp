@@ -38,7 +38,7 @@ constexpr int32_t kEventCorpseEquipment = 18, kEventDropAnswer = 14;
 
 ItemPacketServices& Windows() { return ItemPacketServicesSlot::Get(); }
 
-void SystemMessage(const char* text, int hue, int font) { CallHook(g_ManagerHooks.systemMessage, text, hue, font); }
+void SystemMessage(const char* text, int hue, int font) { SpeechOut().SystemMessage(text, hue, font); }
 
 CPlayerMobile* Player() { return WorldLists::player; }
 

@@ -35,7 +35,7 @@ constexpr size_t kCityField = 31;
 
 LoginRoadServices& Road() { return LoginRoadServicesSlot::Get(); }
 
-void SystemMessage(const char* text, int hue, int font) { CallHook(g_ManagerHooks.systemMessage, text, hue, font); }
+void SystemMessage(const char* text, int hue, int font) { SpeechOut().SystemMessage(text, hue, font); }
 
 // A fixed text field of n bytes at pos, cut to `keep` characters; a field
 // past the end of the packet reads as far as the packet goes.

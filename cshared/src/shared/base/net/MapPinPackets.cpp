@@ -15,7 +15,7 @@ void HandleMapPins(const PacketView& packet) {
   const int32_t x = FieldU16(packet, pos) + kMapEditBorderX;
   const int32_t y = FieldU16(packet, pos) + kMapEditBorderY;
   if (action == kMapEditDenied) {
-    CallHook(g_ManagerHooks.systemMessage, "Request to edit denied.", 0, 3);
+    SpeechOut().SystemMessage("Request to edit denied.", 0, 3);
     return;
   }
   CDynamicObj* map = CObjectManager::FindObjectBySerial(serial);

@@ -202,7 +202,7 @@ constexpr HandlerRow kHandlers[] = {
     {0xD8, HandleHouseDesignPacket},
 };
 
-void SystemMessage(const char* text, int hue, int font) { CallHook(g_ManagerHooks.systemMessage, text, hue, font); }
+void SystemMessage(const char* text, int hue, int font) { SpeechOut().SystemMessage(text, hue, font); }
 
 
 void Send(const ClientPacket& packet) {
@@ -406,8 +406,8 @@ void EnterWorld() {
   UnicodeSetFont(1);
   snprintf(g_Config.gamePlayWindowSize, sizeof g_Config.gamePlayWindowSize, "%s", kDefaultScreenSize);
   CApp::readConfig("ko.cfg", true);
-  CallHook(g_ManagerHooks.setMusicEnabled, g_Config.music != 0);
-  CallHook(g_ManagerHooks.setSoundEnabled, g_Config.sound != 0);
+  MusicLoopServicesSlot::Get().SetMusicEnabled(g_Config.music != 0);
+  SoundLoopServicesSlot::Get().SetSoundEnabled(g_Config.sound != 0);
   if (g_Config.sound) entry.SetSoundVolume(g_Config.soundVol);
   entry.LoadMacros();
   road.ShowWorldView();
