@@ -987,6 +987,7 @@ void StopSpeech() {
 //                              BookPacketServices         menus/BookWindows.cpp
 //                              TradePacketServices        menus/TradeWindows.cpp
 //                              AbilityWindowServices      menus/SpellbookWindows.cpp
+//                              SpeechLineParty            windows/CharacterWindows.cpp
 //                              HelpTextServices,
 //                              CourseMapServices          windows/DesktopWindows.cpp
 //                              WindowServices             windows/WindowSeams.cpp
@@ -1015,7 +1016,8 @@ void StopSpeech() {
 //                              which answer what they do not)
 //                              ContextHelpServices        app/WinMain.cpp
 //   MultiPreviewManager        PreviewServices            app/WinMain.cpp
-//   MusicManager::CMusicManager MusicLoopServices        app/WinMain.cpp
+//   MusicManager::CMusicManager CreditsMusic             audio/MusicServices.cpp
+//                              MusicLoopServices          app/WinMain.cpp
 //   CNetInfo                   NetServices                net/Network.cpp
 //                              SocketServices             app/WinMain.cpp
 //   LanguageManager::startup   LanguageServices           app/WinMain.cpp
@@ -1026,6 +1028,9 @@ void StopSpeech() {
 //                              SpeechLineServices         app/WinMain.cpp
 //   (nothing yet)              SoftwareCursorServices     the pointer drawn between
 //                                                         frames
+//   (nobody)                   DataServices               its own default, which
+//                                                         searches the folders the
+//                                                         settings name
 // The others stay filled to the end of the process: the window-bound
 // objects go through them after the loop, the speech line's emptying its own.
 
