@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
@@ -141,6 +142,25 @@ TEST_F(OptionsWindow, OpensOnceFromTheKitLayoutWithEveryRowKnown) {
   for (int32_t tab = 0; tab < kOptionsTabCount; ++tab) {
     g->SelectTab(tab);
     EXPECT_GE(g->scrollRange, 0);
+  }
+}
+
+// The window holds its frame (drawn from x 50) and its scroll bar with the
+// bar's arrows and thumb: a part reaching past its edge draws over a world
+// the window never saved, and is left behind on it when the window closes.
+TEST_F(OptionsWindow, HoldsItsFrameAndScrollBarWithinItsEdges) {
+  OptionsGump* g = Open();
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->scrollBar, nullptr);
+  EXPECT_GE(g->width, 50 + OptionsGump::kFrameWidth);
+  const ScreenRect edges = g->ScreenRectangle();
+  std::vector<CGump*> parts = {g->scrollBar};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    for (CGump* c = parts[i]->firstChild; c; c = c->next) parts.push_back(c);
+    const ScreenRect r = parts[i]->ScreenRectangle();
+    EXPECT_TRUE(r.left >= edges.left && r.top >= edges.top && r.right <= edges.right && r.bottom <= edges.bottom)
+        << parts[i]->className << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom
+        << " outside " << edges.left << "," << edges.top << "-" << edges.right << "," << edges.bottom;
   }
 }
 

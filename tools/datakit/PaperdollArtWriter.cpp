@@ -49,6 +49,13 @@ constexpr Labelled kButtonRuns[] = {
 struct Sized {
   int32_t number, width, height;
 };
+// The options window is 555 pixels and the party window 455 pixels wide
+// plus the widths of arts 202 and 203 (rows rounded up to 8 pixels). The
+// options window draws its 550-wide frame from x 50 and its scroll bar at
+// x 565: with 42 each it is 640 wide, holds both and fits a 640-pixel
+// screen, its 40-wide right-hand tabs (at its width less 57) standing over
+// the frame's right edge, clear of the bar.
+constexpr int32_t kSideArtWidth = 42;
 // The other pieces: scroll icons, medallion, minimised faces, the skills
 // window's marks (the up and down arrows that the lists' scroll buttons and
 // the status window's locks show too), lock buttons and banner, the party toggle, the profile's
@@ -56,8 +63,8 @@ struct Sized {
 constexpr Sized kPieces[] = {
     {2002, 18, 24}, {113, 32, 32},  {2030, 120, 24}, {2105, 120, 24}, {2086, 12, 12}, {2087, 12, 12},
     {2088, 16, 16}, {2100, 90, 20}, {2101, 16, 2},   {2102, 60, 14},  {2103, 12, 12}, {2104, 12, 12},
-    {2435, 12, 12}, {2436, 12, 12}, {2437, 12, 12}, {2438, 12, 12}, {202, 10, 10},
-    {203, 10, 10},  {31, 16, 16},   {92, 8, 6},      {93, 24, 6},     {94, 8, 6},      {95, 8, 6},     {96, 24, 6},
+    {2435, 12, 12}, {2436, 12, 12}, {2437, 12, 12}, {2438, 12, 12}, {202, kSideArtWidth, 10},
+    {203, kSideArtWidth, 10},  {31, 16, 16},   {92, 8, 6},      {93, 24, 6},     {94, 8, 6},      {95, 8, 6},     {96, 24, 6},
     {97, 8, 6},     {2516, 120, 24}, {10, kBackgroundW, kBackgroundH}, {11, kBackgroundW, kBackgroundH},
     {2000, kBackgroundW, kBackgroundH}, {2001, kBackgroundW, kBackgroundH},
 };
