@@ -56,7 +56,10 @@ run_one() {
   [ -d "$build/seeds/$name" ] && dirs+=("$build/seeds/$name")
   [ -d "$root/fuzz/seeds/$name" ] && dirs+=("$root/fuzz/seeds/$name")
   # Leaks are findings; the first one ends the target's run like a crash.
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # The guess at a run-time library's thread-local block is off, as in the
+  # tests (CMakeLists.txt says why): it can send the leak check into a wild
+  # read of its own.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/${name}_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
     -print_final_stats=1 -artifact_prefix="$findings/" "${dirs[@]}" >"$build/logs/$name.log" 2>&1 || true
 }
