@@ -4,7 +4,8 @@
 // kit's green marks, the war tint, the grey set, the two arts of the normal
 // pointer in turn), the popup help asked once after a second of hovering on
 // the virtual clock, where right presses go, the serial under a press, the
-// context menu's lit object, and the land tile under a point.
+// second press of a double click on a window the first closed, the context
+// menu's lit object, and the land tile under a point.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -405,6 +406,40 @@ TEST_F(MouseTest, ADragEndsWhereTheButtonIsLetGo) {
   MouseManager::SetCapture(nullptr);
   window->events = nullptr;
   delete window;
+}
+
+// The second press of a double click belongs to the window the first went
+// to: when the first click closed it, that press and its release reach
+// nothing beneath. While the window stands, the press is its own; and a
+// dropped press whose release never came costs the next click nothing.
+TEST_F(MouseTest, TheSecondPressOfADoubleClickOnAClosedWindowReachesNothingBeneathIt) {
+  auto* under = Add<PlainGump>(nullptr, "under", 100, 100, 200, 200, 1, &log);
+  auto* over = Add<PlainGump>(nullptr, "over", 150, 150, 50, 50, 2, &log);
+  desk.DoubleClick(160, 160);
+  EXPECT_EQ(log, (std::vector<std::string>{"over:down 10,10", "over:up 10,10", "over:down 10,10", "over:up 10,10"}));
+  MouseManager::SetCapture(nullptr);
+  log.clear();
+
+  desk.Click(160, 160);
+  over->events = nullptr;
+  delete over;   // the first click closed it
+  MouseManager::SetCapture(nullptr);
+  log.clear();
+  desk.SecondPress(160, 160);
+  desk.Release(160, 160);
+  EXPECT_EQ(log, (std::vector<std::string>{}));
+
+  auto* again = Add<PlainGump>(nullptr, "again", 150, 150, 50, 50, 2, &log);
+  desk.Click(160, 160);
+  again->events = nullptr;
+  delete again;
+  MouseManager::SetCapture(nullptr);
+  desk.SecondPress(160, 160);   // its release lost with the focus
+  desk.Click(120, 120);
+  EXPECT_EQ(log, (std::vector<std::string>{"again:down 10,10", "again:up 10,10", "under:down 20,20", "under:up 20,20"}));
+  MouseManager::SetCapture(nullptr);
+  under->events = nullptr;
+  delete under;
 }
 
 struct RecordingSink : DirtyRectSink {

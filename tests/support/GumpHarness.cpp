@@ -160,10 +160,12 @@ bool GumpHarness::ClickOn(CGump* target) {
 void GumpHarness::DoubleClick(int32_t x, int32_t y) {
   Click(x, y);
   Advance(50);
-  Button(plat::EventType::MouseDoubleClick, x, y, false);
+  SecondPress(x, y);
   Advance(50);
   Release(x, y);
 }
+
+void GumpHarness::SecondPress(int32_t x, int32_t y) { Button(plat::EventType::MouseDoubleClick, x, y, false); }
 
 void GumpHarness::MoveTo(int32_t x, int32_t y) {
   MouseManager::SetPosition(x, y);

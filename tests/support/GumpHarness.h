@@ -35,6 +35,9 @@ class GumpHarness {
   void Release(int32_t x, int32_t y, bool right = false);
   void Click(int32_t x, int32_t y, bool right = false);
   void DoubleClick(int32_t x, int32_t y);
+  // The second press of a double click alone (the window system's
+  // double-click message), without its release.
+  void SecondPress(int32_t x, int32_t y);
   // A click on a point of the screen where the window is the one hit (a
   // button among its window's children); false when no such point exists.
   bool ClickOn(CGump* target);

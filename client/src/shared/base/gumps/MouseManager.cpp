@@ -505,6 +505,9 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y, bool secondOfDouble) {
     g_mouse.dropRelease = true;
     return;
   }
+  // A release the window system never sent (the focus went mid-click) does
+  // not cost this press its own.
+  g_mouse.dropRelease = false;
   g_mouse.pressedSerial = 0;
   g_mouse.leftDown = true;
   int32_t px = 0, py = 0;
