@@ -189,7 +189,13 @@ TEST(WideText, Utf8DecodingNeverReadsPastTheTerminator) {
     std::vector<char> block(bytes, bytes + size);
     block.shrink_to_fit();
     char16_t out[8];
-    Utf8ToWide(out, block.data(), 7);
+    const char16_t* end = Utf8ToWide(out, block.data(), 7);
+    // What it reads is what the same bytes read with room after them give.
+    const std::string roomy = std::string(bytes) + std::string(8, '\0');
+    char16_t expected[8];
+    const char16_t* expectedEnd = Utf8ToWide(expected, roomy.c_str(), 7);
+    EXPECT_EQ(std::u16string(out), std::u16string(expected)) << bytes;
+    EXPECT_EQ(end - out, expectedEnd - expected) << bytes;
   }
 }
 

@@ -5,6 +5,10 @@
 // subject and rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "comm/BBGump.h"
 #include "comm/BBMsgGump.h"
 #include "data/UniFont.h"
@@ -508,6 +512,37 @@ TEST_F(BulletinBoardTest, WhatNamesAGoneFirstMessageAsParentForgetsIt) {
             (std::vector<uint8_t>{0, 0, 0, 0}))
       << "the reply goes out with parent 0";
   delete read;
+}
+
+// The body's 80 lines are cut as the packet is read, before any window sees
+// them: 79 and 80 lines come whole, 81 and the 255 a count can say come as
+// their first 80; the read window shows what it was given.
+TEST_F(BulletinBoardTest, ABodyIsCutAtEightyLinesAsItIsRead) {
+  struct Recorder : BookPacketServices {
+    std::vector<BoardMessageFields> opened;
+    void OpenBoardMessage(CDynamicObj*, const BoardMessageFields& m) override { opened.push_back(m); }
+  } recorder;
+  BookPacketServices* windows = BookPacketServicesSlot::Installed() ? &BookPacketServicesSlot::Get() : nullptr;
+  Message(kFirst);
+  for (size_t sent : {size_t(79), size_t(80), size_t(81), size_t(255)}) {
+    SCOPED_TRACE(std::to_string(sent) + " lines sent");
+    shard::BoardPost post{kFirst, 0, "Brenna", "Long", "Day 9", {}};
+    for (size_t k = 0; k < sent; ++k) post.lines.push_back("line " + std::to_string(k));
+    const size_t kept = std::min(sent, kBoardBodyLines);
+    BookPacketServicesSlot::Set(&recorder);
+    recorder.opened.clear();
+    Deliver(shard::BuildBoardBody(kBoard, post));
+    BookPacketServicesSlot::Set(windows);
+    ASSERT_EQ(recorder.opened.size(), 1u);
+    ASSERT_EQ(recorder.opened[0].lines.size(), kept);
+    EXPECT_EQ(recorder.opened[0].lines.back(), u"line " + std::u16string(1, u'0' + char16_t((kept - 1) / 10)) +
+                                                   std::u16string(1, u'0' + char16_t((kept - 1) % 10)));
+    Deliver(shard::BuildBoardBody(kBoard, post));
+    CBBMsgGump* read = static_cast<CBBMsgGump*>(CGumpManager::head);
+    ASSERT_TRUE(read->IsBBMsg());
+    EXPECT_EQ(read->Body().size(), kept);
+    delete read;
+  }
 }
 
 }  // namespace

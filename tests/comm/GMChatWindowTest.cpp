@@ -23,6 +23,7 @@
 #include "render/GumpArt.h"
 #include "support/GumpHarness.h"
 #include "MessengerDesk.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -222,6 +223,7 @@ int32_t PromptBottom(HTMLGump* box) {
 TEST_F(GMChatDesk, TheInvitationTheWindowAndTheClosingNoticeAreDrawn) {
   GMChatOfferInvitation();
   auto* invitation = Front<YesNoBox>();
+  const LiveRef<CGump> invitationLive = invitation;
   ASSERT_NE(invitation, nullptr);
   EXPECT_EQ(invitation->prompt, u"A GM is requesting a chat session.");
   EXPECT_EQ(invitation->code, kResultAcceptGMChat);
@@ -235,7 +237,7 @@ TEST_F(GMChatDesk, TheInvitationTheWindowAndTheClosingNoticeAreDrawn) {
   desk.Frame();
   gumptest::KeepPicture("gm-chat-invitation", 640, 480, gumptest::GumpHarness::Shown());
   ASSERT_TRUE(desk.ClickOn(invitation->buttons[kHtmlOk]));
-  EXPECT_FALSE(IsLiveGump(invitation));
+  EXPECT_EQ(invitationLive.get(), nullptr);
   GMChatGump* chat = TheGMChatGump();
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(comm.Take(), (std::vector<std::string>{"10 42 Ann", "10 42 Ann"}));
@@ -253,6 +255,7 @@ TEST_F(GMChatDesk, TheInvitationTheWindowAndTheClosingNoticeAreDrawn) {
   EXPECT_EQ(TheGMChatGump(), nullptr);
   EXPECT_EQ(comm.Take(), std::vector<std::string>{"11 42 Ann"});
   auto* notice = Front<OkBox>();
+  const LiveRef<CGump> noticeLive = notice;
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->prompt, u"The GM has ended this chat session.");
   EXPECT_EQ(notice->code, kResultNotice);
@@ -263,7 +266,7 @@ TEST_F(GMChatDesk, TheInvitationTheWindowAndTheClosingNoticeAreDrawn) {
   desk.Frame();
   gumptest::KeepPicture("gm-chat-ended", 640, 480, gumptest::GumpHarness::Shown());
   ASSERT_TRUE(desk.ClickOn(notice->buttons[kHtmlOk]));
-  EXPECT_FALSE(IsLiveGump(notice));
+  EXPECT_EQ(noticeLive.get(), nullptr);
   // Without a window the server's end shows nothing.
   GMChatEndedByServer();
   EXPECT_EQ(Front<OkBox>(), nullptr);

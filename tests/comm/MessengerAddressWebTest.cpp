@@ -29,6 +29,7 @@
 #include "MessengerDesk.h"
 #include "support/InGameAnswer.h"
 #include "support/ScopedSlot.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -190,6 +191,7 @@ TEST_F(MessengerAddresses, ACardIsDeletedAfterItsQuestionAndAMarkedContactIsOnly
     else
       book->OnCommand(c.kind);
     auto* question = ChildBox<YesNoBox>(book);
+    const LiveRef<CGump> questionLive = question;
     ASSERT_NE(question, nullptr) << c.kind;
     EXPECT_EQ(question->prompt, std::u16string(c.question).substr(0, HTMLGump::kTextLimit));
     EXPECT_EQ(question->code, c.kind);
@@ -199,7 +201,7 @@ TEST_F(MessengerAddresses, ACardIsDeletedAfterItsQuestionAndAMarkedContactIsOnly
     EXPECT_EQ(question->height, c.height);
     EXPECT_TRUE(comm.Take().empty());
     Press(question, kHtmlOk);
-    EXPECT_FALSE(IsLiveGump(question));
+    EXPECT_EQ(questionLive.get(), nullptr);
     EXPECT_EQ(comm.Take(), c.sent) << c.kind;
     ASSERT_EQ(MessengerContacts.Count(), 1);
     EXPECT_EQ(MessengerContacts.At(0)->name, u"Help");
@@ -346,9 +348,10 @@ TEST_F(MessengerAddresses, ThePickerReportsTheSelectedContactToALiveOwnerAndClos
     EXPECT_EQ(owner->results, c.reported) << c.select << " " << c.pressed;
   }
   // One picker at a time.
-  HTMLGump* first = OpenMessengerRecipientPicker(owner, 0, 0, 400, 200);
+  const LiveRef<HTMLGump> first = OpenMessengerRecipientPicker(owner, 0, 0, 400, 200);
+  ASSERT_NE(first.get(), nullptr);
   HTMLGump* second = OpenMessengerRecipientPicker(owner, 0, 0, 400, 200);
-  EXPECT_FALSE(IsLiveGump(first));
+  EXPECT_EQ(first.get(), nullptr) << "the first picker closed";
   EXPECT_EQ(MessengerRecipientWindow, second);
 }
 

@@ -22,6 +22,7 @@
 #include "render/GumpArt.h"
 #include "support/GumpHarness.h"
 #include "MessengerDesk.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -182,9 +183,11 @@ TEST_F(MessengerFrame, TheMinimisedIconShowsWhetherMailIsUnreadAtEachDraw) {
 
 TEST_F(MessengerFrame, OnlyAWindowWithAGripMovesAndARightReleaseClosesAnyOfThem) {
   auto* movable = new OwnerWindow;
+  const LiveRef<CGump> movableLive = movable;
   movable->AddButton(kHtmlGrip, 0);
   movable->Layout();
   YesNoBox* box = OpenYesNoBox(nullptr, kResultDelete, u"Delete?", 300, 20, 150, 100);
+  const LiveRef<CGump> boxLive = box;
   desk.Frame();
   struct Case {
     CGump* window;
@@ -200,9 +203,9 @@ TEST_F(MessengerFrame, OnlyAWindowWithAGripMovesAndARightReleaseClosesAnyOfThem)
     EXPECT_EQ(c.window->y, c.endY);
   }
   desk.Click(movable->x + 60, movable->y + 4, true);
-  EXPECT_FALSE(IsLiveGump(movable));
+  EXPECT_EQ(movableLive.get(), nullptr);
   desk.Click(box->x + 60, box->y + 4, true);
-  EXPECT_FALSE(IsLiveGump(box));
+  EXPECT_EQ(boxLive.get(), nullptr);
 }
 
 TEST_F(MessengerFrame, ThePreDrawSavesTheWorldUnderChildrenThatReachOutOfTheWindow) {
@@ -260,6 +263,7 @@ TEST_F(MessengerFrame, BoxesReportTheirCodesAndCloseAsTheirOwnerOrCodeSays) {
 TEST_F(MessengerFrame, TheOkBoxAndTheDescriptionEditorKeepTheirShapesAndReportTheirResults) {
   auto* owner = new OwnerWindow;
   OkBox* ok = OpenOkBox(owner, kResultNotice, u"Sent.", 0, 0, 100, 60);
+  const LiveRef<CGump> okLive = ok;
   EXPECT_EQ(ok->width, 150);
   // At least 100 high, and as high as its line above its button needs.
   int32_t cw = 0, ch = 0;
@@ -271,11 +275,12 @@ TEST_F(MessengerFrame, TheOkBoxAndTheDescriptionEditorKeepTheirShapesAndReportTh
   Press(ok, kHtmlOk);
   ASSERT_EQ(owner->results.size(), 1u);
   EXPECT_EQ(owner->results[0].code, kResultNotice);
-  EXPECT_FALSE(IsLiveGump(ok));
+  EXPECT_EQ(okLive.get(), nullptr);
   owner->results.clear();
 
   for (const std::u16string& text : {std::u16string(u"help desk"), std::u16string()}) {
     DescriptionBox* editor = OpenDescriptionEditor(owner, u"Brenna", text, 20, 20, 150, 50);
+    const LiveRef<CGump> editorLive = editor;
     EXPECT_EQ(editor->title, u"Edit Description");
     EXPECT_EQ(editor->titleCentred, 1);
     EXPECT_EQ(editor->prompt, u"Brenna");
@@ -285,7 +290,7 @@ TEST_F(MessengerFrame, TheOkBoxAndTheDescriptionEditorKeepTheirShapesAndReportTh
     EXPECT_EQ(editor->bodyBox->flags, 309u);
     EXPECT_EQ(editor->Text(), text);
     Press(editor, kHtmlOk);
-    EXPECT_FALSE(IsLiveGump(editor));
+    EXPECT_EQ(editorLive.get(), nullptr);
   }
   // Only the editor with text reported it.
   ASSERT_EQ(owner->results.size(), 1u);

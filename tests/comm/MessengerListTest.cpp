@@ -23,6 +23,7 @@
 #include "options/Macros.h"
 #include "platform/platform.h"
 #include "MessengerDesk.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -444,6 +445,7 @@ TEST_F(MessengerList, ButtonsFollowTheSelectionAndTheComposeWindow) {
   desk.Frame();
   EXPECT_FALSE(off(kHtmlReply) || off(kHtmlForward) || off(kHtmlDelete) || off(kHtmlDeleteCard));
   auto* compose = new HTMLGump();
+  const LiveRef<CGump> composeLive = compose;
   CGumpManager::AddGump(compose, nullptr);
   MessengerComposeWindow = compose;
   desk.Frame();
@@ -451,7 +453,7 @@ TEST_F(MessengerList, ButtonsFollowTheSelectionAndTheComposeWindow) {
   EXPECT_FALSE(off(kHtmlDelete) || off(kHtmlDeleteCard) || off(kHtmlAddresses));
   // Closing the list closes the compose window with it.
   delete TheMessengerList();
-  EXPECT_FALSE(IsLiveGump(compose));
+  EXPECT_EQ(composeLive.get(), nullptr);
   MessengerComposeWindow = nullptr;
 }
 

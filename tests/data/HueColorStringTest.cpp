@@ -30,6 +30,10 @@ TEST(HueColorString, ShortTextsReadNothingPastTheirEnd) {
     std::string s(text);
     std::unique_ptr<char[]> exact(new char[s.size() + 1]);
     memcpy(exact.get(), s.c_str(), s.size() + 1);
-    ParseColorString(exact.get());
+    // The missing digits count as 0.
+    const std::string whole = s + std::string(7 - s.size(), '0');
+    EXPECT_EQ(ParseColorString(exact.get()), ParseColorString(whole.c_str())) << text;
   }
+  EXPECT_EQ(ParseColorString("#12345"), ParseColorString("#123450"));
+  EXPECT_EQ(ParseColorString("#123450"), (0x12 >> 3) << 10 | (0x34 >> 3) << 5 | (0x50 >> 3));
 }

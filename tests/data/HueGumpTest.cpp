@@ -6,6 +6,7 @@
 #include "gumps/GumpTestSupport.h"
 #include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -71,8 +72,9 @@ TEST_F(HueGumpTest, TheOptionsWindowIsToldTheHueOrMinusOneWhenCancelled) {
   delete g;
   EXPECT_EQ(g_picked, 13);
   g = CHueGump::OpenForOptions(10, 10, 0, true, "Sample", 7, [](int32_t hue) { g_picked = hue; });
+  const LiveRef<CGump> gLive = g;
   desk.Click(g->x + 100, g->y + 160, true);
-  EXPECT_FALSE(IsLiveGump(g));
+  EXPECT_EQ(gLive.get(), nullptr);
   EXPECT_EQ(g_picked, -1);
   EXPECT_TRUE(net.sent.empty());
 }

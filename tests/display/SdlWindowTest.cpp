@@ -219,7 +219,10 @@ TEST_P(SdlColours, TheWindowHoldsEveryColourOfTheFrameWholeAndByRectangles) {
   std::vector<uint16_t> pixels(size_t(256) * size_t(c.height));
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i);
 
-  auto expectWindowShowsFrame = [](const char* step) {
+  // Whether the X server's copy of the window could be read at each step
+  // (it cannot on a server of another depth or without the X library).
+  bool serverUnread = false;
+  auto expectWindowShowsFrame = [&serverUnread](const char* step) {
     int w = 0, h = 0;
     const std::vector<uint32_t> window = test::ReadProgramWindow(&w, &h);
     const plat::Frame& frame = plat::LastFrame();
@@ -234,7 +237,10 @@ TEST_P(SdlColours, TheWindowHoldsEveryColourOfTheFrameWholeAndByRectangles) {
     // so they must reach it as the whole update would have.
     int sw = 0, sh = 0;
     const std::vector<uint32_t> server = ReadWindowFromServer(&sw, &sh);
-    if (server.empty()) return;
+    if (server.empty()) {
+      serverUnread = true;
+      return;
+    }
     ASSERT_EQ(server.size(), shown.size()) << step;
     size_t differingOnServer = 0;
     for (size_t i = 0; i < server.size(); ++i) differingOnServer += server[i] != shown[i];
@@ -282,6 +288,9 @@ TEST_P(SdlColours, TheWindowHoldsEveryColourOfTheFrameWholeAndByRectangles) {
   plat::PresentFrame(pixels.data(), 256, c.height, 256, c.format);
   EXPECT_FALSE(plat::LastFrame().shown.empty());
   expectWindowShowsFrame("drops");
+  if (serverUnread)
+    GTEST_SKIP() << "the X server's copy of the window could not be read (no X11 window, no libX11 loaded, or not "
+                    "32 bits a pixel): what the server shows was not compared";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SdlColours,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "app/App.h"
@@ -18,6 +19,7 @@
 #include "app/Presentation.h"
 #include "data/DataServices.h"
 #include "app/KOReport.h"
+#include "app/MemoryManager.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "menus/HelpTextGump.h"
@@ -583,6 +585,148 @@ TEST_F(DesktopTest, TheSaveMacroSaysDoneOnlyWhenTheDesktopWasSaved) {
   EXPECT_TRUE(said());
   std::filesystem::remove_all(CApp::get_HDpath("Desktop"));
   g_Config.playerName[0] = g_App.shardName[0] = g_Config.acctID[0] = 0;
+}
+
+// A sized window's record at the edges of the game window it is laid out
+// in: its place exactly at the right or bottom edge leaves nothing of it
+// there and is refused, one pixel inside is held; a width or a height alone
+// past the game window is refused, the game window's own is held.
+TEST_F(DesktopTest, ARecordAtTheGameWindowsEdgesIsHeldOrRefusedByOnePixel) {
+  const int64_t W = g_Screen.gameAreaWidth, H = g_Screen.gameAreaHeight;
+  ASSERT_GT(W, 400);
+  ASSERT_GT(H, 300);
+  const struct Case {
+    const char* name;
+    int64_t x, y, width, height;
+    bool held;
+  } cases[] = {
+      {"inside", 10, 20, 400, 300, true},
+      {"one pixel in from the right edge", W - 1, 20, 400, 300, true},
+      {"at the right edge", W, 20, 400, 300, false},
+      {"one pixel in from the bottom edge", 10, H - 1, 400, 300, true},
+      {"at the bottom edge", 10, H, 400, 300, false},
+      {"one pixel in from the left", -399, 20, 400, 300, true},
+      {"wholly left of it", -400, 20, 400, 300, false},
+      {"one pixel in from the top", 10, -299, 400, 300, true},
+      {"wholly above it", 10, -300, 400, 300, false},
+      {"the game window's width", 0, 20, W, 300, true},
+      {"the width alone one past", 0, 20, W + 1, 300, false},
+      {"the game window's height", 10, 0, 400, H, true},
+      {"the height alone one past", 10, 0, 400, H + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetDesktopState();
+    KOReport::resetForTests();
+    Load({MakeDesktopRecord(DSK_GMCHAT, {c.x, c.y, c.width, c.height, 0, 1})});
+    const bool reported = std::string(KOReport::lastText()).find("opens at its default") != std::string::npos;
+    EXPECT_EQ(reported, !c.held) << KOReport::lastText();
+    EXPECT_EQ(Desktop().gmChat.x != -1, c.held);
+    if (c.held) {
+      EXPECT_EQ(Desktop().gmChat.width, c.width);
+      EXPECT_EQ(Desktop().gmChat.height, c.height);
+    }
+  }
+}
+
+// The main window's size: 640 x 480 to 8192 x 8192, each side on its own; a
+// side alone past either end is refused and the game area stays.
+TEST_F(DesktopTest, AMainWindowSizeHostileInOneSideAloneIsRefused) {
+  g_Screen.fullScreen = false;
+  const struct Case {
+    int64_t width, height;
+    bool accepted;
+  } cases[] = {
+      {640, 480, true},   {639, 480, false},  {640, 479, false}, {8192, 480, true},
+      {8193, 480, false}, {640, 8192, true},  {640, 8193, false}, {0x7FFFFFFF, 600, false},
+      {800, 0x7FFFFFFF, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    Load({MakeDesktopRecord(DSK_WINDOW, {0, 0, 0, 0, 800, 600, 0})});
+    ASSERT_EQ(g_Screen.gameAreaWidth, 800);
+    ASSERT_EQ(g_Screen.gameAreaHeight, 600);
+    ResetDesktopState();
+    Load({MakeDesktopRecord(DSK_WINDOW, {0, 0, 0, 0, c.width, c.height, 0})});
+    EXPECT_EQ(Desktop().windowApplied, c.accepted);
+    EXPECT_EQ(g_Screen.gameAreaWidth, c.accepted ? c.width : 800);
+    EXPECT_EQ(g_Screen.gameAreaHeight, c.accepted ? c.height : 600);
+  }
+  Load({MakeDesktopRecord(DSK_WINDOW, {0, 0, 0, 0, 800, 600, 0})});
+}
+
+// The objects built while a desktop loads, counted by the live-object
+// registry's generations (each object built takes the next one).
+uint64_t ObjectsBuiltBy(const std::function<void()>& load) {
+  int probe = 0;
+  const uint64_t before = LiveObjects::Add(&probe);
+  LiveObjects::Remove(&probe);
+  load();
+  const uint64_t after = LiveObjects::Add(&probe);
+  LiveObjects::Remove(&probe);
+  return after - before - 1;
+}
+
+// A desktop of many records of one window (damaged, or made by hand) costs
+// what one record costs: the window is built once, from the last record.
+TEST_F(DesktopTest, ManyRecordsOfOneWindowBuildItOnceFromTheLast) {
+  auto closeRadarAndJournal = [] {
+    if (CGump* radar = CGumpManager::radarGump) delete radar;
+    for (CGump* g = CGumpManager::head; g;) {
+      CGump* next = g->next;
+      if (g->IsTextGump()) delete g;
+      g = next;
+    }
+  };
+  const DesktopRecord lastRadar = MakeDesktopRecord(DSK_RADAR, {40, 20, 1});
+  const DesktopRecord lastJournal = MakeDesktopRecord(DSK_TEXT, {70, 50, 0, 300, 260});
+  const uint64_t radar = ObjectsBuiltBy([&] { Load({lastRadar}); });
+  closeRadarAndJournal();
+  const uint64_t journal = ObjectsBuiltBy([&] { Load({lastJournal}); });
+  closeRadarAndJournal();
+  ASSERT_GT(radar, 0u);
+  ASSERT_GT(journal, 0u);
+  std::vector<DesktopRecord> records;
+  for (int32_t i = 0; i < 400; ++i) {
+    records.push_back(MakeDesktopRecord(DSK_RADAR, {i, 20, i % 2}));
+    records.push_back(MakeDesktopRecord(DSK_TEXT, {i, 50, 0, 300, 260}));
+  }
+  records.push_back(lastRadar);
+  records.push_back(lastJournal);
+  const uint64_t many = ObjectsBuiltBy([&] { Load(records); });
+  EXPECT_LE(many, radar + journal) << "one radar and one journal, not one for each record";
+  ASSERT_NE(CGumpManager::radarGump, nullptr);
+  EXPECT_EQ(CGumpManager::radarGump->x, 40);
+  EXPECT_EQ(CGumpManager::radarGump->gumpArtId, CRadarGump::kFirstArt);
+  int journals = 0;
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (g->IsTextGump()) {
+      ++journals;
+      EXPECT_EQ(g->x, 70);
+    }
+  EXPECT_EQ(journals, 1);
+  closeRadarAndJournal();
+}
+
+// The own paperdoll, status and skills windows are asked of the server: of
+// many records of each, only the last asks, once, and only its place waits
+// for the window.
+TEST_F(DesktopTest, ManyRecordsOfAWindowTheServerOpensAskForItOnce) {
+  std::vector<DesktopRecord> records;
+  for (int32_t i = 0; i < 300; ++i) {
+    records.push_back(MakeDesktopRecord(DSK_PAPERDOLL, {i, 10, 0}));
+    records.push_back(MakeDesktopRecord(DSK_STATUS, {i, 30, 0}));
+    records.push_back(MakeDesktopRecord(DSK_SKILLS, {i, 50, 0, 300, 260}));
+  }
+  net.sent.clear();
+  Load(records);
+  const std::vector<uint8_t> ids = net.Ids();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), uint8_t(0x06)), 1) << "one paperdoll request";
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), uint8_t(0x34)), 2) << "one status and one skills request";
+  ASSERT_EQ(Desktop().pending.size(), 2u);
+  for (const DesktopPending& p : Desktop().pending) EXPECT_EQ(p.x, 299) << "tag " << int(p.tag);
+  ASSERT_NE(Desktop().restoredStatus.get(), nullptr);
+  EXPECT_EQ(Desktop().restoredStatus->x, 299);
 }
 
 }  // namespace

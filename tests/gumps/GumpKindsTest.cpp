@@ -30,6 +30,7 @@
 #include "world/Mobile.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -177,6 +178,7 @@ TEST_F(KindsTest, OverheadTextsAgeAwayAndOnlySolidOnesBlockTheMouse) {
   auto* win = Add<PlainGump>(nullptr, "win", 0, 0, 100, 100, 1);
   const uint32_t now = plat::Ticks();
   auto* old = new AgingBark(nullptr, now + 10);
+  const LiveRef<CGump> oldLive = old;
   CGumpManager::AddGump(old, nullptr);
   auto* young = new AgingBark(nullptr, now + 1000);
   CGumpManager::AddGump(young, nullptr);
@@ -203,7 +205,7 @@ TEST_F(KindsTest, OverheadTextsAgeAwayAndOnlySolidOnesBlockTheMouse) {
   young->object = nullptr;
   desk.Advance(10);
   CGumpManager::Update();
-  EXPECT_FALSE(IsLiveGump(old));
+  EXPECT_EQ(oldLive.get(), nullptr);
   EXPECT_TRUE(IsLiveGump(young));
 }
 

@@ -7,6 +7,7 @@
 #include "gumps/SimpleGumps.h"
 #include "login/GumpLoginRoad.h"
 #include "platform/platform.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -22,13 +23,13 @@ size_t WaitingGumps() {
 TEST_F(LoginRoad, ANewStatusBoxReplacesTheOldOne) {
   GumpLoginRoad road;
   road.ShowStatus("Connecting... ");
-  CWaitingGump* first = CGumpManager::loginWaitingGump;
-  ASSERT_NE(first, nullptr);
+  const LiveRef<CWaitingGump> first = CGumpManager::loginWaitingGump;
+  ASSERT_NE(first.get(), nullptr);
   EXPECT_EQ(first->text, "Connecting... ");
-  EXPECT_NE(CGumpManager::modal, first) << "the road goes on behind a status box";
+  EXPECT_NE(CGumpManager::modal, first.get()) << "the road goes on behind a status box";
 
   road.ShowStatus("Verifying Account... ");
-  EXPECT_FALSE(IsLiveGump(first));
+  EXPECT_EQ(first.get(), nullptr) << "the first status box closed";
   ASSERT_NE(CGumpManager::loginWaitingGump, nullptr);
   EXPECT_EQ(CGumpManager::loginWaitingGump->text, "Verifying Account... ");
   EXPECT_EQ(WaitingGumps(), 1u);

@@ -18,6 +18,7 @@
 #include "support/GumpHarness.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -90,13 +91,14 @@ TEST_F(HelpTextGumpTest, IgnoredForObjectsNotInTheWorldAndWhenSwitchedOff) {
 TEST_F(HelpTextGumpTest, PersistentKeepsTheFirstOtherwiseTheNextReplacesIt) {
   g_HelpText.persistent = true;
   Deliver(HelpText(kMobile, u"first"));
-  HelpTextGump* first = Open();
+  const LiveRef<HelpTextGump> first = Open();
+  ASSERT_NE(first.get(), nullptr);
   Deliver(HelpText(kMobile, u"second"));
-  EXPECT_EQ(Open(), first);
+  EXPECT_EQ(Open(), first.get());
   g_HelpText.persistent = false;
   Deliver(HelpText(kMobile, u"third"));
   EXPECT_NE(Open(), nullptr);
-  EXPECT_FALSE(IsLiveGump(first));
+  EXPECT_EQ(first.get(), nullptr) << "the first window was replaced";
 }
 
 TEST_F(HelpTextGumpTest, AStickyWindowReopensWhereTheLastWasDragged) {

@@ -17,6 +17,7 @@
 #include "net/GeneralInfoPackets.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ TEST_F(ItemPropGumpTest, TheOlderDescriptionIsOneLabelOverTheObject) {
   tip.args = "Brenna";
   ShowPropertyTooltip(tip);
   auto* first = static_cast<CItemPropTooltipGump*>(sword->barks);
+  const LiveRef<CGump> firstLive = first;
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(first->IsItemPropTooltip());
   EXPECT_EQ(first->wide, u"gold coin");
@@ -186,7 +188,7 @@ TEST_F(ItemPropGumpTest, TheOlderDescriptionIsOneLabelOverTheObject) {
   tip.args.clear();
   tip.fieldCleared = true;
   ShowPropertyTooltip(tip);
-  EXPECT_FALSE(IsLiveGump(first));
+  EXPECT_EQ(firstLive.get(), nullptr);
   auto* second = static_cast<CItemPropTooltipGump*>(sword->barks);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->label, u"[Unidentified]");

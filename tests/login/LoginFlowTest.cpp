@@ -26,6 +26,7 @@
 #include "net/Sockets.h"
 #include "platform/platform.h"
 #include "tools/shard/ShardPackets.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -198,12 +199,13 @@ TEST_F(LoginFlowTest, APasswordProtectedCharacterAsksForItsPasswordFirst) {
   g_Config.playerName[0] = 0;
   g->OnChildEnter();   // Enter in the window plays the selected row
   auto* confirm = static_cast<CPlayCharGump*>(FindWindow("PlayChar gump"));
+  const LiveRef<CGump> confirmLive = confirm;
   ASSERT_NE(confirm, nullptr);
   EXPECT_FALSE(g->visible);
   EXPECT_STREQ(g_Config.playerName, "") << "nothing is chosen before the password";
   desk.Type(u"sesame");
   desk.Key(plat::kKeyEnter);
-  EXPECT_FALSE(IsLiveGump(confirm));
+  EXPECT_EQ(confirmLive.get(), nullptr);
   EXPECT_EQ(CharacterPassword(), "sesame");
   EXPECT_STREQ(g_Config.playerName, "Aldric");
   EXPECT_EQ(g_LoginFlags.currentSlot, 0);
@@ -262,10 +264,11 @@ TEST_F(LoginFlowTest, DeleteAsksSendsTheRequestAndTheServersAnswersRebuildOrRefu
   g->SelectRow(1);
   CLoginGump::DeleteCharacter(g);
   auto* confirm = static_cast<CDeleteCharGump*>(FindWindow("DeleteChar gump"));
+  const LiveRef<CGump> confirmLive = confirm;
   ASSERT_NE(confirm, nullptr);
   EXPECT_TRUE(net.sent.empty()) << "nothing goes before the confirmation";
   confirm->OnChildEnter();
-  EXPECT_FALSE(IsLiveGump(confirm));
+  EXPECT_EQ(confirmLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], BuildDeleteCharacterPacket(1, ""));
   EXPECT_FALSE(g->visible);

@@ -30,6 +30,7 @@
 #include "net/Sockets.h"
 #include "platform/platform.h"
 #include "support/LoopbackPeer.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -162,13 +163,14 @@ TEST_F(LogoutTest, DismissingABoxWithTheDisconnectFlagLogsOut) {
   GetMainMenu()->visible = 0;
   LoginRoadServicesSlot::Get().OpenMessageBox("The game server could not be reached.", MessageOwner::AccountGump, true);
   auto* box = CGumpManager::openMessageBox;
+  const LiveRef<CGump> boxLive = box;
   ASSERT_NE(box, nullptr);
   // Its button, pressed with the mouse: the box goes from under the press.
   ASSERT_NE(box->firstChild, nullptr);
   desk.Frame();
   const ScreenRect button = box->firstChild->ScreenRectangle();
   desk.Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-  EXPECT_FALSE(IsLiveGump(box));
+  EXPECT_EQ(boxLive.get(), nullptr);
   EXPECT_TRUE(ShardConnections().empty());
   EXPECT_EQ(peer.Read(kGoodbye.size()), kGoodbye);
   ASSERT_NE(GetMainMenu(), nullptr);

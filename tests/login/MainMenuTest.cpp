@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "tools/datakit/DemoInstallation.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -168,9 +169,11 @@ TEST_F(MainMenuTest, TypedAccountAndPasswordReachTheAccountRequest) {
   EXPECT_EQ(login->passwordField->alternate, 0);
 
   // Escape starts again at a fresh main menu.
-  CMainMenuGump* old = GetMainMenu();
+  const LiveRef<CMainMenuGump> old = GetMainMenu();
+  ASSERT_NE(old.get(), nullptr);
   desk.Key(plat::kKeyEscape);
-  EXPECT_NE(GetMainMenu(), old);
+  EXPECT_EQ(old.get(), nullptr) << "the old menu closed";
+  ASSERT_NE(GetMainMenu(), nullptr);
   ASSERT_NE(GetAccountLoginGump(), nullptr);
   EXPECT_EQ(GetAccountLoginGump()->AccountText(), "");
 }

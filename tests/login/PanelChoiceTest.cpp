@@ -10,6 +10,7 @@
 #include "gumps/InputControl.h"
 #include "login/PanelChoiceGump.h"
 #include "login/ScrollChoiceGump.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -84,12 +85,13 @@ TEST_F(PanelChoiceTest, ADropDownWritesThePickedRowIntoItsFieldAndCloses) {
                                                           902, 0, 0, 0);
   CGumpManager::AddGump(field, owner);
   auto* list = Add<CScrollChoiceGump>(nullptr, owner, 3500, 100, 100, 200, 150, field, false, false);
+  const LiveRef<CGump> listLive = list;
   list->AddRow(7, "Harrowby", 0);
   list->AddRow(9, "Fenmoor", 0);
   log.clear();
   desk.Press(list->x + list->listLeft + 3, list->y + list->listTop + list->RowHeight() + 1);
   desk.Frame();
-  EXPECT_FALSE(IsLiveGump(list));
+  EXPECT_EQ(listLive.get(), nullptr);
   EXPECT_STREQ(field->Text(), "Fenmoor");
   EXPECT_EQ(field->number, 9);
   EXPECT_EQ(log, (std::vector<std::string>{"owner:childkey InputControl gump"}));

@@ -21,6 +21,7 @@
 #include "net/LoginPackets.h"
 #include "net/PacketCodec.h"
 #include "net/ShardPinger.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -269,12 +270,13 @@ TEST_F(ServerListTest, APressOnARowPicksItAtTheNextUpdateOrItsQuickReleaseAndCut
 TEST_F(ServerListTest, BackClosesTheListForAFreshMainMenu) {
   List(kShards);
   OpenMainMenu();
-  CMainMenuGump* old = GetMainMenu();
+  const LiveRef<CMainMenuGump> old = GetMainMenu();
+  ASSERT_NE(old.get(), nullptr);
   CServerListGump* gump = OpenServerListGump();
   gump->Back();
   EXPECT_EQ(GetServerListGump(), nullptr);
   ASSERT_NE(GetMainMenu(), nullptr);
-  EXPECT_NE(GetMainMenu(), old);
+  EXPECT_EQ(old.get(), nullptr) << "the old menu closed";
   EXPECT_EQ(GetShardPinger(), nullptr);
   EXPECT_TRUE(net.sent.empty());
 }
@@ -396,13 +398,14 @@ TEST_F(ServerListTest, TheCombinedListPicksAShardAndCloses) {
   OpenMainMenu();
   road.OpenScrollChoice();
   auto* list = static_cast<CScrollChoiceGump*>(CGumpManager::modal);
+  const LiveRef<CGump> listLive = list;
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->count, 2);
   EXPECT_EQ(list->ids[1], 33);
   desk.Press(list->x + list->listLeft + 2, list->y + list->listTop + list->RowHeight() + 1);
   desk.Frame();
   EXPECT_EQ(SentSelections(), (std::vector<uint16_t>{33}));
-  EXPECT_FALSE(IsLiveGump(list));
+  EXPECT_EQ(listLive.get(), nullptr);
   EXPECT_EQ(CGumpManager::modal, nullptr);
   EXPECT_STREQ(g_App.shardName, "Delta");
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,8 +133,10 @@ TEST_F(IGRPingTest, StartThenHeartbeatsAtTheIntervalThenTheEndWhenStopped) {
 }
 
 TEST_F(IGRPingTest, AFailedStartWaitsAnIntervalBeforeTryingAgain) {
-  std::atomic<int> refusals{2};
-  plat::SetPingHandler([&](const plat::PingMessage&) { return refusals-- <= 0; });
+  // The handler owns its count: the ping thread may still call it while the
+  // fixture stops the sessions, after this body has returned.
+  auto refusals = std::make_shared<std::atomic<int>>(2);
+  plat::SetPingHandler([refusals](const plat::PingMessage&) { return (*refusals)-- <= 0; });
   StartIGRPingThread(Record(10));
   ASSERT_TRUE(Eventually([] { return Count("IGRSTARTGAME") == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

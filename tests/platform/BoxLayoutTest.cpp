@@ -108,4 +108,37 @@ TEST(BoxLayout, ATextTallerThanTheScreenKeepsTheButtonOnIt) {
   plat::ClearRecordedBoxes();
 }
 
+// The lines of a box at their edges, on the smallest screen (69 characters a
+// line): a word that ends exactly at the width stays on its line and the
+// space after it begins none; one character more goes to the next line; an
+// empty line between paragraphs stays, a closing line feed begins no line,
+// and a text of nothing is one empty line.
+TEST(BoxLayout, AWordEndingAtTheWidthAndEmptyLinesAtTheEdges) {
+  const std::string x69(69, 'x'), y66(66, 'y'), y67(67, 'y');
+  const struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a word of exactly the width", x69, {x69}},
+      {"a word one past the width", x69 + "x", {x69, "x"}},
+      {"a word ending at the width, then another", x69 + " next", {x69, "next"}},
+      {"a second word ending at the width", "ab " + y66 + " z", {"ab " + y66, "z"}},
+      {"a second word ending one past it", "ab " + y67, {"ab", y67}},
+      {"nothing", "", {""}},
+      {"a lone line feed", "\n", {""}},
+      {"a closing line feed", "a\n", {"a"}},
+      {"a closing carriage return and line feed", "a\r\n", {"a"}},
+      {"an empty line, then the closing line feed", "a\n\n", {"a", ""}},
+      {"an empty line between paragraphs", "a\n\nb", {"a", "", "b"}},
+      {"two lone line feeds", "\n\n", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const plat::BoxLayout box = plat::LayOutBox(c.text, plat::BoxButtons::Ok, plat::DesktopInfo{640, 480, 16});
+    EXPECT_EQ(box.lines, c.lines);
+    EXPECT_EQ(box.linesLeftOut, 0);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,8 @@
 #include "render/DrawManager.h"
 #include "render/RunCopy.h"
 #include "render/SkipDraw.h"
+#include "render/Spans.h"
+#include "support/HueTestTable.h"
 #include "tools/datakit/ArtWriter.h"
 
 namespace {
@@ -403,6 +405,80 @@ TEST(BlitSkipDraw, KitImagesReadBackAsTheirPictures) {
     for (int32_t y = 0; y < p.height; ++y)
       for (int32_t x = 0; x < p.width; ++x) ASSERT_EQ(GetSkipImagePixel(image, x, y), p.at(x, y)) << x << "," << y;
   }
+}
+
+// A run that ends exactly at the image's width is sound; one pixel past it
+// (by its length or by its skip), or one pixel past the bytes, is refused
+// when the record is checked, and drawn cut at the width (the bytes) by the
+// plain copy and by every span, hued or translucent, whole or clipped: as
+// the same image with the run cut by hand draws.
+TEST(BlitSkipDraw, ARunOnePixelPastTheWidthIsRefusedWhenCheckedAndCutAtTheWidthWhenDrawn) {
+  test::LoadTestHues();
+  const uint16_t a = 0x7C00, b = 0x03E0, c = 0x001F, d = 0x4210, e = 0x7FFF, f = 0x1234, g = 0x0421;
+  const std::vector<uint8_t> exact = Image(4, {{1, 3, a, b, c, 0, 0}, {0, 4, d, e, f, g, 0, 0}});
+  const struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes, cutByHand;
+  } cases[] = {
+      {"a run one pixel past the width", Image(4, {{1, 4, a, b, c, 0x7777, 0, 0}, {0, 4, d, e, f, g, 0, 0}}), exact},
+      {"a run of the next row one pixel past it", Image(4, {{1, 3, a, b, c, 0, 0}, {0, 5, d, e, f, g, 0x7777, 0, 0}}),
+       exact},
+      {"a skip to the width", Image(4, {{4, 1, 0x7777, 0, 0}, {0, 4, d, e, f, g, 0, 0}}),
+       Image(4, {{0, 0}, {0, 4, d, e, f, g, 0, 0}})},
+      {"a second run one pixel past the width", Image(4, {{0, 1, a, 2, 2, c, 0x7777, 0, 0}, {0, 0}}),
+       Image(4, {{0, 1, a, 2, 1, c, 0, 0}, {0, 0}})},
+      {"a run one pixel past the bytes", Image(4, {{0, 0}, {0, 3, d, e}}), Image(4, {{0, 0}, {0, 2, d, e, 0, 0}})},
+  };
+  struct Drawing {
+    const char* name;
+    SpanRoutine span;
+    int32_t hue;
+  };
+  const Drawing drawings[] = {{"the plain copy", SpanCopy, 0},
+                              {"a hue", SpanHue, 4},
+                              {"an opaque hue", SpanHueOpaque, 4},
+                              {"translucency", SpanTranslucent75, 0},
+                              {"translucency over the transparent", SpanTranslucent, 0},
+                              {"a translucent hue", SpanHueTranslucent75, 4}};
+  auto draw = [](const Drawing& how, const SkipImage& image, bool clipped) {
+    Target t(4, 2);
+    t.Use();
+    CurrentSpanHue = how.hue;
+    if (clipped)
+      DrawSkipImageClipped(how.span, image, ScreenRect{0, 0, 4, 2}, 0, 0);
+    else
+      DrawSkipImage(how.span, image, 0, 0);
+    EXPECT_TRUE(t.GuardsIntact()) << "nothing is drawn past the width";
+    return t.Inner();
+  };
+  {
+    SkipImage checked = View(exact);
+    checked.CheckRuns();
+    EXPECT_TRUE(checked.runsChecked) << "a run ending at the width is sound";
+    for (const Drawing& how : drawings)
+      for (bool clipped : {false, true}) {
+        SCOPED_TRACE(std::string(how.name) + (clipped ? ", clipped" : ""));
+        EXPECT_EQ(draw(how, checked, clipped), draw(how, View(exact), clipped));
+      }
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SkipImage image = View(k.bytes);
+    image.CheckRuns();
+    EXPECT_FALSE(image.runsChecked);
+    EXPECT_EQ(image.rowRuns, nullptr);
+    SkipImage cut = View(k.cutByHand);
+    cut.CheckRuns();
+    ASSERT_TRUE(cut.runsChecked);
+    for (const Drawing& how : drawings)
+      for (bool clipped : {false, true}) {
+        SCOPED_TRACE(std::string(how.name) + (clipped ? ", clipped" : ""));
+        EXPECT_EQ(draw(how, image, clipped), draw(how, cut, clipped));
+      }
+  }
+  CurrentSpanHue = 0;
+  ResetSpanStateForTests();
+  HueManager::ResetForTests();
 }
 
 }  // namespace

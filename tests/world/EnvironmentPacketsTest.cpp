@@ -4,7 +4,10 @@
 // bytes; plus the small packets read beside them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
 #include "app/MainLoop.h"
 #include "gumps/Gump.h"
 #include "gumps/GumpManager.h"
@@ -22,6 +25,7 @@
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -142,18 +146,22 @@ TEST_F(EnvironmentTest, DataUpdatesNeedAnEditServerAndWholeBytes) {
   Bytes shortGroup = group;
   shortGroup.resize(shortGroup.size() - 1);
   Deliver(Variable(0x41, shortGroup));
+  EXPECT_EQ(GetLandTileData(3 * 32).textureId, 77) << "a group one byte short changes nothing";
   Bytes art;
   Put32(&art, 0x4001);
   Put32(&art, 0);
   Put32(&art, 5000);   // more than the packet holds
   art.resize(art.size() + 16);
+  KOReport::resetForTests();
   Deliver(Variable(0x42, art));
+  EXPECT_NE(std::string(KOReport::lastText()).find("art 16385 states 5000 bytes"), std::string::npos)
+      << KOReport::lastText();
   Bytes hostile;
   Put32(&hostile, 0x4001);
   Deliver(Variable(0x42, hostile));
   Deliver(Variable(0x92, {1}));
   Deliver(Variable(0x94, {}));
-  SUCCEED();
+  EXPECT_EQ(GetLandTileData(3 * 32).textureId, 77) << "none of the refused updates reached the tile data";
 }
 
 TEST_F(EnvironmentTest, TheQuestPointerAndTheIgnoredPacketsAreRead) {
@@ -194,11 +202,11 @@ TEST_F(EnvironmentTest, ASecondHelpTextReplacesTheWindowUnlessItIsPersistent) {
   Put32(&text, 0x1000);
   for (char16_t c : std::u16string(u"Hi")) Put16(&text, c);
   Deliver(Variable(0xB7, text));
-  CGump* first = OpenHelpTextGump();
-  ASSERT_NE(first, nullptr);
+  const LiveRef<CGump> first = OpenHelpTextGump();
+  ASSERT_NE(first.get(), nullptr);
   EXPECT_EQ(owner.lastText, u"Hi");
   Deliver(Variable(0xB7, text));
-  EXPECT_FALSE(IsLiveGump(first));
+  EXPECT_EQ(first.get(), nullptr) << "the first window was replaced";
   CGump* second = OpenHelpTextGump();
   ASSERT_NE(second, nullptr);
   g_HelpText.persistent = true;

@@ -128,7 +128,13 @@ TEST_F(GeneralInfoTest, EverySubCommandTakesHostileLengths) {
     Bytes cut = {0xBF, 0x00, 0x04, uint8_t(sub >> 8)};
     Deliver(cut);
   }
-  SUCCEED();
+  // The player stands, and what was handed on never names more bytes than a
+  // packet held.
+  EXPECT_EQ(WorldLists::player, player);
+  EXPECT_FALSE(player->notInWorld);
+  for (size_t n : owners.contextMenus) EXPECT_LE(n, 48u);
+  for (size_t n : owners.damageNumbers) EXPECT_LE(n, 48u);
+  for (const PropertyTooltip& t : owners.tooltips) EXPECT_LE(t.lines.size(), 48u);
 }
 
 TEST_F(GeneralInfoTest, TheTableHoldsEveryActedOnSubCommandOnceInOrder) {

@@ -3,6 +3,7 @@
 // records, windows opened, lifts refused and restored, drop answers, marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/EntryLinks.h"
@@ -383,6 +384,104 @@ TEST_F(ItemPacketsTest, DropAnswersCorpseListsMissilesCourseMapsAndMarks) {
                                "invalidate " + mapSerial,
                                "invalidate " + mapSerial,
                            }));
+}
+
+// The wearer's layers are 0-29: 29 is worn, 30 (one past) and beyond are
+// refused, and an item sent to a refused layer stays where it was, on its
+// wearer or in its container, and none is made for an unknown serial.
+TEST_F(ItemPacketsTest, ALayerPastTheLastIsRefusedAndTheItemStaysWhereItWas) {
+  auto equip = [](uint32_t item, uint8_t layer, uint32_t wearer, uint16_t hue) {
+    Bytes b;
+    Put32(&b, item);
+    Put16(&b, 0x1515);
+    b.push_back(0);
+    b.push_back(layer);
+    Put32(&b, wearer);
+    Put16(&b, hue);
+    return Framed(0x2E, b);
+  };
+  Deliver(equip(0x40000701, 20, player->serial(), 0x44));
+  CDynamicObj* cloak = FindObjectBySerial(0x40000701);
+  ASSERT_NE(cloak, nullptr);
+  ASSERT_EQ(player->GetLayer(20), cloak);
+  Deliver(Framed(0x25, Record(0x40000702, datakit::kKitCoins, 3, 50, 60, pack->serial(), 0x21)));
+  CDynamicObj* coins = FindObjectBySerial(0x40000702);
+  ASSERT_NE(coins, nullptr);
+  ASSERT_EQ(coins->container, pack);
+
+  const struct Case {
+    uint8_t layer;
+    bool worn;
+  } cases[] = {{29, true}, {30, false}, {31, false}, {40, false}, {255, false}};
+  uint32_t unknown = 0x40000710;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("layer " + std::to_string(c.layer));
+    ++unknown;
+    Deliver(equip(unknown, c.layer, player->serial(), 0x55));
+    CDynamicObj* made = FindObjectBySerial(unknown);
+    EXPECT_EQ(made != nullptr, c.worn);
+    if (c.worn) {
+      EXPECT_EQ(player->GetLayer(c.layer), made);
+      continue;
+    }
+    Deliver(equip(cloak->serial(), c.layer, player->serial(), 0x66));
+    EXPECT_EQ(player->GetLayer(20), cloak);
+    EXPECT_EQ(cloak->container, player);
+    EXPECT_EQ(cloak->hue, 0x44);
+    Deliver(equip(coins->serial(), c.layer, player->serial(), 0x66));
+    EXPECT_EQ(coins->container, pack);
+    EXPECT_EQ(coins->hue, 0x21);
+    EXPECT_EQ(ContentsOf(pack), (std::vector<uint32_t>{coins->serial()}));
+  }
+}
+
+// A contents packet takes the records it holds whole and never more than it
+// announces: the announced count at, one past and far past what was sent,
+// a cut record after the whole ones, and fewer announced than sent.
+TEST_F(ItemPacketsTest, AContentsCountPastTheRecordsSentTakesTheRecordsSent) {
+  auto* bag = static_cast<CContainerObj*>(NewObjectOfKind(0x40000500, datakit::kKitBag, 0));
+  bag->AddToContainer(pack, 50, 50, 0);
+  const struct Case {
+    const char* name;
+    int announced;
+    size_t sent;
+    size_t cutBytes;   // the bytes of one more record that follow, cut
+    size_t taken;
+  } cases[] = {
+      {"as many as sent", 2, 2, 0, 2},
+      {"one past", 3, 2, 0, 2},
+      {"far past", 65535, 2, 0, 2},
+      {"one past with a cut record after", 3, 2, 18, 2},
+      {"a cut record alone", 1, 0, 18, 0},
+      {"one fewer than sent", 1, 2, 0, 1},
+  };
+  uint32_t serial = 0x40000510;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deliver(Contents({Record(0x40000501, datakit::kKitCoins, 1, 50, 60, bag->serial())}));
+    ASSERT_EQ(ContentsOf(bag), (std::vector<uint32_t>{0x40000501}));
+    std::vector<Bytes> records;
+    std::vector<uint32_t> expected;
+    for (size_t i = 0; i < c.sent; ++i) {
+      records.push_back(Record(++serial, datakit::kKitCoins, 1, uint16_t(50 + i), 60, bag->serial()));
+      if (i < c.taken) expected.insert(expected.begin(), serial);
+    }
+    if (c.cutBytes) {
+      Bytes cut = Record(++serial, datakit::kKitCoins, 1, 90, 60, bag->serial());
+      cut.resize(c.cutBytes);
+      records.push_back(cut);
+    }
+    Deliver(Contents(records, c.announced));
+    if (c.taken == 0) {
+      EXPECT_EQ(ContentsOf(bag), (std::vector<uint32_t>{0x40000501})) << "nothing replaces what the bag held";
+    } else {
+      EXPECT_EQ(ContentsOf(bag), expected);
+    }
+    for (uint32_t s = serial - uint32_t(c.sent + (c.cutBytes ? 1 : 0)) + 1; s <= serial; ++s)
+      if (std::find(expected.begin(), expected.end(), s) == expected.end()) {
+        EXPECT_EQ(FindObjectBySerial(s), nullptr) << std::hex << s;
+      }
+  }
 }
 
 }  // namespace

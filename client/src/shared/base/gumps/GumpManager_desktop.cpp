@@ -356,15 +356,29 @@ void ApplyRecord(const DesktopRecord& r, bool sized) {
   if (hooks.restore[r.tag]) hooks.restore[r.tag](r);
 }
 
-// The windows of which a desktop restores one: 0 the journal, 1 the radar,
-// 2 the main window (either form of its record); -1 for the others.
+// The windows of which a desktop restores one (each its own kind, -1 for
+// the others): the journal, the radar, the main window (either form of its
+// record), the own paperdoll, status and skills windows (each record asks
+// the server again), the options, the fighting style, the help text's place
+// and the places of the chat, game-master chat and messenger windows.
 constexpr int32_t kMainWindowKind = 2;
+constexpr int32_t kSingleWindowKinds = 13;
 int32_t SingleWindowKind(uint8_t tag) {
   switch (tag) {
     case DSK_TEXT: return 0;
     case DSK_RADAR: return 1;
     case DSK_WINDOW_OLD:
     case DSK_WINDOW: return kMainWindowKind;
+    case DSK_PAPERDOLL: return 3;
+    case DSK_STATUS: return 4;
+    case DSK_SKILLS: return 5;
+    case DSK_CLIENTCFG: return 6;
+    case DSK_FIGHTING: return 7;
+    case DSK_HELPTEXT: return 8;
+    case DSK_CHAT: return 9;
+    case DSK_GMCHAT: return 10;
+    case DSK_MESSENGER_WEB: return 11;
+    case DSK_MESSENGER_LIST: return 12;
     default: return -1;
   }
 }
@@ -442,14 +456,14 @@ void CGumpManager::LoadDesktop(const uint8_t* data, size_t size, const char* nam
                       name);
   d.pendingFlag = true;
   d.pending.clear();
-  // The journal, the radar and the main window exist once: a desktop holds
-  // one record of each. A file with more (damaged, or made by hand) would
-  // build the same window again for each, at its full cost (a main window
-  // record makes the back buffer anew), to end where the last one puts it;
-  // only that last one is applied (of the main window's, the last whose
+  // A window that exists once has one record in a desktop. A file with more
+  // (damaged, or made by hand) would build the same window again for each,
+  // at its full cost (a main window record makes the back buffer anew, a
+  // paperdoll record asks the server again), to end where the last one puts
+  // it; only that last one is applied (of the main window's, the last whose
   // size is taken).
   std::vector<bool> superseded(file.records.size(), false);
-  bool seen[3] = {false, false, false};
+  bool seen[kSingleWindowKinds] = {};
   // The game window the desktop lays its windows out in: the one its main
   // window record makes, else the one there is.
   int32_t areaWidth = g_Screen.gameAreaWidth, areaHeight = g_Screen.gameAreaHeight;
