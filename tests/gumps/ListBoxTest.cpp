@@ -10,6 +10,7 @@
 #include "automation/AutomationServices.h"
 #include "data/FontManager.h"
 #include "gumps/ListBox.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -71,12 +72,13 @@ TEST_F(ListBoxTest, AScrollingListShowsItsRowsAndScrollsWhileHeldBelow) {
 TEST_F(ListBoxTest, TheScrollingListPicksOnReleaseAndCloses) {
   CInputControlGump* field = Picker();
   CListBoxControlGump* list = Scrolling(field, 5);
+  const LiveRef<CGump> listLive = list;
   int32_t px = 0, py = 0;
   RowPoint(list, 2, &px, &py);
   desk.MoveTo(px, py);
   EXPECT_EQ(list->highlighted, 2);
   desk.Release(px, py);
-  EXPECT_FALSE(IsLiveGump(list));
+  EXPECT_EQ(listLive.get(), nullptr);
   EXPECT_STREQ(field->text, "item 2");
   EXPECT_EQ(field->number, 102);
   EXPECT_EQ(owner->Count(":key"), 1);
@@ -87,6 +89,7 @@ TEST_F(ListBoxTest, LeavingTheListClearsTheHighlightSoTheReleaseOnlyCloses) {
   CInputControlGump* field = Picker();
   field->SetText("kept");
   CListBoxControlGump* list = Scrolling(field, 5);
+  const LiveRef<CGump> listLive = list;
   int32_t px = 0, py = 0;
   RowPoint(list, 1, &px, &py);
   desk.MoveTo(px, py);
@@ -94,7 +97,7 @@ TEST_F(ListBoxTest, LeavingTheListClearsTheHighlightSoTheReleaseOnlyCloses) {
   desk.MoveTo(5, 5);
   EXPECT_EQ(list->highlighted, -1);
   desk.Release(5, 5);
-  EXPECT_FALSE(IsLiveGump(list));
+  EXPECT_EQ(listLive.get(), nullptr);
   EXPECT_STREQ(field->text, "kept");
   EXPECT_EQ(owner->Count(":key"), 0);
 }
@@ -136,12 +139,13 @@ TEST_F(ListBoxTest, ItemsBeyondOneHundredAndLongNamesAreCut) {
 TEST_F(ListBoxTest, ThePlainListPicksOnPressOnlyWhenTheValueChanges) {
   CInputControlGump* field = Picker();
   CListBoxControlGump2* list = Plain(field, 3);
+  const LiveRef<CGump> listLive = list;
   EXPECT_EQ(list->height, 10 + 3 * 14);
   // Row 1, inside the frame's edges.
   const int32_t px = list->x + 10, py = list->y + list->Inside().top + 14 + 3;
   desk.MoveTo(px, py);
   desk.Press(px, py);
-  EXPECT_FALSE(IsLiveGump(list));
+  EXPECT_EQ(listLive.get(), nullptr);
   EXPECT_STREQ(field->text, "item 1");
   EXPECT_EQ(owner->Count(":key"), 1);
   desk.Release(px, py);

@@ -6,6 +6,7 @@
 #include "gumps/MouseManager.h"
 #include "gumps/ResizeGump.h"
 #include "render/GraphicManager.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -34,6 +35,7 @@ TEST_F(ResizeTest, TheOutlineKeepsItsLimitsAndItsWidthEvenAndAppliesOnRelease) {
   target->grabX = 10;
   target->grabY = 10;
   auto* band = new ResizeGump(50, 50, 200, 150, 93, 98, 301, 400, target, 3);
+  const LiveRef<CGump> bandLive = band;
   CGumpManager::AddGump(band, nullptr);
   // Odd limits are made even; the start lies under the pointer, kept at the
   // minimum.
@@ -64,7 +66,7 @@ TEST_F(ResizeTest, TheOutlineKeepsItsLimitsAndItsWidthEvenAndAppliesOnRelease) {
   // Let go where the last frame showed the pointer: the last outline goes to
   // the target (a release elsewhere is a last move there first).
   desk.Release(50 + 161, 50 + 131);
-  EXPECT_FALSE(IsLiveGump(band));
+  EXPECT_EQ(bandLive.get(), nullptr);
   EXPECT_EQ(log.back(), "target:size 162x131 3");
   EXPECT_EQ(MouseManager::GetCapture(), nullptr);
 }
@@ -77,6 +79,7 @@ TEST_F(ResizeTest, ARightClickDuringTheResizeLeavesTheOutlineTheMouse) {
   target->grabY = 10;
   desk.Press(60, 60);
   auto* band = new ResizeGump(50, 50, 200, 150, 94, 98, 302, 400, target, 3);
+  const LiveRef<CGump> bandLive = band;
   CGumpManager::AddGump(band, nullptr);
   desk.MoveTo(50 + 151, 50 + 121);
   desk.Click(50 + 151, 50 + 121, true);
@@ -84,7 +87,7 @@ TEST_F(ResizeTest, ARightClickDuringTheResizeLeavesTheOutlineTheMouse) {
   desk.MoveTo(50 + 161, 50 + 131);
   EXPECT_EQ(band->outlineWidth, 162);
   desk.Release(50 + 161, 50 + 131);
-  EXPECT_FALSE(IsLiveGump(band));
+  EXPECT_EQ(bandLive.get(), nullptr);
   EXPECT_EQ(log.back(), "target:size 162x131 3");
   EXPECT_EQ(MouseManager::GetCapture(), nullptr);
 }

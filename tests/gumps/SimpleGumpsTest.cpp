@@ -15,6 +15,7 @@
 #include "tools/datakit/GumpArtWriter.h"
 #include "tools/datakit/WorldPicture.h"
 #include "support/InGameAnswer.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -53,6 +54,7 @@ TEST_F(SimpleTest, AMessageBoxOverTheWorldIsShownOnceAndTheWorldComesBackExactly
         "The client could not attach to the game server. It must have been taken down, please wait a few "
         "minutes and try again.",
         nullptr, true, false, true);
+    const LiveRef<CGump> boxLive = box;
     const ScreenRect r = box->ScreenRectangle();
     const uint32_t before = desk.Presents();
     desk.Frame();
@@ -72,7 +74,7 @@ TEST_F(SimpleTest, AMessageBoxOverTheWorldIsShownOnceAndTheWorldComesBackExactly
     EXPECT_EQ(GumpHarness::BackBufferPicture(), world);
 
     desk.Click(r.left + (r.right - r.left) / 2, r.bottom - 22 - 11);   // the button's middle
-    EXPECT_FALSE(IsLiveGump(box));
+    EXPECT_EQ(boxLive.get(), nullptr);
     desk.Frame();
     EXPECT_EQ(GumpHarness::Shown(), world);
     EXPECT_EQ(desk.Presents(), before + 2);
@@ -146,13 +148,14 @@ TEST_F(SimpleTest, TheButtonShowsTheOwnerAgainAndTheFocusGoesBack) {
   CGumpManager::SetFocus(field);
   owner->visible = 0;   // the caller hides it while the box is up
   CWaitingGump* box = CGumpManager::OpenMessageBox("Wrong password.", owner, false, false, false);
+  const LiveRef<CGump> boxLive = box;
   EXPECT_EQ(CGumpManager::focus, box);
   EXPECT_NE(desk.Dump().find("waiting gump [219,180,422,301] visible=1 art=2600 focus modal text=\"Wrong password.\""),
             std::string::npos)
       << desk.Dump();
   const ScreenRect b = box->firstChild->ScreenRectangle();
   desk.Click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-  EXPECT_FALSE(IsLiveGump(box));
+  EXPECT_EQ(boxLive.get(), nullptr);
   EXPECT_EQ(owner->visible, 1);
   EXPECT_EQ(CGumpManager::focus, field);
   EXPECT_EQ(CGumpManager::modal, nullptr);
@@ -160,9 +163,10 @@ TEST_F(SimpleTest, TheButtonShowsTheOwnerAgainAndTheFocusGoesBack) {
 
 TEST_F(SimpleTest, EnterInTheBoxActsAsItsButton) {
   CWaitingGump* box = CGumpManager::OpenMessageBox("Connecting...", nullptr, false, false, false);
+  const LiveRef<CGump> boxLive = box;
   CGumpManager::loginWaitingGump = box;
   desk.Key(plat::kKeyEnter);
-  EXPECT_FALSE(IsLiveGump(box));
+  EXPECT_EQ(boxLive.get(), nullptr);
   EXPECT_EQ(CGumpManager::loginWaitingGump, nullptr);
   EXPECT_EQ(CGumpManager::focus, nullptr);
   // With the disconnect flag the button leads back to the main menu.
@@ -231,6 +235,7 @@ TEST_F(SimpleTest, APictureWindowCanShowAStaticArtOrBlendItsFrame) {
 TEST_F(SimpleTest, ASignShowsItsTextTakesItsPixelsAndClosesOnARightClick) {
   auto* plain = new CSignGump(50, 50, 2620, 0, "", nullptr);
   auto* sign = Add<CSignGump>(nullptr, 50, 50, 2620, 0, "Welcome to the ford", nullptr);
+  const LiveRef<CGump> signLive = sign;
   EXPECT_TRUE(sign->IsSign());
   EXPECT_EQ(sign->width, plain->width);
   EXPECT_NE(sign->FrameBitmap(0)->pixels, plain->FrameBitmap(0)->pixels);   // the text is written in
@@ -243,7 +248,7 @@ TEST_F(SimpleTest, ASignShowsItsTextTakesItsPixelsAndClosesOnARightClick) {
   EXPECT_EQ(sign->x, 60);
   EXPECT_EQ(sign->y, 55);
   desk.Click(66, 61, true);
-  EXPECT_FALSE(IsLiveGump(sign));
+  EXPECT_EQ(signLive.get(), nullptr);
   EXPECT_EQ(MouseManager::GetCapture(), nullptr);
 }
 

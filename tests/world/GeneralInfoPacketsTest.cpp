@@ -21,6 +21,7 @@
 #include "world/Mobile.h"
 #include "world/PacketBytes.h"
 #include "world/WorldLists.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -251,7 +252,9 @@ TEST_F(GeneralInfoTest, CloseWindowsByKindAndSerial) {
   CMobile* a = Mobile(0x2001);
   CMobile* b = Mobile(0x2002);
   auto* barA = new KindGump(a, true);
+  const LiveRef<CGump> barALive = barA;
   auto* barB = new KindGump(b, true);
+  const LiveRef<CGump> barBLive = barB;
   auto* doll = new KindGump(a, false);
   for (CGump* g : {static_cast<CGump*>(barA), static_cast<CGump*>(barB), static_cast<CGump*>(doll)})
     CGumpManager::AddGump(g, nullptr);
@@ -260,13 +263,13 @@ TEST_F(GeneralInfoTest, CloseWindowsByKindAndSerial) {
   Put32(&one, 0x2002);
   Deliver(Info(0x16, one));
   EXPECT_TRUE(IsLiveGump(barA));
-  EXPECT_FALSE(IsLiveGump(barB));
+  EXPECT_EQ(barBLive.get(), nullptr);
   EXPECT_TRUE(IsLiveGump(doll));
   Bytes all;
   Put32(&all, kCloseKindStatus);
   Put32(&all, 0);
   Deliver(Info(0x16, all));
-  EXPECT_FALSE(IsLiveGump(barA));
+  EXPECT_EQ(barALive.get(), nullptr);
   EXPECT_TRUE(IsLiveGump(doll));
   Bytes unknown;
   Put32(&unknown, 13);
