@@ -8,6 +8,7 @@
 #include "gumps/SimpleGumps.h"
 #include "gumps/GumpTestSupport.h"
 #include "tools/datakit/GumpArtWriter.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -32,6 +33,7 @@ TEST_F(TreeTest, AddingLinksAtTheFrontAndDeletingUnlinksFromEitherEnd) {
   auto* b = Add<PlainGump>(nullptr, "b", 0, 0, 10, 10, 1);
   auto* c = Add<PlainGump>(nullptr, "c", 0, 0, 10, 10, 1);
   auto* c1 = Add<PlainGump>(c, "c1", 0, 0, 5, 5, 1);
+  const LiveRef<CGump> c1Live = c1;
   auto* c2 = Add<PlainGump>(c, "c2", 0, 0, 5, 5, 1);
   EXPECT_EQ(CGumpManager::head, c);
   EXPECT_EQ(CGumpManager::tail, a);
@@ -45,7 +47,7 @@ TEST_F(TreeTest, AddingLinksAtTheFrontAndDeletingUnlinksFromEitherEnd) {
   delete a;
   EXPECT_EQ(CGumpManager::tail, c);
   delete c;
-  EXPECT_FALSE(IsLiveGump(c1));
+  EXPECT_EQ(c1Live.get(), nullptr);
   EXPECT_EQ(CGumpManager::head, nullptr);
   EXPECT_EQ(CGumpManager::tail, nullptr);
 }
@@ -291,6 +293,7 @@ TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndIsUnlink
   auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 10, 10, 1);
   // Order: back, win, front.
   auto* child = Add<PlainGump>(win, "child", 0, 0, 5, 5, 1);
+  const LiveRef<CGump> childLive = child;
   CGumpManager::SetFocus(win);
   auto* box = CGumpManager::OpenMessageBox("owned", win, false, false, false);
   EXPECT_EQ(box->previousFocus, win);
@@ -317,7 +320,7 @@ TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndIsUnlink
   EXPECT_FALSE(CGumpManager::deletingChildren);
   EXPECT_EQ(CGumpManager::closeCursor, front);
   EXPECT_EQ(back->next, front);
-  EXPECT_FALSE(IsLiveGump(child));
+  EXPECT_EQ(childLive.get(), nullptr);
   CGumpManager::updateCursor = CGumpManager::closeCursor = nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include "support/RecordingComm.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObject.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -405,10 +406,11 @@ TEST_F(TooltipSizeTest, TheSearchStopsAtTheFirstPleasantWidth) {
 
 TEST_F(TooltipSizeTest, ARightClickOnItsTextClosesIt) {
   auto* tip = new TooltipGump(10, 10, u"Log in");
+  const LiveRef<CGump> tipLive = tip;
   ASSERT_NE(tip->textBox, nullptr);
   EXPECT_EQ(CGumpManager::GetGumpAt(10 + tip->width / 2, 10 + tip->height / 2, nullptr, false), tip->textBox);
   desk.Click(10 + tip->width / 2, 10 + tip->height / 2, true);
-  EXPECT_FALSE(IsLiveGump(tip));
+  EXPECT_EQ(tipLive.get(), nullptr);
 }
 
 TEST_F(TooltipSizeTest, TheFontSettingPicksTheSizeAndLongTextsStayPlain) {

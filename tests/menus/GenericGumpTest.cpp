@@ -14,6 +14,7 @@
 #include "net/PacketCodec.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardServerGumps.h"
+#include "app/MemoryManager.h"
 
 #include <cstdlib>
 #include <functional>
@@ -72,13 +73,14 @@ TEST_F(GenericGumpTest, AReplyButtonAnswersWithSwitchesAndEntriesInPostOrderAndC
       "{group 1}{radio 0 20 208 209 0 11}{radio 20 20 208 209 1 12}{textentry 0 40 60 18 0 21 0}"
       "{group 0}{textentry 0 70 60 18 0 22 1}{button 0 100 4005 4006 1 0 99}",
       {u"ab", u"Z"});
+  const LiveRef<CGump> gLive = g;
   // "group 0" made its element under group 1 and then made 0 current, so
   // the second entry and the button are top-level again. The tree: check
   // box, group 1 {radio 11, radio 12, entry 21, group 0}, entry 22, button;
   // post-order lists the switches 7, 12 and the entries 21, 22.
   ASSERT_TRUE(IsLiveGump(g));
   ClickAt(10, 110);
-  EXPECT_FALSE(IsLiveGump(g));
+  EXPECT_EQ(gLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   const std::vector<uint8_t> expected = Bytes({
       0xB1, 0x00, 0x2D,                                     // id, length 45
@@ -236,19 +238,22 @@ TEST_F(GenericGumpTest, TheRightButtonClosesWithButtonZeroUnlessNoclose) {
   EXPECT_FALSE(fixed->IsClosable());
   delete fixed;
   GenericGump* g = Open("{resizepic 0 0 9200 80 60}");
+  const LiveRef<CGump> gLive = g;
   desk.Click(kX + 10, kY + 10, true);
-  EXPECT_FALSE(IsLiveGump(g));
+  EXPECT_EQ(gLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], Bytes({0xB1, 0, 23, 1, 2, 3, 4, 0x0A, 0x0B, 0x0C, 0x0D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(GenericGumpTest, TheServersCloseAnswersEveryWindowOfItsGumpIdAndLeavesOthers) {
   GenericGump* a = Open("{resizepic 0 0 9200 40 40}", {}, 1, 77);
+  const LiveRef<CGump> aLive = a;
   GenericGump* b = Open("{resizepic 0 0 9200 40 40}", {}, 2, 77);
+  const LiveRef<CGump> bLive = b;
   GenericGump* c = Open("{resizepic 0 0 9200 40 40}", {}, 3, 78);
   CGumpManager::ForEachGenericGump(77, 5, CloseGenericGumpFromServer);
-  EXPECT_FALSE(IsLiveGump(a));
-  EXPECT_FALSE(IsLiveGump(b));
+  EXPECT_EQ(aLive.get(), nullptr);
+  EXPECT_EQ(bLive.get(), nullptr);
   EXPECT_TRUE(IsLiveGump(c));
   ASSERT_EQ(net.sent.size(), 2u);
   for (const auto& reply : net.sent) EXPECT_EQ(reply[14], 5);
@@ -257,8 +262,9 @@ TEST_F(GenericGumpTest, TheServersCloseAnswersEveryWindowOfItsGumpIdAndLeavesOth
 
 TEST_F(GenericGumpTest, AWindowOfSerialZeroClosesWithoutAnswering) {
   GenericGump* g = Open("{button 0 0 4005 4006 1 0 3}", {}, 0);
+  const LiveRef<CGump> gLive = g;
   ClickAt(5, 5);
-  EXPECT_FALSE(IsLiveGump(g));
+  EXPECT_EQ(gLive.get(), nullptr);
   EXPECT_TRUE(net.sent.empty());
 }
 
@@ -474,6 +480,7 @@ namespace {
 // reach the button the turn has just shown.
 TEST_F(GenericGumpTest, TheDemoLayoutHoldsEveryKindAndTurnsItsPages) {
   GenericGump* g = Open(shard::DemoGumpLayout(), shard::DemoGumpLines());
+  const LiveRef<CGump> gLive = g;
   std::set<int32_t> kinds;
   std::function<void(const GenericGumpElement&)> visit = [&](const GenericGumpElement& e) {
     kinds.insert(e.kind);
@@ -486,7 +493,7 @@ TEST_F(GenericGumpTest, TheDemoLayoutHoldsEveryKindAndTurnsItsPages) {
   ClickAt(30, 270);
   EXPECT_EQ(g->currentPage, 1);
   ClickAt(300, 270);
-  EXPECT_FALSE(IsLiveGump(g));
+  EXPECT_EQ(gLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
 }
 

@@ -23,6 +23,7 @@
 #include "world/Abilities.h"
 #include "world/Spells.h"
 #include "world/WorldObject.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -123,11 +124,12 @@ TEST_F(SpellbookGumpTest, PagesOpenedAndCountedBySchoolAndLastSpell) {
 TEST_F(SpellbookGumpTest, OpeningTwiceRedrawsTheOpenBookAndClosingForgetsIt) {
   CSpellbookObj* book = Book({1});
   CGump* first = OpenSpellbookWindow(book);
+  const LiveRef<CGump> firstLive = first;
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(book->containerGump, first);
   EXPECT_EQ(OpenSpellbookWindow(book), first);
   desk.Click(first->x + first->width / 2, first->y + first->height / 2, true);
-  EXPECT_FALSE(IsLiveGump(first));
+  EXPECT_EQ(firstLive.get(), nullptr);
   EXPECT_EQ(book->containerGump, nullptr);
 }
 

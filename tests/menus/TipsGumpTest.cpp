@@ -12,6 +12,7 @@
 #include "menus/TipsGump.h"
 #include "net/MenuPackets.h"
 #include "net/PacketCodec.h"
+#include "app/MemoryManager.h"
 
 namespace gumptest {
 namespace {
@@ -102,6 +103,7 @@ TEST_F(TipsTest, ATipOffersPreviousNextAndTheBoxWhoseChoiceIsSaved) {
   g_Config.showTips = 1;
   Receive(0, 12, "Tip twelve\rSecond line");
   auto* tip = dynamic_cast<CTipsGump*>(CGumpManager::head);
+  const LiveRef<CGump> tipLive = tip;
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(g_Config.lastTip, 12);
   EXPECT_EQ(tip->x, 200);
@@ -112,7 +114,7 @@ TEST_F(TipsTest, ATipOffersPreviousNextAndTheBoxWhoseChoiceIsSaved) {
   desk.Click(r.left + 3, r.top + 3);
   EXPECT_EQ(tip->box->state, 1);
   desk.Click(tip->x + 20, tip->y + 100, true);
-  EXPECT_FALSE(IsLiveGump(tip));
+  EXPECT_EQ(tipLive.get(), nullptr);
   EXPECT_EQ(g_Config.showTips, 0);
 
   Receive(0, 13, "Another");
