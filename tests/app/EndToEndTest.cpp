@@ -449,9 +449,9 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
 }
 
 // A fresh installation starts without a warning that is not so: only the
-// reports the start-up always makes on it remain (no CD folder, the regions
-// file's note, the language sections found in their folder after the plain
-// name was tried).
+// reports the start-up always makes on it remain (the regions file's note,
+// the language sections found in their folder after the plain name was
+// tried). No CD folder is a note, not an error.
 TEST_F(EndToEnd, AFreshInstallationStartsWithoutFalseWarnings) {
   CloseAtFirstFrame();
   ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
@@ -460,7 +460,6 @@ TEST_F(EndToEnd, AFreshInstallationStartsWithoutFalseWarnings) {
     const char* start;
     const char* holds;
   } expected[] = {
-      {"KOReport::error: FileManager::setCDPath: CDPath not set", ""},
       {"KOReport::warning: RegionManager::readRegionsIntoMemory: ???.", ""},
       // The language sections are tried by plain name before their folder.
       {"KOReport::warning: FileManager::open: failed to open '", ".enu'"},

@@ -10,19 +10,37 @@
 
 namespace test::road {
 
-// The lines of the log that call a pointer "not valid": a walk that met
-// what it should not. An ordinary session writes none.
-inline std::vector<std::string> NotValidReports() {
+// The lines of the log, in order.
+inline std::vector<std::string> LogLines() {
   const std::string log = test::ReadText("KOReport" + std::to_string(KOReport::getInstanceNumber()) + ".log");
-  std::vector<std::string> found;
+  std::vector<std::string> lines;
   size_t start = 0;
   while (start < log.size()) {
     size_t end = log.find('\n', start);
     if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(start, end - start);
-    if (line.find("is not valid") != std::string::npos) found.push_back(line);
+    lines.push_back(log.substr(start, end - start));
     start = end + 1;
   }
+  return lines;
+}
+
+// The lines of the log that hold `words`.
+inline std::vector<std::string> LogLinesHolding(const std::string& words) {
+  std::vector<std::string> found;
+  for (const std::string& line : LogLines())
+    if (line.find(words) != std::string::npos) found.push_back(line);
+  return found;
+}
+
+// The lines of the log that call a pointer "not valid": a walk that met
+// what it should not. An ordinary session writes none.
+inline std::vector<std::string> NotValidReports() { return LogLinesHolding("is not valid"); }
+
+// The error and fatal reports of the log: an ordinary session writes none.
+inline std::vector<std::string> ErrorReports() {
+  std::vector<std::string> found;
+  for (const std::string& line : LogLines())
+    if (line.starts_with("KOReport::error") || line.starts_with("KOReport::fatal")) found.push_back(line);
   return found;
 }
 

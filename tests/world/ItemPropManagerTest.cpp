@@ -12,6 +12,7 @@
 #include "net/GeneralInfoPackets.h"
 #include "net/ObjectPropertyPackets.h"
 #include "net/PacketManager.h"
+#include "net/StatusPackets.h"
 #include "platform/platform.h"
 #include "windows/ItemPropManager.h"
 #include "world/ManagerFixture.h"
@@ -53,7 +54,7 @@ class ItemPropTest : public test::ManagerTest {
   void SetUp() override {
     ManagerTest::SetUp();
     CItemPropManager::startup();
-    CItemPropManager::playerStrength = nullptr;
+    ResetPlayerStatMemory();
     plat::UseVirtualClock(true);
     plat::SetVirtualClock(50000, 1000000000);
     gInWorld = 1;
@@ -61,7 +62,7 @@ class ItemPropTest : public test::ManagerTest {
   void TearDown() override {
     gInWorld = 0;
     CItemPropManager::shutdown();
-    CItemPropManager::playerStrength = nullptr;
+    ResetPlayerStatMemory();
     CObjectManager::held = HeldObject{};
     CObjectManager::ClearWorld();
     ManagerTest::TearDown();
@@ -287,11 +288,14 @@ TEST_F(ItemPropTest, StrengthRequirementAboveThePlayersIsRed) {
   CItemPropManager::AddProperty(0x40000600, 1, CItemPropManager::kStrengthLine, u"40");
   CItemPropManager::AddProperty(0x40000600, 1, 1060658, u"a\tb");
   std::u16string body;
-  CItemPropManager::playerStrength = [] { return 50; };
+  // Before the status has reported a strength nothing is red.
+  CItemPropManager::GetTooltipText(0x40000600, body, false, false);
+  EXPECT_EQ(body.find(u"#FF0000"), std::u16string::npos);
+  g_PlayerStats.strength = 50;
   CItemPropManager::GetTooltipText(0x40000600, body, false, false);
   EXPECT_EQ(body.find(u"#FF0000"), std::u16string::npos);
   EXPECT_NE(body.find(u"<BR>"), std::u16string::npos);
-  CItemPropManager::playerStrength = [] { return 39; };
+  g_PlayerStats.strength = 39;
   CItemPropManager::GetTooltipText(0x40000600, body, false, false);
   EXPECT_EQ(body.find(u"<BASEFONT COLOR=#FF0000>"), 0u);
   EXPECT_NE(body.find(u"<BASEFONT COLOR=#FFFFFF><BR>"), std::u16string::npos);

@@ -66,6 +66,9 @@ constexpr SizedRun kSized[] = {
     // rules, jump button, minimise button, resize grip and minimised form.
     {2080, 2083, 288, 48},  {2084, 2085, 16, 16}, {2090, 2090, 64, 20},   {2091, 2091, 200, 4},
     {2092, 2092, 16, 16},   {2093, 2093, 24, 10}, {2094, 2095, 24, 14},   {2096, 2096, 80, 30},
+    // The skills window's wide scroll (top, two middles, bottom): the window
+    // takes its width, and its scroll bar, 290 to 318 pixels in, lies on it.
+    {8000, 8003, 352, 48},
     // Container windows big enough for their item areas (the backpack's
     // with room for its minimise button), the minimised backpack, and the
     // stack split window with its slider and OK button.

@@ -182,9 +182,19 @@ void KOReport::resetForTests() {
   g.instanceObject = nullptr;
 }
 
+// The source file's name alone: the folder the compiler was given names the
+// machine the program was built on, which the player's log has no use for.
+const char* SourceFileName(const char* file) {
+  if (!file) return "";
+  const char* name = file;
+  for (const char* p = file; *p; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  return name;
+}
+
 void DebugTrace(const char* file, int line, const char* text) {
   char buf[256];
-  snprintf(buf, sizeof buf, "%s(%d): %s\n", file ? file : "", line, text ? text : "");
+  snprintf(buf, sizeof buf, "%s(%d): %s\n", SourceFileName(file), line, text ? text : "");
   plat::DebugOutput(buf);
 }
 

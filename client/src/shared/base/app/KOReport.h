@@ -42,8 +42,11 @@ class KOReport {
   static void resetForTests();
 };
 
-// Formats "%s(%d): %s\n" (at most 255 characters) for the debugger.
+// Formats "%s(%d): %s\n" (at most 255 characters) for the debugger, the
+// file named without its folders.
 void DebugTrace(const char* file, int line, const char* text);
+// The part of a path after its last '/' or '\\' (the whole when none).
+const char* SourceFileName(const char* file);
 
 // An 80x25 text screen kept in memory, two bytes a cell {character,
 // attribute}. Only the clear writes to it through putchar.

@@ -288,6 +288,12 @@ void ChatGump::Restore() {
   if (altSize) Maximize();
   marked = false;
   DrawMinimisedFrame();
+  FocusInput();
+}
+
+void ChatGump::Raise() {
+  BringToFront(false);
+  if (!altSize) FocusInput();
 }
 
 void ChatGump::ForgetPopup(ChatDropList* popup) {
@@ -447,9 +453,15 @@ void ChatGump::OnLButtonUp(int32_t px, int32_t py) {
   if (hold) {
     hold = false;
     click.state = ClickCount::kIdle;
+  } else if (click.state == ClickCount::kDouble && altSize) {
+    click.state = ClickCount::kIdle;
+    // The release belongs to the minimised picture's double click, not to
+    // whatever of the whole window now lies under it.
+    Restore();
+    MouseManager::SetCapture(nullptr);
+    return;
   } else if (click.state == ClickCount::kDouble) {
     click.state = ClickCount::kIdle;
-    if (altSize) Restore();
   }
   if (altSize) {
     MouseManager::SetCapture(nullptr);

@@ -94,8 +94,12 @@ class ChatGump : public ChatPart {
   void StartPaneResize();
   // Art 2643 over the minimised picture, once until the window is restored.
   void MarkNewMessage();
-  // Back from the minimised picture, the mark cleared.
+  // Back from the minimised picture, the mark cleared; the input line
+  // takes the keys, as in a window just opened.
   void Restore();
+  // Brought to the front by a second opening; a whole window's input line
+  // takes the keys, a minimised one waits for its double click.
+  void Raise();
   // A popup that goes tells the window.
   void ForgetPopup(ChatDropList* popup);
   // The window's place, size, pane sizes and minimised state as the

@@ -271,7 +271,7 @@ void SetChatGump(ChatGump* gump) { g_chatGump = gump; }
 
 void OpenChatOrRaise() {
   if (ChatGump* chat = TheChatGump()) {
-    chat->BringToFront(false);
+    chat->Raise();
     return;
   }
   SendChatOpen(u"");

@@ -222,6 +222,12 @@ void GMChatGump::FocusInput() {
   input->CursorToEnd();
 }
 
+void GMChatGump::Restore() {
+  if (altSize) Maximize();
+  DrawMinimisedFrame();
+  FocusInput();
+}
+
 void GMChatGump::OnLinePicked(const std::u16string& text, CGump*) {
   input->AppendToLastLine(text);
   // The '$' rule may have entered the line and with it closed nothing, but
@@ -295,11 +301,12 @@ void GMChatGump::OnMouseMove(int32_t px, int32_t py) {
 
 void GMChatGump::OnLButtonUp(int32_t px, int32_t py) {
   const WindowClicks::Release release = clicks.Let();
-  if (release == WindowClicks::kDoubleClick && altSize) {
-    Maximize();
-    DrawMinimisedFrame();
-  }
-  if (release == WindowClicks::kEndedDrag || altSize) {
+  // The restoring double click's release lies where the minimised picture
+  // was, on the title pane as often as not: it is not a click into the
+  // window, and the keys go to the input all the same.
+  const bool restored = release == WindowClicks::kDoubleClick && altSize;
+  if (restored) Restore();
+  if (release == WindowClicks::kEndedDrag || restored || altSize) {
     MouseManager::SetCapture(nullptr);
     return;
   }

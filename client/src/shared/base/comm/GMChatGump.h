@@ -102,6 +102,9 @@ class GMChatGump : public ChatPart {
   DesktopRecord DesktopPlaceRecord();
   // The input takes the keys, its cursor at its end.
   void FocusInput();
+  // Back from the minimised picture: the input takes the keys, as in a
+  // window just opened.
+  void Restore();
 
   void OnLinePicked(const std::u16string& text, CGump* source) override;
   bool OnLineEntered(const std::u16string& text, CGump* source) override;

@@ -165,7 +165,7 @@ size_t MessengerAddMessage(std::u16string_view text, size_t position, int32_t nu
   return pos;
 }
 
-int MessengerAttachBody(std::u16string_view whole) {
+int MessengerAttachBody(std::u16string_view whole, bool* gone) {
   const std::u16string_view text = UpToNul(whole);
   std::lock_guard hold(MessengerLock());
   const int32_t number = LeadingNumber(text);
@@ -177,6 +177,7 @@ int MessengerAttachBody(std::u16string_view whole) {
   if (lineEnd != std::u16string_view::npos) {
     if (EqualNoCase(text.substr(lineEnd, kDeadMarker.size()), kDeadMarker)) {
       SendChatCommand(kListRequestCommand, u"");
+      if (gone) *gone = true;
       return -1;
     }
     const size_t headerEnd = text.find(u"\r\n\r\n", lineEnd);

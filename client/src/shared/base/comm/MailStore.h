@@ -66,8 +66,9 @@ void MessengerParseList(std::u16string_view text);
 // ended: the next message's number line, or the end of the text.
 size_t MessengerAddMessage(std::u16string_view text, size_t position, int32_t number);
 // A body reply: attached to its message, whose store index comes back; -1
-// for an unknown number or a message the server no longer has.
-int MessengerAttachBody(std::u16string_view text);
+// for an unknown number or a message the server no longer has (`gone` then
+// set, when given).
+int MessengerAttachBody(std::u16string_view text, bool* gone = nullptr);
 void MessengerRemoveMessage(int index);
 // At logout and after a failed login.
 void MessengerFreeMessages();

@@ -52,6 +52,9 @@ void MessengerRedrawMessageList();
 // A new message list is about to replace the store: the list's selection,
 // store indexes, would name other messages.
 void MessengerListReplaced();
+// A body the server no longer has: the player is told, in the window that
+// asked for it (or the list).
+void MessengerTellMessageGone();
 // A body reply taken: the reply (mode 7), forward (10) or read (49) window
 // for the message at the store index, as MessengerPendingRead says and from
 // the window that asked.

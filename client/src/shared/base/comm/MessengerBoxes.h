@@ -77,6 +77,8 @@ OkBox* OpenOkBox(HTMLGump* owner, int32_t code, const std::u16string& notice, in
 // is told so in a box over the window that acted, 260 x 190 on its middle.
 bool MessengerSendOrTell(HTMLGump* window, int command, const std::u16string& text);
 constexpr const char16_t* kMessengerNotSent = u"The message could not be sent.";  // as kMailNotSentText
+// A letter whose body the server answered "DEAD" for.
+constexpr const char16_t* kMessengerMessageGone = u"This message is no longer available.";
 constexpr int32_t kMessengerNoticeWidth = 260, kMessengerNoticeHeight = 190;
 
 DescriptionBox* OpenDescriptionEditor(HTMLGump* owner, const std::u16string& name, const std::u16string& description,

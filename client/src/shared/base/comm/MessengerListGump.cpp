@@ -405,5 +405,23 @@ void MessengerRedrawMessageList() {
 }
 
 void MessengerListReplaced() {
-  if (MessengerListGump* open = TheMessengerList()) open->list->ClearSelection();
+  MessengerListGump* open = TheMessengerList();
+  if (!open) return;
+  open->list->ClearSelection();
+  open->list->NoteReplaced();
+}
+
+// The window the body was asked from says so; nothing opens.
+void MessengerTellMessageGone() {
+  const MessengerPendingReadState pending = MessengerPendingRead;
+  MessengerPendingRead = {};
+  HTMLGump* from = nullptr;
+  if (pending.fromList && TheMessengerList())
+    from = MessengerListWindow.get();
+  else if (pending.fromReader && MessengerReadWindow)
+    from = MessengerReadWindow.get();
+  if (!from) from = TheMessengerList();
+  if (!from) return;
+  OpenOkBox(from, kResultNotice, kMessengerMessageGone, from->width / 2 - kMessengerNoticeWidth / 2,
+            from->height / 2 - kMessengerNoticeHeight / 2, kMessengerNoticeWidth, kMessengerNoticeHeight);
 }

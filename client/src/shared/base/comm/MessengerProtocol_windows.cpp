@@ -43,7 +43,9 @@ void HandleMessageList(std::u16string_view, std::u16string_view argument) {
 void HandleMessageBody(std::u16string_view, std::u16string_view argument) {
   // A body is taken only while the message list is open.
   if (!TheMessengerList()) return;
-  const int index = MessengerAttachBody(argument);
+  bool gone = false;
+  const int index = MessengerAttachBody(argument, &gone);
+  if (gone) MessengerTellMessageGone();
   if (index < 0) return;
   MessengerOpenForBody(index);
 }

@@ -87,8 +87,10 @@ void SetCDPath() {
       KOReport::fatal("FileManager::setCDPath: temp >= MAX_CD_PATH_LENGTH.\n");
     *g.cdPath = value + "client\\";
   }
+  // An installation without a CD folder is ordinary (the data lies in the
+  // installation's own folder): a note, not an error.
   if (g.cdPath->empty()) {
-    KOReport::error("FileManager::setCDPath: CDPath not set\n");
+    KOReport::message("FileManager::setCDPath: CDPath not set\n");
     return;
   }
   KOReport::print("FileManager::setCDPath: set CDPath to '%s'\n", g.cdPath->c_str());

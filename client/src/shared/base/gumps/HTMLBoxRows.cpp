@@ -23,6 +23,12 @@ HTMLMessageList::HTMLMessageList(CGump* owner, void* data) : ownerData(data) {
   CGumpManager::AddGump(this, owner);
 }
 
+bool HTMLMessageList::TakePress() {
+  const bool meantForAGoneRow = replacedSincePress && MouseManager::PressIsSecondOfDouble();
+  replacedSincePress = false;
+  return !meantForAGoneRow;
+}
+
 HTMLListRow::HTMLListRow(CGump* owner, int32_t rowIndex) : row(rowIndex) {
   className = "HTMLListRow";
   width = height = rowLength = 1;
@@ -65,7 +71,8 @@ HTMLMessageList* HTMLListRow::PassToList(int32_t px, int32_t py) {
   const LiveRef<CGump> self = this, list = parent;
   list->OnLButtonDown(px + x, py + y);
   if (!self || !list) return nullptr;
-  return dynamic_cast<HTMLMessageList*>(list.get());
+  auto* messages = dynamic_cast<HTMLMessageList*>(list.get());
+  return messages && messages->TakePress() ? messages : nullptr;
 }
 
 void HTMLListRow::SelectOrOpen(HTMLMessageList* list) {

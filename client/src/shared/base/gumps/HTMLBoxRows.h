@@ -28,6 +28,13 @@ class HTMLMessageList : public ChatPart {
   // The list shows its entries again after its selection or current entry
   // changed; the mail windows fill it in.
   virtual void Refresh() {}
+  // The entries were replaced by others (a new list from the server): the
+  // rows now under the pointer are not those the player saw.
+  void NoteReplaced() { replacedSincePress = true; }
+  // Whether a press on a row is taken: the second press of a double click
+  // whose first came before the entries were replaced was meant for a row
+  // that is gone, and selects nothing.
+  bool TakePress();
   bool IsPixelHit() override { return false; }
   bool IsHTMLFamily() override { return true; }
   bool IsMessageList() override { return true; }
@@ -39,6 +46,9 @@ class HTMLMessageList : public ChatPart {
   int32_t current = -1;
   int32_t frameArts[9] = {};
   ChatScrollBar* scrollBar = nullptr;
+
+ private:
+  bool replacedSincePress = false;
 };
 
 // What the three rows share: their row index, the highlight byte their
@@ -66,7 +76,7 @@ class HTMLListRow : public CGump {
   // highlighted.
   void Paint(int32_t invertFrom);
   // The click at the list's coordinates when the list is of the family;
-  // then the list, or null.
+  // then the list, or null (also when the list does not take the press).
   HTMLMessageList* PassToList(int32_t x, int32_t y);
   // The list's selection becomes this row, or, when it already is, the
   // list's window is told to open it.

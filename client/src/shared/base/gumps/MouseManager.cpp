@@ -64,6 +64,8 @@ struct MouseState {
   // world; and whether the release of a dropped press is to be dropped too.
   LiveRef<CGump> pressedWindow;
   bool dropRelease = false;
+  // The left press being delivered is the second of a double click.
+  bool secondOfDouble = false;
   int32_t previousX = -1, previousY = -1;
   bool softwareCursor = false;
   // The platform pointer position last polled.
@@ -508,6 +510,7 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y, bool secondOfDouble) {
   // A release the window system never sent (the focus went mid-click) does
   // not cost this press its own.
   g_mouse.dropRelease = false;
+  g_mouse.secondOfDouble = secondOfDouble;
   g_mouse.pressedSerial = 0;
   g_mouse.leftDown = true;
   int32_t px = 0, py = 0;
@@ -534,6 +537,8 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y, bool secondOfDouble) {
     if (CDynamicObj* item = g->GetItemAt(gx, gy)) g_mouse.pressedSerial = item->serial();
   }
 }
+
+bool MouseManager::PressIsSecondOfDouble() { return g_mouse.secondOfDouble; }
 
 void MouseManager::OnLButtonUp(int32_t x, int32_t y) {
   if (std::exchange(g_mouse.dropRelease, false)) return;

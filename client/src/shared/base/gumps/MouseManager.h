@@ -79,6 +79,9 @@ class MouseManager {
   // `secondOfDouble`: the press is the second of a double click (the
   // platform's double-click message).
   static void OnLButtonDown(int32_t x, int32_t y, bool secondOfDouble = false);
+  // While a left press is delivered: whether it is the second of a double
+  // click.
+  static bool PressIsSecondOfDouble();
   static void OnLButtonUp(int32_t x, int32_t y);
   static void OnRButtonDown(int32_t x, int32_t y);
   static void OnRButtonUp(int32_t x, int32_t y);

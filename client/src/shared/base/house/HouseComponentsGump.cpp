@@ -428,7 +428,8 @@ void CHouseComponentsGump::Rebuild() {
   DrawCells(*frame);
   DrawStrip(*frame);
   DrawCounters(*frame);
-  DirtyRect(nullptr);
+  // The window's picture changed: it is composed over the world again.
+  NoteFrameChange();
 }
 
 void CHouseComponentsGump::DrawStrip(Image16& frame) {

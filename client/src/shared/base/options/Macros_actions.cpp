@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "app/ServerFeatures.h"
+#include "comm/ChatGump.h"
 #include "comm/ChatProtocol.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"
@@ -373,7 +374,13 @@ int ExecuteMacroAction(MacroRecord& record, int step) {
     case kMacroMaximize:
       if (a.argument == kMacroWindowConfiguration || a.argument == kMacroWindowPartyManifest)
         OpenMacroWindow(a.argument);
-      if (CGump* gump = WindowToResize(a.argument); gump && IsLiveGump(gump)) gump->Maximize();
+      if (CGump* gump = WindowToResize(a.argument); gump && IsLiveGump(gump)) {
+        // A chat window restored takes the keys, however it is restored.
+        if (gump->IsChatGump())
+          static_cast<ChatGump*>(gump)->Restore();
+        else
+          gump->Maximize();
+      }
       break;
     case kMacroOpenDoor: CApp::SendCommandText(kCommandOpenDoor, ""); break;
     case kMacroUseSkill: SendUseSkillRequest(a.argument); break;

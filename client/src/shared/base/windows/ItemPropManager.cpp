@@ -13,6 +13,7 @@
 #include "net/GeneralInfoPackets.h"
 #include "net/ObjectPropertyPackets.h"
 #include "net/PacketManager.h"
+#include "net/StatusPackets.h"
 #include "net/Sockets.h"
 #include "platform/platform.h"
 #include "world/ObjectManager.h"
@@ -21,7 +22,6 @@
 std::function<void(uint32_t)> CItemPropManager::onListArrived;
 std::function<void()> CItemPropManager::redrawShops;
 std::function<bool(uint32_t)> CItemPropManager::shopListsSerial;
-std::function<int32_t()> CItemPropManager::playerStrength;
 
 namespace {
 
@@ -167,12 +167,14 @@ std::u16string FormatLine(const CItemPropManager::Line& line, bool keepAmount) {
   return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
 }
 
-// A strength requirement above the player's own strength is shown red.
+// A strength requirement above the player's strength as the status last
+// reported it is shown red; before any report nothing is known, and no line
+// is red.
 bool AboveStrength(const CItemPropManager::Line& line) {
-  if (line.number != CItemPropManager::kStrengthLine || !CItemPropManager::playerStrength) return false;
+  if (line.number != CItemPropManager::kStrengthLine || g_PlayerStats.strength < 0) return false;
   std::string digits;
   for (char16_t c : line.text) digits += c < 0x80 ? char(c) : '?';
-  return std::strtol(digits.c_str(), nullptr, 10) > CItemPropManager::playerStrength();
+  return std::strtol(digits.c_str(), nullptr, 10) > g_PlayerStats.strength;
 }
 
 bool HeldSerial(int32_t key) {

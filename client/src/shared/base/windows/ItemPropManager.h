@@ -77,12 +77,10 @@ class CItemPropManager {
   // Hooks owned by the windows that are not part of this subsystem: the
   // property window refreshed for a list that arrived, the vendor windows
   // redrawn (their rows show property names) and asked whether they list a
-  // serial, and the player's last reported strength. Null hooks do nothing
-  // (no shop lists anything; the strength is unknown, so no line is red).
+  // serial. Null hooks do nothing (no shop lists anything).
   static std::function<void(uint32_t serial)> onListArrived;
   static std::function<void()> redrawShops;
   static std::function<bool(uint32_t serial)> shopListsSerial;
-  static std::function<int32_t()> playerStrength;
 
   // Empties everything; start-up and exit.
   static void startup();

@@ -205,7 +205,9 @@ void CMapGump::DragFromWorld(int32_t px, int32_t py) {
 }
 
 // A highlight whose object left the world (its memory perhaps another
-// object's by now) is dropped without looking into it.
+// object's by now) is dropped without looking into it. That is an ordinary
+// event (the mobile under the pointer walked out of range, died, was
+// deleted by the server), not a fault: nothing is reported.
 namespace {
 template <class T>
 bool HighlightGone(const LiveRef<T>& highlight) {
@@ -215,20 +217,12 @@ bool HighlightGone(const LiveRef<T>& highlight) {
 
 void CMapGump::ValidateHighlights() {
   if (HighlightGone(onMobile)) {
-    KOReport::error(
-        "MouseManager::Update: either pointer 'onMobile' is not valid, or the data it points to is not valid. "
-        "setting 'onMobile = 0'.\n");
     onMobile = nullptr;
   } else if (onMobile && !onMobile->IsMobile()) {
     KOReport::error("CMapGump::HandleMouseMove: ! onMobile->IsMobile()\n");
     onMobile = nullptr;
   }
-  if (HighlightGone(onObj)) {
-    KOReport::error(
-        "CMapGump::HandleMouseMove: either pointer 'onObj' is not valid, or the data it points to is not valid. "
-        "object 'onObj' is corrupted. code would have crashed. setting 'onObj = 0'\n");
-    onObj = nullptr;
-  }
+  if (HighlightGone(onObj)) onObj = nullptr;
 }
 
 void CMapGump::SetOnMobile(CMobile* mobile) {
@@ -301,32 +295,23 @@ bool CMapGump::StepsUnderPointer() {
 
 void CMapGump::HandleMouseMoveAway() {
   if (onMobile.raw()) {
+    // A highlight gone with its object is dropped quietly, as above.
     CMobile* mobile = onMobile.get();
     onMobile = nullptr;
-    if (!mobile) {
-      KOReport::error(
-          "MouseManager::Update: either pointer 'tmp' is not valid, or the data it points to is not valid. "
-          "setting 'tmp = 0'.\n");
-    } else if (!mobile->IsMobile()) {
+    if (mobile && !mobile->IsMobile())
       KOReport::error("CMapGump::HandleMouseMoveAway: ! test_ptr->IsMobile()\n");
-    } else {
+    else if (mobile)
       Redraw(mobile);
-    }
   }
   bool hovered = false;
   if (onObj.raw()) {
     CDynamicObj* object = onObj.get();
     onObj = nullptr;
     hovered = true;
-    if (!object) {
-      KOReport::error(
-          "CMapGump::HandleMouseMoveAway: either pointer 'onObj' is not valid, or the data it points to is not "
-          "valid. object 'onObj' is corrupted. code would have crashed. setting onObj to 0\n");
-    } else if (!object->IsDropOnScroll()) {
+    if (object && !object->IsDropOnScroll())
       KOReport::error("CMapGump::HandleMouseMoveAway: ! test_ptr->IsDynamic()\n");
-    } else {
+    else if (object)
       Redraw(object);
-    }
   }
   if (hovered || g_ItemProps.shownSerial || g_ItemProps.showPending) CollapseItemProperties();
   HouseDesignServicesSlot::Get().OnWorldClick(nullptr);

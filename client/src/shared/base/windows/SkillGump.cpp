@@ -336,6 +336,13 @@ void CSkillGump::Layout() {
   NoteFrameChange();
 }
 
+int32_t CSkillGump::VisibleRowCount() const {
+  // Rows start 2 px below the list's top, 17 apart, while a row's top + 15
+  // stays within the list's bottom - 2 (as Layout paints them).
+  const int32_t room = listBottom - 2 - 15 - (kListTop + 2);
+  return room < 0 ? 0 : room / kRowHeight + 1;
+}
+
 void CSkillGump::UpdateThumb() {
   if (thumb) thumb->SetPosition(firstRow, std::max(RowCount() - 1, 1));
 }
@@ -557,9 +564,13 @@ void CSkillGump::NewGroup() {
   }
   AddSkillGroup("New Group");
   expanded[g_SkillGroups.count - 1] = false;
+  // The new group's header comes into view below the rows before it, not
+  // alone at the top of an otherwise empty list: the list scrolls only as
+  // far as it must to show it.
   const std::vector<Row> rows = AllRows();
   for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].header && rows[i].group == g_SkillGroups.count - 1) firstRow = int32_t(i);
+    if (rows[i].header && rows[i].group == g_SkillGroups.count - 1)
+      firstRow = std::clamp(firstRow, std::max(int32_t(i) - VisibleRowCount() + 1, 0), int32_t(i));
   SaveSkillGroups();
   Layout();
 }

@@ -126,6 +126,8 @@ class CSkillGump : public CGump {
   void StartRename(int32_t group);
   void UpdateThumb();
   int32_t RowCount() const { return int32_t(AllRows().size()); }
+  // How many rows the list shows at its height.
+  int32_t VisibleRowCount() const;
   std::vector<Row> shown;
 };
 
