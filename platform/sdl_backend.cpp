@@ -1019,6 +1019,19 @@ void ConvertArea(const Frame& frame, SDL_Surface* target, const ColourTable& col
   }
 }
 
+// One frame row scaled by a whole factor into a window row, through the
+// table: each frame pixel looked up once and written `Factor` times (a
+// factor known to the compiler lets it write the pixels together).
+template <int Factor>
+void ScaleRow(const uint16_t* from, int count, uint32_t* to, const uint32_t* table, uint32_t mask, int factor) {
+  const int k = Factor > 0 ? Factor : factor;
+  for (int x = 0; x < count; ++x) {
+    const uint32_t value = table[from[x] & mask];
+    for (int i = 0; i < k; ++i) to[i] = value;
+    to += k;
+  }
+}
+
 // The frame's rectangle scaled into the picture's place in the window,
 // through the table. A row of the window is converted once and copied to
 // the rows below it that show the same frame row; with a whole factor each
@@ -1041,10 +1054,12 @@ void ScaleArea(const Frame& frame, SDL_Surface* target, const ColourTable& colou
     }
     const uint16_t* from = frame.pixels.data() + size_t(frameRow) * size_t(frame.width);
     if (whole) {
-      uint32_t* out = row;
-      for (int x = area.x; x < area.x + area.w; ++x) {
-        const uint32_t value = table[from[x] & mask];
-        for (int i = 0; i < factor; ++i) *out++ = value;
+      switch (factor) {
+        case 1: ScaleRow<1>(from + area.x, area.w, row, table, mask, factor); break;
+        case 2: ScaleRow<2>(from + area.x, area.w, row, table, mask, factor); break;
+        case 3: ScaleRow<3>(from + area.x, area.w, row, table, mask, factor); break;
+        case 4: ScaleRow<4>(from + area.x, area.w, row, table, mask, factor); break;
+        default: ScaleRow<0>(from + area.x, area.w, row, table, mask, factor); break;
       }
     } else {
       for (int x = 0; x < to.w; ++x)
@@ -1087,6 +1102,29 @@ SDL_Rect ShowArea(const Frame& frame, SDL_Surface* source, SDL_Surface* target, 
     SDL_BlitScaled(source, &from, target, &into);
   }
   return to;
+}
+
+// Overlapping areas (a figure's place before and after its step) joined
+// into the rectangle around them where that is no larger than the two
+// apart: scaled, each area costs the square of the factor a pixel, and
+// the overlap would be scaled and sent twice.
+void JoinOverlapping(std::vector<SDL_Rect>* areas) {
+  std::vector<SDL_Rect>& a = *areas;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = i + 1; j < a.size(); ++j) {
+      const int left = std::min(a[i].x, a[j].x), top = std::min(a[i].y, a[j].y);
+      const int right = std::max(a[i].x + a[i].w, a[j].x + a[j].w);
+      const int bottom = std::max(a[i].y + a[i].h, a[j].y + a[j].h);
+      const bool overlap = a[i].x < a[j].x + a[j].w && a[j].x < a[i].x + a[i].w && a[i].y < a[j].y + a[j].h &&
+                           a[j].y < a[i].y + a[i].h;
+      if (!overlap ||
+          int64_t(right - left) * (bottom - top) > int64_t(a[i].w) * a[i].h + int64_t(a[j].w) * a[j].h)
+        continue;
+      a[i] = SDL_Rect{left, top, right - left, bottom - top};
+      a.erase(a.begin() + long(j));
+      // The larger rectangle may now meet one passed over.
+      j = i;
+    }
 }
 
 // Where the picture was placed by the last present shown whole.
@@ -1151,15 +1189,17 @@ bool Present(const Frame& frame) {
     g_placed = place;
     return true;
   }
-  static std::vector<SDL_Rect> rects;
+  static std::vector<SDL_Rect> areas, rects;
+  areas.clear();
   rects.clear();
   int64_t sent = 0;
   // The surface holds the frame before: only the places that changed are
   // converted (and scaled) and sent, not the whole tiles they touch (the
   // rain's drops would otherwise convert most of the window at every step).
-  for (const PresentRect& r : frame.taken.empty() ? frame.shown : frame.taken) {
-    const SDL_Rect area = Inside(frame, r);
-    if (area.w <= 0) continue;
+  for (const PresentRect& r : frame.taken.empty() ? frame.shown : frame.taken)
+    if (const SDL_Rect area = Inside(frame, r); area.w > 0) areas.push_back(area);
+  if (place.Scaled()) JoinOverlapping(&areas);
+  for (const SDL_Rect& area : areas) {
     const SDL_Rect shown = ShowArea(frame, source, target, colours, place, area);
     if (shown.w <= 0 || shown.h <= 0) continue;
     rects.push_back(shown);
