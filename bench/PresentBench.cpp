@@ -6,11 +6,16 @@
 // changed areas a frame.
 //
 // On a display (under xvfb-run, for instance), the same presents under SDL
-// in a window: a frame changed whole, as a walking step changes it, and the
-// rain's drops, against the hot copy of the frame's bytes ("vs_memcpy").
+// in a window: a frame changed whole, as a walking step changes it, one
+// figure stepping on (71 x 58 pixels) and the rain's drops, against the hot
+// copy of the frame's bytes ("vs_memcpy"). Then the same full screen, the
+// frame scaled to the display (run under xvfb-run -s '-screen 0
+// 1920x1080x24', and 3840x2160x24), against the hot copy of the bytes the
+// display shows (its pixels at 4 bytes).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -25,18 +30,21 @@ constexpr int kW = 640, kH = 480, kDropSize = 8;
 // (old and new place) that changed.
 class Rain {
  public:
-  explicit Rain(int drops) : frame_(size_t(kW) * kH, 0x0421) {
-    for (int i = 0; i < drops; ++i) drops_.push_back(Drop{(i * 97) % (kW - kDropSize), (i * 53) % (kH - kDropSize)});
+  // Drops of `width` x `height` pixels (one drop that size stands for a
+  // figure walking).
+  explicit Rain(int drops, int width = kDropSize, int height = kDropSize)
+      : frame_(size_t(kW) * kH, 0x0421), width_(width), height_(height) {
+    for (int i = 0; i < drops; ++i) drops_.push_back(Drop{(i * 97) % (kW - width_), (i * 53) % (kH - height_)});
   }
   void Step() {
     areas_.clear();
     for (Drop& d : drops_) {
       Paint(d, 0x0421);
-      areas_.push_back(plat::PresentRect{d.x, d.y, kDropSize, kDropSize});
-      d.x = (d.x + kW - 3) % (kW - kDropSize);
-      d.y = (d.y + 5) % (kH - kDropSize);
+      areas_.push_back(plat::PresentRect{d.x, d.y, width_, height_});
+      d.x = (d.x + kW - 3) % (kW - width_);
+      d.y = (d.y + 5) % (kH - height_);
       Paint(d, 0x7FFF);
-      areas_.push_back(plat::PresentRect{d.x, d.y, kDropSize, kDropSize});
+      areas_.push_back(plat::PresentRect{d.x, d.y, width_, height_});
     }
   }
   const uint16_t* Pixels() const { return frame_.data(); }
@@ -47,10 +55,11 @@ class Rain {
     int x, y;
   };
   void Paint(const Drop& d, uint16_t colour) {
-    for (int y = d.y; y < d.y + kDropSize; ++y)
-      for (int x = d.x; x < d.x + kDropSize; ++x) frame_[size_t(y) * kW + size_t(x)] = colour;
+    for (int y = d.y; y < d.y + height_; ++y)
+      for (int x = d.x; x < d.x + width_; ++x) frame_[size_t(y) * kW + size_t(x)] = colour;
   }
   std::vector<uint16_t> frame_;
+  int width_, height_;
   std::vector<Drop> drops_;
   std::vector<plat::PresentRect> areas_;
 };
@@ -79,24 +88,32 @@ void BM_PresentRainFrame(benchmark::State& state) {
 // {drops}
 BENCHMARK(BM_PresentRainFrame)->Arg(70)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// {drops, or 0 for a frame changed whole}
+// What changes from one present to the next on the display.
+enum class Change { WholeFrame, Figure, Rain };
+constexpr int kFigureWidth = 71, kFigureHeight = 58;
+constexpr int kRainDrops = 70;
+
+// {Change, full screen}
 void BM_PresentOnDisplay(benchmark::State& state) {
   const char* display = getenv("DISPLAY");
   if (!display || !*display || !plat::Init(plat::Backend::Sdl)) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
+  const auto change = Change(state.range(0));
+  const bool fullScreen = state.range(1) != 0;
   plat::WindowDesc desc;
   desc.title = "present";
   desc.width = kW;
   desc.height = kH;
+  desc.fullScreen = fullScreen;
   if (!plat::CreateMainWindow(desc)) {
     state.SkipWithError("the window cannot be made");
     plat::Init(plat::Backend::Headless);
     return;
   }
-  const int drops = int(state.range(0));
-  Rain rain(drops);
+  Rain rain = change == Change::Figure ? Rain(1, kFigureWidth, kFigureHeight)
+                                       : Rain(change == Change::Rain ? kRainDrops : 0);
   // Two frames that differ in every pixel, shown in turn.
   std::vector<uint16_t> frames[2] = {std::vector<uint16_t>(size_t(kW) * kH), std::vector<uint16_t>(size_t(kW) * kH)};
   for (size_t i = 0; i < frames[0].size(); ++i) {
@@ -106,11 +123,14 @@ void BM_PresentOnDisplay(benchmark::State& state) {
   const std::vector<plat::PresentRect> whole{plat::PresentRect{0, 0, kW, kH}};
   plat::PresentFrame(frames[1].data(), kW, kH, kW, plat::PixelFormat::RGB555);
   size_t shown = 0;
-  bench::MemcpyReference copy(size_t(kW) * kH * sizeof(uint16_t));
+  const plat::DesktopInfo desktop = plat::Desktop();
+  const size_t displayed =
+      fullScreen ? size_t(desktop.width) * size_t(desktop.height) * 4 : size_t(kW) * kH * sizeof(uint16_t);
+  bench::MemcpyReference copy(displayed);
   bench::Interleaved run(
       state,
       [&] {
-        if (drops > 0) {
+        if (change != Change::WholeFrame) {
           rain.Step();
           plat::PresentRing(rain.Pixels(), kW, kH, 0, plat::PixelFormat::RGB555, &rain.Areas());
         } else {
@@ -120,9 +140,17 @@ void BM_PresentOnDisplay(benchmark::State& state) {
       {bench::HotMemcpy(copy)});
   state.counters["vs_memcpy"] = run.Ratio(0);
   state.counters["present_us"] = run.WorkNs() / 1000;
+  state.counters["memcpy_us"] = run.ReferenceNs(0) / 1000;
+  const char* changes[] = {"whole frame", "one figure", "rain"};
+  state.SetLabel(std::string(changes[int(change)]) +
+                 (fullScreen ? ", full screen " + std::to_string(desktop.width) + "x" + std::to_string(desktop.height)
+                             : ", window"));
   plat::DestroyMainWindow();
   plat::Init(plat::Backend::Headless);
 }
-BENCHMARK(BM_PresentOnDisplay)->Arg(0)->Arg(70)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentOnDisplay)
+    ->ArgNames({"change", "full_screen"})
+    ->ArgsProduct({{int(Change::WholeFrame), int(Change::Figure), int(Change::Rain)}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

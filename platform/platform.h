@@ -241,11 +241,15 @@ struct PresentRect {
 constexpr int kPresentTileWidth = 64;
 constexpr int kPresentTileHeight = 32;
 
-// Shows `pixels` (width x height, `pitch` pixels per row) in the window,
-// scaled to the window's client area. Only what differs from the frame shown
-// last is shown: a frame equal to it is not presented at all (the window
-// keeps it), and otherwise only its changed tiles go to the screen where the
-// window is not scaled. A new size or format shows the whole frame.
+// Shows `pixels` (width x height, `pitch` pixels per row) in the window. In
+// a window of another size (full screen, or resized) the frame is scaled by
+// the largest whole factor that fits (below one, the largest factor that
+// fits), centred, with black bars: its shape is kept, and the pointer maps
+// back through the same placement (a press on a bar reaches nothing). Only
+// what differs from the frame shown last is shown: a frame equal to it is
+// not presented at all (the window keeps it), and otherwise only its changed
+// tiles go to the screen, scaled or not. A new size or format shows the
+// whole frame.
 void PresentFrame(const uint16_t* pixels, int width, int height, int pitch,
                   PixelFormat format);
 

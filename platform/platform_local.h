@@ -100,9 +100,10 @@ void WaitForEvent(uint32_t timeoutMs, std::span<const SocketWatch> sockets);
 // Safe on any thread; the thread that waits on a socket is the one that
 // closes it, so no new watch takes the socket up before its close.
 void ReleaseSocket(SocketHandle s);
-// Shows the frame's rectangles that `frame.shown` names (all of it when the
-// window surface was lost or is scaled); false when the frame did not reach
-// the window, which then counts as lost.
+// Shows the frame's rectangles that `frame.shown` names, scaled where the
+// window is of another size (all of it when the window surface was lost or
+// the picture moved); false when the frame did not reach the window, which
+// then counts as lost.
 bool Present(const Frame& frame);
 // The box as laid out (its lines); `text` as given, for the terminal when
 // no box can be shown.

@@ -3,8 +3,15 @@
 //
 // Presentation writes into the window's own surface and sends the changed
 // rectangles alone to the screen; no renderer is made, so no graphics
-// library is loaded and a client at rest costs nothing to show. The surface
-// is lost when the window changes size (full screen too) and must be filled
+// library is loaded and a client at rest costs nothing to show. A window of
+// another size than the frame (full screen, or resized) shows it scaled by
+// a whole factor, its shape kept, and its changed rectangles are scaled on
+// their own, so that a full screen costs what its changes cost. (SDL's
+// software renderer sends the whole window at every present: one figure
+// stepping on a 1920 x 1080 screen took 10 ms a present. Its GL renderer
+// took 0.9 ms on a software driver, and brings a graphics driver with its
+// threads and memory into the process.) The surface is
+// lost when the window changes size (full screen too) and must be filled
 // again when the window is uncovered: both show the last frame whole.
 #include "platform/platform_local.h"
 #include "platform/sdl_library.h"
@@ -23,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace plat::sdl {
@@ -48,11 +56,20 @@ SDL_Cursor* g_colourCursor = nullptr;
 // does not.
 struct MadeCursor {
   CursorImage image;   // `changes` left out of the comparison
+  int factor = 1;      // each image pixel a square of this many pixels a side
   SDL_Cursor* cursor = nullptr;
 };
 std::vector<MadeCursor> g_madeCursors;
 // Beyond this many, the oldest not shown is freed.
 constexpr size_t kMadeCursorsKept = 64;
+// The pointer is scaled as the picture is (by its whole factor), so that it
+// looks on a full screen as it does in a window; the image last set is kept
+// to be made again when the factor changes.
+int g_cursorFactor = 1;
+CursorImage g_cursorImage;
+
+struct Placement;
+void FitCursorTo(const Placement& place);
 
 bool SameImage(const CursorImage& a, const CursorImage& b) {
   return a.width == b.width && a.height == b.height && a.hotX == b.hotX && a.hotY == b.hotY &&
@@ -63,6 +80,8 @@ void FreeMadeCursors() {
   for (MadeCursor& made : g_madeCursors) SDL_FreeCursor(made.cursor);
   g_madeCursors.clear();
   g_colourCursor = nullptr;
+  g_cursorImage = CursorImage{};
+  g_cursorFactor = 1;
 }
 // The surface must be filled whole at the next present.
 bool g_surfaceLost = true;
@@ -233,21 +252,114 @@ MouseButton Button(uint8_t b) {
   }
 }
 
-// Window coordinates to the game's client coordinates (the frame is scaled
-// to the window, so a pointer position is scaled back).
+// Where a frame shows in a window of another size (full screen, or a
+// window the player resized): scaled by the largest whole factor that fits,
+// so that every frame pixel is a square of window pixels, and centred, the
+// rest of the window black. A window smaller than the frame takes the
+// largest factor below one that fits. Either way the picture keeps the
+// frame's shape: a 4:3 frame on a 16:9 screen is not stretched.
+struct Placement {
+  int frameWidth = 0, frameHeight = 0;
+  int windowWidth = 0, windowHeight = 0;
+  // The picture's rectangle in the window.
+  int x = 0, y = 0, width = 0, height = 0;
+
+  bool operator==(const Placement&) const = default;
+  // Whether the window shows the frame otherwise than as it is (scaled, or
+  // only centred in a window larger than it by less than twice).
+  bool Scaled() const { return x != 0 || y != 0 || width != frameWidth || height != frameHeight; }
+  // The whole factor of the picture; 1 for a picture not scaled or made
+  // smaller than the frame.
+  int Factor() const { return frameWidth > 0 ? std::max(width / frameWidth, 1) : 1; }
+};
+
+Placement PlaceFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight) {
+  Placement p{frameWidth, frameHeight, windowWidth, windowHeight, 0, 0, frameWidth, frameHeight};
+  if (frameWidth <= 0 || frameHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) return p;
+  if (const int factor = std::min(windowWidth / frameWidth, windowHeight / frameHeight); factor >= 1) {
+    p.width = frameWidth * factor;
+    p.height = frameHeight * factor;
+  } else if (int64_t(windowWidth) * frameHeight <= int64_t(windowHeight) * frameWidth) {
+    p.width = windowWidth;
+    p.height = std::max(int(int64_t(frameHeight) * windowWidth / frameWidth), 1);
+  } else {
+    p.height = windowHeight;
+    p.width = std::max(int(int64_t(frameWidth) * windowHeight / frameHeight), 1);
+  }
+  p.x = (windowWidth - p.width) / 2;
+  p.y = (windowHeight - p.height) / 2;
+  return p;
+}
+
+// Division rounding down, also below zero (a pointer left of the picture).
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+// The window pixels [*from, *to) along one side of the picture that show
+// the frame pixels [first, end): window pixel i of the picture shows frame
+// pixel floor(i * frame / picture), as the pointer maps back.
+void PictureSpan(int first, int end, int frame, int picture, int* from, int* to) {
+  auto start = [&](int f) { return int(FloorDiv(int64_t(f) * picture + frame - 1, frame)); };
+  *from = start(first);
+  *to = start(end);
+}
+
+// The frame's rectangle in the window's pixels.
+SDL_Rect InWindow(const Placement& p, const SDL_Rect& area) {
+  int left, right, top, bottom;
+  PictureSpan(area.x, area.x + area.w, p.frameWidth, p.width, &left, &right);
+  PictureSpan(area.y, area.y + area.h, p.frameHeight, p.height, &top, &bottom);
+  return SDL_Rect{p.x + left, p.y + top, right - left, bottom - top};
+}
+
+// The size of the frame the window shows, for the pointer (which the
+// software cursor's timer reads on its own thread): the last frame
+// presented, or the client size before the first.
+std::atomic<int> g_shownWidth{0}, g_shownHeight{0};
+
+Placement PointerPlacement() {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(g_window, &ww, &wh);
+  int fw = g_shownWidth.load(), fh = g_shownHeight.load();
+  if (fw <= 0 || fh <= 0) GetClientSize(&fw, &fh);
+  return PlaceFrame(fw, fh, ww, wh);
+}
+
+// Window coordinates to the game's client coordinates, through the
+// picture's placement: a point on the black bars maps outside the frame,
+// as a point outside a window does.
 void ToClient(int wx, int wy, int* cx, int* cy) {
   *cx = wx;
   *cy = wy;
   if (!g_window) return;
-  int ww, wh;
-  SDL_GetWindowSize(g_window, &ww, &wh);
-  int gw = 0, gh = 0;
-  GetClientSize(&gw, &gh);
-  if (ww > 0 && wh > 0 && gw > 0 && gh > 0 && (ww != gw || wh != gh)) {
-    *cx = wx * gw / ww;
-    *cy = wy * gh / wh;
-  }
+  const Placement p = PointerPlacement();
+  if (!p.Scaled()) return;
+  *cx = int(FloorDiv(int64_t(wx - p.x) * p.frameWidth, p.width));
+  *cy = int(FloorDiv(int64_t(wy - p.y) * p.frameHeight, p.height));
 }
+
+// Whether a point of the window shows the frame (not a bar).
+bool OnPicture(int wx, int wy) {
+  if (!g_window) return true;
+  const Placement p = PointerPlacement();
+  return wx >= p.x && wx < p.x + p.width && wy >= p.y && wy < p.y + p.height;
+}
+
+// A client point to the window: the middle of the window pixels that show
+// it.
+void ToWindow(int cx, int cy, int* wx, int* wy) {
+  *wx = cx;
+  *wy = cy;
+  if (!g_window) return;
+  const Placement p = PointerPlacement();
+  if (!p.Scaled()) return;
+  const SDL_Rect r = InWindow(p, SDL_Rect{cx, cy, 1, 1});
+  *wx = r.x + std::max(r.w - 1, 0) / 2;
+  *wy = r.y + std::max(r.h - 1, 0) / 2;
+}
+
+// The buttons pressed on the bars: the press reached nothing, and so does
+// its release.
+uint32_t g_pressedOnBars = 0;
 
 // SDL follows the close of its last window with a quit of its own: one close
 // of the program's window is one close for the game, which saves the desktop
@@ -313,7 +425,16 @@ void Translate(const SDL_Event& ev) {
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
+      const uint32_t bit = 1u << (ev.button.button & 31);
+      if (ev.type == SDL_MOUSEBUTTONDOWN && !OnPicture(ev.button.x, ev.button.y)) {
+        g_pressedOnBars |= bit;
+        break;
+      }
+      if (ev.type == SDL_MOUSEBUTTONUP && (g_pressedOnBars & bit)) {
+        g_pressedOnBars &= ~bit;
+        break;
+      }
       e.type = ev.type == SDL_MOUSEBUTTONUP ? EventType::MouseUp
                : ev.button.clicks >= 2      ? EventType::MouseDoubleClick
                                             : EventType::MouseDown;
@@ -321,12 +442,17 @@ void Translate(const SDL_Event& ev) {
       ToClient(ev.button.x, ev.button.y, &e.x, &e.y);
       QueueEvent(e);
       break;
-    case SDL_MOUSEWHEEL:
+    }
+    case SDL_MOUSEWHEEL: {
+      int wx = 0, wy = 0;
+      SDL_GetMouseState(&wx, &wy);
+      if (!OnPicture(wx, wy)) break;
       e.type = EventType::MouseWheel;
       e.wheel = ev.wheel.y;
-      GetMouse(&e.x, &e.y);
+      ToClient(wx, wy, &e.x, &e.y);
       QueueEvent(e);
       break;
+    }
     default:
       break;
   }
@@ -576,6 +702,9 @@ bool CreateWindow(const WindowDesc& desc) {
 
 void DestroyWindow() {
   ForgetWindowSystemConnection();
+  g_pressedOnBars = 0;
+  g_shownWidth = 0;
+  g_shownHeight = 0;
   FreeFrameSurface();
   if (g_window) SDL_DestroyWindow(g_window);
   g_window = nullptr;
@@ -890,6 +1019,117 @@ void ConvertArea(const Frame& frame, SDL_Surface* target, const ColourTable& col
   }
 }
 
+// One frame row scaled by a whole factor into a window row, through the
+// table: each frame pixel looked up once and written `Factor` times (a
+// factor known to the compiler lets it write the pixels together).
+template <int Factor>
+void ScaleRow(const uint16_t* from, int count, uint32_t* to, const uint32_t* table, uint32_t mask, int factor) {
+  const int k = Factor > 0 ? Factor : factor;
+  for (int x = 0; x < count; ++x) {
+    const uint32_t value = table[from[x] & mask];
+    for (int i = 0; i < k; ++i) to[i] = value;
+    to += k;
+  }
+}
+
+// The frame's rectangle scaled into the picture's place in the window,
+// through the table. A row of the window is converted once and copied to
+// the rows below it that show the same frame row; with a whole factor each
+// frame pixel is looked up once for its square.
+void ScaleArea(const Frame& frame, SDL_Surface* target, const ColourTable& colours, const Placement& p,
+               const SDL_Rect& area, const SDL_Rect& to) {
+  const uint32_t* table = colours.pixels.data();
+  const uint32_t mask = uint32_t(colours.pixels.size() - 1);
+  const int factor = p.Factor();
+  const bool whole = p.width == p.frameWidth * factor;
+  const uint32_t* converted = nullptr;
+  int convertedRow = -1;
+  for (int y = to.y; y < to.y + to.h; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch)) +
+                    to.x;
+    const int frameRow = int(int64_t(y - p.y) * p.frameHeight / p.height);
+    if (frameRow == convertedRow) {
+      memcpy(row, converted, size_t(to.w) * sizeof(uint32_t));
+      continue;
+    }
+    const uint16_t* from = frame.pixels.data() + size_t(frameRow) * size_t(frame.width);
+    if (whole) {
+      switch (factor) {
+        case 1: ScaleRow<1>(from + area.x, area.w, row, table, mask, factor); break;
+        case 2: ScaleRow<2>(from + area.x, area.w, row, table, mask, factor); break;
+        case 3: ScaleRow<3>(from + area.x, area.w, row, table, mask, factor); break;
+        case 4: ScaleRow<4>(from + area.x, area.w, row, table, mask, factor); break;
+        default: ScaleRow<0>(from + area.x, area.w, row, table, mask, factor); break;
+      }
+    } else {
+      for (int x = 0; x < to.w; ++x)
+        row[x] = table[from[int64_t(to.x + x - p.x) * p.frameWidth / p.width] & mask];
+    }
+    converted = row;
+    convertedRow = frameRow;
+  }
+}
+
+// The window around the picture, black.
+void FillBars(SDL_Surface* target, const Placement& p) {
+  const SDL_Rect bars[] = {{0, 0, target->w, p.y},
+                           {0, p.y + p.height, target->w, target->h - p.y - p.height},
+                           {0, p.y, p.x, p.height},
+                           {p.x + p.width, p.y, target->w - p.x - p.width, p.height}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, 0);
+}
+
+// The frame's rectangle into the window surface where the picture shows
+// it; the window's rectangle written.
+SDL_Rect ShowArea(const Frame& frame, SDL_Surface* source, SDL_Surface* target, const ColourTable* colours,
+                  const Placement& p, const SDL_Rect& area) {
+  if (!p.Scaled()) {
+    if (colours) {
+      ConvertArea(frame, target, *colours, area);
+    } else {
+      SDL_Rect from = area, to = area;
+      SDL_BlitSurface(source, &from, target, &to);
+    }
+    return area;
+  }
+  const SDL_Rect to = InWindow(p, area);
+  if (to.w <= 0 || to.h <= 0) return to;
+  if (colours) {
+    ScaleArea(frame, target, *colours, p, area, to);
+  } else {
+    SDL_Rect from = area, into = to;
+    SDL_BlitScaled(source, &from, target, &into);
+  }
+  return to;
+}
+
+// Overlapping areas (a figure's place before and after its step) joined
+// into the rectangle around them where that is no larger than the two
+// apart: scaled, each area costs the square of the factor a pixel, and
+// the overlap would be scaled and sent twice.
+void JoinOverlapping(std::vector<SDL_Rect>* areas) {
+  std::vector<SDL_Rect>& a = *areas;
+  for (size_t i = 0; i < a.size(); ++i)
+    for (size_t j = i + 1; j < a.size(); ++j) {
+      const int left = std::min(a[i].x, a[j].x), top = std::min(a[i].y, a[j].y);
+      const int right = std::max(a[i].x + a[i].w, a[j].x + a[j].w);
+      const int bottom = std::max(a[i].y + a[i].h, a[j].y + a[j].h);
+      const bool overlap = a[i].x < a[j].x + a[j].w && a[j].x < a[i].x + a[i].w && a[i].y < a[j].y + a[j].h &&
+                           a[j].y < a[i].y + a[i].h;
+      if (!overlap ||
+          int64_t(right - left) * (bottom - top) > int64_t(a[i].w) * a[i].h + int64_t(a[j].w) * a[j].h)
+        continue;
+      a[i] = SDL_Rect{left, top, right - left, bottom - top};
+      a.erase(a.begin() + long(j));
+      // The larger rectangle may now meet one passed over.
+      j = i;
+    }
+}
+
+// Where the picture was placed by the last present shown whole.
+Placement g_placed;
+
 // The window surface's pixels last brought in. A new surface (the first,
 // or one made again for a new size) is written whole by its first present:
 // its pages (some 300 for a 640x480 window, in memory shared with the
@@ -932,48 +1172,45 @@ bool Present(const Frame& frame) {
     Fail(target ? "SDL_CreateRGBSurfaceWithFormatFrom" : "SDL_GetWindowSurface");
     return false;
   }
-  const bool sameSize = target->w == frame.width && target->h == frame.height &&
-                        frame.pixels.size() >= size_t(frame.width) * size_t(frame.height);
-  const ColourTable* colours = sameSize ? ColoursFor(frame.format, target) : nullptr;
-  if (g_surfaceLost || !sameSize) {
-    // A scaled window (full screen, or resized) is shown whole.
+  const Placement place = PlaceFrame(frame.width, frame.height, target->w, target->h);
+  g_shownWidth = frame.width;
+  g_shownHeight = frame.height;
+  FitCursorTo(place);
+  const bool complete = frame.pixels.size() >= size_t(frame.width) * size_t(frame.height);
+  const ColourTable* colours = complete ? ColoursFor(frame.format, target) : nullptr;
+  if (g_surfaceLost || place != g_placed) {
+    // A new surface or a new place for the picture: shown whole, the bars
+    // with it.
     BringInNewSurface(target);
-    if (colours)
-      ConvertArea(frame, target, *colours, SDL_Rect{0, 0, frame.width, frame.height});
-    else if (sameSize)
-      SDL_BlitSurface(source, nullptr, target, nullptr);
-    else
-      SDL_BlitScaled(source, nullptr, target, nullptr);
+    if (place.Scaled()) FillBars(target, place);
+    ShowArea(frame, source, target, colours, place, SDL_Rect{0, 0, frame.width, frame.height});
     if (SDL_UpdateWindowSurface(g_window) != 0) return false;
     g_surfaceLost = false;
+    g_placed = place;
     return true;
-  } else {
-    static std::vector<SDL_Rect> rects;
-    rects.clear();
-    int64_t sent = 0;
-    // The surface holds the frame before: only the places that changed are
-    // converted and sent, not the whole tiles they touch (the rain's drops
-    // would otherwise convert most of the window at every step).
-    for (const PresentRect& r : frame.taken.empty() ? frame.shown : frame.taken) {
-      SDL_Rect area{r.x, r.y, r.width, r.height};
-      if (colours) {
-        area = Inside(frame, r);
-        if (area.w <= 0) continue;
-        ConvertArea(frame, target, *colours, area);
-      } else {
-        SDL_Rect to = area;
-        SDL_BlitSurface(source, &area, target, &to);
-      }
-      rects.push_back(area);
-      sent += int64_t(area.w) * area.h;
-    }
-    // Larger areas (a walking frame changes the whole window) cost the
-    // client about a quarter through shared memory.
-    if ((sent > kPutPixels || !PutSurfaceRects(target, rects.data(), int(rects.size()))) &&
-        SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) {
-      g_surfaceLost = true;
-      return false;
-    }
+  }
+  static std::vector<SDL_Rect> areas, rects;
+  areas.clear();
+  rects.clear();
+  int64_t sent = 0;
+  // The surface holds the frame before: only the places that changed are
+  // converted (and scaled) and sent, not the whole tiles they touch (the
+  // rain's drops would otherwise convert most of the window at every step).
+  for (const PresentRect& r : frame.taken.empty() ? frame.shown : frame.taken)
+    if (const SDL_Rect area = Inside(frame, r); area.w > 0) areas.push_back(area);
+  if (place.Scaled()) JoinOverlapping(&areas);
+  for (const SDL_Rect& area : areas) {
+    const SDL_Rect shown = ShowArea(frame, source, target, colours, place, area);
+    if (shown.w <= 0 || shown.h <= 0) continue;
+    rects.push_back(shown);
+    sent += int64_t(shown.w) * shown.h;
+  }
+  // Larger areas (a walking frame changes the whole window) cost the
+  // client about a quarter through shared memory.
+  if ((sent > kPutPixels || !PutSurfaceRects(target, rects.data(), int(rects.size()))) &&
+      SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) {
+    g_surfaceLost = true;
+    return false;
   }
   return true;
 }
@@ -1047,7 +1284,10 @@ void GetMouse(int* x, int* y) {
 }
 
 void WarpMouse(int x, int y) {
-  if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
+  if (!g_window) return;
+  int wx, wy;
+  ToWindow(x, y, &wx, &wy);
+  SDL_WarpMouseInWindow(g_window, wx, wy);
 }
 
 void Capture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
@@ -1070,29 +1310,35 @@ void SetWaitCursor(bool on) {
   if (cursor) SDL_SetCursor(cursor);
 }
 
-// The pointer made from `image` with SDL, or null.
-SDL_Cursor* MakeColourCursor(const CursorImage& image) {
+// The pointer made from `image` with SDL, each pixel a square of `factor`
+// pixels a side, or null.
+SDL_Cursor* MakeColourCursor(const CursorImage& image, int factor) {
   // 16-bit pixels to 32-bit ARGB, colour 0 fully transparent.
-  std::vector<uint32_t> argb(size_t(image.width) * size_t(image.height));
-  for (size_t i = 0; i < argb.size(); ++i) {
-    const uint16_t p = image.pixels[i];
-    if (!p) continue;
-    uint32_t r, g, b;
-    if (image.rgb565) {
-      r = (p >> 11) & 31;
-      g = ((p >> 5) & 63) >> 1;
-      b = p & 31;
-    } else {
-      r = (p >> 10) & 31;
-      g = (p >> 5) & 31;
-      b = p & 31;
+  const int width = image.width * factor, height = image.height * factor;
+  std::vector<uint32_t> argb(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint16_t p = image.pixels[size_t(y / factor) * size_t(image.width) + size_t(x / factor)];
+      if (!p) continue;
+      uint32_t r, g, b;
+      if (image.rgb565) {
+        r = (p >> 11) & 31;
+        g = ((p >> 5) & 63) >> 1;
+        b = p & 31;
+      } else {
+        r = (p >> 10) & 31;
+        g = (p >> 5) & 31;
+        b = p & 31;
+      }
+      argb[size_t(y) * size_t(width) + size_t(x)] =
+          0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
     }
-    argb[i] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
-  }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), image.width, image.height, 32,
-                                                            image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return nullptr;
-  SDL_Cursor* cursor = SDL_CreateColorCursor(surface, image.hotX, image.hotY);
+  // The hot spot in the middle of its pixel's square.
+  SDL_Cursor* cursor =
+      SDL_CreateColorCursor(surface, image.hotX * factor + (factor - 1) / 2, image.hotY * factor + (factor - 1) / 2);
   SDL_FreeSurface(surface);
   return cursor;
 }
@@ -1101,10 +1347,12 @@ void SetColourCursor(const CursorImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() < size_t(image.width) * size_t(image.height))
     return;
-  auto made = std::find_if(g_madeCursors.begin(), g_madeCursors.end(),
-                           [&](const MadeCursor& m) { return SameImage(m.image, image); });
+  const int factor = g_cursorFactor;
+  auto made = std::find_if(g_madeCursors.begin(), g_madeCursors.end(), [&](const MadeCursor& m) {
+    return m.factor == factor && SameImage(m.image, image);
+  });
   if (made == g_madeCursors.end()) {
-    SDL_Cursor* cursor = MakeColourCursor(image);
+    SDL_Cursor* cursor = MakeColourCursor(image, factor);
     if (!cursor) return;
     if (g_madeCursors.size() >= kMadeCursorsKept) {
       auto oldest = g_madeCursors.begin();
@@ -1112,7 +1360,7 @@ void SetColourCursor(const CursorImage& image) {
       SDL_FreeCursor(oldest->cursor);
       g_madeCursors.erase(oldest);
     }
-    g_madeCursors.push_back(MadeCursor{image, cursor});
+    g_madeCursors.push_back(MadeCursor{image, factor, cursor});
     made = g_madeCursors.end() - 1;
   }
   // The colour pointer takes the place of a wait pointer still to be made.
@@ -1121,7 +1369,17 @@ void SetColourCursor(const CursorImage& image) {
   SDL_ShowCursor(SDL_ENABLE);
   g_sdlCursorShown = true;
   g_colourCursor = made->cursor;
+  g_cursorImage = image;
 }
+
+namespace {
+void FitCursorTo(const Placement& place) {
+  const int factor = place.Factor();
+  if (factor == g_cursorFactor) return;
+  g_cursorFactor = factor;
+  if (g_colourCursor) sdl::SetColourCursor(CursorImage(g_cursorImage));
+}
+}  // namespace
 
 bool SetClipboard(const std::u16string& text) {
   return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;

@@ -18,6 +18,7 @@
   X(SDL_CreateSystemCursor) \
   X(SDL_CreateWindow) \
   X(SDL_DestroyWindow) \
+  X(SDL_FillRect) \
   X(SDL_FreeCursor) \
   X(SDL_FreeSurface) \
   X(SDL_GetClipboardText) \
@@ -83,6 +84,7 @@ bool LoadLibrary();
 #define SDL_CreateSystemCursor (::plat::sdl::g_library.SDL_CreateSystemCursor)
 #define SDL_CreateWindow (::plat::sdl::g_library.SDL_CreateWindow)
 #define SDL_DestroyWindow (::plat::sdl::g_library.SDL_DestroyWindow)
+#define SDL_FillRect (::plat::sdl::g_library.SDL_FillRect)
 #define SDL_FreeCursor (::plat::sdl::g_library.SDL_FreeCursor)
 #define SDL_FreeSurface (::plat::sdl::g_library.SDL_FreeSurface)
 #define SDL_GetClipboardText (::plat::sdl::g_library.SDL_GetClipboardText)

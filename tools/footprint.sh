@@ -14,7 +14,9 @@
 # five runs, with the goal of 50 ms of CPU.
 #
 # Then the idle CPU on each screen a player stops at (main menu, server list,
-# character list, world), headless and under SDL, with the goal of 0.5 %.
+# character list, world), headless and under SDL, with the goal of 0.5 %;
+# and under SDL full screen on a 1920 x 1080 display (the frame scaled to
+# it), the same goal.
 #
 # Then, under SDL, the start-up to the first presented frame beside that of
 # a minimal SDL program (tools/footprint/MinimalSdlWindow.cpp: a 640 x 480
@@ -288,6 +290,18 @@ if command -v Xvfb >/dev/null; then
   DISPLAY=":$display" KO_BACKEND=sdl measure sdl-xvfb
   DISPLAY=":$display" idle_screens sdl
   DISPLAY=":$display" compare_with_minimal
+  kill -TERM "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  # Full screen on a display of today's shape and size.
+  wide=$((display + 1))
+  Xvfb ":$wide" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb-wide.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 500); do
+    [ -S "/tmp/.X11-unix/X$wide" ] && break
+    sleep 0.01
+  done
+  echo "  full screen on a 1920x1080 display:"
+  DISPLAY=":$wide" KO_IDLE_FULLSCREEN=1 idle_screens sdl
   kill -TERM "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
 else

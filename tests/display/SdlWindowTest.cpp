@@ -297,6 +297,201 @@ INSTANTIATE_TEST_SUITE_P(Formats, SdlColours,
                          ::testing::Values(ColourCase{plat::PixelFormat::RGB555, 128, 0x7FFF},
                                            ColourCase{plat::PixelFormat::RGB565, 256, 0xFFFF}));
 
+// A frame shown in a window of another size: full screen on the display,
+// and windows the player resized. The picture keeps the frame's shape:
+// scaled by the largest whole factor that fits (each frame pixel a square),
+// or the largest factor below one in a window smaller than the frame,
+// centred, the rest black. Changes are shown by their rectangles, scaled;
+// a click lands on the frame pixel the picture shows under it, and a click
+// on the bars reaches nothing.
+struct Picture {
+  const char* name;
+  int windowWidth, windowHeight;   // 0: full screen on the display
+  int x, y, width, height;         // where the picture is expected
+};
+
+constexpr int kFrameW = 640, kFrameH = 480;
+
+// The window pixel (px, py) of the picture shows the frame pixel here.
+int FramePixel(int p, int frame, int picture) { return int(int64_t(p) * frame / picture); }
+
+class SdlScaled : public ::testing::TestWithParam<Picture> {
+ protected:
+  void SetUp() override {
+    if (!DisplayAvailable()) GTEST_SKIP() << "no display (DISPLAY is not set): run the tests under xvfb-run";
+    if (!plat::Init(plat::Backend::Sdl)) GTEST_SKIP() << "the SDL backend does not start here: " << plat::LastError();
+  }
+  void TearDown() override {
+    plat::DestroyMainWindow();
+    plat::Init(plat::Backend::Headless);
+  }
+  static std::vector<plat::Event> Events() {
+    std::vector<plat::Event> out;
+    plat::Event e;
+    while (plat::PollEvent(&e)) out.push_back(e);
+    return out;
+  }
+  static void PushButton(bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    if (SDL_Window* w = test::ProgramWindow()) e.button.windowID = SDL_GetWindowID(w);
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+};
+
+// The whole window against the frame placed at `p`: the picture pixel for
+// pixel, the bars black.
+void ExpectWindowShows(const Picture& p, const char* step) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> window = test::ReadProgramWindow(&w, &h);
+  ASSERT_EQ(w, p.windowWidth) << step;
+  ASSERT_EQ(h, p.windowHeight) << step;
+  const std::vector<uint32_t> frame = test::FrameRgb(plat::LastFrame());
+  size_t wrongPicture = 0, wrongBars = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t shown = window[size_t(y) * size_t(w) + size_t(x)];
+      if (x < p.x || x >= p.x + p.width || y < p.y || y >= p.y + p.height) {
+        wrongBars += shown != 0;
+        continue;
+      }
+      const int fx = FramePixel(x - p.x, kFrameW, p.width), fy = FramePixel(y - p.y, kFrameH, p.height);
+      wrongPicture += shown != frame[size_t(fy) * kFrameW + size_t(fx)];
+    }
+  EXPECT_EQ(wrongPicture, 0u) << step;
+  EXPECT_EQ(wrongBars, 0u) << step;
+}
+
+TEST_P(SdlScaled, TheFrameKeepsItsShapeItsChangesShowScaledAndClicksLandOnWhatThePictureShows) {
+  Picture p = GetParam();
+  plat::WindowDesc desc;
+  desc.title = "scaled";
+  desc.width = kFrameW;
+  desc.height = kFrameH;
+  desc.fullScreen = p.windowWidth == 0;
+  ASSERT_TRUE(plat::CreateMainWindow(desc)) << plat::LastError();
+  SDL_Window* window = test::ProgramWindow();
+  ASSERT_NE(window, nullptr);
+  if (p.windowWidth == 0) {
+    // On the display as it is: the largest whole factor that fits.
+    const plat::DesktopInfo d = plat::Desktop();
+    const int factor = std::min(d.width / kFrameW, d.height / kFrameH);
+    p = Picture{p.name, d.width, d.height, (d.width - kFrameW * factor) / 2, (d.height - kFrameH * factor) / 2,
+                kFrameW * factor, kFrameH * factor};
+  } else {
+    // As the player drags the window's edge.
+    SDL_SetWindowSize(window, p.windowWidth, p.windowHeight);
+  }
+  Events();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  ASSERT_EQ(ww, p.windowWidth);
+  ASSERT_EQ(wh, p.windowHeight);
+
+  std::vector<uint16_t> pixels(size_t(kFrameW) * kFrameH);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t((i * 7 + i / kFrameW * 13) & 0x7FFF);
+  plat::PresentFrame(pixels.data(), kFrameW, kFrameH, kFrameW, plat::PixelFormat::RGB555);
+  ExpectWindowShows(p, "whole");
+
+  // A figure steps: its rectangles alone are shown, scaled.
+  for (int y = 200; y < 258; ++y)
+    for (int x = 300; x < 371; ++x) pixels[size_t(y) * kFrameW + size_t(x)] ^= 0x7FFF;
+  pixels[0] ^= 0x7FFF;
+  pixels.back() ^= 0x7FFF;
+  plat::PresentFrame(pixels.data(), kFrameW, kFrameH, kFrameW, plat::PixelFormat::RGB555);
+  ASSERT_FALSE(plat::LastFrame().shown.empty());
+  EXPECT_LT(plat::LastFrame().shown.size() * plat::kPresentTileWidth * plat::kPresentTileHeight,
+            size_t(kFrameW) * kFrameH / 4);
+  ExpectWindowShows(p, "rectangles");
+  // An unchanged frame is not presented.
+  const uint32_t presents = plat::LastFrame().presents;
+  plat::PresentFrame(pixels.data(), kFrameW, kFrameH, kFrameW, plat::PixelFormat::RGB555);
+  EXPECT_EQ(plat::LastFrame().presents, presents);
+
+  // Clicks where the picture shows frame pixels: the middle of (100, 50)'s
+  // place, and the picture's corners.
+  struct Click {
+    int wx, wy, fx, fy;
+  };
+  // The first window pixel that shows frame pixel f, and with a whole
+  // factor the middle of its square.
+  auto at = [](int f, int frame, int picture) {
+    return (f * picture + frame - 1) / frame + (picture % frame == 0 ? picture / frame / 2 : 0);
+  };
+  const std::vector<Click> clicks = {
+      {p.x + at(100, kFrameW, p.width), p.y + at(50, kFrameH, p.height), 100, 50},
+      {p.x, p.y, 0, 0},
+      {p.x + p.width - 1, p.y + p.height - 1, FramePixel(p.width - 1, kFrameW, p.width),
+       FramePixel(p.height - 1, kFrameH, p.height)}};
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(std::to_string(c.wx) + "," + std::to_string(c.wy));
+    PushButton(true, c.wx, c.wy);
+    PushButton(false, c.wx, c.wy);
+    const std::vector<plat::Event> got = Events();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].type, plat::EventType::MouseDown);
+    EXPECT_EQ(got[1].type, plat::EventType::MouseUp);
+    for (const plat::Event& e : got) {
+      EXPECT_EQ(e.x, c.fx);
+      EXPECT_EQ(e.y, c.fy);
+    }
+  }
+  // The pointer put on a frame pixel is on it, once the window system
+  // has moved it (a point on the display, in every window here).
+  plat::SetMousePosition(21, 23);
+  int mx = -1, my = -1;
+  for (int tries = 0; tries < 200 && (mx != 21 || my != 23); ++tries) {
+    Events();
+    plat::GetMousePosition(&mx, &my);
+    if (mx != 21 || my != 23) plat::SleepRealTime(5);
+  }
+  if (p.width >= kFrameW) {
+    EXPECT_EQ(mx, 21);
+    EXPECT_EQ(my, 23);
+  } else {
+    EXPECT_NEAR(mx, 21, kFrameW / p.width + 1);
+    EXPECT_NEAR(my, 23, kFrameH / p.height + 1);
+  }
+
+  // Clicks on the bars, each side that has one, reach nothing: neither the
+  // press nor its release.
+  std::vector<std::pair<int, int>> bars;
+  if (p.x > 0) bars.push_back({p.x - 1, p.y + p.height / 2}), bars.push_back({p.x + p.width, p.y + p.height / 2});
+  if (p.y > 0) bars.push_back({p.x + p.width / 2, p.y - 1}), bars.push_back({p.x + p.width / 2, p.y + p.height});
+  for (const auto& [x, y] : bars) {
+    PushButton(true, x, y);
+    PushButton(false, x, y);
+    EXPECT_TRUE(Events().empty()) << "a click on the bar at " << x << "," << y;
+  }
+  // A press on the picture released on a bar ends as a release outside the
+  // frame, as one outside a window does.
+  if (!bars.empty()) {
+    PushButton(true, p.x + p.width / 2, p.y + p.height / 2);
+    PushButton(false, bars.front().first, bars.front().second);
+    const std::vector<plat::Event> got = Events();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].type, plat::EventType::MouseUp);
+    EXPECT_TRUE(got[1].x < 0 || got[1].x >= kFrameW || got[1].y < 0 || got[1].y >= kFrameH);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SdlScaled,
+    ::testing::Values(Picture{"FullScreenOnTheDisplay", 0, 0, 0, 0, 0, 0},
+                      Picture{"Wide1920x1080", 1920, 1080, 320, 60, 1280, 960},
+                      Picture{"Wide3840x2160", 3840, 2160, 640, 120, 2560, 1920},
+                      Picture{"ThreeTimesExactly", 1920, 1440, 0, 0, 1920, 1440},
+                      Picture{"OnePixelShortOfThreeTimes", 1919, 1440, 319, 240, 1280, 960},
+                      Picture{"TallerThanWide", 700, 1000, 30, 260, 640, 480},
+                      Picture{"SmallerThanTheFrame", 320, 400, 0, 80, 320, 240},
+                      Picture{"ShorterThanTheFrame", 900, 360, 210, 0, 480, 360}),
+    [](const ::testing::TestParamInfo<Picture>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 // A display that never answers: SDL would come up on a driver that shows

@@ -25,6 +25,7 @@
 #include "app/EntryTestSupport.h"
 #include "app/ServerConfigFiles.h"
 #include "gumps/GumpManager.h"
+#include "SdlRoadHands.h"
 #include "support/SdlEvents.h"
 
 namespace {
@@ -41,56 +42,6 @@ constexpr size_t kWindowsDifferingPercent = 2, kFrameDifferingPercent = 10;
 bool DisplayAvailable() {
   const char* x = getenv("DISPLAY");
   return x && *x;
-}
-
-// The keys the session presses, as the window system names them.
-bool SdlKeyOf(uint16_t key, SDL_Keycode* code, SDL_Scancode* scan) {
-  switch (key) {
-    case plat::kKeyEnter: *code = SDLK_RETURN, *scan = SDL_SCANCODE_RETURN; return true;
-    case plat::kKeyTab: *code = SDLK_TAB, *scan = SDL_SCANCODE_TAB; return true;
-    default: return false;
-  }
-}
-
-// Hands that give the program its input through SDL's queue: text in
-// events of at most SDL's length, buttons where the pointer was moved to.
-RoadHands SdlHands() {
-  RoadHands h;
-  h.key = [](uint16_t key, bool down) {
-    SDL_Keycode code;
-    SDL_Scancode scan;
-    if (!SdlKeyOf(key, &code, &scan)) {
-      ADD_FAILURE() << "no SDL key for " << key;
-      return;
-    }
-    test::PushSdlKey(code, down, KMOD_NONE, scan);
-  };
-  h.text = [](const std::u16string& text) {
-    std::string utf8;
-    for (char16_t c : text) {
-      utf8 += char(c < 0x80 ? c : '?');
-      if (utf8.size() == sizeof(SDL_TextInputEvent::text) - 1) {
-        test::PushSdlText(utf8.c_str());
-        utf8.clear();
-      }
-    }
-    if (!utf8.empty()) test::PushSdlText(utf8.c_str());
-  };
-  h.move = [](int32_t x, int32_t y) { plat::SetMousePosition(x, y); };
-  h.button = [](plat::EventType type, plat::MouseButton button, int32_t x, int32_t y) {
-    plat::SetMousePosition(x, y);
-    SDL_Event e{};
-    e.type = type == plat::EventType::MouseUp ? SDL_MOUSEBUTTONUP : SDL_MOUSEBUTTONDOWN;
-    e.button.state = type == plat::EventType::MouseUp ? SDL_RELEASED : SDL_PRESSED;
-    e.button.button = button == plat::MouseButton::Right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-    // The second press of a double click comes with SDL's count of two.
-    e.button.clicks = type == plat::EventType::MouseDoubleClick ? 2 : 1;
-    e.button.x = x;
-    e.button.y = y;
-    if (SDL_Window* w = test::ProgramWindow()) e.button.windowID = SDL_GetWindowID(w);
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  };
-  return h;
 }
 
 // What one run showed at each step, and what it sent.

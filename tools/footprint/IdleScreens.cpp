@@ -19,6 +19,9 @@
 //                                    rains: the dry rest first lets the
 //                                    effects of arrival end, as in the
 //                                    whole run
+//   KO_IDLE_FULLSCREEN=1             full screen from the main menu on, as
+//                                    Alt+Enter switches it (the frame
+//                                    scaled to the display)
 #include <dirent.h>
 #include <unistd.h>
 
@@ -33,6 +36,7 @@
 #include "app/App.h"
 #include "app/EntryLinks.h"
 #include "app/MainLoop.h"
+#include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "app/WinMain.h"
 #include "gumps/GumpManager.h"
@@ -150,6 +154,8 @@ int main(int argc, char** argv) {
                              {RoadScreen::World, false, PointerRest::OverWorldView},
                              {RoadScreen::World, true, PointerRest::OverWorldView}};
   if (getenv("KO_IDLE_ONLY") && std::string(getenv("KO_IDLE_ONLY")) == "rain") rests = {{RoadScreen::World}, {RoadScreen::World, true}};
+  const bool fullScreen = getenv("KO_IDLE_FULLSCREEN") && std::string(getenv("KO_IDLE_FULLSCREEN")) == "1";
+  bool fullScreenAsked = false;
   RoadPlayer player(server.loginPort(), "");
   size_t next = 0;
   bool resting = false;
@@ -209,6 +215,12 @@ int main(int argc, char** argv) {
       plat::InjectEvent(e);
       return;
     }
+    if (fullScreen && !fullScreenAsked && player.Frame() == RoadScreen::MainMenu) {
+      fullScreenAsked = true;
+      plat::InjectKey(plat::kKeyEnter, plat::kModAlt, true);
+      plat::InjectKey(plat::kKeyEnter, plat::kModAlt, false);
+      return;
+    }
     // The player drives on until the next screen shows, then lets go
     // before it would act on it. The start-up's work put off until the
     // first frame is not rest: the first window waits for it to be done.
@@ -254,8 +266,8 @@ int main(int argc, char** argv) {
       ++missed;
       continue;
     }
-    const std::string where =
-        std::string(test::road::RoadScreenName(r.screen)) + (r.rain ? ", rain" : "") + PointerRestName(r.pointer);
+    const std::string where = std::string(test::road::RoadScreenName(r.screen)) + (r.rain ? ", rain" : "") +
+                              PointerRestName(r.pointer) + (fullScreen ? ", full screen" : "");
     printf(
         "  %-9s %-15s idle CPU %5.2f %% of a core (goal < 0.5 %%)%s: main thread %5.2f %%, %d other threads %5.2f %%; "
         "%4.1f frames (%4.1f left out), %4.1f presents, %4.1f changes noted and %5.1f wake-ups a second\n",
