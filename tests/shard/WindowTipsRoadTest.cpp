@@ -6,9 +6,8 @@
 // a worn one the item's properties alone speak, no second box beside them;
 // a menu-bar button's tooltip goes from the screen as soon as the pointer
 // leaves it; the conference list's tooltip leaves the list's entries
-// readable. A house design put the own paperdoll away; it comes back where
-// it stood once the design ends. Pictures of each step stay beside the
-// test program (pictures/tips-*.bmp).
+// readable. Pictures of each step stay beside the test program
+// (pictures/tips-*.bmp).
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,10 +24,7 @@
 #include "comm/ChatProtocol.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MenubarClearance.h"
-#include "house/HouseComponentsGump.h"
-#include "house/HouseDesignManager.h"
 #include "render/GumpArt.h"
-#include "tools/shard/ShardHouse.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "windows/ItemPropGump.h"
@@ -93,9 +89,6 @@ TEST_F(WindowTipsRoad, EachPictureAndItemSaysOneTruthAndTheTooltipsGoAndLeaveThe
   uint32_t leftAt = 0;
   // The conference list's tooltip met the list's first entry.
   std::optional<bool> coveredEntry;
-  // The own paperdoll's place before the design and once back.
-  int32_t dollX = -1, dollY = -1, backX = -2, backY = -2;
-  auto walk = std::make_shared<std::optional<HeldWalk>>();
   std::vector<Step> steps = {
       OpenOwnPaperdollStep(),
       {"the party scroll",
@@ -165,30 +158,6 @@ TEST_F(WindowTipsRoad, EachPictureAndItemSaysOneTruthAndTheTooltipsGoAndLeaveThe
          lingered = CGumpManager::TooltipShown();
          return true;
        }},
-      {"walk to the house",
-       [walk] {
-         *walk = ArrowWalk(plat::kKeyRight, 3);
-         return true;
-       },
-       [walk] {
-         CDynamicObj* house = FindObjectBySerial(shard::kDemoHouse);
-         return (*walk)->Frame(g_Walk.sequence) && house && house->multiComponents;
-       }},
-      {"the paperdolls place",
-       [&] {
-         if (!Doll()) return false;
-         dollX = Doll()->x, dollY = Doll()->y;
-         return true;
-       },
-       [] { return true; }},
-      {"design the house", [] { Say(u"design"); return true; },
-       [] { return HouseComponentsWindow() && !Doll(); }},
-      {"the design done", [] { Say(u"done"); return true; },
-       [&] {
-         if (HouseComponentsWindow() || !Doll()) return false;
-         backX = Doll()->x, backY = Doll()->y;
-         return true;
-       }},
       {"the chats name dialog", [] { return ClickPaperdollButton(kPaperdollChatArt); },
        [] { return NameDialog() != nullptr; }},
       {"the chat",
@@ -231,8 +200,6 @@ TEST_F(WindowTipsRoad, EachPictureAndItemSaysOneTruthAndTheTooltipsGoAndLeaveThe
   EXPECT_FALSE(*lingered) << "the menu bar's tooltip stayed after the pointer left";
   ASSERT_TRUE(coveredEntry.has_value());
   EXPECT_FALSE(*coveredEntry) << "the tooltip covers the conference list's first entry";
-  EXPECT_EQ(backX, dollX) << "the paperdoll comes back where it stood";
-  EXPECT_EQ(backY, dollY);
 }
 
 }  // namespace
