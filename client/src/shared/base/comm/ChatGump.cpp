@@ -67,6 +67,15 @@ bool Inside(const CGump* box, int32_t px, int32_t py, int32_t w) {
   return px >= box->x && px < box->x + w && py >= box->y && py < box->y + box->height;
 }
 
+// An arrow whose list is open says nothing: the list is its answer, and
+// its tooltip, placed below the pointer resting on the arrow, would cover
+// the list's first entries.
+void TipArrows(ChatGump& chat) {
+  if (chat.conferenceArrow)
+    chat.conferenceArrow->tooltipNumber = chat.conferencePopup ? CGump::kNoTooltip : kConferenceListTooltip;
+  if (chat.commandArrow) chat.commandArrow->tooltipNumber = chat.commandPopup ? CGump::kNoTooltip : kCommandListTooltip;
+}
+
 }  // namespace
 
 ChatMeasures ChatMeasures::FromArt() {
@@ -218,6 +227,7 @@ void ChatGump::OnCommand(int32_t command) {
     TogglePopup(commandPopup, std::vector<ChatMenuItem>(commands.begin(), commands.end()),
                 g_Config.chatColorCommandMenuBackground,
                 std::max(width - userListWidth, kMinTextWidth));
+  TipArrows(*this);
 }
 
 void ChatGump::TogglePopup(ChatDropList*& popup, const std::vector<ChatMenuItem>& items, int32_t background,
@@ -299,6 +309,7 @@ void ChatGump::Raise() {
 void ChatGump::ForgetPopup(ChatDropList* popup) {
   if (conferencePopup == popup) conferencePopup = nullptr;
   if (commandPopup == popup) commandPopup = nullptr;
+  TipArrows(*this);
 }
 
 DesktopRecord ChatGump::DesktopPlaceRecord() {

@@ -90,10 +90,13 @@ void Remember(uint32_t serial) {
 void ShowPage(const std::u16string& text) {
   HTMLBox* page = HelpQueuePage();
   if (!page) {
-    page = new HTMLBox(nullptr, 0, kHtmlReadOnly, false, true);
+    // Linked once placed: its first linking keeps it clear of the shown
+    // menu bar, as every window's does.
+    page = new HTMLBox(nullptr, 0, kHtmlReadOnly, false, false);
     page->SetText(text.c_str(), kPageTextColour);
     page->SetRect(kPageX, kPageY, kPageWidth, kPageHeight);
     page->gmMenu = 1;
+    CGumpManager::AddGump(page, nullptr);
     g_HelpQueue.page = page;
     return;
   }

@@ -118,6 +118,13 @@ DesktopHooks& DesktopHooksTable() {
 DesktopState& Desktop() { return g_desktop; }
 void ResetDesktopState() { g_desktop = DesktopState{}; }
 
+void PendDesktopPlace(const DesktopPending& place) {
+  DesktopState& d = g_desktop;
+  if (int32_t(d.pending.size()) >= DesktopState::kMaxPending) return;
+  d.pending.push_back(place);
+  d.pendingFlag = true;
+}
+
 bool TakeDesktopPending(uint8_t tag, DesktopPending* out) {
   DesktopState& d = g_desktop;
   if (!d.pendingFlag) return false;

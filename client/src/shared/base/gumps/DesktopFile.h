@@ -154,6 +154,10 @@ void ResetDesktopState();
 // The first pending record of the tag, removed from the list (the list is
 // done when it becomes empty): the window the server opens takes its place.
 bool TakeDesktopPending(uint8_t tag, DesktopPending* out);
+// A window closed for a while that the server opens again (the own
+// paperdoll a house design put away) takes this place when it comes, as a
+// restored desktop's window does; the list holds at most kMaxPending.
+void PendDesktopPlace(const DesktopPending& place);
 
 // The file names of a character's desktop: the per-character (or common)
 // path relative to the data folder, empty when the shard or character name

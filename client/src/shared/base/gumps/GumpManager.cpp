@@ -321,6 +321,22 @@ void CGumpManager::AddGumpAtBack(CGump* gump) {
   if (!head) head = gump;
 }
 
+void CGumpManager::AddGumpOverWorld(CGump* gump) {
+  if (!gump) return;
+  AddGump(gump, nullptr);
+  CGump* world = head;
+  while (world && !world->IsMapGump()) world = world->next;
+  if (!world || gump->next == world) return;
+  Unlink(gump);
+  gump->next = world;
+  gump->prev = world->prev;
+  if (world->prev)
+    world->prev->next = gump;
+  else
+    head = gump;
+  world->prev = gump;
+}
+
 void CGumpManager::SetFocus(CGump* gump) {
   if (focus == gump) return;
   ReleaseFocus();

@@ -54,6 +54,9 @@ class CGumpManager {
   // Links a top-level window at the back of the list, behind every other
   // window; the windows opened later open in front of it.
   static void AddGumpAtBack(CGump* gump);
+  // Links a top-level window just in front of the world view, behind every
+  // window (at the front when there is no world view).
+  static void AddGumpOverWorld(CGump* gump);
   // Takes a window out of the list it stands in (its parent's children, or
   // the top level); a window in no list is left as it is.
   static void Unlink(CGump* gump);
@@ -142,6 +145,9 @@ class CGumpManager {
   // is composed in those places alone.
   static void ComposeFrame(bool worldDrawn);
   static void ForgetComposition();
+  // Whether the frame last composed shows a tooltip, and where.
+  static bool TooltipShown();
+  static ScreenRect ShownTooltipRect();
   // Every frame composed whole, as the reference the frames composed in
   // places are held to (tests and benchmarks).
   static bool composeWhole;

@@ -165,12 +165,6 @@ void WriteUnusedPlaces(std::vector<DesktopRecord>* out) {
   }
 }
 
-void StorePending(const DesktopPending& p) {
-  DesktopState& d = Desktop();
-  if (int32_t(d.pending.size()) >= DesktopState::kMaxPending) return;
-  d.pending.push_back(p);
-}
-
 void QueueForReopening(uint32_t serial) {
   DesktopState& d = Desktop();
   CPlayerMobile* p = ThePlayer();
@@ -287,7 +281,7 @@ void ApplyRecord(const DesktopRecord& r, bool sized) {
   const int32_t x = SaneWindowPosition(r.v[0]), y = SaneWindowPosition(r.v[1]);
   switch (r.tag) {
     case DSK_PAPERDOLL:
-      StorePending({DSK_PAPERDOLL, 0, r.v[2] == 1, 0, 0, 0, x, y});
+      PendDesktopPlace({DSK_PAPERDOLL, 0, r.v[2] == 1, 0, 0, 0, x, y});
       Send(BuildDoubleClickPacket(PlayerSerial() | kPaperdollRequestBit));
       return;
     case DSK_STATUS: RestoreOwnStatus(x, y, r.v[2] == 1); return;
@@ -311,12 +305,12 @@ void ApplyRecord(const DesktopRecord& r, bool sized) {
         if (!pack) return;
         serial = pack->serial();
       }
-      StorePending({DSK_CONTAINER, serial, r.v[3] == 1, 0, 0, 0, x, y});
+      PendDesktopPlace({DSK_CONTAINER, serial, r.v[3] == 1, 0, 0, 0, x, y});
       QueueForReopening(serial);
       return;
     }
     case DSK_SKILLS:
-      if (sized) StorePending({DSK_SKILLS, 0, r.v[2] == 1, 0, int16_t(r.v[3]), int16_t(r.v[4]), x, y});
+      if (sized) PendDesktopPlace({DSK_SKILLS, 0, r.v[2] == 1, 0, int16_t(r.v[3]), int16_t(r.v[4]), x, y});
       Send(BuildStatusRequestPacket(kStatusRequestSkills, PlayerSerial()));
       WorldEntryServicesSlot::Get().SetSkillGumpRequested(true);
       return;
@@ -325,7 +319,7 @@ void ApplyRecord(const DesktopRecord& r, bool sized) {
       if (CGump* fighting = OpenFightingGump(x, y)) PlaceRestored(fighting, x, y, r.v[2] == 1);
       return;
     case DSK_SPELLBOOK:
-      StorePending({DSK_SPELLBOOK, uint32_t(r.v[4]), r.v[2] == 1, uint8_t(r.v[3]), 0, 0, int16_t(x), int16_t(y)});
+      PendDesktopPlace({DSK_SPELLBOOK, uint32_t(r.v[4]), r.v[2] == 1, uint8_t(r.v[3]), 0, 0, int16_t(x), int16_t(y)});
       QueueForReopening(uint32_t(r.v[4]));
       return;
     case DSK_HELPTEXT:

@@ -111,8 +111,10 @@ struct Composition {
   std::vector<Place> places;
 };
 Composition g_composition;
-// Whether a pass drew the tooltip, for the composition that ran it.
+// Whether a pass drew the tooltip, for the composition that ran it, and
+// where.
 bool g_tooltipDrawn = false;
+ScreenRect g_tooltipRect{};
 // The tooltip timer ran for the composition under way: its passes do not
 // run it again.
 bool g_timerRan = false;
@@ -582,6 +584,9 @@ uint64_t CGumpManager::areaCompositions = 0;
 
 void CGumpManager::ForgetComposition() { g_composition = Composition{}; }
 
+bool CGumpManager::TooltipShown() { return g_composition.tooltipShown; }
+ScreenRect CGumpManager::ShownTooltipRect() { return g_composition.tooltipShown ? g_tooltipRect : ScreenRect{}; }
+
 uint64_t CGumpManager::PlaceChangeCount() { return g_placeChanges; }
 
 void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
@@ -598,6 +603,7 @@ void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
       DrawPiece(piece, shift, nullptr);
       if (tooltip) {
         g_tooltipDrawn = true;
+        g_tooltipRect = tooltip->ScreenRectangle();
         delete tooltip;
       }
       tooltip = nullptr;

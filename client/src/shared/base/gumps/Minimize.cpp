@@ -1,6 +1,10 @@
 // Minimising and restoring windows, and the grid of cells that minimised
 // windows take so that they do not cover each other.
 //
+// While the menu bar is shown the grid starts below it, lower by the bar's
+// height: the bar stands in front of every window, and a face in its band
+// would be half hidden and could not be pointed at.
+//
 // Each used cell remembers the window holding it. A restored window gives its
 // cell back but keeps the cell's coordinates: minimised again without having
 // been moved, it takes that cell back when it is still free, and a fresh one
@@ -13,6 +17,7 @@
 #include "app/KOCfg.h"
 #include "gumps/Gump.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MenubarClearance.h"
 
 namespace {
 
@@ -47,8 +52,9 @@ void Take(int32_t x, int32_t y, const CGump* owner) {
 
 bool AllocMinimizedSlot(int32_t* outX, int32_t* outY, const CGump* owner) {
   const int32_t w = CGumpManager::ScreenWidth(), h = CGumpManager::ScreenHeight();
+  const int32_t top = kFirstCell + MenubarBottom();
   for (int32_t x = kFirstCell; x < w - kRightMargin; x += kCellWidth)
-    for (int32_t y = kFirstCell; y < h - kBottomMargin; y += kCellHeight) {
+    for (int32_t y = top; y < h - kBottomMargin; y += kCellHeight) {
       if (Holder(x, y)) continue;
       Take(x, y, owner);
       *outX = x;
@@ -104,7 +110,9 @@ void CGump::Minimize() {
   normalX = x;
   normalY = y;
   altSize = 1;
-  MoveTo(minimisedX, minimisedY, true, nullptr, false);
+  // A place of no cell (the option off, every cell taken: the corner) lies
+  // below the shown bar as well.
+  MoveTo(minimisedX, std::max(minimisedY, MenubarBottom()), true, nullptr, false);
 }
 
 void CGump::MinimizeAndClear() {

@@ -18,6 +18,7 @@
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
 #include "render/SkipDraw.h"
+#include "windows/PaperdollGump.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -173,6 +174,19 @@ CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
   design.SetTool(HouseDesignManager::kToolIdle);
   design.selected = -1;
   design.ResetFloorViews();
+  // The object windows close while a house is designed; the own paperdoll,
+  // which a player keeps beside him, comes back where it stood once the
+  // design ends. A window opened over an older one takes its promise over.
+  if (CPaperdollGump* doll = FindPaperdoll(WorldLists::player)) {
+    const bool minimised = doll->altSize != 0;
+    reopenPaperdoll = true;
+    paperdollPlace = DesktopPending{DSK_PAPERDOLL, 0, minimised, 0, 0, 0, minimised ? doll->normalX : doll->x,
+                                    minimised ? doll->normalY : doll->y};
+  } else if (CHouseComponentsGump* older = g_window.get(); older && older->reopenPaperdoll) {
+    reopenPaperdoll = true;
+    paperdollPlace = older->paperdollPlace;
+  }
+  if (CHouseComponentsGump* older = g_window.get()) older->reopenPaperdoll = false;
   CGumpManager::CloseObjectGumps();
   delete g_window.get();   // cleared as the window goes
   g_window = this;
@@ -268,6 +282,10 @@ CHouseComponentsGump::~CHouseComponentsGump() {
   if (!g_HouseDesign) return;
   g_HouseDesign->SetTool(HouseDesignManager::kToolNone);
   g_HouseDesign->LeaveDesign();
+  if (reopenPaperdoll && WorldLists::player) {
+    PendDesktopPlace(paperdollPlace);
+    OpenOwnPaperdoll();
+  }
 }
 
 int32_t* CHouseComponentsGump::PageOf(int32_t forTab) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gumps/DesktopFile.h"
 #include "gumps/Gump.h"
 
 class CButtonGump;
@@ -171,6 +172,10 @@ class CHouseComponentsGump : public CGump {
   HTMLBox* stairsLabels[2] = {};
   int32_t componentsHue = kCounterHue;
   int32_t fixturesHue = kCounterHue;
+  // The own paperdoll the design put away, asked for again at its end and
+  // put back where it stood.
+  bool reopenPaperdoll = false;
+  DesktopPending paperdollPlace;
 };
 
 // The open window, or null.

@@ -19,6 +19,7 @@
 #include "render/ImageClip.h"
 #include "render/Spans.h"
 #include "windows/ContainerGump.h"
+#include "windows/ItemPropManager.h"
 #include "world/Abilities.h"
 #include "world/ObjectManager.h"
 #include "world/Spells.h"
@@ -483,6 +484,12 @@ void CSpellbookGump::OnMouseMove(int32_t px, int32_t py) {
 }
 
 std::u16string& CSpellbookGump::GetTooltip(std::u16string& text, int32_t px, int32_t py) {
+  // Put down, the book is named as the item it shows (its property list's
+  // first line): its art carries no text of its own.
+  if (CDynamicObj* book = altSize ? Book() : nullptr) {
+    CItemPropManager::GetPropertyText(book->serial(), text, false, true);
+    if (!text.empty()) return text;
+  }
   if (!altSize && !OnIndexSpread()) {
     const int32_t spell = SpellAtPoint(px, py, true);
     if (spell >= 1) {

@@ -269,7 +269,13 @@ void CBarkGump::Build() {
   displayTime = BarkDisplayTime(lines);
   const char* userLanguage = LanguageManager::getUserLanguageCodeString();
   if (IsAsciiText() && userLanguage) snprintf(language, sizeof language, "%s", userLanguage);
-  CGumpManager::AddGump(this, nullptr);
+  // A message of no object lies over the world, in the column at its lower
+  // left, behind the windows: a window standing there (the mail list's
+  // buttons at its foot) stays whole and takes its clicks.
+  if (InWorldColumn())
+    CGumpManager::AddGumpOverWorld(this);
+  else
+    CGumpManager::AddGump(this, nullptr);
   StackBarks();
   if (IsAsciiText())
     AutomationServicesSlot::Get().NotifyEventValues(
@@ -359,8 +365,10 @@ void CBarkGump::Draw(const ScreenRect& dirty) {
 
 bool CBarkGump::IsSolid() { return IsMobileOrCorpse(object.get()) || IsItemPropTooltip(); }
 
+bool CBarkGump::InWorldColumn() const { return !object && !owner; }
+
 void CBarkGump::OnMouseOver(int32_t, int32_t) {
-  if (CGumpManager::head != this) BringToFront(true);
+  if (CGumpManager::head != this && !InWorldColumn()) BringToFront(true);
   if (IsSolid()) RenderText(kHighlightHue, true);
 }
 

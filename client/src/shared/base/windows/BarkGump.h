@@ -101,6 +101,9 @@ class CBarkGump : public CGump {
   int32_t WrapWidth() const { return object ? kObjectWrapWidth : kSystemWrapWidth; }
   // Whether the object is a dynamic item inside a container.
   bool InContainer() const;
+  // A message of no object and no window: it stands in the column at the
+  // world's lower left, behind the windows.
+  bool InWorldColumn() const;
   void Limits(int32_t* right, int32_t* bottom);
   void ClampToLimits();
   void SingleClick();

@@ -477,6 +477,14 @@ void CContainerGump::OnMouseLeave() {
 
 void CContainerGump::RequestHelpAt(int32_t px, int32_t py) { (void)GetItemAt(px, py); }
 
+std::u16string& CContainerGump::GetTooltip(std::u16string& text, int32_t px, int32_t py) {
+  if (!altSize && GetItemAt(px, py)) {
+    text.clear();
+    return text;
+  }
+  return CGump::GetTooltip(text, px, py);
+}
+
 void CContainerGump::Update() {
   if (gumpArtId != kAnimatedArt) {
     KeptLook();

@@ -62,6 +62,9 @@ class CContainerGump : public CGump {
   void OnMouseMove(int32_t x, int32_t y) override;
   void CheckClick() override;
   void RequestHelpAt(int32_t x, int32_t y) override;
+  // The window's name, but over an item none: the item's properties speak
+  // for it there, and a second box beside them would cover them.
+  std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y) override;
   void Update() override;
   bool StepsOnItsOwn() override { return gumpArtId == kAnimatedArt; }
   bool AcceptsDrop() override { return true; }

@@ -403,6 +403,31 @@ bool CPaperdollGump::InScroll(int32_t px, int32_t py, int32_t left) const {
   return px > left - 1 && py > kScrollY - 1 && px <= w + left - 5 && py <= h + kScrollY;
 }
 
+bool CPaperdollGump::InMedallion(int32_t px, int32_t py) const {
+  return px >= kMedallionLeft && px <= kMedallionRight && py >= kMedallionTop && py <= kMedallionBottom;
+}
+
+bool CPaperdollGump::InAbilities(int32_t px, int32_t py) const {
+  if (!own || !NewerBodies()) return false;
+  int32_t w = 0, h = 0;
+  GetGumpArtSize(kExpansionArt, &w, &h);
+  return px >= kExpansionX && px <= kExpansionX - 1 + w && py >= kExpansionY && py <= kExpansionY - 1 + h;
+}
+
+std::u16string& CPaperdollGump::GetTooltip(std::u16string& text, int32_t px, int32_t py) {
+  if (altSize) return CGump::GetTooltip(text, px, py);
+  // The medallion asks the server for a window of its own; what it shows,
+  // if anything, is the server's to name.
+  if (InMedallion(px, py) || GetLayerAt(px, py, true) >= 0) {
+    text.clear();
+    return text;
+  }
+  if (InAbilities(px, py)) return text = u"Weapon Abilities";
+  if (InScroll(px, py, kProfileScrollX)) return text = u"Character Profile";
+  if (own && InScroll(px, py, kPartyScrollX)) return text = u"Party Manifest";
+  return CGump::GetTooltip(text, px, py);
+}
+
 void CPaperdollGump::SingleClickAt(int32_t px, int32_t py) {
   const int32_t layer = GetLayerAt(px, py, true);
   CMobile* mobile = Mobile();
@@ -432,17 +457,13 @@ void CPaperdollGump::DoubleClickAt(int32_t px, int32_t py) {
     return;
   }
   CMobile* mobile = Mobile();
-  if (px >= kMedallionLeft && px <= kMedallionRight && py >= kMedallionTop && py <= kMedallionBottom) {
+  if (InMedallion(px, py)) {
     Services().SendVirtueRequest(mobile ? mobile->serial() : 0);
     return;
   }
-  if (own && NewerBodies()) {
-    int32_t w = 0, h = 0;
-    GetGumpArtSize(kExpansionArt, &w, &h);
-    if (px >= kExpansionX && px <= kExpansionX - 1 + w && py >= kExpansionY && py <= kExpansionY - 1 + h) {
-      CGumpManager::OpenGump(nullptr, 11010, nullptr, false, false);
-      return;
-    }
+  if (InAbilities(px, py)) {
+    CGumpManager::OpenGump(nullptr, 11010, nullptr, false, false);
+    return;
   }
   const int32_t layer = GetLayerAt(px, py, true);
   if (layer >= 0 && mobile) {

@@ -80,6 +80,9 @@ class CPaperdollGump : public CGump {
   bool IsPaperdoll() override { return true; }
   bool IsPixelHit() override { return true; }
   bool IsClosable() override { return true; }
+  // The window's name, but the pictures drawn on it name what they open,
+  // and over a worn item the item's properties speak for it.
+  std::u16string& GetTooltip(std::u16string& text, int32_t x, int32_t y) override;
 
   // The single and double click at a point of the window (the mouse
   // handling decides which; the road tests and the drag code call them).
@@ -99,6 +102,10 @@ class CPaperdollGump : public CGump {
  private:
   void BeginDrag();
   bool InScroll(int32_t x, int32_t y, int32_t left) const;
+  bool InMedallion(int32_t x, int32_t y) const;
+  // The picture that opens the weapon abilities, shown on the own
+  // paperdoll with the expansion features.
+  bool InAbilities(int32_t x, int32_t y) const;
 };
 
 // The button commands of the paperdoll: the war button of the player's own
