@@ -1,8 +1,8 @@
 # make run   - installs what is missing, builds the client, the data kit and the
 #              loopback shard optimised (nothing else) and starts the client with
 #              the shard (demo script) as its server
-# make run-automation - the same with the test automation library beside the
-#              client; its "tour" logs in by itself, says a line, opens the
+# make run-automation - the same with the test automation library asked for
+#              (--automation-library); its "tour" logs in by itself, says a line, opens the
 #              paperdoll and the chest, moves the paperdoll and walks four
 #              steps; every event, act and answer goes to build/run/automation.log
 # make test  - installs what is missing, builds with the sanitizers and runs every test
@@ -36,21 +36,22 @@ DEMO = build/demo
 RUN_DIR = build/run
 
 # The demo installation is written again whenever the kit is newer than it.
-# A library left by `make run-automation` would be loaded: it goes first.
 run: build-run
 	@[ build/release/datakit -ot $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
 	@mkdir -p $(RUN_DIR)
-	@rm -f $(RUN_DIR)/hive_server.so
 	@tools/run-demo.sh $(CURDIR)/build/release $(CURDIR)/$(DEMO) $(CURDIR)/$(RUN_DIR)
 
-# The client finds the library in its working folder.
+# The client loads the library it is asked for, from a folder no other user
+# may change (it refuses one that another user could have written).
+HIVE_DIR = $(RUN_DIR)/automation
 run-automation: build-run
 	@cmake --build build/release -j $(JOBS) --target hive_server
 	@[ build/release/datakit -ot $(DEMO)/registry ] || KO_REGISTRY_FILE=$(CURDIR)/$(DEMO)/registry ./build/release/datakit --out $(DEMO) --register
-	@mkdir -p $(RUN_DIR)
-	@cp build/release/hive/hive_server.so $(RUN_DIR)/hive_server.so
+	@mkdir -p $(HIVE_DIR)
+	@chmod 0700 $(HIVE_DIR)
+	@install -m 0755 build/release/hive/hive_server.so $(HIVE_DIR)/hive_server.so
 	@rm -f $(RUN_DIR)/automation.log
-	@HIVE_SCENARIO=tour HIVE_LOG=$(CURDIR)/$(RUN_DIR)/automation.log tools/run-demo.sh $(CURDIR)/build/release $(CURDIR)/$(DEMO) $(CURDIR)/$(RUN_DIR)
+	@HIVE_SCENARIO=tour HIVE_LOG=$(CURDIR)/$(RUN_DIR)/automation.log tools/run-demo.sh $(CURDIR)/build/release $(CURDIR)/$(DEMO) $(CURDIR)/$(RUN_DIR) --automation-library $(CURDIR)/$(HIVE_DIR)/hive_server.so
 
 build-test: deps
 	@cmake -S . -B build/test $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKO_SANITIZE=ON >/dev/null

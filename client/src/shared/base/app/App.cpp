@@ -128,12 +128,14 @@ void CApp::Init() {
   }
   if (exePath.size() > kMaxExePath) exePath.resize(kMaxExePath);
 
+  // The library beside the installation is looked for only where the
+  // client works in that folder.
+  g_App.installFolder = FolderOf(exePath);
   // Before the library can call a command with a broken argument.
   InstallXdrTypeFault();
-  AutomationServicesSlot::Get().Load();
+  AutomationServicesSlot::Get().Load(g_App.installFolder);
   NetServicesSlot::Get().ReadIGRRegistry();
 
-  g_App.installFolder = FolderOf(exePath);
   std::string cdPath;
   if (ReadInstallValue("InstCDPath", &cdPath) && !cdPath.empty()) g_App.cdFolder = JoinFolder(cdPath, "client");
 
