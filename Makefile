@@ -6,6 +6,7 @@
 #              paperdoll and the chest, moves the paperdoll and walks four
 #              steps; every event, act and answer goes to build/run/automation.log
 # make test  - installs what is missing, builds with the sanitizers and runs every test
+# make package - builds the Debian package (build/release/kestra_*.deb)
 # make bench - builds optimised, runs the benchmarks and measures the client's footprint
 # make fuzz  - builds the fuzz targets (clang, libFuzzer, sanitizers) and runs
 #              each for FUZZ_SECONDS (default 60), in parallel over the cores
@@ -14,7 +15,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 CMAKE_FLAGS = -G Ninja -Wno-dev -DKO_WERROR=$(WERROR)
 
-.PHONY: run run-automation test bench fuzz deps configure-release build-release build-run build-test clean
+.PHONY: run run-automation test package bench fuzz deps configure-release build-release build-run build-test clean
 
 deps:
 	@tools/install-deps.sh
@@ -63,6 +64,12 @@ XVFB_RUN = $(shell command -v xvfb-run >/dev/null && echo "xvfb-run -a -s '-scre
 
 test: build-test
 	cd build/test && $(XVFB_RUN) ctest --output-on-failure -j $(JOBS)
+
+# What `cmake --install` puts in place (the client, the kit, the desktop entry
+# and the icons), packed by CPack; dpkg-shlibdeps finds the dependencies.
+package: configure-release
+	@cmake --build build/release -j $(JOBS) --target ko datakit icons
+	@cd build/release && cpack -G DEB
 
 # The benchmarks, then the client's footprint on the demo installation
 # (start-up, memory, idle CPU; headless and SDL on a virtual display).

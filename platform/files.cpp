@@ -217,6 +217,23 @@ std::string EnvironmentValue(const char* name) {
   return v ? v : "";
 }
 
+namespace {
+std::string BaseFolder(const char* variable, const char* belowHome) {
+  const std::string value = EnvironmentValue(variable);
+  if (value.starts_with('/')) return value;
+  const std::string home = EnvironmentValue("HOME");
+  return (home.empty() ? std::string(".") : home) + "/" + belowHome;
+}
+}  // namespace
+
+std::string StateHome() { return BaseFolder("XDG_STATE_HOME", ".local/state"); }
+std::string DataHome() { return BaseFolder("XDG_DATA_HOME", ".local/share"); }
+
+bool FolderWritable(const std::string& path) {
+  const std::string p = Slashes(path);
+  return !InFolder(g_readOnlyFolder, p) && access(p.c_str(), W_OK | X_OK) == 0;
+}
+
 bool MakeFolder(const std::string& path) {
   std::string p = Slashes(path);
   struct stat st;

@@ -25,7 +25,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 head -1 "$log"
-(cd "$run" && KO_REGISTRY_FILE="$demo/registry" "$build/ko" "$@")
+(cd "$run" && KO_REGISTRY_FILE="$demo/registry" KO_LOG_DIR="$run" "$build/ko" "$@")
 status=$?
 echo "client ended ($status); shard notes in $log"
 exit $status

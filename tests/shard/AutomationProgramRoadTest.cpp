@@ -4,76 +4,24 @@
 // library logs in through the windows alone, plays its scenario and ends
 // the program with command 16; the test reads the program's exit code and
 // what the shard received. Nothing of the test runs inside the program.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AutomationRoadSupport.h"
+#include "ProgramRun.h"
 #include "ClientRoadPackets.h"
 #include "RoadState.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "platform/platform.h"
 
-extern char** environ;
 
 namespace {
 
 using namespace test::road;
-
-// A checked build starts slowly; a login that has not ended by then hangs.
-constexpr auto kProgramPatience = std::chrono::seconds(120);
-
-// The environment of this process with `set` in place of its own values.
-std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
-  std::vector<std::string> out;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const auto& [name, value] : set) replaced = replaced || entry.starts_with(name + "=");
-    if (!replaced) out.push_back(entry);
-  }
-  for (const auto& [name, value] : set) out.push_back(name + "=" + value);
-  return out;
-}
-
-// Runs the program in `folder` and answers its exit code; -1 when it did not
-// end in time (it is killed) or ended by a signal.
-int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-               const std::vector<std::string>& environment) {
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + kProgramPatience;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // How the library is asked for.
 enum class Asked { Option, Variable };

@@ -14,6 +14,7 @@
 #include "comm/CommServices.h"
 #include "data/DataServices.h"
 #include "data/DataSettings.h"
+#include "data/PlayerFiles.h"
 #include "net/NetServices.h"
 #include "options/OptionServices.h"
 #include "platform/platform.h"
@@ -216,7 +217,7 @@ void CApp::SaveCharData() {
   std::string character = CharacterFileName("chardata.mul");
   if (!character.empty()) path = DataServicesSlot::Get().FindFileForWrite(character);
   if (path.empty() || !ReplaceFileContents(path, w.bytes().data(), w.size())) {
-    path = get_HDpath("chardata.mul");
+    path = PlayerFilePath("chardata.mul");
     if (!ReplaceFileContents(path, w.bytes().data(), w.size()))
       KOReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", path.c_str(), "wb");
   }
