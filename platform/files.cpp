@@ -3,6 +3,7 @@
 // files carry names whose case differs from the names the code asks for.
 #include "platform/platform_local.h"
 #include "platform/keptfiles.h"
+#include "platform/folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -192,6 +193,45 @@ bool StatPath(const std::string& path, FileInfo* info) {
   info->modified = int64_t(st.st_mtime);
   info->readOnly = (st.st_mode & S_IWUSR) == 0;
   return true;
+}
+
+bool StatOwner(const std::string& path, FileOwner* owner) {
+  struct stat st;
+  if (stat(Slashes(path).c_str(), &st) != 0) return false;
+  owner->user = uint32_t(st.st_uid);
+  owner->groupWritable = (st.st_mode & S_IWGRP) != 0;
+  owner->othersWritable = (st.st_mode & S_IWOTH) != 0;
+  return true;
+}
+
+uint32_t CurrentUser() { return uint32_t(geteuid()); }
+
+std::optional<std::string> CanonicalPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (!realpath(Slashes(path).c_str(), resolved)) return std::nullopt;
+  return std::string(resolved);
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* v = getenv(name);
+  return v ? v : "";
+}
+
+namespace {
+std::string BaseFolder(const char* variable, const char* belowHome) {
+  const std::string value = EnvironmentValue(variable);
+  if (value.starts_with('/')) return value;
+  const std::string home = EnvironmentValue("HOME");
+  return (home.empty() ? std::string(".") : home) + "/" + belowHome;
+}
+}  // namespace
+
+std::string StateHome() { return BaseFolder("XDG_STATE_HOME", ".local/state"); }
+std::string DataHome() { return BaseFolder("XDG_DATA_HOME", ".local/share"); }
+
+bool FolderWritable(const std::string& path) {
+  const std::string p = Slashes(path);
+  return !InFolder(g_readOnlyFolder, p) && access(p.c_str(), W_OK | X_OK) == 0;
 }
 
 bool MakeFolder(const std::string& path) {

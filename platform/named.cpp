@@ -17,8 +17,11 @@ struct NamedObject {
 
 namespace {
 
+// Never destroyed: a report made while the program's statics are being
+// destroyed (a font's destructor at exit) still opens the report's named
+// object through it.
 std::string& RuntimeFolderSetting() {
-  static std::string folder;
+  static std::string& folder = *new std::string;
   return folder;
 }
 

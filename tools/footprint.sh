@@ -108,7 +108,7 @@ stop() {
 run_client() {
   local folder=$1
   shift
-  (cd "$folder" && export KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" "$@" && exec "$client") \
+  (cd "$folder" && export KO_REGISTRY_FILE="$registry" KO_RUNTIME_DIR="$folder/run" KO_LOG_DIR="$folder" "$@" && exec "$client") \
     >"$folder/stdout" 2>&1 &
 }
 

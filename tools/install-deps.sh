@@ -11,7 +11,8 @@ packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev nettle
           libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-dev    # the fuzz build: clang and its libFuzzer and sanitizer runtimes
           xvfb xauth
-          tesseract-ocr)   # the road tests read button labels and tooltips off the screen
+          tesseract-ocr   # the road tests read button labels and tooltips off the screen
+          desktop-file-utils dpkg-dev file)   # the install test checks the desktop entry; `make package`
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

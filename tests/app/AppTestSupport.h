@@ -119,7 +119,7 @@ struct RecordingOptions : OptionServices {
 struct RecordingAutomation : AutomationServices {
   CallLog* log;
   explicit RecordingAutomation(CallLog* l) : log(l) {}
-  void Load() override { log->add("AutomationLoad"); }
+  void Load(const std::string&) override { log->add("AutomationLoad"); }
   void NotifyEvent(int e, const char* f, int v) override {
     log->add("NotifyEvent " + std::to_string(e) + " " + f + " " + std::to_string(v));
   }

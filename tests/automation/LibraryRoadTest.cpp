@@ -1,5 +1,7 @@
-// The test automation library loaded by the real start-up: from the working
-// folder, in each of its variants, running its scenarios. A library, once
+// The test automation library loaded by the real start-up: asked for by the
+// variable, in each of its variants, running its scenarios; looked for
+// beside the installation only where the client works in it; refused where
+// another user could have changed it. A library, once
 // loaded, stays for the process (and the loader would hand back the first
 // library for the same name), so every run is a child process of its own;
 // the parent reads the child's exit code, the library's log and verdict,
@@ -7,6 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,12 +56,33 @@ class LibraryRoad : public test::EntryTest {
     verdict = root.file("verdict.txt");
   }
 
-  // Puts `variant` where the client looks first (or, with `release`, where
-  // it looks second).
+  void TearDown() override {
+    unsetenv(automation::kLibraryVariable);
+    test::EntryTest::TearDown();
+  }
+
+  // Asks for `variant` by the variable, as a player asks for his library.
+  void Ask(const std::string& variant) {
+    const std::string copy = test::PrivateCopy(Module(variant), root.path() + "/asked");
+    const std::string path = root.path() + "/asked/hive_server.so";
+    fs::rename(copy, path);
+    setenv(automation::kLibraryVariable, path.c_str(), 1);
+  }
+
+  // Puts `variant` where the client looks first when it works in the
+  // installation folder `work` (or, with `release`, where it looks second).
   void Place(const std::string& variant, bool release = false) {
     const std::string folder = release ? root.path() + "/Hive_Server/release" : work;
-    fs::create_directories(folder);
-    fs::copy_file(Module(variant), folder + "/hive_server.so", fs::copy_options::overwrite_existing);
+    const std::string copy = test::PrivateCopy(Module(variant), folder);
+    fs::rename(copy, folder + "/hive_server.so");
+  }
+
+  // The client's log in the run folder.
+  std::string ClientLog() const {
+    std::string text;
+    for (const fs::directory_entry& e : fs::directory_iterator(work))
+      if (e.path().filename().string().starts_with("KOReport")) text += test::ReadText(e.path().string());
+    return text;
   }
 
   // Runs `body` in a child working in the run folder with the scenario
@@ -161,7 +185,7 @@ void RunClientFor(int passes, LoopCount* count) {
 }
 
 TEST_F(LibraryRoad, LoadRegistersTheTableOnceAndTakesTheFirstTurnOfEveryPass) {
-  Place("hive_server");
+  Ask("hive_server");
   const int code = RunChild("load", [] {
     static LoopCount count;
     RunClientFor(30, &count);
@@ -180,7 +204,7 @@ TEST_F(LibraryRoad, LoadRegistersTheTableOnceAndTakesTheFirstTurnOfEveryPass) {
 // The client-state commands through the library, every mode, with the
 // handler form's examples checked by the library byte for byte.
 TEST_F(LibraryRoad, StateCommandsAnswerTheLibraryInEveryMode) {
-  Place("hive_server");
+  Ask("hive_server");
   ASSERT_EQ(RunChild("state", [] {
               static LoopCount count;
               RunClientFor(3, &count);
@@ -204,7 +228,7 @@ TEST_F(LibraryRoad, StateCommandsAnswerTheLibraryInEveryMode) {
 }
 
 TEST_F(LibraryRoad, BadRequestsAreRefusedAsRuled) {
-  Place("hive_server");
+  Ask("hive_server");
   ASSERT_EQ(RunChild("bad", [] {
               static LoopCount count;
               RunClientFor(2, &count);
@@ -216,7 +240,7 @@ TEST_F(LibraryRoad, BadRequestsAreRefusedAsRuled) {
 
 // Command 16 ends the process at once with the code given, after its answer.
 TEST_F(LibraryRoad, ExitEndsTheProcessWithTheCodeGiven) {
-  Place("hive_server");
+  Ask("hive_server");
   setenv("HIVE_EXIT_CODE", "42", 1);
   const int code = RunChild("exit", [] {
     static LoopCount count;
@@ -231,7 +255,7 @@ TEST_F(LibraryRoad, ExitEndsTheProcessWithTheCodeGiven) {
 // A text sent for a value that cannot hold one: the box, then the end with
 // code 3; the command goes no further.
 TEST_F(LibraryRoad, ATextForAValueShowsTheBoxAndEndsWithThree) {
-  Place("hive_server");
+  Ask("hive_server");
   const int code = RunChild("kind1", [] {
     static LoopCount count;
     RunClientFor(5, &count);
@@ -249,7 +273,7 @@ TEST_F(LibraryRoad, ATextForAValueShowsTheBoxAndEndsWithThree) {
 TEST_F(LibraryRoad, VariantsThatFailLeaveTheDoNothingInterface) {
   for (const char* variant : {"hive_server_noexport", "hive_server_false", "hive_server_null"}) {
     SCOPED_TRACE(variant);
-    Place(variant);
+    Ask(variant);
     EXPECT_EQ(RunChild("load",
                        [] {
                          automation::Load();
@@ -263,16 +287,170 @@ TEST_F(LibraryRoad, VariantsThatFailLeaveTheDoNothingInterface) {
   }
 }
 
-TEST_F(LibraryRoad, TheWorkingFolderComesBeforeTheReleaseFolder) {
+// Working in the installation folder (here the run folder) with nothing
+// asked, the client looks beside it, the working folder first.
+TEST_F(LibraryRoad, InTheInstallationFolderTheWorkingFolderComesBeforeTheReleaseFolder) {
   Place("hive_server_mark_here");
   Place("hive_server_mark_release", true);
-  EXPECT_EQ(RunChild("load", [] { automation::Load(); }), 20);
+  const std::string installation = work;
+  EXPECT_EQ(RunChild("load", [&] { automation::Load(installation); }), 20);
   EXPECT_EQ(test::ReadText(log), "mark here\n");
   fs::remove(work + "/hive_server.so");
   fs::remove(log);
-  EXPECT_EQ(RunChild("load", [] { automation::Load(); }), 20);
+  EXPECT_EQ(RunChild("load", [&] { automation::Load(installation); }), 20);
   EXPECT_EQ(test::ReadText(log), "mark release\n");
 }
+
+// A client started from another folder than its installation's (the demo
+// installation) looks for no library in either place, and none is loaded
+// by the start-up; asked for, the same library is.
+TEST_F(LibraryRoad, AClientStartedElsewhereLoadsOnlyTheLibraryAskedFor) {
+  Place("hive_server_mark_here");
+  Place("hive_server_mark_release", true);
+  const auto run = [] {
+    static LoopCount count;
+    RunClientFor(3, &count);
+  };
+  EXPECT_EQ(RunChild("load", run), 20);
+  EXPECT_EQ(test::ReadText(log), "");
+  EXPECT_EQ(ClientLog().find("automation:"), std::string::npos) << ClientLog();
+  Ask("hive_server_mark_here");
+  EXPECT_EQ(RunChild("load", run), 20);
+  EXPECT_EQ(test::ReadText(log), "mark here\n");
+  EXPECT_NE(ClientLog().find("automation: loaded the library '" + root.path() + "/asked/hive_server.so'"),
+            std::string::npos)
+      << ClientLog();
+}
+
+// A library asked for that another user could have changed, or named by a
+// relative path that leads out of the installation, is refused with its
+// reason in the log; the client goes on without automation.
+struct Refusal {
+  const char* name;
+  // Sets the library up below `root` and answers the path asked for.
+  std::string (*prepare)(const std::string& root);
+  const char* reason;   // empty: the library loads
+};
+
+std::string Library(const std::string& folder) {
+  test::PrivateCopy(Module("hive_server_mark_here"), folder);
+  fs::rename(folder + "/hive_server_mark_here.so", folder + "/hive_server.so");
+  return folder + "/hive_server.so";
+}
+
+void Chmod(const std::string& path, fs::perms perms) { fs::permissions(path, perms); }
+
+constexpr fs::perms kPrivateFile = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+
+const Refusal kRefusals[] = {
+    {"private", [](const std::string& r) { return Library(r + "/lib"); }, ""},
+    {"file-group-writable",
+     [](const std::string& r) {
+       const std::string p = Library(r + "/lib");
+       Chmod(p, kPrivateFile | fs::perms::group_write);
+       return p;
+     },
+     "the file '@/lib/hive_server.so' can be written by its group"},
+    {"file-others-writable",
+     [](const std::string& r) {
+       const std::string p = Library(r + "/lib");
+       Chmod(p, kPrivateFile | fs::perms::others_write);
+       return p;
+     },
+     "the file '@/lib/hive_server.so' can be written by every user"},
+    {"folder-group-writable",
+     [](const std::string& r) {
+       const std::string p = Library(r + "/lib");
+       Chmod(r + "/lib", fs::perms::owner_all | fs::perms::group_all);
+       return p;
+     },
+     "its folder '@/lib' can be written by its group"},
+    // As /tmp is: everyone writes, the sticky bit keeps others' files theirs.
+    {"folder-like-tmp",
+     [](const std::string& r) {
+       const std::string p = Library(r + "/lib");
+       Chmod(r + "/lib", fs::perms::all | fs::perms::sticky_bit);
+       return p;
+     },
+     "its folder '@/lib' can be written by every user"},
+    {"another-owner",
+     [](const std::string& r) {
+       const std::string p = Library(r + "/lib");
+       if (chown(p.c_str(), 65534, 65534) != 0) return std::string();
+       return p;
+     },
+     "the file '@/lib/hive_server.so' belongs to another user (65534)"},
+    {"folder-of-another-owner",
+     [](const std::string& r) {
+       const std::string p = Library(r + "/lib");
+       if (chown((r + "/lib").c_str(), 65534, 65534) != 0) return std::string();
+       return p;
+     },
+     "its folder '@/lib' belongs to another user (65534)"},
+    // A link in a private folder to a library others may change.
+    {"link-to-a-writable-file",
+     [](const std::string& r) {
+       const std::string p = Library(r + "/lib");
+       Chmod(p, kPrivateFile | fs::perms::others_write);
+       fs::create_directories(r + "/links");
+       fs::create_symlink(p, r + "/links/hive_server.so");
+       return r + "/links/hive_server.so";
+     },
+     "the file '@/lib/hive_server.so' can be written by every user"},
+    {"missing", [](const std::string& r) { return r + "/lib/hive_server.so"; }, "there is no such file"},
+    // Relative paths are taken from the working folder (the run folder) and
+    // must lead below the installation folder (the root here).
+    {"relative-below-the-installation",
+     [](const std::string& r) {
+       Library(r + "/lib");
+       return std::string("../lib/hive_server.so");
+     },
+     ""},
+    {"relative-out-of-the-installation",
+     [](const std::string& r) {
+       Library(r + "/lib");
+       return std::string("../../") + fs::path(r).filename().string() + "-outside/hive_server.so";
+     },
+     "a relative path must lead below the installation folder '@/run'"},
+};
+
+class LibraryRefusal : public LibraryRoad, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(LibraryRefusal, ALibraryOthersCouldChangeIsRefusedWithItsReason) {
+  const Refusal& row = GetParam();
+  std::string asked = row.prepare(root.path());
+  if (asked.empty()) GTEST_SKIP() << "only the superuser gives a file to another user";
+  std::string installation = root.path();
+  if (std::string(row.name) == "relative-out-of-the-installation") {
+    // The library lies beside the root, the installation is the run folder.
+    Library(root.path() + "-outside");
+    installation = work;
+  }
+  setenv(automation::kLibraryVariable, asked.c_str(), 1);
+  const int code = RunChild("load", [&] { automation::Load(installation); });
+  std::string reason = row.reason;
+  if (size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, root.path());
+  if (reason.empty()) {
+    EXPECT_EQ(test::ReadText(log), "mark here\n");
+  } else {
+    EXPECT_EQ(code, 20);
+    EXPECT_EQ(test::ReadText(log), "") << "the library ran";
+    EXPECT_NE(ClientLog().find("automation: the library '" + asked + "' is not loaded: " + reason +
+                               "; the client starts without automation.\n"),
+              std::string::npos)
+        << ClientLog();
+  }
+  std::error_code ignored;
+  fs::remove_all(root.path() + "-outside", ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LibraryRefusal, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 // Windows the library answers inside the event that reports them: the
 // question's No pressed (its front-most child let go), the options window,
@@ -280,7 +458,7 @@ TEST_F(LibraryRoad, TheWorkingFolderComesBeforeTheReleaseFolder) {
 // comes once its window is filed, so the answer ends the window there and
 // then: its opener hands back nothing and no window is left.
 TEST_F(LibraryRoad, TheLibraryAnswersAndClosesWindowsInsideTheirEvents) {
-  Place("hive_server");
+  Ask("hive_server");
   const int code = RunChild("answer", [] {
     std::string error;
     if (!gumptest::StartWindowData(&error)) _exit(41);
@@ -370,7 +548,7 @@ void WriteReferences(const std::string& dir) {
 // from them, through the library: only the padded width matches, black
 // matches anything, a changed pixel, a cut file or a missing one does not.
 TEST_F(LibraryRoad, PicturesCompareWithTheReferencesWrittenFromThem) {
-  Place("hive_server");
+  Ask("hive_server");
   const std::string dir = root.path();
   setenv("HIVE_COMPARE_DIR", dir.c_str(), 1);
   static std::string where;

@@ -66,8 +66,7 @@ class AutomationCommandsRoad : public RoadFixture {
   // In the world, tells the library to start, says "gump" once it has
   // walked the tree, and waits for it to have closed the windows.
   [[noreturn]] void RunWindows(const std::string& log) {
-    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                               std::filesystem::copy_options::overwrite_existing);
+    AskForTestLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), "automation-windows-");
     auto logged = [log](const char* what) { return test::ReadText(log).find(what) != std::string::npos; };
@@ -117,7 +116,6 @@ class AutomationCommandsRoad : public RoadFixture {
       std::fprintf(f, "finished %d\n", run.Finished() ? 1 : 0);
       std::fclose(f);
     }
-    std::filesystem::remove("hive_server.so");
     std::fflush(nullptr);
     _exit(code == 0 && run.Finished() ? 0 : 1);
   }
@@ -126,8 +124,7 @@ class AutomationCommandsRoad : public RoadFixture {
   // and ends the process with command 16 once in the world. What the shard
   // receives and reports is written as it comes, since the end is sudden.
   [[noreturn]] void RunLogin(const std::string& log) {
-    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                               std::filesystem::copy_options::overwrite_existing);
+    AskForTestLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     const uint16_t port = shard_->loginPort();
     size_t received = 0, reported = 0;
@@ -167,7 +164,6 @@ class AutomationCommandsRoad : public RoadFixture {
     } catch (const test::ExitCalled& exit) {
       code = exit.code;
     }
-    std::filesystem::remove("hive_server.so");
     std::fflush(nullptr);
     _exit(code);
   }
@@ -182,8 +178,7 @@ class AutomationCommandsRoad : public RoadFixture {
   // serial, waits until it has done, then writes what the client and the
   // shard hold for the parent to compare.
   [[noreturn]] void PacketsSession(const std::string& log) {
-    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                               std::filesystem::copy_options::overwrite_existing);
+    AskForTestLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), "automation-packets-");
     auto logged = [log](const char* what) { return test::ReadText(log).find(what) != std::string::npos; };
@@ -216,7 +211,6 @@ class AutomationCommandsRoad : public RoadFixture {
       std::fprintf(f, "player %08x\nfinished %d\n", g_App.playerSerial, run.Finished() ? 1 : 0);
       std::fclose(f);
     }
-    std::filesystem::remove("hive_server.so");
     std::fflush(nullptr);
     _exit(code == 0 && run.Finished() ? 0 : 1);
   }

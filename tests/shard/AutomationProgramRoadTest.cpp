@@ -1,94 +1,58 @@
 // The client program itself, as a user starts it, with the test automation
-// library in its working folder: headless, its settings store naming the
+// library asked for by the option or the variable: headless, its settings store naming the
 // demo installation, whose login file names the shard this test runs. The
 // library logs in through the windows alone, plays its scenario and ends
 // the program with command 16; the test reads the program's exit code and
 // what the shard received. Nothing of the test runs inside the program.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AutomationRoadSupport.h"
+#include "ProgramRun.h"
 #include "ClientRoadPackets.h"
 #include "RoadState.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "platform/platform.h"
 
-extern char** environ;
 
 namespace {
 
 using namespace test::road;
 
-// A checked build starts slowly; a login that has not ended by then hangs.
-constexpr auto kProgramPatience = std::chrono::seconds(120);
+// How the library is asked for.
+enum class Asked { Option, Variable };
 
-// The environment of this process with `set` in place of its own values.
-std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
-  std::vector<std::string> out;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const auto& [name, value] : set) replaced = replaced || entry.starts_with(name + "=");
-    if (!replaced) out.push_back(entry);
-  }
-  for (const auto& [name, value] : set) out.push_back(name + "=" + value);
-  return out;
-}
-
-// Runs the program in `folder` and answers its exit code; -1 when it did not
-// end in time (it is killed) or ended by a signal.
-int RunProgram(const std::string& program, const std::string& folder, const std::vector<std::string>& environment) {
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + kProgramPatience;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A run of the program: the library's scenario, the lines its log must
-// hold, in order, and packets the shard must have received.
+// A run of the program: the library's scenario, how it is asked for, the
+// lines its log must hold, in order, and packets the shard must have
+// received.
 struct ProgramRun {
   const char* scenario;
+  Asked asked;
   std::vector<std::string> lines;
   std::vector<uint8_t> packets;
 };
 
+const std::vector<std::string> kTourLines = {"created tour\n",
+                                             "logged in\n",
+                                             "tour: said a line\n",
+                                             "tour: opened the paperdoll\n",
+                                             "tour: opened the chest ",
+                                             "tour: moved the paperdoll\n",
+                                             "tour: walked four steps\n"};
+const std::vector<uint8_t> kTourPackets = {0x80, 0xA0, 0x91, 0x5D, 0xAD, 0x06, 0x02};
+
 const ProgramRun kProgramRuns[] = {
     // The login alone, ended by command 16 at once in the world.
-    {"login", {"created login\n", "logged in\n"}, {0x80, 0xA0, 0x91, 0x5D}},
+    {"login", Asked::Variable, {"created login\n", "logged in\n"}, {0x80, 0xA0, 0x91, 0x5D}},
     // The tour of `make run-automation`, which logs in by itself: a line
-    // said, the paperdoll opened and moved, the chest opened, four steps.
-    {"tour",
-     {"created tour\n", "logged in\n", "tour: said a line\n", "tour: opened the paperdoll\n", "tour: opened the chest ",
-      "tour: moved the paperdoll\n", "tour: walked four steps\n"},
-     {0x80, 0xA0, 0x91, 0x5D, 0xAD, 0x06, 0x02}},
+    // said, the paperdoll opened and moved, the chest opened, four steps;
+    // the library named by either.
+    {"tour", Asked::Option, kTourLines, kTourPackets},
+    {"tour", Asked::Variable, kTourLines, kTourPackets},
 };
 
 class AutomationProgramRoad : public RoadFixture, public testing::WithParamInterface<ProgramRun> {
@@ -117,16 +81,23 @@ TEST_P(AutomationProgramRoad, TheProgramRunsItsLibraryAloneAndEndsWithTheCodeItA
   // The program's own working folder and settings store (a copy of this
   // test's, which names the demo installation), so that what it saves
   // stays with it.
+  // The library lies in a folder of its own, apart from the working folder.
   test::TempFolder folder;
-  std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", folder.file("hive_server.so"));
+  const std::string library =
+      test::PrivateCopy(std::string(HIVE_MODULE_DIR) + "/hive_server.so", folder.path() + "/library");
   std::filesystem::copy_file(plat::RegistryFile(), folder.file("registry"));
   const std::string log = folder.file("automation.log");
-  const int code = RunProgram(KO_CLIENT_PROGRAM, folder.path(),
-                              EnvironmentWith({{"KO_BACKEND", "headless"},
-                                               {"KO_REGISTRY_FILE", folder.file("registry")},
-                                               {"HIVE_SCENARIO", run.scenario},
-                                               {"HIVE_EXIT_CODE", "0"},
-                                               {"HIVE_LOG", log}}));
+  std::vector<std::pair<std::string, std::string>> environment = {{"KO_BACKEND", "headless"},
+                                                                  {"KO_REGISTRY_FILE", folder.file("registry")},
+                                                                  {"HIVE_SCENARIO", run.scenario},
+                                                                  {"HIVE_EXIT_CODE", "0"},
+                                                                  {"HIVE_LOG", log}};
+  std::vector<std::string> args;
+  if (run.asked == Asked::Option)
+    args = {automation::kLibraryOption, library};
+  else
+    environment.push_back({automation::kLibraryVariable, library});
+  const int code = RunProgram(KO_CLIENT_PROGRAM, args, folder.path(), EnvironmentWith(environment));
   const std::string written = test::ReadText(log);
   EXPECT_EQ(code, 0) << written;
   size_t at = 0;
@@ -154,6 +125,9 @@ TEST_P(AutomationProgramRoad, TheProgramRunsItsLibraryAloneAndEndsWithTheCodeItA
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, AutomationProgramRoad, testing::ValuesIn(kProgramRuns),
-                         [](const testing::TestParamInfo<ProgramRun>& info) { return std::string(info.param.scenario); });
+                         [](const testing::TestParamInfo<ProgramRun>& info) {
+                           return std::string(info.param.scenario) +
+                                  (info.param.asked == Asked::Option ? "ByOption" : "ByVariable");
+                         });
 
 }  // namespace

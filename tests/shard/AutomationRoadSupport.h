@@ -1,6 +1,6 @@
-// What the automation road tests share: the library's spelling of bytes,
-// the log a session in a process of its own writes for its parent, and the
-// values the test hands the library.
+// What the automation road tests share: the library asked for, the
+// library's spelling of bytes, the log a session in a process of its own
+// writes for its parent, and the values the test hands the library.
 #pragma once
 
 #include <dlfcn.h>
@@ -12,9 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "automation/AutomationHost.h"
 #include "support/TestSupport.h"
 
 namespace test::road {
+
+// The test library, kept where no other user may change it, asked for by
+// the variable as a player asks for his; the start-up of the process loads
+// it. Its path.
+inline std::string AskForTestLibrary() {
+  const std::string path =
+      test::PrivateCopy(std::string(HIVE_MODULE_DIR) + "/hive_server.so", test::WorkFolder() + "/hive");
+  setenv(automation::kLibraryVariable, path.c_str(), 1);
+  return path;
+}
 
 // Two hex digits a byte, spaced.
 inline std::string Hex(const std::vector<uint8_t>& bytes) {
@@ -36,13 +47,11 @@ inline std::string ChildLog(const char* name) {
   return log;
 }
 
-// Hands the library loaded from the working folder a value no command
-// answers.
+// Hands the library the start-up loaded a value no command answers.
 inline void Give(const char* name, int32_t value) {
-  void* module = dlopen("./hive_server.so", RTLD_NOW | RTLD_NOLOAD);
+  void* module = g_AutomationHost.module;
   auto give = module ? reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(module, "hive_give")) : nullptr;
   if (give) give(name, value);
-  if (module) dlclose(module);
 }
 
 }  // namespace test::road

@@ -123,12 +123,6 @@ std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
 
 std::vector<uint8_t> LowFirst(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
-// The test library in the child's working folder, where the client looks.
-void BringLibrary() {
-  std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                             std::filesystem::copy_options::overwrite_existing);
-}
-
 // Ends a session's child process with `code`, after `lines` are added to
 // the library's log.
 [[noreturn]] void EndSession(const std::string& log, const std::string& lines, int code) {
@@ -136,7 +130,6 @@ void BringLibrary() {
     std::fputs(lines.c_str(), f);
     std::fclose(f);
   }
-  std::filesystem::remove("hive_server.so");
   std::fflush(nullptr);
   _exit(code);
 }
@@ -150,7 +143,7 @@ class AutomationRoad : public RoadFixture {
 
   // Says "automate", then runs the macro export, and ends the process.
   [[noreturn]] void RequestsSession(const std::string& log) {
-    BringLibrary();
+    AskForTestLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), "automation-requests-");
     auto logged = [log](const char* what) { return test::ReadText(log).find(what) != std::string::npos; };
@@ -177,7 +170,7 @@ class AutomationRoad : public RoadFixture {
   // Goes into the world, waits for the library's questions there, and
   // writes beside its answers the ones the client's own state gives.
   [[noreturn]] void WorldStateSession(const std::string& log) {
-    BringLibrary();
+    AskForTestLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), "automation-state-");
     std::vector<Step> steps = {{"the library asks", [] { return true; },
@@ -254,7 +247,7 @@ TEST_F(AutomationRoad, TheLibraryHearsTheSessionsEventsInOrder) {
   setenv("HIVE_SCENARIO", "events", 1);
   EXPECT_EXIT(
       {
-        BringLibrary();
+        AskForTestLibrary();
         StartShard(StoredConfigOptions(shard::RelayPath::NewConnection));
         RoadPlayer player(shard_->loginPort(), "automation-");
         player.HideMenubar();
@@ -443,7 +436,7 @@ TEST_F(AutomationRoad, TheLibraryHearsCreationSkillsAndQuestions) {
   setenv("HIVE_SCENARIO", "events", 1);
   EXPECT_EXIT(
       {
-        BringLibrary();
+        AskForTestLibrary();
         StartShard(DemoOptions(shard::RelayPath::NewConnection, true));
         RoadPlayer player(shard_->loginPort(), "automation-creation-");
         player.HideMenubar();

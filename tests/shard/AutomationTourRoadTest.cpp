@@ -98,8 +98,7 @@ class AutomationTourRoad : public RoadFixture {
   }
 
   [[noreturn]] void Session(const std::string& log) {
-    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                               std::filesystem::copy_options::overwrite_existing);
+    AskForTestLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     const uint16_t port = shard_->loginPort();
     bool pointed = false, entered = false, walked = false;
@@ -172,7 +171,6 @@ class AutomationTourRoad : public RoadFixture {
                  std::to_string(settings.find(kPersonsAccount) != std::string::npos) + " and hold the library's " +
                  std::to_string(settings.find("AcctID=tester") != std::string::npos));
     for (const shard::ShardReport& r : shard_->Reports()) Log(log, "road: shard report " + r.text);
-    std::filesystem::remove("hive_server.so");
     std::fflush(nullptr);
     _exit(code);
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AutomationRoadSupport.h"
 #include "RoadPlayer.h"
 #include "RoadSteps.h"
 #include "ShardFixture.h"
@@ -28,8 +29,7 @@ constexpr int kFrameLimit = 60000;
 class AutomationWorldRoad : public RoadFixture {
  protected:
   [[noreturn]] void Session(const std::string& log) {
-    std::filesystem::copy_file(std::string(HIVE_MODULE_DIR) + "/hive_server.so", "hive_server.so",
-                               std::filesystem::copy_options::overwrite_existing);
+    AskForTestLibrary();
     StartShard(DemoOptions(shard::RelayPath::NewConnection));
     RoadPlayer player(shard_->loginPort(), "automation-world-");
     std::vector<Step> steps = {{"the library acts", [] { return true; },
@@ -44,7 +44,6 @@ class AutomationWorldRoad : public RoadFixture {
       std::fprintf(f, "finished %d\n", run.Finished() ? 1 : 0);
       std::fclose(f);
     }
-    std::filesystem::remove("hive_server.so");
     std::fflush(nullptr);
     _exit(code == 0 && run.Finished() ? 0 : 1);
   }

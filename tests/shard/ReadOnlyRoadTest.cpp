@@ -6,7 +6,8 @@
 // logs in, is told once in the world that the options and the desktop cannot
 // be saved, applies the options window (which cannot save either, and says
 // nothing more), and closes the window: the program ends as it should, with
-// no box. On a writable folder whose disk is full the player is told that
+// no box. His own data folder, where the files of an installation he cannot
+// write go, cannot be made either (it lies below the same folder). On a writable folder whose disk is full the player is told that
 // the disk is full, the same way.
 #include <chrono>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "app/EntryTestSupport.h"
 #include "comm/TextManager.h"
 #include "platform/keptfiles.h"
+#include "support/ScopedVariable.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -68,6 +70,7 @@ TEST_P(ReadOnlyRoad, ThePlayerIsToldOnceAndTheProgramEndsCleanly) {
   test::WriteText(install.file("Multicache.dat"), " ver 5\n");
   std::vector<uint8_t> config;
   ASSERT_TRUE(plat::ReadWholeFile(install.file("ko.cfg"), &config));
+  const test::ScopedVariable dataHome("XDG_DATA_HOME", install.file("home-data").c_str());
   blocked.block(install.path());
 
   StartShard(DemoOptions(shard::RelayPath::NewConnection));

@@ -41,6 +41,12 @@ class TempFolder {
 // child's own failures show in the status (1) and on stderr.
 int RunInChild(const std::function<int()>& body);
 
+// Copies `file` into `folder`, made if needed, where no other user may change
+// either (the folder for its owner alone, the file without the group's or
+// everyone's write bit), as a loader that refuses anything others could
+// change wants it; the copy's path.
+std::string PrivateCopy(const std::string& file, const std::string& folder);
+
 // Reads a text file whole; empty when missing.
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);

@@ -1,17 +1,21 @@
 // datakit --out DIR [--seed N] [--small-world] [--register]
 // datakit --out DIR --picture OUT.bmp --at X,Y [--season N] [--size WxH]
+// datakit --icon OUT.png --icon-size N
 //
 // Writes a demo installation into DIR. With --register the settings store
 // is pointed at it (the installation path value), so the client finds it.
 // With --picture the kit's world around tile (X, Y) is drawn into the back
 // buffer (640 x 480 unless --size says 800x600) and written as a bitmap;
-// the settings store used for that is a file of its own in DIR.
+// the settings store used for that is a file of its own in DIR. With --icon
+// the program's icon is drawn N pixels square into a PNG file (the build
+// makes the installed icons so).
 #include <cstdlib>
 #include <string>
 
 #include "app/ProductKey.h"
 #include "platform/platform.h"
 #include "tools/datakit/DemoInstallation.h"
+#include "tools/datakit/IconWriter.h"
 #include "tools/datakit/WorldPicture.h"
 
 namespace {
@@ -19,7 +23,8 @@ namespace {
 int Usage() {
   fprintf(stderr,
           "usage: datakit --out DIR [--seed N] [--small-world] [--register]\n"
-          "       datakit --out DIR --picture OUT.bmp --at X,Y [--season N] [--size WxH]\n");
+          "       datakit --out DIR --picture OUT.bmp --at X,Y [--season N] [--size WxH]\n"
+          "       datakit --icon OUT.png --icon-size N\n");
   return 2;
 }
 
@@ -55,9 +60,22 @@ int DrawPicture(const std::string& folder, const PictureRequest& request) {
   return 0;
 }
 
+int DrawIcon(int argc, char** argv) {
+  char* end = nullptr;
+  const long size = argc == 5 && std::string(argv[3]) == "--icon-size" ? strtol(argv[4], &end, 10) : 0;
+  if (!end || *end || size <= 0) return Usage();
+  std::string error;
+  if (!datakit::WriteIcon(argv[2], int(size), &error)) {
+    fprintf(stderr, "datakit: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--icon") return DrawIcon(argc, argv);
   std::string out;
   datakit::KitOptions options;
   options.movies = true;

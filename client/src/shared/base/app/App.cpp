@@ -14,6 +14,7 @@
 #include "comm/CommServices.h"
 #include "data/DataServices.h"
 #include "data/DataSettings.h"
+#include "data/PlayerFiles.h"
 #include "net/NetServices.h"
 #include "options/OptionServices.h"
 #include "platform/platform.h"
@@ -128,12 +129,14 @@ void CApp::Init() {
   }
   if (exePath.size() > kMaxExePath) exePath.resize(kMaxExePath);
 
+  // The library beside the installation is looked for only where the
+  // client works in that folder.
+  g_App.installFolder = FolderOf(exePath);
   // Before the library can call a command with a broken argument.
   InstallXdrTypeFault();
-  AutomationServicesSlot::Get().Load();
+  AutomationServicesSlot::Get().Load(g_App.installFolder);
   NetServicesSlot::Get().ReadIGRRegistry();
 
-  g_App.installFolder = FolderOf(exePath);
   std::string cdPath;
   if (ReadInstallValue("InstCDPath", &cdPath) && !cdPath.empty()) g_App.cdFolder = JoinFolder(cdPath, "client");
 
@@ -214,7 +217,7 @@ void CApp::SaveCharData() {
   std::string character = CharacterFileName("chardata.mul");
   if (!character.empty()) path = DataServicesSlot::Get().FindFileForWrite(character);
   if (path.empty() || !ReplaceFileContents(path, w.bytes().data(), w.size())) {
-    path = get_HDpath("chardata.mul");
+    path = PlayerFilePath("chardata.mul");
     if (!ReplaceFileContents(path, w.bytes().data(), w.size()))
       KOReport::warning("CApp::SaveCharData: cannot open file '%s' with mode '%s'.\n", path.c_str(), "wb");
   }

@@ -8,6 +8,7 @@
 #include "app/App_local.h"
 #include "app/KOReport.h"
 #include "data/DataServices.h"
+#include "data/PlayerFiles.h"
 #include "platform/platform.h"
 #include "src/ByteReader.h"
 
@@ -25,9 +26,7 @@ bool LoadListFile(const char* name, std::vector<uint8_t>* bytes, std::string* pa
 }
 
 std::string WritePath(const char* name) {
-  DataServices& data = DataServicesSlot::Get();
-  std::string path = data.FindFile(name);
-  return path.empty() ? data.FindFileForWrite(name) : path;
+  return FindFileToReplace(name);
 }
 
 void AddObsceneWord(const std::u16string& word, const std::string& path) {

@@ -18,6 +18,7 @@
 #include "app/ServerConfigFiles.h"
 #include "app/TextFilters.h"
 #include "data/DataServices.h"
+#include "data/PlayerFiles.h"
 #include "login/LoginState.h"
 #include "platform/keptfiles.h"
 #include "platform/platform.h"
@@ -146,8 +147,7 @@ void SaveDirective(const std::string& characterFile, int32_t id, const char* val
   std::string source = FileToRead(characterFile);
   std::string target;
   if (!characterFile.empty()) target = data.FindFileForWrite(characterFile);
-  if (target.empty()) target = data.FindFile(kGlobalFile);
-  if (target.empty()) target = data.FindFileForWrite(kGlobalFile);
+  if (target.empty()) target = FindFileToReplace(kGlobalFile);
 
   std::string text;
   ReadText(source, &text);

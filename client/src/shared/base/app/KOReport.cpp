@@ -9,6 +9,7 @@
 
 #include "app/MainWindow.h"
 #include "platform/debug_sink.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 
 namespace {
@@ -31,14 +32,28 @@ void Report(uint8_t mask, const char* caption, const char* format, va_list args)
   KOReport::outputText(caption, format, args);
 }
 
+// The folder the log goes into: KO_LOG_DIR when it is set (`make run` names
+// its run folder there, the tests their working folder), else the state
+// folder of the XDG base directories, where a program keeps the records of
+// its runs; not the working folder, which is whatever folder the player
+// started the client from.
+std::string LogFolder() {
+  const std::string named = plat::EnvironmentValue("KO_LOG_DIR");
+  return named.empty() ? plat::StateHome() + "/kestra" : named;
+}
+
 void OpenLog(const char* pattern) {
   char name[64];
   snprintf(name, sizeof name, pattern, g.instance);
-  g.log = fopen(name, "w");
+  const std::string folder = LogFolder();
+  // A fresh account has no state folder yet.
+  plat::MakeFolders(folder);
+  const std::string path = plat::JoinPath(folder, name);
+  g.log = fopen(path.c_str(), "w");
   if (g.log)
-    KOReport::message("KOReport: created file '%s' for writing.\n", name);
+    KOReport::message("KOReport: created file '%s' for writing.\n", path.c_str());
   else
-    KOReport::warning("KOReport: cannot open file '%s' for writing.\n", name);
+    KOReport::warning("KOReport: cannot open file '%s' for writing.\n", path.c_str());
 }
 
 // Debug text (the platform's DebugOutput) goes into the log as it is, and

@@ -10,6 +10,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "data/DataServices.h"
+#include "data/PlayerFiles.h"
 #include "net/ConfigFilePackets.h"
 #include "net/NetServices.h"
 #include "options/OptionServices.h"
@@ -85,14 +86,14 @@ std::string WritePath(int slot) {
     const std::string found = DataServicesSlot::Get().FindFile(name);
     if (!found.empty()) return found;
   }
-  return CApp::get_HDpath(name.c_str());
+  return PlayerFilePath(name.c_str());
 }
 
 bool WriteSlot(int slot, const std::vector<uint8_t>& content) {
   const std::string path = WritePath(slot);
   if (ReplaceFileContents(path, content.data(), content.size())) return true;
   if (kSlotFiles[slot].common) {
-    plat::MakeFolders(CApp::get_HDpath(ServerConfigFiles::kCommonFolder));
+    plat::MakeFolders(PlayerFilePath(ServerConfigFiles::kCommonFolder));
     if (ReplaceFileContents(path, content.data(), content.size())) return true;
   }
   KOReport::warning("ServerConfigFiles::Receive: cannot write '%s'; the server's copy of slot %d is dropped.\n",

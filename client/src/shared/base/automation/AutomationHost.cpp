@@ -1,7 +1,9 @@
 #include "automation/AutomationHost.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -11,6 +13,7 @@
 #include "automation/xdr/EncodedValue.h"
 #include "automation/xdr/XdrValues.h"
 #include "net/PaperdollPackets.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 #include "platform/shared_library.h"
 
@@ -66,6 +69,41 @@ void InstallNullInterface() {
 }
 
 std::thread::id g_mainThread;
+
+std::string g_askedLibrary;
+
+std::string ParentFolder(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? std::string("/") : path.substr(0, cut);
+}
+
+// Whether `path` lies below `folder` (both canonical).
+bool Below(const std::string& path, const std::string& folder) {
+  if (folder == "/") return path.size() > 1;
+  return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+// Why a user other than the player or the superuser could change the file
+// or folder; empty when none can.
+std::string OthersMayChange(const std::string& path, const char* what) {
+  plat::FileOwner owner;
+  if (!plat::StatOwner(path, &owner)) return std::string(what) + " '" + path + "' cannot be examined";
+  const std::string named = std::string(what) + " '" + path + "'";
+  if (owner.user != plat::CurrentUser() && owner.user != 0)
+    return named + " belongs to another user (" + std::to_string(owner.user) + ")";
+  if (owner.othersWritable) return named + " can be written by every user";
+  if (owner.groupWritable) return named + " can be written by its group";
+  return {};
+}
+
+// A library found or asked for and not loaded: the player reads why in the
+// log and on the terminal. The one he asked for is the only one tried.
+void ReportRefusal(const std::string& path, const std::string& why, bool asked) {
+  const char* after = asked ? "; the client starts without automation" : "";
+  KOReport::warning("automation: the library '%s' is not loaded: %s%s.\n", path.c_str(), why.c_str(), after);
+  fprintf(stderr, "ko: the automation library '%s' is not loaded: %s%s.\n", path.c_str(), why.c_str(), after);
+}
 
 // The events the client raises, with their formats; nothing else is raised.
 struct EventRow {
@@ -136,12 +174,53 @@ EventCaller CallerFor(const char* format) {
 
 namespace automation {
 
-bool Load(std::span<const char* const> paths) {
+void AskForLibrary(const std::string& path) { g_askedLibrary = path; }
+
+std::string AskedLibrary() {
+  return g_askedLibrary.empty() ? plat::EnvironmentValue(kLibraryVariable) : g_askedLibrary;
+}
+
+std::string LibraryRefusal(const std::string& path, const std::string& installFolder, bool relativeAllowed) {
+  const std::optional<std::string> file = plat::CanonicalPath(path);
+  if (!file) return "there is no such file";
+  if (!relativeAllowed && !path.starts_with('/')) {
+    const std::optional<std::string> install = plat::CanonicalPath(installFolder);
+    if (!install || !Below(*file, *install))
+      return "a relative path must lead below the installation folder '" + installFolder + "'";
+  }
+  if (std::string why = OthersMayChange(*file, "the file"); !why.empty()) return why;
+  return OthersMayChange(ParentFolder(*file), "its folder");
+}
+
+std::vector<std::string> LibraryPlaces(const std::string& installFolder) {
+  if (std::string asked = AskedLibrary(); !asked.empty()) return {asked};
+  const std::optional<std::string> here = plat::CanonicalPath(plat::CurrentFolder());
+  const std::optional<std::string> install =
+      installFolder.empty() ? std::nullopt : plat::CanonicalPath(installFolder);
+  if (!here || !install || *here != *install) return {};
+  return {std::begin(kLibraryPaths), std::end(kLibraryPaths)};
+}
+
+bool Load(const std::string& installFolder) {
   g_mainThread = std::this_thread::get_id();
   g_AutomationHost.module = nullptr;
-  for (const char* path : paths) {
-    if (g_AutomationHost.module) break;
-    g_AutomationHost.module = plat::OpenSharedLibrary("automation", path);
+  // A place the client looks at by itself may hold nothing; a library the
+  // player named must be there.
+  const bool asked = !AskedLibrary().empty();
+  for (const std::string& path : LibraryPlaces(installFolder)) {
+    if (!asked && !plat::CanonicalPath(path)) continue;
+    if (std::string why = LibraryRefusal(path, installFolder, !asked); !why.empty()) {
+      ReportRefusal(path, why, asked);
+      continue;
+    }
+    // The path checked is the one opened: no link is followed again.
+    const std::string checked = *plat::CanonicalPath(path);
+    g_AutomationHost.module = plat::OpenSharedLibrary("automation", checked);
+    if (g_AutomationHost.module) {
+      KOReport::message("automation: loaded the library '%s'.\n", checked.c_str());
+      break;
+    }
+    ReportRefusal(path, plat::LastError(), asked);
   }
   if (!g_AutomationHost.module) {
     InstallNullInterface();
@@ -204,7 +283,7 @@ bool OnMainThread() { return g_mainThread == std::thread::id() || std::this_thre
 
 }  // namespace automation
 
-void AutomationHostServices::Load() { automation::Load(); }
+void AutomationHostServices::Load(const std::string& installFolder) { automation::Load(installFolder); }
 
 void AutomationHostServices::NotifyEvent(int event, const char* format, int value) {
   const automation::EventArg arg{int32_t(value), nullptr};

@@ -22,14 +22,36 @@ extern AutomationHost g_AutomationHost;
 
 namespace automation {
 
-// Where the library is looked for, relative to the working folder, in this
-// order; each holds a slash, so the loader searches no other place.
+// The library runs as the player, so it is loaded only when he asks for it:
+// the option or the variable names its path. Without either, the two places
+// relative to the working folder are tried only when the client works in
+// its installation's own folder, as the program once always did: anywhere
+// else the working folder is whatever folder the player happens to be in,
+// and a file someone put there would run with his rights.
+inline constexpr const char* kLibraryOption = "--automation-library";
+inline constexpr const char* kLibraryVariable = "KO_AUTOMATION_LIBRARY";
+// Each holds a slash, so the loader searches no other place.
 inline constexpr const char* kLibraryPaths[] = {"./hive_server.so", "../Hive_Server/release/hive_server.so"};
 inline constexpr const char* kCreateInstanceName = "HIVE_CreateInstance";
 
-// Finds and starts the library (false when it refused to start); every
-// failure leaves the do-nothing interface in the holder.
-bool Load(std::span<const char* const> paths = kLibraryPaths);
+// The path the command line's option named (the program's entry reads it
+// before the start-up); it comes before the variable.
+void AskForLibrary(const std::string& path);
+// The path asked for: the option's, else the variable's; empty when neither.
+std::string AskedLibrary();
+// Why the library at `path` is not loaded, or empty when it may be: the
+// file or its folder can be changed by another user than the player or the
+// superuser (a group or everyone may write it, or another user owns it),
+// or a relative path does not lead below the installation folder.
+std::string LibraryRefusal(const std::string& path, const std::string& installFolder, bool relativeAllowed);
+// The paths tried, in order: the one asked for alone, else the two places
+// when the working folder is the installation folder, else none.
+std::vector<std::string> LibraryPlaces(const std::string& installFolder);
+
+// Finds and starts the library for the installation in `installFolder`
+// (false when it refused to start); every failure leaves the do-nothing
+// interface in the holder.
+bool Load(const std::string& installFolder = {});
 // Nulls the holder's interface, as the program's start does.
 void Reset();
 // True while the holder has the do-nothing interface.
@@ -61,7 +83,7 @@ bool OnMainThread();
 // The host behind the application's automation seam.
 class AutomationHostServices : public AutomationServices {
  public:
-  void Load() override;
+  void Load(const std::string& installFolder) override;
   void NotifyEvent(int event, const char* format, int value) override;
   void NotifyEventValues(int event, const char* format, const std::vector<Value>& values) override;
   void NotifyWindowEvent(int event, CGump* window, const char* text) override;

@@ -15,8 +15,10 @@ class CGump;
 class AutomationServices {
  public:
   virtual ~AutomationServices() = default;
-  // Loads the automation library or falls back to the do-nothing interface.
-  virtual void Load() {}
+  // Loads the automation library the player asked for (or, working in the
+  // installation folder, the one beside it), or falls back to the
+  // do-nothing interface.
+  virtual void Load(const std::string& installFolder) { (void)installFolder; }
   // An event with one value described by a format ("i": a 32-bit integer).
   virtual void NotifyEvent(int event, const char* format, int value) {
     (void)event, (void)format, (void)value;

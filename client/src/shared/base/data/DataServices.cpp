@@ -4,6 +4,7 @@
 #include "data/FileManager.h"
 #include "data/LanguageTranslationServer.h"
 #include "data/MultiCache.h"
+#include "data/PlayerFiles.h"
 #include "platform/platform.h"
 
 // Once the file manager runs, it is the one that knows the folders; before
@@ -51,15 +52,40 @@ std::string DataServices::FindFile(const std::string& name) {
 }
 
 std::string DataServices::FindFileForWrite(const std::string& name) {
+  // With a folder of the player's own, the file goes there, its folders
+  // made as they are on the search path that has them.
+  const std::string player = PlayerFolder();
+  const bool ownFolder = player != GetHDPath();
   for (const std::string& folder : SearchPaths()) {
     std::string path = plat::JoinPath(folder, name);
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return path;
     auto parent = plat::ResolvePath(path.substr(0, slash));
     plat::FileInfo info;
-    if (parent && plat::StatPath(*parent, &info) && info.isFolder) return plat::ResolveForCreate(path);
+    if (!parent || !plat::StatPath(*parent, &info) || !info.isFolder) continue;
+    if (!ownFolder) return plat::ResolveForCreate(path);
+    const std::string mine = plat::JoinPath(player, name);
+    if (!plat::MakeFolders(mine.substr(0, mine.find_last_of('/')))) return {};
+    return plat::ResolveForCreate(mine);
   }
   return {};
+}
+
+std::string FindFileToReplace(const std::string& name) {
+  DataServices& data = DataServicesSlot::Get();
+  const std::string found = data.FindFile(name);
+  std::string player = PlayerFolder();
+  const bool ownFolder = player != data.GetHDPath();
+  while (!player.empty() && (player.back() == '/' || player.back() == '\\')) player.pop_back();
+  if (!found.empty() && (!ownFolder || found.starts_with(player + "/"))) return found;
+  return data.FindFileForWrite(name);
+}
+
+std::string PlayerFilePath(const char* name) {
+  const std::string folder = PlayerFolder();
+  if (folder.empty()) return std::string("./") + name;
+  const char last = folder.back();
+  return folder + (last == '\\' || last == '/' ? "" : "/") + name;
 }
 
 void DataServices::TrimMultiCache(int size) { MultiCache::trimTo(size); }

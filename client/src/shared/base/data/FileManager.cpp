@@ -10,6 +10,9 @@
 
 #include "app/KOReport.h"
 #include "app/ProductKey.h"
+#include "data/DataServices.h"
+#include "data/PlayerFiles.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 
 namespace {
@@ -22,6 +25,8 @@ struct FileManagerState {
   char separator[16] = {};
   std::unique_ptr<std::string> hdPath;
   std::unique_ptr<std::string> cdPath;
+  // The player's own folder, when the installation cannot be written.
+  std::unique_ptr<std::string> playerPath;
   SearchPathInfo searchPaths[FileManager::MAX_SEARCH_PATHS];
   int searchPathCount = 0;
   char currentName[FileManager::MAX_FILENAME_LENGTH] = {};
@@ -75,6 +80,31 @@ void SetHDPath() {
   if (cut != std::string::npos && cut + 1 > 0) g.hdPath = std::make_unique<std::string>(exe.substr(0, cut + 1));
   if (!g.hdPath) KOReport::fatal("FileManager::setHDPath: HDPath not set\n");
   KOReport::print("FileManager::setHDPath: set HDPath to '%s'\n", g.hdPath->c_str());
+}
+
+// An installation the player cannot write (installed by another user, in
+// a system folder) leaves what the client keeps for him (the desktop, the
+// options, the macros) in his own data folder, one for each installation
+// by its folder's name; it is searched before the installation, so that
+// what he saved is what is read back. A writable installation keeps every
+// file where it always was.
+void SetPlayerPath() {
+  g.playerPath.reset();
+  std::string install = *g.hdPath;
+  while (install.size() > 1 && (install.back() == '/' || install.back() == '\\')) install.pop_back();
+  if (plat::FolderWritable(install)) return;
+  const size_t cut = install.find_last_of("\\/");
+  const std::string name = cut == std::string::npos ? install : install.substr(cut + 1);
+  const std::string folder = plat::DataHome() + "/kestra/" + (name.empty() ? "installation" : name);
+  if (!plat::MakeFolders(folder)) {
+    KOReport::warning("FileManager::setPlayerPath: the installation folder '%s' cannot be written, nor the folder '%s' "
+                      "made: what the player keeps cannot be saved.\n",
+                      install.c_str(), folder.c_str());
+    return;
+  }
+  g.playerPath = std::make_unique<std::string>(folder + "/");
+  KOReport::print("FileManager::setPlayerPath: the installation folder cannot be written; the player's files go to '%s'\n",
+                  g.playerPath->c_str());
 }
 
 void SetCDPath() {
@@ -151,6 +181,7 @@ void FileManager::startup() {
   g.searchPathCount = 0;
   g.hdPath.reset();
   g.cdPath.reset();
+  g.playerPath.reset();
   g.files.clear();
   g.starting = true;
 
@@ -159,6 +190,8 @@ void FileManager::startup() {
   if (strcasecmp(g.separator, kNotSet) == 0) KOReport::fatal("FileManager::setPathSeparator: pathSeparator NOT SET!\n");
 
   SetHDPath();
+  SetPlayerPath();
+  if (g.playerPath) addSearchPath(g.playerPath->c_str());
   addSearchPath(g.hdPath->c_str());
   SetCDPath();
   addSearchPath((*g.hdPath + "tutorial" + g.separator).c_str());
@@ -188,6 +221,11 @@ const char* FileManager::getHDPath() {
   EnsureStarted("FileManager::getHDPath");
   if (!g.hdPath) KOReport::fatal("FileManager::getHDPath: HDPath is not set. maybe you have not called FileManager::startup?\n");
   return g.hdPath->c_str();
+}
+
+std::string PlayerFolder() {
+  if (g.started && g.playerPath) return *g.playerPath;
+  return DataServicesSlot::Get().GetHDPath();
 }
 
 const char* FileManager::getCDPath() {

@@ -15,6 +15,7 @@
 #include "app/MemoryManager.h"
 #include "data/DataServices.h"
 #include "data/FileManager.h"
+#include "data/PlayerFiles.h"
 #include "house/HouseServices.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
@@ -231,8 +232,7 @@ void MultiCache::save() {
   std::string path = desktop.empty() ? std::string() : data.FindFileForWrite(desktop);
   bool saved = !path.empty() && ReplaceFileContents(path, text.data(), text.size());
   if (!saved) {
-    path = data.FindFile(kFileName);
-    if (path.empty()) path = data.FindFileForWrite(kFileName);
+    path = FindFileToReplace(kFileName);
     saved = !path.empty() && ReplaceFileContents(path, text.data(), text.size());
   }
   if (!saved) {

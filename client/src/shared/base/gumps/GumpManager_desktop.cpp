@@ -20,6 +20,7 @@
 #include "app/Presentation.h"
 #include "app/ServerConfigFiles.h"
 #include "data/DataServices.h"
+#include "data/PlayerFiles.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "gumps/WindowPosition.h"
@@ -386,13 +387,13 @@ int32_t DepthBelowPlayer(CDynamicObj* object) {
 }
 
 // The place of a file of the character's folder, the folder made level by
-// level below the data folder when it is not there yet (a fresh
-// installation has none); "" when a level cannot be made.
+// level below the folder the player's files go into when it is not there
+// yet (a fresh installation has none); "" when a level cannot be made.
 std::string CharacterFolderFileForWrite(const std::string& name) {
   DataServices& data = DataServicesSlot::Get();
   if (std::string path = data.FindFileForWrite(name); !path.empty()) return path;
   for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
-    const std::string folder = plat::ResolveForCreate(CApp::get_HDpath(name.substr(0, slash).c_str()));
+    const std::string folder = plat::ResolveForCreate(PlayerFilePath(name.substr(0, slash).c_str()));
     if (!plat::MakeFolder(folder)) {
       KOReport::error("CGumpManager::SaveDesktop: Could not create directory: %s\n", folder.c_str());
       return {};

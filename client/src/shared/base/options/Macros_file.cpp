@@ -8,6 +8,7 @@
 #include "app/KOReport.h"
 #include "app/SettingsNotice.h"
 #include "data/DataServices.h"
+#include "data/PlayerFiles.h"
 #include "options/Macros.h"
 #include "options/SkillNames.h"
 #include "platform/keynames.h"
@@ -637,8 +638,7 @@ bool SaveMacroFile() {
     const std::string path = data.FindFileForWrite(characterFile);
     if (!path.empty() && ReplaceFileContents(path, bytes.data(), bytes.size())) return true;
   }
-  std::string path = data.FindFile(kMacroFileName);
-  if (path.empty()) path = data.FindFileForWrite(kMacroFileName);
+  const std::string path = FindFileToReplace(kMacroFileName);
   if (!path.empty() && ReplaceFileContents(path, bytes.data(), bytes.size())) return true;
   KOReport::error("CApp::SaveMacros: cannot open file 'macros.txt' for writing.\n");
   ReportSettingsNotSaved();
