@@ -296,6 +296,12 @@ int32_t LabelWidth(const std::string& text, int32_t pixelSize) {
 
 }  // namespace
 
+int32_t KitLabelSizeWithin(const std::string& word, int32_t largest, int32_t smallest, int32_t room) {
+  int32_t size = largest;
+  while (size > smallest && LabelWidth(word, size) > room) --size;
+  return size;
+}
+
 uint16_t KitChosenTabColour() { return kBronze; }
 
 void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour) {
@@ -469,6 +475,14 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
       const bool rolled = number == 9380 || number == 9384;
       const bool outer[4] = {true, number == 9380, true, number == 9384};
       PaintPanel(&p, rolled ? kWood : kParchment, outer, rolled ? 4 : 2, 9380);
+      return p;
+    }
+    case 2080:
+    case 2081:
+    case 2082:
+    case 2083: {   // the text windows' scroll: top, two middles and bottom, stacked as one sheet
+      const bool outer[4] = {true, number == 2080, true, number == 2083};
+      PaintPanel(&p, kSlate, outer, BorderFor(p.width, p.height), 2080);
       return p;
     }
     case 9389:
