@@ -5,7 +5,6 @@
 #include "tools/datakit/GlyphRaster.h"
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/KitPaint.h"
-#include "tools/datakit/OptionsKit.h"
 
 namespace datakit {
 
@@ -101,19 +100,15 @@ void PaintInfoMark(KitPicture* p, int32_t cx, int32_t cy, int32_t r) {
 }
 
 // The property icon's numbers are also the options window's selected tabs
-// 4, 5 and 6: one picture serves both. It has the selected tabs' face and
-// the tab's name, so that it stands among them as the chosen one, and the
-// "i" mark with its word, which say in the world's corner what a click on
-// it does.
-// The tab's own name stands at its top, so that a selected tab keeps it.
-KitPicture PropsIcon(const char* tab) {
-  constexpr int32_t kMargin = 4;
+// 4, 5 and 6: one picture serves both. It has the selected tabs' face, so
+// that it stands among them as the chosen one (the window's heading names
+// its page), and the "i" mark with its word, which say in the world's corner
+// what a click on it does.
+KitPicture PropsIcon(const char* word) {
   KitPicture p = Blank(kKitPropsIconWidth, kKitPropsIconHeight);
   KitPaintTab(&p, "", KitChosenTabColour());
-  const int32_t size = KitLabelSizeWithin(tab, 11, 8, kKitPropsIconWidth - kMargin);
-  KitDrawLabel(&p, tab, size, true, kLetters, kKitPropsIconWidth / 2, 11);
-  PaintInfoMark(&p, kKitPropsIconWidth / 2, 30, 8);
-  KitDrawLabel(&p, "Info", 11, true, kLetters, kKitPropsIconWidth / 2, 49);
+  PaintInfoMark(&p, kKitPropsIconWidth / 2, 24, 10);
+  KitDrawLabel(&p, word, 13, true, kLetters, kKitPropsIconWidth / 2, 47);
   return p;
 }
 
@@ -152,8 +147,8 @@ bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
     case kEditOff: *out = Button("Edit", kBronze, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kEditOn: *out = Button("Done", kGreen, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kClear: *out = Button("Clear", kRed, kCourseButtonWidth, kCourseButtonHeight); return true;
-    case kIconFollow: *out = PropsIcon(KitOptionsArtLabel(kIconFollow + 1)); return true;
-    case kIconAtIcon: *out = PropsIcon(KitOptionsArtLabel(kIconAtIcon + 1)); return true;
+    case kIconFollow:
+    case kIconAtIcon: *out = PropsIcon("Info"); return true;
     case kIconCollapsed: *out = ChatTabIcon(); return true;
     case kMailUnread: *out = MailIcon("New", kBlue); return true;
     case kMailRead: *out = MailIcon("Mail", Rgb(7, 7, 9)); return true;

@@ -296,12 +296,6 @@ int32_t LabelWidth(const std::string& text, int32_t pixelSize) {
 
 }  // namespace
 
-int32_t KitLabelSizeWithin(const std::string& word, int32_t largest, int32_t smallest, int32_t room) {
-  int32_t size = largest;
-  while (size > smallest && LabelWidth(word, size) > room) --size;
-  return size;
-}
-
 uint16_t KitChosenTabColour() { return kBronze; }
 
 void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour) {

@@ -27,9 +27,6 @@ void KitPaintPanel(KitPicture* picture, bool parchment, uint32_t salt);
 // A tab of a window's side in `colour` carrying its page's word, as large as
 // the tab's width lets it be, on two lines when one does not hold it.
 void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour);
-// The largest size from `largest` down to `smallest` at which the word's
-// bold label is no wider than `room` (the smallest when none is).
-int32_t KitLabelSizeWithin(const std::string& word, int32_t largest, int32_t smallest, int32_t room);
 // The face of a window's chosen tab: deep enough for the light word on it.
 uint16_t KitChosenTabColour();
 

@@ -184,13 +184,15 @@ void PaintPiece(KitPicture* p, int32_t number) {
     case 2002: {
       // The paperdoll draws this scroll twice, 14 pixels apart (the profile
       // and the party manifest), and takes a click on each in its first 14
-      // columns: a rolled scroll that narrow stands as two scrolls side by
-      // side, where a full-width sheet made one block of both.
-      constexpr int32_t kScrollWidth = 14, kRoll = 4;
+      // columns: a rolled scroll that narrow, with a gap after it, stands as
+      // two scrolls side by side, where a full-width sheet made one block of
+      // both. The rolls reach a pixel further out than the sheet.
+      constexpr int32_t kScrollWidth = 13, kRoll = 4;
       for (int32_t y = 0; y < p->height; ++y)
         for (int32_t x = 0; x < kScrollWidth; ++x) {
           const bool roll = y < kRoll || y >= p->height - kRoll;
-          const bool edge = x == 0 || x == kScrollWidth - 1 || y == 0 || y == p->height - 1 || y == kRoll ||
+          if (!roll && (x == 0 || x == kScrollWidth - 1)) continue;
+          const bool edge = x <= 1 || x >= kScrollWidth - 2 || y == 0 || y == p->height - 1 || y == kRoll ||
                             y == p->height - kRoll - 1;
           uint16_t c = roll ? Rgb(22, 16, 8) : Rgb(29, 27, 20);
           if (edge) c = kOutline;
