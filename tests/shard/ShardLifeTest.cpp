@@ -61,7 +61,7 @@ TEST(ShardLife, TheKeepAliveComesBackFirstAndTheDayMovesOn) {
 
 TEST(ShardLife, TheLightFollowsTheHour) {
   EXPECT_EQ(shard::SkyLightAt(12), 0);
-  EXPECT_EQ(shard::SkyLightAt(0), 26);
+  EXPECT_EQ(shard::SkyLightAt(0), 18);
   EXPECT_GT(shard::SkyLightAt(19), shard::SkyLightAt(18));
   EXPECT_LT(shard::SkyLightAt(6), shard::SkyLightAt(5));
   for (uint8_t h = 0; h < 24; ++h) EXPECT_LE(shard::SkyLightAt(h), 31) << int(h);

@@ -5,8 +5,10 @@
 // cursor, and a click on the foe answers it: damage numbers rise over both
 // fighters, the last-target bar hangs under the foe, and the bars follow the
 // hits the shard sends. The player's own bar, dragged out and double
-// clicked, opens the full status window. Pictures stay beside the test
-// program (pictures/combat-*.bmp).
+// clicked, opens the full status window. The companion's bar, pulled out of
+// the world, shows her name and health, and still does once she and the
+// player are a party. Pictures stay beside the test program
+// (pictures/combat-*.bmp, pictures/companion-*.bmp).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,8 +31,10 @@
 #include "gumps/SimpleGumps.h"
 #include "gumps/MouseManager.h"
 #include "tools/shard/ShardCombat.h"
+#include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardWorld.h"
 #include "windows/DamageNumbersGump.h"
+#include "windows/PartyInfo.h"
 #include "windows/StatusGump.h"
 #include "windows/TargetGump.h"
 #include "world/Mobile.h"
@@ -157,6 +161,47 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
   EXPECT_EQ(U32At(replies[0], 7), shard::kDemoFoe);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
+}
+
+// The companion's bar, pulled out of the world, takes her name and health
+// from the shard's status answer; "party" and "/accept" make her a party
+// member, and her bar, now drawn as a party member's, keeps both.
+TEST_F(CombatRoad, TheCompanionsBarShowsHerNameAndHealthInAndOutOfTheParty) {
+  StartShard(DemoOptions(shard::RelayPath::NewConnection));
+  RoadPlayer player(shard_->loginPort(), "companion-");
+  auto shown = [] {
+    CStatusGump* bar = FindStatusGumpBySerial(shard::kDemoCompanion);
+    return bar && bar->visible && std::strcmp(bar->record.name, shard::kDemoCompanionName) == 0 &&
+           bar->record.maxHits == shard::kDemoCompanionMaxHits && bar->record.hits == shard::kDemoCompanionMaxHits;
+  };
+  auto say = [](const char16_t* words) {
+    plat::InjectText(words);
+    PressKey(plat::kKeyEnter);
+    return true;
+  };
+  std::vector<Step> steps = {
+      PullStatusBarOutStep("pull her bar out", shard::kDemoCompanion, 110, 380),
+      {"her bar shows her name and health", [] { return true; }, shown},
+      {"ask for a party", [say] { return say(u"party"); }, [] { return g_PartyInfo.invitationPending; }},
+      {"accept the invitation", [say] { return say(u"/accept"); },
+       [] { return g_PartyInfo.Find(shard::kDemoCompanion) >= 0; }},
+      {"her party bar shows them still",
+       [] { return true; },
+       [shown] {
+         CStatusGump* bar = FindStatusGumpBySerial(shard::kDemoCompanion);
+         return shown() && bar->partyButtons[0] && bar->partyButtons[1];
+       }},
+  };
+  StepRunner run(std::move(steps), "companion-", {.pictureDelay = 10});
+  PlaySteps(player, run, kFrameLimit);
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
+  ASSERT_EQ(run.reached().size(), run.size()) << "stopped before: " << run.NameAt(run.reached().size());
+  const std::vector<shard::Packet> asked = ReceivedOf(*shard_, 0x34);
+  EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const shard::Packet& p) {
+    return p[5] == 4 && U32At(p, 6) == shard::kDemoCompanion;
+  }));
+  EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
 }
 
 // The open message box, or null.

@@ -471,6 +471,14 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
       PaintPanel(&p, rolled ? kWood : kParchment, outer, rolled ? 4 : 2, 9380);
       return p;
     }
+    case 2080:
+    case 2081:
+    case 2082:
+    case 2083: {   // the text windows' scroll: top, two middles and bottom, stacked as one sheet
+      const bool outer[4] = {true, number == 2080, true, number == 2083};
+      PaintPanel(&p, kSlate, outer, BorderFor(p.width, p.height), 2080);
+      return p;
+    }
     case 9389:
     case 9390:
     case 9391:

@@ -29,6 +29,11 @@ constexpr int32_t kBroadFrame = 2600, kBroadCorner = 44;
 // high: its top and bottom rows are as thick as the strip, which leaves the
 // fields an 18-pixel line to show their text and take their clicks.
 constexpr int32_t kSmallFrame = 3000;
+// The parchment frame's bottom edge is also the help window's search field,
+// which stands left of its Search button over the three buttons it hides:
+// 3 x (76 + 4) - 42 + 38 pixels wide for the kit's 76-pixel button art.
+// Tiled along the frame's bottom, any width draws the same edge.
+constexpr int32_t kSearchFieldPiece = 3507, kSearchFieldWidth = 236;
 // Pictures of a fixed size, one or a run: the yes/no box and its buttons;
 // the play confirmation's background, password field and buttons; the
 // message box's buttons, busy (1150-1152) and OK (1153-1155); the runs of
@@ -152,7 +157,8 @@ Shape ShapeOf(uint32_t seed, int32_t number) {
     if (number >= first && number <= first + 8) {
       const int32_t k = number - first, corner = first == kBroadFrame ? kBroadCorner : 16;
       const int32_t edge = first == kSmallFrame ? kKitStripThickness : corner;
-      const int32_t w = k % 3 == 1 ? 32 : corner, h = k / 3 == 1 ? 32 : edge;
+      const int32_t w = number == kSearchFieldPiece ? kSearchFieldWidth : k % 3 == 1 ? 32 : corner;
+      const int32_t h = k / 3 == 1 ? 32 : edge;
       return Shape{w, h, false};
     }
   for (const SizedRun& run : kSized)
@@ -235,6 +241,7 @@ KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (KitPicture labelled; drawn && KitLabelledButtonPicture(number, &labelled)) return labelled;
   if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
+  if (KitPicture bar; KitOwnStatusBarPicture(number, &bar)) return bar;
   const Shape shape = ShapeOf(seed, number);
   return KitDrawnGumpPicture(number, shape.width, shape.height);
 }

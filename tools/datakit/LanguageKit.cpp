@@ -76,14 +76,10 @@ ClilocEntries KitClilocTable(const std::string& code) {
   ClilocEntries t;
   for (int n = 0; n < 52; ++n) t[1044060 + n] = de ? kSkillsGerman[n] : kSkillsEnglish[n];
   // Weapon abilities 1 to 13 and the invalid one.
-  static const char* const kAbilities[13] = {
-      "Piercing Thrust", "Sweeping Cut", "Hamstring", "Shield Bash", "Feint",
-      "Riposte",         "Cleave",       "Stunning Blow", "Quick Shot", "Power Shot",
-      "Trip",            "Hook",         "Rally"};
   t[1028838] = de ? "Ungültig" : "Invalid";
-  for (int n = 1; n <= 13; ++n) {
-    t[1028837 + n] = kAbilities[n - 1];
-    t[1061692 + n] = std::string(kAbilities[n - 1]) + ": a special move of the weapon in hand.";
+  for (int n = 1; n <= datakit::kKitAbilityCount; ++n) {
+    t[1028837 + n] = datakit::KitAbilityName(n);
+    t[1061692 + n] = std::string(datakit::KitAbilityName(n)) + ": a special move of the weapon in hand.";
   }
   for (int32_t spell : datakit::KitSpellNumbers()) t[datakit::KitSpellNameString(spell)] = datakit::KitSpellName(spell);
   // Item names: string 1020000 + graphic.

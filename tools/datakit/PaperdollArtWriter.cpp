@@ -67,6 +67,8 @@ constexpr Sized kPieces[] = {
     {203, kSideArtWidth, 10},  {31, 16, 16},   {92, 8, 6},      {93, 24, 6},     {94, 8, 6},      {95, 8, 6},     {96, 24, 6},
     {97, 8, 6},     {2516, 120, 24}, {10, kBackgroundW, kBackgroundH}, {11, kBackgroundW, kBackgroundH},
     {2000, kBackgroundW, kBackgroundH}, {2001, kBackgroundW, kBackgroundH},
+    // The weapon abilities' book, at (156, 198) left of the buttons at x 185.
+    {11060, 24, 28},
 };
 constexpr const char* kFaceLabels[][2] = {{"2030", "Paperdoll"}, {"2105", "Skills"}, {"2516", "Profile"}};
 
@@ -179,10 +181,43 @@ void PaintPiece(KitPicture* p, int32_t number) {
     case 10: case 11: case 2000: case 2001:
       KitPaintPanel(p, true, uint32_t(number));
       return;
-    case 2002:
-      KitPaintPanel(p, true, 2002);
-      for (int32_t x = 4; x < p->width - 4; ++x) Put(p, x, 8, kOutline), Put(p, x, 14, kOutline);
+    case 2002: {
+      // The paperdoll draws this scroll twice, 14 pixels apart (the profile
+      // and the party manifest), and takes a click on each in its first 14
+      // columns: a rolled scroll that narrow, with a gap after it, stands as
+      // two scrolls side by side, where a full-width sheet made one block of
+      // both. The rolls reach a pixel further out than the sheet.
+      constexpr int32_t kScrollWidth = 13, kRoll = 4;
+      for (int32_t y = 0; y < p->height; ++y)
+        for (int32_t x = 0; x < kScrollWidth; ++x) {
+          const bool roll = y < kRoll || y >= p->height - kRoll;
+          if (!roll && (x == 0 || x == kScrollWidth - 1)) continue;
+          const bool edge = x <= 1 || x >= kScrollWidth - 2 || y == 0 || y == p->height - 1 || y == kRoll ||
+                            y == p->height - kRoll - 1;
+          uint16_t c = roll ? Rgb(22, 16, 8) : Rgb(29, 27, 20);
+          if (edge) c = kOutline;
+          else if (!roll && x >= 3 && x <= kScrollWidth - 4 && (y - kRoll) % 4 == 2) c = Rgb(16, 13, 8);
+          Put(p, x, y, c);
+        }
       return;
+    }
+    case 11060: {
+      // A closed book: a leather cover in a gold frame, the pages' edge on
+      // its right, and a gold blade across it for the weapon's moves.
+      constexpr uint16_t kCover = Rgb(14, 4, 3), kGilt = Rgb(28, 22, 6), kPages = Rgb(29, 28, 22);
+      for (int32_t y = 0; y < p->height; ++y)
+        for (int32_t x = 0; x < p->width; ++x) {
+          const bool outline = x == 0 || y == 0 || x == p->width - 1 || y == p->height - 1;
+          const bool pages = x >= p->width - 4 && y >= 2 && y < p->height - 2;
+          const bool gilt = x == 2 || y == 2 || x == p->width - 6 || y == p->height - 3;
+          Put(p, x, y, outline ? kOutline : pages ? kPages : gilt ? kGilt : kCover);
+        }
+      for (int32_t k = 0; k < 14; ++k) {
+        Put(p, 5 + (k + 1) / 2, 21 - k, kGilt);
+        Put(p, 6 + (k + 1) / 2, 21 - k, kGilt);
+      }
+      return;
+    }
     case 113:
       for (int32_t y = 0; y < p->height; ++y)
         for (int32_t x = 0; x < p->width; ++x)

@@ -36,6 +36,14 @@ std::string KitSpellName(int32_t spell) {
   return s ? std::string(s->name) + " " + std::to_string(spell - s->first + 1) : std::string();
 }
 
+const char* KitAbilityName(int32_t ability) {
+  static const char* const kNames[kKitAbilityCount] = {
+      "Armor Ignore",  "Bleed Attack",  "Concussion Blow", "Crushing Blow",   "Disarm",         "Dismount",
+      "Double Strike", "Infecting",     "Mortal Strike",   "Moving Shot",     "Paralyzing Blow", "Shadow Strike",
+      "Whirlwind Attack"};
+  return ability >= 1 && ability <= kKitAbilityCount ? kNames[ability - 1] : "";
+}
+
 std::string KitSpellWords(int32_t spell) {
   if (!SchoolOf(spell)) return {};
   return std::string(kSyllables[spell % 8]) + " " + kSyllables[(spell / 8) % 8];

@@ -22,6 +22,11 @@ std::string KitSpellWords(int32_t spell);
 std::vector<std::string> KitSpellReagents(int32_t spell);
 // The string number of a spell's name (as the client computes it).
 int32_t KitSpellNameString(int32_t spell);
+// The weapon abilities 1 to kKitAbilityCount by the names the client's
+// ability book gives them, so that the kit's strings and the shard's
+// answers say the same; "" for any other number.
+constexpr int32_t kKitAbilityCount = 13;
+const char* KitAbilityName(int32_t ability);
 
 std::string BuildSpellData();
 // Writes `folder`/spells.dat; false when the file cannot be written.

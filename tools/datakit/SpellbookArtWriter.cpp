@@ -95,9 +95,29 @@ KitPicture Tab(int32_t circle) {
   return p;
 }
 
-KitPicture Ribbon(int32_t height) {
-  KitPicture p = Blank(12, height);
-  Fill(&p, 2, 0, 10, height, kRibbonRed);
+// The bookmark that keeps the last spell cast: its head, held by a gold
+// clasp at the book's top edge, and its end beside the spell's row, cut
+// into a swallowtail and pointing at the row (on the left page to the left,
+// on the right page to the right) with a gold arrowhead, so that
+// it reads as a ribbon laid in the book rather than a stray bar.
+KitPicture RibbonHead() {
+  KitPicture p = Blank(12, 10);
+  Fill(&p, 3, 0, 9, 10, kRibbonRed);
+  Fill(&p, 2, 0, 10, 3, kGold);
+  return p;
+}
+
+KitPicture RibbonEnd(bool leftPage) {
+  constexpr int32_t kHeight = 16, kFork = 10;
+  KitPicture p = Blank(12, kHeight);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 3; x < 9; ++x) {
+      // The notch widens from the fork down to the ribbon's edges.
+      const int32_t notch = y < kFork ? -1 : (y - kFork) * 2 / (kHeight - kFork);
+      if (std::abs(2 * x - 11) > 2 * notch + 1) Put(&p, x, y, kRibbonRed);
+    }
+  for (int32_t y = 2; y <= 6; ++y)
+    for (int32_t x = 0; x <= 2 - std::abs(y - 4); ++x) Put(&p, leftPage ? 2 - x : 9 + x, y, kGold);
   return p;
 }
 
@@ -158,8 +178,8 @@ KitPicture KitSpellbookGumpPicture(int32_t number) {
   if (number == kServerPrevCorner || number == kServerNextCorner)
     return Corner(number == kServerNextCorner, kServerCornerSide);
   if (In(kTabs, number)) return Tab(number - kTabs.first + 1);
-  if (In(kRibbonTops, number)) return Ribbon(10);
-  if (In(kRibbons, number)) return Ribbon(16);
+  if (In(kRibbonTops, number)) return RibbonHead();
+  if (In(kRibbons, number)) return RibbonEnd(number == kRibbons.first);
   if (In(kSkillFrame, number)) return SkillFramePiece(number - kSkillFrame.first);
   return Icon(number);
 }

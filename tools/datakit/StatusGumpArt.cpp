@@ -1,5 +1,6 @@
 #include "tools/datakit/StatusGumpArt.h"
 
+#include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/KitPaint.h"
 
 namespace datakit {
@@ -32,6 +33,13 @@ struct Fill {
 constexpr Fill kFills[] = {{41, Rgb(24, 24, 24)},  {2054, Rgb(4, 10, 28)}, {2056, Rgb(4, 24, 4)},
                            {2057, Rgb(28, 24, 4)}, {4201, Rgb(24, 24, 24)}};
 
+// The player's bar shows hits, mana and stamina from x 34 at these rows
+// (each bar 11 high); the 34 columns left of them hold the bars' names.
+constexpr int32_t kOwnBar = 2051, kOwnWarBar = 2055;
+constexpr int32_t kValueBarsX = 34, kValueBarHeight = 11;
+constexpr int32_t kValueBarRows[3] = {12, 25, 38};
+constexpr const char* kValueBarNames[3] = {"Hits", "Mana", "Stam"};
+
 }  // namespace
 
 bool StatusGumpArtSize(int32_t number, int32_t* width, int32_t* height) {
@@ -59,6 +67,17 @@ bool KitStatusFillPicture(int32_t number, KitPicture* out) {
     return true;
   }
   return false;
+}
+
+bool KitOwnStatusBarPicture(int32_t number, KitPicture* out) {
+  if (number != kOwnBar && number != kOwnWarBar) return false;
+  int32_t w = 0, h = 0;
+  StatusGumpArtSize(number, &w, &h);
+  *out = KitDrawnGumpPicture(number, w, h);
+  for (int32_t i = 0; i < 3; ++i)
+    KitDrawLabel(out, kValueBarNames[i], 9, true, Rgb(31, 30, 26), kValueBarsX / 2 + 1,
+                 kValueBarRows[i] + kValueBarHeight / 2);
+  return true;
 }
 
 }  // namespace datakit

@@ -1,7 +1,8 @@
 // The kit's pictures for the status windows, target bars and the
 // fighting-style window: their sizes (the windows place values and buttons
-// at fixed points inside them) and the value bars' fills as plain colours,
-// so that a fill shows against its background.
+// at fixed points inside them), the value bars' fills as plain colours,
+// so that a fill shows against its background, and the words that name the
+// player's own bars.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +17,8 @@ bool StatusGumpArtSize(int32_t number, int32_t* width, int32_t* height);
 void AddStatusGumpArtNumbers(std::vector<int32_t>* numbers);
 // The fills are drawn here; false for the arts the kit's style draws.
 bool KitStatusFillPicture(int32_t number, KitPicture* out);
+// The player's own bar, at peace and at war: the kit's panel with the name
+// of each of its three value bars beside it; false for any other number.
+bool KitOwnStatusBarPicture(int32_t number, KitPicture* out);
 
 }  // namespace datakit

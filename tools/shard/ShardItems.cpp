@@ -139,6 +139,8 @@ Packet BuildContainerContents(const std::vector<ContainedItem>& items) {
   return w.Finish();
 }
 
+Packet BuildAddDemoItem(uint32_t serial, const DemoItem& item) { return BuildAddToContainer(Contained(serial, item)); }
+
 Packet BuildLiftRejected(uint8_t reason) { return PacketWriter(0x27, false).U8(reason).Finish(); }
 Packet BuildDropAccepted() { return PacketWriter(0x29, false).Finish(); }
 Packet BuildDeleteObject(uint32_t serial) { return PacketWriter(0x1D, false).U32(serial).Finish(); }

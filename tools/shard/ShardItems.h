@@ -50,6 +50,9 @@ struct DemoItems {
   uint32_t nextSerial = 0x40000400;
 };
 
+// 0x25 for one of the demo's items in its container, as the shard keeps it.
+Packet BuildAddDemoItem(uint32_t serial, const DemoItem& item);
+
 // Serials and places of the demo's items.
 constexpr uint32_t kDemoBackpack = 0x40000200, kDemoCoins = 0x40000201, kDemoIngots = 0x40000202,
                    kDemoCandle = 0x40000203, kDemoChest = 0x40000300, kDemoChestIngots = 0x40000301;

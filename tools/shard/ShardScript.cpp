@@ -187,8 +187,8 @@ DemoWorld BuildDemoWorld() {
   w.items.push_back(ItemAt(kDemoChest, datakit::kKitChest, 1, kX + 1, kY + 1, 0));
   w.mobiles = {
       MobileAt(kPlayerSerial, kHumanBody, kX, kY, 2, kInnocent),
-      MobileAt(0x00001002, kHumanFemaleBody, kX + 2, kY + 1, 4, kInnocent),
-      MobileAt(0x00001003, kBeastBody, kX - 2, kY - 2, 3, kNeutral),
+      MobileAt(kDemoCompanion, kHumanFemaleBody, kX + 2, kY + 1, 4, kInnocent),
+      MobileAt(kDemoBeast, kBeastBody, kX - 2, kY - 2, 3, kNeutral),
   };
   w.mobiles[0].worn.push_back(WornItem{kDemoBackpack, datakit::kKitBackpack, kBackpackLayer, 0});
   w.walker = std::make_shared<Mobile>(w.mobiles[0]);
@@ -236,12 +236,15 @@ Script DemoScript(const DemoOptions& options) {
   AddDesktopDemo(s, world);
 
   AddWalking(s, world.walker, world.player.mapArea);
-  AddItemHandling(s, BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z)));
+  // One table of items for the backpack, the shop and the trade.
+  const std::shared_ptr<DemoItems> items =
+      BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z));
+  AddItemHandling(s, items);
   AddPaperdollDemo(s, world);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
   AddBooksDemo(s, world);
   AddTranslationDemo(s, world);
-  AddTradeDemo(s, world);
+  AddTradeDemo(s, world, items);
   AddWorldDemo(s, world);
   AddSpellbookDemo(s, world);
   AddLifeDemo(s, world);

@@ -39,9 +39,11 @@ constexpr SkyWord kSkyWords[] = {
 
 }  // namespace
 
+// Night stops at 18 of 31: darker, the world still shows the player and
+// what stands near him, where a level near 31 leaves a black screen.
 uint8_t SkyLightAt(uint8_t hour) {
   static constexpr uint8_t kLight[kHoursPerDay] = {
-      26, 26, 26, 26, 26, 20, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 12, 18, 26, 26, 26,
+      18, 18, 18, 18, 18, 14, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 8, 12, 18, 18, 18,
   };
   return kLight[hour % kHoursPerDay];
 }

@@ -13,12 +13,6 @@ constexpr uint16_t kCastSubCommand = 0x1C, kFromBook = 1, kWithoutBook = 2;
 constexpr uint16_t kArmSubCommand = 25;
 constexpr uint8_t kValueTag = 0, kEndTag = 7;
 constexpr uint16_t kFirstSpell = 1;
-constexpr int32_t kAbilityCount = 13;
-
-const char* kAbilityNames[kAbilityCount] = {
-    "Armor Ignore", "Bleed Attack", "Concussion Blow", "Crushing Blow", "Disarm", "Dismount", "Double Strike",
-    "Infecting", "Mortal Strike", "Moving Shot", "Paralyzing Blow", "Shadow Strike", "Whirlwind Attack",
-};
 
 Packet System(const std::string& text) {
   return BuildAsciiSpeech(SpeechLine{0xFFFFFFFF, 0, 1, 0, 3, "System"}, text);
@@ -75,8 +69,8 @@ std::string CastMessage(uint16_t spell) {
 
 std::string AbilityMessage(int32_t ability) {
   if (ability == 0) return "Ability disarmed.";
-  if (ability < 1 || ability > kAbilityCount) return "No such ability.";
-  return std::string("Ability armed: ") + kAbilityNames[ability - 1] + ".";
+  if (ability < 1 || ability > datakit::kKitAbilityCount) return "No such ability.";
+  return std::string("Ability armed: ") + datakit::KitAbilityName(ability) + ".";
 }
 
 void AddSpellbookDemo(Script& script, const DemoWorld&) {

@@ -51,13 +51,30 @@ bool DemoGoodOf(uint32_t serial, std::string& name, uint32_t& price) {
 
 namespace {
 
-// What the player sold and bought, and the trade under way.
+// What the merchant pays for a kind of goods the player carries.
+struct WantedGood {
+  uint16_t graphic;
+  uint16_t price;
+  const char* name;
+};
+constexpr WantedGood kWanted[] = {
+    {datakit::kKitIngots, 7, "iron ingots"},
+    {datakit::kKitCandle, 2, "a candle"},
+    {datakit::kKitBag, 7, "a sturdy bag"},
+};
+
+// The trade under way, and where bought and traded goods go: the shard's
+// own table of items, which the backpack lists when it opens, so that what
+// the player gets stays his until he sells, drops or gives it.
 struct Market {
   uint32_t player = 0;
   uint16_t x = 0, y = 0;
   int8_t z = 0;
   uint32_t nextBought = kDemoBought;
   bool trading = false;
+  // The candle the peddler offers: a new one after each completed trade.
+  uint32_t tradeCandle = kDemoTradeCandle;
+  std::shared_ptr<DemoItems> items;
 };
 
 Mobile Stand(uint32_t serial, uint16_t body, const Market& m, int dx, int dy) {
@@ -95,10 +112,15 @@ std::vector<Packet> OpenShop(const Market& m) {
   return out;
 }
 
+// The merchant offers for every pile in the backpack of a kind she buys.
 std::vector<Packet> OfferToBuy(const Market& m) {
-  return {BuildMobile(Stand(kDemoVendor, kMerchantBody, m, 3, -2)),
-          BuildSellList(kDemoVendor, {{kDemoIngots, datakit::kKitIngots, 0, 4, 7, "iron ingots"},
-                                      {kDemoCandle, datakit::kKitCandle, 0, 1, 2, "a candle"}})};
+  std::vector<SellRecord> rows;
+  for (const auto& [serial, item] : m.items->items) {
+    if (item.container != kDemoBackpack || serial == m.items->held) continue;
+    for (const WantedGood& w : kWanted)
+      if (w.graphic == item.graphic) rows.push_back({serial, item.graphic, 0, item.amount, w.price, w.name});
+  }
+  return {BuildMobile(Stand(kDemoVendor, kMerchantBody, m, 3, -2)), BuildSellList(kDemoVendor, rows)};
 }
 
 std::vector<Packet> OfferTrade(Market& m) {
@@ -106,7 +128,7 @@ std::vector<Packet> OfferTrade(Market& m) {
   return {BuildMobile(Stand(kDemoTrader, kPeddlerBody, m, -2, 2)),
           BuildAddToContainer(ContainedItem{kDemoOwnOffer, datakit::kKitBag, 1, 0, 0, m.player, 0}),
           BuildAddToContainer(ContainedItem{kDemoTraderOffer, datakit::kKitBag, 1, 0, 0, kDemoTrader, 0}),
-          BuildAddToContainer(ContainedItem{kDemoTradeCandle, datakit::kKitCandle, 1, 30, 20, kDemoTraderOffer, 0}),
+          BuildAddToContainer(ContainedItem{m.tradeCandle, datakit::kKitCandle, 1, 30, 20, kDemoTraderOffer, 0}),
           BuildSecureTrade(kTradeStart, kDemoTrader, kDemoOwnOffer, kDemoTraderOffer, "Tobin the peddler")};
 }
 
@@ -124,18 +146,33 @@ std::vector<Packet> Purchase(Market& m, const Packet& p) {
   uint16_t x = 40;
   for (const ClientDeal::Line& line : deal.lines)
     for (const Good& g : Goods())
-      if (g.serial == line.serial)
-        out.push_back(BuildAddToContainer(
-            ContainedItem{m.nextBought++, g.graphic, line.quantity, x += 20, 100, kDemoBackpack, 0}));
+      if (g.serial == line.serial) {
+        const uint32_t serial = m.nextBought++;
+        const DemoItem bought{g.graphic, line.quantity, kDemoBackpack, x += 20, 100, 0, 0};
+        m.items->items[serial] = bought;
+        out.push_back(BuildAddDemoItem(serial, bought));
+      }
   return out;
 }
 
-std::vector<Packet> Sale(const Packet& p) {
+// Only what lies in the backpack is sold; part of a pile leaves the rest.
+std::vector<Packet> Sale(Market& m, const Packet& p) {
   if (!CheckClientSale(p).empty()) return Say("The merchant cannot read that offer: " + CheckClientSale(p));
   const ClientDeal deal = ReadClientSale(p);
   if (deal.vendor != kDemoVendor) return {};
   std::vector<Packet> out = {BuildVendorAnswer(kDemoVendor, 0)};
-  for (const ClientDeal::Line& line : deal.lines) out.push_back(BuildDeleteObject(line.serial));
+  for (const ClientDeal::Line& line : deal.lines) {
+    auto it = m.items->items.find(line.serial);
+    if (it == m.items->items.end() || it->second.container != kDemoBackpack || line.serial == m.items->held) continue;
+    DemoItem& item = it->second;
+    if (line.quantity < item.amount) {
+      item.amount = uint16_t(item.amount - line.quantity);
+      out.push_back(BuildAddDemoItem(line.serial, item));
+    } else {
+      m.items->items.erase(it);
+      out.push_back(BuildDeleteObject(line.serial));
+    }
+  }
   return out;
 }
 
@@ -151,9 +188,13 @@ std::vector<Packet> Trade(Market& m, const Packet& p) {
   if (t.value == 0) return {BuildSecureTrade(kTradeUpdate, kDemoOwnOffer, 0, 1, "")};
   // Both sides accept: the candle goes to the player's backpack.
   m.trading = false;
+  const uint32_t candle = m.tradeCandle;
+  const DemoItem given{datakit::kKitCandle, 1, kDemoBackpack, 130, 60, 0, 0};
+  m.items->items[candle] = given;
+  m.tradeCandle = m.items->nextSerial++;
   return {BuildSecureTrade(kTradeUpdate, kDemoOwnOffer, 1, 1, ""),
           BuildSecureTrade(kTradeClose, kDemoOwnOffer, 0, 0, ""),
-          BuildAddToContainer(ContainedItem{kDemoTradeCandle, datakit::kKitCandle, 1, 130, 60, kDemoBackpack, 0}),
+          BuildAddDemoItem(candle, given),
           BuildDeleteObject(kDemoOwnOffer), BuildDeleteObject(kDemoTraderOffer)};
 }
 
@@ -249,8 +290,9 @@ std::string CheckClientTrade(const Packet& p) {
   return "";
 }
 
-void AddTradeDemo(Script& script, const DemoWorld& world) {
+void AddTradeDemo(Script& script, const DemoWorld& world, std::shared_ptr<DemoItems> items) {
   auto m = std::make_shared<Market>();
+  m->items = std::move(items);
   m->player = world.player.serial;
   m->x = world.player.x;
   m->y = world.player.y;
@@ -264,7 +306,7 @@ void AddTradeDemo(Script& script, const DemoWorld& world) {
     return std::vector<Packet>{};
   });
   AddResponder(script, 0x3B, [m](const Packet& p) { return Purchase(*m, p); });
-  AddResponder(script, 0x9F, [](const Packet& p) { return Sale(p); });
+  AddResponder(script, 0x9F, [m](const Packet& p) { return Sale(*m, p); });
   AddResponder(script, 0x6F, [m](const Packet& p) { return Trade(*m, p); });
 }
 

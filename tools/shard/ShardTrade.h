@@ -3,11 +3,12 @@
 // readers and checks of the client's purchase (0x3B), sale (0x9F) and
 // trade actions (0x6F), and the demo's content: say "buy" and a merchant
 // steps up with her goods and opens her shop; "sell" and she offers to buy
-// from the backpack; "trade" and a peddler offers a trade with a candle
+// the piles in the backpack of the kinds she buys; "trade" and a peddler offers a trade with a candle
 // in his offer, which the player's accept completes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,11 @@ std::string CheckClientPurchase(const Packet& packet);
 std::string CheckClientSale(const Packet& packet);
 std::string CheckClientTrade(const Packet& packet);
 
-void AddTradeDemo(Script& script, const DemoWorld& world);
+struct DemoItems;
+// The demo's merchant and peddler; what the player buys or is given enters
+// `items` (the backpack's contents as the shard keeps them), what he sells
+// leaves it.
+void AddTradeDemo(Script& script, const DemoWorld& world, std::shared_ptr<DemoItems> items);
 // The name and the price of one of the merchant's goods, as her shop lists
 // them; false for a serial that is not among them.
 bool DemoGoodOf(uint32_t serial, std::string& name, uint32_t& price);

@@ -4,6 +4,8 @@
 
 #include "tools/shard/ShardCombat.h"
 #include "tools/shard/ShardSpeech.h"
+#include "tools/shard/ShardTrade.h"
+#include "tools/shard/ShardTranslation.h"
 
 namespace shard {
 
@@ -25,6 +27,21 @@ Packet Says(const Mobile& who, const std::u16string& text, const char* name = "M
   line.name = name;
   return BuildUnicodeSpeech(line, "ENU", text);
 }
+
+// The status of the demo's folk whose health nothing in the demo changes
+// (the player, the foe, the beast, the villager and the pet answer for
+// themselves): without a name a status bar shows nothing but its frame.
+struct Standing {
+  uint32_t serial;
+  const char* name;
+  uint16_t maxHits;
+};
+constexpr Standing kStanding[] = {
+    {kDemoCompanion, kDemoCompanionName, kDemoCompanionMaxHits},
+    {kDemoVendor, "Mirelle", 50},
+    {kDemoTrader, "Tobin", 35},
+    {kDemoVisitor, "a visitor", 30},
+};
 
 }  // namespace
 
@@ -73,12 +90,15 @@ void AddWorldDemo(Script& script, const DemoWorld& world) {
     }
     return std::vector<Packet>{};
   });
-  // The villager's status, and the pet's, which its owner may rename.
+  // The villager's status, the pet's, which its owner may rename, and the
+  // status of the others who stand about.
   AddResponder(script, 0x34, [villager](const Packet& p) {
     if (p.size() < 10 || p[5] != kStatusRequestMobile) return std::vector<Packet>{};
     const uint32_t serial = PacketU32(p, 6);
     if (serial == villager->serial) return std::vector<Packet>{BuildStatus(serial, "Mira", 30, 30, 1)};
     if (serial == kDemoPet) return std::vector<Packet>{BuildStatus(serial, kDemoPetName, 20, 20, 1, true)};
+    for (const Standing& s : kStanding)
+      if (serial == s.serial) return std::vector<Packet>{BuildStatus(serial, s.name, s.maxHits, s.maxHits, 1)};
     return std::vector<Packet>{};
   });
   // The attack the player confirmed is granted; she cries out.
