@@ -271,9 +271,9 @@ TEST_F(OptionsWindow, TheLanguageChoiceShowsTheLanguageInUseAndTakesEffectAtTheN
       {"deu", 0, "English", "UserLanguageCodeString=enu", true},
       {"enu", 1, "Deutsch", "UserLanguageCodeString=deu", true},
   };
+  const std::string before = LanguageManager::getUserLanguageCodeString();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.inUse) + " pick " + std::to_string(c.pick));
-    LanguageManager::resetForTests();
     LanguageManager::setUserLanguageCodeString(c.inUse);
     ResetOptionTablesForTests();
     OptionsGump* g = Open();
@@ -304,7 +304,7 @@ TEST_F(OptionsWindow, TheLanguageChoiceShowsTheLanguageInUseAndTakesEffectAtTheN
     EXPECT_EQ(ConfigOptionLines(false), lines);
     if (CGump* box = MessageBox()) delete box;
   }
-  LanguageManager::resetForTests();
+  LanguageManager::setUserLanguageCodeString(before.c_str());
 }
 
 TEST_F(OptionsWindow, ThePickedHueReachesTheWaitingColourRow) {
