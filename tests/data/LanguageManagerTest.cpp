@@ -82,6 +82,69 @@ TEST_F(LanguageManagerTest, LanguageFromTheLocaleTheConfigurationOrEnglish) {
   }
 }
 
+// A regional form the installation lacks reads its base language, then
+// English; the log says which and why, once per start.
+TEST_F(LanguageManagerTest, ARegionalLanguageFallsBackToItsBaseThenToEnglish) {
+  WriteCodes();
+  struct Case {
+    const char* locale;
+    const char* configured;
+    const char* user;
+    const char* line;   // the fallback's log line
+    bool warned;
+  } cases[] = {
+      {"de_AT.UTF-8", nullptr, "deu",
+       "LanguageManager::setLanguageDefaults: language 'dea' is not installed; using its base language 'deu'.\n",
+       false},
+      {"de_CH.UTF-8", nullptr, "deu", "language 'des' is not installed; using its base language 'deu'", false},
+      {"de_LU", nullptr, "deu", "language 'del' is not installed; using its base language 'deu'", false},
+      {"de_LI", nullptr, "deu", "language 'dec' is not installed; using its base language 'deu'", false},
+      {"en_US", "dea", "deu", "language 'dea' is not installed; using its base language 'deu'", false},
+      {"en_GB", nullptr, "enu", "language 'eng' is not installed; using its base language 'enu'", false},
+      // No node for the base either: English, with the warning and the line
+      // naming both.
+      {"fr_CA", nullptr, "enu",
+       "LanguageManager::setLanguageDefaults: language 'frc' (nor its base language 'fra') is not installed; "
+       "using 'enu'.\n",
+       true},
+      {"fr_FR", nullptr, "enu", "language 'fra' is not installed; using 'enu'", true},
+      // One of the list's own codes needs no fallback.
+      {"de_DE", nullptr, "deu", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    LanguageManager::resetForTests();
+    LanguageManager::setSystemLocaleForTests(c.locale);
+    if (c.configured)
+      Write("ko.cfg", std::string("UserLanguageCodeString=") + c.configured + "\n");
+    else
+      plat::RemoveFile(folder_.file("ko.cfg"));
+    const size_t before = NewLog().size();
+    LanguageManager::startup();
+    const std::string log = NewLog().substr(before);
+    EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), c.user);
+    EXPECT_EQ(log.find("Your O.S. is currently running in a language not supported") != std::string::npos, c.warned);
+    if (c.line)
+      EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    else
+      EXPECT_EQ(log.find("is not installed"), std::string::npos) << log;
+    EXPECT_STREQ(LanguageManager::getConfiguredLanguageCodeString(), c.configured ? c.configured : "");
+  }
+}
+
+// The language choice shows languages by their own names; the list's names
+// serve too.
+TEST_F(LanguageManagerTest, ALanguageIsFoundByItsOwnNameOrTheListsName) {
+  WriteCodes();
+  LanguageManager::startup();
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"Deutsch", "deu"}, {u"deutsch", "deu"}, {u"German", "deu"}, {u"English", "enu"},
+      {u"Japanese", "jpn"}, {u"Fran\u00E7ais", "fra"}, {u"Klingon", ""}, {u"", ""},
+  };
+  for (const auto& [name, code] : cases)
+    EXPECT_EQ(LanguageManager::codeOfLanguageName(name), code) << std::string(name.begin(), name.end());
+}
+
 TEST_F(LanguageManagerTest, LanguageListFromTheFile) {
   WriteCodes();
   LanguageManager::setSystemLocaleForTests("ja_JP");

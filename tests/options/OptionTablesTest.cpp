@@ -168,6 +168,7 @@ TEST_F(OptionTables, SavedLinesAreRecognised) {
       {"UnicodeSpeech=on", true},
       {"%SpeechHue=3", true},
       {"Language=English", true},
+      {"UserLanguageCodeString=deu", true},
       {"sound=on", false},
       {"SoundX=on", false},
       {"", false},

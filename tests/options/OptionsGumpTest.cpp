@@ -18,6 +18,7 @@
 #include "options/OptionsMacroTab.h"
 #include "platform/keynames.h"
 #include "app/MainWindow.h"
+#include "data/LanguageManager.h"
 #include "tools/datakit/OptionsKit.h"
 
 namespace gumptest {
@@ -248,6 +249,62 @@ TEST_F(OptionsWindow, ARestartPendingChangeShowsTheNotice) {
   EXPECT_EQ(g_Config.sound8Bit, 0);
   EXPECT_TRUE(GetSavedBoolConfigOption(u"Sound8Bit$"));
   EXPECT_NE(MessageBox(), nullptr);
+}
+
+// The game page's language shows the language in use; another one picked
+// is written for the next start (the configuration's
+// UserLanguageCodeString, which the language start-up reads) with the
+// restart notice; picking the one in use changes nothing and leaves the
+// system's locale deciding.
+TEST_F(OptionsWindow, TheLanguageChoiceShowsTheLanguageInUseAndTakesEffectAtTheNextStart) {
+  constexpr int32_t kGameTab = 8;
+  struct Case {
+    const char* inUse;
+    int32_t pick;   // the choice clicked (0 English, 1 Deutsch), -1 none
+    const char* shown;
+    const char* written;   // the UserLanguageCodeString line, or null
+    bool notice;
+  } cases[] = {
+      {"deu", -1, "Deutsch", nullptr, false},
+      {"enu", -1, "English", nullptr, false},
+      {"deu", 1, "Deutsch", nullptr, false},
+      {"deu", 0, "English", "UserLanguageCodeString=enu", true},
+      {"enu", 1, "Deutsch", "UserLanguageCodeString=deu", true},
+  };
+  const std::string before = LanguageManager::getUserLanguageCodeString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.inUse) + " pick " + std::to_string(c.pick));
+    LanguageManager::setUserLanguageCodeString(c.inUse);
+    ResetOptionTablesForTests();
+    OptionsGump* g = Open();
+    g->SelectTab(kGameTab);
+    int32_t top = 0;
+    OptionItem* row = Row(g, u"Language", &top);
+    ASSERT_NE(row, nullptr);
+    if (c.pick >= 0) row->OnClick(OptionItem::kLeft + 2, top + row->GetHeight() - OptionItem::kChoiceStep * (2 - c.pick), top);
+    g->HandleButtonPress(OptionsGump::kOkay);
+    EXPECT_EQ(GetSavedRadioConfigOption(u"Language"), c.shown);
+    EXPECT_EQ(MessageBox() != nullptr, c.notice);
+    const std::vector<std::string> lines = ConfigOptionLines(false);
+    bool written = false;
+    for (const std::string& line : lines)
+      if (line.rfind("UserLanguageCodeString", 0) == 0) {
+        written = true;
+        EXPECT_EQ(line, c.written ? c.written : "");
+      }
+    EXPECT_EQ(written, c.written != nullptr);
+    // Opened again before the restart, the page shows the language picked,
+    // and taking it as it stands asks for nothing more.
+    if (CGump* box = MessageBox()) delete box;
+    g = Open();
+    g->SelectTab(kGameTab);
+    g->HandleButtonPress(OptionsGump::kOkay);
+    EXPECT_EQ(GetSavedRadioConfigOption(u"Language"), c.shown);
+    EXPECT_EQ(MessageBox(), nullptr);
+    EXPECT_EQ(ConfigOptionLines(false), lines);
+    if (CGump* box = MessageBox()) delete box;
+  }
+  LanguageManager::setUserLanguageCodeString(before.c_str());
 }
 
 TEST_F(OptionsWindow, ThePickedHueReachesTheWaitingColourRow) {

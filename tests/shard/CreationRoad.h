@@ -117,12 +117,16 @@ class CreationPlay {
       return false;
     }
     if (++held_ < RoadPlayer::kLookFrames) return false;
+    if (look_ && !steps_[step_].picture.empty() && !look_(steps_[step_].picture)) return false;
     held_ = 0;
     if (!steps_[step_].picture.empty()) KeepShownFrame(prefix_ + steps_[step_].picture);
     steps_[step_].act();
     ++step_;
     return Done();
   }
+  // Before acting on each screen that keeps a picture, `look` (told the
+  // picture's name) is asked every frame until it answers true.
+  void LookFirst(std::function<bool(const std::string&)> look) { look_ = std::move(look); }
   bool Done() const { return step_ == steps_.size(); }
   size_t step() const { return step_; }
   size_t size() const { return steps_.size(); }
@@ -203,6 +207,7 @@ class CreationPlay {
 
   std::string prefix_;
   std::function<void()> create_;
+  std::function<bool(const std::string&)> look_;
   std::vector<Step> steps_;
   size_t step_ = 0;
   int held_ = 0;

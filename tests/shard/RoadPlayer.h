@@ -142,6 +142,12 @@ class RoadPlayer {
   // The menu bar stays off in the world: for roads that press on windows
   // where it would stand, at the top of the game area.
   void HideMenubar() { hideMenubar_ = true; }
+  // Before acting on each screen, `look` is asked every frame until it
+  // answers true (a player who reads the screen first).
+  void LookFirst(std::function<bool(RoadScreen)> look) { look_ = std::move(look); }
+  // At the character list the player makes a new character (its New
+  // button) instead of playing the one chosen.
+  void CreateFromList() { create_ = true; }
 
   RoadScreen Frame() {
     ++frames_;
@@ -162,6 +168,7 @@ class RoadPlayer {
       Reach(RoadScreen::CharacterList);
     if (screen_ < RoadScreen::World && gInWorld) Reach(RoadScreen::World);
     if (acted_ || frames_ < reachedAt_ + kLookFrames) return screen_;
+    if (look_ && screen_ != RoadScreen::World && !look_(screen_)) return screen_;
     acted_ = true;
     if (!pictures_.empty()) KeepShownFrame(pictures_ + (round_ ? "again-" : "") + PictureName());
     switch (screen_) {
@@ -187,7 +194,7 @@ class RoadPlayer {
           wentBack_ = true;
           ClickOn(GetLoginGump()->backArrow);
         } else {
-          ClickOn(GetLoginGump()->nextArrow);
+          ClickOn(create_ ? GetLoginGump()->newButton : GetLoginGump()->nextArrow);
         }
         break;
       default: break;
@@ -217,6 +224,8 @@ class RoadPlayer {
   }
 
   bool hideMenubar_ = false;
+  bool create_ = false;
+  std::function<bool(RoadScreen)> look_;
   uint16_t port_;
   std::string pictures_;
   RoadScreen screen_ = RoadScreen::Starting;

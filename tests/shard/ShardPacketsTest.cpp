@@ -4,6 +4,7 @@
 
 #include "src/ByteReader.h"
 #include "tools/datakit/WorldKit.h"
+#include "tools/shard/ShardCreation.h"
 #include "tools/shard/ShardPackets.h"
 #include "tools/shard/ShardScript.h"
 #include "tools/shard/ShardSpeech.h"
@@ -292,3 +293,55 @@ TEST(ShardSpeechChecks, AWellFormedSpeechRequestPassesAndACutOneIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A creation request (0x00, 104 bytes) with only its name filled in.
+shard::Packet CreationNamed(const std::string& name) {
+  shard::Packet p(104, 0);
+  for (size_t i = 0; i < name.size() && i < 30; ++i) p[10 + i] = uint8_t(name[i]);
+  return p;
+}
+
+// The demo's step that waits at the character list.
+const shard::ScriptStep* CharacterListStep(const shard::Script& s) {
+  for (const shard::ScriptStep& step : s.steps)
+    if (shard::ExpectedChecks(step, shard::kCreateCharacterId)) return &step;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(ShardDemo, TheCharacterListTakesAPlayOrACreationAndRefusesANameItHolds) {
+  const shard::Script s = shard::DemoScript();
+  const shard::ScriptStep* list = CharacterListStep(s);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(shard::ExpectedChecks(*list, shard::kPlayCharacterId), nullptr);
+  EXPECT_EQ(shard::ExpectedChecks(*list, 0x01), nullptr);
+  ASSERT_TRUE(list->refuse);
+  const shard::Packet refusal = {0x53, shard::kNoticeCharacterExists};
+  const struct {
+    shard::Packet request;
+    bool refused;
+  } cases[] = {
+      {CreationNamed("Aldric"), true},
+      {CreationNamed("ALDRIC"), true},          // names compare without case
+      {CreationNamed("Rowan"), false},
+      {CreationNamed("Aldric2"), false},
+      {CreationNamed(""), false},
+      {shard::Packet{0x00, 0xED, 0xED}, false},   // too short to name anyone
+      {shard::Packet(73, 0x5D), false},           // a play is never refused
+  };
+  for (const auto& c : cases) {
+    const std::vector<shard::Packet> answer = list->refuse(c.request);
+    EXPECT_EQ(answer, c.refused ? std::vector<shard::Packet>{refusal} : std::vector<shard::Packet>{});
+  }
+  // The empty list takes a creation alone.
+  shard::DemoOptions empty;
+  empty.emptyCharacterList = true;
+  const shard::Script e = shard::DemoScript(empty);
+  const shard::ScriptStep* first = CharacterListStep(e);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(shard::ExpectedChecks(*first, shard::kPlayCharacterId), nullptr);
+  EXPECT_TRUE(first->refuse(CreationNamed("Aldric")).empty());
+}

@@ -1,6 +1,7 @@
 #include "tools/datakit/CreationWriter.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/platform.h"
 #include "tools/datakit/KitPaint.h"
@@ -52,7 +53,29 @@ const char* const kCityTexts[9][2] = {
     {"Wyncliff, a port on the white cliffs.", "Ships leave for the islands at every tide."},
 };
 
-std::u16string Ascii(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+// The professions and towns in German, in the order of the English tables.
+const char* const kProfessionsGerman[][2] = {
+    {"Krieger", "Ein Kämpfer, der auf Stahl und eine ruhige Hand vertraut."},
+    {"Magier", "Ein Gelehrter des Arkanen, schwach am Leib und scharf im Geist."},
+    {"Handwerk", "Leute, die Dinge machen: wähle ein Handwerk."},
+    {"Schmied", "Formt Erz zu Werkzeug und Waffen."},
+    {"Schneider", "Schneidet und näht Stoff und Leder."},
+    {"Totenbeschwörer", "Einer, der mit den Toten handelt, nur in den fernen Landen."},
+};
+
+const char* const kCityTextsGerman[9][2] = {
+    {"Ashford, eine Marktstadt an der Weststraße.", "Ihre Mühlen mahlen Korn für die halbe Küste."},
+    {"Fenwick, ein Dorf mit Schilfdächern im Moor.", "Die Fährleute kennen jeden Kanal."},
+    {"Harrowgate, die ummauerte Stadt der alten Könige.", "Ihr Tor wurde nie genommen."},
+    {"Millbrook, wo der Fluss ein Dutzend Räder dreht.", "Tischler und Schmiede haben hier viel zu tun."},
+    {"Stonehelm, eine Festungsstadt im Hügel.", "Die Wache bildet jeden Frühling neue Klingen aus."},
+    {"Oakmere, eine Seestadt zwischen großen Bäumen.", "Jäger und Bogner treffen sich in ihrem Gasthaus."},
+    {"Duskvale, ein stilles Tal in den südlichen Hügeln.", "Gelehrte kommen wegen der Bibliothek."},
+    {"Thornby, ein Weiler am Waldrand.", "Wenige Besucher, viele Geschichten."},
+    {"Wyncliff, ein Hafen an den weißen Klippen.", "Mit jeder Flut fahren Schiffe zu den Inseln."},
+};
+
+std::u16string Wide(const std::string& text) { return Utf16FromUtf8(text); }
 
 // Grey levels: the hueing spans read the source's brightness.
 uint16_t Grey(int32_t level) { return Solid(level, level, level); }
@@ -202,10 +225,12 @@ bool WriteCreationFiles(const std::string& folder) {
          plat::WriteWholeFile(plat::JoinPath(folder, "credits.dat"), credits.data(), credits.size());
 }
 
-void AddCreationTexts(ClilocEntries& table, bool) {
-  for (const KitProfession& p : kProfessions) {
-    table[kKitProfessionTexts + 2 * p.number] = p.englishName;
-    table[kKitProfessionTexts + 2 * p.number + 1] = p.englishText;
+void AddCreationTexts(ClilocEntries& table, bool german) {
+  static_assert(std::size(kProfessionsGerman) == std::size(kProfessions));
+  for (size_t n = 0; n < std::size(kProfessions); ++n) {
+    const KitProfession& p = kProfessions[n];
+    table[kKitProfessionTexts + 2 * p.number] = german ? kProfessionsGerman[n][0] : p.englishName;
+    table[kKitProfessionTexts + 2 * p.number + 1] = german ? kProfessionsGerman[n][1] : p.englishText;
   }
 }
 
@@ -213,17 +238,19 @@ void AddCreationSections(std::vector<LanguageSectionData>& sections, const std::
   LanguageSectionData professions;
   professions.code = code;
   professions.name = "professn";
-  professions.texts = {Ascii(code == "deu" ? "Eigene Wahl" : "Advanced")};
+  professions.texts = {Wide(code == "deu" ? "Eigene Wahl" : "Advanced")};
   sections.push_back(professions);
 
   LanguageSectionData cities;
   cities.code = code;
   cities.name = "citytext";
-  cities.texts = {Ascii("Choose the town where your road starts."), Ascii(".END")};
-  for (const auto& text : kCityTexts) {
-    cities.texts.push_back(Ascii(text[0]));
-    cities.texts.push_back(Ascii(text[1]));
-    cities.texts.push_back(Ascii(".END"));
+  const bool german = code == "deu";
+  cities.texts = {Wide(german ? "Wähle die Stadt, in der dein Weg beginnt." : "Choose the town where your road starts."),
+                  Wide(".END")};
+  for (const auto& text : german ? kCityTextsGerman : kCityTexts) {
+    cities.texts.push_back(Wide(text[0]));
+    cities.texts.push_back(Wide(text[1]));
+    cities.texts.push_back(Wide(".END"));
   }
   sections.push_back(cities);
 }

@@ -40,13 +40,15 @@ constexpr int32_t kSearchFieldPiece = 3507, kSearchFieldWidth = 236;
 // login-screen buttons (up, down and hover arts side by side) and the
 // selection marks and sort buttons of the shard list, all one size so that
 // buttons placed a row apart never overlap; the journal window's pieces.
+// The login screens' buttons at x 14 (5516 to 5527) end before x 97, where
+// the appearance page's style labels start.
 struct SizedRun {
   int32_t first, last, width, height;
 };
 constexpr SizedRun kSized[] = {
     {2070, 2070, 180, 110}, {2071, 2076, 40, 20}, {1140, 1140, 300, 230}, {1141, 1143, 160, 20},
     {1144, 1149, 60, 22},   {1150, 1155, 60, 22}, {2363, 2371, 96, 20},   {5507, 5512, 96, 22},
-    {5513, 5515, 76, 22},   {5516, 5527, 96, 22}, {5530, 5535, 100, 26},  {5537, 5542, 22, 22},
+    {5513, 5515, 76, 22},   {5516, 5527, 80, 22}, {5530, 5535, 100, 26},  {5537, 5542, 22, 22},
     {5608, 5610, 72, 22},
     // The shard list's marks (drawn 14 pixels apart), the scroll column's
     // arrows, thumb and trough (20 wide, the column's width), the check box.

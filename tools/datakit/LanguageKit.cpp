@@ -1,9 +1,11 @@
 // The language folder of a seeded installation: English and German string
 // tables and sections, with the numbers and entries the client's windows
-// ask for. The German tables leave some strings out on purpose, so that an
-// installation shows the English text merged under the German one.
+// ask for. Every text written in English is written in German too, one
+// German name for one thing.
 #include "tools/datakit/PropertyHelpKit.h"
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "LanguageWriter.h"
 #include "tools/datakit/CreationWriter.h"
@@ -16,19 +18,7 @@
 
 namespace {
 
-std::u16string Wide(const std::string& utf8) {
-  // The kit's texts are ASCII and Latin-1 letters written as UTF-8.
-  std::u16string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const uint8_t b = uint8_t(utf8[i]);
-    if (b < 0x80 || i + 1 >= utf8.size()) {
-      out.push_back(b);
-    } else {
-      out.push_back(char16_t(((b & 0x1F) << 6) | (uint8_t(utf8[++i]) & 0x3F)));
-    }
-  }
-  return out;
-}
+std::u16string Wide(const std::string& utf8) { return Utf16FromUtf8(utf8); }
 
 bool German(const std::string& code) { return code == "deu"; }
 
@@ -56,6 +46,32 @@ const char* const kSkillsGerman[52] = {
     "Schneidern", "Fährtenlesen", "Weben", "Holzfällen",
 };
 
+// The German words of the texts the tables below take from other parts of
+// the kit in English: the house pieces' names, the weapon abilities (in
+// their order) and the spell schools.
+const std::map<std::string, std::string> kGermanTileNames = {
+    {"foundation", "Fundament"},   {"stone wall", "Steinmauer"}, {"cobblestones", "Kopfsteinpflaster"},
+    {"door", "Tür"},               {"stairs", "Treppe"},         {"lamp post", "Laternenpfahl"},
+    {"moongate", "Mondtor"},       {"floor marker", "Bodenmarke"},
+};
+const char* const kAbilitiesGerman[13] = {
+    "Durchbohrender Stoß", "Weiter Hieb", "Kniesehne",        "Schildstoß",    "Finte",
+    "Gegenstoß",           "Spalten",     "Betäubender Schlag", "Schneller Schuss", "Kraftschuss",
+    "Zu Fall bringen",     "Haken",       "Aufraffen"};
+const std::map<std::string, std::string> kGermanSchools = {{"Arcana", "Arkana"}, {"Oath", "Eid"}, {"Way", "Weg"}};
+
+std::string GermanTileName(const std::string& name) {
+  auto it = kGermanTileNames.find(name);
+  return it != kGermanTileNames.end() ? it->second : name;
+}
+
+// "Arcana 3" in German: the school's German name, the number kept.
+std::string GermanSpellName(const std::string& name) {
+  const size_t space = name.find(' ');
+  auto it = kGermanSchools.find(name.substr(0, space));
+  return it != kGermanSchools.end() ? it->second + name.substr(space) : name;
+}
+
 }  // namespace
 
 std::vector<LanguageCodeEntry> KitLanguageCodes() {
@@ -81,64 +97,78 @@ ClilocEntries KitClilocTable(const std::string& code) {
     t[1028837 + n] = datakit::KitAbilityName(n);
     t[1061692 + n] = std::string(datakit::KitAbilityName(n)) + ": a special move of the weapon in hand.";
   }
-  for (int32_t spell : datakit::KitSpellNumbers()) t[datakit::KitSpellNameString(spell)] = datakit::KitSpellName(spell);
+  for (int32_t spell : datakit::KitSpellNumbers())
+    t[datakit::KitSpellNameString(spell)] =
+        de ? GermanSpellName(datakit::KitSpellName(spell)) : datakit::KitSpellName(spell);
   // Item names: string 1020000 + graphic.
   t[1020000 + 3821] = de ? "Goldmünze" : "gold coin";
   t[1020000 + 3701] = de ? "Rucksack" : "backpack";
   // Every house piece is named: the world's tooltip over one asks for it.
-  for (const datakit::KitItemTile& tile : datakit::KitHouseTiles()) t[1020000 + tile.graphic] = tile.name;
+  for (const datakit::KitItemTile& tile : datakit::KitHouseTiles())
+    t[1020000 + tile.graphic] = de ? GermanTileName(tile.name) : tile.name;
   t[1037009] = de ? "Haltbarkeit" : "Durability";
   t[1038000] = de ? "Nicht identifiziert" : "Unidentified";
-  t[1043323] = "Use the server's copies of the configuration files";
+  t[1043323] = de ? "Die Kopien der Konfigurationsdateien auf dem Server verwenden"
+                  : "Use the server's copies of the configuration files";
   t[1043327] = de ? "Die Welt wird gespeichert. Bitte warten..." : "Saving the world. Please wait...";
   // The shard list's column headings: the shard, its ping and its loss.
-  t[1044577] = "Ping";
-  t[1044578] = "Loss";
-  t[1044579] = "Shard";
-  t[1044580] = "Search";
+  t[1044577] = de ? "Antwortzeit" : "Ping";
+  t[1044578] = de ? "Verlust" : "Loss";
+  t[1044579] = de ? "Welt" : "Shard";
+  t[1044580] = de ? "Suche" : "Search";
   t[1050039] = "~1_NUMBER~ ~2_ITEMNAME~";
   t[datakit::kKitShardWindowTooltip] = de ? "Ein Fenster, das die Welt entworfen hat" : "A window the shard designed";
-  datakit::AddPropertyAndHelpStrings(t);
-  t[1062042] = "You cannot do that while the house is being customised.";
+  datakit::AddPropertyAndHelpStrings(t, de);
+  t[1062042] = de ? "Das geht nicht, während das Haus umgebaut wird."
+                  : "You cannot do that while the house is being customised.";
   // The stairs page: whole staircases in its first row, single pieces in
   // its second.
-  t[1062113] = "Stairs, full";
-  t[1062114] = "Stairs, one tile";
+  t[1062113] = de ? "Treppe, ganz" : "Stairs, full";
+  t[1062114] = de ? "Treppe, ein Feld" : "Stairs, one tile";
   t[1062552] = de ? "Dürfen wir Angaben über Ihren Rechner sammeln?"
                   : "May we collect a report of your computer's hardware?";
-  t[1061225] = "Select a profession";
-  t[1061226] = "Advanced: choose your own skills and stats";
-  t[1061170] = "Requires ~1_VALUE~";
+  t[1061225] = de ? "Wähle einen Beruf" : "Select a profession";
+  t[1061226] = de ? "Eigene Wahl: Fertigkeiten und Werte selbst bestimmen" : "Advanced: choose your own skills and stats";
+  t[1061170] = de ? "Erfordert ~1_VALUE~" : "Requires ~1_VALUE~";
   // The house window's counters: the budget is all the tooltip is given.
-  t[1061038] = "The cost of the design";
-  t[1061039] = "At most ~1_MAX~ components and ~2_MAX~ fixtures";
-  static const char* const kHouseTools[] = {
-      "Walls",         "Doors",          "Floors",        "Stairs",       "Teleporters",
-      "Miscellaneous", "Erase",          "Pick",          "Actions",      "Back",
-      "Alternate pieces", "Next page",   "Previous page", "View floor 1", "View floor 2",
-      "View floor 3",  "View floor 4",   "Floor 1",       "Floor 2",      "Floor 3",
-      "Floor 4",       "Help"};
-  for (int n = 0; n < 22; ++n) t[1061016 + n] = kHouseTools[n];
-  static const char* const kHouseActions[] = {"Backup", "Commit", "Restore", "Synch", "Clear"};
-  for (int n = 0; n < 5; ++n) t[1061041 + n] = kHouseActions[n];
-  t[1061047] = "Revert";
-  for (int n = 1061146; n <= 1061162; ++n) t[n] = "Design help " + std::to_string(n - 1061145);
-  for (int n = 1; n <= 64; ++n) t[1061289 + n] = "Spell " + std::to_string(n);
-  for (int n = 0; n < 16; ++n) t[1051000 + n] = "Level " + std::to_string(n + 1);
+  t[1061038] = de ? "Die Kosten des Entwurfs" : "The cost of the design";
+  t[1061039] = de ? "Höchstens ~1_MAX~ Bauteile und ~2_MAX~ Einbauten" : "At most ~1_MAX~ components and ~2_MAX~ fixtures";
+  static const char* const kHouseTools[][2] = {
+      {"Walls", "Wände"},           {"Doors", "Türen"},
+      {"Floors", "Böden"},          {"Stairs", "Treppen"},
+      {"Teleporters", "Teleporter"}, {"Miscellaneous", "Verschiedenes"},
+      {"Erase", "Entfernen"},       {"Pick", "Aufnehmen"},
+      {"Actions", "Aktionen"},      {"Back", "Zurück"},
+      {"Alternate pieces", "Andere Teile"}, {"Next page", "Nächste Seite"},
+      {"Previous page", "Vorige Seite"},    {"View floor 1", "Stockwerk 1 ansehen"},
+      {"View floor 2", "Stockwerk 2 ansehen"}, {"View floor 3", "Stockwerk 3 ansehen"},
+      {"View floor 4", "Stockwerk 4 ansehen"}, {"Floor 1", "Stockwerk 1"},
+      {"Floor 2", "Stockwerk 2"},   {"Floor 3", "Stockwerk 3"},
+      {"Floor 4", "Stockwerk 4"},   {"Help", "Hilfe"}};
+  for (int n = 0; n < 22; ++n) t[1061016 + n] = kHouseTools[n][de];
+  static const char* const kHouseActions[][2] = {
+      {"Backup", "Sichern"}, {"Commit", "Übernehmen"}, {"Restore", "Wiederherstellen"}, {"Synch", "Abgleichen"},
+      {"Clear", "Leeren"}};
+  for (int n = 0; n < 5; ++n) t[1061041 + n] = kHouseActions[n][de];
+  t[1061047] = de ? "Zurücksetzen" : "Revert";
+  for (int n = 1061146; n <= 1061162; ++n) t[n] = (de ? "Bauhilfe " : "Design help ") + std::to_string(n - 1061145);
+  for (int n = 1; n <= 64; ++n) t[1061289 + n] = (de ? "Zauber " : "Spell ") + std::to_string(n);
+  for (int n = 0; n < 16; ++n) t[1051000 + n] = (de ? "Stufe " : "Level ") + std::to_string(n + 1);
   // The menu bar's labels.
   t[3000430] = de ? "Karte" : "Map";
-  t[3001020] = de ? "Figur" : "Paperdoll";
+  t[3001020] = de ? "Ausrüstung" : "Paperdoll";
   t[3000431] = de ? "Rucksack" : "Backpack";
-  t[3000129] = de ? "Journal" : "Journal";
-  t[3000130] = de ? "Talente" : "Skills";
+  t[3000129] = de ? "Tagebuch" : "Journal";
+  t[3000130] = de ? "Fertigkeiten" : "Skills";
   t[3000134] = de ? "Hilfe" : "Help";
   // Embedded-string cases of the formatter: a text that names another.
   t[1000001] = "~1_NAME~ has ~2_COUNT~ coins.";
   t[1000002] = "You learn ~#1044060~.";
   if (de) {
-    // Left out so that the English texts show through the German table.
-    t.erase(1043323);
-    t.erase(1061039);
+    for (int n = 1; n <= 13; ++n) {
+      t[1028837 + n] = kAbilitiesGerman[n - 1];
+      t[1061692 + n] = t[1028837 + n] + ": eine besondere Bewegung der Waffe in der Hand.";
+    }
     t[1000001] = "~1_NAME~ hat ~2_COUNT~ Münzen.";
     t[1000002] = "Du lernst ~#1044060~.";
   }
@@ -205,9 +235,16 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
   {
     LanguageSectionData& s = section("tooltips");
     std::map<int, std::pair<const char*, const char*>> named = {
+        // The main menu's buttons.
+        {0, {"Log in with your account", "Mit deinem Konto anmelden"}},
+        {1, {"Open a new account", "Ein neues Konto eröffnen"}},
+        {2, {"Help and support", "Hilfe und Unterstützung"}},
+        {5, {"Play the intro movie", "Den Einleitungsfilm zeigen"}},
+        {6, {"Who made the game", "Wer das Spiel gemacht hat"}},
         {8, {"Log in", "Anmelden"}},
         {9, {"Account name", "Kontoname"}},
         {10, {"Password", "Passwort"}},
+        {11, {"Quit the game", "Das Spiel beenden"}},
         {15, {"Select this shard", "Diese Welt wählen"}},
         {18, {"Back", "Zurück"}},
         {19, {"Select the recommended shard", "Empfohlene Welt wählen"}},
@@ -217,6 +254,18 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
         {25, {"Create a new character", "Neue Figur erstellen"}},
         {26, {"Reconnect", "Neu verbinden"}},
         {27, {"Play", "Spielen"}},
+        // The appearance page: its colours, styles, gender, name and arrows.
+        {35, {"Hair colour", "Haarfarbe"}},
+        {36, {"Hair style", "Frisur"}},
+        {37, {"Facial hair", "Bart"}},
+        {38, {"Man or woman", "Mann oder Frau"}},
+        {39, {"Skin tone", "Hautton"}},
+        {40, {"Shirt colour", "Hemdfarbe"}},
+        {41, {"Trousers colour", "Hosenfarbe"}},
+        {42, {"Skirt colour", "Rockfarbe"}},
+        {43, {"Your character's name", "Der Name deiner Figur"}},
+        {44, {"Back", "Zurück"}},
+        {45, {"Next", "Weiter"}},
         {58, {"Sort by name", "Nach Namen sortieren"}},
         {59, {"Sort by ping", "Nach Antwortzeit sortieren"}},
         {60, {"Sort by load", "Nach Auslastung sortieren"}},
@@ -240,6 +289,12 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
         {71, {"Next shade", "Nächste Schattierung"}},
         {72, {"Post a new message", "Neue Nachricht anschlagen"}},
         {73, {"Minimise", "Verkleinern"}},
+        // The party window's loot toggle and the help window's buttons.
+        {74, {"Let the party loot your corpse", "Die Gruppe darf deine Leiche plündern"}},
+        {75, {"Back to the topic before", "Zurück zum vorigen Thema"}},
+        {76, {"Every topic", "Alle Themen"}},
+        {77, {"Topics read lately", "Zuletzt gelesene Themen"}},
+        {78, {"Search the topics", "Themen durchsuchen"}},
     };
     for (int i = 0; i < 100; ++i) {
       auto it = named.find(i);
@@ -259,10 +314,13 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
     // The command menu's items and the command words they put in the input
     // line: a word ends in a space when an argument follows it and in '$'
     // when the line goes at once.
-    const char* menu[] = {"Private message", "Ignore",           "Stop ignoring", "Emote", "Whois",
-                          "Who is here",     "Leave conference", "Kick",          "Give voice", "Help"};
+    const char* menu[][2] = {{"Private message", "Private Nachricht"}, {"Ignore", "Ignorieren"},
+                             {"Stop ignoring", "Nicht mehr ignorieren"}, {"Emote", "Geste"},
+                             {"Whois", "Wer ist das"},                   {"Who is here", "Wer ist hier"},
+                             {"Leave conference", "Konferenz verlassen"}, {"Kick", "Hinauswerfen"},
+                             {"Give voice", "Stimme geben"},             {"Help", "Hilfe"}};
     const int menuEntries[] = {3, 4, 5, 6, 7, 9, 10, 11, 12, 14};
-    for (int i = 0; i < 10; ++i) e[size_t(menuEntries[i])] = menu[i];
+    for (int i = 0; i < 10; ++i) e[size_t(menuEntries[i])] = menu[i][de];
     e[8] = "-";
     e[13] = "-";
     e[15] = "";
@@ -272,7 +330,7 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
     e[19] = de ? "Name:" : "Name:";
     e[20] = de ? "Passwort:" : "Password:";
     for (int k = 1; k <= 41; ++k)
-      e[size_t(20 + k)] = "Message " + std::to_string(k) + ": %1 %2";
+      e[size_t(20 + k)] = (de ? "Nachricht " : "Message ") + std::to_string(k) + ": %1 %2";
     e[21] = de ? "%1 ist bereits in dieser Konferenz." : "%1 is already in this conference.";
     e[22] = de ? "%1 hat dich ignoriert." : "%1 is ignoring you.";
     e[57] = "%1: %2";
@@ -290,9 +348,11 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
     e[94] = de ? "Willkommen im Chat." : "Welcome to the chat.";
     e[95] = de ? "Du bist jetzt in der Konferenz %1." : "You have joined the conference %1.";
     // The argument dialogs' titles, one for each item whose word wants one.
-    const char* titles[] = {"Private message to:", "Ignore whom?", "Stop ignoring whom?", "Emote:",
-                            "Whois:",              "Kick whom?",   "Give a voice to whom?"};
-    for (int k = 0; k < 7; ++k) e[size_t(96 + k)] = titles[k];
+    const char* titles[][2] = {{"Private message to:", "Private Nachricht an:"}, {"Ignore whom?", "Wen ignorieren?"},
+                               {"Stop ignoring whom?", "Wen nicht mehr ignorieren?"}, {"Emote:", "Geste:"},
+                               {"Whois:", "Wer ist:"}, {"Kick whom?", "Wen hinauswerfen?"},
+                               {"Give a voice to whom?", "Wem eine Stimme geben?"}};
+    for (int k = 0; k < 7; ++k) e[size_t(96 + k)] = titles[k][de];
     e.resize(106);
     for (const std::string& text : e) s.texts.push_back(Wide(text));
   }
@@ -312,7 +372,7 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
         de ? "Schattierte Schrift" : "Shaded fonts", "#CHECKBOX%ShadedFonts",
         de ? "Tooltips zeigen" : "Show tooltips", "#CHECKBOX%UseToolTips",
         de ? "Tooltip-Farbe" : "Tooltip colour", "#COLOR%ToolTipTextColor",
-        "##", "#TAB4", "Macros", de ? "Makros bearbeiten" : "Edit macros",
+        "##", "#TAB4", de ? "Makros" : "Macros", de ? "Makros bearbeiten" : "Edit macros",
         "", "#DUMMY", "", "#DUMMY", "", "#DUMMY", "", "#DUMMY", "", "#DUMMY", "", "#DUMMY",
         "##", "#TAB9", de ? "Filter" : "Filters", de ? "Sprachfilter" : "Speech filters",
         de ? "Schimpfwortfilter" : "Obscenity filter", "#CHECKBOX%ObscenityFilter",

@@ -9,6 +9,36 @@ constexpr IffTag kLang = IffTagOf("LANG");
 
 }  // namespace
 
+std::u16string Utf16FromUtf8(const std::string& utf8) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const uint8_t lead = uint8_t(utf8[i]);
+    const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    uint32_t code = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool whole = length > 1 && i + length <= utf8.size();
+    for (size_t k = 1; whole && k < length; ++k) {
+      const uint8_t next = uint8_t(utf8[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (length == 1 || !whole) {
+      out.push_back(char16_t(lead));
+      ++i;
+      continue;
+    }
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out.push_back(char16_t(0xD800 | (code >> 10)));
+      out.push_back(char16_t(0xDC00 | (code & 0x3FF)));
+    } else {
+      out.push_back(char16_t(code));
+    }
+    i += length;
+  }
+  return out;
+}
+
 std::vector<uint8_t> BuildLangCodeFile(const std::vector<LanguageCodeEntry>& entries) {
   IffWriter w;
   w.beginForm(kData);

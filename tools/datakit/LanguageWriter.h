@@ -23,6 +23,11 @@ std::vector<uint8_t> BuildLangCodeFile(const std::vector<LanguageCodeEntry>& ent
 using ClilocEntries = std::map<int32_t, std::string>;
 std::vector<uint8_t> BuildClilocFile(const ClilocEntries& entries);
 
+// The UTF-16 form of a UTF-8 text, as the kit writes its texts into
+// sections: characters past the basic plane become surrogate pairs; a byte
+// that starts no whole sequence stands for itself (Latin-1).
+std::u16string Utf16FromUtf8(const std::string& utf8);
+
 // A language section; every optional array is written as its chunk when it
 // is not empty and must then hold one entry per text.
 struct LanguageSectionData {

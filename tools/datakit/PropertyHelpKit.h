@@ -14,7 +14,7 @@ constexpr uint16_t kMenuTalk = 6100, kMenuBuy = 6101, kMenuSell = 6102, kMenuTra
 // Help topics of the demo index.
 constexpr int32_t kHelpTopicWalking = 10, kHelpTopicItems = 11, kHelpTopicSpeech = 12, kHelpTopicHidden = 13;
 
-void AddPropertyAndHelpStrings(ClilocEntries& table);
+void AddPropertyAndHelpStrings(ClilocEntries& table, bool german);
 // The text of helpindx.dat for the demo topics.
 std::string BuildHelpIndex();
 bool WriteHelpIndex(const std::string& folder);

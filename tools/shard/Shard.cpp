@@ -225,9 +225,22 @@ void Shard::OnPacket(ServedConnection& c, const Packet& packet) {
   snprintf(line, sizeof line, "shard: connection %d sent 0x%02X (%zu bytes)", c.number(), packet[0], packet.size());
   Note(line);
   const std::vector<ScriptStep>& steps = options_.script.steps;
-  if (&c == scriptConnection_ && step_ < steps.size() && steps[step_].kind == StepKind::Expect &&
-      steps[step_].id == packet[0]) {
-    const std::string mismatch = CheckFields(packet, steps[step_].checks);
+  const std::vector<FieldCheck>* expected =
+      &c == scriptConnection_ && step_ < steps.size() ? ExpectedChecks(steps[step_], packet[0]) : nullptr;
+  if (expected && steps[step_].refuse) {
+    std::vector<Packet> refusal;
+    try {
+      refusal = steps[step_].refuse(packet);
+    } catch (const PacketOverrun& overrun) {
+      Report(ReportKind::Responder, c.number(), overrun.what(), packet);
+    }
+    if (!refusal.empty()) {
+      for (const Packet& p : refusal) c.Send(p);
+      return;
+    }
+  }
+  if (expected) {
+    const std::string mismatch = CheckFields(packet, *expected);
     if (!mismatch.empty())
       Report(ReportKind::ScriptMismatch, c.number(), "step " + std::to_string(step_ + 1) + ": " + mismatch, packet);
     ++step_;

@@ -15,6 +15,15 @@ constexpr const char* kValueNames[] = {"skill 1 value", "skill 2 value", "skill 
 
 }  // namespace
 
+std::string CreationName(const Packet& request) {
+  if (request.size() < size_t(kName + kNameSize)) return {};
+  std::string name;
+  for (uint16_t at = kName; at < kName + kNameSize && request[at]; ++at) name += char(request[at]);
+  return name;
+}
+
+Packet BuildNotice(uint8_t code) { return Packet{0x53, code}; }
+
 std::vector<FieldCheck> CreationRequestChecks(const NewCharacterFields& c) {
   std::vector<FieldCheck> out = {FieldEquals("marker", 1, 4, kMarker), FieldEquals("pattern", 5, 4, 0xFFFFFFFF)};
   for (uint16_t at = 0, piece = 0; at < kNameSize; at += 4, ++piece) {

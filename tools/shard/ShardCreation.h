@@ -26,4 +26,15 @@ struct NewCharacterFields {
 // One check per field of the request (the name in 4-byte pieces).
 std::vector<FieldCheck> CreationRequestChecks(const NewCharacterFields& c);
 
+// The character list's two answers: a creation and a play.
+constexpr uint8_t kCreateCharacterId = 0x00, kPlayCharacterId = 0x5D;
+// The name a creation request carries (up to its first zero byte); empty
+// for a packet too short to hold it.
+std::string CreationName(const Packet& request);
+
+// 0x53 (2 bytes): a notice by its code; 2 says the character already
+// exists, which refuses a creation of a name the account already has.
+constexpr uint8_t kNoticeCharacterExists = 2;
+Packet BuildNotice(uint8_t code);
+
 }  // namespace shard

@@ -1,5 +1,7 @@
 #include "tools/shard/ShardScript.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardCombat.h"
+#include "tools/shard/ShardCreation.h"
 #include "tools/shard/ShardDesktop.h"
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
@@ -40,6 +43,26 @@ ScriptStep Expect(uint8_t id, std::vector<FieldCheck> checks) {
   s.id = id;
   s.checks = std::move(checks);
   return s;
+}
+
+ScriptStep ExpectOneOf(std::vector<ExpectedPacket> packets, Responder refuse) {
+  ScriptStep s;
+  s.kind = StepKind::Expect;
+  if (!packets.empty()) {
+    s.id = packets.front().id;
+    s.checks = std::move(packets.front().checks);
+    s.others.assign(std::make_move_iterator(packets.begin() + 1), std::make_move_iterator(packets.end()));
+  }
+  s.refuse = std::move(refuse);
+  return s;
+}
+
+const std::vector<FieldCheck>* ExpectedChecks(const ScriptStep& step, uint8_t id) {
+  if (step.kind != StepKind::Expect) return nullptr;
+  if (step.id == id) return &step.checks;
+  for (const ExpectedPacket& other : step.others)
+    if (other.id == id) return &other.checks;
+  return nullptr;
 }
 
 ScriptStep Send(Packet packet) {
@@ -214,10 +237,20 @@ Script DemoScript(const DemoOptions& options) {
       Send(BuildCharacterList(slots, cities,
                               (options.storedConfigFiles ? kStoredConfigFilesFlag : 0) | kPropertiesDemoFlags)),
   };
-  if (options.emptyCharacterList)
-    s.steps.push_back(Expect(0x00, options.creationChecks));
-  else
-    s.steps.push_back(Expect(0x5D, {FieldEquals("slot", 65, 4, 0)}));
+  // A creation whose name the list already holds is refused as a server
+  // refuses it; the client shows its message and the list again.
+  Responder refuseTakenName = [slots](const Packet& p) {
+    if (p[0] != kCreateCharacterId) return std::vector<Packet>{};
+    const std::string name = CreationName(p);
+    for (const CharacterSlot& slot : slots)
+      if (!slot.name.empty() && strcasecmp(slot.name.c_str(), name.c_str()) == 0)
+        return std::vector<Packet>{BuildNotice(kNoticeCharacterExists)};
+    return std::vector<Packet>{};
+  };
+  std::vector<ExpectedPacket> answers;
+  if (!options.emptyCharacterList) answers.push_back({kPlayCharacterId, {FieldEquals("slot", 65, 4, 0)}});
+  answers.push_back({kCreateCharacterId, options.creationChecks});
+  s.steps.push_back(ExpectOneOf(std::move(answers), std::move(refuseTakenName)));
   s.steps.push_back(Send(BuildLoginConfirm(world.player)));
   for (const Mobile& m : world.mobiles) s.steps.push_back(Send(BuildMobile(m)));
   for (const WorldItem& i : world.items) s.steps.push_back(Send(BuildWorldItem(i)));

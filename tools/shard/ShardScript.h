@@ -19,16 +19,36 @@ namespace shard {
 
 enum class StepKind : uint8_t { Expect, Send, Relay, Wait, Close };
 
+// The packets sent back for one received packet.
+using Responder = std::function<std::vector<Packet>(const Packet&)>;
+
+// A packet an Expect step takes, with the checks on its fields.
+struct ExpectedPacket {
+  uint8_t id = 0;
+  std::vector<FieldCheck> checks;
+};
+
 struct ScriptStep {
   StepKind kind = StepKind::Wait;
   uint8_t id = 0;                   // Expect: the packet id
   std::vector<FieldCheck> checks;   // Expect
+  // Expect: other packets the step takes in place of `id` (the character
+  // list answered by a play or by a creation).
+  std::vector<ExpectedPacket> others;
+  // Expect: a server's refusal of a packet the step takes; while it answers
+  // (a non-empty list, sent back), the step waits for the next one.
+  Responder refuse;
   Packet packet;                    // Send
   uint32_t key = 0;                 // Relay: the game server's seed
   uint32_t ms = 0;                  // Wait
 };
 
 ScriptStep Expect(uint8_t id, std::vector<FieldCheck> checks = {});
+// The first of `packets` that comes, each with its checks; `refuse` may
+// send a refusal instead and keep waiting.
+ScriptStep ExpectOneOf(std::vector<ExpectedPacket> packets, Responder refuse = {});
+// The checks of the packet `id` if the step takes it, else null.
+const std::vector<FieldCheck>* ExpectedChecks(const ScriptStep& step, uint8_t id);
 ScriptStep Send(Packet packet);
 // 0x8C: the relay to the shard's game port with `key`. Where the address
 // points is the shard's relay path (ShardOptions).
@@ -37,9 +57,6 @@ ScriptStep Wait(uint32_t ms);
 // The shard closes the client's connection, as a server that goes away
 // does; the steps after it are not played.
 ScriptStep Close();
-
-// The packets sent back for one received packet.
-using Responder = std::function<std::vector<Packet>(const Packet&)>;
 
 // Packets a responder sends some time after its answer (a chat partner who
 // answers a few seconds later): each goes to the script's connection once
@@ -95,8 +112,11 @@ struct DemoOptions {
   // The shard keeps the client's configuration files (character-list flag
   // bit 1): uploads are kept, and a logout request is answered.
   bool storedConfigFiles = false;
-  // The creation request of the empty list must carry these fields
-  // (tools/shard/ShardCreation.h); none: any request is taken.
+  // The creation request must carry these fields
+  // (tools/shard/ShardCreation.h); none: any request is taken. A list with
+  // its character takes a creation as well as a play (a name already on
+  // the list is refused with the notice 0x53 "already exists", and the list
+  // waits on); the new character enters the demo's world.
   std::vector<FieldCheck> creationChecks;
   // After world entry the demo's objects announce their property lists, so
   // that the client asks for them (0xBF 0x10) while the world is shown.

@@ -19,6 +19,10 @@ Packet SystemText(const std::string& text) {
   return BuildAsciiSpeech(SpeechLine{0xFFFFFFFF, 0, kSystemType, 0, 3, "System"}, text);
 }
 
+Packet SystemWideText(const std::u16string& text) {
+  return BuildUnicodeSpeech(SpeechLine{0xFFFFFFFF, 0, kSystemType, 0, 3, "System"}, "ENU", text);
+}
+
 std::string Narrow(const std::u16string& text) {
   std::string out;
   for (char16_t u : text) out += u < 0x80 ? char(u) : '?';
@@ -211,10 +215,15 @@ void AddServerGumpsDemo(Script& script, const DemoWorld&) {
       return std::vector<Packet>{SystemText("Virtue " + std::to_string(PacketField(p, 11, 4)) + " chosen")};
     GumpReply reply;
     if (!ReadGumpReply(p, &reply).empty() || reply.serial != kDemoGumpSerial) return std::vector<Packet>{};
-    std::string text = "Gump answer: button " + std::to_string(reply.button) + ", switches";
-    for (uint32_t s : reply.switches) text += " " + std::to_string(s);
-    for (const auto& [id, entry] : reply.entries) text += ", entry " + std::to_string(id) + " '" + Narrow(entry) + "'";
-    return std::vector<Packet>{SystemText(text)};
+    // In Unicode: the entries come back as the player typed them.
+    std::string head = "Gump answer: button " + std::to_string(reply.button) + ", switches";
+    for (uint32_t s : reply.switches) head += " " + std::to_string(s);
+    std::u16string text(head.begin(), head.end());
+    for (const auto& [id, entry] : reply.entries) {
+      const std::string label = ", entry " + std::to_string(id) + " '";
+      text += std::u16string(label.begin(), label.end()) + entry + u"'";
+    }
+    return std::vector<Packet>{SystemWideText(text)};
   });
   AddResponder(script, 0x7D, [](const Packet& p) {
     const uint32_t serial = PacketField(p, 1, 4);

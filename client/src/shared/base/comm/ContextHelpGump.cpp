@@ -58,6 +58,7 @@ ContextHelp::ContextHelp() {
     buttons[i]->sendsCommand = true;
     buttons[i]->commandValue = i;
     buttons[i]->SetLabel(uint32_t(kButtonLabels[i]));
+    buttons[i]->tooltipNumber = kButtonTooltips[i];
     CGumpManager::AddGump(buttons[i], this);
   }
   searchX = 3 * (w + gap) - GumpArtWidth(kSearchArt) + 38;

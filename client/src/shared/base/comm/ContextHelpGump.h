@@ -23,6 +23,9 @@ class ContextHelp : public CGump {
   static constexpr int32_t kSearchHue = 902;
   static constexpr int32_t kTitle = 3010000;
   static constexpr int32_t kButtonLabels[4] = {3010002, 3010003, 3010004, 3010005};
+  // The four buttons draw one art: each says what it does in a tooltip of
+  // its own.
+  static constexpr int32_t kButtonTooltips[4] = {100075, 100076, 100077, 100078};
   static constexpr int32_t kButtonY = 260, kSearchY = 258;
   enum Command { kBack = 0, kIndex = 1, kRecent = 2, kSearch = 3 };
 

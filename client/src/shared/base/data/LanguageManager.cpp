@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "LanguageFiles.h"
 #include "LanguageIff.h"
@@ -50,6 +51,9 @@ struct LanguageState {
   LanguageCode* head = nullptr;
   LanguageCode* defaultNode = nullptr;
   char userCode[4] = {};
+  // The language the player chose (the configuration's), empty while the
+  // system's locale decides.
+  char configuredCode[4] = {};
   std::optional<std::string> localeForTests;
   MegaCliloc table;
   // Newest first, so a reloaded section is found before an older copy.
@@ -116,36 +120,49 @@ std::string ProfileLanguage() {
   return LanguageFromLocale(locale.c_str());
 }
 
+// Three-letter abbreviations of the system's language names, by language
+// and territory; an empty territory is the language's usual form, the one a
+// regional form falls back to when the installation lacks it.
+struct LocaleRow {
+  const char* language;
+  const char* territory;
+  const char* code;
+};
+constexpr LocaleRow kRows[] = {
+    {"en", "US", "enu"}, {"en", "GB", "eng"}, {"en", "AU", "ena"}, {"en", "CA", "enc"},
+    {"en", "NZ", "enz"}, {"en", "IE", "eni"}, {"en", "ZA", "ens"}, {"en", "", "enu"},
+    {"de", "CH", "des"}, {"de", "AT", "dea"}, {"de", "LU", "del"}, {"de", "LI", "dec"},
+    {"de", "", "deu"},   {"fr", "BE", "frb"}, {"fr", "CA", "frc"}, {"fr", "CH", "frs"},
+    {"fr", "LU", "frl"}, {"fr", "", "fra"},   {"es", "MX", "esm"}, {"es", "", "esn"},
+    {"it", "CH", "its"}, {"it", "", "ita"},   {"pt", "BR", "ptb"}, {"pt", "", "ptg"},
+    {"ja", "", "jpn"},   {"ko", "", "kor"},   {"zh", "TW", "cht"}, {"zh", "HK", "zhh"},
+    {"zh", "MO", "zhm"}, {"zh", "SG", "zhi"}, {"zh", "", "chs"},   {"ru", "", "rus"},
+    {"pl", "", "plk"},   {"nl", "BE", "nlb"}, {"nl", "", "nld"},   {"sv", "FI", "svf"},
+    {"sv", "", "sve"},   {"nb", "", "nor"},   {"no", "", "nor"},   {"nn", "", "non"},
+    {"da", "", "dan"},   {"fi", "", "fin"},   {"cs", "", "csy"},   {"hu", "", "hun"},
+    {"tr", "", "trk"},   {"el", "", "ell"},   {"he", "", "heb"},   {"ar", "", "ara"},
+    {"th", "", "tha"},   {"uk", "", "ukr"},   {"ro", "", "rom"},   {"sk", "", "sky"},
+    {"hr", "", "hrv"},   {"sl", "", "slv"},   {"bg", "", "bgr"},   {"et", "", "eti"},
+    {"lv", "", "lvi"},   {"lt", "", "lth"},   {"id", "", "ind"},   {"vi", "", "vit"},
+    {"ca", "", "cat"},   {"is", "", "isl"},   {"eu", "", "euq"},
+};
+
+// The base language's code of a regional one ("dea" gives "deu"), empty
+// when the code is no regional form of the table.
+std::string BaseLanguageCode(const char* code) {
+  for (const LocaleRow& regional : kRows) {
+    if (!*regional.territory || strcasecmp(regional.code, code) != 0) continue;
+    for (const LocaleRow& r : kRows)
+      if (!*r.territory && strcmp(r.language, regional.language) == 0) return r.code;
+  }
+  return {};
+}
+
 bool Embeddable(int32_t n) { return n >= kFirstEmbedded && n <= kLastEmbedded; }
 
 }  // namespace
 
 std::string LanguageFromLocale(const char* locale) {
-  // Three-letter abbreviations of the system's language names, by language
-  // and territory; an empty territory is the language's usual form.
-  struct Row {
-    const char* language;
-    const char* territory;
-    const char* code;
-  };
-  static const Row kRows[] = {
-      {"en", "US", "enu"}, {"en", "GB", "eng"}, {"en", "AU", "ena"}, {"en", "CA", "enc"},
-      {"en", "NZ", "enz"}, {"en", "IE", "eni"}, {"en", "ZA", "ens"}, {"en", "", "enu"},
-      {"de", "CH", "des"}, {"de", "AT", "dea"}, {"de", "LU", "del"}, {"de", "LI", "dec"},
-      {"de", "", "deu"},   {"fr", "BE", "frb"}, {"fr", "CA", "frc"}, {"fr", "CH", "frs"},
-      {"fr", "LU", "frl"}, {"fr", "", "fra"},   {"es", "MX", "esm"}, {"es", "", "esn"},
-      {"it", "CH", "its"}, {"it", "", "ita"},   {"pt", "BR", "ptb"}, {"pt", "", "ptg"},
-      {"ja", "", "jpn"},   {"ko", "", "kor"},   {"zh", "TW", "cht"}, {"zh", "HK", "zhh"},
-      {"zh", "MO", "zhm"}, {"zh", "SG", "zhi"}, {"zh", "", "chs"},   {"ru", "", "rus"},
-      {"pl", "", "plk"},   {"nl", "BE", "nlb"}, {"nl", "", "nld"},   {"sv", "FI", "svf"},
-      {"sv", "", "sve"},   {"nb", "", "nor"},   {"no", "", "nor"},   {"nn", "", "non"},
-      {"da", "", "dan"},   {"fi", "", "fin"},   {"cs", "", "csy"},   {"hu", "", "hun"},
-      {"tr", "", "trk"},   {"el", "", "ell"},   {"he", "", "heb"},   {"ar", "", "ara"},
-      {"th", "", "tha"},   {"uk", "", "ukr"},   {"ro", "", "rom"},   {"sk", "", "sky"},
-      {"hr", "", "hrv"},   {"sl", "", "slv"},   {"bg", "", "bgr"},   {"et", "", "eti"},
-      {"lv", "", "lvi"},   {"lt", "", "lth"},   {"id", "", "ind"},   {"vi", "", "vit"},
-      {"ca", "", "cat"},   {"is", "", "isl"},   {"eu", "", "euq"},
-  };
   if (!locale) return {};
   std::string language, territory;
   const char* p = locale;
@@ -156,9 +173,9 @@ std::string LanguageFromLocale(const char* locale) {
   }
   // "C" and "POSIX" name no language: like a profile that gives nothing.
   if (language.empty() || language == "c" || language == "posix") return {};
-  for (const Row& r : kRows)
+  for (const LocaleRow& r : kRows)
     if (language == r.language && territory == r.territory) return r.code;
-  for (const Row& r : kRows)
+  for (const LocaleRow& r : kRows)
     if (language == r.language && !*r.territory) return r.code;
   // A language of no row is passed on as it is; no language node has it,
   // so the user is warned and reads English.
@@ -172,6 +189,7 @@ void LanguageManager::startup() {
   setLanguageDefaults();
   char configured[64] = {};
   if (getKOCfgDirective(kCfgUserLanguageCodeString, configured, sizeof configured)) {
+    CopyCode(g.configuredCode, configured);
     CopyCode(g.userCode, configured);
     LogUserCode();
     setLanguageDefaults();
@@ -246,10 +264,24 @@ void LanguageManager::setLanguageDefaults() {
     LogUserCode();
   }
   if (!FindNode(g.userCode)) {
-    KOReport::warning(
-        "LanguageManager::setLanguageDefaults: Your O.S. is currently running in a language not "
-        "supported by the Translation Server. Text may not be translated for you.\n");
-    CopyCode(g.userCode, kDefaultCode);
+    // A regional form the installation lacks (Austrian German) reads its
+    // base language (German) before English.
+    const std::string base = BaseLanguageCode(g.userCode);
+    if (!base.empty() && FindNode(base.c_str())) {
+      KOReport::message(
+          "LanguageManager::setLanguageDefaults: language '%s' is not installed; using its base language "
+          "'%s'.\n",
+          g.userCode, base.c_str());
+      CopyCode(g.userCode, base.c_str());
+    } else {
+      KOReport::warning(
+          "LanguageManager::setLanguageDefaults: Your O.S. is currently running in a language not "
+          "supported by the Translation Server. Text may not be translated for you.\n");
+      KOReport::message("LanguageManager::setLanguageDefaults: language '%s'%s%s%s is not installed; using '%s'.\n",
+                        g.userCode, base.empty() ? "" : " (nor its base language '", base.c_str(),
+                        base.empty() ? "" : "')", kDefaultCode);
+      CopyCode(g.userCode, kDefaultCode);
+    }
     LogUserCode();
   }
   KOReport::message("LanguageManager::setLanguageDefaults: stop...\n");
@@ -335,6 +367,27 @@ uint8_t LanguageManager::getLanguageId(const char* code) {
 }
 
 const LanguageCode* LanguageManager::languages() { return g.head; }
+
+const char* LanguageManager::getConfiguredLanguageCodeString() { return g.configuredCode; }
+
+std::string LanguageManager::codeOfLanguageName(const std::u16string& name) {
+  // The languages as they call themselves, which the language choice shows.
+  static const struct {
+    const char16_t* name;
+    const char* code;
+  } kOwnNames[] = {{u"English", "enu"},  {u"Deutsch", "deu"}, {u"Fran\u00E7ais", "fra"}, {u"Espa\u00F1ol", "esn"},
+                   {u"Italiano", "ita"}, {u"Nederlands", "nld"}, {u"Polski", "plk"}};
+  auto same = [](std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+             return (x < 128 ? tolower(x) : x) == (y < 128 ? tolower(y) : y);
+           });
+  };
+  for (const auto& own : kOwnNames)
+    if (same(name, own.name)) return own.code;
+  for (const LanguageCode* n = g.head; n; n = n->next)
+    if (same(name, std::u16string(n->name.begin(), n->name.end()))) return n->code;
+  return {};
+}
 
 LanguageSection* LanguageManager::findSection(const char* file, const char* code, const char* name,
                                               bool exact) {

@@ -65,6 +65,12 @@ class LanguageManager {
   // With a code: that language's id (case-insensitive), else the default
   // node's id (101). Null: the user node's id, or 0.
   static uint8_t getLanguageId(const char* code);
+  // The code the configuration names (`UserLanguageCodeString`, written
+  // when the player chooses a language); empty when the system decides.
+  static const char* getConfiguredLanguageCodeString();
+  // The code of a language by its own name ("Deutsch") or by the name the
+  // language list gives it ("German"), any case; empty when none is known.
+  static std::string codeOfLanguageName(const std::u16string& name);
   // The head of the list of known languages.
   static const LanguageCode* languages();
 

@@ -1,5 +1,7 @@
 #include "options/OptionItem.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -378,6 +380,12 @@ std::unique_ptr<OptionItem> MakeOptionItem(int32_t tab, const std::u16string& la
       }
     }
     item->value = Widen(GetSavedRadioConfigOption(key));
+    if (key == u"Language") {
+      // The language in use, whatever the row last kept.
+      const std::string shown = ShownLanguageCode();
+      for (const std::u16string& choice : item->choices)
+        if (strcasecmp(LanguageManager::codeOfLanguageName(choice).c_str(), shown.c_str()) == 0) item->value = choice;
+    }
     if (!item->choices.empty() &&
         std::find(item->choices.begin(), item->choices.end(), item->value) == item->choices.end())
       item->value = item->choices[0];

@@ -14,6 +14,7 @@
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
 #include "data/DataServices.h"
+#include "data/LanguageManager.h"
 #include "gumps/GumpServices.h"
 #include "options/OptionServices.h"
 #include "render/RenderServices.h"
@@ -189,6 +190,32 @@ constexpr const char* kEmoteHueKey = "%EmoteHue";
 constexpr const char* kPartyColorKey = "%PartyMessageColor";
 
 bool g_restartNotice = false;
+
+// The language the player picked in this session, written into the
+// configuration as `UserLanguageCodeString` (which the language start-up
+// reads) and read at the next start; empty until he picks one that differs.
+char g_pickedLanguage[4] = {};
+constexpr const char* kLanguageDirective = "UserLanguageCodeString";
+
+// The player's choice: picked now, else the one the configuration named at
+// start-up; empty while the system's locale decides.
+const char* ChosenLanguage() {
+  return g_pickedLanguage[0] ? g_pickedLanguage : LanguageManager::getConfiguredLanguageCodeString();
+}
+
+// A choice of the same language as the one in use changes nothing, and
+// leaves the locale deciding when the player never chose; another one is
+// kept, and read at the next start.
+void ChooseLanguage(std::u16string_view name) {
+  const std::string code = LanguageManager::codeOfLanguageName(std::u16string(name));
+  if (code.empty()) return;
+  const char* inUse = LanguageManager::getUserLanguageCodeString();
+  if (!*inUse) return;   // no language settled yet: nothing to compare with
+  const char* chosen = ChosenLanguage();
+  if (strcasecmp(code.c_str(), *chosen ? chosen : inUse) == 0) return;
+  snprintf(g_pickedLanguage, sizeof g_pickedLanguage, "%.3s", code.c_str());
+  if (strcasecmp(code.c_str(), inUse) != 0) g_restartNotice = true;
+}
 
 // Unit by unit: a wide key matches an 8-bit key only when every unit equals
 // the byte.
@@ -405,6 +432,7 @@ void SetSavedRadioConfigOption(std::u16string_view key, std::u16string_view valu
         break;
       }
   }
+  if (KeyIs("Language", key)) ChooseLanguage(value);
   if (!r) return;
   StoreText(*r, text);
   if (resolutionChanged && g_Config.fullScreen) {
@@ -418,6 +446,10 @@ void SetSavedRadioConfigOption(std::u16string_view key, std::u16string_view valu
         "least '800x600'. Setting 'FullScreenRes=800x600'\n");
     SetSavedRadioConfigOption(u"FullScreenRes", u"800x600");
   }
+}
+
+std::string ShownLanguageCode() {
+  return g_pickedLanguage[0] ? g_pickedLanguage : LanguageManager::getUserLanguageCodeString();
 }
 
 bool RestartNoticePending() { return g_restartNotice; }
@@ -435,6 +467,7 @@ bool IsSavedConfigOptionLine(std::string_view line) {
   if (Find(g_boolRows, key) || Find(g_sliderRows, key) || Find(g_fontRows, key) || Find(g_radioRows, key))
     return true;
   if (IsSavedColorConfigOption(key)) return true;
+  if (KeyIs(kLanguageDirective, key)) return true;
   return FindPending(key + u"$") != nullptr;
 }
 
@@ -470,6 +503,7 @@ std::vector<std::string> ConfigOptionLines(bool dropAccountSecrets) {
     }
   for (const RadioRow* r = g_radioRows; r->key; ++r)
     if (strcmp(r->text, r->defaultText) != 0) add(r->key, r->text);
+  if (*ChosenLanguage()) add(kLanguageDirective, ChosenLanguage());
   return lines;
 }
 
@@ -477,4 +511,5 @@ void ResetOptionTablesForTests() {
   for (PendingRow* r = g_pendingRows; r->key; ++r) r->isPending = r->pendingValue = 0;
   snprintf(g_languageOption, sizeof g_languageOption, "%s", "English");
   g_restartNotice = false;
+  g_pickedLanguage[0] = 0;
 }

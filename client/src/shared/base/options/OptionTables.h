@@ -50,6 +50,9 @@ void SetSavedRadioConfigOption(std::u16string_view key, std::u16string_view valu
 
 // The notice that a restart-pending option changed: set by the setter, read
 // and cleared by the options window.
+// The language the options show as chosen: the one picked in this session,
+// else the one in use.
+std::string ShownLanguageCode();
 bool RestartNoticePending();
 void SetRestartNoticePending(bool on);
 

@@ -29,6 +29,9 @@ constexpr int32_t kLeaveArts[3] = {4014, 4016, 4015}, kAddArts[3] = {4008, 4010,
 // The leave button draws the messenger's back arrow: its tooltip (a text of
 // the "tooltips" section) says what it does here.
 constexpr int32_t kLeaveTooltip = 100062;
+// The loot toggle draws the messenger's delete art: its own tooltip says
+// what it does here.
+constexpr int32_t kLootTooltip = 100074;
 constexpr int32_t kOkArts[3] = {249, 248, 247}, kLootOff = 4002, kLootOn = 4009;
 constexpr int32_t kFont = 2, kSmallFont = 1, kHue = 902;
 constexpr int32_t kRowTop = 50, kRowStep = 25, kNameChars = 30;
@@ -109,6 +112,7 @@ PartyGump::PartyGump()
   AddButton(this, 70, 310, kTellArts, kMessage);
   lootToggle = new CToggleControlGump(70, 335, 0, kLootOff, kLootOn, kFont, kHue, "", g_PartyInfo.canLoot ? 1 : 0, 0, 0);
   CGumpManager::AddGump(lootToggle, this);
+  lootToggle->tooltipNumber = kLootTooltip;
   AddButton(this, 70, 360, kLeaveArts, kLeave)->tooltipNumber = kLeaveTooltip;
   AddButton(this, 225 - GumpArtWidth(kOkArts[0]) / 2, 430, kOkArts, kOk);
   RefreshRows();
