@@ -54,10 +54,11 @@ const std::map<std::string, std::string> kGermanTileNames = {
     {"door", "Tür"},               {"stairs", "Treppe"},         {"lamp post", "Laternenpfahl"},
     {"moongate", "Mondtor"},       {"floor marker", "Bodenmarke"},
 };
+// In the order of the English names (datakit::KitAbilityName).
 const char* const kAbilitiesGerman[13] = {
-    "Durchbohrender Stoß", "Weiter Hieb", "Kniesehne",        "Schildstoß",    "Finte",
-    "Gegenstoß",           "Spalten",     "Betäubender Schlag", "Schneller Schuss", "Kraftschuss",
-    "Zu Fall bringen",     "Haken",       "Aufraffen"};
+    "Rüstung ignorieren", "Blutender Angriff", "Erschütternder Schlag", "Zermalmender Schlag", "Entwaffnen",
+    "Vom Reittier stoßen", "Doppelschlag",      "Infizieren",            "Tödlicher Stoß",      "Schuss in Bewegung",
+    "Lähmender Schlag",   "Schattenstoß",      "Wirbelangriff"};
 const std::map<std::string, std::string> kGermanSchools = {{"Arcana", "Arkana"}, {"Oath", "Eid"}, {"Way", "Weg"}};
 
 std::string GermanTileName(const std::string& name) {
