@@ -5,7 +5,13 @@
 // in it, worn by a mobile in it, in the player's bank box offered), a
 // notice board whose messages answer each other, go
 // and come back under new serials, and the player's presses, releases,
-// moves and double clicks over the screen, with frames between them. The
+// moves and double clicks over the screen, with frames between them. Texts
+// over the objects (kept, ordinary, tall, replacing, labels of the older
+// form) meet the game window switched between its two sizes, the client
+// window resized, and items moved between containers and the ground; the
+// player opens a container from the window that shows it and closes
+// container windows with a right click, two levels inside a trade's offer
+// as anywhere. The
 // input is a list of actions of three bytes: what happens, and two choices
 // among the small set of serials (or a point on the screen), so that a
 // window or a line that outlives what it names is reached within a few
@@ -29,6 +35,7 @@
 #include "tools/shard/ShardPackets.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardTrade.h"
+#include "windows/ContainerGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
@@ -97,10 +104,44 @@ void Pointer(uint8_t how, uint8_t a, uint8_t b) {
   fuzz::InjectButton(kTypes[how % 3], x, y);
 }
 
+// The window that shows a container, a top-level one or a trade's offer.
+CContainerGump* WindowShowing(uint32_t serial) {
+  CDynamicObj* o = FindObjectBySerial(serial);
+  if (!o || !o->IsContainer()) return nullptr;
+  CGump* g = static_cast<CContainerObj*>(o)->containerGump.get();
+  return g && g->IsContainer() ? static_cast<CContainerGump*>(g) : nullptr;
+}
+
+// The player opens a container from the window of the container it lies
+// in (a double click on it there, which the server answers), or closes its
+// window with a right click.
+void OpenOrCloseByHand(uint32_t serial, bool open) {
+  if (!open) {
+    if (CContainerGump* w = WindowShowing(serial)) {
+      const ScreenRect r = w->ScreenRectangle();
+      fuzz::InjectButton(plat::EventType::MouseDown, r.left + 2, r.top + 2, plat::MouseButton::Right);
+      fuzz::InjectButton(plat::EventType::MouseUp, r.left + 2, r.top + 2, plat::MouseButton::Right);
+    }
+    return;
+  }
+  CDynamicObj* o = FindObjectBySerial(serial);
+  if (!o || !o->container || !o->container->IsDropOnScroll()) return;
+  CContainerGump* w = WindowShowing(static_cast<CDynamicObj*>(o->container)->serial());
+  if (!w) return;
+  const ScreenRect r = w->ScreenRectangle();
+  for (int32_t y = 0; y < w->height; y += 4)
+    for (int32_t x = 0; x < w->width; x += 4)
+      if (w->GetItemAt(x, y) == o) {
+        fuzz::InjectButton(plat::EventType::MouseDoubleClick, r.left + x, r.top + y);
+        Deliver(shard::BuildOpenContainer(serial, kBagGump));
+        return;
+      }
+}
+
 void Act(uint8_t op, uint8_t a, uint8_t b) {
   const uint32_t serial = Pick(kSerials, a);
   const uint32_t container = Pick(kContainers, b);
-  switch (op % 17) {
+  switch (op % 22) {
     case 0: Populate(); break;
     case 1:
       // Anything into a container, a mobile as well.
@@ -142,7 +183,12 @@ void Act(uint8_t op, uint8_t a, uint8_t b) {
                                     b & 4 ? kBankLayer : kWornLayer, wearer, 0));
       break;
     }
-    default: Pointer(uint8_t((op % 17 - 14 + (op & 0x20 ? 3 : 0)) % 4), a, b); break;
+    case 14: fuzz::Speak(serial, b, a); break;
+    case 15: fuzz::PickGameWindowSize(b & 1); break;
+    case 16: fuzz::ResizeClient(a, b); break;
+    case 17: fuzz::PutOnGround(serial, b); break;
+    case 18: OpenOrCloseByHand(Pick(kContainers, a), b & 1); break;
+    default: Pointer(uint8_t((op % 22 - 19 + (op & 0x20 ? 3 : 0)) % 4), a, b); break;
   }
 }
 
@@ -155,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // stays for the next input.
   MouseManager::ResetForTests();
   CGumpManager::CloseWorldGumps();
+  fuzz::RestoreSizes(kWidth, kHeight);
   fuzz::DisconnectDrawnWorld();
   return 0;
 }

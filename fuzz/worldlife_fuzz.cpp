@@ -6,6 +6,9 @@
 // list of actions of two bytes: what happens, and which of the small set of
 // serials it happens to (or a point on the screen), so that the states
 // where a window outlives what it shows are reached within a few actions.
+// The game window switches between its sizes and the client window is
+// resized under the texts over the objects, and objects move between the
+// containers and the ground.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -93,7 +96,7 @@ void CloseFront(bool (CGump::*is)()) {
 void Act(uint8_t op, uint8_t arg) {
   const uint32_t serial = kSerials[arg % (sizeof kSerials / sizeof kSerials[0])];
   const uint32_t own = WorldLists::player ? WorldLists::player->serial() : 0;
-  switch (op % 16) {
+  switch (op % 20) {
     case 0: Populate(); break;
     case 1: Deliver(shard::BuildOpenContainer(serial, arg & 0x80 ? kSpellbookGump : kBagGump)); break;
     case 2: Deliver(shard::BuildPaperdoll(serial, "someone", 0)); break;
@@ -134,6 +137,15 @@ void Act(uint8_t op, uint8_t arg) {
         if (CDrawItem* picked = CObjectManager::GetObjAtScreenLoc(x, y)) g_App.targetCallback(picked);
       }
       break;
+    case 15: fuzz::PickGameWindowSize(arg & 1); break;
+    case 16: fuzz::ResizeClient(arg, uint8_t(arg * 7)); break;
+    case 17: fuzz::PutOnGround(serial, arg / 16); break;
+    case 18:
+      // Anything into the chest or an offer, a mobile as well.
+      Deliver(shard::BuildAddToContainer({serial, uint16_t(serial < 0x40000000 ? 400 : datakit::kKitCandle), 1,
+                                          uint16_t(arg % 60), 20, arg & 0x80 ? kPartnerOffer : kChest, 0}));
+      break;
+    case 19: fuzz::Speak(serial, arg >> 4, arg); break;
     default: break;
   }
 }
@@ -155,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The windows go with the world; the world view stays for the next input.
   CGumpManager::CloseWorldGumps();
   g_App.targeting = false;
+  fuzz::RestoreSizes(kWidth, kHeight);
   fuzz::DisconnectDrawnWorld();
   return 0;
 }

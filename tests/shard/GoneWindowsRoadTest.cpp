@@ -10,8 +10,11 @@
 // offer, meets each way its trade or the world can end; one a level below
 // its offer (in a chest inside it, worn by a mobile inside it, or in the
 // bank box offered) meets each way the server can take it or the offer
-// away. The shard sends its part when the player says a word (the test's own
-// answers to speech).
+// away. The same mobile in a chest inside the chest it offers goes while
+// that inner chest is emptied (its window closed, every window closed, its
+// contents sent anew, a second trade offering it ended): the inner chest is
+// released under its own emptying. The shard sends its part when the player
+// says a word (the test's own answers to speech).
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -60,6 +63,9 @@ constexpr uint32_t kRefill = 0x40003778;
 constexpr uint32_t kInnerChest = 0x40003779, kCarrier = 0x0000377A, kBankBox = 0x4000377B;
 constexpr uint8_t kBankLayer = 29, kWornLayer = 4;
 constexpr uint16_t kMobileBody = 400;
+// The player's offer in a second trade, with the peddler, whose offer is the
+// chest inside the chest.
+constexpr uint32_t kSecondOffer = 0x4000377C;
 
 // The shard's answers to the words the tests say.
 void AnswerWords(shard::Script& script) {
@@ -116,6 +122,24 @@ void AnswerWords(shard::Script& script) {
       out.push_back(shard::BuildAddToContainer({kStowaway, kMobileBody, 1, 20, 20, into, 0}));
     } else if (said == u"refill bank") {
       out.push_back(shard::BuildContainerContents({{kRefill, datakit::kKitCandle, 1, 30, 20, kBankBox, 0}}));
+    } else if (said == u"open inner") {
+      out.push_back(shard::BuildOpenContainer(kInnerChest, kBagGump));
+    } else if (said == u"refill inner") {
+      out.push_back(shard::BuildContainerContents({{kRefill, datakit::kKitCandle, 1, 30, 20, kInnerChest, 0}}));
+    } else if (said == u"second trade") {
+      // The peddler steps up and trades, offering the chest inside the chest.
+      shard::Mobile peddler = self;
+      peddler.serial = shard::kDemoTrader;
+      peddler.body = kMobileBody;
+      peddler.x = uint16_t(peddler.x + 2);
+      peddler.worn.clear();
+      out.push_back(shard::BuildMobile(peddler));
+      out.push_back(shard::BuildAddToContainer({kSecondOffer, datakit::kKitBag, 1, 0, 0, own, 0}));
+      out.push_back(shard::BuildSecureTrade(0, shard::kDemoTrader, kSecondOffer, kInnerChest, "the peddler"));
+    } else if (said == u"second trade ends") {
+      out.push_back(shard::BuildSecureTrade(1, kSecondOffer, 0, 0, ""));
+    } else if (said == u"peddler goes") {
+      out.push_back(shard::BuildDeleteObject(shard::kDemoTrader));
     } else if (said == u"stowaway goes") {
       out.push_back(shard::BuildDeleteObject(kStowaway));
     } else if (said == u"refill") {
@@ -215,13 +239,14 @@ std::vector<Step> SweepSteps(Places places) {
 
 // Plays the steps in the world to the end of the run, the last of them
 // asking `check`; its answer (false when the run stopped before it).
-bool PlayThenAsk(RoadPlayer& player, std::vector<Step> steps, const char* name, std::function<bool()> check) {
+bool PlayThenAsk(RoadPlayer& player, std::vector<Step> steps, const char* name, std::function<bool()> check,
+                 const std::string& pictures = "") {
   bool answer = false;
   steps.push_back({name, [] { return true; }, [&] {
                      answer = check();
                      return true;
                    }});
-  StepRunner run(std::move(steps), "");
+  StepRunner run(std::move(steps), pictures);
   PlaySteps(player, run, kFrameLimit);
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   EXPECT_EQ(player.screen(), RoadScreen::World);
@@ -320,6 +345,29 @@ constexpr uint16_t kCloseGumpsKey = plat::kKeyF1 + 3;
 // Frames given a macro to run before its end is looked for.
 constexpr int kMacroFrames = 30;
 
+// The character's macros for the span of a test: a key that closes every
+// window.
+class CloseGumpsMacro {
+ public:
+  bool Write() {
+    if (!plat::MakeFolders(folder_)) return false;
+    const std::vector<uint8_t> bytes = datakit::KitMacroFile({{"F4", 0, 0, 0, {u"CloseGumps "}, false}});
+    return plat::WriteWholeFile(file_, bytes.data(), bytes.size());
+  }
+  ~CloseGumpsMacro() { plat::RemoveFile(file_); }
+
+ private:
+  const std::string folder_ = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
+                              SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
+  const std::string file_ = folder_ + "/macros.txt";
+};
+
+// The macro's key pressed, done once the macro has run.
+Step CloseGumpsStep() {
+  return {"every closable window closed by a macro", [] { PressKey(kCloseGumpsKey); return true; },
+          [frames = std::make_shared<int>(0)] { return ++*frames > kMacroFrames && g_MacroRunner.running < 0; }};
+}
+
 std::vector<OwnOfferWay> OwnOfferWays() {
   const auto gone = [](uint32_t serial) { return [serial] { return !FindObjectBySerial(serial); }; };
   return {
@@ -333,9 +381,7 @@ std::vector<OwnOfferWay> OwnOfferWays() {
       {"plain logout", {}},
       {"death", SayStep("the player dies", u"die", [] { return GraphicManager::DeathScreenCounter != 0; })},
       // The trade is not one of the windows a macro closes: it stays.
-      {"close gumps",
-       {"every closable window closed by a macro", [] { PressKey(kCloseGumpsKey); return true; },
-        [frames = std::make_shared<int>(0)] { return ++*frames > kMacroFrames && g_MacroRunner.running < 0; }}},
+      {"close gumps", CloseGumpsStep()},
   };
 }
 
@@ -344,17 +390,8 @@ class OwnOfferRoad : public RoadFixture, public ::testing::WithParamInterface<si
 TEST_P(OwnOfferRoad, AMobileInItsOwnTradesOfferIsReleasedOnce) {
   OwnOfferWay w = std::move(OwnOfferWays()[GetParam()]);
   SCOPED_TRACE(w.name);
-  // The character's macros: a key that closes every window.
-  const std::string folder = test::DemoInstallation() + "/Desktop/" + SafeFolderName("tester") + "/" +
-                             SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
-  const std::string macros = folder + "/macros.txt";
-  struct RemoveAfter {
-    const std::string& file;
-    ~RemoveAfter() { plat::RemoveFile(file); }
-  } removeAfter{macros};
-  ASSERT_TRUE(plat::MakeFolders(folder));
-  const std::vector<uint8_t> bytes = datakit::KitMacroFile({{"F4", 0, 0, 0, {u"CloseGumps "}, false}});
-  ASSERT_TRUE(plat::WriteWholeFile(macros, bytes.data(), bytes.size()));
+  CloseGumpsMacro macro;
+  ASSERT_TRUE(macro.Write());
 
   shard::ShardOptions options = w.storedFiles ? StoredConfigOptions(shard::RelayPath::NewConnection) : Options();
   if (w.storedFiles) AnswerWords(options.script);
@@ -457,6 +494,83 @@ INSTANTIATE_TEST_SUITE_P(Placements, NestedOfferRoad,
                          [](const ::testing::TestParamInfo<size_t>& info) {
                            return TestName(std::string(kNestedPlacements[info.param / kNestedRoadCount].name) + " " +
                                            kNestedRoads[info.param % kNestedRoadCount].second);
+                         });
+
+// The mobile lies in a chest inside the chest its trade offers, and the
+// inner chest is emptied while the mobile's release closes that trade: the
+// trade's offer view empties the outer chest, which releases the inner one
+// under its own emptying. By the player's right click on the inner chest's
+// window, by a macro closing every window, by the server filling the inner
+// chest anew, and by the end of a second trade that offers the inner chest
+// (closed by the server, or its partner gone).
+struct InnerChestWay {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+Step OpenInnerStep() {
+  return SayStep("the inner chest's window opens", u"open inner", [] { return WindowOf(kInnerChest) != nullptr; });
+}
+
+size_t TradeCount() {
+  size_t n = 0;
+  for (CGump* g = CGumpManager::head; g; g = g->next) n += g->IsTrade() ? 1 : 0;
+  return n;
+}
+
+Step SecondTradeStep() {
+  return SayStep("the peddler trades the inner chest", u"second trade", [] { return TradeCount() == 2; });
+}
+
+std::vector<InnerChestWay> InnerChestWays() {
+  return {
+      {"window right clicked",
+       {OpenInnerStep(),
+        {"right click on the inner chest's window",
+         [] {
+           int32_t x = 0, y = 0;
+           if (!UncoveredPointOf(WindowOf(kInnerChest), nullptr, &x, &y)) return false;
+           RightClickAt(x, y);
+           return true;
+         },
+         [] { return WindowOf(kInnerChest) == nullptr && !Trade(); }}}},
+      {"every window closed", {OpenInnerStep(), CloseGumpsStep()}},
+      {"inner chest refilled", {SayStep("the inner chest is filled anew", u"refill inner", [] { return !Trade(); })}},
+      {"second trade closed",
+       {SecondTradeStep(), SayStep("the server ends the second trade", u"second trade ends", [] { return !Trade(); })}},
+      {"second partner gone",
+       {SecondTradeStep(), SayStep("the peddler goes", u"peddler goes",
+                                   [] { return !FindObjectBySerial(shard::kDemoTrader) && !Trade(); })}},
+  };
+}
+
+class InnerChestRoad : public RoadFixture, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(InnerChestRoad, AChestEmptiedWhileItsOwnEmptyingReleasesItEndsCleanly) {
+  InnerChestWay w = std::move(InnerChestWays()[GetParam()]);
+  SCOPED_TRACE(w.name);
+  CloseGumpsMacro macro;
+  ASSERT_TRUE(macro.Write());
+  StartShard(Options());
+  const std::string pictures = "inner-chest-" + TestName(w.name) + "-";
+  RoadPlayer player(shard_->loginPort(), pictures);
+  player.HideMenubar();
+  std::vector<Step> steps = {
+      SayStep("the mobile in the inner chest trades the chest", u"nested offer",
+              [] { return Trade() && Trade()->partner && Trade()->partnerView && Trade()->ownView; }),
+  };
+  for (Step& s : w.steps) steps.push_back(std::move(s));
+  steps.push_back(TalkStep("say something after", u"well met"));
+  // The trades end with the mobile; the outer chest stays, emptied.
+  EXPECT_TRUE(PlayThenAsk(player, std::move(steps), "the chest is still there", [] {
+    CDynamicObj* chest = FindObjectBySerial(shard::kDemoChest);
+    return chest && chest->IsContainer() && !FindObjectBySerial(kStowaway) && TradeCount() == 0;
+  }, pictures));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InnerChestRoad, ::testing::Range(size_t(0), InnerChestWays().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return TestName(InnerChestWays()[info.param].name);
                          });
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoneWindowsRoad, ::testing::Range(size_t(0), GoneCases().size()),

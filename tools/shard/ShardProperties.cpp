@@ -72,6 +72,11 @@ Packet BuildPropertyRevision(uint32_t serial, int32_t revision) {
   return PacketWriter(0xBF, true).U16(kSubPropertyRequest).U32(serial).U32(uint32_t(revision)).Finish();
 }
 
+Packet BuildOlderPropertyLabel(uint32_t serial, uint32_t number) {
+  constexpr uint32_t kEndOfLines = 0xFFFFFFFF;
+  return PacketWriter(0xBF, true).U16(kSubPropertyRequest).U32(serial).U32(number).U32(kEndOfLines).Finish();
+}
+
 Packet BuildContextMenu(uint32_t serial, const std::vector<MenuEntry>& entries) {
   PacketWriter w(0xBF, true);
   w.U16(kSubMenu).U16(1).U32(serial).U8(uint8_t(entries.size()));

@@ -16,7 +16,8 @@ namespace shard {
 
 // The character-list flags the demo offers with it: context menus and the
 // expansion's object properties.
-constexpr uint32_t kPropertiesDemoFlags = (1u << 3) | (1u << 5);
+constexpr uint32_t kExpansionPropertiesFlag = 1u << 5;
+constexpr uint32_t kPropertiesDemoFlags = (1u << 3) | kExpansionPropertiesFlag;
 constexpr int32_t kDemoPropertyRevision = 1;
 
 struct PropertyLine {
@@ -27,6 +28,9 @@ struct PropertyLine {
 Packet BuildPropertyList(uint32_t serial, int32_t revision, const std::vector<PropertyLine>& lines);
 // 0xBF 0x10: the revision of an object's list.
 Packet BuildPropertyRevision(uint32_t serial, int32_t revision);
+// 0xBF 0x10 in the older form, to a client without the expansion's
+// properties: an object's label naming `number`, without lines.
+Packet BuildOlderPropertyLabel(uint32_t serial, uint32_t number);
 struct MenuEntry {
   uint16_t tag, textOffset, flags = 0, colour = 0;
 };

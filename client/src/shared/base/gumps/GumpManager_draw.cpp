@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "render/DrawManager.h"
 #include "render/Weather.h"
+#include "windows/BarkGump.h"
 #include "windows/MenubarGump.h"
 
 namespace {
@@ -634,4 +635,7 @@ void CGumpManager::ResetDrawSurface() {
     g_Screen.viewOffsetY = oy;
     DrawManager::RequestFullRedraw();
   }
+  // The texts over objects stand within the game window (or the screen, in
+  // a container): a chain taller than its new limit is stacked again.
+  RestackAllBarks();
 }

@@ -202,10 +202,12 @@ CShopGump::~CShopGump() {
   // The stock is sent again with the next purchase: what the window showed
   // goes with it.
   CContainerObj* counted = VendorStock(vendor, kCountedLayer);
-  CContainerObj* single = VendorStock(vendor, kSingleLayer);
+  const LiveRef<CContainerObj> single = VendorStock(vendor, kSingleLayer);
   if (counted && single) {
+    // What the first emptying sets off (a trade closing its offer views)
+    // may release the second container.
     counted->DeleteContents();
-    single->DeleteContents();
+    if (CContainerObj* stock = single.get()) stock->DeleteContents();
   }
 }
 

@@ -477,12 +477,19 @@ CBarkGump* NewWorldBark(CObj* object, const std::u16string& text, int32_t font, 
   return new CBarkGump(object, narrow.c_str(), hue, uint16_t(font), nullptr, false);
 }
 
-void DeleteWorldBark(CObj*, CBarkGump* bark, bool quiet) {
-  if (!bark || !IsLiveGump(bark)) return;
+void DeleteBarkQuietly(CBarkGump* bark) {
   const bool was = CBarkGump::stacking;
-  CBarkGump::stacking = was || quiet;
+  CBarkGump::stacking = true;
   delete bark;
   CBarkGump::stacking = was;
+}
+
+// Every caller hands a text it has just read from the object's chain, whose
+// links the texts keep exact as they go: no address test is needed.
+void DeleteWorldBark(CObj*, CBarkGump* bark, bool quiet) {
+  if (!bark) return;
+  if (quiet) DeleteBarkQuietly(bark);
+  else delete bark;
 }
 
 CBarkGump* OlderBark(CBarkGump* bark) { return bark ? bark->older : nullptr; }
@@ -522,4 +529,22 @@ void RestoreWorldBark(CObj* object, const BarkContents& contents) {
 
 void RestackObjectBarks(CObj* object) {
   if (object && object->barks) object->barks->StackBarks();
+}
+
+void RestackAllBarks() {
+  // The heads are held by reference: stacking one chain deletes only that
+  // chain's oldest texts, but nothing here trusts that.
+  std::vector<LiveRef<CBarkGump>> heads;
+  for (CGump* g = CGumpManager::head; g; g = g->next) {
+    if (!g->IsBark()) continue;
+    auto* bark = static_cast<CBarkGump*>(g);
+    CObj* object = bark->object.get();
+    if (object ? object->barks == bark : CBarkGump::systemHead == bark) heads.emplace_back(bark);
+  }
+  for (const LiveRef<CBarkGump>& ref : heads) {
+    CBarkGump* head = ref.get();
+    if (!head) continue;
+    for (CBarkGump* b = head; b; b = b->older) b->Reposition();
+    head->StackBarks();
+  }
 }

@@ -163,3 +163,11 @@ void AddWorldUnicodeBark(CObj* object, const std::u16string& text, int16_t font,
 bool DescribeWorldBark(CBarkGump* bark, BarkContents* contents);
 void RestoreWorldBark(CObj* object, const BarkContents& contents);
 void RestackObjectBarks(CObj* object);
+// Deletes a text without stacking its chain again: for a walk that deletes
+// several and holds the others meanwhile (a chain stacked inside the walk
+// may delete them); the next text's making stacks the chain.
+void DeleteBarkQuietly(CBarkGump* bark);
+// Every chain of texts (over objects and the system's) placed again and
+// stacked to the limits of the game window and the screen as they are now:
+// either may have shrunk under texts that fitted.
+void RestackAllBarks();

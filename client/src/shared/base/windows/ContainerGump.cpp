@@ -141,6 +141,9 @@ CContainerGump::~CContainerGump() {
     g_ContentsLoading = 1;
     container->DeleteContents();
     g_ContentsLoading = saved;
+    // What the emptying set off (a trade closing its offer views) may have
+    // released the container itself.
+    container = Container();
   }
   // The window forgets its object before the bank box goes, so that the
   // base destructor does not reach into it.

@@ -20,12 +20,14 @@ std::u16string Cliloc(int32_t number) {
   return s.c_str() ? std::u16string(s.c_str()) : std::u16string();
 }
 
-// An older label of the same object goes before the new one is linked.
+// An older label of the same object goes before the new one is linked;
+// quietly, since the walk holds the next text (the new label's making
+// stacks the chain).
 CObj* WithoutOlderLabel(CObj* object) {
   if (!object) return nullptr;
   for (CBarkGump* b = object->barks; b;) {
     CBarkGump* next = b->older;
-    if (b->IsItemPropTooltip()) delete b;
+    if (b->IsItemPropTooltip()) DeleteBarkQuietly(b);
     b = next;
   }
   return object;

@@ -265,13 +265,17 @@ bool CObj::HasSubstituteArt() {
 
 bool CObj::IsFilteredGraphic() { return IsFilteredGraphicId(graphic + graphicIncrement); }
 
+// The two walks below hold the chain's other texts while they delete: each
+// deletes quietly, since a chain stacked again inside the walk may delete
+// the texts it holds (when the limit shrank under them); the text made
+// next stacks the chain once.
 void CObj::TrimBarks() {
   std::vector<CBarkGump*> list;   // newest first
   for (CBarkGump* b = barks; b; b = World().NextBark(b)) list.push_back(b);
   size_t count = list.size();
   for (size_t i = list.size(); i-- > 0 && count > 2;) {
     if (World().IsBarkKept(list[i])) continue;
-    World().DeleteBark(this, list[i], false);
+    World().DeleteBark(this, list[i], true);
     --count;
   }
 }
@@ -280,7 +284,7 @@ void CObj::RemoveLooseBarks() {
   std::vector<CBarkGump*> list;
   for (CBarkGump* b = barks; b; b = World().NextBark(b)) list.push_back(b);
   for (CBarkGump* b : list)
-    if (!World().IsBarkKept(b)) World().DeleteBark(this, b, false);
+    if (!World().IsBarkKept(b)) World().DeleteBark(this, b, true);
 }
 
 void CObj::DeleteAllBarks() {
@@ -761,10 +765,17 @@ void CContainerObj::DeleteContents() {
   // Each release takes its item out of the contents as the item's teardown
   // begins; what that teardown sets off (its trade closing, which empties
   // this very container again) releases only items still listed, so the
-  // head is read afresh each time.
+  // head is read afresh each time. It may also release this container
+  // itself (a trade's offer view that closes empties its container, which
+  // may hold this one): the emptying stops there. A container in its own
+  // teardown has left every container and list, so nothing its items set
+  // off reaches it.
+  const bool live = !TeardownBegun(this);
+  const LiveRef<CContainerObj> self(this);
   while (CDynamicObj* item = contents) {
     auto* after = static_cast<CDynamicObj*>(item->next);
     item->Release();
+    if (live && !self) return;
     // A release while the program quits leaves the list alone: the item is
     // dropped from it here (only compared, it may be gone), so that the loop
     // never meets it again.
