@@ -26,3 +26,19 @@ function(ko_library_soname var prefix name)
   endforeach()
   message(FATAL_ERROR "pkg-config found no library ${name} under ${prefix}: ${${prefix}_LINK_LIBRARIES}")
 endfunction()
+
+# ko_runtime_package(VAR FILE): the Debian package that holds the file FILE
+# resolves to (dpkg-query -S on its real path); empty where dpkg does not
+# know the file (a library built by hand) or is not there.
+function(ko_runtime_package var path)
+  set(${var} "" PARENT_SCOPE)
+  if(NOT EXISTS ${path})
+    return()
+  endif()
+  file(REAL_PATH ${path} real)
+  execute_process(COMMAND dpkg-query -S ${real} OUTPUT_VARIABLE owner RESULT_VARIABLE failed
+                  ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT failed AND owner MATCHES "^([^:, ]+)")
+    set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  endif()
+endfunction()
