@@ -141,13 +141,42 @@ class CreationPlay {
   static ProfessionGump* Profession() { return GetProfessionGump(); }
   static CharCreationGump* Appearance() { return GetCharCreationGump(); }
 
+  // The row of the skill the current chooser takes (-1 if the list lacks
+  // it): the list is sorted by the names of the language in use.
+  int32_t SkillRow() const {
+    const CSkillScrollChoiceGump* list = Profession()->skillList;
+    for (int32_t r = 0; r < list->count; ++r)
+      if (list->ids[size_t(r)] == kChosenSkills[slot_]) return r;
+    return -1;
+  }
+  // True once the skill's row stands wholly in the list's view. Until then,
+  // as a player scrolls, one click on the arrow toward it, the next only
+  // once the list has moved.
+  bool SkillRowInView() {
+    CSkillScrollChoiceGump* list = Profession()->skillList;
+    const int32_t row = SkillRow();
+    if (!list->visible || row < 0) return false;
+    const int32_t shown = (list->listBottom - list->listTop) / list->RowHeight();
+    const int32_t toward = row < list->firstVisible ? -1 : row >= list->firstVisible + shown ? 1 : 0;
+    if (toward == 0) return true;
+    if (scrollFrom_ == list->firstVisible) return false;
+    // The arrows are the list's two buttons: the up one at its top, the
+    // down one at its foot.
+    CGump* arrow = nullptr;
+    for (CGump* c = list->firstChild; c; c = c->next)
+      if (c->IsButton() && (!arrow || (toward > 0 ? c->y > arrow->y : c->y < arrow->y))) arrow = c;
+    if (!arrow) return false;
+    scrollFrom_ = list->firstVisible;
+    ClickOn(arrow);
+    return false;
+  }
   void SkillRowClick() {
     CSkillScrollChoiceGump* list = Profession()->skillList;
-    for (int32_t r = 0; r < list->count; ++r)
-      if (list->ids[size_t(r)] == kChosenSkills[slot_]) {
-        const ScreenRect rect = list->ScreenRectangle();
-        ClickAt(rect.left + list->listLeft + 10, rect.top + list->listTop + r * list->RowHeight() + 3);
-      }
+    const int32_t row = SkillRow();
+    const ScreenRect rect = list->ScreenRectangle();
+    scrollFrom_ = -1;
+    ClickAt(rect.left + list->listLeft + 10,
+            rect.top + list->listTop + (row - list->firstVisible) * list->RowHeight() + list->RowHeight() / 2);
   }
   void ThumbDrag(SliderGump* s, int32_t dx) {
     const ScreenRect r = s->thumb->ScreenRectangle();
@@ -167,11 +196,11 @@ class CreationPlay {
          [] { ClickOn(Profession()->buttons.back().get()); }, "1-professions"},
         {[] { return IsCustomCharacter() && Profession()->choosers[0]->visible; },
          [this] { ClickOn(Profession()->choosers[slot_]); }, ""},
-        {[] { return Profession()->skillList->visible; }, [this] { SkillRowClick(); }, "2-skill-list"},
+        {[this] { return SkillRowInView(); }, [this] { SkillRowClick(); }, "2-skill-list"},
         {[] { return SkillChosen(0); }, [this] { ClickOn(Profession()->choosers[++slot_]); }, ""},
-        {[] { return Profession()->skillList->visible; }, [this] { SkillRowClick(); }, ""},
+        {[this] { return SkillRowInView(); }, [this] { SkillRowClick(); }, ""},
         {[] { return SkillChosen(1); }, [this] { ClickOn(Profession()->choosers[++slot_]); }, ""},
-        {[] { return Profession()->skillList->visible; }, [this] { SkillRowClick(); }, ""},
+        {[this] { return SkillRowInView(); }, [this] { SkillRowClick(); }, ""},
         {[] { return SkillChosen(2); }, [this] { ThumbDrag(Profession()->statSliders[1], 27); }, ""},
         {[this] { return drag_.Frame(); }, [this] { ThumbDrag(Profession()->skillSliders[2], 40); }, ""},
         {[this] { return drag_.Frame(); }, [] { ClickAt(615, 450); }, "3-custom-view"},
@@ -212,6 +241,7 @@ class CreationPlay {
   size_t step_ = 0;
   int held_ = 0;
   int slot_ = 0;
+  int32_t scrollFrom_ = -1;   // the list's first row when the arrow was last clicked
   Drag drag_;
 };
 

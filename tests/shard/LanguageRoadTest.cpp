@@ -190,6 +190,7 @@ TEST_P(LanguageRoad, ANewcomerReadsEveryFirstScreenTheWorldAndItsWindowsInHisLan
   creation.LookFirst([&](const std::string& page) { return reader.Sweep("creation " + page); });
 
   std::vector<std::u16string> optionLabels;
+  std::string codeInUse;   // read while the client runs: its end clears it
   std::vector<int32_t> helpResults;
   std::u16string helpPage;
   const char16_t* searched = german ? u"laufen" : u"walk";
@@ -201,6 +202,7 @@ TEST_P(LanguageRoad, ANewcomerReadsEveryFirstScreenTheWorldAndItsWindowsInHisLan
       {"read the options",
        [&] {
          for (const auto& row : OpenOptions()->rows) optionLabels.push_back(row->label);
+         codeInUse = LanguageManager::getUserLanguageCodeString();
          return true;
        },
        [] { return true; }},
@@ -236,7 +238,7 @@ TEST_P(LanguageRoad, ANewcomerReadsEveryFirstScreenTheWorldAndItsWindowsInHisLan
   EXPECT_TRUE(creation.Done()) << "stopped before creation step " << creation.step();
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_TRUE(steps_run.Finished()) << "stopped before: " << steps_run.NameAt(steps_run.reached().size());
-  EXPECT_STREQ(LanguageManager::getUserLanguageCodeString(), run.code);
+  EXPECT_EQ(codeInUse, run.code);
 
   // The character was made from the list (slot 1, every field checked by
   // the shard, whose reports fail the test) and played.

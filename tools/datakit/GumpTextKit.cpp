@@ -142,6 +142,8 @@ constexpr GumpText kTexts[] = {
     {5200, 5201, "Cancel", "Abbrechen"},
     // The start screens' background, the window under the login's waits.
     {5500, 5500, "Kestra Online", "Kestra Online"},
+    // The map of the starting cities on the last creation page.
+    {5528, 5528, "Click a city to start there", "Klicke eine Stadt an, um dort zu beginnen"},
     // The menu bar's arrow, folded and unfolded (the start screens' arrows
     // that draw the same art carry tooltips of their own).
     {5537, 5537, "Show or hide the menu bar", "Menüleiste zeigen oder verbergen"},

@@ -40,6 +40,8 @@ void CInputFieldGump::MakeArtless(int32_t w, int32_t h, int32_t threePieceFlag) 
   height = h;
   rowLength = w;
   gumpArtId = 0;
+  // Without art there is nothing to name its tooltip after: it shows none.
+  tooltipNumber = kNoTooltip;
   readOnlyArt = 0;
   noBackground = 1;
   threePiece = threePieceFlag;

@@ -101,7 +101,8 @@ class CInputFieldGump : public CGump {
   // bar. Redraw is left to the final class.
   CInputFieldGump(int32_t x, int32_t y, int32_t art, int32_t readOnlyArt, int32_t mode, int32_t maximum,
                   int32_t font, int32_t hue, int32_t clickToFocus, int32_t centred, int32_t width);
-  // The art-less form's size and flags, applied after construction.
+  // The art-less form's size and flags, applied after construction; with no
+  // art to name it after, it shows no tooltip.
   void MakeArtless(int32_t width, int32_t height, int32_t threePieceFlag);
 
   // The text operations the editing keys use; indexes count characters.

@@ -40,8 +40,6 @@ CUnicodeInputControlGump* CUnicodeInputControlGump::CUnicodeInputControlGumpPlai
   auto* field =
       new CUnicodeInputControlGump(x, y, parent, 0, 0, mode, maximum, asciiFont, hue, clickToFocus, centred, 0);
   field->className = "InputControl gump";
-  // Without art there is nothing to name its tooltip after: it shows none.
-  field->tooltipNumber = kNoTooltip;
   field->MakeArtless(width, height, threePieceFlag);
   field->Redraw();
   return field;
