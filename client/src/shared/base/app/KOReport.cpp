@@ -50,8 +50,9 @@ void OpenLog(const char* pattern) {
   plat::MakeFolders(folder);
   const std::string path = plat::JoinPath(folder, name);
   g.log = fopen(path.c_str(), "w");
+  // The line names the file as it always has; its folder is the one above.
   if (g.log)
-    KOReport::message("KOReport: created file '%s' for writing.\n", path.c_str());
+    KOReport::message("KOReport: created file '%s' for writing.\n", name);
   else
     KOReport::warning("KOReport: cannot open file '%s' for writing.\n", path.c_str());
 }
