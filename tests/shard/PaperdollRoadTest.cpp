@@ -195,6 +195,21 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
          return true;
        },
        [&] { return GroupEditor() == nullptr && std::string(g_SkillGroups.names[1]) == "Crafts"; }},
+      // The skills window, opened over the paperdoll's lower left, covers
+      // its scrolls: a click on the paperdoll's free parchment above it
+      // brings the paperdoll forward, as a player does.
+      {"bring the paperdoll forward",
+       [&] {
+         CPaperdollGump* d = doll();
+         Click(d->x + 60, d->y + 30);
+         return true;
+       },
+       [&] {
+         CPaperdollGump* d = doll();
+         CGump* at = CGumpManager::GetGumpAt(d->x + CPaperdollGump::kProfileScrollX + 6,
+                                             d->y + CPaperdollGump::kScrollY + 8, nullptr, false);
+         return at != nullptr && at->TopLevel() == d;
+       }},
       {"open the profile",
        [&] {
          CPaperdollGump* d = doll();
