@@ -46,6 +46,7 @@ CLoginGump::CLoginGump() {
 
   selectedRow = g_Config.defaultChar;
   if (selectedRow < 0 || selectedRow >= kRows) selectedRow = 0;
+  rememberedRow = selectedRow;
   for (int32_t r = 0; r < kRows; ++r) {
     auto* row = new CInputControlSub(w + 180, kRowY[r], this, CInputControlSub::kFrameArt, 0,
                                      CInputFieldGump::kModeText, kLoginNameField, kRowFont, kRowHue, 1, 1, kRowWidth);
@@ -152,6 +153,10 @@ void CLoginGump::AddCharacter(const char* name, int32_t slot) {
   rowSlots[rowCount] = slot;
   ++rowCount;
   if (rowCount >= limit) newButton->visible = 0;
+  // A remembered row the list does not fill (the character made last time
+  // is gone, or the list is shorter) would leave nothing chosen to play.
+  const int32_t added = rowCount - 1;
+  if (added == rememberedRow || (added == 0 && rememberedRow > 0)) SelectRow(added);
 }
 
 void CLoginGump::RemoveCharacter(int32_t slot) {

@@ -77,6 +77,9 @@ class CLoginGump : public CGump {
 
   int32_t rowCount = 0;
   int32_t selectedRow = 0;
+  // The row the settings remember (DefaultChar): chosen once a character
+  // fills it, the first character until then.
+  int32_t rememberedRow = 0;
   int32_t rowSlots[kRows] = {-1, -1, -1, -1, -1};
   CInputControlSub* rows[kRows] = {};
   CButtonGump* nextArrow = nullptr;
