@@ -30,6 +30,26 @@ constexpr const char16_t* kAfterRestoreToTheConference = u"back again";
 
 class ChatKeysRoad : public MessengerRoadFixture {
  protected:
+  // Says "gm" and takes the game master's invitation: his chat opens.
+  static std::vector<Step> OpenGameMasterChatSteps() {
+    return {
+        {"the invitation",
+         [] {
+           if (!IsGMSockConnected()) return false;
+           Say(u"gm");
+           return true;
+         },
+         [] { return FindBox<YesNoBox>() != nullptr; }},
+        {"the game-master chat",
+         [] {
+           YesNoBox* box = FindBox<YesNoBox>();
+           if (!box || !box->buttons[kHtmlOk]) return false;
+           ClickOn(box->buttons[kHtmlOk]);
+           return true;
+         },
+         [] { return TheGMChatGump() != nullptr; }},
+    };
+  }
   bool ConferenceHeard(const std::u16string& line) const {
     for (const Packet& p : ReceivedOf(*shard_, kPacketChatText)) {
       const shard::ChatAction a = shard::ReadChatAction(p);
@@ -86,22 +106,8 @@ std::vector<Step> MinimiseRestoreAndTypeSteps(std::function<CGump*()> chat, std:
 TEST_F(ChatKeysRoad, WhatIsTypedInAChatWindowJustOpenedGoesToTheChatNotToTheWorld) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "chat-keys-");
-  const std::vector<Step> steps = {
-      {"the invitation",
-       [] {
-         if (!IsGMSockConnected()) return false;
-         Say(u"gm");
-         return true;
-       },
-       [] { return FindBox<YesNoBox>() != nullptr; }},
-      {"the game-master chat",
-       [] {
-         YesNoBox* box = FindBox<YesNoBox>();
-         if (!box || !box->buttons[kHtmlOk]) return false;
-         ClickOn(box->buttons[kHtmlOk]);
-         return true;
-       },
-       [] { return TheGMChatGump() != nullptr; }},
+  std::vector<Step> steps = OpenGameMasterChatSteps();
+  const std::vector<Step> rest = {
       // No click into the window: it has the keys since it opened.
       {"a line to the game master",
        [] {
@@ -131,6 +137,7 @@ TEST_F(ChatKeysRoad, WhatIsTypedInAChatWindowJustOpenedGoesToTheChatNotToTheWorl
        },
        [this] { return ConferenceHeard(kToTheConference); }},
   };
+  steps.insert(steps.end(), rest.begin(), rest.end());
   StepRunner run(steps, "chat-keys-");
   PlayWithMessenger(player, run, kGiveUpFrames);
   const bool finished = RunProgram(run);
@@ -146,23 +153,7 @@ TEST_F(ChatKeysRoad, WhatIsTypedInAChatWindowJustOpenedGoesToTheChatNotToTheWorl
 TEST_F(ChatKeysRoad, WhatIsTypedInAChatWindowRestoredFromItsButtonGoesToTheChat) {
   StartShard(DemoOptions(shard::RelayPath::NewConnection));
   RoadPlayer player(shard_->loginPort(), "chat-restore-");
-  std::vector<Step> steps = {
-      {"the invitation",
-       [] {
-         if (!IsGMSockConnected()) return false;
-         Say(u"gm");
-         return true;
-       },
-       [] { return FindBox<YesNoBox>() != nullptr; }},
-      {"the game-master chat",
-       [] {
-         YesNoBox* box = FindBox<YesNoBox>();
-         if (!box || !box->buttons[kHtmlOk]) return false;
-         ClickOn(box->buttons[kHtmlOk]);
-         return true;
-       },
-       [] { return TheGMChatGump() != nullptr; }},
-  };
+  std::vector<Step> steps = OpenGameMasterChatSteps();
   auto add = [&steps](std::vector<Step> more) { steps.insert(steps.end(), more.begin(), more.end()); };
   add(MinimiseRestoreAndTypeSteps(
       [] { return TheGMChatGump(); }, [] { return TheGMChatGump() ? TheGMChatGump()->minimiseButton : nullptr; },
