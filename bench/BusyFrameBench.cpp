@@ -11,28 +11,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "app/App.h"
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
-#include "app/WinMain.h"
 #include "bench/BenchSupport.h"
+#include "bench/RoadBench.h"
 #include "gumps/GumpManager.h"
-#include "gumps/MouseManager.h"
 #include "platform/platform.h"
 #include "render/Weather.h"
-#include "shard/ClientRoadPackets.h"
-#include "shard/RoadPlayer.h"
-#include "shard/RoadState.h"
-#include "support/TestSupport.h"
-#include "support/FrameDriver.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldPicture.h"
-#include "tools/shard/Shard.h"
 #include "windows/StatusGump.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
@@ -41,8 +31,6 @@ namespace {
 
 constexpr int kPeople = 200, kSpeakers = 50, kWindows = 20;
 constexpr uint32_t kFirstSerial = 0x00005000;
-
-bool g_measuring = false;
 
 std::vector<CMobile*>& People() {
   static std::vector<CMobile*> people;
@@ -128,49 +116,7 @@ BENCHMARK(BM_BusyFrameDry)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  test::StartWorkFolder("busy-frame");
-  // The virtual clock, as the road tests run: each measured frame moves it
-  // by the time a drawn frame stands for.
-  plat::UseVirtualClockWhenHeadless(true);
-  test::road::ResetRoadState(test::road::kClientAddress);
-  shard::Shard server(test::road::DemoOptions(shard::RelayPath::NewConnection));
-  std::string error;
-  if (!server.Start(&error)) {
-    fprintf(stderr, "busy frame: the shard does not start: %s\n", error.c_str());
-    return 1;
-  }
-  test::road::RoadPlayer player(server.loginPort(), "");
-  bool done = false;
-  test::DriveFrames([&] {
-    MouseManager::Update();
-    if (g_measuring) return;
-    // Frames a millisecond apart in real time on the way in, so that the
-    // shard's thread keeps up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!done && player.Frame() == test::road::RoadScreen::World &&
-        player.framesOnScreen() > test::road::RoadPlayer::kLookFrames && WorldLists::player) {
-      PlacePeople();
-      g_measuring = true;
-      benchmark::RunSpecifiedBenchmarks();
-      // What was measured, beside the program (pictures/busy-frame.bmp).
-      test::road::KeepShownFrame("busy-frame");
-      g_measuring = false;
-      done = true;
-    }
-    if (done || player.frames() > 30000) {
-      plat::Event e;
-      e.type = plat::EventType::Close;
-      plat::InjectEvent(e);
-    }
-  });
-  WinMain(nullptr, nullptr, "", 1);
-  server.Stop();
-  if (!done) fprintf(stderr, "busy frame: the client did not reach the world (stopped at the %s)\n",
-                     test::road::RoadScreenName(player.screen()));
+  const int code = bench::RunInDemoWorld(argc, argv, "busy-frame", PlacePeople);
   People().clear();
-  test::road::ResetRoadState(std::nullopt);
-  test::EndWorkFolder();
-  benchmark::Shutdown();
-  return done ? 0 : 1;
+  return code;
 }

@@ -99,11 +99,11 @@ TEST_F(LiveHoldersTest, AWindowBuiltInAGoneWindowsBlockIsNamedByNoHolder) {
   void* block = ::operator new(sizeof(CGump));
   for (const Holder& h : WindowHolders()) {
     SCOPED_TRACE(h.name);
-    CGump* first = new (block) CGump();
+    CGump* first = ::new (block) CGump();
     h.hold(first);
     ASSERT_EQ(h.held(), first);
     first->~CGump();
-    CGump* newcomer = new (block) CGump();
+    CGump* newcomer = ::new (block) CGump();
     ASSERT_EQ(static_cast<void*>(newcomer), block);
     EXPECT_EQ(h.held(), nullptr);
     newcomer->~CGump();
@@ -153,10 +153,10 @@ TEST_F(LiveHoldersTest, AWindowBuiltInAGoneMailWindowsBlockIsNotThatMailWindow) 
   void* block = ::operator new(sizeof(HTMLGump));
   for (const auto& s : slots) {
     SCOPED_TRACE(s.name);
-    HTMLGump* first = new (block) HTMLGump();
+    HTMLGump* first = ::new (block) HTMLGump();
     *s.slot = first;
     first->~HTMLGump();
-    HTMLGump* newcomer = new (block) HTMLGump();
+    HTMLGump* newcomer = ::new (block) HTMLGump();
     EXPECT_EQ(s.slot->get(), nullptr);
     CloseMessengerWindow(*s.slot);
     EXPECT_TRUE(IsLiveGump(newcomer)) << "closing the slot deleted the newcomer";

@@ -102,6 +102,10 @@ CGump::CGump(int32_t x0, int32_t y0, CGump* /*parent*/, CObj* shown, int32_t cou
   Register();
 }
 
+void* CGump::operator new(std::size_t size) { return ::operator new(size); }
+
+void CGump::operator delete(void* block) { ::operator delete(block); }
+
 void CGump::operator delete(CGump* gump, std::destroying_delete_t) {
   void* block = dynamic_cast<void*>(gump);
   LiveObjects::Remove(gump);

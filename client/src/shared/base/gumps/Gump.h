@@ -72,6 +72,11 @@ class CGump {
   // it out of the registry and out of every list it stands in
   // (`LeaveLists`) before the most derived destructor runs.
   void operator delete(CGump* gump, std::destroying_delete_t);
+  // The allocation that delete above pairs with, and the release of a
+  // window whose construction threw (named, so that an optimised build's
+  // check of new against delete sees the pair).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
   // Leaves the window list (the walks in progress moved past the window)
   // and, in a class that enters lists, chains or tables of its own, those
   // too: so no walk made during the teardown meets the window. An override
