@@ -220,6 +220,10 @@ void MainWndProc(const plat::Event& e) {
       OnClose();
       break;
     case plat::EventType::Resize: {
+      // Full screen keeps the game area the surface took for it (the
+      // chosen full-screen size), which the platform shows scaled to the
+      // screen: the screen's size is not a size of the game's.
+      if (g_Screen.fullScreen) break;
       int w = e.width, h = e.height;
       AdjustWindowSize(&w, &h);
       if (w != e.width || h != e.height) plat::SetWindowSize(w, h);
