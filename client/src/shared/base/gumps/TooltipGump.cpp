@@ -69,10 +69,11 @@ TooltipGump::TooltipGump(int32_t x0, int32_t y0, const std::u16string& tip) {
   rowLength = RowLengthFor(width);
   CGumpManager::AddGump(this, nullptr);
   if (!HasLayout()) return;
-  // The bitmap's rows are the row length the base draw steps by; the world
-  // shows through every other pixel of the background.
+  // The bitmap's rows are the row length the base draw steps by. The
+  // background is whole: through a checkered one, half its pixels, the
+  // labels beneath a tooltip showed between its lines and read into them.
   Image16& frame = MakeFrameBitmap(0, rowLength, height);
-  TileGumpArtInRect(0, 0, width, height, kBackgroundArt, frame, true);
+  TileGumpArtInRect(0, 0, width, height, kBackgroundArt, frame, false);
   // Sized before the text is set, so that the text is laid out and drawn
   // once, at its width: a shown tooltip is made anew every frame.
   textBox = new HTMLBox(this, 0, kBoxFlags, false, true);

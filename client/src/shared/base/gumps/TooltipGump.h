@@ -3,7 +3,7 @@
 // window with a tooltip long enough, and places it.
 //
 // The text is shown centred in the font size of the `ToolTipFont` setting,
-// outlined, through an HTML text box over a dithered background. The
+// outlined, through an HTML text box over a whole background. The
 // tooltip sizes itself to a pleasant shape for its text: it is laid out at
 // widths 65, 81, 97, ... until the width is at least twice the height. The
 // layout of the last text is kept, so a tooltip shown frame after frame for

@@ -40,6 +40,10 @@ CPanelChoiceGump* ColourLabel(CGump* owner, int32_t y, const char* text, int32_t
 CInputControlGump* TextLabel(CGump* owner, int32_t x, int32_t y, const char* text, int32_t tooltip) {
   auto* label = CInputControlGump::CInputControlGumpPlain(x, y, owner, 160, 30, CInputFieldGump::kModePicker, 30, 9,
                                                           kLabelHue, 0, 0, 0);
+  // A label's text starts at its left edge, aligned with the field below
+  // it: the margin a field keeps for its caret pushed "Facial Hair Style"
+  // into the panel's frame.
+  label->leftMargin = 0;
   label->SetText(text);
   label->readOnly = 1;
   label->tooltipNumber = tooltip;

@@ -26,6 +26,8 @@ constexpr int32_t kTipX = 200, kTipY = 100, kNoticeX = 20, kNoticeY = 20;
 constexpr int32_t kNearPointerTipX = 450, kNearPointerTipY = 500;
 constexpr int32_t kNearPointerWidth = 800, kNearPointerHeight = 600;
 constexpr int32_t kBoxFont = 9, kBoxHue = 648;
+// Between the box and the buttons beside it.
+constexpr int32_t kBoxGap = 4;
 constexpr int32_t kDragDistance = 4;
 constexpr int32_t kTrackLeft = 48, kTrackRight = 25;
 constexpr int32_t kThumbHalf = 8;
@@ -124,14 +126,17 @@ CTipsGump::CTipsGump(int32_t x0, int32_t y0, const std::vector<std::string>& lin
   add(new CButtonGump(249, height - grip - 52, this, CButtonGump::kRepeat, 0, nullptr, kDownArt, kDownArt, 0));
   thumb = static_cast<CThumbGump*>(add(new CThumbGump(256, 72, true, height - grip - 56, 0, kThumbArt)));
   if (tip) {
-    add(new CButtonGump(35, height - grip - 24, this, CButtonGump::kRepeat, 0, [](CGump* owner) {
+    CGump* previous = add(new CButtonGump(35, height - grip - 24, this, CButtonGump::kRepeat, 0, [](CGump* owner) {
       if (owner) static_cast<CTipsGump*>(owner)->SendRequest(0);
     }, kPreviousArt, kPreviousArt, 0));
-    add(new CButtonGump(251, height - grip - 24, this, CButtonGump::kRepeat, 0, [](CGump* owner) {
+    CGump* next = add(new CButtonGump(251, height - grip - 24, this, CButtonGump::kRepeat, 0, [](CGump* owner) {
       if (owner) static_cast<CTipsGump*>(owner)->SendRequest(1);
     }, kNextArt, kNextArt, 0));
     box = new CToggleControlGump(96, height - grip - 27, 0, kBoxOff, kBoxOn, kBoxFont, kBoxHue, kDontShow,
                                  g_Config.showTips ? 0 : 1, 0, 0);
+    // The box's label ends before Next: one wider than the room right of
+    // 96 starts further left, never before Previous ends.
+    box->x = std::max(std::min(box->x, next->x - kBoxGap - box->width), previous->x + previous->width + kBoxGap);
     add(box.get());
   }
   Redraw();

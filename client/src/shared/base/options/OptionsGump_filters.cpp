@@ -3,6 +3,7 @@
 // guards the page.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "app/App.h"
 #include "app/KOCfg.h"
@@ -22,6 +23,8 @@ constexpr int32_t kPasswordArt = 2440, kIgnoreArt = 2433, kProfanityArt = 2431;
 constexpr int32_t kLabelFont = 1, kLabelHue = 902, kLabelWrap = 152;
 constexpr const char* kProfanityLabel = "Click to edit Profanity List";
 constexpr int32_t kTab9Labels[][2] = {{162, 115}, {312, 115}, {162, 247}, {332, 247}};
+// Between a button and the label beside it.
+constexpr int32_t kLabelGap = 6;
 
 CInputControlGump* AddPasswordField(OptionsGump* owner, int32_t x, int32_t y, uint8_t group) {
   auto* field = new CInputControlGump(x, y, owner, kPasswordArt, 0, CInputControlGump::kModeText,
@@ -72,8 +75,13 @@ void OptionsGump::BuildFilterTab() {
   profanityButton->group = kFilterGroup;
   CGumpManager::AddGump(profanityButton, this);
 
-  AddOptionsButton(this, 300, 242, 2472, 2473, 2474, kNewPasswordPage, kFilterGroup);
-  AddLabelImages(9, kTab9Labels, 4);
+  CGump* newPasswordButton = AddOptionsButton(this, 300, 242, 2472, 2473, 2474, kNewPasswordPage, kFilterGroup);
+  // The last label names that button and stands right of it, however wide
+  // its art: at 332 it lay under the button.
+  int32_t places[std::size(kTab9Labels)][2];
+  for (size_t i = 0; i < std::size(kTab9Labels); ++i) places[i][0] = kTab9Labels[i][0], places[i][1] = kTab9Labels[i][1];
+  places[3][0] = std::max(places[3][0], newPasswordButton->x + newPasswordButton->width + kLabelGap);
+  AddLabelImages(9, places, 4);
 
   profanityList = new CUnicodeEditListGump(122, 141, 0, 0, kProfanityArt, kMaxProfanity + 1, kObsceneWordUnits);
   profanityList->group = kHiddenGroup;
