@@ -35,8 +35,8 @@ size_t g_secondBufferWanted = 0;
 // Full screen, the primary surface.
 std::vector<uint16_t> g_primarySurface;
 // The platform's shown frame is the one last presented from the back buffer
-// (not a full-screen surface made from it): areas composed anew are shown
-// by comparing only them with it.
+// (in full screen through the primary surface, which keeps it): areas
+// composed anew are shown by comparing only them with it.
 bool g_frameKept = false;
 
 uint64_t g_frameChanges = 0;
@@ -46,6 +46,16 @@ uint64_t g_frameMotions = 0;
 
 plat::PixelFormat BackFormat() {
   return g_Config.use565 ? plat::PixelFormat::RGB565 : plat::PixelFormat::RGB555;
+}
+
+// Full screen through the full-screen surface (not the GDI copies), which
+// holds the frame in the display's format.
+bool SurfaceFullScreen() { return g_Screen.fullScreen && !g_Config.gdiFullScreen; }
+bool SurfaceTo565() { return g_Screen.displayIs565 && !g_Config.use565; }
+
+// The format of the frame the platform shows.
+plat::PixelFormat ShownFormat() {
+  return SurfaceFullScreen() && g_Screen.displayIs565 ? plat::PixelFormat::RGB565 : BackFormat();
 }
 
 void CopyRect(const Surface16& dest, int dx, int dy, int w, int h, const uint16_t* ring, int pitch,
@@ -65,6 +75,23 @@ bool ParseSize(const char* text, int* w, int* h) {
 bool ModeAvailable(int w, int h) {
   plat::DesktopInfo d = plat::Desktop();
   return w >= 640 && h >= 480 && w <= d.width && h <= d.height;
+}
+
+// `count` pixels of the ring from index `from` on (going on at its start
+// past its end), copied or converted to 565; the index after them.
+size_t CopyRingRun(uint16_t* out, const uint16_t* ring, size_t size, size_t from, int count, bool to565) {
+  while (count > 0) {
+    int n = int(std::min<size_t>(size_t(count), size - from));
+    if (to565)
+      Convert555To565(out, ring + from, n);
+    else
+      memcpy(out, ring + from, size_t(n) * sizeof(uint16_t));
+    out += n;
+    count -= n;
+    from += size_t(n);
+    if (from == size) from = 0;
+  }
+  return from;
 }
 
 }  // namespace
@@ -186,6 +213,7 @@ void ReleaseDirectDraw() {
   g_Screen.flipping = false;
   g_Screen.fullScreen = false;
   g_primarySurface.clear();
+  g_frameKept = false;
   plat::SetFullScreen(false);
 }
 
@@ -223,26 +251,14 @@ void Convert555To565(uint16_t* dest, const uint16_t* source, int count) {
   for (; i < count; ++i) dest[i] = uint16_t(((source[i] & 0x7FE0) << 1) | (source[i] & 0x1F));
 }
 
+
 void CopyRingSpans(const Surface16& dest, const uint16_t* ring, int w, int h, int32_t s, bool to565) {
   // Ring indices s .. w*h-1 go to frame positions 0 onward, then 0 .. s-1;
   // row by row, honouring the surface's pitch.
   size_t size = size_t(w) * size_t(h);
   size_t from = size_t(s);
-  for (int y = 0; y < h; ++y) {
-    uint16_t* out = dest.pixels + size_t(y) * size_t(dest.pitch);
-    int left = w;
-    while (left > 0) {
-      int n = int(std::min<size_t>(size_t(left), size - from));
-      if (to565)
-        Convert555To565(out, ring + from, n);
-      else
-        memcpy(out, ring + from, size_t(n) * sizeof(uint16_t));
-      out += n;
-      left -= n;
-      from += size_t(n);
-      if (from == size) from = 0;
-    }
-  }
+  for (int y = 0; y < h; ++y)
+    from = CopyRingRun(dest.pixels + size_t(y) * size_t(dest.pitch), ring, size, from, w, to565);
 }
 
 void PresentBackBuffer() {
@@ -252,18 +268,15 @@ void PresentBackBuffer() {
   int w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
   int32_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
   size_t size = size_t(w) * size_t(h);
-  if (g_Screen.fullScreen && !g_Config.gdiFullScreen) {
-    bool to565 = g_Screen.displayIs565 && !g_Config.use565;
+  if (SurfaceFullScreen()) {
     g_primarySurface.resize(size);
-    CopyRingSpans(Surface16{g_primarySurface.data(), w, h, w}, g_backPixels, w, h, s, to565);
-    plat::PresentFrame(g_primarySurface.data(), w, h, w,
-                       g_Screen.displayIs565 ? plat::PixelFormat::RGB565 : BackFormat());
-    g_frameKept = false;
+    CopyRingSpans(Surface16{g_primarySurface.data(), w, h, w}, g_backPixels, w, h, s, SurfaceTo565());
+    plat::PresentFrame(g_primarySurface.data(), w, h, w, ShownFormat());
   } else {
     // Taken from the ring by the platform, which keeps the frame shown.
     plat::PresentRing(g_backPixels, w, h, s, BackFormat(), nullptr);
-    g_frameKept = true;
   }
+  g_frameKept = true;
   MouseServicesSlot::Get().RestoreSoftwareCursor();
   // The end of the start-up as a user sees it (tools/footprint.sh times it,
   // with the processor time taken to here: read later from outside, the
@@ -275,8 +288,10 @@ void PresentBackBuffer() {
 
 bool PresentedFrameKept() {
   const plat::Frame& shown = plat::LastFrame();
-  return g_frameKept && g_backPixels && !g_Screen.fullScreen && shown.width == g_Screen.gameAreaWidth &&
-         shown.height == g_Screen.gameAreaHeight && shown.format == BackFormat();
+  const size_t size = size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight);
+  return g_frameKept && g_backPixels && shown.width == g_Screen.gameAreaWidth &&
+         shown.height == g_Screen.gameAreaHeight && shown.format == ShownFormat() &&
+         (!SurfaceFullScreen() || g_primarySurface.size() == size);
 }
 
 void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
@@ -294,7 +309,21 @@ void PresentBackBufferAreas(const std::vector<ScreenRect>& areas) {
     const int top = std::max(a.top, 0), bottom = std::min(a.bottom, h);
     if (right > left && bottom > top) changed.push_back(plat::PresentRect{left, top, right - left, bottom - top});
   }
-  plat::PresentRing(g_backPixels, w, h, s, BackFormat(), &changed);
+  if (SurfaceFullScreen()) {
+    // The full-screen surface, kept from the last present, takes in these
+    // areas alone, converted as the whole copy converts them: a full
+    // screen at rest costs what a window does, not a copy and comparison
+    // of the whole frame at every present.
+    const size_t size = size_t(w) * size_t(h);
+    const bool to565 = SurfaceTo565();
+    for (const plat::PresentRect& r : changed)
+      for (int y = r.y; y < r.y + r.height; ++y)
+        CopyRingRun(g_primarySurface.data() + size_t(y) * size_t(w) + size_t(r.x), g_backPixels, size,
+                    (size_t(s) + size_t(y) * size_t(w) + size_t(r.x)) % size, r.width, to565);
+    plat::PresentRing(g_primarySurface.data(), w, h, 0, ShownFormat(), &changed);
+  } else {
+    plat::PresentRing(g_backPixels, w, h, s, BackFormat(), &changed);
+  }
   MouseServicesSlot::Get().RestoreSoftwareCursor();
   ++g_presents;
 }
