@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "app/EntryTestSupport.h"
+#include "render/DirtyRect.h"
 #include "support/ScopedSlot.h"
 
 namespace {
@@ -105,6 +108,38 @@ TEST_F(EntryTest, PresentedFrameIsTheUnwrappedRingInEveryMode) {
   PresentBackBuffer();
   EXPECT_EQ(plat::LastFrame().format, plat::PixelFormat::RGB555);
   EXPECT_EQ(plat::LastFrame().pixels[0], 0x7C00);
+}
+
+// Full screen keeps its surface between presents: a present of areas takes
+// in those areas alone, from anywhere in the ring (one row running past its
+// end), converted to 565, and the rest of the frame stays as shown.
+TEST_F(EntryTest, FullScreenPresentsOnlyTheAreasComposedAnew) {
+  ASSERT_TRUE(CreatePrimarySurface(false));
+  const int w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
+  uint16_t* pixels = BackBufferPixels();
+  ASSERT_NE(pixels, nullptr);
+  std::fill(pixels, pixels + size_t(w) * h, uint16_t(0x001F));
+  g_Screen.ringStart = w * h - 3 * w - 2;
+  PresentBackBuffer();
+  ASSERT_TRUE(PresentedFrameKept()) << "the full-screen frame is kept";
+  const int32_t s = RingFrameStart(w, h, g_Screen.ringStart, g_Screen.viewOffsetX, g_Screen.viewOffsetY);
+  std::fill(pixels, pixels + size_t(w) * h, uint16_t(0x7C00));
+  const ScreenRect area{w - 10, 1, w, 5};   // its rows cross the ring's end
+  PresentBackBufferAreas({area});
+  const plat::Frame& f = plat::LastFrame();
+  ASSERT_EQ(f.format, plat::PixelFormat::RGB565);
+  size_t inside = 0, outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool in = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+      const uint16_t got = f.pixels[size_t(y) * w + x];
+      inside += in && got == 0xF800;
+      outside += !in && got == 0x001F;
+    }
+  EXPECT_EQ(inside, size_t(10 * 4)) << "the areas taken in, converted, s=" << s;
+  EXPECT_EQ(outside, size_t(w) * h - 10 * 4) << "the rest as shown before";
+  ReleaseDirectDraw();
+  EXPECT_FALSE(PresentedFrameKept()) << "the window shows a frame of its own next";
 }
 
 TEST_F(EntryTest, PresentationDrawsAndRestoresTheSoftwareCursor) {
