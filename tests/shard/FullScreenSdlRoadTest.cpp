@@ -186,14 +186,10 @@ struct ShapeRun {
 // every side.
 constexpr int kHeldWidth = 1400, kHeldHeight = 1000;
 
-class FullScreenSdlRoad : public RoadFixture, public ::testing::WithParamInterface<ShapeRun> {
+class FullScreenSdlRoad : public SdlRoadFixture, public ::testing::WithParamInterface<ShapeRun> {
  protected:
   void TearDown() override {
-    Hands() = InjectingHands();
-    ServerConfigFiles::Reset();
-    RoadFixture::TearDown();
-    unsetenv("SDL_AUDIODRIVER");
-    plat::SetDoubleClickTime(0);
+    SdlRoadFixture::TearDown();
     if (!savedConfig_.empty()) test::WriteText(test::DemoInstallation() + "/ko.cfg", savedConfig_);
   }
   std::string savedConfig_;

@@ -246,15 +246,10 @@ class WordsOverWords {
     for (CGump* g = CGumpManager::head; g; g = g->next)
       if (auto* t = dynamic_cast<CTipsGump*>(g)) tip = t;
     if (!tip || !tip->box) return false;
-    CGump* box = tip->box.get();
-    const ScreenRect boxRect{box->x, box->y, box->x + box->width, box->y + box->height};
-    for (CGump* c = tip->firstChild; c; c = c->next) {
-      if (!c->IsButton() || (c->gumpArtId != CTipsGump::kPreviousArt && c->gumpArtId != CTipsGump::kNextArt)) continue;
-      const ScreenRect button{c->x, c->y, c->x + c->width, c->y + c->height};
-      if (Meet(boxRect, button))
-        faults_.push_back("the tip's box " + RectText(boxRect) + " meets its button of art " +
-                          std::to_string(c->gumpArtId) + " " + RectText(button));
-    }
+    const ScreenRect box = OwnRect(tip->box.get());
+    for (CGump* c = tip->firstChild; c; c = c->next)
+      if (c->IsButton() && (c->gumpArtId == CTipsGump::kPreviousArt || c->gumpArtId == CTipsGump::kNextArt))
+        NoteMeeting("the tip's box", box, c);
     ++looked_;
     return true;
   }
@@ -271,14 +266,10 @@ class WordsOverWords {
       if (drawn.right > options->width)
         faults_.push_back("a filters label " + RectText(drawn) + " runs past the window's edge " +
                           std::to_string(options->width));
-      for (CGump* c = options->firstChild; c; c = c->next) {
-        // A click area (art 0) draws nothing a label could lie under.
-        if (!c->IsButton() || c->gumpArtId == 0 || (c->group != 9 && c->group != 0)) continue;
-        const ScreenRect button{c->x, c->y, c->x + c->width, c->y + c->height};
-        if (Meet(drawn, button))
-          faults_.push_back("a filters label " + RectText(drawn) + " lies under the button of art " +
-                            std::to_string(c->gumpArtId) + " " + RectText(button));
-      }
+      // A click area (art 0) draws nothing a label could lie under.
+      for (CGump* c = options->firstChild; c; c = c->next)
+        if (c->IsButton() && c->gumpArtId != 0 && (c->group == 9 || c->group == 0))
+          NoteMeeting("a filters label", drawn, c);
     }
     ++looked_;
     return true;
@@ -296,6 +287,17 @@ class WordsOverWords {
 
   // Milliseconds a tooltip is shown before it is looked at.
   static constexpr uint32_t kShownFor = 300;
+
+  static ScreenRect OwnRect(const CGump* g) { return ScreenRect{g->x, g->y, g->x + g->width, g->y + g->height}; }
+
+  // A fault when what was drawn at `drawn` meets the button `button` (both
+  // in their window's coordinates).
+  void NoteMeeting(const std::string& what, const ScreenRect& drawn, CGump* button) {
+    const ScreenRect r = OwnRect(button);
+    if (Meet(drawn, r))
+      faults_.push_back(what + " " + RectText(drawn) + " meets the button of art " +
+                        std::to_string(button->gumpArtId) + " " + RectText(r));
+  }
 
   // The label's text ends left of the panel's frame, which the page's
   // background draws in gold: found on a row below the labels, right of

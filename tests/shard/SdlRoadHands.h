@@ -10,6 +10,8 @@
 #include <string>
 
 #include "RoadPlayer.h"
+#include "RoadState.h"
+#include "app/ServerConfigFiles.h"
 #include "support/SdlEvents.h"
 
 namespace test::road {
@@ -67,5 +69,19 @@ inline RoadHands SdlHands(WindowPoint where = {}) {
   };
   return h;
 }
+
+// A road played under the SDL backend: the injecting hands, the stored
+// configuration files, SDL's audio driver and the double-click time put
+// back after it.
+class SdlRoadFixture : public RoadFixture {
+ protected:
+  void TearDown() override {
+    Hands() = InjectingHands();
+    ServerConfigFiles::Reset();
+    RoadFixture::TearDown();
+    unsetenv("SDL_AUDIODRIVER");
+    plat::SetDoubleClickTime(0);
+  }
+};
 
 }  // namespace test::road

@@ -104,16 +104,8 @@ size_t WindowUnlikeFrame(const plat::Frame& f) {
   return differing;
 }
 
-class SessionSdlRoad : public RoadFixture {
+class SessionSdlRoad : public SdlRoadFixture {
  protected:
-  void TearDown() override {
-    Hands() = InjectingHands();
-    ServerConfigFiles::Reset();
-    RoadFixture::TearDown();
-    unsetenv("SDL_AUDIODRIVER");
-    plat::SetDoubleClickTime(0);
-  }
-
   SessionRun Play(const std::string& pictures, bool sdl) {
     // The SDL run keeps real time: on a loaded machine the two presses of
     // a double click can lie further apart than the usual half second and

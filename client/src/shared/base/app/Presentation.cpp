@@ -251,7 +251,6 @@ void Convert555To565(uint16_t* dest, const uint16_t* source, int count) {
   for (; i < count; ++i) dest[i] = uint16_t(((source[i] & 0x7FE0) << 1) | (source[i] & 0x1F));
 }
 
-
 void CopyRingSpans(const Surface16& dest, const uint16_t* ring, int w, int h, int32_t s, bool to565) {
   // Ring indices s .. w*h-1 go to frame positions 0 onward, then 0 .. s-1;
   // row by row, honouring the surface's pitch.

@@ -79,7 +79,7 @@ void OptionsGump::BuildFilterTab() {
   // The last label names that button and stands right of it, however wide
   // its art: at 332 it lay under the button.
   int32_t places[std::size(kTab9Labels)][2];
-  for (size_t i = 0; i < std::size(kTab9Labels); ++i) places[i][0] = kTab9Labels[i][0], places[i][1] = kTab9Labels[i][1];
+  memcpy(places, kTab9Labels, sizeof places);
   places[3][0] = std::max(places[3][0], newPasswordButton->x + newPasswordButton->width + kLabelGap);
   AddLabelImages(9, places, 4);
 
