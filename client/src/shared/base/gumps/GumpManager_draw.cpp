@@ -110,8 +110,29 @@ struct Composition {
   uint32_t lastChange = 0;
   // The top-level windows, front to back, as the frame shows them.
   std::vector<Place> places;
+  // The pointer's acting point then.
+  int32_t pointerX = 0, pointerY = 0;
 };
 Composition g_composition;
+
+// Only the pointer moved since the composition, and over the world: from a
+// point no window covers to another, no capture held. No window changes its
+// look for that, so the frame composes what changed (the world under the
+// pointer) without the second of whole frames that follows a change.
+bool PointerMovedOverWorldOnly(const Composition& c, const FrameSources& now) {
+  FrameSources moved = c.sources;
+  moved.pointerX = now.pointerX;
+  moved.pointerY = now.pointerY;
+  if (!(moved == now) || MouseManager::GetCapture()) return false;
+  int32_t x = 0, y = 0;
+  MouseManager::GetHotspotPosition(&x, &y);
+  auto inside = [](const ScreenRect& r, int32_t px, int32_t py) {
+    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+  };
+  for (const Place& p : c.places)
+    if (!p.passedOver && (inside(p.rect, x, y) || inside(p.rect, c.pointerX, c.pointerY))) return false;
+  return true;
+}
 // Whether a pass drew the tooltip, for the composition that ran it, and
 // where.
 bool g_tooltipDrawn = false;
@@ -527,7 +548,9 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   // A world drawn under the windows needs them over it once more; the
   // settling that follows a change is for input, which the world's own
   // animation is not.
-  if (!c.done || !(CurrentSources() == c.sources)) c.lastChange = now;
+  const FrameSources sources = CurrentSources();
+  const bool pointerOnly = c.done && !(sources == c.sources) && PointerMovedOverWorldOnly(c, sources);
+  if (!c.done || (!(sources == c.sources) && !pointerOnly)) c.lastChange = now;
   const bool stepped = worldDrawn || FrameStepCount() != c.steps;
   const bool moved = FrameMotionCount() != c.motions;
   // A tooltip comes after a delay and is drawn anew in each frame until it
@@ -535,7 +558,7 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   const bool tipPending = g_Config.useToolTips && tooltipGump && !tooltipText.empty() && !TooltipStillShown();
   const bool held = MouseManager::GetCapture() != nullptr;
   const bool settling = now - c.lastChange < kSettleMs;
-  if (!stepped && !moved && !tipPending && !held && !settling) return;
+  if (!stepped && !moved && !pointerOnly && !tipPending && !held && !settling) return;
   g_tooltipDrawn = false;
   // Windows that only moved over a world drawn in places, with nothing else
   // changed, are composed in the places that changed (the rain's frames).
@@ -568,6 +591,7 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   c.sources = CurrentSources();
   c.steps = FrameStepCount();
   c.motions = FrameMotionCount();
+  MouseManager::GetHotspotPosition(&c.pointerX, &c.pointerY);
   std::vector<Place> places = CurrentPlaces();
   if (!SamePlacesForTheMouse(c.places, places)) ++g_placeChanges;
   c.places = std::move(places);
