@@ -7,7 +7,8 @@
 //   and one item lifted out of each ("lift_x", at most 2);
 // - a line of overhead text with 256 and with 4,096 speakers' texts up
 //   ("line_x", at most 2); and the first frame after 1,024 speak at once
-//   ("first_frame_ms", under 5);
+//   ("first_frame_ms", under 5; "quiet_frame_ms" the frame before they
+//   speak);
 // - a journal line with the journal window open and closed ("open_x", at
 //   most 3);
 // - the frame after a pointer move over the world with 256 container
@@ -208,16 +209,19 @@ BENCHMARK(BM_OverheadLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FirstFrameAfterCrowdSpeaks(benchmark::State& state) {
   constexpr int kCrowd = 1024;
-  std::vector<double> ns;
+  std::vector<double> ns, quiet;
   for (auto _ : state) {
     AddSpeakers(0, kCrowd);
     for (int i = 0; i < 5; ++i) Frame();
+    quiet.push_back(CpuNs(Frame));
     SpeakAll(0, kCrowd);
     ns.push_back(CpuNs(Frame));
     RemoveSpeakers(kCrowd);
     for (int i = 0; i < 5; ++i) Frame();
   }
   state.counters["first_frame_ms"] = Median(ns) / 1e6;
+  // The same crowd's frame before it speaks: what the texts add.
+  state.counters["quiet_frame_ms"] = Median(quiet) / 1e6;
 }
 BENCHMARK(BM_FirstFrameAfterCrowdSpeaks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
