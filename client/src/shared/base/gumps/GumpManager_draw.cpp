@@ -12,6 +12,7 @@
 #include "app/WideText.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MenubarClearance.h"
+#include "gumps/DrawPass.h"
 #include "gumps/MouseManager.h"
 #include "gumps/TooltipGump.h"
 #include "platform/platform.h"
@@ -114,6 +115,9 @@ struct Composition {
   int32_t pointerX = 0, pointerY = 0;
 };
 Composition g_composition;
+
+// The number of the drawing pass under way (gumps/DrawPass.h).
+uint64_t g_drawPass = 0;
 
 // Only the pointer moved since the composition, and over the world: from a
 // point no window covers to another, no capture held. No window changes its
@@ -481,10 +485,15 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
   }
   for (size_t i = 0; i < was.size(); ++i)
     if (!stands[i]) changed(was[i]);
-  for (const ScreenRect& moved : barksMoved)
+  // Past this many areas the frame is composed whole, whatever the texts'
+  // neighbours add: a crowd's texts made at once are not held against one
+  // another.
+  if (areas->size() > 4 * kMostAreas) return false;
+  for (const ScreenRect& moved : barksMoved) {
     for (const Place& p : now)
       if (p.bark && Meet(p.rect, moved)) add(p.rect);
-  if (areas->size() > 4 * kMostAreas) return false;
+    if (areas->size() > 4 * kMostAreas) return false;
+  }
   JoinMeetingAreas(areas);
   int64_t area = 0;
   for (const ScreenRect& r : *areas) area += Area(r);
@@ -559,6 +568,7 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   const bool held = MouseManager::GetCapture() != nullptr;
   const bool settling = now - c.lastChange < kSettleMs;
   if (!stepped && !moved && !pointerOnly && !tipPending && !held && !settling) return;
+  const DrawPassScope pass;
   g_tooltipDrawn = false;
   // Windows that only moved over a world drawn in places, with nothing else
   // changed, are composed in the places that changed (the rain's frames).
@@ -597,6 +607,15 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   c.places = std::move(places);
 }
 
+uint64_t CurrentDrawPass() { return g_drawPass; }
+
+DrawPassScope::DrawPassScope() : saved_(g_drawPass) {
+  static uint64_t passes = 0;
+  if (!saved_) g_drawPass = ++passes;
+}
+
+DrawPassScope::~DrawPassScope() { g_drawPass = saved_; }
+
 void CGumpManager::NoteWindowMade(const CGump* gump) {
   if (g_made.size() <= kMostMade) g_made.push_back(gump);
   NoteFrameMotion();
@@ -615,6 +634,7 @@ ScreenRect CGumpManager::ShownTooltipRect() { return g_composition.tooltipShown 
 uint64_t CGumpManager::PlaceChangeCount() { return g_placeChanges; }
 
 void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
+  const DrawPassScope pass;
   MaintainMenubar();
   const int32_t w = ScreenWidth(), h = ScreenHeight();
   const ScreenRect d{std::max(dirty.left, 0), std::max(dirty.top, 0), std::min(dirty.right, w),
