@@ -72,6 +72,11 @@ void Frame() {
   benchmark::DoNotOptimize(BackBufferPixels());
 }
 
+// Frames untimed: the scene settles, or what a load left is stepped away.
+void Frames(int n) {
+  for (int i = 0; i < n; ++i) Frame();
+}
+
 CContainerGump* WindowOf(uint32_t serial) {
   CDynamicObj* obj = FindObjectBySerial(serial);
   if (!obj || !obj->IsContainer()) return nullptr;
@@ -146,7 +151,7 @@ void BM_ContainerRefill(benchmark::State& state) {
   state.counters["lift_x"] = Median(largeLift) / Median(smallLift);
   CloseBag(small.serial);
   CloseBag(large.serial);
-  for (int i = 0; i < 5; ++i) Frame();
+  Frames(5);
 }
 BENCHMARK(BM_ContainerRefill)->Unit(benchmark::kMicrosecond)->Iterations(40);
 
@@ -199,7 +204,7 @@ void BM_OverheadLine(benchmark::State& state) {
     SpeakAll(kFew, kMany);
     for (double ns : LinesAmong(kMany, kLines)) many.push_back(ns);
     RemoveSpeakers(kMany);
-    for (int i = 0; i < 5; ++i) Frame();
+    Frames(5);
   }
   state.counters["line_us_256"] = Median(few) / 1000;
   state.counters["line_us_4096"] = Median(many) / 1000;
@@ -212,12 +217,12 @@ void BM_FirstFrameAfterCrowdSpeaks(benchmark::State& state) {
   std::vector<double> ns, quiet;
   for (auto _ : state) {
     AddSpeakers(0, kCrowd);
-    for (int i = 0; i < 5; ++i) Frame();
+    Frames(5);
     quiet.push_back(CpuNs(Frame));
     SpeakAll(0, kCrowd);
     ns.push_back(CpuNs(Frame));
     RemoveSpeakers(kCrowd);
-    for (int i = 0; i < 5; ++i) Frame();
+    Frames(5);
   }
   state.counters["first_frame_ms"] = Median(ns) / 1e6;
   // The same crowd's frame before it speaks: what the texts add.
@@ -239,7 +244,7 @@ void BM_JournalLine(benchmark::State& state) {
     if (journal) delete journal;
   }
   RemoveSpeakers(1);
-  for (int i = 0; i < 5; ++i) Frame();
+  Frames(5);
   state.counters["closed_us"] = Median(closed) / 1000;
   state.counters["open_us"] = Median(open) / 1000;
   state.counters["open_x"] = Median(open) / Median(closed);
@@ -256,7 +261,7 @@ void BM_PointerOverWorld(benchmark::State& state) {
     OpenBag(bag, BagContents(bag, kFirstItem + uint32_t(i) * 4, 4), (i % 16) * 6, 10 + (i / 16) * 6);
   }
   // The windows' own settling passes.
-  for (int i = 0; i < 15; ++i) Frame();
+  Frames(15);
   const int32_t w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
   const uint64_t inPlaces = CGumpManager::areaCompositions;
   std::vector<double> moved, whole;
@@ -279,7 +284,7 @@ void BM_PointerOverWorld(benchmark::State& state) {
   state.counters["move_x"] = Median(moved) / Median(whole);
   state.counters["in_places"] = double(CGumpManager::areaCompositions - inPlaces) / double(state.iterations());
   for (int i = 0; i < kWindows; ++i) CloseBag(kFirstBag + uint32_t(i));
-  for (int i = 0; i < 5; ++i) Frame();
+  Frames(5);
 }
 BENCHMARK(BM_PointerOverWorld)->Unit(benchmark::kMicrosecond)->Iterations(40);
 

@@ -132,8 +132,10 @@ void FindCover() {
   // the edge cells, so that two places that overlap share one.
   auto inCells = [&](const ScreenRect& r, auto each) {
     if (r.right <= r.left || r.bottom <= r.top) return;
-    const int32_t c0 = std::clamp(r.left / kCoverCell, 0, cols - 1), c1 = std::clamp((r.right - 1) / kCoverCell, 0, cols - 1);
-    const int32_t r0 = std::clamp(r.top / kCoverCell, 0, rows - 1), r1 = std::clamp((r.bottom - 1) / kCoverCell, 0, rows - 1);
+    const int32_t c0 = std::clamp(r.left / kCoverCell, 0, cols - 1);
+    const int32_t c1 = std::clamp((r.right - 1) / kCoverCell, 0, cols - 1);
+    const int32_t r0 = std::clamp(r.top / kCoverCell, 0, rows - 1);
+    const int32_t r1 = std::clamp((r.bottom - 1) / kCoverCell, 0, rows - 1);
     for (int32_t row = r0; row <= r1; ++row)
       for (int32_t col = c0; col <= c1; ++col) each(cells[size_t(row) * size_t(cols) + size_t(col)]);
   };
