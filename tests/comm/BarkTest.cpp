@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "SpeechFixture.h"
+#include "gumps/DrawPass.h"
+#include "menus/TextGump.h"
 #include "world/ObjectPools.h"
 
 namespace speechtest {
@@ -132,6 +134,47 @@ TEST_F(BarkWindows, ACoveredTextIsDrawnHalfTranslucent) {
   EXPECT_TRUE(IsCovered(under));
   EXPECT_FALSE(IsCovered(over));
   EXPECT_FALSE(IsCovered(nullptr));
+}
+
+// A drawing pass finds for all the texts at once whether a visible text in
+// front overlaps each, filing their places in a grid of the screen: the
+// answers are those of a walk from the front, for texts over one another,
+// side by side, hidden, past each edge of the screen, and with a window that
+// is no text among them.
+TEST_F(BarkWindows, ADrawingPassFindsTheCoveredTextsAWalkFromTheFrontFinds) {
+  struct Row {
+    int32_t x, y;
+    bool visible;
+  };
+  const int32_t w = CGumpManager::ScreenWidth(), h = CGumpManager::ScreenHeight();
+  const Row rows[] = {
+      {10, 10, true},      {14, 12, true},       {300, 10, true},  {300, 200, false}, {302, 202, true},
+      {-40, 300, true},    {-30, 302, true},     {w - 5, 50, true}, {w + 20, 52, true}, {w + 30, 54, true},
+      {100, h + 10, true}, {104, h + 12, true},  {63, 100, true},   {64, 100, true},   {500, 300, true},
+      {320, 250, true},    {322, 252, false},
+  };
+  std::vector<CBarkGump*> texts;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SystemMessage(0, 3, i % 2 ? "a line of some length" : "short");
+    texts.push_back(CBarkGump::systemHead);
+  }
+  auto* journal = new CTextGump(0, 0);
+  // Side by side: the next text starts where this one ends.
+  for (size_t i = 0; i < texts.size(); ++i) {
+    texts[i]->x = rows[i].x;
+    texts[i]->y = rows[i].y;
+    texts[i]->visible = rows[i].visible;
+  }
+  texts[13]->x = texts[12]->x + texts[12]->width;
+  std::vector<bool> walked;
+  for (CBarkGump* t : texts) walked.push_back(IsCovered(t));
+  EXPECT_NE(std::count(walked.begin(), walked.end(), true), 0);
+  EXPECT_NE(std::count(walked.begin(), walked.end(), false), 0);
+  {
+    const DrawPassScope pass;
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(IsCovered(texts[i]), walked[i]) << i;
+  }
+  delete journal;
 }
 
 }  // namespace

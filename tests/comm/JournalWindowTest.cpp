@@ -65,6 +65,38 @@ TEST_F(JournalWindow, ItFollowsTheNewestUntilScrolledAndTheJumpButtonBringsItBac
   delete w;
 }
 
+// Each line is drawn over the scroll the window keeps, with the heights it
+// keeps of the entries: the picture is, pixel for pixel, the one a window
+// made afresh shows, for short lines, lines that wrap, Unicode lines, and
+// after a resize.
+TEST_F(JournalWindow, ANewLineLeavesThePictureAWindowMadeAfreshShows) {
+  Fill(30);
+  auto* w = new CTextGump(20, 20);
+  auto sameAsAfresh = [&] {
+    auto* fresh = new CTextGump(20, 20);
+    if (fresh->height != w->height) fresh->SetSize(w->width, w->height, 0);
+    const bool same = fresh->FrameBitmap(0) && w->FrameBitmap(0) &&
+                      fresh->FrameBitmap(0)->pixels == w->FrameBitmap(0)->pixels;
+    delete fresh;
+    return same;
+  };
+  EXPECT_TRUE(sameAsAfresh());
+  for (int i = 0; i < 4; ++i) {
+    TextManager::AddMessage(i % 2 ? "a short line"
+                                  : "a much longer line, one that wraps over more than a single row of the "
+                                    "journal's text area, and then some more",
+                            uint32_t(i * 10));
+    EXPECT_TRUE(sameAsAfresh()) << i;
+  }
+  TextManager::AddUnicodeMessage(u"a Unicode line", 33);
+  EXPECT_TRUE(sameAsAfresh());
+  w->SetSize(w->width, w->height + 40, 0);
+  EXPECT_TRUE(sameAsAfresh());
+  TextManager::AddMessage("after the resize", 0);
+  EXPECT_TRUE(sameAsAfresh());
+  delete w;
+}
+
 // The lock toggle and the grip, clicked where they are drawn: the toggle
 // follows the newest text again, the grip starts a band of the window's
 // width from 220 pixels high.

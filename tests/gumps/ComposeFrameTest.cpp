@@ -119,6 +119,37 @@ TEST_F(ComposeTest, AtRestNothingIsComposedAndEachKindOfChangeComposesTheNextFra
   }
 }
 
+// The pointer moved over the world alone, from a point no window covers to
+// another, changes no window: it composes the next frame and no second of
+// frames after it. A move onto, over or off a window is followed by that
+// second as any other input is.
+TEST_F(ComposeTest, APointerMovedOverTheWorldAloneComposesOneFrameAndNoSecondAfter) {
+  Add<PlainGump>(nullptr, "window", 100, 100, 50, 50, 2);
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    bool settles;
+  };
+  const Case cases[] = {
+      {"over the world", 400, 400, false},
+      {"onto the window", 120, 120, true},
+      {"over the window", 125, 125, true},
+      {"off the window", 400, 401, true},
+      {"over the world again", 420, 380, false},
+      {"beside the window's last column", 150, 125, false},
+      {"onto the window's last column", 149, 125, true},
+      {"off it to the column beside", 150, 126, true},
+  };
+  for (const Case& c : cases) {
+    Rest();
+    plat::SetMousePosition(c.x, c.y);
+    MouseManager::SetPosition(c.x, c.y);
+    EXPECT_TRUE(Composes()) << c.what;
+    desk.Advance(500);
+    EXPECT_EQ(Composes(), c.settles) << c.what;
+  }
+}
+
 TEST_F(ComposeTest, ATooltipIsComposedUntilItShowsAndThenOnlyWhenWhatItSaysChanges) {
   PlainGump* g = TipUnderPointer();
   // Each text: the timer waits its delay with every frame composed; shown,

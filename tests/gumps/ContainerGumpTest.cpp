@@ -11,6 +11,7 @@
 #include "gumps/ButtonGump.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
+#include "net/ItemPackets.h"
 #include "net/NetServices.h"
 #include "render/ObjectDraw.h"
 #include "render/Spans.h"
@@ -18,10 +19,12 @@
 #include "tools/datakit/WorldKit.h"
 #include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
+#include "windows/ItemWindows.h"
 #include "windows/StackGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
+#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -138,6 +141,76 @@ TEST_F(ItemWindowsTest, ItemsAreDrawnWhereTheyLieAndHitOnlyOnTheirPixels) {
   gumptest::KeepPicture("container-window", 640, 480, gumptest::GumpHarness::Shown());
   // Opening it again raises the same window.
   EXPECT_EQ(Open(pack, 60), w);
+}
+
+// The world's container changes reach the window as the start-up forwards
+// them.
+struct ContainerChanges : WorldObjectServices {
+  void RedrawContainerItem(CContainerObj* c, int32_t x, int32_t y, const ContainerItemPicture& picture) override {
+    RedrawContainerItemAt(c, x, y, picture);
+  }
+  void RedrawContainerWindow(CContainerObj* c) override { RedrawContainerItemWindow(c); }
+};
+
+// A refill (the contents emptied and filled again while they load, then the
+// window drawn), a lift, an item put in and the contents emptied outside a
+// load each leave the window as a whole drawing of what it holds, and the
+// places are those the item area gives: an item put in is pulled into the
+// area, and so is one left at the place a lifted item had.
+TEST_F(ItemWindowsTest, RefillsLiftsAndEmptyingsLeaveTheWindowAsAWholeDrawingOfItsContents) {
+  ContainerChanges changes;
+  SetWorldObjectServices(&changes);
+  auto fill = [&] {
+    Put(0x40000201, datakit::kKitCandle, 100, 90);
+    Put(0x40000202, datakit::kKitIngots, 60, 80, 4);   // a pile, drawn twice
+    Put(0x40000203, datakit::kKitCandle, 104, 94);      // over the first
+    Put(0x40000204, datakit::kKitCandle, 10, 10);       // outside the area
+    Put(0x40000205, datakit::kKitCandle, 10, 10);       // and the same place
+    for (int i = 0; i < 8; ++i)
+      Put(0x40000210 + uint32_t(i), datakit::kKitCandle, int16_t(50 + i * 15), int16_t(70 + i * 9), 1,
+          uint16_t(i % 3 ? 0 : 33));
+  };
+  auto place = [](uint32_t serial) {
+    CDynamicObj* o = FindObjectBySerial(serial);
+    return o ? std::make_pair(int32_t(o->x), int32_t(o->y)) : std::make_pair(-1, -1);
+  };
+  // Put in before the window opens, the two at (10, 10) stay there.
+  fill();
+  CContainerGump* w = Open(pack, 60);
+  ASSERT_NE(w, nullptr);
+  auto wholeDrawing = [&] {
+    const std::vector<uint16_t> shown = w->FrameBitmap(0)->pixels;
+    w->DrawAllItems();
+    return shown == w->FrameBitmap(0)->pixels;
+  };
+  EXPECT_EQ(place(0x40000204), std::make_pair(10, 10));
+  EXPECT_EQ(place(0x40000205), std::make_pair(10, 10));
+
+  // Lifted, the later of the two leaves the earlier at its place, which is
+  // pulled into the area.
+  FindObjectBySerial(0x40000205)->Release();
+  EXPECT_EQ(place(0x40000204), std::make_pair(45, 66));
+  EXPECT_TRUE(wholeDrawing());
+  FindObjectBySerial(0x40000201)->Release();
+  EXPECT_TRUE(wholeDrawing());
+
+  // The refill: every item put in is pulled into the area.
+  g_ContentsLoading = 1;
+  pack->DeleteContents();
+  fill();
+  g_ContentsLoading = 0;
+  RedrawContainerItemWindow(pack);
+  EXPECT_EQ(pack->CountContents(), 13);
+  EXPECT_EQ(place(0x40000204), std::make_pair(45, 66));
+  EXPECT_EQ(place(0x40000205), std::make_pair(45, 66));
+  EXPECT_TRUE(wholeDrawing());
+
+  Put(0x40000230, datakit::kKitIngots, 120, 100, 2);
+  EXPECT_TRUE(wholeDrawing());
+  pack->DeleteContents();
+  EXPECT_EQ(pack->contents, nullptr);
+  EXPECT_TRUE(wholeDrawing());
+  SetWorldObjectServices(nullptr);
 }
 
 TEST_F(ItemWindowsTest, TheHoveredItemTakesTheWorldsHighlightHueAndLosesItWithThePointer) {

@@ -246,6 +246,7 @@ class StartedWorldObjectServices : public WorldObjectServices {
                            const ContainerItemPicture& picture) override {
     RedrawContainerItemAt(container, x, y, picture);
   }
+  void RedrawContainerWindow(CContainerObj* container) override { RedrawContainerItemWindow(container); }
   std::u16string LocalisedString(int32_t number) override {
     UniString text;
     GetShownClilocString(text, number);

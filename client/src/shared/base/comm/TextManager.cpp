@@ -30,10 +30,11 @@ JournalState g;
 
 constexpr const char* kLookPrefix = "You see: ";
 
+// The journal windows' own list, not every window: a line costs the same
+// however many overhead texts are up.
 template <typename Visit>
 void ForEachJournalWindow(Visit visit) {
-  for (CGump* gump = CGumpManager::head; gump; gump = gump->next)
-    if (gump->IsJournalWindow()) visit(static_cast<CTextGump*>(gump));
+  for (CTextGump* window : CTextGump::Open()) visit(window);
 }
 
 void DropOldest() {

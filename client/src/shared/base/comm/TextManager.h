@@ -23,6 +23,15 @@ struct JournalEntry {
   std::u16string wide;    // the UTF-16 text (unicode true)
   uint32_t hue = 0;
   int32_t width = 0, height = 0;   // as the journal window draws it
+  // The wrapped height at the width, font and data count it was measured
+  // with, kept by the journal windows, which measure every entry whenever
+  // a line comes.
+  struct Wrapped {
+    int32_t width = -1, font = -1;
+    uint64_t stamp = 0;
+    int32_t height = 0;
+  };
+  mutable Wrapped wrapped;
   JournalEntry* next = nullptr;    // newer
   JournalEntry* previous = nullptr;   // older
 };

@@ -136,12 +136,17 @@ CGump::~CGump() {
   if (CGumpManager::focus == this) CGumpManager::ReleaseFocus();
   CGumpManager::Forget(this);
   // 4. Message boxes that would show this window again, or give it the
-  // focus back, forget it.
-  for (CGump* g = CGumpManager::head; g; g = g->next) {
-    if (g->IsWaitingGump()) {
-      auto* box = static_cast<CWaitingGump*>(g);
-      if (box->owner == this) box->owner = nullptr;
-      if (box->previousFocus == this) box->previousFocus = nullptr;
+  // focus back, forget it. They hold it by LiveRef, which names nothing once
+  // a deleted window's teardown began: only a window built in place, live
+  // to its last step, is looked for (an overhead text's end does not walk
+  // every window).
+  if (!TeardownBegun(this)) {
+    for (CGump* g = CGumpManager::head; g; g = g->next) {
+      if (g->IsWaitingGump()) {
+        auto* box = static_cast<CWaitingGump*>(g);
+        if (box->owner == this) box->owner = nullptr;
+        if (box->previousFocus == this) box->previousFocus = nullptr;
+      }
     }
   }
   // 5. The shown object.

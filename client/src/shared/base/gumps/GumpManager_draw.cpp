@@ -10,6 +10,7 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "app/WideText.h"
+#include "gumps/DrawPass.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MenubarClearance.h"
 #include "gumps/MouseManager.h"
@@ -110,8 +111,32 @@ struct Composition {
   uint32_t lastChange = 0;
   // The top-level windows, front to back, as the frame shows them.
   std::vector<Place> places;
+  // The pointer's acting point then.
+  int32_t pointerX = 0, pointerY = 0;
 };
 Composition g_composition;
+
+// The number of the drawing pass under way (gumps/DrawPass.h).
+uint64_t g_drawPass = 0;
+
+// Only the pointer moved since the composition, and over the world: from a
+// point no window covers to another, no capture held. No window changes its
+// look for that, so the frame composes what changed (the world under the
+// pointer) without the second of whole frames that follows a change.
+bool PointerMovedOverWorldOnly(const Composition& c, const FrameSources& now) {
+  FrameSources moved = c.sources;
+  moved.pointerX = now.pointerX;
+  moved.pointerY = now.pointerY;
+  if (!(moved == now) || MouseManager::GetCapture()) return false;
+  int32_t x = 0, y = 0;
+  MouseManager::GetHotspotPosition(&x, &y);
+  auto inside = [](const ScreenRect& r, int32_t px, int32_t py) {
+    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+  };
+  for (const Place& p : c.places)
+    if (!p.passedOver && (inside(p.rect, x, y) || inside(p.rect, c.pointerX, c.pointerY))) return false;
+  return true;
+}
 // Whether a pass drew the tooltip, for the composition that ran it, and
 // where.
 bool g_tooltipDrawn = false;
@@ -460,10 +485,15 @@ bool ChangedAreas(const std::vector<Place>& now, bool worldKnown, std::vector<Sc
   }
   for (size_t i = 0; i < was.size(); ++i)
     if (!stands[i]) changed(was[i]);
-  for (const ScreenRect& moved : barksMoved)
+  // Past this many areas the frame is composed whole, whatever the texts'
+  // neighbours add: a crowd's texts made at once are not held against one
+  // another.
+  if (areas->size() > 4 * kMostAreas) return false;
+  for (const ScreenRect& moved : barksMoved) {
     for (const Place& p : now)
       if (p.bark && Meet(p.rect, moved)) add(p.rect);
-  if (areas->size() > 4 * kMostAreas) return false;
+    if (areas->size() > 4 * kMostAreas) return false;
+  }
   JoinMeetingAreas(areas);
   int64_t area = 0;
   for (const ScreenRect& r : *areas) area += Area(r);
@@ -527,7 +557,9 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   // A world drawn under the windows needs them over it once more; the
   // settling that follows a change is for input, which the world's own
   // animation is not.
-  if (!c.done || !(CurrentSources() == c.sources)) c.lastChange = now;
+  const FrameSources sources = CurrentSources();
+  const bool pointerOnly = c.done && !(sources == c.sources) && PointerMovedOverWorldOnly(c, sources);
+  if (!c.done || (!(sources == c.sources) && !pointerOnly)) c.lastChange = now;
   const bool stepped = worldDrawn || FrameStepCount() != c.steps;
   const bool moved = FrameMotionCount() != c.motions;
   // A tooltip comes after a delay and is drawn anew in each frame until it
@@ -535,7 +567,8 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   const bool tipPending = g_Config.useToolTips && tooltipGump && !tooltipText.empty() && !TooltipStillShown();
   const bool held = MouseManager::GetCapture() != nullptr;
   const bool settling = now - c.lastChange < kSettleMs;
-  if (!stepped && !moved && !tipPending && !held && !settling) return;
+  if (!stepped && !moved && !pointerOnly && !tipPending && !held && !settling) return;
+  const DrawPassScope pass;
   g_tooltipDrawn = false;
   // Windows that only moved over a world drawn in places, with nothing else
   // changed, are composed in the places that changed (the rain's frames).
@@ -568,10 +601,20 @@ void CGumpManager::ComposeFrame(bool worldDrawn) {
   c.sources = CurrentSources();
   c.steps = FrameStepCount();
   c.motions = FrameMotionCount();
+  MouseManager::GetHotspotPosition(&c.pointerX, &c.pointerY);
   std::vector<Place> places = CurrentPlaces();
   if (!SamePlacesForTheMouse(c.places, places)) ++g_placeChanges;
   c.places = std::move(places);
 }
+
+uint64_t CurrentDrawPass() { return g_drawPass; }
+
+DrawPassScope::DrawPassScope() : saved_(g_drawPass) {
+  static uint64_t passes = 0;
+  if (!saved_) g_drawPass = ++passes;
+}
+
+DrawPassScope::~DrawPassScope() { g_drawPass = saved_; }
 
 void CGumpManager::NoteWindowMade(const CGump* gump) {
   if (g_made.size() <= kMostMade) g_made.push_back(gump);
@@ -591,6 +634,7 @@ ScreenRect CGumpManager::ShownTooltipRect() { return g_composition.tooltipShown 
 uint64_t CGumpManager::PlaceChangeCount() { return g_placeChanges; }
 
 void CGumpManager::DrawAllGumps(const ScreenRect& dirty, bool present) {
+  const DrawPassScope pass;
   MaintainMenubar();
   const int32_t w = ScreenWidth(), h = ScreenHeight();
   const ScreenRect d{std::max(dirty.left, 0), std::max(dirty.top, 0), std::min(dirty.right, w),

@@ -4,6 +4,7 @@
 
 #include "app/KOReport.h"
 #include "comm/TextManager.h"
+#include "data/DataChanges.h"
 #include "data/FontManager.h"
 #include "data/HueManager.h"
 #include "data/UniFont.h"
@@ -24,6 +25,11 @@ constexpr int32_t kDragDistance = 4;
 constexpr int32_t kMiddlePieces = 2;
 
 CTextGump* Journal(CGump* owner) { return static_cast<CTextGump*>(owner); }
+
+std::vector<CTextGump*>& OpenJournals() {
+  static std::vector<CTextGump*> open;
+  return open;
+}
 
 void MinimiseJournal(CGump* owner) { owner->Minimize(); }
 void ScrollJournalUp(CGump* owner) { Journal(owner)->ScrollUp(); }
@@ -100,9 +106,20 @@ CTextGump::CTextGump(int32_t x0, int32_t y0) {
   RepositionThumb();
   Redraw(1, 1);
   CGumpManager::AddGump(this, nullptr);
+  OpenJournals().push_back(this);
 }
 
-CTextGump::~CTextGump() { KOReport::message("CTextGump::~CTextGump()\n"); }
+CTextGump::~CTextGump() {
+  std::erase(OpenJournals(), this);
+  KOReport::message("CTextGump::~CTextGump()\n");
+}
+
+const std::vector<CTextGump*>& CTextGump::Open() { return OpenJournals(); }
+
+void CTextGump::LeaveLists() {
+  CGump::LeaveLists();
+  std::erase(OpenJournals(), this);
+}
 
 void CTextGump::ComputeTextArea() {
   textLeft = kTextLeft;
@@ -116,12 +133,16 @@ void CTextGump::ComputeTextArea() {
 int32_t CTextGump::EntryHeight(const JournalEntry* entry) const {
   if (!entry) return 0;
   const int32_t w = textRight - textLeft + 1;
+  const int32_t font = entry->unicode ? UnicodeGetFont() : TextManager::kJournalFont;
+  JournalEntry::Wrapped& kept = entry->wrapped;
+  if (kept.width == w && kept.font == font && kept.stamp == DataChanges::Count()) return kept.height;
   int32_t widest = 0, h = 0, baseline = 0;
   if (entry->unicode)
     UnicodeCalcInfoWrap(entry->wide.c_str(), w, &widest, &h, &baseline);
   else
     FontManager::CalcInfoWrap(TextManager::kJournalFont, entry->text.c_str(), w, &widest, &h, &baseline, 0);
-  return std::max(h, 1);
+  kept = JournalEntry::Wrapped{w, font, DataChanges::Count(), std::max(h, 1)};
+  return kept.height;
 }
 
 bool CTextGump::IsScrolledAway() const { return jump && jump->currentFrame == 1; }
@@ -172,13 +193,28 @@ void CTextGump::RepositionThumb() {
   thumb->SetPositionFromText(before, firstVisible ? lineOffset : 0, total);
 }
 
-void CTextGump::Redraw(int32_t, int32_t) {
-  Image16& picture = MakeFrameBitmap(0, width, height);
+const Image16& CTextGump::Background() {
+  if (background_.width == width && background_.height == height && backgroundStamp_ == DataChanges::Count())
+    return background_;
+  background_ = Image16(width, height);
+  backgroundStamp_ = DataChanges::Count();
+  Image16& picture = background_;
   const int32_t top = GumpArtHeight(kMinimiseArt), grip = GumpArtHeight(kGripArt);
   DrawScrollBackground(kTopArt, kMiddlePieces, picture, top, grip);
   DrawGumpArt(SpanCopyTransparent, kCrestArt, 111, top + 10, picture.data(), picture.width, picture.height);
   DrawGumpArt(SpanCopyTransparent, kRuleArt, 30, top + 34, picture.data(), picture.width, picture.height);
   DrawGumpArt(SpanCopyTransparent, kRuleArt, 31, height - grip - 48, picture.data(), picture.width, picture.height);
+  return background_;
+}
+
+void CTextGump::Redraw(int32_t, int32_t) {
+  // The scroll without its text is drawn once for the window's size; each
+  // redraw starts from a copy of it, in the picture of the same size.
+  const Image16& background = Background();
+  Image16* shown = FrameBitmap(0);
+  if (!shown || shown->width != width || shown->height != height) shown = &MakeFrameBitmap(0, width, height);
+  Image16& picture = *shown;
+  picture.pixels = background.pixels;
   const ScreenRect area{textLeft, textTop, textRight + 1, textBottom + 1};
   const int32_t w = textRight - textLeft + 1;
   int32_t y0 = textTop - lineOffset;

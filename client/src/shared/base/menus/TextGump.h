@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gumps/Gump.h"
 #include "windows/ClickState.h"
@@ -30,6 +31,10 @@ class CTextGump : public CGump {
 
   CTextGump(int32_t x, int32_t y);
   ~CTextGump() override;
+  // The journal windows open, oldest first: a line refreshes these without
+  // walking every window. A window leaves as its teardown begins.
+  static const std::vector<CTextGump*>& Open();
+  void LeaveLists() override;
 
   void Draw(const ScreenRect& dirty) override;
   bool HitTest(int32_t x, int32_t y) override;
@@ -71,8 +76,14 @@ class CTextGump : public CGump {
   CButtonGump* jump = nullptr;
 
  private:
+  // The scroll without the text at the window's size, drawn again when the
+  // size or the data change.
+  const Image16& Background();
   void ComputeTextArea();
   bool OnTrack(int32_t x, int32_t y) const;
+
+  Image16 background_;
+  uint64_t backgroundStamp_ = 0;
 };
 
 // What the scroll-shaped windows (the journal, the tips) share besides

@@ -37,16 +37,34 @@ int32_t SpeedFactor(uint8_t speed) { return int32_t(speed) * 2 + 6; }
 
 EffectPoint TileOf(CMobile* m) { return EffectPoint{m->x, m->y, m->z}; }
 
-// Every top-level effect, for a walk that may delete them: collected first
-// as live references, each looked up again when its turn comes.
-template <class Each>
-void ForEachEffect(Each each) {
+// Every effect made and not yet torn down, for the walks below: the
+// effects' own list, not every window (with a crowd's overhead texts up, a
+// mobile going would otherwise walk them all).
+std::vector<CMissileGump*>& MadeEffects() {
+  static std::vector<CMissileGump*> made;
+  return made;
+}
+
+// Every top-level effect (one in the window list) that `match` takes, for
+// a walk that may delete them: collected first as live references, in the
+// order of the window list, each looked up again when its turn comes.
+template <class Match, class Each>
+void ForEachEffect(Match match, Each each) {
   std::vector<LiveRef<CMissileGump>> found;
-  for (CGump* g = CGumpManager::head; g; g = g->next)
-    if (g->IsMissile()) found.push_back(static_cast<CMissileGump*>(g));
+  for (CMissileGump* e : MadeEffects())
+    if (!e->parent && (e->prev || CGumpManager::head == e) && match(e)) found.push_back(e);
+  if (found.size() > 1) {
+    std::vector<LiveRef<CMissileGump>> ordered;
+    for (CGump* g = CGumpManager::head; g && ordered.size() < found.size(); g = g->next)
+      if (g->IsMissile() && std::find(found.begin(), found.end(), static_cast<CMissileGump*>(g)) != found.end())
+        ordered.push_back(static_cast<CMissileGump*>(g));
+    found.swap(ordered);
+  }
   for (const LiveRef<CMissileGump>& e : found)
     if (e) each(e.get());
 }
+
+bool AnyEffect(CMissileGump*) { return true; }
 
 uint8_t AngleOf(double dx, double dy) {
   return uint8_t(RadiansToAngle256(float(std::atan2(dy, dx))) - 128);
@@ -92,9 +110,13 @@ void CMissileDrawItem::Relink() {
   AddToDrawList();
 }
 
-CMissileGump::CMissileGump() { className = "missile gump"; }
+CMissileGump::CMissileGump() {
+  className = "missile gump";
+  MadeEffects().push_back(this);
+}
 
 CMissileGump::~CMissileGump() {
+  std::erase(MadeEffects(), this);
   if (drawItem) {
     CMissileDrawItem* item = drawItem;
     drawItem = nullptr;
@@ -395,7 +417,7 @@ void CMissileGump::Update() {
 }
 
 void CMissileGump::ShiftAll(int32_t dx, int32_t dy) {
-  ForEachEffect([dx, dy](CMissileGump* e) {
+  ForEachEffect(AnyEffect, [dx, dy](CMissileGump* e) {
     e->SetScreen(e->screenX + dx, e->screenY + dy);
     e->destX += dx;
     e->destY += dy;
@@ -403,7 +425,7 @@ void CMissileGump::ShiftAll(int32_t dx, int32_t dy) {
 }
 
 void CMissileGump::DeleteAll() {
-  ForEachEffect([](CMissileGump* e) { delete e; });
+  ForEachEffect(AnyEffect, [](CMissileGump* e) { delete e; });
 }
 
 void CMissileGump::DeleteAttachedTo(CMobile* mobile) {
@@ -413,8 +435,9 @@ void CMissileGump::DeleteAttachedTo(CMobile* mobile) {
 }
 
 void CMissileGump::DeleteAimedAt(CMobile* mobile) {
-  ForEachEffect([mobile](CMissileGump* e) {
-    if (e->targetMobile == mobile) delete e;
+  auto aimed = [mobile](CMissileGump* e) { return e->targetMobile == mobile; };
+  ForEachEffect(aimed, [&](CMissileGump* e) {
+    if (aimed(e)) delete e;
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
+#include <vector>
 #include <cstring>
 
 #include "app/App.h"
@@ -16,6 +18,7 @@
 #include "data/LanguageManager.h"
 #include "data/LanguageTranslationServer.h"
 #include "data/UniFont.h"
+#include "gumps/DrawPass.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
@@ -101,10 +104,67 @@ void OutlineBitmap(uint16_t* pixels, int32_t width, int32_t height, uint16_t col
 
 uint16_t UnicodeBarkColour(uint16_t hue) { return UnicodeColour(hue); }
 
+namespace {
+
+// Whether a visible overhead text in front overlaps each text of the window
+// list, found for all of them in one walk from the front, the visible
+// texts' places filed in a grid of the screen: a drawing pass asks for
+// every text it draws, and a walk to each from the front would hold every
+// text against all those before it. Kept for the pass while no window is
+// made or goes.
+struct Cover {
+  uint64_t pass = 0, motions = 0;
+  std::unordered_map<const CGump*, bool> covered;
+};
+Cover g_cover;
+constexpr int32_t kCoverCell = 64;
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+void FindCover() {
+  g_cover.covered.clear();
+  const int32_t cols = std::max(CGumpManager::ScreenWidth(), 1) / kCoverCell + 1;
+  const int32_t rows = std::max(CGumpManager::ScreenHeight(), 1) / kCoverCell + 1;
+  std::vector<std::vector<ScreenRect>> cells(size_t(cols) * size_t(rows));
+  // The cells a place lies in, those past the screen's edges folded onto
+  // the edge cells, so that two places that overlap share one.
+  auto inCells = [&](const ScreenRect& r, auto each) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const int32_t c0 = std::clamp(r.left / kCoverCell, 0, cols - 1);
+    const int32_t c1 = std::clamp((r.right - 1) / kCoverCell, 0, cols - 1);
+    const int32_t r0 = std::clamp(r.top / kCoverCell, 0, rows - 1);
+    const int32_t r1 = std::clamp((r.bottom - 1) / kCoverCell, 0, rows - 1);
+    for (int32_t row = r0; row <= r1; ++row)
+      for (int32_t col = c0; col <= c1; ++col) each(cells[size_t(row) * size_t(cols) + size_t(col)]);
+  };
+  for (CGump* g = CGumpManager::head; g; g = g->next) {
+    if (!g->IsBark()) continue;
+    const ScreenRect mine = g->ScreenRectangle();
+    bool covered = false;
+    inCells(mine, [&](const std::vector<ScreenRect>& cell) {
+      for (const ScreenRect& r : cell) covered = covered || Overlap(r, mine);
+    });
+    g_cover.covered[g] = covered;
+    if (g->visible) inCells(mine, [&](std::vector<ScreenRect>& cell) { cell.push_back(mine); });
+  }
+}
+
+}  // namespace
+
 bool IsCovered(CBarkGump* bark) {
   if (!bark) {
     KOReport::message("IsCovered: pBark == NULL\n");
     return false;
+  }
+  if (CurrentDrawPass()) {
+    if (g_cover.pass != CurrentDrawPass() || g_cover.motions != FrameMotionCount()) {
+      FindCover();
+      g_cover.pass = CurrentDrawPass();
+      g_cover.motions = FrameMotionCount();
+    }
+    if (const auto found = g_cover.covered.find(bark); found != g_cover.covered.end()) return found->second;
   }
   const ScreenRect mine = bark->ScreenRectangle();
   for (CGump* g = CGumpManager::head; g && g != bark; g = g->next) {

@@ -189,39 +189,72 @@ ScreenRect CContainerGump::ItemRect(CDynamicObj* item) {
 
 void CContainerGump::DrawAllItems() { DrawItems(ScreenRect{0, 0, width, height}); }
 
-void CContainerGump::DrawItems(const ScreenRect& requested) {
+void CContainerGump::DrawItems(const ScreenRect& requested) { DrawItemsIn({requested}); }
+
+void CContainerGump::DrawItemsIn(std::initializer_list<ScreenRect> requested) {
   if (g_ContentsLoading) return;
   Image16* frame = FrameBitmap(0);
   if (!frame) return;
-  ScreenRect clip{std::max(requested.left, 0), std::max(requested.top, 0), std::min(requested.right, frame->width),
-                  std::min(requested.bottom, frame->height)};
+  // The places in turn, each cleared, given its art and its items, as
+  // separate redraws of them would; the contents are walked once for all.
+  std::vector<ScreenRect> clips;
+  for (const ScreenRect& r : requested) {
+    const ScreenRect clip{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, frame->width),
+                          std::min(r.bottom, frame->height)};
+    if (artOffsetY || (clip.right > clip.left && clip.bottom > clip.top)) clips.push_back(clip);
+  }
+  if (clips.empty()) return;
+  CContainerObj* container = Container();
+  // Only the items that reach into a place are drawn there: an item's
+  // picture lies in its rectangle, a pile's second one a little down and
+  // right of it.
+  std::vector<CDynamicObj*> items;
+  if (container) {
+    ScreenRect reach = clips[0];
+    for (const ScreenRect& c : clips)
+      reach = ScreenRect{std::min(reach.left, c.left), std::min(reach.top, c.top), std::max(reach.right, c.right),
+                         std::max(reach.bottom, c.bottom)};
+    const bool whole = artOffsetY || (reach.left <= 0 && reach.top <= 0 && reach.right >= frame->width &&
+                                      reach.bottom >= frame->height);
+    for (CObj* o = container->contents; o; o = o->next) {
+      auto* item = static_cast<CDynamicObj*>(o);
+      if (!whole) {
+        const ScreenRect r = ItemRect(item);
+        if (r.left >= reach.right || r.right + CObj::kPileOffset <= reach.left || r.top >= reach.bottom ||
+            r.bottom + CObj::kPileOffset <= reach.top)
+          continue;
+      }
+      items.push_back(item);
+    }
+  }
+  for (const ScreenRect& c : clips) DrawItemsAt(*frame, items, c, container != nullptr);
+}
+
+void CContainerGump::DrawItemsAt(Image16& frame, const std::vector<CDynamicObj*>& items, const ScreenRect& requested,
+                                 bool withItems) {
+  ScreenRect clip = requested;
   if (artOffsetY) {
-    std::fill(frame->pixels.begin(), frame->pixels.end(), uint16_t(0));
-    clip = ScreenRect{0, 0, frame->width, frame->height};
+    std::fill(frame.pixels.begin(), frame.pixels.end(), uint16_t(0));
+    clip = ScreenRect{0, 0, frame.width, frame.height};
   }
   if (clip.right <= clip.left || clip.bottom <= clip.top) return;
   for (int32_t row = clip.top; row < clip.bottom; ++row)
-    std::fill_n(frame->data() + size_t(row) * size_t(frame->width) + size_t(clip.left), clip.right - clip.left,
+    std::fill_n(frame.data() + size_t(row) * size_t(frame.width) + size_t(clip.left), clip.right - clip.left,
                 uint16_t(0));
-  DrawGumpArtClipped(SpanCopyTransparent, gumpArtId, clip, 0, artOffsetY, frame->data(), frame->width,
-                     frame->height);
+  DrawGumpArtClipped(SpanCopyTransparent, gumpArtId, clip, 0, artOffsetY, frame.data(), frame.width, frame.height);
   NoteFrameChange();
-  CContainerObj* container = Container();
-  if (!container) return;
-
-  std::vector<CDynamicObj*> items;
-  for (CObj* o = container->contents; o; o = o->next) items.push_back(static_cast<CDynamicObj*>(o));
+  if (!withItems) return;
   // The items' art is 555: on a 565 display it is drawn apart, converted
   // and laid over the background.
   Image16 scratch;
-  if (g_Config.use565) scratch = Image16(frame->width, frame->height);
-  Image16& drawn = g_Config.use565 ? scratch : *frame;
+  if (g_Config.use565) scratch = Image16(frame.width, frame.height);
+  Image16& drawn = g_Config.use565 ? scratch : frame;
   DrawItemsInto(drawn, items, clip);
   if (!g_Config.use565) return;
   Convert555To565(scratch.data(), scratch.data(), int32_t(scratch.pixels.size()));
   for (int32_t row = clip.top; row < clip.bottom; ++row) {
-    const size_t at = size_t(row) * size_t(frame->width) + size_t(clip.left);
-    SpanCopyTransparent(frame->data() + at, scratch.data() + at, clip.right - clip.left);
+    const size_t at = size_t(row) * size_t(frame.width) + size_t(clip.left);
+    SpanCopyTransparent(frame.data() + at, scratch.data() + at, clip.right - clip.left);
   }
 }
 
@@ -312,10 +345,10 @@ bool CContainerGump::DropItem(int32_t px, int32_t py) {
   return true;
 }
 
-void CContainerGump::RedrawItem(CDynamicObj* item) {
+ScreenRect CContainerGump::PlaceItem(CDynamicObj* item) {
   // Only an item inside this container has its place here: one remembered
   // from before it left keeps the place its new container gave it.
-  if (!IsLivePointer(item) || !object || item->container != object.get()) return;
+  if (!IsLivePointer(item) || !object || item->container != object.get()) return ScreenRect{};
   const ScreenRect area = ContainerGumpItemRect(gumpArtId);
   ScreenRect r = ItemRect(item);
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
@@ -324,9 +357,13 @@ void CContainerGump::RedrawItem(CDynamicObj* item) {
   if (r.top <= area.top) item->y = int16_t(area.top + 1);
   if (r.bottom >= area.bottom) item->y = int16_t(area.bottom - 1 - h);
   CDrawItem::InvalidateRect(item);
-  if (g_ContentsLoading) return;
   r = ItemRect(item);
-  RedrawRect(ScreenRect{r.left, r.top, r.right + CObj::kPileOffset, r.bottom + CObj::kPileOffset});
+  return ScreenRect{r.left, r.top, r.right + CObj::kPileOffset, r.bottom + CObj::kPileOffset};
+}
+
+void CContainerGump::RedrawItem(CDynamicObj* item) {
+  const ScreenRect r = PlaceItem(item);
+  if (r.right > r.left && !g_ContentsLoading) RedrawRect(r);
 }
 
 void CContainerGump::RedrawRect(const ScreenRect& r) { DrawItems(r); }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "gumps/Gump.h"
@@ -43,6 +44,8 @@ class CContainerGump : public CGump {
 
   // Re-renders the frame bitmap inside the clip (gump coordinates).
   void DrawItems(const ScreenRect& clip);
+  // The same for several places in turn, the contents walked once.
+  void DrawItemsIn(std::initializer_list<ScreenRect> clips);
   void DrawAllItems();
   CDynamicObj* GetItemAt(int32_t x, int32_t y) override;
   // The held item released over the window: true when a drop request was
@@ -51,6 +54,9 @@ class CContainerGump : public CGump {
   // An item added to or moved inside the container: pulled into the item
   // area and drawn again.
   void RedrawItem(CDynamicObj* item);
+  // The first half of that: the item pulled into the item area; returns
+  // the place to draw again (empty for an item not in this container).
+  ScreenRect PlaceItem(CDynamicObj* item);
 
   void Draw(const ScreenRect& dirty) override;
   bool HitTest(int32_t x, int32_t y) override;
@@ -91,6 +97,8 @@ class CContainerGump : public CGump {
   // The items, last of the contents first, into an image of the window's
   // size.
   void DrawItemsInto(Image16& image, const std::vector<CDynamicObj*>& items, const ScreenRect& clip);
+  // One place of DrawItemsIn: cleared, its art, and (`withItems`) the items.
+  void DrawItemsAt(Image16& frame, const std::vector<CDynamicObj*>& items, const ScreenRect& clip, bool withItems);
   void BeginDrag();
   void SingleClick();
   void RedrawRect(const ScreenRect& r);

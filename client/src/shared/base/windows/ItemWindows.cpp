@@ -118,9 +118,12 @@ void ForgetContainerWindow(CContainerObj* container, CGump* gump) {
 void RedrawContainerItemAt(CContainerObj* container, int32_t x, int32_t y, const ContainerItemPicture& picture) {
   CContainerGump* window = WindowOf(container);
   if (!window) return;
+  // An item that shares the place is pulled into the item area and drawn
+  // again with the place: the window is drawn once for both.
+  ScreenRect shared;
   for (CObj* o = container->contents; o; o = o->next)
     if (o->x == x && o->y == y) {
-      window->RedrawItem(static_cast<CDynamicObj*>(o));
+      shared = window->PlaceItem(static_cast<CDynamicObj*>(o));
       break;
     }
   int32_t w = 0, h = 0;
@@ -131,10 +134,11 @@ void RedrawContainerItemAt(CContainerObj* container, int32_t x, int32_t y, const
     w = image.width;
     h = image.height;
   }
-  if (w <= 0 || h <= 0) {
-    window->DrawAllItems();
-    return;
-  }
   // A pile is drawn twice, the second picture a little down and right.
-  window->DrawItems(ScreenRect{x, y, x + w + CObj::kPileOffset, y + h + CObj::kPileOffset});
+  const ScreenRect place = w <= 0 || h <= 0 ? ScreenRect{0, 0, window->width, window->height}
+                                            : ScreenRect{x, y, x + w + CObj::kPileOffset, y + h + CObj::kPileOffset};
+  if (shared.right > shared.left)
+    window->DrawItemsIn({shared, place});
+  else
+    window->DrawItems(place);
 }

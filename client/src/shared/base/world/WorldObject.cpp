@@ -36,6 +36,19 @@ constexpr uint16_t kDescendingYGraphic = 4006;
 
 bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
+// The containers whose DeleteContents is running (one, or a few nested):
+// the items leaving them do not draw the window each; the window draws
+// once when the container is empty.
+std::vector<const CDynamicObj*>& EmptyingContainers() {
+  static std::vector<const CDynamicObj*> emptying;
+  return emptying;
+}
+bool Emptying(const CDynamicObj* container) {
+  for (const CDynamicObj* c : EmptyingContainers())
+    if (c == container) return true;
+  return false;
+}
+
 // The canopy of a tree in winter or autumn is left out of the draw list
 // unless the player asked for canopies.
 bool HidesCanopyThisSeason(CObj* obj) {
@@ -586,7 +599,7 @@ void CDynamicObj::LeaveHolder() {
   container = nullptr;
   notInWorld = 1;
 
-  if (old && old->IsContainer()) {
+  if (old && old->IsContainer() && !Emptying(old)) {
     ContainerItemPicture picture;
     if (InRange(graphic, 13700, 13729)) {
       picture.gumpArt = true;
@@ -772,6 +785,17 @@ void CContainerObj::DeleteContents() {
   // off reaches it.
   const bool live = !TeardownBegun(this);
   const LiveRef<CContainerObj> self(this);
+  const bool outer = !Emptying(this), had = contents != nullptr;
+  if (outer) EmptyingContainers().push_back(this);
+  // Off the list on every way out, a release of the container itself too
+  // (the address is only compared then).
+  struct Leave {
+    const CDynamicObj* container;
+    bool outer;
+    ~Leave() {
+      if (outer) std::erase(EmptyingContainers(), container);
+    }
+  } leave{this, outer};
   while (CDynamicObj* item = contents) {
     auto* after = static_cast<CDynamicObj*>(item->next);
     item->Release();
@@ -781,6 +805,7 @@ void CContainerObj::DeleteContents() {
     // never meets it again.
     if (contents == item) contents = after;
   }
+  if (outer && had && live) World().RedrawContainerWindow(this);
 }
 
 int32_t CContainerObj::CountContents() {

@@ -76,6 +76,9 @@ class WorldObjectServices {
   // Every open container window of the container redraws the area an item
   // covered at (x, y) in window space.
   virtual void RedrawContainerItem(CContainerObj*, int32_t, int32_t, const ContainerItemPicture&) {}
+  // The container's window draws all it shows again (once a container is
+  // emptied, for all the items that left).
+  virtual void RedrawContainerWindow(CContainerObj*) {}
   // Container windows (top level or in a trade window) forget the item.
   virtual void ForgetContainerItem(CDynamicObj*) {}
   // Closes the container's window, clearing its link when it is a drag
