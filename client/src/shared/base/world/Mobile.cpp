@@ -253,8 +253,11 @@ void NoteNotoriety(int32_t value) {
 }
 }  // namespace
 
+// An unchanged value redraws nothing: the server repeats a mobile's
+// notoriety in every move and walk answer.
 void CMobile::SetNotoriety(int32_t value) {
   NoteNotoriety(value);
+  if (value == notoriety) return;
   notoriety = value;
   CDrawItem::InvalidateRect(this);
 }
@@ -290,6 +293,7 @@ CPlayerMobile::~CPlayerMobile() {
 
 void CPlayerMobile::SetNotoriety(int32_t value) {
   NoteNotoriety(value);
+  if (value == notoriety) return;
   notoriety = value;
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) CDrawItem::InvalidateRect(m);
 }
