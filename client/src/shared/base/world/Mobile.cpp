@@ -1,6 +1,7 @@
 // Mobiles and the player: their list, their step cells, their creature
 // parts and their tear-down.
 #include "world/Mobile.h"
+#include "world/ObjectManager.h"
 
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
@@ -39,9 +40,11 @@ CMobile::CMobile(uint32_t newSerial, uint16_t body, int8_t increment)
   WorldLists::PushMobile(this);
   lastUpdate = plat::Ticks();
   ++WorldLists::mobileCount;
+  CObjectManager::StirMobile(this);
 }
 
 CMobile::~CMobile() {
+  CObjectManager::ForgetMobile(this);
   if (World().IsQuitting()) return;
   // A mobile destroyed while its death action plays leaves no link behind,
   // and stopping that action must not release it a second time.
