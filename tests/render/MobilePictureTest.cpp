@@ -698,3 +698,45 @@ TEST_F(MobilePictureTest, ThePlayersOwnUnchangedMovesRedrawNothing) {
   EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "");
   ClearPacketHandlers();
 }
+
+// A crowd of 30 on one tile in view, brought in and moved by the server's
+// moves and stepped by the frame's movement: one after another they step
+// to the next tile and back while the rest stand, every frame equals a full
+// redraw, and each stands at last where its last move put it.
+TEST_F(MobilePictureTest, ACrowdOnOneTileMovedByTheServerDrawsAsAFullRedraw) {
+  CPlayerMobile* player = OpenCrowdScene(Scene(), false);
+  const int32_t x = player->x + 2, y = player->y + 1;
+  std::vector<int32_t> lastX(30, x);
+  auto move = [&](int i, int32_t toX) {
+    MoveRecord r;
+    r.serial = 0x7000 + uint32_t(i);
+    r.graphic = 400;
+    r.x = toX;
+    r.y = y;
+    r.z = int8_t(player->z);
+    r.direction = uint8_t(toX > x ? 2 : 6);
+    CObjectManager::HandleMove(r);
+    lastX[size_t(i)] = toX;
+  };
+  for (int i = 0; i < 30; ++i) move(i, x);
+  datakit::RedrawWorldPicture(640, 480);
+  for (int round = 0; round < 24; ++round) {
+    const int i = round * 7 % 30;
+    move(i, lastX[size_t(i)] == x ? x + 1 : x);
+    for (int frame = 0; frame < 3; ++frame) {
+      CObjectManager::UpdateMovement();
+      DrawManager::RedrawDirtyRects();
+      ASSERT_EQ(picturetest::DifferenceFromWholeRedraw(), "") << "round " << round << ", frame " << frame;
+    }
+  }
+  for (int frame = 0; frame < 40; ++frame) CObjectManager::UpdateMovement();
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "");
+  for (int i = 0; i < 30; ++i) {
+    auto* m = static_cast<CMobile*>(FindObjectBySerial(0x7000 + uint32_t(i)));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->x, lastX[size_t(i)]) << i;
+    EXPECT_EQ(m->stepCount, 0) << i;
+    EXPECT_EQ(m->stepCountdown, 0) << i;
+  }
+}
