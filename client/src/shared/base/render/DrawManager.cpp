@@ -3,9 +3,10 @@
 // Rectangles are split, never merged: a new one that overlaps a stored one
 // is cut into the parts outside it, so the list stays disjoint and no pixel
 // is drawn twice in a pass. The stored one it meets first is found by the
-// squares of the window it covers, not by a scan of the list. A rectangle across the ring's wrap point is cut
-// there too, so that each stored one lies in one piece of the buffer. When
-// the list is full, one full redraw takes the place of all of them.
+// squares of the window it covers, not by a scan of the list. A rectangle
+// across the ring's wrap point is cut there too, so that each stored one
+// lies in one piece of the buffer. When the list is full, one full redraw
+// takes the place of all of them.
 //
 // A frame of many rectangles costs more than one full redraw: each
 // rectangle walks the frame's items and starts each item it meets from the
@@ -38,7 +39,6 @@ namespace {
 
 ScreenRect g_rects[kDirtyRectLargeCapacity];
 int32_t g_count = 0;
-
 // The pixels the stored rectangles cover (they are disjoint).
 int64_t g_area = 0;
 // Set when the list passed the bound; kept until the next redraw, even when

@@ -1,7 +1,6 @@
 // Mobiles and the player: their list, their step cells, their creature
 // parts and their tear-down.
 #include "world/Mobile.h"
-#include "world/ObjectManager.h"
 
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
@@ -12,6 +11,7 @@
 #include "render/CellItems.h"
 #include "render/DrawView.h"
 #include "world/DeathLinks.h"
+#include "world/ObjectManager.h"
 #include "world/WorldLists.h"
 #include "world/WorldObjectServices.h"
 

@@ -68,7 +68,8 @@ void KeepComponents(CDynamicObj* obj) {
 }
 
 // What an object's range test measures against, apart from the object:
-// while it stays, an object that did not change stays in range or out.
+// while the key stays, an object that did not change stays in range or
+// out of it.
 struct RangeKey {
   int32_t centreX = 0, centreY = 0, range = 0;
   bool operator==(const RangeKey&) const = default;
@@ -342,7 +343,6 @@ void SendUseSkillRequest(int32_t skill) {
 }
 
 namespace {
-
 
 // Multi components come back into the world within 18 tiles and leave it
 // beyond (both lists are exact: an object leaves them as its teardown
