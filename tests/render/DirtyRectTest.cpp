@@ -108,6 +108,60 @@ TEST_F(DirtyRectTest, SplitAgainstStoredRectangles) {
   EXPECT_EQ(Coverage(), wanted);
 }
 
+// The list as a scan of it from its start makes it: a new rectangle meets
+// the first stored one it overlaps, and its parts outside that one (left,
+// right, top, bottom) go in again the same way.
+void ScanInsert(std::vector<ScreenRect>* list, const ScreenRect& n) {
+  for (const ScreenRect& e : *list) {
+    if (!(n.right > e.left && n.left < e.right && n.bottom > e.top && n.top < e.bottom)) continue;
+    const int32_t top = std::max(n.top, e.top), bottom = std::min(n.bottom, e.bottom);
+    const ScreenRect stored = e;
+    if (stored.left > n.left) ScanInsert(list, {n.left, top, stored.left, bottom});
+    if (stored.right < n.right) ScanInsert(list, {stored.right, top, n.right, bottom});
+    if (stored.top > n.top) ScanInsert(list, {n.left, n.top, n.right, stored.top});
+    if (stored.bottom < n.bottom) ScanInsert(list, {n.left, stored.bottom, n.right, n.bottom});
+    return;
+  }
+  list->push_back(n);
+}
+
+// Hundreds of rectangles, small and large, many over others: after each,
+// the list holds the same rectangles in the same order as a scan of the
+// whole list at every insertion gives; after a scroll the list still
+// covers exactly what was dirtied.
+TEST_F(DirtyRectTest, TheListIsTheOneAScanFromItsStartMakes) {
+  DrawManager::largeList = true;
+  std::vector<ScreenRect> model;
+  plat::SeedRandom(117);
+  for (int i = 0; i < 400 && model.size() < 900; ++i) {
+    const bool large = i % 37 == 0;
+    ScreenRect r{plat::Random() % 640, plat::Random() % 480, 0, 0};
+    r.right = std::min(640, r.left + 1 + plat::Random() % (large ? 400 : 70));
+    r.bottom = std::min(480, r.top + 1 + plat::Random() % (large ? 300 : 90));
+    Dirty(r);
+    ScanInsert(&model, r);
+    ASSERT_EQ(Text(Rects()), Text(model)) << "rectangle " << i << " " << Text(r);
+  }
+  ASSERT_FALSE(DrawManager::wholeScreenDirty);
+  DrawManager::largeList = false;
+  DrawManager::ClearDirtyRects();
+  std::vector<int> wanted(640 * 480, 0);
+  for (int i = 0; i < 40; ++i) {
+    ScreenRect r{plat::Random() % 600, plat::Random() % 440, 0, 0};
+    r.right = r.left + 1 + plat::Random() % 40;
+    r.bottom = r.top + 1 + plat::Random() % 40;
+    Dirty(r);
+    if (i == 20) {
+      DrawManager::ScrollRing(0, 0);
+      ExpectListInvariant();
+    }
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) wanted[size_t(y * 640 + x)] = 1;
+  }
+  ExpectListInvariant();
+  EXPECT_EQ(Coverage(), wanted);
+}
+
 TEST_F(DirtyRectTest, RectangleAcrossTheWrapIsCoveredExactly) {
   struct Case {
     int32_t ring;   // RingOffset; the wrap is at screen index 640*480 - ring

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/KOReport.h"
+#include "world/TileData.h"
+#include "world/Walking.h"
 #include "world/WorldObjectFixture.h"
 
 namespace {
@@ -368,6 +370,75 @@ TEST_F(DrawListTest, RelinkByGraphicFollowsANewHeight) {
   EXPECT_EQ(item->drawZ, 1);
   EXPECT_EQ(Cell(10, 10), (std::vector<CDrawItem*>{other, s}));
   ExpectTableConsistent();
+}
+
+// A crowd on one tile, its members taken out and linked again at other
+// heights in a mixed order, with statics, a flat multi part and a corpse
+// linked and taken out among them: each link puts the mobile or corpse
+// after every item of lower or equal draw z up to the first above it, as a
+// walk from the cell's head finds, and the cell stays ordered.
+TEST_F(DrawListTest, ACrowdLinksWhereAWalkFromTheCellsHeadPutsIt) {
+  Insert({'L', 0, 0, "land"});
+  Insert({'S', 0, 0, "low"});
+  Insert({'S', 10, kTall, "tall"});
+  Insert({'M', 5, 0, "floor"});
+  std::vector<CDynamicObj*> linked;
+  for (int i = 0; i < 40; ++i) linked.push_back(static_cast<CDynamicObj*>(Insert({'m', (i % 4) * 5, 0, "m"})));
+  linked.push_back(static_cast<CDynamicObj*>(Insert({'c', 5, 0, "corpse"})));
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  std::vector<CObj*> statics;
+  for (int round = 0; round < 600; ++round) {
+    if (round % 50 == 25) {
+      CObj* o = NewStaticObj(round % 100 == 25 ? kFlat : kTall);
+      o->PlaceAt(10, 10, int16_t(next(4) * 5));
+      statics.push_back(o);
+    } else if (round % 50 == 49 && !statics.empty()) {
+      statics.back()->Release();
+      statics.pop_back();
+    }
+    CDynamicObj* m = linked[next(uint32_t(linked.size()))];
+    m->RemoveFromWorld();
+    const int16_t z = int16_t(next(5) * 5);
+    // Where a walk from the head puts it: after the last item up to the
+    // first drawn above it (mobiles and corpses are drawn 1 above their z).
+    CDrawItem* expected = nullptr;
+    for (CDrawItem* r = DrawMapThingie::table[10][10]; r && z + 1 >= r->drawZ; r = r->nextDraw) expected = r;
+    m->PlaceAt(10, 10, z);
+    ASSERT_EQ(m->prevDraw, expected) << "round " << round;
+    int32_t last = INT32_MIN;
+    for (CDrawItem* r : Cell(10, 10)) {
+      ASSERT_LE(last, r->drawZ) << "round " << round;
+      last = r->drawZ;
+    }
+  }
+  ExpectTableConsistent();
+}
+
+// A stepping mobile's drawn height walks its cell only where a bridge was
+// ever linked: a crowd's cell without one gives the height itself, a cell
+// with stairs the height up the step as before.
+TEST_F(DrawListTest, StairsAreLookedForOnlyWhereABridgeWasLinked) {
+  constexpr uint16_t kStairs = 104;
+  SetTile(kStairs, kTileFlagBridge, 10);
+  for (int i = 0; i < 30; ++i) {
+    auto* m = new CMobile(0x300 + uint32_t(i), 400, 0);
+    m->PlaceAt(10, 10, 0);
+  }
+  EXPECT_FALSE(DrawMapThingie::bridgeLinked[10][10]);
+  EXPECT_EQ(StairsDrawZ(10, 10, 0, 0, 1, 0), 0);
+  EXPECT_EQ(StairsDrawZ(11, 10, 5, 0, 1, 3), 3);
+  CObj* stairs = NewStaticObj(kStairs);
+  stairs->PlaceAt(11, 10, 0);
+  EXPECT_TRUE(DrawMapThingie::bridgeLinked[10][11]);
+  // Its top is half its height; walking up (facing north, the rise's
+  // direction), the first frame is three quarters up the step.
+  EXPECT_EQ(StairsDrawZ(11, 10, 5, 0, 1, 3), 8);
+  stairs->Release();
+  EXPECT_EQ(StairsDrawZ(11, 10, 5, 0, 1, 3), 3);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "app/KOCfg.h"
 #include "data/DataChanges.h"
+#include "net/PacketDispatch.h"
+#include "net/PacketManager.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/BigMobComponent.h"
@@ -22,6 +24,7 @@
 #include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
+#include "world/PacketBytes.h"
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
 #include "world/ObjectPools.h"
@@ -604,4 +607,136 @@ TEST_F(MobilePictureTest, AParkedCrowdReadsAsACrowdSteppedAtEveryWalk) {
   ASSERT_EQ(stepped.pictures.size(), parked.pictures.size());
   for (size_t f = 0; f < stepped.pictures.size(); ++f)
     EXPECT_TRUE(stepped.pictures[f] == parked.pictures[f]) << "frame " << f;
+}
+
+namespace {
+
+// The fields 0x77 and 0x78 share, for the player as it stands.
+test::Bytes PlayerFields(const CPlayerMobile* p, uint8_t status, int32_t notoriety) {
+  test::Bytes b;
+  test::Put32(&b, p->serial());
+  test::Put16(&b, uint16_t(p->graphic));
+  test::Put16(&b, uint16_t(p->x));
+  test::Put16(&b, uint16_t(p->y));
+  b.push_back(uint8_t(p->z));
+  b.push_back(uint8_t(p->direction));
+  test::Put16(&b, p->hue);
+  b.push_back(status);
+  b.push_back(uint8_t(notoriety));
+  return b;
+}
+
+void Deliver(const test::Bytes& packet) {
+  PacketHandler handler = GetPacketHandler(packet[0]);
+  ASSERT_NE(handler, nullptr);
+  handler(PacketView(packet.data(), packet.size()));
+}
+
+bool Inside(const ScreenRect& r, const CDrawItem* item) {
+  return r.left >= item->left - DrawView::offsetX && r.top >= item->top - DrawView::offsetY &&
+         r.right <= item->right - DrawView::offsetX && r.bottom <= item->bottom - DrawView::offsetY;
+}
+
+}  // namespace
+
+// With a crowd in view, the player's own move (0x77) and walk answer (0x22)
+// that change nothing redraw nothing, and its own appearance (0x78) that
+// changes nothing redraws only the player; the player keeps its place in
+// its cell. A notoriety or status that changes redraws as before, and each
+// frame equals a full redraw.
+TEST_F(MobilePictureTest, ThePlayersOwnUnchangedMovesRedrawNothing) {
+  CPlayerMobile* player = OpenCrowdScene(Scene(), false);
+  // None on the player's own tile: one linked after it there would take
+  // the player's place after it at a relink, which the unchanged move
+  // leaves as it was.
+  for (uint32_t i = 0; i < 40; ++i) {
+    const int32_t dx = -3 + int32_t(i % 7), dy = -3 + int32_t(i / 7) + (i % 7 == 3 && i / 7 == 3 ? 4 : 0);
+    CrowdMember(0x6000 + i, 0x46000000 + 2 * i, i, player->x + dx, player->y + dy);
+  }
+  datakit::RedrawWorldPicture(640, 480);
+  RegisterPacketHandlers();
+  CMobile* other = static_cast<CMobile*>(FindObjectBySerial(0x6003));
+  ASSERT_NE(other, nullptr);
+  const uint8_t status = player->status;
+  const int32_t notoriety = player->notoriety;
+  CDrawItem* const before = player->prevDraw;
+  CDrawItem* const after = player->nextDraw;
+
+  Deliver(test::Framed(0x77, PlayerFields(player, status, notoriety)));
+  player->SetNotoriety(notoriety);   // what 0x22 does with the notoriety it carries
+  other->SetNotoriety(other->notoriety);
+  EXPECT_EQ(DrawManager::DirtyRectCount(), 0);
+  EXPECT_FALSE(DrawManager::wholeScreenDirty);
+  EXPECT_FALSE(DrawManager::CheaperAsFullRedraw());
+  EXPECT_EQ(player->prevDraw, before);
+  EXPECT_EQ(player->nextDraw, after);
+  EXPECT_EQ(player->status, status);
+  EXPECT_EQ(player->notoriety, notoriety);
+
+  test::Bytes incoming = PlayerFields(player, status, notoriety);
+  test::Put32(&incoming, 0);
+  Deliver(test::Framed(0x78, incoming));
+  EXPECT_FALSE(DrawManager::CheaperAsFullRedraw());
+  for (int32_t i = 0; i < DrawManager::DirtyRectCount(); ++i)
+    EXPECT_TRUE(Inside(DrawManager::DirtyRectAt(i), player)) << i;
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "");
+
+  Deliver(test::Framed(0x77, PlayerFields(player, status, notoriety + 1)));
+  EXPECT_EQ(player->notoriety, notoriety + 1);
+  EXPECT_TRUE(DrawManager::CheaperAsFullRedraw() || DrawManager::wholeScreenDirty);   // every mobile
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "");
+  Deliver(test::Framed(0x77, PlayerFields(player, uint8_t(status ^ 0x40), notoriety + 1)));
+  EXPECT_EQ(player->status, status ^ 0x40);
+  EXPECT_GT(DrawManager::DirtyRectCount(), 0);
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "");
+  other->SetNotoriety(other->notoriety + 1);
+  EXPECT_GT(DrawManager::DirtyRectCount(), 0);
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "");
+  ClearPacketHandlers();
+}
+
+// A crowd of 30 on one tile in view, brought in and moved by the server's
+// moves and stepped by the frame's movement: one after another they step
+// to the next tile and back while the rest stand, every frame equals a full
+// redraw, and each stands at last where its last move put it.
+TEST_F(MobilePictureTest, ACrowdOnOneTileMovedByTheServerDrawsAsAFullRedraw) {
+  CPlayerMobile* player = OpenCrowdScene(Scene(), false);
+  const int32_t x = player->x + 2, y = player->y + 1;
+  std::vector<int32_t> lastX(30, x);
+  auto move = [&](int i, int32_t toX) {
+    MoveRecord r;
+    r.serial = 0x7000 + uint32_t(i);
+    r.graphic = 400;
+    r.x = toX;
+    r.y = y;
+    r.z = int8_t(player->z);
+    r.direction = uint8_t(toX > x ? 2 : 6);
+    CObjectManager::HandleMove(r);
+    lastX[size_t(i)] = toX;
+  };
+  for (int i = 0; i < 30; ++i) move(i, x);
+  datakit::RedrawWorldPicture(640, 480);
+  for (int round = 0; round < 24; ++round) {
+    const int i = round * 7 % 30;
+    move(i, lastX[size_t(i)] == x ? x + 1 : x);
+    for (int frame = 0; frame < 3; ++frame) {
+      CObjectManager::UpdateMovement();
+      DrawManager::RedrawDirtyRects();
+      ASSERT_EQ(picturetest::DifferenceFromWholeRedraw(), "") << "round " << round << ", frame " << frame;
+    }
+  }
+  for (int frame = 0; frame < 40; ++frame) CObjectManager::UpdateMovement();
+  DrawManager::RedrawDirtyRects();
+  EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "");
+  for (int i = 0; i < 30; ++i) {
+    auto* m = static_cast<CMobile*>(FindObjectBySerial(0x7000 + uint32_t(i)));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->x, lastX[size_t(i)]) << i;
+    EXPECT_EQ(m->stepCount, 0) << i;
+    EXPECT_EQ(m->stepCountdown, 0) << i;
+  }
 }

@@ -316,3 +316,114 @@ TEST_F(ObjectMovementTest, AMobileReleasedByTheOneBeforeItIsNotSteppedAndTheRest
     EXPECT_EQ(m->stepCountdown, 0);
   }
 }
+
+namespace {
+
+// A crowd of more mobiles than idle animations play with, around the
+// player, each brought in by a move and then left to rest.
+std::vector<CMobile*> RestingCrowd(int count, uint32_t firstSerial) {
+  std::vector<CMobile*> crowd;
+  for (int i = 0; i < count; ++i) {
+    MoveRecord r;
+    r.serial = firstSerial + uint32_t(i);
+    r.graphic = 400;
+    r.x = 12 + i % 5;
+    r.y = 8 + i / 5;
+    r.direction = 2;
+    CObjectManager::HandleMove(r);
+    crowd.push_back(static_cast<CMobile*>(CObjectManager::FindObjectBySerial(r.serial)));
+  }
+  plat::AdvanceVirtualClock(2001);
+  CObjectManager::UpdateMovement();
+  return crowd;
+}
+
+}  // namespace
+
+// A crowd at rest leaves the frame's work, and what makes a resting mobile
+// do something again brings it back: a move steps it as before, an
+// animated item in its second hand runs its frame counter, taking the item
+// off stops it again; the others stand as they were.
+TEST_F(ObjectMovementTest, ARestingCrowdStandsUntilAMoveOrWhatItWearsStirsIt) {
+  constexpr uint16_t kAnimatedTorch = 0x0A12;
+  MutableItemTileData(kAnimatedTorch)->flags = 0x800000;
+  std::vector<CMobile*> crowd = RestingCrowd(24, 0x3000);
+  ASSERT_GT(WorldLists::mobileCount, 20);
+  for (CMobile* m : crowd) {
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->idle, 1);
+    EXPECT_EQ(m->frameCounter, 3);
+  }
+  for (int i = 0; i < 5; ++i) CObjectManager::UpdateMovement();
+  for (CMobile* m : crowd) EXPECT_EQ(m->frameCounter, 3);
+
+  CMobile* walker = crowd[3];
+  MoveRecord r;
+  r.serial = walker->serial();
+  r.graphic = 400;
+  r.x = walker->x + 1;
+  r.y = walker->y;
+  r.direction = 2;
+  CObjectManager::HandleMove(r);
+  EXPECT_EQ(walker->idle, 0);
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(walker->x, r.x);
+  EXPECT_EQ(walker->stepCountdown, 7);   // a neighbour's step of 8 frames starts
+  EXPECT_EQ(FramesUntilStill(walker), 7);
+  EXPECT_EQ(walker->stepOffsetX, 0);
+  EXPECT_EQ(walker->stepOffsetY, 0);
+
+  CMobile* holder = crowd[10];
+  CDynamicObj* torch = NewDynamicObj(0x40003000, kAnimatedTorch, 0);
+  torch->EquipOn(holder, 2);
+  const int32_t before = holder->frameCounter;
+  for (int i = 0; i < 4; ++i) CObjectManager::UpdateMovement();
+  EXPECT_EQ(holder->frameCounter, before + 4);
+  torch->RemoveFromWorld();
+  for (int i = 0; i < 4; ++i) CObjectManager::UpdateMovement();
+  EXPECT_EQ(holder->frameCounter, before + 4);
+  for (CMobile* m : crowd) {
+    if (m == walker || m == holder) continue;
+    EXPECT_EQ(m->frameCounter, 3) << std::hex << m->serial();
+  }
+}
+
+// What leaves the update range goes at the next frame, however it left:
+// placed far away, taken out of a container at a place far off, left
+// behind by the view centre, or outside a smaller range; what stays in
+// range stays.
+TEST_F(ObjectMovementTest, WhatLeavesTheRangeGoesAtTheNextFrameHoweverItLeft) {
+  CObjectManager::UpdateMovement();
+  CDynamicObj* near = NewDynamicObj(0x40004001, 0x0EED, 0);
+  near->PlaceAt(20, 20, 0);
+  CDynamicObj* moved = NewDynamicObj(0x40004002, 0x0EED, 0);
+  moved->PlaceAt(15, 15, 0);
+  auto* bag = new CContainerObj(0x40004003, datakit::kKitBackpack, 0, true);
+  bag->PlaceAt(11, 11, 0);
+  CDynamicObj* inside = NewDynamicObj(0x40004004, 0x0EED, 0);
+  inside->AddToContainer(bag, 60, 70, 0);
+  CDynamicObj* edge = NewDynamicObj(0x40004005, 0x0EED, 0);
+  edge->PlaceAt(int16_t(10 + 18), 10, 0);
+  CObjectManager::UpdateMovement();
+  for (uint32_t s = 0x40004001; s <= 0x40004005; ++s) EXPECT_NE(FindObjectBySerial(s), nullptr) << std::hex << s;
+
+  moved->PlaceAt(40, 15, 0);
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(FindObjectBySerial(0x40004002), nullptr);
+  inside->RemoveFromWorld();   // loose now, at its place in the bag
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(FindObjectBySerial(0x40004004), nullptr);
+  EXPECT_NE(FindObjectBySerial(0x40004001), nullptr);
+  EXPECT_NE(FindObjectBySerial(0x40004005), nullptr);
+
+  // The view centre one tile west: the object at the east edge is out.
+  MapManager::SetCenter(9, 10, 0, 0);
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(FindObjectBySerial(0x40004005), nullptr);
+  EXPECT_NE(FindObjectBySerial(0x40004003), nullptr);
+  player->SetUpdateRange(5);
+  CObjectManager::UpdateMovement();
+  EXPECT_EQ(FindObjectBySerial(0x40004001), nullptr);
+  EXPECT_NE(FindObjectBySerial(0x40004003), nullptr);
+  EXPECT_NE(WorldLists::player, nullptr);
+}

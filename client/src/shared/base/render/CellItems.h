@@ -57,12 +57,14 @@ class CellItems {
   }
 
   // The list of the cell (row * 64 + column) changed, by a creature's band
-  // linked or taken out when `band`; any other value forgets every cell.
-  static void Changed(int32_t cell, bool band = false) {
+  // linked or taken out when `band`, by a mobile when `mobile`; any other
+  // value forgets every cell.
+  static void Changed(int32_t cell, bool band = false, bool mobile = false) {
     if (cell >= 0 && cell < kDrawTableCells) {
       fresh_[size_t(cell)] = false;
       ++changes_;
       if (!band) changedAt_[size_t(cell)] = changes_;
+      if (!band && !mobile) changedApartFromMobilesAt_[size_t(cell)] = changes_;
     } else {
       ForgetAll();
     }
@@ -82,6 +84,11 @@ class CellItems {
   static uint64_t ChangedApartFromBandsAt(int32_t cell) {
     return std::max(changedAt_[size_t(cell)], allChangedAt_);
   }
+  // The same, mobiles' links and removals left out as well: what is told of
+  // a cell's other items holds while a crowd on its tile steps.
+  static uint64_t ChangedApartFromBandsAndMobilesAt(int32_t cell) {
+    return std::max(changedApartFromMobilesAt_[size_t(cell)], allChangedAt_);
+  }
 
   // Whether the cell's list is the one Of last listed: nothing linked into
   // it or taken out since.
@@ -99,5 +106,6 @@ class CellItems {
   static bool fresh_[kDrawTableCells];
   static inline uint64_t changes_ = 0, allChangedAt_ = 0;
   static inline uint64_t changedAt_[kDrawTableCells] = {};
+  static inline uint64_t changedApartFromMobilesAt_[kDrawTableCells] = {};
   static std::vector<Entry> entries_[kDrawTableCells];
 };

@@ -44,6 +44,7 @@ int32_t DrawMapThingie::prunedCellCount = 0;
 ScreenRect DrawMapThingie::cellBounds[kDrawTableSize][kDrawTableSize] = {};
 ScreenRect DrawMapThingie::linkedBounds = DrawMapThingie::kNoBounds;
 bool DrawMapThingie::chairLinked[kDrawTableSize][kDrawTableSize] = {};
+bool DrawMapThingie::bridgeLinked[kDrawTableSize][kDrawTableSize] = {};
 
 namespace {
 
@@ -83,8 +84,38 @@ class DrawItemWatch {
   static inline DrawItemWatch* open_ = nullptr;
 };
 
+// Where a link of corpses and mobiles may start its search in a cell
+// instead of at the head: `item` is in the cell's list and no item from the
+// head to it is drawn higher than `maxDrawZ`. A crowd on one tile is linked
+// after the last of its height, so a search from the head would walk the
+// crowd at each link; from here it passes only what was linked after.
+// Kept by every link and unlink of this file: an item linked elsewhere in
+// the cell raises the bound, the item taken out hands its place to the one
+// before it.
+struct ScanStart {
+  CDrawItem* item = nullptr;
+  int32_t maxDrawZ = 0;
+};
+ScanStart g_scanStarts[kDrawTableCells];
+
+void ForgetScanStarts() {
+  for (ScanStart& s : g_scanStarts) s = ScanStart{};
+}
+
+void NoteLinkedInCell(int16_t cell, const CDrawItem* item) {
+  ScanStart& s = g_scanStarts[size_t(cell)];
+  if (s.item) s.maxDrawZ = std::max(s.maxDrawZ, item->drawZ);
+}
+
+void NoteUnlinkedFromCell(const CDrawItem* item) {
+  if (item->linkedCell < 0 || item->linkedCell >= kDrawTableCells) return;
+  ScanStart& s = g_scanStarts[size_t(item->linkedCell)];
+  if (s.item == item) s.item = item->prevDraw;
+}
+
 // Takes an item out of a cell list without dirtying it.
 void DetachFromCell(CDrawItem*& head, CDrawItem* item) {
+  NoteUnlinkedFromCell(item);
   CellItems::Changed(item->linkedCell);
   KeptLayer::NoteLink(item);
   if (item->nextDraw) item->nextDraw->prevDraw = item->prevDraw;
@@ -241,6 +272,7 @@ void CDrawItem::LinkIntoCell(int32_t column, int32_t row) {
   }
   InsertAfter(head, prev, this);
   linkedCell = CellIndex(column + shift, row - shift);
+  NoteLinkedInCell(linkedCell, this);
   CellItems::Changed(linkedCell, band);
   KeptLayer::NoteLink(this);
   inDrawList = 1;
@@ -258,11 +290,18 @@ void CDrawItem::LinkAtShiftedCell(int32_t column, int32_t row, int32_t* outColum
   if (outColumn) *outColumn = column;
   if (outRow) *outRow = row;
   CDrawItem*& head = CellHead(column, row);
-  CDrawItem* prev = nullptr;
-  for (CDrawItem* r = head; r && drawZ >= r->drawZ; r = r->nextDraw) prev = r;
+  const int16_t cell = CellIndex(column, row);
+  ScanStart& start = g_scanStarts[size_t(cell)];
+  // After the last item of lower or equal draw z: every item up to the
+  // scan start is, when this one is drawn no lower than they are.
+  const bool fromStart = start.item && drawZ >= start.maxDrawZ;
+  CDrawItem* prev = fromStart ? start.item : nullptr;
+  for (CDrawItem* r = fromStart ? start.item->nextDraw : head; r && drawZ >= r->drawZ; r = r->nextDraw) prev = r;
   InsertAfter(head, prev, this);
-  linkedCell = CellIndex(column, row);
-  CellItems::Changed(linkedCell);
+  // Every item from the head to this one is drawn no higher than it.
+  start = ScanStart{this, drawZ};
+  linkedCell = cell;
+  CellItems::Changed(linkedCell, false, IsMobile());
   KeptLayer::NoteLink(this);
   DrawMapThingie::NoteLinked(this, column, row);
   DrawMapThingie::GrowCellBounds(column, row, Rect());
@@ -271,7 +310,8 @@ void CDrawItem::LinkAtShiftedCell(int32_t column, int32_t row, int32_t* outColum
 
 void CDrawItem::RemoveFromCell(int32_t column, int32_t row, const char* warning) {
   DirtyIfShown();
-  CellItems::Changed(linkedCell, IsBigMobComponent());
+  NoteUnlinkedFromCell(this);
+  CellItems::Changed(linkedCell, IsBigMobComponent(), IsMobile());
   KeptLayer::NoteLink(this);
   if (nextDraw) nextDraw->prevDraw = prevDraw;
   if (prevDraw) {
@@ -284,6 +324,7 @@ void CDrawItem::RemoveFromCell(int32_t column, int32_t row, const char* warning)
       // The cell was computed from a state that changed since insertion;
       // the item is the head of some other cell.
       KOReport::warning("%s", warning);
+      ForgetScanStarts();
       for (auto& rowHeads : DrawMapThingie::table)
         for (CDrawItem*& h : rowHeads)
           if (h == this) h = nextDraw;
@@ -321,11 +362,15 @@ void DrawMapThingie::NoteLinked(CDrawItem* item, int32_t column, int32_t row) {
   if (!item->IsObj() || item->IsMobile()) return;
   if (FindChairRow(static_cast<CObj*>(item)->graphic) >= 0)
     chairLinked[row & kDrawTableMask][column & kDrawTableMask] = true;
+  if (item->GetTileFlags() & kTileFlagBridge) bridgeLinked[row & kDrawTableMask][column & kDrawTableMask] = true;
 }
 
 void DrawMapThingie::Clear() {
   ForgetPointerPick();
+  ForgetScanStarts();
   for (auto& rowFlags : chairLinked)
+    for (bool& f : rowFlags) f = false;
+  for (auto& rowFlags : bridgeLinked)
     for (bool& f : rowFlags) f = false;
   for (auto& rowHeads : table)
     for (CDrawItem*& h : rowHeads) h = nullptr;

@@ -171,6 +171,10 @@ class DrawMapThingie {
   // cell for a chair at each of its frame changes, and nearly no cell
   // holds one.
   static bool chairLinked[kDrawTableSize][kDrawTableSize];
+  // The same for an object with the bridge flag (stairs, ramps): a stepping
+  // mobile's drawn height walks its cell for one at each frame, and nearly
+  // no cell holds one.
+  static bool bridgeLinked[kDrawTableSize][kDrawTableSize];
   static void NoteLinked(CDrawItem* item, int32_t column, int32_t row);
 
   // Per cell, a rectangle (world-screen) that holds the rectangle of every

@@ -2,9 +2,11 @@
 //
 // Rectangles are split, never merged: a new one that overlaps a stored one
 // is cut into the parts outside it, so the list stays disjoint and no pixel
-// is drawn twice in a pass. A rectangle across the ring's wrap point is cut
-// there too, so that each stored one lies in one piece of the buffer. When
-// the list is full, one full redraw takes the place of all of them.
+// is drawn twice in a pass. The stored one it meets first is found by the
+// squares of the window it covers, not by a scan of the list. A rectangle
+// across the ring's wrap point is cut there too, so that each stored one
+// lies in one piece of the buffer. When the list is full, one full redraw
+// takes the place of all of them.
 //
 // A frame of many rectangles costs more than one full redraw: each
 // rectangle walks the frame's items and starts each item it meets from the
@@ -47,6 +49,68 @@ bool g_bound = false;
 // hold are copied from them (render/DrawAhead.h).
 std::vector<ScreenRect> g_incoming;
 
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+  return a.right > b.left && a.left < b.right && a.bottom > b.top && a.top < b.bottom;
+}
+
+// Where the stored rectangles lie, by squares of 64 pixels of the window:
+// a new rectangle is tested only against those of the squares it covers,
+// for the first one of the list it overlaps, as a scan of the whole list
+// from its start finds it. Each square lists its rectangles in the list's
+// order. Scanning the list at every insertion made a frame of many
+// rectangles cost their square.
+class RectSquares {
+ public:
+  void Clear() {
+    for (int32_t square : used_) squares_[size_t(square)].clear();
+    used_.clear();
+  }
+  void Add(int32_t index, const ScreenRect& r) {
+    ForEachSquare(r, [&](int32_t square) {
+      std::vector<int16_t>& list = squares_[size_t(square)];
+      if (list.empty()) used_.push_back(square);
+      list.push_back(int16_t(index));
+      return true;
+    });
+  }
+  // The list index of the first stored rectangle that overlaps `n`; -1
+  // when none does.
+  int32_t FirstOverlapping(const ScreenRect& n) const {
+    int32_t first = INT32_MAX;
+    ForEachSquare(n, [&](int32_t square) {
+      for (int16_t index : squares_[size_t(square)]) {
+        if (index >= first) break;
+        if (Overlap(n, g_rects[index])) {
+          first = index;
+          break;
+        }
+      }
+      return first != 0;
+    });
+    return first == INT32_MAX ? -1 : first;
+  }
+
+ private:
+  static constexpr int32_t kShift = 6, kSide = 64;   // windows up to 4096 pixels square, the rest in the last
+  static int32_t Square(int32_t v) { return std::clamp(v >> kShift, 0, kSide - 1); }
+  template <class Each>
+  static void ForEachSquare(const ScreenRect& r, Each each) {
+    for (int32_t y = Square(r.top); y <= Square(r.bottom - 1); ++y)
+      for (int32_t x = Square(r.left); x <= Square(r.right - 1); ++x)
+        if (!each(y * kSide + x)) return;
+  }
+  std::vector<int16_t> squares_[kSide * kSide];
+  std::vector<int32_t> used_;
+};
+RectSquares g_squares;
+
+// Appends a rectangle to the list (which has room for it).
+void Store(const ScreenRect& r) {
+  g_squares.Add(g_count, r);
+  g_rects[g_count++] = r;
+  g_area += int64_t(r.right - r.left) * (r.bottom - r.top);
+}
+
 // Past either, a frame is drawn whole (measured on the redraw benchmark's
 // crowd and rectangle-grid frames).
 constexpr int32_t kFullRedrawRectCount = 32;
@@ -69,6 +133,7 @@ void EmptyList() {
   g_count = 0;
   g_area = 0;
   g_bound = false;
+  g_squares.Clear();
 }
 
 // One rectangle alone is drawn as it is, however large.
@@ -232,10 +297,6 @@ void ForEachPartOutside(const ScreenRect& r, const ScreenRect& hole, Each each) 
   if (hole.bottom < r.bottom) each(ScreenRect{r.left, hole.bottom, r.right, r.bottom});
 }
 
-bool Overlap(const ScreenRect& a, const ScreenRect& b) {
-  return a.right > b.left && a.left < b.right && a.bottom > b.top && a.top < b.bottom;
-}
-
 }  // namespace
 
 void DirtyRect_Internal(const ScreenRect* rect) {
@@ -253,16 +314,14 @@ void DirtyRect_Internal(const ScreenRect* rect) {
     DrawManager::RequestFullRedraw();
     return;
   }
-  for (int32_t i = 0; i < g_count; ++i) {
-    const ScreenRect e = g_rects[i];
-    if (!Overlap(n, e)) continue;
+  if (const int32_t first = g_squares.FirstOverlapping(n); first >= 0) {
+    const ScreenRect e = g_rects[first];
     // Only the parts of n outside e are new; each is inserted on its own
     // and checked against the whole list again.
     ForEachPartOutside(n, e, [](const ScreenRect& part) { DirtyRect_Internal(&part); });
     return;
   }
-  g_rects[g_count++] = n;
-  g_area += int64_t(n.right - n.left) * (n.bottom - n.top);
+  Store(n);
   g_bound = g_bound || PassesTheBound();
 }
 
@@ -306,9 +365,7 @@ void DrawManager::DrawBoundFrameWhole() {
   if (RingOffset() != 0 || DeathScreenRunning() || !BackBufferPixels()) return RequestFullRedraw();
   ForgetPointerPick();
   EmptyList();
-  const ScreenRect whole{0, 0, ViewWidth(), ViewHeight()};
-  g_rects[g_count++] = whole;
-  g_area = int64_t(whole.right - whole.left) * (whole.bottom - whole.top);
+  Store(ScreenRect{0, 0, ViewWidth(), ViewHeight()});
 }
 
 void DrawManager::ScrollRing(int32_t dx, int32_t dy) { MoveRing(dx, dy, false); }
@@ -349,6 +406,7 @@ void MoveRing(int32_t dx, int32_t dy, bool leaveColumns) {
   moved.assign(g_rects, g_rects + g_count);
   g_count = 0;
   g_area = 0;
+  g_squares.Clear();
   auto move = [&](ScreenRect r) {
     r.left = std::max(r.left + dx, 0);
     r.top = std::max(r.top + dy, 0);
@@ -424,10 +482,7 @@ bool DrawManager::StripServed(const ScreenRect& strip) {
   if (int32_t(parts.size()) > Capacity()) return false;
   const bool bound = g_bound;
   EmptyList();
-  for (const ScreenRect& r : parts) {
-    g_rects[g_count++] = r;
-    g_area += int64_t(r.right - r.left) * (r.bottom - r.top);
-  }
+  for (const ScreenRect& r : parts) Store(r);
   g_bound = bound;
   // Every pixel of a band left uncleared inside the strip was copied.
   if (g_hasUncleared && g_uncleared.left >= strip.left && g_uncleared.top >= strip.top &&

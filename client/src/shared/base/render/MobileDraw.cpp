@@ -1202,10 +1202,10 @@ namespace {
 // while they are linked, and whether it holds an item of another kind that
 // may cover (neither land, a mobile nor a creature's band), whose height
 // can change in place. Kept per cell while its list is unchanged but for
-// bands (CellItems::ChangedApartFromBandsAt). A mobile's roof search asks
-// the cells around it at every frame that draws it, and their items lie
-// scattered in memory: most cells hold nothing high enough to cover
-// anything, which this tells from one entry.
+// bands and mobiles (CellItems::ChangedApartFromBandsAndMobilesAt). A
+// mobile's roof search asks the cells around it at every frame that draws
+// it, and their items lie scattered in memory: most cells hold nothing
+// high enough to cover anything, which this tells from one entry.
 struct CellHeights {
   uint64_t madeAt = 0;   // CellItems::ChangeCount() when made
   int32_t highest = 0;   // INT32_MIN for a cell without objects
@@ -1221,7 +1221,7 @@ constinit std::array<CellHeights, kDrawTableCells> g_cellHeights{};
 bool MayCoverFrom(int32_t row, int32_t column, int32_t height) {
   const int32_t cell = row * kDrawTableSize + column;
   CellHeights& h = g_cellHeights[size_t(cell)];
-  if (!h.made || CellItems::ChangedApartFromBandsAt(cell) > h.madeAt) {
+  if (!h.made || CellItems::ChangedApartFromBandsAndMobilesAt(cell) > h.madeAt) {
     const std::vector<CellItems::Entry>& entries = CellItems::Of(row, column);
     h = CellHeights{CellItems::ChangeCount(), INT32_MIN, false, true};
     for (const CellItems::Entry& e : entries) {

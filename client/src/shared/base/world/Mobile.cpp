@@ -11,6 +11,7 @@
 #include "render/CellItems.h"
 #include "render/DrawView.h"
 #include "world/DeathLinks.h"
+#include "world/ObjectManager.h"
 #include "world/WorldLists.h"
 #include "world/WorldObjectServices.h"
 
@@ -39,9 +40,11 @@ CMobile::CMobile(uint32_t newSerial, uint16_t body, int8_t increment)
   WorldLists::PushMobile(this);
   lastUpdate = plat::Ticks();
   ++WorldLists::mobileCount;
+  CObjectManager::StirMobile(this);
 }
 
 CMobile::~CMobile() {
+  CObjectManager::ForgetMobile(this);
   if (World().IsQuitting()) return;
   // A mobile destroyed while its death action plays leaves no link behind,
   // and stopping that action must not release it a second time.
@@ -253,8 +256,11 @@ void NoteNotoriety(int32_t value) {
 }
 }  // namespace
 
+// An unchanged value redraws nothing: the server repeats a mobile's
+// notoriety in every move and walk answer.
 void CMobile::SetNotoriety(int32_t value) {
   NoteNotoriety(value);
+  if (value == notoriety) return;
   notoriety = value;
   CDrawItem::InvalidateRect(this);
 }
@@ -290,6 +296,7 @@ CPlayerMobile::~CPlayerMobile() {
 
 void CPlayerMobile::SetNotoriety(int32_t value) {
   NoteNotoriety(value);
+  if (value == notoriety) return;
   notoriety = value;
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) CDrawItem::InvalidateRect(m);
 }

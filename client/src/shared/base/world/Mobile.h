@@ -138,6 +138,10 @@ class CMobile : public CContainerObj {
 
   CMobile* mobileNext = nullptr;
   CMobile* mobilePrev = nullptr;
+  // Its place in the mobiles list (the later made, the nearer the head): the
+  // frame's movement walks the mobiles it works on in the list's order
+  // (ObjectMovement.cpp).
+  uint64_t madeOrder = 0;
   CDynamicObj* layers[kMobileLayerCount] = {};
   int32_t stepCountdown = 0;
   int32_t frameCounter = 0;

@@ -8,6 +8,8 @@
 #include "world/ObjectManager.h"
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "app/App.h"
 #include "app/KOReport.h"
@@ -15,6 +17,7 @@
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
 #include "net/NetServices.h"
+#include "render/DrawView.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/MultiComponents.h"
@@ -64,9 +67,35 @@ void KeepComponents(CDynamicObj* obj) {
   if (obj->multiComponents) obj->multiComponents->setKeepComponents(true);
 }
 
+// What an object's range test measures against, apart from the object:
+// while the key stays, an object that did not change stays in range or
+// out of it.
+struct RangeKey {
+  int32_t centreX = 0, centreY = 0, range = 0;
+  bool operator==(const RangeKey&) const = default;
+};
+
+RangeKey CurrentRangeKey() { return RangeKey{DrawView::centreX, DrawView::centreY, PlayerUpdateRange()}; }
+
+// The key of the last look at every object (none before the first), and
+// the objects noted since.
+struct RangeChecks {
+  std::optional<RangeKey> lookedAtAllFor;
+  std::vector<LiveRef<CDynamicObj>> changed;
+};
+// Past this many notes before a frame looks at them (a world filled while
+// no frame runs), every object is looked at once instead.
+constexpr size_t kMaxRangeNotes = 4096;
+// Made once and never destroyed: an object torn down at exit still notes.
+RangeChecks& Checks() {
+  static RangeChecks* checks = new RangeChecks;
+  return *checks;
+}
+
 }  // namespace
 
 void ResetObjectManagerState() {
+  Checks() = RangeChecks{};
   CObjectManager::held = HeldObject{};
   CObjectManager::lastObjectSerial = 0;
   CObjectManager::lastObjectGraphic = 0;
@@ -313,8 +342,12 @@ void SendUseSkillRequest(int32_t skill) {
   CObjectManager::lastSkill = skill;
 }
 
-void CObjectManager::PruneOutOfRange() {
-  // Both lists are exact: an object leaves them as its teardown begins.
+namespace {
+
+// Multi components come back into the world within 18 tiles and leave it
+// beyond (both lists are exact: an object leaves them as its teardown
+// begins).
+void PlaceMultiComponentsInRange() {
   for (CObj* obj = WorldLists::multi.head; obj;) {
     CObj* next = obj->multiNext;
     const bool near = obj->IsInRangeOfPlayer(kMultiRangeTiles);
@@ -324,6 +357,38 @@ void CObjectManager::PruneOutOfRange() {
       obj->RemoveFromWorld();
     obj = next;
   }
+}
+
+}  // namespace
+
+void CObjectManager::NoteRangeChange(CDynamicObj* object) {
+  RangeChecks& checks = Checks();
+  if (!checks.lookedAtAllFor) return;
+  if (checks.changed.size() >= kMaxRangeNotes) {
+    checks.lookedAtAllFor.reset();
+    checks.changed.clear();
+    return;
+  }
+  checks.changed.emplace_back(object);
+}
+
+void CObjectManager::PruneWhatLeftRange() {
+  RangeChecks& checks = Checks();
+  if (checks.lookedAtAllFor != CurrentRangeKey()) return PruneOutOfRange();
+  PlaceMultiComponentsInRange();
+  // Taken first: a release notes what it takes along.
+  static std::vector<LiveRef<CDynamicObj>> changed;
+  changed.clear();
+  changed.swap(checks.changed);
+  for (const LiveRef<CDynamicObj>& ref : changed)
+    if (CDynamicObj* obj = ref.get(); obj && !obj->container && !obj->IsInUpdateRange()) obj->Release();
+}
+
+void CObjectManager::PruneOutOfRange() {
+  RangeChecks& checks = Checks();
+  checks.lookedAtAllFor = CurrentRangeKey();
+  checks.changed.clear();
+  PlaceMultiComponentsInRange();
   for (CDynamicObj* obj = WorldLists::all.head; obj;) {
     CDynamicObj* next = obj->allNext;
     if (obj->container || obj->IsInUpdateRange()) {

@@ -9,6 +9,7 @@ class CGump;
 class CDrawItem;
 class CObj;
 class CDynamicObj;
+class CMobile;
 
 // What the held (picked-up) object was, for the drag window, the drop code
 // and the lift-reject handler. The object itself is released when it is
@@ -109,8 +110,27 @@ class CObjectManager {
   // Picks the object up: `amount` 0 takes the whole stack, or asks how much
   // of a stack of 2 or more. Out of reach does nothing.
   static void GetObject(CDynamicObj* object, uint16_t amount);
-  // Releases what left the update range.
+  // Releases what left the update range: every object is looked at (the
+  // update-range code calls it when the range shrinks).
   static void PruneOutOfRange();
+  // An object whose place, holder or queued steps changed, or that is new:
+  // the next frame's range check looks at it. The others are looked at
+  // again only when the view centre or the update range changes.
+  static void NoteRangeChange(CDynamicObj* object);
+  // The frame's range check: the multi components, then what was noted
+  // since the last check, or every object when the view centre or the
+  // update range is another than at the last look at everything.
+  static void PruneWhatLeftRange();
+  // A mobile whose frame may do something again (it moves, turns idle,
+  // animates where it stands, or may start an idle animation): it rejoins
+  // the mobiles the frame's movement works on. One that rests (idle, no
+  // step, nothing animated, more mobiles around than idle animations play
+  // with) leaves them until it is stirred. At teardown it is forgotten.
+  static void StirMobile(CMobile* mobile);
+  static void ForgetMobile(CMobile* mobile);
+  // Every mobile stirred: a tile-data change may make what one wears
+  // animate.
+  static void StirAllMobiles();
   // Creates, places or moves the object of a move record; a mobile's
   // move is queued as a step (ObjectMovement.cpp).
   static void HandleMove(const MoveRecord& record);

@@ -101,6 +101,8 @@ void CObjectManager::shutdown() {
 // (TileData.h).
 bool CObjectManager::LoadTileData() {
   AllocateTileData();
+  // What a mobile wears may animate now where it stands.
+  StirAllMobiles();
   std::optional<std::string> path = gamefiles::FindDataFile(kTileDataFileName);
   size_t size = 0;
   if (!path || !OpenTileDataSource(*path, &size)) {
@@ -144,6 +146,8 @@ bool CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size
   }
   WriteGroup(&map, offset, w);
   if (rebuildLists && hooks.rebuildLightAndAnimatedLists) hooks.rebuildLightAndAnimatedLists();
+  // What a mobile wears may animate now where it stands.
+  StirAllMobiles();
   return true;
 }
 

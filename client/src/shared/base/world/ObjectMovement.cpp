@@ -7,7 +7,16 @@
 // nothing; a fifth move while four wait jumps the mobile there, so a mobile
 // never lags more than four steps behind the server. A mobile that got no
 // move for 2 s is idle and leaves the per-frame work.
+//
+// The frame's work is that of the mobiles that do something: the mobiles
+// it works on are kept apart (the moving set, in the order of the mobiles
+// list), and one that rests leaves them until a move, a change of what it
+// wears or the next look at a small crowd stirs it. What may leave the
+// update range is checked as it changes, and everything only when the view
+// centre or the range changes (ObjectManager.cpp).
 #include <cstdlib>
+#include <functional>
+#include <map>
 
 #include "app/App.h"
 #include "app/EntryLinks.h"
@@ -67,6 +76,17 @@ constexpr int32_t kStepPixelY[8] = {-22, 0, 22, 44, 22, 0, -22, -44};
 
 MovementServices& Services() { return MovementServicesSlot::Get(); }
 uint32_t NowMs() { return plat::Ticks(); }
+
+// The mobiles the frame works on, by their place in the mobiles list (the
+// newest first, as the list is walked): each is taken out as its teardown
+// begins, so the set holds no mobile whose teardown began. Made once and
+// never destroyed: a mobile torn down at exit still leaves it.
+using MovingSet = std::map<uint64_t, CMobile*, std::greater<>>;
+MovingSet& Moving() {
+  static MovingSet* moving = new MovingSet;
+  return *moving;
+}
+uint64_t g_madeMobiles = 0;
 
 // Bodies whose frame counter runs even while they stand: they animate in
 // place, or wear an animated item in the second hand.
@@ -356,33 +376,73 @@ void CObjectManager::HandleMove(const MoveRecord& record) {
   }
   CheckObject(obj);
 
-  if (obj->IsMobile())
+  if (obj->IsMobile()) {
     QueueMobileMove(static_cast<CMobile*>(obj), r);
-  else
+    StirMobile(static_cast<CMobile*>(obj));
+  } else {
     MoveItem(obj, r, multiId);
+  }
 
   if (restoreBarks) RestoreBarks(obj);
-  if (!obj->IsInUpdateRange() && !obj->IsMultiComponent()) obj->Release();
+  if (!obj->IsInUpdateRange() && !obj->IsMultiComponent())
+    obj->Release();
+  else
+    NoteRangeChange(obj);
+}
+
+namespace {
+
+// Nothing the frame would do to it until something stirs it: no step shown
+// or queued, idle, nothing animated where it stands, and too many mobiles
+// around for an idle animation (the only random draw of a resting mobile).
+bool Rests(CMobile* m) {
+  return m->stepCountdown == 0 && m->stepCount == 0 && m->idle && !AnimatesStanding(m) &&
+         WorldLists::mobileCount > kIdleAnimationMobileLimit;
+}
+
+}  // namespace
+
+void CObjectManager::StirMobile(CMobile* mobile) {
+  if (!IsLivePointer(mobile)) return;
+  MovingSet& moving = Moving();
+  if (mobile->madeOrder == 0) mobile->madeOrder = ++g_madeMobiles;
+  moving.emplace(mobile->madeOrder, mobile);
+}
+
+void CObjectManager::ForgetMobile(CMobile* mobile) {
+  MovingSet& moving = Moving();
+  auto at = moving.find(mobile->madeOrder);
+  if (at != moving.end() && at->second == mobile) moving.erase(at);
+}
+
+void CObjectManager::StirAllMobiles() {
+  for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) StirMobile(m);
 }
 
 void CObjectManager::UpdateMovement() {
-  PruneOutOfRange();
-  for (CDynamicObj* obj = WorldLists::all.head; obj;) {
-    // A mobile's update may release objects (a dying mobile that goes takes
-    // what it wore): the walk goes on from an object that is still there.
-    const LiveRef<CDynamicObj> current = obj, next = obj->allNext;
-    if (obj->IsPlayer()) {
-      UpdateStandingPlayer(static_cast<CPlayerMobile*>(obj));
-    } else if (obj->IsMobile() && !obj->container) {
-      UpdateMobile(static_cast<CMobile*>(obj));
+  PruneWhatLeftRange();
+  // A small crowd plays idle animations, each mobile drawing at random
+  // every frame: all of them are worked on.
+  if (WorldLists::mobileCount <= kIdleAnimationMobileLimit) StirAllMobiles();
+  // An update may release mobiles (a dying mobile that goes takes what it
+  // wore, its mount too), and each leaves the set: the walk goes on from
+  // the place it reached.
+  MovingSet& moving = Moving();
+  bool started = false;
+  uint64_t place = 0;
+  for (;;) {
+    const auto at = started ? moving.upper_bound(place) : moving.begin();
+    if (at == moving.end()) break;
+    started = true;
+    place = at->first;
+    CMobile* m = at->second;
+    if (m->IsPlayer()) {
+      UpdateStandingPlayer(static_cast<CPlayerMobile*>(m));
+      continue;
     }
-    if (next.raw() && !next.get()) {
-      // The rest of the list steps next frame.
-      CDynamicObj* still = current.get();
-      obj = still ? still->allNext : nullptr;
-    } else {
-      obj = next.get();
-    }
+    if (m->container || !UpdateMobile(m)) continue;
+    const auto still = moving.find(place);
+    if (still != moving.end() && still->second == m && Rests(m)) moving.erase(still);
   }
   animCrap::Update();
 }

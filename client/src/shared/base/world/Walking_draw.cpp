@@ -36,6 +36,9 @@ int32_t FallHeight(int32_t from, int32_t to, int32_t frame, int32_t frames) {
 }  // namespace
 
 int32_t StairsDrawZ(int32_t x, int32_t y, int32_t z, int32_t facing, int32_t m, int32_t fallZ) {
+  // Only a bridge found first changes the height: a cell that never held
+  // one is not walked (a crowd on one tile steps without walking it).
+  if (!DrawMapThingie::bridgeLinked[y & kDrawTableMask][x & kDrawTableMask]) return fallZ;
   CObj* found = nullptr;
   for (CDrawItem* r = DrawMapThingie::table[y & kDrawTableMask][x & kDrawTableMask]; r; r = r->nextDraw)
     if (r->IsObj() && r->GetTopZ() == z) {

@@ -13,6 +13,7 @@
 #include "data/AnimData.h"
 #include "render/DrawItem.h"
 #include "world/Mobile.h"
+#include "world/ObjectManager.h"
 #include "world/TileData.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
@@ -126,6 +127,8 @@ void WorldLists::PushAll(CDynamicObj* obj) {
   if (OnAll(obj)) return;
   PushFront<CDynamicObj, &CDynamicObj::allNext, &CDynamicObj::allPrev>(all, obj);
   IndexAdd(obj, obj->serial(), true);
+  // Neither placed nor held yet: the next frame's range check looks at it.
+  CObjectManager::NoteRangeChange(obj);
 }
 
 void WorldLists::UnlinkAll(CDynamicObj* obj) {

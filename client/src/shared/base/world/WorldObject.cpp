@@ -23,6 +23,7 @@
 #include "world/DeathLinks.h"
 #include "world/Mobile.h"
 #include "world/MultiComponents.h"
+#include "world/ObjectManager.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -217,6 +218,7 @@ void CObj::PlaceAt(int16_t tileX, int16_t tileY, int16_t tileZ) {
   y = tileY;
   z = tileZ;
   notInWorld = 0;
+  if (IsDropOnScroll()) CObjectManager::NoteRangeChange(static_cast<CDynamicObj*>(this));
   AddToDrawList();
   JoinFlagLists();
   if (WorldLists::OnFlagged(this) && HidesCanopyThisSeason(this)) RemoveFromDrawList();
@@ -462,7 +464,10 @@ void CDynamicObj::BeginTeardown() {
   if (inDrawList) RemoveFromDrawList();
   WorldLists::UnlinkAll(this);
   RemoveMultiComp(this);
-  if (IsMobile()) WorldLists::UnlinkMobile(static_cast<CMobile*>(this));
+  if (IsMobile()) {
+    WorldLists::UnlinkMobile(static_cast<CMobile*>(this));
+    CObjectManager::ForgetMobile(static_cast<CMobile*>(this));
+  }
 }
 
 void CDynamicObj::LeaveWorldForGood() {
@@ -598,6 +603,10 @@ void CDynamicObj::LeaveHolder() {
   next = prev = nullptr;
   container = nullptr;
   notInWorld = 1;
+  // Loose now, where its place was its holder's: the next frame's range
+  // check looks at it; what it wore on it may change how a wearer stands.
+  CObjectManager::NoteRangeChange(this);
+  if (old && old->IsMobile()) CObjectManager::StirMobile(static_cast<CMobile*>(old));
 
   if (old && old->IsContainer() && !Emptying(old)) {
     ContainerItemPicture picture;
@@ -720,6 +729,8 @@ void CDynamicObj::EquipOn(CMobile* mobile, uint8_t onLayer) {
   layer = onLayer;
   mobile->layers[onLayer] = this;
   container = mobile;
+  // What it wears may make it animate where it stands.
+  CObjectManager::StirMobile(mobile);
   next = prev = nullptr;
   notInWorld = 0;
   if (onLayer == kMountLayer) {

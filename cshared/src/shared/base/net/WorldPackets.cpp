@@ -54,8 +54,12 @@ MobileFields ReadMobileFields(const PacketView& packet, int32_t& pos) {
 }
 
 // The player's own status flags: changed out of the draw list, so that the
-// drawing follows; the status bars show them.
+// drawing follows; the status bars show them. The server repeats them in
+// every move of the player: unchanged flags redraw nothing, unless the
+// player would come back in another place among the items of its cell (it
+// is put back after the last of its height).
 void SetPlayerStatus(CPlayerMobile* player, uint8_t status) {
+  if (player->status == status && (!player->nextDraw || player->nextDraw->drawZ > player->drawZ)) return;
   const bool linked = player->inDrawList != 0;
   if (linked) player->RemoveFromDrawList();
   const bool changed = player->status != status;
