@@ -423,16 +423,6 @@ uint8_t LegDirection(Walk walk, int32_t leg) {
   return leg == 0 ? kSouth : kNorth;
 }
 
-// The next step of the player's queue, agreed by the server already.
-void QueueAgreedStep(uint8_t direction) {
-  WalkStep& e = g_Walk.queue[g_Walk.count++];
-  e = WalkStep{};
-  e.direction = direction;
-  e.facingBefore = direction;
-  e.sequence = g_Walk.sequence++;
-  e.acknowledged = 1;
-}
-
 // A walk there and back kLegSteps steps each way, kept going: each frame
 // the player's step goes on, the next one queued once the last was taken.
 constexpr int32_t kLegSteps = 4;
@@ -440,7 +430,7 @@ struct WalkBackAndForth {
   Walk walk = Walk::kDiagonal;
   int32_t queued = 0;   // the steps queued, of every leg
   void Frame() {
-    if (g_Walk.count == 0) QueueAgreedStep(LegDirection(walk, queued++ / kLegSteps % 2));
+    if (g_Walk.count == 0) datakit::QueueAgreedStep(LegDirection(walk, queued++ / kLegSteps % 2));
     WalkUpdate();
   }
 };
@@ -646,7 +636,7 @@ int32_t WalkThereAndBack(Walk walk) {
   for (int32_t leg : {0, 1})
     for (int32_t queued = 0; queued < kLegSteps || g_Walk.count > 0; ++frames) {
       if (g_Walk.count == 0) {
-        QueueAgreedStep(LegDirection(walk, leg));
+        datakit::QueueAgreedStep(LegDirection(walk, leg));
         ++queued;
       }
       WalkingFrame();
@@ -673,7 +663,7 @@ void BM_WalkFrame(benchmark::State& state) {
   for (int32_t leg : {0, 1})
     for (int32_t queued = 0; queued < kLegSteps || g_Walk.count > 0;) {
       if (g_Walk.count == 0) {
-        QueueAgreedStep(LegDirection(walk, leg));
+        datakit::QueueAgreedStep(LegDirection(walk, leg));
         ++queued;
       }
       WalkUpdate();

@@ -327,13 +327,7 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
     constexpr int32_t kLeg = 6, kLegs = 4;
     for (; (queued < kLeg * kLegs || g_Walk.count > 0) && frame < 400; ++frame) {
       if (g_Walk.count == 0) {
-        const uint8_t direction = (queued++ / kLeg) % 2 == 0 ? c.there : c.back;
-        WalkStep& e = g_Walk.queue[g_Walk.count++];
-        e = WalkStep{};
-        e.direction = direction;
-        e.facingBefore = direction;
-        e.sequence = g_Walk.sequence++;
-        e.acknowledged = 1;
+        datakit::QueueAgreedStep((queued++ / kLeg) % 2 == 0 ? c.there : c.back);
       }
       const int32_t px = player->x, py = player->y;
       if (frame % 3 == 1) {
