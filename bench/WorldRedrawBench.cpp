@@ -522,25 +522,26 @@ double Mean(const std::vector<double>& v) {
 // census of each.
 constexpr int32_t kCrowdCensusFrames = 30;
 
-// {width, height, all in view, player walking}: "mean_vs_full_redraw" is the mean of the
-// frames that draw over the hot full redraw's median, both in the processor
-// time they take ("mean_vs_full_redraw_after_work" over the median of the
-// full redraws right after a frame, "mean_vs_full_redraw_goal" the goal of
-// a crowd all in view); "drawing" the share of frames that draw;
-// "changing" the share of the crowd that stepped in a frame. Of the mean,
-// "restarts_vs_full_redraw" is the restarts' part (the frame after the
-// crowd's actions end restarts them all), "update_vs_full_redraw" the step's
-// and "draw_vs_full_redraw" the rest, the redraw's: a frame whose changes
-// pass the bound is drawn whole, so that part stands against 1, the same
-// window drawn hot. "over_layer" is the
-// share of the frames that draw drawn over the kept layer of the world
-// without its movers (render/KeptLayer.h), "layer_builds" the layers built
-// while timed, "data_changes" and "layer_changes" the changes of the data
-// caches (DataChanges) and of the layer's items (KeptLayer::Changes) per
-// frame that draws: either one sends the frames after it the old way, drawn
-// whole, until the layer is built again. With the player walking diagonally there and back among the
-// crowd (the view following him), "walk_vs_full_redraw" is his step's part
-// of the mean, left out of the redraw's.
+// {width, height, all in view, player walking}: "mean_vs_full_redraw" is
+// the mean of the frames that draw over the hot full redraw's median, both
+// in the processor time they take ("mean_vs_full_redraw_after_work" over
+// the median of the full redraws right after a frame,
+// "mean_vs_full_redraw_goal" the goal of a crowd all in view); "drawing"
+// the share of frames that draw; "changing" the share of the crowd that
+// stepped in a frame. Of the mean, "restarts_vs_full_redraw" is the
+// restarts' part (the frame after the crowd's actions end restarts them
+// all), "update_vs_full_redraw" the step's and "draw_vs_full_redraw" the
+// rest, the redraw's: a frame whose changes pass the bound is drawn whole,
+// so that part stands against 1, the same window drawn hot. "over_layer"
+// is the share of the frames that draw drawn over the kept layer of the
+// world without its movers (render/KeptLayer.h), "layer_builds" the layers
+// built while timed, "data_changes" and "layer_changes" the changes of the
+// data caches (DataChanges) and of the layer's items (KeptLayer::Changes)
+// per frame that draws: either one sends the frames after it the old way,
+// drawn whole, until the layer is built again. With the player walking
+// diagonally there and back among the crowd (the view following him),
+// "walk_vs_full_redraw" is his step's part of the mean, left out of the
+// redraw's.
 void BM_CrowdFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   ActionList actions;
