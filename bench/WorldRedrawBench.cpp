@@ -40,6 +40,7 @@
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
 #include "app/ProductKey.h"
+#include "data/DataChanges.h"
 #include "gumps/GumpManager.h"
 #include "bench/BenchSupport.h"
 #include "platform/platform.h"
@@ -391,6 +392,49 @@ void BM_Frame256Rects(benchmark::State& state) {
   EndScene();
 }
 
+// The player's walk, for the walking frames and the crowd he steps among:
+// his steps are queued already agreed, as the server answers them; the map
+// is not moved under him (the scene is built around its centre, and a move
+// would drop what lies beyond the edge it leaves). Diagonally a step
+// carries the view 22 x 22 pixels, straight down or up the screen 44 rows.
+enum class Walk { kDiagonal, kVertical };
+
+// The kit's person in a hued cloak as the player, standing at the scene's
+// centre facing `direction`, the view following him.
+CPlayerMobile* PlacePlayer(uint8_t direction) {
+  auto* player = new CPlayerMobile(0x1000, uint16_t(datakit::kKitPersonBody), 0);
+  datakit::Wear(player, 0x40001000, 0x1515, 20, 38);
+  player->direction = direction;
+  player->PlaceAt(int16_t(kCentreX), int16_t(kCentreY), 0);
+  g_Walk = WalkState{};
+  ResetWalk(-1, -1, -1, -1);
+  return player;
+}
+
+void RemovePlayer() {
+  g_Walk = WalkState{};
+  delete WorldLists::player;
+}
+
+// The game directions of a walk's two legs.
+uint8_t LegDirection(Walk walk, int32_t leg) {
+  constexpr uint8_t kSouthEast = 2, kNorthWest = 6, kSouth = 3, kNorth = 7;
+  if (walk == Walk::kDiagonal) return leg == 0 ? kSouthEast : kNorthWest;
+  return leg == 0 ? kSouth : kNorth;
+}
+
+// A walk there and back kLegSteps steps each way, kept going: each frame
+// the player's step goes on, the next one queued once the last was taken.
+constexpr int32_t kLegSteps = 4;
+struct WalkBackAndForth {
+  Walk walk = Walk::kDiagonal;
+  int32_t queued = 0;   // the steps queued, of every leg
+  void Frame() {
+    if (g_Walk.count == 0) datakit::QueueAgreedStep(LegDirection(walk, queued++ / kLegSteps % 2));
+    WalkUpdate();
+  }
+};
+
 // The actions go to the animation list, as the running client's do.
 struct ActionList : MovementServices {
   void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
@@ -435,13 +479,17 @@ void StartCrowd() {
 // restarts and its step (wall clock: a read of the thread's processor time
 // costs more than a frame's step) to `drawingRestarts` and `drawingUpdate`;
 // every frame adds its restarts and step together to `update`.
+// With the player walking among the crowd, his step goes on after the
+// restarts, as the world step takes it before the redraw; it adds to
+// `drawingWalk` as the restarts do.
 struct CrowdTimes {
-  std::vector<double> update, drawing, drawingRestarts, drawingUpdate;
+  std::vector<double> update, drawing, drawingRestarts, drawingUpdate, drawingWalk;
 };
 
-void CrowdFrame(int64_t* rects, CrowdTimes* times) {
+void CrowdFrame(int64_t* rects, CrowdTimes* times, WalkBackAndForth* walker) {
   const double start = ThreadNs();
   const double restartNs = bench::Interleaved::Time(CrowdRestart);
+  const double walkNs = walker ? bench::Interleaved::Time([walker] { walker->Frame(); }) : 0;
   const bool draws = DrawManager::HasWorkToDraw();
   // A frame bound to a full redraw draws the window as one rectangle, as
   // FrameRects counts it.
@@ -454,6 +502,7 @@ void CrowdFrame(int64_t* rects, CrowdTimes* times) {
   times->drawing.push_back(ThreadNs() - start);
   times->drawingRestarts.push_back(restartNs);
   times->drawingUpdate.push_back(stepNs);
+  times->drawingWalk.push_back(walkNs);
 }
 
 // Where each of the crowd stands in its action.
@@ -473,20 +522,26 @@ double Mean(const std::vector<double>& v) {
 // census of each.
 constexpr int32_t kCrowdCensusFrames = 30;
 
-// {width, height, all in view}: "mean_vs_full_redraw" is the mean of the
-// frames that draw over the hot full redraw's median, both in the processor
-// time they take ("mean_vs_full_redraw_after_work" over the median of the
-// full redraws right after a frame, "mean_vs_full_redraw_goal" the goal of
-// a crowd all in view); "drawing" the share of frames that draw;
-// "changing" the share of the crowd that stepped in a frame. Of the mean,
-// "restarts_vs_full_redraw" is the restarts' part (the frame after the
-// crowd's actions end restarts them all), "update_vs_full_redraw" the step's
-// and "draw_vs_full_redraw" the rest, the redraw's: a frame whose changes
-// pass the bound is drawn whole, so that part stands against 1, the same
-// window drawn hot. "over_layer" is the
-// share of the frames that draw drawn over the kept layer of the world
-// without its movers (render/KeptLayer.h), "layer_builds" the layers built
-// while timed.
+// {width, height, all in view, player walking}: "mean_vs_full_redraw" is
+// the mean of the frames that draw over the hot full redraw's median, both
+// in the processor time they take ("mean_vs_full_redraw_after_work" over
+// the median of the full redraws right after a frame,
+// "mean_vs_full_redraw_goal" the goal of a crowd all in view); "drawing"
+// the share of frames that draw; "changing" the share of the crowd that
+// stepped in a frame. Of the mean, "restarts_vs_full_redraw" is the
+// restarts' part (the frame after the crowd's actions end restarts them
+// all), "update_vs_full_redraw" the step's and "draw_vs_full_redraw" the
+// rest, the redraw's: a frame whose changes pass the bound is drawn whole,
+// so that part stands against 1, the same window drawn hot. "over_layer"
+// is the share of the frames that draw drawn over the kept layer of the
+// world without its movers (render/KeptLayer.h), "layer_builds" the layers
+// built while timed, "data_changes" and "layer_changes" the changes of the
+// data caches (DataChanges) and of the layer's items (KeptLayer::Changes)
+// per frame that draws: either one sends the frames after it the old way,
+// drawn whole, until the layer is built again. With the player walking
+// diagonally there and back among the crowd (the view following him),
+// "walk_vs_full_redraw" is his step's part of the mean, left out of the
+// redraw's.
 void BM_CrowdFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   ActionList actions;
@@ -497,12 +552,16 @@ void BM_CrowdFrame(benchmark::State& state) {
   g_crowd.clear();
   for (CMobile* m = WorldLists::mobiles.head; m; m = m->mobileNext) g_crowd.push_back(m);
   mobiles = int64_t(g_crowd.size());
+  const bool walking = state.range(3) != 0;
+  WalkBackAndForth walker;
+  if (walking) PlacePlayer(LegDirection(walker.walk, 0));
   FullRedraw();
   StartCrowd();
   bench::RunCensus census;
   int64_t changed = 0;
   for (int32_t i = 0; i < kCrowdCensusFrames; ++i) {
     CrowdRestart();
+    if (walking) walker.Frame();
     TakeFrameCensus(width, height, &census);
     DrawManager::RedrawDirtyRects();
     const std::vector<int32_t> before = CrowdPlaces();
@@ -512,18 +571,23 @@ void BM_CrowdFrame(benchmark::State& state) {
   }
   FullRedrawThreadNs fullThreadNs;
   const int64_t layerFrames = KeptLayer::framesDrawn, layerBuilds = KeptLayer::builds;
+  const uint64_t dataChanges = DataChanges::Count(), layerChanges = KeptLayer::Changes();
   TimeFrame(
       state, width, height, census,
       [&] {
-        CrowdFrame(&rects, &times);
+        CrowdFrame(&rects, &times, walking ? &walker : nullptr);
         ++frames;
       },
       &fullThreadNs);
   state.counters["over_layer"] =
       double(KeptLayer::framesDrawn - layerFrames) / double(std::max<size_t>(times.drawing.size(), 1));
   state.counters["layer_builds"] = double(KeptLayer::builds - layerBuilds);
+  const double drawingFrames = double(std::max<size_t>(times.drawing.size(), 1));
+  state.counters["data_changes"] = double(DataChanges::Count() - dataChanges) / drawingFrames;
+  state.counters["layer_changes"] = double(KeptLayer::Changes() - layerChanges) / drawingFrames;
   const double full = bench::Interleaved::Median(fullThreadNs.hot);
   const double restarts = Mean(times.drawingRestarts) / full, update = Mean(times.drawingUpdate) / full;
+  const double walk = Mean(times.drawingWalk) / full;
   state.counters["mean_vs_full_redraw"] = Mean(times.drawing) / full;
   state.counters["mean_vs_full_redraw_after_work"] =
       Mean(times.drawing) / bench::Interleaved::Median(fullThreadNs.afterWork);
@@ -531,7 +595,8 @@ void BM_CrowdFrame(benchmark::State& state) {
   state.counters["changing"] = double(changed) / double(kCrowdCensusFrames) / double(std::max<int64_t>(mobiles, 1));
   state.counters["restarts_vs_full_redraw"] = restarts;
   state.counters["update_vs_full_redraw"] = update;
-  state.counters["draw_vs_full_redraw"] = Mean(times.drawing) / full - restarts - update;
+  if (walking) state.counters["walk_vs_full_redraw"] = walk;
+  state.counters["draw_vs_full_redraw"] = Mean(times.drawing) / full - restarts - update - walk;
   state.counters["drawing"] = double(times.drawing.size()) / double(std::max<int64_t>(frames, 1));
   state.counters["update_us"] = bench::Interleaved::Median(times.update) / 1000;
   state.counters["mobiles"] = double(mobiles);
@@ -539,6 +604,7 @@ void BM_CrowdFrame(benchmark::State& state) {
   state.counters["rects"] = double(rects) / double(std::max<int64_t>(frames, 1));
   AnimatingMobiles::Clear();
   g_crowd.clear();
+  if (walking) RemovePlayer();
   MovementServicesSlot::Set(nullptr);
   EndScene();
 }
@@ -547,47 +613,7 @@ void BM_CrowdFrame(benchmark::State& state) {
 // frame (his figure taken out of the draw list, moved and linked again, the
 // view following him), then the strips that came into view are drawn, or
 // copied from what was drawn ahead beyond the window's edges
-// (render/DrawAhead.h). His steps are queued already agreed, as the server
-// answers them; the map is not moved under him (the scene is built around
-// its centre, and a move would drop what lies beyond the edge it leaves).
-// Diagonally a step carries the view 22 x 22 pixels, straight down or up
-// the screen 44 rows.
-enum class Walk { kDiagonal, kVertical };
-
-// The kit's person in a hued cloak as the player, standing at the scene's
-// centre facing `direction`, the view following him.
-CPlayerMobile* PlacePlayer(uint8_t direction) {
-  auto* player = new CPlayerMobile(0x1000, uint16_t(datakit::kKitPersonBody), 0);
-  datakit::Wear(player, 0x40001000, 0x1515, 20, 38);
-  player->direction = direction;
-  player->PlaceAt(int16_t(kCentreX), int16_t(kCentreY), 0);
-  g_Walk = WalkState{};
-  ResetWalk(-1, -1, -1, -1);
-  return player;
-}
-
-void RemovePlayer() {
-  g_Walk = WalkState{};
-  delete WorldLists::player;
-}
-
-// The game directions of a walk's two legs.
-uint8_t LegDirection(Walk walk, int32_t leg) {
-  constexpr uint8_t kSouthEast = 2, kNorthWest = 6, kSouth = 3, kNorth = 7;
-  if (walk == Walk::kDiagonal) return leg == 0 ? kSouthEast : kNorthWest;
-  return leg == 0 ? kSouth : kNorth;
-}
-
-// The next step of the player's queue, agreed by the server already.
-void QueueAgreedStep(uint8_t direction) {
-  WalkStep& e = g_Walk.queue[g_Walk.count++];
-  e = WalkStep{};
-  e.direction = direction;
-  e.facingBefore = direction;
-  e.sequence = g_Walk.sequence++;
-  e.acknowledged = 1;
-}
-
+// (render/DrawAhead.h).
 void WalkingFrame() {
   WalkUpdate();
   DrawManager::RedrawDirtyRects();
@@ -598,17 +624,20 @@ void WalkingFrame() {
 // where it started, a frame at a time; gives the frames. What is drawn
 // ahead pays off over the frames that copy from it, so the time of a
 // walking frame is the mean over a walk's frames; the full redraws it
-// stands against are timed between walks, at the walk's end (and forget
-// what was drawn ahead, as a full redraw does: each walk starts as one
-// after a full redraw).
-constexpr int32_t kLegSteps = 4;
+// stands against are timed between walks, at the walk's end. Each walk
+// starts with nothing drawn ahead, as after a full redraw: a walk that ends
+// where it started would otherwise find the pictures the last one drew
+// (a reference follows every other walk, and two of the four are full
+// redraws: three walks in four follow none), and pictures deep enough to
+// hold a whole leg would be drawn once for many walks.
 
 int32_t WalkThereAndBack(Walk walk) {
+  DrawAhead::Forget();
   int32_t frames = 0;
   for (int32_t leg : {0, 1})
     for (int32_t queued = 0; queued < kLegSteps || g_Walk.count > 0; ++frames) {
       if (g_Walk.count == 0) {
-        QueueAgreedStep(LegDirection(walk, leg));
+        datakit::QueueAgreedStep(LegDirection(walk, leg));
         ++queued;
       }
       WalkingFrame();
@@ -635,7 +664,7 @@ void BM_WalkFrame(benchmark::State& state) {
   for (int32_t leg : {0, 1})
     for (int32_t queued = 0; queued < kLegSteps || g_Walk.count > 0;) {
       if (g_Walk.count == 0) {
-        QueueAgreedStep(LegDirection(walk, leg));
+        datakit::QueueAgreedStep(LegDirection(walk, leg));
         ++queued;
       }
       WalkUpdate();
@@ -673,16 +702,22 @@ BENCHMARK(BM_Frame256Rects)
     ->Args({800, 600, 100, 20, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdFrame)
-    ->Args({640, 480, 0})
-    ->Args({800, 600, 0})
-    ->Args({640, 480, 1})
-    ->Args({800, 600, 1})
+    ->Args({640, 480, 0, 0})
+    ->Args({800, 600, 0, 0})
+    ->Args({640, 480, 1, 0})
+    ->Args({800, 600, 1, 0})
+    ->Args({640, 480, 1, 1})
+    ->Args({800, 600, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkFrame)
     ->Args({640, 480, 0, 0, 0, 0})
     ->Args({640, 480, 100, 20, 1, 0})
     ->Args({640, 480, 0, 0, 0, 1})
     ->Args({640, 480, 100, 20, 1, 1})
+    ->Args({800, 600, 0, 0, 0, 0})
+    ->Args({800, 600, 100, 20, 1, 0})
+    ->Args({800, 600, 0, 0, 0, 1})
+    ->Args({800, 600, 100, 20, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -281,6 +282,96 @@ TEST_F(CoverPictureTest, WalksCopyingWhatWasDrawnAheadMatchAWholeRedraw) {
       }
     // Most strips came from what was drawn ahead.
     EXPECT_GT(DrawAhead::Copies() - copies, uint64_t(frame));
+  }
+}
+
+// The player himself walks, as the world step walks him: his figure is
+// moved and linked again at every frame of a step, the view follows him,
+// and the strips that come in are drawn or copied from what was drawn
+// ahead. Diagonally and straight down and up the screen, plain and lit, a
+// dozen steps there and back twice; meanwhile a person beside his path
+// steps, an item on the ground beside it moves, and statics ahead of him
+// (some in the bands drawn ahead, some beside him) take another hue: every
+// frame must be the one a whole redraw gives.
+TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
+  struct Case {
+    const char* name;
+    uint8_t there, back;   // game directions
+    int32_t level, coloured;
+  };
+  constexpr uint8_t kSouthEast = 2, kNorthWest = 6, kSouth = 3, kNorth = 7;
+  const Case cases[] = {{"diagonal", kSouthEast, kNorthWest, 0, 0},
+                        {"diagonal, lit", kSouthEast, kNorthWest, 20, 1},
+                        {"straight", kSouth, kNorth, 0, 0},
+                        {"straight, lit", kSouth, kNorth, 20, 1}};
+  for (const Case& c : cases) {
+    const datakit::WorldScene& scene = datakit::kWorldScenes[4];
+    uint32_t serial = 0x3E00;
+    const std::vector<CMobile*> people = CrowdedTown(7, &serial);
+    CPlayerMobile* player = WorldLists::player;
+    ASSERT_NE(player, nullptr);
+    player->direction = c.there;
+    g_Walk = WalkState{};
+    ResetWalk(-1, -1, -1, -1);
+    // An item on the ground two tiles beside the path's start.
+    auto* item = new CDynamicObj();
+    item->SetIdentity(0x40003E00u, datakit::kKitCoins, 0);
+    item->amount = 2;
+    item->PlaceAt(int16_t(scene.x + 2), int16_t(scene.y - 1), 0);
+    WorldLists::globalLightLevel = c.level;
+    g_Config.coloredLighting = c.coloured;
+    datakit::RedrawWorldPicture(640, 480);
+    plat::SeedRandom(20261217u + uint32_t(c.there + c.level));
+    const uint64_t copies = DrawAhead::Copies();
+    int32_t queued = 0, frame = 0;
+    constexpr int32_t kLeg = 6, kLegs = 4;
+    for (; (queued < kLeg * kLegs || g_Walk.count > 0) && frame < 400; ++frame) {
+      if (g_Walk.count == 0) {
+        datakit::QueueAgreedStep((queued++ / kLeg) % 2 == 0 ? c.there : c.back);
+      }
+      const int32_t px = player->x, py = player->y;
+      if (frame % 3 == 1) {
+        // The person nearest the player who is not on his tile steps.
+        CMobile* nearest = nullptr;
+        for (CMobile* m : people)
+          if ((m->x != px || m->y != py) &&
+              (!nearest || std::abs(m->x - px) + std::abs(m->y - py) <
+                               std::abs(nearest->x - px) + std::abs(nearest->y - py)))
+            nearest = m;
+        nearest->MoveTo(int16_t(nearest->x + plat::Random() % 3 - 1), int16_t(nearest->y + plat::Random() % 3 - 1),
+                        0);
+      }
+      if (frame % 5 == 2) item->MoveTo(int16_t(px + 2 - int32_t(plat::Random() % 5)), int16_t(py + 2), 0);
+      if (frame % 4 == 3) {
+        // Statics some tiles ahead of the player and beside him take
+        // another hue, announced as the world announces its changes.
+        const int32_t ahead = (queued - 1) / kLeg % 2 == 0 ? 1 : -1;
+        for (int32_t row = 0; row < kDrawTableSize; ++row)
+          for (int32_t column = 0; column < kDrawTableSize; ++column)
+            for (CDrawItem* at = DrawMapThingie::table[row][column]; at; at = at->nextDraw) {
+              if (&typeid(*at) != &typeid(CObj) || plat::Random() % 3 != 0) continue;
+              const int32_t dx = (at->x - px) * ahead, dy = (at->y - py) * ahead;
+              const bool beside = std::abs(at->x - px) + std::abs(at->y - py) == 2;
+              const bool farAhead = dx + dy >= 10 && dx + dy <= 16 && std::abs(dx - dy) <= 4;
+              if (!beside && !farAhead) continue;
+              CObj* obj = static_cast<CObj*>(at);
+              obj->effectiveHue = uint16_t(1 + (obj->effectiveHue + 7) % 40);
+              CDrawItem::InvalidateRect(obj);
+            }
+      }
+      WalkUpdate();
+      DrawManager::RedrawDirtyRects();
+      DrawAhead::keptForComparison = true;
+      const std::string difference = picturetest::DifferenceFromWholeRedraw();
+      DrawAhead::keptForComparison = false;
+      ASSERT_EQ(difference, "") << c.name << ", frame " << frame << ", step " << queued;
+    }
+    EXPECT_EQ(queued, kLeg * kLegs) << c.name;
+    EXPECT_EQ(player->x, scene.x) << c.name;
+    EXPECT_EQ(player->y, scene.y) << c.name;
+    // Most strips came from what was drawn ahead.
+    EXPECT_GT(DrawAhead::Copies() - copies, uint64_t(frame / 2)) << c.name;
+    g_Walk = WalkState{};
   }
 }
 

@@ -191,6 +191,58 @@ TEST_F(DirtyRectTest, RectangleAcrossTheWrapIsCoveredExactly) {
   }
 }
 
+// Two rectangles that touch or nearly do are gathered into the one that
+// bounds them when it adds at most a sixteenth of their pixels, meets no
+// other rectangle and lies on one side of the ring's wrap point; the list
+// keeps its invariant and covers what was dirtied.
+TEST_F(DirtyRectTest, CloseRectanglesAreGatheredIntoTheirBounds) {
+  struct Case {
+    const char* name;
+    int32_t ring;
+    std::vector<ScreenRect> dirtied;
+    std::string gathered;
+  };
+  const int32_t wrapAtRow200 = 640 * 480 - 200 * 640;
+  const Case cases[] = {
+      // A walking player's rectangle: the old one scrolled and an L of
+      // thin pieces to the new one (the bounds add 50 pixels to 4,738).
+      {"walking L", 0, {{283, 174, 354, 232}, {354, 179, 359, 232}, {288, 232, 359, 237}}, "{283,174,359,237}"},
+      {"side by side", 0, {{100, 100, 150, 200}, {150, 100, 200, 200}}, "{100,100,200,200}"},
+      // The bounds add 580 pixels to 9,420 (16 x 580 = 9,280: within), then
+      // 590 to 9,410 (16 x 590 = 9,440: past).
+      {"within the share", 0, {{100, 100, 190, 200}, {190, 100, 200, 142}}, "{100,100,200,200}"},
+      {"past the share", 0, {{100, 100, 190, 200}, {190, 100, 200, 141}}, "{100,100,190,200}{190,100,200,141}"},
+      {"apart", 0, {{100, 100, 150, 200}, {300, 100, 350, 200}}, "{100,100,150,200}{300,100,350,200}"},
+      // The bounds of the first two would meet the third, which gathers
+      // with neither.
+      {"a third in the corner", 0, {{100, 100, 200, 190}, {100, 190, 190, 200}, {195, 195, 200, 200}},
+       "{100,100,200,190}{100,190,190,200}{195,195,200,200}"},
+      {"across the wrap", wrapAtRow200, {{100, 150, 200, 200}, {100, 200, 200, 250}},
+       "{100,150,200,200}{100,200,200,250}"},
+      {"beside the wrap", wrapAtRow200, {{100, 210, 200, 240}, {100, 240, 200, 250}}, "{100,210,200,250}"},
+  };
+  for (const Case& c : cases) {
+    DrawManager::ClearDirtyRects();
+    DrawManager::SetRingOffset(c.ring);
+    std::vector<int> wanted(640 * 480, 0);
+    for (const ScreenRect& r : c.dirtied) {
+      Dirty(r);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) wanted[size_t(y * 640 + x)] = 1;
+    }
+    ASSERT_EQ(DrawManager::DirtyRectCount(), int32_t(c.dirtied.size())) << c.name;
+    DrawManager::GatherCloseRects();
+    EXPECT_EQ(Text(Rects()), c.gathered) << c.name;
+    ExpectListInvariant();
+    const std::vector<int> cover = Coverage();
+    for (size_t i = 0; i < cover.size(); ++i) {
+      if (!wanted[i]) continue;
+      ASSERT_EQ(cover[i], 1) << c.name << ": pixel " << i << " dropped";
+    }
+  }
+  DrawManager::SetRingOffset(0);
+}
+
 TEST_F(DirtyRectTest, The257thRectangleBecomesAFullRedraw) {
   const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(640 * 480, 0x1234);
   DrawManager::SetRingOffset(12345);

@@ -18,6 +18,7 @@
 #include "world/ObjectPools.h"
 #include "world/Seasons.h"
 #include "world/TileData.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 #include "platform/platform.h"
@@ -83,6 +84,15 @@ CMobile* NewMobile(uint32_t serial, uint16_t body, uint8_t direction, int32_t x,
   m->direction = direction;
   m->PlaceAt(int16_t(x), int16_t(y), 0);
   return m;
+}
+
+void QueueAgreedStep(uint8_t direction) {
+  WalkStep& e = g_Walk.queue[g_Walk.count++];
+  e = WalkStep{};
+  e.direction = direction;
+  e.facingBefore = direction;
+  e.sequence = g_Walk.sequence++;
+  e.acknowledged = 1;
 }
 
 CMobile* NewCloakedPerson(uint32_t serial, uint32_t cloakSerial, uint8_t direction, int32_t x, int32_t y) {

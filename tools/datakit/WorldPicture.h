@@ -66,6 +66,11 @@ CDynamicObj* Wear(CMobile* m, uint32_t serial, uint16_t graphic, uint8_t layer, 
 // cloak (the item `cloakSerial`).
 CMobile* NewCloakedPerson(uint32_t serial, uint32_t cloakSerial, uint8_t direction, int32_t x, int32_t y);
 
+// The player's next step towards game direction `direction` queued as the
+// server agreed it already: a walk driven a frame at a time by WalkUpdate,
+// without the network, that goes where it is sent.
+void QueueAgreedStep(uint8_t direction);
+
 // The creatures of a mobiles scene, as PlaceMobiles leaves them.
 struct SceneMobiles {
   CMobile* walker = nullptr;    // a person in a hued cloak, walking

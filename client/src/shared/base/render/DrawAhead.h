@@ -32,8 +32,16 @@
 
 class DrawAhead {
  public:
-  static constexpr int32_t kColumns = 32;
-  static constexpr int32_t kRows = 24;
+  // Four diagonal steps deep (22 pixels each way), two straight down or up
+  // the screen (44 rows): a band of one step and a half was crossed by as
+  // many items as one of four steps, each paying its start-up at every
+  // band, and was drawn every other frame. Measured on the redraw
+  // benchmark's walking frames (each walk starting with nothing drawn
+  // ahead): 48 columns and 66 rows, or 32 columns and 88 rows, drew the
+  // diagonal walk slower than these. A deeper band leaves more of itself
+  // unused where the walk turns.
+  static constexpr int32_t kColumns = 96;
+  static constexpr int32_t kRows = 96;
   enum Side : uint8_t { kLeft, kRight, kTop, kBottom };
 
   // A part of a strip that a picture holds: the strip's part (world) and

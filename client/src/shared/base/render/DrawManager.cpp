@@ -349,6 +349,57 @@ int32_t DrawManager::RingIndex(int32_t x, int32_t y) {
   return int32_t(i);
 }
 
+namespace {
+
+// The most rectangles gathered among (a walking frame holds a few; every
+// pair is tried), and the pixels a bounding rectangle may add, as a share
+// of the two it replaces.
+constexpr int32_t kMostGathered = 16;
+constexpr int64_t kGatherSlackShare = 16;
+
+int64_t Area(const ScreenRect& r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
+
+bool AcrossTheWrap(const ScreenRect& r) {
+  const int64_t w = BufferWidth(), size = RingSize();
+  if (w <= 0 || size <= 0) return false;
+  const int64_t wrap = size - DrawManager::RingOffset();
+  return (int64_t(r.top) * w + r.left < wrap) != (int64_t(r.bottom - 1) * w + r.right - 1 < wrap);
+}
+
+// Whether the rectangles i and j of the list are gathered into their
+// bounds `b`.
+bool Gathers(int32_t i, int32_t j, ScreenRect* b) {
+  const ScreenRect& x = g_rects[i];
+  const ScreenRect& y = g_rects[j];
+  *b = ScreenRect{std::min(x.left, y.left), std::min(x.top, y.top), std::max(x.right, y.right),
+                  std::max(x.bottom, y.bottom)};
+  const int64_t both = Area(x) + Area(y);
+  if ((Area(*b) - both) * kGatherSlackShare > both || AcrossTheWrap(*b)) return false;
+  for (int32_t k = 0; k < g_count; ++k)
+    if (k != i && k != j && Overlap(*b, g_rects[k])) return false;
+  return true;
+}
+
+}  // namespace
+
+void DrawManager::GatherCloseRects() {
+  if (g_count < 2 || g_count > kMostGathered || wholeScreenDirty || g_bound) return;
+  for (bool gathered = true; gathered;) {
+    gathered = false;
+    for (int32_t i = 0; i < g_count && !gathered; ++i)
+      for (int32_t j = i + 1; j < g_count && !gathered; ++j) {
+        ScreenRect b;
+        if (!Gathers(i, j, &b)) continue;
+        g_area += Area(b) - Area(g_rects[i]) - Area(g_rects[j]);
+        g_rects[i] = b;
+        // The list keeps its order otherwise.
+        std::copy(g_rects + j + 1, g_rects + g_count, g_rects + j);
+        --g_count;
+        gathered = true;
+      }
+  }
+}
+
 int32_t DrawManager::DirtyRectCount() { return g_count; }
 const ScreenRect& DrawManager::DirtyRectAt(int32_t i) { return g_rects[i]; }
 void DrawManager::ClearDirtyRects() { EmptyList(); }

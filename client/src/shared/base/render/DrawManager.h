@@ -171,6 +171,14 @@ class DrawManager {
   // what a full redraw costs (a count of 32, or 35% of the window), so that
   // the frame is drawn whole.
   static bool CheaperAsFullRedraw();
+  // Replaces two rectangles of the list that touch or nearly do with the
+  // one that bounds them, where that adds few pixels, meets no other
+  // rectangle and lies on one side of the ring's wrap point: a walking
+  // player's rectangle comes as his old one scrolled and an L of thin
+  // pieces to his new one, and each piece pays the start-up of every item
+  // across it for a few columns or rows. At the frame's start, before
+  // anything is drawn.
+  static void GatherCloseRects();
   // Whether `count` changes in sight, each to dirty a rectangle of its own
   // (a crowd's animation steps, counted before they are made), would pass
   // the count of that bound: the frame is then bound to be drawn whole.

@@ -328,6 +328,7 @@ void DrawDirtyRect(RedrawServices& s, const RingBases& bases, const DrawnRect& d
 // The rectangles of the list drawn in its order, each lit after its draw.
 void DrawDirtyRects(RedrawServices& s, const RingFrame& ring, FrameScratch& scratch) {
   if (!ring.buffer || DrawManager::DirtyRectCount() == 0) return;
+  DrawManager::GatherCloseRects();
   const SetForStretch plans(CBigMobComponent::plansHold, true, false);
   CollectForRects(ring, scratch);
   const RingBases bases(ring);
