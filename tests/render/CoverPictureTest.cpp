@@ -406,16 +406,6 @@ TEST_F(CoverPictureTest, WalksDrawnAheadFollowTheColouredUpdateRange) {
         DrawView::centreX += direction;
         DrawManager::DirtyItemsChangingRange(x0, y0, 10, DrawView::centreX, DrawView::centreY, 10, false);
       }
-      if (frame == 11) {
-        const int32_t wx = 399 + DrawView::offsetX + 8, wy = 471 + DrawView::offsetY + 6;
-        for (int32_t row = 0; row < kDrawTableSize; ++row)
-          for (int32_t column = 0; column < kDrawTableSize; ++column)
-            for (CDrawItem* item = DrawMapThingie::table[row][column]; item; item = item->nextDraw) {
-              const ScreenRect r = item->Rect();
-              if (r.left - 2 <= wx && wx <= r.right + 1 && r.top - 2 <= wy && wy <= r.bottom + 1)
-                printf("item %s x%d y%d z%d rect %d %d %d %d (pt %d %d) inrange %d\n", typeid(*item).name(), item->x, item->y, item->z, r.left, r.top, r.right, r.bottom, wx, wy, int(item->IsInUpdateRange()));
-            }
-      }
       ASSERT_EQ(WalkAgainstWholeRedraw(-8 * direction, -6 * direction, true), "") << "frame " << frame;
     }
   EXPECT_GT(DrawAhead::Copies() - copies, uint64_t(frame / 2));
