@@ -40,7 +40,7 @@ void Start() {
   fuzz::Ready();
   AllocateTileData();
   RegisterPacketHandlers();
-  SetWorldObjectServices(&g_services);
+  WorldObjectServicesSlot::Set(&g_services);
   MovementServicesSlot::Set(&g_movement);
   WeatherManager::startup();
 }

@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckPages(book);
     // Records of the icons and the ability book, as a desktop file holds
     // them.
-    const DesktopHooks& hooks = DesktopHooksTable();
+    SpellbookWindowServices& books = SpellbookWindowServicesSlot::Get();
     static constexpr uint8_t kTags[] = {DSK_SPELLICON, DSK_SKILLICON, DSK_ABILITYICON, DSK_ABILITYBOOK};
     for (int k = 0; k < 4 && in.size > 0; ++k) {
       const uint8_t tag = kTags[in.TakeU8() % 4];
       const int32_t x = int16_t(in.TakeU16()), y = int16_t(in.TakeU16());
-      hooks.restore[tag](MakeDesktopRecord(tag, {x, y, in.TakeU8(), in.TakeU8()}));
+      books.RestoreRecord(MakeDesktopRecord(tag, {x, y, in.TakeU8(), in.TakeU8()}));
     }
     CheckIcons();
     for (CGump* g = CGumpManager::head; g; g = g->next)

@@ -2,9 +2,14 @@
 // main loop, a close, and the shut-down down to the log's end.
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <csignal>
 #include <utility>
@@ -13,6 +18,8 @@
 
 #include "app/EntryTestSupport.h"
 #include "app/SeamTable.h"
+#include "app/ServiceSlot.h"
+#include "app/WinMain.h"
 #include "app/Metrics.h"
 #include "comm/ContactList.h"
 #include "comm/MailStore.h"
@@ -578,7 +585,9 @@ namespace {
 
 // What the real start-up leaves at its default, each seam with the owner it
 // waits for. A seam whose owner is built must be filled by the start-up, so
-// it is not in this table; one an owner fills later may leave it.
+// it is not in this table; one an owner fills later may leave it. The seams
+// are every operation of every service slot (SeamTable.cpp, held to the
+// headers below).
 const std::map<std::string, std::string>& SeamsAwaitingOwners() {
   static const std::map<std::string, std::string> table = {
       {"CommServices::SpeechCommandTable", "speech commands of the region table"},
@@ -605,6 +614,20 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"ConnectionEvents::OnError", "its default is the behaviour"},
       {"SoftwareCursorServices::SoftwareCursorState", "the pointer drawn onto the window between frames"},
       {"SoftwareCursorServices::MoveSoftwareCursor", "the pointer drawn onto the window between frames"},
+      {"PointerPickServices::ObjectSerialAt", "its default is the behaviour"},
+      {"MouseStepServices::StepRestsAt", "the test's driver of the frames stands in the mouse's place"},
+      {"SpellbookWindowServices::UnopenedRecord", "its default is the behaviour"},
+      {"ChatDesktopRecords::UnopenedRecord", "its default is the behaviour"},
+      {"GMChatDesktopRecords::UnopenedRecord", "its default is the behaviour"},
+      {"WorldObjectServices::CurrentSeason", "its default is the behaviour"},
+      {"WorldObjectServices::SeasonStaticGraphic", "its default is the behaviour"},
+      {"WorldObjectServices::DirtyLightArea", "its default is the behaviour"},
+      {"WorldObjectServices::LandCornerHeights", "its default is the behaviour"},
+      {"WorldObjectServices::IsLandHidden", "its default is the behaviour"},
+      {"WorldObjectServices::IsQuitting", "no owner answers it: the objects' teardown runs whole at exit"},
+      {"WorldObjectServices::ForgetContainerItem", "no owner answers it"},
+      {"WorldObjectServices::DropTracked", "no owner answers it"},
+      {"WorldObjectServices::ClearAttackTarget", "no owner answers it"},
   };
   return table;
 }
@@ -640,4 +663,70 @@ TEST_F(EndToEnd, EverySeamStillAtItsDefaultWaitsForAnOwnerNotBuilt) {
   for (const auto& [seam, owner] : awaiting)
     EXPECT_NE(std::find(defaults.begin(), defaults.end(), seam), defaults.end())
         << seam << " is filled by the start-up now; take it out of the table (" << owner << ")";
+}
+
+// The seam table holds every operation of every interface the headers
+// declare a service slot of, so that a slot or an operation added without
+// a row cannot escape the walk above.
+TEST(SeamTable, HoldsEveryOperationOfEverySlotTheHeadersDeclare) {
+  if (!test::CanListSeams()) GTEST_SKIP() << "this compiler cannot tell an override";
+  std::string fault;
+  const std::vector<std::string> declared = test::DeclaredSeams(&fault);
+  ASSERT_EQ(fault, "");
+  ASSERT_FALSE(declared.empty());
+  const std::vector<std::string> listed = test::ListedSeams();
+  for (const std::string& seam : declared)
+    EXPECT_NE(std::find(listed.begin(), listed.end(), seam), listed.end()) << seam << " has no row in SeamTable.cpp";
+  for (const std::string& seam : listed)
+    EXPECT_NE(std::find(declared.begin(), declared.end(), seam), declared.end())
+        << seam << " is in SeamTable.cpp but no header declares it";
+}
+
+namespace {
+
+std::string Demangled(const std::string& name) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  std::string out = status == 0 && plain ? plain : name;
+  std::free(plain);
+  return out;
+}
+
+std::set<std::string> Words(const char* text) {
+  std::set<std::string> words;
+  std::istringstream in(text ? text : "");
+  for (std::string w; in >> w;) words.insert(w);
+  return words;
+}
+
+std::string Joined(const std::set<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+}  // namespace
+
+// Each step of the start-up says which slots it fills; the real start-up
+// shows what each installs. A slot a test stood in for before the start-up
+// (here the frame driver in the mouse step's place) is left to it.
+TEST_F(EndToEnd, EachStartupStepFillsTheSlotsItsRowNames) {
+  test::DriveFrames([] {
+    if (plat::MainWindowExists() && !g_MainWindow.closing) {
+      plat::Event e;
+      e.type = plat::EventType::Close;
+      plat::InjectEvent(e);
+    }
+  });
+  ASSERT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  std::map<std::string, std::set<std::string>> installed;
+  for (const SlotFill& fill : StepFills()) installed[fill.step].insert(Demangled(fill.interface));
+  for (auto steps : {ManagerStartupSteps(), WindowStartupSteps()})
+    for (const StartupStep& step : steps) {
+      std::set<std::string> named = Words(step.fills);
+      named.erase("MouseStepServices");   // the frame driver stands there
+      EXPECT_EQ(Joined(installed[step.name]), Joined(named)) << step.name;
+      installed.erase(step.name);
+    }
+  for (const auto& [step, slots] : installed) ADD_FAILURE() << "a step not in the tables filled " << Joined(slots);
 }

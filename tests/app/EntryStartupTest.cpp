@@ -120,6 +120,7 @@ TEST_F(EntryTest, StartupTablesNameEveryStepAndShutdown) {
       EXPECT_NE(step.name, nullptr);
       EXPECT_NE(step.start, nullptr) << step.name;
       EXPECT_EQ(step.shutdown == nullptr, step.shutdownName == nullptr) << step.name;
+      EXPECT_NE(step.fills, nullptr) << step.name;
     }
   }
 }

@@ -1,8 +1,17 @@
 // The table of seams. A service slot's operation is at its default when the
 // installed object's function for it is the interface's own; the function is
 // taken from a bound pointer to member, which only GCC can turn into an
-// address (its pmf-conversions extension).
+// address (its pmf-conversions extension). The table is held to what the
+// headers declare (DeclaredSeams), so a slot or an operation added there
+// without a row here fails the seam test.
 #include "app/SeamTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "app/Metrics.h"
 #include "app/ServerConfigFiles.h"
@@ -41,7 +50,18 @@
 #include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
 #include "app/EntryLinks.h"
+#include "comm/ChatProtocol.h"
+#include "comm/GMChatGump.h"
+#include "comm/MessengerDesktop.h"
 #include "gumps/GumpManager.h"
+#include "gumps/MouseManager.h"
+#include "house/HouseDesignManager.h"
+#include "menus/SpellbookWindows.h"
+#include "menus/TradeWindows.h"
+#include "net/TradePackets.h"
+#include "windows/CharacterWindows.h"
+#include "world/TileData.h"
+#include "world/WorldObjectServices.h"
 
 namespace test {
 
@@ -363,7 +383,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(SocketServices, KeepAliveWanted),
     SEAM(SocketServices, SendKeepAlivePacket),
     SEAM(SocketServices, DestroySockets),
-    SEAM(PreviewServices, DeletePreviewAndChatSocket),
+    SEAM(MouseStepServices, StepRestsAt),
     SEAM(LanguageServices, TranslationUpdate),
     SEAM(LanguageServices, TranslationLinked),
     SEAM(LanguageServices, FreeLanguageSections),
@@ -429,6 +449,74 @@ const SlotSeam kSlotSeams[] = {
     SEAM(WindowListServices, FocusedGumpKey),
     SEAM(WindowListServices, FocusedGumpText),
     SEAM(WindowListServices, FocusedGumpIsOneLineText),
+    SEAM(AutomationServices, HandRequest),
+    SEAM(CommServices, GMChatQueueCommandW),
+    SEAM(HouseDesignServices, DesignTargetCallback),
+    SEAM(HouseWindowServices, OpenWindow),
+    SEAM(HouseWindowServices, WindowOpen),
+    SEAM(HouseWindowServices, RebuildWindow),
+    SEAM(HouseWindowServices, DeleteWindow),
+    SEAM(TradePacketServices, OpenSellShop),
+    SEAM(TradePacketServices, OpenTrade),
+    SEAM(TradePacketServices, CloseTrade),
+    SEAM(TradePacketServices, UpdateTrade),
+    SEAM(TradePacketServices, PlayerGold),
+    SEAM(CharacterWindowOpeners, OpenStatusGump),
+    SEAM(CharacterWindowOpeners, OpenPaperdoll),
+    SEAM(ShopWindowServices, OpenShop),
+    SEAM(ShopWindowServices, RedrawShops),
+    SEAM(ShopWindowServices, ShopListsSerial),
+    SEAM(OptionsWindowServices, OpenOptions),
+    SEAM(SpellbookWindowServices, OpenAbilityBook),
+    SEAM(SpellbookWindowServices, RestoreRecord),
+    SEAM(SpellbookWindowServices, DescribeWindow),
+    SEAM(SpellbookWindowServices, UnopenedRecord),
+    SEAM(ChatDesktopRecords, RestoreRecord),
+    SEAM(ChatDesktopRecords, DescribeWindow),
+    SEAM(ChatDesktopRecords, UnopenedRecord),
+    SEAM(GMChatDesktopRecords, RestoreRecord),
+    SEAM(GMChatDesktopRecords, DescribeWindow),
+    SEAM(GMChatDesktopRecords, UnopenedRecord),
+    SEAM(MessengerDesktopRecords, RestoreRecord),
+    SEAM(MessengerDesktopRecords, DescribeWindow),
+    SEAM(MessengerDesktopRecords, UnopenedRecord),
+    SEAM(PointerPickServices, ObjectSerialAt),
+    SEAM(TileDataRewrites, RelinkByGraphic),
+    SEAM(TileDataRewrites, InvalidateLandById),
+    SEAM(TileDataRewrites, RebuildLightAndAnimatedLists),
+    SEAM(WorldObjectServices, IsQuitting),
+    SEAM(WorldObjectServices, TreeCanopies),
+    SEAM(WorldObjectServices, CurrentSeason),
+    SEAM(WorldObjectServices, SeasonStaticGraphic),
+    SEAM(WorldObjectServices, DirtyLightArea),
+    SEAM(WorldObjectServices, RebuildRadar),
+    SEAM(WorldObjectServices, LandCornerHeights),
+    SEAM(WorldObjectServices, IsLandHidden),
+    SEAM(WorldObjectServices, LocalisedString),
+    SEAM(WorldObjectServices, NewBark),
+    SEAM(WorldObjectServices, DeleteBark),
+    SEAM(WorldObjectServices, NextBark),
+    SEAM(WorldObjectServices, IsBarkKept),
+    SEAM(WorldObjectServices, CloseGump),
+    SEAM(WorldObjectServices, DetachGump),
+    SEAM(WorldObjectServices, IsBulletinLine),
+    SEAM(WorldObjectServices, RemoveBulletinLine),
+    SEAM(WorldObjectServices, IsStatusBar),
+    SEAM(WorldObjectServices, IsPartyMember),
+    SEAM(WorldObjectServices, CloseWindowsOf),
+    SEAM(WorldObjectServices, RedrawPaperdolls),
+    SEAM(WorldObjectServices, RedrawStatusBars),
+    SEAM(WorldObjectServices, RedrawContainerItem),
+    SEAM(WorldObjectServices, ForgetContainerItem),
+    SEAM(WorldObjectServices, CloseContainerWindow),
+    SEAM(WorldObjectServices, VendorStockChanged),
+    SEAM(WorldObjectServices, StopAction),
+    SEAM(WorldObjectServices, DeleteAttachedEffects),
+    SEAM(WorldObjectServices, DeleteEffectsAimedAt),
+    SEAM(WorldObjectServices, CancelTrade),
+    SEAM(WorldObjectServices, DropTracked),
+    SEAM(WorldObjectServices, ClearAttackTarget),
+    SEAM(WorldObjectServices, MountItemToBody),
 };
 
 #undef SEAM
@@ -441,11 +529,12 @@ std::vector<std::string> SeamsAtDefault() {
   std::vector<std::string> names;
   for (const SlotSeam& seam : kSlotSeams)
     if (seam.atDefault()) names.push_back(seam.name);
-  const OpenGumpSeams& openers = GumpOpeners();
-#define OPENER(name) \
-  if (!openers.name) names.push_back("OpenGumpSeams::" #name);
-  OPENER(statusGump) OPENER(paperdoll) OPENER(shop) OPENER(options) OPENER(abilityBook)
-#undef OPENER
+  return names;
+}
+
+std::vector<std::string> ListedSeams() {
+  std::vector<std::string> names;
+  for (const SlotSeam& seam : kSlotSeams) names.push_back(seam.name);
   return names;
 }
 
@@ -453,7 +542,114 @@ std::vector<std::string> SeamsAtDefault() {
 
 bool CanListSeams() { return false; }
 std::vector<std::string> SeamsAtDefault() { return {}; }
+std::vector<std::string> ListedSeams() { return {}; }
 
 #endif
+
+namespace {
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The class's body from `class Name`'s opening brace to its closing one,
+// and the base it names after `: public`; false when the text holds no
+// definition of the class.
+bool FindClass(const std::string& text, const std::string& name, std::string* body, std::string* base) {
+  const std::string head = "class " + name;
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    const size_t after = at + head.size();
+    if (after < text.size() && IsNameChar(text[after])) continue;
+    const size_t open = text.find_first_of("{;", after);
+    if (open == std::string::npos || text[open] != '{') continue;
+    const std::string between = text.substr(after, open - after);
+    const size_t pub = between.find("public ");
+    *base = "";
+    if (pub != std::string::npos) {
+      for (size_t i = pub + 7; i < between.size() && IsNameChar(between[i]); ++i) *base += between[i];
+    }
+    int depth = 1;
+    size_t end = open + 1;
+    for (; end < text.size() && depth > 0; ++end) depth += text[end] == '{' ? 1 : text[end] == '}' ? -1 : 0;
+    *body = text.substr(open + 1, end - open - 2);
+    return true;
+  }
+  return false;
+}
+
+// The name that ends right before `end` in the text.
+std::string NameBefore(const std::string& text, size_t end) {
+  size_t begin = end;
+  while (begin > 0 && IsNameChar(text[begin - 1])) --begin;
+  return text.substr(begin, end - begin);
+}
+
+// The names of the virtual operations a class body declares, the
+// destructor left out: the first name that a parenthesis follows directly.
+std::vector<std::string> Operations(const std::string& body) {
+  std::vector<std::string> names;
+  for (size_t at = body.find("virtual "); at != std::string::npos; at = body.find("virtual ", at + 1)) {
+    const std::string declaration = body.substr(at + 8, body.find_first_of(";{", at) - at - 8);
+    if (declaration.find('~') != std::string::npos) continue;
+    std::string name;
+    for (size_t paren = declaration.find('('); paren != std::string::npos && name.empty();
+         paren = declaration.find('(', paren + 1))
+      name = NameBefore(declaration, paren);
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
+
+// The interfaces of `using X = ServiceSlot<Interface>;` lines in the text.
+std::vector<std::string> SlotInterfaces(const std::string& text) {
+  std::vector<std::string> interfaces;
+  const std::string open = "= ServiceSlot<";
+  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+    const size_t line = text.rfind('\n', at) + 1;
+    const size_t close = text.find(">;", at);
+    if (text.compare(line, 6, "using ") != 0 || close == std::string::npos) continue;
+    interfaces.push_back(text.substr(at + open.size(), close - at - open.size()));
+  }
+  return interfaces;
+}
+
+}  // namespace
+
+std::vector<std::string> DeclaredSeams(std::string* fault) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> headers;   // path, text
+  std::vector<std::string> slots;
+  for (const char* folder : {"client/src/shared/base", "cshared/src/shared/base"}) {
+    const fs::path root = fs::path(KO_SOURCE_DIR) / folder;
+    if (!fs::is_directory(root)) {
+      *fault = "no source folder " + root.string();
+      return {};
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.path().extension() != ".h") continue;
+      std::ifstream in(entry.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (const std::string& interface : SlotInterfaces(text)) slots.push_back(interface);
+      headers[entry.path().string()] = std::move(text);
+    }
+  }
+  std::vector<std::string> seams;
+  for (const std::string& interface : slots) {
+    std::vector<std::string> operations;
+    for (std::string cls = interface; !cls.empty();) {
+      std::string body, base;
+      bool found = false;
+      for (const auto& [path, text] : headers)
+        if ((found = FindClass(text, cls, &body, &base))) break;
+      if (!found) {
+        *fault += "no definition of " + cls + "\n";
+        break;
+      }
+      std::vector<std::string> own = Operations(body);
+      operations.insert(operations.begin(), own.begin(), own.end());
+      cls = base;
+    }
+    for (const std::string& operation : operations) seams.push_back(interface + "::" + operation);
+  }
+  return seams;
+}
 
 }  // namespace test

@@ -1,6 +1,7 @@
 #include "app/EntryTestSupport.h"
 #include "support/ScopedSlot.h"
 #include "support/SpeechOutStandIn.h"
+#include "options/OptionServices.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ class BulletinBoardTest : public gumptest::BookDesk {
  protected:
   void SetUp() override {
     BookDesk::SetUp();
-    SetWorldObjectServices(&world);
+    WorldObjectServicesSlot::Set(&world);
     PendingBoardRequest() = BoardRequest();
     board = NewObjectOfKind(kBoard, datakit::kKitBoard, 0);
     ASSERT_TRUE(board->IsContainer());
@@ -90,7 +90,7 @@ class BulletinBoardTest : public gumptest::BookDesk {
 
   void TearDown() override {
     BookDesk::TearDown();
-    SetWorldObjectServices(nullptr);
+    WorldObjectServicesSlot::Set(nullptr);
   }
 
   CDynamicObj* board = nullptr;

@@ -27,7 +27,7 @@ class MessengerDesktop : public messengertest::MessengerDesk {
  protected:
   void SetUp() override {
     MessengerDesk::SetUp();
-    savedHooks = DesktopHooksTable();
+    savedOwner = MessengerDesktopRecordsSlot::Installed() ? &MessengerDesktopRecordsSlot::Get() : nullptr;
     DeleteGMSSock();
     InstallMessengerDesktop();
     game.Install();
@@ -38,7 +38,7 @@ class MessengerDesktop : public messengertest::MessengerDesk {
     ForgetMessengerDesktopReopen();
     DeleteGMSSock();
     SetGMChatConnectedHandler(nullptr);
-    DesktopHooksTable() = savedHooks;
+    MessengerDesktopRecordsSlot::Set(savedOwner);
     game.Remove();
     MessengerAccountNumber = -1;
     MessengerDesk::TearDown();
@@ -64,7 +64,7 @@ class MessengerDesktop : public messengertest::MessengerDesk {
   }
   size_t Sent(const std::string& line) const { return size_t(std::count(comm.sent.begin(), comm.sent.end(), line)); }
 
-  DesktopHooks savedHooks;
+  MessengerDesktopRecords* savedOwner = nullptr;
   std::vector<std::unique_ptr<test::LoopbackPeer>> peers;
   test::InGameAnswer game;
 };

@@ -103,7 +103,7 @@ class SpeechTest : public ::testing::Test {
   void SetUp() override {
     desk.Begin();
     TextManager::startup();
-    SetWorldObjectServices(&world);
+    WorldObjectServicesSlot::Set(&world);
     WorldManagerServicesSlot::Set(&managers);
     NetServicesSlot::Set(&net);
     RegisterPacketHandlers();
@@ -139,7 +139,7 @@ class SpeechTest : public ::testing::Test {
     ClearPacketHandlers();
     NetServicesSlot::Set(nullptr);
     WorldManagerServicesSlot::Set(nullptr);
-    SetWorldObjectServices(nullptr);
+    WorldObjectServicesSlot::Set(nullptr);
     TextManager::shutdown();
   }
 

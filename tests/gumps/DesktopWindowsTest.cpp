@@ -18,8 +18,10 @@
 #include "net/NetServices.h"
 #include "render/DrawManager.h"
 #include "support/GumpHarness.h"
+#include "support/ScopedSlot.h"
 #include "tools/datakit/DesktopArtWriter.h"
 #include "tools/datakit/WorldKit.h"
+#include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
 #include "windows/CourseGump.h"
 #include "windows/GameAreaEdgeGump.h"
@@ -91,14 +93,20 @@ TEST_F(DesktopWindowsTest, TheSingletonsAreRaisedAndTheOwnersOpenersFillTheirIds
 
   // Ids whose windows belong to other owners open nothing until filled.
   EXPECT_EQ(CGumpManager::OpenGump(nullptr, 8, nullptr, false, false), nullptr);
-  static CGump* made = nullptr;
-  GumpOpeners().statusGump = [](CObj*) {
-    made = new CGump(0, 0, nullptr, nullptr, 1, 10, 10);
-    CGumpManager::AddGump(made, nullptr);
-    return made;
-  };
-  EXPECT_EQ(CGumpManager::OpenGump(nullptr, 8, nullptr, false, false), made);
-  GumpOpeners() = OpenGumpSeams{};
+  struct StatusOwner : CharacterWindowOpeners {
+    CGump* OpenStatusGump(CObj*) override {
+      made = new CGump(0, 0, nullptr, nullptr, 1, 10, 10);
+      CGumpManager::AddGump(made, nullptr);
+      return made;
+    }
+    CGump* made = nullptr;
+  } statusOwner;
+  {
+    test::ScopedSlot<CharacterWindowOpeners> joined(&statusOwner);
+    CGump* opened = CGumpManager::OpenGump(nullptr, 8, nullptr, false, false);
+    EXPECT_NE(opened, nullptr);
+    EXPECT_EQ(opened, statusOwner.made);
+  }
   // A shop for nothing is refused with the warning.
   EXPECT_EQ(CGumpManager::OpenGump(nullptr, 48, nullptr, false, false), nullptr);
 }

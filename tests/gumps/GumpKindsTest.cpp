@@ -253,7 +253,7 @@ TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {
     void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
     void CloseContainerWindow(CContainerObj*, CGump* gump) override { ObjectWindows::Close(gump); }
   } windows;
-  SetWorldObjectServices(&windows);
+  WorldObjectServicesSlot::Set(&windows);
   chest.containerGump = top;
   mobile.statusGump = status;
   status->object = &mobile;
@@ -261,7 +261,7 @@ TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {
   EXPECT_FALSE(IsLiveGump(top));
   mobile.Release();
   EXPECT_EQ(status->object, nullptr);
-  SetWorldObjectServices(nullptr);
+  WorldObjectServicesSlot::Set(nullptr);
 }
 
 TEST_F(KindsTest, SaveRecordsStopAtTheirLimitButThePixelsAreStillSaved) {

@@ -153,14 +153,10 @@ TEST_F(ItemPropGumpTest, AListArrivingRefreshesTheShownObject) {
   SetItemPropsMode(kPropsAlwaysUp, false);
   ShowItemProperties(kShield, false, true);
   ASSERT_TRUE(Open());
-  CItemPropManager::onListArrived = [](uint32_t s) {
-    if (s == g_ItemProps.shownSerial) RefreshItemProperties(true);
-  };
   CItemPropManager::DropEntry(kShield);
   CItemPropManager::AddProperty(kShield, 2, 1042971, u"a dented shield");
   CItemPropManager::OnPropertyList(kShield);
   EXPECT_NE(ItemPropWindow()->title.find(u"A Dented Shield"), std::u16string::npos);
-  CItemPropManager::onListArrived = nullptr;
 }
 
 // The older description: one label per object, the crafter's mark and the

@@ -201,11 +201,11 @@ TEST_F(LiveHoldersTest, AnObjectIsGoneAsItsTeardownBegins) {
     bool live = true;
     void DetachGump(CGump*, CDynamicObj* object) override { live = IsLivePointer(object); }
   } windows;
-  SetWorldObjectServices(&windows);
+  WorldObjectServicesSlot::Set(&windows);
   CDynamicObj* pooled = NewDynamicObj(0x40007300, 0x0EED, 0);
   pooled->statusGump = plain;
   pooled->Release();
-  SetWorldObjectServices(nullptr);
+  WorldObjectServicesSlot::Set(nullptr);
   EXPECT_FALSE(windows.live) << "a pooled object as its release begins";
 }
 

@@ -44,11 +44,20 @@ class MouseTest : public HarnessTest {
     game.war = true;
   }
   void TearDown() override {
-    MouseManager::objectAtPoint = nullptr;
+    PointerPickServicesSlot::Set(nullptr);
     g_CurrentFacetId = 0;
     g_Config.combatHueColor = 0;
     HarnessTest::TearDown();
   }
+  // The pointer's pick answers with the serial `serialAt` names.
+  void PickAnswers(uint32_t (*serialAt)(int32_t x, int32_t y)) {
+    pick.serialAt = serialAt;
+    PointerPickServicesSlot::Set(&pick);
+  }
+  struct Pick : PointerPickServices {
+    uint32_t ObjectSerialAt(int32_t x, int32_t y) override { return serialAt(x, y); }
+    uint32_t (*serialAt)(int32_t, int32_t) = nullptr;
+  } pick;
   test::InGameAnswer game;
 };
 
@@ -180,7 +189,7 @@ TEST_F(MouseTest, HelpIsAskedOnceAfterASecondOfHoveringUnlessTheObjectHasGone) {
   g_Config.popupHelpPreDelay = 1000;
   g_Config.popupHelpPersistant = 1;
   auto* mobile = new CMobile(0x00000005, 400, 0);
-  MouseManager::objectAtPoint = [](int32_t x, int32_t) -> uint32_t { return x < 300 ? 0x00000005u : 0u; };
+  PickAnswers([](int32_t x, int32_t) -> uint32_t { return x < 300 ? 0x00000005u : 0u; });
   desk.MoveTo(200, 200);
   for (int32_t step = 0; step < 9; ++step) {
     desk.Advance(100);
@@ -198,7 +207,7 @@ TEST_F(MouseTest, HelpIsAskedOnceAfterASecondOfHoveringUnlessTheObjectHasGone) {
   EXPECT_EQ(b6[0], MouseManager::kHelpRequestId);
   EXPECT_EQ((ClientPacket{b6.begin() + 1, b6.begin() + 6}), (ClientPacket{0x00, 0x00, 0x00, 0x05, 0x00}));
   // A moving pointer asks nothing.
-  MouseManager::objectAtPoint = [](int32_t, int32_t) -> uint32_t { return 0x00000006u; };
+  PickAnswers([](int32_t, int32_t) -> uint32_t { return 0x00000006u; });
   for (int32_t step = 0; step < 30; ++step) {
     desk.Advance(100);
     desk.MoveTo(100 + step, 200);
@@ -207,7 +216,7 @@ TEST_F(MouseTest, HelpIsAskedOnceAfterASecondOfHoveringUnlessTheObjectHasGone) {
   // An object that leaves the world while the pointer rests where it was
   // is not asked about.
   auto* other = new CMobile(0x00000006, 400, 0);
-  MouseManager::objectAtPoint = [](int32_t, int32_t) -> uint32_t { return 0x00000006u; };
+  PickAnswers([](int32_t, int32_t) -> uint32_t { return 0x00000006u; });
   desk.MoveTo(150, 150);
   for (int32_t step = 0; step < 30 && MouseManager::HoverState() < 2; ++step) {
     desk.Advance(100);
@@ -344,7 +353,7 @@ TEST_F(MouseTest, APressNamesTheItemUnderItInAContainerOrTheWorld) {
   auto* item = new CMobile(0x40000010, 400, 0);
   auto* box = Add<ItemWindow>(nullptr, 200, 200, item);
   Add<PlainGump>(nullptr, "win", 0, 0, 50, 50, 1);
-  MouseManager::objectAtPoint = [](int32_t, int32_t) -> uint32_t { return 0x40000077u; };
+  PickAnswers([](int32_t, int32_t) -> uint32_t { return 0x40000077u; });
   struct PressCase {
     int32_t x, y;
     uint32_t serial;

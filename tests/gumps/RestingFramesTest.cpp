@@ -41,6 +41,11 @@ class TimedBark : public PlainGump {
   uint32_t made, life;
 };
 
+// An object the pointer rests over that is none of the world's.
+struct PickOutsideTheWorld : PointerPickServices {
+  uint32_t ObjectSerialAt(int32_t, int32_t) override { return 0x4000'0001u; }
+} g_pickOutsideTheWorld;
+
 struct LoopRun {
   std::vector<std::string> shown;   // what the case shows, at each world step
   uint64_t leftOut = 0;
@@ -135,7 +140,7 @@ TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWith
       // The object is none of the world's: the hover starts again and again.
       {"the pointer hovering over an object",
        [] {
-         MouseManager::objectAtPoint = [](int32_t, int32_t) { return 0x4000'0001u; };
+         PointerPickServicesSlot::Set(&g_pickOutsideTheWorld);
          g_Config.popupHelpPreDelay = 730;
          return std::function<std::string()>([] { return std::to_string(MouseManager::HoverState()); });
        },
@@ -157,7 +162,7 @@ TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWith
   for (const Case& c : cases) {
     const LoopRun rest = RunCase(c, false, 5000);
     const LoopRun busy = RunCase(c, true, 5000);
-    MouseManager::objectAtPoint = nullptr;
+    PointerPickServicesSlot::Set(nullptr);
     EXPECT_EQ(rest.shown, busy.shown) << c.name;
     EXPECT_EQ(busy.leftOut, 0u) << c.name;
     if (c.leavesOut)

@@ -354,7 +354,7 @@ TEST_F(StatusWindowsTest, ASnapGroupStaysWholeWhenOneOfItsBarsCloses) {
     void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
     bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
   } world;
-  SetWorldObjectServices(&world);
+  WorldObjectServicesSlot::Set(&world);
   InstallItemWindows();
   const uint32_t serials[3] = {0x2001, 0x2002, 0x2003};
   for (int gone = 0; gone < 3; ++gone) {
@@ -389,7 +389,7 @@ TEST_F(StatusWindowsTest, ASnapGroupStaysWholeWhenOneOfItsBarsCloses) {
     CObjectManager::ClearWorld();
   }
   RemoveItemWindows();
-  SetWorldObjectServices(nullptr);
+  WorldObjectServicesSlot::Set(nullptr);
 }
 
 TEST_F(StatusWindowsTest, ThePlayersStatChangesAreReportedAfterTheFirstPacket) {

@@ -427,7 +427,8 @@ TEST_F(SpellbookGumpTest, DesktopRecordsOfIconsAndBooksRoundTrip) {
   CGump* book = CGumpManager::OpenGump(nullptr, 11010, nullptr, false, false);
   book->MoveTo(70, 80, true, nullptr, false);
   static_cast<CAbilityBookGump*>(book)->pageNumber = 5;
-  const DesktopHooks& hooks = DesktopHooksTable();
+  ASSERT_TRUE(SpellbookWindowServicesSlot::Installed());
+  SpellbookWindowServices& books = SpellbookWindowServicesSlot::Get();
   struct Want {
     uint8_t tag;
     CGump* gump;
@@ -437,7 +438,7 @@ TEST_F(SpellbookGumpTest, DesktopRecordsOfIconsAndBooksRoundTrip) {
   for (CGump* g = CGumpManager::head; g; g = g->next) {
     for (uint8_t tag : {DSK_SPELLICON, DSK_SKILLICON, DSK_ABILITYICON, DSK_ABILITYBOOK}) {
       DesktopRecord r;
-      if (hooks.describe[tag] && hooks.describe[tag](g, &r)) wants.push_back({tag, g, {r.v[0], r.v[1], r.v[2]}});
+      if (books.DescribeWindow(tag, g, &r)) wants.push_back({tag, g, {r.v[0], r.v[1], r.v[2]}});
     }
   }
   ASSERT_EQ(wants.size(), 4u);
@@ -456,12 +457,12 @@ TEST_F(SpellbookGumpTest, DesktopRecordsOfIconsAndBooksRoundTrip) {
   for (CGump* g = CGumpManager::head; g; g = g->next)
     for (uint8_t tag : {DSK_SPELLICON, DSK_SKILLICON, DSK_ABILITYICON, DSK_ABILITYBOOK}) {
       DesktopRecord r;
-      if (hooks.describe[tag](g, &r)) records.push_back(r);
+      if (books.DescribeWindow(tag, g, &r)) records.push_back(r);
     }
   const std::vector<uint8_t> bytes = WriteDesktopFile(1, records);
   while (CGumpManager::head) delete CGumpManager::head;
   for (const DesktopRecord& r : ParseDesktopFile(bytes.data(), bytes.size()).records)
-    EXPECT_TRUE(hooks.restore[r.tag](r)) << int(r.tag);
+    EXPECT_TRUE(books.RestoreRecord(r)) << int(r.tag);
   CIconGump* spell = FindSpellIcon(1);
   ASSERT_NE(spell, nullptr);
   EXPECT_EQ(spell->x, 10);
@@ -474,8 +475,8 @@ TEST_F(SpellbookGumpTest, DesktopRecordsOfIconsAndBooksRoundTrip) {
     }
 
   // Kinds and skills outside their ranges are refused.
-  EXPECT_FALSE(hooks.restore[DSK_ABILITYICON](MakeDesktopRecord(DSK_ABILITYICON, {0, 0, 3})));
-  EXPECT_FALSE(hooks.restore[DSK_SKILLICON](MakeDesktopRecord(DSK_SKILLICON, {0, 0, 52})));
+  EXPECT_FALSE(books.RestoreRecord(MakeDesktopRecord(DSK_ABILITYICON, {0, 0, 3})));
+  EXPECT_FALSE(books.RestoreRecord(MakeDesktopRecord(DSK_SKILLICON, {0, 0, 52})));
 }
 
 TEST_F(SpellbookGumpTest, SpellbookRecordCarriesPageAndSerial) {
@@ -483,7 +484,7 @@ TEST_F(SpellbookGumpTest, SpellbookRecordCarriesPageAndSerial) {
   g->MoveTo(-30, 40, true, nullptr, false);
   g->pageNumber = 3;
   DesktopRecord r;
-  ASSERT_TRUE(DesktopHooksTable().describe[DSK_SPELLBOOK](g, &r));
+  ASSERT_TRUE(SpellbookWindowServicesSlot::Get().DescribeWindow(DSK_SPELLBOOK, g, &r));
   EXPECT_EQ(r.v[0], 0) << "a negative position is written as 0";
   EXPECT_EQ(r.v[1], 40);
   EXPECT_EQ(r.v[3], 3);

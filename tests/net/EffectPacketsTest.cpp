@@ -88,7 +88,7 @@ class EffectPacketsTest : public test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    SetWorldObjectServices(&effectServices);
+    WorldObjectServicesSlot::Set(&effectServices);
     MovementServicesSlot::Set(&movement);
     CGumpManager::ResetForTests();
     WeatherManager::startup();

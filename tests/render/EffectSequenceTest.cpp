@@ -35,7 +35,7 @@ class SequenceTest : public test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    SetWorldObjectServices(&effectServices);
+    WorldObjectServicesSlot::Set(&effectServices);
     MovementServicesSlot::Set(&movement);
     AudioServicesSlot::Set(&audio);
     audio.log = &log;

@@ -79,7 +79,7 @@ TEST_F(SeasonTest, TheWorldAsksTheSeasonsByDefault) {
   WorldManagerServices managers;
   EXPECT_EQ(managers.SeasonLandGraphic(196), 282);
   Seasons::Set(4);
-  SetWorldObjectServices(nullptr);
+  WorldObjectServicesSlot::Set(nullptr);
   EXPECT_EQ(World().CurrentSeason(), 4);
   EXPECT_EQ(World().SeasonStaticGraphic(3248), 7086);
 }

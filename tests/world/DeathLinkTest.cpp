@@ -22,7 +22,7 @@ class DeathLinkTest : public ManagerTest {
   };
   void SetUp() override {
     ManagerTest::SetUp();
-    SetWorldObjectServices(&stopping);
+    WorldObjectServicesSlot::Set(&stopping);
   }
 
   static CCorpse* Corpse(uint32_t serial) {

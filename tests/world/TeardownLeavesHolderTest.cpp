@@ -37,7 +37,7 @@ class TeardownLeavesHolderTest : public test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    SetWorldObjectServices(&watch);
+    WorldObjectServicesSlot::Set(&watch);
   }
   void TearDown() override {
     watch.boxes.clear();

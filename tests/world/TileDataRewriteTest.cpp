@@ -57,14 +57,10 @@ class TileDataRewrite : public ::testing::Test {
     gamefiles::SetDataFolder(dir.path());
     ASSERT_TRUE(datakit::WriteTileData(dir.path(), 3));
     CObjectManager::startup();
-    TileDataHooks hooks;
-    hooks.relinkByGraphic = [this](uint16_t g) { relinked.push_back(g); };
-    hooks.invalidateLandById = [this](uint16_t id) { invalidated.push_back(id); };
-    hooks.rebuildLightAndAnimatedLists = [this] { ++rebuilds; };
-    SetTileDataHooks(hooks);
+    TileDataRewritesSlot::Set(&recording);
   }
   void TearDown() override {
-    SetTileDataHooks({});
+    TileDataRewritesSlot::Set(nullptr);
     CObjectManager::shutdown();
     gamefiles::SetDataFolder("");
   }
@@ -81,6 +77,14 @@ class TileDataRewrite : public ::testing::Test {
   test::TempFolder dir;
   std::vector<uint16_t> relinked, invalidated;
   int rebuilds = 0;
+  // Notes each call of the rewrite instead of relinking the draw table.
+  struct Recording : TileDataRewrites {
+    explicit Recording(TileDataRewrite& t) : test(t) {}
+    void RelinkByGraphic(uint16_t g) override { test.relinked.push_back(g); }
+    void InvalidateLandById(uint16_t id) override { test.invalidated.push_back(id); }
+    void RebuildLightAndAnimatedLists() override { ++test.rebuilds; }
+    TileDataRewrite& test;
+  } recording{*this};
 };
 
 TEST_F(TileDataRewrite, ItemGroupSurvivesReload) {

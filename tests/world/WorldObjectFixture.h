@@ -119,13 +119,13 @@ class WorldTest : public ::testing::Test {
     DrawView::centreX = DrawView::centreY = 0;
     WorldLists::globalLightLevel = 0;
     SetDirtyRectSink(&sink);
-    SetWorldObjectServices(&services);
+    WorldObjectServicesSlot::Set(&services);
   }
 
   void TearDown() override {
     ReleaseWorld();
     SetDirtyRectSink(nullptr);
-    SetWorldObjectServices(nullptr);
+    WorldObjectServicesSlot::Set(nullptr);
     FreeTileData();
   }
 

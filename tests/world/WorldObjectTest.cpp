@@ -395,7 +395,7 @@ TEST_F(WorldObjectTest, TileDataRewritesRelinkAndRebuildTheLists) {
 
   MutableItemTileData(kPlain)->flags = kTileFlagLightSource | kTileFlagAnimated;
   MutableItemTileData(14612)->flags = 0;
-  GetTileDataHooks().rebuildLightAndAnimatedLists();
+  TileDataRewritesSlot::Get().RebuildLightAndAnimatedLists();
   EXPECT_TRUE(lamp->inLightList);
   EXPECT_TRUE(fixedLight->inLightList);   // the fixed ranges stay lights
   EXPECT_TRUE(worn->inLightList);
@@ -403,7 +403,7 @@ TEST_F(WorldObjectTest, TileDataRewritesRelinkAndRebuildTheLists) {
   ExpectListsConsistent({lamp, fixedLight, m, worn});
 
   MutableItemTileData(kPlain)->height = 9;
-  GetTileDataHooks().relinkByGraphic(kPlain);
+  TileDataRewritesSlot::Get().RelinkByGraphic(kPlain);
   EXPECT_EQ(lamp->drawZ, 1);
   ExpectListsConsistent({lamp, fixedLight, m, worn});
 
@@ -420,7 +420,7 @@ TEST_F(WorldObjectTest, TileDataRewritesRelinkAndRebuildTheLists) {
   EXPECT_EQ(lamp->inDrawList, 1);
   *entry = AnimDataEntry{};
   delete m;
-  SetTileDataHooks({});
+  TileDataRewritesSlot::Set(nullptr);
   animCrap::SetObjectList(nullptr);
 }
 
@@ -429,7 +429,7 @@ TEST_F(WorldObjectTest, StatusPersonalLightAndNotoriety) {
     std::vector<CDynamicObj*> closedFor;
     void CloseWindowsOf(CDynamicObj* o) override { closedFor.push_back(o); }
   } windows;
-  SetWorldObjectServices(&windows);
+  WorldObjectServicesSlot::Set(&windows);
   auto* m = new CMobile(0x30, 400, 0);
   CDynamicObj::SetStatusFlags(m, 0x40);
   EXPECT_EQ(m->warMode, 1);
@@ -457,7 +457,7 @@ TEST_F(WorldObjectTest, StatusPersonalLightAndNotoriety) {
   EXPECT_TRUE(player->IsNotNotoriety1());
   delete player;
   delete m;
-  SetWorldObjectServices(&services);
+  WorldObjectServicesSlot::Set(&services);
 }
 
 TEST_F(WorldObjectTest, HuesNamesArtAndPredicates) {
@@ -568,13 +568,13 @@ TEST_F(WorldObjectTest, HighestObjZAndRanges) {
       return true;
     }
   } land;
-  SetWorldObjectServices(&land);
+  WorldObjectServicesSlot::Set(&land);
   (new CPlayerMobile(7, 400, 0))->PlaceAt(40, 40, 0);   // objects are hidden while there is no player
   EXPECT_EQ(GetHighestObjZ(3, 3), 6);
   CObj* s = NewStaticObj(kFoliage);   // height 20
   s->PlaceAt(3, 3, 2);
   EXPECT_EQ(GetHighestObjZ(3, 3), 22);
-  SetWorldObjectServices(&services);
+  WorldObjectServicesSlot::Set(&services);
 
   DrawView::centreX = 10;
   DrawView::centreY = 10;

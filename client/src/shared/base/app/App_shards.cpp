@@ -38,8 +38,6 @@ constexpr const char* kCannotAttach =
 
 LoginRoadServices& Road() { return LoginRoadServicesSlot::Get(); }
 
-void SystemMessage(const char* text, int hue, int font) { SpeechOut().SystemMessage(text, hue, font); }
-
 void Queue(CClientSock& socket, const ClientPacket& packet) { socket.QueuePacket(packet.data(), packet.size()); }
 
 ShardConnection* CurrentRecord() {
@@ -182,7 +180,7 @@ void CApp::NetworkConnectionPass(uint32_t address, uint16_t port) {
     // chose is the one that is full.
     const char* name = record && !record->name.empty() ? record->name.c_str() : g_App.shardName;
     snprintf(text, sizeof text, "%s is full.", name);
-    SystemMessage(text, 0, 3);
+    SpeechOut().SystemMessage(text, 0, 3);
     if (record && record->socket) record->socket->Close();
     return;
   }
@@ -202,7 +200,7 @@ void CApp::NetworkConnectionPass(uint32_t address, uint16_t port) {
     Queue(*socket, BuildGameLoginPacket());
     socket->gameMode = 1;
     snprintf(text, sizeof text, "Logging into %s.", record->name.c_str());
-    SystemMessage(text, 0, 3);
+    SpeechOut().SystemMessage(text, 0, 3);
     return;
   }
 
@@ -240,7 +238,7 @@ void CApp::NetworkConnectionPass(uint32_t address, uint16_t port) {
 
 void CApp::ConnectToShard(const char* name, intptr_t owner) {
   if (ShardConnection* record = FindShardConnectionByName(name)) {
-    SystemMessage("You are already connected to that shard!", 0, 3);
+    SpeechOut().SystemMessage("You are already connected to that shard!", 0, 3);
     if (owner != -1) {
       record->owner = owner;
       if (record->socket != gGameSock) SwitchShard(record->id);
@@ -312,7 +310,7 @@ void CApp::ClearWorldForShardSwitch() {
 }
 
 void CApp::ActivateShardConnection(ShardConnection& record) {
-  SystemMessage("Switching server!", 0, 3);
+  SpeechOut().SystemMessage("Switching server!", 0, 3);
   KOReport::print("Switching Server!\n");
   gGameSock = record.socket;
   g_App.playerSerial = record.playerSerial;

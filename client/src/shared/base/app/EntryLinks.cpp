@@ -1,5 +1,7 @@
 #include "app/EntryLinks.h"
 
+#include "options/OptionServices.h"
+
 void ResetEntryServices() {
   ApplicationServicesSlot::Set(nullptr);
   SpellbookServicesSlot::Set(nullptr);
@@ -8,7 +10,6 @@ void ResetEntryServices() {
   WeatherStepServicesSlot::Set(nullptr);
   MessageWindowServicesSlot::Set(nullptr);
   SocketServicesSlot::Set(nullptr);
-  PreviewServicesSlot::Set(nullptr);
   LanguageServicesSlot::Set(nullptr);
   ContextHelpServicesSlot::Set(nullptr);
   SoundLoopServicesSlot::Set(nullptr);

@@ -40,6 +40,8 @@ class ApplicationServices {
 };
 using ApplicationServicesSlot = ServiceSlot<ApplicationServices>;
 inline ApplicationServices& Application() { return ApplicationServicesSlot::Get(); }
+// Whether the player is in the game, as every window and manager asks it.
+inline bool InGame() { return Application().InGame(); }
 
 // The spell table: the spellbook key's request.
 class SpellbookServices {
@@ -112,15 +114,6 @@ class SocketServices {
   virtual void DestroySockets() {}
 };
 using SocketServicesSlot = ServiceSlot<SocketServices>;
-
-// The placement preview, deleted after the loop with the game-master chat
-// socket (MultiPreviewManager, CGMSSock).
-class PreviewServices {
- public:
-  virtual ~PreviewServices() = default;
-  virtual void DeletePreviewAndChatSocket() {}
-};
-using PreviewServicesSlot = ServiceSlot<PreviewServices>;
 
 // The language manager and the translation client.
 class LanguageServices {
@@ -274,18 +267,6 @@ class MacroServices {
 };
 using MacroServicesSlot = ServiceSlot<MacroServices>;
 
-// The options window: the option saver of the full-screen switch and its
-// key field.
-class OptionsWindowServices {
- public:
-  virtual ~OptionsWindowServices() = default;
-  virtual void SaveOptions() {}
-  // The focused gump is the entry field of a window that takes raw keys:
-  // calls that window's key command and answers true.
-  virtual bool RawKeyToFocusedEntry() { return false; }
-};
-using OptionsWindowServicesSlot = ServiceSlot<OptionsWindowServices>;
-
 // The logout exchange.
 class QuitServices {
  public:
@@ -379,6 +360,13 @@ class MouseStepServices {
  public:
   virtual ~MouseStepServices() = default;
   virtual void MouseUpdate() {}
+  // Whether the step at a frame at `at` (plat::Ticks) would change nothing,
+  // nothing having happened since the last one; a step that cannot tell
+  // answers false, and the windows then never rest.
+  virtual bool StepRestsAt(uint32_t at) {
+    (void)at;
+    return false;
+  }
 };
 using MouseStepServicesSlot = ServiceSlot<MouseStepServices>;
 

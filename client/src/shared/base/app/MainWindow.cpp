@@ -12,6 +12,7 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "app/WideText.h"
+#include "options/OptionServices.h"
 
 MainWindowState g_MainWindow;
 
@@ -37,14 +38,14 @@ constexpr int kPasteGump = 1000;
 constexpr int kPasteSpeech = 240;
 constexpr size_t kCaptionLimit = 500;
 
-bool InGame() { return Application().InGame(); }
 bool HasFocusedGump() { return WindowList().HasFocusedGump(); }
 
 int RoundUp4(int v) { return (v + 3) & ~3; }
 
-void SystemMessage(const char* format, int a, int b) {
+// The display switch names the game area's new size.
+void AnnounceDisplayMode(const char* format) {
   char text[128];
-  snprintf(text, sizeof text, format, a, b);
+  snprintf(text, sizeof text, format, g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
   SpeechOut().SystemMessage(text, 33, 3);
 }
 
@@ -469,7 +470,7 @@ void EnterFullScreen() {
   g_Config.fullScreen = 1;
   OptionsWindowServicesSlot::Get().SaveOptions();
   if (g_Config.runtimeDebugMsg)
-    SystemMessage("Switching to Full Screen Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
+    AnnounceDisplayMode("Switching to Full Screen Mode %dx%d");
 }
 
 void LeaveFullScreen() {
@@ -482,7 +483,7 @@ void LeaveFullScreen() {
   g_Config.fullScreen = 0;
   OptionsWindowServicesSlot::Get().SaveOptions();
   if (g_Config.runtimeDebugMsg)
-    SystemMessage("Switching to Windowed Mode %dx%d", g_Screen.gameAreaWidth, g_Screen.gameAreaHeight);
+    AnnounceDisplayMode("Switching to Windowed Mode %dx%d");
 }
 
 void SetFullScreen(bool on) {

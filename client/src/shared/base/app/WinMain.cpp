@@ -495,7 +495,7 @@ StartedObjectStepServices g_objectStepServices;
 
 void StartObjects() {
   CObjectManager::startup();
-  SetWorldObjectServices(&g_worldObjectServices);
+  WorldObjectServicesSlot::Set(&g_worldObjectServices);
   MovementServicesSlot::Set(&g_movementServices);
   WalkServicesSlot::Set(&g_walkServices);
   WorldManagerServicesSlot::Set(&g_managerServices);
@@ -512,7 +512,7 @@ void StopObjects() {
   WorldManagerServicesSlot::Set(nullptr);
   WalkServicesSlot::Set(nullptr);
   MovementServicesSlot::Set(nullptr);
-  SetWorldObjectServices(nullptr);
+  WorldObjectServicesSlot::Set(nullptr);
   CObjectManager::shutdown();
   WorldServicesSlot::Set(nullptr);
 }
@@ -546,23 +546,10 @@ void StartPathfinding() {
   WalkStepServicesSlot::Set(&g_walkStepServices);
 }
 
-// The weather steps with the world. The effects and the sequences that are
-// left at exit go before the window list: a sequence never outlives its
-// effects' windows, and no effect outlives the mobiles it points to.
-class StartedWeatherStepServices : public WeatherStepServices {
- public:
-  void WeatherUpdate() override { WeatherManager::Update(); }
-  void EndWeather() override { WeatherManager::DeleteParticles(); }
-};
-StartedWeatherStepServices g_weatherStepServices;
-
-void StartWeather() {
-  WeatherManager::startup();
-  WeatherStepServicesSlot::Set(&g_weatherStepServices);
-}
-
+// The effects and the sequences that are left at exit go before the window
+// list: a sequence never outlives its effects' windows, and no effect
+// outlives the mobiles it points to.
 void StopWeather() {
-  WeatherStepServicesSlot::Set(nullptr);
   WeatherManager::shutdown();
   CSequence::Shutdown();
   CMissileGump::DeleteAll();
@@ -583,56 +570,9 @@ void StartAnimData() {
   MovementStepServicesSlot::Set(&g_movementStepServices);
 }
 
-class StartedMessageWindowServices : public MessageWindowServices {
- public:
-  bool MessageWindow(const char* text) override {
-    CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
-    return true;
-  }
-};
-StartedMessageWindowServices g_messageWindowServices;
-
-class StartedQuitServices : public QuitServices {
- public:
-  bool QuitGame() override {
-    ::QuitGame(nullptr);
-    return true;
-  }
-};
-StartedQuitServices g_quitServices;
-
-class StartedDesktopWindowServices : public DesktopWindowServices {
- public:
-  // This is the save made while leaving the world (quit, closing the
-  // window); only that one empties the messenger's stores, not a save the
-  // player asks for and plays on after.
-  void SaveDesktop() override {
-    CGumpManager::SaveDesktop();
-    MessengerEmptyStores();
-  }
-  bool StatusRequestsDone() override { return CGumpManager::StatusRequestsDone(); }
-  void ProcessStatusRequests() override { CGumpManager::ProcessStatusRequests(); }
-  void OpenGump(int gumpId) override { CGumpManager::OpenGump(nullptr, gumpId, nullptr, false, false); }
-};
-StartedDesktopWindowServices g_desktopWindowServices;
-
-class StartedMessengerWebServices : public MessengerWebServices {
- public:
-  void OpenMessengerWeb() override { CGumpManager::OpenMessengerWeb(); }
-};
-StartedMessengerWebServices g_messengerWebServices;
-
-class StartedOptionsWindowServices : public OptionsWindowServices {
- public:
-  void SaveOptions() override { SaveConfigOptions(); }
-  bool RawKeyToFocusedEntry() override { return SendRawKeyToOptionsKeyField(); }
-};
-StartedOptionsWindowServices g_optionsWindowServices;
-
 // The login flow answers the login road from the moment the window list
 // exists: its boxes are waiting gumps, and the login packets reach the login
-// windows through it. The window procedure's simple message (no browser
-// for a web page) is the manager's modal box, in front of every window.
+// windows through it.
 void StartGumps() {
   CGumpManager::startup();
   InstallLoginFlow();
@@ -640,7 +580,6 @@ void StartGumps() {
   InstallCreationWindows();
   // Closing the window in the game quits through the logout exchange.
   InstallQuitAndLogout();
-  QuitServicesSlot::Set(&g_quitServices);
   InstallItemWindows();
   // The skill groups are read with the window list, as the skills window
   // and the desktop expect them.
@@ -649,9 +588,9 @@ void StartGumps() {
   InstallTradeWindows();
   InstallSpellbookWindows();
   // The desktop's windows answer the packets and services above. A desktop
-  // set before start-up (a test's) stands.
+  // set before start-up (a test's) stands. The window procedure's simple
+  // message (no browser for a web page) is the manager's modal box.
   InstallDesktopWindows();
-  if (!DesktopWindowServicesSlot::Installed()) DesktopWindowServicesSlot::Set(&g_desktopWindowServices);
   // The chat window restores and saves itself in the desktop's chat record.
   InstallChatWindows();
   // The game-master chat window keeps its place in the desktop's record 12.
@@ -659,25 +598,18 @@ void StartGumps() {
   // The mail windows and the web window answer the messenger's lines; the
   // web window opens with its key.
   InstallMailWindows();
-  MessengerWebServicesSlot::Set(&g_messengerWebServices);
   // War mode and the death screen reach the world view and the paperdolls.
   InstallWindowServices();
   // The options window (gump 5000) and the option saver of the full-screen
   // switch.
   InstallOptions();
-  OptionsWindowServicesSlot::Set(&g_optionsWindowServices);
-  MessageWindowServicesSlot::Set(&g_messageWindowServices);
 }
 
 void StopGumps() {
-  MessageWindowServicesSlot::Set(nullptr);
   RemoveWindowServices();
-  QuitServicesSlot::Set(nullptr);
   RemoveQuitAndLogout();
   RemoveCharacterWindows();
-  DesktopWindowServicesSlot::Set(nullptr);
   RemoveDesktopWindows();
-  OptionsWindowServicesSlot::Set(nullptr);
   RemoveOptions();
   RemoveItemWindows();
   RemoveCreationWindows();
@@ -728,23 +660,6 @@ void StartSockets() {
   SocketServicesSlot::Set(&g_socketServices);
 }
 
-// The placement preview lives as long as the window-bound objects: it is
-// cleared and deleted with them, after the loop, and the game-master chat
-// socket goes in the same step after it.
-class StartedPreviewServices : public PreviewServices {
- public:
-  void DeletePreviewAndChatSocket() override {
-    StopMultiPreview();
-    StopGMChatSocket();
-  }
-};
-StartedPreviewServices g_previewServices;
-
-void StartPlacementPreview() {
-  StartMultiPreview();
-  PreviewServicesSlot::Set(&g_previewServices);
-}
-
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
 // an 800x600 game window cannot either; entering the world allows it again.
 void ApplyWindowSizeRules() {
@@ -771,18 +686,9 @@ void StartMainWindow() {
 // list stops the managers. The spells' names are localised strings, so the
 // spell table takes its texts once they are loaded. The translation client
 // needs the user's language, so it follows the manager.
-class StartedLanguageServices : public LanguageServices {
- public:
-  void TranslationUpdate() override { LanguageTranslationServer::Packet::update(); }
-  bool TranslationLinked() override { return LanguageTranslationServer::linked(); }
-  void FreeLanguageSections() override { LanguageManager::shutdown(); }
-};
-StartedLanguageServices g_languageServices;
-
 void StartLanguages() {
   LanguageManager::startup();
   StartTranslationServer();
-  LanguageServicesSlot::Set(&g_languageServices);
   LoadSpellStrings();
 }
 
@@ -861,92 +767,6 @@ void StopContextHelp() {
   ContextHelpShutdown();
 }
 
-// The frame of each world step is the graphic manager's from its start to
-// its shut-down.
-class StartedFrameRenderServices : public FrameRenderServices {
- public:
-  bool RenderFrame() override {
-    ::RenderFrame();
-    return true;
-  }
-};
-StartedFrameRenderServices g_frameRenderServices;
-
-void StartGraphics() {
-  GraphicManager::startup();
-  FrameRenderServicesSlot::Set(&g_frameRenderServices);
-}
-
-void StopGraphics() {
-  GraphicManager::shutdown();
-  FrameRenderServicesSlot::Set(nullptr);
-}
-
-// A full redraw is asked of the draw manager from its start to the end of
-// the program.
-class StartedRedrawRequests : public RedrawRequestServices {
- public:
-  void RequestFullRedraw() override { DrawManager::RequestFullRedraw(); }
-};
-StartedRedrawRequests g_redrawRequests;
-
-void StartDrawManager() {
-  DrawManager::startup();
-  RedrawRequestServicesSlot::Set(&g_redrawRequests);
-}
-
-class StartedMacroServices : public MacroServices {
- public:
-  int FindMacro(uint16_t key, bool ctrl, bool shift, bool alt) override {
-    return FindMacroForKey(key, ctrl, shift, alt);
-  }
-  void RunMacro(int index) override { StartMacro(index); }
-  void MacroStep() override { RunMacroStep(); }
-  void MacroDelayStep() override { MacroCooldownStep(); }
-};
-StartedMacroServices g_macroServices;
-
-void StartMacros() {
-  InstallMacros();
-  MacroServicesSlot::Set(&g_macroServices);
-}
-
-void StopMacros() {
-  MacroServicesSlot::Set(nullptr);
-  RemoveMacros();
-}
-
-class StartedAutomationLoop : public AutomationLoopServices {
- public:
-  void AutomationFrame() override { automation::Update(); }
-  bool AutomationLoaded() override { return g_AutomationHost.module != nullptr; }
-};
-StartedAutomationLoop g_automationLoop;
-
-void StartAutomationHost() {
-  InstallAutomationHost();
-  AutomationLoopServicesSlot::Set(&g_automationLoop);
-}
-
-class StartedSoundLoop : public SoundLoopServices {
- public:
-  void SoundUpdate() override { SoundManager::Update(); }
-  bool AmbientFading() override { return SoundManager::AmbientFading(); }
-  bool SoundEnabled() override { return SoundManager::Enabled(); }
-  void SetSoundEnabled(bool on) override { SoundManager::SetEnabled(on); }
-};
-StartedSoundLoop g_soundLoop;
-
-void StartSound() {
-  StartSoundManager();
-  SoundLoopServicesSlot::Set(&g_soundLoop);
-}
-
-void StopSound() {
-  SoundLoopServicesSlot::Set(nullptr);
-  StopSoundManager();
-}
-
 // Speech out and the journal, from the text manager's start to its
 // shut-down.
 void StartSpeech() {
@@ -959,164 +779,104 @@ void StopSpeech() {
   RemoveSpeech();
 }
 
-// Who fills which service slot, at which step of the list below: every
-// slot of the program, the step's name first, then the slot, then the file
-// whose code fills it (app/ for this file's own start functions). Each is
-// filled by the step's start function and emptied by its shut-down where it
-// has one.
-//   SpellTable::startup        SpellbookServices          app/WinMain.cpp
-//   GraphicManager::startup    FrameRenderServices        app/WinMain.cpp
-//                              RenderServices             render/GraphicManager.cpp
-//   DrawManager::startup       RedrawRequestServices      app/WinMain.cpp
-//   TextManager::startup       SpeechOutServices          app/WinMain.cpp
-//   CObjectManager::startup    WorldServices              world/ObjectManager.cpp
-//                              MovementServices, WalkServices, WorldManagerServices,
-//                              ObjectDrawServices, WorldEntryServices,
-//                              ObjectStepServices         app/WinMain.cpp
-//   CGumpManager::startup      GumpServices, RedrawServices, WindowListServices,
-//                              MouseServices              gumps/GumpManager.cpp
-//                              MouseStepServices          gumps/GumpManager.cpp, unless
-//                                                         a test's driver is there
-//                              LoginRoadServices,
-//                              ConfirmationSteps          login/LoginFlow.cpp
-//                              CharacterCreationWindows   login/CreationFlow.cpp
-//                              LogoutServices             login/Logout.cpp
-//                              ItemPacketServices         windows/ItemWindows.cpp
-//                              PaperdollServices, GeneralInfoServices,
-//                              ConfigFileOwners, MobileDrawServices,
-//                              SkillWindowServices        windows/CharacterWindows.cpp
-//                              BookPacketServices         menus/BookWindows.cpp
-//                              TradePacketServices        menus/TradeWindows.cpp
-//                              AbilityWindowServices      menus/SpellbookWindows.cpp
-//                              SpeechLineParty            windows/CharacterWindows.cpp
-//                              HelpTextServices,
-//                              CourseMapServices          windows/DesktopWindows.cpp
-//                              WindowServices             windows/WindowSeams.cpp
-//                              QuitServices, DesktopWindowServices,
-//                              MessengerWebServices, OptionsWindowServices,
-//                              MessageWindowServices      app/WinMain.cpp
-//   PacketManager::startup     ConnectionEvents           app/App_shards.cpp
-//   InstallMacros              OptionServices             options/Macros.cpp
-//                              MacroServices              app/WinMain.cpp
-//   AutomationHost             AutomationServices,
-//                              PaperdollPacketServices    automation/AutomationHost.cpp
-//                              AutomationLoopServices     app/WinMain.cpp
-//   CApp::Init                 ApplicationServices        app/WinMain.cpp
-//   SoundManager::CSoundManager AudioServices            audio/SoundServices.cpp
-//                              SoundLoopServices          app/WinMain.cpp
-//   PathManager::startup       WalkStepServices           app/WinMain.cpp
-//   HouseDesignManager         HouseWindowServices        house/HouseComponentsGump.cpp
-//                              HouseDesignServices,
-//                              HouseDesignKeys            app/WinMain.cpp
-//   WeatherManager::startup    WeatherStepServices        app/WinMain.cpp
-//   LoadAnimData               MovementStepServices       app/WinMain.cpp
-//   ContextHelpStartup         GeneralInfoServices,
-//                              OptionServices             windows/ObjectPropertyServices.cpp
-//                              HelpTextServices           menus/HelpTextGump.cpp
-//                              (these three in front of the ones filled above,
-//                              which answer what they do not)
-//                              ContextHelpServices        app/WinMain.cpp
-//   MultiPreviewManager        PreviewServices            app/WinMain.cpp
-//   MusicManager::CMusicManager CreditsMusic             audio/MusicServices.cpp
-//                              MusicLoopServices          app/WinMain.cpp
-//   CNetInfo                   NetServices                net/Network.cpp
-//                              SocketServices             app/WinMain.cpp
-//   LanguageManager::startup   LanguageServices           app/WinMain.cpp
-//   MetricsStartup             MetricsServices            app/Metrics.cpp
-//   movie wrapper              LogoMovieServices,
-//                              MovieServices              app/WinMain.cpp
-//   CInputWindow               CommServices               comm/InputWindow.cpp
-//                              SpeechLineServices         app/WinMain.cpp
-//   (nothing yet)              SoftwareCursorServices     the pointer drawn between
-//                                                         frames
-//   (nobody)                   DataServices               its own default, which
-//                                                         searches the folders the
-//                                                         settings name
-// The others stay filled to the end of the process: the window-bound
-// objects go through them after the loop, the speech line's emptying its own.
-
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
-// Managers not in this program yet join at their places in this order:
-// the session-list mutex (before
-// HueManager); the music manager's shut-down (beside SoundManager's). The body types'
-// fixed animation types are built with the program.
+// The last field names the service slots the step fills, each by its
+// owner's code; the slots are emptied by the step's shut-down where it has
+// one, and the others stay filled to the end of the process: the
+// window-bound objects go through them after the loop, the speech line's
+// emptying its own. A slot no step fills answers with its default
+// (tests/app/EndToEndTest.cpp names each and why).
+// The body types' fixed animation types are built with the program.
 const StartupStep kManagerSteps[] = {
     // The heap checks come first: every later manager allocates through them.
-    {"MemoryManager::start", MemoryManager::start, "MemoryManager::shutdown", MemoryManager::shutdown},
+    {"MemoryManager::start", MemoryManager::start, "MemoryManager::shutdown", MemoryManager::shutdown, ""},
     // The live-object registry, which the memory checks fill.
-    {"live-object registry", StartLiveObjects, "FreeNodeList", FreeLiveObjects},
+    {"live-object registry", StartLiveObjects, "FreeNodeList", FreeLiveObjects, ""},
     // Every file opened by name goes through its search paths; it finds the
     // installation folder (and refuses to go on without one).
-    {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown},
+    {"FileManager::startup", FileManager::startup, "FileManager::shutdown", FileManager::shutdown, ""},
     // The spells by number, which the spellbook windows and macros ask.
-    {"SpellTable::startup", StartSpellTable, "SpellTable::shutdown", StopSpellTable},
+    {"SpellTable::startup", StartSpellTable, "SpellTable::shutdown", StopSpellTable, "SpellbookServices"},
     // The captured window, the pointer kind and the busy count, before any
     // window exists.
-    {"MouseManager::startup", MouseManager::startup, nullptr, nullptr},
+    {"MouseManager::startup", MouseManager::startup, nullptr, nullptr, ""},
     // The pixel format, palette, animation information and the frame render.
-    {"GraphicManager::startup", StartGraphics, "GraphicManager::shutdown", StopGraphics},
+    {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown,
+     "FrameRenderServices RenderServices"},
     // The draw-list table is empty before anything can be drawn into it.
-    {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr},
+    {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr, ""},
     // The dirty-rectangle list and the ring over the back buffer.
-    {"DrawManager::startup", StartDrawManager, nullptr, nullptr},
+    {"DrawManager::startup", DrawManager::startup, nullptr, nullptr, "RedrawRequestServices"},
     // The journal and the speech it records; system messages reach it from
     // here on.
-    {"TextManager::startup", StartSpeech, "TextManager::shutdown", StopSpeech},
+    {"TextManager::startup", StartSpeech, "TextManager::shutdown", StopSpeech, "SpeechOutServices"},
     // The map window of the current facet, empty until a position arrives.
-    {"MapManager::startup", MapManager::startup, nullptr, nullptr},
-    {"SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr},
-    {"CVersionManager::startup", CVersionManager::startup, "CVersionManager::shutdown", CVersionManager::shutdown},
+    {"MapManager::startup", MapManager::startup, nullptr, nullptr, ""},
+    {"SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr, ""},
+    {"CVersionManager::startup", CVersionManager::startup, "CVersionManager::shutdown", CVersionManager::shutdown, ""},
     // The hue table, before the patch file's hue groups and every drawer.
-    {"HueManager::startup", HueManager::startup, nullptr, nullptr},
+    {"HueManager::startup", HueManager::startup, nullptr, nullptr, ""},
     // The ASCII fonts; their patch hook must be in place before the patch
     // file is read.
-    {"FontManager::startup", FontManager::startup, "FontManager::shutdown", FontManager::shutdown},
+    {"FontManager::startup", FontManager::startup, "FontManager::shutdown", FontManager::shutdown, ""},
     // The data-file table: everything after it reads game data through it.
-    {"CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown},
-    {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr},
+    {"CDHDCache::startup", CDHDCache::startup, "CDHDCache::shutdown", CDHDCache::shutdown, ""},
+    {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr, ""},
     // Tile data, which the world objects and the draw code read.
-    {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects},
-    {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr},
-    {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables},
+    {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects,
+     "WorldServices TileDataRewrites WorldObjectServices MovementServices WalkServices "
+     "WorldManagerServices ObjectDrawServices WorldEntryServices ObjectStepServices"},
+    {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr, ""},
+    {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables, ""},
     // The window list, the save buffer under the windows and the frame's
     // window pass; it answers the window procedure's keys and buttons.
-    {"CGumpManager::startup", StartGumps, "CGumpManager::shutdown", StopGumps},
+    {"CGumpManager::startup", StartGumps, "CGumpManager::shutdown", StopGumps,
+     "GumpServices RedrawServices WindowListServices MouseServices MouseStepServices LoginRoadServices "
+     "ConfirmationSteps CharacterCreationWindows LogoutServices QuitServices ItemPacketServices "
+     "PaperdollServices GeneralInfoServices ConfigFileOwners MobileDrawServices SpeechLineParty "
+     "SkillWindowServices CharacterWindowOpeners BookPacketServices TradePacketServices ShopWindowServices "
+     "AbilityWindowServices SpellbookWindowServices HelpTextServices CourseMapServices "
+     "DesktopWindowServices ChatDesktopRecords GMChatDesktopRecords MessengerDesktopRecords "
+     "MessengerWebServices WindowServices OptionsWindowServices MessageWindowServices"},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
-    {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager},
+    {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager, "ConnectionEvents"},
     // The window's state, before the application object reads the settings
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.
-    {"CWinApp::startup", WinAppStartup, nullptr, nullptr},
+    {"CWinApp::startup", WinAppStartup, nullptr, nullptr, ""},
     // The macros answer the keys and the world step before the application
     // object reads the installation's macro file.
-    {"InstallMacros", StartMacros, "RemoveMacros", StopMacros},
+    {"InstallMacros", InstallMacros, "RemoveMacros", RemoveMacros, "OptionServices MacroServices"},
     // The automation host answers the application's calls before CApp::Init
     // loads the library. It lasts until the process ends: the library is
     // never unloaded, so nothing goes on the exit list.
-    {"AutomationHost", StartAutomationHost, nullptr, nullptr},
+    {"AutomationHost", InstallAutomationHost, nullptr, nullptr,
+     "AutomationServices PaperdollPacketServices AutomationLoopServices"},
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
-    {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication},
+    {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication, "ApplicationServices"},
     // Sound on or off and its volume come from the options just read.
-    {"SoundManager::CSoundManager", StartSound, "SoundManager::shutdown", StopSound},
-    {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown},
+    {"SoundManager::CSoundManager", StartSoundManager, "SoundManager::shutdown", StopSoundManager, "AudioServices SoundLoopServices"},
+    {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown, "WalkStepServices"},
     // The multi layouts keep no state; they are read through the data files.
     // The house designs of the character are written back at exit (see
     // SaveHouseDesigns).
-    {"MvizaRenager::startup", MvizaRenager::startup, "MultiCache::save", SaveHouseDesigns},
+    {"MvizaRenager::startup", MvizaRenager::startup, "MultiCache::save", SaveHouseDesigns, ""},
     // The house design state: its part lists and the support table are read
     // once the files and the tile data are there.
-    {"HouseDesignManager", StartHouseDesignState, "HouseDesignManager::~HouseDesignManager", StopHouseDesignState},
-    {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown},
-    {"WeatherManager::startup", StartWeather, "WeatherManager::shutdown", StopWeather},
-    {"LoadAnimData", StartAnimData, nullptr, nullptr},
+    {"HouseDesignManager", StartHouseDesignState, "HouseDesignManager::~HouseDesignManager", StopHouseDesignState,
+     "HouseDesignServices HouseDesignKeys HouseWindowServices"},
+    {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown, ""},
+    {"WeatherManager::startup", WeatherManager::startup, "WeatherManager::shutdown", StopWeather, "WeatherStepServices"},
+    {"LoadAnimData", StartAnimData, nullptr, nullptr, "MovementStepServices"},
     // The light shapes stay mapped until exit; without them no light is drawn.
-    {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown},
+    {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown, ""},
     // The help index and the property cache, once the files and the window
     // list are there; F1 opens the help from here on.
-    {"ContextHelpStartup", StartContextHelp, "ContextHelpShutdown", StopContextHelp},
+    {"ContextHelpStartup", StartContextHelp, "ContextHelpShutdown", StopContextHelp,
+     "GeneralInfoServices OptionServices HelpTextServices ContextHelpServices"},
 };
 
 // The report answers the server list and world entry from here on; the
@@ -1127,126 +887,62 @@ void StartMetrics() {
   ScheduleMetricsSurvey();
 }
 
-// The music steps with the world and answers the music switch and the end
-// of each MIDI song.
-class StartedMusicLoop : public MusicLoopServices {
- public:
-  void MusicUpdate() override { MusicManager::Update(); }
-  bool MusicEnabled() override { return MusicManager::Enabled(); }
-  void SetMusicEnabled(bool on) override { MusicManager::SetEnabled(on); }
-  void MusicNotices() override {
-    for (int n = plat::TakeMidiEndNotices(); n > 0; --n) MusicManager::OnSongEnded();
-  }
-};
-StartedMusicLoop g_musicLoop;
-
-void StartMusicLoop() {
-  StartMusicManager();
-  MusicLoopServicesSlot::Set(&g_musicLoop);
-}
-
-void StopMusicLoop() {
-  MusicLoopServicesSlot::Set(nullptr);
-  StopMusicManager();
-}
-
-class StartedLogoMovie : public LogoMovieServices {
- public:
-  void OpenLogoMovie(int nextState) override { OpenStartupLogoMovie(nextState); }
-};
-StartedLogoMovie g_logoMovie;
-
-class StartedMovieServices : public MovieServices {
- public:
-  bool MoviePlaying() override { return MovieOpen(); }
-  void CloseMovie() override { ::CloseMovie(); }
-};
-StartedMovieServices g_movieServices;
-
-// A test that stands in for the logo movie keeps its own.
-void StartMovieWindows() {
-  if (!LogoMovieServicesSlot::Installed()) LogoMovieServicesSlot::Set(&g_logoMovie);
-  StartMovies();
-  MovieServicesSlot::Set(&g_movieServices);
-}
-
-// The speech line takes the keys no window takes until it goes with the
-// window-bound objects after the loop.
-class StartedSpeechLine : public SpeechLineServices {
- public:
-  bool HasSpeechLine() override { return true; }
-  bool SpeechLineKeyDown(uint16_t key, uint32_t flags) override { return g_InputWindow->OnKeyDown(key, flags); }
-  void SpeechLineChar(char16_t c) override { g_InputWindow->OnChar(c); }
-  bool PromptPending() override { return g_PendingPrompt.pending; }
-  void SendPromptResponse() override { g_InputWindow->SendPromptResponse(0, ""); }
-  void SendHelpRequest() override { ::SendHelpRequest(); }
-  void DeletePlayerAndSpeechLine() override {
-    SpeechLineServicesSlot::Set(nullptr);
-    DeleteSpeechLine();
-  }
-};
-StartedSpeechLine g_speechLine;
-
-void StartSpeechLine() {
-  CreateSpeechLine();
-  SpeechLineServicesSlot::Set(&g_speechLine);
-}
-
-// After the checks. Not in this program yet, at their places: the skill
-// names (beside the player file); the cursor drawing and the music manager
-// (after the window).
+// After the checks.
 const StartupStep kWindowSteps[] = {
     // The wait cursor shows while the rest loads; the cursor timer that the
     // window will start is killed at exit under the display lock.
-    {"SetWaitCursor", ShowWaitCursor, "KillMouseTimer", KillMouseTimer},
+    {"SetWaitCursor", ShowWaitCursor, "KillMouseTimer", KillMouseTimer, ""},
     // The redraw asks the preview every frame, so it exists before the first.
-    {"MultiPreviewManager", StartPlacementPreview, nullptr, nullptr},
-    {"CApp::LoadFilterLists", CApp::LoadFilterLists, nullptr, nullptr},
+    {"MultiPreviewManager", StartMultiPreview, nullptr, nullptr, ""},
+    {"CApp::LoadFilterLists", CApp::LoadFilterLists, nullptr, nullptr, ""},
     // The size rules decide whether the window is made resizable.
-    {"window-size rules", ApplyWindowSizeRules, nullptr, nullptr},
+    {"window-size rules", ApplyWindowSizeRules, nullptr, nullptr, ""},
     // The patch file needs the configuration (UseVerData) and the data-file
     // table; the player object needs the object pools.
-    {"LoadVersionFile", LoadVersionFile, nullptr, nullptr},
-    {"CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr},
+    {"LoadVersionFile", LoadVersionFile, nullptr, nullptr, ""},
+    {"CApp::LoadPlayerFile", CApp::LoadPlayerFile, nullptr, nullptr, ""},
     // The skill names of the data files, which the macro file names skills by.
-    {"LoadSkillNames", LoadSkillNames, nullptr, nullptr},
+    {"LoadSkillNames", LoadSkillNames, nullptr, nullptr, ""},
     // The pointer arts: hotspots and pictures from the art files, which the
     // patch file read above may have replaced.
-    {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr},
-    {"CreateMainWindow", StartMainWindow, nullptr, nullptr},
+    {"MouseManager::LoadCursors", MouseManager::LoadCursors, nullptr, nullptr, ""},
+    {"CreateMainWindow", StartMainWindow, nullptr, nullptr, ""},
     // The audio device belongs to the window's program; without one the
     // game goes on silent. It opens once the first frame is shown, which
     // makes no sound: the sound server's search and the driver's setup took
     // the start-up more processor time than drawing that frame.
-    {"SoundManager::InitDirectSound", OpenAudioAfterFirstFrame, nullptr, nullptr},
+    {"SoundManager::InitDirectSound", OpenAudioAfterFirstFrame, nullptr, nullptr, ""},
     // The music plays on the audio device; the main menu's song starts with
     // it.
-    {"MusicManager::CMusicManager", StartMusicLoop, "MusicManager::shutdown", StopMusicLoop},
-    {"CNetInfo", StartSockets, nullptr, nullptr},
-    {"LanguageManager::startup", StartLanguages, nullptr, nullptr},
+    {"MusicManager::CMusicManager", StartMusicManager, "MusicManager::shutdown", StopMusicManager,
+     "CreditsMusic MusicLoopServices"},
+    {"CNetInfo", StartSockets, nullptr, nullptr, "NetServices SocketServices"},
+    {"LanguageManager::startup", StartLanguages, nullptr, nullptr, "LanguageServices"},
     // The survey reads the screen and the language just set up; the server
     // list measures the shards' distances from the time zone stored here.
-    {"MetricsStartup", StartMetrics, nullptr, nullptr},
+    {"MetricsStartup", StartMetrics, nullptr, nullptr, "MetricsServices"},
     // The movie windows open the chain of start screens.
-    {"movie wrapper", StartMovieWindows, nullptr, nullptr},
-    {"logo movie", StartLogoMovie, nullptr, nullptr},
+    {"movie wrapper", StartMovies, nullptr, nullptr, "LogoMovieServices MovieServices"},
+    {"logo movie", StartLogoMovie, nullptr, nullptr, ""},
     // The game-master chat socket, unconnected until an account login names
     // its account; the network pass polls it from the first pass on.
-    {"CGMSSock", StartGMChatSocket, nullptr, nullptr},
-    {"LoadAccelerators", RestoreCursor, nullptr, nullptr},
+    {"CGMSSock", StartGMChatSocket, nullptr, nullptr, ""},
+    {"LoadAccelerators", RestoreCursor, nullptr, nullptr, ""},
     // The world-view gump and the main menu.
-    {"CreateStartupGumps", CreateStartupWindows, nullptr, nullptr},
+    {"CreateStartupGumps", CreateStartupWindows, nullptr, nullptr, ""},
     // The speech line takes the keys no window takes; it goes with the
     // window-bound objects after the loop.
-    {"CInputWindow", StartSpeechLine, nullptr, nullptr},
+    {"CInputWindow", CreateSpeechLine, nullptr, nullptr, "CommServices SpeechLineServices"},
     // The game socket exists before the first network pass, so that senders
     // always find one.
-    {"CreateGameSock", StartGameSocket, nullptr, nullptr},
+    {"CreateGameSock", StartGameSocket, nullptr, nullptr, ""},
 };
 
 void RunSteps(std::span<const StartupStep> steps) {
   for (const StartupStep& step : steps) {
+    BeginStepFills(step.name);
     if (step.start) step.start();
+    EndStepFills();
     if (step.shutdown) RegisterShutdown(step.shutdownName, step.shutdown);
   }
 }
@@ -1274,7 +970,10 @@ void ShutDownWindowObjects() {
   SocketServicesSlot::Get().DestroySockets();
   MovieServicesSlot::Get().CloseMovie();
   SpeechOutServicesSlot::Get().CloseJournal();
-  PreviewServicesSlot::Get().DeletePreviewAndChatSocket();
+  // The placement preview lives as long as the window-bound objects; the
+  // game-master chat socket goes after it.
+  StopMultiPreview();
+  StopGMChatSocket();
 }
 
 }  // namespace
@@ -1310,6 +1009,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     plat::Exit(0);
   }
 
+  ClearStepFills();
   RunSteps(ManagerStartupSteps());
 
   bool existed = false;

@@ -19,6 +19,9 @@ struct StartupStep {
   void (*start)();
   const char* shutdownName;    // the exit-list handler registered after it, or null
   void (*shutdown)();
+  // The service slots the step fills, their interfaces' names apart by
+  // spaces ("" for none); the seam test holds it to what the step installs.
+  const char* fills;
 };
 
 // The managers, before the single-instance and display checks.

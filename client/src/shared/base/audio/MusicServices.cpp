@@ -1,11 +1,13 @@
 #include "audio/MusicServices.h"
 
+#include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "audio/MovieGump.h"
 #include "audio/MusicManager.h"
 #include "login/CreationText.h"
 #include "login/CreditsRoll.h"
 #include "LanguageSection.h"
+#include "platform/midi.h"
 
 namespace {
 
@@ -30,6 +32,32 @@ class CreditsSongs : public CreditsMusic {
 };
 CreditsSongs g_creditsSongs;
 
+// The music steps with the world and answers the music switch and the end
+// of each MIDI song.
+class MusicManagerLoop : public MusicLoopServices {
+ public:
+  void MusicUpdate() override { MusicManager::Update(); }
+  bool MusicEnabled() override { return MusicManager::Enabled(); }
+  void SetMusicEnabled(bool on) override { MusicManager::SetEnabled(on); }
+  void MusicNotices() override {
+    for (int n = plat::TakeMidiEndNotices(); n > 0; --n) MusicManager::OnSongEnded();
+  }
+};
+MusicManagerLoop g_musicLoop;
+
+class StartLogoMovie : public LogoMovieServices {
+ public:
+  void OpenLogoMovie(int nextState) override { OpenStartupLogoMovie(nextState); }
+};
+StartLogoMovie g_logoMovie;
+
+class MovieWindow : public MovieServices {
+ public:
+  bool MoviePlaying() override { return MovieOpen(); }
+  void CloseMovie() override { ::CloseMovie(); }
+};
+MovieWindow g_movieWindow;
+
 }  // namespace
 
 void InstallCreditsMusic(bool on) { CreditsMusicSlot::Set(on ? &g_creditsSongs : nullptr); }
@@ -41,9 +69,11 @@ void StartMusicManager() {
   MusicManager::StartState();
   PutOffUntilFirstFrame([] { MusicManager::StartPlayer(); });
   InstallCreditsMusic(true);
+  MusicLoopServicesSlot::Set(&g_musicLoop);
 }
 
 void StopMusicManager() {
+  MusicLoopServicesSlot::Set(nullptr);
   InstallCreditsMusic(false);
   MusicManager::Shutdown();
 }
@@ -62,4 +92,9 @@ std::u16string IntroSubtitleForFrame(int32_t frame) {
   return text && text->c_str() ? std::u16string(text->c_str()) : std::u16string();
 }
 
-void StartMovies() { SetIntroSubtitles(IntroSubtitleForFrame); }
+// A test that stands in for the logo movie keeps its own.
+void StartMovies() {
+  if (!LogoMovieServicesSlot::Installed()) LogoMovieServicesSlot::Set(&g_logoMovie);
+  SetIntroSubtitles(IntroSubtitleForFrame);
+  MovieServicesSlot::Set(&g_movieWindow);
+}

@@ -1,5 +1,6 @@
 #include "audio/SoundServices.h"
 
+#include "app/EntryLinks.h"
 #include "audio/AudioServices.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"
@@ -26,14 +27,26 @@ class SoundManagerAudio : public AudioServices {
 
 SoundManagerAudio g_soundAudio;
 
+// The sound steps with the loop and answers the sound switch.
+class SoundManagerLoop : public SoundLoopServices {
+ public:
+  void SoundUpdate() override { SoundManager::Update(); }
+  bool AmbientFading() override { return SoundManager::AmbientFading(); }
+  bool SoundEnabled() override { return SoundManager::Enabled(); }
+  void SetSoundEnabled(bool on) override { SoundManager::SetEnabled(on); }
+};
+SoundManagerLoop g_soundLoop;
+
 }  // namespace
 
 void StartSoundManager() {
   SoundManager::CSoundManager();
   AudioServicesSlot::Set(&g_soundAudio);
+  SoundLoopServicesSlot::Set(&g_soundLoop);
 }
 
 void StopSoundManager() {
+  SoundLoopServicesSlot::Set(nullptr);
   AudioServicesSlot::Set(nullptr);
   SoundManager::Shutdown();
 }

@@ -360,8 +360,20 @@ void EndForTextInValue(const char* caption, const char* text) {
 }
 }  // namespace
 
+namespace {
+// The loaded library's frame, from the host's start to the end of the
+// process (the library is never unloaded).
+class AutomationLoop : public AutomationLoopServices {
+ public:
+  void AutomationFrame() override { automation::Update(); }
+  bool AutomationLoaded() override { return g_AutomationHost.module != nullptr; }
+};
+AutomationLoop g_automationLoop;
+}  // namespace
+
 void InstallAutomationHost() {
   SetXdrTypeFaultHandler(EndForTextInValue);
   AutomationServicesSlot::Set(&g_hostServices);
   PaperdollPacketServicesSlot::Set(&g_paperdollEvents);
+  AutomationLoopServicesSlot::Set(&g_automationLoop);
 }

@@ -362,10 +362,13 @@ bool DescribeChat(CGump* gump, DesktopRecord* record) {
   return true;
 }
 
+class ChatRecords : public ChatDesktopRecords {
+ public:
+  bool RestoreRecord(const DesktopRecord& record) override { return RestoreChat(record); }
+  bool DescribeWindow(uint8_t, CGump* gump, DesktopRecord* record) override { return DescribeChat(gump, record); }
+};
+ChatRecords g_chatRecords;
+
 }  // namespace
 
-void InstallChatWindows() {
-  DesktopHooks& hooks = DesktopHooksTable();
-  hooks.restore[DSK_CHAT] = RestoreChat;
-  hooks.describe[DSK_CHAT] = DescribeChat;
-}
+void InstallChatWindows() { ChatDesktopRecordsSlot::Set(&g_chatRecords); }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ServiceSlot.h"
+#include "gumps/DesktopFile.h"
 #include "net/ClientPackets.h"
 #include "net/PacketCodec.h"
 
@@ -173,5 +175,8 @@ void HandleChatCommand(const PacketView& packet);
 void HandleChatText(const PacketView& packet);
 void HandleChatIgnored(const PacketView& packet);
 
-// The desktop restore of the chat record and the describe of the window.
+// The chat window's record of the desktop (tag 10): its restore asks the
+// server for the channel window again, its describe takes the window's place.
+class ChatDesktopRecords : public DesktopRecordOwner {};
+using ChatDesktopRecordsSlot = ServiceSlot<ChatDesktopRecords>;
 void InstallChatWindows();

@@ -385,10 +385,13 @@ bool DescribeGMChat(CGump* gump, DesktopRecord* record) {
   return true;
 }
 
+class GMChatRecords : public GMChatDesktopRecords {
+ public:
+  bool RestoreRecord(const DesktopRecord& record) override { return RestoreGMChat(record); }
+  bool DescribeWindow(uint8_t, CGump* gump, DesktopRecord* record) override { return DescribeGMChat(gump, record); }
+};
+GMChatRecords g_gmChatRecords;
+
 }  // namespace
 
-void InstallGMChatWindow() {
-  DesktopHooks& hooks = DesktopHooksTable();
-  hooks.restore[DSK_GMCHAT] = RestoreGMChat;
-  hooks.describe[DSK_GMCHAT] = DescribeGMChat;
-}
+void InstallGMChatWindow() { GMChatDesktopRecordsSlot::Set(&g_gmChatRecords); }

@@ -17,6 +17,7 @@
 
 #include "comm/ChatParts.h"
 #include "comm/MessengerDraw.h"
+#include "app/ServiceSlot.h"
 #include "gumps/DesktopFile.h"
 
 class CButtonGump;
@@ -163,4 +164,6 @@ void GMChatOfferInvitation();
 void GMChatEndedByServer();
 
 // The desktop's describe and restore of the window's record (tag 12).
+class GMChatDesktopRecords : public DesktopRecordOwner {};
+using GMChatDesktopRecordsSlot = ServiceSlot<GMChatDesktopRecords>;
 void InstallGMChatWindow();

@@ -57,7 +57,6 @@ constexpr uint8_t kShardNextCommand = 0xDA;
 
 SpeechLineParty& Party() { return SpeechLinePartySlot::Get(); }
 
-bool InGame() { return Application().InGame(); }
 
 bool PlayerIsCommandBody() {
   CPlayerMobile* player = WorldLists::player;
@@ -453,13 +452,31 @@ void SendHelpRequest() { Send(BuildHelpRequestPacket(0, "")); }
 
 void FocusMainWindow() { plat::TakeKeyboardFocus(); }
 
+namespace {
+// The speech line takes the keys no window takes until it goes with the
+// window-bound objects after the loop.
+class SpeechLineKeys : public SpeechLineServices {
+ public:
+  bool HasSpeechLine() override { return true; }
+  bool SpeechLineKeyDown(uint16_t key, uint32_t flags) override { return g_InputWindow->OnKeyDown(key, flags); }
+  void SpeechLineChar(char16_t c) override { g_InputWindow->OnChar(c); }
+  bool PromptPending() override { return g_PendingPrompt.pending; }
+  void SendPromptResponse() override { g_InputWindow->SendPromptResponse(0, ""); }
+  void SendHelpRequest() override { ::SendHelpRequest(); }
+  void DeletePlayerAndSpeechLine() override { DeleteSpeechLine(); }
+};
+SpeechLineKeys g_speechLineKeys;
+}  // namespace
+
 void CreateSpeechLine() {
   g_InputWindow = new CInputWindow;
   FocusMainWindow();
   CommServicesSlot::Set(&g_comm);
+  SpeechLineServicesSlot::Set(&g_speechLineKeys);
 }
 
 void DeleteSpeechLine() {
+  if (&SpeechLineServicesSlot::Get() == &g_speechLineKeys) SpeechLineServicesSlot::Set(nullptr);
   if (&CommServicesSlot::Get() == &g_comm) CommServicesSlot::Set(nullptr);
   delete g_InputWindow;
   g_InputWindow = nullptr;

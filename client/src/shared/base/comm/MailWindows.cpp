@@ -1,5 +1,6 @@
 #include "comm/MailWindows.h"
 
+#include "app/EntryLinks.h"
 #include "comm/HTMLGump.h"
 #include "comm/MessengerDesktop.h"
 #include "gumps/GumpManager.h"
@@ -21,6 +22,16 @@ void MessengerLayoutMailWindows() {
     if (HTMLGump* open = window->get()) open->Layout();
 }
 
+namespace {
+// The web window opens with its key (Ctrl+Shift+M).
+class MessengerWebKey : public MessengerWebServices {
+ public:
+  void OpenMessengerWeb() override { CGumpManager::OpenMessengerWeb(); }
+};
+MessengerWebKey g_messengerWebKey;
+}  // namespace
+
 void InstallMailWindows() {
   InstallMessengerDesktop();
+  MessengerWebServicesSlot::Set(&g_messengerWebKey);
 }

@@ -51,12 +51,6 @@ bool RestoreMessengerWindow(const DesktopRecord& record) {
   return true;
 }
 
-bool DescribeWeb(CGump* gump, DesktopRecord* record) {
-  return DescribeMessengerWindow(DSK_MESSENGER_WEB, gump, record);
-}
-bool DescribeList(CGump* gump, DesktopRecord* record) {
-  return DescribeMessengerWindow(DSK_MESSENGER_LIST, gump, record);
-}
 
 // A window opened meanwhile by the player writes its own record.
 bool DescribeUnopened(uint8_t tag, DesktopRecord* record) {
@@ -65,6 +59,16 @@ bool DescribeUnopened(uint8_t tag, DesktopRecord* record) {
   *record = g_waitingRecord[size_t(kind - kKinds)];
   return true;
 }
+
+class MessengerRecords : public MessengerDesktopRecords {
+ public:
+  bool RestoreRecord(const DesktopRecord& record) override { return RestoreMessengerWindow(record); }
+  bool DescribeWindow(uint8_t tag, CGump* gump, DesktopRecord* record) override {
+    return DescribeMessengerWindow(tag, gump, record);
+  }
+  bool UnopenedRecord(uint8_t tag, DesktopRecord* record) override { return DescribeUnopened(tag, record); }
+};
+MessengerRecords g_messengerRecords;
 
 void OnConnected() {
   if (!Application().InGame()) return;
@@ -98,10 +102,6 @@ void ForgetMessengerDesktopReopen() {
 }
 
 void InstallMessengerDesktop() {
-  DesktopHooks& hooks = DesktopHooksTable();
-  hooks.restore[DSK_MESSENGER_WEB] = hooks.restore[DSK_MESSENGER_LIST] = RestoreMessengerWindow;
-  hooks.describe[DSK_MESSENGER_WEB] = DescribeWeb;
-  hooks.describe[DSK_MESSENGER_LIST] = DescribeList;
-  hooks.unopened[DSK_MESSENGER_WEB] = hooks.unopened[DSK_MESSENGER_LIST] = DescribeUnopened;
+  MessengerDesktopRecordsSlot::Set(&g_messengerRecords);
   SetGMChatConnectedHandler(OnConnected);
 }

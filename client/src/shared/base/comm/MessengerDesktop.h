@@ -11,12 +11,16 @@
 // server does not forget the window.
 #pragma once
 
+#include "app/ServiceSlot.h"
 #include "gumps/DesktopFile.h"
 
 class CGump;
 
-// Start-up: the desktop hooks of both records (restore, describe and the
-// waiting record's write-back) and the connect handler.
+// Both records' restore, describe and the waiting record's write-back.
+class MessengerDesktopRecords : public DesktopRecordOwner {};
+using MessengerDesktopRecordsSlot = ServiceSlot<MessengerDesktopRecords>;
+
+// Start-up: the desktop records of both windows and the connect handler.
 void InstallMessengerDesktop();
 // A return to the main menu: windows of the session left wait no longer.
 void ForgetMessengerDesktopReopen();

@@ -50,7 +50,6 @@ class WebPageBox : public HTMLBox {
   }
 };
 
-bool InGame() { return Application().InGame(); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "comm/TextManager.h"
@@ -387,6 +388,18 @@ void LanguageTranslationServer::resetForTests() {
 
 void LanguageTranslationServer::setNextIdForTests(int32_t next) { g.nextId = next; }
 
+namespace {
+// The loop steps the translation client and keeps every frame while its
+// link is up; the language sections go after the loop.
+class TranslationLoop : public LanguageServices {
+ public:
+  void TranslationUpdate() override { LanguageTranslationServer::Packet::update(); }
+  bool TranslationLinked() override { return LanguageTranslationServer::linked(); }
+  void FreeLanguageSections() override { LanguageManager::shutdown(); }
+};
+TranslationLoop g_translationLoop;
+}  // namespace
+
 void StartTranslationServer() {
   // The configuration's variable starts on until the option defaults are
   // restored; the client is on only when the file itself says so.
@@ -396,6 +409,7 @@ void StartTranslationServer() {
       if (strcasecmp(value, on) == 0) LanguageTranslationServer::enable();
   LanguageTranslationServer::install();
   LanguageTranslationServer::setUserLanguageCode(LanguageManager::getUserLanguageCodeString());
+  LanguageServicesSlot::Set(&g_translationLoop);
 }
 
 bool TranslationEnabled() { return s.automatic; }

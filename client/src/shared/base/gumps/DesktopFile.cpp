@@ -5,6 +5,10 @@
 
 #include "src/ByteReader.h"
 #include "app/KOCfg.h"
+#include "comm/ChatProtocol.h"
+#include "comm/GMChatGump.h"
+#include "comm/MessengerDesktop.h"
+#include "menus/SpellbookWindows.h"
 
 namespace {
 
@@ -110,9 +114,26 @@ DesktopRecord MakeDesktopRecord(uint8_t tag, std::initializer_list<int64_t> valu
   return rec;
 }
 
-DesktopHooks& DesktopHooksTable() {
-  static DesktopHooks hooks;
-  return hooks;
+namespace {
+template <class Owner>
+DesktopRecordOwner* JoinedOwner() {
+  return ServiceSlot<Owner>::Installed() ? &ServiceSlot<Owner>::Get() : nullptr;
+}
+}  // namespace
+
+DesktopRecordOwner* DesktopOwnerOf(uint8_t tag) {
+  switch (tag) {
+    case DSK_SPELLBOOK:
+    case DSK_ABILITYBOOK:
+    case DSK_SPELLICON:
+    case DSK_SKILLICON:
+    case DSK_ABILITYICON: return JoinedOwner<SpellbookWindowServices>();
+    case DSK_CHAT: return JoinedOwner<ChatDesktopRecords>();
+    case DSK_GMCHAT: return JoinedOwner<GMChatDesktopRecords>();
+    case DSK_MESSENGER_WEB:
+    case DSK_MESSENGER_LIST: return JoinedOwner<MessengerDesktopRecords>();
+    default: return nullptr;
+  }
 }
 
 DesktopState& Desktop() { return g_desktop; }

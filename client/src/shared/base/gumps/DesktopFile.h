@@ -109,24 +109,35 @@ struct DesktopPlace {
   bool open = false;
 };
 
-// What the windows built by other owners do with the desktop: a window whose
-// owner has not joined yet has no restore or describe hook, and its records
-// are kept as they were read and written back unchanged.
-struct DesktopHooks {
-  // Restores a record of the tag; true when the record was used.
-  using Restore = bool (*)(const DesktopRecord& record);
-  // The record for a top-level window in the front-to-back pass; false when
-  // the window is not one of the hook's kind.
-  using Describe = bool (*)(CGump* gump, DesktopRecord* record);
+// What a window family built by another owner does with its records of the
+// desktop. Each family fills its own slot (SpellbookWindowServices,
+// ChatDesktopRecords, GMChatDesktopRecords, MessengerDesktopRecords); the
+// records of a family that has not joined are kept as they were read and
+// written back unchanged.
+class DesktopRecordOwner {
+ public:
+  virtual ~DesktopRecordOwner() = default;
+  // Restores a record of one of the owner's tags; true when it was used.
+  virtual bool RestoreRecord(const DesktopRecord& record) {
+    (void)record;
+    return false;
+  }
+  // The record of the tag for a top-level window in the front-to-back pass;
+  // false when the window is not of the tag's kind.
+  virtual bool DescribeWindow(uint8_t tag, CGump* gump, DesktopRecord* record) {
+    (void)tag, (void)gump, (void)record;
+    return false;
+  }
   // The record of the tag read at the load whose window has not opened yet
   // (it waits for something), to be written back as it was read; false
   // when there is none.
-  using Unopened = bool (*)(uint8_t tag, DesktopRecord* record);
-  Restore restore[kDesktopTagCount] = {};
-  Describe describe[kDesktopTagCount] = {};
-  Unopened unopened[kDesktopTagCount] = {};
+  virtual bool UnopenedRecord(uint8_t tag, DesktopRecord* record) {
+    (void)tag, (void)record;
+    return false;
+  }
 };
-DesktopHooks& DesktopHooksTable();
+// The owner of the tag's records once it has joined, else null.
+DesktopRecordOwner* DesktopOwnerOf(uint8_t tag);
 
 struct DesktopState {
   static constexpr int32_t kMaxPending = 50;

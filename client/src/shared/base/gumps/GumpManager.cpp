@@ -121,8 +121,7 @@ class ManagerWindowList : public WindowListServices {
   // Only the managers' own steps are known to change nothing at rest: a
   // mouse step put in the mouse's place (a test's driver) keeps every frame.
   bool WindowsRestAt(uint32_t at) override {
-    return &MouseStepServicesSlot::Get() == &MouseManager::OwnFrameStep() && MouseManager::RestsAt(at) &&
-           CGumpManager::RestsAt(at);
+    return MouseStepServicesSlot::Get().StepRestsAt(at) && CGumpManager::RestsAt(at);
   }
   bool DrawAllGumps(int left, int top, int right, int bottom, int flag) override {
     CGumpManager::DrawAllGumps(ScreenRect{left, top, right, bottom}, flag != 0);

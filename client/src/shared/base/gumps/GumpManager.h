@@ -224,24 +224,6 @@ class CGumpManager {
 
 class CDynamicObj;
 
-// The windows OpenGump makes through their owners' openers: a window family
-// that has not joined leaves its opener empty and its id opens nothing.
-struct OpenGumpSeams {
-  // 8: a status gump for the mobile (the full form for the player, else a
-  // bar), made and linked by the owner; an open one is made visible there.
-  CGump* (*statusGump)(CObj* object) = nullptr;
-  // 10: the paperdoll of the mobile at (x, y), not linked.
-  CGump* (*paperdoll)(CObj* object, int32_t x, int32_t y) = nullptr;
-  // 48: the vendor shop at (150, 5), not linked.
-  CGump* (*shop)(CObj* object) = nullptr;
-  // 5000: the options window, linked under the parent and announced to the
-  // automation interface; null when the announcement closed it.
-  CGump* (*options)(CGump* parent) = nullptr;
-  // 11010: the combat ability book at (-1, -1); it links itself.
-  CGump* (*abilityBook)() = nullptr;
-};
-OpenGumpSeams& GumpOpeners();
-
 // What the world objects ask of the windows that show them, so that no
 // window keeps a pointer to an object that is gone: a window closes, or
 // forgets its object.

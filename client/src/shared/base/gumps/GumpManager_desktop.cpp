@@ -53,7 +53,6 @@ constexpr int32_t kOptionsId = 5000;
 
 CPlayerMobile* ThePlayer() { return WorldLists::player; }   // cleared as the player goes
 uint32_t PlayerSerial() { return ThePlayer() ? ThePlayer()->serial() : 0; }
-bool InWorld() { return Application().InGame(); }
 void Send(const ClientPacket& packet) { NetServicesSlot::Get().SendPacket(packet); }
 
 CDynamicObj* PlayerBackpack() {
@@ -61,8 +60,8 @@ CDynamicObj* PlayerBackpack() {
   return p ? p->layers[kBackpackLayer] : nullptr;
 }
 
-// The windows the desktop records only through its hooks: their records are
-// kept when no owner has joined.
+// The windows the desktop records only through their owners: their records
+// are kept when no owner has joined.
 bool BuiltHere(uint8_t tag) {
   switch (tag) {
     case DSK_PAPERDOLL:
@@ -276,9 +275,9 @@ void ApplyWindow(const DesktopRecord& r) {
 // not hold: its window opens at its default place and size.
 void ApplyRecord(const DesktopRecord& r, bool sized) {
   DesktopState& d = Desktop();
-  const DesktopHooks& hooks = DesktopHooksTable();
   if (r.tag >= kDesktopTagCount) return;
-  if (!BuiltHere(r.tag) && !hooks.describe[r.tag]) d.kept.push_back(r);
+  DesktopRecordOwner* owner = DesktopOwnerOf(r.tag);
+  if (!BuiltHere(r.tag) && !owner) d.kept.push_back(r);
   const int32_t x = SaneWindowPosition(r.v[0]), y = SaneWindowPosition(r.v[1]);
   switch (r.tag) {
     case DSK_PAPERDOLL:
@@ -348,7 +347,7 @@ void ApplyRecord(const DesktopRecord& r, bool sized) {
     }
     default: break;
   }
-  if (hooks.restore[r.tag]) hooks.restore[r.tag](r);
+  if (owner) owner->RestoreRecord(r);
 }
 
 // The windows of which a desktop restores one (each its own kind, -1 for
@@ -489,7 +488,6 @@ void CGumpManager::LoadDesktop(const uint8_t* data, size_t size, const char* nam
 
 std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
   DesktopState& d = Desktop();
-  const DesktopHooks& hooks = DesktopHooksTable();
   std::vector<DesktopRecord> out;
   // The order in which a window is tried: the first kind that claims it
   // writes its record.
@@ -503,12 +501,14 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
       chatOpen = true;
       // The chat record goes last; its place is the open window's.
       DesktopRecord r;
-      if (hooks.describe[DSK_CHAT] && hooks.describe[DSK_CHAT](g, &r)) RememberPlace(d.chat, r, true);
+      DesktopRecordOwner* chat = DesktopOwnerOf(DSK_CHAT);
+      if (chat && chat->DescribeWindow(DSK_CHAT, g, &r)) RememberPlace(d.chat, r, true);
       continue;
     }
     for (uint8_t tag : kFrontPass) {
       DesktopRecord r;
-      const bool wrote = hooks.describe[tag] ? hooks.describe[tag](g, &r) : DescribeHere(tag, g, &r);
+      DesktopRecordOwner* owner = DesktopOwnerOf(tag);
+      const bool wrote = owner ? owner->DescribeWindow(tag, g, &r) : DescribeHere(tag, g, &r);
       if (wrote) {
         r.tag = tag;
         out.push_back(r);
@@ -519,7 +519,8 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
   WriteUnusedPlaces(&out);
   for (uint8_t tag : kFrontPass) {
     DesktopRecord r;
-    if (hooks.unopened[tag] && hooks.unopened[tag](tag, &r)) out.push_back(r);
+    DesktopRecordOwner* owner = DesktopOwnerOf(tag);
+    if (owner && owner->UnopenedRecord(tag, &r)) out.push_back(r);
   }
   DesktopPlace chat = d.chat;
   chat.open = chatOpen;
@@ -531,6 +532,8 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
                                                plat::IsWindowMaximised() ? 1 : 0}));
   for (const DesktopRecord& r : d.kept)
     if (r.tag != DSK_SPELLBOOK && r.tag != DSK_ABILITYBOOK && r.tag != DSK_ITEMPROPS) out.push_back(r);
+  DesktopRecordOwner* books = DesktopOwnerOf(DSK_SPELLBOOK);
+  DesktopRecordOwner* propsOwner = DesktopOwnerOf(DSK_ITEMPROPS);
   CPlayerMobile* player = ThePlayer();
   bool wroteContainer = true;
   for (int32_t depth = 1; wroteContainer && player; ++depth) {
@@ -542,14 +545,13 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
       if (g->IsContainer() && carried) {
         out.push_back(MakeDesktopRecord(DSK_CONTAINER, {g->x, g->y, shown->serial(), g->altSize ? 1 : 0}));
         wroteContainer = true;
-      } else if (g->IsSpellbook() && carried && hooks.describe[DSK_SPELLBOOK] &&
-                 hooks.describe[DSK_SPELLBOOK](g, &r)) {
+      } else if (g->IsSpellbook() && carried && books && books->DescribeWindow(DSK_SPELLBOOK, g, &r)) {
         r.tag = DSK_SPELLBOOK;
         out.push_back(r);
-      } else if (g->IsAbilityBook() && hooks.describe[DSK_ABILITYBOOK] && hooks.describe[DSK_ABILITYBOOK](g, &r)) {
+      } else if (g->IsAbilityBook() && books && books->DescribeWindow(DSK_ABILITYBOOK, g, &r)) {
         r.tag = DSK_ABILITYBOOK;
         out.push_back(r);
-      } else if (g->IsNewItemProp() && hooks.describe[DSK_ITEMPROPS] && hooks.describe[DSK_ITEMPROPS](g, &r)) {
+      } else if (g->IsNewItemProp() && propsOwner && propsOwner->DescribeWindow(DSK_ITEMPROPS, g, &r)) {
         r.tag = DSK_ITEMPROPS;
         r.v[0] = std::max<int64_t>(r.v[0], 0);
         r.v[1] = std::max<int64_t>(r.v[1], 0);
@@ -564,7 +566,7 @@ std::vector<DesktopRecord> CGumpManager::DesktopRecords() {
 }
 
 bool CGumpManager::SaveDesktop() {
-  if (!InWorld()) return false;
+  if (!InGame()) return false;
   std::string name = DesktopCharacterFile();
   std::string path;
   if (!name.empty()) {
@@ -592,7 +594,7 @@ void CGumpManager::ProcessStatusRequests() {
   const uint32_t now = GetClockSeconds();
   if (now - d.lastStep < DesktopState::kQueueStepSeconds) return;
   d.lastStep = now;
-  if (!InWorld()) {
+  if (!InGame()) {
     ClearStatusRequests();
     return;
   }

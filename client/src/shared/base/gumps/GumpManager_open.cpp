@@ -11,7 +11,11 @@
 #include "app/MemoryManager.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MenubarClearance.h"
+#include "menus/SpellbookWindows.h"
 #include "menus/TextGump.h"
+#include "menus/TradeWindows.h"
+#include "options/OptionServices.h"
+#include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
 #include "windows/ContainerPlaces.h"
 #include "windows/PointerGump.h"
@@ -89,13 +93,7 @@ CContainerGump* OpenContainer(CObj* object, int32_t id, int32_t artWidth, int32_
 
 }  // namespace
 
-OpenGumpSeams& GumpOpeners() {
-  static OpenGumpSeams seams;
-  return seams;
-}
-
 CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool container, bool wantStatus) {
-  const OpenGumpSeams& seams = GumpOpeners();
   if (object) {
     if (CGump* open = FindGumpForObject(object, id == kPaperdollId, id == kShopId, head, wantStatus))
       return Raise(open);
@@ -143,10 +141,9 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
     case kJournalId: made = new CTextGump(0, 0); break;
     case kStatusId:
       // The status owner finds, shows and links its own gump.
-      return seams.statusGump ? seams.statusGump(object) : nullptr;
+      return CharacterWindowOpenersSlot::Get().OpenStatusGump(object);
     case kPaperdollId:
-      if (!seams.paperdoll) return nullptr;
-      made = seams.paperdoll(object, ScreenWidth() - artWidth, 0);
+      made = CharacterWindowOpenersSlot::Get().OpenPaperdoll(object, ScreenWidth() - artWidth, 0);
       break;
     case kShopId:
       if (!object) {
@@ -155,8 +152,7 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
             "pObj);' when pObj==NULL. Return value will also be NULL.\n");
         return nullptr;
       }
-      if (!seams.shop) return nullptr;
-      made = seams.shop(object);
+      made = ShopWindowServicesSlot::Get().OpenShop(object);
       if (made) made->MoveTo(kShopX, kShopY, true, nullptr, false);
       break;
     case kStackSplitId: {
@@ -170,13 +166,13 @@ CGump* CGumpManager::OpenGump(CObj* object, int32_t id, CGump* parent, bool cont
         ShowMessageBox("Missing ClientCfg GUMP art!", "Error", false);
         return nullptr;
       }
-      return seams.options ? seams.options(parent) : nullptr;
+      return OptionsWindowServicesSlot::Get().OpenOptions(parent);
     }
     case CRadarGump::kFirstArt:
     case CRadarGump::kSecondArt: made = new CRadarGump(0, 0, id); break;
     case kAbilityBookId:
       // The book links itself.
-      return seams.abilityBook ? seams.abilityBook() : nullptr;
+      return SpellbookWindowServicesSlot::Get().OpenAbilityBook();
     default:
       if (container) {
         made = containerWindow = OpenContainer(object, id, artWidth, artHeight);

@@ -26,18 +26,13 @@
 #include "world/WorldObject.h"
 #include "platform/platform.h"
 
-namespace {
-// The world object under a screen point, through the world's hit test.
-uint32_t WorldObjectAt(int32_t x, int32_t y) {
+uint32_t PointerPickServices::ObjectSerialAt(int32_t x, int32_t y) {
   CDrawItem* item =
       WorldManagerServicesSlot::Get().PickDrawItemAtScreenPoint(x - g_Screen.viewOffsetX, y - g_Screen.viewOffsetY);
   // Only a dynamic object has a serial to ask about.
   auto* object = dynamic_cast<CDynamicObj*>(item);
   return object ? object->serial() : 0;
 }
-}  // namespace
-
-std::function<uint32_t(int32_t, int32_t)> MouseManager::objectAtPoint = WorldObjectAt;
 
 namespace {
 
@@ -161,7 +156,6 @@ void FillKindTable() {
   for (int32_t k = 41; k <= 45; ++k) set(k, 0x6075 + (k - 41), 0x6075 + (k - 41));
 }
 
-bool InWorld() { return Application().InGame(); }
 
 // The platform keeps the mouse coming to us outside the window while a
 // window holds the capture or a button is down.
@@ -336,7 +330,7 @@ void MouseManager::ResetForTests() {
   FillKindTable();
   StartPolling();
   plat::CaptureMouse(false);
-  objectAtPoint = WorldObjectAt;
+  PointerPickServicesSlot::Set(nullptr);
 }
 
 void MouseManager::SetSoftwareCursor(bool on) { g_mouse.softwareCursor = on; }
@@ -367,7 +361,7 @@ void MouseManager::ReleaseGump(CGump* gump) {
 }
 
 void MouseManager::SetCursorType(int32_t type) {
-  if (!InWorld()) type = kCursorNormal;
+  if (!InGame()) type = kCursorNormal;
   if (type == kCursorBusy && g_mouse.busy == 0) g_mouse.busy = 1;
   const int32_t effective = g_mouse.busy > 0 ? kCursorBusy : type;
   if (effective != g_mouse.cursorType) {
@@ -530,7 +524,7 @@ void MouseManager::OnLButtonDown(int32_t x, int32_t y, bool secondOfDouble) {
   g_mouse.lastClickX = px;
   g_mouse.lastClickY = py;
   if (!g.raw()) {
-    if (objectAtPoint) g_mouse.pressedSerial = objectAtPoint(px, py);
+    g_mouse.pressedSerial = PointerPickServicesSlot::Get().ObjectSerialAt(px, py);
   } else if (g && g->IsContainer()) {
     // The press may have closed the window; a container still open names
     // the item it was on.
@@ -605,7 +599,7 @@ void MouseManager::UpdateHelpHovering() {
   int32_t px = 0, py = 0;
   GetHotspotPosition(&px, &py);
   const uint32_t now = plat::Ticks();
-  const uint32_t under = objectAtPoint ? objectAtPoint(px, py) : 0;
+  const uint32_t under = PointerPickServicesSlot::Get().ObjectSerialAt(px, py);
   if (!under) g_mouse.hoverObject = 0;
   CGump* help = CGumpManager::helpTextGump;
   switch (g_mouse.hoverState) {
@@ -655,6 +649,7 @@ MouseStepServices& MouseManager::OwnFrameStep() {
   class OwnStep : public MouseStepServices {
    public:
     void MouseUpdate() override { Update(); }
+    bool StepRestsAt(uint32_t at) override { return RestsAt(at); }
   };
   static OwnStep step;
   return step;
@@ -738,7 +733,7 @@ bool MouseManager::RestsAt(uint32_t at) {
   int32_t px = 0, py = 0;
   GetHotspotPosition(&px, &py);
   if (px != g_mouse.previousX || py != g_mouse.previousY) return false;
-  const uint32_t under = objectAtPoint ? objectAtPoint(px, py) : 0;
+  const uint32_t under = PointerPickServicesSlot::Get().ObjectSerialAt(px, py);
   if (under != g_mouse.hoverObject) return false;
   CGump* solid = nullptr;
   CGump* g = CGumpManager::GetGumpsAt(px, py, &solid);

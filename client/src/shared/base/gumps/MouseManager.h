@@ -14,8 +14,20 @@
 #include <functional>
 #include <vector>
 
+#include "app/ServiceSlot.h"
+
 class CGump;
 class MouseStepServices;
+
+// The world object under the pointer, which the press and the hover name.
+class PointerPickServices {
+ public:
+  virtual ~PointerPickServices() = default;
+  // The serial of the world object drawn under a screen point (0 none): the
+  // world's hit test in game-area coordinates.
+  virtual uint32_t ObjectSerialAt(int32_t x, int32_t y);
+};
+using PointerPickServicesSlot = ServiceSlot<PointerPickServices>;
 
 class MouseManager {
  public:
@@ -108,10 +120,6 @@ class MouseManager {
   // The map x and y of the land tile at a point of the game area (the
   // visible land tile holding it whose centre is nearest), or (-1, -1).
   static void GetTileAt(int32_t x, int32_t y, int32_t* tileX, int32_t* tileY);
-
-  // The serial of the world object drawn under a screen point (0 none); by
-  // default the world's hit test in game-area coordinates.
-  static std::function<uint32_t(int32_t x, int32_t y)> objectAtPoint;
 
   // The pointer is the platform's colour pointer made from our pictures;
   // start-up sets this once the system arrow is hidden.

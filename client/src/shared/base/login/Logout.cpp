@@ -174,11 +174,25 @@ void ExitClient() {
   plat::PostQuit(0);
 }
 
+namespace {
+// Closing the window in the game quits through the logout exchange.
+class QuitThroughLogout : public QuitServices {
+ public:
+  bool QuitGame() override {
+    ::QuitGame(nullptr);
+    return true;
+  }
+};
+QuitThroughLogout g_quitThroughLogout;
+}  // namespace
+
 void InstallQuitAndLogout() {
   LogoutServicesSlot::Set(&g_storedFilesLogout);
+  QuitServicesSlot::Set(&g_quitThroughLogout);
 }
 
 void RemoveQuitAndLogout() {
+  QuitServicesSlot::Set(nullptr);
   LogoutServicesSlot::Set(nullptr);
 }
 

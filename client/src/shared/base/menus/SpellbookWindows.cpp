@@ -22,8 +22,6 @@ class SpellbookAbilityServices : public AbilityWindowServices {
 };
 SpellbookAbilityServices g_abilityServices;
 
-CGump* NewAbilityBook() { return new CAbilityBookGump(-1, -1); }
-
 // A spellbook is written with its book's serial; a position left of or
 // above the screen is written as 0.
 bool DescribeSpellbook(CGump* g, DesktopRecord* r) {
@@ -94,29 +92,39 @@ bool RestoreAbilityIcon(const DesktopRecord& r) {
   return true;
 }
 
+class SpellbookWindows : public SpellbookWindowServices {
+ public:
+  CGump* OpenAbilityBook() override { return new CAbilityBookGump(-1, -1); }
+  bool RestoreRecord(const DesktopRecord& r) override {
+    switch (r.tag) {
+      case DSK_ABILITYBOOK: return RestoreAbilityBook(r);
+      case DSK_SPELLICON: return RestoreSpellIcon(r);
+      case DSK_SKILLICON: return RestoreSkillIcon(r);
+      case DSK_ABILITYICON: return RestoreAbilityIcon(r);
+      default: return false;
+    }
+  }
+  bool DescribeWindow(uint8_t tag, CGump* g, DesktopRecord* r) override {
+    switch (tag) {
+      case DSK_SPELLBOOK: return DescribeSpellbook(g, r);
+      case DSK_ABILITYBOOK: return DescribeAbilityBook(g, r);
+      case DSK_SPELLICON: return DescribeIcon<DSK_SPELLICON, &CGump::IsSpellIcon>(g, r);
+      case DSK_SKILLICON: return DescribeIcon<DSK_SKILLICON, &CGump::IsSkillIcon>(g, r);
+      case DSK_ABILITYICON: return DescribeIcon<DSK_ABILITYICON, &CGump::IsAbilityIcon>(g, r);
+      default: return false;
+    }
+  }
+};
+SpellbookWindows g_spellbookWindows;
+
 }  // namespace
 
 void InstallSpellbookWindows() {
   AbilityWindowServicesSlot::Set(&g_abilityServices);
-  GumpOpeners().abilityBook = NewAbilityBook;
-  DesktopHooks& hooks = DesktopHooksTable();
-  hooks.describe[DSK_SPELLBOOK] = DescribeSpellbook;
-  hooks.describe[DSK_ABILITYBOOK] = DescribeAbilityBook;
-  hooks.restore[DSK_ABILITYBOOK] = RestoreAbilityBook;
-  hooks.describe[DSK_SPELLICON] = DescribeIcon<DSK_SPELLICON, &CGump::IsSpellIcon>;
-  hooks.describe[DSK_SKILLICON] = DescribeIcon<DSK_SKILLICON, &CGump::IsSkillIcon>;
-  hooks.describe[DSK_ABILITYICON] = DescribeIcon<DSK_ABILITYICON, &CGump::IsAbilityIcon>;
-  hooks.restore[DSK_SPELLICON] = RestoreSpellIcon;
-  hooks.restore[DSK_SKILLICON] = RestoreSkillIcon;
-  hooks.restore[DSK_ABILITYICON] = RestoreAbilityIcon;
+  SpellbookWindowServicesSlot::Set(&g_spellbookWindows);
 }
 
 void RemoveSpellbookWindows() {
-  DesktopHooks& hooks = DesktopHooksTable();
-  for (uint8_t tag : {DSK_SPELLBOOK, DSK_ABILITYBOOK, DSK_SPELLICON, DSK_SKILLICON, DSK_ABILITYICON}) {
-    hooks.describe[tag] = nullptr;
-    hooks.restore[tag] = nullptr;
-  }
-  GumpOpeners().abilityBook = nullptr;
+  SpellbookWindowServicesSlot::Set(nullptr);
   AbilityWindowServicesSlot::Set(nullptr);
 }

@@ -10,7 +10,6 @@
 #include "net/NetServices.h"
 #include "net/TextPackets.h"
 #include "net/TradePackets.h"
-#include "windows/ItemPropManager.h"
 #include "world/Mobile.h"
 #include "world/WorldObject.h"
 
@@ -55,34 +54,36 @@ class TradeWindowServices : public TradePacketServices {
 };
 TradeWindowServices g_tradeWindows;
 
-CGump* OpenBuyShop(CObj* object) {
-  auto* vendor = dynamic_cast<CMobile*>(object);
-  if (!IsLivePointer(vendor)) return nullptr;
-  return new CShopGump(kBuyX, kBuyY, vendor);
-}
+class ShopWindows : public ShopWindowServices {
+ public:
+  CGump* OpenShop(CObj* object) override {
+    auto* vendor = dynamic_cast<CMobile*>(object);
+    if (!IsLivePointer(vendor)) return nullptr;
+    return new CShopGump(kBuyX, kBuyY, vendor);
+  }
+  void RedrawShops() override {
+    for (CShopGump* shop : ShopsOf(nullptr)) {
+      shop->Redraw();
+      if (shop->bill) shop->bill->Redraw();
+    }
+  }
+  bool ShopListsSerial(uint32_t serial) override {
+    for (CShopGump* shop : ShopsOf(nullptr))
+      if (shop->GetListQuantity(serial) || shop->GetBillQuantity(serial)) return true;
+    return false;
+  }
+};
+ShopWindows g_shopWindows;
 
 }  // namespace
 
 void InstallTradeWindows() {
   TradePacketServicesSlot::Set(&g_tradeWindows);
-  GumpOpeners().shop = OpenBuyShop;
-  CItemPropManager::redrawShops = [] {
-    for (CShopGump* shop : ShopsOf(nullptr)) {
-      shop->Redraw();
-      if (shop->bill) shop->bill->Redraw();
-    }
-  };
-  CItemPropManager::shopListsSerial = [](uint32_t serial) {
-    for (CShopGump* shop : ShopsOf(nullptr))
-      if (shop->GetListQuantity(serial) || shop->GetBillQuantity(serial)) return true;
-    return false;
-  };
+  ShopWindowServicesSlot::Set(&g_shopWindows);
 }
 
 void RemoveTradeWindows() {
-  CItemPropManager::shopListsSerial = nullptr;
-  CItemPropManager::redrawShops = nullptr;
-  GumpOpeners().shop = nullptr;
+  ShopWindowServicesSlot::Set(nullptr);
   TradePacketServicesSlot::Set(nullptr);
 }
 

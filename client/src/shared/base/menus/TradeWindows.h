@@ -7,14 +7,38 @@
 
 #include <cstdint>
 
+#include "app/ServiceSlot.h"
+
 class CGump;
+class CObj;
 class CDynamicObj;
 class CContainerObj;
 class CMobile;
 
-// Installs the trade packets' window services (TradePacketServicesSlot),
-// the vendor shop's opener and the property window's shop hooks, and
-// removes them.
+// What the window list and the property cache ask of the vendor shops.
+class ShopWindowServices {
+ public:
+  virtual ~ShopWindowServices() = default;
+  // Gump 48: the buy-mode shop of the vendor at (150, 5), not linked; null
+  // for an object that is no live mobile.
+  virtual CGump* OpenShop(CObj* vendor) {
+    (void)vendor;
+    return nullptr;
+  }
+  // A property list arrived: every shop and its bill redraw (their rows
+  // show property names).
+  virtual void RedrawShops() {}
+  // Whether an open shop lists the serial (its properties are still
+  // wanted while no world object has it).
+  virtual bool ShopListsSerial(uint32_t serial) {
+    (void)serial;
+    return false;
+  }
+};
+using ShopWindowServicesSlot = ServiceSlot<ShopWindowServices>;
+
+// Installs the trade packets' window services (TradePacketServicesSlot)
+// and the shops' (ShopWindowServicesSlot), and removes them.
 void InstallTradeWindows();
 void RemoveTradeWindows();
 

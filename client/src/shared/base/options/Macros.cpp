@@ -156,16 +156,32 @@ void ExportMacros() {
   AutomationServicesSlot::Get().HandRequest(kMacroExportRequest, block);
 }
 
+namespace {
+// The macros answer the window procedure's keys and run in the world step.
+class MacroKeys : public MacroServices {
+ public:
+  int FindMacro(uint16_t key, bool ctrl, bool shift, bool alt) override {
+    return FindMacroForKey(key, ctrl, shift, alt);
+  }
+  void RunMacro(int index) override { StartMacro(index); }
+  void MacroStep() override { RunMacroStep(); }
+  void MacroDelayStep() override { MacroCooldownStep(); }
+};
+MacroKeys g_macroKeys;
+}  // namespace
+
 void InstallMacros() {
   if (g_installed) return;
   g_installed = true;
   g_optionServices.next = &OptionServicesSlot::Get();
   OptionServicesSlot::Set(&g_optionServices);
+  MacroServicesSlot::Set(&g_macroKeys);
 }
 
 void RemoveMacros() {
   if (!g_installed) return;
   g_installed = false;
+  MacroServicesSlot::Set(nullptr);
   if (&OptionServicesSlot::Get() == &g_optionServices) OptionServicesSlot::Set(g_optionServices.next);
   g_optionServices.next = nullptr;
   FreeMacroList();

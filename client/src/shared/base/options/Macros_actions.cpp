@@ -22,6 +22,7 @@
 #include "net/GeneralInfoPackets.h"
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
+#include "render/DrawManager.h"
 #include "options/Macros.h"
 #include "render/AnimatingMobiles.h"
 #include "windows/PaperdollGump.h"
@@ -318,7 +319,7 @@ int ExecuteMacroAction(MacroRecord& record, int step) {
       return 1;
     case kMacroCircleTrans:
       g_Config.useCircleTrans = !g_Config.useCircleTrans;
-      RedrawRequestServicesSlot::Get().RequestFullRedraw();
+      DrawManager::RequestFullRedraw();
       return 1;
     case kMacroCloseGumps: CGumpManager::CloseAllGumps(); return 1;
     case kMacroAlwaysRun:

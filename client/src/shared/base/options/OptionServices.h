@@ -3,6 +3,8 @@
 
 #include "app/ServiceSlot.h"
 
+class CGump;
+
 class OptionServices {
  public:
   virtual ~OptionServices() = default;
@@ -14,3 +16,23 @@ class OptionServices {
 };
 
 using OptionServicesSlot = ServiceSlot<OptionServices>;
+
+// The options window (gump 5000) and the settings it writes, filled with
+// the window list (InstallOptions).
+class OptionsWindowServices {
+ public:
+  virtual ~OptionsWindowServices() = default;
+  // The options window, linked under the parent and announced to the
+  // automation interface; null when the announcement closed it.
+  virtual CGump* OpenOptions(CGump* parent) {
+    (void)parent;
+    return nullptr;
+  }
+  // Writes the configuration's options (leaving the world, closing the
+  // window, the full-screen switch).
+  virtual void SaveOptions() {}
+  // The focused gump is the entry field of a window that takes raw keys:
+  // calls that window's key command and answers true.
+  virtual bool RawKeyToFocusedEntry() { return false; }
+};
+using OptionsWindowServicesSlot = ServiceSlot<OptionsWindowServices>;

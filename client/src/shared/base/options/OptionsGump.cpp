@@ -18,8 +18,10 @@
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"
 #include "gumps/ToggleControl.h"
+#include "options/OptionServices.h"
 #include "options/OptionTables.h"
 #include "options/OptionsMacroTab.h"
+#include "render/DrawManager.h"
 
 namespace {
 
@@ -401,14 +403,20 @@ void OptionsGump::Apply() {
   KOReport::print("OptionsGump::Apply: save config options.\n");
   CGumpManager::SaveDesktop();
   SaveConfigOptions();
-  RedrawRequestServicesSlot::Get().RequestFullRedraw();
+  DrawManager::RequestFullRedraw();
   if (RestartNoticePending()) CGumpManager::OpenMessageBox(layout.restartNotice.c_str(), nullptr, false, false, false);
 }
 
-void InstallOptions() {
-  GumpOpeners().options = OpenOptionsGump;
-}
+namespace {
+class OptionsWindow : public OptionsWindowServices {
+ public:
+  CGump* OpenOptions(CGump* parent) override { return OpenOptionsGump(parent); }
+  void SaveOptions() override { SaveConfigOptions(); }
+  bool RawKeyToFocusedEntry() override { return SendRawKeyToOptionsKeyField(); }
+};
+OptionsWindow g_optionsWindow;
+}  // namespace
 
-void RemoveOptions() {
-  if (GumpOpeners().options) GumpOpeners().options = nullptr;
-}
+void InstallOptions() { OptionsWindowServicesSlot::Set(&g_optionsWindow); }
+
+void RemoveOptions() { OptionsWindowServicesSlot::Set(nullptr); }

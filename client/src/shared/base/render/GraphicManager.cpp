@@ -68,6 +68,19 @@ void BuildLogicalPalette() {
 
 }  // namespace
 
+namespace {
+// The frame of each world step is the graphic manager's from its start to
+// its shut-down.
+class WorldFrameRender : public FrameRenderServices {
+ public:
+  bool RenderFrame() override {
+    ::RenderFrame();
+    return true;
+  }
+};
+WorldFrameRender g_frameRender;
+}  // namespace
+
 void GraphicManager::startup() {
   KOReport::message("GraphicManager::startup: begin.\n");
   LoadPalette();
@@ -77,12 +90,14 @@ void GraphicManager::startup() {
   BuildGreyTable();
   LoadAnimInfo();
   RenderServicesSlot::Set(&g_renderServices);
+  FrameRenderServicesSlot::Set(&g_frameRender);
 }
 
 void GraphicManager::shutdown() {
   FreePaletteHandle();
   if (&RenderServicesSlot::Get() == &g_renderServices)
     RenderServicesSlot::Set(nullptr);
+  FrameRenderServicesSlot::Set(nullptr);
 }
 
 bool GraphicManager::Is8BitDesktop() { return g_eightBitDesktop; }

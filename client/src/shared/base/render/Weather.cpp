@@ -54,8 +54,6 @@ struct WeatherData {
 uint64_t g_motions = 0;
 WeatherData g;
 
-void SystemMessage(const char* text) { SpeechOut().SystemMessage(text, 0, 3); }
-
 // Every sound and strike of the weather sounds at one spot of the map.
 void WeatherSpot(int32_t* x, int32_t* y) {
   *x = 22 + RandomBelow(30);
@@ -176,13 +174,25 @@ void WeatherManager::ParticleDestroyed(int32_t slot) {
   --g.count;
 }
 
+namespace {
+// The weather steps with the world and ends when the world is left.
+class WeatherStep : public WeatherStepServices {
+ public:
+  void WeatherUpdate() override { WeatherManager::Update(); }
+  void EndWeather() override { WeatherManager::DeleteParticles(); }
+};
+WeatherStep g_weatherStep;
+}  // namespace
+
 void WeatherManager::startup() {
   KOReport::message("WeatherManager::startup: begin.\n");
   for (CWeatherParticleGump*& p : g.slots) p = nullptr;
   g = WeatherData{};
+  WeatherStepServicesSlot::Set(&g_weatherStep);
 }
 
 void WeatherManager::shutdown() {
+  WeatherStepServicesSlot::Set(nullptr);
   DeleteAllParticles();
   g = WeatherData{};
 }
@@ -201,27 +211,27 @@ void WeatherManager::HandleWeatherPacket(uint8_t type, uint8_t count, int8_t tem
   if (g.state == kWeatherNone) {
     switch (type) {
       case 0:
-        SystemMessage("It begins to rain.");
+        SpeechOut().SystemMessage("It begins to rain.", 0, 3);
         g.state = kWeatherRain;
         g.intensity = int8_t(kRainStartIntensity);
         for (int32_t i = 0; i < kRainStartIntensity; ++i) CreateParticle(false);
         break;
       case 1:
-        SystemMessage("A fierce storm approaches.");
+        SpeechOut().SystemMessage("A fierce storm approaches.", 0, 3);
         DistantThunder();
         g.state = kWeatherRain;
         g.intensity = int8_t(wanted);
         for (int32_t i = 0; i < wanted; ++i) CreateParticle(false);
         break;
       case 2:
-        SystemMessage("It begins to snow.");
+        SpeechOut().SystemMessage("It begins to snow.", 0, 3);
         Audio().PlaySound(kSoundSnowStart, 0, 0, 0, 0, 0);
         g.state = kWeatherSnow;
         g.intensity = int8_t(wanted);
         for (int32_t i = 0; i < wanted; ++i) CreateParticle(true);
         break;
       case 3:
-        SystemMessage("A storm is brewing.");
+        SpeechOut().SystemMessage("A storm is brewing.", 0, 3);
         DistantThunder();
         break;
       default: break;

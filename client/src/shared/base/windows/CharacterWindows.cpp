@@ -191,6 +191,13 @@ CGump* NewPaperdollGump(CObj* object, int32_t x, int32_t y) {
   return new CPaperdollGump(x, y, nullptr, static_cast<CMobile*>(object), 0, 0, 0, "", false);
 }
 
+class Openers : public CharacterWindowOpeners {
+ public:
+  CGump* OpenStatusGump(CObj* object) override { return ::OpenStatusGump(object); }
+  CGump* OpenPaperdoll(CObj* object, int32_t x, int32_t y) override { return NewPaperdollGump(object, x, y); }
+};
+Openers g_openers;
+
 }  // namespace
 
 void InstallCharacterWindows() {
@@ -201,14 +208,12 @@ void InstallCharacterWindows() {
   MobileDrawServicesSlot::Set(&g_mobileDraw);
   SpeechLinePartySlot::Set(PartySpeechServices());
   SkillWindowServicesSlot::Set(&g_skillWindows);
-  GumpOpeners().statusGump = OpenStatusGump;
-  GumpOpeners().paperdoll = NewPaperdollGump;
+  CharacterWindowOpenersSlot::Set(&g_openers);
   LoadSkillGroups();
 }
 
 void RemoveCharacterWindows() {
-  GumpOpeners().paperdoll = nullptr;
-  GumpOpeners().statusGump = nullptr;
+  CharacterWindowOpenersSlot::Set(nullptr);
   SkillWindowServicesSlot::Set(nullptr);
   SpeechLinePartySlot::Set(nullptr);
   MobileDrawServicesSlot::Set(nullptr);

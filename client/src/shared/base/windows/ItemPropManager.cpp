@@ -10,18 +10,17 @@
 #include "app/UniString.h"
 #include "data/LanguageManager.h"
 #include "gumps/MouseManager.h"
+#include "menus/TradeWindows.h"
 #include "net/GeneralInfoPackets.h"
 #include "net/ObjectPropertyPackets.h"
 #include "net/PacketManager.h"
 #include "net/StatusPackets.h"
 #include "net/Sockets.h"
 #include "platform/platform.h"
+#include "windows/ItemPropGump.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObject.h"
 
-std::function<void(uint32_t)> CItemPropManager::onListArrived;
-std::function<void()> CItemPropManager::redrawShops;
-std::function<bool(uint32_t)> CItemPropManager::shopListsSerial;
 
 namespace {
 
@@ -245,8 +244,10 @@ void CItemPropManager::AddProperty(uint32_t serial, int32_t revision, uint32_t n
 
 void CItemPropManager::OnPropertyList(uint32_t serial) {
   g_props.pending.erase(Key(serial));
-  if (onListArrived) onListArrived(serial);
-  if (redrawShops) redrawShops();
+  // The property window shows the list at once; the vendor windows' rows
+  // show property names.
+  if (serial == g_ItemProps.shownSerial) RefreshItemProperties(true);
+  ShopWindowServicesSlot::Get().RedrawShops();
 }
 
 void CItemPropManager::Update() {
@@ -265,7 +266,7 @@ void CItemPropManager::Update() {
   if (outstanding < kMaxOutstanding) {
     for (auto it = g_props.pending.begin(); it != g_props.pending.end() && outstanding < kMaxOutstanding;) {
       const uint32_t serial = uint32_t(it->first);
-      if (!ObjectOf(it->first) && !(shopListsSerial && shopListsSerial(serial))) {
+      if (!ObjectOf(it->first) && !ShopWindowServicesSlot::Get().ShopListsSerial(serial)) {
         it = g_props.pending.erase(it);
         continue;
       }

@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,14 +72,6 @@ class CItemPropManager {
   static size_t PendingCount();
   static bool IsPending(uint32_t serial);
   static bool IsSent(uint32_t serial);
-
-  // Hooks owned by the windows that are not part of this subsystem: the
-  // property window refreshed for a list that arrived, the vendor windows
-  // redrawn (their rows show property names) and asked whether they list a
-  // serial. Null hooks do nothing (no shop lists anything).
-  static std::function<void(uint32_t serial)> onListArrived;
-  static std::function<void()> redrawShops;
-  static std::function<bool(uint32_t serial)> shopListsSerial;
 
   // Empties everything; start-up and exit.
   static void startup();

@@ -24,7 +24,6 @@ constexpr uint8_t kStatusRequestSkills = 5;
 constexpr int32_t kToggleX = 5, kToggleY = 3, kButtonY = 1;
 constexpr int32_t kToggleFont = 1, kToggleHue = 902;
 
-bool InWorld() { return Application().InGame(); }
 
 CPlayerMobile* ThePlayer() { return WorldLists::player; }   // cleared as the player goes
 
@@ -81,7 +80,7 @@ CMenubarGump::~CMenubarGump() {
 bool CMenubarGump::Expanded() const { return toggle && toggle->state != 0; }
 
 void CMenubarGump::Draw(const ScreenRect& dirty) {
-  visible = InWorld() ? 1 : 0;
+  visible = InGame() ? 1 : 0;
   if (!visible) return;
   const bool open = Expanded();
   width = open ? kOpenWidth : kStubWidth;
@@ -95,7 +94,7 @@ void CMenubarGump::Draw(const ScreenRect& dirty) {
 }
 
 bool CMenubarGump::HitTest(int32_t px, int32_t py) {
-  if (!visible || !InWorld()) return false;
+  if (!visible || !InGame()) return false;
   const Image16* frame = FrameBitmap(Expanded() ? 0 : 1);
   if (!frame || px < 0 || py < 0 || px >= frame->width || py >= frame->height) return false;
   return frame->at(px, py) != 0;
@@ -122,7 +121,7 @@ void CMenubarGump::OnRButtonUp(int32_t, int32_t) {
 
 void MaintainMenubar() {
   CGump*& bar = CGumpManager::menubarGump;
-  if (!bar && !g_Config.disableMenubar && InWorld()) {
+  if (!bar && !g_Config.disableMenubar && InGame()) {
     CGumpManager::AddGump(new CMenubarGump, nullptr);
     return;
   }

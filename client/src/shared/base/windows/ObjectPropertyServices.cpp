@@ -57,10 +57,6 @@ class PropertyOptions : public OptionServices {
 };
 PropertyOptions g_options;
 
-void RefreshShown(uint32_t serial) {
-  if (serial == g_ItemProps.shownSerial) RefreshItemProperties(true);
-}
-
 }  // namespace
 
 void InstallObjectProperties() {
@@ -69,12 +65,10 @@ void InstallObjectProperties() {
   GeneralInfoServicesSlot::Set(&g_owners);
   g_options.next = &OptionServicesSlot::Get();
   OptionServicesSlot::Set(&g_options);
-  CItemPropManager::onListArrived = RefreshShown;
 }
 
 void RemoveObjectProperties() {
   CloseContextMenu();
-  CItemPropManager::onListArrived = nullptr;
   if (&OptionServicesSlot::Get() == &g_options) OptionServicesSlot::Set(g_options.next);
   g_options.next = nullptr;
   if (&GeneralInfoServicesSlot::Get() == &g_owners) GeneralInfoServicesSlot::Set(g_owners.next);

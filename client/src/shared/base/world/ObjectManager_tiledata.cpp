@@ -126,7 +126,7 @@ bool CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size
                     kItemTileGroupsOffset, kItemTileGroupSize, &offset, &map))
     return false;
 
-  const TileDataHooks& hooks = GetTileDataHooks();
+  TileDataRewrites& rewrites = TileDataRewritesSlot::Get();
   ByteReader r(data, size);
   ByteWriter w;
   w.U32LE(r.ReadU32LE());   // the header goes back unchanged
@@ -141,11 +141,11 @@ bool CObjectManager::SetItemTileData(int group, const uint8_t* data, size_t size
     // Relinked after the store: the insertion computes the draw z and the
     // lists from the new record (removal dirties the rectangle kept from
     // the old one).
-    if (relink && hooks.relinkByGraphic) hooks.relinkByGraphic(uint16_t(graphic));
+    if (relink) rewrites.RelinkByGraphic(uint16_t(graphic));
     WriteItemRecord(w, t);
   }
   WriteGroup(&map, offset, w);
-  if (rebuildLists && hooks.rebuildLightAndAnimatedLists) hooks.rebuildLightAndAnimatedLists();
+  if (rebuildLists) rewrites.RebuildLightAndAnimatedLists();
   // What a mobile wears may animate now where it stands.
   StirAllMobiles();
   return true;
@@ -158,7 +158,7 @@ bool CObjectManager::SetLandTileData(int group, const uint8_t* data, size_t size
                     kLandTileGroupSize, &offset, &map))
     return false;
 
-  const TileDataHooks& hooks = GetTileDataHooks();
+  TileDataRewrites& rewrites = TileDataRewritesSlot::Get();
   ByteReader r(data, size);
   ByteWriter w;
   w.U32LE(r.ReadU32LE());   // the header goes back unchanged
@@ -166,7 +166,7 @@ bool CObjectManager::SetLandTileData(int group, const uint8_t* data, size_t size
     uint32_t id = uint32_t(kTileRecordsPerGroup * group + i);
     LandTileData t = ReadLandTileRecord(r);
     LandTileData& old = *MutableLandTileData(id);
-    if (old.textureId != t.textureId && hooks.invalidateLandById) hooks.invalidateLandById(uint16_t(id));
+    if (old.textureId != t.textureId) rewrites.InvalidateLandById(uint16_t(id));
     old = t;
     WriteLandRecord(w, t);
   }

@@ -67,7 +67,6 @@ struct StreamCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 std::unique_ptr<std::FILE, StreamCloser> g_source;
-TileDataHooks g_hooks;
 
 // What a lookup past the tables answers.
 const LandTileData kNoLand{};
@@ -285,5 +284,3 @@ const char* GetTileName(uint32_t graphic, bool plural) {
   return g_nameBuffer;
 }
 
-void SetTileDataHooks(const TileDataHooks& hooks) { g_hooks = hooks; }
-const TileDataHooks& GetTileDataHooks() { return g_hooks; }

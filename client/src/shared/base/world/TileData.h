@@ -18,8 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "app/ServiceSlot.h"
 
 class ByteReader;
 
@@ -154,18 +155,19 @@ const char* GetTileName(uint32_t graphic, bool plural);
 // The same rule on any name of at most 20 characters.
 size_t FormatTileName(const char* name, uint32_t flags, bool plural, char* out, size_t outSize);
 
-// What a tile-data rewrite asks of the world and the draw table. Each is
-// optional; the object manager and the draw table set them when they start.
-struct TileDataHooks {
+// What a tile-data rewrite asks of the world lists and the draw table,
+// filled by the object manager's start-up (WorldLists::InstallHooks).
+class TileDataRewrites {
+ public:
+  virtual ~TileDataRewrites() = default;
   // DrawMapThingie::RelinkByGraphic: called once the flags or static hue of
   // an item graphic have changed.
-  std::function<void(uint16_t graphic)> relinkByGraphic;
+  virtual void RelinkByGraphic(uint16_t graphic) { (void)graphic; }
   // DrawMapThingie::InvalidateLandById: called before a land id's texture
   // changes.
-  std::function<void(uint16_t landId)> invalidateLandById;
+  virtual void InvalidateLandById(uint16_t landId) { (void)landId; }
   // Empties the light and animated lists and refills them from the world
   // list; called after a rewrite changed a light or animated bit.
-  std::function<void()> rebuildLightAndAnimatedLists;
+  virtual void RebuildLightAndAnimatedLists() {}
 };
-void SetTileDataHooks(const TileDataHooks& hooks);
-const TileDataHooks& GetTileDataHooks();
+using TileDataRewritesSlot = ServiceSlot<TileDataRewrites>;

@@ -27,7 +27,6 @@ constexpr double kTilesPerPixel = 0.022727273;
 constexpr int32_t kWindowRangeExtra = 3;
 constexpr int kMessageHue = 0, kMessageFont = 3;
 
-bool InGame() { return Application().InGame(); }
 CPlayerMobile* Player() { return WorldLists::player; }
 int32_t Clamp(int32_t r) { return std::clamp(r, kMinUpdateRange, kMaxUpdateRange); }
 

@@ -196,12 +196,18 @@ void WorldLists::RebuildLightAndAnimatedLists() {
     }
 }
 
+namespace {
+class ListsTileDataRewrites : public TileDataRewrites {
+ public:
+  void RelinkByGraphic(uint16_t graphic) override { DrawMapThingie::RelinkByGraphic(graphic); }
+  void InvalidateLandById(uint16_t landId) override { DrawMapThingie::InvalidateLandById(landId); }
+  void RebuildLightAndAnimatedLists() override { WorldLists::RebuildLightAndAnimatedLists(); }
+};
+ListsTileDataRewrites g_tileDataRewrites;
+}  // namespace
+
 void WorldLists::InstallHooks() {
-  TileDataHooks hooks;
-  hooks.relinkByGraphic = DrawMapThingie::RelinkByGraphic;
-  hooks.invalidateLandById = DrawMapThingie::InvalidateLandById;
-  hooks.rebuildLightAndAnimatedLists = RebuildLightAndAnimatedLists;
-  SetTileDataHooks(hooks);
+  TileDataRewritesSlot::Set(&g_tileDataRewrites);
   animCrap::SetObjectList(&g_animatedList);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ServiceSlot.h"
 #include "world/Seasons.h"
 
 class CGump;
@@ -100,6 +101,5 @@ class WorldObjectServices {
   virtual int32_t MountItemToBody(uint16_t) { return 0; }
 };
 
-// Null restores the defaults.
-void SetWorldObjectServices(WorldObjectServices* services);
-WorldObjectServices& World();
+using WorldObjectServicesSlot = ServiceSlot<WorldObjectServices>;
+inline WorldObjectServices& World() { return WorldObjectServicesSlot::Get(); }
