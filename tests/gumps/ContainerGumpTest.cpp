@@ -159,7 +159,7 @@ struct ContainerChanges : WorldObjectServices {
 // area, and so is one left at the place a lifted item had.
 TEST_F(ItemWindowsTest, RefillsLiftsAndEmptyingsLeaveTheWindowAsAWholeDrawingOfItsContents) {
   ContainerChanges changes;
-  SetWorldObjectServices(&changes);
+  WorldObjectServicesSlot::Set(&changes);
   auto fill = [&] {
     Put(0x40000201, datakit::kKitCandle, 100, 90);
     Put(0x40000202, datakit::kKitIngots, 60, 80, 4);   // a pile, drawn twice
@@ -210,7 +210,7 @@ TEST_F(ItemWindowsTest, RefillsLiftsAndEmptyingsLeaveTheWindowAsAWholeDrawingOfI
   pack->DeleteContents();
   EXPECT_EQ(pack->contents, nullptr);
   EXPECT_TRUE(wholeDrawing());
-  SetWorldObjectServices(nullptr);
+  WorldObjectServicesSlot::Set(nullptr);
 }
 
 TEST_F(ItemWindowsTest, TheHoveredItemTakesTheWorldsHighlightHueAndLosesItWithThePointer) {
