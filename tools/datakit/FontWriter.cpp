@@ -25,9 +25,9 @@ constexpr int32_t kFirstChar = 32, kLastChar = 255;
 // one-pixel outline so that it reads on any background. A compact font's
 // line is as tall as its letters' ink rather than the face's full line, so
 // that small fixed text areas (the message box's 33 rows) hold three lines.
-// Font 8 is the spellbook's line of syllables, which the book writes two
-// lines of font 6 below the spell's name: at 12 pixels it ends above the
-// rule under the spell's icon.
+// Font 8 is the spellbook's line of syllables, which the book starts twice
+// the font-6 line height below the spell's name: at 12 pixels its capitals
+// stand above the rule under the spell's icon.
 // Its letters are the plain face narrowed (`width`, the pixel width asked
 // of the face; 0 for square), which keeps their shapes where a condensed
 // face hinted that small merges strokes, and leaves room for the column
