@@ -12,8 +12,8 @@
 // cycles back to its first mode after seven clicks; Escape puts an armed
 // piece down and leaves the window, sending no target cancel; the window's
 // right click ends the design with one 0xD7 12, and so does "done" after a
-// second "design", which the paperdoll leaves and comes back after. Pictures of the screens stay beside the test program
-// (pictures/house-*.bmp).
+// second "design", which the open paperdoll leaves and comes back after.
+// Pictures of the screens stay beside the test program (pictures/house-*.bmp).
 #include <functional>
 #include <memory>
 #include <optional>

@@ -133,7 +133,7 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
          if (!f || f->width < 4) return false;
          const int32_t row = f->height / 2;
          const int32_t filled = CTargetGump::kFillWidth * target->hits / std::max(target->maxHits, 1);
-         healthBar = {Brightness(f->at(0, row)), Brightness(f->at(1, row)), Brightness(f->at(filled + 1, row)),
+         healthBar = {Brightness(f->at(0, row)), Brightness(f->at(1, row)), Brightness(f->at(std::min(filled + 1, f->width - 2), row)),
                       Brightness(f->at(f->width - 1, row)), f->at(0, row) != f->at(1, row)};
          return true;
        },
