@@ -29,12 +29,12 @@ constexpr Words kWords[] = {
     {4008, 4010, "addr"},     {4011, 4013, "new"},      {4017, 4019, "delete"}, {4020, 4022, "x"},
     {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "info"},
     {225, 225, "info"},       {227, 227, "chat"},
-    // The options window's tabs, shown and selected; the bill lines' amount
-    // arrows; the messenger windows' close button. The reader takes the
-    // bold S of the speech tab's "Spe-" for an o: the rest must read.
+    // The options window's tabs, shown and selected (a word broken only
+    // where it may be, one syllable never); the messenger windows' close
+    // button; the minimised conference chat with a message waiting.
     {217, 218, "sound"},      {219, 220, "display"},    {223, 224, "inter face"}, {237, 237, "macros"},
-    {226, 226, "pe ech"},     {228, 228, "chat"},       {229, 230, "combat"},   {231, 232, "game"},
-    {234, 235, "filters"},    {2708, 2709, "x"},
+    {226, 226, "speech"},     {228, 228, "chat"},       {229, 230, "combat"},   {231, 232, "game"},
+    {234, 235, "filters"},    {2708, 2709, "x"},        {2643, 2643, "new chat"},
 };
 
 // Letters set apart read as two words ("co ntacts"): a person reads one.

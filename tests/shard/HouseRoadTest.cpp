@@ -12,8 +12,8 @@
 // cycles back to its first mode after seven clicks; Escape puts an armed
 // piece down and leaves the window, sending no target cancel; the window's
 // right click ends the design with one 0xD7 12, and so does "done" after a
-// second "design". Pictures of the screens stay beside the test program
-// (pictures/house-*.bmp).
+// second "design", which the open paperdoll leaves and comes back after.
+// Pictures of the screens stay beside the test program (pictures/house-*.bmp).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -284,6 +284,7 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
   size_t placed = 0, acknowledged = 0;
   int32_t pressX = 0, pressY = 0;
   int views = 0;
+  int32_t dollX = 0, dollY = 0;
   std::vector<Step> steps = StartDesignSteps(s);
   const std::vector<Step> rest = {
       {"place it inside the house",
@@ -438,8 +439,23 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
          return true;
        },
        [&] { return !Window() && Commands(s, 12).size() == 1; }},
-      {"design again", [] { Say(u"design"); return true; }, [] { return Window() != nullptr; }},
-      {"done", [] { Say(u"done"); return true; }, [&] { return !Window() && Commands(s, 12).size() == 2; }},
+      // The paperdoll, open when a design begins, steps aside for it and
+      // comes back where it was when the design ends.
+      OpenOwnPaperdollStep(),
+      {"design again",
+       [&] {
+         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+         dollX = doll->x;
+         dollY = doll->y;
+         Say(u"design");
+         return true;
+       },
+       [] { return Window() != nullptr && FindPaperdoll(WorldLists::player) == nullptr; }},
+      {"done", [] { Say(u"done"); return true; },
+       [&] {
+         CPaperdollGump* doll = FindPaperdoll(WorldLists::player);
+         return !Window() && Commands(s, 12).size() == 2 && doll && doll->x == dollX && doll->y == dollY;
+       }},
   };
   steps.insert(steps.end(), rest.begin(), rest.end());
   StepRunner run(steps, "house-");

@@ -77,7 +77,8 @@ TEST(ShardHouse, TheWalkStandsOnTheHousesFloors) {
   shard::DemoOptions options;
   options.house = true;
   const shard::DemoWorld world = shard::BuildDemoWorld();
-  const int32_t houseZ = datakit::KitLandAt(world.player.x + shard::kDemoHouseDx, world.player.y).z;
+  const int32_t houseZ =
+      datakit::KitLandAt(world.player.x + shard::kDemoHouseDx, world.player.y + shard::kDemoHouseDy).z;
   const int32_t toInside = shard::kDemoHouseDx - 2;
   struct Case {
     const char* what;

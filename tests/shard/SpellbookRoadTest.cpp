@@ -21,11 +21,13 @@
 #include "gumps/GumpManager.h"
 #include "menus/IconGump.h"
 #include "menus/SpellbookGump.h"
+#include "render/GumpArt.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardSpellbook.h"
 #include "windows/PaperdollLayers.h"
 #include "world/Abilities.h"
 #include "world/Mobile.h"
+#include "world/Spells.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
@@ -83,6 +85,25 @@ bool DroppedAt(CIconGump* icon, int32_t x, int32_t y) {
          std::abs(icon->y + icon->height / 2 - y) <= 1;
 }
 
+// Where the first letters of the spell's words stand on its page, against
+// the rule under its icon, measured as the book places them: below the
+// spell's name by the height its drawing reports, their capitals standing
+// on the baseline of the syllables' font.
+struct SyllablesPlace {
+  int32_t baseline = 0, rule = 0;
+};
+SyllablesPlace SyllablesOf(int32_t spell) {
+  const int32_t iconW = GumpArtWidth(CSpellbookGump::kIconSizeArt);
+  const int32_t textWidth = 127 - (iconW + 4);
+  Image16 scratch(400, 240);
+  const int32_t used = FontManager::DrawstringBuf(0, 0, CSpellbookGump::kHeadingFont, 0, GetSpellName(spell),
+                                                  textWidth, scratch.data(), scratch.width, {0, 0, 400, 240}, 0, 0,
+                                                  false);
+  int32_t w = 0, h = 0, baseline = 0;
+  FontManager::CalcInfo(CSpellbookGump::kSyllableFont, "VR", &w, &h, &baseline);
+  return {38 + used + baseline, GumpArtHeight(CSpellbookGump::kIconSizeArt) + 44};
+}
+
 class SpellbookRoad : public RoadFixture {};
 
 TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
@@ -90,12 +111,28 @@ TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
   RoadPlayer player(shard_->loginPort(), "spellbook-");
   player.HideMenubar();
   Drag spellDrag, abilityDrag;
+  std::u16string iconTip;
+  SyllablesPlace syllables;
   std::vector<Step> steps = {
       OpenOwnPaperdollStep(),
       OpenBackpackStep(shard::kDemoBackpack, shard::kDemoSpellbook),
       OpenSpellbookStep(shard::kDemoBackpack),
       TurnToThirdCircleStep(),
       TurnToSpellStep(),
+      // The spell's icon names it as the page does.
+      {"rest on the spell's icon",
+       [&] {
+         CSpellbookGump* b = Spellbook();
+         MovePointer(b->x + CSpellbookGump::kRightPageX + 10, b->y + CSpellbookGump::kIconY + 10);
+         syllables = SyllablesOf(kCastSpell);
+         return true;
+       },
+       [&, frames = 0]() mutable {
+         // The tooltip follows the pointer a few frames after it moved.
+         if (++frames < 10) return false;
+         iconTip = CGumpManager::tooltipText;
+         return !iconTip.empty();
+       }},
       CastByDoubleClickStep(*shard_),
       RestoreSpellbookStep(),
       {"drag the spell icon onto the desktop",
@@ -139,6 +176,11 @@ TEST_F(SpellbookRoad, SpellsAreCastFromTheBookAndAnIconAndAnAbilityArmed) {
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+
+  const std::string name = GetSpellName(kCastSpell);
+  EXPECT_EQ(iconTip, std::u16string(name.begin(), name.end()));
+  // The syllables under the name stand above the rule, not on it.
+  EXPECT_LT(syllables.baseline, syllables.rule);
 
   // Both casts asked for the spell turned to, without a book serial.
   const std::vector<shard::CastRequest> casts = Casts(*shard_);

@@ -30,6 +30,7 @@
 #include "gumps/InputControl.h"
 #include "gumps/SimpleGumps.h"
 #include "gumps/MouseManager.h"
+#include "render/GumpArt.h"
 #include "tools/shard/ShardCombat.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardWorld.h"
@@ -45,6 +46,17 @@ namespace {
 
 using namespace test::road;
 
+// The sum of an RGB555 pixel's channels.
+int32_t Brightness(uint16_t p) { return ((p >> 10) & 31) + ((p >> 5) & 31) + (p & 31); }
+
+// What the foe's health bar showed: the brightness of its left rim, of the
+// fill, of the well past the fill and of its right rim, and whether the left
+// rim and the fill differ.
+struct HealthBarLook {
+  int32_t leftRim = 0, fill = 0, well = 0, rightRim = 0;
+  bool rimApart = false;
+};
+
 constexpr int kFrameLimit = 30000;
 
 class CombatRoad : public RoadFixture {};
@@ -55,6 +67,7 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
   int32_t px = 0, py = 0;
   int pull = 0;
   int32_t holdTab = g_Config.holdTabForCombat;
+  HealthBarLook healthBar;
   // Press on a mobile of the world and pull it to (toX, toY) in steps.
   auto pressOnMobile = [&](uint32_t serial) {
     CDynamicObj* o = FindObjectBySerial(serial);
@@ -111,6 +124,20 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
          const int hits = shard::kDemoFoeMaxHits - shard::kDemoFoeDamage;
          return bar && target && bar->record.hits == hits && target->hits == hits;
        }},
+      // The bar under the foe reads as its health: a rim at both ends, the
+      // fill from the left as far as its hits reach, a dark well beyond.
+      {"look at its health bar",
+       [&] {
+         CTargetGump* target = FindTargetGumpBySerial(shard::kDemoFoe);
+         const Image16* f = target ? target->FrameBitmap(0) : nullptr;
+         if (!f || f->width < 4) return false;
+         const int32_t row = f->height / 2;
+         const int32_t filled = CTargetGump::kFillWidth * target->hits / std::max(target->maxHits, 1);
+         healthBar = {Brightness(f->at(0, row)), Brightness(f->at(1, row)), Brightness(f->at(std::min(filled + 1, f->width - 2), row)),
+                      Brightness(f->at(f->width - 1, row)), f->at(0, row) != f->at(1, row)};
+         return true;
+       },
+       [] { return true; }},
       {"press on the player", [&] { return pressOnMobile(WorldLists::player ? WorldLists::player->serial() : 0); },
        [] { return true; }},
       {"drag the own bar out", [] { return true; },
@@ -159,6 +186,12 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
   EXPECT_EQ(replies[0][1], 0);
   EXPECT_EQ(U32At(replies[0], 2), shard::kDemoTargetCursor);
   EXPECT_EQ(U32At(replies[0], 7), shard::kDemoFoe);
+  // The rim is not the fill, and what the fill does not reach is darker than
+  // it and than the rim.
+  EXPECT_TRUE(healthBar.rimApart);
+  EXPECT_LT(healthBar.well, healthBar.fill);
+  EXPECT_LT(healthBar.well, healthBar.leftRim);
+  EXPECT_LT(healthBar.well, healthBar.rightRim);
   EXPECT_TRUE(shard_->WaitUntilFinished(test::kShardPatienceMs));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
 }

@@ -86,6 +86,7 @@ TEST_F(WindowTipsRoad, EachPictureAndItemSaysOneTruthAndTheTooltipsGoAndLeaveThe
   // The menu bar's tooltip: still on the screen a while after the pointer
   // left it.
   std::optional<bool> lingered;
+  std::u16string coinsTitle;
   uint32_t leftAt = 0;
   // The conference list's tooltip met the list's first entry.
   std::optional<bool> coveredEntry;
@@ -124,10 +125,13 @@ TEST_F(WindowTipsRoad, EachPictureAndItemSaysOneTruthAndTheTooltipsGoAndLeaveThe
          MovePointer(x, y);
          return true;
        },
-       [] {
+       [&coinsTitle] {
          CNewItemPropGump* w = ItemPropWindow();
-         return TipSettledOn(WindowOf(shard::kDemoBackpack), u"") && w && !w->Collapsed() &&
-                g_ItemProps.shownSerial == shard::kDemoCoins;
+         if (!TipSettledOn(WindowOf(shard::kDemoBackpack), u"") || !w || w->Collapsed() ||
+             g_ItemProps.shownSerial != shard::kDemoCoins)
+           return false;
+         coinsTitle = w->title;
+         return true;
        }},
       {"the backpacks own name",
        [] {
@@ -196,6 +200,9 @@ TEST_F(WindowTipsRoad, EachPictureAndItemSaysOneTruthAndTheTooltipsGoAndLeaveThe
   EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  // The pile says how many coins it holds.
+  const std::string amount = std::to_string(shard::kDemoCoinsAmount);
+  EXPECT_NE(coinsTitle.find(std::u16string(amount.begin(), amount.end())), std::u16string::npos) << std::string(coinsTitle.begin(), coinsTitle.end());
   ASSERT_TRUE(lingered.has_value());
   EXPECT_FALSE(*lingered) << "the menu bar's tooltip stayed after the pointer left";
   ASSERT_TRUE(coveredEntry.has_value());

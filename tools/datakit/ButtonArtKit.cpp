@@ -24,6 +24,10 @@ constexpr int32_t kChatMinimised = 2642, kChatMarked = 2643;
 // The property icon in its three forms (mode 2, mode 3's icon, the
 // collapsed window), which are the options window's selected tabs 5, 4 and 6.
 constexpr int32_t kIconFollow = 225, kIconAtIcon = 236, kIconCollapsed = 227;
+// The amount window (240 x 70): its slider runs from x 28 to 176 at y 16 to
+// 32, the typed amount and OK stand below it; the question stands right of
+// the slider, on two lines.
+constexpr int32_t kAmountWindow = 2140, kAmountWidth = 240, kAmountHeight = 70, kAmountQuestionX = 206;
 // The bills, buying and selling (260 x 230): the client takes a click in
 // its accept area (34, 196)-(54, 218) as the signature and one in its clear
 // area (207, 200)-(223, 215) as clearing the bill.
@@ -82,6 +86,13 @@ KitPicture Bill(int32_t number) {
   } else {
     KitDrawLabel(&p, "Total", 12, true, kDarkLetters, kSellTotalX - 20, numbers);
   }
+  return p;
+}
+
+KitPicture AmountWindow() {
+  KitPicture p = KitDrawnGumpPicture(kAmountWindow, kAmountWidth, kAmountHeight);
+  KitDrawLabel(&p, "How", 11, true, kLetters, kAmountQuestionX, 16);
+  KitDrawLabel(&p, "many?", 11, true, kLetters, kAmountQuestionX, 30);
   return p;
 }
 
@@ -154,6 +165,7 @@ bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
     case kMailRead: *out = MailIcon("Mail", Rgb(7, 7, 9)); return true;
     case kBuyBill:
     case kSellBill: *out = Bill(number); return true;
+    case kAmountWindow: *out = AmountWindow(); return true;
     case kChatMinimised: *out = Button("Chat", kBronze, kKitChatIconWidth, kKitChatIconHeight); return true;
     case kChatMarked: *out = Button("New chat", kBlue, kKitChatIconWidth, kKitChatIconHeight); return true;
     default: return false;

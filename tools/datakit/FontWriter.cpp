@@ -25,6 +25,9 @@ constexpr int32_t kFirstChar = 32, kLastChar = 255;
 // one-pixel outline so that it reads on any background. A compact font's
 // line is as tall as its letters' ink rather than the face's full line, so
 // that small fixed text areas (the message box's 33 rows) hold three lines.
+// Font 8 is the spellbook's line of syllables, which the book starts twice
+// the font-6 line height below the spell's name: at 12 pixels its capitals
+// stand above the rule under the spell's icon.
 // Its letters are the plain face narrowed (`width`, the pixel width asked
 // of the face; 0 for square), which keeps their shapes where a condensed
 // face hinted that small merges strokes, and leaves room for the column
@@ -41,7 +44,7 @@ const FontLook kLooks[kFonts] = {
     {KitFace::kSansBold, 13, Rgb(29, 29, 29)},  {KitFace::kSans, 11, Rgb(29, 29, 29)},
     {KitFace::kSerif, 13, Rgb(31, 27, 12)},     {KitFace::kSerifBold, 14, Rgb(31, 24, 8)},
     {KitFace::kSans, 10, Rgb(30, 30, 26)},      {KitFace::kSansBold, 12, Rgb(29, 29, 29)},
-    {KitFace::kSerifBold, 16, Rgb(31, 26, 10)}, {KitFace::kSans, 12, Rgb(28, 30, 31)},
+    {KitFace::kSerifBold, 12, Rgb(31, 26, 10)}, {KitFace::kSans, 12, Rgb(28, 30, 31)},
     {KitFace::kSansBold, 11, Rgb(31, 29, 20)},  {KitFace::kSerif, 12, Rgb(30, 30, 28)},
     {KitFace::kMono, 12, Rgb(28, 31, 28)},      {KitFace::kSans, 13, Rgb(31, 28, 22)},
     {KitFace::kSerifBold, 12, Rgb(31, 26, 18)}, {KitFace::kSansBold, 14, Rgb(30, 30, 31)},

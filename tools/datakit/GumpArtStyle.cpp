@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tools/datakit/DataKit.h"
 #include "tools/datakit/GlyphRaster.h"
@@ -194,6 +196,33 @@ const ButtonLook kButtons[] = {
     {2714, 2715, "OK", Symbol::kNone, kGreen},
 };
 
+int32_t LabelWidth(const std::string& text, int32_t pixelSize) {
+  int32_t width = 0;
+  for (char ch : text) {
+    RasterGlyph g;
+    if (RasterGlyphOf(KitFace::kSansBold, pixelSize, char32_t(uint8_t(ch)), false, &g)) width += g.advance;
+  }
+  return width;
+}
+
+// The largest size from `largest` down to `smallest` at which every line
+// fits `room`; 0 when none does.
+int32_t FittingSize(const std::vector<std::string>& lines, int32_t largest, int32_t smallest, int32_t room) {
+  for (int32_t size = largest; size >= smallest; --size) {
+    bool fits = true;
+    for (const std::string& line : lines) fits = fits && LabelWidth(line, size) <= room;
+    if (fits) return size;
+  }
+  return 0;
+}
+
+// Lines centred one under the other on (cx, cy).
+void DrawLines(KitPicture* p, const std::vector<std::string>& lines, int32_t size, uint16_t colour, int32_t cx,
+               int32_t cy) {
+  const int32_t step = size * 4 / 3, first = cy - step * (int32_t(lines.size()) - 1) / 2;
+  for (size_t i = 0; i < lines.size(); ++i) KitDrawLabel(p, lines[i], size, true, colour, cx, first + step * int32_t(i));
+}
+
 void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {
   // The lit look brightens a little only: more takes the contrast from the
   // light label of a small button.
@@ -219,8 +248,22 @@ void PaintButton(KitPicture* p, const ButtonLook& look, int32_t state) {
   }
   if (look.label[0]) {
     // Below 20 rows a 9-pixel label loses its letters' shapes: 10 still fits.
+    // A label too wide for the button at its size is drawn smaller, or in two
+    // lines at its space, as a label cut at the button's edges reads as
+    // another word ("New cha").
     const int32_t size = p->height < 20 ? 10 : std::clamp(p->height - 9, 9, 13);
-    KitDrawLabel(p, look.label, size, true, Rgb(31, 30, 26), p->width / 2 + shift, p->height / 2 + shift);
+    const int32_t room = p->width - 6, cx = p->width / 2 + shift, cy = p->height / 2 + shift;
+    const std::string label = look.label;
+    const size_t space = label.find(' ');
+    const std::vector<std::string> one{label};
+    const int32_t fitting = FittingSize(one, size, 9, room);
+    if (!fitting && space != std::string::npos && p->height >= 24) {
+      const std::vector<std::string> two{label.substr(0, space), label.substr(space + 1)};
+      DrawLines(p, two, std::max(FittingSize(two, std::min(size, (p->height - 4) * 3 / 8), 8, room), 8),
+                Rgb(31, 30, 26), cx, cy);
+    } else {
+      KitDrawLabel(p, label, fitting ? fitting : size, true, Rgb(31, 30, 26), cx, cy);
+    }
   }
 }
 
@@ -283,39 +326,33 @@ void KitPaintButton(KitPicture* picture, const char* label, uint16_t colour, int
   PaintButton(picture, ButtonLook{0, 0, label, Symbol::kNone, colour}, state);
 }
 
-namespace {
-
-int32_t LabelWidth(const std::string& text, int32_t pixelSize) {
-  int32_t width = 0;
-  for (char ch : text) {
-    RasterGlyph g;
-    if (RasterGlyphOf(KitFace::kSansBold, pixelSize, char32_t(uint8_t(ch)), false, &g)) width += g.advance;
-  }
-  return width;
-}
-
-}  // namespace
-
 uint16_t KitChosenTabColour() { return kBronze; }
 
 void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour) {
-  constexpr int32_t kLargest = 12, kSmallest = 9, kMargin = 6;
+  // Where the tabs' words may be broken (before the letter at `at`); a word
+  // not listed (one syllable) is never broken: it stands on one line, at a
+  // smaller size when it has to.
+  struct Break {
+    const char* word;
+    size_t at;
+  };
+  static constexpr Break kBreaks[] = {{"Display", 3}, {"Interface", 5}, {"Macros", 2},
+                                      {"Combat", 3},  {"Filters", 3}};
+  constexpr int32_t kLargest = 12, kSmallest = 9, kLeast = 7, kMargin = 5;
   PaintButton(picture, ButtonLook{0, 0, "", Symbol::kNone, colour}, 0);
   const int32_t room = picture->width - kMargin, cx = picture->width / 2, cy = picture->height / 2;
   const uint16_t letters = Rgb(31, 30, 26);
-  for (int32_t size = kLargest; size >= kSmallest; --size)
-    if (LabelWidth(word, size) <= room) {
-      KitDrawLabel(picture, word, size, true, letters, cx, cy);
+  if (const int32_t size = FittingSize({word}, kLargest, kSmallest, room)) {
+    KitDrawLabel(picture, word, size, true, letters, cx, cy);
+    return;
+  }
+  for (const Break& b : kBreaks)
+    if (word == b.word) {
+      const std::vector<std::string> halves{word.substr(0, b.at) + "-", word.substr(b.at)};
+      DrawLines(picture, halves, std::max(FittingSize(halves, kLargest, kLeast, room), kLeast), letters, cx, cy);
       return;
     }
-  // Too long for one line at a size that reads: its two halves, the first
-  // with a hyphen, one under the other.
-  const size_t half = (word.size() + 1) / 2;
-  const std::string first = word.substr(0, half) + "-", second = word.substr(half);
-  int32_t size = kLargest;
-  while (size > kSmallest && std::max(LabelWidth(first, size), LabelWidth(second, size)) > room) --size;
-  KitDrawLabel(picture, first, size, true, letters, cx, cy - size * 2 / 3);
-  KitDrawLabel(picture, second, size, true, letters, cx, cy + size * 2 / 3);
+  KitDrawLabel(picture, word, std::max(FittingSize({word}, kSmallest, kLeast, room), kLeast), true, letters, cx, cy);
 }
 
 void KitPaintPanel(KitPicture* picture, bool parchment, uint32_t salt) {

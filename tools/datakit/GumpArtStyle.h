@@ -25,7 +25,8 @@ void KitDrawLabel(KitPicture* picture, const std::string& text, int32_t pixelSiz
 void KitPaintButton(KitPicture* picture, const char* label, uint16_t colour, int32_t state);
 void KitPaintPanel(KitPicture* picture, bool parchment, uint32_t salt);
 // A tab of a window's side in `colour` carrying its page's word, as large as
-// the tab's width lets it be, on two lines when one does not hold it.
+// the tab's width lets it be, on two lines broken where the word may be when
+// one does not hold it.
 void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour);
 // The face of a window's chosen tab: deep enough for the light word on it.
 uint16_t KitChosenTabColour();

@@ -243,6 +243,7 @@ KitPicture KitGumpArtPicture(uint32_t seed, int32_t number, bool drawn) {
   if (KitPicture labelled; drawn && KitLabelledButtonPicture(number, &labelled)) return labelled;
   if (!drawn || IsKitEffectGumpArt(number) || IsKitDesktopGumpArt(number)) return KitGumpPicture(seed, number);
   if (KitPicture fill; KitStatusFillPicture(number, &fill)) return fill;
+  if (KitPicture target; KitTargetBarPicture(number, &target)) return target;
   if (KitPicture bar; KitOwnStatusBarPicture(number, &bar)) return bar;
   const Shape shape = ShapeOf(seed, number);
   return KitDrawnGumpPicture(number, shape.width, shape.height);

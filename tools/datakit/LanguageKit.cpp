@@ -153,7 +153,13 @@ ClilocEntries KitClilocTable(const std::string& code) {
   for (int n = 0; n < 5; ++n) t[1061041 + n] = kHouseActions[n][de];
   t[1061047] = de ? "Zurücksetzen" : "Revert";
   for (int n = 1061146; n <= 1061162; ++n) t[n] = (de ? "Bauhilfe " : "Design help ") + std::to_string(n - 1061145);
-  for (int n = 1; n <= 64; ++n) t[1061289 + n] = (de ? "Zauber " : "Spell ") + std::to_string(n);
+  // A spell icon's tooltip names the spell as the book does. Numbers 1 to
+  // 13 are also the tooltips of the ability book's icons: they name both.
+  for (int n = 1; n <= 64; ++n) {
+    t[1061289 + n] = de ? GermanSpellName(datakit::KitSpellName(n)) : datakit::KitSpellName(n);
+    if (n <= datakit::kKitAbilityCount)
+      t[1061289 + n] += std::string(" / ") + (de ? kAbilitiesGerman[n - 1] : datakit::KitAbilityName(n));
+  }
   for (int n = 0; n < 16; ++n) t[1051000 + n] = (de ? "Stufe " : "Level ") + std::to_string(n + 1);
   // The menu bar's labels.
   t[3000430] = de ? "Karte" : "Map";

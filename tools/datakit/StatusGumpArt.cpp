@@ -11,6 +11,11 @@ struct ArtSize {
   int32_t first, last, width, height;
 };
 
+// The health bar under a mobile: the client fills it from x 0 to at most 34
+// pixels, so the bar is a well from x 1 to 33 inside a one-pixel rim; what is
+// not filled shows the dark well, which says how much health is gone.
+constexpr int32_t kTargetBar = 4200, kTargetFill = 4201, kTargetFillMost = 34, kTargetBarWidth = kTargetFillMost + 1;
+
 constexpr ArtSize kSizes[] = {
     {40, 41, 109, 11},        // a party member's value bar and fill
     {2051, 2052, 150, 56},    // the player's bar, another mobile's
@@ -21,7 +26,7 @@ constexpr ArtSize kSizes[] = {
     {2111, 2116, 44, 22},     // its mode buttons
     {2119, 2130, 46, 22},     // its close, apply, default and OK buttons
     {2131, 2131, 80, 30},     // its minimised face
-    {4200, 4201, 40, 8},      // the target bar and its fill
+    {4200, 4201, kTargetBarWidth, 8},   // the target bar and its fill
     {10860, 10860, 420, 180}, // the full status window
 };
 
@@ -30,8 +35,8 @@ struct Fill {
   int32_t number;
   uint16_t colour;
 };
-constexpr Fill kFills[] = {{41, Rgb(24, 24, 24)},  {2054, Rgb(4, 10, 28)}, {2056, Rgb(4, 24, 4)},
-                           {2057, Rgb(28, 24, 4)}, {4201, Rgb(24, 24, 24)}};
+constexpr Fill kFills[] = {{41, Rgb(24, 24, 24)}, {2054, Rgb(4, 10, 28)}, {2056, Rgb(4, 24, 4)},
+                           {2057, Rgb(28, 24, 4)}};
 
 // The player's bar shows hits, mana and stamina from x 34 at these rows
 // (each bar 11 high); the 34 columns left of them hold the bars' names.
@@ -67,6 +72,23 @@ bool KitStatusFillPicture(int32_t number, KitPicture* out) {
     return true;
   }
   return false;
+}
+
+bool KitTargetBarPicture(int32_t number, KitPicture* out) {
+  if (number != kTargetBar && number != kTargetFill) return false;
+  int32_t w = 0, h = 0;
+  StatusGumpArtSize(number, &w, &h);
+  *out = Blank(w, h);
+  // Both are hued (the rim by the mobile's notoriety, the fill by health or
+  // poison), and a hue follows the red channel: the rim is light, the well
+  // dark, the fill light grey; the fill's rim stays transparent.
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const bool rim = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      if (number == kTargetBar) Put(out, x, y, rim ? Rgb(28, 28, 28) : Rgb(5, 5, 5));
+      else if (!rim) Put(out, x, y, Rgb(24, 24, 24));
+    }
+  return true;
 }
 
 bool KitOwnStatusBarPicture(int32_t number, KitPicture* out) {

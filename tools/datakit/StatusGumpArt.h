@@ -17,6 +17,9 @@ bool StatusGumpArtSize(int32_t number, int32_t* width, int32_t* height);
 void AddStatusGumpArtNumbers(std::vector<int32_t>* numbers);
 // The fills are drawn here; false for the arts the kit's style draws.
 bool KitStatusFillPicture(int32_t number, KitPicture* out);
+// The health bar under a mobile and its fill: a light rim round a dark
+// well; false for any other number.
+bool KitTargetBarPicture(int32_t number, KitPicture* out);
 // The player's own bar, at peace and at war: the kit's panel with the name
 // of each of its three value bars beside it; false for any other number.
 bool KitOwnStatusBarPicture(int32_t number, KitPicture* out);

@@ -25,8 +25,11 @@
 namespace shard {
 
 constexpr uint32_t kDemoHouse = 0x40003701;
-// The house's place: a few steps east of the start.
-constexpr int32_t kDemoHouseDx = 8, kDemoHouseDy = 0;
+// The house's place: a few steps east of the start, its south row on the
+// start's row (the foundation spans -3..4 each way), so that flat grass lies
+// between it and the kit's slope, which rises from y 24: land higher than
+// the foundation in front of it would cover its lower edge.
+constexpr int32_t kDemoHouseDx = 8, kDemoHouseDy = -4;
 // Where "design" puts the player, from the house: inside, on floor 1.
 constexpr int32_t kDemoDesignDx = 1, kDemoDesignDy = 1;
 // How far from the house's bounds "design" is still heard, in tiles, and

@@ -1,6 +1,7 @@
 #include "tools/shard/ShardItems.h"
 
 #include "tools/datakit/WorldKit.h"
+#include "tools/shard/ShardPropertyNames.h"
 #include "tools/shard/ShardScript.h"
 
 namespace shard {
@@ -69,6 +70,8 @@ std::vector<Packet> Lift(DemoItems& d, const Packet& p) {
     const uint32_t restSerial = d.nextSerial++;
     d.items[restSerial] = rest;
     out.push_back(rest.container ? BuildAddToContainer(Contained(restSerial, rest)) : OnGround(restSerial, rest));
+    // The part in hand is a smaller pile: its list names the new amount.
+    if (d.announceRevisions) out.push_back(BuildPropertyRevision(serial, DemoPropertyRevisionOf(it->second)));
   }
   return out;
 }
@@ -101,9 +104,11 @@ std::vector<Packet> Drop(DemoItems& d, const Packet& p) {
     const DemoItem pile = into->second;
     const uint32_t pileSerial = target;
     d.items.erase(it);
-    return {BuildDeleteObject(serial),
-            pile.container ? BuildAddToContainer(Contained(pileSerial, pile)) : OnGround(pileSerial, pile),
-            BuildDropAccepted()};
+    std::vector<Packet> out{BuildDeleteObject(serial),
+                            pile.container ? BuildAddToContainer(Contained(pileSerial, pile)) : OnGround(pileSerial, pile)};
+    if (d.announceRevisions) out.push_back(BuildPropertyRevision(pileSerial, DemoPropertyRevisionOf(pile)));
+    out.push_back(BuildDropAccepted());
+    return out;
   }
   if (!into->second.gumpId) return {BuildLiftRejected(kCannotLift)};
   item.container = target;
@@ -149,7 +154,7 @@ std::shared_ptr<DemoItems> BuildDemoItems(uint32_t player, uint16_t x, uint16_t 
   auto d = std::make_shared<DemoItems>();
   d->player = player;
   d->items[kDemoBackpack] = DemoItem{datakit::kKitBackpack, 1, player, 0, 0, 0, 60};
-  d->items[kDemoCoins] = DemoItem{datakit::kKitCoins, 50, kDemoBackpack, 60, 80, 0, 0};
+  d->items[kDemoCoins] = DemoItem{datakit::kKitCoins, kDemoCoinsAmount, kDemoBackpack, 60, 80, 0, 0};
   d->items[kDemoIngots] = DemoItem{datakit::kKitIngots, 4, kDemoBackpack, 110, 90, 0, 0};
   d->items[kDemoCandle] = DemoItem{datakit::kKitCandle, 1, kDemoBackpack, 150, 110, 0, 0};
   d->items[kDemoChest] = DemoItem{datakit::kKitChest, 1, 0, uint16_t(x + 1), uint16_t(y + 1), z, 62};

@@ -48,6 +48,9 @@ struct DemoItems {
   uint32_t held = 0;        // the item lifted, 0 for none
   uint32_t player = 0;
   uint32_t nextSerial = 0x40000400;
+  // Whether a pile whose amount changed announces its list's new revision
+  // (the demo's property revisions are on).
+  bool announceRevisions = true;
 };
 
 // 0x25 for one of the demo's items in its container, as the shard keeps it.
@@ -57,6 +60,8 @@ Packet BuildAddDemoItem(uint32_t serial, const DemoItem& item);
 constexpr uint32_t kDemoBackpack = 0x40000200, kDemoCoins = 0x40000201, kDemoIngots = 0x40000202,
                    kDemoCandle = 0x40000203, kDemoChest = 0x40000300, kDemoChestIngots = 0x40000301;
 constexpr uint8_t kBackpackLayer = 21;
+// The coins the player starts with.
+constexpr uint16_t kDemoCoinsAmount = 50;
 
 // The demo's items of a player standing at (x, y, z): its backpack
 // (worn) and a chest beside it.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "tools/datakit/PropertyHelpKit.h"
+#include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPropertyNames.h"
 #include "tools/shard/ShardSpeech.h"
 
@@ -102,18 +103,23 @@ std::string DemoMenuChoiceName(uint16_t tag) {
   return tag >= 1 && tag <= 4 ? kNames[tag - 1] : "nothing";
 }
 
-void AddPropertiesDemo(Script& s, const DemoWorld& world, bool announce) {
+void AddPropertiesDemo(Script& s, const DemoWorld& world, bool announce, std::shared_ptr<const DemoItems> items) {
   auto objects = std::make_shared<std::map<uint32_t, DemoObject>>(DemoObjects(world));
   // The revisions follow the objects into the world, after the other parts'
   // packets of world entry.
   for (const auto& [serial, object] : *objects)
     if (announce && serial != world.player.serial) s.steps.push_back(Send(BuildPropertyRevision(serial, kDemoPropertyRevision)));
-  AddResponder(s, 0xBF, [objects](const Packet& p) -> std::vector<Packet> {
+  AddResponder(s, 0xBF, [objects, items](const Packet& p) -> std::vector<Packet> {
     // The sub-commands answered here all name an object.
     if (!PacketHas(p, 5, 4)) return {};
     const uint16_t sub = PacketU16(p, 3);
     const uint32_t serial = PacketU32(p, 5);
     auto it = objects->find(serial);
+    // What the shard keeps in its table (the backpack's contents) is listed
+    // as the table holds it now.
+    if (items && sub == kSubPropertyRequest && it == objects->end())
+      if (auto kept = items->items.find(serial); kept != items->items.end())
+        return {BuildPropertyList(serial, DemoPropertyRevisionOf(kept->second), DemoPropertiesOf(serial, &kept->second))};
     // Whatever else the client asks about (what the other parts of the demo
     // bring in later) gets a list of its own.
     if (it == objects->end())

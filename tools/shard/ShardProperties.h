@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,11 @@ std::string DemoMenuChoiceName(uint16_t tag);
 
 // Without `announce` the revisions are not sent (lists and menus are still
 // answered when asked for).
-void AddPropertiesDemo(Script& script, const DemoWorld& world, bool announce = true);
+// The lists of the items the shard keeps (`items`: the backpack, the
+// chest and what they hold) follow the table, a pile's name its amount.
+struct DemoItems;
+void AddPropertiesDemo(Script& script, const DemoWorld& world, bool announce = true,
+                       std::shared_ptr<const DemoItems> items = nullptr);
 // The serials a packet brings into the client's world: a ground item
 // (0x1A), a mobile and what it wears (0x78), an item put in a container
 // (0x25) or worn (0x2E), a container's contents (0x3C).

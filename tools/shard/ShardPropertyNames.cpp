@@ -66,7 +66,12 @@ std::u16string DemoItemName(uint16_t graphic, uint16_t amount) {
   }
 }
 
-std::vector<PropertyLine> DemoPropertiesOf(uint32_t serial) {
+namespace {
+
+// The kinds that pile up and say how many they are.
+bool IsPile(uint16_t graphic) { return graphic == datakit::kKitCoins || graphic == datakit::kKitIngots; }
+
+std::vector<PropertyLine> ListedProperties(uint32_t serial) {
   for (const Named& n : kNamed)
     if (n.serial == serial) return {{kNameLine, n.name}, {kValueLine, n.detail}};
   std::string good;
@@ -74,6 +79,19 @@ std::vector<PropertyLine> DemoPropertiesOf(uint32_t serial) {
   if (DemoGoodOf(serial, good, price)) return {{kNameLine, Wide(good)}, {kValueLine, u"price\t" + Wide(std::to_string(price)) + u" gold"}};
   if (serial < 0x40000000) return {{kNameLine, u"someone"}, {kValueLine, u"stranger\there"}};
   return {{kNameLine, u"an item"}, {kValueLine, u"weight\t1 stone"}};
+}
+
+}  // namespace
+
+int32_t DemoPropertyRevisionOf(const DemoItem& kept) {
+  return kDemoPropertyRevision + (IsPile(kept.graphic) ? int32_t(kept.amount) : 0);
+}
+
+std::vector<PropertyLine> DemoPropertiesOf(uint32_t serial, const DemoItem* kept) {
+  std::vector<PropertyLine> lines = ListedProperties(serial);
+  // A pile says how many it holds now.
+  if (kept && IsPile(kept->graphic)) lines.front().arguments = DemoItemName(kept->graphic, kept->amount);
+  return lines;
 }
 
 }  // namespace shard

@@ -263,15 +263,17 @@ Script DemoScript(const DemoOptions& options) {
   if (options.effects) AddDemoSounds(s, world);
   AddSpeechDemo(s, world);
   AddCombatDemo(s, world);
-  AddPropertiesDemo(s, world, options.propertyRevisions);
+  // One table of items for the backpack, the shop, the trade and the
+  // property lists.
+  const std::shared_ptr<DemoItems> items =
+      BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z));
+  items->announceRevisions = options.propertyRevisions;
+  AddPropertiesDemo(s, world, options.propertyRevisions, items);
   AddServerGumpsDemo(s, world);
   AddMusicDemo(s, world);
   AddDesktopDemo(s, world);
 
   AddWalking(s, world.walker, world.player.mapArea);
-  // One table of items for the backpack, the shop and the trade.
-  const std::shared_ptr<DemoItems> items =
-      BuildDemoItems(world.player.serial, world.player.x, world.player.y, int8_t(world.player.z));
   AddItemHandling(s, items);
   AddPaperdollDemo(s, world);
   s.responders[0x73] = [](const Packet& ping) { return std::vector<Packet>{ping}; };
