@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 struct JournalEntry;
 class CButtonGump;
