@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t flags : flagWords) {
       HTMLDocument doc(text.c_str(), flags, 0x7FFF);
       int32_t widest = 0, height = 0;
-      doc.Layout(120, &widest, &height, 0, 0, false);
-      doc.Layout(65, &widest, &height, 7, 3, true);
+      doc.Measure(120, &widest, &height, 0, 0, false);
+      doc.Measure(65, &widest, &height, 7, 3, true);
       canvas.Reset();
       doc.Draw(canvas.data(), fuzz::Canvas::kWidth, fuzz::Canvas::kHeight, canvas.clip, 20, 2, 9, flags & kHtmlFill);
       canvas.CheckClip();

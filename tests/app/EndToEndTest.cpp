@@ -63,6 +63,7 @@
 #include "world/WorldObjectServices.h"
 #include "support/LogoMovieStandIn.h"
 #include "support/FrameDriver.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -345,11 +346,11 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
     // A lost connection drops what the pointer carries.
     CObjectManager::held = HeldObject{};
     CObjectManager::held.graphic = datakit::kKitBag;
-    CGump* drag = CreateDragGump(CObjectManager::held);
-    CObjectManager::held.dragGump = drag;
+    const LiveRef<CGump> drag = CreateDragGump(CObjectManager::held);
+    CObjectManager::held.dragGump = drag.get();
     road.CloseItemDrag();
     EXPECT_EQ(CObjectManager::held.dragGump, nullptr);
-    EXPECT_FALSE(IsLiveGump(drag));
+    EXPECT_EQ(drag.get(), nullptr);
 
     // The shard menu answers the chosen connection's id; a greyed item or
     // no choice answers none.
@@ -409,13 +410,13 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
     nearBox->PlaceAt(21, 20, 0);
     auto* farBox = new CContainerObj(0x40003902, datakit::kKitBag, 0, true);
     farBox->PlaceAt(26, 20, 0);
-    CGump* nearWindow = CGumpManager::OpenGump(nearBox, 0x3C, nullptr, true, false);
-    CGump* farWindow = CGumpManager::OpenGump(farBox, 0x3C, nullptr, true, false);
-    ASSERT_TRUE(nearWindow && farWindow);
+    const LiveRef<CGump> nearWindow = CGumpManager::OpenGump(nearBox, 0x3C, nullptr, true, false);
+    const LiveRef<CGump> farWindow = CGumpManager::OpenGump(farBox, 0x3C, nullptr, true, false);
+    ASSERT_TRUE(nearWindow.get() && farWindow.get());
     WalkServicesSlot::Get().DeleteUnreachableContainers();
-    EXPECT_TRUE(IsLiveGump(nearWindow));
-    EXPECT_FALSE(IsLiveGump(farWindow));
-    if (IsLiveGump(nearWindow)) delete nearWindow;
+    EXPECT_NE(nearWindow.get(), nullptr);
+    EXPECT_EQ(farWindow.get(), nullptr);
+    delete nearWindow.get();
     nearBox->Release();
     farBox->Release();
 

@@ -2,18 +2,22 @@
 // as the library calls them: a stream holding one request.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "automation/AutomationCommands.h"
 #include "automation/AutomationHost.h"
 #include "automation/AutomationServices.h"
+#include "automation/CommandForm.h"
 #include "automation/xdr/XdrStream.h"
 #include "CommandCalls.h"
 
@@ -41,6 +45,35 @@ TEST(CommandTable, Holds157CommandsWithDistinctIdsAndEndsWithTheNullEntry) {
   EXPECT_EQ(ids.size(), size_t(automation::kCommandCount));
   EXPECT_EQ(table[automation::kCommandCount].id20, nullptr);
   EXPECT_EQ(table[automation::kCommandCount].handler, nullptr);
+}
+
+void NoAnswer(XdrStream*) {}
+
+// A family's row whose number is no command's is left out: nothing is
+// written before the table nor over its null entry, at the edges and one
+// past them.
+TEST(CommandTable, AFamilyRowNamingNoCommandIsLeftOut) {
+  const int last = automation::kCommandCount;
+  const struct Case {
+    int number;
+    bool placed;
+  } cases[] = {{-1, false}, {0, false}, {1, true}, {last, true}, {last + 1, false}, {last + 2, false}};
+  for (const Case& c : cases) {
+    // One entry before the table and one after its null entry, to see
+    // them untouched.
+    std::array<AutomationCommandEntry, automation::kCommandCount + 3> guarded{};
+    const std::span<AutomationCommandEntry> table(guarded.data() + 1, size_t(automation::kCommandCount) + 1);
+    const automation::CommandHandler row[] = {{c.number, NoAnswer}};
+    EXPECT_EQ(automation::PlaceHandlers(table, row), c.placed ? 0 : 1) << c.number;
+    int placed = 0;
+    for (const AutomationCommandEntry& e : guarded) placed += e.handler != nullptr;
+    EXPECT_EQ(placed, c.placed ? 1 : 0) << c.number;
+    if (c.placed) {
+      EXPECT_EQ(table[size_t(c.number - 1)].handler, NoAnswer) << c.number;
+    }
+    EXPECT_EQ(table[size_t(automation::kCommandCount)].handler, nullptr) << c.number;
+  }
+  EXPECT_NE(std::string(KOReport::lastText()).find("names command 159, outside 1 to 157"), std::string::npos);
 }
 
 // The handler form's own examples, byte for byte.

@@ -18,6 +18,7 @@
 #include "login/AcctLoginGump.h"
 #include "menus/GenericGump.h"
 #include "net/LoginPackets.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ TEST_F(WindowCommands, TheElementTreeIsReadAndOnlyAReplyButtonAnswers) {
                                    "{button 0 100 4005 4006 1 0 99}",
                                    {u"hi"}, 0x01020304, 0x0A0B0C0D);
   CGumpManager::AddGump(g, nullptr);
+  const LiveRef<CGump> gLive = g;
   const int32_t text = Value(kFirstElem, H(g));
   ASSERT_NE(text, 0);
   EXPECT_EQ(Value(kElemKind, text), GenericGumpElement::kText);
@@ -177,14 +179,14 @@ TEST_F(WindowCommands, TheElementTreeIsReadAndOnlyAReplyButtonAnswers) {
 
   // Not a reply button: status 0, the gump stays, nothing is sent.
   EXPECT_EQ(Call(kElemPress, Words({0, pageButton}) + Int(7) + Int(H(g))), kDone);
-  EXPECT_TRUE(IsLiveGump(g));
+  EXPECT_EQ(gLive.get(), g);
   EXPECT_TRUE(net.sent.empty());
   // A gump argument that is no generic gump is refused.
   EXPECT_EQ(Call(kElemPress, Words({0, reply}) + Int(7) + Int(0)), kRefused);
-  EXPECT_TRUE(IsLiveGump(g));
+  EXPECT_EQ(gLive.get(), g);
   // The reply button: the reply with the number given, and the gump ends.
   EXPECT_EQ(Call(kElemPress, Words({0, reply}) + Int(7) + Int(H(g))), kDone);
-  EXPECT_FALSE(IsLiveGump(g));
+  EXPECT_EQ(gLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0][0], 0xB1);
   EXPECT_EQ(WordAt(Bytes(net.sent[0].begin() + 11, net.sent[0].begin() + 15), 0), 7);

@@ -336,6 +336,7 @@ TEST_F(MessengerAddresses, ThePickerReportsTheSelectedContactToALiveOwnerAndClos
     owner->results.clear();
     HTMLGump* picker = OpenMessengerRecipientPicker(c.ownerAlive ? owner : nullptr, 20, 20, 200, 100);
     ASSERT_EQ(picker, MessengerRecipientWindow);
+    const LiveRef<CGump> pickerLive = picker;
     EXPECT_EQ(picker->title, u"Addresses");
     EXPECT_EQ(picker->width, 400);
     EXPECT_EQ(picker->height, 200);
@@ -343,7 +344,7 @@ TEST_F(MessengerAddresses, ThePickerReportsTheSelectedContactToALiveOwnerAndClos
     EXPECT_EQ(picker->placements[kHtmlCancel], 5);
     if (c.select >= 0) Select(picker, c.select);
     Press(picker, c.pressed);
-    EXPECT_FALSE(IsLiveGump(picker));
+    EXPECT_EQ(pickerLive.get(), nullptr);
     EXPECT_EQ(MessengerRecipientWindow, nullptr);
     EXPECT_EQ(owner->results, c.reported) << c.select << " " << c.pressed;
   }

@@ -242,6 +242,7 @@ TEST_F(MessengerFrame, BoxesReportTheirCodesAndCloseAsTheirOwnerOrCodeSays) {
     auto* owner = new OwnerWindow;
     owner->agree = c.agree;
     YesNoBox* box = OpenYesNoBox(c.owned ? owner : nullptr, c.code, u"Sure?", 10, 10, 150, 100);
+    const LiveRef<CGump> boxLive = box;
     EXPECT_EQ(box->parent, c.owned ? owner : nullptr) << c.name;
     EXPECT_EQ(box->placements[kHtmlOk], 1);
     EXPECT_EQ(box->placements[kHtmlCancel], 5);
@@ -253,7 +254,7 @@ TEST_F(MessengerFrame, BoxesReportTheirCodesAndCloseAsTheirOwnerOrCodeSays) {
       EXPECT_EQ(owner->results[0].text, u"");
       EXPECT_EQ(owner->results[0].index, 0);
     }
-    EXPECT_EQ(!IsLiveGump(box), c.closed) << c.name;
+    EXPECT_EQ(boxLive.get() == nullptr, c.closed) << c.name;
     EXPECT_EQ(CGumpManager::gmChatGump != nullptr, c.chatOpened) << c.name;
     delete CGumpManager::gmChatGump;
     delete owner;

@@ -410,9 +410,10 @@ TEST_F(MessengerList, ADeletionTheConnectionDidNotTakeKeepsTheMessageAndSaysSo) 
     for (CGump* child = TheMessengerList()->firstChild; child; child = child->next)
       if (auto* box = dynamic_cast<OkBox*>(child)) notice = box;
     ASSERT_NE(notice, nullptr) << kind;
+    const LiveRef<CGump> noticeLive = notice;
     EXPECT_EQ(notice->prompt, u"The message could not be sent.");
     Press(notice, kHtmlOk);
-    EXPECT_FALSE(IsLiveGump(notice));
+    EXPECT_EQ(noticeLive.get(), nullptr);
     comm.connected = true;
     CloseMessengerWindow(MessengerListWindow);
     MessengerFreeContacts();

@@ -33,6 +33,7 @@
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
 #include "support/InGameAnswer.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -359,10 +360,11 @@ class CourseGumpTest : public DesktopWindowsTest {
     const uint16_t values[6] = {0, 0, 5120, 4096, 200, 150};
     course = static_cast<CCourseGump*>(OpenCourseGump(map, CCourseGump::kMapArt, values));
     ASSERT_NE(course, nullptr);
+    courseLive = course;
     course->SetEditable(true);
   }
   void TearDown() override {
-    if (IsLiveGump(course)) delete course;
+    delete courseLive.get();
     delete map;
     DesktopWindowsTest::TearDown();
   }
@@ -379,6 +381,7 @@ class CourseGumpTest : public DesktopWindowsTest {
   }
   CMapObj* map = nullptr;
   CCourseGump* course = nullptr;
+  LiveRef<CGump> courseLive;   // the course may close itself in a test
 };
 
 TEST_F(CourseGumpTest, ClicksAppendAndInsertPinsAndTheCourseIsDrawn) {

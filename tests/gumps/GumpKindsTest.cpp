@@ -234,6 +234,7 @@ TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {
   CDynamicObj coin;
   coin.container = &chest;
   auto* top = Add<KindGump>(nullptr, std::vector<std::string>{"IsContainer"});
+  const LiveRef<CGump> topLive = top;
   top->object = &chest;
   EXPECT_EQ(CGumpManager::FindOwnerGump(&coin), top);
   coin.container = &mobile;
@@ -258,7 +259,7 @@ TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {
   mobile.statusGump = status;
   status->object = &mobile;
   chest.Release();
-  EXPECT_FALSE(IsLiveGump(top));
+  EXPECT_EQ(topLive.get(), nullptr);
   mobile.Release();
   EXPECT_EQ(status->object, nullptr);
   WorldObjectServicesSlot::Set(nullptr);

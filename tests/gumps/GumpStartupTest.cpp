@@ -18,6 +18,7 @@
 #include "world/WorldObject.h"
 #include "support/LogoMovieStandIn.h"
 #include "support/FrameDriver.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -57,10 +58,11 @@ TEST(GumpStartup, TheStartUpInstallsTheManagerAndFramesDrawItsWindows) {
     auto* chest = new CContainerObj(0x40000009, 0xE75, 0, false);
     auto* window = new CGump;
     CGumpManager::AddGump(window, nullptr);
+    const LiveRef<CGump> windowLive = window;
     window->object = chest;
     chest->containerGump = window;
     chest->Release();
-    if (IsLiveGump(window)) return 10;
+    if (windowLive.get()) return 10;
     // The box is still up in the last frame shown: its frame border at the
     // top edge, next to its transparent corner.
     const ScreenRect r = box->ScreenRectangle();

@@ -290,6 +290,7 @@ TEST_F(TreeTest, GumpTextsComeFromTheNumberedSections) {
 TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndIsUnlinkedFirst) {
   auto* front = Add<PlainGump>(nullptr, "front", 0, 0, 10, 10, 1);
   auto* win = Add<PlainGump>(nullptr, "win", 0, 0, 10, 10, 1);
+  const LiveRef<CGump> winLive = win;
   auto* back = Add<PlainGump>(nullptr, "back", 0, 0, 10, 10, 1);
   // Order: back, win, front.
   auto* child = Add<PlainGump>(win, "child", 0, 0, 5, 5, 1);
@@ -313,7 +314,7 @@ TEST_F(TreeTest, TheDestructorReleasesEveryReferenceBeforeTheChildrenAndIsUnlink
     EXPECT_EQ(box->owner, nullptr);
     EXPECT_EQ(box->previousFocus, nullptr);
     EXPECT_EQ(back->next, front);   // out of the list as its teardown began
-    EXPECT_FALSE(IsLiveGump(win));   // gone as its teardown began
+    EXPECT_EQ(winLive.get(), nullptr);   // gone as its teardown began
   };
   delete win;
   EXPECT_TRUE(checked);

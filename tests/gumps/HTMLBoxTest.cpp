@@ -386,7 +386,7 @@ TEST_F(TooltipSizeTest, TheSearchStopsAtTheFirstPleasantWidth) {
   auto* tip = new TooltipGump(10, 10, u"Log in");
   HTMLDocument scratch(TooltipGump::MarkedUp(u"Log in").c_str(), 0, 1);
   int32_t widest = 0, height = 0;
-  scratch.Layout(TooltipGump::kFirstWidth, &widest, &height, 0, 0, false);
+  scratch.Measure(TooltipGump::kFirstWidth, &widest, &height, 0, 0, false);
   ASSERT_LE(height, 32);
   EXPECT_EQ(tip->width, widest + 6);
   EXPECT_EQ(tip->height, height + 2);

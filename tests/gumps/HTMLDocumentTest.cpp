@@ -253,12 +253,12 @@ TEST_F(HTMLDraw, LinesAre18ApartAndATrailingBreakDoesNotCount) {
   for (const Case& c : cases) {
     HTMLDocument doc(c.text, c.flags, 1);
     int32_t widest = -1, height = -1;
-    doc.Layout(300, &widest, &height, 0, 0, false);
+    doc.Measure(300, &widest, &height, 0, 0, false);
     EXPECT_EQ(height, c.height) << Narrow(c.text);
   }
   HTMLDocument margins(u"<body topmargin=4 bottommargin=6 leftmargin=3>ab", 0, 1);
   int32_t widest = 0, height = 0;
-  margins.Layout(300, &widest, &height, 0, 0, false);
+  margins.Measure(300, &widest, &height, 0, 0, false);
   EXPECT_EQ(height, 4 + 6 + 18);
   EXPECT_EQ(widest, 3 + Width(u"ab"));
 }
@@ -269,12 +269,12 @@ TEST_F(HTMLDraw, WordsWrapAtTheAvailableWidthAndAlignmentFollowsTheRuns) {
   const int32_t width = 2 * word + Width(u"aaaa") / 2;
   HTMLDocument doc(u"aaaa aaaa aaaa", 2, 1);
   int32_t widest = 0, height = 0;
-  doc.Layout(width, &widest, &height, 0, 0, false);
+  doc.Measure(width, &widest, &height, 0, 0, false);
   EXPECT_EQ(height, 36);
   EXPECT_EQ(widest, 2 * word);
   // Without wrapping it is one line.
   HTMLDocument flat(u"aaaa aaaa aaaa", kHtmlNoWrap, 1);
-  flat.Layout(width, &widest, &height, 0, 0, false);
+  flat.Measure(width, &widest, &height, 0, 0, false);
   EXPECT_EQ(height, 18);
   EXPECT_EQ(widest, Width(u"aaaa aaaa aaaa"));
 
@@ -303,7 +303,7 @@ TEST_F(HTMLDraw, TheEllipsisEndsALongLineAndNothingFollows) {
   const int32_t a = Width(u"a"), dot = Width(u".");
   const int32_t width = 20 * a + a / 2;
   int32_t widest = 0, height = 0;
-  doc.Layout(width, &widest, &height, 0, 0, false);
+  doc.Measure(width, &widest, &height, 0, 0, false);
   // As many characters as leave room for three more, then the dots.
   int32_t kept = 0;
   while ((kept + 3) * a < width) ++kept;
@@ -316,13 +316,13 @@ TEST_F(HTMLDraw, ShrinkingDropsBigThenAddsSmall) {
   int32_t widest = 0, height = 0;
   const int32_t big = Width(u"aaaaaaaaaa", kHtmlBig), normal = Width(u"aaaaaaaaaa"),
                 small = Width(u"aaaaaaaaaa", kHtmlSmall);
-  doc.Layout(big + 1, &widest, &height, 0, 0, false);
+  doc.Measure(big + 1, &widest, &height, 0, 0, false);
   EXPECT_EQ(widest, big);
   if (normal < big) {
-    doc.Layout(normal + 1, &widest, &height, 0, 0, false);
+    doc.Measure(normal + 1, &widest, &height, 0, 0, false);
     EXPECT_EQ(widest, normal);
   }
-  doc.Layout(2, &widest, &height, 0, 0, false);
+  doc.Measure(2, &widest, &height, 0, 0, false);
   EXPECT_EQ(widest, small);
 }
 
@@ -490,7 +490,7 @@ TEST_F(HTMLDraw, NoBitmapOrNoRunsDrawsNothing) {
   EXPECT_EQ(doc.Draw(nullptr, 0, 0, ScreenRect{0, 0, 10, 10}, 0, -1, -1, false), 0);
   doc.Clear();
   int32_t widest = 5, height = 5;
-  doc.Layout(100, &widest, &height, 0, 0, false);
+  doc.Measure(100, &widest, &height, 0, 0, false);
   EXPECT_EQ(widest, 0);
   EXPECT_EQ(height, 0);
 }

@@ -151,11 +151,12 @@ TEST_F(ListBoxTest, ThePlainListPicksOnPressOnlyWhenTheValueChanges) {
   desk.Release(px, py);
   // The same value again: the list closes, nobody is told.
   CListBoxControlGump2* again = Plain(field, 3);
+  const LiveRef<CGump> againLive = again;
   desk.MoveTo(px, py);
   EXPECT_EQ(again->highlighted, 1);
   field->SetText("changed by hand");
   desk.Press(px, py);
-  EXPECT_FALSE(IsLiveGump(again));
+  EXPECT_EQ(againLive.get(), nullptr);
   EXPECT_STREQ(field->text, "changed by hand");
   EXPECT_EQ(owner->Count(":key"), 1);
 }
@@ -163,9 +164,10 @@ TEST_F(ListBoxTest, ThePlainListPicksOnPressOnlyWhenTheValueChanges) {
 TEST_F(ListBoxTest, AReleaseOnThePlainListNeitherPicksNorLetsGo) {
   CInputControlGump* field = Picker();
   CListBoxControlGump2* list = Plain(field, 3);
+  const LiveRef<CGump> listLive = list;
   desk.MoveTo(list->x + 10, list->y + 3);
   desk.Release(list->x + 10, list->y + 3);
-  EXPECT_TRUE(IsLiveGump(list));
+  EXPECT_EQ(listLive.get(), list);
   EXPECT_EQ(MouseManager::GetCapture(), list);
   // The automation interface's scroll steps and sets the flag for the step only.
   list->Scroll(1);
@@ -206,9 +208,8 @@ TEST_F(ListBoxTest, AnOwnerThatClosesTheListWhenToldOfThePickLeavesItClosedOnce)
   CInputControlGump* field = Picker();
   for (bool plain : {false, true}) {
     CListBoxControlGump* list = plain ? static_cast<CListBoxControlGump*>(Plain(field, 3)) : Scrolling(field, 3);
-    owner->onChildKey = [list](CGump*) {
-      if (IsLiveGump(list)) delete list;
-    };
+    const LiveRef<CGump> listLive = list;
+    owner->onChildKey = [listLive](CGump*) { delete listLive.get(); };
     int32_t px = 0, py = 0;
     if (plain) {
       px = list->x + 10, py = list->y + static_cast<CListBoxControlGump2*>(list)->Inside().top + 14 + 3;
@@ -217,7 +218,7 @@ TEST_F(ListBoxTest, AnOwnerThatClosesTheListWhenToldOfThePickLeavesItClosedOnce)
     }
     desk.MoveTo(px, py);
     desk.Click(px, py);
-    EXPECT_FALSE(IsLiveGump(list)) << plain;
+    EXPECT_EQ(listLive.get(), nullptr) << plain;
     EXPECT_STREQ(field->text, "item 1") << plain;
     EXPECT_EQ(MouseManager::GetCapture(), nullptr) << plain;
     field->SetText("");

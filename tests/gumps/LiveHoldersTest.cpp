@@ -128,11 +128,11 @@ TEST_F(LiveHoldersTest, AnObjectTakenAgainFromThePoolsFreeListIsNamedByNoHolder)
 
 TEST_F(LiveHoldersTest, AMobileBuiltInAGoneMobilesBlockIsNotATradesPartner) {
   void* block = ::operator new(sizeof(CMobile));
-  CMobile* first = new (block) CMobile(0x00007200, 400, 0);
+  CMobile* first = ::new (block) CMobile(0x00007200, 400, 0);
   trade->partner = first;
   ASSERT_EQ(trade->partner.get(), first);
   first->~CMobile();
-  CMobile* newcomer = new (block) CMobile(0x00007201, 400, 0);
+  CMobile* newcomer = ::new (block) CMobile(0x00007201, 400, 0);
   EXPECT_EQ(trade->partner.get(), nullptr);
   newcomer->~CMobile();
   ::operator delete(block);

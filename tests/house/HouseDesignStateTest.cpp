@@ -80,9 +80,9 @@ TEST_F(HouseDesign, TheFloorFollowsThePlayersHeight) {
   EXPECT_EQ(m.PointerLift(), 28);
   WorldLists::player->z = kZ + 27;
   EXPECT_EQ(m.PointerLift(), 108);
-  m.tool = HouseDesignManager::kToolStairPiece;
+  m.tool = kToolStairPiece;
   EXPECT_EQ(m.PointerLift(), 0);
-  m.tool = HouseDesignManager::kToolIdle;
+  m.tool = kToolIdle;
   // Outside the house the design is not active: floor 0.
   WorldLists::player->z = kZ + 30;
   WorldLists::player->x = 96;
@@ -104,7 +104,7 @@ TEST_F(HouseDesign, TheServerBeginsAndTheWindowOrTheServerEnds) {
   HouseDesignManager& m = *g_HouseDesign;
   EXPECT_EQ(window.opened, 1);
   EXPECT_EQ(m.houseSerial, kHouse);
-  EXPECT_EQ(m.tool, HouseDesignManager::kToolIdle);
+  EXPECT_EQ(m.tool, kToolIdle);
   EXPECT_NE(m.grid, nullptr);
   EXPECT_TRUE(m.IsDesignActive());
 
@@ -129,7 +129,7 @@ TEST_F(HouseDesign, TheServerBeginsAndTheWindowOrTheServerEnds) {
   m.HandleDesignAction(kHouse, 5, 0, 0, 0, 0);
   EXPECT_EQ(SubCommands(), std::vector<int>{12});
   EXPECT_FALSE(window.open);
-  EXPECT_EQ(m.tool, HouseDesignManager::kToolNone);
+  EXPECT_EQ(m.tool, kToolNone);
 
   // An end without a design only resets.
   net.sent.clear();
@@ -266,7 +266,7 @@ TEST_F(HouseDesign, ViewModesShowHideOrThinOutEachKindOfPiece) {
   // Leaving shows everything again.
   m.CycleFloorView(1);
   m.CycleFloorView(1);
-  m.SetTool(HouseDesignManager::kToolNone);
+  m.SetTool(kToolNone);
   EXPECT_EQ(tall->drawFlags, 0);
 }
 
@@ -310,7 +310,7 @@ TEST_F(HouseDesign, TheDrawingHooks) {
   EXPECT_FALSE(m.HidesObject(low));
   EXPECT_FALSE(m.HidesObject(loose));
 
-  m.SetTool(HouseDesignManager::kToolNone);
+  m.SetTool(kToolNone);
   EXPECT_EQ(m.GetComponentHue(loose), -1);
   EXPECT_FALSE(m.HidesObject(high));
   EXPECT_TRUE(m.highlights.empty());
@@ -369,7 +369,7 @@ TEST_F(HouseDesign, TheDeletedHouseTakesItsMarkersAndEndsTheDesign) {
   m.HouseDeleted(kHouse);
   EXPECT_TRUE(m.placeholders.empty());
   EXPECT_EQ(m.houseSerial, 0u);
-  EXPECT_EQ(m.tool, HouseDesignManager::kToolNone);
+  EXPECT_EQ(m.tool, kToolNone);
   EXPECT_EQ(window.deleted, 1);
 }
 

@@ -26,13 +26,13 @@ struct RecordingWindow : HouseWindowServices {
   void OpenWindow() override {
     open = true;
     ++opened;
-    g_HouseDesign->SetTool(HouseDesignManager::kToolIdle);
+    g_HouseDesign->SetTool(kToolIdle);
   }
   bool WindowOpen() override { return open; }
   void DeleteWindow() override {
     open = false;
     ++deleted;
-    g_HouseDesign->SetTool(HouseDesignManager::kToolNone);
+    g_HouseDesign->SetTool(kToolNone);
     g_HouseDesign->LeaveDesign();
   }
   void RebuildWindow() override { ++rebuilt; }

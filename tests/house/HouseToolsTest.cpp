@@ -37,7 +37,7 @@ class HouseToolsTest : public test::MultiTest {
     ASSERT_TRUE(house->LoadMultiComponents(datakit::kKitCustomHouseMulti));
     player = MakePlayer(kPlayer, kHouseX, kHouseY, kFloor1);
     design().houseSerial = kHouse;
-    design().tool = HouseDesignManager::kToolIdle;
+    design().tool = kToolIdle;
     net.sent.clear();
   }
   void TearDown() override {
@@ -84,21 +84,21 @@ TEST_F(HouseToolsTest, ThePlacementCheckFollowsTheToolAndTheEdges) {
   const uint16_t restsSouthEast = uint16_t(datakit::kKitWallPiece + 2), plain = uint16_t(datakit::kKitWallPiece + 4);
   const uint16_t stairPiece = datakit::kKitStairPiece;
   const PlaceCase cases[] = {
-      {"west column, rests east", HouseDesignManager::kToolWall, restsEast, kMinX, 15, true},
-      {"west column, plain", HouseDesignManager::kToolWall, plain, kMinX, 15, false},
-      {"north row, rests south", HouseDesignManager::kToolWall, restsSouth, 12, kMinY, true},
-      {"north row, rests east only", HouseDesignManager::kToolWall, restsEast, 12, kMinY, false},
-      {"corner, rests south-east", HouseDesignManager::kToolWall, restsSouthEast, kMinX, kMinY, true},
-      {"corner, rests east only", HouseDesignManager::kToolWall, restsEast, kMinX, kMinY, false},
-      {"inside, plain", HouseDesignManager::kToolWall, plain, 12, 15, true},
-      {"east of the house", HouseDesignManager::kToolWall, plain, kMaxX + 1, 15, false},
-      {"the row past the house, a wall", HouseDesignManager::kToolWall, plain, 12, kRaisedY, false},
-      {"the row past the house, a stair piece", HouseDesignManager::kToolStairPiece, stairPiece, 12, kRaisedY, true},
-      {"the row past the house at its west end", HouseDesignManager::kToolStairPiece, stairPiece, kMinX, kRaisedY,
+      {"west column, rests east", kToolWall, restsEast, kMinX, 15, true},
+      {"west column, plain", kToolWall, plain, kMinX, 15, false},
+      {"north row, rests south", kToolWall, restsSouth, 12, kMinY, true},
+      {"north row, rests east only", kToolWall, restsEast, 12, kMinY, false},
+      {"corner, rests south-east", kToolWall, restsSouthEast, kMinX, kMinY, true},
+      {"corner, rests east only", kToolWall, restsEast, kMinX, kMinY, false},
+      {"inside, plain", kToolWall, plain, 12, 15, true},
+      {"east of the house", kToolWall, plain, kMaxX + 1, 15, false},
+      {"the row past the house, a wall", kToolWall, plain, 12, kRaisedY, false},
+      {"the row past the house, a stair piece", kToolStairPiece, stairPiece, 12, kRaisedY, true},
+      {"the row past the house at its west end", kToolStairPiece, stairPiece, kMinX, kRaisedY,
        false},
-      {"a stair piece inside", HouseDesignManager::kToolStairPiece, stairPiece, 12, 15, false},
-      {"the eraser", HouseDesignManager::kToolErase, plain, 12, 15, false},
-      {"the pick", HouseDesignManager::kToolPick, plain, 12, 15, false},
+      {"a stair piece inside", kToolStairPiece, stairPiece, 12, 15, false},
+      {"the eraser", kToolErase, plain, 12, 15, false},
+      {"the pick", kToolPick, plain, 12, 15, false},
   };
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +111,7 @@ TEST_F(HouseToolsTest, ThePlacementCheckFollowsTheToolAndTheEdges) {
 // With the budget spent a new tile is refused where a tile already lying at
 // the player's height may still be replaced.
 TEST_F(HouseToolsTest, AFullBudgetRefusesANewTileButNotAReplacement) {
-  design().tool = HouseDesignManager::kToolPlace;
+  design().tool = kToolPlace;
   design().selected = datakit::kKitFloorPiece;
   Add(datakit::kKitFloorPiece, 0, 0, kFloor1);
   ASSERT_TRUE(design().CanPlaceAt(kHouseX + 1, kHouseY));
@@ -124,7 +124,7 @@ TEST_F(HouseToolsTest, AFullBudgetRefusesANewTileButNotAReplacement) {
 // over three cells sends three pieces, and a second call on the same cell
 // sends nothing more.
 TEST_F(HouseToolsTest, ADragAcrossThreeCellsPlacesThreePiecesAndARepeatNone) {
-  design().tool = HouseDesignManager::kToolPlace;
+  design().tool = kToolPlace;
   design().selected = datakit::kKitFloorPiece;
   for (int32_t x = 12; x <= 14; ++x) housetools::PlacePieceAt(design(), house, x, 16);
   housetools::PlacePieceAt(design(), house, 14, 16);
@@ -146,7 +146,7 @@ TEST_F(HouseToolsTest, ErasingABlockFindsTheStepAboveAndRemovesItsFourCellRun) {
   Add(block, x, y, kFloor1 + 10);
   Add(north, x, y, kFloor1 + 15);
   for (int16_t dy = 1; dy <= 4; ++dy) Add(north, x, int16_t(y + dy), kFloor1);
-  design().tool = HouseDesignManager::kToolErase;
+  design().tool = kToolErase;
   CObj* target = Component(block, x, y, kFloor1 + 10);
   ASSERT_NE(target, nullptr);
   housetools::ErasePiece(design(), house, target);
@@ -163,7 +163,7 @@ TEST_F(HouseToolsTest, ErasingABlockFindsTheStepAboveAndRemovesItsFourCellRun) {
 
 TEST_F(HouseToolsTest, ErasingATileOfFloorOnePutsTheFloorBack) {
   Add(datakit::kKitFloorPiece, 2, 2, kFloor1);
-  design().tool = HouseDesignManager::kToolErase;
+  design().tool = kToolErase;
   housetools::ErasePiece(design(), house, Component(datakit::kKitFloorPiece, 2, 2, kFloor1));
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], BuildEncodedCommand(kPlayer, HouseDesignManager::kCommandErase,
@@ -177,7 +177,7 @@ TEST_F(HouseToolsTest, ErasingATileOfFloorOnePutsTheFloorBack) {
 TEST_F(HouseToolsTest, HighlightsMarkWhatAPieceWouldReplace) {
   const uint16_t wall = uint16_t(datakit::kKitWallPiece + 4), other = uint16_t(datakit::kKitWallPiece + 5);
   Add(wall, 0, 0, kFloor1);
-  design().tool = HouseDesignManager::kToolWall;
+  design().tool = kToolWall;
   design().selected = other;
   housetools::UpdatePlacementHighlightsAt(design(), house, kHouseX, kHouseY, false);
   CObj* shown = Component(wall, 0, 0, kFloor1);

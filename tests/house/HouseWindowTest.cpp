@@ -180,7 +180,7 @@ TEST_F(HouseWindowTest, ACellArmsItsPieceAndCancelKeepsTheWindow) {
   Bounds(8, 8);
   CHouseComponentsGump* w = Open();
   ASSERT_EQ(w->Tab(), CHouseComponentsGump::kWallCategoriesTab);
-  EXPECT_EQ(g_HouseDesign->tool, HouseDesignManager::kToolIdle);
+  EXPECT_EQ(g_HouseDesign->tool, kToolIdle);
   ASSERT_NE(w->Cell(0), 0u);
   w->OnCellClick(150, 40);
   EXPECT_EQ(w->Tab(), CHouseComponentsGump::kWallsTab);
@@ -188,11 +188,11 @@ TEST_F(HouseWindowTest, ACellArmsItsPieceAndCancelKeepsTheWindow) {
   EXPECT_FALSE(w->TwoRows());
   EXPECT_TRUE(w->BackButton()->visible);
   w->OnCellClick(150, 120);
-  EXPECT_EQ(g_HouseDesign->tool, HouseDesignManager::kToolWall);
+  EXPECT_EQ(g_HouseDesign->tool, kToolWall);
   EXPECT_EQ(g_HouseDesign->selected, int32_t(w->Cell(0)));
   w->CancelTool();
   EXPECT_EQ(HouseComponentsWindow(), w);
-  EXPECT_EQ(g_HouseDesign->tool, HouseDesignManager::kToolIdle);
+  EXPECT_EQ(g_HouseDesign->tool, kToolIdle);
   EXPECT_EQ(g_HouseDesign->selected, -1);
   net.sent.clear();
   desk.Frame();
@@ -200,7 +200,7 @@ TEST_F(HouseWindowTest, ACellArmsItsPieceAndCancelKeepsTheWindow) {
   ASSERT_TRUE(GumpHarness::PointOn(w, &px, &py));
   desk.Click(px, py, true);
   EXPECT_EQ(HouseComponentsWindow(), nullptr);
-  EXPECT_EQ(g_HouseDesign->tool, HouseDesignManager::kToolNone);
+  EXPECT_EQ(g_HouseDesign->tool, kToolNone);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class CreationWindowsTest : public HarnessTest {
   static std::u16string DescriptionText(HTMLBox* box) { return box ? box->Text() : u"<none>"; }
   static std::string BoxText() {
     auto* box = static_cast<CWaitingGump*>(CGumpManager::openMessageBox);
-    return box && IsLiveGump(box) ? box->text : std::string();
+    return box ? box->text : std::string();   // the manager clears it as the box goes
   }
   // The centre of button i of a page.
   static void ButtonPoint(int32_t i, int32_t* x, int32_t* y) {

@@ -113,14 +113,15 @@ TEST_F(PanelChoiceTest, AnOwnerClosingTheListWhenToldOfThePickLeavesItClosedOnce
     list->AddRow(7, "Harrowby", 0);
     list->AddRow(9, "Fenmoor", 0);
     list->Redraw();
-    owner->onChildKey = [list](CGump* child) {
-      if (child && child->IsInputControl() && IsLiveGump(list)) delete list;
+    const LiveRef<CGump> listLive = list;
+    owner->onChildKey = [listLive](CGump* child) {
+      if (child && child->IsInputControl()) delete listLive.get();
     };
     log.clear();
     desk.Press(list->x + list->listLeft + 3, list->y + list->listTop + list->RowHeight() + 1);
     log.clear();
     desk.Frame();
-    EXPECT_FALSE(IsLiveGump(list)) << panel;
+    EXPECT_EQ(listLive.get(), nullptr) << panel;
     EXPECT_STREQ(field->Text(), "Fenmoor") << panel;
     EXPECT_EQ(log, (std::vector<std::string>{"owner:childkey InputControl gump"})) << panel;
     desk.Release(105, 105);

@@ -3,6 +3,7 @@
 // compared with its hand-worked bytes.
 #include <gtest/gtest.h>
 
+#include "app/MemoryManager.h"
 #include "comm/InputWindow.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpTestSupport.h"
@@ -71,11 +72,12 @@ TEST_F(PickerTest, AMenuWhoseFirstEntryHasNoGraphicIsATextPickerThatAnswersWithT
                                    {{0, 0, "Red"}, {datakit::kKitCoins, 33, "Coins"}, {0, 0, "Blue"}}));
   auto* picker = dynamic_cast<StringPickerGump*>(CGumpManager::head);
   ASSERT_NE(picker, nullptr);
+  const LiveRef<CGump> pickerLive = picker;
   EXPECT_EQ(CGumpManager::modal, picker);
   ASSERT_EQ(picker->boxes.size(), 3u);
   // OK with nothing ticked asks again and keeps the window.
   picker->OnOK();
-  EXPECT_TRUE(IsLiveGump(picker));
+  EXPECT_EQ(pickerLive.get(), picker);
   EXPECT_TRUE(net.sent.empty());
   // The message box stands modal in front until it is dismissed.
   CGump* box = CGumpManager::modal;
@@ -91,7 +93,7 @@ TEST_F(PickerTest, AMenuWhoseFirstEntryHasNoGraphicIsATextPickerThatAnswersWithT
   EXPECT_EQ(picker->boxes[0]->state, 0);
   EXPECT_EQ(picker->boxes[1]->state, 1);
   picker->OnOK();
-  EXPECT_FALSE(IsLiveGump(picker));
+  EXPECT_EQ(pickerLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], Bytes({0x7D, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06, 0x00, 0x02, 0x0E, 0xED, 0x00, 0x00}));
 }
@@ -101,11 +103,12 @@ TEST_F(PickerTest, TheTextPickersCancelAndRightButtonAnswerNoChoice) {
     Dispatch(HandleMenu, MenuPacket(7, 8, "Q", {{0, 0, "a"}}));
     auto* picker = dynamic_cast<StringPickerGump*>(CGumpManager::head);
     ASSERT_NE(picker, nullptr);
+    const LiveRef<CGump> pickerLive = picker;
     if (right)
       picker->OnRButtonUp(1, 1);
     else
       picker->OnCancel();
-    EXPECT_FALSE(IsLiveGump(picker));
+    EXPECT_EQ(pickerLive.get(), nullptr);
   }
   ASSERT_EQ(net.sent.size(), 2u);
   for (const auto& p : net.sent) EXPECT_EQ(p, Bytes({0x7D, 0, 0, 0, 7, 0, 8, 0, 0, 0, 0, 0, 0}));
@@ -116,6 +119,7 @@ TEST_F(PickerTest, AnItemPickerChoosesByDoubleClickAndAnswersFromItsDestructor) 
                                    {{datakit::kKitCoins, 0x21, "Gold"}, {datakit::kKitIngots, 0, ""}}));
   auto* picker = dynamic_cast<ObjPickerGump*>(CGumpManager::head);
   ASSERT_NE(picker, nullptr);
+  LiveRef<CGump> pickerLive = picker;
   // The unnamed entry shows the item's own name.
   const char* tileName = GetTileName(datakit::kKitIngots, false);
   EXPECT_EQ(picker->names[1], tileName ? tileName : "");
@@ -133,17 +137,18 @@ TEST_F(PickerTest, AnItemPickerChoosesByDoubleClickAndAnswersFromItsDestructor) 
   desk.Click(secondX, midY);
   desk.Advance(2000);
   desk.Frame();
-  EXPECT_TRUE(IsLiveGump(picker));
+  EXPECT_EQ(pickerLive.get(), picker);
   desk.DoubleClick(secondX, midY);
-  EXPECT_FALSE(IsLiveGump(picker));
+  EXPECT_EQ(pickerLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], Bytes({0x7D, 0xA0, 0xB0, 0xC0, 0xD0, 0, 3, 0, 2, 0x1B, 0xF2, 0, 0}));
 
   Dispatch(HandleMenu, MenuPacket(5, 6, "Items", {{datakit::kKitCoins, 0x21, "Gold"}}));
   picker = dynamic_cast<ObjPickerGump*>(CGumpManager::head);
   ASSERT_NE(picker, nullptr);
+  pickerLive = picker;
   desk.Click(60, 60, true);
-  EXPECT_FALSE(IsLiveGump(picker));
+  EXPECT_EQ(pickerLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 2u);
   EXPECT_EQ(net.sent[1], Bytes({0x7D, 0, 0, 0, 5, 0, 6, 0, 0, 0, 0, 0, 0}));
 }
@@ -193,15 +198,16 @@ TEST_F(PickerTest, ANumberQueryAnswersTheTypedNumberAsDecimalText) {
   Dispatch(HandleTextQuery, QueryPacket(0, 2, 100));
   auto* query = dynamic_cast<CStringQueryGump*>(CGumpManager::head);
   ASSERT_NE(query, nullptr);
+  const LiveRef<CGump> queryLive = query;
   EXPECT_FALSE(query->IsClosable());
   ASSERT_NE(query->field, nullptr);
   EXPECT_EQ(CGumpManager::focus, static_cast<CGump*>(query->field));
   desk.Type(u"42");
   // Not cancellable: Escape does nothing.
   query->OnChildEscape();
-  EXPECT_TRUE(IsLiveGump(query));
+  EXPECT_EQ(queryLive.get(), query);
   query->OnChildEnter();
-  EXPECT_FALSE(IsLiveGump(query));
+  EXPECT_EQ(queryLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], Bytes({0xAC, 0, 15, 1, 2, 3, 4, 0x0A, 0x0B, 1, 0, 3, '4', '2', 0}));
 }
@@ -210,10 +216,11 @@ TEST_F(PickerTest, ACancellableTextQueryAnswersEscapeWithCancel) {
   Dispatch(HandleTextQuery, QueryPacket(1, 1, 10));
   auto* query = dynamic_cast<CStringQueryGump*>(CGumpManager::head);
   ASSERT_NE(query, nullptr);
+  const LiveRef<CGump> queryLive = query;
   desk.Type(u"hey");
   EXPECT_EQ(CurrentServerQuestion(), query);
   query->OnChildEscape();
-  EXPECT_FALSE(IsLiveGump(query));
+  EXPECT_EQ(queryLive.get(), nullptr);
   EXPECT_EQ(CurrentServerQuestion(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], Bytes({0xAC, 0, 16, 1, 2, 3, 4, 0x0A, 0x0B, 0, 0, 4, 'h', 'e', 'y', 0}));
@@ -234,10 +241,11 @@ TEST_F(PickerTest, TheQueryAndMenuButtonsAnswerAsTheirArtsSay) {
     Dispatch(HandleTextQuery, QueryPacket(c.cancellable, 1, 10));
     auto* query = dynamic_cast<CStringQueryGump*>(CGumpManager::head);
     ASSERT_NE(query, nullptr);
+    const LiveRef<CGump> queryLive = query;
     desk.Type(u"ok");
     desk.Frame();
     ASSERT_TRUE(desk.ClickOn(gumptest::GumpHarness::ButtonWithArt(query, c.art))) << c.art;
-    EXPECT_FALSE(IsLiveGump(query));
+    EXPECT_EQ(queryLive.get(), nullptr);
     ASSERT_EQ(net.sent.size(), 1u) << c.art;
     EXPECT_EQ(net.sent[0][9], c.answer) << c.art;
     desk.Advance(1000);
@@ -254,10 +262,11 @@ TEST_F(PickerTest, TheQueryAndMenuButtonsAnswerAsTheirArtsSay) {
     Dispatch(HandleMenu, MenuPacket(7, 8, "Q", {{0, 0, "a"}, {0, 0, "b"}}));
     auto* picker = dynamic_cast<StringPickerGump*>(CGumpManager::head);
     ASSERT_NE(picker, nullptr);
+    const LiveRef<CGump> pickerLive = picker;
     picker->OnChildKey(picker->boxes[1]);
     desk.Frame();
     ASSERT_TRUE(desk.ClickOn(gumptest::GumpHarness::ButtonWithArt(picker, c.art))) << c.art;
-    EXPECT_FALSE(IsLiveGump(picker));
+    EXPECT_EQ(pickerLive.get(), nullptr);
     ASSERT_EQ(net.sent.size(), 1u) << c.art;
     EXPECT_EQ(net.sent[0], c.answer) << c.art;
     desk.Advance(1000);
@@ -266,12 +275,12 @@ TEST_F(PickerTest, TheQueryAndMenuButtonsAnswerAsTheirArtsSay) {
 
 TEST_F(PickerTest, TheDeathOfThePlayerClosesTheCurrentQuestionSilently) {
   Dispatch(HandleTextQuery, QueryPacket(1, 1, 10));
-  CGump* query = CurrentServerQuestion();
-  ASSERT_NE(query, nullptr);
+  const LiveRef<CGump> query = CurrentServerQuestion();
+  ASSERT_NE(query.get(), nullptr);
   // The death packet's action 1 closes only the modal window and the
   // question.
   Dispatch(HandlePlayerDeath, Bytes({0x2C, 1}));
-  EXPECT_FALSE(IsLiveGump(query));
+  EXPECT_EQ(query.get(), nullptr);
   EXPECT_EQ(CurrentServerQuestion(), nullptr);
   EXPECT_TRUE(net.sent.empty());
 }

@@ -103,7 +103,7 @@ TEST_F(TipsTest, ATipOffersPreviousNextAndTheBoxWhoseChoiceIsSaved) {
   g_Config.showTips = 1;
   Receive(0, 12, "Tip twelve\rSecond line");
   auto* tip = dynamic_cast<CTipsGump*>(CGumpManager::head);
-  const LiveRef<CGump> tipLive = tip;
+  LiveRef<CGump> tipLive = tip;
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(g_Config.lastTip, 12);
   EXPECT_EQ(tip->x, 200);
@@ -120,9 +120,10 @@ TEST_F(TipsTest, ATipOffersPreviousNextAndTheBoxWhoseChoiceIsSaved) {
   Receive(0, 13, "Another");
   tip = dynamic_cast<CTipsGump*>(CGumpManager::head);
   ASSERT_NE(tip, nullptr);
+  tipLive = tip;
   EXPECT_EQ(tip->box->state, 1);   // ticked while the flag is off
   tip->SendRequest(1);
-  EXPECT_FALSE(IsLiveGump(tip));
+  EXPECT_EQ(tipLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], (std::vector<uint8_t>{0xA7, 0, 13, 1}));
   g_Config.showTips = 1;

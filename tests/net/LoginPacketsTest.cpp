@@ -24,12 +24,15 @@ void PutText(Bytes* p, const std::string& text, size_t n) {
   for (size_t i = 0; i < n; ++i) p->push_back(i < text.size() ? uint8_t(text[i]) : 0);
 }
 
-// A variable-length packet with its length word filled in.
-Bytes Variable(uint8_t id, Bytes body) {
-  Bytes p = {id, 0, 0};
-  p.insert(p.end(), body.begin(), body.end());
+// A variable-length packet with its length word filled in. Made at its
+// full size and then filled: growing a three-byte vector by the body made
+// gcc -O2 see a copy past its end that never happens.
+Bytes Variable(uint8_t id, const Bytes& body) {
+  Bytes p(3 + body.size());
+  p[0] = id;
   p[1] = uint8_t(p.size() >> 8);
   p[2] = uint8_t(p.size());
+  std::copy(body.begin(), body.end(), p.begin() + 3);
   return p;
 }
 

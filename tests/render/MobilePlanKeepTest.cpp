@@ -36,7 +36,7 @@ struct AllInSet : MobileDrawServices {
 // The first worn item that is not the mount.
 CDynamicObj* Cloak(CMobile* m) {
   for (int32_t layer = 1; layer < kMountLayer; ++layer)
-    if (IsLivePointer(m->layers[layer])) return m->layers[layer];
+    if (m->layers[layer]) return m->layers[layer];
   return nullptr;
 }
 
@@ -140,7 +140,7 @@ TEST_F(MobilePlanKeepTest, AnUnchangedMobileReplaysItsPlanAndAChangedOneDrawsAfr
          takenOff = Cloak(m);
          m->layers[takenOff->layer] = nullptr;
          movedTo = takenOff->layer == 1 ? 2 : 1;
-         ASSERT_FALSE(IsLivePointer(m->layers[movedTo]));
+         ASSERT_EQ(m->layers[movedTo], nullptr);
          m->layers[movedTo] = takenOff;
        },
        [&](CMobile* m) {

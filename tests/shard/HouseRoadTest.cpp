@@ -228,7 +228,7 @@ std::vector<Step> StartDesignSteps(const shard::Shard& s) {
       {"the floors tab", [] { return ClickChild(Window()->TabButton(CHouseComponentsGump::kFloorsTab)); },
        [] { return Window()->Tab() == CHouseComponentsGump::kFloorsTab; }},
       {"take a floor tile", [tile] { return ClickCellOf(tile); },
-       [tile] { return g_HouseDesign->tool == HouseDesignManager::kToolPlace && g_HouseDesign->selected == tile; }},
+       [tile] { return g_HouseDesign->tool == kToolPlace && g_HouseDesign->selected == tile; }},
   };
 }
 
@@ -359,7 +359,7 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
       {"a wall set", [] { return ClickCellOf(Window()->Cell(0)); },
        [] { return Window()->Tab() == CHouseComponentsGump::kWallsTab; }},
       {"a wall that rests nowhere", [] { return ClickCellOf(uint16_t(datakit::kKitWallPiece + 4)); },
-       [] { return g_HouseDesign->tool == HouseDesignManager::kToolWall; }},
+       [] { return g_HouseDesign->tool == kToolWall; }},
       {"refused on the west edge",
        [&] {
          placed = Commands(s, 6).size();
@@ -374,11 +374,11 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
       {"the stairs tab", [] { return ClickChild(Window()->TabButton(CHouseComponentsGump::kStairsTab)); },
        [] { return Window()->Tab() == CHouseComponentsGump::kStairsTab && Window()->Cell(4) != 0; }},
       {"take a staircase", [] { return ClickWindow(CHouseComponentsGump::kCellsLeft + 4 * 47 + 20, 40); },
-       [] { return g_HouseDesign->tool == HouseDesignManager::kToolStairs; }},
+       [] { return g_HouseDesign->tool == kToolStairs; }},
       {"place the staircase", [] { return ClickFirstAllowedCell(); },
        [&] { return Commands(s, 13).size() == 1 && StairPieces() > 0; }},
       {"the eraser", [] { return ClickChild(Window()->EraseToggle()); },
-       [] { return g_HouseDesign->tool == HouseDesignManager::kToolErase; }},
+       [] { return g_HouseDesign->tool == kToolErase; }},
       {"erase a stair piece",
        [] {
          int32_t low = 0, high = 0;
@@ -393,7 +393,7 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
       {"a misc set", [] { return ClickCellOf(Window()->Cell(0)); },
        [] { return Window()->Tab() == CHouseComponentsGump::kMiscTab; }},
       {"take a hanging lamp", [] { return ClickCellOf(uint16_t(datakit::kKitMiscPiece + 6)); },
-       [] { return g_HouseDesign->tool == HouseDesignManager::kToolPlace; }},
+       [] { return g_HouseDesign->tool == kToolPlace; }},
       {"hang it on nothing",
        [&] {
          placed = Commands(s, 6).size();
@@ -427,10 +427,10 @@ TEST_F(HouseRoad, AHouseIsDesignedPieceByPieceAndCommitted) {
          ClickChild(Window()->TabButton(CHouseComponentsGump::kFloorsTab));
          return Window()->Tab() == CHouseComponentsGump::kFloorsTab && ClickCellOf(tile);
        },
-       [&] { return g_HouseDesign->tool == HouseDesignManager::kToolPlace && g_App.targeting; }},
+       [&] { return g_HouseDesign->tool == kToolPlace && g_App.targeting; }},
       {"Escape puts it down", [] { PressKey(plat::kKeyEscape); return true; },
        [&] {
-         return g_HouseDesign->tool == HouseDesignManager::kToolIdle && !g_App.targeting && Window() &&
+         return g_HouseDesign->tool == kToolIdle && !g_App.targeting && Window() &&
                 ReceivedOf(s, 0x6C).empty();
        }},
       {"a right click on the window ends the design",

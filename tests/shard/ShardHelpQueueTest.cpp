@@ -47,7 +47,7 @@ TEST(ShardHelpQueue, ACallCarriesItsFieldsWhereTheClientReadsThem) {
   c.shardName = "Sh";
   c.type = 8;
   c.tag = "ENU";
-  c.text = u"\u00E9";
+  c.text = std::u16string(1, u'\u00E9');   // built whole: gcc -O2 took the literal's copy for an overlap
   const Bytes p = shard::BuildHelpCall(c);
   EXPECT_EQ(p[0], 0xC3);
   EXPECT_EQ(size_t(p[1] << 8 | p[2]), p.size());

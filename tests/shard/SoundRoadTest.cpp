@@ -3,6 +3,7 @@
 // sound and plays a sound where the beast stands. The null device is
 // advanced as the frames pass, so what the player would hear is measured.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -70,12 +71,21 @@ TEST_F(SoundRoad, WithTheEffectsSwitchedOffTheMainMenusSongIsHeard) {
   test::WriteText(cfg, saved + "Sound=off\nMusic=on\nMusicVol=255\n");
   int loudest = 0, frames = 0;
   bool effectsOff = false;
+  // The refill thread decodes the song on the machine's clock, not the
+  // frames': past 400 frames they go on until the song is heard or the
+  // shard's patience has gone by (a fast build on a busy machine ran its
+  // 400 frames before the first refill).
+  const auto start = std::chrono::steady_clock::now();
+  auto patienceGone = [&] {
+    return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(test::kShardPatienceMs);
+  };
   test::DriveFrames([&] {
     MouseManager::Update();
     plat::AdvanceAudio(256);
     for (int16_t v : plat::TakeCapturedAudio()) loudest = std::max(loudest, std::abs(int(v)));
     effectsOff = !SoundManager::Enabled();
-    if (++frames == 400 || (frames > 50 && loudest > 1000)) {
+    ++frames;
+    if ((frames > 50 && loudest > 1000) || (frames >= 400 && patienceGone())) {
       plat::Event e;
       e.type = plat::EventType::Close;
       plat::InjectEvent(e);

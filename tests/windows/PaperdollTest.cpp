@@ -30,6 +30,7 @@
 #include "world/ObjectManager.h"
 #include "world/PacketBytes.h"
 #include "world/WorldLists.h"
+#include "app/MemoryManager.h"
 
 namespace {
 
@@ -290,6 +291,7 @@ TEST_F(PaperdollTest, AnItemComesOffAnothersFigureOnlyWhenThePacketAllowedIt) {
     Deliver(PaperdollPacket(0x2200, "Someone", flags));
     CPaperdollGump* doll = FindPaperdoll(other);
     ASSERT_NE(doll, nullptr);
+    const LiveRef<CGump> dollLive = doll;
     net.sent.clear();
     int32_t sx = 8 + 90, sy = 19 + 70;
     doll->GumpToScreenCoords(&sx, &sy);
@@ -302,7 +304,7 @@ TEST_F(PaperdollTest, AnItemComesOffAnothersFigureOnlyWhenThePacketAllowedIt) {
       EXPECT_TRUE(net.sent.empty());
     }
     desk.Release(sx + 20, sy + 20);
-    if (IsLiveGump(doll)) delete doll;
+    delete dollLive.get();
     if (CObjectManager::held.dragGump) delete CObjectManager::held.dragGump;
     CObjectManager::held = HeldObject{};
   }

@@ -182,8 +182,8 @@ TEST_F(MapGumpClick, TheDoubleClickTimeDecidesWhatAPressBecomes) {
 }
 
 TEST_F(MapGumpClick, FourPixelsStillClickAndFiveStartADrag) {
-  CDynamicObj* coins = Item(kCoins, datakit::kKitCoins);
-  Over(coins);
+  LiveRef<CDynamicObj> coins = Item(kCoins, datakit::kKitCoins);
+  Over(coins.get());
   struct Case {
     int32_t dx, dy;
     bool drag;
@@ -191,7 +191,10 @@ TEST_F(MapGumpClick, FourPixelsStillClickAndFiveStartADrag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
     // A drag lifts the coins out of the world: the next case has them back.
-    if (!IsLivePointer(coins)) Over(coins = Item(kCoins, datakit::kKitCoins));
+    if (!coins.get()) {
+      coins = Item(kCoins, datakit::kKitCoins);
+      Over(coins.get());
+    }
     Settle();
     net.sent.clear();
     CObjectManager::held = HeldObject{};

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/KOCfg.h"
+#include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
@@ -235,12 +236,26 @@ std::array<AutomationCommandEntry, automation::kCommandCount + 1> BuildTable() {
   for (int n = 0; n < automation::kCommandCount; ++n) table[size_t(n)] = {kIds[size_t(n)].data(), nullptr};
   for (auto family : {std::span<const automation::CommandHandler>(kStateCommands), automation::WorldCommands(),
                       automation::IntrospectionCommands(), automation::WindowCommands(), automation::PacketCommands()})
-    for (const automation::CommandHandler& c : family) table[size_t(c.number - 1)].handler = c.handler;
+    automation::PlaceHandlers(table, family);
   table[automation::kCommandCount] = {nullptr, nullptr};
   return table;
 }
 
 }  // namespace
+
+int automation::PlaceHandlers(std::span<AutomationCommandEntry> table, std::span<const CommandHandler> family) {
+  int leftOut = 0;
+  for (const CommandHandler& c : family) {
+    if (c.number < 1 || c.number > kCommandCount || size_t(c.number) >= table.size()) {
+      KOReport::error("automation: a command family's row names command %d, outside 1 to %d; it is left out.\n",
+                      c.number, kCommandCount);
+      ++leftOut;
+      continue;
+    }
+    table[size_t(c.number - 1)].handler = c.handler;
+  }
+  return leftOut;
+}
 
 const char* automation::CommandName(int number) {
   return number >= 1 && number <= kCommandCount ? kNames[number - 1] : nullptr;

@@ -80,6 +80,12 @@ struct CommandHandler {
   void (*handler)(XdrStream*);
 };
 
+// Puts a family's handlers into the command table (157 entries and the null
+// entry) at their numbers. A row whose number is no command's is reported
+// and left out, so that it writes neither before the table nor over its null
+// entry; answers how many rows were left out.
+int PlaceHandlers(std::span<AutomationCommandEntry> table, std::span<const CommandHandler> family);
+
 // The bytes a token lets the library read: a text up to its terminator, a
 // block of command 14 whole; nothing of any other object.
 std::span<const uint8_t> Readable(uint32_t token);

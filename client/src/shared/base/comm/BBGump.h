@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CButtonGump;
 class CDynamicObj;

@@ -19,7 +19,7 @@
 #include "comm/ChatParts.h"
 #include "data/LanguageTranslationServer.h"
 #include "gumps/DesktopFile.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CButtonGump;
 

@@ -62,7 +62,7 @@ class EscalateGump : public CGump {
   LiveRef<CGump> owner;            // the page that opened the window
   int32_t callType = 0;
   bool pressed = false;
-  // Not the windows' shared count (windows/ClickState.h): the second press
+  // Not the windows' shared count (gumps/ClickState.h): the second press
   // is tested against the deadline when it comes, a third press starts over
   // at 0, and the release of a single press (not its expiry) starts editing.
   int32_t clickState = 0;          // 0, 1 one click, 2 a second click

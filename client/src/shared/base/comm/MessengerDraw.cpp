@@ -16,14 +16,14 @@ constexpr int32_t kUnbounded = 0x7FFF;
 int32_t MessengerTextWidth(const std::u16string& text, uint32_t style) {
   HTMLDocument document(text.c_str(), (style | kTextFlags) & ~kHtmlEllipsis, 0);
   int32_t widest = 0, height = 0;
-  document.Layout(kUnbounded, &widest, &height, 0, 0, false);
+  document.Measure(kUnbounded, &widest, &height, 0, 0, false);
   return widest;
 }
 
 int32_t MessengerTextHeight(const std::u16string& text, uint32_t style, int32_t width) {
   HTMLDocument document(text.c_str(), style | kTextFlags, 0);
   int32_t widest = 0, height = 0;
-  document.Layout(std::max(width, 1), &widest, &height, 0, 0, false);
+  document.Measure(std::max(width, 1), &widest, &height, 0, 0, false);
   return height;
 }
 

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CButtonGump;
 class CInputFieldGump;

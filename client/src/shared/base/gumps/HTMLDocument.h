@@ -106,7 +106,7 @@ class HTMLDocument {
   // first line's start; `firstChar` skips that many characters of the first
   // run; `password` measures every character as '*'. Both 0 without fonts or
   // runs.
-  void Layout(int32_t width, int32_t* widest, int32_t* height, int32_t startX, int32_t firstChar, bool password);
+  void Measure(int32_t width, int32_t* widest, int32_t* height, int32_t startX, int32_t firstChar, bool password);
 
   // Draws into the bitmap inside the text rectangle, scrolled up by
   // `scrollY`; the selection and caret are indexes of the first run. Returns
@@ -159,10 +159,12 @@ class HTMLDocument {
  private:
   struct Parser;
   struct Lines;
+  class LayoutPass;
   void HeadPass(std::u16string* text);
   void AddRun(const std::u16string& text, uint32_t style, int32_t colour, int32_t link, int32_t indent);
-  // The lines for a text width, kept until the text or the width changes.
-  const Lines& LayOut(int32_t width, int32_t startX, int32_t firstChar, bool password);
+  // The lines for a text width, laid out when first asked and kept until the
+  // text or the width changes.
+  const Lines& LinesFor(int32_t width, int32_t startX, int32_t firstChar, bool password);
 
   uint32_t flags_ = 0;
   std::u16string title_ = u"KESTRA ONLINE";

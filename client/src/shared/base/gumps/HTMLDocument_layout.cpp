@@ -46,13 +46,6 @@ int32_t WidestStretch(const std::u16string& text, uint32_t style, bool password)
   return std::max(widest, w);
 }
 
-struct Item {
-  int32_t run;
-  int32_t index;
-  char16_t unit;
-  int32_t advance;
-};
-
 // The bitmap a document draws into, with its clip.
 struct Canvas {
   uint16_t* pixels;
@@ -118,7 +111,214 @@ void DrawGlyph(const Canvas& canvas, char16_t unit, int32_t penX, int32_t top, u
 
 }  // namespace
 
-const HTMLDocument::Lines& HTMLDocument::LayOut(int32_t width, int32_t startX, int32_t firstChar, bool password) {
+// One layout of the runs in a width, in its stages: fit the run styles to
+// the width, place the lines (with the dots of an ellipsis where the text
+// is cut), then place the carets of the first run.
+class HTMLDocument::LayoutPass {
+ public:
+  LayoutPass(const HTMLDocument& doc, Lines& lines)
+      : doc_(doc), L(lines), avail_(lines.width - doc.rightMargin - doc.leftMargin) {}
+
+  // Each run in its own style, or shrunk: without BIG, then with SMALL,
+  // while it does not fit on one line.
+  void FitRunStyles() {
+    L.runStyle.resize(size_t(doc_.RunCount()));
+    for (int32_t r = 0; r < doc_.RunCount(); ++r) {
+      const HTMLRun& run = doc_.runs_[size_t(r)];
+      uint32_t s = run.style;
+      if (doc_.flags_ & kHtmlShrink) {
+        while (run.indent + WidestStretch(run.text, s, L.password) >= avail_ && !(s & kHtmlSmall))
+          s = (s & kHtmlBig) ? (s & ~kHtmlBig) : (s | kHtmlSmall);
+      }
+      L.runStyle[size_t(r)] = s;
+    }
+  }
+
+  void PlaceLines() {
+    CollectCharacters();
+    NewLine();
+    int32_t i = 0;
+    // A line break that is the very first character of the text starts no
+    // new line.
+    if (n_ > 0 && IsBreak(0) && (chars_[0].run > 0 || chars_[0].index == 0)) {
+      Place(chars_[0], doc_.leftMargin, 0);
+      i = 1;
+    }
+    while (i < n_) {
+      const LineMeasure m = MeasureLine(i);
+      const int32_t end = (m.stop < n_ && IsBreak(m.stop)) ? m.stop + 1 : m.stop;
+      int32_t penX = doc_.leftMargin + LineStart(i, end, m);
+      for (int32_t k = i; k < m.stop; ++k) {
+        Place(chars_[size_t(k)], penX, chars_[size_t(k)].unit);
+        penX += chars_[size_t(k)].advance;
+      }
+      if (m.ellipsis) penX = AddEllipsis(chars_[size_t(m.stop)], penX);
+      L.widest = std::max(L.widest, penX);
+      if (m.ellipsis) break;
+      if (end > m.stop) Place(chars_[size_t(m.stop)], penX, 0, true);
+      if (end < n_ || end > m.stop) NewLine();
+      i = end;
+    }
+    // Only a line break that ends the text leaves an empty last line; it is
+    // not counted.
+    const bool trailingBreak = L.lines.size() > 1 && L.lines.back().cellCount == 0;
+    L.countedLines = int32_t(L.lines.size()) - (trailingBreak ? 1 : 0);
+  }
+
+  // Where each run begins, and the caret places of the first run.
+  void PlaceCarets() {
+    const int32_t firstLength = doc_.runs_.empty() ? 0 : int32_t(doc_.runs_[0].text.size());
+    L.runLine.assign(size_t(doc_.RunCount()), -1);
+    L.caretX.assign(size_t(firstLength + 1), -1);
+    L.caretLine.assign(size_t(firstLength + 1), -1);
+    std::vector<int32_t> cellOf(size_t(firstLength + 1), -1);
+    for (size_t l = 0; l < L.lines.size(); ++l) {
+      const Lines::Line& line = L.lines[l];
+      for (int32_t c = line.firstCell; c < line.firstCell + line.cellCount; ++c) {
+        const Lines::Cell& cell = L.cells[size_t(c)];
+        if (L.runLine[size_t(cell.run)] < 0) L.runLine[size_t(cell.run)] = int32_t(l);
+        if (cell.run == 0 && cell.index >= 0) {
+          cellOf[size_t(cell.index)] = c;
+          L.caretX[size_t(cell.index)] = cell.x;
+          L.caretLine[size_t(cell.index)] = int32_t(l);
+        }
+      }
+    }
+    // Runs without characters begin where the run before them ended.
+    for (size_t r = 0; r < L.runLine.size(); ++r)
+      if (L.runLine[r] < 0) L.runLine[r] = r == 0 ? 0 : L.runLine[r - 1];
+    // The first run's end, and characters the dots dropped, take the place
+    // after the last placed one: after a line break, the next line's start.
+    int32_t afterX = LineStartX(0), afterLine = 0;
+    for (int32_t k = 0; k <= firstLength; ++k) {
+      const int32_t c = cellOf[size_t(k)];
+      if (c < 0) {
+        L.caretX[size_t(k)] = afterX;
+        L.caretLine[size_t(k)] = afterLine;
+        continue;
+      }
+      const Lines::Cell& cell = L.cells[size_t(c)];
+      if (cell.breaksLine) {
+        afterLine = L.caretLine[size_t(k)] + 1;
+        afterX = LineStartX(afterLine);
+      } else {
+        afterLine = L.caretLine[size_t(k)];
+        afterX = cell.x + cell.advance;
+      }
+    }
+  }
+
+ private:
+  // A character of a run, measured in the run's fitted style.
+  struct Character {
+    int32_t run;
+    int32_t index;
+    char16_t unit;
+    int32_t advance;
+  };
+  // How far a line reaches: `stop` is the first character not on it (a line
+  // break, the first word that does not fit, or the end of the text), `x`
+  // the advance of what is on it, and whether the dots end it.
+  struct LineMeasure {
+    int32_t stop;
+    int32_t x;
+    int32_t indent;
+    bool ellipsis;
+  };
+
+  // The characters laid out: every run's, or the first run's alone, the
+  // first run from `firstChar` on.
+  void CollectCharacters() {
+    const int32_t runCount =
+        (doc_.flags_ & kHtmlFirstRunOnly) ? std::min<int32_t>(1, doc_.RunCount()) : doc_.RunCount();
+    for (int32_t r = 0; r < runCount; ++r) {
+      const std::u16string& t = doc_.runs_[size_t(r)].text;
+      StyleScope scope(L.runStyle[size_t(r)]);
+      for (int32_t i = (r == 0 ? std::clamp(L.firstChar, 0, int32_t(t.size())) : 0); i < int32_t(t.size()); ++i)
+        chars_.push_back(Character{r, i, t[size_t(i)], AdvanceOf(t[size_t(i)], L.password)});
+    }
+    n_ = int32_t(chars_.size());
+  }
+
+  bool IsBreak(int32_t j) const { return breakLines_ && chars_[size_t(j)].unit == u'\n'; }
+  bool BreakBefore(int32_t j) const { return CanBreakBetween(chars_[size_t(j - 1)].unit, chars_[size_t(j)].unit); }
+  // The advances of the word from j up to the next break point or line break.
+  int32_t WordWidth(int32_t j) const {
+    int32_t w = chars_[size_t(j)].advance;
+    for (int32_t k = j + 1; k < n_ && !IsBreak(k) && !BreakBefore(k); ++k) w += chars_[size_t(k)].advance;
+    return w;
+  }
+
+  LineMeasure MeasureLine(int32_t i) const {
+    LineMeasure m{i, 0, doc_.runs_[size_t(chars_[size_t(i)].run)].indent, false};
+    for (; m.stop < n_ && !IsBreak(m.stop); ++m.stop) {
+      const int32_t j = m.stop;
+      if (doc_.flags_ & kHtmlEllipsis) {
+        int32_t three = 0;
+        for (int32_t k = j; k < std::min(n_, j + 3); ++k) three += chars_[size_t(k)].advance;
+        if (m.indent + m.x + three >= avail_) {
+          m.ellipsis = true;
+          break;
+        }
+      }
+      if (wrap_ && j > i && BreakBefore(j) && m.indent + m.x + WordWidth(j) >= avail_) break;
+      m.x += chars_[size_t(j)].advance;
+    }
+    return m;
+  }
+
+  // The line's start from the text area's left margin: its alignment from
+  // the runs the measurement reached, or the start x given for the first.
+  int32_t LineStart(int32_t i, int32_t end, const LineMeasure& m) const {
+    bool plain = false;
+    uint32_t last = 0;
+    for (int32_t k = i; k < std::max(end, i + 1) && k < n_; ++k) {
+      const uint32_t s = doc_.runs_[size_t(chars_[size_t(k)].run)].style;
+      if (!(s & (kHtmlRight | kHtmlCentre))) plain = true;
+      last = s;
+    }
+    int32_t start = m.indent;
+    if (!plain) {
+      const int32_t room = avail_ - m.indent - m.x - 1;
+      if (last & kHtmlRight)
+        start = m.indent + std::max(room, 0);
+      else if (last & kHtmlCentre)
+        start = m.indent + std::max(room / 2, 0);
+    }
+    if (L.lines.size() == 1 && L.startX != 0) start = L.startX;
+    return start;
+  }
+
+  // Three dots in the style of the run the text was cut in; the pen after.
+  int32_t AddEllipsis(const Character& at, int32_t penX) {
+    StyleScope scope(L.runStyle[size_t(at.run)]);
+    const int32_t dot = AdvanceOf(u'.', false);
+    for (int d = 0; d < 3; ++d, penX += dot) Place(Character{at.run, -1, u'.', dot}, penX, u'.');
+    return penX;
+  }
+
+  void Place(const Character& c, int32_t x, char16_t shown, bool breaksLine = false) {
+    L.cells.push_back(Lines::Cell{c.run, c.index, x, c.advance, shown, breaksLine});
+    ++L.lines.back().cellCount;
+  }
+  void NewLine() {
+    L.lines.push_back(Lines::Line{kLineHeight * int32_t(L.lines.size()), int32_t(L.cells.size()), 0});
+  }
+  int32_t LineStartX(int32_t l) const {
+    const Lines::Line& line = L.lines[size_t(l)];
+    return line.cellCount ? L.cells[size_t(line.firstCell)].x : doc_.leftMargin;
+  }
+
+  const HTMLDocument& doc_;
+  Lines& L;
+  const int32_t avail_;
+  const bool breakLines_ = !(doc_.flags_ & kHtmlNoLineBreaks);
+  const bool wrap_ = !(doc_.flags_ & (kHtmlNoLineBreaks | kHtmlNoWrap | kHtmlEllipsis));
+  std::vector<Character> chars_;
+  int32_t n_ = 0;
+};
+
+const HTMLDocument::Lines& HTMLDocument::LinesFor(int32_t width, int32_t startX, int32_t firstChar, bool password) {
   if (lines_ && lines_->width == width && lines_->startX == startX && lines_->firstChar == firstChar &&
       lines_->password == password)
     return *lines_;
@@ -128,169 +328,21 @@ const HTMLDocument::Lines& HTMLDocument::LayOut(int32_t width, int32_t startX, i
   L.startX = startX;
   L.firstChar = firstChar;
   L.password = password;
-  const int32_t avail = width - rightMargin - leftMargin;
-  const int32_t runCount = (flags_ & kHtmlFirstRunOnly) ? std::min<int32_t>(1, RunCount()) : RunCount();
-
-  // Each run in its own style, or shrunk: without BIG, then with SMALL,
-  // while it does not fit on one line.
-  L.runStyle.resize(size_t(RunCount()));
-  for (int32_t r = 0; r < RunCount(); ++r) {
-    uint32_t s = runs_[size_t(r)].style;
-    if (flags_ & kHtmlShrink) {
-      while (runs_[size_t(r)].indent + WidestStretch(runs_[size_t(r)].text, s, password) >= avail && !(s & kHtmlSmall))
-        s = (s & kHtmlBig) ? (s & ~kHtmlBig) : (s | kHtmlSmall);
-    }
-    L.runStyle[size_t(r)] = s;
-  }
-
-  std::vector<Item> items;
-  for (int32_t r = 0; r < runCount; ++r) {
-    const std::u16string& t = runs_[size_t(r)].text;
-    StyleScope scope(L.runStyle[size_t(r)]);
-    for (int32_t i = (r == 0 ? std::clamp(firstChar, 0, int32_t(t.size())) : 0); i < int32_t(t.size()); ++i)
-      items.push_back(Item{r, i, t[size_t(i)], AdvanceOf(t[size_t(i)], password)});
-  }
-  const int32_t n = int32_t(items.size());
-  const bool breakLines = !(flags_ & kHtmlNoLineBreaks);
-  const bool wrap = !(flags_ & (kHtmlNoLineBreaks | kHtmlNoWrap | kHtmlEllipsis));
-  auto isBreak = [&](int32_t j) { return breakLines && items[size_t(j)].unit == u'\n'; };
-  auto breakBefore = [&](int32_t j) { return CanBreakBetween(items[size_t(j - 1)].unit, items[size_t(j)].unit); };
-  // The advances of the word from j up to the next break point or line break.
-  auto wordWidth = [&](int32_t j) {
-    int32_t w = items[size_t(j)].advance;
-    for (int32_t k = j + 1; k < n && !isBreak(k) && !breakBefore(k); ++k) w += items[size_t(k)].advance;
-    return w;
-  };
-
-  L.runLine.assign(size_t(RunCount()), -1);
-  const int32_t firstLength = runs_.empty() ? 0 : int32_t(runs_[0].text.size());
-  L.caretX.assign(size_t(firstLength + 1), -1);
-  L.caretLine.assign(size_t(firstLength + 1), -1);
-  auto place = [&](const Item& it, int32_t x, char16_t shown, bool breaksLine = false) {
-    L.cells.push_back(Lines::Cell{it.run, it.index, x, it.advance, shown, breaksLine});
-    ++L.lines.back().cellCount;
-  };
-  auto newLine = [&]() {
-    L.lines.push_back(Lines::Line{kLineHeight * int32_t(L.lines.size()), int32_t(L.cells.size()), 0});
-  };
-  newLine();
-
-  int32_t i = 0;
-  // A line break that is the very first character of the text starts no
-  // new line.
-  if (n > 0 && isBreak(0) && (items[0].run > 0 || items[0].index == 0)) {
-    place(items[0], leftMargin, 0);
-    i = 1;
-  }
-  bool ellipsis = false;
-  while (i < n) {
-    // Measure the line: up to a line break, the first word that does not
-    // fit, the dots, or the end of the text.
-    const int32_t indent = runs_[size_t(items[size_t(i)].run)].indent;
-    int32_t x = 0, j = i;
-    for (; j < n && !isBreak(j); ++j) {
-      if (flags_ & kHtmlEllipsis) {
-        int32_t three = 0;
-        for (int32_t k = j; k < std::min(n, j + 3); ++k) three += items[size_t(k)].advance;
-        if (indent + x + three >= avail) {
-          ellipsis = true;
-          break;
-        }
-      }
-      if (wrap && j > i && breakBefore(j) && indent + x + wordWidth(j) >= avail) break;
-      x += items[size_t(j)].advance;
-    }
-    const int32_t end = (j < n && isBreak(j)) ? j + 1 : j;
-    // Alignment from the runs the measurement reached.
-    bool plain = false;
-    uint32_t last = 0;
-    for (int32_t k = i; k < std::max(end, i + 1) && k < n; ++k) {
-      const uint32_t s = runs_[size_t(items[size_t(k)].run)].style;
-      if (!(s & (kHtmlRight | kHtmlCentre))) plain = true;
-      last = s;
-    }
-    int32_t start = indent;
-    if (!plain) {
-      const int32_t room = avail - indent - x - 1;
-      if (last & kHtmlRight)
-        start = indent + std::max(room, 0);
-      else if (last & kHtmlCentre)
-        start = indent + std::max(room / 2, 0);
-    }
-    if (L.lines.size() == 1 && startX != 0) start = startX;
-    int32_t penX = leftMargin + start;
-    for (int32_t k = i; k < j; ++k) {
-      place(items[size_t(k)], penX, items[size_t(k)].unit);
-      penX += items[size_t(k)].advance;
-    }
-    if (ellipsis) {
-      const Item& at = items[size_t(j)];
-      StyleScope scope(L.runStyle[size_t(at.run)]);
-      const int32_t dot = AdvanceOf(u'.', false);
-      for (int d = 0; d < 3; ++d, penX += dot) place(Item{at.run, -1, u'.', dot}, penX, u'.');
-    }
-    L.widest = std::max(L.widest, penX);
-    if (ellipsis) break;
-    if (end > j) place(items[size_t(j)], penX, 0, true);
-    if (end < n || end > j) newLine();
-    i = end;
-  }
-  // Only a line break that ends the text leaves an empty last line; it is
-  // not counted.
-  const bool trailingBreak = L.lines.size() > 1 && L.lines.back().cellCount == 0;
-  L.countedLines = int32_t(L.lines.size()) - (trailingBreak ? 1 : 0);
-
-  // Where each run begins, and the caret places of the first run.
-  std::vector<int32_t> cellOf(size_t(firstLength + 1), -1);
-  for (size_t l = 0; l < L.lines.size(); ++l) {
-    const Lines::Line& line = L.lines[l];
-    for (int32_t c = line.firstCell; c < line.firstCell + line.cellCount; ++c) {
-      const Lines::Cell& cell = L.cells[size_t(c)];
-      if (L.runLine[size_t(cell.run)] < 0) L.runLine[size_t(cell.run)] = int32_t(l);
-      if (cell.run == 0 && cell.index >= 0) {
-        cellOf[size_t(cell.index)] = c;
-        L.caretX[size_t(cell.index)] = cell.x;
-        L.caretLine[size_t(cell.index)] = int32_t(l);
-      }
-    }
-  }
-  // Runs without characters begin where the run before them ended.
-  for (size_t r = 0; r < L.runLine.size(); ++r)
-    if (L.runLine[r] < 0) L.runLine[r] = r == 0 ? 0 : L.runLine[r - 1];
-  // The first run's end, and characters the dots dropped, take the place
-  // after the last placed one: after a line break, the next line's start.
-  auto lineStart = [&](int32_t l) {
-    const Lines::Line& line = L.lines[size_t(l)];
-    return line.cellCount ? L.cells[size_t(line.firstCell)].x : leftMargin;
-  };
-  int32_t afterX = lineStart(0), afterLine = 0;
-  for (int32_t k = 0; k <= firstLength; ++k) {
-    const int32_t c = cellOf[size_t(k)];
-    if (c < 0) {
-      L.caretX[size_t(k)] = afterX;
-      L.caretLine[size_t(k)] = afterLine;
-      continue;
-    }
-    const Lines::Cell& cell = L.cells[size_t(c)];
-    if (cell.breaksLine) {
-      afterLine = L.caretLine[size_t(k)] + 1;
-      afterX = lineStart(afterLine);
-    } else {
-      afterLine = L.caretLine[size_t(k)];
-      afterX = cell.x + cell.advance;
-    }
-  }
+  LayoutPass pass(*this, L);
+  pass.FitRunStyles();
+  pass.PlaceLines();
+  pass.PlaceCarets();
   return L;
 }
 
-void HTMLDocument::Layout(int32_t width, int32_t* widest, int32_t* height, int32_t startX, int32_t firstChar,
-                          bool password) {
+void HTMLDocument::Measure(int32_t width, int32_t* widest, int32_t* height, int32_t startX, int32_t firstChar,
+                           bool password) {
   if (widest) *widest = 0;
   if (height) *height = 0;
   if (runs_.empty()) return;
   UnicodeSetFont(UnicodeGetFont());
   if (!UnicodeFontLoaded()) return;
-  const Lines& L = LayOut(width, startX, firstChar, password);
+  const Lines& L = LinesFor(width, startX, firstChar, password);
   if (widest) *widest = L.widest;
   if (height) *height = topMargin + bottomMargin + kLineHeight * L.countedLines;
 }
@@ -318,7 +370,7 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
   }
   if (empty) return 0;
   if (runs_.empty()) return topMargin + bottomMargin + kLineHeight;
-  const Lines& L = LayOut(area.right - area.left, 0, 0, false);
+  const Lines& L = LinesFor(area.right - area.left, 0, 0, false);
   auto lineTop = [&](int32_t l) { return area.top + topMargin + L.lines[size_t(l)].y - scrollY; };
   for (size_t r = 0; r < runs_.size(); ++r) {
     const int32_t link = runs_[r].link;
@@ -377,7 +429,7 @@ int32_t HTMLDocument::Draw(uint16_t* pixels, int32_t bitmapWidth, int32_t bitmap
 
 int32_t HTMLDocument::CharIndexAt(int32_t x, int32_t y, const ScreenRect& area, int32_t scrollY) {
   if ((flags_ & kHtmlReadOnly) || runs_.empty()) return -1;
-  const Lines& L = LayOut(area.right - area.left, 0, 0, false);
+  const Lines& L = LinesFor(area.right - area.left, 0, 0, false);
   const int32_t docY = y - area.top - topMargin + std::max(scrollY, 0);
   if (docY < 0) return -1;
   const int32_t l = docY / kLineHeight;
@@ -400,7 +452,7 @@ int32_t HTMLDocument::CharIndexAt(int32_t x, int32_t y, const ScreenRect& area, 
 int32_t HTMLDocument::NearestCharIndex(int32_t x, int32_t y, const ScreenRect& area, int32_t scrollY) {
   const int32_t at = CharIndexAt(x, y, area, scrollY);
   if (at >= 0 || (flags_ & kHtmlReadOnly) || runs_.empty()) return at;
-  const Lines& L = LayOut(area.right - area.left, 0, 0, false);
+  const Lines& L = LinesFor(area.right - area.left, 0, 0, false);
   const int32_t docY = y - area.top - topMargin + std::max(scrollY, 0);
   const int32_t line = docY < 0 ? -1 : docY / kLineHeight;
   // The caret places of the first run go down its lines in order: the last
@@ -414,7 +466,7 @@ int32_t HTMLDocument::NearestCharIndex(int32_t x, int32_t y, const ScreenRect& a
 
 bool HTMLDocument::CaretPosition(int32_t index, int32_t* x, int32_t* y, const ScreenRect& area, int32_t scrollY) {
   if ((flags_ & kHtmlReadOnly) || runs_.empty()) return false;
-  const Lines& L = LayOut(area.right - area.left, 0, 0, false);
+  const Lines& L = LinesFor(area.right - area.left, 0, 0, false);
   const size_t k = size_t(std::clamp<int32_t>(index, 0, int32_t(L.caretX.size()) - 1));
   if (x) *x = area.left + L.caretX[k];
   if (y) *y = area.top + topMargin + kLineHeight * L.caretLine[k] - std::max(scrollY, 0);

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 struct EditListRow;
 

@@ -34,7 +34,7 @@ void LayOut(const std::u16string& text, int32_t* width, int32_t* height) {
   HTMLDocument scratch(text.c_str(), 0, 1);
   for (int32_t w = TooltipGump::kFirstWidth; w <= kWidestSearch; w += TooltipGump::kWidthStep) {
     int32_t widest = 0, h = 0;
-    scratch.Layout(w, &widest, &h, 0, 0, false);
+    scratch.Measure(w, &widest, &h, 0, 0, false);
     if (h <= 0) return;
     *width = widest + 6;
     *height = h + 2;

@@ -171,7 +171,7 @@ void CHouseComponentsGump::OpeningPlace(int32_t* px, int32_t* py) {
 CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
   className = "house components gump";
   HouseDesignManager& design = Design();
-  design.SetTool(HouseDesignManager::kToolIdle);
+  design.SetTool(kToolIdle);
   design.selected = -1;
   design.ResetFloorViews();
   // The object windows close while a house is designed; the own paperdoll,
@@ -280,7 +280,7 @@ CHouseComponentsGump::CHouseComponentsGump(int32_t x0, int32_t y0) {
 CHouseComponentsGump::~CHouseComponentsGump() {
   if (g_window.raw() == this) g_window = nullptr;
   if (!g_HouseDesign) return;
-  g_HouseDesign->SetTool(HouseDesignManager::kToolNone);
+  g_HouseDesign->SetTool(kToolNone);
   g_HouseDesign->LeaveDesign();
   if (reopenPaperdoll && WorldLists::player) {
     PendDesktopPlace(paperdollPlace);
@@ -558,7 +558,7 @@ void CHouseComponentsGump::OnCellClick(int32_t px, int32_t py) {
     case kTeleportersTab:
       if (!graphic) return;
       design.selected = int32_t(graphic);
-      design.SetTool(tab == kWallsTab ? HouseDesignManager::kToolWall : HouseDesignManager::kToolPlace);
+      design.SetTool(tab == kWallsTab ? kToolWall : kToolPlace);
       design.StartPlacing();
       SetErase(false);
       return;
@@ -566,11 +566,11 @@ void CHouseComponentsGump::OnCellClick(int32_t px, int32_t py) {
       if (!graphic) return;
       if (cell >= 8) {
         design.selected = int32_t(graphic);
-        design.SetTool(HouseDesignManager::kToolStairPiece);
+        design.SetTool(kToolStairPiece);
         design.StartPlacing();
       } else {
         design.selected = design.GetStairMulti(cell, Page(kStairsTab));
-        design.SetTool(HouseDesignManager::kToolStairs);
+        design.SetTool(kToolStairs);
         design.StartStairs();
       }
       SetErase(false);
@@ -633,7 +633,7 @@ void CHouseComponentsGump::HouseComponentHook(int32_t operation) {
       return;
     case kPickTool:
       SetErase(false);
-      design.SetTool(HouseDesignManager::kToolPick);
+      design.SetTool(kToolPick);
       design.StartPicking();
       return;
     case kActionsTabOp:
@@ -681,10 +681,10 @@ void CHouseComponentsGump::OnChildKey(CGump* child) {
   HouseDesignManager& design = Design();
   if (child == erase && erase) {
     if (erase->state) {
-      design.SetTool(HouseDesignManager::kToolErase);
+      design.SetTool(kToolErase);
       design.StartErasing();
     } else {
-      design.SetTool(HouseDesignManager::kToolIdle);
+      design.SetTool(kToolIdle);
       design.StopTargeting();
     }
   } else if (child == alternate) {
@@ -695,7 +695,7 @@ void CHouseComponentsGump::OnChildKey(CGump* child) {
 void CHouseComponentsGump::CancelTool() {
   HouseDesignManager& design = Design();
   design.selected = -1;
-  design.SetTool(HouseDesignManager::kToolIdle);
+  design.SetTool(kToolIdle);
   design.StopTargeting();
   SetErase(false);
 }
@@ -740,7 +740,7 @@ void CHouseComponentsGump::ShowPicked(int32_t graphic, int32_t kind, int32_t set
   if (kind == kPartStairs) return;
   HouseDesignManager& design = Design();
   design.selected = graphic;
-  design.SetTool(kind == kPartWalls ? HouseDesignManager::kToolWall : HouseDesignManager::kToolPlace);
+  design.SetTool(kind == kPartWalls ? kToolWall : kToolPlace);
   design.StartPlacing();
 }
 

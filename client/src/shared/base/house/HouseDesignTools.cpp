@@ -222,7 +222,7 @@ CObj* FindComponentAt(HouseDesignManager& design, int32_t x, int32_t y, int32_t 
 
 void ReplaceAndAdd(HouseDesignManager& design, CDynamicObj* house, int32_t x, int32_t y, int32_t z,
                    uint16_t graphic, uint16_t hue, int32_t window) {
-  const bool staircase = design.tool == HouseDesignManager::kToolStairs;
+  const bool staircase = design.tool == kToolStairs;
   const bool flat = staircase || IsFlat(graphic);
   if (staircase) window += 20;
   RemoveEvery(design, house, [&](const MultiComponentNode* n) {
@@ -235,8 +235,8 @@ void ReplaceAndAdd(HouseDesignManager& design, CDynamicObj* house, int32_t x, in
 void PlacePieceAt(HouseDesignManager& design, CDynamicObj* house, int32_t x, int32_t y) {
   const HouseTool tool = design.tool;
   if (design.selected != -1 &&
-      (tool == HouseDesignManager::kToolPlace || tool == HouseDesignManager::kToolWall ||
-       tool == HouseDesignManager::kToolStairPiece))
+      (tool == kToolPlace || tool == kToolWall ||
+       tool == kToolStairPiece))
     design.StartPlacing();
   if (!design.CanPlaceAt(x, y)) {
     UpdatePlacementHighlightsAt(design, house, x, y, true);
@@ -264,7 +264,7 @@ void PlaceMultiLocally(HouseDesignManager& design, int32_t multi, int32_t x, int
 }
 
 void PlaceStairsAt(HouseDesignManager& design, CDynamicObj* house, int32_t x, int32_t y) {
-  if (design.selected != -1 && design.tool == HouseDesignManager::kToolStairs) design.StartStairs();
+  if (design.selected != -1 && design.tool == kToolStairs) design.StartStairs();
   if (!design.CanPlaceAt(x, y)) {
     UpdatePlacementHighlightsAt(design, house, x, y, true);
     return;
@@ -330,7 +330,7 @@ void RemoveStaircase(HouseDesignManager& design, CDynamicObj* house, const Multi
 
 void ErasePiece(HouseDesignManager& design, CDynamicObj* house, CDrawItem* clicked) {
   if (!clicked || !clicked->IsObj() || clicked->IsLand() || clicked->IsMobile()) return;
-  if (design.tool == HouseDesignManager::kToolErase) design.StartErasing();
+  if (design.tool == kToolErase) design.StartErasing();
   CObj* object = static_cast<CObj*>(clicked);
   if (!EraseWindow(design, house).Holds(object->z) || !design.IsHouseComponent(object)) return;
   // The object goes with its removal: keep what is needed of it.
@@ -363,15 +363,15 @@ void UpdatePlacementHighlightsAt(HouseDesignManager& design, CDynamicObj* house,
   design.lastPointerY = y;
   const HouseTool tool = design.tool;
   const int32_t floor = design.CurrentFloor();
-  Window w = FloorWindow(design, tool == HouseDesignManager::kToolStairPiece && floor == 1 ? 0 : -1);
-  if (tool == HouseDesignManager::kToolStairs) w.high += 20;
+  Window w = FloorWindow(design, tool == kToolStairPiece && floor == 1 ? 0 : -1);
+  if (tool == kToolStairs) w.high += 20;
   const uint16_t piece = uint16_t(design.selected);
   Footprint f;
-  const bool staircase = tool == HouseDesignManager::kToolStairs && StaircaseFootprint(design.selected, x, y, &f);
+  const bool staircase = tool == kToolStairs && StaircaseFootprint(design.selected, x, y, &f);
   ForEachComponent(house, [&](MultiComponentNode* n, int32_t wx, int32_t wy, int32_t wz) {
     CObj* object = n->object.get();
     int32_t hue = -1;
-    if (tool == HouseDesignManager::kToolStairs) {
+    if (tool == kToolStairs) {
       if (staircase && f.Holds(wx, wy) && w.Holds(wz)) hue = IsTall(object->graphic) ? kBlockingHue : kReplacedHue;
     } else if (!IsFlat(object->graphic) && !IsFlat(piece) && wx == x && wy == y && w.Holds(wz) &&
                object->graphic != piece) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CChoiceListGump : public CGump {
  public:

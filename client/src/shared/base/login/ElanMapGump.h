@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gumps/ButtonGump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class HTMLBox;
 

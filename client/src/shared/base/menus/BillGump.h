@@ -11,7 +11,7 @@
 
 #include "app/MemoryManager.h"
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CShopGump;
 class CThumbGump;

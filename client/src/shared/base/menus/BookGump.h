@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CDynamicObj;
 class CUnicodeInputControlGump;

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CIconGump : public CGump {
  public:

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CInputControlGump;
 class CToggleControlGump;

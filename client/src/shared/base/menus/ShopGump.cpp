@@ -80,7 +80,7 @@ HTMLBox* NewTextBox(CGump* owner) {
 int32_t TextHeight(const std::u16string& text, int32_t width, uint16_t colour) {
   HTMLDocument document(text.c_str(), kDescriptionFlags, colour);
   int32_t widest = 0, height = 0;
-  document.Layout(width, &widest, &height, 0, 0, false);
+  document.Measure(width, &widest, &height, 0, 0, false);
   return height;
 }
 

@@ -21,7 +21,7 @@
 #include "gumps/Gump.h"
 #include "gumps/HTMLBox.h"
 #include "net/TradePackets.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CBillGump;
 class CThumbGump;

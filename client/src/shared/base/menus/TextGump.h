@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 struct JournalEntry;
 class CButtonGump;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CThumbGump;
 class CToggleControlGump;

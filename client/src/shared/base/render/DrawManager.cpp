@@ -418,7 +418,7 @@ bool DrawManager::CheaperAsFullRedraw() { return g_bound; }
 bool DrawManager::ChangesPassTheBound(int32_t count) { return count >= kFullRedrawRectCount; }
 void DrawManager::BindToFullRedraw() { g_bound = true; }
 
-void DrawManager::DrawBoundFrameWhole() {
+void DrawManager::ReplaceRectsWithWholeView() {
   // A full redraw's clear of the whole buffer costs about a tenth of the
   // redraw (a crowd's frame is bound whole at every step), and a rectangle
   // is never cleared before it is drawn: the land under it draws all of it.

@@ -189,7 +189,7 @@ class DrawManager {
   // whole game window, drawn as any rectangle is, over what the buffer
   // holds; a full redraw (the buffer cleared, the ring set back) where the
   // ring does not start at the buffer's start.
-  static void DrawBoundFrameWhole();
+  static void ReplaceRectsWithWholeView();
 
   // Set while the whole game window is in the list.
   static bool wholeScreenDirty;

@@ -405,9 +405,9 @@ bool DrawMovers(const std::vector<LayerMover>& movers, const ScreenRect& whole, 
   // The copy writes every pixel of a band a scroll left.
   ScreenRect band;
   DrawManager::TakeUnclearedBand(&band);
-  const SetForStretch plans(CBigMobComponent::plansHold, true, false);
+  const SetForStretch plans(CBigMobComponent::plansHold, true);
   {
-    const SetForStretch drawing(g_DrawingBase, buffer, buffer);
+    const SetForStretch drawing(g_DrawingBase, buffer);
     StartFrameRect(whole);
     const uint64_t changes = CellItems::ChangeCount();
     const uint32_t growths = CellBuckets::Growths();
@@ -421,7 +421,7 @@ bool DrawMovers(const std::vector<LayerMover>& movers, const ScreenRect& whole, 
       ++KeptLayer::framesDrawn;
     }
   }
-  LightAt(s, whole, buffer, buffer);
+  LightAt(s, whole, buffer);
   ForgetFrameLights();
   KeepDrawnRects(gameWidth, gameHeight);
   return true;

@@ -710,24 +710,24 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
   ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemOfOnlyRect(item, rect, now); });
 }
 
-// A global the redraw sets for a stretch of its work, and sets at the
-// stretch's end to what it holds outside it.
+// A global the redraw sets for a stretch of its work, and puts back at the
+// stretch's end to the value it found.
 template <class T>
 class SetForStretch {
   T& global_;
-  T outside_;
+  const T found_;
 
  public:
-  SetForStretch(T& global, T during, T outside) : global_(global), outside_(outside) { global_ = during; }
-  ~SetForStretch() { global_ = outside_; }
+  SetForStretch(T& global, T during) : global_(global), found_(global) { global_ = during; }
+  ~SetForStretch() { global_ = found_; }
   SetForStretch(const SetForStretch&) = delete;
   SetForStretch& operator=(const SetForStretch&) = delete;
 };
 
 // Lights a rectangle of the game window just drawn at `base`; the drawing
-// base is at the buffer's start after it, as between the redraw's draws.
-inline void LightAt(RedrawServices& s, const ScreenRect& rect, uint16_t* base, uint16_t* buffer) {
-  const SetForStretch lighting(g_DrawingBase, base, buffer);
+// base is back where it was after it.
+inline void LightAt(RedrawServices& s, const ScreenRect& rect, uint16_t* base) {
+  const SetForStretch lighting(g_DrawingBase, base);
   s.LightRect(rect, g_Config.coloredLighting != 0);
 }
 

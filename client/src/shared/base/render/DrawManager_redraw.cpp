@@ -196,17 +196,19 @@ void SettleAndPlacePreview(RedrawServices& s) {
   if (PreviewActive()) PlacePreviewUnderPointer(s);
 }
 
-// How the frame is drawn whole, if it is: bound to it (its rectangles
+// Whether the frame is drawn whole, and why: bound to it (its rectangles
 // passed what a full redraw costs), or so asked.
 struct WholeFrame {
-  bool bound, drawn;
+  bool bound, drawnWhole;
 };
 
-WholeFrame TakeWholeFrame() {
+// Puts the whole window in the list when the frame is to be drawn whole,
+// and says whether it is.
+WholeFrame ListWholeFrameIfDue() {
   bool bound = !DrawManager::wholeScreenDirty && DrawManager::CheaperAsFullRedraw();
-  if (bound) DrawManager::DrawBoundFrameWhole();
+  if (bound) DrawManager::ReplaceRectsWithWholeView();
   bound = bound && !DrawManager::wholeScreenDirty;
-  const bool drawn = bound || DrawManager::wholeScreenDirty;
+  const bool drawnWhole = bound || DrawManager::wholeScreenDirty;
   if (DrawManager::wholeScreenDirty) {
     // The game window may have changed size since the request; the whole
     // window of now is what needs drawing.
@@ -215,7 +217,7 @@ WholeFrame TakeWholeFrame() {
     const ScreenRect whole{0, 0, GetGameWindowWidth(), GetGameWindowHeight()};
     DirtyRect(&whole);
   }
-  return WholeFrame{bound, drawn};
+  return WholeFrame{bound, drawnWhole};
 }
 
 void ServeOrForgetStrips(RedrawServices& s, const RingFrame& ring, bool drawnWhole, FrameScratch& scratch) {
@@ -315,21 +317,21 @@ void DrawDirtyRect(RedrawServices& s, const RingBases& bases, const DrawnRect& d
                   bool uncleared) {
   const RectPiece pieces[2] = {bases.PieceOf(drawn.upper), bases.PieceOf(drawn.lower)};
   {
-    const SetForStretch drawing(g_DrawingBase, pieces[0].base, bases.buffer);
+    const SetForStretch drawing(g_DrawingBase, pieces[0].base);
     if (drawn.fromFrame)
       DrawFrameRect(drawn.Whole(), pieces, drawn.InTwoPieces() ? 2 : 1, items, uncleared);
     else
       DrawOnlyRect(drawn.upper);
   }
-  LightAt(s, drawn.upper, pieces[0].base, bases.buffer);
-  if (drawn.InTwoPieces()) LightAt(s, drawn.lower, pieces[1].base, bases.buffer);
+  LightAt(s, drawn.upper, pieces[0].base);
+  if (drawn.InTwoPieces()) LightAt(s, drawn.lower, pieces[1].base);
 }
 
 // The rectangles of the list drawn in its order, each lit after its draw.
 void DrawDirtyRects(RedrawServices& s, const RingFrame& ring, FrameScratch& scratch) {
   if (!ring.buffer || DrawManager::DirtyRectCount() == 0) return;
   DrawManager::GatherCloseRects();
-  const SetForStretch plans(CBigMobComponent::plansHold, true, false);
+  const SetForStretch plans(CBigMobComponent::plansHold, true);
   CollectForRects(ring, scratch);
   const RingBases bases(ring);
   PairStackedRects(scratch);
@@ -369,7 +371,7 @@ void DropPreview() {
   if (!PreviewActive()) return;
   // Removing the preview's objects dirties their rectangles for the next
   // frame; there may be many.
-  const SetForStretch large(DrawManager::largeList, true, false);
+  const SetForStretch large(DrawManager::largeList, true);
   ClearMultiPreviewObjects();
 }
 
@@ -380,9 +382,12 @@ void DrawManager::RedrawDirtyRects() {
   scratch.Reset();
   RedrawServices& s = RedrawServicesSlot::Get();
   SettleAndPlacePreview(s);
-  const WholeFrame whole = TakeWholeFrame();
+  const WholeFrame whole = ListWholeFrameIfDue();
   const RingFrame ring = RingFrame::Now();
-  ServeOrForgetStrips(s, ring, whole.drawn, scratch);
+  // Between the draws the drawing base is the buffer's start; each stretch
+  // that draws elsewhere puts it back.
+  g_DrawingBase = ring.buffer;
+  ServeOrForgetStrips(s, ring, whole.drawnWhole, scratch);
   // A frame bound whole drawn over the kept layer is drawn, lit and kept
   // as drawn there.
   const bool overLayer = whole.bound && DrawBoundFrameOverLayer(s, ring.gameWidth, ring.gameHeight);

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CBarkGump : public CGump {
  public:

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CContainerObj;
 class CDynamicObj;

@@ -18,7 +18,7 @@
 
 #include "gumps/Gump.h"
 #include "render/GumpArt.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CMapObj;
 class CButtonGump;

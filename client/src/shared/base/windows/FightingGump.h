@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CButtonGump;
 class CThumbGump;

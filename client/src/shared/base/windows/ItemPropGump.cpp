@@ -52,7 +52,7 @@ void LayOut(std::u16string text, int32_t* w, int32_t* h) {
     for (size_t at; (at = text.find(tag)) != std::u16string::npos;) text.erase(at, std::char_traits<char16_t>::length(tag));
   if (text.empty()) return;
   HTMLDocument doc(text.c_str(), kBoxFlags, 0);
-  doc.Layout(kLayoutWidth, w, h, 0, 0, false);
+  doc.Measure(kLayoutWidth, w, h, 0, 0, false);
 }
 
 std::string Utf8(const std::u16string& text) {
@@ -68,7 +68,7 @@ bool StripCentre(const std::u16string& text) {
 }
 
 // A press, release and double click as the window and its icon share them.
-// Not the windows' shared count (windows/ClickState.h): a press within the
+// Not the windows' shared count (gumps/ClickState.h): a press within the
 // double-click time of the one before, a double included, is double again,
 // and nothing expires a single press.
 struct Clicks {

@@ -37,7 +37,7 @@ class CMapGump : public CGump {
   static constexpr int32_t kCursorWalk = 0, kCursorTarget = 19;
 
   // Click states of either button. Not the windows' shared count
-  // (windows/ClickState.h): a right press after a double is double again,
+  // (gumps/ClickState.h): a right press after a double is double again,
   // and a first left press notes the shift key and the object pressed.
   static constexpr int32_t kClickIdle = 0, kClickPending = 1, kClickDouble = 2;
 

@@ -16,7 +16,7 @@
 
 #include "app/ServiceSlot.h"
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CMobile;
 class CButtonGump;

@@ -12,7 +12,7 @@
 
 #include "gumps/Gump.h"
 #include "net/ClientPackets.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CThumbGump;
 class PacketView;

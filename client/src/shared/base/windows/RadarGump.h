@@ -20,7 +20,7 @@
 
 #include "gumps/Gump.h"
 #include "render/GumpArt.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 constexpr const char* kRadarColourFileName = "radarcol.mul";
 

@@ -17,7 +17,7 @@
 
 #include "gumps/ButtonGump.h"
 #include "gumps/Gump.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 
 class CInputControlGump;
 class CToggleControlGump;

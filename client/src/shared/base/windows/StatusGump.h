@@ -16,7 +16,7 @@
 
 #include "gumps/Gump.h"
 #include "gumps/GumpManager.h"
-#include "windows/ClickState.h"
+#include "gumps/ClickState.h"
 #include "windows/StatusBarTable.h"
 
 class CButtonGump;

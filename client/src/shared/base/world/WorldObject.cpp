@@ -432,6 +432,10 @@ CDynamicObj::~CDynamicObj() {
   if (!World().IsQuitting()) TearDown();
 }
 
+void* CDynamicObj::operator new(std::size_t size) { return ::operator new(size); }
+
+void CDynamicObj::operator delete(void* block) { ::operator delete(block); }
+
 void CDynamicObj::operator delete(CDynamicObj* object, std::destroying_delete_t) {
   void* block = dynamic_cast<void*>(object);
   LiveObjects::Remove(object);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <vector>
 #include <string>
 
@@ -226,6 +227,11 @@ class CDynamicObj : public CObj {
   // A `delete` begins the teardown (BeginTeardown) before the most derived
   // destructor runs.
   void operator delete(CDynamicObj* object, std::destroying_delete_t);
+  // The allocation that delete above pairs with, and the release of an
+  // object whose construction threw (named, so that an optimised build's
+  // check of new against delete sees the pair).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
 
   void Release() override;
   bool IsDropOnScroll() override { return true; }
