@@ -439,7 +439,7 @@ StartedHouseDesignServices g_houseDesignServices;
 // and leaves it open.
 class StartedHouseDesignKeys : public HouseDesignKeys {
  public:
-  bool DesigningHouse() override { return g_HouseDesign && g_HouseDesign->tool != HouseDesignManager::kToolNone; }
+  bool DesigningHouse() override { return g_HouseDesign && g_HouseDesign->tool != kToolNone; }
   void EndHouseDesign() override {
     if (CHouseComponentsGump* window = HouseComponentsWindow()) window->CancelTool();
   }

@@ -64,7 +64,6 @@ struct HouseBounds {
 
 class HouseDesignManager {
  public:
-  using enum HouseTool;
   static constexpr int32_t kNoBaseZ = -999;
   static constexpr int32_t kViewModes = 7;
   static constexpr int32_t kCostPerComponent = 500;
