@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     m.HandleDesignAction(kHouse, 5, 0, 0, 0, 0);
-    m.SetTool(HouseDesignManager::kToolNone);
+    m.SetTool(kToolNone);
   });
   CObjectManager::ClearWorld();
   MultiCache::clear();
