@@ -25,6 +25,7 @@
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "bench/BenchSupport.h"
+#include "bench/BusyWorld.h"
 #include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
@@ -42,35 +43,14 @@
 
 namespace {
 
+using busyworld::CpuNs;
+using busyworld::Deliver;
+using busyworld::Frame;
+
 constexpr uint16_t kBagGump = 0x3C;
 constexpr int32_t kJournalWindow = 7;
 
-double ThreadNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
-
-template <class F>
-double CpuNs(F&& f) {
-  const double start = ThreadNs();
-  f();
-  return ThreadNs() - start;
-}
-
 double Median(const std::vector<double>& v) { return bench::Interleaved::Median(v); }
-
-void Deliver(const shard::Packet& p) {
-  if (gGameSock) gGameSock->DispatchPacket(p.data(), p.size());
-}
-
-// A drawn frame of the program: the clock moves by two frames, so that the
-// world steps and the windows are composed.
-void Frame() {
-  plat::AdvanceVirtualClock(2 * g_FrameInterval);
-  CApp::FrameTick(0);
-  benchmark::DoNotOptimize(BackBufferPixels());
-}
 
 // Frames untimed: the scene settles, or what a load left is stepped away.
 void Frames(int n) {

@@ -22,6 +22,7 @@
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "bench/BenchSupport.h"
+#include "bench/BusyWorld.h"
 #include "net/GameSock.h"
 #include "render/DrawManager.h"
 #include "render/Weather.h"
@@ -34,34 +35,12 @@
 
 namespace {
 
+using busyworld::CpuNs;
+using busyworld::Deliver;
+using busyworld::Frame;
+
 constexpr uint32_t kFirstMobile = 0x00200000, kFirstItem = 0x40200000;
 constexpr uint16_t kPersonBody = 400, kItemGraphic = 0x0EED;
-
-double ThreadNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
-
-template <class F>
-double TimeNs(F&& f) {
-  const double start = ThreadNs();
-  f();
-  benchmark::ClobberMemory();
-  return ThreadNs() - start;
-}
-
-void Deliver(const shard::Packet& p) {
-  if (gGameSock) gGameSock->DispatchPacket(p.data(), p.size());
-}
-
-// A drawn frame of the program: the clock moves by two frames, so that the
-// world steps (every 76 ms at most) and the frame is drawn.
-void Frame() {
-  plat::AdvanceVirtualClock(2 * g_FrameInterval);
-  CApp::FrameTick(0);
-  benchmark::DoNotOptimize(BackBufferPixels());
-}
 
 // Dry and settled: no rain, a few frames so that what the entry started
 // (effects, the first draw) is over.
@@ -122,7 +101,7 @@ void RemoveOffScreen(int32_t count) {
 
 double RestingFrameNs() {
   std::vector<double> t;
-  for (int i = 0; i < 41; ++i) t.push_back(TimeNs(Frame));
+  for (int i = 0; i < 41; ++i) t.push_back(CpuNs(Frame));
   return bench::Interleaved::Median(t);
 }
 
@@ -167,7 +146,7 @@ double CrowdedTileMoveNs(int32_t count) {
   };
   std::vector<double> t;
   for (int i = 0; i < 61; ++i)
-    t.push_back(TimeNs([&] {
+    t.push_back(CpuNs([&] {
       play(x + 1, 1);
       play(x, 5);
     }));
@@ -220,11 +199,11 @@ void BM_UnchangedPlayerMove(benchmark::State& state) {
       const shard::Packet same = shard::BuildMobileMoving(self);
       std::vector<double> after, full;
       for (int i = 0; i < 21; ++i) {
-        after.push_back(TimeNs([&] {
+        after.push_back(CpuNs([&] {
           Deliver(same);
           Frame();
         }));
-        full.push_back(TimeNs([] {
+        full.push_back(CpuNs([] {
           DrawManager::RequestFullRedraw();
           Frame();
         }));
