@@ -507,6 +507,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(WorldObjectServices, RedrawPaperdolls),
     SEAM(WorldObjectServices, RedrawStatusBars),
     SEAM(WorldObjectServices, RedrawContainerItem),
+    SEAM(WorldObjectServices, RedrawContainerWindow),
     SEAM(WorldObjectServices, ForgetContainerItem),
     SEAM(WorldObjectServices, CloseContainerWindow),
     SEAM(WorldObjectServices, VendorStockChanged),
