@@ -270,6 +270,7 @@ TEST_F(GMTools, EscalateOnlyEndsTheFollowAndAnEmptyEscalationSendsTheTypeAndNoTe
 
 TEST_F(GMTools, TheEscalationTextStopsAt255AndGoesLittleEndian) {
   auto* window = new EscalateGump(14, nullptr);
+  const LiveRef<CGump> windowLive = window;
   desk.Frame();
   desk.Click(window->x + 100, window->y + 150);   // the first click starts editing
   ASSERT_TRUE(window->editing);
@@ -296,7 +297,7 @@ TEST_F(GMTools, TheEscalationTextStopsAt255AndGoesLittleEndian) {
   EXPECT_EQ(window->Text().size(), 253u);
   // A right click keeps the window; a lost focus ends the editing.
   desk.Click(window->x + 100, window->y + 150, true);
-  ASSERT_TRUE(IsLiveGump(window));
+  ASSERT_NE(windowLive.get(), nullptr);
   CGumpManager::ReleaseFocus();
   EXPECT_FALSE(window->editing);
   EXPECT_EQ(window->clickState, 2);

@@ -41,6 +41,7 @@ class HueGumpTest : public CapturingNetTest {
 TEST_F(HueGumpTest, TheServersRequestIsAnsweredWithTheChosenHueAndCannotBeCancelled) {
   Request(0x40002501);
   auto* g = dynamic_cast<CHueGump*>(CGumpManager::head);
+  const LiveRef<CGump> gLive = g;
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->hue, 3);
   EXPECT_EQ(g->shade, 1);
@@ -55,7 +56,7 @@ TEST_F(HueGumpTest, TheServersRequestIsAnsweredWithTheChosenHueAndCannotBeCancel
   desk.Click(g->x + 34 + 8 * 3 + 2, g->y + 34 + 8 * 2 + 2);   // column 3, row 2
   EXPECT_EQ(g->hue, 0 + 2 + 15 + 200);
   desk.Click(g->x + 100, g->y + 160, true);
-  ASSERT_TRUE(IsLiveGump(g));
+  ASSERT_NE(gLive.get(), nullptr);
   delete g;
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], (std::vector<uint8_t>{0x95, 0x40, 0x00, 0x25, 0x01, 0x0E, 0xED, 0x00, 217}));

@@ -181,6 +181,7 @@ TEST_F(KindsTest, OverheadTextsAgeAwayAndOnlySolidOnesBlockTheMouse) {
   const LiveRef<CGump> oldLive = old;
   CGumpManager::AddGump(old, nullptr);
   auto* young = new AgingBark(nullptr, now + 1000);
+  const LiveRef<CGump> youngLive = young;
   CGumpManager::AddGump(young, nullptr);
   // A text over a plain item lets a click through when barks are solid; one
   // over a mobile does not.
@@ -206,7 +207,7 @@ TEST_F(KindsTest, OverheadTextsAgeAwayAndOnlySolidOnesBlockTheMouse) {
   desk.Advance(10);
   CGumpManager::Update();
   EXPECT_EQ(oldLive.get(), nullptr);
-  EXPECT_TRUE(IsLiveGump(young));
+  EXPECT_NE(youngLive.get(), nullptr);
 }
 
 TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {

@@ -29,6 +29,7 @@ TEST_F(MapGumpTest, OneHiddenWorldViewThatTheRoadShowsAndBulkClosingPassesOver) 
   services.CreateWorldViewGump();
   EXPECT_STREQ(KOReport::lastText(), "CMapGump::CMapGump(): begin.\n");
   CMapGump* view = GraphicManager::pMapGump;
+  const LiveRef<CGump> viewLive = view;
   ASSERT_NE(view, nullptr);
   services.CreateWorldViewGump();
   EXPECT_EQ(GraphicManager::pMapGump, view) << "exactly one";
@@ -71,7 +72,7 @@ TEST_F(MapGumpTest, OneHiddenWorldViewThatTheRoadShowsAndBulkClosingPassesOver) 
   g_App.targetCallback = nullptr;
 
   CGumpManager::CloseWorldGumps();
-  EXPECT_TRUE(IsLiveGump(view));
+  EXPECT_NE(viewLive.get(), nullptr);
   EXPECT_EQ(GraphicManager::pMapGump, view);
 
   // A press held while the player logs out walks on no more.

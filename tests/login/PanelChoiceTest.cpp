@@ -50,13 +50,14 @@ class PanelChoiceTest : public HarnessTest {
 
 TEST_F(PanelChoiceTest, APressTellsTheOwnerAtOnceAndAgainWhenTheRowIsChosen) {
   CPanelChoiceGump* panel = Label("Skin Tone");
+  const LiveRef<CGump> panelLive = panel;
   log.clear();
   desk.Press(45, 55);
   EXPECT_EQ(log, (std::vector<std::string>{"owner:childkey CPanelChoiceGump"}));
   desk.Frame();
   EXPECT_EQ(log, (std::vector<std::string>{"owner:childkey CPanelChoiceGump", "owner:childkey CPanelChoiceGump"}));
   desk.Release(45, 55);
-  EXPECT_TRUE(IsLiveGump(panel));
+  EXPECT_NE(panelLive.get(), nullptr);
 }
 
 TEST_F(PanelChoiceTest, ThePointerLightsTheWholePanelAndLeavingRestoresTheRowHue) {
@@ -75,8 +76,9 @@ TEST_F(PanelChoiceTest, ThePointerLightsTheWholePanelAndLeavingRestoresTheRowHue
 
 TEST_F(PanelChoiceTest, ARightClickKeepsThePanel) {
   CPanelChoiceGump* panel = Label("Hair Color");
+  const LiveRef<CGump> panelLive = panel;
   desk.Click(45, 55, true);
-  EXPECT_TRUE(IsLiveGump(panel));
+  EXPECT_NE(panelLive.get(), nullptr);
   EXPECT_EQ(panel->closedByUser, 1);
 }
 

@@ -78,7 +78,7 @@ TEST_F(GenericGumpTest, AReplyButtonAnswersWithSwitchesAndEntriesInPostOrderAndC
   // the second entry and the button are top-level again. The tree: check
   // box, group 1 {radio 11, radio 12, entry 21, group 0}, entry 22, button;
   // post-order lists the switches 7, 12 and the entries 21, 22.
-  ASSERT_TRUE(IsLiveGump(g));
+  ASSERT_NE(gLive.get(), nullptr);
   ClickAt(10, 110);
   EXPECT_EQ(gLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 1u);
@@ -98,11 +98,12 @@ TEST_F(GenericGumpTest, ATopLevelPageButtonChangesTheWindowsPage) {
   GenericGump* g = Open("{text 0 0 0 0}{page 1}{text 0 20 0 1}{page 2}{text 0 40 0 2}{page 0}"
                         "{button 0 60 4005 4006 0 2 5}",
                         {u"all", u"one", u"two"});
+  const LiveRef<CGump> gLive = g;
   EXPECT_EQ(g->currentPage, 1);
   EXPECT_TRUE(g->HitTest(5, 25));    // page 1's text
   EXPECT_FALSE(g->HitTest(5, 45));   // page 2's
   ClickAt(10, 70);
-  ASSERT_TRUE(IsLiveGump(g));
+  ASSERT_NE(gLive.get(), nullptr);
   EXPECT_EQ(g->currentPage, 2);
   EXPECT_FALSE(g->HitTest(5, 25));
   EXPECT_TRUE(g->HitTest(5, 45));
@@ -128,6 +129,7 @@ TEST_F(GenericGumpTest, APageButtonInsideAGroupTurnsTheGroupsPageNotTheWindows) 
 TEST_F(GenericGumpTest, RadiosExcludeEachOtherAndCheckBoxesFlipOnlyWhenReleasedOverThem) {
   GenericGump* g = Open("{radio 0 0 208 209 1 1}{radio 30 0 208 209 0 2}{checkbox 0 30 210 211 0 3}"
                         "{button 0 60 4005 4006 1 0 9}");
+  const LiveRef<CGump> gLive = g;
   ClickAt(35, 5);
   EXPECT_EQ(g->FindById(GenericGumpElement::kRadio, 1)->state, 0);
   EXPECT_EQ(g->FindById(GenericGumpElement::kRadio, 2)->state, 1);
@@ -144,7 +146,7 @@ TEST_F(GenericGumpTest, RadiosExcludeEachOtherAndCheckBoxesFlipOnlyWhenReleasedO
   desk.Press(kX + 10, kY + 70);
   EXPECT_EQ(g->FindById(GenericGumpElement::kButton, 9)->state, 1);
   desk.Release(kX + 300, kY + 300);
-  ASSERT_TRUE(IsLiveGump(g));
+  ASSERT_NE(gLive.get(), nullptr);
   EXPECT_EQ(g->FindById(GenericGumpElement::kButton, 9)->state, 0);
   EXPECT_TRUE(net.sent.empty());
   ClickAt(10, 70);
@@ -233,8 +235,9 @@ TEST_F(GenericGumpTest, AReplyTooLargeForOnePacketLeavesOutTheEntriesThatDoNotFi
 
 TEST_F(GenericGumpTest, TheRightButtonClosesWithButtonZeroUnlessNoclose) {
   GenericGump* fixed = Open("{noclose}{nodispose}{resizepic 0 0 9200 80 60}");
+  const LiveRef<CGump> fixedLive = fixed;
   desk.Click(kX + 10, kY + 10, true);
-  EXPECT_TRUE(IsLiveGump(fixed));
+  EXPECT_NE(fixedLive.get(), nullptr);
   EXPECT_FALSE(fixed->IsClosable());
   delete fixed;
   GenericGump* g = Open("{resizepic 0 0 9200 80 60}");
@@ -251,10 +254,11 @@ TEST_F(GenericGumpTest, TheServersCloseAnswersEveryWindowOfItsGumpIdAndLeavesOth
   GenericGump* b = Open("{resizepic 0 0 9200 40 40}", {}, 2, 77);
   const LiveRef<CGump> bLive = b;
   GenericGump* c = Open("{resizepic 0 0 9200 40 40}", {}, 3, 78);
+  const LiveRef<CGump> cLive = c;
   CGumpManager::ForEachGenericGump(77, 5, CloseGenericGumpFromServer);
   EXPECT_EQ(aLive.get(), nullptr);
   EXPECT_EQ(bLive.get(), nullptr);
-  EXPECT_TRUE(IsLiveGump(c));
+  EXPECT_NE(cLive.get(), nullptr);
   ASSERT_EQ(net.sent.size(), 2u);
   for (const auto& reply : net.sent) EXPECT_EQ(reply[14], 5);
   delete c;
@@ -347,6 +351,7 @@ TEST_F(GenericGumpTest, VirtueItemsNameTheirTierAndAnswerADoubleClick) {
   EXPECT_EQ(VirtueGumpItem::Tier(2, 2215), 2);
   EXPECT_EQ(VirtueGumpItem::Row(300), -1);
   GenericGump* g = Open("{gumppic 0 0 105 hue=2215 class=virtuegumpitem}");
+  const LiveRef<CGump> gLive = g;
   g->OnMouseOver(5, 5);
   ASSERT_EQ(g->Elements().size(), 2u);
   const GenericGumpElement* label = g->Elements()[1].get();
@@ -360,7 +365,7 @@ TEST_F(GenericGumpTest, VirtueItemsNameTheirTierAndAnswerADoubleClick) {
   EXPECT_EQ(net.sent[0].size(), 15u);
   EXPECT_EQ(net.sent[0][10], 461 & 0xFF);
   EXPECT_EQ(net.sent[0][14], 105);
-  ASSERT_TRUE(IsLiveGump(g));
+  ASSERT_NE(gLive.get(), nullptr);
   delete g;
 }
 
@@ -395,7 +400,8 @@ TEST_F(GenericGumpTest, HostileLayoutsBuildAWindowWithoutHarm) {
   };
   for (const Case& c : cases) {
     GenericGump* g = Open(c.layout, {u"t"});
-    ASSERT_TRUE(IsLiveGump(g)) << c.what;
+    const LiveRef<CGump> gLive = g;
+    ASSERT_NE(gLive.get(), nullptr) << c.what;
     EXPECT_EQ(g->Elements().size(), c.topLevel) << c.what;
     EXPECT_GE(g->width, 1) << c.what;
     EXPECT_LE(g->width, GenericGump::kMaxPictureSide) << c.what;

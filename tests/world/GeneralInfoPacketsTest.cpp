@@ -256,26 +256,27 @@ TEST_F(GeneralInfoTest, CloseWindowsByKindAndSerial) {
   auto* barB = new KindGump(b, true);
   const LiveRef<CGump> barBLive = barB;
   auto* doll = new KindGump(a, false);
+  const LiveRef<CGump> dollLive = doll;
   for (CGump* g : {static_cast<CGump*>(barA), static_cast<CGump*>(barB), static_cast<CGump*>(doll)})
     CGumpManager::AddGump(g, nullptr);
   Bytes one;
   Put32(&one, kCloseKindStatus);
   Put32(&one, 0x2002);
   Deliver(Info(0x16, one));
-  EXPECT_TRUE(IsLiveGump(barA));
+  EXPECT_NE(barALive.get(), nullptr);
   EXPECT_EQ(barBLive.get(), nullptr);
-  EXPECT_TRUE(IsLiveGump(doll));
+  EXPECT_NE(dollLive.get(), nullptr);
   Bytes all;
   Put32(&all, kCloseKindStatus);
   Put32(&all, 0);
   Deliver(Info(0x16, all));
   EXPECT_EQ(barALive.get(), nullptr);
-  EXPECT_TRUE(IsLiveGump(doll));
+  EXPECT_NE(dollLive.get(), nullptr);
   Bytes unknown;
   Put32(&unknown, 13);
   Put32(&unknown, 0);
   Deliver(Info(0x16, unknown));
-  EXPECT_TRUE(IsLiveGump(doll));
+  EXPECT_NE(dollLive.get(), nullptr);
 }
 
 TEST_F(GeneralInfoTest, ExtendedStatusSetsDeathAndLocksUnlessALockIsThree) {
