@@ -325,10 +325,16 @@ class SdlScaled : public ::testing::TestWithParam<Picture> {
     plat::DestroyMainWindow();
     plat::Init(plat::Backend::Headless);
   }
+  // The pointer's events only: the window system may still report the
+  // window's placement (its size, the focus) a while after it was made,
+  // on a busy machine after the clicks were pushed.
   static std::vector<plat::Event> Events() {
     std::vector<plat::Event> out;
     plat::Event e;
-    while (plat::PollEvent(&e)) out.push_back(e);
+    while (plat::PollEvent(&e))
+      if (e.type != plat::EventType::Resize && e.type != plat::EventType::Activate &&
+          e.type != plat::EventType::Deactivate)
+        out.push_back(e);
     return out;
   }
   static void PushButton(bool down, int x, int y) {
@@ -433,7 +439,9 @@ TEST_P(SdlScaled, TheFrameKeepsItsShapeItsChangesShowScaledAndClicksLandOnWhatTh
     PushButton(true, c.wx, c.wy);
     PushButton(false, c.wx, c.wy);
     const std::vector<plat::Event> got = Events();
-    ASSERT_EQ(got.size(), 2u);
+    std::string kinds;
+    for (const plat::Event& e : got) kinds += std::to_string(int(e.type)) + " ";
+    ASSERT_EQ(got.size(), 2u) << "event kinds: " << kinds;
     EXPECT_EQ(got[0].type, plat::EventType::MouseDown);
     EXPECT_EQ(got[1].type, plat::EventType::MouseUp);
     for (const plat::Event& e : got) {
