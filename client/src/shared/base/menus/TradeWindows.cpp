@@ -58,7 +58,7 @@ class ShopWindows : public ShopWindowServices {
  public:
   CGump* OpenShop(CObj* object) override {
     auto* vendor = dynamic_cast<CMobile*>(object);
-    if (!IsLivePointer(vendor)) return nullptr;
+    if (!vendor) return nullptr;
     return new CShopGump(kBuyX, kBuyY, vendor);
   }
   void RedrawShops() override {

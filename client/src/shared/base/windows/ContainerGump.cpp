@@ -348,7 +348,7 @@ bool CContainerGump::DropItem(int32_t px, int32_t py) {
 ScreenRect CContainerGump::PlaceItem(CDynamicObj* item) {
   // Only an item inside this container has its place here: one remembered
   // from before it left keeps the place its new container gave it.
-  if (!IsLivePointer(item) || !object || item->container != object.get()) return ScreenRect{};
+  if (!item || !object || item->container != object.get()) return ScreenRect{};
   const ScreenRect area = ContainerGumpItemRect(gumpArtId);
   ScreenRect r = ItemRect(item);
   const int32_t w = r.right - r.left, h = r.bottom - r.top;

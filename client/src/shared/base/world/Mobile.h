@@ -142,6 +142,9 @@ class CMobile : public CContainerObj {
   // frame's movement walks the mobiles it works on in the list's order
   // (ObjectMovement.cpp).
   uint64_t madeOrder = 0;
+  // Set as its teardown takes it out of the moving set: what its teardown
+  // still does to it (its contents leaving it) does not put it back.
+  bool leftMoving = false;
   CDynamicObj* layers[kMobileLayerCount] = {};
   int32_t stepCountdown = 0;
   int32_t frameCounter = 0;

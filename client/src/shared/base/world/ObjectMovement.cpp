@@ -403,13 +403,14 @@ bool Rests(CMobile* m) {
 }  // namespace
 
 void CObjectManager::StirMobile(CMobile* mobile) {
-  if (!IsLivePointer(mobile)) return;
+  if (!mobile || mobile->leftMoving) return;
   MovingSet& moving = Moving();
   if (mobile->madeOrder == 0) mobile->madeOrder = ++g_madeMobiles;
   moving.emplace(mobile->madeOrder, mobile);
 }
 
 void CObjectManager::ForgetMobile(CMobile* mobile) {
+  mobile->leftMoving = true;
   MovingSet& moving = Moving();
   auto at = moving.find(mobile->madeOrder);
   if (at != moving.end() && at->second == mobile) moving.erase(at);
