@@ -38,6 +38,21 @@ struct FileManagerState {
 
 FileManagerState g;
 
+// A path as the log shows it: inside the installation (or the CD folder)
+// relative to it, anywhere else by its last part alone, so that the log
+// names no folder of the machine the client runs on.
+std::string Shown(const char* path) {
+  if (!path) return "(null)";
+  const std::string p = path;
+  for (const std::unique_ptr<std::string>* root : {&g.hdPath, &g.cdPath})
+    if (*root && !(*root)->empty() && p.compare(0, (*root)->size(), **root) == 0) {
+      const std::string rest = p.substr((*root)->size());
+      return rest.empty() ? "." : rest;
+    }
+  const size_t cut = p.find_last_of("\\/", p.size() > 1 ? p.size() - 2 : 0);
+  return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 int32_t FileSize(const std::string& path) {
@@ -79,7 +94,7 @@ void SetHDPath() {
   size_t cut = exe.find_last_of("\\/");
   if (cut != std::string::npos && cut + 1 > 0) g.hdPath = std::make_unique<std::string>(exe.substr(0, cut + 1));
   if (!g.hdPath) KOReport::fatal("FileManager::setHDPath: HDPath not set\n");
-  KOReport::print("FileManager::setHDPath: set HDPath to '%s'\n", g.hdPath->c_str());
+  KOReport::print("FileManager::setHDPath: HDPath set.\n");
 }
 
 // An installation the player cannot write (installed by another user, in
@@ -123,7 +138,7 @@ void SetCDPath() {
     KOReport::message("FileManager::setCDPath: CDPath not set\n");
     return;
   }
-  KOReport::print("FileManager::setCDPath: set CDPath to '%s'\n", g.cdPath->c_str());
+  KOReport::print("FileManager::setCDPath: CDPath set.\n");
   FileManager::addSearchPath(g.cdPath->c_str());
 }
 
@@ -137,7 +152,7 @@ KOFile* Reopen(const char* prefix, const char* name, const char* mode) {
     if (rec.open) {
       // The old stream belongs to whoever holds it; the record moves on to a
       // new one and that holder closes the old one in its own time.
-      KOReport::warning("%s: file '%s' currently open. closing.\n", prefix, rec.actualName.c_str());
+      KOReport::warning("%s: file '%s' currently open. closing.\n", prefix, Shown(rec.actualName.c_str()).c_str());
       if (rec.handle) rec.handle->record_ = -1;
       rec.handle = nullptr;
       rec.open = 0;
@@ -162,13 +177,13 @@ KOFile* Reopen(const char* prefix, const char* name, const char* mode) {
 
 // Opens the current name; on success records it under the given name.
 KOFile* OpenCurrent(const char* prefix, const char* name, const char* mode) {
-  KOReport::print("%s: trying to open '%s' with mode '%s'.\n", prefix, g.currentName, mode);
+  KOReport::print("%s: trying to open '%s' with mode '%s'.\n", prefix, Shown(g.currentName).c_str(), mode);
   // Names as given: the case-blind pass is the search's own, later.
   std::FILE* stream = plat::OpenStreamAsNamed(g.currentName, mode);
   if (!stream) return nullptr;
   KOFile* f = NewHandle(stream, g.currentName);
   FileManager::addFile(name, g.currentName, mode, f);
-  KOReport::print("%s: opened '%s' with mode '%s'.\n", prefix, g.currentName, mode);
+  KOReport::print("%s: opened '%s' with mode '%s'.\n", prefix, Shown(g.currentName).c_str(), mode);
   return f;
 }
 
@@ -198,7 +213,7 @@ void FileManager::startup() {
   addSearchPath((*g.cdPath + "tutorial" + g.separator).c_str());
 
   KOReport::print("FileManager::startup: search paths are:\n");
-  for (int i = 0; i < g.searchPathCount; ++i) KOReport::print(" %s\n", g.searchPaths[i].path);
+  for (int i = 0; i < g.searchPathCount; ++i) KOReport::print(" %s\n", Shown(g.searchPaths[i].path).c_str());
   g.started = true;
 }
 
@@ -254,7 +269,7 @@ void FileManager::addSearchPath(const char* path) {
   g.searchPathCount++;
   if (g.searchPathCount >= MAX_SEARCH_PATHS) KOReport::fatal(kFull);
   KOReport::print("FileManager::addSearchPath: search paths are:\n");
-  for (int i = 0; i < g.searchPathCount; ++i) KOReport::print(" %s\n", g.searchPaths[i].path);
+  for (int i = 0; i < g.searchPathCount; ++i) KOReport::print(" %s\n", Shown(g.searchPaths[i].path).c_str());
 }
 
 const char* FileManager::getSearchPath(int n) {
@@ -267,7 +282,7 @@ int FileManager::getSearchPathCount() { return g.searchPathCount; }
 const char* FileManager::exists(const char* path, const char* file) {
   EnsureStarted("FileManager::exists");
   KOReport::print("FileManager::exists: searching for file '%s' in path '%s'.\n", file ? file : "(null)",
-                  path ? path : "(null)");
+                  Shown(path).c_str());
   if (!path) KOReport::fatal("FileManager::exists: path==NULL.\n");
   if (!file) return nullptr;
   if (strlen(path) + strlen(file) + 4 > size_t(MAX_FILENAME_LENGTH - 1))
@@ -275,15 +290,15 @@ const char* FileManager::exists(const char* path, const char* file) {
         "FileManager::exists: strlen(path) + strlen(file) + 4 >= MAX_FILENAME_LENGTH. KO startup code needs to be "
         "re-designed so we can allocate memory here!\n");
   SetCurrentName(path, file);
-  KOReport::print("FileManager::exists: currentFileName = '%s'.\n", g.currentName);
+  KOReport::print("FileManager::exists: currentFileName = '%s'.\n", Shown(g.currentName).c_str());
   plat::FileInfo info;
   if (plat::StatPath(g.currentName, &info)) {
-    KOReport::print("FileManager::exists: found '%s'.\n", g.currentName);
+    KOReport::print("FileManager::exists: found '%s'.\n", Shown(g.currentName).c_str());
     return g.currentName;
   }
   if (std::optional<std::string> found = plat::ResolvePath(g.currentName)) {
     if (SetCurrentName(*found, "")) {
-      KOReport::print("FileManager::exists: 'fuzzy' found '%s'.\n", g.currentName);
+      KOReport::print("FileManager::exists: 'fuzzy' found '%s'.\n", Shown(g.currentName).c_str());
       return g.currentName;
     }
   }
@@ -327,7 +342,7 @@ KOFile* FileManager::open(const char* name, const char* mode) {
 }
 
 KOFile* FileManager::openAbsolute(const char* name, const char* mode) {
-  KOReport::print("FileManager::openAbsolute: begin. filename='%s'\n", name ? name : "(null)");
+  KOReport::print("FileManager::openAbsolute: begin. filename='%s'\n", Shown(name).c_str());
   EnsureStarted("FileManager::openAbsolute");
   if (!name || !mode) return nullptr;
   KOFile* f = Reopen("FileManager::openAbsolute", name, mode);
@@ -335,7 +350,7 @@ KOFile* FileManager::openAbsolute(const char* name, const char* mode) {
     KOReport::print("FileManager::openAbsolute: looking for file with name 'as-is'.\n");
     if (SetCurrentName(name, "")) f = OpenCurrent("FileManager::openAbsolute", name, mode);
     if (!f) {
-      KOReport::warning("FileManager::openAbsolute: failed to open '%s'.\n", name);
+      KOReport::warning("FileManager::openAbsolute: failed to open '%s'.\n", Shown(name).c_str());
       return nullptr;
     }
   }
@@ -367,7 +382,7 @@ void FileManager::addFile(const char* givenName, const char* actualName, const c
   rec.reads = 0;
   if (file && IsLive(file)) file->record_ = int32_t(g.files.size());
   g.files.push_back(rec);
-  KOReport::print("FileManager::addOpenFile: file '%s' added to list. size is %d.\n", actualName, rec.size);
+  KOReport::print("FileManager::addOpenFile: file '%s' added to list. size is %d.\n", Shown(actualName).c_str(), rec.size);
   if (int(g.files.size()) >= MAX_OPEN_FILES)
     KOReport::fatal(
         "FileManager::addOpenFile: numOpenFiles >= MAX_OPEN_FILES. KO startup code needs to be re-designed so we can "
@@ -401,7 +416,7 @@ void FileManager::close(KOFile* file) {
     KOReport::warning("FileManager::close: trying to close unopened or unknown file!\n");
     return;
   }
-  KOReport::print("FileManager::close: closing file '%s'.\n", file->actualName_.c_str());
+  KOReport::print("FileManager::close: closing file '%s'.\n", Shown(file->actualName_.c_str()).c_str());
   if (file->record_ >= 0 && size_t(file->record_) < g.files.size()) {
     OpenFileInfo& rec = g.files[size_t(file->record_)];
     rec.open = 0;
