@@ -222,7 +222,9 @@ TEST_F(ReadOnlyInstallationRoad, ThePlayersDesktopIsKeptInHisDataFolderAndTheLog
     const std::string name = "KOReport" + std::to_string(KOReport::getInstanceNumber()) + ".log";
     const std::string log = test::ReadText(root.path() + "/home/state/kestra/" + name);
     EXPECT_NE(log.find("KOReport: starting up"), std::string::npos) << "run " << run;
-    EXPECT_NE(log.find("the player's files go to '" + dataFolder + "/'"), std::string::npos) << log;
+    // It says where, below the player's data folder, and names no folder of the machine.
+    EXPECT_NE(log.find("the player's files go to 'kestra/kestra-demo' in his data folder"), std::string::npos) << log;
+    EXPECT_EQ(log.find(root.path()), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(name)) << "a log in the working folder";
     Restart();
   }

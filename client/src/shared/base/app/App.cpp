@@ -14,6 +14,7 @@
 #include "comm/CommServices.h"
 #include "data/DataServices.h"
 #include "data/DataSettings.h"
+#include "data/FileManager.h"
 #include "data/PlayerFiles.h"
 #include "net/NetServices.h"
 #include "options/OptionServices.h"
@@ -196,7 +197,7 @@ void CApp::LoadCharData() {
   std::string path = CharacterOrInstallPath("chardata.mul");
   std::vector<uint8_t> bytes;
   if (!plat::ReadWholeFile(path, &bytes)) {
-    KOReport::print("CApp::LoadCharData: cannot open file '%s'.\n", path.c_str());
+    KOReport::print("CApp::LoadCharData: cannot open file '%s'.\n", FileManager::shownName(path.c_str()).c_str());
     return;
   }
   if (bytes.size() < CharData::kFileSize)

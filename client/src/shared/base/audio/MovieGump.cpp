@@ -27,6 +27,7 @@
 #include "app/WinMain.h"
 #include "audio/DigitalMusicPlayer.h"
 #include "audio/MusicManager.h"
+#include "data/FileManager.h"
 #include "data/UniFont.h"
 #include "gumps/GumpManager.h"
 #include "gumps/InputControl.h"
@@ -182,7 +183,7 @@ void MakeMovieFrame() {
 }  // namespace
 
 int32_t LoadMovie(const char* path, int32_t width, int32_t height, bool doubleHeight, int32_t mode) {
-  KOReport::message("Preparing to play movie: %s\n ", path);
+  KOReport::message("Preparing to play movie: %s\n ", FileManager::shownName(path).c_str());
   if (!g_movie.soundSystem || g_movie.open) return -1;
   const bool afterPresent = std::exchange(g_openAfterPresent, false);
   try {

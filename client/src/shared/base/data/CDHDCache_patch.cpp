@@ -122,7 +122,7 @@ void LoadVersionFile() {
   CDHDState& s = CDHD();
   ClearPatches();
   std::string path = DataHDPath("verdata.mul");
-  KOReport::print("LoadVersionFile(): mapping file '%s'.\n", path.c_str());
+  KOReport::print("LoadVersionFile(): mapping file '%s'.\n", FileManager::shownName(path.c_str()).c_str());
   s.patchFile = std::make_unique<CMMF>(path.c_str());
   s.patchView = s.patchFile->Open(true);
   if (!s.patchView) {

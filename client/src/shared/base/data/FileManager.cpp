@@ -38,9 +38,6 @@ struct FileManagerState {
 
 FileManagerState g;
 
-// A path as the log shows it: inside the installation (or the CD folder)
-// relative to it, anywhere else by its last part alone, so that the log
-// names no folder of the machine the client runs on.
 std::string Shown(const char* path) {
   if (!path) return "(null)";
   const std::string p = path;
@@ -110,16 +107,19 @@ void SetPlayerPath() {
   if (plat::FolderWritable(install)) return;
   const size_t cut = install.find_last_of("\\/");
   const std::string name = cut == std::string::npos ? install : install.substr(cut + 1);
-  const std::string folder = plat::DataHome() + "/kestra/" + (name.empty() ? "installation" : name);
+  // The log names the folders below the player's data folder only.
+  const std::string own = "kestra/" + (name.empty() ? std::string("installation") : name);
+  const std::string folder = plat::DataHome() + "/" + own;
   if (!plat::MakeFolders(folder)) {
     KOReport::warning("FileManager::setPlayerPath: the installation folder '%s' cannot be written, nor the folder '%s' "
-                      "made: what the player keeps cannot be saved.\n",
-                      install.c_str(), folder.c_str());
+                      "made in the player's data folder: what the player keeps cannot be saved.\n",
+                      Shown(install.c_str()).c_str(), own.c_str());
     return;
   }
   g.playerPath = std::make_unique<std::string>(folder + "/");
-  KOReport::print("FileManager::setPlayerPath: the installation folder cannot be written; the player's files go to '%s'\n",
-                  g.playerPath->c_str());
+  KOReport::print("FileManager::setPlayerPath: the installation folder cannot be written; the player's files go to '%s' "
+                  "in his data folder\n",
+                  own.c_str());
 }
 
 void SetCDPath() {
@@ -496,4 +496,6 @@ void FileManager::reportOpenFiles() {
 
 const std::vector<OpenFileInfo>& FileManager::openFiles() { return g.files; }
 bool FileManager::isStarted() { return g.started; }
+std::string FileManager::shownName(const char* path) { return Shown(path); }
+
 const char* FileManager::pathSeparator() { return g.separator; }

@@ -92,4 +92,8 @@ class FileManager {
   static const std::vector<OpenFileInfo>& openFiles();
   static bool isStarted();
   static const char* pathSeparator();
+  // A path as a log line shows it: inside the installation (or the CD
+  // folder) relative to it, anywhere else by its last part alone, so that a
+  // player's log names no folder of the machine it ran on.
+  static std::string shownName(const char* path);
 };

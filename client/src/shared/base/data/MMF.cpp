@@ -6,6 +6,7 @@
 
 #include "app/KOReport.h"
 #include "data/DataSettings.h"
+#include "data/FileManager.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void ShowMapError(const char* format, const std::string& name, int error) {
 
 CMMF::CMMF(const char* path) {
   setName(path);
-  KOReport::message("CMMF::CMMF: begin. file '%s'\n", name_.c_str());
+  KOReport::message("CMMF::CMMF: begin. file '%s'\n", FileManager::shownName(name_.c_str()).c_str());
 }
 
 CMMF::~CMMF() { close(); }
