@@ -27,8 +27,8 @@ struct Words {
 constexpr Words kWords[] = {
     {4000, 4000, "new", 18},  {4001, 4001, "mail", 18}, {4002, 4004, "card"},   {4005, 4007, "fwd"},
     {4008, 4010, "addr"},     {4011, 4013, "new"},      {4017, 4019, "delete"}, {4020, 4022, "x"},
-    {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "info"},
-    {225, 225, "info"},       {227, 227, "chat"},
+    {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "macros info"},
+    {225, 225, "speech info"}, {227, 227, "chat info"},
     // The options window's tabs, shown and selected (a word broken only
     // where it may be, one syllable never); the messenger windows' close
     // button; the minimised conference chat with a message waiting.

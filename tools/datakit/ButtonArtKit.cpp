@@ -5,6 +5,7 @@
 #include "tools/datakit/GlyphRaster.h"
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/KitPaint.h"
+#include "tools/datakit/OptionsKit.h"
 
 namespace datakit {
 
@@ -22,7 +23,8 @@ constexpr int32_t kMailUnread = 4000, kMailRead = 4001, kMailIconSide = 40;
 // came meanwhile.
 constexpr int32_t kChatMinimised = 2642, kChatMarked = 2643;
 // The property icon in its three forms (mode 2, mode 3's icon, the
-// collapsed window), which are the options window's selected tabs 5, 4 and 6.
+// collapsed window), which are the options window's selected tabs 5, 4 and 6;
+// each of those tabs' shown art is the next number.
 constexpr int32_t kIconFollow = 225, kIconAtIcon = 236, kIconCollapsed = 227;
 // The amount window (240 x 70): its slider runs from x 28 to 176 at y 16 to
 // 32, the typed amount and OK stand below it; the question stands right of
@@ -96,41 +98,33 @@ KitPicture AmountWindow() {
   return p;
 }
 
-// The "i" mark in its ring, centred on (cx, cy), `r` the ring's radius:
-// the mark's dot, a gap, then its stem.
+// The "i" mark, light on a blue disc centred on (cx, cy) of radius `r`: the
+// mark's dot, a gap, then its stem. A disc rather than a ring: the OCR
+// program, like a hurried eye, takes a ring round a stroke for a digit.
 void PaintInfoMark(KitPicture* p, int32_t cx, int32_t cy, int32_t r) {
   for (int32_t y = cy - r; y <= cy + r; ++y)
     for (int32_t x = cx - r; x <= cx + r; ++x) {
       const int32_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-      if (d <= r * r) Put(p, x, y, d >= (r - 1) * (r - 1) ? kInk : Rgb(28, 27, 22));
+      if (d <= r * r) Put(p, x, y, kBlue);
     }
   const int32_t top = cy - r * 6 / 10, bottom = cy + r * 6 / 10, gap = top + (r + 2) / 4;
   for (int32_t y = top; y <= bottom; ++y)
     for (int32_t x = cx - r / 7; x <= cx + r / 7; ++x)
-      if (y < gap || y > gap + 1) Put(p, x, y, Rgb(4, 7, 16));
+      if (y < gap || y > gap + 1) Put(p, x, y, kLetters);
 }
 
-// The property icon's numbers are also the options window's selected tabs
-// 4, 5 and 6: one picture serves both. It has the selected tabs' face, so
-// that it stands among them as the chosen one (the window's heading names
-// its page), and the "i" mark with its word, which say in the world's corner
-// what a click on it does.
-KitPicture PropsIcon(const char* word) {
+// The property icon's numbers are the options window's selected tabs too:
+// the client draws one picture in both places. Among the tabs it is the
+// chosen one, with its page's name; in the world it is the "i" mark over
+// its word. So it carries both: the mark at the top, the tab's name in the
+// middle and "Info" at the foot.
+KitPicture SelectedTabIcon(int32_t shownTab) {
+  constexpr int32_t kMarkY = 10, kMarkRadius = 7, kNameY = 29, kWordY = 50, kWordSize = 11;
+  const char* name = KitOptionsArtLabel(shownTab);
   KitPicture p = Blank(kKitPropsIconWidth, kKitPropsIconHeight);
-  KitPaintTab(&p, "", KitChosenTabColour());
-  PaintInfoMark(&p, kKitPropsIconWidth / 2, 24, 10);
-  KitDrawLabel(&p, word, 13, true, kLetters, kKitPropsIconWidth / 2, 47);
-  return p;
-}
-
-// The property window collapsed in the modes without an icon (at the icon,
-// always up) is the selected chat tab too, which a player meets far more
-// often: it names its page as the other selected tabs do, under a small
-// mark that still tells the collapsed window in the world for what it is.
-KitPicture ChatTabIcon() {
-  KitPicture p = Blank(kKitPropsIconWidth, kKitPropsIconHeight);
-  KitPaintTab(&p, "Chat", KitChosenTabColour());
-  PaintInfoMark(&p, kKitPropsIconWidth / 2, 12, 7);
+  KitPaintTab(&p, name ? name : "", KitChosenTabColour(), kNameY);
+  PaintInfoMark(&p, kKitPropsIconWidth / 2, kMarkY, kMarkRadius);
+  KitDrawLabel(&p, "Info", kWordSize, true, kLetters, kKitPropsIconWidth / 2, kWordY);
   return p;
 }
 
@@ -159,8 +153,8 @@ bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
     case kEditOn: *out = Button("Done", kGreen, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kClear: *out = Button("Clear", kRed, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kIconFollow:
-    case kIconAtIcon: *out = PropsIcon("Info"); return true;
-    case kIconCollapsed: *out = ChatTabIcon(); return true;
+    case kIconAtIcon:
+    case kIconCollapsed: *out = SelectedTabIcon(number + 1); return true;
     case kMailUnread: *out = MailIcon("New", kBlue); return true;
     case kMailRead: *out = MailIcon("Mail", Rgb(7, 7, 9)); return true;
     case kBuyBill:

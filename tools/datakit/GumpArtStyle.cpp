@@ -328,7 +328,7 @@ void KitPaintButton(KitPicture* picture, const char* label, uint16_t colour, int
 
 uint16_t KitChosenTabColour() { return kBronze; }
 
-void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour) {
+void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour, int32_t centreY) {
   // Where the tabs' words may be broken (before the letter at `at`); a word
   // not listed (one syllable) is never broken: it stands on one line, at a
   // smaller size when it has to.
@@ -340,7 +340,8 @@ void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour) 
                                       {"Combat", 3},  {"Filters", 3}};
   constexpr int32_t kLargest = 12, kSmallest = 9, kLeast = 7, kMargin = 5;
   PaintButton(picture, ButtonLook{0, 0, "", Symbol::kNone, colour}, 0);
-  const int32_t room = picture->width - kMargin, cx = picture->width / 2, cy = picture->height / 2;
+  const int32_t room = picture->width - kMargin, cx = picture->width / 2;
+  const int32_t cy = centreY < 0 ? picture->height / 2 : centreY;
   const uint16_t letters = Rgb(31, 30, 26);
   if (const int32_t size = FittingSize({word}, kLargest, kSmallest, room)) {
     KitDrawLabel(picture, word, size, true, letters, cx, cy);
