@@ -92,6 +92,32 @@ TEST(ButtonWords, ThePropertyIconHasTheSelectedTabsFaceAndNoNumber) {
   }
 }
 
+// The party window's loot box shows the messenger's card deleted when off
+// and its addresses button lit when on: a cross and a tick left of their
+// words say the box's state; the addresses button's other faces have none.
+TEST(ButtonWords, TheLootBoxArtsCarryACrossAndATick) {
+  constexpr int32_t kMarkColumns = 14;
+  auto marks = [](int32_t number, auto is) {
+    const datakit::KitPicture p = datakit::KitGumpArtPicture(1, number, true);
+    std::vector<int32_t> rows;
+    for (int32_t y = 3; y < p.height - 3; ++y)
+      for (int32_t x = 3; x < kMarkColumns; ++x)
+        if (is(p.at(x, y))) rows.push_back(y);
+    return rows;
+  };
+  const auto green = [](uint16_t c) { return ((c >> 5) & 31) >= 28 && ((c >> 10) & 31) <= 14; };
+  const auto light = [](uint16_t c) { return ((c >> 10) & 31) >= 28 && ((c >> 5) & 31) >= 27 && (c & 31) >= 20; };
+  EXPECT_GE(marks(4009, green).size(), 8u);
+  for (int32_t n : {4008, 4010}) EXPECT_TRUE(marks(n, green).empty()) << n;
+  for (int32_t n = 4002; n <= 4004; ++n) {
+    const std::vector<int32_t> rows = marks(n, light);
+    ASSERT_GE(rows.size(), 12u) << n;
+    // Two strokes crossing: light pixels from the mark's top to its foot.
+    EXPECT_GE(*std::max_element(rows.begin(), rows.end()) - *std::min_element(rows.begin(), rows.end()), 6) << n;
+    EXPECT_TRUE(marks(n, green).empty()) << n;
+  }
+}
+
 TEST(ButtonWords, TheReplyArtIsAnArrowAndTheMinimisedIconsDiffer) {
   // Reply, the web window's Back and the party's Leave share 4014-4016:
   // no word says all three, a left arrow does: its gold narrows from the

@@ -26,6 +26,11 @@ constexpr int32_t kChatMinimised = 2642, kChatMarked = 2643;
 // collapsed window), which are the options window's selected tabs 5, 4 and 6;
 // each of those tabs' shown art is the next number.
 constexpr int32_t kIconFollow = 225, kIconAtIcon = 236, kIconCollapsed = 227;
+// The messenger's buttons that the party window's loot box draws as its two
+// states: off is the sender's card deleted (up, lit, pressed), on is the
+// addresses button lit (which is also the Add button's lit face there).
+constexpr int32_t kCardFirst = 4002, kCardLast = 4004, kAddressesLit = 4009;
+constexpr int32_t kMessengerButtonWidth = 44, kMessengerButtonHeight = 20;
 // The amount window (240 x 70): its slider runs from x 28 to 176 at y 16 to
 // 32, the typed amount and OK stand below it; the question stands right of
 // the slider, on two lines.
@@ -128,6 +133,32 @@ KitPicture SelectedTabIcon(int32_t shownTab) {
   return p;
 }
 
+// A messenger button whose word stands right of a mark: a cross for the
+// card deleted, a tick on the addresses button lit. The party window's loot
+// box shows these two as its off and on states, which the marks say; the
+// messenger's buttons keep their words.
+KitPicture MarkedButton(const char* word, uint16_t colour, int32_t state, bool tick) {
+  KitPicture p = Blank(kMessengerButtonWidth, kMessengerButtonHeight);
+  KitPaintButton(&p, "", colour, state);
+  const int32_t shift = state == 2 ? 1 : 0, left = 4 + shift, top = 6 + shift, side = 8;
+  const uint16_t mark = tick ? Rgb(12, 31, 12) : kLetters;
+  for (int32_t k = 0; k < side; ++k)
+    for (int32_t t = 0; t < 2; ++t) {
+      if (tick) {
+        // The short stroke down to the middle, the long one up.
+        const int32_t turn = side / 3;
+        const int32_t y = k < turn ? top + side / 2 + k : top + side - 1 - (k - turn) * side / (side - turn + 1);
+        Put(&p, left + k, y + t, mark);
+      } else {
+        Put(&p, left + k, top + k + t, mark);
+        Put(&p, left + side - 1 - k, top + k + t, mark);
+      }
+    }
+  KitDrawLabel(&p, word, 10, true, kLetters, left + side + (kMessengerButtonWidth - left - side) / 2 - 1,
+               kMessengerButtonHeight / 2 + shift);
+  return p;
+}
+
 // The minimised messenger: an envelope over a word, bright "New" while mail
 // waits, grey "Mail" when none does; the word is small enough to stand
 // clear of the icon's edges.
@@ -148,6 +179,10 @@ KitPicture MailIcon(const char* word, uint16_t colour) {
 }  // namespace
 
 bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
+  if (number >= kCardFirst && number <= kCardLast) {
+    *out = MarkedButton("Card", kRed, number - kCardFirst, false);
+    return true;
+  }
   switch (number) {
     case kEditOff: *out = Button("Edit", kBronze, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kEditOn: *out = Button("Done", kGreen, kCourseButtonWidth, kCourseButtonHeight); return true;
@@ -160,6 +195,7 @@ bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
     case kBuyBill:
     case kSellBill: *out = Bill(number); return true;
     case kAmountWindow: *out = AmountWindow(); return true;
+    case kAddressesLit: *out = MarkedButton("Addr", kBlue, 1, true); return true;
     case kChatMinimised: *out = Button("Chat", kBronze, kKitChatIconWidth, kKitChatIconHeight); return true;
     case kChatMarked: *out = Button("New chat", kBlue, kKitChatIconWidth, kKitChatIconHeight); return true;
     default: return false;
