@@ -124,12 +124,12 @@ bool RasterFontGlyph(const FontLook& look, int32_t ch, KitGlyph* out) {
   // a fixed depth cuts below it instead.
   ascent = std::max(ascent, r.top);
   if (look.deepest == 0) descent = std::max(descent, r.height - r.top);
-  // One outline pixel on every side (a compact font has none: its letters
-  // cast a one-pixel shadow to the right and below instead, into their own
-  // spacing, a column the glyph always keeps, so that no letter touches the
-  // next, and the rows its letters leave free; a light letter so keeps an
-  // edge on light parchment); a glyph
-  // reaching left of its pen position is moved right so that nothing is lost.
+  // One outline pixel on every side. A compact font has none: its letters
+  // cast a one-pixel shadow to the right, into a column the glyph always
+  // keeps so that no letter touches the next, and below, into the rows they
+  // leave free, which gives a light letter an edge on a light window. A
+  // glyph reaching left of its pen position is moved right so that nothing
+  // is lost.
   const int32_t pad = look.compact ? 0 : 1;
   const int32_t shift = std::max(0, -r.left);
   const int32_t inkWidth = shift + r.left + r.width + (look.compact ? 1 : 0);

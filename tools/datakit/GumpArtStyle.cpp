@@ -168,11 +168,10 @@ const ButtonLook kButtons[] = {
     // enough for its Tell and Kick columns 45 pixels apart; under the
     // party's Tell and Kick headings they say a message sent and a row
     // deleted. The reply and the web window's Back share one art: a left
-    // arrow says both.
-    // The buttons are 44 pixels wide, which holds six letters: the sender's
-    // card deleted says "Card" in the deleting red (its marked faces are the
-    // labelled buttons' kit's), Forward and Addresses their usual short
-    // forms.
+    // arrow says both. The buttons are 44 pixels wide, which holds six
+    // letters: the sender's card deleted says "Card" in the deleting red
+    // (its faces with a mark are the labelled buttons' kit's), Forward and
+    // Addresses their usual short forms.
     {4023, 4025, "OK", Symbol::kNone, kGreen},       {4020, 4022, "X", Symbol::kNone, kRed},
     {4002, 4004, "Card", Symbol::kNone, kRed},       {4008, 4010, "Addr", Symbol::kNone, kBlue},
     {4011, 4013, "New", Symbol::kNone, kGreen},      {4014, 4016, "", Symbol::kLeft, kBronze},
