@@ -27,8 +27,8 @@ struct Words {
 constexpr Words kWords[] = {
     {4000, 4000, "new", 18},  {4001, 4001, "mail", 18}, {4002, 4004, "card"},   {4005, 4007, "fwd"},
     {4008, 4010, "addr"},     {4011, 4013, "new"},      {4017, 4019, "delete"}, {4020, 4022, "x"},
-    {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "info"},
-    {225, 225, "info"},       {227, 227, "chat"},
+    {4023, 4025, "ok"},       {4026, 4028, "edit"},     {4029, 4031, "send"},   {236, 236, "macros info"},
+    {225, 225, "speech info"}, {227, 227, "chat info"},
     // The options window's tabs, shown and selected (a word broken only
     // where it may be, one syllable never); the messenger windows' close
     // button; the minimised conference chat with a message waiting.
@@ -89,6 +89,32 @@ TEST(ButtonWords, ThePropertyIconHasTheSelectedTabsFaceAndNoNumber) {
     const std::string whole = test::road::ReadPicture(Shown(datakit::KitGumpArtPicture(1, n, true), 0),
                                                       "icon-" + std::to_string(n));
     EXPECT_EQ(whole.find_first_of("0123456789"), std::string::npos) << n << ": read \"" << whole << "\"";
+  }
+}
+
+// The party window's loot box shows the messenger's card deleted when off
+// and its addresses button lit when on: a cross and a tick left of their
+// words say the box's state; the addresses button's other faces have none.
+TEST(ButtonWords, TheLootBoxArtsCarryACrossAndATick) {
+  constexpr int32_t kMarkColumns = 14;
+  auto marks = [](int32_t number, auto is) {
+    const datakit::KitPicture p = datakit::KitGumpArtPicture(1, number, true);
+    std::vector<int32_t> rows;
+    for (int32_t y = 3; y < p.height - 3; ++y)
+      for (int32_t x = 3; x < kMarkColumns; ++x)
+        if (is(p.at(x, y))) rows.push_back(y);
+    return rows;
+  };
+  const auto green = [](uint16_t c) { return ((c >> 5) & 31) >= 28 && ((c >> 10) & 31) <= 14; };
+  const auto light = [](uint16_t c) { return ((c >> 10) & 31) >= 28 && ((c >> 5) & 31) >= 27 && (c & 31) >= 20; };
+  EXPECT_GE(marks(4009, green).size(), 8u);
+  for (int32_t n : {4008, 4010}) EXPECT_TRUE(marks(n, green).empty()) << n;
+  for (int32_t n = 4002; n <= 4004; ++n) {
+    const std::vector<int32_t> rows = marks(n, light);
+    ASSERT_GE(rows.size(), 12u) << n;
+    // Two strokes crossing: light pixels from the mark's top to its foot.
+    EXPECT_GE(*std::max_element(rows.begin(), rows.end()) - *std::min_element(rows.begin(), rows.end()), 6) << n;
+    EXPECT_TRUE(marks(n, green).empty()) << n;
   }
 }
 

@@ -84,7 +84,7 @@ TEST(DemoLook, TheSmallMessageBoxFontFitsItsLongestMessagesInTheTextArea) {
   // The small box wraps font 1 at 115 pixels and shows 33 rows of it.
   constexpr int32_t kFont = 1, kWrap = 115, kRows = 33;
   const datakit::KitGlyph m = datakit::KitFontGlyph(1, kFont, 'M');
-  // Still legible: capitals at least 8 rows tall inside their outline.
+  // Still legible: capitals at least 8 rows tall inside their shadow.
   int32_t top = m.height, bottom = 0;
   for (int32_t y = 0; y < m.height; ++y)
     for (int32_t x = 0; x < m.width; ++x)
@@ -92,7 +92,7 @@ TEST(DemoLook, TheSmallMessageBoxFontFitsItsLongestMessagesInTheTextArea) {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
       }
-  EXPECT_GE(bottom - top + 1, 7);
+  EXPECT_GE(bottom - top + 1, 8);
   for (const char* message : {"Couldn't connect to Kestra Online.  Please try again in a few moments.",
                               "You already have 5 characters.", "No character to login with."}) {
     const int32_t lines = WrappedLines(kFont, message, kWrap);

@@ -409,7 +409,25 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
               }
             }),
       tips.Sweep("rest on every control of the options"),
-      OptionsTabStep("choose the chat tab", 6),
+  };
+  // A chosen tab keeps its name: the Macros, Speech and Chat tabs' chosen
+  // arts are the property icon's too (read-options-chosen-*).
+  for (int32_t tab : {4, 5, 6}) {
+    steps.push_back(OptionsTabStep("choose a tab the property icon shares", tab));
+    steps.push_back(check("read the chosen tab", [&readings, tab] {
+      OptionsGump* g = OpenOptions();
+      const int32_t art = OptionsGump::kTabArts[tab][1], left = g->TabX(tab), top = OptionsGump::kTabTops[tab % 5];
+      const std::string name = "options-chosen-" + std::to_string(tab);
+      std::string expected(g->layout.names[size_t(tab)].begin(), g->layout.names[size_t(tab)].end());
+      for (char& c : expected) c = char(std::tolower(uint8_t(c)));
+      readings.push_back({name, expected,
+                          CanRead() ? ReadScreen(PartOf(g, left + 3, top + 3, left + GumpArtWidth(art) - 3,
+                                                        top + GumpArtHeight(art) - 3),
+                                                 name)
+                                    : ""});
+    }));
+  }
+  steps.insert(steps.end(), {
       OptionsButtonStep("close the options", OptionsGump::kCancel, [] { return OpenOptions() == nullptr; }),
       // The paperdoll stands over the almanac.
       CloseOwnPaperdollStep(),
@@ -533,7 +551,7 @@ TEST_F(DemoWindowsRoad, EveryWindowShowsWholeBelowTheBarAndNoPlaceholderText) {
          return false;
        }},
       tips.Sweep("rest on every control of the conference chat"),
-  };
+  });
   StepRunner run(std::move(steps), "windows-");
   PlaySteps(player, run, kFrameLimit, [&] {
     messenger.Serve(0);

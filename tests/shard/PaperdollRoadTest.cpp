@@ -21,8 +21,10 @@
 #include "app/EntryTestSupport.h"
 #include "app/Presentation.h"
 #include "comm/TextManager.h"
+#include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/MouseManager.h"
+#include "gumps/ToggleControl.h"
 #include "render/WorldPick.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "windows/PaperdollGump.h"
@@ -52,6 +54,27 @@ bool Told(const std::string& text) {
     if (!e->unicode && e->text == "[System]: " + text) return true;
   return false;
 }
+
+PartyGump* Manifest() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (g->IsPartyGump()) return static_cast<PartyGump*>(g);
+  return nullptr;
+}
+
+// The pointer rests on the manifest's button of a command.
+bool RestOnManifestButton(int32_t command) {
+  PartyGump* m = Manifest();
+  for (CGump* c = m ? m->firstChild : nullptr; c; c = c->next)
+    if (auto* b = dynamic_cast<CButtonGump*>(c); b && b->commandValue == command) {
+      const ScreenRect r = b->ScreenRectangle();
+      MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      return true;
+    }
+  return false;
+}
+
+// A tooltip with the text is drawn.
+bool TipShown(const std::u16string& text) { return CGumpManager::tooltipGump && CGumpManager::tooltipText == text; }
 
 void Click(int32_t x, int32_t y, plat::MouseButton button = plat::MouseButton::Left) {
   Button(plat::EventType::MouseDown, x, y, button);
@@ -269,6 +292,21 @@ TEST_F(PaperdollRoad, PaperdollSkillsProfileAndPartyByInjectedInput) {
            if (g->IsPartyGump()) return true;
          return false;
        }},
+      // Its buttons draw the messenger's arts; the pointer resting on each
+      // is told what it does here, not the messenger's word.
+      {"rest on the first tell button", [&] { return RestOnManifestButton(PartyGump::kTell); },
+       [] { return TipShown(u"Tell this member"); }},
+      {"rest on the party message button", [&] { return RestOnManifestButton(PartyGump::kMessage); },
+       [] { return TipShown(u"Send the party a message"); }},
+      {"rest on the loot box",
+       [&] {
+         PartyGump* m = Manifest();
+         if (!m || !m->lootToggle) return false;
+         const ScreenRect r = m->lootToggle->ScreenRectangle();
+         MovePointer(r.left + 8, (r.top + r.bottom) / 2);
+         return true;
+       },
+       [] { return TipShown(u"Let the party loot your corpse"); }},
       {"close the manifest",
        [&] {
          for (CGump* g = CGumpManager::head; g; g = g->next)

@@ -13,6 +13,7 @@
 #include "ClientRoadPackets.h"
 #include "RoadInput.h"
 #include "RoadPlayer.h"
+#include "RoadReading.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
 #include "comm/ChatParts.h"
@@ -82,6 +83,10 @@ TEST_F(ServerGumpsRoad, EachWindowTheShardOpensIsAnsweredByClicksAndTyping) {
   // A press held on the HTML box's scroll bar track and moved a pixel or two
   // once went round between the box and its bar until the stack was gone.
   int32_t trackX = 0, trackY = 0, releasedAt = 0, scrolledTo = -1;
+  // The start of the query's entry field, where a short number stands,
+  // below its description, in the window's coordinates.
+  constexpr int32_t kFieldLeft = 60, kFieldTop = 131, kFieldRight = 110, kFieldBottom = 147;
+  std::string typedNumber = "42";
   const std::vector<Act> acts = {
       {"", [] { return g_InputWindow != nullptr; }, [] { Say(u"gump"); }},
       {"server-gumps-1-layout",
@@ -133,7 +138,14 @@ TEST_F(ServerGumpsRoad, EachWindowTheShardOpensIsAnsweredByClicksAndTyping) {
        }},
       {"", [&] { return received(0x7D) == 2; }, [] { Say(u"query"); }},
       {"", [] { return Open<CStringQueryGump>() != nullptr; }, [] { plat::InjectText(u"42"); }},
-      {"server-gumps-6-query", [] { return true; }, [] { PressKey(plat::kKeyEnter); }},
+      // The typed number is read off the field (pictures/read-query-number.bmp).
+      {"server-gumps-6-query", [] { return true; },
+       [&] {
+         if (CanRead())
+           typedNumber = ReadScreen(PartOf(Open<CStringQueryGump>(), kFieldLeft, kFieldTop, kFieldRight, kFieldBottom),
+                                    "query-number");
+         PressKey(plat::kKeyEnter);
+       }},
       {"", [&] { return received(0xAC) == 1; }, [] { Say(u"dye"); }},
       {"", [] { return Open<CHueGump>() != nullptr; },
        [] { ClickIn(Open<CHueGump>(), CHueGump::kGridLeft + 8 * 3 + 3, CHueGump::kGridTop + 8 * 2 + 3); }},
@@ -157,6 +169,7 @@ TEST_F(ServerGumpsRoad, EachWindowTheShardOpensIsAnsweredByClicksAndTyping) {
   ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
   ASSERT_EQ(next, acts.size()) << "stopped before step " << next;
   EXPECT_GT(scrolledTo, 0) << "the press on the track scrolled the HTML box";
+  EXPECT_NE(typedNumber.find("42"), std::string::npos) << "the query's field read \"" << typedNumber << "\"";
 
   std::vector<std::vector<uint8_t>> answers;
   for (const shard::ReceivedPacket& r : shard_->Received())

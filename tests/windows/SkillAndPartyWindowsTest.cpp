@@ -294,6 +294,37 @@ TEST_F(CharacterWindowsTest, TheLeaveButtonsTooltipSaysWhatItDoes) {
   m->OnCommand(PartyGump::kOk);
 }
 
+// Every control of the manifest draws a messenger's art: none gives the
+// messenger's text as its tooltip, each says what it does here.
+TEST_F(CharacterWindowsTest, EveryControlOfTheManifestHasATooltipOfItsOwn) {
+  PartyGump* m = OpenPartyGump();
+  ASSERT_NE(m, nullptr);
+  struct Case {
+    int32_t command;
+    const char16_t* tooltip;
+  };
+  const Case cases[] = {
+      {PartyGump::kTell, u"Tell this member"},
+      {PartyGump::kTell + 9, u"Tell this member"},
+      {PartyGump::kKick, u"Remove this member from the party"},
+      {PartyGump::kKick + 9, u"Remove this member from the party"},
+      {PartyGump::kMessage, u"Send the party a message"},
+      {PartyGump::kLeave, u"Leave or disband the party"},
+      {PartyGump::kAdd, u"Add a new member"},
+  };
+  for (const Case& c : cases) {
+    CButtonGump* button = nullptr;
+    for (CGump* child = m->firstChild; child; child = child->next)
+      if (auto* b = dynamic_cast<CButtonGump*>(child); b && b->commandValue == c.command) button = b;
+    ASSERT_NE(button, nullptr) << c.command;
+    std::u16string text;
+    EXPECT_EQ(button->GetTooltip(text, 2, 2), c.tooltip) << c.command;
+  }
+  std::u16string text;
+  EXPECT_EQ(m->lootToggle->GetTooltip(text, 2, 2), u"Let the party loot your corpse");
+  m->OnCommand(PartyGump::kOk);
+}
+
 TEST_F(CharacterWindowsTest, TheLeaderKicksAMemberOutOfEveryRowHoldingIt) {
   g_PartyInfo.members[0].serial = 0x1000;
   g_PartyInfo.members[1].serial = 0x2200;

@@ -5,6 +5,7 @@
 #include "tools/datakit/GlyphRaster.h"
 #include "tools/datakit/GumpArtStyle.h"
 #include "tools/datakit/KitPaint.h"
+#include "tools/datakit/OptionsKit.h"
 
 namespace datakit {
 
@@ -22,8 +23,14 @@ constexpr int32_t kMailUnread = 4000, kMailRead = 4001, kMailIconSide = 40;
 // came meanwhile.
 constexpr int32_t kChatMinimised = 2642, kChatMarked = 2643;
 // The property icon in its three forms (mode 2, mode 3's icon, the
-// collapsed window), which are the options window's selected tabs 5, 4 and 6.
+// collapsed window), which are the options window's selected tabs 5, 4 and 6;
+// each of those tabs' shown art is the next number.
 constexpr int32_t kIconFollow = 225, kIconAtIcon = 236, kIconCollapsed = 227;
+// The messenger's buttons that the party window's loot box draws as its two
+// states: off is the sender's card deleted (up, lit, pressed), on is the
+// addresses button lit (which is also the Add button's lit face there).
+constexpr int32_t kCardFirst = 4002, kCardLast = 4004, kAddressesLit = 4009;
+constexpr int32_t kMessengerButtonWidth = 44, kMessengerButtonHeight = 20;
 // The amount window (240 x 70): its slider runs from x 28 to 176 at y 16 to
 // 32, the typed amount and OK stand below it; the question stands right of
 // the slider, on two lines.
@@ -96,41 +103,59 @@ KitPicture AmountWindow() {
   return p;
 }
 
-// The "i" mark in its ring, centred on (cx, cy), `r` the ring's radius:
-// the mark's dot, a gap, then its stem.
+// The "i" mark, light on a blue disc centred on (cx, cy) of radius `r`: the
+// mark's dot, a gap, then its stem. A disc rather than a ring: the OCR
+// program, like a hurried eye, takes a ring round a stroke for a digit.
 void PaintInfoMark(KitPicture* p, int32_t cx, int32_t cy, int32_t r) {
   for (int32_t y = cy - r; y <= cy + r; ++y)
     for (int32_t x = cx - r; x <= cx + r; ++x) {
       const int32_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-      if (d <= r * r) Put(p, x, y, d >= (r - 1) * (r - 1) ? kInk : Rgb(28, 27, 22));
+      if (d <= r * r) Put(p, x, y, kBlue);
     }
   const int32_t top = cy - r * 6 / 10, bottom = cy + r * 6 / 10, gap = top + (r + 2) / 4;
   for (int32_t y = top; y <= bottom; ++y)
     for (int32_t x = cx - r / 7; x <= cx + r / 7; ++x)
-      if (y < gap || y > gap + 1) Put(p, x, y, Rgb(4, 7, 16));
+      if (y < gap || y > gap + 1) Put(p, x, y, kLetters);
 }
 
-// The property icon's numbers are also the options window's selected tabs
-// 4, 5 and 6: one picture serves both. It has the selected tabs' face, so
-// that it stands among them as the chosen one (the window's heading names
-// its page), and the "i" mark with its word, which say in the world's corner
-// what a click on it does.
-KitPicture PropsIcon(const char* word) {
+// The property icon's numbers are the options window's selected tabs too:
+// the client draws one picture in both places. Among the tabs it is the
+// chosen one, with its page's name; in the world it is the "i" mark over
+// its word. So it carries both: the mark at the top, the tab's name in the
+// middle and "Info" at the foot.
+KitPicture SelectedTabIcon(int32_t shownTab) {
+  constexpr int32_t kMarkY = 10, kMarkRadius = 7, kNameY = 29, kWordY = 50, kWordSize = 11;
+  const char* name = KitOptionsArtLabel(shownTab);
   KitPicture p = Blank(kKitPropsIconWidth, kKitPropsIconHeight);
-  KitPaintTab(&p, "", KitChosenTabColour());
-  PaintInfoMark(&p, kKitPropsIconWidth / 2, 24, 10);
-  KitDrawLabel(&p, word, 13, true, kLetters, kKitPropsIconWidth / 2, 47);
+  KitPaintTab(&p, name ? name : "", KitChosenTabColour(), kNameY);
+  PaintInfoMark(&p, kKitPropsIconWidth / 2, kMarkY, kMarkRadius);
+  KitDrawLabel(&p, "Info", kWordSize, true, kLetters, kKitPropsIconWidth / 2, kWordY);
   return p;
 }
 
-// The property window collapsed in the modes without an icon (at the icon,
-// always up) is the selected chat tab too, which a player meets far more
-// often: it names its page as the other selected tabs do, under a small
-// mark that still tells the collapsed window in the world for what it is.
-KitPicture ChatTabIcon() {
-  KitPicture p = Blank(kKitPropsIconWidth, kKitPropsIconHeight);
-  KitPaintTab(&p, "Chat", KitChosenTabColour());
-  PaintInfoMark(&p, kKitPropsIconWidth / 2, 12, 7);
+// A messenger button whose word stands right of a mark: a cross for the
+// card deleted, a tick on the addresses button lit. The party window's loot
+// box shows these two as its off and on states, which the marks say; the
+// messenger's buttons keep their words.
+KitPicture MarkedButton(const char* word, uint16_t colour, int32_t state, bool tick) {
+  KitPicture p = Blank(kMessengerButtonWidth, kMessengerButtonHeight);
+  KitPaintButton(&p, "", colour, state);
+  const int32_t shift = state == 2 ? 1 : 0, left = 4 + shift, top = 6 + shift, side = 8;
+  const uint16_t mark = tick ? Rgb(12, 31, 12) : kLetters;
+  for (int32_t k = 0; k < side; ++k)
+    for (int32_t t = 0; t < 2; ++t) {
+      if (tick) {
+        // The short stroke down to the middle, the long one up.
+        const int32_t turn = side / 3;
+        const int32_t y = k < turn ? top + side / 2 + k : top + side - 1 - (k - turn) * side / (side - turn + 1);
+        Put(&p, left + k, y + t, mark);
+      } else {
+        Put(&p, left + k, top + k + t, mark);
+        Put(&p, left + side - 1 - k, top + k + t, mark);
+      }
+    }
+  KitDrawLabel(&p, word, 10, true, kLetters, left + side + (kMessengerButtonWidth - left - side) / 2 - 1,
+               kMessengerButtonHeight / 2 + shift);
   return p;
 }
 
@@ -154,18 +179,23 @@ KitPicture MailIcon(const char* word, uint16_t colour) {
 }  // namespace
 
 bool KitLabelledButtonPicture(int32_t number, KitPicture* out) {
+  if (number >= kCardFirst && number <= kCardLast) {
+    *out = MarkedButton("Card", kRed, number - kCardFirst, false);
+    return true;
+  }
   switch (number) {
     case kEditOff: *out = Button("Edit", kBronze, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kEditOn: *out = Button("Done", kGreen, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kClear: *out = Button("Clear", kRed, kCourseButtonWidth, kCourseButtonHeight); return true;
     case kIconFollow:
-    case kIconAtIcon: *out = PropsIcon("Info"); return true;
-    case kIconCollapsed: *out = ChatTabIcon(); return true;
+    case kIconAtIcon:
+    case kIconCollapsed: *out = SelectedTabIcon(number + 1); return true;
     case kMailUnread: *out = MailIcon("New", kBlue); return true;
     case kMailRead: *out = MailIcon("Mail", Rgb(7, 7, 9)); return true;
     case kBuyBill:
     case kSellBill: *out = Bill(number); return true;
     case kAmountWindow: *out = AmountWindow(); return true;
+    case kAddressesLit: *out = MarkedButton("Addr", kBlue, 1, true); return true;
     case kChatMinimised: *out = Button("Chat", kBronze, kKitChatIconWidth, kKitChatIconHeight); return true;
     case kChatMarked: *out = Button("New chat", kBlue, kKitChatIconWidth, kKitChatIconHeight); return true;
     default: return false;

@@ -31,16 +31,21 @@ constexpr int32_t kFirstChar = 32, kLastChar = 255;
 // Its letters are the plain face narrowed (`width`, the pixel width asked
 // of the face; 0 for square), which keeps their shapes where a condensed
 // face hinted that small merges strokes, and leaves room for the column
-// that parts each letter from the next.
+// that parts each letter from the next. Font 1 is that compact font: its
+// line keeps two rows below the baseline (`deepest`), which hold the
+// descenders' ink; the face's faint third row is cut, so that its capitals
+// stand eight rows tall in an eleven-row line, and three lines still fill
+// the message box's 33 rows.
 struct FontLook {
   KitFace face;
   int32_t size;
   uint16_t fill;
   bool compact = false;
   int32_t width = 0;
+  int32_t deepest = 0;
 };
 const FontLook kLooks[kFonts] = {
-    {KitFace::kSansBold, 12, Rgb(29, 29, 29)},  {KitFace::kSans, 9, Rgb(29, 29, 29), true, 7},
+    {KitFace::kSansBold, 12, Rgb(29, 29, 29)},  {KitFace::kSans, 11, Rgb(29, 29, 29), true, 7, 2},
     {KitFace::kSansBold, 13, Rgb(29, 29, 29)},  {KitFace::kSans, 11, Rgb(29, 29, 29)},
     {KitFace::kSerif, 13, Rgb(31, 27, 12)},     {KitFace::kSerifBold, 14, Rgb(31, 24, 8)},
     {KitFace::kSans, 10, Rgb(30, 30, 26)},      {KitFace::kSansBold, 12, Rgb(29, 29, 29)},
@@ -99,26 +104,32 @@ bool LineMetrics(const FontLook& look, int32_t* ascent, int32_t* descent) {
     found = measured.emplace(key, std::make_pair(up, down)).first;
   }
   *ascent = found->second.first;
-  *descent = found->second.second;
+  *descent = look.deepest > 0 ? std::min(found->second.second, look.deepest) : found->second.second;
   return true;
 }
 
 bool RasterFontGlyph(const FontLook& look, int32_t ch, KitGlyph* out) {
   int32_t ascent = 0, descent = 0;
   if (!LineMetrics(look, &ascent, &descent)) return false;
-  // A compact font is hinted to whole pixels, which keeps small letters sharp.
+  // A compact font is hinted to whole pixels, which keeps small letters
+  // sharp. Its digits keep the face's own width: narrowed, they lose their
+  // curves (a 2 reads as a 3), and a number is what a field of it shows.
+  const int32_t narrowed = ch >= '0' && ch <= '9' ? 0 : look.width;
   RasterGlyph r;
-  if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), look.compact, &r, look.width) &&
-      !RasterGlyphOf(look.face, look.size, U'?', look.compact, &r, look.width))
+  if (!RasterGlyphOf(look.face, look.size, CodeOf(ch), look.compact, &r, narrowed) &&
+      !RasterGlyphOf(look.face, look.size, U'?', look.compact, &r, narrowed))
     return false;
   // A letter taller or deeper than the line (an accented capital) keeps its
-  // ink: its glyph grows, and only a line holding it is taller.
+  // ink: its glyph grows, and only a line holding it is taller. A line with
+  // a fixed depth cuts below it instead.
   ascent = std::max(ascent, r.top);
-  descent = std::max(descent, r.height - r.top);
-  // One outline pixel on every side (a compact font has none: its letters
-  // cast a one-pixel shadow into their own spacing instead, a column the
-  // glyph always keeps, so that no letter touches the next); a glyph
-  // reaching left of its pen position is moved right so that nothing is lost.
+  if (look.deepest == 0) descent = std::max(descent, r.height - r.top);
+  // One outline pixel on every side. A compact font has none: its letters
+  // cast a one-pixel shadow to the right, into a column the glyph always
+  // keeps so that no letter touches the next, and below, into the rows they
+  // leave free, which gives a light letter an edge on a light window. A
+  // glyph reaching left of its pen position is moved right so that nothing
+  // is lost.
   const int32_t pad = look.compact ? 0 : 1;
   const int32_t shift = std::max(0, -r.left);
   const int32_t inkWidth = shift + r.left + r.width + (look.compact ? 1 : 0);
@@ -150,7 +161,7 @@ bool RasterFontGlyph(const FontLook& look, int32_t ch, KitGlyph* out) {
       }
       bool edge = false;
       if (look.compact)
-        edge = inked(x - 1, y - 1) || inked(x - 1, y);
+        edge = inked(x - 1, y - 1) || inked(x - 1, y) || inked(x, y - 1);
       else
         for (int32_t dy = -1; dy <= 1 && !edge; ++dy)
           for (int32_t dx = -1; dx <= 1 && !edge; ++dx) edge = inked(x + dx, y + dy);

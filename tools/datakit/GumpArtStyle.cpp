@@ -165,11 +165,13 @@ const ButtonLook kButtons[] = {
     // The messenger's buttons, in words a player reads. The party window
     // draws some of the same arts (Send is its Tell, Delete its Kick, the
     // arrow its Leave, Addr its Add), so Send and Delete stay narrow
-    // enough for its Tell and Kick columns 45 pixels apart. The reply and
-    // the web window's Back share one art: a left arrow says both. The
-    // buttons are 44 pixels wide, which holds six letters: the sender's card
-    // deleted says "Card" in the deleting red, Forward and Addresses their
-    // usual short forms.
+    // enough for its Tell and Kick columns 45 pixels apart; under the
+    // party's Tell and Kick headings they say a message sent and a row
+    // deleted. The reply and the web window's Back share one art: a left
+    // arrow says both. The buttons are 44 pixels wide, which holds six
+    // letters: the sender's card deleted says "Card" in the deleting red
+    // (its faces with a mark are the labelled buttons' kit's), Forward and
+    // Addresses their usual short forms.
     {4023, 4025, "OK", Symbol::kNone, kGreen},       {4020, 4022, "X", Symbol::kNone, kRed},
     {4002, 4004, "Card", Symbol::kNone, kRed},       {4008, 4010, "Addr", Symbol::kNone, kBlue},
     {4011, 4013, "New", Symbol::kNone, kGreen},      {4014, 4016, "", Symbol::kLeft, kBronze},
@@ -328,7 +330,7 @@ void KitPaintButton(KitPicture* picture, const char* label, uint16_t colour, int
 
 uint16_t KitChosenTabColour() { return kBronze; }
 
-void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour) {
+void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour, int32_t centreY) {
   // Where the tabs' words may be broken (before the letter at `at`); a word
   // not listed (one syllable) is never broken: it stands on one line, at a
   // smaller size when it has to.
@@ -340,7 +342,8 @@ void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour) 
                                       {"Combat", 3},  {"Filters", 3}};
   constexpr int32_t kLargest = 12, kSmallest = 9, kLeast = 7, kMargin = 5;
   PaintButton(picture, ButtonLook{0, 0, "", Symbol::kNone, colour}, 0);
-  const int32_t room = picture->width - kMargin, cx = picture->width / 2, cy = picture->height / 2;
+  const int32_t room = picture->width - kMargin, cx = picture->width / 2;
+  const int32_t cy = centreY < 0 ? picture->height / 2 : centreY;
   const uint16_t letters = Rgb(31, 30, 26);
   if (const int32_t size = FittingSize({word}, kLargest, kSmallest, room)) {
     KitDrawLabel(picture, word, size, true, letters, cx, cy);
@@ -523,13 +526,13 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
       for (int32_t y = 20; y < p.height - 6; y += 17)
         for (int32_t x = 6; x < p.width - 6; ++x) Put(&p, x, y, Rgb(19, 16, 11));
       return p;
-    case 1140:
     case 2160:
     case 2161:
     case 2162:
-    case 2163:   // the query box; the shop and its bill, whose rows are dark brown
+    case 2163:   // the shop and its bill, whose rows are dark brown
       PaintWhole(&p, kParchment, salt);
       return p;
+    case 1140:   // the query box and the play confirmation, whose fields take light letters (font 1, hue 902)
     case 2070:   // the yes/no box writes its question in light letters
       PaintWhole(&p, kStone, salt);
       return p;

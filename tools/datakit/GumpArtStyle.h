@@ -26,8 +26,9 @@ void KitPaintButton(KitPicture* picture, const char* label, uint16_t colour, int
 void KitPaintPanel(KitPicture* picture, bool parchment, uint32_t salt);
 // A tab of a window's side in `colour` carrying its page's word, as large as
 // the tab's width lets it be, on two lines broken where the word may be when
-// one does not hold it.
-void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour);
+// one does not hold it. The word is centred on the row `centreY`, or on the
+// tab's middle when it is negative.
+void KitPaintTab(KitPicture* picture, const std::string& word, uint16_t colour, int32_t centreY = -1);
 // The face of a window's chosen tab: deep enough for the light word on it.
 uint16_t KitChosenTabColour();
 

@@ -302,6 +302,12 @@ std::vector<LanguageSectionData> KitLanguageSections(const std::string& code) {
         {76, {"Every topic", "Alle Themen"}},
         {77, {"Topics read lately", "Zuletzt gelesene Themen"}},
         {78, {"Search the topics", "Themen durchsuchen"}},
+        // The party window's other buttons, which draw the messenger's
+        // Send, Delete and Addresses arts.
+        {79, {"Tell this member", "Diesem Mitglied etwas sagen"}},
+        {80, {"Send the party a message", "Der Gruppe eine Nachricht senden"}},
+        {81, {"Remove this member from the party", "Dieses Mitglied aus der Gruppe entfernen"}},
+        {82, {"Add a new member", "Ein neues Mitglied aufnehmen"}},
     };
     for (int i = 0; i < 100; ++i) {
       auto it = named.find(i);

@@ -26,12 +26,13 @@ namespace {
 constexpr int32_t kFrameArt = 2600, kPlateArt = 1141;
 constexpr int32_t kTellArts[3] = {4029, 4031, 4030}, kKickArts[3] = {4017, 4019, 4018};
 constexpr int32_t kLeaveArts[3] = {4014, 4016, 4015}, kAddArts[3] = {4008, 4010, 4009};
-// The leave button draws the messenger's back arrow: its tooltip (a text of
-// the "tooltips" section) says what it does here.
-constexpr int32_t kLeaveTooltip = 100062;
-// The loot toggle draws the messenger's delete art: its own tooltip says
-// what it does here.
-constexpr int32_t kLootTooltip = 100074;
+// Every button here draws one of the messenger's arts, whose texts (the
+// tooltips by art) are the messenger's: each has a tooltip of its own (a
+// text of the "tooltips" section) that says what it does here. The leave
+// button draws the back arrow, the loot toggle the card deleted and the
+// addresses lit.
+constexpr int32_t kLeaveTooltip = 100062, kLootTooltip = 100074, kTellTooltip = 100079;
+constexpr int32_t kMessageTooltip = 100080, kKickTooltip = 100081, kAddTooltip = 100082;
 constexpr int32_t kOkArts[3] = {249, 248, 247}, kLootOff = 4002, kLootOn = 4009;
 constexpr int32_t kFont = 2, kSmallFont = 1, kHue = 902;
 constexpr int32_t kRowTop = 50, kRowStep = 25, kNameChars = 30;
@@ -47,13 +48,14 @@ uint8_t g_lastLootState = 1;
 bool PlayerInParty() { return g_PartyInfo.Count() > 0; }
 uint32_t PlayerSerial() { return WorldLists::player ? WorldLists::player->serial() : g_App.playerSerial; }
 
-CButtonGump* AddButton(CGump* owner, int32_t x, int32_t y, const int32_t (&arts)[3], int32_t id) {
+CButtonGump* AddButton(CGump* owner, int32_t x, int32_t y, const int32_t (&arts)[3], int32_t id, int32_t tooltip) {
   auto* b = new CButtonGump(x, y, nullptr, CButtonGump::kPush, 0, [](CGump* o) {
     if (o) o->OnCommand(o->commandId);
   }, arts[0], arts[1], 0);
   b->hoverArt = arts[2];
   b->sendsCommand = 1;
   b->commandValue = id;
+  b->tooltipNumber = tooltip;
   CGumpManager::AddGump(b, owner);
   return b;
 }
@@ -108,13 +110,14 @@ PartyGump::PartyGump()
   y = (CGumpManager::ScreenHeight() - height) / 2;
   MakeFrameBitmap(0, width, height);
   MakeFrameBitmap(1, width, height);
-  for (int32_t i = 0; i < PartyInfo::kMaxMembers; ++i) AddButton(this, 35, kRowTop + kRowStep * i, kTellArts, kTell + i);
-  AddButton(this, 70, 310, kTellArts, kMessage);
+  for (int32_t i = 0; i < PartyInfo::kMaxMembers; ++i)
+    AddButton(this, 35, kRowTop + kRowStep * i, kTellArts, kTell + i, kTellTooltip);
+  AddButton(this, 70, 310, kTellArts, kMessage, kMessageTooltip);
   lootToggle = new CToggleControlGump(70, 335, 0, kLootOff, kLootOn, kFont, kHue, "", g_PartyInfo.canLoot ? 1 : 0, 0, 0);
   CGumpManager::AddGump(lootToggle, this);
   lootToggle->tooltipNumber = kLootTooltip;
-  AddButton(this, 70, 360, kLeaveArts, kLeave)->tooltipNumber = kLeaveTooltip;
-  AddButton(this, 225 - GumpArtWidth(kOkArts[0]) / 2, 430, kOkArts, kOk);
+  AddButton(this, 70, 360, kLeaveArts, kLeave, kLeaveTooltip);
+  AddButton(this, 225 - GumpArtWidth(kOkArts[0]) / 2, 430, kOkArts, kOk, CGump::kTooltipFromArt);
   RefreshRows();
   g_manifest = this;
 }
@@ -138,7 +141,7 @@ void PartyGump::DeleteAddButton() {
 
 void PartyGump::CreateAddButton() {
   DeleteAddButton();
-  addButton = AddButton(this, 70, 385, kAddArts, kAdd);
+  addButton = AddButton(this, 70, 385, kAddArts, kAdd, kAddTooltip);
 }
 
 void PartyGump::RefreshRows() {
@@ -146,7 +149,7 @@ void PartyGump::RefreshRows() {
   DeleteAddButton();
   if (g_PartyInfo.leader) {
     for (int32_t i = 0; i < PartyInfo::kMaxMembers; ++i)
-      kickButtons[i] = AddButton(this, 80, kRowTop + kRowStep * i, kKickArts, kKick + i);
+      kickButtons[i] = AddButton(this, 80, kRowTop + kRowStep * i, kKickArts, kKick + i, kKickTooltip);
     CreateAddButton();
   }
   PaintStatic();
