@@ -290,9 +290,10 @@ TEST_F(CoverPictureTest, WalksCopyingWhatWasDrawnAheadMatchAWholeRedraw) {
 // and the strips that come in are drawn or copied from what was drawn
 // ahead. Diagonally and straight down and up the screen, plain and lit, a
 // dozen steps there and back twice; meanwhile a person beside his path
-// steps, an item on the ground beside it moves, and statics ahead of him
-// (some in the bands drawn ahead, some beside him) take another hue: every
-// frame must be the one a whole redraw gives.
+// steps, an item on the ground beside it moves, statics ahead of him (some
+// in the bands drawn ahead, some beside him) take another hue and candles
+// are lit beside him and ahead of him: every frame must be the one a whole
+// redraw gives.
 TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
   struct Case {
     const char* name;
@@ -342,6 +343,14 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
                         0);
       }
       if (frame % 5 == 2) item->MoveTo(int16_t(px + 2 - int32_t(plat::Random() % 5)), int16_t(py + 2), 0);
+      if (frame % 9 == 4) {
+        // A candle lit beside the path, and one ahead of him in the bands
+        // drawn ahead: their light reaches past their own rectangles.
+        const int32_t ahead = (queued - 1) / kLeg % 2 == 0 ? 4 : -4;
+        if (CObj* candle = NewStaticObj(datakit::kKitCandle)) candle->PlaceAt(int16_t(px - 2), int16_t(py + 1), 12);
+        if (CObj* candle = NewStaticObj(datakit::kKitCandle))
+          candle->PlaceAt(int16_t(px + ahead), int16_t(py + ahead), 12);
+      }
       if (frame % 4 == 3) {
         // Statics some tiles ahead of the player and beside him take
         // another hue, announced as the world announces its changes.
