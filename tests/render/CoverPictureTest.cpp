@@ -630,4 +630,36 @@ TEST(CoverMask, CoversExactlyTheRunsOfTheArtAndFindsTheOpenRows) {
   }
 }
 
+// The bands drawn ahead: a side's reaches beyond the window's top and
+// bottom only the way the view goes up or down the screen (both ways when
+// not known); a level band is as wide as the window whatever the way.
+TEST(DrawAheadBands, ASideBandReachesBeyondTheWindowOnlyTheWayTheViewGoes) {
+  using Way = DrawAhead::Way;
+  constexpr int32_t c = DrawAhead::kColumns, r = DrawAhead::kRows;
+  const ScreenRect window{1000, 2000, 1640, 2480};
+  struct Case {
+    DrawAhead::Side side;
+    ScreenRect strip;
+    Way way;
+    ScreenRect band;
+  };
+  const Case cases[] = {
+      {DrawAhead::kRight, {1634, 2000, 1640, 2480}, Way::kEither, {1634, 2000 - r, 1634 + c, 2480 + r}},
+      {DrawAhead::kRight, {1634, 2000, 1640, 2480}, Way::kDown, {1634, 2000, 1634 + c, 2480 + r}},
+      {DrawAhead::kRight, {1634, 2000, 1640, 2480}, Way::kUp, {1634, 2000 - r, 1634 + c, 2480}},
+      {DrawAhead::kLeft, {1000, 2000, 1006, 2480}, Way::kEither, {1006 - c, 2000 - r, 1006, 2480 + r}},
+      {DrawAhead::kLeft, {1000, 2000, 1006, 2480}, Way::kDown, {1006 - c, 2000, 1006, 2480 + r}},
+      {DrawAhead::kLeft, {1000, 2000, 1006, 2480}, Way::kUp, {1006 - c, 2000 - r, 1006, 2480}},
+      {DrawAhead::kBottom, {1000, 2474, 1640, 2480}, Way::kDown, {1000, 2474, 1640, 2474 + r}},
+      {DrawAhead::kBottom, {1000, 2474, 1640, 2480}, Way::kUp, {1000, 2474, 1640, 2474 + r}},
+      {DrawAhead::kTop, {1000, 2000, 1640, 2006}, Way::kUp, {1000, 2006 - r, 1640, 2006}},
+      {DrawAhead::kTop, {1000, 2000, 1640, 2006}, Way::kEither, {1000, 2006 - r, 1640, 2006}},
+  };
+  for (const Case& k : cases) {
+    const ScreenRect b = DrawAhead::BandFor(k.side, k.strip, window, k.way);
+    EXPECT_TRUE(b == k.band) << int(k.side) << " " << int(k.way) << ": {" << b.left << "," << b.top << ","
+                             << b.right << "," << b.bottom << "}";
+  }
+}
+
 }  // namespace
