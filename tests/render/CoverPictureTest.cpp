@@ -290,9 +290,10 @@ TEST_F(CoverPictureTest, WalksCopyingWhatWasDrawnAheadMatchAWholeRedraw) {
 // and the strips that come in are drawn or copied from what was drawn
 // ahead. Diagonally and straight down and up the screen, plain and lit, a
 // dozen steps there and back twice; meanwhile a person beside his path
-// steps, an item on the ground beside it moves, and statics ahead of him
-// (some in the bands drawn ahead, some beside him) take another hue: every
-// frame must be the one a whole redraw gives.
+// steps, an item on the ground beside it moves, statics ahead of him (some
+// in the bands drawn ahead, some beside him) take another hue and candles
+// are lit beside him and ahead of him: every frame must be the one a whole
+// redraw gives.
 TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
   struct Case {
     const char* name;
@@ -342,6 +343,14 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
                         0);
       }
       if (frame % 5 == 2) item->MoveTo(int16_t(px + 2 - int32_t(plat::Random() % 5)), int16_t(py + 2), 0);
+      if (frame % 9 == 4) {
+        // A candle lit beside the path, and one ahead of him in the bands
+        // drawn ahead: their light reaches past their own rectangles.
+        const int32_t ahead = (queued - 1) / kLeg % 2 == 0 ? 4 : -4;
+        if (CObj* candle = NewStaticObj(datakit::kKitCandle)) candle->PlaceAt(int16_t(px - 2), int16_t(py + 1), 12);
+        if (CObj* candle = NewStaticObj(datakit::kKitCandle))
+          candle->PlaceAt(int16_t(px + ahead), int16_t(py + ahead), 12);
+      }
       if (frame % 4 == 3) {
         // Statics some tiles ahead of the player and beside him take
         // another hue, announced as the world announces its changes.
@@ -618,6 +627,38 @@ TEST(CoverMask, CoversExactlyTheRunsOfTheArtAndFindsTheOpenRows) {
           EXPECT_EQ(bottom, last + 1) << c.rect.left << " " << x0 << "-" << x1;
         }
       }
+  }
+}
+
+// The bands drawn ahead: a side's reaches beyond the window's top and
+// bottom only the way the view goes up or down the screen (both ways when
+// not known); a level band is as wide as the window whatever the way.
+TEST(DrawAheadBands, ASideBandReachesBeyondTheWindowOnlyTheWayTheViewGoes) {
+  using Way = DrawAhead::Way;
+  constexpr int32_t c = DrawAhead::kColumns, r = DrawAhead::kRows;
+  const ScreenRect window{1000, 2000, 1640, 2480};
+  struct Case {
+    DrawAhead::Side side;
+    ScreenRect strip;
+    Way way;
+    ScreenRect band;
+  };
+  const Case cases[] = {
+      {DrawAhead::kRight, {1634, 2000, 1640, 2480}, Way::kEither, {1634, 2000 - r, 1634 + c, 2480 + r}},
+      {DrawAhead::kRight, {1634, 2000, 1640, 2480}, Way::kDown, {1634, 2000, 1634 + c, 2480 + r}},
+      {DrawAhead::kRight, {1634, 2000, 1640, 2480}, Way::kUp, {1634, 2000 - r, 1634 + c, 2480}},
+      {DrawAhead::kLeft, {1000, 2000, 1006, 2480}, Way::kEither, {1006 - c, 2000 - r, 1006, 2480 + r}},
+      {DrawAhead::kLeft, {1000, 2000, 1006, 2480}, Way::kDown, {1006 - c, 2000, 1006, 2480 + r}},
+      {DrawAhead::kLeft, {1000, 2000, 1006, 2480}, Way::kUp, {1006 - c, 2000 - r, 1006, 2480}},
+      {DrawAhead::kBottom, {1000, 2474, 1640, 2480}, Way::kDown, {1000, 2474, 1640, 2474 + r}},
+      {DrawAhead::kBottom, {1000, 2474, 1640, 2480}, Way::kUp, {1000, 2474, 1640, 2474 + r}},
+      {DrawAhead::kTop, {1000, 2000, 1640, 2006}, Way::kUp, {1000, 2006 - r, 1640, 2006}},
+      {DrawAhead::kTop, {1000, 2000, 1640, 2006}, Way::kEither, {1000, 2006 - r, 1640, 2006}},
+  };
+  for (const Case& k : cases) {
+    const ScreenRect b = DrawAhead::BandFor(k.side, k.strip, window, k.way);
+    EXPECT_TRUE(b == k.band) << int(k.side) << " " << int(k.way) << ": {" << b.left << "," << b.top << ","
+                             << b.right << "," << b.bottom << "}";
   }
 }
 

@@ -3,8 +3,11 @@
 // frame the same picture, while the crowd loops its actions among dense
 // statics, some riding, two to a tile, in front of and behind walls, and
 // while statics come, go and change, a person walks up to a translucent
-// static, the view scrolls, night falls and a candle is lit.
+// static, the view scrolls, night falls and a candle is lit; and while the
+// player walks among a crowd.
 #include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
 #include <vector>
 
 #include "app/KOCfg.h"
@@ -22,6 +25,7 @@
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
 #include "world/ObjectPools.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -180,18 +184,119 @@ TEST_F(KeptLayerPictureTest, CrowdFramesOverTheLayerMatchFullRedraws) {
                                            << ": " << Differences(frameDrawn, full.pixels, 640);
     // A person over the translucent static's pixels: its blend would have
     // taken the person's, so the frame is drawn the old way.
-    // Any change of a static, and a scroll, makes the layer again, not
-    // before the view held still for a frame.
+    // Any change of a static makes the layer again, not before the world
+    // held still for a frame. A scroll of a tile's width keeps it: the
+    // layer holds a margin around the window.
     const bool oldWay = change == Change::kToTheGlass || change == Change::kStaticAdded ||
                         change == Change::kStaticChanged || change == Change::kStaticRemoved ||
-                        change == Change::kScroll || change == Change::kCandle;
+                        change == Change::kCandle;
     if (oldWay) {
       EXPECT_FALSE(layered) << "frame " << frame;
+    }
+    if (change == Change::kScroll) {
+      EXPECT_TRUE(layered) << "frame " << frame;
     }
   }
   // Most frames, lit or not, were drawn over a layer.
   EXPECT_GT(overLayer, kFrames / 2);
   AnimatingMobiles::Clear();
+}
+
+// The player walks among a crowd whose steps bind every frame to be drawn
+// whole: the layer scrolls with the view (it holds a margin around the
+// window), and is made again where the walk leaves it. Diagonally and
+// straight down and up the screen, plain and lit, nine steps there and
+// back; meanwhile a static beside his path takes another hue and a candle
+// is lit beside it: every frame must be the one a full redraw gives.
+TEST_F(KeptLayerPictureTest, CrowdFramesWithThePlayerWalkingOverTheScrollingLayerMatchFullRedraws) {
+  struct Case {
+    const char* name;
+    uint8_t there, back;   // game directions
+    int32_t level, coloured;
+  };
+  constexpr uint8_t kSouthEast = 2, kNorthWest = 6, kSouth = 3, kNorth = 7;
+  const Case cases[] = {{"diagonal", kSouthEast, kNorthWest, 0, 0},
+                        {"diagonal, lit", kSouthEast, kNorthWest, 20, 1},
+                        {"straight", kSouth, kNorth, 0, 0},
+                        {"straight, lit", kSouth, kNorth, 20, 1}};
+  constexpr int32_t kLeg = 9, kHued = 13, kCandleLit = 29;
+  for (const Case& c : cases) {
+    AnimatingMobiles::Clear();
+    const datakit::WorldScene& scene = datakit::kWorldScenes[0];
+    datakit::DrawWorldPicture(scene, 640, 480);
+    CPlayerMobile* player = WorldLists::player;
+    ASSERT_NE(player, nullptr);
+    const int16_t px = player->x, py = player->y;
+    // Statics dense around, off the player's path; people on one tile in
+    // five, every third one riding.
+    std::vector<CMobile*> crowd;
+    int32_t n = 0;
+    for (int32_t y = py - 14; y <= py + 14; ++y)
+      for (int32_t x = px - 14; x <= px + 14; ++x) {
+        const int32_t along = c.there == kSouth ? std::abs(x - px - (y - py)) : std::abs(x - y - (px - py));
+        if (along <= 1) continue;
+        for (int32_t k = 0; k < 2 + (x * 7 + y * 3) % 3; ++k, ++n)
+          if (CObj* obj = NewStaticObj(uint16_t(n % 16))) obj->PlaceAt(int16_t(x), int16_t(y), int16_t(k * 3));
+        if ((x * 3 + y * 7) % 5 == 0) {
+          const uint32_t i = uint32_t(crowd.size());
+          CMobile* m = datakit::NewCloakedPerson(0x3700 + i, 0x40003700 + 2 * i, uint8_t(i % 8), x, y);
+          if (i % 3 == 1) datakit::Wear(m, 0x40003701 + 2 * i, datakit::kKitMountItem, uint8_t(kMountLayer), 0);
+          crowd.push_back(m);
+        }
+      }
+    player->direction = c.there;
+    g_Walk = WalkState{};
+    ResetWalk(-1, -1, -1, -1);
+    WorldLists::globalLightLevel = c.level;
+    g_Config.coloredLighting = c.coloured;
+    datakit::RedrawWorldPicture(640, 480);
+    const int64_t builds = KeptLayer::builds;
+    int32_t queued = 0, frame = 0, overLayer = 0, bound = 0;
+    for (; (queued < 2 * kLeg || g_Walk.count > 0) && frame < 400; ++frame) {
+      if (g_Walk.count == 0) datakit::QueueAgreedStep(queued++ < kLeg ? c.there : c.back);
+      if (frame == kHued) {
+        // A static two tiles beside the player, announced as the world
+        // announces its changes.
+        for (CDrawItem* at = DrawMapThingie::table[(player->y + 2) & kDrawTableMask][player->x & kDrawTableMask]; at;
+             at = at->nextDraw)
+          if (&typeid(*at) == &typeid(CObj)) {
+            static_cast<CObj*>(at)->effectiveHue = 17;
+            CDrawItem::InvalidateRect(at);
+          }
+      }
+      if (frame == kCandleLit)
+        if (CObj* candle = NewStaticObj(datakit::kKitCandle))
+          candle->PlaceAt(int16_t(player->x - 2), int16_t(player->y), 12);
+      WalkUpdate();
+      for (size_t i = 0; i < crowd.size(); ++i)
+        if (!crowd[i]->actionPlaying) crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 2), 1, 0, 0);
+      for (int32_t step = 0; step < 8 && !DrawManager::CheaperAsFullRedraw(); ++step) AnimatingMobiles::UpdateAll();
+      bound += DrawManager::CheaperAsFullRedraw() ? 1 : 0;
+      const int64_t before = KeptLayer::framesDrawn;
+      DrawManager::RedrawDirtyRects();
+      const bool layered = KeptLayer::framesDrawn != before;
+      overLayer += layered ? 1 : 0;
+      const std::vector<uint16_t> frameDrawn = rendertest::RedrawTest::Picture();
+      const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+      ASSERT_TRUE(frameDrawn == full.pixels)
+          << c.name << ", frame " << frame << (layered ? " over the layer" : " drawn whole") << ": "
+          << Differences(frameDrawn, full.pixels, 640);
+    }
+    EXPECT_EQ(queued, 2 * kLeg) << c.name;
+    EXPECT_EQ(player->x, px) << c.name;
+    EXPECT_EQ(player->y, py) << c.name;
+    // Most frames were bound whole, and most of those drawn over a layer
+    // that scrolled: made again where the walk left it and after each
+    // change of a static, not at every step.
+    EXPECT_GT(bound, frame * 3 / 4) << c.name;
+    EXPECT_GT(overLayer, bound * 2 / 3) << c.name;
+    EXPECT_GE(KeptLayer::builds - builds, 3) << c.name;
+    EXPECT_LT(KeptLayer::builds - builds, 2 * kLeg) << c.name;
+    g_Walk = WalkState{};
+    AnimatingMobiles::Clear();
+    WorldLists::globalLightLevel = 0;
+    g_Config.coloredLighting = 0;
+  }
 }
 
 }  // namespace

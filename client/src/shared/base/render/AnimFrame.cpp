@@ -585,30 +585,33 @@ void DrawFigureRowsKeyed(const KeptFigure& figure, int32_t firstRow, int32_t end
   const KeptLayer::FigureKeys& k = KeptLayer::figureKeys;
   const uint16_t* const pixels = figure.pixels.data();
   const KeptLayer::Key after = k.after;
-  const KeptLayer::Key* const keys = k.keys;
-  const uint16_t* const base = k.base;
-  auto keysOf = [keys, base](const uint16_t* out) { return keys + (out - base); };
+  // The keys of a row lie at the row's own place in the layer: found once
+  // for the first row (by its pixel of the window's first column), then a
+  // layer's row further at each.
+  const KeptLayer::Key* keysRow = k.Of(line - ax) + ax;
   // The keys of a row a few ahead are fetched while a row is written: the
-  // rows' keys lie a window's width apart, out of the caches.
+  // rows' keys lie a layer's width apart, out of the caches.
   constexpr int32_t kRowsAhead = 4, kKeysPerLine = 64 / int32_t(sizeof(KeptLayer::Key));
   const int32_t left = std::max(ax + figure.left, clip.left), width = std::min(ax + figure.right, clip.right) - left;
   uint16_t* row = line;
-  for (int32_t r = firstRow; r < endRow; ++r, row += pitch) {
+  for (int32_t r = firstRow; r < endRow; ++r, row += pitch, keysRow += k.pitch) {
+    const KeptLayer::Key* const keys = keysRow;
+    const uint16_t* const rowStart = row;
     if (r + kRowsAhead < endRow && width > 0) {
-      const KeptLayer::Key* ahead = keysOf(row + kRowsAhead * pitch - ax + left);
+      const KeptLayer::Key* ahead = keys + int64_t(kRowsAhead) * k.pitch - ax + left;
       for (int32_t x = 0; x < width; x += kKeysPerLine) __builtin_prefetch(ahead + x);
       __builtin_prefetch(ahead + width - 1);
     }
     ForFigureSpans<kInside>(figure.copied, r, r + 1, figure.firstRow, ax, row, pitch, clip,
                             [&](uint16_t* out, int32_t from, int32_t count, const KeptFigure::Span& s) {
-                              CopyRunKeyed(out, pixels + s.value + from, keysOf(out), count, after);
+                              CopyRunKeyed(out, pixels + s.value + from, keys + (out - rowStart), count, after);
+                            });
+    ForFigureSpans<kInside>(figure.halved, r, r + 1, figure.firstRow, ax, row, pitch, clip,
+                            [&](uint16_t* out, int32_t, int32_t count, const KeptFigure::Span& s) {
+                              for (uint32_t times = 0; times < s.value; ++times)
+                                HalveRunKeyed(out, keys + (out - rowStart), count, after);
                             });
   }
-  ForFigureSpans<kInside>(figure.halved, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
-                          [&](uint16_t* out, int32_t, int32_t count, const KeptFigure::Span& s) {
-                            for (uint32_t times = 0; times < s.value; ++times)
-                              HalveRunKeyed(out, keysOf(out), count, after);
-                          });
 }
 
 // The same under the pixels drawn in front (g_figureUnderWritten), whose

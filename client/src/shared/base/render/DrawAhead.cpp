@@ -139,12 +139,14 @@ bool DrawAhead::Covers(const ScreenRect& world, std::vector<Piece>* pieces, std:
   return false;
 }
 
-ScreenRect DrawAhead::BandFor(Side side, const ScreenRect& world, const ScreenRect& window) {
+ScreenRect DrawAhead::BandFor(Side side, const ScreenRect& world, const ScreenRect& window, Way way) {
+  const int32_t top = window.top - (way == Way::kDown ? 0 : kRows);
+  const int32_t bottom = window.bottom + (way == Way::kUp ? 0 : kRows);
   switch (side) {
     case kLeft:
-      return ScreenRect{world.right - kColumns, window.top - kRows, world.right, window.bottom + kRows};
+      return ScreenRect{world.right - kColumns, top, world.right, bottom};
     case kRight:
-      return ScreenRect{world.left, window.top - kRows, world.left + kColumns, window.bottom + kRows};
+      return ScreenRect{world.left, top, world.left + kColumns, bottom};
     case kTop:
       return ScreenRect{window.left, world.bottom - kRows, window.right, world.bottom};
     case kBottom:

@@ -15,11 +15,11 @@
 // drawn as any changed rectangle is. Whatever changes without an
 // announcement in its place (a full redraw, a frame drawn whole, whose
 // announcements are skipped) forgets the pictures. The bands: left and
-// right, as deep as kColumns and as tall as the window and kRows beyond it
-// on either side (the corners a diagonal walk comes through); above and
-// below, kRows deep and as wide as the window. Their rectangles are in
-// world-screen pixels (the view offset added), so the view moving leaves
-// them where they are.
+// right, as deep as kColumns and as tall as the window and kRows beyond
+// it the way the view goes (the corners a diagonal walk comes through);
+// above and below, kRows deep and as wide as the window. Their rectangles
+// are in world-screen pixels (the view offset added), so the view moving
+// leaves them where they are.
 //
 // Main thread only, as the redraw.
 #pragma once
@@ -66,9 +66,15 @@ class DrawAhead {
   // they hold (to be drawn), when the pictures hold all of it; false, with
   // nothing, when they do not.
   static bool Covers(const ScreenRect& world, std::vector<Piece>* pieces, std::vector<ScreenRect>* stale);
+  // The way the view last went up or down the screen (a level strip came in
+  // at the window's top or bottom), or either when not known.
+  enum class Way : int8_t { kUp, kEither, kDown };
   // The band of `side` that a strip `world` of the window `window` (both
-  // world-screen) starts: from the strip's inner edge outwards.
-  static ScreenRect BandFor(Side side, const ScreenRect& world, const ScreenRect& window);
+  // world-screen) starts: from the strip's inner edge outwards. A band of
+  // the left or right side reaches kRows beyond the window's top and
+  // bottom only the way the view goes (a diagonal walk's corners): the rows
+  // the other way would be drawn for nothing.
+  static ScreenRect BandFor(Side side, const ScreenRect& world, const ScreenRect& window, Way way = Way::kEither);
   // Makes room for the picture of `side` over `world` (as BandFor gives it;
   // its pixels cleared) and gives the drawing base at which the game-window
   // pixel (x, y) of it lies at base[y * pitch + x], with the game window's

@@ -423,11 +423,21 @@ void DrawManager::ReplaceRectsWithWholeView() {
   // redraw (a crowd's frame is bound whole at every step), and a rectangle
   // is never cleared before it is drawn: the land under it draws all of it.
   // The window as one rectangle needs the ring at the buffer's start, where
-  // the window lies in one piece.
-  if (RingOffset() != 0 || DeathScreenRunning() || !BackBufferPixels()) return RequestFullRedraw();
+  // the window lies in one piece: a ring the view scrolled is put back
+  // there (a crowd's frame with the player walking among it), its pixels
+  // left where they lie, and the whole window is then the band to clear
+  // unless a draw writes every pixel of it.
+  if (DeathScreenRunning() || !BackBufferPixels()) return RequestFullRedraw();
   ForgetPointerPick();
   EmptyList();
-  Store(ScreenRect{0, 0, ViewWidth(), ViewHeight()});
+  const ScreenRect whole{0, 0, ViewWidth(), ViewHeight()};
+  if (RingOffset() != 0) {
+    SetRingOffset(0);
+    g_incoming.clear();
+    g_uncleared = whole;
+    g_hasUncleared = whole.right > whole.left && whole.bottom > whole.top;
+  }
+  Store(whole);
 }
 
 void DrawManager::ScrollRing(int32_t dx, int32_t dy) { MoveRing(dx, dy, false); }

@@ -52,11 +52,12 @@ DrawOptions DrawOptionsNow() {
 }
 
 // What the layer was drawn from besides its items; it is used only while
-// all of this stays the same, and the options the drawing reads.
+// all of this stays the same, and the options the drawing reads, and while
+// it holds the window where the view lies (KeptLayer::Place).
 struct LayerStamp {
   uint64_t changes = 0, data = 0;
   uint32_t state = 0, range = 0;
-  int32_t offsetX = 0, offsetY = 0, width = 0, height = 0, pitch = 0, cornerX = 0, cornerY = 0;
+  int32_t width = 0, height = 0, pitch = 0;
   bool operator==(const LayerStamp&) const = default;
 };
 
@@ -72,16 +73,25 @@ struct StampedLayer {
     known = true;
   }
 };
-// Per walked place: the count of the layer's items that come before the
-// cell's in draw order, the count of its own, how many entries its list
-// held, and whether any of them was not the layer's (a cell whose list
-// holds only the layer's items is passed over without reading them).
+// Per cell of the table (row * kDrawTableSize + column): the count of the
+// layer's items that come before the cell's in draw order, the count of
+// its own, how many entries its list held, whether any of them was not the
+// layer's (a cell whose list holds only the layer's items is passed over
+// without reading them), and its place in the build's walk. The view
+// walking moves the table's corner, and with it each cell's place in the
+// redraw's walk, but not the order of the cells near the window.
 struct LayerPlace {
   uint32_t base = 0, count = 0;
   size_t entries = 0;
   bool others = false;
+  int32_t order = -1;
 };
 constexpr size_t kUnwalked = SIZE_MAX;
+
+inline size_t CellIndex(const DrawMapThingie::TableCell& c) { return size_t(c.row * kDrawTableSize + c.column); }
+inline DrawMapThingie::TableCell CellOfIndex(size_t cell) {
+  return DrawMapThingie::TableCell{int32_t(cell) / kDrawTableSize, int32_t(cell) % kDrawTableSize};
+}
 
 // The kept layer and what it was built from and for, kept from frame to
 // frame. A frame bound whole is drawn over it (render/KeptLayer.h): the
@@ -95,24 +105,36 @@ struct LayerState {
   // layer.
   StampedLayer builtFor, lastBound;
   bool usable = false;
-  std::array<LayerPlace, kDrawnCellCount> places;
+  // The view offset the layer was built at.
+  int32_t builtOffsetX = 0, builtOffsetY = 0;
+  std::array<LayerPlace, kDrawTableCells> places;
   // The layer's items in draw order (item n + 1 at n): a frame tells them
   // from the rest of a cell's list by their address, in their order,
   // without reading them.
   std::vector<const CDrawItem*> items;
-  // The places whose cells' bounds met the window when the layer was
-  // built, and the count of bounds grown then (CellBuckets::Growths):
-  // while no bounds grew, no other cell can hold an item that meets the
-  // window.
-  std::vector<int16_t> walk;
+  // The cells whose bounds met the layer when it was built, in draw order,
+  // and the count of bounds grown then (CellBuckets::Growths): while no
+  // bounds grew, no other cell can hold an item that meets the layer.
+  std::vector<uint16_t> walk;
   uint32_t growths = 0;
 
-  // A build makes the layer and its lists again, for the window `whole`.
+  // A build makes the layer and its lists again, for the window `whole`
+  // and the margin around it.
   void StartBuild(const ScreenRect& whole) {
-    kept.StartBuild(whole.right, whole.bottom, g_Screen.gameAreaWidth);
+    constexpr int32_t m = KeptLayer::kMargin;
+    kept.StartBuild(whole.right + 2 * m, whole.bottom + 2 * m, m, m);
+    builtOffsetX = DrawView::offsetX;
+    builtOffsetY = DrawView::offsetY;
+    places.fill(LayerPlace{0, 0, kUnwalked, false, -1});
     items.clear();
     walk.clear();
     growths = CellBuckets::Growths();
+  }
+  // Places the window of now in the layer.
+  bool PlaceWindow(const ScreenRect& whole) {
+    constexpr int32_t m = KeptLayer::kMargin;
+    return kept.Place(m + DrawView::offsetX - builtOffsetX, m + DrawView::offsetY - builtOffsetY, whole.right,
+                      whole.bottom, g_Screen.gameAreaWidth);
   }
   // The layer no longer stands for its stamp.
   void Forget() { builtFor.known = false; }
@@ -170,19 +192,35 @@ bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known)
          plan.span == SpanRecolourBlood;
 }
 
+// Whether a cell the redraw does not walk holds what meets `world`: the
+// layer would leave it out.
+bool UnwalkedCellMeets(const ScreenRect& world) {
+  const VisibleSlots& slots = Slots();
+  for (size_t cell = 0; cell < size_t(kDrawTableCells); ++cell) {
+    const DrawMapThingie::TableCell c = CellOfIndex(cell);
+    if (slots.slotOf[cell] == 0 && DrawMapThingie::table[c.row][c.column] &&
+        Meets(DrawMapThingie::cellBounds[c.row][c.column], world))
+      return true;
+  }
+  return false;
+}
+
 bool BuildLayer(const ScreenRect& whole) {
   ++KeptLayer::builds;
   g_layer.StartBuild(whole);
-  const ScreenRect world = WorldRect(whole);
+  constexpr int32_t m = KeptLayer::kMargin;
+  const ScreenRect area{-m, -m, whole.right + m, whole.bottom + m};
+  const ScreenRect world = WorldRect(area);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   uint32_t n = 0;
-  bool good = true;
+  bool good = !UnwalkedCellMeets(world);
   for (int32_t i = 0; i < kDrawnCellCount && good; ++i) {
-    LayerPlace& place = g_layer.places[size_t(i)];
-    place = LayerPlace{n, 0, kUnwalked, false};
     const DrawMapThingie::TableCell c = CellAt(i);
+    LayerPlace& place = g_layer.places[CellIndex(c)];
+    place = LayerPlace{n, 0, kUnwalked, false, -1};
     if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) continue;
-    g_layer.walk.push_back(int16_t(i));
+    place.order = int32_t(g_layer.walk.size());
+    g_layer.walk.push_back(uint16_t(CellIndex(c)));
     const std::vector<CellItems::Entry>& entries = CellItems::Of(c.row, c.column);
     place.entries = entries.size();
     for (size_t k = 0; k < entries.size() && good; ++k) {
@@ -200,8 +238,9 @@ bool BuildLayer(const ScreenRect& whole) {
       bool known = true;
       const bool plain = LayerItemPlain(item, now, &known);
       const ScreenRect w = WindowRect(r);
-      const ScreenRect around{w.left - kLayerRoom, w.top - kLayerRoom, w.right + kLayerRoom, w.bottom + kLayerRoom};
-      good = known && g_layer.kept.AddItem(around, !plain, [&] { DrawItemOfOnlyRect(item, whole, now); });
+      const ScreenRect around{w.left - kLayerRoom + m, w.top - kLayerRoom + m, w.right + kLayerRoom + m,
+                              w.bottom + kLayerRoom + m};
+      good = known && g_layer.kept.AddItem(around, !plain, [&] { DrawItemOfOnlyRect(item, area, now); });
     }
   }
   return g_layer.kept.FinishBuild() && good;
@@ -218,25 +257,37 @@ bool FindLayerMovers(const ScreenRect& world, LayerFrameScratch& scratch) {
   std::vector<CDrawItem*>& next = scratch.next;
   std::vector<CDrawItem*>& lists = scratch.lists;
   constexpr int32_t kDeepest = 16;
-  auto consider = [&](int32_t i) {
-    const DrawMapThingie::TableCell c = CellAt(i);
-    if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return;
-    const LayerPlace& place = g_layer.places[size_t(i)];
+  // The cells that meet the window come in the redraw's order of now, and
+  // each was walked by the build, in the same order: else the keys do not
+  // tell the draw order of now.
+  const VisibleSlots& slots = Slots();
+  int32_t lastSlot = 0, lastOrder = -1;
+  auto consider = [&](size_t cell) {
+    const DrawMapThingie::TableCell c = CellOfIndex(cell);
+    if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return true;
+    const LayerPlace& place = g_layer.places[cell];
+    const int32_t slot = slots.slotOf[cell];
+    if (place.entries == kUnwalked || slot <= lastSlot || place.order <= lastOrder) return false;
+    lastSlot = slot;
+    lastOrder = place.order;
     if (!place.others && CellItems::Listed(c.row, c.column) &&
         CellItems::Of(c.row, c.column).size() == place.entries)
-      return;
-    places.push_back(i);
+      return true;
+    places.push_back(int32_t(cell));
+    return true;
   };
   if (CellBuckets::Growths() == g_layer.growths) {
-    for (int16_t i : g_layer.walk) consider(i);
+    for (uint16_t cell : g_layer.walk)
+      if (!consider(cell)) return false;
   } else {
-    for (int32_t i = 0; i < kDrawnCellCount; ++i) consider(i);
+    for (int32_t i = 0; i < kDrawnCellCount; ++i)
+      if (!consider(CellIndex(CellAt(i)))) return false;
   }
   const size_t count = places.size();
   next.resize(count);
   lists.assign(count * kDeepest, nullptr);
   for (size_t k = 0; k < count; ++k) {
-    const DrawMapThingie::TableCell c = CellAt(places[k]);
+    const DrawMapThingie::TableCell c = CellOfIndex(size_t(places[k]));
     next[k] = DrawMapThingie::table[c.row][c.column];
   }
   for (int32_t depth = 0; depth < kDeepest; ++depth) {
@@ -309,25 +360,23 @@ LayerStamp StampNow(uint32_t state, int32_t gameWidth, int32_t gameHeight) {
                     DataChanges::Count(),
                     state,
                     g_keptState.RangeColour() ? g_keptState.Range() : 0,
-                    DrawView::offsetX,
-                    DrawView::offsetY,
                     gameWidth,
                     gameHeight,
-                    g_Screen.gameAreaWidth,
-                    DrawMapThingie::maskedCornerX,
-                    DrawMapThingie::maskedCornerY};
+                    g_Screen.gameAreaWidth};
 }
 
-// Whether the layer holds for the frame stamped `now`, built first when it
-// does not.
+// Whether the layer holds for the frame stamped `now`, the window placed
+// in it, built first when it does not.
 bool LayerReady(LayerStamp now, const ScreenRect& whole, uint16_t* buffer) {
-  if (!g_layer.builtFor.Holds(now)) {
-    // Built for a view that held still over two frames: a frame whose
-    // world keeps changing would build it for nothing.
+  if (g_layer.builtFor.Holds(now) && (!g_layer.usable || g_layer.PlaceWindow(whole))) return g_layer.usable;
+  {
+    // Built for a world that held still over two frames: a frame whose
+    // world keeps changing would build it for nothing. (A view that walked
+    // out of the layer builds it again at once.)
     const bool again = g_layer.lastBound.Holds(now);
     g_layer.lastBound.Take(now);
     if (!again) return false;
-    g_layer.usable = BuildLayer(whole) && g_layer.kept.Pays();
+    g_layer.usable = BuildLayer(whole) && g_layer.kept.Pays() && g_layer.PlaceWindow(whole);
     // The art drawn stays what it was if the build made the data caches
     // let go of some.
     now.data = DataChanges::Count();
@@ -367,7 +416,7 @@ bool DrawMovers(const std::vector<LayerMover>& movers, const ScreenRect& whole, 
     // and every other kind, is followed by the layer put back.
     const bool front = g_layer.kept.InFront(writes, m.after);
     const int64_t unkeyed = KeptLayer::unkeyedDraws;
-    if (!front && DrawsMobile(m.item)) keyed = KeptLayer::FigureKeys{g_layer.kept.Keys(), buffer, m.after};
+    if (!front && DrawsMobile(m.item)) keyed = g_layer.kept.KeysFor(buffer, g_Screen.gameAreaWidth, m.after);
     DrawItemOfOnlyRect(m.item, whole, art);
     const bool allKeyed = keyed.keys && KeptLayer::unkeyedDraws == unkeyed;
     keyed = KeptLayer::FigureKeys{};

@@ -380,14 +380,23 @@ void ServeIncomingStrips(RedrawServices& s, int32_t gameWidth, int32_t gameHeigh
   static std::vector<ScreenRect> strips;
   static std::vector<DrawAhead::Piece> pieces;
   static std::vector<ScreenRect> stale;
+  // The way the view went up or down the screen, kept from the level
+  // strips of the frames before (a diagonal step may scroll a frame across
+  // only).
+  static DrawAhead::Way way = DrawAhead::Way::kEither;
   DrawManager::TakeIncomingStrips(&strips);
   const ScreenRect window = WorldRect(ScreenRect{0, 0, gameWidth, gameHeight});
+  for (const ScreenRect& strip : strips)
+    if (DrawAhead::Side side; SideOf(strip, gameWidth, gameHeight, &side)) {
+      if (side == DrawAhead::kTop) way = DrawAhead::Way::kUp;
+      if (side == DrawAhead::kBottom) way = DrawAhead::Way::kDown;
+    }
   for (const ScreenRect& strip : strips) {
     const ScreenRect world = WorldRect(strip);
     if (!DrawAhead::Covers(world, &pieces, &stale)) {
       DrawAhead::Side side;
       if (!DrawAhead::MayDraw() || !SideOf(strip, gameWidth, gameHeight, &side)) continue;
-      DrawAheadOf(s, side, DrawAhead::BandFor(side, world, window));
+      DrawAheadOf(s, side, DrawAhead::BandFor(side, world, window, way));
       if (!DrawAhead::Covers(world, &pieces, &stale)) continue;
     }
     for (const DrawAhead::Piece& p : pieces) DrawManager::CopyToRing(WindowRect(p.world), p.from, DrawAhead::Pitch());

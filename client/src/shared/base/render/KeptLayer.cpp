@@ -45,10 +45,13 @@ void KeptLayer::NoteChanged(CDrawItem* item) {
   if (MayBeLayerKind(item)) ++changes_;
 }
 
-void KeptLayer::StartBuild(int32_t width, int32_t height, int32_t pitch) {
+void KeptLayer::StartBuild(int32_t width, int32_t height, int32_t originX, int32_t originY) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  pitch_ = std::max(pitch, width_);
+  pitch_ = width_;
+  originX_ = originX;
+  originY_ = originY;
+  windowWidth_ = windowHeight_ = 0;
   blocksAcross_ = (width_ + kBlock - 1) / kBlock;
   blocksDown_ = (height_ + kBlock - 1) / kBlock;
   items_ = 0;
@@ -61,8 +64,26 @@ void KeptLayer::StartBuild(int32_t width, int32_t height, int32_t pitch) {
 }
 
 void KeptLayer::Target(uint16_t* pixels) const {
-  g_DrawingBase = pixels;
-  SetDrawTarget(pixels, pitch_);
+  uint16_t* const corner = pixels + At(originX_, originY_);
+  g_DrawingBase = corner;
+  SetDrawTarget(corner, pitch_);
+}
+
+bool KeptLayer::Place(int32_t x, int32_t y, int32_t width, int32_t height, int32_t bufferPitch) {
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ || y + height > height_ ||
+      bufferPitch < width)
+    return false;
+  placeX_ = x;
+  placeY_ = y;
+  windowWidth_ = width;
+  windowHeight_ = height;
+  bufferPitch_ = bufferPitch;
+  return true;
+}
+
+ScreenRect KeptLayer::InLayer(const ScreenRect& r) const {
+  return ScreenRect{placeX_ + std::max(r.left, 0), placeY_ + std::max(r.top, 0),
+                    placeX_ + std::min(r.right, windowWidth_), placeY_ + std::min(r.bottom, windowHeight_)};
 }
 
 bool KeptLayer::StartItem(const ScreenRect& around, ScreenRect* r) {
@@ -109,9 +130,7 @@ void KeptLayer::TakeSecondDraw(const ScreenRect& r, bool blends) {
 bool KeptLayer::FinishBuild() {
   for (int32_t y = 0; y < height_ && !failed_; ++y) {
     const uint16_t* row = scratch_.data() + At(0, y);
-    const Key* keys = keys_.data() + At(0, y);
-    failed_ = std::any_of(row, row + width_, [](uint16_t p) { return p != kFillA; }) ||
-              std::any_of(keys, keys + width_, [](Key k) { return k == kNothing; });
+    failed_ = std::any_of(row, row + width_, [](uint16_t p) { return p != kFillA; });
   }
   // The scratch pictures serve the build only: a window's worth of memory
   // each, given back while the layer is kept.
@@ -134,7 +153,8 @@ bool KeptLayer::FinishBuild() {
   return !failed_;
 }
 
-bool KeptLayer::MeetsBlend(const ScreenRect& r) const {
+bool KeptLayer::MeetsBlend(const ScreenRect& window) const {
+  const ScreenRect r = InLayer(window);
   const int32_t left = std::max(r.left, blends_.left), top = std::max(r.top, blends_.top);
   const int32_t right = std::min(r.right, blends_.right), bottom = std::min(r.bottom, blends_.bottom);
   if (right <= left || bottom <= top) return false;
@@ -146,18 +166,20 @@ bool KeptLayer::MeetsBlend(const ScreenRect& r) const {
 
 void KeptLayer::CopyRows(uint16_t* buffer, int32_t top, int32_t bottom) const {
   top = std::max(top, 0);
-  bottom = std::min(bottom, height_);
+  bottom = std::min(bottom, windowHeight_);
   if (top >= bottom) return;
-  if (width_ == pitch_) {
-    std::memcpy(buffer + At(0, top), pixels_.data() + At(0, top), size_t(bottom - top) * size_t(pitch_) * 2);
+  if (placeX_ == 0 && windowWidth_ == pitch_ && bufferPitch_ == pitch_) {
+    std::memcpy(buffer + size_t(top) * size_t(bufferPitch_), pixels_.data() + At(0, placeY_ + top),
+                size_t(bottom - top) * size_t(pitch_) * 2);
     return;
   }
-  for (int32_t y = top; y < bottom; ++y) std::copy_n(pixels_.data() + At(0, y), width_, buffer + At(0, y));
+  for (int32_t y = top; y < bottom; ++y)
+    std::copy_n(pixels_.data() + At(placeX_, placeY_ + y), windowWidth_, buffer + size_t(y) * size_t(bufferPitch_));
 }
 
-bool KeptLayer::InFront(const ScreenRect& r, Key s) const {
-  const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
-  const int32_t right = std::min(r.right, width_), bottom = std::min(r.bottom, height_);
+bool KeptLayer::InFront(const ScreenRect& window, Key s) const {
+  const ScreenRect r = InLayer(window);
+  const int32_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
   if (right <= left || bottom <= top) return true;
   // From the bottom up: what is drawn after a mover stands in front of its
   // lower rows first (a person's feet behind the statics of the tiles before
@@ -170,31 +192,34 @@ bool KeptLayer::InFront(const ScreenRect& r, Key s) const {
   return true;
 }
 
-void KeptLayer::PutBackFront(uint16_t* buffer, const ScreenRect& r, Key s) const {
-  const int32_t left = std::max(r.left, 0), top = std::max(r.top, 0);
-  const int32_t right = std::min(r.right, width_), bottom = std::min(r.bottom, height_);
+void KeptLayer::PutBackFront(uint16_t* buffer, const ScreenRect& window, Key s) const {
+  const ScreenRect r = InLayer(window);
+  const int32_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
   if (right <= left || bottom <= top) return;
+  // The squares are cut to the window placed: the layer holds more.
+  const int32_t windowRight = placeX_ + windowWidth_, windowBottom = placeY_ + windowHeight_;
   const Lanes front = Lanes{} + s;
   for (int32_t by = top / kBlock; by <= (bottom - 1) / kBlock; ++by) {
-    const int32_t y0 = by * kBlock, y1 = std::min(y0 + kBlock, height_);
+    const int32_t y0 = std::max(by * kBlock, placeY_), y1 = std::min(by * kBlock + kBlock, windowBottom);
     for (int32_t bx = left / kBlock; bx <= (right - 1) / kBlock; ++bx) {
       if (blockMost_[size_t(by) * size_t(blocksAcross_) + size_t(bx)] <= s) continue;
-      const int32_t x0 = bx * kBlock, x1 = std::min(x0 + kBlock, width_);
+      const int32_t x0 = std::max(bx * kBlock, placeX_), x1 = std::min(bx * kBlock + kBlock, windowRight);
       for (int32_t y = y0; y < y1; ++y) {
         const size_t at = At(x0, y);
+        uint16_t* const to = buffer + size_t(y - placeY_) * size_t(bufferPitch_) + size_t(x0 - placeX_);
         if (x1 - x0 < kBlock) {
           for (int32_t x = 0; x < x1 - x0; ++x)
-            if (keys_[at + size_t(x)] > s) buffer[at + size_t(x)] = pixels_[at + size_t(x)];
+            if (keys_[at + size_t(x)] > s) to[x] = pixels_[at + size_t(x)];
           continue;
         }
         // A square's row at once: where the key is larger, the layer's pixel.
-        Lanes keys, to, from;
+        Lanes keys, under, from;
         std::memcpy(&keys, keys_.data() + at, sizeof keys);
-        std::memcpy(&to, buffer + at, sizeof to);
+        std::memcpy(&under, to, sizeof under);
         std::memcpy(&from, pixels_.data() + at, sizeof from);
         const Lanes later = Lanes(keys > front);
-        to = (from & later) | (to & ~later);
-        std::memcpy(buffer + at, &to, sizeof to);
+        under = (from & later) | (under & ~later);
+        std::memcpy(to, &under, sizeof under);
       }
     }
   }

@@ -1,5 +1,5 @@
 // The world drawn without what moves, kept beside the back buffer while the
-// view stands still, with a key per pixel.
+// view stands still or walks a few steps, with a key per pixel.
 //
 // A crowd in view binds every frame to be drawn whole, and a whole frame
 // draws every land tile and static again for the few hundred people that
@@ -26,6 +26,12 @@
 // frames of a crowd standing still repays; the redraw builds it only for
 // frames that would use it.
 //
+// The layer holds the window and a margin around it (kMargin pixels each
+// way), so that it scrolls with the view: a frame places the window in it
+// (Place) where the view lies now, and the layer serves every frame whose
+// window it holds, the player walking among a crowd as well as the crowd
+// standing still.
+//
 // The counter of changes (Changes) moves with whatever changes the layer's
 // items: any link or removal of an item that may be one of them, any
 // announcement of one changed in place, and the draw table cleared. Main
@@ -51,6 +57,9 @@ class KeptLayer {
   // so that a mover in front of everything in a square puts nothing back
   // there without reading its keys.
   static constexpr int32_t kBlock = 8;
+  // The margin held around the window each way: four diagonal steps or two
+  // straight ones of the view.
+  static constexpr int32_t kMargin = 96;
 
   // Whether a listed item is drawn into the layer: land, and plain statics
   // (CObj itself) other than foliage (whose hidden answer follows the
@@ -70,33 +79,43 @@ class KeptLayer {
   // Frames drawn over a layer, and builds of one (tests, statistics).
   static inline int64_t framesDrawn = 0, builds = 0;
 
-  // While a mobile is drawn over the layer: the keys (at the same index as
-  // the pixels from `base`), and the number a pixel's key must not pass for
-  // a kept figure (DrawKeptFigure) to write it. Putting the layer back after
-  // a figure costs a pass over all of its rectangle, where the test costs
-  // one more read for each pixel written.
+  // While a mobile is drawn over the layer: the keys (the key of the
+  // buffer's pixel base[y * bufferPitch + x] at keys[y * pitch + x]), and
+  // the number a pixel's key must not pass for a kept figure
+  // (DrawKeptFigure) to write it. Putting the layer back after a figure
+  // costs a pass over all of its rectangle, where the test costs one more
+  // read for each pixel written.
   struct FigureKeys {
     const Key* keys = nullptr;
     const uint16_t* base = nullptr;
     Key after = 0;
+    int32_t pitch = 0, bufferPitch = 0;
+    const Key* Of(const uint16_t* out) const {
+      const int64_t at = out - base;
+      if (pitch == bufferPitch) return keys + at;
+      return keys + at / bufferPitch * pitch + at % bufferPitch;
+    }
   };
   static FigureKeys figureKeys;
   // Moved by every part of a mobile's draw that is not a kept figure (the
   // frames drawn one by one, a seated mobile, the effects on one): the
   // layer is put back after such a mobile.
   static inline int64_t unkeyedDraws = 0;
-  // The keys of the layer's window, rows `pitch` apart as in the back
-  // buffer.
-  const Key* Keys() const { return keys_.data(); }
+  // The keys as a figure drawn into the buffer `base` (rows `bufferPitch`
+  // apart, the window's corner at base[0]) asks them, the window placed.
+  FigureKeys KeysFor(const uint16_t* base, int32_t bufferPitch, Key after) const {
+    return FigureKeys{keys_.data() + At(placeX_, placeY_), base, after, pitch_, bufferPitch};
+  }
 
-  // Building: the window of `width` x `height` pixels, rows `pitch` apart
-  // as in the back buffer. Then each item of the layer in draw order, its
-  // draw called with the draw target set (it must draw clipped to the
-  // window, as a full redraw draws it): `around` holds every pixel it may
-  // write (its rectangle with some room; a write outside it fails the
-  // build), `blends` marks every pixel it writes as blended. False once
-  // the build failed (too many items, a write outside its room).
-  void StartBuild(int32_t width, int32_t height, int32_t pitch);
+  // Building: the layer of `width` x `height` pixels, rows as long, the
+  // window's corner at its pixel (originX, originY). Then each item of the
+  // layer in draw order, its draw called with the draw target set (it must
+  // draw clipped to the layer, as a full redraw draws it): `around` (layer
+  // pixels) holds every pixel it may write (its rectangle with some room; a
+  // write outside it fails the build), `blends` marks every pixel it writes
+  // as blended. False once the build failed (too many items, a write
+  // outside its room).
+  void StartBuild(int32_t width, int32_t height, int32_t originX, int32_t originY);
   template <class Draw>
   bool AddItem(const ScreenRect& around, bool blends, Draw draw) {
     if (failed_) return false;
@@ -112,7 +131,9 @@ class KeptLayer {
     return !failed_;
   }
   // Ends the build; true when the layer can be used: nothing written
-  // outside the room given, and every pixel of the window written.
+  // outside the room given. A pixel no item wrote (beyond the map's edge)
+  // stays black, as in a window cleared before it is drawn, and its key
+  // lets every mover show.
   bool FinishBuild();
   // Whether drawing over the layer pays: its items write the window over
   // at least kPayingOverdraw times. A frame over the layer copies it and
@@ -122,6 +143,11 @@ class KeptLayer {
   static constexpr int32_t kPayingOverdraw = 2;
   bool Pays() const { return written_ >= int64_t(kPayingOverdraw) * width_ * height_; }
 
+  // Places the window of `width` x `height` pixels with its corner at the
+  // layer's pixel (x, y), for the frame's calls below (window pixels, the
+  // buffer's rows `bufferPitch` apart); false, placing nothing, when the
+  // layer does not hold all of it.
+  bool Place(int32_t x, int32_t y, int32_t width, int32_t height, int32_t bufferPitch);
   // Whether a rectangle of the window (clipped to it) meets a blended pixel
   // (a square that holds one).
   bool MeetsBlend(const ScreenRect& r) const;
@@ -138,8 +164,12 @@ class KeptLayer {
   // Numbers the next item and gives the part of its room in the window;
   // false when that is empty or the build failed.
   bool StartItem(const ScreenRect& around, ScreenRect* r);
-  // Points the drawing base and the draw target at a picture of the window.
+  // Points the drawing base and the draw target at a picture of the layer,
+  // the window's corner at the build's origin.
   void Target(uint16_t* pixels) const;
+  // A rectangle of the window as the layer's pixels of it, clipped to the
+  // window placed.
+  ScreenRect InLayer(const ScreenRect& r) const;
   void TakeFirstDraw(const ScreenRect& r);
   void TakeSecondDraw(const ScreenRect& r, bool blends);
   size_t At(int32_t x, int32_t y) const { return size_t(y) * size_t(pitch_) + size_t(x); }
@@ -147,6 +177,10 @@ class KeptLayer {
   static inline uint64_t changes_ = 1;
 
   int32_t width_ = 0, height_ = 0, pitch_ = 0;
+  int32_t originX_ = 0, originY_ = 0;
+  // The window placed: its corner's layer pixel, its size, the buffer's
+  // row length.
+  int32_t placeX_ = 0, placeY_ = 0, windowWidth_ = 0, windowHeight_ = 0, bufferPitch_ = 0;
   int32_t blocksAcross_ = 0, blocksDown_ = 0;
   int32_t items_ = 0;
   int64_t written_ = 0;   // pixels written by the items, each as often as written
