@@ -139,6 +139,13 @@ bool WindowSystemHoldsEvents();
 // behind the window or its images do not take the surface as it is, and
 // SDL must send them.
 bool PutSurfaceRects(SDL_Surface* surface, const SDL_Rect* rects, int count);
+// The same from the memory the surface shares with the server, a short
+// request a rectangle whatever its size; false where the surface does not
+// lie in such memory or the server cannot take it from there.
+bool ShareSurfaceRects(SDL_Surface* surface, const SDL_Rect* rects, int count);
+// The surface may be new though its size and place are the same: it is
+// looked for again at the next send.
+void ForgetSharedWindowSurface();
 }  // namespace sdl
 
 }  // namespace plat

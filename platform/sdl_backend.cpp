@@ -1142,8 +1142,9 @@ void BringInNewSurface(SDL_Surface* target) {
   BringInForWriting(target->pixels, size_t(target->h) * size_t(target->pitch));
 }
 
-// The most pixels a present sends in its requests rather than through
-// shared memory. Through shared memory the copy costs the client less from
+// Where the surface's memory cannot be shared with the server from here,
+// the most pixels a present sends in its requests rather than through
+// SDL's update. Through shared memory the copy costs the client less from
 // about 64 x 64 pixels on, but SDL's update then waits for the server's
 // answer, a wake-up more: the small changes of a world at rest (the drops,
 // a flame, a line of text) stay in the requests.
@@ -1182,6 +1183,7 @@ bool Present(const Frame& frame) {
     // A new surface or a new place for the picture: shown whole, the bars
     // with it.
     BringInNewSurface(target);
+    ForgetSharedWindowSurface();
     if (place.Scaled()) FillBars(target, place);
     ShowArea(frame, source, target, colours, place, SDL_Rect{0, 0, frame.width, frame.height});
     if (SDL_UpdateWindowSurface(g_window) != 0) return false;
@@ -1205,10 +1207,13 @@ bool Present(const Frame& frame) {
     rects.push_back(shown);
     sent += int64_t(shown.w) * shown.h;
   }
-  // Larger areas (a walking frame changes the whole window) cost the
-  // client about a quarter through shared memory.
-  if ((sent > kPutPixels || !PutSurfaceRects(target, rects.data(), int(rects.size()))) &&
-      SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size())) != 0) {
+  // Sent from the memory the surface shares with the server where it can
+  // be: a short request a rectangle, whatever its size, and no wait. Else
+  // small areas go in the requests, larger ones through SDL's update.
+  const int count = int(rects.size());
+  const bool sentHere = ShareSurfaceRects(target, rects.data(), count) ||
+                        (sent <= kPutPixels && PutSurfaceRects(target, rects.data(), count));
+  if (!sentHere && SDL_UpdateWindowSurfaceRects(g_window, rects.data(), count) != 0) {
     g_surfaceLost = true;
     return false;
   }

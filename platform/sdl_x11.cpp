@@ -10,9 +10,13 @@
 #define KO_SDL_LIBRARY_LOADER
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/extensions/XShm.h>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
 
 namespace plat::sdl {
 
@@ -60,7 +64,10 @@ void ForgetImage() {
   g_put.image = nullptr;
 }
 
+void ForgetSharedSurface();
+
 void ForgetSurfacePut() {
+  ForgetSharedSurface();
   ForgetImage();
   if (g_put.gc && g_connection.display) g_put.freeGc(g_connection.display, g_put.gc);
   g_put = SurfacePut{};
@@ -89,12 +96,157 @@ XImage* ImageOver(SDL_Surface* surface) {
   return image;
 }
 
+// A rectangle cut to the surface (empty when none of it is inside): the
+// server takes nothing from outside the image.
+SDL_Rect CutToSurface(const SDL_Rect& r, const SDL_Surface* surface) {
+  const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+  const int right = std::min(r.x + r.w, surface->w), bottom = std::min(r.y + r.h, surface->h);
+  if (right <= left || bottom <= top) return SDL_Rect{left, top, 0, 0};
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+
 // Xlib's mode that counts the events it holds without reading the socket.
 constexpr int kQueuedAlready = 0;
 
 template <class F>
 F Entry(void* library, const char* name) {
   return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+}
+
+// The window surface sent from the memory it shares with the server. SDL
+// lays the surface in a segment of memory it shares with the server, but
+// its update of rectangles waits for the server to answer at every
+// present: on a 3840x2160 screen that round trip, the server copying the
+// rectangles meanwhile, cost a small change more than scaling it; and an
+// image sent in the request is copied through the socket twice. The same
+// segment is attached a second time under a name of our own, and each
+// rectangle sent from it in a short request, without waiting: what the
+// server takes is what the surface holds then, and the next present's send
+// follows anything written since. Found once for each surface; none where
+// the surface is not such a segment's (SDL's own choice, a server on
+// another machine), and the sends take the other ways.
+struct SharedSurface {
+  bool tried = false;  // for the surface described by `pixels` .. `pitch`
+  void* pixels = nullptr;
+  int width = 0, height = 0, pitch = 0;
+  XShmSegmentInfo segment{};  // attached when `image` is made
+  XImage* image = nullptr;
+  decltype(&::XShmQueryExtension) queryExtension = nullptr;
+  decltype(&::XShmAttach) attach = nullptr;
+  decltype(&::XShmDetach) detach = nullptr;
+  decltype(&::XShmCreateImage) createImage = nullptr;
+  decltype(&::XShmPutImage) putImage = nullptr;
+  decltype(&::XSync) sync = nullptr;
+  decltype(&::XSetErrorHandler) setErrorHandler = nullptr;
+};
+SharedSurface g_shared;
+
+void ForgetSharedSurface() {
+  SharedSurface& s = g_shared;
+  if (s.image) {
+    // The pixels are SDL's, and stay; the server lets go of its second
+    // name for them.
+    DestroyDescription(s.image);
+    if (g_connection.display) s.detach(g_connection.display, &s.segment);
+  }
+  s = SharedSurface{};
+}
+
+// The identifier of the shared segment mapped at `address` for at least
+// `bytes`, read from the process's map (a shared segment's line names it in
+// its inode column), or -1.
+int SegmentAt(const void* address, size_t bytes) {
+  FILE* maps = fopen("/proc/self/maps", "re");
+  if (!maps) return -1;
+  int id = -1;
+  char line[512];
+  while (id < 0 && fgets(line, sizeof line, maps)) {
+    uintmax_t start = 0, end = 0, inode = 0;
+    char permissions[5] = {};
+    int name = 0;
+    if (sscanf(line, "%jx-%jx %4s %*s %*s %ju %n", &start, &end, permissions, &inode, &name) < 4) continue;
+    if (start != uintmax_t(reinterpret_cast<uintptr_t>(address))) continue;
+    if (permissions[3] == 's' && end - start >= bytes && strncmp(line + name, "/SYSV", 5) == 0 && inode <= INT32_MAX)
+      id = int(inode);
+    break;
+  }
+  fclose(maps);
+  return id;
+}
+
+bool g_attachRefused = false;
+int NoteAttachRefused(Display*, XErrorEvent*) {
+  g_attachRefused = true;
+  return 0;
+}
+
+// Whether the display is this machine's: only its server can map the
+// segment (SDL asks the same).
+bool LocalDisplay(Display* display) {
+  const char* name = DisplayString(display);
+  return name && (name[0] == ':' || strncmp(name, "unix:", 5) == 0);
+}
+
+// The image over `surface` in the segment it lies in, attached under our
+// own name; null when there is none.
+XImage* SharedImageOver(SDL_Surface* surface) {
+  SharedSurface& s = g_shared;
+  if (s.pixels != surface->pixels || s.width != surface->w || s.height != surface->h || s.pitch != surface->pitch)
+    ForgetSharedSurface();
+  if (s.image || s.tried) return s.image;
+  s.tried = true;
+  s.pixels = surface->pixels;
+  s.width = surface->w;
+  s.height = surface->h;
+  s.pitch = surface->pitch;
+  Display* display = g_connection.display;
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+  void* xext = dlopen("libXext.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+  s.queryExtension = Entry<decltype(s.queryExtension)>(xext, "XShmQueryExtension");
+  s.attach = Entry<decltype(s.attach)>(xext, "XShmAttach");
+  s.detach = Entry<decltype(s.detach)>(xext, "XShmDetach");
+  s.createImage = Entry<decltype(s.createImage)>(xext, "XShmCreateImage");
+  s.putImage = Entry<decltype(s.putImage)>(xext, "XShmPutImage");
+  s.sync = Entry<decltype(s.sync)>(x11, "XSync");
+  s.setErrorHandler = Entry<decltype(s.setErrorHandler)>(x11, "XSetErrorHandler");
+  // Both stay loaded with SDL; only the look-up's references go.
+  if (xext) dlclose(xext);
+  if (x11) dlclose(x11);
+  if (!display || !g_put.gc || !s.queryExtension || !s.attach || !s.detach || !s.createImage || !s.putImage ||
+      !s.sync || !s.setErrorHandler || !LocalDisplay(display) || !s.queryExtension(display))
+    return nullptr;
+  const int id = SegmentAt(surface->pixels, size_t(surface->h) * size_t(surface->pitch));
+  if (id < 0) return nullptr;
+  XShmSegmentInfo segment{};
+  segment.shmid = id;
+  segment.shmaddr = static_cast<char*>(surface->pixels);
+  segment.readOnly = True;
+  // A server that refuses the segment says so in an error, which Xlib's
+  // own handler would answer by ending the program.
+  s.sync(display, False);
+  g_attachRefused = false;
+  auto* before = s.setErrorHandler(NoteAttachRefused);
+  const bool attached = s.attach(display, &segment) != 0;
+  s.sync(display, False);
+  s.setErrorHandler(before);
+  if (!attached) return nullptr;
+  if (g_attachRefused) {
+    s.detach(display, &segment);
+    return nullptr;
+  }
+  XImage* image = s.createImage(display, g_put.visual, unsigned(g_put.depth), ZPixmap, segment.shmaddr, &segment,
+                                unsigned(surface->w), unsigned(surface->h));
+  if (!image || image->bits_per_pixel != surface->format->BitsPerPixel || image->bytes_per_line != surface->pitch) {
+    if (image) DestroyDescription(image);
+    s.detach(display, &segment);
+    return nullptr;
+  }
+  s.segment = segment;
+  // The image keeps the address of the segment's description it was made
+  // with.
+  image->obdata = reinterpret_cast<char*>(&s.segment);
+  s.image = image;
+  return image;
 }
 
 // The window's visual and depth are asked once, here: one round trip when
@@ -154,19 +306,33 @@ bool PutSurfaceRects(SDL_Surface* surface, const SDL_Rect* rects, int count) {
   XImage* image = ImageOver(surface);
   if (!image) return false;
   for (int i = 0; i < count; ++i) {
-    // Cut to the surface: the server takes nothing from outside the image.
-    const int left = std::max(rects[i].x, 0), top = std::max(rects[i].y, 0);
-    const int right = std::min(rects[i].x + rects[i].w, surface->w);
-    const int bottom = std::min(rects[i].y + rects[i].h, surface->h);
-    if (right <= left || bottom <= top) continue;
-    g_put.putImage(c.display, g_put.window, g_put.gc, image, left, top, left, top, unsigned(right - left),
-                   unsigned(bottom - top));
+    const SDL_Rect r = CutToSurface(rects[i], surface);
+    if (r.w > 0)
+      g_put.putImage(c.display, g_put.window, g_put.gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h));
   }
   // Sent now, as SDL's update would have; the answer to nothing is awaited.
   c.flush(c.display);
   c.flushedUpTo = c.nextRequest(c.display);
   return true;
 }
+
+bool ShareSurfaceRects(SDL_Surface* surface, const SDL_Rect* rects, int count) {
+  Connection& c = g_connection;
+  if (!c.display || !g_put.gc || !surface || !surface->pixels) return false;
+  XImage* image = SharedImageOver(surface);
+  if (!image) return false;
+  for (int i = 0; i < count; ++i) {
+    const SDL_Rect r = CutToSurface(rects[i], surface);
+    if (r.w > 0)
+      g_shared.putImage(c.display, g_put.window, g_put.gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h),
+                        False);
+  }
+  c.flush(c.display);
+  c.flushedUpTo = c.nextRequest(c.display);
+  return true;
+}
+
+void ForgetSharedWindowSurface() { ForgetSharedSurface(); }
 
 int WindowSystemSocket() { return g_connection.socket; }
 

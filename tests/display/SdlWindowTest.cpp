@@ -170,7 +170,19 @@ std::vector<uint32_t> ReadWindowFromServer(int* width, int* height) {
   if (!surface || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return rgb;
   void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
   auto getImage = x11 ? reinterpret_cast<decltype(&::XGetImage)>(dlsym(x11, "XGetImage")) : nullptr;
-  XImage* image = getImage ? getImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(surface->w),
+  auto attributesOf =
+      x11 ? reinterpret_cast<decltype(&::XGetWindowAttributes)>(dlsym(x11, "XGetWindowAttributes")) : nullptr;
+  // Read only where the server's window is the surface's size and shown
+  // (a window just made full screen may not be yet): the server refuses to
+  // read outside it, and Xlib would end the program.
+  XWindowAttributes attributes;
+  const bool readable = getImage && attributesOf &&
+                        attributesOf(info.info.x11.display, info.info.x11.window, &attributes) &&
+                        attributes.map_state == IsViewable && attributes.width == surface->w &&
+                        attributes.height == surface->h && attributes.x >= 0 && attributes.y >= 0 &&
+                        attributes.x + attributes.width <= WidthOfScreen(attributes.screen) &&
+                        attributes.y + attributes.height <= HeightOfScreen(attributes.screen);
+  XImage* image = readable ? getImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(surface->w),
                                       unsigned(surface->h), AllPlanes, ZPixmap)
                            : nullptr;
   if (image && image->bits_per_pixel == 32) {
@@ -352,9 +364,7 @@ class SdlScaled : public ::testing::TestWithParam<Picture> {
 
 // The whole window against the frame placed at `p`: the picture pixel for
 // pixel, the bars black.
-void ExpectWindowShows(const Picture& p, const char* step) {
-  int w = 0, h = 0;
-  const std::vector<uint32_t> window = test::ReadProgramWindow(&w, &h);
+void ExpectPlacedFrame(const Picture& p, const std::vector<uint32_t>& window, int w, int h, const std::string& step) {
   ASSERT_EQ(w, p.windowWidth) << step;
   ASSERT_EQ(h, p.windowHeight) << step;
   const std::vector<uint32_t> frame = test::FrameRgb(plat::LastFrame());
@@ -371,6 +381,18 @@ void ExpectWindowShows(const Picture& p, const char* step) {
     }
   EXPECT_EQ(wrongPicture, 0u) << step;
   EXPECT_EQ(wrongBars, 0u) << step;
+}
+
+// The window surface, and what the X server shows of it: the scaled
+// rectangles are sent without SDL's update, so they must reach the server
+// as the surface holds them.
+void ExpectWindowShows(const Picture& p, const char* step) {
+  int w = 0, h = 0;
+  const std::vector<uint32_t> window = test::ReadProgramWindow(&w, &h);
+  ExpectPlacedFrame(p, window, w, h, step);
+  int sw = 0, sh = 0;
+  const std::vector<uint32_t> server = ReadWindowFromServer(&sw, &sh);
+  if (!server.empty()) ExpectPlacedFrame(p, server, sw, sh, std::string(step) + ", on the X server");
 }
 
 TEST_P(SdlScaled, TheFrameKeepsItsShapeItsChangesShowScaledAndClicksLandOnWhatThePictureShows) {
