@@ -297,6 +297,40 @@ TEST_F(ManagerTest, WindowsOverOneAnotherSaveTheWorldUnderThemOnceAndPutItAllBac
   }
 }
 
+// A pixel saved once in a pre-draw pass is not copied again for the windows
+// after it: a crowd of small windows many deep, at places that share no
+// column or row boundary, put back every pixel of the world under them,
+// whole or in pieces across the buffer's wrap.
+TEST_F(ManagerTest, ACrowdManyDeepPutsBackEveryPixelItCovered) {
+  struct Case {
+    const char* what;
+    int32_t wrapCol, wrapRow;  // -1: no wrap
+    int32_t count, width, height;
+  };
+  const Case cases[] = {
+      {"a crowd of texts", -1, -1, 60, 37, 13},
+      {"one pixel wide", -1, -1, 40, 1, 9},
+      {"wider than a row of cells", -1, -1, 12, 200, 21},
+      {"across the wrap", 301, 203, 60, 37, 13},
+  };
+  const int32_t w = g_Screen.gameAreaWidth, h = g_Screen.gameAreaHeight;
+  std::vector<uint16_t> world(size_t(w) * size_t(h));
+  for (size_t i = 0; i < world.size(); ++i) world[i] = uint16_t(i % 977 + 1);
+  for (const Case& c : cases) {
+    GumpHarness::LoadBackBuffer(world, c.wrapCol < 0 ? 0 : w * h - (c.wrapRow * w + c.wrapCol));
+    std::vector<PlainGump*> crowd;
+    for (int32_t i = 0; i < c.count; ++i)
+      crowd.push_back(Add<PlainGump>(nullptr, "crowd", 250 + i * 7 % 53 - 3, 180 + i * 5 % 41, c.width, c.height,
+                                     uint16_t(10 + i)));
+    CGumpManager::DrawAllGumps(ScreenRect{0, 0, w, h}, false);
+    EXPECT_NE(GumpHarness::BackBufferPicture(), world) << c.what;
+    CGumpManager::DrawAllGumps(ScreenRect{0, 0, 0, 0}, true);
+    EXPECT_EQ(GumpHarness::BackBufferPicture(), world) << c.what;
+    for (PlainGump* g : crowd) delete g;
+  }
+  g_Screen.ringStart = 0;
+}
+
 class TooltipTest : public HarnessTest {
  protected:
   void SetUp() override {

@@ -252,16 +252,7 @@ void CGump::SaveWorldUnder(ScreenRect r, const ScreenRect& dirty) {
   if (CGumpManager::SaveHolds(cut)) return;
   const int64_t at = CGumpManager::BackIndex(cut.left, cut.top);
   CGumpManager::AddSaveRecord(GumpSaveRecord{at, at, cut});
-  uint16_t* back = CGumpManager::BackPixels();
-  uint16_t* save = CGumpManager::SavePixels();
-  if (!back || !save) return;
-  const int64_t size = int64_t(CGumpManager::ScreenWidth()) * CGumpManager::ScreenHeight();
-  const int32_t w = cut.right - cut.left;
-  for (int32_t row = 0; row < cut.bottom - cut.top; ++row) {
-    const int64_t i = at + int64_t(row) * CGumpManager::ScreenWidth();
-    if (i < 0 || i + w > size) continue;
-    memcpy(save + i, back + i, size_t(w) * sizeof(uint16_t));
-  }
+  CGumpManager::SaveBack(at, cut);
 }
 
 CGump::BackCut CGump::CutToBack(const ScreenRect& dirty, int32_t w) {

@@ -139,6 +139,9 @@ class CGumpManager {
   static void AddSaveRecord(const GumpSaveRecord& record);
   // Whether the widest save recorded in this pre-draw pass holds `cut`.
   static bool SaveHolds(const ScreenRect& cut);
+  // Copies the back buffer's pixels of `cut` (on the screen; `at` the back
+  // index of its top-left) into the save buffer, at the same indexes.
+  static void SaveBack(int64_t at, const ScreenRect& cut);
   // The windows drawn over the whole screen and shown, at a world step,
   // unless the frame last composed would come out again.
   // Where only windows moved and the world was drawn in places, the frame

@@ -35,6 +35,36 @@ std::vector<GumpSaveRecord> g_records;
 bool g_preDrawing = false;
 ScreenRect g_widestSave{};
 
+// The 16-pixel cells of each screen row whose pixels the pre-draw pass under
+// way has saved: nothing writes the back buffer while the windows save, so a
+// pixel saved once holds for every window after it, and a crowd of overhead
+// texts many deep copies each pixel once rather than once a text. Only the
+// rows marked since the pass began are cleared when the next one begins.
+struct SavedCells {
+  static constexpr int32_t kCell = 16;
+  int32_t words = 0;
+  int32_t top = 0, bottom = 0;
+  std::vector<uint64_t> bits;
+
+  void Begin(int32_t width, int32_t height) {
+    const int32_t w = (width + kCell * 64 - 1) / (kCell * 64);
+    if (w != words || bits.size() != size_t(w) * size_t(std::max(height, 0))) {
+      words = w;
+      bits.assign(size_t(w) * size_t(std::max(height, 0)), 0);
+    } else if (bottom > top) {
+      std::fill(bits.begin() + ptrdiff_t(top) * words, bits.begin() + ptrdiff_t(bottom) * words, 0);
+    }
+    top = bottom = 0;
+  }
+  // Rows [from, to) about to be marked.
+  void Mark(int32_t from, int32_t to) {
+    if (bottom <= top) top = bottom = from;
+    top = std::min(top, from);
+    bottom = std::max(bottom, to);
+  }
+};
+SavedCells g_saved;
+
 int64_t Area(const ScreenRect& r) { return int64_t(r.right - r.left) * (r.bottom - r.top); }
 
 // What a composed frame came from besides the windows' own state, whose
@@ -361,6 +391,7 @@ void DrawPiece(const ScreenRect& d, int64_t shift, const std::vector<Place>* pla
   // under them, so a save inside an earlier one of the pass is held
   // already (full-screen windows over one another, most of all).
   g_widestSave = ScreenRect{};
+  g_saved.Begin(CGumpManager::ScreenWidth(), CGumpManager::ScreenHeight());
   g_preDrawing = true;
   BackToFront(d, places, "deleting gump and breaking out of pre-draw loop.", [&](CGump* g) { g->PreDraw(d); });
   g_preDrawing = false;
@@ -541,6 +572,51 @@ void CGumpManager::AddSaveRecord(const GumpSaveRecord& record) {
   if (int32_t(g_records.size()) >= kMaxSaveRecords) return;
   g_records.push_back(record);
   if (g_preDrawing && Area(record.rect) > Area(g_widestSave)) g_widestSave = record.rect;
+}
+
+void CGumpManager::SaveBack(int64_t at, const ScreenRect& cut) {
+  uint16_t* back = BackPixels();
+  uint16_t* save = SavePixels();
+  if (!back || !save) return;
+  const int32_t sw = ScreenWidth(), sh = ScreenHeight();
+  const int64_t size = int64_t(sw) * sh;
+  const int32_t w = cut.right - cut.left;
+  const bool cells = g_preDrawing && cut.left >= 0 && cut.right <= sw && cut.top >= 0 && cut.bottom <= sh &&
+                     cut.left < cut.right && g_saved.bits.size() == size_t(g_saved.words) * size_t(sh);
+  if (cells) g_saved.Mark(cut.top, cut.bottom);
+  constexpr int32_t kCell = SavedCells::kCell;
+  // The cells the cut meets, and those that lie whole in it, by words.
+  const int32_t firstCell = cells ? cut.left / kCell : 0, lastCell = cells ? (cut.right - 1) / kCell : 0;
+  const int32_t firstWhole = cells ? (cut.left + kCell - 1) / kCell : 0, endWhole = cells ? cut.right / kCell : 0;
+  auto bitsIn = [](int32_t word, int32_t from, int32_t to) {  // cells [from, to) of the word's 64
+    const int32_t lo = std::max(from - word * 64, 0), hi = std::min(to - word * 64, 64);
+    if (lo >= hi) return uint64_t(0);
+    const uint64_t upto = hi == 64 ? ~uint64_t(0) : (uint64_t(1) << hi) - 1;
+    return upto & ~((uint64_t(1) << lo) - 1);
+  };
+  for (int32_t row = 0; row < cut.bottom - cut.top; ++row) {
+    const int64_t i = at + int64_t(row) * sw;
+    if (i < 0 || i + w > size) continue;
+    if (!cells) {
+      memcpy(save + i, back + i, size_t(w) * sizeof(uint16_t));
+      continue;
+    }
+    uint64_t* saved = g_saved.bits.data() + size_t(cut.top + row) * size_t(g_saved.words);
+    for (int32_t word = firstCell / 64; word <= lastCell / 64; ++word) {
+      // Each run of cells not saved yet is copied with one call.
+      uint64_t todo = bitsIn(word, firstCell, lastCell + 1) & ~saved[word];
+      while (todo) {
+        const int32_t lo = __builtin_ctzll(todo);
+        const uint64_t from = todo >> lo;
+        const int32_t run = ~from ? __builtin_ctzll(~from) : 64 - lo;
+        const int32_t x0 = std::max(cut.left, (word * 64 + lo) * kCell);
+        const int32_t x1 = std::min(cut.right, (word * 64 + lo + run) * kCell);
+        memcpy(save + i + (x0 - cut.left), back + i + (x0 - cut.left), size_t(x1 - x0) * sizeof(uint16_t));
+        todo &= ~(run == 64 ? ~uint64_t(0) : ((uint64_t(1) << run) - 1) << lo);
+      }
+      saved[word] |= bitsIn(word, firstWhole, endWhole);
+    }
+  }
 }
 
 bool CGumpManager::SaveHolds(const ScreenRect& cut) {

@@ -173,7 +173,15 @@ void SpanHueByGreenBlend(uint16_t* destination, const uint16_t* source, int32_t 
 // The half blends choose by a mask instead of a branch: overhead texts
 // that overlap are blended whole, hundreds of rows a frame, and the loop
 // without a branch is vectorised. A source never overlaps its destination.
-void SpanBlend50(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
+// Each is made in the widest vectors the processor has (chosen when the
+// program loads) and a plain version: a crowd's texts, many deep, are
+// millions of pixels in the frame after they speak.
+#if defined(__x86_64__)
+#define KO_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KO_BLEND_CLONES
+#endif
+KO_BLEND_CLONES void SpanBlend50(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t under = destination[i], over = source[i];
     const uint16_t keep = uint16_t(over == 0 ? 0xFFFF : 0);
@@ -181,7 +189,7 @@ void SpanBlend50(uint16_t* __restrict destination, const uint16_t* __restrict so
   }
 }
 
-void SpanHalfBlend565(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
+KO_BLEND_CLONES void SpanHalfBlend565(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t under = destination[i], over = source[i];
     const uint16_t keep = uint16_t(over == 0 ? 0xFFFF : 0);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <unordered_map>
 #include <vector>
 #include <cstring>
 
@@ -111,10 +110,12 @@ namespace {
 // texts' places filed in a grid of the screen: a drawing pass asks for
 // every text it draws, and a walk to each from the front would hold every
 // text against all those before it. Kept for the pass while no window is
-// made or goes.
+// made or goes. Each text keeps its answer with the number of the walk that
+// found it (CBarkGump::coverWalk): a lookup by address cost a frame of a
+// thousand texts more than the walk.
 struct Cover {
   uint64_t pass = 0, motions = 0;
-  std::unordered_map<const CGump*, bool> covered;
+  uint64_t walk = 0;
 };
 Cover g_cover;
 constexpr int32_t kCoverCell = 64;
@@ -124,7 +125,7 @@ bool Overlap(const ScreenRect& a, const ScreenRect& b) {
 }
 
 void FindCover() {
-  g_cover.covered.clear();
+  ++g_cover.walk;
   const int32_t cols = std::max(CGumpManager::ScreenWidth(), 1) / kCoverCell + 1;
   const int32_t rows = std::max(CGumpManager::ScreenHeight(), 1) / kCoverCell + 1;
   std::vector<std::vector<ScreenRect>> cells(size_t(cols) * size_t(rows));
@@ -141,13 +142,16 @@ void FindCover() {
   };
   for (CGump* g = CGumpManager::head; g; g = g->next) {
     if (!g->IsBark()) continue;
-    const ScreenRect mine = g->ScreenRectangle();
+    auto* bark = static_cast<CBarkGump*>(g);
+    const ScreenRect mine = bark->ScreenRectangle();
     bool covered = false;
     inCells(mine, [&](const std::vector<ScreenRect>& cell) {
-      for (const ScreenRect& r : cell) covered = covered || Overlap(r, mine);
+      if (!covered)
+        covered = std::any_of(cell.begin(), cell.end(), [&](const ScreenRect& r) { return Overlap(r, mine); });
     });
-    g_cover.covered[g] = covered;
-    if (g->visible) inCells(mine, [&](std::vector<ScreenRect>& cell) { cell.push_back(mine); });
+    bark->coverWalk = g_cover.walk;
+    bark->covered = covered;
+    if (bark->visible) inCells(mine, [&](std::vector<ScreenRect>& cell) { cell.push_back(mine); });
   }
 }
 
@@ -164,7 +168,7 @@ bool IsCovered(CBarkGump* bark) {
       g_cover.pass = CurrentDrawPass();
       g_cover.motions = FrameMotionCount();
     }
-    if (const auto found = g_cover.covered.find(bark); found != g_cover.covered.end()) return found->second;
+    if (bark->coverWalk == g_cover.walk) return bark->covered;
   }
   const ScreenRect mine = bark->ScreenRectangle();
   for (CGump* g = CGumpManager::head; g && g != bark; g = g->next) {
@@ -209,9 +213,19 @@ void CBarkGump::Measure(int32_t wrapWidth, int32_t* w, int32_t* h) {
 }
 
 bool CBarkGump::InContainer() const {
-  if (!object || !object->IsDropOnScroll() || object->IsMobile()) return false;
+  // Asked for every text several times a frame (its place on the screen): a
+  // text over a mobile, most of a crowd's, answers from its object's kind,
+  // kept for the object's generation, without looking the object up.
+  if (object.generation() == 0) return false;
+  if (kindOf_ != object.generation()) {
+    CObj* o = object.get();
+    if (!o) return false;
+    kindOf_ = object.generation();
+    overItem_ = o->IsDropOnScroll() && !o->IsMobile();
+  }
+  if (!overItem_) return false;
   auto* item = static_cast<CDynamicObj*>(object.get());
-  return item->container && item->container->IsContainer() && !item->IsEquipped();
+  return item && item->container && item->container->IsContainer() && !item->IsEquipped();
 }
 
 bool CBarkGump::IsInGameArea() { return !InContainer(); }

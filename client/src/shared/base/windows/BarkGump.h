@@ -83,6 +83,10 @@ class CBarkGump : public CGump {
   std::string text;
   uint16_t hue = 0, font = 0;
   char language[4] = {'e', 'n', 'u', 0};
+  // Whether a visible text in front overlaps this one, as the cover walk
+  // numbered `coverWalk` found it (IsCovered).
+  uint64_t coverWalk = 0;
+  bool covered = false;
 
   // The newest object-less bark.
   static CBarkGump* systemHead;
@@ -107,6 +111,12 @@ class CBarkGump : public CGump {
   void Limits(int32_t* right, int32_t* bottom);
   void ClampToLimits();
   void SingleClick();
+
+ private:
+  // Whether the object of generation `kindOf_` is a dynamic item (not a
+  // mobile): what InContainer asks first, fixed for an object.
+  mutable uint64_t kindOf_ = 0;
+  mutable bool overItem_ = false;
 };
 
 class CUnicodeBarkGump : public CBarkGump {
