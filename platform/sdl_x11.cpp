@@ -300,36 +300,35 @@ void ForgetWindowSystemConnection() {
   g_connection = Connection{};
 }
 
-bool PutSurfaceRects(SDL_Surface* surface, const SDL_Rect* rects, int count) {
+namespace {
+// Each rectangle, cut to the surface, handed to `put` with the image over
+// the surface that `imageOver` finds, and the requests sent now, as SDL's
+// update would have; the answer to nothing is awaited. False when there is
+// no connection or no image.
+template <class ImageOver, class Put>
+bool SendRects(SDL_Surface* surface, const SDL_Rect* rects, int count, ImageOver imageOver, Put put) {
   Connection& c = g_connection;
   if (!c.display || !g_put.gc || !surface || !surface->pixels) return false;
-  XImage* image = ImageOver(surface);
+  XImage* image = imageOver(surface);
   if (!image) return false;
-  for (int i = 0; i < count; ++i) {
-    const SDL_Rect r = CutToSurface(rects[i], surface);
-    if (r.w > 0)
-      g_put.putImage(c.display, g_put.window, g_put.gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h));
-  }
-  // Sent now, as SDL's update would have; the answer to nothing is awaited.
+  for (int i = 0; i < count; ++i)
+    if (const SDL_Rect r = CutToSurface(rects[i], surface); r.w > 0) put(c.display, image, r);
   c.flush(c.display);
   c.flushedUpTo = c.nextRequest(c.display);
   return true;
 }
+}  // namespace
+
+bool PutSurfaceRects(SDL_Surface* surface, const SDL_Rect* rects, int count) {
+  return SendRects(surface, rects, count, ImageOver, [](Display* display, XImage* image, const SDL_Rect& r) {
+    g_put.putImage(display, g_put.window, g_put.gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h));
+  });
+}
 
 bool ShareSurfaceRects(SDL_Surface* surface, const SDL_Rect* rects, int count) {
-  Connection& c = g_connection;
-  if (!c.display || !g_put.gc || !surface || !surface->pixels) return false;
-  XImage* image = SharedImageOver(surface);
-  if (!image) return false;
-  for (int i = 0; i < count; ++i) {
-    const SDL_Rect r = CutToSurface(rects[i], surface);
-    if (r.w > 0)
-      g_shared.putImage(c.display, g_put.window, g_put.gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h),
-                        False);
-  }
-  c.flush(c.display);
-  c.flushedUpTo = c.nextRequest(c.display);
-  return true;
+  return SendRects(surface, rects, count, SharedImageOver, [](Display* display, XImage* image, const SDL_Rect& r) {
+    g_shared.putImage(display, g_put.window, g_put.gc, image, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h), False);
+  });
 }
 
 void ForgetSharedWindowSurface() { ForgetSharedSurface(); }

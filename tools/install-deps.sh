@@ -5,6 +5,7 @@ set -euo pipefail
 # The virtual display (Xvfb, run by xvfb-run with xauth) is where the tests
 # open the real SDL window and the footprint script runs the SDL client.
 packages=(build-essential cmake ninja-build ccache pkg-config libsdl2-dev nettle-dev zlib1g-dev libmpg123-dev
+          libxext-dev   # the X shared-memory header (the library itself is the one SDL loads)
           libfreetype-dev fonts-dejavu-core   # the data kit's letters
           libfluidsynth-dev timgm6mb-soundfont   # MIDI songs: the synthesiser and a General MIDI bank
           libavformat-dev libavcodec-dev libswscale-dev libavutil-dev   # the movies

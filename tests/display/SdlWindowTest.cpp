@@ -301,8 +301,9 @@ TEST_P(SdlColours, TheWindowHoldsEveryColourOfTheFrameWholeAndByRectangles) {
   EXPECT_FALSE(plat::LastFrame().shown.empty());
   expectWindowShowsFrame("drops");
   if (serverUnread)
-    GTEST_SKIP() << "the X server's copy of the window could not be read (no X11 window, no libX11 loaded, or not "
-                    "32 bits a pixel): what the server shows was not compared";
+    GTEST_SKIP() << "the X server's copy of the window could not be read (no X11 window, no libX11 loaded, not "
+                    "32 bits a pixel, or the window not shown whole on the screen): what the server shows was not "
+                    "compared";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SdlColours,
