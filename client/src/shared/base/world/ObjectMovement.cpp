@@ -40,7 +40,6 @@
 #include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
-#include "world/WorldObjectServices.h"
 
 FollowState g_Follow;
 int32_t g_GlobalFrameCounter = 0;
