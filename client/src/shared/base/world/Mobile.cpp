@@ -60,6 +60,9 @@ CMobile::~CMobile() {
   ObjectRender().DeleteEffectsAimedAt(this);
   if (CGump* trade = tradeGump.get()) ObjectMenus().CancelTrade(this, trade);
   tradeGump = nullptr;
+  // Its entry in the live-object registry went as its teardown began; the
+  // attack the server granted on it goes now, so that a later mobile of the
+  // serial is not taken for the target.
   CombatServicesSlot::Get().ClearAttackTarget(serial());
   // It left its container or wearer as its teardown began (before the
   // trade above closed); here the windows that leaving closes are closed.

@@ -126,6 +126,9 @@ CObj::CObj() {
   x = y = -1;
 }
 
+// The teardown runs whole also when the program quits: the objects deleted
+// after the quit (the placement preview's) would otherwise stay in the
+// world's lists as freed memory.
 CObj::~CObj() {
   LeaveWorldAndLists();
   next = prev = lightNext = lightPrev = animNext = animPrev = nullptr;
