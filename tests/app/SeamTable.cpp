@@ -213,7 +213,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(ObjectDrawServices, DesignHue),
     SEAM(ObjectDrawServices, DesignerHides),
     SEAM(ObjectDrawServices, HighlightedObject),
-    SEAM(ObjectDrawServices, AttackTargetSerial),
     SEAM(ObjectDrawServices, IsRangeColorEnabled),
     SEAM(ObjectDrawServices, UnderCircle),
     SEAM(ObjectDrawServices, DrawThroughCircle),
@@ -246,7 +245,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(MovementServices, PlaySound),
     SEAM(MovementServices, PlaySoundAt),
     SEAM(MovementServices, PreviewShown),
-    SEAM(MovementServices, AttackTarget),
     SEAM(MovementServices, RestackBarks),
     SEAM(WalkServices, IsPointerNearCentre),
     SEAM(WalkServices, IsDesignActive),
@@ -517,6 +515,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(ObjectRenderServices, DeleteAttachedEffects),
     SEAM(ObjectRenderServices, DeleteEffectsAimedAt),
     SEAM(ObjectRenderServices, MountItemToBody),
+    SEAM(CombatServices, AttackTarget),
     SEAM(CombatServices, ClearAttackTarget),
 };
 

@@ -234,7 +234,6 @@ class StartedMovementServices : public MovementServices {
   void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
   bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
   bool PreviewShown() override { return g_MultiPreview && g_MultiPreview->Active(); }
-  uint32_t AttackTarget() override { return g_CombatState.attackTarget; }
   bool RecordAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
                     int32_t backwards, int32_t repeat) override {
     return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
@@ -336,13 +335,11 @@ class StartedObjectDrawServices : public ObjectDrawServices {
                          int32_t y) override {
     DrawSkipImageCircle(span, image, clip, x, y);
   }
-  // The world view's hovered object and the server's granted attack are
-  // drawn highlighted.
+  // The world view's hovered object is drawn highlighted.
   CDrawItem* HighlightedObject() override {
     CMapGump* view = GraphicManager::pMapGump;
     return view ? view->onObj.get() : nullptr;
   }
-  uint32_t AttackTargetSerial() override { return g_CombatState.attackTarget; }
   // The house designer's hues (highlights, broken rules) and the objects it
   // keeps out of the way above the player.
   bool DesignActive() override { return g_HouseDesign && g_HouseDesign->IsDesignActive(); }

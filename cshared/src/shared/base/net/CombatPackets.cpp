@@ -100,6 +100,7 @@ namespace {
 // the same serial is not drawn as the target the server named.
 class CombatStateServices : public CombatServices {
  public:
+  uint32_t AttackTarget() override { return g_CombatState.attackTarget; }
   void ClearAttackTarget(uint32_t serial) override {
     if (serial != 0 && g_CombatState.attackTarget == serial) g_CombatState.attackTarget = 0;
   }
