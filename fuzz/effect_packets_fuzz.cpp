@@ -21,7 +21,6 @@
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
-#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -33,14 +32,14 @@ constexpr Kind kKinds[] = {{0x70, 28}, {0xC0, 36}, {0xC7, 49}, {0x6E, 14}, {0xAF
                            {0x7B, 2},  {0x54, 12}, {0x6D, 3},  {0x65, 4}};
 constexpr uint32_t kMobiles[] = {0x00002000, 0x00002001};
 
-test::WithEffects<WorldObjectServices> g_services;
+test::WithEffects<ObjectRenderServices> g_services;
 test::EffectMovementServices g_movement;
 
 void Start() {
   fuzz::Ready();
   AllocateTileData();
   RegisterPacketHandlers();
-  WorldObjectServicesSlot::Set(&g_services);
+  ObjectRenderServicesSlot::Set(&g_services);
   MovementServicesSlot::Set(&g_movement);
   WeatherManager::startup();
 }

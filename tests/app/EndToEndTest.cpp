@@ -36,6 +36,10 @@
 #include "render/MobileDrawServices.h"
 #include "support/RecordingComm.h"
 #include "windows/MapGump.h"
+#include "menus/ObjectMenuServices.h"
+#include "net/CombatServices.h"
+#include "render/ObjectRenderServices.h"
+#include "windows/ObjectWindowServices.h"
 #include "windows/RadarGump.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
@@ -325,6 +329,8 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   // The exit list puts the defaults back.
   g_Config.treeCanopies = 0;
   EXPECT_TRUE(World().TreeCanopies());
+  EXPECT_FALSE(ObjectWindowServicesSlot::Installed() || ObjectMenuServicesSlot::Installed() ||
+               ObjectRenderServicesSlot::Installed() || CombatServicesSlot::Installed());
   EXPECT_FALSE(ApplicationServicesSlot::Installed() || SpellbookServicesSlot::Installed() ||
                MessageWindowServicesSlot::Installed());
 }
@@ -388,7 +394,7 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
     Managers().RebuildRadar();
     EXPECT_EQ(radar->rebuildCount, rebuilds + 1);
     WorldLists::globalLightLevel = (WorldLists::globalLightLevel + 5) % 32;
-    World().RebuildRadar();
+    ShownWindows().RebuildRadar();
     EXPECT_EQ(radar->rebuildCount, rebuilds + 2);
     delete radar;
 
@@ -625,10 +631,7 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"WorldObjectServices::DirtyLightArea", "its default is the behaviour"},
       {"WorldObjectServices::LandCornerHeights", "its default is the behaviour"},
       {"WorldObjectServices::IsLandHidden", "its default is the behaviour"},
-      {"WorldObjectServices::IsQuitting", "no owner answers it: the objects' teardown runs whole at exit"},
-      {"WorldObjectServices::ForgetContainerItem", "no owner answers it"},
-      {"WorldObjectServices::DropTracked", "no owner answers it"},
-      {"WorldObjectServices::ClearAttackTarget", "no owner answers it"},
+      {"WorldObjectServices::LocalisedString", "its default is the behaviour"},
   };
   return table;
 }

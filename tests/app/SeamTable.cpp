@@ -35,7 +35,6 @@
 #include "net/NetServices.h"
 #include "net/PaperdollPackets.h"
 #include "net/ShardConnections.h"
-#include "net/WorldEntryServices.h"
 #include "options/OptionServices.h"
 #include "render/DrawManager.h"
 #include "render/MobileDrawServices.h"
@@ -44,6 +43,7 @@
 #include "windows/PaperdollGump.h"
 #include "windows/SkillStore.h"
 #include "windows/WindowServices.h"
+#include "windows/WorldEntryServices.h"
 #include "world/Abilities.h"
 #include "world/MovementServices.h"
 #include "world/WalkServices.h"
@@ -62,6 +62,10 @@
 #include "windows/CharacterWindows.h"
 #include "world/TileData.h"
 #include "world/WorldObjectServices.h"
+#include "menus/ObjectMenuServices.h"
+#include "net/CombatServices.h"
+#include "render/ObjectRenderServices.h"
+#include "windows/ObjectWindowServices.h"
 
 namespace test {
 
@@ -94,6 +98,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(AudioServices, PlaySound),
     SEAM(AudioServices, PlaySoundAt),
     SEAM(AudioServices, PlayServerSong),
+    SEAM(AudioServices, SetSoundVolume),
     SEAM(AutomationServices, Load),
     SEAM(AutomationServices, NotifyEvent),
     SEAM(AutomationServices, NotifyEventValues),
@@ -208,7 +213,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(ObjectDrawServices, DesignHue),
     SEAM(ObjectDrawServices, DesignerHides),
     SEAM(ObjectDrawServices, HighlightedObject),
-    SEAM(ObjectDrawServices, AttackTargetSerial),
     SEAM(ObjectDrawServices, IsRangeColorEnabled),
     SEAM(ObjectDrawServices, UnderCircle),
     SEAM(ObjectDrawServices, DrawThroughCircle),
@@ -241,7 +245,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(MovementServices, PlaySound),
     SEAM(MovementServices, PlaySoundAt),
     SEAM(MovementServices, PreviewShown),
-    SEAM(MovementServices, AttackTarget),
     SEAM(MovementServices, RestackBarks),
     SEAM(WalkServices, IsPointerNearCentre),
     SEAM(WalkServices, IsDesignActive),
@@ -354,9 +357,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(ConnectionEvents, PollChatSocket),
     SEAM(WorldEntryServices, SetSkillGumpRequested),
     SEAM(WorldEntryServices, ClearObjectPropertyCache),
-    SEAM(WorldEntryServices, LoadMacros),
-    SEAM(WorldEntryServices, SetSoundVolume),
-    SEAM(WorldEntryServices, SetCircleCentre),
     SEAM(WorldEntryServices, LayoutGameAreaEdges),
     SEAM(WorldEntryServices, DesktopSetWindowSize),
     SEAM(ApplicationServices, InGame),
@@ -484,40 +484,39 @@ const SlotSeam kSlotSeams[] = {
     SEAM(TileDataRewrites, RelinkByGraphic),
     SEAM(TileDataRewrites, InvalidateLandById),
     SEAM(TileDataRewrites, RebuildLightAndAnimatedLists),
-    SEAM(WorldObjectServices, IsQuitting),
     SEAM(WorldObjectServices, TreeCanopies),
     SEAM(WorldObjectServices, CurrentSeason),
     SEAM(WorldObjectServices, SeasonStaticGraphic),
     SEAM(WorldObjectServices, DirtyLightArea),
-    SEAM(WorldObjectServices, RebuildRadar),
     SEAM(WorldObjectServices, LandCornerHeights),
     SEAM(WorldObjectServices, IsLandHidden),
     SEAM(WorldObjectServices, LocalisedString),
-    SEAM(WorldObjectServices, NewBark),
-    SEAM(WorldObjectServices, DeleteBark),
-    SEAM(WorldObjectServices, NextBark),
-    SEAM(WorldObjectServices, IsBarkKept),
-    SEAM(WorldObjectServices, CloseGump),
-    SEAM(WorldObjectServices, DetachGump),
-    SEAM(WorldObjectServices, IsBulletinLine),
-    SEAM(WorldObjectServices, RemoveBulletinLine),
-    SEAM(WorldObjectServices, IsStatusBar),
-    SEAM(WorldObjectServices, IsPartyMember),
-    SEAM(WorldObjectServices, CloseWindowsOf),
-    SEAM(WorldObjectServices, RedrawPaperdolls),
-    SEAM(WorldObjectServices, RedrawStatusBars),
-    SEAM(WorldObjectServices, RedrawContainerItem),
-    SEAM(WorldObjectServices, RedrawContainerWindow),
-    SEAM(WorldObjectServices, ForgetContainerItem),
-    SEAM(WorldObjectServices, CloseContainerWindow),
-    SEAM(WorldObjectServices, VendorStockChanged),
-    SEAM(WorldObjectServices, StopAction),
-    SEAM(WorldObjectServices, DeleteAttachedEffects),
-    SEAM(WorldObjectServices, DeleteEffectsAimedAt),
-    SEAM(WorldObjectServices, CancelTrade),
-    SEAM(WorldObjectServices, DropTracked),
-    SEAM(WorldObjectServices, ClearAttackTarget),
-    SEAM(WorldObjectServices, MountItemToBody),
+    SEAM(ObjectWindowServices, CloseGump),
+    SEAM(ObjectWindowServices, DetachGump),
+    SEAM(ObjectWindowServices, IsStatusBar),
+    SEAM(ObjectWindowServices, CloseWindowsOf),
+    SEAM(ObjectWindowServices, RedrawPaperdolls),
+    SEAM(ObjectWindowServices, RedrawStatusBars),
+    SEAM(ObjectWindowServices, RedrawContainerItem),
+    SEAM(ObjectWindowServices, RedrawContainerWindow),
+    SEAM(ObjectWindowServices, ForgetContainerItem),
+    SEAM(ObjectWindowServices, CloseContainerWindow),
+    SEAM(ObjectWindowServices, IsPartyMember),
+    SEAM(ObjectWindowServices, RebuildRadar),
+    SEAM(ObjectWindowServices, NewBark),
+    SEAM(ObjectWindowServices, DeleteBark),
+    SEAM(ObjectWindowServices, NextBark),
+    SEAM(ObjectWindowServices, IsBarkKept),
+    SEAM(ObjectMenuServices, IsBulletinLine),
+    SEAM(ObjectMenuServices, RemoveBulletinLine),
+    SEAM(ObjectMenuServices, VendorStockChanged),
+    SEAM(ObjectMenuServices, CancelTrade),
+    SEAM(ObjectRenderServices, StopAction),
+    SEAM(ObjectRenderServices, DeleteAttachedEffects),
+    SEAM(ObjectRenderServices, DeleteEffectsAimedAt),
+    SEAM(ObjectRenderServices, MountItemToBody),
+    SEAM(CombatServices, AttackTarget),
+    SEAM(CombatServices, ClearAttackTarget),
 };
 
 #undef SEAM

@@ -21,11 +21,11 @@
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardBooks.h"
 #include "tools/shard/ShardItems.h"
+#include "support/ObjectServices.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
 #include "gumps/ResizeGump.h"
 #include "world/WorldObject.h"
-#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr uint32_t kBoard = 0x40002610, kFirst = 0x40002620;
 
 // A message item leaving the world takes its title line with it, as in the
 // started program.
-class BoardLineWorld : public WorldObjectServices {
+class BoardLineWorld : public test::ObjectServices {
  public:
   bool IsBulletinLine(CGump* gump) override { return IsBoardLine(gump); }
   void RemoveBulletinLine(CGump* gump) override { RemoveBoardLine(gump); }
@@ -44,7 +44,7 @@ class BulletinBoardTest : public gumptest::BookDesk {
  protected:
   void SetUp() override {
     BookDesk::SetUp();
-    WorldObjectServicesSlot::Set(&world);
+    test::InstallObjectServices(&world);
     PendingBoardRequest() = BoardRequest();
     board = NewObjectOfKind(kBoard, datakit::kKitBoard, 0);
     ASSERT_TRUE(board->IsContainer());
@@ -90,7 +90,7 @@ class BulletinBoardTest : public gumptest::BookDesk {
 
   void TearDown() override {
     BookDesk::TearDown();
-    WorldObjectServicesSlot::Set(nullptr);
+    test::InstallObjectServices(nullptr);
   }
 
   CDynamicObj* board = nullptr;

@@ -27,11 +27,11 @@
 #include "render/GraphicManager.h"
 #include "support/GumpHarness.h"
 #include "windows/BarkGump.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
-#include "world/WorldObjectServices.h"
 
 namespace speechtest {
 
@@ -45,7 +45,7 @@ struct RecordingNet : NetServices {
 
 // The overhead texts of world objects are the real bark windows, as the
 // start-up installs them.
-struct BarkWorld : WorldObjectServices {
+struct BarkWorld : ObjectWindowServices {
   CBarkGump* NewBark(CObj* o, const std::u16string& text, int32_t font, uint16_t hue) override {
     return NewWorldBark(o, text, font, hue);
   }
@@ -103,7 +103,7 @@ class SpeechTest : public ::testing::Test {
   void SetUp() override {
     desk.Begin();
     TextManager::startup();
-    WorldObjectServicesSlot::Set(&world);
+    ObjectWindowServicesSlot::Set(&world);
     WorldManagerServicesSlot::Set(&managers);
     NetServicesSlot::Set(&net);
     RegisterPacketHandlers();
@@ -139,7 +139,7 @@ class SpeechTest : public ::testing::Test {
     ClearPacketHandlers();
     NetServicesSlot::Set(nullptr);
     WorldManagerServicesSlot::Set(nullptr);
-    WorldObjectServicesSlot::Set(nullptr);
+    ObjectWindowServicesSlot::Set(nullptr);
     TextManager::shutdown();
   }
 

@@ -14,6 +14,7 @@
 #include "net/ShardConnections.h"
 #include "platform/platform.h"
 #include "windows/InputGump.h"
+#include "world/Walking.h"
 #include "support/InGameAnswer.h"
 
 namespace speechtest {
@@ -42,14 +43,12 @@ class SpeechLine : public SpeechTest {
     g_Config.unicodeSpeech = 0;
     g_Config.frameCounter = 0;
     game.Install();
-    WalkStepServicesSlot::Set(&walker);
     SpeechLinePartySlot::Set(&party);
     line = new CInputWindow;
   }
   void TearDown() override {
     delete line;
     SpeechLinePartySlot::Set(nullptr);
-    WalkStepServicesSlot::Set(nullptr);
     g_PendingPrompt = PendingPrompt{};
     g_MainWindow.ctrl = false;
     SpeechTest::TearDown();
@@ -66,12 +65,6 @@ class SpeechLine : public SpeechTest {
   CInputWindow* line = nullptr;
   FakeParty party;
   test::InGameAnswer game;
-  std::vector<int> walks;
-  struct Walker : WalkStepServices {
-    explicit Walker(std::vector<int>* walks) : walks(walks) {}
-    void RequestWalk(int direction, uint32_t) override { walks->push_back(direction); }
-    std::vector<int>* walks;
-  } walker{&walks};
 };
 
 TEST_F(SpeechTest, TheMadeSpeechLineGetsTheKeyboardFocusOfTheMainWindow) {
@@ -142,12 +135,28 @@ TEST_F(SpeechLine, TheLineStopsAtItsLimits) {
   EXPECT_LT(w, CInputWindow::kMaxWidth);
 }
 
+// The keys reach the player's walking itself: each asks a step of the
+// server, here a turn (the player faces south-east, and a turn needs no
+// map), with the game direction one less than the key's.
 TEST_F(SpeechLine, WalkKeysWalkOnlyWhileTheLineIsEmpty) {
+  struct GameSocketNet : RecordingNet {
+    bool HasGameSocket() override { return true; }
+  } gameNet;
+  NetServicesSlot::Set(&gameNet);
+  g_Walk = WalkState{};
+  auto* player = new CPlayerMobile(0x1234, 400, 0);
+  player->direction = 3;
   EXPECT_TRUE(line->OnKeyDown(plat::kKeyUp, 0));
   EXPECT_TRUE(line->OnKeyDown(plat::kKeyHome, 0));
   Type(u"a");
   EXPECT_TRUE(line->OnKeyDown(plat::kKeyLeft, 0));
-  EXPECT_EQ(walks, (std::vector<int>{0, 7}));
+  std::vector<int> walks;
+  for (const ClientPacket& p : gameNet.sent)
+    if (p.size() == 7 && p[0] == 0x02) walks.push_back(p[1]);
+  EXPECT_EQ(walks, (std::vector<int>{7, 6}));
+  NetServicesSlot::Set(&net);
+  delete player;
+  g_Walk = WalkState{};
 }
 
 TEST_F(SpeechLine, CtrlQRecallsTheLastLineAndItsModeWithoutTypingQ) {

@@ -20,11 +20,11 @@
 #include "windows/BarkGump.h"
 #include "windows/ContainerGump.h"
 #include "windows/ItemWindows.h"
+#include "windows/ObjectWindowServices.h"
 #include "windows/StackGump.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
-#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST_F(ItemWindowsTest, ItemsAreDrawnWhereTheyLieAndHitOnlyOnTheirPixels) {
 
 // The world's container changes reach the window as the start-up forwards
 // them.
-struct ContainerChanges : WorldObjectServices {
+struct ContainerChanges : ObjectWindowServices {
   void RedrawContainerItem(CContainerObj* c, int32_t x, int32_t y, const ContainerItemPicture& picture) override {
     RedrawContainerItemAt(c, x, y, picture);
   }
@@ -159,7 +159,7 @@ struct ContainerChanges : WorldObjectServices {
 // area, and so is one left at the place a lifted item had.
 TEST_F(ItemWindowsTest, RefillsLiftsAndEmptyingsLeaveTheWindowAsAWholeDrawingOfItsContents) {
   ContainerChanges changes;
-  WorldObjectServicesSlot::Set(&changes);
+  ObjectWindowServicesSlot::Set(&changes);
   auto fill = [&] {
     Put(0x40000201, datakit::kKitCandle, 100, 90);
     Put(0x40000202, datakit::kKitIngots, 60, 80, 4);   // a pile, drawn twice
@@ -210,7 +210,7 @@ TEST_F(ItemWindowsTest, RefillsLiftsAndEmptyingsLeaveTheWindowAsAWholeDrawingOfI
   pack->DeleteContents();
   EXPECT_EQ(pack->contents, nullptr);
   EXPECT_TRUE(wholeDrawing());
-  WorldObjectServicesSlot::Set(nullptr);
+  ObjectWindowServicesSlot::Set(nullptr);
 }
 
 TEST_F(ItemWindowsTest, TheHoveredItemTakesTheWorldsHighlightHueAndLosesItWithThePointer) {
@@ -229,6 +229,25 @@ TEST_F(ItemWindowsTest, TheHoveredItemTakesTheWorldsHighlightHueAndLosesItWithTh
   EXPECT_EQ(w->FrameBitmap(0)->at(x, y), highlighted);
   w->OnMouseLeave();
   EXPECT_EQ(w->FrameBitmap(0)->at(x, y), plain);
+}
+
+// The item under the pointer is the window's one reference to an item: an
+// item that goes leaves no address of it in the window.
+TEST_F(ItemWindowsTest, AnItemThatGoesIsForgottenByTheWindowThatHoveredIt) {
+  InstallObjectWindows();
+  CDynamicObj* candle = Put(0x40000201, datakit::kKitCandle, 100, 90);
+  CDynamicObj* other = Put(0x40000202, datakit::kKitCandle, 40, 60);
+  CContainerGump* w = Open(pack, 60);
+  ASSERT_NE(w, nullptr);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(PointOn(w, candle, &x, &y));
+  w->OnMouseOver(x, y);
+  ASSERT_EQ(w->hovered.get(), candle);
+  other->Release();
+  EXPECT_EQ(w->hovered.get(), candle);
+  candle->Release();
+  EXPECT_EQ(w->hovered.raw(), nullptr);
+  RemoveObjectWindows();
 }
 
 TEST_F(ItemWindowsTest, AContainedItemsOverheadTextStandsWhereItWasClickedInTheWindow) {

@@ -27,9 +27,9 @@
 #include "login/ServerListGump.h"
 #include "platform/platform.h"
 #include "windows/MapGump.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/Mobile.h"
 #include "world/WorldObject.h"
-#include "world/WorldObjectServices.h"
 #include "app/MemoryManager.h"
 
 namespace gumptest {
@@ -251,11 +251,11 @@ TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {
   EXPECT_EQ(chest.containerGump, nullptr);
   // An object that goes closes its container window and is forgotten by its
   // status window (the start-up's world services hand both to the windows).
-  struct Windows : WorldObjectServices {
+  struct Windows : ObjectWindowServices {
     void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
     void CloseContainerWindow(CContainerObj*, CGump* gump) override { ObjectWindows::Close(gump); }
   } windows;
-  WorldObjectServicesSlot::Set(&windows);
+  ObjectWindowServicesSlot::Set(&windows);
   chest.containerGump = top;
   mobile.statusGump = status;
   status->object = &mobile;
@@ -263,7 +263,7 @@ TEST_F(KindsTest, TheWindowOfAnObjectIsFoundByKindAndByTheSerialOfAStatusBar) {
   EXPECT_EQ(topLive.get(), nullptr);
   mobile.Release();
   EXPECT_EQ(status->object, nullptr);
-  WorldObjectServicesSlot::Set(nullptr);
+  ObjectWindowServicesSlot::Set(nullptr);
 }
 
 TEST_F(KindsTest, SaveRecordsStopAtTheirLimitButThePixelsAreStillSaved) {

@@ -17,10 +17,10 @@
 #include "gumps/SimpleGumps.h"
 #include "menus/TradeGump.h"
 #include "windows/ContainerGump.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/WorldObject.h"
-#include "world/WorldObjectServices.h"
 
 namespace gumptest {
 namespace {
@@ -197,15 +197,15 @@ TEST_F(LiveHoldersTest, AnObjectIsGoneAsItsTeardownBegins) {
 
   // A pooled object's release: the window services it calls on its way out
   // see it gone.
-  struct Windows : WorldObjectServices {
+  struct Windows : ObjectWindowServices {
     bool live = true;
     void DetachGump(CGump*, CDynamicObj* object) override { live = IsLivePointer(object); }
   } windows;
-  WorldObjectServicesSlot::Set(&windows);
+  ObjectWindowServicesSlot::Set(&windows);
   CDynamicObj* pooled = NewDynamicObj(0x40007300, 0x0EED, 0);
   pooled->statusGump = plain;
   pooled->Release();
-  WorldObjectServicesSlot::Set(nullptr);
+  ObjectWindowServicesSlot::Set(nullptr);
   EXPECT_FALSE(windows.live) << "a pooled object as its release begins";
 }
 

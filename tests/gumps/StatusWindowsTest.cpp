@@ -29,6 +29,7 @@
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "support/GumpHarness.h"
+#include "windows/ObjectWindowServices.h"
 #include "windows/ItemWindows.h"
 #include "net/ItemPackets.h"
 #include "windows/DamageNumbersGump.h"
@@ -43,7 +44,6 @@
 #include "world/Targeting.h"
 #include "world/WorldLists.h"
 #include "world/WorldServices.h"
-#include "world/WorldObjectServices.h"
 
 int32_t StatusValueBarFill(int32_t width, uint32_t value, uint32_t maximum);
 int32_t StatusTooltipNumber(int32_t x, int32_t y);
@@ -349,12 +349,12 @@ TEST_F(StatusWindowsTest, ACombatantBarClosingInFrontOfAnOpenStatusBarLeavesItsS
 // left moves the rest of the group with it. Each member in turn leaves.
 TEST_F(StatusWindowsTest, ASnapGroupStaysWholeWhenOneOfItsBarsCloses) {
   // A creature that goes closes its windows, as the start-up joins them.
-  struct ClosingWorld : WorldObjectServices {
+  struct ClosingWorld : ObjectWindowServices {
     void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
     void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
     bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
   } world;
-  WorldObjectServicesSlot::Set(&world);
+  ObjectWindowServicesSlot::Set(&world);
   InstallItemWindows();
   const uint32_t serials[3] = {0x2001, 0x2002, 0x2003};
   for (int gone = 0; gone < 3; ++gone) {
@@ -389,7 +389,7 @@ TEST_F(StatusWindowsTest, ASnapGroupStaysWholeWhenOneOfItsBarsCloses) {
     CObjectManager::ClearWorld();
   }
   RemoveItemWindows();
-  WorldObjectServicesSlot::Set(nullptr);
+  ObjectWindowServicesSlot::Set(nullptr);
 }
 
 TEST_F(StatusWindowsTest, ThePlayersStatChangesAreReportedAfterTheFirstPacket) {

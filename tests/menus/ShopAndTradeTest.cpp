@@ -21,6 +21,7 @@
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardTrade.h"
 #include "windows/ContainerGump.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObject.h"
@@ -368,6 +369,19 @@ TEST_F(TradeDesk, TheWindowShowsBothOffersAndPointsThePartnerAtIt) {
   delete trade;
   EXPECT_EQ(own->containerGump, nullptr);
   EXPECT_EQ(partner->tradeGump, nullptr);
+}
+
+// An offered item that goes is forgotten by the offer's view that hovered
+// it, as a top-level container window forgets it.
+TEST_F(TradeDesk, AnOfferedItemThatGoesIsForgottenByItsView) {
+  InstallObjectWindows();
+  CDynamicObj* offered = NewObjectOfKind(0x40000301, datakit::kKitIngots, 0);
+  offered->AddToContainer(own, 20, 20, 0);
+  ASSERT_NE(trade->ownView, nullptr);
+  trade->ownView->hovered = offered;
+  offered->Release();
+  EXPECT_EQ(trade->ownView->hovered.raw(), nullptr);
+  RemoveObjectWindows();
 }
 
 TEST_F(TradeDesk, TheAcceptBoxAsksTheServerAndShowsOnlyWhatItConfirms) {

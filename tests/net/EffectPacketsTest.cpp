@@ -88,7 +88,7 @@ class EffectPacketsTest : public test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    WorldObjectServicesSlot::Set(&effectServices);
+    test::InstallObjectServices(&effectServices);
     MovementServicesSlot::Set(&movement);
     CGumpManager::ResetForTests();
     WeatherManager::startup();

@@ -12,20 +12,24 @@
 #include "app/MainWindow.h"
 #include "app/Metrics.h"
 #include "app/Presentation.h"
+#include "audio/AudioServices.h"
 #include "data/UniFont.h"
 #include "net/GameSock.h"
 #include "net/LoginRoadTestSupport.h"
 #include "net/NetTestSupport.h"
 #include "net/PacketManager.h"
-#include "net/WorldEntryServices.h"
+#include "options/OptionServices.h"
+#include "render/RenderServices.h"
+#include "windows/WorldEntryServices.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Every call noted; the confirmation's calls with the bytes queued on the
-// game connection by then, which places them among its reports.
-struct RecordingEntry : WorldEntryServices {
+// Every call noted, of the windows, the audio, the macros and the renderer
+// alike; the confirmation's calls with the bytes queued on the game
+// connection by then, which places them among its reports.
+struct RecordingEntry : WorldEntryServices, AudioServices, OptionServices, RenderServices {
   std::vector<std::string> calls;
   bool desktopSized = false;
 
@@ -34,7 +38,7 @@ struct RecordingEntry : WorldEntryServices {
   void ClearObjectPropertyCache() override { calls.push_back("property cache at " + Sent()); }
   void LoadMacros() override { calls.push_back("macros"); }
   void SetSoundVolume(int32_t volume) override { calls.push_back("volume " + std::to_string(volume)); }
-  void SetCircleCentre(int32_t x, int32_t y) override {
+  void SetCircleTransCentre(int x, int y) override {
     calls.push_back("circle " + std::to_string(x) + " " + std::to_string(y));
   }
   void LayoutGameAreaEdges() override { calls.push_back("edges"); }
@@ -69,6 +73,9 @@ class WorldEntry : public ::testing::Test {
     g_Screen = ScreenState{};
     SetGameWindowSize(640, 480);
     WorldEntryServicesSlot::Set(&entry_);
+    AudioServicesSlot::Set(&entry_);
+    OptionServicesSlot::Set(&entry_);
+    RenderServicesSlot::Set(&entry_);
     MetricsServicesSlot::Set(&metrics_);
     LoginRoadServicesSlot::Set(&road_);
     saved_ = g_Config;
@@ -77,6 +84,9 @@ class WorldEntry : public ::testing::Test {
     g_Config = saved_;
     LoginRoadServicesSlot::Set(nullptr);
     MetricsServicesSlot::Set(nullptr);
+    RenderServicesSlot::Set(nullptr);
+    OptionServicesSlot::Set(nullptr);
+    AudioServicesSlot::Set(nullptr);
     WorldEntryServicesSlot::Set(nullptr);
     test::ResetNetworkState();
     gInWorld = 0;

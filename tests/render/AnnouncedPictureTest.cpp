@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "net/CombatPackets.h"
+#include "net/CombatServices.h"
 #include "net/PacketCodec.h"
 #include "render/DrawManager.h"
-#include "render/ObjectDraw.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/datakit/WorldPicture.h"
@@ -19,11 +19,6 @@ namespace {
 
 class AnnouncedPictureTest : public picturetest::PictureSuite<true> {};
 
-// The attack target as the client's own services answer it.
-struct CombatDrawServices : ObjectDrawServices {
-  uint32_t AttackTargetSerial() override { return g_CombatState.attackTarget; }
-};
-
 void Deliver(void (*handler)(const PacketView&), std::vector<uint8_t> packet) {
   handler(PacketView(packet.data(), packet.size()));
 }
@@ -33,8 +28,8 @@ std::vector<uint8_t> AttackGranted(uint32_t serial) {
 }
 
 TEST_F(AnnouncedPictureTest, TheAttackTargetsColourShowsAndGoesAtTheNextFrame) {
-  CombatDrawServices services;
-  ObjectDrawServicesSlot::Set(&services);
+  // The attack target as the client's own fighting state answers it.
+  InstallCombatServices();
   g_CombatState.attackTarget = 0;
   datakit::DrawWorldPicture(datakit::kWorldScenes[4], 640, 480);
   const datakit::SceneMobiles& mobiles = datakit::LastSceneMobiles();
@@ -59,7 +54,7 @@ TEST_F(AnnouncedPictureTest, TheAttackTargetsColourShowsAndGoesAtTheNextFrame) {
     EXPECT_NE(rendertest::RedrawTest::Picture(), before) << s.step;
     EXPECT_EQ(picturetest::DifferenceFromWholeRedraw(), "") << s.step;
   }
-  ObjectDrawServicesSlot::Set(nullptr);
+  RemoveCombatServices();
 }
 
 // Foliage hidden because it stands between the player and the camera is

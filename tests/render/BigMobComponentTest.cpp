@@ -110,7 +110,7 @@ TEST_F(BigMobTest, ShiftedCellsAndLargeMounts) {
   struct Mounts : test::RecordingServices {
     int32_t MountItemToBody(uint16_t) override { return 200; }
   } mounts;
-  WorldObjectServicesSlot::Set(&mounts);
+  test::InstallObjectServices(&mounts);
   auto* rider = new TallMobile(4, 400, 30);
   CDynamicObj* mount = NewDynamicObj(0x40000004, 16024, 0);
   mount->EquipOn(rider, kMountLayer);
@@ -125,7 +125,7 @@ TEST_F(BigMobTest, ShiftedCellsAndLargeMounts) {
   EXPECT_EQ(parts[0]->bandBottom, b + 30);
   delete rider;
   delete m;
-  WorldObjectServicesSlot::Set(&services);
+  test::InstallObjectServices(&services);
 }
 
 // The mount slot is kept exact, so a relink follows it without asking the
@@ -134,7 +134,7 @@ TEST_F(BigMobTest, AMountThatEndedLeavesItsSlotAndIsNotFollowed) {
   struct Mounts : test::RecordingServices {
     int32_t MountItemToBody(uint16_t) override { return 200; }
   } mounts;
-  WorldObjectServicesSlot::Set(&mounts);
+  test::InstallObjectServices(&mounts);
   struct Rider : TallMobile {
     using TallMobile::TallMobile;
     using CMobile::WantsComponents;
@@ -151,7 +151,7 @@ TEST_F(BigMobTest, AMountThatEndedLeavesItsSlotAndIsNotFollowed) {
   EXPECT_FALSE(rider->WantsComponents(&band));
   EXPECT_FALSE(band);
   delete rider;
-  WorldObjectServicesSlot::Set(&services);
+  test::InstallObjectServices(&services);
 }
 
 TEST_F(BigMobTest, RemovingTheOwnerReleasesEveryPart) {

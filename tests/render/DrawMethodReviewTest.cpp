@@ -45,14 +45,14 @@ class StaleArtDrawTest : public datatest::DataFixture {
     DrawView::offsetX = DrawView::offsetY = 0;
     DrawView::viewColumn = 64;
     SetDirtyRectSink(&sink);
-    WorldObjectServicesSlot::Set(&services);
+    test::InstallObjectServices(&services);
   }
   void TearDown() override {
     while (CObj* o = WorldLists::world.head) o->Release();
     DrawMapThingie::Clear();
     SetDrawTarget(nullptr, 0);
     SetDirtyRectSink(nullptr);
-    WorldObjectServicesSlot::Set(nullptr);
+    test::InstallObjectServices(nullptr);
     FreeTileData();
     DrawView::offsetX = DrawView::offsetY = 0;
     DataFixture::TearDown();

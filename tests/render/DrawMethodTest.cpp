@@ -154,7 +154,7 @@ TEST_F(DrawMethodTest, CornerLightFromTheNormalsOfTheTilesAround) {
       return true;
     }
   } heights;
-  WorldObjectServicesSlot::Set(&heights);
+  test::InstallObjectServices(&heights);
   // Flat: normal (0, 0, 968) scaled to (0, 0, 256): 23 * 256 / 1000 = 5.
   const int8_t flat[4] = {0, 0, 0, 0};
   struct FlatAround : test::RecordingServices {
@@ -163,19 +163,19 @@ TEST_F(DrawMethodTest, CornerLightFromTheNormalsOfTheTilesAround) {
       return true;
     }
   } flatAround;
-  WorldObjectServicesSlot::Set(&flatAround);
+  test::InstallObjectServices(&flatAround);
   CStretchedLandTile* t = NewStretchedLandTile(3, 10, 10, 0, flat);
   for (int corner = 0; corner < 4; ++corner) EXPECT_EQ(t->cornerLight[corner], 5);
   t->Release();
   // Rising with map x, the left and top corners are 2 below the right and
   // bottom ones: every normal is (-176, -176, 968), length 999.49, scaled
   // (truncated) to (-45, -45, 247): (-4500 + 1350 + 5681) / 1000 = 2.
-  WorldObjectServicesSlot::Set(&heights);
+  test::InstallObjectServices(&heights);
   const int8_t slope[4] = {20, 22, 22, 20};
   t = NewStretchedLandTile(3, 10, 10, 0, slope);
   for (int corner = 0; corner < 4; ++corner) EXPECT_EQ(t->cornerLight[corner], 2);
   t->Release();
-  WorldObjectServicesSlot::Set(&services);
+  test::InstallObjectServices(&services);
 }
 
 TEST_F(DrawMethodTest, SeeThroughStateIsKeptUntilTheRefresh) {

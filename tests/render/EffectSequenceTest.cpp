@@ -35,7 +35,7 @@ class SequenceTest : public test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    WorldObjectServicesSlot::Set(&effectServices);
+    test::InstallObjectServices(&effectServices);
     MovementServicesSlot::Set(&movement);
     AudioServicesSlot::Set(&audio);
     audio.log = &log;

@@ -24,7 +24,7 @@ class EffectsTest : public test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    WorldObjectServicesSlot::Set(&effectServices);
+    test::InstallObjectServices(&effectServices);
     CGumpManager::ResetForTests();
     for (uint16_t g : {kArt, kAnimatedArt, kExplosionAtMobile, kExplosionAtLocation}) *GetAnimDataEntry(g) = {};
   }

@@ -7,8 +7,8 @@
 #include "render/AnimatingMobiles.h"
 #include "render/EffectSequence.h"
 #include "render/Effects.h"
+#include "render/ObjectRenderServices.h"
 #include "world/MovementServices.h"
-#include "world/WorldObjectServices.h"
 
 namespace test {
 

@@ -22,7 +22,7 @@ class DeathLinkTest : public ManagerTest {
   };
   void SetUp() override {
     ManagerTest::SetUp();
-    WorldObjectServicesSlot::Set(&stopping);
+    test::InstallObjectServices(&stopping);
   }
 
   static CCorpse* Corpse(uint32_t serial) {

@@ -58,7 +58,7 @@ class EnvironmentTest : public test::ManagerTest {
  protected:
   void SetUp() override {
     ManagerTest::SetUp();
-    WorldObjectServicesSlot::Set(&radar);
+    test::InstallObjectServices(&radar);
     RegisterPacketHandlers();
     Seasons::ResetForTests();
     g_Config.desolation = 0;

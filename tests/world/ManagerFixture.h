@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "net/NetServices.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
@@ -75,7 +76,7 @@ struct RecordingManagers : WorldManagerServices {
                       const std::string& language) override {
     unicodeBarks.push_back(text);
     unicodeLanguages.push_back(language);
-    World().NewBark(o, text, font, uint16_t(hue));
+    ShownWindows().NewBark(o, text, font, uint16_t(hue));
   }
   bool DescribeBark(CBarkGump* b, BarkContents* out) override {
     auto it = contents.find(reinterpret_cast<FakeBark*>(b)->id);
@@ -85,7 +86,7 @@ struct RecordingManagers : WorldManagerServices {
   }
   void RestoreBark(CObj* o, const BarkContents& c) override {
     restored.push_back(c);
-    World().NewBark(o, c.unicodeText, c.font, uint16_t(c.hue));
+    ShownWindows().NewBark(o, c.unicodeText, c.font, uint16_t(c.hue));
   }
 
   std::vector<StartedAction> actions;

@@ -9,12 +9,14 @@
 #include "platform/platform.h"
 #include "render/DrawView.h"
 #include "tools/datakit/MobileAnimWriter.h"
+#include "net/CombatServices.h"
 #include "world/MovementServices.h"
 #include "world/WalkFixture.h"
 
 namespace {
 
-struct RecordingMovement : MovementServices {
+// The movement's questions and the fighting state's target, recorded.
+struct RecordingMovement : MovementServices, CombatServices {
   std::vector<int32_t> sounds, positionedSounds;
   int starts = 0, stops = 0;
   uint32_t target = 0;
@@ -37,11 +39,13 @@ class ObjectMovementTest : public test::WalkTest {
     plat::UseVirtualClock(true);
     plat::SetVirtualClock(50000, 0);
     MovementServicesSlot::Set(&movement);
+    CombatServicesSlot::Set(&movement);
     g_Follow = FollowState{};
     GraphicManager::AnimInfo[400] = AnimInfoEntry{8, 4};
     player = Stand(10, 10);
   }
   void TearDown() override {
+    CombatServicesSlot::Set(nullptr);
     MovementServicesSlot::Set(nullptr);
     plat::UseVirtualClock(false);
     g_Config.footsteps = 0;

@@ -30,14 +30,13 @@ struct HolderWatch : test::RecordingServices {
   void ForgetContainerItem(CDynamicObj* o) override { Look(o, "ForgetContainerItem"); }
   void StopAction(CMobile* m) override { Look(m, "StopAction"); }
   void DeleteAttachedEffects(CMobile* m) override { Look(m, "DeleteAttachedEffects"); }
-  void DropTracked(uint32_t) override {}
 };
 
 class TeardownLeavesHolderTest : public test::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    WorldObjectServicesSlot::Set(&watch);
+    test::InstallObjectServices(&watch);
   }
   void TearDown() override {
     watch.boxes.clear();

@@ -15,6 +15,7 @@
 #include "render/DrawItem.h"
 #include "render/DrawView.h"
 #include "render/LandTile.h"
+#include "support/ObjectServices.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
@@ -38,7 +39,7 @@ struct FakeBark {
   FakeBark* next = nullptr;
 };
 
-struct RecordingServices : WorldObjectServices {
+struct RecordingServices : ObjectServices {
   int32_t season = 0;
   bool canopies = true;
   std::vector<CObj*> lightDirtied;
@@ -119,13 +120,13 @@ class WorldTest : public ::testing::Test {
     DrawView::centreX = DrawView::centreY = 0;
     WorldLists::globalLightLevel = 0;
     SetDirtyRectSink(&sink);
-    WorldObjectServicesSlot::Set(&services);
+    InstallObjectServices(&services);
   }
 
   void TearDown() override {
     ReleaseWorld();
     SetDirtyRectSink(nullptr);
-    WorldObjectServicesSlot::Set(nullptr);
+    InstallObjectServices(nullptr);
     FreeTileData();
   }
 

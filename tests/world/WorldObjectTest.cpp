@@ -429,7 +429,7 @@ TEST_F(WorldObjectTest, StatusPersonalLightAndNotoriety) {
     std::vector<CDynamicObj*> closedFor;
     void CloseWindowsOf(CDynamicObj* o) override { closedFor.push_back(o); }
   } windows;
-  WorldObjectServicesSlot::Set(&windows);
+  test::InstallObjectServices(&windows);
   auto* m = new CMobile(0x30, 400, 0);
   CDynamicObj::SetStatusFlags(m, 0x40);
   EXPECT_EQ(m->warMode, 1);
@@ -457,7 +457,7 @@ TEST_F(WorldObjectTest, StatusPersonalLightAndNotoriety) {
   EXPECT_TRUE(player->IsNotNotoriety1());
   delete player;
   delete m;
-  WorldObjectServicesSlot::Set(&services);
+  test::InstallObjectServices(&services);
 }
 
 TEST_F(WorldObjectTest, HuesNamesArtAndPredicates) {
@@ -568,13 +568,13 @@ TEST_F(WorldObjectTest, HighestObjZAndRanges) {
       return true;
     }
   } land;
-  WorldObjectServicesSlot::Set(&land);
+  test::InstallObjectServices(&land);
   (new CPlayerMobile(7, 400, 0))->PlaceAt(40, 40, 0);   // objects are hidden while there is no player
   EXPECT_EQ(GetHighestObjZ(3, 3), 6);
   CObj* s = NewStaticObj(kFoliage);   // height 20
   s->PlaceAt(3, 3, 2);
   EXPECT_EQ(GetHighestObjZ(3, 3), 22);
-  WorldObjectServicesSlot::Set(&services);
+  test::InstallObjectServices(&services);
 
   DrawView::centreX = 10;
   DrawView::centreY = 10;

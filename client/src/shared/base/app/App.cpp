@@ -9,6 +9,7 @@
 #include "app/ProductKey.h"
 #include "app/MainLoop.h"
 #include "app/SpeechFlood.h"
+#include "app/WorldConfig.h"
 #include "automation/AutomationServices.h"
 #include "automation/XdrFault.h"
 #include "comm/CommServices.h"
@@ -106,6 +107,8 @@ static void ShareSettingsWithDataFiles() {
 void CApp::Init() {
   if (g_initEntered) return;
   g_initEntered = true;
+  // The world objects read the configuration through it from here on.
+  InstallWorldConfig();
 
   std::set_new_handler(OutOfMemoryExit);
 
@@ -161,6 +164,7 @@ void CApp::Init() {
 
 void CApp::shutdown() {
   KOReport::message("CApp::shutdown: begin.\n");
+  RemoveWorldConfig();
   // The deferred speech lives until here, also after an Init cut short.
   ClearSpeechQueue();
   if (!g_App.initialised) return;

@@ -62,11 +62,11 @@
 #include "menus/HelpTextGump.h"
 #include "menus/TradeWindows.h"
 #include "net/ClientSock.h"
+#include "net/CombatServices.h"
 #include "net/CombatPackets.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
-#include "net/WorldEntryServices.h"
 #include "options/Macros.h"
 #include "options/SkillNames.h"
 #include "options/OptionsGump.h"
@@ -117,8 +117,8 @@
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
-#include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
+#include "world/WorldSteps.h"
 
 bool g_ProgramExiting = false;
 
@@ -223,55 +223,6 @@ void StopSpellTable() {
   SpellTable::shutdown();
 }
 
-// What the world objects ask of the configuration, the localised strings
-// and the windows that show them; the rest of their questions wait for the
-// effects and the other windows.
-class StartedWorldObjectServices : public WorldObjectServices {
- public:
-  bool TreeCanopies() override { return g_Config.treeCanopies != 0; }
-  void CloseGump(CGump* gump) override { ObjectWindows::Close(gump); }
-  void DetachGump(CGump* gump, CDynamicObj* object) override { ObjectWindows::Detach(gump, object); }
-  bool IsStatusBar(CGump* gump) override { return ObjectWindows::IsStatusBar(gump); }
-  void RedrawStatusBars(CMobile* mobile) override { RedrawStatusGumpsOf(mobile); }
-  bool IsBulletinLine(CGump* gump) override { return IsBoardLine(gump); }
-  void RemoveBulletinLine(CGump* gump) override { RemoveBoardLine(gump); }
-  void CloseWindowsOf(CDynamicObj* object) override { ObjectWindows::CloseAllOf(object); }
-  // The container is going: its window forgets it before closing, so that
-  // the window's own clean-up does not reach into it.
-  void CloseContainerWindow(CContainerObj* container, CGump* gump) override {
-    ObjectWindows::Detach(gump, container);
-    ObjectWindows::Close(gump);
-  }
-  void RedrawContainerItem(CContainerObj* container, int32_t x, int32_t y,
-                           const ContainerItemPicture& picture) override {
-    RedrawContainerItemAt(container, x, y, picture);
-  }
-  void RedrawContainerWindow(CContainerObj* container) override { RedrawContainerItemWindow(container); }
-  std::u16string LocalisedString(int32_t number) override {
-    UniString text;
-    GetShownClilocString(text, number);
-    return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
-  }
-  void StopAction(CMobile* mobile) override { AnimatingMobiles::Stop(mobile, 0); }
-  void DeleteAttachedEffects(CMobile* mobile) override { CMissileGump::DeleteAttachedTo(mobile); }
-  void DeleteEffectsAimedAt(CMobile* mobile) override { CMissileGump::DeleteAimedAt(mobile); }
-  int32_t MountItemToBody(uint16_t graphic) override { return ::MountItemToBody(graphic); }
-  CBarkGump* NewBark(CObj* object, const std::u16string& text, int32_t font, uint16_t hue) override {
-    return NewWorldBark(object, text, font, hue);
-  }
-  void DeleteBark(CObj* object, CBarkGump* bark, bool quiet) override { DeleteWorldBark(object, bark, quiet); }
-  CBarkGump* NextBark(CBarkGump* bark) override { return OlderBark(bark); }
-  bool IsBarkKept(CBarkGump* bark) override { return ::IsBarkKept(bark); }
-  bool IsPartyMember(uint32_t serial) override { return g_PartyInfo.Find(serial) >= 0; }
-  void RedrawPaperdolls(CMobile* mobile) override {
-    if (CPaperdollGump* doll = FindPaperdoll(mobile)) doll->Invalidate();
-  }
-  void VendorStockChanged(CContainerObj* stock, uint32_t itemSerial) override { ShopStockChanged(stock, itemSerial); }
-  void CancelTrade(CMobile* partner, CGump* window) override { CancelTradeWindow(partner, window); }
-  void RebuildRadar() override { RebuildOpenRadar(); }
-};
-StartedWorldObjectServices g_worldObjectServices;
-
 // The renderer's answers to the world model: the action list, the roof
 // cut-off and the carried lights after a step, the pick under a point, the
 // back buffer under a land cut-off and the circle of transparency. No mobile
@@ -283,7 +234,6 @@ class StartedMovementServices : public MovementServices {
   void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
   bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
   bool PreviewShown() override { return g_MultiPreview && g_MultiPreview->Active(); }
-  uint32_t AttackTarget() override { return g_CombatState.attackTarget; }
   bool RecordAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
                     int32_t backwards, int32_t repeat) override {
     return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
@@ -385,13 +335,11 @@ class StartedObjectDrawServices : public ObjectDrawServices {
                          int32_t y) override {
     DrawSkipImageCircle(span, image, clip, x, y);
   }
-  // The world view's hovered object and the server's granted attack are
-  // drawn highlighted.
+  // The world view's hovered object is drawn highlighted.
   CDrawItem* HighlightedObject() override {
     CMapGump* view = GraphicManager::pMapGump;
     return view ? view->onObj.get() : nullptr;
   }
-  uint32_t AttackTargetSerial() override { return g_CombatState.attackTarget; }
   // The house designer's hues (highlights, broken rules) and the objects it
   // keeps out of the way above the player.
   bool DesignActive() override { return g_HouseDesign && g_HouseDesign->IsDesignActive(); }
@@ -462,57 +410,22 @@ void StopHouseDesignState() {
   StopHouseDesign();
 }
 
-// World entry centres the circle of transparency on the game window.
-class StartedWorldEntryServices : public WorldEntryServices {
- public:
-  void SetCircleCentre(int32_t x, int32_t y) override { g_CircleOfTransparency.SetCentre(x, y); }
-  void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
-  void SetSkillGumpRequested(bool on) override { ::SetSkillGumpRequested(on); }
-  void ClearObjectPropertyCache() override { CItemPropManager::ClearAll(); }
-  void LoadMacros() override { ::LoadMacros(); }
-  bool DesktopSetWindowSize() override { return Desktop().windowApplied; }
-  // The world entry turns window resizing on just before it lays the strips
-  // out: they are made at the first entry, when the game area has its size
-  // (made before, they would be laid out for no area at all and cover the
-  // login screens' corner), and stay to the end of the program.
-  void LayoutGameAreaEdges() override {
-    GameAreaEdgeGump::CreateAll();
-    GameAreaEdgeGump::RelayoutAll();
-  }
-};
-StartedWorldEntryServices g_worldEntryServices;
-
-// Overhead texts kept for deleted objects age once a game-clock second; the
-// update range is asked for and the weapon in hand followed from the world
-// step.
-class StartedObjectStepServices : public ObjectStepServices {
- public:
-  void ObjectAgeing() override { AgeSavedBarks(); }
-  void UpdateRangeStep() override { UpdateRangeTick(); }
-  void AbilitiesUpdate() override { Abilities::Update(); }
-};
-StartedObjectStepServices g_objectStepServices;
-
 void StartObjects() {
   CObjectManager::startup();
-  WorldObjectServicesSlot::Set(&g_worldObjectServices);
   MovementServicesSlot::Set(&g_movementServices);
   WalkServicesSlot::Set(&g_walkServices);
   WorldManagerServicesSlot::Set(&g_managerServices);
   ObjectDrawServicesSlot::Set(&g_objectDrawServices);
-  WorldEntryServicesSlot::Set(&g_worldEntryServices);
-  ObjectStepServicesSlot::Set(&g_objectStepServices);
+  InstallObjectSteps();
 }
 
 void StopObjects() {
-  ObjectStepServicesSlot::Set(nullptr);
+  RemoveObjectSteps();
   AnimatingMobiles::Clear();
-  WorldEntryServicesSlot::Set(nullptr);
   ObjectDrawServicesSlot::Set(nullptr);
   WorldManagerServicesSlot::Set(nullptr);
   WalkServicesSlot::Set(nullptr);
   MovementServicesSlot::Set(nullptr);
-  WorldObjectServicesSlot::Set(nullptr);
   CObjectManager::shutdown();
   WorldServicesSlot::Set(nullptr);
 }
@@ -531,19 +444,14 @@ void StopDefTables() {
   SetDefTableLookups({});
 }
 
-// The player's walking joins the world step and the navigation keys with the
-// path finding that drives it.
-class StartedWalkStepServices : public WalkStepServices {
- public:
-  void StepAlongPath() override { ::StepAlongPath(); }
-  void WalkStep() override { WalkUpdate(); }
-  void RequestWalk(int direction, uint32_t flags) override { ::RequestWalk(direction, flags); }
-};
-StartedWalkStepServices g_walkStepServices;
-
 void StartPathfinding() {
   PathManager::startup();
-  WalkStepServicesSlot::Set(&g_walkStepServices);
+  InstallWalkSteps();
+}
+
+void StopPathfinding() {
+  RemoveWalkSteps();
+  PathManager::shutdown();
 }
 
 // The effects and the sequences that are left at exit go before the window
@@ -556,19 +464,6 @@ void StopWeather() {
 }
 
 void StartRegions() { RegionManager::startup(CommServicesSlot::Get().SpeechCommandTable()); }
-
-// Animated scenery steps once per world frame from object movement, which
-// joins the world step once the animation data is there.
-class StartedMovementStepServices : public MovementStepServices {
- public:
-  void UpdateMovement() override { CObjectManager::UpdateMovement(); }
-};
-StartedMovementStepServices g_movementStepServices;
-
-void StartAnimData() {
-  LoadAnimData();
-  MovementStepServicesSlot::Set(&g_movementStepServices);
-}
 
 // The login flow answers the login road from the moment the window list
 // exists: its boxes are waiting gumps, and the login packets reach the login
@@ -623,9 +518,11 @@ void StopGumps() {
 void StartPacketManager() {
   PacketManager::startup();
   InstallConnectionEvents();
+  InstallCombatServices();
 }
 
 void StopPacketManager() {
+  RemoveCombatServices();
   ConnectionEventsSlot::Set(nullptr);
   PacketManager::shutdown();
 }
@@ -803,7 +700,7 @@ const StartupStep kManagerSteps[] = {
     {"MouseManager::startup", MouseManager::startup, nullptr, nullptr, ""},
     // The pixel format, palette, animation information and the frame render.
     {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown,
-     "FrameRenderServices RenderServices"},
+     "FrameRenderServices RenderServices ObjectRenderServices"},
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr, ""},
     // The dirty-rectangle list and the ring over the back buffer.
@@ -825,8 +722,8 @@ const StartupStep kManagerSteps[] = {
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr, ""},
     // Tile data, which the world objects and the draw code read.
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects,
-     "WorldServices TileDataRewrites WorldObjectServices MovementServices WalkServices "
-     "WorldManagerServices ObjectDrawServices WorldEntryServices ObjectStepServices"},
+     "WorldServices TileDataRewrites MovementServices WalkServices "
+     "WorldManagerServices ObjectDrawServices ObjectStepServices MovementStepServices"},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr, ""},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables, ""},
     // The window list, the save buffer under the windows and the frame's
@@ -838,10 +735,12 @@ const StartupStep kManagerSteps[] = {
      "SkillWindowServices CharacterWindowOpeners BookPacketServices TradePacketServices ShopWindowServices "
      "AbilityWindowServices SpellbookWindowServices HelpTextServices CourseMapServices "
      "DesktopWindowServices ChatDesktopRecords GMChatDesktopRecords MessengerDesktopRecords "
-     "MessengerWebServices WindowServices OptionsWindowServices MessageWindowServices"},
+     "MessengerWebServices WindowServices OptionsWindowServices MessageWindowServices ObjectWindowServices "
+     "WorldEntryServices ObjectMenuServices"},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
-    {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager, "ConnectionEvents"},
+    {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager,
+     "ConnectionEvents CombatServices"},
     // The window's state, before the application object reads the settings
     // that the window code answers to. The COM start that stood beside it has
     // no counterpart on this platform, so nothing goes on the exit list.
@@ -856,10 +755,10 @@ const StartupStep kManagerSteps[] = {
      "AutomationServices PaperdollPacketServices AutomationLoopServices"},
     // The settings store, ko.cfg and login.cfg, the character's colours, the
     // frame interval.
-    {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication, "ApplicationServices"},
+    {"CApp::Init", StartApplication, "CApp::shutdown", StopApplication, "ApplicationServices WorldObjectServices"},
     // Sound on or off and its volume come from the options just read.
     {"SoundManager::CSoundManager", StartSoundManager, "SoundManager::shutdown", StopSoundManager, "AudioServices SoundLoopServices"},
-    {"PathManager::startup", StartPathfinding, "PathManager::shutdown", PathManager::shutdown, "WalkStepServices"},
+    {"PathManager::startup", StartPathfinding, "PathManager::shutdown", StopPathfinding, "WalkStepServices"},
     // The multi layouts keep no state; they are read through the data files.
     // The house designs of the character are written back at exit (see
     // SaveHouseDesigns).
@@ -870,7 +769,7 @@ const StartupStep kManagerSteps[] = {
      "HouseDesignServices HouseDesignKeys HouseWindowServices"},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown, ""},
     {"WeatherManager::startup", WeatherManager::startup, "WeatherManager::shutdown", StopWeather, "WeatherStepServices"},
-    {"LoadAnimData", StartAnimData, nullptr, nullptr, "MovementStepServices"},
+    {"LoadAnimData", LoadAnimData, nullptr, nullptr, ""},
     // The light shapes stay mapped until exit; without them no light is drawn.
     {"thelightthingie::startup", thelightthingie::startup, "thelightthingie::shutdown", thelightthingie::shutdown, ""},
     // The help index and the property cache, once the files and the window

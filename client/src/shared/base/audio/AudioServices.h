@@ -32,6 +32,8 @@ class AudioServices {
                            int32_t pitch, int32_t force);
   // MusicManager::PlayServerSong.
   virtual void PlayServerSong(int32_t song);
+  // SoundManager::SetVolume (0-255, from SoundVol), at world entry.
+  virtual void SetSoundVolume(int32_t volume) { (void)volume; }
 };
 
 using AudioServicesSlot = ServiceSlot<AudioServices>;

@@ -12,6 +12,7 @@ namespace {
 class SoundManagerAudio : public AudioServices {
  public:
   void SetAmbientSound(int32_t id) override { SoundManager::SetAmbientSound(id); }
+  void SetSoundVolume(int32_t volume) override { SoundManager::SetVolume(volume); }
   void PlaySound(int32_t id, int32_t pan, int32_t volume, int32_t loop, int32_t pitch, int32_t force) override {
     SoundManager::PlaySound(id, pan, volume, loop != 0, pitch, force != 0);
   }

@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "windows/InputGump.h"
 #include "world/Mobile.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
@@ -144,7 +145,7 @@ bool CInputWindow::OnKeyDown(uint16_t key, uint32_t flags) {
   if (!InGame() || CGumpManager::modal || Length() > 0) return true;
   const int direction = WalkKeyDirection(key);
   if (direction >= 0) {
-    WalkStepServicesSlot::Get().RequestWalk(direction, flags);
+    RequestWalk(direction, flags);
     return true;
   }
   if (key == 'Q') {

@@ -5,6 +5,7 @@
 #include "app/MemoryManager.h"
 #include "gumps/GumpManager.h"
 #include "menus/BillGump.h"
+#include "menus/ObjectMenuServices.h"
 #include "menus/ShopGump.h"
 #include "menus/TradeGump.h"
 #include "net/NetServices.h"
@@ -80,9 +81,12 @@ ShopWindows g_shopWindows;
 void InstallTradeWindows() {
   TradePacketServicesSlot::Set(&g_tradeWindows);
   ShopWindowServicesSlot::Set(&g_shopWindows);
+  // The trades, shops and boards answer the world objects they show.
+  InstallObjectMenus();
 }
 
 void RemoveTradeWindows() {
+  RemoveObjectMenus();
   ShopWindowServicesSlot::Set(nullptr);
   TradePacketServicesSlot::Set(nullptr);
 }

@@ -20,6 +20,7 @@
 #include "render/CircleOfTransparency.h"
 #include "render/DrawItem.h"
 #include "render/DrawView.h"
+#include "render/ObjectRenderServices.h"
 #include "render/RenderServices.h"
 
 PixelFormatState g_PixelFormat;
@@ -91,6 +92,8 @@ void GraphicManager::startup() {
   LoadAnimInfo();
   RenderServicesSlot::Set(&g_renderServices);
   FrameRenderServicesSlot::Set(&g_frameRender);
+  // The mobiles' actions and effects leave with the mobiles from here on.
+  InstallObjectRender();
 }
 
 void GraphicManager::shutdown() {
@@ -98,6 +101,7 @@ void GraphicManager::shutdown() {
   if (&RenderServicesSlot::Get() == &g_renderServices)
     RenderServicesSlot::Set(nullptr);
   FrameRenderServicesSlot::Set(nullptr);
+  RemoveObjectRender();
 }
 
 bool GraphicManager::Is8BitDesktop() { return g_eightBitDesktop; }

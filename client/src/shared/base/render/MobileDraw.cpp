@@ -23,6 +23,7 @@
 #include "data/DataChanges.h"
 #include "data/DefTables.h"
 #include "data/HueManager.h"
+#include "net/CombatServices.h"
 #include "render/AnimFrameKeep.h"
 #include "render/BigMobComponent.h"
 #include "render/CellItems.h"
@@ -365,7 +366,7 @@ MobileHues HuesOf(CMobile* m) {
   MobileDrawServices& services = MobileDrawServicesSlot::Get();
   const uint32_t serial = m->serial();
   if (services.HighlightedUnderPointer(m) || (serial != 0 && serial == services.CurrentOpponent()) ||
-      (serial != 0 && serial == ObjectDrawServicesSlot::Get().AttackTargetSerial())) {
+      (serial != 0 && serial == CombatServicesSlot::Get().AttackTarget())) {
     h.overrideHue = uint16_t(GetNotorietyHue(m));
     h.overridden = true;
   }

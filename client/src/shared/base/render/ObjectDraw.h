@@ -1,8 +1,9 @@
 // What the draw methods of land and objects read beyond the draw items: the
 // roof cut-off's heights, the small graphic tables, the mode-to-span table,
 // and the services of the parts around the renderer (house design, the world
-// view's highlight, the attack target, the update-range colouring and the
-// circle of transparency).
+// view's highlight, the update-range colouring and the circle of
+// transparency); the attack target is the fighting state's
+// (net/CombatServices.h).
 #pragma once
 
 #include <cstdint>
@@ -65,8 +66,6 @@ class ObjectDrawServices {
   virtual bool DesignerHides(CObj*) { return false; }
   // The object under the pointer as the world-view gump keeps it.
   virtual CDrawItem* HighlightedObject() { return nullptr; }
-  // The serial of the player's attack target (0: none).
-  virtual uint32_t AttackTargetSerial() { return 0; }
   // The update-range colouring is on.
   virtual bool IsRangeColorEnabled() { return ::IsRangeColorEnabled(); }
   // The circle of transparency covers the object, and its blender.

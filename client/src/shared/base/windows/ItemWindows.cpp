@@ -19,10 +19,11 @@
 #include "render/SkipDraw.h"
 #include "windows/ContainerGump.h"
 #include "windows/CourseGump.h"
+#include "windows/ObjectWindowServices.h"
 #include "windows/TargetGump.h"
+#include "windows/WorldEntryServices.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
-#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -95,8 +96,19 @@ ItemWindowServices g_itemWindows;
 
 }  // namespace
 
-void InstallItemWindows() { ItemPacketServicesSlot::Set(&g_itemWindows); }
-void RemoveItemWindows() { ItemPacketServicesSlot::Set(nullptr); }
+// The windows that show world objects answer the objects, and the windows
+// that world entry sets up answer it, with the item packets' windows.
+void InstallItemWindows() {
+  ItemPacketServicesSlot::Set(&g_itemWindows);
+  InstallObjectWindows();
+  InstallWorldEntryWindows();
+}
+
+void RemoveItemWindows() {
+  RemoveWorldEntryWindows();
+  RemoveObjectWindows();
+  ItemPacketServicesSlot::Set(nullptr);
+}
 
 ContainerWindowKind OpenContainerWindowKind(CContainerObj* container) {
   CGump* g = IsLivePointer(container) ? container->containerGump.get() : nullptr;

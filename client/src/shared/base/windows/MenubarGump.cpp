@@ -10,7 +10,7 @@
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "net/PacketManager.h"
-#include "net/WorldEntryServices.h"
+#include "windows/SkillValues.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 
@@ -149,7 +149,7 @@ void RequestSkills(CGump*) {
   CPlayerMobile* p = ThePlayer();
   if (!p) return;
   Send(BuildStatusRequestPacket(kStatusRequestSkills, p->serial()));
-  WorldEntryServicesSlot::Get().SetSkillGumpRequested(true);
+  SetSkillGumpRequested(true);
 }
 
 void RequestHelp(CGump*) { SpeechLineServicesSlot::Get().SendHelpRequest(); }

@@ -10,11 +10,11 @@
 
 #include "app/MemoryManager.h"
 #include "data/BodyTypes.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
-#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ void CMobile::Die(uint32_t corpseSerial, int32_t variant) {
 void SaveBarks(CObj* object) {
   if (!IsLivePointer(object) || !object->IsDropOnScroll()) return;
   const uint32_t serial = static_cast<CDynamicObj*>(object)->serial();
-  for (CBarkGump* b = object->barks; b; b = World().NextBark(b)) {
+  for (CBarkGump* b = object->barks; b; b = ShownWindows().NextBark(b)) {
     SavedBark saved;
     saved.serial = serial;
     if (Managers().DescribeBark(b, &saved.contents)) Saved().push_back(std::move(saved));

@@ -5,15 +5,17 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "data/BodyTypes.h"
+#include "menus/ObjectMenuServices.h"
+#include "net/CombatServices.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/BigMobComponent.h"
 #include "render/CellItems.h"
 #include "render/DrawView.h"
+#include "render/ObjectRenderServices.h"
 #include "world/DeathLinks.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
-#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -45,7 +47,6 @@ CMobile::CMobile(uint32_t newSerial, uint16_t body, int8_t increment)
 
 CMobile::~CMobile() {
   CObjectManager::ForgetMobile(this);
-  if (World().IsQuitting()) return;
   // A mobile destroyed while its death action plays leaves no link behind,
   // and stopping that action must not release it a second time.
   dying = 0;
@@ -53,14 +54,16 @@ CMobile::~CMobile() {
   RemoveFromDrawList();
   {
     DeathLinkKeep keep(this);
-    World().StopAction(this);
+    ObjectRender().StopAction(this);
   }
-  World().DeleteAttachedEffects(this);
-  World().DeleteEffectsAimedAt(this);
-  if (CGump* trade = tradeGump.get()) World().CancelTrade(this, trade);
+  ObjectRender().DeleteAttachedEffects(this);
+  ObjectRender().DeleteEffectsAimedAt(this);
+  if (CGump* trade = tradeGump.get()) ObjectMenus().CancelTrade(this, trade);
   tradeGump = nullptr;
-  World().DropTracked(serial());
-  World().ClearAttackTarget(serial());
+  // Its entry in the live-object registry went as its teardown began; the
+  // attack the server granted on it goes now, so that a later mobile of the
+  // serial is not taken for the target.
+  CombatServicesSlot::Get().ClearAttackTarget(serial());
   // It left its container or wearer as its teardown began (before the
   // trade above closed); here the windows that leaving closes are closed.
   LeaveWorldForGood();
@@ -106,7 +109,7 @@ void CMobile::AddToDrawList() {
 
 bool CMobile::WantsComponents(bool* largeMountBand) {
   CDynamicObj* mount = IsMounted() ? layers[kMountLayer] : nullptr;
-  const bool creatureMount = mount && BodyIsCreatureType(World().MountItemToBody(mount->graphic));
+  const bool creatureMount = mount && BodyIsCreatureType(ObjectRender().MountItemToBody(mount->graphic));
   *largeMountBand = creatureMount && IsLargeMountGraphic(mount->graphic);
   return BodyIsCreatureType(graphic) || creatureMount;
 }

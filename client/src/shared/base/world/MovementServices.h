@@ -1,5 +1,5 @@
 // What the movement of mobiles asks of the animation list, sound, effects,
-// overhead texts, the placement preview and combat. Each default does
+// overhead texts and the placement preview. Each default does
 // nothing (or answers "none"), so that movement runs and is tested alone;
 // the owning subsystems install their own when they start.
 #pragma once
@@ -30,8 +30,6 @@ class MovementServices {
   virtual void PlaySoundAt(int32_t, int32_t, int32_t, int32_t, float, int32_t, int32_t, int32_t) {}
   // A multi placement preview is shown.
   virtual bool PreviewShown() { return false; }
-  // The serial of the server's last attack reply (0: none).
-  virtual uint32_t AttackTarget() { return 0; }
   // Every overhead text of the mobile repositions itself and the chain is
   // restacked (CBarkGump::StackBarks).
   virtual void RestackBarks(CMobile*) {}

@@ -28,7 +28,6 @@
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
-#include "world/WorldObjectServices.h"
 #include "world/WorldServices.h"
 
 HeldObject CObjectManager::held;

@@ -26,6 +26,7 @@
 #include "app/MemoryManager.h"
 #include "data/AnimData.h"
 #include "data/BodyTypes.h"
+#include "net/CombatServices.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "world/DeathLinks.h"
@@ -40,7 +41,6 @@
 #include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
-#include "world/WorldObjectServices.h"
 
 FollowState g_Follow;
 int32_t g_GlobalFrameCounter = 0;
@@ -201,7 +201,7 @@ int32_t DirectionTowards(int32_t dx, int32_t dy) {
 
 void FaceAttackTarget(CPlayerMobile* player) {
   if (g_Walk.count > 0 || g_FrameSeconds - g_Walk.lastWalkTime < kWarFacingPauseSeconds) return;
-  const uint32_t serial = Services().AttackTarget();
+  const uint32_t serial = CombatServicesSlot::Get().AttackTarget();
   if (serial == 0) return;
   CDynamicObj* target = CObjectManager::FindObjectBySerial(serial);
   if (!target || !target->IsMobile()) return;

@@ -22,13 +22,13 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/ObjectRenderServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/PathManager.h"
 #include "world/StepTest.h"
 #include "world/WalkServices.h"
 #include "world/WorldLists.h"
-#include "world/WorldObjectServices.h"
 
 WalkState g_Walk;
 int32_t g_ZeroMovesPerTile = 0;
@@ -425,7 +425,7 @@ void WalkUpdate() {
   const WalkStep entry = g_Walk.queue[g_Walk.animatedIndex];
   if (g_Walk.followWait && !entry.acknowledged) return;
 
-  World().StopAction(player);
+  ObjectRender().StopAction(player);
   Services().DirtyCarriedLights(player);
   player->RemoveFromDrawList();
   player->lastUpdate = NowMs();

@@ -15,11 +15,14 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "data/DefTables.h"
+#include "menus/ObjectMenuServices.h"
 #include "net/NetServices.h"
 #include "render/AnimatingMobiles.h"
 #include "render/BigMobComponent.h"
 #include "render/DirtyRect.h"
 #include "render/DrawView.h"
+#include "render/ObjectRenderServices.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/DeathLinks.h"
 #include "world/Mobile.h"
 #include "world/MultiComponents.h"
@@ -123,8 +126,11 @@ CObj::CObj() {
   x = y = -1;
 }
 
+// The teardown runs whole also when the program quits: the objects deleted
+// after the quit (the placement preview's) would otherwise stay in the
+// world's lists as freed memory.
 CObj::~CObj() {
-  if (!World().IsQuitting()) LeaveWorldAndLists();
+  LeaveWorldAndLists();
   next = prev = lightNext = lightPrev = animNext = animPrev = nullptr;
   flaggedNext = flaggedPrev = multiNext = multiPrev = nullptr;
   barks = nullptr;
@@ -226,7 +232,7 @@ void CObj::PlaceAt(int16_t tileX, int16_t tileY, int16_t tileZ) {
     auto* self = static_cast<CDynamicObj*>(this);
     if (self->personalLight != 0) {
       WorldLists::AddLightLevel(self->personalLight);
-      World().RebuildRadar();
+      ShownWindows().RebuildRadar();
       RequestFullRedraw();
     }
   }
@@ -286,20 +292,20 @@ bool CObj::IsFilteredGraphic() { return IsFilteredGraphicId(graphic + graphicInc
 // next stacks the chain once.
 void CObj::TrimBarks() {
   std::vector<CBarkGump*> list;   // newest first
-  for (CBarkGump* b = barks; b; b = World().NextBark(b)) list.push_back(b);
+  for (CBarkGump* b = barks; b; b = ShownWindows().NextBark(b)) list.push_back(b);
   size_t count = list.size();
   for (size_t i = list.size(); i-- > 0 && count > 2;) {
-    if (World().IsBarkKept(list[i])) continue;
-    World().DeleteBark(this, list[i], true);
+    if (ShownWindows().IsBarkKept(list[i])) continue;
+    ShownWindows().DeleteBark(this, list[i], true);
     --count;
   }
 }
 
 void CObj::RemoveLooseBarks() {
   std::vector<CBarkGump*> list;
-  for (CBarkGump* b = barks; b; b = World().NextBark(b)) list.push_back(b);
+  for (CBarkGump* b = barks; b; b = ShownWindows().NextBark(b)) list.push_back(b);
   for (CBarkGump* b : list)
-    if (!World().IsBarkKept(b)) World().DeleteBark(this, b, true);
+    if (!ShownWindows().IsBarkKept(b)) ShownWindows().DeleteBark(this, b, true);
 }
 
 void CObj::DeleteAllBarks() {
@@ -307,19 +313,19 @@ void CObj::DeleteAllBarks() {
   // (it is not live): the head of the chain moves on here, before each text
   // goes.
   while (CBarkGump* b = barks) {
-    barks = World().NextBark(b);
-    World().DeleteBark(this, b, true);
+    barks = ShownWindows().NextBark(b);
+    ShownWindows().DeleteBark(this, b, true);
   }
 }
 
 void CObj::AddBark(const std::u16string& text, int32_t font, uint16_t barkHue) {
   TrimBarks();
-  World().NewBark(this, text, font, barkHue);
+  ShownWindows().NewBark(this, text, font, barkHue);
 }
 
 void CObj::ReplaceBark(const std::u16string& text, int32_t font, uint16_t barkHue) {
   RemoveLooseBarks();
-  World().NewBark(this, text, font, barkHue);
+  ShownWindows().NewBark(this, text, font, barkHue);
 }
 
 void CObj::ApplyArtSubstitution(bool setEffectiveHue) {
@@ -429,7 +435,7 @@ CDynamicObj::CDynamicObj() {
 }
 
 CDynamicObj::~CDynamicObj() {
-  if (!World().IsQuitting()) TearDown();
+  TearDown();
 }
 
 void* CDynamicObj::operator new(std::size_t size) { return ::operator new(size); }
@@ -461,7 +467,7 @@ void CDynamicObj::ResetDynamicFields() {
 }
 
 void CDynamicObj::BeginTeardown() {
-  if (teardownBegun_ || World().IsQuitting()) return;
+  if (teardownBegun_) return;
   teardownBegun_ = true;
   windowsOwed_ = !notInWorld || container;
   if (windowsOwed_) LeaveHolder();
@@ -491,11 +497,11 @@ void CDynamicObj::TearDown() {
   FreeMultiComponents(this);
   // A message's title line leaves its board with it (its replies then stand
   // on their own); other windows only forget the object.
-  if (CGump* g = statusGump.get(); g && World().IsBulletinLine(g)) World().RemoveBulletinLine(g);
-  if (CGump* g = statusGump.get()) World().DetachGump(g, this);
-  if (CGump* g = secondGump.get()) World().DetachGump(g, this);
+  if (CGump* g = statusGump.get(); g && ObjectMenus().IsBulletinLine(g)) ObjectMenus().RemoveBulletinLine(g);
+  if (CGump* g = statusGump.get()) ShownWindows().DetachGump(g, this);
+  if (CGump* g = secondGump.get()) ShownWindows().DetachGump(g, this);
   statusGump = secondGump = nullptr;
-  World().ForgetContainerItem(this);
+  ShownWindows().ForgetContainerItem(this);
   LeaveWorldForGood();
   if (inDrawList) RemoveFromDrawList();
   WorldLists::UnlinkAll(this);
@@ -591,12 +597,12 @@ void CDynamicObj::LeaveHolder() {
       AnimatingMobiles::Unpark(wearer);
       for (CDynamicObj*& worn : wearer->layers)
         if (worn == this) worn = nullptr;
-      World().RedrawPaperdolls(wearer);
+      ShownWindows().RedrawPaperdolls(wearer);
     }
     vendorStock = old->graphic == kVendorStockGraphic;
   } else if (personalLight != 0 && !notInWorld) {
     WorldLists::AddLightLevel(-personalLight);
-    World().RebuildRadar();
+    ShownWindows().RebuildRadar();
     RequestFullRedraw();
   }
 
@@ -620,26 +626,26 @@ void CDynamicObj::LeaveHolder() {
     } else {
       picture.id = GetArt();
     }
-    if (picture.id >= 0) World().RedrawContainerItem(static_cast<CContainerObj*>(old), x, y, picture);
+    if (picture.id >= 0) ShownWindows().RedrawContainerItem(static_cast<CContainerObj*>(old), x, y, picture);
   }
-  if (vendorStock) World().VendorStockChanged(static_cast<CContainerObj*>(old), serial_);
+  if (vendorStock) ObjectMenus().VendorStockChanged(static_cast<CContainerObj*>(old), serial_);
 }
 
 void CDynamicObj::CloseShowingWindows() {
   if (CGump* status = statusGump.get()) {
-    if (World().IsBulletinLine(status)) {
-      World().RemoveBulletinLine(status);
+    if (ObjectMenus().IsBulletinLine(status)) {
+      ObjectMenus().RemoveBulletinLine(status);
       statusGump = nullptr;
-    } else if (World().IsStatusBar(status) &&
-               (World().IsPartyMember(serial_) || (WorldLists::player && WorldLists::player->serial() == serial_))) {
+    } else if (ShownWindows().IsStatusBar(status) &&
+               (ShownWindows().IsPartyMember(serial_) || (WorldLists::player && WorldLists::player->serial() == serial_))) {
       return;
     } else {
-      World().CloseGump(status);
+      ShownWindows().CloseGump(status);
       statusGump = nullptr;
     }
   }
-  if (CGump* g = secondGump.get()) World().CloseGump(g);
-  if (CGump* g = thirdGump.get()) World().CloseGump(g);
+  if (CGump* g = secondGump.get()) ShownWindows().CloseGump(g);
+  if (CGump* g = thirdGump.get()) ShownWindows().CloseGump(g);
   secondGump = thirdGump = nullptr;
 }
 
@@ -650,7 +656,7 @@ void CDynamicObj::SetStatusFlags(CDynamicObj* object, uint8_t newStatus) {
     return;
   }
   auto* m = static_cast<CMobile*>(object);
-  if (!m->IsPlayer() && (newStatus & 0x80) && !(m->status & 0x80)) World().CloseWindowsOf(m);
+  if (!m->IsPlayer() && (newStatus & 0x80) && !(m->status & 0x80)) ShownWindows().CloseWindowsOf(m);
   m->warMode = (newStatus & 0x40) ? 1 : 0;
   m->status = newStatus;
   if (m->IsGhost()) m->warMode = 0;
@@ -662,7 +668,7 @@ void CDynamicObj::SetPersonalLight(int32_t value) {
   // value and RemoveFromWorld takes it away again.
   if (!notInWorld && !container) {
     WorldLists::AddLightLevel(value - personalLight);
-    World().RebuildRadar();
+    ShownWindows().RebuildRadar();
     RequestFullRedraw();
   }
   personalLight = value;
@@ -706,8 +712,8 @@ void CDynamicObj::AddToContainer(CContainerObj* into, int16_t tileX, int16_t til
   notInWorld = 0;
   ContainerItemPicture picture;
   picture.id = GetArt();
-  if (picture.id >= 0) World().RedrawContainerItem(into, x, y, picture);
-  if (into->graphic == kVendorStockGraphic) World().VendorStockChanged(into, serial_);
+  if (picture.id >= 0) ShownWindows().RedrawContainerItem(into, x, y, picture);
+  if (into->graphic == kVendorStockGraphic) ObjectMenus().VendorStockChanged(into, serial_);
   const ContainerWindowKind window = Managers().OpenContainerWindow(into);
   if (window == ContainerWindowKind::kSpellbook) Managers().RefreshSpellbookWindow(into);
   // A new message on an open board: the board asks for its summary.
@@ -743,7 +749,7 @@ void CDynamicObj::EquipOn(CMobile* mobile, uint8_t onLayer) {
     // it: not while it is being put on.
     if (IsMobile() && static_cast<CMobile*>(this)->actionPlaying) {
       DeathLinkKeep keep(this);
-      World().StopAction(static_cast<CMobile*>(this));
+      ObjectRender().StopAction(static_cast<CMobile*>(this));
     }
   }
   if (onLayer == 0) return;
@@ -752,7 +758,7 @@ void CDynamicObj::EquipOn(CMobile* mobile, uint8_t onLayer) {
     inLightList = 1;
     World().DirtyLightArea(this);
   }
-  World().RedrawPaperdolls(mobile);
+  ShownWindows().RedrawPaperdolls(mobile);
 }
 
 // ---- CContainerObj
@@ -763,7 +769,7 @@ CContainerObj::CContainerObj(uint32_t newSerial, uint16_t newGraphic, int8_t inc
 }
 
 CContainerObj::~CContainerObj() {
-  if (!World().IsQuitting()) ReleaseContainerParts();
+  ReleaseContainerParts();
 }
 
 void CContainerObj::ReleaseContainerParts() {
@@ -780,7 +786,7 @@ void CContainerObj::ReleaseContainerParts() {
   } else {
     CBigMobComponent::ReleaseComponents(this);
   }
-  if (CGump* g = containerGump.get()) World().CloseContainerWindow(this, g);
+  if (CGump* g = containerGump.get()) ShownWindows().CloseContainerWindow(this, g);
   containerGump = nullptr;
   DeleteContents();
 }
@@ -820,7 +826,7 @@ void CContainerObj::DeleteContents() {
     // never meets it again.
     if (contents == item) contents = after;
   }
-  if (outer && had && live) World().RedrawContainerWindow(this);
+  if (outer && had && live) ShownWindows().RedrawContainerWindow(this);
 }
 
 int32_t CContainerObj::CountContents() {
@@ -870,7 +876,7 @@ CMapObj::CMapObj(uint32_t newSerial, uint16_t newGraphic, int8_t increment, bool
 
 CMapObj::~CMapObj() {
   EditPins(5, 0, 0, 0);
-  if (CGump* g = mapGump.get(); g && !World().IsQuitting()) World().CloseGump(g);
+  if (CGump* g = mapGump.get()) ShownWindows().CloseGump(g);
   mapGump = nullptr;
 }
 

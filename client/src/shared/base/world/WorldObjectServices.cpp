@@ -1,5 +1,7 @@
 #include "world/WorldObjectServices.h"
 
+#include "app/UniString.h"
+#include "data/LanguageManager.h"
 #include "render/Lights.h"
 #include "world/MapManager.h"
 
@@ -11,3 +13,9 @@ bool WorldObjectServices::LandCornerHeights(int32_t x, int32_t y, int8_t corners
 bool WorldObjectServices::IsLandHidden() { return MapManager::view.cutOff != 0; }
 
 void WorldObjectServices::DirtyLightArea(CObj* source) { DirtyLightRect(source); }
+
+std::u16string WorldObjectServices::LocalisedString(int32_t number) {
+  UniString text;
+  GetShownClilocString(text, number);
+  return text.c_str() ? std::u16string(text.c_str()) : std::u16string();
+}

@@ -8,6 +8,7 @@
 
 #include "app/KOCfg.h"
 #include "data/DataChanges.h"
+#include "net/CombatServices.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/LandRaster.h"
@@ -133,9 +134,10 @@ CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags, const ArtDrawFrame& frame) {
   else if (grey)
     drawHue = kGreyWorldHue;
   const int32_t hueNumber = drawHue & 0x3FFF;
+  // The server's granted attack is drawn highlighted too.
+  const uint32_t attackTarget = dynamic ? CombatServicesSlot::Get().AttackTarget() : 0;
   const bool highlighted = frame.highlighted == this ||
-                           (dynamic && services.AttackTargetSerial() != 0 &&
-                            static_cast<CDynamicObj*>(this)->serial() == services.AttackTargetSerial());
+                           (dynamic && attackTarget != 0 && static_cast<CDynamicObj*>(this)->serial() == attackTarget);
   const int32_t spanHue = highlighted ? kHighlightHueEntry : hueNumber - 1;
 
   uint32_t mode = grey || designHued ? 0 : tileFlags & kDrawModeTileBits;

@@ -13,6 +13,7 @@
 #include "gumps/MouseManager.h"
 #include "menus/ServerPickers.h"
 #include "net/ClientPackets.h"
+#include "net/CombatServices.h"
 #include "net/NetServices.h"
 #include "net/PacketFields.h"
 #include "render/DrawItem.h"
@@ -93,6 +94,22 @@ void SetAttackTarget(uint32_t serial) {
 }
 
 }  // namespace
+
+namespace {
+// A mobile that goes takes the granted attack with it: a later mobile of
+// the same serial is not drawn as the target the server named.
+class CombatStateServices : public CombatServices {
+ public:
+  uint32_t AttackTarget() override { return g_CombatState.attackTarget; }
+  void ClearAttackTarget(uint32_t serial) override {
+    if (serial != 0 && g_CombatState.attackTarget == serial) g_CombatState.attackTarget = 0;
+  }
+};
+CombatStateServices g_combatServices;
+}  // namespace
+
+void InstallCombatServices() { CombatServicesSlot::Set(&g_combatServices); }
+void RemoveCombatServices() { CombatServicesSlot::Set(nullptr); }
 
 void HandleAttackGranted(const PacketView& packet) {
   int32_t pos = 0;

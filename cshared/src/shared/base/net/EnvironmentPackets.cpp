@@ -12,6 +12,7 @@
 #include "net/ShardConnections.h"
 #include "render/DrawManager.h"
 #include "render/GraphicManager.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/MovementServices.h"
@@ -19,7 +20,6 @@
 #include "world/Seasons.h"
 #include "world/WalkServices.h"
 #include "world/WorldLists.h"
-#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ void HandleLightLevel(const PacketView& packet) {
   const int32_t stored = level + PlacedPlayerLight();
   if (stored == WorldLists::globalLightLevel) return;
   WorldLists::globalLightLevel = stored;
-  World().RebuildRadar();
+  ShownWindows().RebuildRadar();
   DrawManager::RequestFullRedraw();
 }
 

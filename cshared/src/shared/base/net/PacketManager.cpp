@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/Metrics.h"
 #include "app/Presentation.h"
+#include "audio/AudioServices.h"
 #include "comm/GMTools.h"
 #include "comm/ChatProtocol.h"
 #include "data/DefTables.h"
@@ -40,11 +41,13 @@
 #include "net/SpeechPackets.h"
 #include "net/StatusPackets.h"
 #include "net/TradePackets.h"
-#include "net/WorldEntryServices.h"
 #include "net/WorldPackets.h"
 #include "platform/platform.h"
 #include "windows/ProfileGump.h"
+#include "windows/WorldEntryServices.h"
+#include "options/OptionServices.h"
 #include "render/DrawManager.h"
+#include "render/RenderServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/WalkServices.h"
@@ -408,8 +411,8 @@ void EnterWorld() {
   CApp::readConfig("ko.cfg", true);
   MusicLoopServicesSlot::Get().SetMusicEnabled(g_Config.music != 0);
   SoundLoopServicesSlot::Get().SetSoundEnabled(g_Config.sound != 0);
-  if (g_Config.sound) entry.SetSoundVolume(g_Config.soundVol);
-  entry.LoadMacros();
+  if (g_Config.sound) Audio().SetSoundVolume(g_Config.soundVol);
+  OptionServicesSlot::Get().LoadMacros();
   road.ShowWorldView();
   gInWorld = 1;
   // The desktop loader loads the character's house designs before its
@@ -422,7 +425,7 @@ void EnterWorld() {
   // The view is placed on the player here: until now it stood where the
   // login screens left it.
   ResetPlayerStepOffset();
-  entry.SetCircleCentre(GetGameWindowWidth() / 2, GetGameWindowHeight() / 2 - 5);
+  RenderServicesSlot::Get().SetCircleTransCentre(GetGameWindowWidth() / 2, GetGameWindowHeight() / 2 - 5);
 
   if (g_Config.runtimeDebugMsg)
     SystemMessage(g_Screen.fullScreen ? "Using Full Screen Mode..." : "Using Windowed Mode...", 33, 3);

@@ -9,6 +9,7 @@
 #include "net/NetServices.h"
 #include "net/PacketFields.h"
 #include "net/PacketManager.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/Abilities.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -19,7 +20,6 @@
 #include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
-#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void SetPlayerStatus(CPlayerMobile* player, uint8_t status) {
   const bool changed = player->status != status;
   player->status = status;
   if (linked) player->AddToDrawList();
-  if (changed) World().RedrawStatusBars(player);
+  if (changed) ShownWindows().RedrawStatusBars(player);
 }
 
 void RefreshDrawState(CMobile* m) {
@@ -221,7 +221,7 @@ void HandlePlayerUpdate(const PacketView& packet) {
   walk.DeleteWeatherParticles();
   // A chosen floor arrives this way: the house shows it as after a step.
   FollowDesignFloor();
-  if (statusChanged) World().RedrawStatusBars(player);
+  if (statusChanged) ShownWindows().RedrawStatusBars(player);
   // This is the answer a resynchronisation waits for: the next one may be
   // asked again.
   g_Walk.resyncRequested = 0;

@@ -1,0 +1,70 @@
+// What the world objects ask of the windows that show them: a window
+// closes or forgets its object, the windows of an object redraw, and the
+// overhead texts above an object are made, walked and deleted. Each default
+// does nothing (or answers "none"), so that the world model runs and is
+// tested alone; the item windows fill the slot with the window list's start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/ServiceSlot.h"
+
+class CGump;
+class CBarkGump;
+class CObj;
+class CDynamicObj;
+class CContainerObj;
+class CMobile;
+
+// What a container window draws for an item: art or, for the graphics
+// 13700-13729, gump art.
+struct ContainerItemPicture {
+  bool gumpArt = false;
+  int32_t id = -1;   // -1: nothing to draw
+};
+
+class ObjectWindowServices {
+ public:
+  virtual ~ObjectWindowServices() = default;
+
+  // A window closes; clears the window's back pointer to the object.
+  virtual void CloseGump(CGump*) {}
+  virtual void DetachGump(CGump*, CDynamicObj*) {}
+  virtual bool IsStatusBar(CGump*) { return false; }
+  // Closes every top-level window whose object is the object.
+  virtual void CloseWindowsOf(CDynamicObj*) {}
+  // Every open paperdoll of the mobile redraws.
+  virtual void RedrawPaperdolls(CMobile*) {}
+  // Every status bar of the mobile redraws (CStatusGump::Redraw).
+  virtual void RedrawStatusBars(CMobile*) {}
+  // Every open container window of the container redraws the area an item
+  // covered at (x, y) in window space.
+  virtual void RedrawContainerItem(CContainerObj*, int32_t, int32_t, const ContainerItemPicture&) {}
+  // The container's window draws all it shows again (once a container is
+  // emptied, for all the items that left).
+  virtual void RedrawContainerWindow(CContainerObj*) {}
+  // Container windows (top level or in a trade window) forget the item.
+  virtual void ForgetContainerItem(CDynamicObj*) {}
+  // Closes the container's window, clearing its link when it is a drag
+  // target.
+  virtual void CloseContainerWindow(CContainerObj*, CGump*) {}
+  // The party list holds the serial.
+  virtual bool IsPartyMember(uint32_t) { return false; }
+  // The open radar map is rebuilt (the light level changed).
+  virtual void RebuildRadar() {}
+
+  // Overhead texts. NewBark makes one and puts it at the head of the
+  // object's bark list; DeleteBark takes it off the list and deletes it
+  // (restacking the others unless `quiet`).
+  virtual CBarkGump* NewBark(CObj*, const std::u16string&, int32_t /*font*/, uint16_t /*hue*/) { return nullptr; }
+  virtual void DeleteBark(CObj*, CBarkGump*, bool /*quiet*/) {}
+  virtual CBarkGump* NextBark(CBarkGump*) { return nullptr; }
+  virtual bool IsBarkKept(CBarkGump*) { return false; }
+};
+
+using ObjectWindowServicesSlot = ServiceSlot<ObjectWindowServices>;
+inline ObjectWindowServices& ShownWindows() { return ObjectWindowServicesSlot::Get(); }
+
+void InstallObjectWindows();
+void RemoveObjectWindows();
