@@ -117,6 +117,18 @@ struct LayerState {
   // bounds grew, no other cell can hold an item that meets the layer.
   std::vector<uint16_t> walk;
   uint32_t growths = 0;
+  // Of the walk, the cells whose bounds met the window where it was placed
+  // last, in order, and what they were found for: the build, the window's
+  // place in the layer and the table's corner. While those stay and no
+  // bounds grew, no other cell of the walk meets the window.
+  struct MeetingKey {
+    int64_t build = -1;
+    int32_t x = 0, y = 0, cornerX = 0, cornerY = 0;
+    bool operator==(const MeetingKey&) const = default;
+  };
+  std::vector<uint16_t> meeting;
+  MeetingKey meetingFor;
+  int32_t placeX = 0, placeY = 0;
 
   // A build makes the layer and its lists again, for the window `whole`
   // and the margin around it.
@@ -133,8 +145,12 @@ struct LayerState {
   // Places the window of now in the layer.
   bool PlaceWindow(const ScreenRect& whole) {
     constexpr int32_t m = KeptLayer::kMargin;
-    return kept.Place(m + DrawView::offsetX - builtOffsetX, m + DrawView::offsetY - builtOffsetY, whole.right,
-                      whole.bottom, g_Screen.gameAreaWidth);
+    placeX = m + DrawView::offsetX - builtOffsetX;
+    placeY = m + DrawView::offsetY - builtOffsetY;
+    return kept.Place(placeX, placeY, whole.right, whole.bottom, g_Screen.gameAreaWidth);
+  }
+  MeetingKey MeetingNow() const {
+    return MeetingKey{KeptLayer::builds, placeX, placeY, DrawMapThingie::maskedCornerX, DrawMapThingie::maskedCornerY};
   }
   // The layer no longer stands for its stamp.
   void Forget() { builtFor.known = false; }
@@ -262,26 +278,36 @@ bool FindLayerMovers(const ScreenRect& world, LayerFrameScratch& scratch) {
   // tell the draw order of now.
   const VisibleSlots& slots = Slots();
   int32_t lastSlot = 0, lastOrder = -1;
-  auto consider = [&](size_t cell) {
+  auto meets = [&](size_t cell, bool* good) {
     const DrawMapThingie::TableCell c = CellOfIndex(cell);
-    if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return true;
+    if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return false;
     const LayerPlace& place = g_layer.places[cell];
     const int32_t slot = slots.slotOf[cell];
-    if (place.entries == kUnwalked || slot <= lastSlot || place.order <= lastOrder) return false;
+    *good = place.entries != kUnwalked && slot > lastSlot && place.order > lastOrder;
     lastSlot = slot;
     lastOrder = place.order;
-    if (!place.others && CellItems::Listed(c.row, c.column) &&
-        CellItems::Of(c.row, c.column).size() == place.entries)
-      return true;
-    places.push_back(int32_t(cell));
     return true;
   };
+  auto read = [&](size_t cell) {
+    const DrawMapThingie::TableCell c = CellOfIndex(cell);
+    const LayerPlace& place = g_layer.places[cell];
+    if (place.others || !CellItems::Listed(c.row, c.column) || CellItems::Of(c.row, c.column).size() != place.entries)
+      places.push_back(int32_t(cell));
+  };
+  bool good = true;
   if (CellBuckets::Growths() == g_layer.growths) {
-    for (uint16_t cell : g_layer.walk)
-      if (!consider(cell)) return false;
+    if (!(g_layer.meetingFor == g_layer.MeetingNow())) {
+      g_layer.meeting.clear();
+      for (uint16_t cell : g_layer.walk)
+        if (meets(cell, &good) && good) g_layer.meeting.push_back(cell);
+        else if (!good) return false;
+      g_layer.meetingFor = g_layer.MeetingNow();
+    }
+    for (uint16_t cell : g_layer.meeting) read(cell);
   } else {
-    for (int32_t i = 0; i < kDrawnCellCount; ++i)
-      if (!consider(CellIndex(CellAt(i)))) return false;
+    for (int32_t i = 0; i < kDrawnCellCount && good; ++i)
+      if (const size_t cell = CellIndex(CellAt(i)); meets(cell, &good) && good) read(cell);
+    if (!good) return false;
   }
   const size_t count = places.size();
   next.resize(count);
