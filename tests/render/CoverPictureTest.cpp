@@ -295,17 +295,7 @@ TEST_F(CoverPictureTest, WalksCopyingWhatWasDrawnAheadMatchAWholeRedraw) {
 // are lit beside him and ahead of him: every frame must be the one a whole
 // redraw gives.
 TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
-  struct Case {
-    const char* name;
-    uint8_t there, back;   // game directions
-    int32_t level, coloured;
-  };
-  constexpr uint8_t kSouthEast = 2, kNorthWest = 6, kSouth = 3, kNorth = 7;
-  const Case cases[] = {{"diagonal", kSouthEast, kNorthWest, 0, 0},
-                        {"diagonal, lit", kSouthEast, kNorthWest, 20, 1},
-                        {"straight", kSouth, kNorth, 0, 0},
-                        {"straight, lit", kSouth, kNorth, 20, 1}};
-  for (const Case& c : cases) {
+  for (const picturetest::WalkCase& c : picturetest::kWalkCases) {
     const datakit::WorldScene& scene = datakit::kWorldScenes[4];
     uint32_t serial = 0x3E00;
     const std::vector<CMobile*> people = CrowdedTown(7, &serial);

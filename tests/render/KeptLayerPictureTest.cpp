@@ -7,6 +7,7 @@
 // player walks among a crowd.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -90,6 +91,28 @@ std::string Differences(const std::vector<uint16_t>& a, const std::vector<uint16
          std::to_string(d.right) + "," + std::to_string(d.bottom) + "}";
 }
 
+// A frame of a crowd: those whose actions ended start them again, and all
+// step until the steps in sight bind the frame to be drawn whole; then the
+// frame is drawn. Whether it was bound and drawn over the layer, and where
+// it differs from a full redraw ("" nowhere).
+struct CrowdFrame {
+  bool bound, layered;
+  std::string difference;
+};
+CrowdFrame DrawCrowdFrame(const std::vector<CMobile*>& crowd) {
+  for (size_t i = 0; i < crowd.size(); ++i)
+    if (!crowd[i]->actionPlaying) crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 2), 1, 0, 0);
+  for (int32_t step = 0; step < 8 && !DrawManager::CheaperAsFullRedraw(); ++step) AnimatingMobiles::UpdateAll();
+  CrowdFrame f{DrawManager::CheaperAsFullRedraw(), false, ""};
+  const int64_t before = KeptLayer::framesDrawn;
+  DrawManager::RedrawDirtyRects();
+  f.layered = KeptLayer::framesDrawn != before;
+  const std::vector<uint16_t> drawn = rendertest::RedrawTest::Picture();
+  const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
+  if (drawn != full.pixels) f.difference = Differences(drawn, full.pixels, 640);
+  return f;
+}
+
 TEST_F(KeptLayerPictureTest, CrowdFramesOverTheLayerMatchFullRedraws) {
   AnimatingMobiles::Clear();
   // The town with its showcase.
@@ -170,18 +193,10 @@ TEST_F(KeptLayerPictureTest, CrowdFramesOverTheLayerMatchFullRedraws) {
         DrawManager::RequestFullRedraw();
         break;
     }
-    for (size_t i = 0; i < crowd.size(); ++i)
-      if (!crowd[i]->actionPlaying) crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 2), 1, 0, 0);
-    // Stepped until the steps in sight bind the frame to be drawn whole.
-    for (int32_t step = 0; step < 8 && !DrawManager::CheaperAsFullRedraw(); ++step) AnimatingMobiles::UpdateAll();
-    const int64_t before = KeptLayer::framesDrawn;
-    DrawManager::RedrawDirtyRects();
-    const bool layered = KeptLayer::framesDrawn != before;
+    const CrowdFrame drawn = DrawCrowdFrame(crowd);
+    const bool layered = drawn.layered;
     overLayer += layered ? 1 : 0;
-    const std::vector<uint16_t> frameDrawn = rendertest::RedrawTest::Picture();
-    const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
-    ASSERT_TRUE(frameDrawn == full.pixels) << "frame " << frame << (layered ? " over the layer" : " drawn whole")
-                                           << ": " << Differences(frameDrawn, full.pixels, 640);
+    ASSERT_EQ(drawn.difference, "") << "frame " << frame << (layered ? " over the layer" : " drawn whole");
     // A person over the translucent static's pixels: its blend would have
     // taken the person's, so the frame is drawn the old way.
     // Any change of a static makes the layer again, not before the world
@@ -209,18 +224,8 @@ TEST_F(KeptLayerPictureTest, CrowdFramesOverTheLayerMatchFullRedraws) {
 // back; meanwhile a static beside his path takes another hue and a candle
 // is lit beside it: every frame must be the one a full redraw gives.
 TEST_F(KeptLayerPictureTest, CrowdFramesWithThePlayerWalkingOverTheScrollingLayerMatchFullRedraws) {
-  struct Case {
-    const char* name;
-    uint8_t there, back;   // game directions
-    int32_t level, coloured;
-  };
-  constexpr uint8_t kSouthEast = 2, kNorthWest = 6, kSouth = 3, kNorth = 7;
-  const Case cases[] = {{"diagonal", kSouthEast, kNorthWest, 0, 0},
-                        {"diagonal, lit", kSouthEast, kNorthWest, 20, 1},
-                        {"straight", kSouth, kNorth, 0, 0},
-                        {"straight, lit", kSouth, kNorth, 20, 1}};
   constexpr int32_t kLeg = 9, kHued = 13, kCandleLit = 29;
-  for (const Case& c : cases) {
+  for (const picturetest::WalkCase& c : picturetest::kWalkCases) {
     AnimatingMobiles::Clear();
     const datakit::WorldScene& scene = datakit::kWorldScenes[0];
     datakit::DrawWorldPicture(scene, 640, 480);
@@ -233,7 +238,7 @@ TEST_F(KeptLayerPictureTest, CrowdFramesWithThePlayerWalkingOverTheScrollingLaye
     int32_t n = 0;
     for (int32_t y = py - 14; y <= py + 14; ++y)
       for (int32_t x = px - 14; x <= px + 14; ++x) {
-        const int32_t along = c.there == kSouth ? std::abs(x - px - (y - py)) : std::abs(x - y - (px - py));
+        const int32_t along = c.there == picturetest::kSouth ? std::abs(x - px - (y - py)) : std::abs(x - y - (px - py));
         if (along <= 1) continue;
         for (int32_t k = 0; k < 2 + (x * 7 + y * 3) % 3; ++k, ++n)
           if (CObj* obj = NewStaticObj(uint16_t(n % 16))) obj->PlaceAt(int16_t(x), int16_t(y), int16_t(k * 3));
@@ -268,19 +273,11 @@ TEST_F(KeptLayerPictureTest, CrowdFramesWithThePlayerWalkingOverTheScrollingLaye
         if (CObj* candle = NewStaticObj(datakit::kKitCandle))
           candle->PlaceAt(int16_t(player->x - 2), int16_t(player->y), 12);
       WalkUpdate();
-      for (size_t i = 0; i < crowd.size(); ++i)
-        if (!crowd[i]->actionPlaying) crowd[i]->StartAction(int32_t(i % 3 == 0 ? 9 : 4), 7, int32_t(i % 2), 1, 0, 0);
-      for (int32_t step = 0; step < 8 && !DrawManager::CheaperAsFullRedraw(); ++step) AnimatingMobiles::UpdateAll();
-      bound += DrawManager::CheaperAsFullRedraw() ? 1 : 0;
-      const int64_t before = KeptLayer::framesDrawn;
-      DrawManager::RedrawDirtyRects();
-      const bool layered = KeptLayer::framesDrawn != before;
-      overLayer += layered ? 1 : 0;
-      const std::vector<uint16_t> frameDrawn = rendertest::RedrawTest::Picture();
-      const datakit::WorldPicture full = datakit::RedrawWorldPicture(640, 480);
-      ASSERT_TRUE(frameDrawn == full.pixels)
-          << c.name << ", frame " << frame << (layered ? " over the layer" : " drawn whole") << ": "
-          << Differences(frameDrawn, full.pixels, 640);
+      const CrowdFrame drawn = DrawCrowdFrame(crowd);
+      bound += drawn.bound ? 1 : 0;
+      overLayer += drawn.layered ? 1 : 0;
+      ASSERT_EQ(drawn.difference, "") << c.name << ", frame " << frame
+                                      << (drawn.layered ? " over the layer" : " drawn whole");
     }
     EXPECT_EQ(queued, 2 * kLeg) << c.name;
     EXPECT_EQ(player->x, px) << c.name;

@@ -89,4 +89,17 @@ class PictureSuite : public ::testing::Test {
   static inline ScreenState saved;
 };
 
+// The player's walks there and back that the walking picture tests take:
+// diagonally and straight down and up the screen, plain and lit.
+struct WalkCase {
+  const char* name;
+  uint8_t there, back;   // game directions
+  int32_t level, coloured;
+};
+inline constexpr uint8_t kSouthEast = 2, kNorthWest = 6, kSouth = 3, kNorth = 7;
+inline constexpr WalkCase kWalkCases[] = {{"diagonal", kSouthEast, kNorthWest, 0, 0},
+                                          {"diagonal, lit", kSouthEast, kNorthWest, 20, 1},
+                                          {"straight", kSouth, kNorth, 0, 0},
+                                          {"straight, lit", kSouth, kNorth, 20, 1}};
+
 }  // namespace picturetest

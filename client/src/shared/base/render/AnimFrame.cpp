@@ -595,23 +595,31 @@ void DrawFigureRowsKeyed(const KeptFigure& figure, int32_t firstRow, int32_t end
   const int32_t left = std::max(ax + figure.left, clip.left), width = std::min(ax + figure.right, clip.right) - left;
   uint16_t* row = line;
   for (int32_t r = firstRow; r < endRow; ++r, row += pitch, keysRow += k.pitch) {
-    const KeptLayer::Key* const keys = keysRow;
-    const uint16_t* const rowStart = row;
     if (r + kRowsAhead < endRow && width > 0) {
-      const KeptLayer::Key* ahead = keys + int64_t(kRowsAhead) * k.pitch - ax + left;
+      const KeptLayer::Key* ahead = keysRow + int64_t(kRowsAhead) * k.pitch - ax + left;
       for (int32_t x = 0; x < width; x += kKeysPerLine) __builtin_prefetch(ahead + x);
       __builtin_prefetch(ahead + width - 1);
     }
+    const KeptLayer::Key* const keys = keysRow;
+    const uint16_t* const rowStart = row;
     ForFigureSpans<kInside>(figure.copied, r, r + 1, figure.firstRow, ax, row, pitch, clip,
                             [&](uint16_t* out, int32_t from, int32_t count, const KeptFigure::Span& s) {
                               CopyRunKeyed(out, pixels + s.value + from, keys + (out - rowStart), count, after);
                             });
-    ForFigureSpans<kInside>(figure.halved, r, r + 1, figure.firstRow, ax, row, pitch, clip,
-                            [&](uint16_t* out, int32_t, int32_t count, const KeptFigure::Span& s) {
-                              for (uint32_t times = 0; times < s.value; ++times)
-                                HalveRunKeyed(out, keys + (out - rowStart), count, after);
-                            });
   }
+  // The halved spans come row by row: a span past the row's last column
+  // starts the next row.
+  const uint16_t* rowStart = line;
+  const KeptLayer::Key* keys = k.Of(line - ax) + ax;
+  ForFigureSpans<kInside>(figure.halved, firstRow, endRow, figure.firstRow, ax, line, pitch, clip,
+                          [&](uint16_t* out, int32_t, int32_t count, const KeptFigure::Span& s) {
+                            while (out >= rowStart - ax + pitch) {
+                              rowStart += pitch;
+                              keys += k.pitch;
+                            }
+                            for (uint32_t times = 0; times < s.value; ++times)
+                              HalveRunKeyed(out, keys + (out - rowStart), count, after);
+                          });
 }
 
 // The same under the pixels drawn in front (g_figureUnderWritten), whose

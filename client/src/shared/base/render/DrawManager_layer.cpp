@@ -73,20 +73,17 @@ struct StampedLayer {
     known = true;
   }
 };
-// Per cell of the table (row * kDrawTableSize + column): the count of the
-// layer's items that come before the cell's in draw order, the count of
-// its own, how many entries its list held, whether any of them was not the
-// layer's (a cell whose list holds only the layer's items is passed over
-// without reading them), and its place in the build's walk. The view
-// walking moves the table's corner, and with it each cell's place in the
-// redraw's walk, but not the order of the cells near the window.
+// Per cell of the build's walk: the count of the layer's items that come
+// before the cell's in draw order, the count of its own, how many entries
+// its list held, and whether any of them was not the layer's (a cell whose
+// list holds only the layer's items is passed over without reading them).
+// The view walking moves the table's corner, and with it each cell's place
+// in the redraw's walk, but not the order of the cells near the window.
 struct LayerPlace {
   uint32_t base = 0, count = 0;
   size_t entries = 0;
   bool others = false;
-  int32_t order = -1;
 };
-constexpr size_t kUnwalked = SIZE_MAX;
 
 inline size_t CellIndex(const DrawMapThingie::TableCell& c) { return size_t(c.row * kDrawTableSize + c.column); }
 inline DrawMapThingie::TableCell CellOfIndex(size_t cell) {
@@ -107,7 +104,11 @@ struct LayerState {
   bool usable = false;
   // The view offset the layer was built at.
   int32_t builtOffsetX = 0, builtOffsetY = 0;
-  std::array<LayerPlace, kDrawTableCells> places;
+  // The place in the build's walk of each cell of the table (row *
+  // kDrawTableSize + column), -1 for one not walked; and what the walk
+  // found at each place.
+  std::array<int16_t, kDrawTableCells> orderOf;
+  std::vector<LayerPlace> places;
   // The layer's items in draw order (item n + 1 at n): a frame tells them
   // from the rest of a cell's list by their address, in their order,
   // without reading them.
@@ -117,6 +118,18 @@ struct LayerState {
   // bounds grew, no other cell can hold an item that meets the layer.
   std::vector<uint16_t> walk;
   uint32_t growths = 0;
+  // Of the walk, the places of the cells whose bounds met the window where
+  // it was placed last, in order, and what they were found for: the build, the window's
+  // place in the layer and the table's corner. While those stay and no
+  // bounds grew, no other cell of the walk meets the window.
+  struct MeetingKey {
+    int64_t build = -1;
+    int32_t x = 0, y = 0, cornerX = 0, cornerY = 0;
+    bool operator==(const MeetingKey&) const = default;
+  };
+  std::vector<uint16_t> meeting;
+  MeetingKey meetingFor;
+  int32_t placeX = 0, placeY = 0;
 
   // A build makes the layer and its lists again, for the window `whole`
   // and the margin around it.
@@ -125,7 +138,8 @@ struct LayerState {
     kept.StartBuild(whole.right + 2 * m, whole.bottom + 2 * m, m, m);
     builtOffsetX = DrawView::offsetX;
     builtOffsetY = DrawView::offsetY;
-    places.fill(LayerPlace{0, 0, kUnwalked, false, -1});
+    orderOf.fill(-1);
+    places.clear();
     items.clear();
     walk.clear();
     growths = CellBuckets::Growths();
@@ -133,8 +147,12 @@ struct LayerState {
   // Places the window of now in the layer.
   bool PlaceWindow(const ScreenRect& whole) {
     constexpr int32_t m = KeptLayer::kMargin;
-    return kept.Place(m + DrawView::offsetX - builtOffsetX, m + DrawView::offsetY - builtOffsetY, whole.right,
-                      whole.bottom, g_Screen.gameAreaWidth);
+    placeX = m + DrawView::offsetX - builtOffsetX;
+    placeY = m + DrawView::offsetY - builtOffsetY;
+    return kept.Place(placeX, placeY, whole.right, whole.bottom, g_Screen.gameAreaWidth);
+  }
+  MeetingKey MeetingNow() const {
+    return MeetingKey{KeptLayer::builds, placeX, placeY, DrawMapThingie::maskedCornerX, DrawMapThingie::maskedCornerY};
   }
   // The layer no longer stands for its stamp.
   void Forget() { builtFor.known = false; }
@@ -216,13 +234,11 @@ bool BuildLayer(const ScreenRect& whole) {
   bool good = !UnwalkedCellMeets(world);
   for (int32_t i = 0; i < kDrawnCellCount && good; ++i) {
     const DrawMapThingie::TableCell c = CellAt(i);
-    LayerPlace& place = g_layer.places[CellIndex(c)];
-    place = LayerPlace{n, 0, kUnwalked, false, -1};
     if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) continue;
-    place.order = int32_t(g_layer.walk.size());
+    g_layer.orderOf[CellIndex(c)] = int16_t(g_layer.walk.size());
     g_layer.walk.push_back(uint16_t(CellIndex(c)));
     const std::vector<CellItems::Entry>& entries = CellItems::Of(c.row, c.column);
-    place.entries = entries.size();
+    LayerPlace& place = g_layer.places.emplace_back(LayerPlace{n, 0, entries.size(), false});
     for (size_t k = 0; k < entries.size() && good; ++k) {
       const CellItems::Entry& e = entries[k];
       if (!KeptLayer::Holds(e)) {
@@ -262,32 +278,42 @@ bool FindLayerMovers(const ScreenRect& world, LayerFrameScratch& scratch) {
   // tell the draw order of now.
   const VisibleSlots& slots = Slots();
   int32_t lastSlot = 0, lastOrder = -1;
-  auto consider = [&](size_t cell) {
+  // (Each cell met is given as its place in the build's walk.)
+  auto meets = [&](size_t cell, bool* good) {
     const DrawMapThingie::TableCell c = CellOfIndex(cell);
-    if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return true;
-    const LayerPlace& place = g_layer.places[cell];
-    const int32_t slot = slots.slotOf[cell];
-    if (place.entries == kUnwalked || slot <= lastSlot || place.order <= lastOrder) return false;
+    if (!Meets(DrawMapThingie::cellBounds[c.row][c.column], world)) return false;
+    const int32_t order = g_layer.orderOf[cell], slot = slots.slotOf[cell];
+    *good = order >= 0 && slot > lastSlot && order > lastOrder;
     lastSlot = slot;
-    lastOrder = place.order;
-    if (!place.others && CellItems::Listed(c.row, c.column) &&
-        CellItems::Of(c.row, c.column).size() == place.entries)
-      return true;
-    places.push_back(int32_t(cell));
+    lastOrder = order;
     return true;
   };
+  auto read = [&](int32_t order) {
+    const DrawMapThingie::TableCell c = CellOfIndex(g_layer.walk[size_t(order)]);
+    const LayerPlace& place = g_layer.places[size_t(order)];
+    if (place.others || !CellItems::Listed(c.row, c.column) || CellItems::Of(c.row, c.column).size() != place.entries)
+      places.push_back(order);
+  };
+  bool good = true;
   if (CellBuckets::Growths() == g_layer.growths) {
-    for (uint16_t cell : g_layer.walk)
-      if (!consider(cell)) return false;
+    if (!(g_layer.meetingFor == g_layer.MeetingNow())) {
+      g_layer.meeting.clear();
+      for (uint16_t cell : g_layer.walk)
+        if (meets(cell, &good) && good) g_layer.meeting.push_back(uint16_t(lastOrder));
+        else if (!good) return false;
+      g_layer.meetingFor = g_layer.MeetingNow();
+    }
+    for (uint16_t order : g_layer.meeting) read(order);
   } else {
-    for (int32_t i = 0; i < kDrawnCellCount; ++i)
-      if (!consider(CellIndex(CellAt(i)))) return false;
+    for (int32_t i = 0; i < kDrawnCellCount && good; ++i)
+      if (meets(CellIndex(CellAt(i)), &good) && good) read(lastOrder);
+    if (!good) return false;
   }
   const size_t count = places.size();
   next.resize(count);
   lists.assign(count * kDeepest, nullptr);
   for (size_t k = 0; k < count; ++k) {
-    const DrawMapThingie::TableCell c = CellOfIndex(size_t(places[k]));
+    const DrawMapThingie::TableCell c = CellOfIndex(g_layer.walk[size_t(places[k])]);
     next[k] = DrawMapThingie::table[c.row][c.column];
   }
   for (int32_t depth = 0; depth < kDeepest; ++depth) {
