@@ -78,7 +78,7 @@ TEST_F(EntryTest, WorldStepRunsInItsOrder) {
   speech.Install();
   test::LoopRecorder owners(calls);
   owners.Install<WalkStepServices, MusicLoopServices, SoundLoopServices, MovementStepServices, WeatherStepServices,
-                 MacroServices, ObjectStepServices, ContextHelpServices, FrameRenderServices, SocketServices>();
+                 MacroServices, ObjectStepServices, PropertyCacheServices, FrameRenderServices, SocketServices>();
   owners.keepAliveWanted = true;
   owners.noteAgeing = false;
   struct Desktop : DesktopWindowServices {

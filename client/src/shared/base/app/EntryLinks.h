@@ -33,7 +33,6 @@ class ApplicationServices {
   virtual bool Targeting() { return false; }
   // SendTargetCancel, from Escape under a target cursor.
   virtual void SendTargetCancel() {}
-  virtual void SetCursorType(int kind) { (void)kind; }
   virtual bool ServerConfigInUse() { return false; }
   // ServerConfigFiles::Poll with force 0.
   virtual void ServerConfigPoll() {}
@@ -43,24 +42,6 @@ inline ApplicationServices& Application() { return ApplicationServicesSlot::Get(
 // Whether the player is in the game, as every window and manager asks it.
 inline bool InGame() { return Application().InGame(); }
 
-// The spell table: the spellbook key's request.
-class SpellbookServices {
- public:
-  virtual ~SpellbookServices() = default;
-  // RequestOpenSpellbook.
-  virtual void RequestOpenSpellbook(int book) { (void)book; }
-};
-using SpellbookServicesSlot = ServiceSlot<SpellbookServices>;
-
-// The house design state: Escape puts the designer's tool down.
-class HouseDesignKeys {
- public:
-  virtual ~HouseDesignKeys() = default;
-  virtual bool DesigningHouse() { return false; }
-  // CHouseComponentsGump::EndDesign.
-  virtual void EndHouseDesign() {}
-};
-using HouseDesignKeysSlot = ServiceSlot<HouseDesignKeys>;
 
 // The object manager's parts of the frame.
 class ObjectStepServices {
@@ -98,23 +79,6 @@ class MessageWindowServices {
 };
 using MessageWindowServicesSlot = ServiceSlot<MessageWindowServices>;
 
-// The sockets, from the socket library's start to the end of the program.
-class SocketServices {
- public:
-  virtual ~SocketServices() = default;
-  // PollSockets, every pass.
-  virtual void PollSockets() {}
-  // The sockets whose data ends the wait between frames.
-  virtual std::vector<plat::SocketWatch> SocketsToWatch() { return {}; }
-  // World entered, or game socket in game mode.
-  virtual bool KeepAliveWanted() { return false; }
-  // 0x73 with byte 0.
-  virtual void SendKeepAlivePacket() {}
-  // DestroyAllSockets, then CNetInfo, after the loop.
-  virtual void DestroySockets() {}
-};
-using SocketServicesSlot = ServiceSlot<SocketServices>;
-
 // The language manager and the translation client.
 class LanguageServices {
  public:
@@ -129,16 +93,6 @@ class LanguageServices {
 };
 using LanguageServicesSlot = ServiceSlot<LanguageServices>;
 
-// The context help and the object-property cache.
-class ContextHelpServices {
- public:
-  virtual ~ContextHelpServices() = default;
-  // F1.
-  virtual void ContextHelp() {}
-  // CItemPropManager::Update, in the world step.
-  virtual void ItemPropUpdate() {}
-};
-using ContextHelpServicesSlot = ServiceSlot<ContextHelpServices>;
 
 
 // The sound manager, from its start to its shut-down.
