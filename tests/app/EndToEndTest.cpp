@@ -27,6 +27,7 @@
 #include "data/LanguageManager.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/DragGump.h"
+#include "gumps/GumpServices.h"
 #include "login/LoginRoadServices.h"
 #include "menus/HelpTextGump.h"
 #include "net/ClientPackets.h"
@@ -326,7 +327,7 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   g_Config.treeCanopies = 0;
   EXPECT_TRUE(World().TreeCanopies());
   EXPECT_FALSE(ApplicationServicesSlot::Installed() || SpellbookServicesSlot::Installed() ||
-               MessageWindowServicesSlot::Installed());
+               WindowListServicesSlot::Installed());
 }
 
 // The seams between the windows and the world that the start-up joins:

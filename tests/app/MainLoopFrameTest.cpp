@@ -1,5 +1,6 @@
 #include "app/EntryTestSupport.h"
 #include "app/LoopRecorder.h"
+#include "gumps/GumpServices.h"
 #include "support/ScopedSlot.h"
 #include "support/SpeechOutStandIn.h"
 #include "support/FrameDriver.h"

@@ -544,18 +544,18 @@ TEST_F(WindowKeysTest, OpenWebPageStartsTheDesktopOpener) {
   EXPECT_EQ(started, (std::vector<std::string>{"xdg-open", "http://example.invalid/page"}));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
 
-  struct Windows : MessageWindowServices {
+  struct Windows : WindowListServices {
     bool MessageWindow(const char* text) override {
       shown.push_back(text);
       return true;
     }
     std::vector<std::string> shown;
   } windows;
-  MessageWindowServicesSlot::Set(&windows);
+  WindowListServicesSlot::Set(&windows);
   answer = plat::StartResult::NotFound;
   EXPECT_EQ(OpenWebPage("http://example.invalid/"), 0);
   EXPECT_EQ(windows.shown, std::vector<std::string>{"Web browser not found!"});
-  MessageWindowServicesSlot::Set(nullptr);
+  WindowListServicesSlot::Set(nullptr);
 }
 
 // The timer's own thread ticks beside the ticks made here by hand, so the

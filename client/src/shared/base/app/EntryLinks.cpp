@@ -1,6 +1,7 @@
 #include "app/EntryLinks.h"
 
 #include "comm/ContextHelp.h"
+#include "gumps/GumpServices.h"
 #include "house/HouseServices.h"
 #include "net/NetServices.h"
 #include "options/OptionServices.h"
@@ -13,7 +14,6 @@ void ResetEntryServices() {
   HouseDesignServicesSlot::Set(nullptr);
   ObjectStepServicesSlot::Set(nullptr);
   WeatherStepServicesSlot::Set(nullptr);
-  MessageWindowServicesSlot::Set(nullptr);
   SocketServicesSlot::Set(nullptr);
   LanguageServicesSlot::Set(nullptr);
   ContextHelpServicesSlot::Set(nullptr);

@@ -67,18 +67,6 @@ class WeatherStepServices {
 };
 using WeatherStepServicesSlot = ServiceSlot<WeatherStepServices>;
 
-// The window list's simple message gump.
-class MessageWindowServices {
- public:
-  virtual ~MessageWindowServices() = default;
-  // Shows the text in a message gump; false when none can be shown.
-  virtual bool MessageWindow(const char* text) {
-    (void)text;
-    return false;
-  }
-};
-using MessageWindowServicesSlot = ServiceSlot<MessageWindowServices>;
-
 // The language manager and the translation client.
 class LanguageServices {
  public:
@@ -260,20 +248,6 @@ class SpeechOutServices {
 using SpeechOutServicesSlot = ServiceSlot<SpeechOutServices>;
 inline SpeechOutServices& SpeechOut() { return SpeechOutServicesSlot::Get(); }
 
-// The desktop's windows.
-class DesktopWindowServices {
- public:
-  virtual ~DesktopWindowServices() = default;
-  // CGumpManager::SaveDesktop, before the program ends.
-  virtual void SaveDesktop() {}
-  virtual bool StatusRequestsDone() { return true; }
-  // CGumpManager::ProcessStatusRequests.
-  virtual void ProcessStatusRequests() {}
-  // CGumpManager::OpenGump.
-  virtual void OpenGump(int gumpId) { (void)gumpId; }
-};
-using DesktopWindowServicesSlot = ServiceSlot<DesktopWindowServices>;
-
 // The speech line (CInputWindow), which takes the keys no window takes.
 class SpeechLineServices {
  public:
@@ -306,53 +280,6 @@ class MessengerWebServices {
 };
 using MessengerWebServicesSlot = ServiceSlot<MessengerWebServices>;
 
-// The mouse manager's frame step (MouseManager::Update), from the window
-// list's start to its shut-down. A step put there before the window list
-// starts (a test's driver of the frames) stands, and the windows then never
-// rest: only the mouse's own step is known to change nothing at rest.
-class MouseStepServices {
- public:
-  virtual ~MouseStepServices() = default;
-  virtual void MouseUpdate() {}
-  // Whether the step at a frame at `at` (plat::Ticks) would change nothing,
-  // nothing having happened since the last one; a step that cannot tell
-  // answers false, and the windows then never rest.
-  virtual bool StepRestsAt(uint32_t at) {
-    (void)at;
-    return false;
-  }
-};
-using MouseStepServicesSlot = ServiceSlot<MouseStepServices>;
-
-// The mouse manager's buttons and the pointer it draws into the frame.
-class MouseServices {
- public:
-  virtual ~MouseServices() = default;
-  // MouseManager::OnLButtonDown, OnLButtonUp, OnRButtonDown, OnRButtonUp.
-  // `secondOfDouble`: the press is the second of a double click.
-  virtual void LButtonDown(int x, int y, bool secondOfDouble) {
-    (void)x;
-    (void)y;
-    (void)secondOfDouble;
-  }
-  virtual void LButtonUp(int x, int y) {
-    (void)x;
-    (void)y;
-  }
-  virtual void RButtonDown(int x, int y) {
-    (void)x;
-    (void)y;
-  }
-  virtual void RButtonUp(int x, int y) {
-    (void)x;
-    (void)y;
-  }
-  // Into the back buffer before each present, saving what it covers.
-  virtual void DrawSoftwareCursor() {}
-  virtual void RestoreSoftwareCursor() {}
-};
-using MouseServicesSlot = ServiceSlot<MouseServices>;
-
 // The pointer drawn onto the window between frames (the 25 ms timer): its
 // position and type as last drawn, and a redraw at a new position. The
 // timer's thread runs only while one is installed.
@@ -371,49 +298,6 @@ class SoftwareCursorServices {
   }
 };
 using SoftwareCursorServicesSlot = ServiceSlot<SoftwareCursorServices>;
-
-// The window list (the gump manager), from its start to its shut-down: its
-// frame step, its drawing and the focused gump's keys.
-class WindowListServices {
- public:
-  virtual ~WindowListServices() = default;
-  // CGumpManager::Update.
-  virtual void GumpUpdate() {}
-  // Whether the mouse's and the windows' steps at a frame at the given tick
-  // would change nothing, nothing having happened since the last frame.
-  virtual bool WindowsRestAt(uint32_t at) {
-    (void)at;
-    return false;
-  }
-  // CGumpManager::DrawAllGumps; false when no window list draws and shows
-  // the frame (it is then shown as it is).
-  virtual bool DrawAllGumps(int left, int top, int right, int bottom, int flag) {
-    (void)left;
-    (void)top;
-    (void)right;
-    (void)bottom;
-    (void)flag;
-    return false;
-  }
-  // The windows over the world at a world step, skipped while nothing they
-  // show or lies under them has changed (CGumpManager::ComposeFrame); false
-  // when the window list does not compose, and every window is drawn.
-  virtual bool ComposeFrame(bool worldDrawn) {
-    (void)worldDrawn;
-    return false;
-  }
-  // CGumpManager::ResetDrawSurface; false when no window list does it (the
-  // presentation then makes a new back buffer).
-  virtual bool ResetDrawSurface() { return false; }
-  virtual bool HasFocusedGump() { return false; }
-  virtual void FocusedGumpKey(uint32_t code) { (void)code; }
-  // A typed or pasted character for the focused gump, apart from its keys;
-  // by default it goes as the key of its code.
-  virtual void FocusedGumpText(char16_t unit) { FocusedGumpKey(unit); }
-  virtual bool FocusedGumpIsOneLineText() { return false; }
-};
-using WindowListServicesSlot = ServiceSlot<WindowListServices>;
-inline WindowListServices& WindowList() { return WindowListServicesSlot::Get(); }
 
 // Every slot of this header back at its default (a test's fresh start).
 void ResetEntryServices();

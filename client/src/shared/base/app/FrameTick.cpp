@@ -8,6 +8,7 @@
 #include "app/Presentation.h"
 #include "app/SettingsNotice.h"
 #include "app/SpeechFlood.h"
+#include "gumps/GumpServices.h"
 #include "net/NetServices.h"
 #include "windows/ObjectPropertyServices.h"
 

@@ -507,7 +507,7 @@ int OpenWebPage(const char* address) {
   plat::StartResult r = plat::StartProgram("xdg-open", {address ? address : ""});
   if (r == plat::StartResult::Started) return 1;
   const char* text = "Web browser not found!";
-  if (!MessageWindowServicesSlot::Get().MessageWindow(text)) plat::MessageBox(text, "");
+  if (!WindowList().MessageWindow(text)) plat::MessageBox(text, "");
   return 0;
 }
 

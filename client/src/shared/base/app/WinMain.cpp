@@ -691,7 +691,7 @@ const StartupStep kManagerSteps[] = {
      "SkillWindowServices CharacterWindowOpeners BookPacketServices TradePacketServices ShopWindowServices "
      "AbilityWindowServices SpellbookWindowServices HelpTextServices CourseMapServices "
      "DesktopWindowServices ChatDesktopRecords GMChatDesktopRecords MessengerDesktopRecords "
-     "MessengerWebServices WindowServices OptionsWindowServices MessageWindowServices"},
+     "MessengerWebServices WindowServices OptionsWindowServices"},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
     {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager, "ConnectionEvents"},

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
@@ -284,7 +285,7 @@ void CBillGump::Sign() {
   // An empty reply would end the deal (the vendor closes the shop) without
   // the player having bought or sold anything.
   if (!shop || shop->List().empty()) {
-    SystemMessage(0, 3, kEmptyBillText);
+    SpeechOut().SystemMessage(kEmptyBillText, 0, 3);
     return;
   }
   signing = true;
