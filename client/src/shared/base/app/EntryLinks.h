@@ -42,7 +42,6 @@ inline ApplicationServices& Application() { return ApplicationServicesSlot::Get(
 // Whether the player is in the game, as every window and manager asks it.
 inline bool InGame() { return Application().InGame(); }
 
-
 // The object manager's parts of the frame.
 class ObjectStepServices {
  public:

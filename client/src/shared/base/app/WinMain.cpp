@@ -607,7 +607,6 @@ void RestoreCursor() { plat::SetWaitCursor(false); }
 
 void SetProgramExiting() { g_ProgramExiting = true; }
 
-// The help index and the property cache with its step in the world frame.
 void StartContextHelp() {
   ContextHelpStartup();
   InstallObjectProperties();
