@@ -4,7 +4,6 @@
 
 #include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
-#include "comm/TextManager.h"
 #include "house/HousePartLists.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"

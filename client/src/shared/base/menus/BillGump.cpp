@@ -8,7 +8,6 @@
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
-#include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"

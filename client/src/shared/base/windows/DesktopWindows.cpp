@@ -2,7 +2,6 @@
 
 #include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
-#include "comm/MailStore.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "net/HelpTextPackets.h"

@@ -9,7 +9,6 @@
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "comm/InputWindow.h"
-#include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "app/EntryLinks.h"
-#include "comm/TextManager.h"
 #include "options/SkillNames.h"
 
 namespace {
