@@ -80,5 +80,6 @@ class ContextHelpServices {
   virtual void ContextHelp() {}
 };
 using ContextHelpServicesSlot = ServiceSlot<ContextHelpServices>;
+
 // 0xBF sub-command 0x17, from the byte after the sub-command.
 void HandleContextHelpPacket(const uint8_t* data, size_t size);
