@@ -14,6 +14,7 @@
 #include "app/Presentation.h"
 #include "data/FontManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
 #include "support/FuzzSupport.h"

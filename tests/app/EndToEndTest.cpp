@@ -27,6 +27,7 @@
 #include "data/LanguageManager.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/DragGump.h"
+#include "gumps/GumpServices.h"
 #include "login/LoginRoadServices.h"
 #include "menus/HelpTextGump.h"
 #include "net/ClientPackets.h"
@@ -332,7 +333,7 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
   EXPECT_FALSE(ObjectWindowServicesSlot::Installed() || ObjectMenuServicesSlot::Installed() ||
                ObjectRenderServicesSlot::Installed() || CombatServicesSlot::Installed());
   EXPECT_FALSE(ApplicationServicesSlot::Installed() || SpellbookServicesSlot::Installed() ||
-               MessageWindowServicesSlot::Installed());
+               WindowListServicesSlot::Installed());
 }
 
 // The seams between the windows and the world that the start-up joins:

@@ -6,6 +6,7 @@
 #include "app/MemoryManager.h"
 #include "audio/DigitalMusicPlayer.h"
 #include "audio/MusicManager.h"
+#include "gumps/GumpServices.h"
 #include "platform/audio.h"
 #include "gumps/GumpManager.h"
 #include "support/LogoMovieStandIn.h"

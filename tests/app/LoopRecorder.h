@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/EntryLinks.h"
+#include "net/NetServices.h"
+#include "windows/ObjectPropertyServices.h"
 
 namespace test {
 
@@ -16,7 +18,7 @@ class LoopRecorder : public ApplicationServices,
                      public WeatherStepServices,
                      public SocketServices,
                      public LanguageServices,
-                     public ContextHelpServices,
+                     public PropertyCacheServices,
                      public SoundLoopServices,
                      public MusicLoopServices,
                      public MovieServices,
@@ -35,7 +37,7 @@ class LoopRecorder : public ApplicationServices,
     Remove<WeatherStepServices>();
     Remove<SocketServices>();
     Remove<LanguageServices>();
-    Remove<ContextHelpServices>();
+    Remove<PropertyCacheServices>();
     Remove<SoundLoopServices>();
     Remove<MusicLoopServices>();
     Remove<MovieServices>();

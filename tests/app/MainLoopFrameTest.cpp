@@ -1,5 +1,6 @@
 #include "app/EntryTestSupport.h"
 #include "app/LoopRecorder.h"
+#include "gumps/GumpServices.h"
 #include "support/ScopedSlot.h"
 #include "support/SpeechOutStandIn.h"
 #include "support/FrameDriver.h"
@@ -78,7 +79,7 @@ TEST_F(EntryTest, WorldStepRunsInItsOrder) {
   speech.Install();
   test::LoopRecorder owners(calls);
   owners.Install<WalkStepServices, MusicLoopServices, SoundLoopServices, MovementStepServices, WeatherStepServices,
-                 MacroServices, ObjectStepServices, ContextHelpServices, FrameRenderServices, SocketServices>();
+                 MacroServices, ObjectStepServices, PropertyCacheServices, FrameRenderServices, SocketServices>();
   owners.keepAliveWanted = true;
   owners.noteAgeing = false;
   struct Desktop : DesktopWindowServices {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/EntryTestSupport.h"
+#include "gumps/GumpServices.h"
 #include "support/FrameDriver.h"
 #include "support/ScopedSlot.h"
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/EntryTestSupport.h"
+#include "gumps/GumpServices.h"
 #include "render/DirtyRect.h"
 #include "support/ScopedSlot.h"
 

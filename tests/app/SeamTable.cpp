@@ -18,6 +18,7 @@
 #include "audio/AudioServices.h"
 #include "automation/AutomationServices.h"
 #include "comm/CommServices.h"
+#include "comm/ContextHelp.h"
 #include "comm/InputWindow.h"
 #include "data/DataServices.h"
 #include "gumps/GumpServices.h"
@@ -40,12 +41,14 @@
 #include "render/MobileDrawServices.h"
 #include "render/ObjectDraw.h"
 #include "render/RenderServices.h"
+#include "windows/ObjectPropertyServices.h"
 #include "windows/PaperdollGump.h"
 #include "windows/SkillStore.h"
 #include "windows/WindowServices.h"
 #include "windows/WorldEntryServices.h"
 #include "world/Abilities.h"
 #include "world/MovementServices.h"
+#include "world/Spells.h"
 #include "world/WalkServices.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
@@ -366,18 +369,16 @@ const SlotSeam kSlotSeams[] = {
     SEAM(ApplicationServices, SetWarMode),
     SEAM(ApplicationServices, Targeting),
     SEAM(ApplicationServices, SendTargetCancel),
-    SEAM(ApplicationServices, SetCursorType),
     SEAM(ApplicationServices, ServerConfigInUse),
     SEAM(ApplicationServices, ServerConfigPoll),
     SEAM(SpellbookServices, RequestOpenSpellbook),
-    SEAM(HouseDesignKeys, DesigningHouse),
-    SEAM(HouseDesignKeys, EndHouseDesign),
+    SEAM(HouseDesignServices, DesigningHouse),
+    SEAM(HouseDesignServices, EndHouseDesign),
     SEAM(ObjectStepServices, ObjectAgeing),
     SEAM(ObjectStepServices, UpdateRangeStep),
     SEAM(ObjectStepServices, AbilitiesUpdate),
     SEAM(WeatherStepServices, WeatherUpdate),
     SEAM(WeatherStepServices, EndWeather),
-    SEAM(MessageWindowServices, MessageWindow),
     SEAM(SocketServices, PollSockets),
     SEAM(SocketServices, SocketsToWatch),
     SEAM(SocketServices, KeepAliveWanted),
@@ -388,7 +389,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(LanguageServices, TranslationLinked),
     SEAM(LanguageServices, FreeLanguageSections),
     SEAM(ContextHelpServices, ContextHelp),
-    SEAM(ContextHelpServices, ItemPropUpdate),
+    SEAM(PropertyCacheServices, ItemPropUpdate),
     SEAM(SoundLoopServices, SoundUpdate),
     SEAM(SoundLoopServices, AmbientFading),
     SEAM(SoundLoopServices, SoundEnabled),
@@ -449,6 +450,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(WindowListServices, FocusedGumpKey),
     SEAM(WindowListServices, FocusedGumpText),
     SEAM(WindowListServices, FocusedGumpIsOneLineText),
+    SEAM(WindowListServices, MessageWindow),
     SEAM(AutomationServices, HandRequest),
     SEAM(CommServices, GMChatQueueCommandW),
     SEAM(HouseDesignServices, DesignTargetCallback),

@@ -1,6 +1,9 @@
 #include "app/EntryTestSupport.h"
 #include "support/ScopedSlot.h"
 #include "support/SpeechOutStandIn.h"
+#include "comm/ContextHelp.h"
+#include "gumps/GumpServices.h"
+#include "house/HouseServices.h"
 #include "options/OptionServices.h"
 
 namespace {
@@ -32,12 +35,22 @@ class WindowKeysTest : public test::EntryTest {
     }
     bool Targeting() override { return test_->targeting; }
     void SendTargetCancel() override { test_->calls.push_back("cancel target"); }
-    void SetCursorType(int kind) override { test_->cursorTypes.push_back(kind); }
 
    private:
     WindowKeysTest* test_;
   };
   Game game{this};
+  // The gump framework's pointer kinds.
+  class Pointer : public GumpServices {
+   public:
+    explicit Pointer(WindowKeysTest* test) : test_(test) {}
+    void SetCursorType(int kind) override { test_->cursorTypes.push_back(kind); }
+
+   private:
+    WindowKeysTest* test_;
+  };
+  Pointer pointer{this};
+  test::ScopedSlot<GumpServices> pointerSlot{&pointer};
   class Help : public ContextHelpServices {
    public:
     explicit Help(WindowKeysTest* test) : test_(test) {}
@@ -264,7 +277,7 @@ TEST_F(WindowKeysTest, EscapeAnswersPromptElseCancelsTargetElseGoesToTheGump) {
       {false, false, true, true, {"gump 27", "end design"}},
       {false, false, false, false, {}},
   };
-  class Designer : public HouseDesignKeys {
+  class Designer : public HouseDesignServices {
    public:
     explicit Designer(std::vector<std::string>* calls) : calls_(calls) {}
     bool DesigningHouse() override { return designing; }
@@ -274,7 +287,7 @@ TEST_F(WindowKeysTest, EscapeAnswersPromptElseCancelsTargetElseGoesToTheGump) {
    private:
     std::vector<std::string>* calls_;
   } designer(&calls);
-  HouseDesignKeysSlot::Set(&designer);
+  HouseDesignServicesSlot::Set(&designer);
   for (const Case& c : cases) {
     calls.clear();
     line.prompt = c.prompt;
@@ -284,7 +297,7 @@ TEST_F(WindowKeysTest, EscapeAnswersPromptElseCancelsTargetElseGoesToTheGump) {
     OnChar(0x1B);
     EXPECT_EQ(calls, c.calls);
   }
-  HouseDesignKeysSlot::Set(nullptr);
+  HouseDesignServicesSlot::Set(nullptr);
 }
 
 TEST_F(WindowKeysTest, PasteKeepsItsLimits) {
@@ -531,18 +544,18 @@ TEST_F(WindowKeysTest, OpenWebPageStartsTheDesktopOpener) {
   EXPECT_EQ(started, (std::vector<std::string>{"xdg-open", "http://example.invalid/page"}));
   EXPECT_TRUE(plat::RecordedBoxes().empty());
 
-  struct Windows : MessageWindowServices {
+  struct Windows : WindowListServices {
     bool MessageWindow(const char* text) override {
       shown.push_back(text);
       return true;
     }
     std::vector<std::string> shown;
   } windows;
-  MessageWindowServicesSlot::Set(&windows);
+  WindowListServicesSlot::Set(&windows);
   answer = plat::StartResult::NotFound;
   EXPECT_EQ(OpenWebPage("http://example.invalid/"), 0);
   EXPECT_EQ(windows.shown, std::vector<std::string>{"Web browser not found!"});
-  MessageWindowServicesSlot::Set(nullptr);
+  WindowListServicesSlot::Set(nullptr);
 }
 
 // The timer's own thread ticks beside the ticks made here by hand, so the

@@ -139,7 +139,6 @@ class PassCounter : public ApplicationServices {
   void SetWarMode(int flag) override { inner->SetWarMode(flag); }
   bool Targeting() override { return inner->Targeting(); }
   void SendTargetCancel() override { inner->SendTargetCancel(); }
-  void SetCursorType(int kind) override { inner->SetCursorType(kind); }
   bool ServerConfigInUse() override {
     if (count->updates != count->passes + 1) count->updateFirst = false;
     ++count->passes;

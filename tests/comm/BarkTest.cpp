@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SpeechFixture.h"
+#include "app/EntryLinks.h"
 #include "gumps/DrawPass.h"
 #include "menus/TextGump.h"
 #include "world/ObjectPools.h"
@@ -57,7 +58,7 @@ TEST_F(BarkWindows, AFourthUnkeptTextDropsTheOldestButKeptOnesStay) {
 }
 
 TEST_F(BarkWindows, AChainTallerThanTheGameAreaLosesItsOldestAndTheNewestStays) {
-  for (int i = 0; i < 60; ++i) SystemMessage(0, 3, ("message " + std::to_string(i)).c_str());
+  for (int i = 0; i < 60; ++i) SpeechOut().SystemMessage(("message " + std::to_string(i)).c_str(), 0, 3);
   CBarkGump* newest = CBarkGump::systemHead;
   ASSERT_NE(newest, nullptr);
   EXPECT_EQ(newest->text, "message 59");
@@ -108,7 +109,7 @@ TEST_F(BarkWindows, ARidersTextStandsOverTheRaisedRiderAndKeepsThereWhenTheViewM
 
 TEST_F(BarkWindows, ItGoesAfterItsTimeOrARightClick) {
   plat::UseVirtualClock(true);
-  SystemMessage(0, 3, "brief");
+  SpeechOut().SystemMessage("brief", 0, 3);
   ASSERT_EQ(Barks().size(), 1u);
   plat::AdvanceVirtualClock(4000);
   CGumpManager::UpdateBarks();
@@ -116,18 +117,18 @@ TEST_F(BarkWindows, ItGoesAfterItsTimeOrARightClick) {
   plat::AdvanceVirtualClock(1);
   CGumpManager::UpdateBarks();
   EXPECT_TRUE(Barks().empty());
-  SystemMessage(0, 3, "closed by hand");
+  SpeechOut().SystemMessage("closed by hand", 0, 3);
   CBarkGump::systemHead->OnRButtonUp(0, 0);
   EXPECT_TRUE(Barks().empty());
   EXPECT_EQ(CBarkGump::systemHead, nullptr);
 }
 
 TEST_F(BarkWindows, ACoveredTextIsDrawnHalfTranslucent) {
-  SystemMessage(0, 3, "under");
+  SpeechOut().SystemMessage("under", 0, 3);
   CBarkGump* under = CBarkGump::systemHead;
   EXPECT_FALSE(IsCovered(under));
   // A second bark moved over the first.
-  SystemMessage(0, 3, "over it");
+  SpeechOut().SystemMessage("over it", 0, 3);
   CBarkGump* over = CBarkGump::systemHead;
   over->x = under->x;
   over->y = under->y;
@@ -155,7 +156,7 @@ TEST_F(BarkWindows, ADrawingPassFindsTheCoveredTextsAWalkFromTheFrontFinds) {
   };
   std::vector<CBarkGump*> texts;
   for (size_t i = 0; i < std::size(rows); ++i) {
-    SystemMessage(0, 3, i % 2 ? "a line of some length" : "short");
+    SpeechOut().SystemMessage(i % 2 ? "a line of some length" : "short", 0, 3);
     texts.push_back(CBarkGump::systemHead);
   }
   auto* journal = new CTextGump(0, 0);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "SpeechFixture.h"
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "menus/TextGump.h"
 #include "options/OptionTables.h"
@@ -32,7 +33,7 @@ TEST_F(Journal, TheHundredAndFirstEntryDropsTheOldestAndMovesAWindowStartingTher
 
 TEST_F(Journal, ASystemMessageNeverTakesAStalePrefix) {
   TextManager::SetSpeaker("Brenna", 30, SpeakerPrefix::kName);
-  SystemMessage(0, 3, "You must wait to perform another action.");
+  SpeechOut().SystemMessage("You must wait to perform another action.", 0, 3);
   EXPECT_EQ(JournalLines(), std::vector<std::string>{"You must wait to perform another action."});
   EXPECT_EQ(TextManager::SpeakerPrefixMode, SpeakerPrefix::kPlain);
   EXPECT_TRUE(TextManager::SpeakerName.empty());
@@ -41,14 +42,14 @@ TEST_F(Journal, ASystemMessageNeverTakesAStalePrefix) {
 }
 
 TEST_F(Journal, ASystemMessageInAFontThatDoesNotExistShowsNothing) {
-  SystemMessage(0, 40, "lost");
+  SpeechOut().SystemMessage("lost", 0, 40);
   EXPECT_EQ(TextManager::Count(), 0);
   EXPECT_TRUE(Barks().empty());
 }
 
 TEST_F(Journal, TheSuppressedJournalShowsTextsWithoutRecordingThem) {
   TextManager::SuppressJournal = true;
-  SystemMessage(0, 3, "again");
+  SpeechOut().SystemMessage("again", 0, 3);
   TextManager::SuppressJournal = false;
   EXPECT_EQ(TextManager::Count(), 0);
   EXPECT_EQ(Barks().size(), 1u);
@@ -119,12 +120,12 @@ TEST_F(Journal, TheLogGrowsOnlyWhileTheOptionIsOn) {
 }
 
 TEST_F(Journal, SystemMessagesStandAboveTheBottomAndOlderOnesRise) {
-  SystemMessage(0, 3, "first");
+  SpeechOut().SystemMessage("first", 0, 3);
   CBarkGump* first = CBarkGump::systemHead;
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->x, 0);
   EXPECT_EQ(first->y, GetGameWindowHeight() - CBarkGump::kSystemBottomGap);
-  SystemMessage(0, 3, "second");
+  SpeechOut().SystemMessage("second", 0, 3);
   CBarkGump* second = CBarkGump::systemHead;
   EXPECT_EQ(second->older, first);
   EXPECT_EQ(first->y, second->y - second->height);

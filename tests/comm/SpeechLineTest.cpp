@@ -269,13 +269,13 @@ TEST_F(SpeechLine, TheFramesRedrawTheLineOnlyWhenItChanged) {
   Type(u"a");
   ASSERT_NE(line->inputGump, nullptr);
   // A window opened over the line stays in front while the line is as it was.
-  SystemMessage(0, 3, "over");
+  SpeechOut().SystemMessage("over", 0, 3);
   ASSERT_NE(CGumpManager::head, line->inputGump.get());
   line->RedrawIfChanged();
   EXPECT_NE(CGumpManager::head, line->inputGump.get());
   Type(u"b");
   EXPECT_EQ(CGumpManager::head, line->inputGump.get());
-  SystemMessage(0, 3, "over again");
+  SpeechOut().SystemMessage("over again", 0, 3);
   line->mode = CInputWindow::kYell;
   line->RedrawIfChanged();
   EXPECT_EQ(CGumpManager::head, line->inputGump.get());

@@ -15,6 +15,7 @@
 #include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/MainLoop.h"
+#include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "app/Presentation.h"
 #include "data/DataServices.h"
@@ -30,6 +31,7 @@
 #include "platform/maximise.h"
 #include "platform/platform.h"
 #include "support/GumpHarness.h"
+#include "support/ScopedSlot.h"
 #include "tools/datakit/WorldKit.h"
 #include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
@@ -566,6 +568,7 @@ TEST_F(DesktopTest, TheOwnWindowsAreWrittenAndComeBackWhereTheyWereLeft) {
 
 // The save-desktop macro tells the player only what it did.
 TEST_F(DesktopTest, TheSaveMacroSaysDoneOnlyWhenTheDesktopWasSaved) {
+  test::ScopedSlot<SpeechOutServices> speech(&TextManagerSpeechOut());
   auto said = [] {
     const JournalEntry* last = TextManager::Newest();
     return last && last->text == "Done saving desktop.";

@@ -11,6 +11,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
+#include "comm/ContextHelp.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/ToggleControl.h"

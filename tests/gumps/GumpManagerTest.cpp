@@ -11,6 +11,7 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "app/ServerFeatures.h"
+#include "gumps/GumpServices.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/MouseManager.h"
 #include "gumps/SimpleGumps.h"

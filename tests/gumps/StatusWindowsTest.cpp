@@ -11,6 +11,8 @@
 #include "app/App.h"
 #include "app/KOReport.h"
 #include "app/KOCfg.h"
+#include "app/EntryLinks.h"
+#include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
@@ -29,6 +31,7 @@
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "support/GumpHarness.h"
+#include "support/ScopedSlot.h"
 #include "windows/ObjectWindowServices.h"
 #include "windows/ItemWindows.h"
 #include "net/ItemPackets.h"
@@ -395,6 +398,7 @@ TEST_F(StatusWindowsTest, ASnapGroupStaysWholeWhenOneOfItsBarsCloses) {
 TEST_F(StatusWindowsTest, ThePlayersStatChangesAreReportedAfterTheFirstPacket) {
   g_Config.statReport = 1;
   TextManager::startup();
+  test::ScopedSlot<SpeechOutServices> speech(&TextManagerSpeechOut());
   const int32_t before = TextManager::Count();
   StatusFields f;
   f.str = 50;
@@ -464,6 +468,7 @@ TEST_F(StatusWindowsTest, TheFullWindowsTooltipsFollowTheBands) {
 
 TEST_F(StatusWindowsTest, TheEleventhBarReusesTheFirstSlotNoTargetBarShows) {
   TextManager::startup();
+  test::ScopedSlot<SpeechOutServices> speech(&TextManagerSpeechOut());
   std::vector<CMobile*> mobiles;
   for (uint32_t i = 0; i < 11; ++i) mobiles.push_back(Mobile(0x2001 + i, int16_t(101 + i)));
   OpenLastTargetGump(mobiles[0]);   // slot 10: kept by its target bar

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "HouseFixture.h"
+#include "app/EntryLinks.h"
+#include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "support/GumpHarness.h"
@@ -22,8 +24,10 @@ class HouseMessages : public HouseTest {
     FontManager::startup();
     desk.Begin();
     TextManager::startup();
+    SpeechOutServicesSlot::Set(&TextManagerSpeechOut());
   }
   void TearDown() override {
+    SpeechOutServicesSlot::Set(nullptr);
     ReleaseWorld();
     desk.End();
     CBarkGump::systemHead = nullptr;

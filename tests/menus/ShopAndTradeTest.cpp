@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "app/KOCfg.h"
+#include "app/EntryLinks.h"
+#include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
@@ -18,6 +20,7 @@
 #include "menus/TradeGump.h"
 #include "menus/TradeWindows.h"
 #include "support/BookDesk.h"
+#include "support/ScopedSlot.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardTrade.h"
 #include "windows/ContainerGump.h"
@@ -189,6 +192,7 @@ TEST_F(ShopDesk, TheSignatureGrowsSixPixelsAFrameAndTheReplyLeavesInTheFrameItIs
 }
 
 TEST_F(ShopDesk, BuyOrSellOnAnEmptyBillSendsNothingAndSaysTheBillIsEmpty) {
+  test::ScopedSlot<SpeechOutServices> speech(&TextManagerSpeechOut());
   CShopGump* buy = OpenBuy();
   ASSERT_NE(buy, nullptr);
   auto* sell = new CShopGump(100, 0, vendor, {});

@@ -4,6 +4,7 @@
 #include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "net/FramerTestSupport.h"
+#include "net/NetServices.h"
 #include "net/NetTestSupport.h"
 #include "net/PacketCodec.h"
 

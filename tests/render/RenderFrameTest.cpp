@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comm/CommServices.h"
+#include "gumps/GumpServices.h"
 #include "net/NetServices.h"
 #include "render/RenderTestSupport.h"
 #include "windows/WindowServices.h"

@@ -246,11 +246,7 @@ bool PlayThenAsk(RoadPlayer& player, std::vector<Step> steps, const char* name, 
                      answer = check();
                      return true;
                    }});
-  StepRunner run(std::move(steps), pictures);
-  PlaySteps(player, run, kFrameLimit);
-  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  EXPECT_EQ(player.screen(), RoadScreen::World);
-  EXPECT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  EXPECT_TRUE(PlayToTheEndInWorld(player, std::move(steps), pictures, kFrameLimit));
   return answer;
 }
 
@@ -415,11 +411,7 @@ TEST_P(OwnOfferRoad, AMobileInItsOwnTradesOfferIsReleasedOnce) {
       steps.push_back(TalkStep("say something after", u"well met"));
     }
   }
-  StepRunner run(std::move(steps), pictures);
-  PlaySteps(player, run, kFrameLimit);
-  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  ASSERT_EQ(player.screen(), RoadScreen::World);
-  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  ASSERT_TRUE(PlayToTheEndInWorld(player, std::move(steps), pictures, kFrameLimit));
   if (w.storedFiles) {
     EXPECT_EQ(shard_->CountReceived(0xD1), 1u) << "the close waited for the server";
   }

@@ -35,6 +35,7 @@
 #include "tools/shard/ShardItems.h"
 #include "world/ObjectManager.h"
 #include "world/UpdateRange.h"
+#include "support/FilePutBack.h"
 #include "support/FrameDriver.h"
 
 namespace {
@@ -260,20 +261,12 @@ TEST_F(MacroRoad, AMacroRecordedInTheOptionsWindowRunsAndComesBackAfterARestart)
                              SafeFolderName("Loopback Shard") + "/" + SafeFolderName("Aldric");
   const std::string file = folder + "/macros.txt";
   const std::string shared = test::DemoInstallation() + "/macros.txt";
-  std::vector<uint8_t> installed;
-  ASSERT_TRUE(plat::ReadWholeFile(shared, &installed));
-  // The demo installation is shared by the tests that follow: the
-  // character's file goes and the installation's stays as it was.
-  struct PutBack {
-    const std::string& file;
-    const std::string& shared;
-    const std::vector<uint8_t>& bytes;
-    ~PutBack() {
-      plat::RemoveFile(file);
-      plat::WriteWholeFile(shared, bytes.data(), bytes.size());
-    }
-  } putBack{file, shared, installed};
+  // The character's file goes and the installation's stays as it was.
+  const test::FilePutBack sharedBack(shared);
+  ASSERT_TRUE(sharedBack.existed());
+  const std::vector<uint8_t>& installed = sharedBack.bytes();
   plat::RemoveFile(file);
+  const test::FilePutBack fileBack(file);
   ASSERT_TRUE(plat::MakeFolders(folder));
 
   // First run: recorded, applied, run.

@@ -26,6 +26,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
+#include "support/FilePutBack.h"
 #include "support/FrameDriver.h"
 
 namespace {
@@ -94,15 +95,9 @@ class OptionsRoad : public RoadFixture {};
 
 TEST_F(OptionsRoad, ChangedOptionsComeBackAfterARestart) {
   const std::string cfg = test::DemoInstallation() + "/ko.cfg";
-  std::vector<uint8_t> original;
-  ASSERT_TRUE(plat::ReadWholeFile(cfg, &original));
-  // The demo installation is shared by the tests that follow: its file goes
-  // back as it was, however this test ends.
-  struct PutBack {
-    const std::string& path;
-    const std::vector<uint8_t>& bytes;
-    ~PutBack() { plat::WriteWholeFile(path, bytes.data(), bytes.size()); }
-  } putBack{cfg, original};
+  const test::FilePutBack putBack(cfg);
+  ASSERT_TRUE(putBack.existed());
+  const std::vector<uint8_t>& original = putBack.bytes();
   int32_t volumeChosen = -1, colourChosen = -1, footstepsChosen = -1;
   bool restored = false;
   for (int run = 0; run < 2; ++run) {

@@ -21,6 +21,7 @@
 #include "app/KOCfg.h"
 #include "app/MainLoop.h"
 #include "gumps/GumpManager.h"
+#include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
 #include "render/Weather.h"

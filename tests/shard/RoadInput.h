@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "RoadPlayer.h"
 #include "app/Presentation.h"
 #include "gumps/GumpManager.h"
@@ -300,6 +302,20 @@ inline void PlaySteps(RoadPlayer& player, StepRunner& run, int frameLimit, std::
       plat::InjectEvent(e);
     }
   });
+}
+
+// Plays the steps as above through the real start-up to the program's own
+// end: whether it ended with 0 in the world with every step taken (else the
+// first of these that failed, naming the step not reached).
+inline ::testing::AssertionResult PlayToTheEndInWorld(RoadPlayer& player, std::vector<Step> steps,
+                                                      const std::string& pictures, int frameLimit) {
+  StepRunner run(std::move(steps), pictures);
+  PlaySteps(player, run, frameLimit);
+  if (const int code = WinMain(nullptr, nullptr, "", 1); code != 0)
+    return ::testing::AssertionFailure() << "the program ended with " << code;
+  if (player.screen() != RoadScreen::World) return ::testing::AssertionFailure() << "the run ended out of the world";
+  if (!run.Finished()) return ::testing::AssertionFailure() << "stopped before: " << run.NameAt(run.reached().size());
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace test::road

@@ -16,6 +16,7 @@
 #include "gumps/MouseManager.h"
 #include "platform/audio.h"
 #include "tools/shard/ShardSounds.h"
+#include "support/FilePutBack.h"
 #include "support/FrameDriver.h"
 
 namespace {
@@ -62,12 +63,8 @@ TEST_F(SoundRoad, TheWorldPlaysItsAmbientSoundAndTheBeastsSound) {
 // demo's song 0 is digital music.
 TEST_F(SoundRoad, WithTheEffectsSwitchedOffTheMainMenusSongIsHeard) {
   const std::string cfg = test::DemoInstallation() + "/ko.cfg";
-  const std::string saved = test::ReadText(cfg);
-  struct PutBack {
-    const std::string& path;
-    const std::string& text;
-    ~PutBack() { test::WriteText(path, text); }
-  } putBack{cfg, saved};
+  const test::FilePutBack putBack(cfg);
+  const std::string saved = putBack.text();
   test::WriteText(cfg, saved + "Sound=off\nMusic=on\nMusicVol=255\n");
   int loudest = 0, frames = 0;
   bool effectsOff = false;

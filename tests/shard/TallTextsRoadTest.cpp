@@ -31,6 +31,7 @@
 #include "options/OptionItem.h"
 #include "options/OptionsGump.h"
 #include "render/GumpArt.h"
+#include "support/FilePutBack.h"
 #include "support/TestSupport.h"
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/Shard.h"
@@ -316,12 +317,8 @@ TEST_P(TallTextsRoadTest, AWalkOverAChainTallerThanItsLimitGoesOn) {
   SCOPED_TRACE(road.name);
   // The game starts at 800x600; the settings go back as they were.
   const std::string cfg = test::DemoInstallation() + "/ko.cfg";
-  const std::string saved = test::ReadText(cfg);
-  struct PutBack {
-    const std::string& path;
-    const std::string& text;
-    ~PutBack() { test::WriteText(path, text); }
-  } putBack{cfg, saved};
+  const test::FilePutBack putBack(cfg);
+  const std::string saved = putBack.text();
   // The texts stay up while the steps run, however slowly.
   ASSERT_TRUE(shard::ReplaceConfigLines(cfg, {"GamePlayWindowSize", "FullScreenRes", "BarkTimeModifier"},
                                         "GamePlayWindowSize=800x600\nFullScreenRes=800x600\nBarkTimeModifier=1000\n"));
@@ -343,11 +340,7 @@ TEST_P(TallTextsRoadTest, AWalkOverAChainTallerThanItsLimitGoesOn) {
                              OpenOwnPaperdollStep()};
   for (Step& s : WaySteps(road.way)) steps.push_back(std::move(s));
   steps.push_back(TalkStep("say something after", u"well met"));
-  StepRunner run(std::move(steps), pictures);
-  PlaySteps(player, run, kFrameLimit);
-  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
-  ASSERT_EQ(player.screen(), RoadScreen::World);
-  ASSERT_TRUE(run.Finished()) << "stopped before: " << run.NameAt(run.reached().size());
+  ASSERT_TRUE(PlayToTheEndInWorld(player, std::move(steps), pictures, kFrameLimit));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, TallTextsRoadTest, ::testing::Range(size_t(0), std::size(kRoads)),

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/EntryLinks.h"
+#include "gumps/GumpServices.h"
 
 namespace test {
 

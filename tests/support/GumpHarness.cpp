@@ -1,3 +1,4 @@
+#include "gumps/GumpServices.h"
 #include "support/GumpHarness.h"
 
 #include <filesystem>

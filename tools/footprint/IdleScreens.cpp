@@ -40,6 +40,7 @@
 #include "app/Presentation.h"
 #include "app/WinMain.h"
 #include "gumps/GumpManager.h"
+#include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"
 #include "platform/platform.h"
 #include "render/Weather.h"

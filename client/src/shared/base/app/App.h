@@ -209,6 +209,10 @@ const char* GetShardNameByIndex(int index);
 // The application's answer to the connections: the relay step, the switch
 // to another connection and the "Connection lost" box; installed at start-up.
 void InstallConnectionEvents();
+// The start-up's step: CApp::Init, then the application object's answers
+// about the game state (ApplicationServices) until CApp::shutdown.
+void StartApplication();
+void StopApplication();
 
 bool IsNameSeparatorChar(int c);
 bool IsInvalidNameChar(int c);

@@ -1,17 +1,23 @@
 #include "app/EntryLinks.h"
 
+#include "comm/ContextHelp.h"
+#include "gumps/GumpServices.h"
+#include "house/HouseServices.h"
+#include "net/NetServices.h"
 #include "options/OptionServices.h"
+#include "windows/ObjectPropertyServices.h"
+#include "world/Spells.h"
 
 void ResetEntryServices() {
   ApplicationServicesSlot::Set(nullptr);
   SpellbookServicesSlot::Set(nullptr);
-  HouseDesignKeysSlot::Set(nullptr);
+  HouseDesignServicesSlot::Set(nullptr);
   ObjectStepServicesSlot::Set(nullptr);
   WeatherStepServicesSlot::Set(nullptr);
-  MessageWindowServicesSlot::Set(nullptr);
   SocketServicesSlot::Set(nullptr);
   LanguageServicesSlot::Set(nullptr);
   ContextHelpServicesSlot::Set(nullptr);
+  PropertyCacheServicesSlot::Set(nullptr);
   SoundLoopServicesSlot::Set(nullptr);
   MusicLoopServicesSlot::Set(nullptr);
   LogoMovieServicesSlot::Set(nullptr);

@@ -33,7 +33,6 @@ class ApplicationServices {
   virtual bool Targeting() { return false; }
   // SendTargetCancel, from Escape under a target cursor.
   virtual void SendTargetCancel() {}
-  virtual void SetCursorType(int kind) { (void)kind; }
   virtual bool ServerConfigInUse() { return false; }
   // ServerConfigFiles::Poll with force 0.
   virtual void ServerConfigPoll() {}
@@ -42,25 +41,6 @@ using ApplicationServicesSlot = ServiceSlot<ApplicationServices>;
 inline ApplicationServices& Application() { return ApplicationServicesSlot::Get(); }
 // Whether the player is in the game, as every window and manager asks it.
 inline bool InGame() { return Application().InGame(); }
-
-// The spell table: the spellbook key's request.
-class SpellbookServices {
- public:
-  virtual ~SpellbookServices() = default;
-  // RequestOpenSpellbook.
-  virtual void RequestOpenSpellbook(int book) { (void)book; }
-};
-using SpellbookServicesSlot = ServiceSlot<SpellbookServices>;
-
-// The house design state: Escape puts the designer's tool down.
-class HouseDesignKeys {
- public:
-  virtual ~HouseDesignKeys() = default;
-  virtual bool DesigningHouse() { return false; }
-  // CHouseComponentsGump::EndDesign.
-  virtual void EndHouseDesign() {}
-};
-using HouseDesignKeysSlot = ServiceSlot<HouseDesignKeys>;
 
 // The object manager's parts of the frame.
 class ObjectStepServices {
@@ -86,35 +66,6 @@ class WeatherStepServices {
 };
 using WeatherStepServicesSlot = ServiceSlot<WeatherStepServices>;
 
-// The window list's simple message gump.
-class MessageWindowServices {
- public:
-  virtual ~MessageWindowServices() = default;
-  // Shows the text in a message gump; false when none can be shown.
-  virtual bool MessageWindow(const char* text) {
-    (void)text;
-    return false;
-  }
-};
-using MessageWindowServicesSlot = ServiceSlot<MessageWindowServices>;
-
-// The sockets, from the socket library's start to the end of the program.
-class SocketServices {
- public:
-  virtual ~SocketServices() = default;
-  // PollSockets, every pass.
-  virtual void PollSockets() {}
-  // The sockets whose data ends the wait between frames.
-  virtual std::vector<plat::SocketWatch> SocketsToWatch() { return {}; }
-  // World entered, or game socket in game mode.
-  virtual bool KeepAliveWanted() { return false; }
-  // 0x73 with byte 0.
-  virtual void SendKeepAlivePacket() {}
-  // DestroyAllSockets, then CNetInfo, after the loop.
-  virtual void DestroySockets() {}
-};
-using SocketServicesSlot = ServiceSlot<SocketServices>;
-
 // The language manager and the translation client.
 class LanguageServices {
  public:
@@ -129,16 +80,6 @@ class LanguageServices {
 };
 using LanguageServicesSlot = ServiceSlot<LanguageServices>;
 
-// The context help and the object-property cache.
-class ContextHelpServices {
- public:
-  virtual ~ContextHelpServices() = default;
-  // F1.
-  virtual void ContextHelp() {}
-  // CItemPropManager::Update, in the world step.
-  virtual void ItemPropUpdate() {}
-};
-using ContextHelpServicesSlot = ServiceSlot<ContextHelpServices>;
 
 
 // The sound manager, from its start to its shut-down.
@@ -306,20 +247,6 @@ class SpeechOutServices {
 using SpeechOutServicesSlot = ServiceSlot<SpeechOutServices>;
 inline SpeechOutServices& SpeechOut() { return SpeechOutServicesSlot::Get(); }
 
-// The desktop's windows.
-class DesktopWindowServices {
- public:
-  virtual ~DesktopWindowServices() = default;
-  // CGumpManager::SaveDesktop, before the program ends.
-  virtual void SaveDesktop() {}
-  virtual bool StatusRequestsDone() { return true; }
-  // CGumpManager::ProcessStatusRequests.
-  virtual void ProcessStatusRequests() {}
-  // CGumpManager::OpenGump.
-  virtual void OpenGump(int gumpId) { (void)gumpId; }
-};
-using DesktopWindowServicesSlot = ServiceSlot<DesktopWindowServices>;
-
 // The speech line (CInputWindow), which takes the keys no window takes.
 class SpeechLineServices {
  public:
@@ -352,53 +279,6 @@ class MessengerWebServices {
 };
 using MessengerWebServicesSlot = ServiceSlot<MessengerWebServices>;
 
-// The mouse manager's frame step (MouseManager::Update), from the window
-// list's start to its shut-down. A step put there before the window list
-// starts (a test's driver of the frames) stands, and the windows then never
-// rest: only the mouse's own step is known to change nothing at rest.
-class MouseStepServices {
- public:
-  virtual ~MouseStepServices() = default;
-  virtual void MouseUpdate() {}
-  // Whether the step at a frame at `at` (plat::Ticks) would change nothing,
-  // nothing having happened since the last one; a step that cannot tell
-  // answers false, and the windows then never rest.
-  virtual bool StepRestsAt(uint32_t at) {
-    (void)at;
-    return false;
-  }
-};
-using MouseStepServicesSlot = ServiceSlot<MouseStepServices>;
-
-// The mouse manager's buttons and the pointer it draws into the frame.
-class MouseServices {
- public:
-  virtual ~MouseServices() = default;
-  // MouseManager::OnLButtonDown, OnLButtonUp, OnRButtonDown, OnRButtonUp.
-  // `secondOfDouble`: the press is the second of a double click.
-  virtual void LButtonDown(int x, int y, bool secondOfDouble) {
-    (void)x;
-    (void)y;
-    (void)secondOfDouble;
-  }
-  virtual void LButtonUp(int x, int y) {
-    (void)x;
-    (void)y;
-  }
-  virtual void RButtonDown(int x, int y) {
-    (void)x;
-    (void)y;
-  }
-  virtual void RButtonUp(int x, int y) {
-    (void)x;
-    (void)y;
-  }
-  // Into the back buffer before each present, saving what it covers.
-  virtual void DrawSoftwareCursor() {}
-  virtual void RestoreSoftwareCursor() {}
-};
-using MouseServicesSlot = ServiceSlot<MouseServices>;
-
 // The pointer drawn onto the window between frames (the 25 ms timer): its
 // position and type as last drawn, and a redraw at a new position. The
 // timer's thread runs only while one is installed.
@@ -417,49 +297,6 @@ class SoftwareCursorServices {
   }
 };
 using SoftwareCursorServicesSlot = ServiceSlot<SoftwareCursorServices>;
-
-// The window list (the gump manager), from its start to its shut-down: its
-// frame step, its drawing and the focused gump's keys.
-class WindowListServices {
- public:
-  virtual ~WindowListServices() = default;
-  // CGumpManager::Update.
-  virtual void GumpUpdate() {}
-  // Whether the mouse's and the windows' steps at a frame at the given tick
-  // would change nothing, nothing having happened since the last frame.
-  virtual bool WindowsRestAt(uint32_t at) {
-    (void)at;
-    return false;
-  }
-  // CGumpManager::DrawAllGumps; false when no window list draws and shows
-  // the frame (it is then shown as it is).
-  virtual bool DrawAllGumps(int left, int top, int right, int bottom, int flag) {
-    (void)left;
-    (void)top;
-    (void)right;
-    (void)bottom;
-    (void)flag;
-    return false;
-  }
-  // The windows over the world at a world step, skipped while nothing they
-  // show or lies under them has changed (CGumpManager::ComposeFrame); false
-  // when the window list does not compose, and every window is drawn.
-  virtual bool ComposeFrame(bool worldDrawn) {
-    (void)worldDrawn;
-    return false;
-  }
-  // CGumpManager::ResetDrawSurface; false when no window list does it (the
-  // presentation then makes a new back buffer).
-  virtual bool ResetDrawSurface() { return false; }
-  virtual bool HasFocusedGump() { return false; }
-  virtual void FocusedGumpKey(uint32_t code) { (void)code; }
-  // A typed or pasted character for the focused gump, apart from its keys;
-  // by default it goes as the key of its code.
-  virtual void FocusedGumpText(char16_t unit) { FocusedGumpKey(unit); }
-  virtual bool FocusedGumpIsOneLineText() { return false; }
-};
-using WindowListServicesSlot = ServiceSlot<WindowListServices>;
-inline WindowListServices& WindowList() { return WindowListServicesSlot::Get(); }
 
 // Every slot of this header back at its default (a test's fresh start).
 void ResetEntryServices();

@@ -8,6 +8,9 @@
 #include "app/Presentation.h"
 #include "app/SettingsNotice.h"
 #include "app/SpeechFlood.h"
+#include "gumps/GumpServices.h"
+#include "net/NetServices.h"
+#include "windows/ObjectPropertyServices.h"
 
 uint32_t g_FrameMilliseconds = 0;
 int64_t g_FrameSeconds = 0;
@@ -47,7 +50,7 @@ void WorldStep(int skipDraw) {
   MacroServicesSlot::Get().MacroStep();
   ObjectStepServicesSlot::Get().UpdateRangeStep();
   ObjectStepServicesSlot::Get().AbilitiesUpdate();
-  ContextHelpServicesSlot::Get().ItemPropUpdate();
+  PropertyCacheServicesSlot::Get().ItemPropUpdate();
   MacroServicesSlot::Get().MacroDelayStep();
   ShowSettingsNotSavedNotice();
   if (!skipDraw) {

@@ -4,6 +4,8 @@
 #include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
+#include "gumps/GumpServices.h"
+#include "net/NetServices.h"
 
 #include <vector>
 

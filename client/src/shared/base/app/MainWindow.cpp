@@ -12,7 +12,11 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "app/WideText.h"
+#include "comm/ContextHelp.h"
+#include "gumps/GumpServices.h"
+#include "house/HouseServices.h"
 #include "options/OptionServices.h"
+#include "world/Spells.h"
 
 MainWindowState g_MainWindow;
 
@@ -269,7 +273,7 @@ void AdjustWindowSize(int* width, int* height) {
 
 void OnActivate(bool active) {
   g_MainWindow.windowActive = active;
-  if (active && Application().Targeting()) Application().SetCursorType(17);
+  if (active && Application().Targeting()) GumpServicesSlot::Get().SetCursorType(17);
 }
 
 void OnClose() {
@@ -387,7 +391,7 @@ void OnChar(char16_t c) {
       Application().SendTargetCancel();
     else if (HasFocusedGump())
       WindowList().FocusedGumpKey(uint32_t(c));
-    if (HouseDesignKeysSlot::Get().DesigningHouse()) HouseDesignKeysSlot::Get().EndHouseDesign();
+    if (HouseDesignServicesSlot::Get().DesigningHouse()) HouseDesignServicesSlot::Get().EndHouseDesign();
     return;
   }
   if (!HasFocusedGump()) {
@@ -448,7 +452,7 @@ void ShowMessageBox(const char* text, const char* caption, bool exitAfter) {
 
 void SetCursorForKind(int kind) {
   bool arrow = (kind >= 1 && kind <= 8) || (kind >= 31 && kind <= 38);
-  Application().SetCursorType(arrow ? 0 : 17);
+  GumpServicesSlot::Get().SetCursorType(arrow ? 0 : 17);
 }
 
 void SetClientAreaSize(int x, int y, int width, int height) {
@@ -503,7 +507,7 @@ int OpenWebPage(const char* address) {
   plat::StartResult r = plat::StartProgram("xdg-open", {address ? address : ""});
   if (r == plat::StartResult::Started) return 1;
   const char* text = "Web browser not found!";
-  if (!MessageWindowServicesSlot::Get().MessageWindow(text)) plat::MessageBox(text, "");
+  if (!WindowList().MessageWindow(text)) plat::MessageBox(text, "");
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
+#include "gumps/GumpServices.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "platform/present_areas.h"

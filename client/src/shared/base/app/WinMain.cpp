@@ -14,7 +14,6 @@
 #include "app/MemoryManager.h"
 #include "app/Metrics.h"
 #include "app/Presentation.h"
-#include "app/ServerConfigFiles.h"
 #include "app/UniString.h"
 #include "audio/MovieGump.h"
 #include "audio/MusicManager.h"
@@ -49,7 +48,6 @@
 #include "gumps/GumpServices.h"
 #include "house/HouseComponentsGump.h"
 #include "house/HouseDesignManager.h"
-#include "house/HouseDesignTools.h"
 #include "house/HouseServices.h"
 #include "gumps/MouseManager.h"
 #include "login/LoginFlow.h"
@@ -64,6 +62,7 @@
 #include "net/ClientSock.h"
 #include "net/CombatServices.h"
 #include "net/CombatPackets.h"
+#include "net/NetServices.h"
 #include "net/Network.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
@@ -161,67 +160,6 @@ void FreeLiveObjects() {
   g_LiveObjects = nullptr;
 }
 
-// The application object answers the window's and the loop's questions
-// about war mode, targeting, the server-kept configuration and whether the
-// player is in the game: from world entry until the main menu is built
-// again (logout, a lost connection), so the keys of the game, the pointer
-// kinds over the world and the update range act only there.
-class StartedApplicationServices : public ApplicationServices {
- public:
-  bool InGame() override { return gInWorld != 0; }
-  // A serial the server changed reaches the player object within 100
-  // passes of the loop.
-  void RefreshPlayerSerial() override {
-    CPlayerMobile* player = WorldLists::player;
-    if (player && g_App.playerSerial != 0 && player->serial() != g_App.playerSerial)
-      player->SetSerial(g_App.playerSerial);
-  }
-  int RequestedWarMode() override { return g_App.requestedWarMode; }
-  bool PlayerInWarMode() override { return WorldServicesSlot::Get().PlayerWarMode(); }
-  void SetWarMode(int flag) override { CApp::SetWarMode(flag); }
-  bool Targeting() override { return g_App.targeting; }
-  // Escape under a target cursor answers the server's request with a cancel.
-  // The house designer's own target asks nobody: the tool is put down by
-  // the designer's cancel that follows.
-  void SendTargetCancel() override {
-    if (g_App.targetCallback != &HouseDesignManager::OnTarget) ::SendTargetCancel();
-  }
-  void SetCursorType(int kind) override { GumpServicesSlot::Get().SetCursorType(kind); }
-  bool ServerConfigInUse() override { return ServerConfigFiles::IsEnabled(); }
-  void ServerConfigPoll() override { ServerConfigFiles::Poll(false); }
-};
-StartedApplicationServices g_applicationServices;
-
-// The hue table converted its highlight colours before the configuration
-// was read; once more now, so that configured colours become hues.
-void StartApplication() {
-  CApp::Init();
-  ApplicationServicesSlot::Set(&g_applicationServices);
-  HueManager::ConvertHighlightColors();
-}
-
-void StopApplication() {
-  ApplicationServicesSlot::Set(nullptr);
-  CApp::shutdown();
-}
-
-// The spellbook key asks the server for the book from the start; the
-// window procedure lets it through only in the game.
-class StartedSpellbookServices : public SpellbookServices {
- public:
-  void RequestOpenSpellbook(int book) override { ::RequestOpenSpellbook(book); }
-};
-StartedSpellbookServices g_spellbookServices;
-
-void StartSpellTable() {
-  SpellTable::startup();
-  SpellbookServicesSlot::Set(&g_spellbookServices);
-}
-
-void StopSpellTable() {
-  SpellbookServicesSlot::Set(nullptr);
-  SpellTable::shutdown();
-}
 
 // The renderer's answers to the world model: the action list, the roof
 // cut-off and the carried lights after a step, the pick under a point, the
@@ -353,62 +291,6 @@ class StartedObjectDrawServices : public ObjectDrawServices {
 };
 StartedObjectDrawServices g_objectDrawServices;
 
-// The placement preview's floor heights and the new designs of the house
-// being designed.
-class StartedHouseDesignServices : public HouseDesignServices {
- public:
-  void LevelZRange(int32_t* low, int32_t* high, int32_t level) override {
-    if (g_HouseDesign)
-      g_HouseDesign->FloorZRange(level, low, high);
-    else
-      *low = *high = 0;
-  }
-  void DesignChanged(uint32_t serial) override {
-    if (g_HouseDesign) g_HouseDesign->DesignChanged(serial);
-  }
-  // The design tools: what the preview and the world view go by, the
-  // designer's own target callback, and the pointer's hover over the world.
-  HouseTool ToolMode() override { return DesignToolMode(); }
-  bool PointedCell(int32_t* x, int32_t* y) override {
-    *x = *y = -1;
-    return g_HouseDesign && DesignToolMode() != kToolNone && housetools::PointedCell(*g_HouseDesign, x, y);
-  }
-  bool IsOnDesignArea(int32_t x, int32_t y) override { return g_HouseDesign && g_HouseDesign->CanPlaceAt(x, y); }
-  void (*DesignTargetCallback())(CDrawItem*) override {
-    return g_HouseDesign && g_HouseDesign->houseSerial != 0 ? &HouseDesignManager::OnTarget : nullptr;
-  }
-  void OnWorldClick(CDrawItem*) override {
-    if (g_HouseDesign) g_HouseDesign->OnPointerMove(false);
-  }
-};
-StartedHouseDesignServices g_houseDesignServices;
-
-// The components window opens with a design; Escape puts its tool down
-// and leaves it open.
-class StartedHouseDesignKeys : public HouseDesignKeys {
- public:
-  bool DesigningHouse() override { return g_HouseDesign && g_HouseDesign->tool != kToolNone; }
-  void EndHouseDesign() override {
-    if (CHouseComponentsGump* window = HouseComponentsWindow()) window->CancelTool();
-  }
-};
-StartedHouseDesignKeys g_houseDesignKeys;
-
-// The design state reads its part lists and support table through the
-// file manager, and its placeholders are world objects.
-void StartHouseDesignState() {
-  StartHouseDesign();
-  HouseDesignServicesSlot::Set(&g_houseDesignServices);
-  HouseDesignKeysSlot::Set(&g_houseDesignKeys);
-  InstallHouseWindowServices();
-}
-
-void StopHouseDesignState() {
-  HouseWindowServicesSlot::Set(nullptr);
-  HouseDesignKeysSlot::Set(nullptr);
-  HouseDesignServicesSlot::Set(nullptr);
-  StopHouseDesign();
-}
 
 void StartObjects() {
   CObjectManager::startup();
@@ -538,25 +420,6 @@ void ShowWaitCursor() { plat::SetWaitCursor(true); }
 
 void OpenAudioAfterFirstFrame() { PutOffUntilFirstFrame(SoundManager::InitDirectSound); }
 
-// The socket library after the main window, which owns its failure box.
-// From here on every main-loop pass runs the network pass, the wait between
-// frames also wakes on server data, each frame may send the keep-alive, and
-// the application's packets go to the game connection.
-class StartedSocketServices : public SocketServices {
- public:
-  void PollSockets() override { ::PollSockets(); }
-  std::vector<plat::SocketWatch> SocketsToWatch() override { return ::SocketsToWatch(); }
-  bool KeepAliveWanted() override { return ::KeepAliveWanted(); }
-  void SendKeepAlivePacket() override { QueueKeepAlive(); }
-  void DestroySockets() override { StopNetwork(); }
-};
-StartedSocketServices g_socketServices;
-
-void StartSockets() {
-  StartNetwork();
-  SocketServicesSlot::Set(&g_socketServices);
-}
-
 // On a 640x480 screen the game window cannot grow, and on an 800x600 screen
 // an 800x600 game window cannot either; entering the world allows it again.
 void ApplyWindowSizeRules() {
@@ -643,22 +506,13 @@ void RestoreCursor() { plat::SetWaitCursor(false); }
 
 void SetProgramExiting() { g_ProgramExiting = true; }
 
-class StartedContextHelpServices : public ContextHelpServices {
- public:
-  void ContextHelp() override { ContextHelpKey(); }
-  void ItemPropUpdate() override { CItemPropManager::Update(); }
-};
-StartedContextHelpServices g_contextHelpServices;
-
 void StartContextHelp() {
   ContextHelpStartup();
   InstallObjectProperties();
   InstallHelpText();
-  ContextHelpServicesSlot::Set(&g_contextHelpServices);
 }
 
 void StopContextHelp() {
-  ContextHelpServicesSlot::Set(nullptr);
   RemoveHelpText();
   RemoveObjectProperties();
   ContextHelpShutdown();
@@ -735,7 +589,7 @@ const StartupStep kManagerSteps[] = {
      "SkillWindowServices CharacterWindowOpeners BookPacketServices TradePacketServices ShopWindowServices "
      "AbilityWindowServices SpellbookWindowServices HelpTextServices CourseMapServices "
      "DesktopWindowServices ChatDesktopRecords GMChatDesktopRecords MessengerDesktopRecords "
-     "MessengerWebServices WindowServices OptionsWindowServices MessageWindowServices ObjectWindowServices "
+     "MessengerWebServices WindowServices OptionsWindowServices ObjectWindowServices "
      "WorldEntryServices ObjectMenuServices"},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
@@ -766,7 +620,7 @@ const StartupStep kManagerSteps[] = {
     // The house design state: its part lists and the support table are read
     // once the files and the tile data are there.
     {"HouseDesignManager", StartHouseDesignState, "HouseDesignManager::~HouseDesignManager", StopHouseDesignState,
-     "HouseDesignServices HouseDesignKeys HouseWindowServices"},
+     "HouseDesignServices HouseWindowServices"},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown, ""},
     {"WeatherManager::startup", WeatherManager::startup, "WeatherManager::shutdown", StopWeather, "WeatherStepServices"},
     {"LoadAnimData", LoadAnimData, nullptr, nullptr, ""},
@@ -775,7 +629,7 @@ const StartupStep kManagerSteps[] = {
     // The help index and the property cache, once the files and the window
     // list are there; F1 opens the help from here on.
     {"ContextHelpStartup", StartContextHelp, "ContextHelpShutdown", StopContextHelp,
-     "GeneralInfoServices OptionServices HelpTextServices ContextHelpServices"},
+     "GeneralInfoServices OptionServices PropertyCacheServices HelpTextServices ContextHelpServices"},
 };
 
 // The report answers the server list and world entry from here on; the
@@ -815,7 +669,9 @@ const StartupStep kWindowSteps[] = {
     // it.
     {"MusicManager::CMusicManager", StartMusicManager, "MusicManager::shutdown", StopMusicManager,
      "CreditsMusic MusicLoopServices"},
-    {"CNetInfo", StartSockets, nullptr, nullptr, "NetServices SocketServices"},
+    // The socket library after the main window, which owns its failure box;
+    // the application's packets go to the game connection from here on.
+    {"CNetInfo", StartNetwork, nullptr, nullptr, "NetServices SocketServices"},
     {"LanguageManager::startup", StartLanguages, nullptr, nullptr, "LanguageServices"},
     // The survey reads the screen and the language just set up; the server
     // list measures the shards' distances from the time zone stored here.

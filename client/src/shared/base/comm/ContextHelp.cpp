@@ -151,12 +151,22 @@ void ContextHelpLoadIndex() {
   ContextHelpParseIndex(bytes.data(), bytes.size());
 }
 
+namespace {
+class HelpKey : public ContextHelpServices {
+ public:
+  void ContextHelp() override { ContextHelpKey(); }
+};
+HelpKey g_helpKey;
+}  // namespace
+
 void ContextHelpStartup() {
   ContextHelpLoadIndex();
   ContextHelpNavigate(kHelpIndex);
+  ContextHelpServicesSlot::Set(&g_helpKey);
 }
 
 void ContextHelpShutdown() {
+  ContextHelpServicesSlot::Set(nullptr);
   delete g_ContextHelp.window;
   g_ContextHelp = ContextHelpState{};
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ServiceSlot.h"
+
 class ContextHelp;
 class CGump;
 
@@ -55,6 +57,7 @@ constexpr int32_t kHelpNoResults = 3010011;
 // directly); replaces the index.
 void ContextHelpParseIndex(const uint8_t* data, size_t size);
 void ContextHelpLoadIndex();
+// The index, and F1's and the menu bar's way to the help from here on.
 void ContextHelpStartup();
 void ContextHelpShutdown();
 void ContextHelpNavigate(int32_t kind, int32_t value = 0, const std::u16string& text = {});
@@ -67,5 +70,16 @@ size_t ContextHelpSearch(const std::u16string& text);
 void ContextHelpClearIndicator();
 // F1 and the menu bar's help button.
 void ContextHelpKey();
+
+// The help's answer to the window procedure and the menu bar, from the
+// help's start to its shut-down.
+class ContextHelpServices {
+ public:
+  virtual ~ContextHelpServices() = default;
+  // ContextHelpKey.
+  virtual void ContextHelp() {}
+};
+using ContextHelpServicesSlot = ServiceSlot<ContextHelpServices>;
+
 // 0xBF sub-command 0x17, from the byte after the sub-command.
 void HandleContextHelpPacket(const uint8_t* data, size_t size);

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/Facet.h"
 #include "comm/EscalateGump.h"
 #include "comm/Speech.h"
@@ -40,7 +41,7 @@ struct TypeName {
 constexpr TypeName kTypeNames[] = {{0, "STUCK<BR>"},    {1, "OTHER<BR>"},    {2, "HARASSMENT<BR>"},
                                    {3, "ADVICE<BR>"},   {4, "TRANSFER<BR>"}, {8, "HELPME<BR>"}};
 
-void Message(const char* text) { SystemMessage(kMessageHue, kMessageFont, text); }
+void Message(const char* text) { SpeechOut().SystemMessage(text, kMessageHue, kMessageFont); }
 
 void Speak(const char* text) { SendSpeechText(text, uint32_t(strlen(text)), 0); }
 

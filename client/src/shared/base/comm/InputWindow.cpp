@@ -64,7 +64,7 @@ bool PlayerIsCommandBody() {
   return player && player->graphic == CInputWindow::kCommandBody;
 }
 
-void Note(const char* text) { SystemMessage(0, 3, text); }
+void Note(const char* text) { SpeechOut().SystemMessage(text, 0, 3); }
 
 void NoteToSelf(const std::string& text) {
   const std::string line = "Note to self: " + text;

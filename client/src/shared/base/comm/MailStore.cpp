@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "comm/CommServices.h"
 #include "comm/ContactList.h"
@@ -432,7 +433,7 @@ void MessengerSendHelpMail(const std::u16string& title, const std::u16string (&f
   const char* told = !CommServicesSlot::Get().GMChatConnected() ? kHelpMailNoConnection
                      : queued                                   ? kHelpMailSent
                                                                 : kHelpMailNotSent;
-  SystemMessage(0, 3, told);
+  SpeechOut().SystemMessage(told, 0, 3);
 }
 
 void MessengerEmptyStores() {

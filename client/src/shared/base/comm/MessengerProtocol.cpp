@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/EntryLinks.h"
 #include "app/WideText.h"
 #include "comm/MailStore.h"
 #include "comm/MessengerProtocol_local.h"
@@ -122,7 +123,7 @@ int GMChatSendCommand(int command, const char* text) {
   return GMChatSendCommandW(command, wide);
 }
 
-void GMChatReportNotSent() { SystemMessage(kNewMessageHue, kNewMessageFont, kMailNotSentText); }
+void GMChatReportNotSent() { SpeechOut().SystemMessage(kMailNotSentText, kNewMessageHue, kNewMessageFont); }
 
 std::u16string GMChatSessionText(int32_t session, std::u16string_view name) {
   char16_t number[kIntToWideMaxUnits];

@@ -1,5 +1,6 @@
 // The incoming commands that open the messenger's boxes, talk to the
 // game-master chat window and fill the mail and contact stores.
+#include "app/EntryLinks.h"
 #include "app/WideText.h"
 #include "comm/ContactList.h"
 #include "comm/GMChatGump.h"
@@ -37,7 +38,7 @@ void HandleMessageList(std::u16string_view, std::u16string_view argument) {
   MessengerParseList(argument);
   MessengerListState = 2;
   MessengerRefreshWindows();
-  if (MessengerCountUnread() > 0) SystemMessage(kNewMessageHue, kNewMessageFont, kNewMessageText);
+  if (MessengerCountUnread() > 0) SpeechOut().SystemMessage(kNewMessageText, kNewMessageHue, kNewMessageFont);
 }
 
 void HandleMessageBody(std::u16string_view, std::u16string_view argument) {

@@ -11,6 +11,7 @@
 #include "app/WideText.h"
 #include "automation/AutomationServices.h"
 #include "comm/TextManager.h"
+#include "data/FontManager.h"
 #include "data/LanguageManager.h"
 #include "data/LanguageTranslationServer.h"
 #include "gumps/GumpManager.h"
@@ -237,7 +238,13 @@ class TextManagerSpeech : public SpeechOutServices {
   void SpeakUnicode(const char16_t* text, uint32_t value, uint32_t type) override {
     ::SpeakUnicode(text, value, type);
   }
-  void SystemMessage(const char* text, int hue, int font) override { ::SystemMessage(hue, font, text); }
+  // A message over the game area and in the journal; nothing when the
+  // 8-bit font does not exist.
+  void SystemMessage(const char* text, int hue, int font) override {
+    if (!FontManager::HasFont(font) || !text) return;
+    TextManager::SpeakerPrefixMode = SpeakerPrefix::kPlain;
+    new CBarkGump(nullptr, text, uint16_t(hue), uint16_t(font), nullptr, false);
+  }
   void CloseJournal() override { TextManager::CloseLog(); }
 };
 TextManagerSpeech g_textManagerSpeech;

@@ -218,12 +218,6 @@ std::u16string TextManager::TakeUnicodeJournalLine(const char16_t* text) {
   return line;
 }
 
-void SystemMessage(int32_t hue, int32_t font, const char* text) {
-  if (!FontManager::HasFont(font) || !text) return;
-  TextManager::SpeakerPrefixMode = SpeakerPrefix::kPlain;
-  new CBarkGump(nullptr, text, uint16_t(hue), uint16_t(font), nullptr, false);
-}
-
 void SystemMessageUnicode(int32_t hue, int32_t font, const char16_t* text, const char* language) {
   if (!text) return;
   TextManager::SpeakerPrefixMode = SpeakerPrefix::kPlain;

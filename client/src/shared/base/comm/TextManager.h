@@ -76,8 +76,7 @@ class TextManager {
   static void CloseLog();
 };
 
-// A message over the game area and in the journal; nothing when the 8-bit
-// font does not exist.
-void SystemMessage(int32_t hue, int32_t font, const char* text);
-// The UTF-16 twin; `language` is a 3-letter code or null.
+// A message over the game area and in the journal, as every folder asks it
+// through SpeechOut().SystemMessage; this is its UTF-16 twin, `language` a
+// 3-letter code or null.
 void SystemMessageUnicode(int32_t hue, int32_t font, const char16_t* text, const char* language);

@@ -12,6 +12,7 @@
 #include "app/Presentation.h"
 #include "app/ServerFeatures.h"
 #include "app/UniString.h"
+#include "comm/MailStore.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MenubarClearance.h"
@@ -149,8 +150,30 @@ class ManagerWindowList : public WindowListServices {
     CGump* focused = CGumpManager::focus;
     return focused && (focused->IsInputControl() || focused->IsUnicodeInputControl());
   }
+  // The window procedure's simple message is the manager's modal box, in
+  // front of every window.
+  bool MessageWindow(const char* text) override {
+    CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
+    return true;
+  }
 };
 ManagerWindowList g_windowList;
+
+// The window list's desktop for the loop and the window procedure.
+class ManagerDesktop : public DesktopWindowServices {
+ public:
+  // This is the save made while leaving the world (quit, closing the
+  // window); only that one empties the messenger's stores, not a save the
+  // player asks for and plays on after.
+  void SaveDesktop() override {
+    CGumpManager::SaveDesktop();
+    MessengerEmptyStores();
+  }
+  bool StatusRequestsDone() override { return CGumpManager::StatusRequestsDone(); }
+  void ProcessStatusRequests() override { CGumpManager::ProcessStatusRequests(); }
+  void OpenGump(int gumpId) override { CGumpManager::OpenGump(nullptr, gumpId, nullptr, false, false); }
+};
+ManagerDesktop g_desktop;
 
 class ManagerMouse : public MouseServices {
  public:
@@ -204,6 +227,7 @@ void CGumpManager::shutdown() {
   if (&MouseStepServicesSlot::Get() == &MouseManager::OwnFrameStep()) MouseStepServicesSlot::Set(nullptr);
   GumpServicesSlot::Set(nullptr);
   RedrawServicesSlot::Set(nullptr);
+  DesktopWindowServicesSlot::Set(nullptr);
   g_started = false;
 }
 
@@ -244,6 +268,7 @@ void InstallGumpServices() {
   MouseServicesSlot::Set(&g_mouse);
   // The mouse's frame step, unless a fuller one is already in place.
   if (!MouseStepServicesSlot::Installed()) MouseStepServicesSlot::Set(&MouseManager::OwnFrameStep());
+  if (!DesktopWindowServicesSlot::Installed()) DesktopWindowServicesSlot::Set(&g_desktop);
 }
 
 void CGumpManager::Forget(CGump* gump) {

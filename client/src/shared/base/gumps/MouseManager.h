@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ServiceSlot.h"
+#include "gumps/GumpServices.h"
 
 class CGump;
 class MouseStepServices;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
-#include "comm/TextManager.h"
 #include "house/HousePartLists.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -337,11 +337,11 @@ bool HouseDesignGrid::CheckHouseLegal(int32_t n) {
     for (int32_t y = 0; y < depth; ++y) {
       const HouseGridCell& c = Cell(x, y, n);
       if (c.object && !c.objectLegal) {
-        SystemMessage(kMessageHue, kMessageFont, "Illegal Object!");
+        SpeechOut().SystemMessage("Illegal Object!", kMessageHue, kMessageFont);
         return false;
       }
       if (c.floor && !c.floorLegal) {
-        SystemMessage(kMessageHue, kMessageFont, "Illegal Floor!");
+        SpeechOut().SystemMessage("Illegal Floor!", kMessageHue, kMessageFont);
         return false;
       }
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
 #include "comm/TextManager.h"
 #include "data/MultiCache.h"
@@ -425,7 +426,7 @@ void HouseDesignManager::RequestRevert() { SendRequest(kCommandRevert); }
 void HouseDesignManager::RequestCommit() {
   // Without a grid the rules cannot be checked, so nothing is committed.
   if (!grid || !grid->Validate()) {
-    SystemMessage(kMessageHue, kMessageFont, "House not legal, not committing!");
+    SpeechOut().SystemMessage("House not legal, not committing!", kMessageHue, kMessageFont);
     return;
   }
   SendRequest(kCommandCommit);

@@ -1,6 +1,7 @@
-// What the world model and the placement preview ask of the house designer:
-// its tool mode, the z range of a design level and whether a tile is on the
-// design area. The defaults answer as when no house is being designed; the
+// What the world model, the placement preview and the window procedure ask
+// of the house designer: its tool mode, the z range of a design level,
+// whether a tile is on the design area and Escape's putting its tool down.
+// The defaults answer as when no house is being designed; the
 // designer installs its own when it starts.
 #pragma once
 
@@ -61,6 +62,16 @@ class HouseDesignServices {
   // `HouseDesignManager::OnWorldClick`: the object under the pointer over
   // the world (null: none), for the designer's hover.
   virtual void OnWorldClick(CDrawItem* object) { (void)object; }
+  // Escape puts the designer's tool down: whether one is taken up, and
+  // `CHouseComponentsGump::EndDesign`.
+  virtual bool DesigningHouse() { return false; }
+  virtual void EndHouseDesign() {}
 };
 
 using HouseDesignServicesSlot = ServiceSlot<HouseDesignServices>;
+
+// The start-up's step: the design state, which reads its part lists and
+// support table through the file manager and whose placeholders are world
+// objects, with the designer's answers and its window's.
+void StartHouseDesignState();
+void StopHouseDesignState();

@@ -14,6 +14,7 @@
 #include "comm/MessengerConnection.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/GumpServices.h"
 #include "login/ConfirmGumps.h"
 #include "login/CreditsRoll.h"
 #include "login/LoginRoadServices.h"

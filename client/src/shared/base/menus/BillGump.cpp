@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
-#include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
@@ -284,7 +284,7 @@ void CBillGump::Sign() {
   // An empty reply would end the deal (the vendor closes the shop) without
   // the player having bought or sold anything.
   if (!shop || shop->List().empty()) {
-    SystemMessage(0, 3, kEmptyBillText);
+    SpeechOut().SystemMessage(kEmptyBillText, 0, 3);
     return;
   }
   signing = true;

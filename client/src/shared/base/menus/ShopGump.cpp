@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/UniString.h"
@@ -91,7 +92,7 @@ SkipImage ArtOf(const ShopGood& good) {
   return GetArtImage(good.graphic + kArtBase);
 }
 
-void Say(const char* text) { SystemMessage(0, 3, text); }
+void Say(const char* text) { SpeechOut().SystemMessage(text, 0, 3); }
 
 // The goods of a row as the last drawing placed it: the stock may have gone
 // since (the vendor deleted, the stock emptied), so the row is looked up

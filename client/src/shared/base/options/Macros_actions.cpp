@@ -54,7 +54,7 @@ constexpr const char* kQuitQuestion = "Quit         Kestra Online?";
 
 bool Send(const ClientPacket& packet) { return NetServicesSlot::Get().SendPacket(packet); }
 
-void Notice(const char* text) { SystemMessage(0, 3, text); }
+void Notice(const char* text) { SpeechOut().SystemMessage(text, 0, 3); }
 
 CPlayerMobile* Player() { return WorldLists::player; }
 

@@ -15,6 +15,7 @@
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "data/CDHDCache.h"
+#include "gumps/GumpServices.h"
 #include "net/ClientPackets.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"

@@ -2,7 +2,6 @@
 
 #include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
-#include "comm/MailStore.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "net/HelpTextPackets.h"
@@ -37,46 +36,12 @@ CourseWindowServices g_courseWindows;
 
 }  // namespace
 
-namespace {
-// The window list's desktop for the loop and the window procedure.
-class WindowListDesktop : public DesktopWindowServices {
- public:
-  // This is the save made while leaving the world (quit, closing the
-  // window); only that one empties the messenger's stores, not a save the
-  // player asks for and plays on after.
-  void SaveDesktop() override {
-    CGumpManager::SaveDesktop();
-    MessengerEmptyStores();
-  }
-  bool StatusRequestsDone() override { return CGumpManager::StatusRequestsDone(); }
-  void ProcessStatusRequests() override { CGumpManager::ProcessStatusRequests(); }
-  void OpenGump(int gumpId) override { CGumpManager::OpenGump(nullptr, gumpId, nullptr, false, false); }
-};
-WindowListDesktop g_windowListDesktop;
-
-// The window procedure's simple message is the manager's modal box, in
-// front of every window.
-class ModalMessage : public MessageWindowServices {
- public:
-  bool MessageWindow(const char* text) override {
-    CGumpManager::OpenMessageBox(text, nullptr, false, false, false);
-    return true;
-  }
-};
-ModalMessage g_modalMessage;
-}  // namespace
-
-// A desktop set before start-up (a test's) stands.
 void InstallDesktopWindows() {
   HelpTextServicesSlot::Set(&g_questPointer);
   CourseMapServicesSlot::Set(&g_courseWindows);
-  if (!DesktopWindowServicesSlot::Installed()) DesktopWindowServicesSlot::Set(&g_windowListDesktop);
-  MessageWindowServicesSlot::Set(&g_modalMessage);
 }
 
 void RemoveDesktopWindows() {
-  MessageWindowServicesSlot::Set(nullptr);
-  DesktopWindowServicesSlot::Set(nullptr);
   CourseMapServicesSlot::Set(nullptr);
   HelpTextServicesSlot::Set(nullptr);
   ResetDesktopState();

@@ -57,6 +57,12 @@ class PropertyOptions : public OptionServices {
 };
 PropertyOptions g_options;
 
+class PropertyCacheStep : public PropertyCacheServices {
+ public:
+  void ItemPropUpdate() override { CItemPropManager::Update(); }
+};
+PropertyCacheStep g_cacheStep;
+
 }  // namespace
 
 void InstallObjectProperties() {
@@ -65,9 +71,11 @@ void InstallObjectProperties() {
   GeneralInfoServicesSlot::Set(&g_owners);
   g_options.next = &OptionServicesSlot::Get();
   OptionServicesSlot::Set(&g_options);
+  PropertyCacheServicesSlot::Set(&g_cacheStep);
 }
 
 void RemoveObjectProperties() {
+  PropertyCacheServicesSlot::Set(nullptr);
   CloseContextMenu();
   if (&OptionServicesSlot::Get() == &g_options) OptionServicesSlot::Set(g_options.next);
   g_options.next = nullptr;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "comm/InputWindow.h"
-#include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"
@@ -243,7 +243,7 @@ void PartyGump::OnMouseMove(int32_t px, int32_t py) {
 void PartyGump::OnCommand(int32_t id) {
   if (id >= kTell && id < kTell + PartyInfo::kMaxMembers) {
     if (!g_PartyInfo.members[id - kTell].serial) {
-      SystemMessage(0, kSystemFont, kNoOne);
+      SpeechOut().SystemMessage(kNoOne, 0, kSystemFont);
       return;
     }
     char16_t text[8];
@@ -256,14 +256,14 @@ void PartyGump::OnCommand(int32_t id) {
   } else if (id >= kKick && id < kKick + PartyInfo::kMaxMembers) {
     const uint32_t serial = g_PartyInfo.members[id - kKick].serial;
     if (!serial) {
-      SystemMessage(0, kSystemFont, kNoOne);
+      SpeechOut().SystemMessage(kNoOne, 0, kSystemFont);
     } else if (g_PartyInfo.leader) {
       SendPartyRemoveMember(serial);
       for (PartyMember& m : g_PartyInfo.members)
         if (m.serial == serial) m = PartyMember();
       PaintStatic();
     } else {
-      SystemMessage(0, kSystemFont, kNotLeader);
+      SpeechOut().SystemMessage(kNotLeader, 0, kSystemFont);
     }
   } else if (id == kAdd) {
     if (!g_App.targeting) SendPartyAddMember(0);
@@ -271,13 +271,13 @@ void PartyGump::OnCommand(int32_t id) {
     if (PlayerInParty())
       PutSpeechLine(u" ");
     else
-      SystemMessage(0, kSystemFont, kNotInParty);
+      SpeechOut().SystemMessage(kNotInParty, 0, kSystemFont);
   } else if (id == kLeave) {
     if (PlayerInParty()) {
       SendPartyRemoveMember(PlayerSerial());
       PaintStatic();
     } else {
-      SystemMessage(0, kSystemFont, kNotInParty);
+      SpeechOut().SystemMessage(kNotInParty, 0, kSystemFont);
     }
   } else if (id == kOk) {
     delete this;

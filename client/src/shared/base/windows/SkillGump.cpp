@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
@@ -591,7 +592,7 @@ void CSkillGump::DeleteSelectedGroup() {
   ForgetGroup(g);
   SaveSkillGroups();
   Layout();
-  if (moved) SystemMessage(0, 3, "Skills moved to Miscellaneous.");
+  if (moved) SpeechOut().SystemMessage("Skills moved to Miscellaneous.", 0, 3);
 }
 
 void CSkillGump::ForgetGroup(int32_t g) {

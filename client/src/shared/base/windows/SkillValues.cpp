@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "comm/TextManager.h"
+#include "app/EntryLinks.h"
 #include "options/SkillNames.h"
 
 namespace {
@@ -43,6 +43,6 @@ std::string ReportSkillChange(int32_t id, int32_t previousValue, int32_t newValu
   char text[256];
   snprintf(text, sizeof text, "Your skill in %s has %s by %.1f%%.  It is now %.1f%%.",
            Narrow(GetSkillName(id)).c_str(), d > 0 ? "increased" : "decreased", std::fabs(d), newValue * 0.1);
-  SystemMessage(kReportHue, kReportFont, text);
+  SpeechOut().SystemMessage(text, kReportHue, kReportFont);
   return text;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
@@ -169,7 +170,7 @@ void CStatusGump::TakeSlot() {
     table.serials[i] = serial;
     CloseStatusGumpsQuietly(old);
     SendCloseStatusBar(old);
-    SystemMessage(0, 3, "You have too many non-party status bars open, reusing old status bar for new one.");
+    SpeechOut().SystemMessage("You have too many non-party status bars open, reusing old status bar for new one.", 0, 3);
     return;
   }
 }

@@ -74,6 +74,24 @@ void SpellTable::shutdown() {
   g_spells = nullptr;
 }
 
+namespace {
+class SpellbookKey : public SpellbookServices {
+ public:
+  void RequestOpenSpellbook(int book) override { ::RequestOpenSpellbook(book); }
+};
+SpellbookKey g_spellbookKey;
+}  // namespace
+
+void StartSpellTable() {
+  SpellTable::startup();
+  SpellbookServicesSlot::Set(&g_spellbookKey);
+}
+
+void StopSpellTable() {
+  SpellbookServicesSlot::Set(nullptr);
+  SpellTable::shutdown();
+}
+
 int32_t GetSpellCount() { return g_spells ? int32_t(g_spells->size()) : 0; }
 
 int32_t GetSpellIdByIndex(int32_t n) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ServiceSlot.h"
+
 constexpr int32_t kSpellTableSize = 90;
 
 struct SpellInfo {
@@ -20,6 +22,21 @@ namespace SpellTable {
 void startup();
 void shutdown();
 }  // namespace SpellTable
+
+// The spell table's answer to the window procedure: the spellbook key's
+// request.
+class SpellbookServices {
+ public:
+  virtual ~SpellbookServices() = default;
+  // RequestOpenSpellbook.
+  virtual void RequestOpenSpellbook(int book) { (void)book; }
+};
+using SpellbookServicesSlot = ServiceSlot<SpellbookServices>;
+
+// The start-up's step: the table, and the spellbook key's request from the
+// start (the window procedure lets it through only in the game).
+void StartSpellTable();
+void StopSpellTable();
 
 int32_t GetSpellCount();
 int32_t GetSpellIdByIndex(int32_t n);   // 0 outside the table

@@ -38,7 +38,6 @@ constexpr int32_t kEventCorpseEquipment = 18, kEventDropAnswer = 14;
 
 ItemPacketServices& Windows() { return ItemPacketServicesSlot::Get(); }
 
-void SystemMessage(const char* text, int hue, int font) { SpeechOut().SystemMessage(text, hue, font); }
 
 CPlayerMobile* Player() { return WorldLists::player; }
 
@@ -279,7 +278,7 @@ void HandleLiftRejected(const PacketView& packet) {
   held.dragGump = nullptr;
   held.liftPending = false;
   if (drag) Windows().CloseDragGump(drag);
-  if (reason < 5) SystemMessage(kLiftRejectTexts[reason], 0, 3);
+  if (reason < 5) SpeechOut().SystemMessage(kLiftRejectTexts[reason], 0, 3);
 }
 
 void HandleDropRefused(const PacketView& packet) {

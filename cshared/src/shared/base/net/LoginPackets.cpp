@@ -35,7 +35,6 @@ constexpr size_t kCityField = 31;
 
 LoginRoadServices& Road() { return LoginRoadServicesSlot::Get(); }
 
-void SystemMessage(const char* text, int hue, int font) { SpeechOut().SystemMessage(text, hue, font); }
 
 // A fixed text field of n bytes at pos, cut to `keep` characters; a field
 // past the end of the packet reads as far as the packet goes.
@@ -199,7 +198,7 @@ void HandleServerList(const PacketView& packet) {
     }
     char text[128];
     snprintf(text, sizeof text, "%s is not in the server list!", wanted.c_str());
-    SystemMessage(text, 33, 3);
+    SpeechOut().SystemMessage(text, 33, 3);
     DropCurrentConnection();
     return;
   }
@@ -237,7 +236,7 @@ void HandleCharacterList(const PacketView& packet) {
     char text[160];
     if (slot == kLoginCharacterSlots) {
       snprintf(text, sizeof text, "You have no characters on %s!", record->name.c_str());
-      SystemMessage(text, 0, 3);
+      SpeechOut().SystemMessage(text, 0, 3);
       record->pendingClose = true;
       return;
     }
@@ -251,7 +250,7 @@ void HandleCharacterList(const PacketView& packet) {
     record->socket->QueuePacket(play.data(), play.size());
     if (!IsGameSockConnected()) gGameSock = record->socket;
     snprintf(text, sizeof text, "Connected to %s with %s", record->name.c_str(), name);
-    SystemMessage(text, 0, 3);
+    SpeechOut().SystemMessage(text, 0, 3);
     return;
   }
 

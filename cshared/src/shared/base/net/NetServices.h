@@ -3,8 +3,11 @@
 // sessions.
 #pragma once
 
+#include <vector>
+
 #include "app/ServiceSlot.h"
 #include "net/ClientPackets.h"
+#include "platform/platform.h"
 
 class NetServices {
  public:
@@ -22,3 +25,22 @@ class NetServices {
 };
 
 using NetServicesSlot = ServiceSlot<NetServices>;
+
+// What the main loop asks of the sockets, from the socket library's start to
+// its end after the loop.
+class SocketServices {
+ public:
+  virtual ~SocketServices() = default;
+  // PollSockets, every pass.
+  virtual void PollSockets() {}
+  // The sockets whose data ends the wait between frames.
+  virtual std::vector<plat::SocketWatch> SocketsToWatch() { return {}; }
+  // World entered, or game socket in game mode.
+  virtual bool KeepAliveWanted() { return false; }
+  // 0x73 with byte 0.
+  virtual void SendKeepAlivePacket() {}
+  // DestroyAllSockets, then CNetInfo, after the loop.
+  virtual void DestroySockets() {}
+};
+
+using SocketServicesSlot = ServiceSlot<SocketServices>;

@@ -205,7 +205,6 @@ constexpr HandlerRow kHandlers[] = {
     {0xD8, HandleHouseDesignPacket},
 };
 
-void SystemMessage(const char* text, int hue, int font) { SpeechOut().SystemMessage(text, hue, font); }
 
 
 void Send(const ClientPacket& packet) {
@@ -310,7 +309,7 @@ void HandleLoginConfirm(const PacketView& packet) {
   const uint16_t ax = FieldU16(packet, readPos), ay = FieldU16(packet, readPos);
   const uint16_t aw = FieldU16(packet, readPos), ah = FieldU16(packet, readPos);
   snprintf(text, sizeof text, "Login confirm on %s", shard);
-  SystemMessage(text, 55, 3);
+  SpeechOut().SystemMessage(text, 55, 3);
 
   if (record) {
     record->playerSerial = serial;
@@ -342,7 +341,7 @@ void HandleLoginConfirm(const PacketView& packet) {
   }
   MapManager::SetCenter(x, y, z, area);
   LoginRoadServicesSlot::Get().ClosePreGameWindows();
-  SystemMessage("Welcome to Kestra Online!", 0, 3);
+  SpeechOut().SystemMessage("Welcome to Kestra Online!", 0, 3);
   ClearBackBuffer();
   gWorldEntered = 1;
   WalkServicesSlot::Get().ComputeRoofZ();
@@ -428,7 +427,7 @@ void EnterWorld() {
   RenderServicesSlot::Get().SetCircleTransCentre(GetGameWindowWidth() / 2, GetGameWindowHeight() / 2 - 5);
 
   if (g_Config.runtimeDebugMsg)
-    SystemMessage(g_Screen.fullScreen ? "Using Full Screen Mode..." : "Using Windowed Mode...", 33, 3);
+    SpeechOut().SystemMessage(g_Screen.fullScreen ? "Using Full Screen Mode..." : "Using Windowed Mode...", 33, 3);
   entry.LayoutGameAreaEdges();
   ResetDrawSurface();
   if (!g_Screen.fullScreen) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/UniString.h"
 #include "automation/AutomationServices.h"
@@ -153,7 +154,7 @@ void DisplayAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_
     case 0: case 2: case 3: case 4: case 8: case 9: case kSpeechAlone: case kSpeechKept: {
       CObj* speaker = SpeakerInWorld(serial);
       if (!speaker) {
-        SystemMessage(hue, font, text.c_str());
+        SpeechOut().SystemMessage(text.c_str(), hue, font);
         return;
       }
       if (CApp::IsIgnored(serial)) return;
@@ -169,7 +170,7 @@ void DisplayAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_
     case kSpeechLabel: {
       CObj* speaker = serial == kNoSpeaker ? nullptr : SpeakerInWorld(serial);
       if (!speaker) {
-        SystemMessage(hue, font, text.c_str());
+        SpeechOut().SystemMessage(text.c_str(), hue, font);
         return;
       }
       if (CApp::IsIgnored(serial)) return;
@@ -180,7 +181,7 @@ void DisplayAsciiSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_
     }
     case kSpeechBroadcast: {
       const std::string shown = serial == kNoSpeaker ? "[System]: " + text : name + ": " + text;
-      SystemMessage(hue, font, shown.c_str());
+      SpeechOut().SystemMessage(shown.c_str(), hue, font);
       return;
     }
     default: return;

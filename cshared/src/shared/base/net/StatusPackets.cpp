@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
@@ -54,7 +55,7 @@ void ReportStatChange(const char* stat, int32_t last, int32_t now) {
   if (last == -1 || last == now || !g_Config.statReport) return;
   char text[128];
   snprintf(text, sizeof text, "Your %s has changed by %d.  It is now %d.", stat, now - last, now);
-  SystemMessage(kStatReportHue, kStatReportFont, text);
+  SpeechOut().SystemMessage(text, kStatReportHue, kStatReportFont);
 }
 
 void SetPools(CMobile* m, const StatusRecord& r) {

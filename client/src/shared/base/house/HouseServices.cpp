@@ -1,0 +1,59 @@
+// The house designer's answers to the world model, the placement preview,
+// the world view and the window procedure, installed with the design state.
+#include "house/HouseServices.h"
+
+#include "house/HouseComponentsGump.h"
+#include "house/HouseDesignManager.h"
+#include "house/HouseDesignTools.h"
+
+namespace {
+
+// The placement preview's floor heights and the new designs of the house
+// being designed.
+class Designer : public HouseDesignServices {
+ public:
+  void LevelZRange(int32_t* low, int32_t* high, int32_t level) override {
+    if (g_HouseDesign)
+      g_HouseDesign->FloorZRange(level, low, high);
+    else
+      *low = *high = 0;
+  }
+  void DesignChanged(uint32_t serial) override {
+    if (g_HouseDesign) g_HouseDesign->DesignChanged(serial);
+  }
+  // The design tools: what the preview and the world view go by, the
+  // designer's own target callback, and the pointer's hover over the world.
+  HouseTool ToolMode() override { return DesignToolMode(); }
+  bool PointedCell(int32_t* x, int32_t* y) override {
+    *x = *y = -1;
+    return g_HouseDesign && DesignToolMode() != kToolNone && housetools::PointedCell(*g_HouseDesign, x, y);
+  }
+  bool IsOnDesignArea(int32_t x, int32_t y) override { return g_HouseDesign && g_HouseDesign->CanPlaceAt(x, y); }
+  void (*DesignTargetCallback())(CDrawItem*) override {
+    return g_HouseDesign && g_HouseDesign->houseSerial != 0 ? &HouseDesignManager::OnTarget : nullptr;
+  }
+  void OnWorldClick(CDrawItem*) override {
+    if (g_HouseDesign) g_HouseDesign->OnPointerMove(false);
+  }
+  // The components window opens with a design; Escape puts its tool down
+  // and leaves it open.
+  bool DesigningHouse() override { return g_HouseDesign && g_HouseDesign->tool != kToolNone; }
+  void EndHouseDesign() override {
+    if (CHouseComponentsGump* window = HouseComponentsWindow()) window->CancelTool();
+  }
+};
+Designer g_designer;
+
+}  // namespace
+
+void StartHouseDesignState() {
+  StartHouseDesign();
+  HouseDesignServicesSlot::Set(&g_designer);
+  InstallHouseWindowServices();
+}
+
+void StopHouseDesignState() {
+  HouseWindowServicesSlot::Set(nullptr);
+  HouseDesignServicesSlot::Set(nullptr);
+  StopHouseDesign();
+}
