@@ -42,10 +42,12 @@ bool InRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= hig
 
 // The containers whose DeleteContents is running (one, or a few nested):
 // the items leaving them do not draw the window each; the window draws
-// once when the container is empty.
+// once when the container is empty. Made once and never destroyed: a
+// container emptied at exit (a world cleared by a static's teardown) still
+// notes itself.
 std::vector<const CDynamicObj*>& EmptyingContainers() {
-  static std::vector<const CDynamicObj*> emptying;
-  return emptying;
+  static auto* emptying = new std::vector<const CDynamicObj*>;
+  return *emptying;
 }
 bool Emptying(const CDynamicObj* container) {
   for (const CDynamicObj* c : EmptyingContainers())
