@@ -175,13 +175,17 @@ void SpanHueByGreenBlend(uint16_t* destination, const uint16_t* source, int32_t 
 // without a branch is vectorised. A source never overlaps its destination.
 // Each is made in the widest vectors the processor has (chosen when the
 // program loads) and a plain version: a crowd's texts, many deep, are
-// millions of pixels in the frame after they speak.
+// millions of pixels in the frame after they speak. The versions are this
+// file's own; the names the others call forward to them, so that every
+// compiler links them alike.
 #if defined(__x86_64__)
 #define KO_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define KO_BLEND_CLONES
 #endif
-KO_BLEND_CLONES void SpanBlend50(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
+namespace {
+
+KO_BLEND_CLONES void Blend50Rows(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t under = destination[i], over = source[i];
     const uint16_t keep = uint16_t(over == 0 ? 0xFFFF : 0);
@@ -189,12 +193,23 @@ KO_BLEND_CLONES void SpanBlend50(uint16_t* __restrict destination, const uint16_
   }
 }
 
-KO_BLEND_CLONES void SpanHalfBlend565(uint16_t* __restrict destination, const uint16_t* __restrict source, int32_t count) {
+KO_BLEND_CLONES void HalfBlend565Rows(uint16_t* __restrict destination, const uint16_t* __restrict source,
+                                      int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const uint16_t under = destination[i], over = source[i];
     const uint16_t keep = uint16_t(over == 0 ? 0xFFFF : 0);
     destination[i] = uint16_t((under & keep) | (HalfBlend565(under, over) & ~keep));
   }
+}
+
+}  // namespace
+
+void SpanBlend50(uint16_t* destination, const uint16_t* source, int32_t count) {
+  Blend50Rows(destination, source, count);
+}
+
+void SpanHalfBlend565(uint16_t* destination, const uint16_t* source, int32_t count) {
+  HalfBlend565Rows(destination, source, count);
 }
 
 void SpanTranslucent75(uint16_t* destination, const uint16_t* source, int32_t count) {
