@@ -26,11 +26,11 @@
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "render/ObjectRenderServices.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/PathManager.h"
 #include "world/StepTest.h"
-#include "windows/ObjectWindowServices.h"
 #include "world/WorldLists.h"
 
 WalkState g_Walk;
