@@ -61,7 +61,6 @@
 #include "world/ObjectPools.h"
 #include "world/Seasons.h"
 #include "world/Spells.h"
-#include "world/WalkServices.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
@@ -285,12 +284,12 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     const int32_t midY = g_Screen.viewOffsetY + GetGameWindowHeight() / 2;
     for (const auto& [x, y] : {std::pair{midX, midY}, std::pair{midX, midY + 100}, std::pair{0, 0}}) {
       MouseManager::SetPosition(x, y);
-      EXPECT_EQ(WalkServicesSlot::Get().IsPointerNearCentre(), MouseManager::IsPointerNearCentre());
+      EXPECT_EQ(GumpWalkServicesSlot::Get().IsPointerNearCentre(), MouseManager::IsPointerNearCentre());
     }
     MouseManager::SetPosition(midX, midY);
-    EXPECT_TRUE(WalkServicesSlot::Get().IsPointerNearCentre());
+    EXPECT_TRUE(GumpWalkServicesSlot::Get().IsPointerNearCentre());
     MouseManager::SetPosition(0, 0);
-    EXPECT_FALSE(WalkServicesSlot::Get().IsPointerNearCentre());
+    EXPECT_FALSE(GumpWalkServicesSlot::Get().IsPointerNearCentre());
     // No idle animation while the placement preview the start-up made has
     // a list.
     ASSERT_NE(g_MultiPreview, nullptr);
@@ -420,7 +419,7 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
     const LiveRef<CGump> nearWindow = CGumpManager::OpenGump(nearBox, 0x3C, nullptr, true, false);
     const LiveRef<CGump> farWindow = CGumpManager::OpenGump(farBox, 0x3C, nullptr, true, false);
     ASSERT_TRUE(nearWindow.get() && farWindow.get());
-    WalkServicesSlot::Get().DeleteUnreachableContainers();
+    ContainerWalkServicesSlot::Get().DeleteUnreachableContainers();
     EXPECT_NE(nearWindow.get(), nullptr);
     EXPECT_EQ(farWindow.get(), nullptr);
     delete nearWindow.get();

@@ -49,7 +49,6 @@
 #include "world/Abilities.h"
 #include "world/MovementServices.h"
 #include "world/Spells.h"
-#include "world/WalkServices.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
 #include "app/EntryLinks.h"
@@ -100,6 +99,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(AudioServices, SetAmbientSound),
     SEAM(AudioServices, PlaySound),
     SEAM(AudioServices, PlaySoundAt),
+    SEAM(AudioServices, PlaySoundIfEnabled),
     SEAM(AudioServices, PlayServerSong),
     SEAM(AudioServices, SetSoundVolume),
     SEAM(AutomationServices, Load),
@@ -249,19 +249,18 @@ const SlotSeam kSlotSeams[] = {
     SEAM(MovementServices, PlaySoundAt),
     SEAM(MovementServices, PreviewShown),
     SEAM(MovementServices, RestackBarks),
-    SEAM(WalkServices, IsPointerNearCentre),
-    SEAM(WalkServices, IsDesignActive),
-    SEAM(WalkServices, HideUpperFloors),
-    SEAM(WalkServices, RebuildHouseComponents),
-    SEAM(WalkServices, CloseBankBox),
-    SEAM(WalkServices, DeleteUnreachableContainers),
-    SEAM(WalkServices, RepositionBarks),
-    SEAM(WalkServices, ShiftWeatherParticles),
-    SEAM(WalkServices, DeleteWeatherParticles),
-    SEAM(WalkServices, ShiftEffects),
-    SEAM(WalkServices, ComputeRoofZ),
-    SEAM(WalkServices, DirtyCarriedLights),
-    SEAM(WalkServices, PlaySoundIfEnabled),
+    SEAM(GumpWalkServices, IsPointerNearCentre),
+    SEAM(GumpWalkServices, RepositionBarks),
+    SEAM(HouseWalkServices, IsDesignActive),
+    SEAM(HouseWalkServices, HideUpperFloors),
+    SEAM(HouseWalkServices, RebuildHouseComponents),
+    SEAM(ContainerWalkServices, CloseBankBox),
+    SEAM(ContainerWalkServices, DeleteUnreachableContainers),
+    SEAM(RenderWalkServices, ShiftWeatherParticles),
+    SEAM(RenderWalkServices, DeleteWeatherParticles),
+    SEAM(RenderWalkServices, ShiftEffects),
+    SEAM(RenderWalkServices, ComputeRoofZ),
+    SEAM(RenderWalkServices, DirtyCarriedLights),
     SEAM(WorldManagerServices, OpenStackSplit),
     SEAM(WorldManagerServices, CreateDragGump),
     SEAM(WorldManagerServices, CloseDragGump),

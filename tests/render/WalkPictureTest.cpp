@@ -11,7 +11,6 @@
 #include "tests/render/WorldPictureSupport.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
-#include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 

@@ -10,9 +10,9 @@
 #include "render/DrawItem.h"
 #include "render/DrawView.h"
 #include "render/ObjectDraw.h"
+#include "render/ObjectRenderServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
-#include "world/WalkServices.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
@@ -56,7 +56,7 @@ TEST_F(MobileRun, ActionsPlayPicksFindPixelsAndTheRoofIsComputed) {
         for (int32_t x = actor->left; x < actor->right && !picked; ++x)
           picked = Managers().PickDrawItemAtScreenPoint(x - DrawView::offsetX, y - DrawView::offsetY) == actor;
       RoofCut::cutHeight = 5;   // stale: the walk's roof computation puts it right
-      WalkServicesSlot::Get().ComputeRoofZ();
+      RenderWalkServicesSlot::Get().ComputeRoofZ();
       cutAfterStep = RoofCut::cutHeight;
       Close();
     }

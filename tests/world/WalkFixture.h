@@ -6,18 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioServices.h"
+#include "gumps/GumpServices.h"
+#include "house/HouseServices.h"
 #include "render/GraphicManager.h"
+#include "render/ObjectRenderServices.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/KitDataFixture.h"
 #include "world/ManagerFixture.h"
 #include "world/PathManager.h"
 #include "world/StepTest.h"
-#include "world/WalkServices.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/Walking.h"
 
 namespace test {
 
-struct RecordingWalkServices : WalkServices {
+// What a step asks of the pointer, the windows, the designer, the renderer
+// and the sound, recorded in one place.
+struct RecordingWalkServices : GumpWalkServices,
+                               ContainerWalkServices,
+                               HouseWalkServices,
+                               RenderWalkServices,
+                               AudioServices {
   bool pointerNearCentre = true;
   bool designActive = false;
   std::vector<int32_t> sounds;
@@ -50,13 +60,13 @@ class WalkTest : public ManagerTest {
     GraphicManager::ResetForTests();
     g_Walk = WalkState{};
     PathManager::SetStepTest(nullptr);
-    WalkServicesSlot::Set(&walk);
+    SetWalkSlots(&walk);
   }
   void TearDown() override {
     PathManager::FreeLists();
     g_PathWalker = PathWalker{};
     g_Walk = WalkState{};
-    WalkServicesSlot::Set(nullptr);
+    SetWalkSlots(nullptr);
     ManagerTest::TearDown();
   }
 
@@ -88,6 +98,14 @@ class WalkTest : public ManagerTest {
   // Runs world frames until the queue has been shown, at most `limit`.
   void ShowAll(int limit = 64) {
     for (int i = 0; i < limit && g_Walk.animatedIndex < g_Walk.count; ++i) WalkUpdate();
+  }
+
+  static void SetWalkSlots(RecordingWalkServices* services) {
+    GumpWalkServicesSlot::Set(services);
+    ContainerWalkServicesSlot::Set(services);
+    HouseWalkServicesSlot::Set(services);
+    RenderWalkServicesSlot::Set(services);
+    AudioServicesSlot::Set(services);
   }
 
   static constexpr uint32_t kPlayerSerial = 0x1234;

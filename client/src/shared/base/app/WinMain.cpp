@@ -112,7 +112,6 @@
 #include "world/SpellData.h"
 #include "world/Spells.h"
 #include "world/UpdateRange.h"
-#include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
@@ -186,38 +185,6 @@ class StartedMovementServices : public MovementServices {
   }
 };
 StartedMovementServices g_movementServices;
-
-class StartedWalkServices : public WalkServices {
- public:
-  bool IsPointerNearCentre() override { return MouseManager::IsPointerNearCentre(); }
-  void ComputeRoofZ() override { DrawManager::ComputeRoofZ(); }
-  void DirtyCarriedLights(CMobile* mobile) override { ::DirtyCarriedLights(mobile); }
-  void ShiftWeatherParticles(int32_t dx, int32_t dy) override { WeatherManager::ShiftParticles(dx, dy); }
-  void DeleteWeatherParticles() override { WeatherManager::DeleteParticles(); }
-  void ShiftEffects(int32_t dx, int32_t dy) override { CMissileGump::ShiftAll(dx, dy); }
-  void RepositionBarks() override { CGumpManager::RepositionBarks(); }
-  // A step away from the bank closes its window (and with it the box).
-  void CloseBankBox() override {
-    if (gBankBoxGump) delete gBankBoxGump;
-  }
-  void DeleteUnreachableContainers() override { DeleteUnreachableContainerWindows(); }
-  void PlaySoundIfEnabled(int32_t id, int32_t pan, int32_t volume) override {
-    SoundManager::PlaySoundIfEnabled(id, pan, volume);
-  }
-  // While a house is designed, a step within it may change floors: the
-  // upper floors' markers follow the player and the window shows the floor.
-  bool IsDesignActive() override { return g_HouseDesign && g_HouseDesign->IsDesignActive(); }
-  void HideUpperFloors() override {
-    if (g_HouseDesign) g_HouseDesign->HideUpperFloors();
-  }
-  // The piece under the pointer follows too: its cell and colour are the
-  // new floor's.
-  void RebuildHouseComponents() override {
-    HouseWindowServicesSlot::Get().RebuildWindow();
-    if (g_HouseDesign) g_HouseDesign->OnPointerMove(true);
-  }
-};
-StartedWalkServices g_walkServices;
 
 class StartedManagerServices : public WorldManagerServices {
  public:
@@ -295,7 +262,6 @@ StartedObjectDrawServices g_objectDrawServices;
 void StartObjects() {
   CObjectManager::startup();
   MovementServicesSlot::Set(&g_movementServices);
-  WalkServicesSlot::Set(&g_walkServices);
   WorldManagerServicesSlot::Set(&g_managerServices);
   ObjectDrawServicesSlot::Set(&g_objectDrawServices);
   InstallObjectSteps();
@@ -306,7 +272,6 @@ void StopObjects() {
   AnimatingMobiles::Clear();
   ObjectDrawServicesSlot::Set(nullptr);
   WorldManagerServicesSlot::Set(nullptr);
-  WalkServicesSlot::Set(nullptr);
   MovementServicesSlot::Set(nullptr);
   CObjectManager::shutdown();
   WorldServicesSlot::Set(nullptr);
@@ -554,7 +519,7 @@ const StartupStep kManagerSteps[] = {
     {"MouseManager::startup", MouseManager::startup, nullptr, nullptr, ""},
     // The pixel format, palette, animation information and the frame render.
     {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown,
-     "FrameRenderServices RenderServices ObjectRenderServices"},
+     "FrameRenderServices RenderServices ObjectRenderServices RenderWalkServices"},
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr, ""},
     // The dirty-rectangle list and the ring over the back buffer.
@@ -576,21 +541,21 @@ const StartupStep kManagerSteps[] = {
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr, ""},
     // Tile data, which the world objects and the draw code read.
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects,
-     "WorldServices TileDataRewrites MovementServices WalkServices "
-     "WorldManagerServices ObjectDrawServices ObjectStepServices MovementStepServices"},
+     "WorldServices TileDataRewrites MovementServices WorldManagerServices ObjectDrawServices "
+     "ObjectStepServices MovementStepServices"},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr, ""},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables, ""},
     // The window list, the save buffer under the windows and the frame's
     // window pass; it answers the window procedure's keys and buttons.
     {"CGumpManager::startup", StartGumps, "CGumpManager::shutdown", StopGumps,
-     "GumpServices RedrawServices WindowListServices MouseServices MouseStepServices LoginRoadServices "
-     "ConfirmationSteps CharacterCreationWindows LogoutServices QuitServices ItemPacketServices "
+     "GumpServices GumpWalkServices RedrawServices WindowListServices MouseServices MouseStepServices "
+     "LoginRoadServices ConfirmationSteps CharacterCreationWindows LogoutServices QuitServices ItemPacketServices "
      "PaperdollServices GeneralInfoServices ConfigFileOwners MobileDrawServices SpeechLineParty "
      "SkillWindowServices CharacterWindowOpeners BookPacketServices TradePacketServices ShopWindowServices "
      "AbilityWindowServices SpellbookWindowServices HelpTextServices CourseMapServices "
      "DesktopWindowServices ChatDesktopRecords GMChatDesktopRecords MessengerDesktopRecords "
      "MessengerWebServices WindowServices OptionsWindowServices ObjectWindowServices "
-     "WorldEntryServices ObjectMenuServices"},
+     "WorldEntryServices ObjectMenuServices ContainerWalkServices"},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
     {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager,
@@ -620,7 +585,7 @@ const StartupStep kManagerSteps[] = {
     // The house design state: its part lists and the support table are read
     // once the files and the tile data are there.
     {"HouseDesignManager", StartHouseDesignState, "HouseDesignManager::~HouseDesignManager", StopHouseDesignState,
-     "HouseDesignServices HouseWindowServices"},
+     "HouseDesignServices HouseWalkServices HouseWindowServices"},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown, ""},
     {"WeatherManager::startup", WeatherManager::startup, "WeatherManager::shutdown", StopWeather, "WeatherStepServices"},
     {"LoadAnimData", LoadAnimData, nullptr, nullptr, ""},

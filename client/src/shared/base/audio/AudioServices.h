@@ -1,5 +1,5 @@
-// What the packet handlers, the effect sequences and the weather ask of the
-// sound and music managers. Until the audio subsystem installs its own, the
+// What the packet handlers, the effect sequences, the weather and a step ask
+// of the sound and music managers. Until the audio subsystem installs its own, the
 // default keeps every request in a short record (the newest 256), so that
 // the requests of a run can be seen and tested before anything plays them.
 #pragma once
@@ -30,6 +30,13 @@ class AudioServices {
   // force).
   virtual void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t z, float volumeScale, int32_t loop,
                            int32_t pitch, int32_t force);
+  // SoundManager::PlaySoundIfEnabled (id, pan, volume): a step's sound (a
+  // fall), which the default does not keep.
+  virtual void PlaySoundIfEnabled(int32_t id, int32_t pan, int32_t volume) {
+    (void)id;
+    (void)pan;
+    (void)volume;
+  }
   // MusicManager::PlayServerSong.
   virtual void PlayServerSong(int32_t song);
   // SoundManager::SetVolume (0-255, from SoundVol), at world entry.

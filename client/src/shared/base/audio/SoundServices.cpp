@@ -20,6 +20,9 @@ class SoundManagerAudio : public AudioServices {
                    int32_t force) override {
     SoundManager::PlaySoundAt(id, x, y, volumeScale, loop != 0, pitch, force != 0);
   }
+  void PlaySoundIfEnabled(int32_t id, int32_t pan, int32_t volume) override {
+    SoundManager::PlaySoundIfEnabled(id, pan, volume);
+  }
   void PlayServerSong(int32_t song) override {
     if (!MusicManager::Exists()) return AudioServices::PlayServerSong(song);
     MusicManager::PlayServerSong(uint32_t(song));

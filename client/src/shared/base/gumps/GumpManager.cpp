@@ -187,6 +187,13 @@ class ManagerMouse : public MouseServices {
 };
 ManagerMouse g_mouse;
 
+class ManagerWalk : public GumpWalkServices {
+ public:
+  bool IsPointerNearCentre() override { return MouseManager::IsPointerNearCentre(); }
+  void RepositionBarks() override { CGumpManager::RepositionBarks(); }
+};
+ManagerWalk g_walk;
+
 
 template <typename Pred>
 void CloseWhere(Pred shouldClose) {
@@ -223,6 +230,7 @@ void CGumpManager::shutdown() {
   FreeGumpTexts();
   WindowListServicesSlot::Set(nullptr);
   MouseServicesSlot::Set(nullptr);
+  GumpWalkServicesSlot::Set(nullptr);
   // A step put in the mouse's place stays with whoever put it there.
   if (&MouseStepServicesSlot::Get() == &MouseManager::OwnFrameStep()) MouseStepServicesSlot::Set(nullptr);
   GumpServicesSlot::Set(nullptr);
@@ -266,6 +274,7 @@ void InstallGumpServices() {
   RedrawServicesSlot::Set(&g_redrawServices);
   WindowListServicesSlot::Set(&g_windowList);
   MouseServicesSlot::Set(&g_mouse);
+  GumpWalkServicesSlot::Set(&g_walk);
   // The mouse's frame step, unless a fuller one is already in place.
   if (!MouseStepServicesSlot::Installed()) MouseStepServicesSlot::Set(&MouseManager::OwnFrameStep());
   if (!DesktopWindowServicesSlot::Installed()) DesktopWindowServicesSlot::Set(&g_desktop);

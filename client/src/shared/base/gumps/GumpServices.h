@@ -4,7 +4,9 @@
 // starts with (GumpServices); the window list's frame, drawing, keys and
 // message box (WindowListServices); the desktop's windows
 // (DesktopWindowServices); the mouse's buttons and the pointer drawn into the
-// frame (MouseServices) and the mouse's frame step (MouseStepServices).
+// frame (MouseServices) and the mouse's frame step (MouseStepServices);
+// what a step of the player asks of the pointer and the overhead texts
+// (GumpWalkServices).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,19 @@ class GumpServices {
 };
 
 using GumpServicesSlot = ServiceSlot<GumpServices>;
+
+// What a step asks of the pointer and the window list.
+class GumpWalkServices {
+ public:
+  virtual ~GumpWalkServices() = default;
+  // MouseManager::IsPointerNearCentre. Without a mouse manager the pointer
+  // counts as near the centre, so that nothing runs by the pointer.
+  virtual bool IsPointerNearCentre() { return true; }
+  // The overhead texts are placed again after the view moved.
+  virtual void RepositionBarks() {}
+};
+
+using GumpWalkServicesSlot = ServiceSlot<GumpWalkServices>;
 
 // The window list: its frame step, its drawing, the focused gump's keys and
 // the simple message box.

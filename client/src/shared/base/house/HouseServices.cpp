@@ -44,16 +44,33 @@ class Designer : public HouseDesignServices {
 };
 Designer g_designer;
 
+// The upper floors' markers follow the player; the piece under the pointer
+// follows too: its cell and colour are the new floor's.
+class DesignerWalk : public HouseWalkServices {
+ public:
+  bool IsDesignActive() override { return g_HouseDesign && g_HouseDesign->IsDesignActive(); }
+  void HideUpperFloors() override {
+    if (g_HouseDesign) g_HouseDesign->HideUpperFloors();
+  }
+  void RebuildHouseComponents() override {
+    HouseWindowServicesSlot::Get().RebuildWindow();
+    if (g_HouseDesign) g_HouseDesign->OnPointerMove(true);
+  }
+};
+DesignerWalk g_designerWalk;
+
 }  // namespace
 
 void StartHouseDesignState() {
   StartHouseDesign();
   HouseDesignServicesSlot::Set(&g_designer);
+  HouseWalkServicesSlot::Set(&g_designerWalk);
   InstallHouseWindowServices();
 }
 
 void StopHouseDesignState() {
   HouseWindowServicesSlot::Set(nullptr);
+  HouseWalkServicesSlot::Set(nullptr);
   HouseDesignServicesSlot::Set(nullptr);
   StopHouseDesign();
 }

@@ -70,6 +70,21 @@ class HouseDesignServices {
 
 using HouseDesignServicesSlot = ServiceSlot<HouseDesignServices>;
 
+// What a step asks of the designer. While a house is designed (a design tool
+// selected and the player in the designed house), a step within it may
+// change floors: the components above the player are hidden, and the
+// components window is laid out again with the piece under the pointer on
+// the new floor. The defaults answer as when no house is being designed.
+class HouseWalkServices {
+ public:
+  virtual ~HouseWalkServices() = default;
+  virtual bool IsDesignActive() { return false; }
+  virtual void HideUpperFloors() {}
+  virtual void RebuildHouseComponents() {}
+};
+
+using HouseWalkServicesSlot = ServiceSlot<HouseWalkServices>;
+
 // The start-up's step: the design state, which reads its part lists and
 // support table through the file manager and whose placeholders are world
 // objects, with the designer's answers and its window's.

@@ -1,8 +1,10 @@
 #include "render/ObjectRenderServices.h"
 
 #include "render/AnimatingMobiles.h"
+#include "render/DrawManager.h"
 #include "render/Effects.h"
 #include "render/MobileFrames.h"
+#include "render/Weather.h"
 
 namespace {
 
@@ -15,7 +17,24 @@ class RenderOfObjects : public ObjectRenderServices {
 };
 RenderOfObjects g_renderOfObjects;
 
+class RenderOfWalk : public RenderWalkServices {
+ public:
+  void ComputeRoofZ() override { DrawManager::ComputeRoofZ(); }
+  void DirtyCarriedLights(CMobile* mobile) override { ::DirtyCarriedLights(mobile); }
+  void ShiftWeatherParticles(int32_t dx, int32_t dy) override { WeatherManager::ShiftParticles(dx, dy); }
+  void DeleteWeatherParticles() override { WeatherManager::DeleteParticles(); }
+  void ShiftEffects(int32_t dx, int32_t dy) override { CMissileGump::ShiftAll(dx, dy); }
+};
+RenderOfWalk g_renderOfWalk;
+
 }  // namespace
 
-void InstallObjectRender() { ObjectRenderServicesSlot::Set(&g_renderOfObjects); }
-void RemoveObjectRender() { ObjectRenderServicesSlot::Set(nullptr); }
+void InstallObjectRender() {
+  ObjectRenderServicesSlot::Set(&g_renderOfObjects);
+  RenderWalkServicesSlot::Set(&g_renderOfWalk);
+}
+
+void RemoveObjectRender() {
+  RenderWalkServicesSlot::Set(nullptr);
+  ObjectRenderServicesSlot::Set(nullptr);
+}

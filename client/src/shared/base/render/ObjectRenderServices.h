@@ -23,6 +23,23 @@ class ObjectRenderServices {
 };
 
 using ObjectRenderServicesSlot = ServiceSlot<ObjectRenderServices>;
+
+// What a step asks of the renderer: the roof cut-off height, the light areas
+// of what a mobile carries, and the weather particles and graphical effects
+// that move with the view. A player placed anew by the server leaves its
+// particles behind. Each default does nothing, so that walking runs and is
+// tested alone; the graphic manager fills the slot at its start.
+class RenderWalkServices {
+ public:
+  virtual ~RenderWalkServices() = default;
+  virtual void ComputeRoofZ() {}
+  virtual void DirtyCarriedLights(CMobile*) {}
+  virtual void ShiftWeatherParticles(int32_t, int32_t) {}
+  virtual void DeleteWeatherParticles() {}
+  virtual void ShiftEffects(int32_t, int32_t) {}
+};
+
+using RenderWalkServicesSlot = ServiceSlot<RenderWalkServices>;
 inline ObjectRenderServices& ObjectRender() { return ObjectRenderServicesSlot::Get(); }
 
 void InstallObjectRender();

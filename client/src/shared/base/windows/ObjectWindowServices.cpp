@@ -62,7 +62,24 @@ class WindowsOfObjects : public ObjectWindowServices {
 };
 WindowsOfObjects g_windowsOfObjects;
 
+class ContainersOfWalk : public ContainerWalkServices {
+ public:
+  // A step away from the bank closes its window (and with it the box).
+  void CloseBankBox() override {
+    if (gBankBoxGump) delete gBankBoxGump;
+  }
+  void DeleteUnreachableContainers() override { DeleteUnreachableContainerWindows(); }
+};
+ContainersOfWalk g_containersOfWalk;
+
 }  // namespace
 
-void InstallObjectWindows() { ObjectWindowServicesSlot::Set(&g_windowsOfObjects); }
-void RemoveObjectWindows() { ObjectWindowServicesSlot::Set(nullptr); }
+void InstallObjectWindows() {
+  ObjectWindowServicesSlot::Set(&g_windowsOfObjects);
+  ContainerWalkServicesSlot::Set(&g_containersOfWalk);
+}
+
+void RemoveObjectWindows() {
+  ContainerWalkServicesSlot::Set(nullptr);
+  ObjectWindowServicesSlot::Set(nullptr);
+}

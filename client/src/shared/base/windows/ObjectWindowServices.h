@@ -66,5 +66,19 @@ class ObjectWindowServices {
 using ObjectWindowServicesSlot = ServiceSlot<ObjectWindowServices>;
 inline ObjectWindowServices& ShownWindows() { return ObjectWindowServicesSlot::Get(); }
 
+// What a step asks of the windows of objects: a step away from the bank
+// closes the bank-box window; every top-level container window whose object
+// is out of reach (CObjectManager::CanReach) is deleted. Each default does
+// nothing, so that walking runs and is tested alone; the item windows fill
+// the slot with the window list's start.
+class ContainerWalkServices {
+ public:
+  virtual ~ContainerWalkServices() = default;
+  virtual void CloseBankBox() {}
+  virtual void DeleteUnreachableContainers() {}
+};
+
+using ContainerWalkServicesSlot = ServiceSlot<ContainerWalkServices>;
+
 void InstallObjectWindows();
 void RemoveObjectWindows();

@@ -29,6 +29,7 @@
 #include "net/CombatServices.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
+#include "render/ObjectRenderServices.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
@@ -38,7 +39,6 @@
 #include "world/PathManager.h"
 #include "world/StepTest.h"
 #include "world/TileData.h"
-#include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 
@@ -269,7 +269,7 @@ bool UpdateMobile(CMobile* m) {
   };
   if (m->stepCountdown != 0 || m->stepCount > 0) {
     m->lastUpdate = NowMs();
-    if (m->inDrawList) WalkServicesSlot::Get().DirtyCarriedLights(m);
+    if (m->inDrawList) RenderWalkServicesSlot::Get().DirtyCarriedLights(m);
     takeOut();
     if (m->actionPlaying) {
       m->actionPlaying = 0;
@@ -299,7 +299,7 @@ bool UpdateMobile(CMobile* m) {
   if (removed) {
     m->UpdateDrawPosition();
     m->AddToDrawList();
-    if (stepped) WalkServicesSlot::Get().DirtyCarriedLights(m);
+    if (stepped) RenderWalkServicesSlot::Get().DirtyCarriedLights(m);
   }
   if (stepped && m->barks) Services().RestackBarks(m);
   return true;

@@ -13,12 +13,12 @@
 
 #include "app/Facet.h"
 #include "app/MemoryManager.h"
+#include "house/HouseServices.h"
 #include "render/DrawItem.h"
 #include "render/LandTile.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/TileData.h"
-#include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 
@@ -190,7 +190,7 @@ int32_t PlayerStepMode() {
 }
 
 bool CanStepTo(int32_t x, int32_t y, int32_t z, int32_t direction, int32_t* newZ) {
-  if (WalkServicesSlot::Get().IsDesignActive()) {
+  if (HouseWalkServicesSlot::Get().IsDesignActive()) {
     *newZ = z;
     return true;
   }

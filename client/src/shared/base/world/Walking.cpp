@@ -17,17 +17,20 @@
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
+#include "audio/AudioServices.h"
+#include "gumps/GumpServices.h"
+#include "house/HouseServices.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "render/ObjectRenderServices.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/PathManager.h"
 #include "world/StepTest.h"
-#include "world/WalkServices.h"
 #include "world/WorldLists.h"
 
 WalkState g_Walk;
@@ -54,7 +57,6 @@ constexpr uint16_t kNoticeHue = 3;
 constexpr int32_t kStepPixelX[8] = {22, 44, 22, 0, -22, -44, -22, 0};
 constexpr int32_t kStepPixelY[8] = {-22, 0, 22, 44, 22, 0, -22, -44};
 
-WalkServices& Services() { return WalkServicesSlot::Get(); }
 CPlayerMobile* Player() { return WorldLists::player; }
 uint32_t NowMs() { return plat::Ticks(); }
 void StoreWalkTime() { g_Walk.lastWalkTime = g_FrameSeconds; }
@@ -137,7 +139,7 @@ bool AllQueuedStepsShown() { return !g_Walk.blocked && g_Walk.animatedIndex == g
 void FallOuch(CPlayerMobile* player) {
   player->AddBark(Wide("ouch!"), g_App.speechFont, g_App.speechHue);
   const int32_t first = player->graphic % 2 == 0 ? kFallSoundEven : kFallSoundOdd;
-  Services().PlaySoundIfEnabled(first + RandomBelow(kFallSoundChoices), 0, 0);
+  AudioServicesSlot::Get().PlaySoundIfEnabled(first + RandomBelow(kFallSoundChoices), 0, 0);
 }
 
 // Step 5 of the update: the step is over.
@@ -156,7 +158,7 @@ void CompleteStep(CPlayerMobile* player, const WalkStep& e) {
   }
   if (e.acknowledged) {
     RemoveEntry(g_Walk.animatedIndex);
-    Services().DeleteUnreachableContainers();
+    ContainerWalkServicesSlot::Get().DeleteUnreachableContainers();
   } else {
     ++g_Walk.animatedIndex;
   }
@@ -167,22 +169,22 @@ void FollowWithView(CPlayerMobile* player) {
   const int32_t vx0 = DrawView::offsetX, vy0 = DrawView::offsetY;
   player->UpdateDrawPosition();
   const int32_t dx = vx0 - DrawView::offsetX, dy = vy0 - DrawView::offsetY;
-  Services().ShiftWeatherParticles(dx, dy);
-  Services().ShiftEffects(dx, dy);
+  RenderWalkServicesSlot::Get().ShiftWeatherParticles(dx, dy);
+  RenderWalkServicesSlot::Get().ShiftEffects(dx, dy);
   if (dx == 0 && dy == 0) return;
   if (std::abs(dx) < g_Screen.gameAreaWidth && std::abs(dy) < g_Screen.gameAreaHeight / 2)
     DrawManager::ScrollView(dx, dy);
   else
     DrawManager::RequestFullRedraw();
-  Services().RepositionBarks();
+  GumpWalkServicesSlot::Get().RepositionBarks();
 }
 
 }  // namespace
 
 void FollowDesignFloor() {
-  if (!Services().IsDesignActive()) return;
-  Services().HideUpperFloors();
-  Services().RebuildHouseComponents();
+  if (!HouseWalkServicesSlot::Get().IsDesignActive()) return;
+  HouseWalkServicesSlot::Get().HideUpperFloors();
+  HouseWalkServicesSlot::Get().RebuildHouseComponents();
 }
 
 void WalkNotice(const char* text) {
@@ -243,7 +245,7 @@ void QueueWalkStep(int32_t direction, int32_t running, int32_t move) {
   if (g_Config.alwaysRun)
     run = 1;
   else if (running == -1)
-    run = Services().IsPointerNearCentre() ? 0 : 1;
+    run = GumpWalkServicesSlot::Get().IsPointerNearCentre() ? 0 : 1;
   if (!player->IsGhost() && player->stamina <= 1) run = 0;
 
   const WalkStep& e = FillEntry(player, d, run, z);
@@ -252,8 +254,8 @@ void QueueWalkStep(int32_t direction, int32_t running, int32_t move) {
   ++g_Walk.inFlight;
   AdvanceSequence();
 
-  Services().CloseBankBox();
-  Services().DeleteUnreachableContainers();
+  ContainerWalkServicesSlot::Get().CloseBankBox();
+  ContainerWalkServicesSlot::Get().DeleteUnreachableContainers();
 }
 
 void HandleWalkAck(uint8_t sequence) {
@@ -290,7 +292,7 @@ void ResetWalk(int32_t sequence, int32_t x, int32_t y, int32_t z) {
   }
   DrawManager::RequestFullRedraw();
   if (player) player->UpdateDrawPosition();
-  Services().ComputeRoofZ();
+  RenderWalkServicesSlot::Get().ComputeRoofZ();
 }
 
 void ResetPlayerStepOffset() {
@@ -322,7 +324,7 @@ void HandleForcedStep(uint8_t directionByte) {
   int32_t d = directionByte & 7;
   int32_t z = 0;
   if (!ValidateStep(&d, &z, 1)) return;
-  const int32_t run = Services().IsPointerNearCentre() ? 0 : 1;
+  const int32_t run = GumpWalkServicesSlot::Get().IsPointerNearCentre() ? 0 : 1;
   const uint8_t sequence = FillEntry(player, d, run, z).sequence;
   AdvanceSequence();
   Acknowledge(sequence, false);
@@ -426,7 +428,7 @@ void WalkUpdate() {
   if (g_Walk.followWait && !entry.acknowledged) return;
 
   ObjectRender().StopAction(player);
-  Services().DirtyCarriedLights(player);
+  RenderWalkServicesSlot::Get().DirtyCarriedLights(player);
   player->RemoveFromDrawList();
   player->lastUpdate = NowMs();
   ++player->frameCounter;
@@ -442,7 +444,7 @@ void WalkUpdate() {
   FollowWithView(player);
 
   player->AddToDrawList();
-  if (player->x != oldX || player->y != oldY || player->z != oldZ) Services().ComputeRoofZ();
+  if (player->x != oldX || player->y != oldY || player->z != oldZ) RenderWalkServicesSlot::Get().ComputeRoofZ();
 }
 
 void PathfindTo(int32_t x, int32_t y, int32_t z) {

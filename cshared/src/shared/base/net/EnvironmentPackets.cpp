@@ -11,6 +11,7 @@
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
 #include "render/DrawManager.h"
+#include "render/ObjectRenderServices.h"
 #include "render/GraphicManager.h"
 #include "windows/ObjectWindowServices.h"
 #include "world/MapManager.h"
@@ -18,7 +19,6 @@
 #include "world/MovementServices.h"
 #include "world/ObjectManager.h"
 #include "world/Seasons.h"
-#include "world/WalkServices.h"
 #include "world/WorldLists.h"
 
 namespace {
@@ -58,7 +58,7 @@ void RedoWorldForSeason() {
     MapManager::SetCenter(player->x, player->y, player->z, area);
   }
   ClearBackBuffer();
-  WalkServicesSlot::Get().ComputeRoofZ();
+  RenderWalkServicesSlot::Get().ComputeRoofZ();
   DrawManager::RequestFullRedraw();
   if (player && Seasons::Current() == Seasons::kDesolation && gInWorld)
     MovementServicesSlot::Get().PlaySoundAt(kDesolationSound, player->x, player->y, player->z, 1.0f, 0, 0, 0);

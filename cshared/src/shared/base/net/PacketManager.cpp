@@ -47,10 +47,10 @@
 #include "windows/WorldEntryServices.h"
 #include "options/OptionServices.h"
 #include "render/DrawManager.h"
+#include "render/ObjectRenderServices.h"
 #include "render/RenderServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
-#include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 
@@ -344,7 +344,7 @@ void HandleLoginConfirm(const PacketView& packet) {
   SpeechOut().SystemMessage("Welcome to Kestra Online!", 0, 3);
   ClearBackBuffer();
   gWorldEntered = 1;
-  WalkServicesSlot::Get().ComputeRoofZ();
+  RenderWalkServicesSlot::Get().ComputeRoofZ();
   DrawManager::RequestFullRedraw();
 
   WorldEntryServices& entry = WorldEntryServicesSlot::Get();

@@ -9,6 +9,7 @@
 #include "net/NetServices.h"
 #include "net/PacketFields.h"
 #include "net/PacketManager.h"
+#include "render/ObjectRenderServices.h"
 #include "windows/ObjectWindowServices.h"
 #include "world/Abilities.h"
 #include "world/MapManager.h"
@@ -17,7 +18,6 @@
 #include "world/PathManager.h"
 #include "world/Spells.h"
 #include "world/UpdateRange.h"
-#include "world/WalkServices.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 
@@ -196,8 +196,7 @@ void HandlePlayerUpdate(const PacketView& packet) {
 
   // The server has put the player somewhere else: what walking would have
   // closed goes, and a path being walked no longer starts from here.
-  WalkServices& walk = WalkServicesSlot::Get();
-  walk.CloseBankBox();
+  ContainerWalkServicesSlot::Get().CloseBankBox();
   EndPathWalk();
   MapManager::SetCenter(x, y, z, area);
   const bool linked = player->inDrawList != 0;
@@ -218,7 +217,7 @@ void HandlePlayerUpdate(const PacketView& packet) {
 
   // The queue's predictions are void; the position just set is kept.
   ResetWalk(-1, -1, -1, -1);
-  walk.DeleteWeatherParticles();
+  RenderWalkServicesSlot::Get().DeleteWeatherParticles();
   // A chosen floor arrives this way: the house shows it as after a step.
   FollowDesignFloor();
   if (statusChanged) ShownWindows().RedrawStatusBars(player);
