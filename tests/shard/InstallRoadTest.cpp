@@ -17,6 +17,7 @@
 #include "RoadPlayer.h"
 #include "ShardFixture.h"
 #include "app/EntryTestSupport.h"
+#include "app/Metrics.h"
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "platform/keptfiles.h"
@@ -213,6 +214,9 @@ TEST_F(ReadOnlyInstallationRoad, ThePlayersDesktopIsKeptInHisDataFolderAndTheLog
     ASSERT_EQ(player.screen(), RoadScreen::World) << "stopped at the " << RoadScreenName(player.screen());
     ASSERT_TRUE(done) << "run " << run;
     for (const plat::RecordedBox& box : plat::RecordedBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+    // The installation has its map: the player is not asked the metrics
+    // question because his own folder, searched first, lacks it.
+    EXPECT_EQ(g_Metrics.partialInstall & kMissingMap, 0) << "run " << run;
     if (run == 0) {
       ASSERT_FALSE(desktopName.empty());
       EXPECT_TRUE(fs::is_regular_file(dataFolder + "/" + desktopName)) << dataFolder << "/" << desktopName;

@@ -121,8 +121,12 @@ void ProbeInstallation(MetricsRecord* r) {
   if (plat::RegistryKeyExists(kProductKey)) r->clientsInstalled |= kProductInstalled;
   if (plat::RegistryKeyExists(kEditionKey)) r->clientsInstalled |= kEditionInstalled;
   r->partialInstall = 0;
-  const char* firstPath = FileManager::getSearchPathCount() > 0 ? FileManager::getSearchPath(0) : nullptr;
-  if (!firstPath || !FileManager::exists(firstPath, kFirstMap)) r->partialInstall |= kMissingMap;
+  // The map is looked for in the installation's own folder: the player's
+  // folder of a read-only installation, searched before it, holds only what
+  // the client wrote for him, and he would be asked the metrics question at
+  // every start.
+  const char* installation = FileManager::getHDPath();
+  if (!installation || !FileManager::exists(installation, kFirstMap)) r->partialInstall |= kMissingMap;
   for (const InstalledProgram& p : kInstalledPrograms) {
     plat::FileInfo info;
     const std::optional<std::string> path = plat::ResolvePath(p.name);
