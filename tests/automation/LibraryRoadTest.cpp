@@ -316,9 +316,9 @@ TEST_F(LibraryRoad, AClientStartedElsewhereLoadsOnlyTheLibraryAskedFor) {
   Ask("hive_server_mark_here");
   EXPECT_EQ(RunChild("load", run), 20);
   EXPECT_EQ(test::ReadText(log), "mark here\n");
-  EXPECT_NE(ClientLog().find("automation: loaded the library '" + root.path() + "/asked/hive_server.so'"),
-            std::string::npos)
-      << ClientLog();
+  // The log names the library's file, not the folders it lies in.
+  EXPECT_NE(ClientLog().find("automation: loaded the library 'hive_server.so'"), std::string::npos) << ClientLog();
+  EXPECT_EQ(ClientLog().find("automation: loaded the library '" + root.path()), std::string::npos) << ClientLog();
 }
 
 // A library asked for that another user could have changed, or named by a

@@ -217,7 +217,8 @@ bool Load(const std::string& installFolder) {
     const std::string checked = *plat::CanonicalPath(path);
     g_AutomationHost.module = plat::OpenSharedLibrary("automation", checked);
     if (g_AutomationHost.module) {
-      KOReport::message("automation: loaded the library '%s'.\n", checked.c_str());
+      // The log names the file alone, not the folders of the machine.
+      KOReport::message("automation: loaded the library '%s'.\n", checked.substr(checked.find_last_of('/') + 1).c_str());
       break;
     }
     ReportRefusal(path, plat::LastError(), asked);

@@ -491,7 +491,7 @@ void FileManager::reportOpenFiles() {
   KOReport::print(" open timesOpened         size numreads            givenName actualName\n");
   for (const OpenFileInfo& rec : g.files)
     KOReport::print(rec.open ? "  yes %11d %12d %8d %20s %s\n" : "   no %11d %12d %8d %20s %s\n", rec.timesOpened,
-                    rec.size, rec.reads, rec.givenName.c_str(), rec.actualName.c_str());
+                    rec.size, rec.reads, rec.givenName.c_str(), Shown(rec.actualName.c_str()).c_str());
 }
 
 const std::vector<OpenFileInfo>& FileManager::openFiles() { return g.files; }
