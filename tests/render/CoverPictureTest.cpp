@@ -32,6 +32,7 @@
 #include "world/ObjectPools.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldObjectServices.h"
 
 namespace {
 
@@ -309,6 +310,12 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
     item->SetIdentity(0x40003E00u, datakit::kKitCoins, 0);
     item->amount = 2;
     item->PlaceAt(int16_t(scene.x + 2), int16_t(scene.y - 1), 0);
+    // A candle on the ground beside the path, taken out of the draw list
+    // and linked again elsewhere while it stays a light (as the animated
+    // list relinks its items), its light's area announced each time.
+    auto* lantern = new CDynamicObj();
+    lantern->SetIdentity(0x40003E01u, datakit::kKitCandle, 0);
+    lantern->PlaceAt(int16_t(scene.x - 2), int16_t(scene.y + 2), 0);
     WorldLists::globalLightLevel = c.level;
     g_Config.coloredLighting = c.coloured;
     datakit::RedrawWorldPicture(640, 480);
@@ -333,6 +340,17 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
                         0);
       }
       if (frame % 5 == 2) item->MoveTo(int16_t(px + 2 - int32_t(plat::Random() % 5)), int16_t(py + 2), 0);
+      if (frame % 6 == 1) {
+        World().DirtyLightArea(lantern);
+        if (lantern->inDrawList) {
+          lantern->RemoveFromDrawList();
+        } else {
+          lantern->x = int16_t(px - 2 + int32_t(plat::Random() % 5));
+          lantern->y = int16_t(py - 2);
+          lantern->AddToDrawList();
+          World().DirtyLightArea(lantern);
+        }
+      }
       if (frame % 9 == 4) {
         // A candle lit beside the path, and one ahead of him in the bands
         // drawn ahead: their light reaches past their own rectangles.

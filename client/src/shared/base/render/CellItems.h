@@ -64,7 +64,10 @@ class CellItems {
       fresh_[size_t(cell)] = false;
       ++changes_;
       if (!band) changedAt_[size_t(cell)] = changes_;
-      if (!band && !mobile) changedApartFromMobilesAt_[size_t(cell)] = changes_;
+      if (!band && !mobile) {
+        changedApartFromMobilesAt_[size_t(cell)] = changes_;
+        changesApartFromBandsAndMobiles_ = changes_;
+      }
     } else {
       ForgetAll();
     }
@@ -81,6 +84,12 @@ class CellItems {
   // their owners' neighbours' cells, and a band is always linked right
   // before its cell's first land item.
   static uint64_t ChangeCount() { return changes_; }
+  // The count at the last change of any cell's list other than a band's or
+  // a mobile's link or removal: what is told of the items that stand still
+  // holds while the people walk and step.
+  static uint64_t ChangeCountApartFromBandsAndMobiles() {
+    return std::max(changesApartFromBandsAndMobiles_, allChangedAt_);
+  }
   static uint64_t ChangedApartFromBandsAt(int32_t cell) {
     return std::max(changedAt_[size_t(cell)], allChangedAt_);
   }
@@ -104,7 +113,7 @@ class CellItems {
  private:
   static void Make(size_t cell);
   static bool fresh_[kDrawTableCells];
-  static inline uint64_t changes_ = 0, allChangedAt_ = 0;
+  static inline uint64_t changes_ = 0, allChangedAt_ = 0, changesApartFromBandsAndMobiles_ = 0;
   static inline uint64_t changedAt_[kDrawTableCells] = {};
   static inline uint64_t changedApartFromMobilesAt_[kDrawTableCells] = {};
   static std::vector<Entry> entries_[kDrawTableCells];

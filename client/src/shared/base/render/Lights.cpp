@@ -554,13 +554,15 @@ bool MeetsAnyRect(const ScreenRect& r, const ScreenRect* rects, size_t count) {
 }
 
 // The list of lights as a frame's gathering walks it, kept while neither
-// the list nor any cell of the draw table changes: a light on the ground is
-// its own holder, placed when it was linked into its cell, so its widest
-// light rectangle (in the world's pixels, the view's offset added) holds
-// until then, and a light not linked stays out until a link. A walking
-// step that scrolls by a few pixels passes over the lights its strips do
-// not meet without reading them. A light carried or worn, or a mobile's
-// own, moves with its holder's step and is read at every gathering.
+// the list nor any cell of the draw table changes but by a mobile's or a
+// band's link or removal: a light on the ground is its own holder, placed
+// when it was linked into its cell, so its widest light rectangle (in the
+// world's pixels, the view's offset added) holds until then, and a light
+// not linked stays out until a link. A walking step that scrolls by a few
+// pixels passes over the lights its strips do not meet without reading
+// them. A light carried or worn, or a mobile's own, moves with its
+// holder's step and is read at every gathering; the player's step, which
+// relinks him at every frame, made the list again for each rectangle lit.
 struct KeptLights {
   enum Kind : uint8_t { kUnlinked, kPlaced, kMoving };
   struct Light {
@@ -577,8 +579,8 @@ KeptLights g_keptLights;
 
 const std::vector<KeptLights::Light>& KeptLightList() {
   KeptLights& k = g_keptLights;
-  if (k.made && k.lightChanges == WorldLists::lightChanges && k.cellChanges == CellItems::ChangeCount())
-    return k.lights;
+  const uint64_t cellChanges = CellItems::ChangeCountApartFromBandsAndMobiles();
+  if (k.made && k.lightChanges == WorldLists::lightChanges && k.cellChanges == cellChanges) return k.lights;
   k.lights.clear();
   for (CObj* source = WorldLists::lights.head; source; source = source->lightNext) {
     CObj* holder = LightHolder(source);
@@ -593,7 +595,7 @@ const std::vector<KeptLights::Light>& KeptLightList() {
   }
   k.made = true;
   k.lightChanges = WorldLists::lightChanges;
-  k.cellChanges = CellItems::ChangeCount();
+  k.cellChanges = cellChanges;
   return k.lights;
 }
 
