@@ -234,7 +234,7 @@ void TakeCensus(int32_t width, int32_t height, const std::vector<ScreenRect>& re
     }
   }
   for (const ScreenRect& rect : rects)
-    census1(rect, [&] { RedrawServicesSlot::Get().LightRect(rect, g_Config.coloredLighting != 0); });
+    census1(rect, [&] { LightRect(rect, g_Config.coloredLighting != 0); });
   g_DrawingBase = base;
   SetDrawTarget(nullptr, 0);
 }

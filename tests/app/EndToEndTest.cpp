@@ -68,6 +68,7 @@
 #include "support/LogoMovieStandIn.h"
 #include "support/FrameDriver.h"
 #include "app/MemoryManager.h"
+#include "world/WorldSteps.h"
 
 namespace {
 
@@ -610,8 +611,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"DataServices::SetTopicalGlossaries", "its default is the behaviour"},
       {"DataServices::SetDocumentType", "its default is the behaviour"},
       {"DataServices::TrimMultiCache", "its default is the behaviour"},
-      {"RedrawServices::LightRect", "its default is the behaviour"},
-      {"ObjectDrawServices::IsRangeColorEnabled", "its default is the behaviour"},
       {"PaperdollServices::ToggleWarMode", "its default is the behaviour"},
       {"PaperdollServices::RequestSkills", "its default is the behaviour"},
       {"PaperdollServices::RequestProfile", "its default is the behaviour"},
@@ -619,8 +618,6 @@ const std::map<std::string, std::string>& SeamsAwaitingOwners() {
       {"WindowServices::RedrawPlayerStatusBars", "its default is the behaviour"},
       {"ConnectionEvents::DispatchPacket", "its default is the behaviour"},
       {"ConnectionEvents::OnError", "its default is the behaviour"},
-      {"SoftwareCursorServices::SoftwareCursorState", "the pointer drawn onto the window between frames"},
-      {"SoftwareCursorServices::MoveSoftwareCursor", "the pointer drawn onto the window between frames"},
       {"PointerPickServices::ObjectSerialAt", "its default is the behaviour"},
       {"MouseStepServices::StepRestsAt", "the test's driver of the frames stands in the mouse's place"},
       {"SpellbookWindowServices::UnopenedRecord", "its default is the behaviour"},

@@ -10,6 +10,7 @@
 #include "app/EntryLinks.h"
 #include "net/NetServices.h"
 #include "windows/ObjectPropertyServices.h"
+#include "world/WorldSteps.h"
 
 namespace test {
 

@@ -4,6 +4,7 @@
 #include "support/ScopedSlot.h"
 #include "support/SpeechOutStandIn.h"
 #include "support/FrameDriver.h"
+#include "world/WorldSteps.h"
 
 namespace {
 

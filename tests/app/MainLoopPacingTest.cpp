@@ -2,6 +2,7 @@
 #include "app/LoopRecorder.h"
 #include "support/ScopedSlot.h"
 #include "support/FrameDriver.h"
+#include "world/WorldSteps.h"
 
 namespace {
 

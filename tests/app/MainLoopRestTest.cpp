@@ -7,6 +7,7 @@
 #include "gumps/GumpServices.h"
 #include "support/FrameDriver.h"
 #include "support/ScopedSlot.h"
+#include "world/WorldSteps.h"
 
 namespace {
 

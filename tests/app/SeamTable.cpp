@@ -39,7 +39,6 @@
 #include "options/OptionServices.h"
 #include "render/DrawManager.h"
 #include "render/MobileDrawServices.h"
-#include "render/ObjectDraw.h"
 #include "render/RenderServices.h"
 #include "windows/ObjectPropertyServices.h"
 #include "windows/PaperdollGump.h"
@@ -68,6 +67,7 @@
 #include "net/CombatServices.h"
 #include "render/ObjectRenderServices.h"
 #include "windows/ObjectWindowServices.h"
+#include "world/WorldSteps.h"
 
 namespace test {
 
@@ -202,23 +202,14 @@ const SlotSeam kSlotSeams[] = {
     SEAM(OptionServices, SetItemPropsMode),
     SEAM(OptionServices, LoadMacros),
     SEAM(OptionServices, FreeMacroList),
-    SEAM(RedrawServices, PointerOverWorldView),
-    SEAM(RedrawServices, HotspotPosition),
-    SEAM(RedrawServices, GameAreaCorner),
-    SEAM(RedrawServices, ObjectOffsetAt),
-    SEAM(RedrawServices, LightRect),
     SEAM(MobileDrawServices, HighlightedUnderPointer),
     SEAM(MobileDrawServices, CurrentOpponent),
     SEAM(MobileDrawServices, InShardSerialSet),
     SEAM(MobileDrawServices, HelpQueueCustomer),
     SEAM(MobileDrawServices, IsLayerHidden),
-    SEAM(ObjectDrawServices, DesignActive),
-    SEAM(ObjectDrawServices, DesignHue),
-    SEAM(ObjectDrawServices, DesignerHides),
-    SEAM(ObjectDrawServices, HighlightedObject),
-    SEAM(ObjectDrawServices, IsRangeColorEnabled),
-    SEAM(ObjectDrawServices, UnderCircle),
-    SEAM(ObjectDrawServices, DrawThroughCircle),
+    SEAM(HouseDrawServices, DesignActive),
+    SEAM(HouseDrawServices, DesignHue),
+    SEAM(HouseDrawServices, DesignerHides),
     SEAM(RenderServices, ResetPixelFormat555),
     SEAM(RenderServices, SetCircleTransCentre),
     SEAM(RenderServices, SetCircleTransRadius),
@@ -238,6 +229,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(SkillWindowServices, FullList),
     SEAM(SkillWindowServices, NamesChanged),
     SEAM(WindowServices, ClearWorldViewHighlight),
+    SEAM(WindowServices, HighlightedObject),
     SEAM(WindowServices, RedrawPlayerStatusBars),
     SEAM(WindowServices, SetPaperdollWarButton),
     SEAM(WindowServices, OpenCentredBarkText),
@@ -364,7 +356,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(ApplicationServices, InGame),
     SEAM(ApplicationServices, RefreshPlayerSerial),
     SEAM(ApplicationServices, RequestedWarMode),
-    SEAM(ApplicationServices, PlayerInWarMode),
     SEAM(ApplicationServices, SetWarMode),
     SEAM(ApplicationServices, Targeting),
     SEAM(ApplicationServices, SendTargetCancel),
@@ -438,8 +429,9 @@ const SlotSeam kSlotSeams[] = {
     SEAM(MouseServices, RButtonUp),
     SEAM(MouseServices, DrawSoftwareCursor),
     SEAM(MouseServices, RestoreSoftwareCursor),
-    SEAM(SoftwareCursorServices, SoftwareCursorState),
-    SEAM(SoftwareCursorServices, MoveSoftwareCursor),
+    SEAM(MouseServices, PointerOverWorldView),
+    SEAM(MouseServices, HotspotPosition),
+    SEAM(MouseServices, ObjectOffsetAt),
     SEAM(WindowListServices, GumpUpdate),
     SEAM(WindowListServices, WindowsRestAt),
     SEAM(WindowListServices, DrawAllGumps),

@@ -5,6 +5,8 @@
 #include "gumps/GumpServices.h"
 #include "house/HouseServices.h"
 #include "options/OptionServices.h"
+#include "world/WorldServices.h"
+#include "world/WorldSteps.h"
 
 namespace {
 
@@ -28,7 +30,6 @@ class WindowKeysTest : public test::EntryTest {
     explicit Game(WindowKeysTest* test) : test_(test) {}
     bool InGame() override { return test_->inGame; }
     int RequestedWarMode() override { return test_->requested; }
-    bool PlayerInWarMode() override { return test_->war; }
     void SetWarMode(int flag) override {
       test_->calls.push_back("war " + std::to_string(flag));
       test_->requested = flag == -1 ? !test_->war : flag;
@@ -40,6 +41,17 @@ class WindowKeysTest : public test::EntryTest {
     WindowKeysTest* test_;
   };
   Game game{this};
+  // The world's answer about the player's war mode.
+  class World : public WorldServices {
+   public:
+    explicit World(WindowKeysTest* test) : test_(test) {}
+    bool PlayerWarMode() override { return test_->war; }
+
+   private:
+    WindowKeysTest* test_;
+  };
+  World world{this};
+  test::ScopedSlot<WorldServices> worldSlot{&world};
   // The gump framework's pointer kinds.
   class Pointer : public GumpServices {
    public:
@@ -558,84 +570,21 @@ TEST_F(WindowKeysTest, OpenWebPageStartsTheDesktopOpener) {
   WindowListServicesSlot::Set(nullptr);
 }
 
-// The timer's own thread ticks beside the ticks made here by hand, so the
-// cursor state is guarded and only outcomes that hold either way are checked.
-TEST_F(WindowKeysTest, CursorTimerSkipsWhileAudioIsBusyAndFollowsThePointer) {
-  struct Cursor : SoftwareCursorServices {
-    bool SoftwareCursorState(int* x, int* y, int* type) override {
-      std::lock_guard<std::mutex> g(guard);
-      *x = drawnX;
-      *y = drawnY;
-      *type = 0;
-      return true;
-    }
-    void MoveSoftwareCursor(int x, int y) override {
-      std::lock_guard<std::mutex> g(guard);
-      drawnX = x;
-      drawnY = y;
-      ++moves;
-    }
-    std::mutex guard;
-    int drawnX = 0, drawnY = 0, moves = 0;
-  } cursor;
-  test::ScopedSlot<SoftwareCursorServices> drawn(&cursor);
-  std::mutex& guard = cursor.guard;
-  int &drawnX = cursor.drawnX, &drawnY = cursor.drawnY, &moves = cursor.moves;
+// A tick would only move the pointer, which the platform moves by itself: the
+// timer has its number, one at a time, until it is killed, and no thread
+// wakes for it.
+TEST_F(WindowKeysTest, TheMouseTimerHasOneNumberUntilItIsKilled) {
   StartMouseTimer();
-  uint32_t id = MouseTimerId();
-  ASSERT_NE(id, 0u);
-
-  AudioLockAcquire();
-  plat::SetMousePosition(30, 40);
-  MouseTimerTick(id, 1);
-  {
-    std::lock_guard<std::mutex> g(guard);
-    EXPECT_EQ(moves, 0);   // no tick draws while the audio code holds the lock
-  }
-  AudioLockRelease();
-
-  for (int i = 0; i < 1000; ++i) {
-    MouseTimerTick(id, 1);
-    std::lock_guard<std::mutex> g(guard);
-    if (drawnX == 30 && drawnY == 40) break;
-  }
-  {
-    std::lock_guard<std::mutex> g(guard);
-    EXPECT_EQ(drawnX, 30);
-    EXPECT_EQ(drawnY, 40);
-  }
-
+  const uint32_t id = MouseTimerId();
+  EXPECT_NE(id, 0u);
+  StartMouseTimer();   // one timer at a time
+  EXPECT_EQ(MouseTimerId(), id);
   KillMouseTimer();
   EXPECT_EQ(MouseTimerId(), 0u);
-  // A tick of the killed timer does nothing.
-  plat::SetMousePosition(50, 60);
-  MouseTimerTick(id, 1);
-  MouseTimerTick(0, 1);
-  EXPECT_EQ(drawnX, 30);
-  EXPECT_FALSE(AudioLockBusy());
-}
-
-// A tick only moves the software cursor: with nothing answering for one, the
-// timer has its number but no thread wakes for it.
-TEST_F(WindowKeysTest, CursorTimerRunsAThreadOnlyForASoftwareCursor) {
-  for (bool cursor : {false, true}) {
-    struct Cursor : SoftwareCursorServices {
-      bool SoftwareCursorState(int* x, int* y, int* type) override {
-        *x = *y = *type = 0;
-        return true;
-      }
-    } drawn;
-    test::ScopedSlot<SoftwareCursorServices> slot(cursor ? &drawn : nullptr);
-    StartMouseTimer();
-    const uint32_t id = MouseTimerId();
-    EXPECT_NE(id, 0u) << cursor;
-    EXPECT_EQ(MouseTimerThreadRunning(), cursor);
-    StartMouseTimer();   // one timer at a time
-    EXPECT_EQ(MouseTimerId(), id) << cursor;
-    KillMouseTimer();
-    EXPECT_EQ(MouseTimerId(), 0u) << cursor;
-    EXPECT_FALSE(MouseTimerThreadRunning()) << cursor;
-  }
+  StartMouseTimer();
+  EXPECT_NE(MouseTimerId(), 0u);
+  EXPECT_NE(MouseTimerId(), id);   // a new timer, a new number
+  KillMouseTimer();
 }
 
 TEST_F(WindowKeysTest, WindowPlaceAndClientSize) {

@@ -135,7 +135,6 @@ class PassCounter : public ApplicationServices {
   bool InGame() override { return inner->InGame(); }
   void RefreshPlayerSerial() override { inner->RefreshPlayerSerial(); }
   int RequestedWarMode() override { return inner->RequestedWarMode(); }
-  bool PlayerInWarMode() override { return inner->PlayerInWarMode(); }
   void SetWarMode(int flag) override { inner->SetWarMode(flag); }
   bool Targeting() override { return inner->Targeting(); }
   void SendTargetCancel() override { inner->SendTargetCancel(); }

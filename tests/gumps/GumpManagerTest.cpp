@@ -196,7 +196,7 @@ TEST_F(ManagerTest, ASingleClickAsksTheServerForTheName) {
 TEST_F(ManagerTest, TheRedrawAsksTheWindowsWhetherThePointerIsOverTheWorldView) {
   Add<KindGump>(nullptr, std::vector<std::string>{"IsMapGump"}, 0, 0, 640, 480);
   auto* win = Add<PlainGump>(nullptr, "win", 100, 100, 50, 50, 1);
-  RedrawServices& redraw = RedrawServicesSlot::Get();
+  MouseServices& redraw = MouseServicesSlot::Get();
   MouseManager::SetPosition(10, 10);
   EXPECT_TRUE(redraw.PointerOverWorldView());
   MouseManager::SetPosition(120, 120);
@@ -204,10 +204,6 @@ TEST_F(ManagerTest, TheRedrawAsksTheWindowsWhetherThePointerIsOverTheWorldView) 
   int32_t x = 0, y = 0;
   redraw.HotspotPosition(&x, &y);
   EXPECT_EQ(x, 120);
-  g_Screen.viewOffsetX = 8;
-  redraw.GameAreaCorner(&x, &y);
-  EXPECT_EQ(x, 8);
-  g_Screen.viewOffsetX = 0;
   delete win;
 }
 

@@ -16,6 +16,7 @@
 #include "app/Facet.h"
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
+#include "gumps/GumpServices.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/MouseManager.h"
 #include "net/NetServices.h"
@@ -29,6 +30,7 @@
 #include "tools/datakit/ArtWriter.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
+#include "world/WorldServices.h"
 #include "support/InGameAnswer.h"
 
 namespace gumptest {
@@ -41,9 +43,11 @@ class MouseTest : public HarnessTest {
     MouseManager::SetSoftwareCursor(true);
     MouseManager::LoadCursors();
     game.Install();
-    game.war = true;
+    WorldServicesSlot::Set(&world);
+    world.war = true;
   }
   void TearDown() override {
+    WorldServicesSlot::Set(nullptr);
     PointerPickServicesSlot::Set(nullptr);
     g_CurrentFacetId = 0;
     g_Config.combatHueColor = 0;
@@ -59,6 +63,11 @@ class MouseTest : public HarnessTest {
     uint32_t (*serialAt)(int32_t, int32_t) = nullptr;
   } pick;
   test::InGameAnswer game;
+  // The player's war mode, as the world answers it.
+  struct World : WorldServices {
+    bool PlayerWarMode() override { return war; }
+    bool war = false;
+  } world;
 };
 
 struct PointCase {
@@ -91,7 +100,7 @@ TEST_F(MouseTest, TheDirectionAndTheNearEllipseFollowThePointer) {
   EXPECT_EQ(MouseManager::GetWalkDirection(false), -1);
   EXPECT_EQ(MouseManager::GetWalkDirection(true), 6);
   EXPECT_EQ(MouseManager::DisplayedKind(), MouseManager::kCursorNormal);
-  game.war = false;
+  world.war = false;
   MouseManager::SetPosition(51, 240);
   EXPECT_EQ(MouseManager::DisplayedKind(), MouseManager::kCursorNormal + MouseManager::kPeaceOffset);
   g_Screen.viewOffsetX = 0;
@@ -169,7 +178,7 @@ TEST_F(MouseTest, WarPointersTakeTheCombatTintAndPeaceOnOtherFacetsIsGrey) {
   EXPECT_EQ(MouseManager::CursorBitmap(peaceArt, false, &w, &h)[size_t(5 * w)], peace.at(0, 5));
 
   // Peace on facet 1: the grey set goes to the platform.
-  game.war = false;
+  world.war = false;
   g_CurrentFacetId = 1;
   MouseManager::SetPosition(534, 240);
   ASSERT_EQ(MouseManager::DisplayedKind(), 25);
@@ -235,7 +244,7 @@ TEST_F(MouseTest, TheNormalPointerShowsItsTwoArtsInTurn) {
   // The war form (kind 17) and the peace form (kind 40) have two arts each;
   // every other kind has one.
   for (const bool atWar : {true, false}) {
-    game.war = atWar;
+    world.war = atWar;
     MouseManager::SetCursorType(MouseManager::kCursorNormal);
     MouseManager::SetPosition(300 + (atWar ? 0 : 1), 100);
     const int32_t kind = MouseManager::kCursorNormal + (atWar ? 0 : MouseManager::kPeaceOffset);
@@ -520,9 +529,9 @@ TEST_F(MouseTest, TheLandTileUnderAPointIsTheNearestWhoseRectangleHoldsIt) {
   // The world's redraw asks through the windows, in window coordinates.
   g_Screen.viewOffsetX = 8;
   int32_t mapX = 0, mapY = 0;
-  EXPECT_TRUE(RedrawServicesSlot::Get().ObjectOffsetAt(x + 8, y, &mapX, &mapY));
+  EXPECT_TRUE(MouseServicesSlot::Get().ObjectOffsetAt(x + 8, y, &mapX, &mapY));
   EXPECT_EQ(mapX, 21);
-  EXPECT_FALSE(RedrawServicesSlot::Get().ObjectOffsetAt(a->left - 100, a->top - 100, &mapX, &mapY));
+  EXPECT_FALSE(MouseServicesSlot::Get().ObjectOffsetAt(a->left - 100, a->top - 100, &mapX, &mapY));
   g_Screen.viewOffsetX = 0;
   DrawMapThingie::PruneAll();
   DrawMapThingie::Clear();

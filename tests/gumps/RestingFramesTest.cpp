@@ -25,6 +25,7 @@
 #include "windows/PointerGump.h"
 #include "support/FrameDriver.h"
 #include "support/ScopedSlot.h"
+#include "world/WorldSteps.h"
 
 namespace gumptest {
 namespace {

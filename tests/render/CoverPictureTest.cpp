@@ -28,8 +28,10 @@
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldPicture.h"
 #include "tools/datakit/WorldKit.h"
+#include "windows/WindowServices.h"
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
+#include "world/UpdateRange.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
 #include "world/WorldObjectServices.h"
@@ -397,11 +399,8 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
 // the bands drawn ahead beyond its edges, so that a strip copied from them
 // shows each in its colour of now.
 TEST_F(CoverPictureTest, WalksDrawnAheadFollowTheColouredUpdateRange) {
-  struct RangeColour : ObjectDrawServices {
-    bool IsRangeColorEnabled() override { return true; }
-  };
-  RangeColour services;
-  ObjectDrawServicesSlot::Set(&services);
+  const uint8_t colouring = g_UpdateRange.colouring;
+  g_UpdateRange.colouring = 1;
   const datakit::WorldScene& scene = datakit::kWorldScenes[4];
   datakit::DrawWorldPicture(scene, 640, 480);
   ASSERT_NE(WorldLists::player, nullptr);
@@ -429,7 +428,7 @@ TEST_F(CoverPictureTest, WalksDrawnAheadFollowTheColouredUpdateRange) {
   DrawView::centreX = centreX;
   DrawView::centreY = centreY;
   WorldLists::player->SetUpdateRange(range);
-  ObjectDrawServicesSlot::Set(nullptr);
+  g_UpdateRange.colouring = colouring;
 }
 
 // A stretched land tile fills no pixel outside its rectangle: a redraw of
@@ -484,12 +483,12 @@ TEST_F(CoverPictureTest, StretchedLandFillsOnlyItsRectangle) {
 // dirtying them, must show in the next strips that cross them exactly as a
 // whole redraw shows it (outside the strips the old picture stays).
 TEST_F(CoverPictureTest, StripsShowChangesOfStaticsKeptFromTheFramesBefore) {
-  struct Highlight : ObjectDrawServices {
+  struct Highlight : WindowServices {
     CDrawItem* highlighted = nullptr;
     CDrawItem* HighlightedObject() override { return highlighted; }
   };
   Highlight services;
-  ObjectDrawServicesSlot::Set(&services);
+  WindowServicesSlot::Set(&services);
   struct Case {
     const char* name;
     // Changes the statics (given in draw order) or the frame.
@@ -516,7 +515,7 @@ TEST_F(CoverPictureTest, StripsShowChangesOfStaticsKeptFromTheFramesBefore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services.highlighted = nullptr;
-    ObjectDrawServicesSlot::Set(&services);
+    WindowServicesSlot::Set(&services);
     const datakit::WorldScene& scene = datakit::kWorldScenes[4];
     datakit::DrawWorldPicture(scene, 640, 480);
     Crowd(scene.x, scene.y);
@@ -559,7 +558,7 @@ TEST_F(CoverPictureTest, StripsShowChangesOfStaticsKeptFromTheFramesBefore) {
     RoofCut::cutHeight = RoofCut::kNothingCut;
     DrawView::centreX = centreX;
   }
-  ObjectDrawServicesSlot::Set(nullptr);
+  WindowServicesSlot::Set(nullptr);
 }
 
 // The cover against a plain model of it: a bool per pixel.

@@ -49,14 +49,12 @@ class MobilePictureTest : public picturetest::PictureSuite<true> {
  protected:
   void SetUp() override {
     MovementServicesSlot::Set(&movement_);
-    ObjectDrawServicesSlot::Set(&circle_);
     RoofCut::cutHeight = RoofCut::floodHeight = RoofCut::kNothingCut;
   }
   void TearDown() override {
     AnimatingMobiles::Clear();
     g_Config.useCircleTrans = 0;
     RoofCut::cutHeight = RoofCut::floodHeight = RoofCut::kNothingCut;
-    ObjectDrawServicesSlot::Set(nullptr);
     MovementServicesSlot::Set(nullptr);
   }
 
@@ -74,7 +72,6 @@ class MobilePictureTest : public picturetest::PictureSuite<true> {
   }
 
   ListServices movement_;
-  picturetest::CircleServices circle_;
 };
 
 TEST_F(MobilePictureTest, TheTownWithCreatures) {

@@ -6,6 +6,7 @@
 
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
+#include "windows/WindowServices.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "world/TileData.h"
 #include "world/WorldObject.h"
@@ -14,11 +15,11 @@ namespace {
 
 class WholeRedrawFrameStateTest : public picturetest::PictureSuite<true> {
  protected:
-  void TearDown() override { ObjectDrawServicesSlot::Set(nullptr); }
+  void TearDown() override { WindowServicesSlot::Set(nullptr); }
 };
 
 // The object under the pointer as the world view gives it.
-struct FrameState : ObjectDrawServices {
+struct FrameState : WindowServices {
   CDrawItem* highlighted = nullptr;
   CDrawItem* HighlightedObject() override { return highlighted; }
 };
@@ -68,7 +69,7 @@ TEST_F(WholeRedrawFrameStateTest, AWholeRedrawDrawsTheFramesStateAsEachItemsOwnD
   CObj* pointed = StaticNearTheMiddle();
   ASSERT_NE(pointed, nullptr);
   FrameState state;
-  ObjectDrawServicesSlot::Set(&state);
+  WindowServicesSlot::Set(&state);
   for (const Case& c : cases) {
     state.highlighted = c.highlight ? pointed : nullptr;
     const std::vector<uint16_t> whole = datakit::RedrawWorldPicture(640, 480).pixels;

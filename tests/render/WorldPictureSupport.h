@@ -50,15 +50,6 @@ inline std::string DifferenceFromWholeRedraw() {
          std::to_string(diff.right) + "," + std::to_string(diff.bottom) + "}";
 }
 
-// The circle of transparency as the world-view window installs it.
-struct CircleServices : ObjectDrawServices {
-  bool UnderCircle(CObj* o) override { return g_CircleOfTransparency.Covers(o); }
-  void DrawThroughCircle(CObj*, SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x,
-                         int32_t y) override {
-    DrawSkipImageCircle(span, image, clip, x, y);
-  }
-};
-
 // One demo installation (seed 1) for the whole suite; the large world is
 // written sparse.
 template <bool kSmallWorld>

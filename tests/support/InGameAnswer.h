@@ -1,5 +1,5 @@
-// Stands in for the application object's answers about the game state: in
-// the game or not, in war mode or not.
+// Stands in for the application object's answer about the game state: in
+// the game or not.
 #pragma once
 
 #include "app/EntryLinks.h"
@@ -23,10 +23,8 @@ class InGameAnswer : public ApplicationServices {
   }
 
   bool InGame() override { return inGame; }
-  bool PlayerInWarMode() override { return war; }
 
   bool inGame = true;
-  bool war = false;
 };
 
 }  // namespace test

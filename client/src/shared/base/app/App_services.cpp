@@ -28,7 +28,6 @@ class GameState : public ApplicationServices {
       player->SetSerial(g_App.playerSerial);
   }
   int RequestedWarMode() override { return g_App.requestedWarMode; }
-  bool PlayerInWarMode() override { return WorldServicesSlot::Get().PlayerWarMode(); }
   void SetWarMode(int flag) override { CApp::SetWarMode(flag); }
   bool Targeting() override { return g_App.targeting; }
   // Escape under a target cursor answers the server's request with a cancel.

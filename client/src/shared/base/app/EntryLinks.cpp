@@ -7,6 +7,7 @@
 #include "options/OptionServices.h"
 #include "windows/ObjectPropertyServices.h"
 #include "world/Spells.h"
+#include "world/WorldSteps.h"
 
 void ResetEntryServices() {
   ApplicationServicesSlot::Set(nullptr);
@@ -36,6 +37,5 @@ void ResetEntryServices() {
   MessengerWebServicesSlot::Set(nullptr);
   MouseStepServicesSlot::Set(nullptr);
   MouseServicesSlot::Set(nullptr);
-  SoftwareCursorServicesSlot::Set(nullptr);
   WindowListServicesSlot::Set(nullptr);
 }

@@ -27,7 +27,6 @@ class ApplicationServices {
   virtual void RefreshPlayerSerial() {}
   // -1 when no request is pending.
   virtual int RequestedWarMode() { return -1; }
-  virtual bool PlayerInWarMode() { return false; }
   // CApp::SetWarMode: 1 war, 0 peace, -1 toggle.
   virtual void SetWarMode(int flag) { (void)flag; }
   virtual bool Targeting() { return false; }
@@ -41,19 +40,6 @@ using ApplicationServicesSlot = ServiceSlot<ApplicationServices>;
 inline ApplicationServices& Application() { return ApplicationServicesSlot::Get(); }
 // Whether the player is in the game, as every window and manager asks it.
 inline bool InGame() { return Application().InGame(); }
-
-// The object manager's parts of the frame.
-class ObjectStepServices {
- public:
-  virtual ~ObjectStepServices() = default;
-  // Once a game-clock second.
-  virtual void ObjectAgeing() {}
-  // UpdateRangeTick, in the world step.
-  virtual void UpdateRangeStep() {}
-  // Abilities::Update, in the world step.
-  virtual void AbilitiesUpdate() {}
-};
-using ObjectStepServicesSlot = ServiceSlot<ObjectStepServices>;
 
 // The weather manager.
 class WeatherStepServices {
@@ -161,33 +147,6 @@ class RedrawRequestServices {
 };
 using RedrawRequestServicesSlot = ServiceSlot<RedrawRequestServices>;
 
-// Object movement, in the world step.
-class MovementStepServices {
- public:
-  virtual ~MovementStepServices() = default;
-  // CObjectManager::UpdateMovement.
-  virtual void UpdateMovement() {}
-};
-using MovementStepServicesSlot = ServiceSlot<MovementStepServices>;
-
-// The player's walking and the path walker that drives it.
-class WalkStepServices {
- public:
-  virtual ~WalkStepServices() = default;
-  // StepAlongPath, first in the world step.
-  virtual void StepAlongPath() {}
-  // The player's walking step.
-  virtual void WalkStep() {}
-  // RequestWalk (direction index 0-7 from the top of the screen, key
-  // flags): the navigation keys walk through it while no speech line takes
-  // them.
-  virtual void RequestWalk(int direction, uint32_t flags) {
-    (void)direction;
-    (void)flags;
-  }
-};
-using WalkStepServicesSlot = ServiceSlot<WalkStepServices>;
-
 // The macros.
 class MacroServices {
  public:
@@ -278,25 +237,6 @@ class MessengerWebServices {
   virtual void OpenMessengerWeb() {}
 };
 using MessengerWebServicesSlot = ServiceSlot<MessengerWebServices>;
-
-// The pointer drawn onto the window between frames (the 25 ms timer): its
-// position and type as last drawn, and a redraw at a new position. The
-// timer's thread runs only while one is installed.
-class SoftwareCursorServices {
- public:
-  virtual ~SoftwareCursorServices() = default;
-  virtual bool SoftwareCursorState(int* x, int* y, int* type) {
-    (void)x;
-    (void)y;
-    (void)type;
-    return false;
-  }
-  virtual void MoveSoftwareCursor(int x, int y) {
-    (void)x;
-    (void)y;
-  }
-};
-using SoftwareCursorServicesSlot = ServiceSlot<SoftwareCursorServices>;
 
 // Every slot of this header back at its default (a test's fresh start).
 void ResetEntryServices();

@@ -11,6 +11,7 @@
 #include "gumps/GumpServices.h"
 #include "net/NetServices.h"
 #include "windows/ObjectPropertyServices.h"
+#include "world/WorldSteps.h"
 
 uint32_t g_FrameMilliseconds = 0;
 int64_t g_FrameSeconds = 0;

@@ -2,7 +2,6 @@
 #include "app/WalkKeys.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -17,6 +16,8 @@
 #include "house/HouseServices.h"
 #include "options/OptionServices.h"
 #include "world/Spells.h"
+#include "world/WorldServices.h"
+#include "world/WorldSteps.h"
 
 MainWindowState g_MainWindow;
 
@@ -24,13 +25,9 @@ namespace {
 
 plat::NamedObject* g_windowClass = nullptr;
 
-// The cursor timer. The id is cleared under the display lock when the timer
-// is killed, so a tick already on its way sees it is no longer current.
-plat::PeriodicTimer* g_mouseTimer = nullptr;
-std::atomic<uint32_t> g_mouseTimerId{0};
+// The mouse timer's number while it stands (0: none).
+uint32_t g_mouseTimerId = 0;
 uint32_t g_nextTimerId = 1;
-std::atomic<bool> g_timerRunning{false};   // the callback's re-entry guard
-int g_timerCursorType = -1;
 
 // The audio busy flag and its lock.
 std::mutex g_audioLock;
@@ -314,7 +311,7 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
   // without it.
   if (key == plat::kKeyTab && InGame()) {
     int requested = Application().RequestedWarMode();
-    bool enterWar = (requested == -1 && !Application().PlayerInWarMode()) || requested == 0;
+    bool enterWar = (requested == -1 && !PlayerInWarMode()) || requested == 0;
     if (g_Config.holdTabForCombat && enterWar)
       Application().SetWarMode(1);
     else if (!repeat)
@@ -376,7 +373,7 @@ void OnKeyDown(uint16_t key, uint8_t mods, bool repeat) {
 void OnKeyUp(uint16_t key) {
   if (key != plat::kKeyTab || !g_Config.holdTabForCombat || !InGame()) return;
   int requested = Application().RequestedWarMode();
-  if ((requested == -1 && Application().PlayerInWarMode()) || requested == 1) Application().SetWarMode(0);
+  if ((requested == -1 && PlayerInWarMode()) || requested == 1) Application().SetWarMode(0);
 }
 
 void OnChar(char16_t c) {
@@ -527,63 +524,18 @@ void PasteClipboardText() {
   }
 }
 
+// A tick would only move the pointer, and the platform's pointer follows the
+// mouse by itself: a thread woken forty times a second for nothing would keep
+// a client at rest from resting, so the timer keeps its number and no thread
+// runs.
 void StartMouseTimer() {
-  if (g_mouseTimer || g_mouseTimerId != 0) return;
-  uint32_t id = g_nextTimerId++;
-  g_mouseTimerId = id;
-  // A tick only moves the software cursor. With no owner answering for one
-  // there is nothing to move, and a thread woken forty times a second for
-  // nothing would keep a client at rest from resting: the timer keeps its
-  // number, and no thread runs.
-  if (!SoftwareCursorServicesSlot::Installed()) return;
-  g_mouseTimer = plat::StartPeriodicTimer(25, [id] { MouseTimerTick(id, 1); });
+  if (g_mouseTimerId != 0) return;
+  g_mouseTimerId = g_nextTimerId++;
 }
 
-bool MouseTimerThreadRunning() { return g_mouseTimer != nullptr; }
-
-void KillMouseTimer() {
-  plat::PeriodicTimer* timer = nullptr;
-  {
-    std::lock_guard<std::recursive_mutex> lock(DisplayLock());
-    if (g_mouseTimerId == 0) return;
-    g_mouseTimerId = 0;
-    timer = g_mouseTimer;
-    g_mouseTimer = nullptr;
-  }
-  // Stopped outside the display lock: a tick waiting for the lock must be
-  // able to finish (it sees the cleared id and does nothing).
-  plat::StopPeriodicTimer(timer);
-}
+void KillMouseTimer() { g_mouseTimerId = 0; }
 
 uint32_t MouseTimerId() { return g_mouseTimerId; }
-
-void MouseTimerTick(uint32_t id, uint32_t user) {
-  {
-    std::lock_guard<std::mutex> lock(g_audioLock);
-    if (g_audioBusy) return;
-    g_audioBusy = true;
-  }
-  bool expected = false;
-  if (id != 0 && id == g_mouseTimerId && user == 1 && g_timerRunning.compare_exchange_strong(expected, true)) {
-    int drawnX = 0, drawnY = 0, type = 0;
-    SoftwareCursorServices& cursor = SoftwareCursorServicesSlot::Get();
-    if (cursor.SoftwareCursorState(&drawnX, &drawnY, &type)) {
-      int x = 0, y = 0;
-      plat::GetMousePosition(&x, &y);
-      if (x != drawnX || y != drawnY || type != g_timerCursorType) {
-        std::lock_guard<std::recursive_mutex> lock(DisplayLock());
-        if (id == g_mouseTimerId) cursor.MoveSoftwareCursor(x, y);
-      }
-      g_timerCursorType = type;
-    }
-    g_timerRunning = false;
-  }
-  {
-    std::lock_guard<std::mutex> lock(g_audioLock);
-    g_audioBusy = false;
-  }
-  g_audioFree.notify_all();
-}
 
 void AudioLockAcquire() {
   std::unique_lock<std::mutex> lock(g_audioLock);

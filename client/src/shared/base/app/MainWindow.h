@@ -118,16 +118,14 @@ void LeaveFullScreenForExternal();
 int OpenWebPage(const char* address);
 void PasteClipboardText();
 
-// The 25 ms software-cursor timer.
+// The 25 ms mouse timer of the MouseThread option: its number, from the
+// window's creation to its killing at exit. No thread ticks for it: the
+// pointer is the platform's, which follows the mouse between frames.
 void StartMouseTimer();
 void KillMouseTimer();
 uint32_t MouseTimerId();
-// Whether the timer's thread runs: only while a software cursor can be moved.
-bool MouseTimerThreadRunning();
-void MouseTimerTick(uint32_t id, uint32_t user);
 
-// The audio busy lock: the sound code holds it around device work; the
-// timer skips its tick while it is held.
+// The audio busy lock: the sound code holds it around device work.
 void AudioLockAcquire();
 void AudioLockRelease();
 bool AudioLockBusy();

@@ -74,7 +74,6 @@
 #include "platform/midi.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
-#include "render/CircleOfTransparency.h"
 #include "render/DrawItem.h"
 #include "render/DrawManager.h"
 #include "render/EffectSequence.h"
@@ -82,7 +81,6 @@
 #include "render/GraphicManager.h"
 #include "render/Lights.h"
 #include "render/MobileFrames.h"
-#include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
 #include "render/Weather.h"
 #include "render/WorldPick.h"
@@ -233,44 +231,17 @@ class StartedManagerServices : public WorldManagerServices {
 };
 StartedManagerServices g_managerServices;
 
-class StartedObjectDrawServices : public ObjectDrawServices {
- public:
-  bool UnderCircle(CObj* object) override { return g_CircleOfTransparency.Covers(object); }
-  void DrawThroughCircle(CObj*, SpanRoutine span, const SkipImage& image, const ScreenRect& clip, int32_t x,
-                         int32_t y) override {
-    DrawSkipImageCircle(span, image, clip, x, y);
-  }
-  // The world view's hovered object is drawn highlighted.
-  CDrawItem* HighlightedObject() override {
-    CMapGump* view = GraphicManager::pMapGump;
-    return view ? view->onObj.get() : nullptr;
-  }
-  // The house designer's hues (highlights, broken rules) and the objects it
-  // keeps out of the way above the player.
-  bool DesignActive() override { return g_HouseDesign && g_HouseDesign->IsDesignActive(); }
-  bool DesignHue(CObj* object, uint16_t* hue) override {
-    const int32_t designHue = g_HouseDesign ? g_HouseDesign->GetComponentHue(object) : -1;
-    if (designHue < 0) return false;
-    *hue = uint16_t(designHue);
-    return true;
-  }
-  bool DesignerHides(CObj* object) override { return g_HouseDesign && g_HouseDesign->HidesObject(object); }
-};
-StartedObjectDrawServices g_objectDrawServices;
-
 
 void StartObjects() {
   CObjectManager::startup();
   MovementServicesSlot::Set(&g_movementServices);
   WorldManagerServicesSlot::Set(&g_managerServices);
-  ObjectDrawServicesSlot::Set(&g_objectDrawServices);
   InstallObjectSteps();
 }
 
 void StopObjects() {
   RemoveObjectSteps();
   AnimatingMobiles::Clear();
-  ObjectDrawServicesSlot::Set(nullptr);
   WorldManagerServicesSlot::Set(nullptr);
   MovementServicesSlot::Set(nullptr);
   CObjectManager::shutdown();
@@ -541,14 +512,14 @@ const StartupStep kManagerSteps[] = {
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr, ""},
     // Tile data, which the world objects and the draw code read.
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects,
-     "WorldServices TileDataRewrites MovementServices WorldManagerServices ObjectDrawServices "
-     "ObjectStepServices MovementStepServices"},
+     "WorldServices TileDataRewrites MovementServices WorldManagerServices ObjectStepServices "
+     "MovementStepServices"},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr, ""},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables, ""},
     // The window list, the save buffer under the windows and the frame's
     // window pass; it answers the window procedure's keys and buttons.
     {"CGumpManager::startup", StartGumps, "CGumpManager::shutdown", StopGumps,
-     "GumpServices GumpWalkServices RedrawServices WindowListServices MouseServices MouseStepServices "
+     "GumpServices GumpWalkServices WindowListServices MouseServices MouseStepServices "
      "LoginRoadServices ConfirmationSteps CharacterCreationWindows LogoutServices QuitServices ItemPacketServices "
      "PaperdollServices GeneralInfoServices ConfigFileOwners MobileDrawServices SpeechLineParty "
      "SkillWindowServices CharacterWindowOpeners BookPacketServices TradePacketServices ShopWindowServices "
@@ -585,7 +556,7 @@ const StartupStep kManagerSteps[] = {
     // The house design state: its part lists and the support table are read
     // once the files and the tile data are there.
     {"HouseDesignManager", StartHouseDesignState, "HouseDesignManager::~HouseDesignManager", StopHouseDesignState,
-     "HouseDesignServices HouseWalkServices HouseWindowServices"},
+     "HouseDesignServices HouseWalkServices HouseDrawServices HouseWindowServices"},
     {"RegionManager::startup", StartRegions, "RegionManager::shutdown", RegionManager::shutdown, ""},
     {"WeatherManager::startup", WeatherManager::startup, "WeatherManager::shutdown", StopWeather, "WeatherStepServices"},
     {"LoadAnimData", LoadAnimData, nullptr, nullptr, ""},

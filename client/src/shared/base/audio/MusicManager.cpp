@@ -122,7 +122,7 @@ int32_t PlayMidiFile(const char* name) {
 }
 
 bool PlayerExists() { return WorldServicesSlot::Get().HasPlayer(); }
-bool PlayerInWar() { return PlayerExists() && WorldServicesSlot::Get().PlayerWarMode(); }
+bool PlayerInWar() { return PlayerExists() && PlayerInWarMode(); }
 bool IsBattleSong(uint16_t song) {
   return song >= MusicManager::kFirstBattleSong && song <= MusicManager::kLastBattleSong;
 }

@@ -91,28 +91,6 @@ class ManagerServices : public GumpServices {
 };
 ManagerServices g_services;
 
-// What the world's redraw asks of the windows: whether the pointer is over
-// the world view (the window under it answers IsMapGump), where the pointer
-// is, where the game area starts, and the land tile under a point.
-class WindowRedrawServices : public RedrawServices {
- public:
-  bool PointerOverWorldView() override {
-    int32_t x = 0, y = 0;
-    MouseManager::GetHotspotPosition(&x, &y);
-    CGump* g = CGumpManager::GetGumpAt(x, y, nullptr, false);
-    return g && g->IsMapGump();
-  }
-  void HotspotPosition(int32_t* x, int32_t* y) override { MouseManager::GetHotspotPosition(x, y); }
-  void GameAreaCorner(int32_t* x, int32_t* y) override {
-    *x = g_Screen.viewOffsetX;
-    *y = g_Screen.viewOffsetY;
-  }
-  bool ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY) override {
-    MouseManager::GetTileAt(x - g_Screen.viewOffsetX, y - g_Screen.viewOffsetY, mapX, mapY);
-    return *mapX != -1;
-  }
-};
-WindowRedrawServices g_redrawServices;
 
 // The window list's frame and keys, and the mouse's buttons and pointer,
 // for the main loop, the window procedure and the presentation.
@@ -184,6 +162,20 @@ class ManagerMouse : public MouseServices {
   // The pointer is polled before each present.
   void DrawSoftwareCursor() override { MouseManager::DrawCursorIntoFrame(); }
   void RestoreSoftwareCursor() override { MouseManager::RestoreUnderCursor(); }
+  // What the world's redraw asks for the placement preview: whether the
+  // pointer is over the world view (the window under it answers IsMapGump),
+  // where the pointer is, and the land tile under a point.
+  bool PointerOverWorldView() override {
+    int32_t x = 0, y = 0;
+    MouseManager::GetHotspotPosition(&x, &y);
+    CGump* g = CGumpManager::GetGumpAt(x, y, nullptr, false);
+    return g && g->IsMapGump();
+  }
+  void HotspotPosition(int32_t* x, int32_t* y) override { MouseManager::GetHotspotPosition(x, y); }
+  bool ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY) override {
+    MouseManager::GetTileAt(x - g_Screen.viewOffsetX, y - g_Screen.viewOffsetY, mapX, mapY);
+    return *mapX != -1;
+  }
 };
 ManagerMouse g_mouse;
 
@@ -234,7 +226,6 @@ void CGumpManager::shutdown() {
   // A step put in the mouse's place stays with whoever put it there.
   if (&MouseStepServicesSlot::Get() == &MouseManager::OwnFrameStep()) MouseStepServicesSlot::Set(nullptr);
   GumpServicesSlot::Set(nullptr);
-  RedrawServicesSlot::Set(nullptr);
   DesktopWindowServicesSlot::Set(nullptr);
   g_started = false;
 }
@@ -271,7 +262,6 @@ void CGumpManager::ResetState() {
 
 void InstallGumpServices() {
   GumpServicesSlot::Set(&g_services);
-  RedrawServicesSlot::Set(&g_redrawServices);
   WindowListServicesSlot::Set(&g_windowList);
   MouseServicesSlot::Set(&g_mouse);
   GumpWalkServicesSlot::Set(&g_walk);

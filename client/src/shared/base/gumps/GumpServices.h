@@ -113,7 +113,10 @@ class DesktopWindowServices {
 };
 using DesktopWindowServicesSlot = ServiceSlot<DesktopWindowServices>;
 
-// The mouse manager's buttons and the pointer it draws into the frame.
+// The mouse manager's buttons, the pointer it draws into the frame, and
+// where the pointer is for the redraw's placement preview. Until the window
+// list installs its answers, the pointer is the platform's and the whole
+// game area is the world view.
 class MouseServices {
  public:
   virtual ~MouseServices() = default;
@@ -139,6 +142,13 @@ class MouseServices {
   // Into the back buffer before each present, saving what it covers.
   virtual void DrawSoftwareCursor() {}
   virtual void RestoreSoftwareCursor() {}
+  // The gump under the pointer is the world-view gump.
+  virtual bool PointerOverWorldView();
+  // MouseManager::GetHotspotPosition.
+  virtual void HotspotPosition(int32_t* x, int32_t* y);
+  // MouseManager::GetObjectOffset: the map position of the land tile under
+  // a point of the window; false when there is none.
+  virtual bool ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY);
 };
 using MouseServicesSlot = ServiceSlot<MouseServices>;
 

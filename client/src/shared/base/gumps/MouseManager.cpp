@@ -13,6 +13,7 @@
 #include "app/Presentation.h"
 #include "data/LanguageManager.h"
 #include "gumps/GumpManager.h"
+#include "gumps/GumpServices.h"
 #include "gumps/PopupMenu.h"
 #include "net/PacketCodec.h"
 #include "render/DrawItem.h"
@@ -24,6 +25,7 @@
 #include "world/WorldLists.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
+#include "world/WorldServices.h"
 #include "platform/platform.h"
 
 uint32_t PointerPickServices::ObjectSerialAt(int32_t x, int32_t y) {
@@ -32,6 +34,30 @@ uint32_t PointerPickServices::ObjectSerialAt(int32_t x, int32_t y) {
   // Only a dynamic object has a serial to ask about.
   auto* object = dynamic_cast<CDynamicObj*>(item);
   return object ? object->serial() : 0;
+}
+
+// Before the window list starts: the platform's pointer, the whole game area
+// as the world view, and the land tile nearest a point of it.
+bool MouseServices::PointerOverWorldView() {
+  int32_t x = 0, y = 0;
+  HotspotPosition(&x, &y);
+  const int32_t cornerX = g_Screen.viewOffsetX, cornerY = g_Screen.viewOffsetY;
+  return x >= cornerX && y >= cornerY && x < cornerX + GetGameWindowWidth() && y < cornerY + GetGameWindowHeight();
+}
+
+void MouseServices::HotspotPosition(int32_t* x, int32_t* y) {
+  int px = 0, py = 0;
+  plat::GetMousePosition(&px, &py);
+  *x = px;
+  *y = py;
+}
+
+bool MouseServices::ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY) {
+  CDrawItem* land = DrawMapThingie::FindLandTileNearPoint(x - g_Screen.viewOffsetX, y - g_Screen.viewOffsetY);
+  if (!land) return false;
+  *mapX = land->x;
+  *mapY = land->y;
+  return true;
 }
 
 namespace {
@@ -289,7 +315,7 @@ static void PrepareGreySet() {
 void MouseManager::DrawCursorToWindow() {
   const int32_t kind = g_mouse.displayedKind;
   if (!g_mouse.softwareCursor || kind < 0 || !g_kinds[kind].loaded) return;
-  const bool grey = !Application().PlayerInWarMode() && g_CurrentFacetId != 0;
+  const bool grey = !PlayerInWarMode() && g_CurrentFacetId != 0;
   if (grey) PrepareGreySet();
   if (g_mouse.currentArt == g_bitmaps.shownArt && grey == g_bitmaps.shownGrey) return;
   plat::CursorImage image;
@@ -429,7 +455,7 @@ void MouseManager::UpdateCursor() {
   const int32_t d = GetWalkDirection(false);
   int32_t k = g_mouse.cursorType;
   if (k == 0) k = d == -1 ? kCursorNormal : (IsPointerNearCentre() ? d + 8 : d);
-  if (!Application().PlayerInWarMode()) k += kPeaceOffset;
+  if (!PlayerInWarMode()) k += kPeaceOffset;
   if (k < -1 || k >= kKindCount) return;
   if (k == g_mouse.displayedKind) {
     // Same kind: the set may still have changed (war, facet).

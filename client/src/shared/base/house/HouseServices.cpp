@@ -1,5 +1,6 @@
 // The house designer's answers to the world model, the placement preview,
-// the world view and the window procedure, installed with the design state.
+// the drawing of the world, the world view and the window procedure,
+// installed with the design state.
 #include "house/HouseServices.h"
 
 #include "house/HouseComponentsGump.h"
@@ -59,17 +60,34 @@ class DesignerWalk : public HouseWalkServices {
 };
 DesignerWalk g_designerWalk;
 
+// The designer's hues (highlights, broken rules) and the objects it keeps
+// out of the way above the player.
+class DesignerDraw : public HouseDrawServices {
+ public:
+  bool DesignActive() override { return g_HouseDesign && g_HouseDesign->IsDesignActive(); }
+  bool DesignHue(CObj* object, uint16_t* hue) override {
+    const int32_t designHue = g_HouseDesign ? g_HouseDesign->GetComponentHue(object) : -1;
+    if (designHue < 0) return false;
+    *hue = uint16_t(designHue);
+    return true;
+  }
+  bool DesignerHides(CObj* object) override { return g_HouseDesign && g_HouseDesign->HidesObject(object); }
+};
+DesignerDraw g_designerDraw;
+
 }  // namespace
 
 void StartHouseDesignState() {
   StartHouseDesign();
   HouseDesignServicesSlot::Set(&g_designer);
   HouseWalkServicesSlot::Set(&g_designerWalk);
+  HouseDrawServicesSlot::Set(&g_designerDraw);
   InstallHouseWindowServices();
 }
 
 void StopHouseDesignState() {
   HouseWindowServicesSlot::Set(nullptr);
+  HouseDrawServicesSlot::Set(nullptr);
   HouseWalkServicesSlot::Set(nullptr);
   HouseDesignServicesSlot::Set(nullptr);
   StopHouseDesign();

@@ -1,8 +1,9 @@
-// What the world model, the placement preview and the window procedure ask
-// of the house designer: its tool mode, the z range of a design level,
-// whether a tile is on the design area and Escape's putting its tool down.
-// The defaults answer as when no house is being designed; the
-// designer installs its own when it starts.
+// What the world model, the placement preview, the drawing of the world and
+// the window procedure ask of the house designer: its tool mode, the z range
+// of a design level, whether a tile is on the design area, its hues and the
+// objects it hides, and Escape's putting its tool down. The defaults answer
+// as when no house is being designed; the designer installs its own when it
+// starts.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "app/ServiceSlot.h"
 
 class CDrawItem;
+class CObj;
 
 // The designer's tools (`HouseDesignManager::tool`); the world view, the
 // placement preview and the redraw go by these names.
@@ -84,6 +86,19 @@ class HouseWalkServices {
 };
 
 using HouseWalkServicesSlot = ServiceSlot<HouseWalkServices>;
+
+// What drawing the world asks of the designer: a house design is being
+// shown; the designer's hue for an object (false: none) and whether it hides
+// the object. The defaults answer as when no house is being designed.
+class HouseDrawServices {
+ public:
+  virtual ~HouseDrawServices() = default;
+  virtual bool DesignActive() { return false; }
+  virtual bool DesignHue(CObj*, uint16_t*) { return false; }
+  virtual bool DesignerHides(CObj*) { return false; }
+};
+
+using HouseDrawServicesSlot = ServiceSlot<HouseDrawServices>;
 
 // The start-up's step: the design state, which reads its part lists and
 // support table through the file manager and whose placeholders are world

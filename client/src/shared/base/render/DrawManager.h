@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/ServiceSlot.h"
 #include "render/DirtyRect.h"
 
 class CDrawItem;
@@ -31,27 +30,10 @@ constexpr int kDirtyRectLargeCapacity = 1024;
 // The cells of the 64 x 64 draw-list table that can be on screen.
 constexpr int kVisibleCellCount = 1977;
 
-// What the redraw pass asks of the pointer and the lighting pass. Until the
-// window manager installs its answers, the pointer is the platform's and the
-// whole game area is the world view.
-class RedrawServices {
- public:
-  virtual ~RedrawServices() = default;
-  // The gump under the pointer is the world-view gump.
-  virtual bool PointerOverWorldView();
-  // MouseManager::GetHotspotPosition.
-  virtual void HotspotPosition(int32_t* x, int32_t* y);
-  // The game area's top-left corner in the window.
-  virtual void GameAreaCorner(int32_t* x, int32_t* y);
-  // MouseManager::GetObjectOffset: the map position of the land tile under
-  // a point of the window; false when there is none.
-  virtual bool ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY);
-  // The lighting pass over a rectangle just drawn (drawing base set); the
-  // renderer's own unless a test replaces it.
-  virtual void LightRect(const ScreenRect& rect, bool coloured);
-};
-
-using RedrawServicesSlot = ServiceSlot<RedrawServices>;
+// The lighting pass over a rectangle just drawn (drawing base set). Where
+// the pointer is for the placement preview the redraw asks the mouse
+// (gumps/GumpServices.h).
+void LightRect(const ScreenRect& rect, bool coloured);
 
 // The drawing base: the pointer every world drawer writes through, set to the
 // ring position of the rectangle being drawn, with the back buffer's width

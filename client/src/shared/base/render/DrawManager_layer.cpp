@@ -461,7 +461,7 @@ bool DrawMovers(const std::vector<LayerMover>& movers, const ScreenRect& whole, 
 
 }  // namespace
 
-[[gnu::noinline]] bool DrawBoundFrameOverLayer(RedrawServices& s, int32_t gameWidth, int32_t gameHeight) {
+[[gnu::noinline]] bool DrawBoundFrameOverLayer(int32_t gameWidth, int32_t gameHeight) {
   const ScreenRect whole{0, 0, gameWidth, gameHeight};
   uint16_t* buffer = BackBufferPixels();
   if (!buffer || DrawManager::DirtyRectCount() != 1 || !(DrawManager::DirtyRectAt(0) == whole) ||
@@ -496,7 +496,7 @@ bool DrawMovers(const std::vector<LayerMover>& movers, const ScreenRect& whole, 
       ++KeptLayer::framesDrawn;
     }
   }
-  LightAt(s, whole, buffer);
+  LightAt(whole, buffer);
   ForgetFrameLights();
   KeepDrawnRects(gameWidth, gameHeight);
   return true;

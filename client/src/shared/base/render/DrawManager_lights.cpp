@@ -5,7 +5,7 @@
 
 using namespace redraw;
 
-void RedrawServices::LightRect(const ScreenRect& rect, bool coloured) {
+void LightRect(const ScreenRect& rect, bool coloured) {
   if (coloured)
     LightPassColoured(rect);
   else

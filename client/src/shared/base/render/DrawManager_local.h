@@ -29,6 +29,7 @@
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
 #include "data/DataChanges.h"
+#include "house/HouseServices.h"
 #include "render/BigMobComponent.h"
 #include "render/CellBuckets.h"
 #include "render/CellItems.h"
@@ -313,7 +314,7 @@ class KeptState {
   // frame asked it too: called out of line, the walking step measured a few
   // per cent slower.
   [[gnu::always_inline]] uint32_t ForFrame() {
-    ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
+    const HouseDrawServices& designer = HouseDrawServicesSlot::Get();
     const CObj::ArtDrawFrame frame = CObj::ArtDrawFrame::Now();
     if (frame.design || g_Config.useCircleTrans || MapManager::view.cutOff) return 0;
     rangeColour_ = frame.rangeColour;
@@ -324,7 +325,7 @@ class KeptState {
         if (++range_ == 0) range_ = 1;
       }
     }
-    const Key key{&services,
+    const Key key{&designer,
                   frame.highlighted,
                   WorldLists::player,
                   RoofCut::cutHeight,
@@ -345,7 +346,7 @@ class KeptState {
 
  private:
   struct Key {
-    const ObjectDrawServices* services = nullptr;
+    const HouseDrawServices* designer = nullptr;   // whose hiding the answers read
     const CDrawItem* highlighted = nullptr;
     const void* player = nullptr;
     int32_t roofCut = 0;
@@ -726,9 +727,9 @@ class SetForStretch {
 
 // Lights a rectangle of the game window just drawn at `base`; the drawing
 // base is back where it was after it.
-inline void LightAt(RedrawServices& s, const ScreenRect& rect, uint16_t* base) {
+inline void LightAt(const ScreenRect& rect, uint16_t* base) {
   const SetForStretch lighting(g_DrawingBase, base);
-  s.LightRect(rect, g_Config.coloredLighting != 0);
+  LightRect(rect, g_Config.coloredLighting != 0);
 }
 
 // Notes what a pass drew, for the windows composed over it.
@@ -739,12 +740,12 @@ void NoteDrawnRect(const ScreenRect& rect);
 // pictures drawn ahead where they hold them: a picture is drawn first
 // where none does and the walk may go on. What changed in a picture since
 // it was drawn is left to draw as any changed rectangle.
-void ServeIncomingStrips(RedrawServices& s, int32_t gameWidth, int32_t gameHeight);
+void ServeIncomingStrips(int32_t gameWidth, int32_t gameHeight);
 
 // Draws the frame bound whole over the kept layer, building the layer
 // first on the second frame bound whole in a row with the same stamp;
 // false, having drawn nothing, when the frame is to be drawn the old way.
 // Kept out of the redraw's own code, which every frame runs.
-bool DrawBoundFrameOverLayer(RedrawServices& s, int32_t gameWidth, int32_t gameHeight);
+bool DrawBoundFrameOverLayer(int32_t gameWidth, int32_t gameHeight);
 
 }  // namespace redraw

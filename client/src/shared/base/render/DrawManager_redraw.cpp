@@ -8,8 +8,8 @@
 
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
+#include "gumps/GumpServices.h"
 #include "house/HouseServices.h"
-#include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/DrawAhead.h"
 #include "render/DrawManager_local.h"
@@ -25,8 +25,9 @@ bool PreviewActive() { return g_MultiPreview && g_MultiPreview->Active(); }
 
 // The preview follows the pointer while the pointer is over the world. A
 // house designer's piece stands on the cell its click builds on.
-void PlacePreviewUnderPointer(RedrawServices& s) {
-  if (!s.PointerOverWorldView()) return;
+void PlacePreviewUnderPointer() {
+  MouseServices& mouse = MouseServicesSlot::Get();
+  if (!mouse.PointerOverWorldView()) return;
   int32_t mapX = 0, mapY = 0;
   HouseDesignServices& house = HouseDesignServicesSlot::Get();
   if (IsPlacingTool(house.ToolMode())) {
@@ -34,40 +35,11 @@ void PlacePreviewUnderPointer(RedrawServices& s) {
     return;
   }
   int32_t x = 0, y = 0;
-  s.HotspotPosition(&x, &y);
-  if (s.ObjectOffsetAt(x, y, &mapX, &mapY)) g_MultiPreview->Place(mapX, mapY);
+  mouse.HotspotPosition(&x, &y);
+  if (mouse.ObjectOffsetAt(x, y, &mapX, &mapY)) g_MultiPreview->Place(mapX, mapY);
 }
 
 }  // namespace
-
-bool RedrawServices::PointerOverWorldView() {
-  int32_t x = 0, y = 0, cornerX = 0, cornerY = 0;
-  HotspotPosition(&x, &y);
-  GameAreaCorner(&cornerX, &cornerY);
-  return x >= cornerX && y >= cornerY && x < cornerX + GetGameWindowWidth() && y < cornerY + GetGameWindowHeight();
-}
-
-void RedrawServices::HotspotPosition(int32_t* x, int32_t* y) {
-  int px = 0, py = 0;
-  plat::GetMousePosition(&px, &py);
-  *x = px;
-  *y = py;
-}
-
-void RedrawServices::GameAreaCorner(int32_t* x, int32_t* y) {
-  *x = g_Screen.viewOffsetX;
-  *y = g_Screen.viewOffsetY;
-}
-
-bool RedrawServices::ObjectOffsetAt(int32_t x, int32_t y, int32_t* mapX, int32_t* mapY) {
-  int32_t cornerX = 0, cornerY = 0;
-  GameAreaCorner(&cornerX, &cornerY);
-  CDrawItem* land = DrawMapThingie::FindLandTileNearPoint(x - cornerX, y - cornerY);
-  if (!land) return false;
-  *mapX = land->x;
-  *mapY = land->y;
-  return true;
-}
 
 // A frame bound whole may hold no rectangle yet: the steps that bound it
 // announce none.
@@ -188,12 +160,12 @@ struct RingBases {
   }
 };
 
-void SettleAndPlacePreview(RedrawServices& s) {
+void SettleAndPlacePreview() {
   ++CBigMobComponent::redrawPass;
   // Mobiles that the view came near since their animation steps were put
   // off take their places (and dirty them) before anything is collected.
   AnimatingMobiles::SettleForView();
-  if (PreviewActive()) PlacePreviewUnderPointer(s);
+  if (PreviewActive()) PlacePreviewUnderPointer();
 }
 
 // Whether the frame is drawn whole, and why: bound to it (its rectangles
@@ -220,7 +192,7 @@ WholeFrame ListWholeFrameIfDue() {
   return WholeFrame{bound, drawnWhole};
 }
 
-void ServeOrForgetStrips(RedrawServices& s, const RingFrame& ring, bool drawnWhole, FrameScratch& scratch) {
+void ServeOrForgetStrips(const RingFrame& ring, bool drawnWhole, FrameScratch& scratch) {
   // A frame drawn whole skips its items' announcements: nothing drawn
   // ahead holds after it.
   DrawAhead::NewFrame();
@@ -234,7 +206,7 @@ void ServeOrForgetStrips(RedrawServices& s, const RingFrame& ring, bool drawnWho
     DrawAhead::Forget();
     return;
   }
-  ServeIncomingStrips(s, ring.gameWidth, ring.gameHeight);
+  ServeIncomingStrips(ring.gameWidth, ring.gameHeight);
 }
 
 // Several rectangles: their items are collected once for them all, and the
@@ -313,8 +285,7 @@ int32_t BandRectAt(const RingFrame& ring, const FrameScratch& scratch, const Scr
 }
 
 // Draws a rectangle of the list, then lights it piece by piece.
-void DrawDirtyRect(RedrawServices& s, const RingBases& bases, const DrawnRect& drawn, FrameItems& items,
-                  bool uncleared) {
+void DrawDirtyRect(const RingBases& bases, const DrawnRect& drawn, FrameItems& items, bool uncleared) {
   const RectPiece pieces[2] = {bases.PieceOf(drawn.upper), bases.PieceOf(drawn.lower)};
   {
     const SetForStretch drawing(g_DrawingBase, pieces[0].base);
@@ -323,12 +294,12 @@ void DrawDirtyRect(RedrawServices& s, const RingBases& bases, const DrawnRect& d
     else
       DrawOnlyRect(drawn.upper);
   }
-  LightAt(s, drawn.upper, pieces[0].base);
-  if (drawn.InTwoPieces()) LightAt(s, drawn.lower, pieces[1].base);
+  LightAt(drawn.upper, pieces[0].base);
+  if (drawn.InTwoPieces()) LightAt(drawn.lower, pieces[1].base);
 }
 
 // The rectangles of the list drawn in its order, each lit after its draw.
-void DrawDirtyRects(RedrawServices& s, const RingFrame& ring, FrameScratch& scratch) {
+void DrawDirtyRects(const RingFrame& ring, FrameScratch& scratch) {
   if (!ring.buffer || DrawManager::DirtyRectCount() == 0) return;
   DrawManager::GatherCloseRects();
   const SetForStretch plans(CBigMobComponent::plansHold, true);
@@ -354,7 +325,7 @@ void DrawDirtyRects(RedrawServices& s, const RingFrame& ring, FrameScratch& scra
       uncleared = false;
     }
     if (drawn.upper.right <= drawn.upper.left || drawn.upper.bottom <= drawn.upper.top) continue;
-    DrawDirtyRect(s, bases, drawn, scratch.items, uncleared);
+    DrawDirtyRect(bases, drawn, scratch.items, uncleared);
     if (drawn.InTwoPieces()) scratch.drawnAlready[size_t(scratch.partner[size_t(i)])] = true;
   }
   ForgetFrameLights();
@@ -380,18 +351,17 @@ void DropPreview() {
 void DrawManager::RedrawDirtyRects() {
   FrameScratch& scratch = g_scratch;
   scratch.Reset();
-  RedrawServices& s = RedrawServicesSlot::Get();
-  SettleAndPlacePreview(s);
+  SettleAndPlacePreview();
   const WholeFrame whole = ListWholeFrameIfDue();
   const RingFrame ring = RingFrame::Now();
   // Between the draws the drawing base is the buffer's start; each stretch
   // that draws elsewhere puts it back.
   g_DrawingBase = ring.buffer;
-  ServeOrForgetStrips(s, ring, whole.drawnWhole, scratch);
+  ServeOrForgetStrips(ring, whole.drawnWhole, scratch);
   // A frame bound whole drawn over the kept layer is drawn, lit and kept
   // as drawn there.
-  const bool overLayer = whole.bound && DrawBoundFrameOverLayer(s, ring.gameWidth, ring.gameHeight);
-  if (!overLayer) DrawDirtyRects(s, ring, scratch);
+  const bool overLayer = whole.bound && DrawBoundFrameOverLayer(ring.gameWidth, ring.gameHeight);
+  if (!overLayer) DrawDirtyRects(ring, scratch);
   ClearLeftoverBand(ring);
   wholeScreenDirty = false;
   ClearDirtyRects();

@@ -354,7 +354,7 @@ bool SideOf(const ScreenRect& strip, int32_t gameWidth, int32_t gameHeight, Draw
 // many of them, each cut to a few columns or rows, for the rows the cover
 // saves to pay for that (measured on the redraw benchmark's walking
 // frames: the step about a tenth faster, a sixth straight down the screen).
-void DrawAheadOf(RedrawServices& s, DrawAhead::Side side, const ScreenRect& world) {
+void DrawAheadOf(DrawAhead::Side side, const ScreenRect& world) {
   // Mobiles whose steps were put off take their places first (what that
   // announces beyond the window is in the picture drawn now).
   AnimatingMobiles::SettleFor(world);
@@ -364,7 +364,7 @@ void DrawAheadOf(RedrawServices& s, DrawAhead::Side side, const ScreenRect& worl
   uint16_t* const buffer = g_DrawingBase;
   g_DrawingBase = base;
   DrawOnlyRect(r);
-  s.LightRect(r, g_Config.coloredLighting != 0);
+  LightRect(r, g_Config.coloredLighting != 0);
   g_DrawingBase = buffer;
   SetDrawTarget(buffer, g_Screen.gameAreaWidth);
   DrawAhead::Drawn(side);
@@ -376,7 +376,7 @@ void DrawAheadOf(RedrawServices& s, DrawAhead::Side side, const ScreenRect& worl
 // pictures drawn ahead where they hold them: a picture is drawn first
 // where none does and the walk may go on. What changed in a picture since
 // it was drawn is left to draw as any changed rectangle.
-void ServeIncomingStrips(RedrawServices& s, int32_t gameWidth, int32_t gameHeight) {
+void ServeIncomingStrips(int32_t gameWidth, int32_t gameHeight) {
   static std::vector<ScreenRect> strips;
   static std::vector<DrawAhead::Piece> pieces;
   static std::vector<ScreenRect> stale;
@@ -396,7 +396,7 @@ void ServeIncomingStrips(RedrawServices& s, int32_t gameWidth, int32_t gameHeigh
     if (!DrawAhead::Covers(world, &pieces, &stale)) {
       DrawAhead::Side side;
       if (!DrawAhead::MayDraw() || !SideOf(strip, gameWidth, gameHeight, &side)) continue;
-      DrawAheadOf(s, side, DrawAhead::BandFor(side, world, window, way));
+      DrawAheadOf(side, DrawAhead::BandFor(side, world, window, way));
       if (!DrawAhead::Covers(world, &pieces, &stale)) continue;
     }
     for (const DrawAhead::Piece& p : pieces) DrawManager::CopyToRing(WindowRect(p.world), p.from, DrawAhead::Pitch());

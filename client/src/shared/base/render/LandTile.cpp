@@ -14,6 +14,7 @@
 #include "world/Mobile.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
+#include "world/UpdateRange.h"
 #include "world/WorldLists.h"
 #include "world/WorldObjectServices.h"
 
@@ -32,7 +33,7 @@ constexpr int32_t kFilledBeyond = 2;
 // virtual calls, at every draw of every tile.
 bool DrawsGrey(CLandTile* tile) {
   if (WorldLists::player && WorldLists::player->IsGhost()) return true;
-  return ObjectDrawServicesSlot::Get().IsRangeColorEnabled() &&
+  return IsRangeColorEnabled() &&
          !tile->CDrawItem::IsWithinRange(PlayerUpdateRange(), DrawView::centreX, DrawView::centreY);
 }
 

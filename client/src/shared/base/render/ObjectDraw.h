@@ -1,21 +1,20 @@
 // What the draw methods of land and objects read beyond the draw items: the
-// roof cut-off's heights, the small graphic tables, the mode-to-span table,
-// and the services of the parts around the renderer (house design, the world
-// view's highlight, the update-range colouring and the circle of
-// transparency); the attack target is the fighting state's
-// (net/CombatServices.h).
+// roof cut-off's heights, the small graphic tables and the mode-to-span
+// table. The parts around the renderer answer through their own slots: the
+// house designer's hues and hiding (house/HouseServices.h), the world view's
+// highlighted object (windows/WindowServices.h) and the attack target
+// (net/CombatServices.h); the circle of transparency is the renderer's own
+// (render/CircleOfTransparency.h) and the update-range colouring the
+// world's (world/UpdateRange.h).
 #pragma once
 
 #include <cstdint>
 
-#include "app/ServiceSlot.h"
 #include "render/DirtyRect.h"
 #include "render/SkipDraw.h"
 #include "render/Spans.h"
-#include "world/UpdateRange.h"
 
 class CDrawItem;
-class CObj;
 
 // The roof cut-off: items at or above the cut height are hidden (127:
 // nothing cut). DrawManager::ComputeRoofZ writes the heights and raises the
@@ -55,22 +54,3 @@ int32_t SeeThroughGroup(int32_t graphic);
 
 // A hidden world object of the foliage flag is still drawn, translucent.
 bool IsTranslucentHidden(CDrawItem* item);
-
-class ObjectDrawServices {
- public:
-  virtual ~ObjectDrawServices() = default;
-  // A house design is being shown; the designer's hue for an object (false:
-  // none) and whether it hides the object.
-  virtual bool DesignActive() { return false; }
-  virtual bool DesignHue(CObj*, uint16_t*) { return false; }
-  virtual bool DesignerHides(CObj*) { return false; }
-  // The object under the pointer as the world-view gump keeps it.
-  virtual CDrawItem* HighlightedObject() { return nullptr; }
-  // The update-range colouring is on.
-  virtual bool IsRangeColorEnabled() { return ::IsRangeColorEnabled(); }
-  // The circle of transparency covers the object, and its blender.
-  virtual bool UnderCircle(CObj*) { return false; }
-  virtual void DrawThroughCircle(CObj*, SpanRoutine, const SkipImage&, const ScreenRect&, int32_t, int32_t) {}
-};
-
-using ObjectDrawServicesSlot = ServiceSlot<ObjectDrawServices>;

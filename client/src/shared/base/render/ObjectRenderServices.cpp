@@ -27,14 +27,22 @@ class RenderOfWalk : public RenderWalkServices {
 };
 RenderOfWalk g_renderOfWalk;
 
+bool g_rendering = false;   // from the graphic manager's start to its shut-down
+
 }  // namespace
 
 void InstallObjectRender() {
   ObjectRenderServicesSlot::Set(&g_renderOfObjects);
   RenderWalkServicesSlot::Set(&g_renderOfWalk);
+  g_rendering = true;
 }
 
 void RemoveObjectRender() {
+  g_rendering = false;
   RenderWalkServicesSlot::Set(nullptr);
   ObjectRenderServicesSlot::Set(nullptr);
+}
+
+void ComputeRoofOverPlacedPlayer() {
+  if (g_rendering) DrawManager::ComputeRoofZ();
 }

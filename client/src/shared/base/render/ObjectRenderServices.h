@@ -40,6 +40,12 @@ class RenderWalkServices {
 };
 
 using RenderWalkServicesSlot = ServiceSlot<RenderWalkServices>;
+
+// The roof cut-off over the player computed anew where the server placed the
+// player or changed the season (DrawManager::ComputeRoofZ): the renderer's
+// own, from the graphic manager's start to its shut-down; a world run
+// without one (as the packets' tests run it) has no roof to cut.
+void ComputeRoofOverPlacedPlayer();
 inline ObjectRenderServices& ObjectRender() { return ObjectRenderServicesSlot::Get(); }
 
 void InstallObjectRender();

@@ -9,7 +9,9 @@
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "data/BodyTypes.h"
+#include "house/HouseServices.h"
 #include "render/AnimatingMobiles.h"
+#include "render/CircleOfTransparency.h"
 #include "render/DirtyRect.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
@@ -80,8 +82,8 @@ bool ItemHolds(CDrawItem* item, int32_t px, int32_t py, bool ignoreLand) {
   if (item->IsLand()) return !ignoreLand && !MapManager::HidesLandAt(item->z) && LandDiamondHolds(u, v);
   if (!item->IsObj()) return false;
   CObj* obj = static_cast<CObj*>(item);
-  ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
-  if (!services.DesignActive() && g_Config.useCircleTrans && services.UnderCircle(obj)) return false;
+  if (!HouseDrawServicesSlot::Get().DesignActive() && g_Config.useCircleTrans && g_CircleOfTransparency.Covers(obj))
+    return false;
   for (uint32_t mode : kNotDrawnModes)
     if (uint32_t(obj->drawFlags) == mode) return false;
   if (obj->IsCorpse()) return CorpseHolds(static_cast<CCorpse*>(obj), px, py);

@@ -29,6 +29,11 @@ class StartedWindowServices : public WindowServices {
   void ClearWorldViewHighlight() override {
     if (CMapGump* view = GraphicManager::pMapGump) view->ClearHighlightedMobile();
   }
+  // The world view's hovered object is drawn highlighted.
+  CDrawItem* HighlightedObject() override {
+    CMapGump* view = GraphicManager::pMapGump;
+    return view ? view->onObj.get() : nullptr;
+  }
   // The war flag the server confirmed shows on the player's own paperdolls.
   void SetPaperdollWarButton(int normalArt, int pressedArt, int highlightArt) override {
     for (CGump* g = CGumpManager::head; g; g = g->next) {

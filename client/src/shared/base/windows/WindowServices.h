@@ -1,8 +1,11 @@
 // What the application shell asks of the in-game windows when the war mode
-// changes, and what the frame render asks for the death screen.
+// changes, what the frame render asks for the death screen, and what the
+// drawing of the world asks of the world view.
 #pragma once
 
 #include "app/ServiceSlot.h"
+
+class CDrawItem;
 
 class WindowServices {
  public:
@@ -10,6 +13,9 @@ class WindowServices {
   // The world view's highlighted object is forgotten and its rectangle
   // invalidated.
   virtual void ClearWorldViewHighlight() {}
+  // The object under the pointer as the world view keeps it, drawn
+  // highlighted (null: none).
+  virtual CDrawItem* HighlightedObject() { return nullptr; }
   // Every top-level status bar of the player is redrawn (by default the
   // status windows' own redraw).
   virtual void RedrawPlayerStatusBars();

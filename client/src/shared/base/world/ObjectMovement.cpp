@@ -41,6 +41,7 @@
 #include "world/TileData.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
+#include "world/WorldServices.h"
 
 FollowState g_Follow;
 int32_t g_GlobalFrameCounter = 0;
@@ -277,7 +278,7 @@ bool UpdateMobile(CMobile* m) {
     }
     ++m->frameCounter;
   } else if (m->idle) {
-    if (!Application().PlayerInWarMode() && !m->actionPlaying) m->IdleAnimation();
+    if (!PlayerInWarMode() && !m->actionPlaying) m->IdleAnimation();
     if (AnimatesStanding(m)) {
       takeOut();
       ++m->frameCounter;

@@ -8,14 +8,18 @@
 
 #include "app/KOCfg.h"
 #include "data/DataChanges.h"
+#include "house/HouseServices.h"
 #include "net/CombatServices.h"
+#include "render/CircleOfTransparency.h"
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/LandRaster.h"
 #include "render/ObjectDraw.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
+#include "windows/WindowServices.h"
 #include "world/TileData.h"
+#include "world/UpdateRange.h"
 #include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
@@ -93,12 +97,11 @@ void CObj::DrawSeeThrough(const ScreenRect* clip) {
 }
 
 CObj::ArtDrawFrame CObj::ArtDrawFrame::Now() {
-  ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
   ArtDrawFrame frame;
-  frame.design = services.DesignActive();
+  frame.design = HouseDrawServicesSlot::Get().DesignActive();
   frame.playerGhost = WorldLists::player && WorldLists::player->IsGhost();
-  frame.rangeColour = services.IsRangeColorEnabled();
-  frame.highlighted = services.HighlightedObject();
+  frame.rangeColour = IsRangeColorEnabled();
+  frame.highlighted = WindowServicesSlot::Get().HighlightedObject();
   return frame;
 }
 
@@ -108,13 +111,12 @@ CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags) { return PlanArtDraw(tileFla
 // first and filled in after was cleared by a string store, which costs more
 // than the rest of the plan for every object of every redraw.
 CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags, const ArtDrawFrame& frame) {
-  ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
   uint16_t drawHue = NormalizeHue(effectiveHue);
   const bool design = frame.design;
   bool designHued = false;
   if (design) {
     uint16_t designHue = 0;
-    if (services.DesignHue(this, &designHue)) {
+    if (HouseDrawServicesSlot::Get().DesignHue(this, &designHue)) {
       drawHue = designHue;
       designHued = true;
     }
@@ -146,9 +148,9 @@ CObj::ArtDraw CObj::PlanArtDraw(uint32_t tileFlags, const ArtDrawFrame& frame) {
   mode |= uint32_t(drawFlags);
   const SpanRoutine span = SpanForDrawMode(mode);
   if (!span) return ArtDraw{.spanHue = spanHue, .image = look.image, .x = x, .y = y};
-  const ArtDraw::Kind kind = !design && g_Config.useCircleTrans && span != SpanTranslucent25 && services.UnderCircle(this)
-                                 ? ArtDraw::kThroughCircle
-                                 : ArtDraw::kArt;
+  const bool throughCircle =
+      !design && g_Config.useCircleTrans && span != SpanTranslucent25 && g_CircleOfTransparency.Covers(this);
+  const ArtDraw::Kind kind = throughCircle ? ArtDraw::kThroughCircle : ArtDraw::kArt;
   return ArtDraw{.kind = kind, .span = span, .spanHue = spanHue, .image = look.image, .x = x, .y = y, .pile = look.pile};
 }
 
@@ -176,9 +178,8 @@ void CObj::DrawPlanned(const ArtDraw& plan, const ScreenRect& clip) {
       return;
     case ArtDraw::kThroughCircle: {
       CurrentSpanHue = plan.spanHue;
-      ObjectDrawServices& services = ObjectDrawServicesSlot::Get();
-      services.DrawThroughCircle(this, plan.span, image, clip, sx, sy);
-      if (plan.pile) services.DrawThroughCircle(this, plan.span, image, clip, sx + kPileOffset, sy + kPileOffset);
+      DrawSkipImageCircle(plan.span, image, clip, sx, sy);
+      if (plan.pile) DrawSkipImageCircle(plan.span, image, clip, sx + kPileOffset, sy + kPileOffset);
       return;
     }
     case ArtDraw::kArt:
@@ -220,7 +221,7 @@ bool CObj::IsHidden() {
   if (z >= RoofCut::cutHeight) return true;
   if ((flags & kTileFlagRoof) && !(flags & 0x10) && RoofCut::cutHeight != RoofCut::kNothingCut) return true;
   if (flags & kTileFlagNoDraw) return true;
-  if (ObjectDrawServicesSlot::Get().DesignerHides(this)) return true;
+  if (HouseDrawServicesSlot::Get().DesignerHides(this)) return true;
   if (!(flags & kTileFlagFoliage)) return false;
   if (RoofCut::refreshSeeThrough) seeThrough = ComputeSeeThrough(this) ? 1 : 0;
   return seeThrough != 0;

@@ -37,3 +37,6 @@ class WorldServices {
 };
 
 using WorldServicesSlot = ServiceSlot<WorldServices>;
+// Whether the player is in war mode, as the window's keys, the pointer and
+// the idle animations ask it.
+inline bool PlayerInWarMode() { return WorldServicesSlot::Get().PlayerWarMode(); }

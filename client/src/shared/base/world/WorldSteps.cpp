@@ -1,6 +1,5 @@
 #include "world/WorldSteps.h"
 
-#include "app/EntryLinks.h"
 #include "world/Abilities.h"
 #include "world/DeathLinks.h"
 #include "world/ObjectManager.h"

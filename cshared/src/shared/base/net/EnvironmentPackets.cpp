@@ -58,7 +58,7 @@ void RedoWorldForSeason() {
     MapManager::SetCenter(player->x, player->y, player->z, area);
   }
   ClearBackBuffer();
-  RenderWalkServicesSlot::Get().ComputeRoofZ();
+  ComputeRoofOverPlacedPlayer();
   DrawManager::RequestFullRedraw();
   if (player && Seasons::Current() == Seasons::kDesolation && gInWorld)
     MovementServicesSlot::Get().PlaySoundAt(kDesolationSound, player->x, player->y, player->z, 1.0f, 0, 0, 0);

@@ -344,7 +344,7 @@ void HandleLoginConfirm(const PacketView& packet) {
   SpeechOut().SystemMessage("Welcome to Kestra Online!", 0, 3);
   ClearBackBuffer();
   gWorldEntered = 1;
-  RenderWalkServicesSlot::Get().ComputeRoofZ();
+  ComputeRoofOverPlacedPlayer();
   DrawManager::RequestFullRedraw();
 
   WorldEntryServices& entry = WorldEntryServicesSlot::Get();
