@@ -17,7 +17,6 @@
 #include "support/FuzzSupport.h"
 #include "tests/support/EffectServices.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -40,7 +39,7 @@ void Start() {
   AllocateTileData();
   RegisterPacketHandlers();
   ObjectRenderServicesSlot::Set(&g_services);
-  MovementServicesSlot::Set(&g_movement);
+  ActionListServicesSlot::Set(&g_movement);
   WeatherManager::startup();
 }
 

@@ -56,7 +56,6 @@
 #include "tools/datakit/SpellDataWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/MultiPreview.h"
 #include "world/ObjectPools.h"
 #include "world/Seasons.h"
@@ -293,11 +292,11 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     // No idle animation while the placement preview the start-up made has
     // a list.
     ASSERT_NE(g_MultiPreview, nullptr);
-    EXPECT_FALSE(MovementServicesSlot::Get().PreviewShown());
+    EXPECT_FALSE(MultiPreviewShown());
     ASSERT_TRUE(g_MultiPreview->LoadFromList({PreviewListRecord{datakit::kKitLeaves, 0, 0, 0, 0}}, 0, 0, 0));
-    EXPECT_TRUE(MovementServicesSlot::Get().PreviewShown());
+    EXPECT_TRUE(MultiPreviewShown());
     g_MultiPreview->Reset();
-    EXPECT_FALSE(MovementServicesSlot::Get().PreviewShown());
+    EXPECT_FALSE(MultiPreviewShown());
     // A death plays its action on the mobile.
     CPlayerMobile* actor = WorldLists::player;
     Managers().StartAction(actor, 9, 5, 0, 1, true, false);

@@ -47,7 +47,6 @@
 #include "windows/WindowServices.h"
 #include "windows/WorldEntryServices.h"
 #include "world/Abilities.h"
-#include "world/MovementServices.h"
 #include "world/Spells.h"
 #include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
@@ -242,13 +241,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(WindowServices, SetPaperdollWarButton),
     SEAM(WindowServices, OpenCentredBarkText),
     SEAM(AbilityWindowServices, RefreshAbilityWindows),
-    SEAM(MovementServices, AnimationStart),
-    SEAM(MovementServices, AnimationStop),
-    SEAM(MovementServices, RecordAction),
-    SEAM(MovementServices, PlaySound),
-    SEAM(MovementServices, PlaySoundAt),
-    SEAM(MovementServices, PreviewShown),
-    SEAM(MovementServices, RestackBarks),
     SEAM(GumpWalkServices, IsPointerNearCentre),
     SEAM(GumpWalkServices, RepositionBarks),
     SEAM(HouseWalkServices, IsDesignActive),
@@ -508,6 +500,7 @@ const SlotSeam kSlotSeams[] = {
     SEAM(ObjectWindowServices, DeleteBark),
     SEAM(ObjectWindowServices, NextBark),
     SEAM(ObjectWindowServices, IsBarkKept),
+    SEAM(ObjectWindowServices, RestackBarks),
     SEAM(ObjectMenuServices, IsBulletinLine),
     SEAM(ObjectMenuServices, RemoveBulletinLine),
     SEAM(ObjectMenuServices, VendorStockChanged),
@@ -516,6 +509,9 @@ const SlotSeam kSlotSeams[] = {
     SEAM(ObjectRenderServices, DeleteAttachedEffects),
     SEAM(ObjectRenderServices, DeleteEffectsAimedAt),
     SEAM(ObjectRenderServices, MountItemToBody),
+    SEAM(ActionListServices, AnimationStart),
+    SEAM(ActionListServices, AnimationStop),
+    SEAM(ActionListServices, RecordAction),
     SEAM(CombatServices, AttackTarget),
     SEAM(CombatServices, ClearAttackTarget),
 };

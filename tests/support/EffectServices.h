@@ -8,7 +8,6 @@
 #include "render/EffectSequence.h"
 #include "render/Effects.h"
 #include "render/ObjectRenderServices.h"
-#include "world/MovementServices.h"
 
 namespace test {
 
@@ -20,7 +19,7 @@ struct WithEffects : Base {
 };
 
 // Actions start and stop on the animation list, as in the client.
-struct AnimationListServices : MovementServices {
+struct AnimationListServices : ActionListServices {
   void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
 };

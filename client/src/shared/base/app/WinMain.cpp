@@ -105,7 +105,6 @@
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
@@ -159,32 +158,6 @@ void FreeLiveObjects() {
   g_LiveObjects = nullptr;
 }
 
-
-// The renderer's answers to the world model: the action list, the roof
-// cut-off and the carried lights after a step, the pick under a point, the
-// back buffer under a land cut-off and the circle of transparency. No mobile
-// plays an idle animation while a placement preview is up; a step the
-// pointer asks for runs when the pointer is far from the centre; a death
-// plays its action.
-class StartedMovementServices : public MovementServices {
- public:
-  void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
-  bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
-  bool PreviewShown() override { return g_MultiPreview && g_MultiPreview->Active(); }
-  bool RecordAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
-                    int32_t backwards, int32_t repeat) override {
-    return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
-  }
-  void RestackBarks(CMobile* mobile) override { RestackObjectBarks(mobile); }
-  void PlaySound(int32_t id, int32_t pan, int32_t volume, int32_t loop, int32_t pitch, int32_t force) override {
-    SoundManager::PlaySound(id, pan, volume, loop != 0, pitch, force != 0);
-  }
-  void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t, float scale, int32_t loop, int32_t pitch,
-                   int32_t force) override {
-    SoundManager::PlaySoundAt(id, x, y, scale, loop != 0, pitch, force != 0);
-  }
-};
-StartedMovementServices g_movementServices;
 
 class StartedManagerServices : public WorldManagerServices {
  public:
@@ -261,7 +234,6 @@ StartedObjectDrawServices g_objectDrawServices;
 
 void StartObjects() {
   CObjectManager::startup();
-  MovementServicesSlot::Set(&g_movementServices);
   WorldManagerServicesSlot::Set(&g_managerServices);
   ObjectDrawServicesSlot::Set(&g_objectDrawServices);
   InstallObjectSteps();
@@ -272,7 +244,6 @@ void StopObjects() {
   AnimatingMobiles::Clear();
   ObjectDrawServicesSlot::Set(nullptr);
   WorldManagerServicesSlot::Set(nullptr);
-  MovementServicesSlot::Set(nullptr);
   CObjectManager::shutdown();
   WorldServicesSlot::Set(nullptr);
 }
@@ -519,7 +490,7 @@ const StartupStep kManagerSteps[] = {
     {"MouseManager::startup", MouseManager::startup, nullptr, nullptr, ""},
     // The pixel format, palette, animation information and the frame render.
     {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown,
-     "FrameRenderServices RenderServices ObjectRenderServices RenderWalkServices"},
+     "FrameRenderServices RenderServices ObjectRenderServices RenderWalkServices ActionListServices"},
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr, ""},
     // The dirty-rectangle list and the ring over the back buffer.
@@ -541,7 +512,7 @@ const StartupStep kManagerSteps[] = {
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr, ""},
     // Tile data, which the world objects and the draw code read.
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects,
-     "WorldServices TileDataRewrites MovementServices WorldManagerServices ObjectDrawServices "
+     "WorldServices TileDataRewrites WorldManagerServices ObjectDrawServices "
      "ObjectStepServices MovementStepServices"},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr, ""},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables, ""},

@@ -2,6 +2,7 @@
 
 #include "render/AnimatingMobiles.h"
 #include "render/DrawManager.h"
+#include "render/EffectSequence.h"
 #include "render/Effects.h"
 #include "render/MobileFrames.h"
 #include "render/Weather.h"
@@ -27,14 +28,27 @@ class RenderOfWalk : public RenderWalkServices {
 };
 RenderOfWalk g_renderOfWalk;
 
+class RenderOfActions : public ActionListServices {
+ public:
+  void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
+  bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
+  bool RecordAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
+                    int32_t backwards, int32_t repeat) override {
+    return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
+  }
+};
+RenderOfActions g_renderOfActions;
+
 }  // namespace
 
 void InstallObjectRender() {
   ObjectRenderServicesSlot::Set(&g_renderOfObjects);
   RenderWalkServicesSlot::Set(&g_renderOfWalk);
+  ActionListServicesSlot::Set(&g_renderOfActions);
 }
 
 void RemoveObjectRender() {
+  ActionListServicesSlot::Set(nullptr);
   RenderWalkServicesSlot::Set(nullptr);
   ObjectRenderServicesSlot::Set(nullptr);
 }

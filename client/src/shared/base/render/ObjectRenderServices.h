@@ -40,6 +40,28 @@ class RenderWalkServices {
 };
 
 using RenderWalkServicesSlot = ServiceSlot<RenderWalkServices>;
+
+// What a mobile's actions ask of the animating-mobiles list and of an effect
+// sequence being recorded. Each default does nothing (or answers "none"), so
+// that movement runs and is tested alone; the graphic manager fills the slot
+// at its start.
+class ActionListServices {
+ public:
+  virtual ~ActionListServices() = default;
+  // Start adds the mobile to the list; Stop takes it out and answers true
+  // when that released the mobile.
+  virtual void AnimationStart(CMobile*) {}
+  virtual bool AnimationStop(CMobile*) { return false; }
+  // An effect sequence is being recorded: the action goes into it (event
+  // type 7) instead of playing; answers whether it took it.
+  virtual bool RecordAction(CMobile*, int32_t /*action*/, int32_t /*frames*/, int32_t /*delay*/,
+                            int32_t /*repeatCount*/, int32_t /*backwards*/, int32_t /*repeat*/) {
+    return false;
+  }
+};
+
+using ActionListServicesSlot = ServiceSlot<ActionListServices>;
+inline ActionListServices& ActionList() { return ActionListServicesSlot::Get(); }
 inline ObjectRenderServices& ObjectRender() { return ObjectRenderServicesSlot::Get(); }
 
 void InstallObjectRender();

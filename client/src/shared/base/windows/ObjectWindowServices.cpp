@@ -59,6 +59,7 @@ class WindowsOfObjects : public ObjectWindowServices {
   void DeleteBark(CObj* object, CBarkGump* bark, bool quiet) override { DeleteWorldBark(object, bark, quiet); }
   CBarkGump* NextBark(CBarkGump* bark) override { return OlderBark(bark); }
   bool IsBarkKept(CBarkGump* bark) override { return ::IsBarkKept(bark); }
+  void RestackBarks(CObj* object) override { RestackObjectBarks(object); }
 };
 WindowsOfObjects g_windowsOfObjects;
 

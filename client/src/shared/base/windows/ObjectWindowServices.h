@@ -61,6 +61,9 @@ class ObjectWindowServices {
   virtual void DeleteBark(CObj*, CBarkGump*, bool /*quiet*/) {}
   virtual CBarkGump* NextBark(CBarkGump*) { return nullptr; }
   virtual bool IsBarkKept(CBarkGump*) { return false; }
+  // Every overhead text of the object repositions itself and the chain is
+  // restacked (CBarkGump::StackBarks).
+  virtual void RestackBarks(CObj*) {}
 };
 
 using ObjectWindowServicesSlot = ServiceSlot<ObjectWindowServices>;
