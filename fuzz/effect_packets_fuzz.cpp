@@ -32,7 +32,7 @@ constexpr Kind kKinds[] = {{0x70, 28}, {0xC0, 36}, {0xC7, 49}, {0x6E, 14}, {0xAF
 constexpr uint32_t kMobiles[] = {0x00002000, 0x00002001};
 
 test::WithEffects<ObjectRenderServices> g_services;
-test::EffectMovementServices g_movement;
+test::EffectActionListServices g_movement;
 
 void Start() {
   fuzz::Ready();

@@ -131,7 +131,7 @@ class EffectPacketsTest : public test::WorldTest {
   }
 
   test::WithEffects<test::RecordingServices> effectServices;
-  test::EffectMovementServices movement;
+  test::EffectActionListServices movement;
   CMobile* mobile = nullptr;
   CDynamicObj* item = nullptr;
 };

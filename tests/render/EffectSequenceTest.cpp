@@ -88,7 +88,7 @@ class SequenceTest : public test::WorldTest {
   void Note(const std::string& what) { log.push_back(what); }
 
   test::WithEffects<test::RecordingServices> effectServices;
-  test::EffectMovementServices movement;
+  test::EffectActionListServices movement;
   CountingAudio audio;
   std::vector<std::string> log;
 };

@@ -24,7 +24,7 @@ struct AnimationListServices : ActionListServices {
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
 };
 
-struct EffectMovementServices : AnimationListServices {
+struct EffectActionListServices : AnimationListServices {
   bool RecordAction(CMobile* m, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
                     int32_t backwards, int32_t repeat) override {
     return ::RecordAction(m, action, frames, delay, repeatCount, backwards, repeat);

@@ -43,7 +43,6 @@
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
 #include "gumps/DesktopFile.h"
-#include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "house/HouseComponentsGump.h"
@@ -54,7 +53,6 @@
 #include "login/MainMenuGump.h"
 #include "login/CreationFlow.h"
 #include "menus/BookWindows.h"
-#include "menus/SpellbookGump.h"
 #include "menus/SpellbookWindows.h"
 #include "login/Logout.h"
 #include "menus/HelpTextGump.h"
@@ -85,8 +83,6 @@
 #include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
 #include "render/Weather.h"
-#include "render/WorldPick.h"
-#include "windows/BarkGump.h"
 #include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
 #include "windows/ItemPropManager.h"
@@ -96,7 +92,6 @@
 #include "windows/StatusGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PartyInfo.h"
-#include "windows/RadarGump.h"
 #include "windows/SkillValues.h"
 #include "windows/MapGump.h"
 #include "windows/ObjectPropertyServices.h"
@@ -110,10 +105,8 @@
 #include "world/PathManager.h"
 #include "world/SpellData.h"
 #include "world/Spells.h"
-#include "world/UpdateRange.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
 #include "world/WorldSteps.h"
 
@@ -159,53 +152,6 @@ void FreeLiveObjects() {
 }
 
 
-class StartedManagerServices : public WorldManagerServices {
- public:
-  CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y) override {
-    return ::PickDrawItemUnderPointer(x, y, true);
-  }
-  void StartAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
-                   bool forwards, bool repeat) override {
-    mobile->StartAction(action, frames, delay, repeatCount, forwards ? 0 : 1, repeat ? 1 : 0);
-  }
-  void ClearBackBufferRows() override { ::ClearBackBufferRows(); }
-  void DeleteAllGraphicalEffects() override { CMissileGump::DeleteAll(); }
-  void AddUnicodeBark(CObj* object, const std::u16string& text, int16_t font, int16_t hue,
-                      const std::string& language) override {
-    AddWorldUnicodeBark(object, text, font, hue, language);
-  }
-  bool DescribeBark(CBarkGump* bark, BarkContents* contents) override { return DescribeWorldBark(bark, contents); }
-  void RestoreBark(CObj* object, const BarkContents& contents) override { RestoreWorldBark(object, contents); }
-  // The pick-up's windows: the stack split, the drag window; the windows
-  // that show containers.
-  bool OpenStackSplit(CDynamicObj* stack) override {
-    return CGumpManager::OpenGump(stack, CGumpManager::kStackSplitId, nullptr, false, false) != nullptr;
-  }
-  CGump* CreateDragGump(const HeldObject& held) override { return ::CreateDragGump(held); }
-  void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
-  CGump* FindGumpForObject(CDynamicObj* object) override {
-    return CGumpManager::FindGumpForObject(object, false, false, CGumpManager::head, false);
-  }
-  void BringToFront(CGump* gump) override {
-    if (IsLiveGump(gump)) gump->BringToFront(false);
-  }
-  ContainerWindowKind OpenContainerWindow(CContainerObj* container) override {
-    return OpenContainerWindowKind(container);
-  }
-  void RefreshSpellbookWindow(CContainerObj*) override { RefreshSpellbookWindows(); }
-  // What the map manager asks after a move, a season or a facet: the
-  // world view's lit object, the season's land, the walk state, the
-  // out-of-range colours and the open radar.
-  void ClearHighlightedObject() override {
-    if (CMapGump* view = GraphicManager::pMapGump) view->ClearHighlightedObject();
-  }
-  uint16_t SeasonLandGraphic(uint16_t land) override { return uint16_t(Seasons::GetLandGraphic(land)); }
-  void ResetWalkRequests() override { ::ResetWalkState(); }
-  void RefreshRangeColours() override { ::RefreshRangeColouring(); }
-  void RebuildRadar() override { RebuildOpenRadar(); }
-};
-StartedManagerServices g_managerServices;
-
 class StartedObjectDrawServices : public ObjectDrawServices {
  public:
   bool UnderCircle(CObj* object) override { return g_CircleOfTransparency.Covers(object); }
@@ -234,7 +180,6 @@ StartedObjectDrawServices g_objectDrawServices;
 
 void StartObjects() {
   CObjectManager::startup();
-  WorldManagerServicesSlot::Set(&g_managerServices);
   ObjectDrawServicesSlot::Set(&g_objectDrawServices);
   InstallObjectSteps();
 }
@@ -243,7 +188,6 @@ void StopObjects() {
   RemoveObjectSteps();
   AnimatingMobiles::Clear();
   ObjectDrawServicesSlot::Set(nullptr);
-  WorldManagerServicesSlot::Set(nullptr);
   CObjectManager::shutdown();
   WorldServicesSlot::Set(nullptr);
 }
@@ -490,7 +434,8 @@ const StartupStep kManagerSteps[] = {
     {"MouseManager::startup", MouseManager::startup, nullptr, nullptr, ""},
     // The pixel format, palette, animation information and the frame render.
     {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown,
-     "FrameRenderServices RenderServices ObjectRenderServices RenderWalkServices ActionListServices"},
+     "FrameRenderServices RenderServices ObjectRenderServices RenderWalkServices ActionListServices "
+     "WorldViewServices"},
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr, ""},
     // The dirty-rectangle list and the ring over the back buffer.
@@ -512,7 +457,7 @@ const StartupStep kManagerSteps[] = {
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr, ""},
     // Tile data, which the world objects and the draw code read.
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects,
-     "WorldServices TileDataRewrites WorldManagerServices ObjectDrawServices "
+     "WorldServices TileDataRewrites ObjectDrawServices "
      "ObjectStepServices MovementStepServices"},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr, ""},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables, ""},
@@ -526,7 +471,7 @@ const StartupStep kManagerSteps[] = {
      "AbilityWindowServices SpellbookWindowServices HelpTextServices CourseMapServices "
      "DesktopWindowServices ChatDesktopRecords GMChatDesktopRecords MessengerDesktopRecords "
      "MessengerWebServices WindowServices OptionsWindowServices ObjectWindowServices "
-     "WorldEntryServices ObjectMenuServices ContainerWalkServices"},
+     "WorldEntryServices ObjectMenuServices ContainerWalkServices ObjectGumpServices"},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
     {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager,

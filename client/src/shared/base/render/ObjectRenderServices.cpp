@@ -1,11 +1,15 @@
 #include "render/ObjectRenderServices.h"
 
+#include "app/Presentation.h"
 #include "render/AnimatingMobiles.h"
 #include "render/DrawManager.h"
 #include "render/EffectSequence.h"
 #include "render/Effects.h"
+#include "render/GraphicManager.h"
 #include "render/MobileFrames.h"
 #include "render/Weather.h"
+#include "render/WorldPick.h"
+#include "windows/MapGump.h"
 
 namespace {
 
@@ -39,15 +43,30 @@ class RenderOfActions : public ActionListServices {
 };
 RenderOfActions g_renderOfActions;
 
+class RenderOfWorldView : public WorldViewServices {
+ public:
+  CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y) override {
+    return ::PickDrawItemUnderPointer(x, y, true);
+  }
+  void ClearHighlightedObject() override {
+    if (CMapGump* view = GraphicManager::pMapGump) view->ClearHighlightedObject();
+  }
+  void ClearBackBufferRows() override { ::ClearBackBufferRows(); }
+  void DeleteAllGraphicalEffects() override { CMissileGump::DeleteAll(); }
+};
+RenderOfWorldView g_renderOfWorldView;
+
 }  // namespace
 
 void InstallObjectRender() {
   ObjectRenderServicesSlot::Set(&g_renderOfObjects);
   RenderWalkServicesSlot::Set(&g_renderOfWalk);
   ActionListServicesSlot::Set(&g_renderOfActions);
+  WorldViewServicesSlot::Set(&g_renderOfWorldView);
 }
 
 void RemoveObjectRender() {
+  WorldViewServicesSlot::Set(nullptr);
   ActionListServicesSlot::Set(nullptr);
   RenderWalkServicesSlot::Set(nullptr);
   ObjectRenderServicesSlot::Set(nullptr);

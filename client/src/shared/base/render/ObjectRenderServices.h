@@ -9,6 +9,7 @@
 
 #include "app/ServiceSlot.h"
 
+class CDrawItem;
 class CMobile;
 
 class ObjectRenderServices {
@@ -23,6 +24,7 @@ class ObjectRenderServices {
 };
 
 using ObjectRenderServicesSlot = ServiceSlot<ObjectRenderServices>;
+inline ObjectRenderServices& ObjectRender() { return ObjectRenderServicesSlot::Get(); }
 
 // What a step asks of the renderer: the roof cut-off height, the light areas
 // of what a mobile carries, and the weather particles and graphical effects
@@ -62,7 +64,25 @@ class ActionListServices {
 
 using ActionListServicesSlot = ServiceSlot<ActionListServices>;
 inline ActionListServices& ActionList() { return ActionListServicesSlot::Get(); }
-inline ObjectRenderServices& ObjectRender() { return ObjectRenderServicesSlot::Get(); }
+
+// What the object manager and the map manager ask of the world's drawing.
+// Each default does nothing (or answers "none"), so that the world runs and
+// is tested alone; the graphic manager fills the slot at its start.
+class WorldViewServices {
+ public:
+  virtual ~WorldViewServices() = default;
+  // The world hit test: the item under a screen point, land skipped.
+  virtual CDrawItem* PickDrawItemAtScreenPoint(int32_t, int32_t) { return nullptr; }
+  // The world view forgets its highlighted object under the pointer.
+  virtual void ClearHighlightedObject() {}
+  // A land cut-off starts from a cleared back buffer.
+  virtual void ClearBackBufferRows() {}
+  // The view placed anew leaves no graphical effect behind.
+  virtual void DeleteAllGraphicalEffects() {}
+};
+
+using WorldViewServicesSlot = ServiceSlot<WorldViewServices>;
+inline WorldViewServices& WorldView() { return WorldViewServicesSlot::Get(); }
 
 void InstallObjectRender();
 void RemoveObjectRender();
