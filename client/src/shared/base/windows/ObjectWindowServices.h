@@ -1,8 +1,10 @@
 // What the world objects ask of the windows that show them: a window
-// closes or forgets its object, the windows of an object redraw, and the
-// overhead texts above an object are made, walked and deleted. Each default
-// does nothing (or answers "none"), so that the world model runs and is
-// tested alone; the item windows fill the slot with the window list's start.
+// closes or forgets its object, the windows of an object redraw, a
+// container's open window tells its kind, and the overhead texts above an
+// object are made, walked, restacked, kept over a death and deleted. Each
+// default does nothing (or answers "none"), so that the world model runs and
+// is tested alone; the item windows fill the slot with the window list's
+// start.
 #pragma once
 
 #include <cstdint>
@@ -78,8 +80,8 @@ class ObjectWindowServices {
   virtual void DeleteBark(CObj*, CBarkGump*, bool /*quiet*/) {}
   virtual CBarkGump* NextBark(CBarkGump*) { return nullptr; }
   virtual bool IsBarkKept(CBarkGump*) { return false; }
-  // A Unicode one in a language, which the journal records; what a bark is
-  // made of; a bark made again from its contents with the journal
+  // A Unicode text in a language, which the journal records; what a bark
+  // is made of; a bark made again from its contents with the journal
   // suppressed and its timing copied.
   virtual void AddUnicodeBark(CObj*, const std::u16string&, int16_t /*font*/, int16_t /*hue*/,
                               const std::string& /*language*/) {}
