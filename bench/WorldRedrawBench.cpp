@@ -58,7 +58,7 @@
 #include "tools/datakit/WorldPicture.h"
 #include "render/AnimatingMobiles.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
+#include "render/ObjectRenderServices.h"
 #include "world/Walking.h"
 #include "world/ObjectPools.h"
 #include "world/WorldLists.h"
@@ -436,7 +436,7 @@ struct WalkBackAndForth {
 };
 
 // The actions go to the animation list, as the running client's do.
-struct ActionList : MovementServices {
+struct ActionList : ActionListServices {
   void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
 };
@@ -545,7 +545,7 @@ constexpr int32_t kCrowdCensusFrames = 30;
 void BM_CrowdFrame(benchmark::State& state) {
   const int32_t width = int32_t(state.range(0)), height = int32_t(state.range(1));
   ActionList actions;
-  MovementServicesSlot::Set(&actions);
+  ActionListServicesSlot::Set(&actions);
   BuildDenseScene(width, height, 0, 0, false, state.range(2) != 0 ? Crowd::kAllInView : Crowd::kOneInTen);
   int64_t mobiles = 0, rects = 0, frames = 0;
   CrowdTimes times;
@@ -605,7 +605,7 @@ void BM_CrowdFrame(benchmark::State& state) {
   AnimatingMobiles::Clear();
   g_crowd.clear();
   if (walking) RemovePlayer();
-  MovementServicesSlot::Set(nullptr);
+  ActionListServicesSlot::Set(nullptr);
   EndScene();
 }
 

@@ -17,7 +17,6 @@
 #include "support/FuzzSupport.h"
 #include "tests/support/EffectServices.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/ObjectManager.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -33,14 +32,14 @@ constexpr Kind kKinds[] = {{0x70, 28}, {0xC0, 36}, {0xC7, 49}, {0x6E, 14}, {0xAF
 constexpr uint32_t kMobiles[] = {0x00002000, 0x00002001};
 
 test::WithEffects<ObjectRenderServices> g_services;
-test::EffectMovementServices g_movement;
+test::EffectActionListServices g_movement;
 
 void Start() {
   fuzz::Ready();
   AllocateTileData();
   RegisterPacketHandlers();
   ObjectRenderServicesSlot::Set(&g_services);
-  MovementServicesSlot::Set(&g_movement);
+  ActionListServicesSlot::Set(&g_movement);
   WeatherManager::startup();
 }
 

@@ -56,13 +56,11 @@
 #include "tools/datakit/SpellDataWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/MultiPreview.h"
 #include "world/ObjectPools.h"
 #include "world/Seasons.h"
 #include "world/Spells.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectServices.h"
 #include "support/LogoMovieStandIn.h"
@@ -294,21 +292,21 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     // No idle animation while the placement preview the start-up made has
     // a list.
     ASSERT_NE(g_MultiPreview, nullptr);
-    EXPECT_FALSE(MovementServicesSlot::Get().PreviewShown());
+    EXPECT_FALSE(MultiPreviewShown());
     ASSERT_TRUE(g_MultiPreview->LoadFromList({PreviewListRecord{datakit::kKitLeaves, 0, 0, 0, 0}}, 0, 0, 0));
-    EXPECT_TRUE(MovementServicesSlot::Get().PreviewShown());
+    EXPECT_TRUE(MultiPreviewShown());
     g_MultiPreview->Reset();
-    EXPECT_FALSE(MovementServicesSlot::Get().PreviewShown());
+    EXPECT_FALSE(MultiPreviewShown());
     // A death plays its action on the mobile.
     CPlayerMobile* actor = WorldLists::player;
-    Managers().StartAction(actor, 9, 5, 0, 1, true, false);
+    actor->StartAction(9, 5, 0, 1, 0, 0);
     EXPECT_NE(actor->actionPlaying, 0);
     actor->StopAction();
     // A land cut-off starts from a cleared back buffer.
     const size_t pixels = size_t(g_Screen.gameAreaWidth) * size_t(g_Screen.gameAreaHeight);
     ASSERT_NE(BackBufferPixels(), nullptr);
     std::fill(BackBufferPixels(), BackBufferPixels() + pixels, uint16_t(0x7FFF));
-    Managers().ClearBackBufferRows();
+    WorldView().ClearBackBufferRows();
     EXPECT_EQ(std::count(BackBufferPixels(), BackBufferPixels() + pixels, uint16_t(0)), ptrdiff_t(pixels));
     // Without a browser the window's message is the gump manager's modal
     // box, not a system box.
@@ -392,11 +390,8 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
     Desktop().restoredRadar = nullptr;
     const int32_t rebuilds = radar->rebuildCount;
     WorldLists::globalLightLevel = (WorldLists::globalLightLevel + 5) % 32;
-    Managers().RebuildRadar();
-    EXPECT_EQ(radar->rebuildCount, rebuilds + 1);
-    WorldLists::globalLightLevel = (WorldLists::globalLightLevel + 5) % 32;
     ShownWindows().RebuildRadar();
-    EXPECT_EQ(radar->rebuildCount, rebuilds + 2);
+    EXPECT_EQ(radar->rebuildCount, rebuilds + 1);
     delete radar;
 
     // Marked serials are drawn in the mark's hue.
@@ -433,26 +428,23 @@ TEST_F(EndToEnd, TheStartUpJoinsTheWindowsAndTheWorld) {
     auto* lit = new CContainerObj(0x40003903, datakit::kKitBag, 0, true);
     lit->PlaceAt(21, 21, 0);
     view->onObj = lit;
-    Managers().ClearHighlightedObject();
+    WorldView().ClearHighlightedObject();
     EXPECT_EQ(view->onObj, nullptr);
     lit->Release();
 
-    // The map manager's season, walk state and range colours.
-    Seasons::Set(3);
-    EXPECT_EQ(Managers().SeasonLandGraphic(datakit::kKitGrass), uint16_t(Seasons::GetLandGraphic(datakit::kKitGrass)));
-    Seasons::Set(Seasons::kStartSeason);
+    // The walk state and the range colours.
     g_Walk.count = 2;
     g_Walk.inFlight = 2;
     WorldServicesSlot::Get().ClearPendingMoves();
     EXPECT_EQ(g_Walk.count, 0);
     EXPECT_EQ(g_Walk.inFlight, 0);
     g_Walk.sequence = 9;
-    Managers().ResetWalkRequests();
+    ResetWalkState();
     EXPECT_EQ(g_Walk.sequence, 0);
     g_UpdateRange.colouring = 1;
     g_UpdateRange.forceRefresh = 1;
     g_UpdateRange.lastCentreX = -1;
-    Managers().RefreshRangeColours();
+    RefreshRangeColouring();
     EXPECT_EQ(g_UpdateRange.lastCentreX, MapManager::view.centreX);
     g_UpdateRange = UpdateRangeState{};
     RequestClose();

@@ -31,7 +31,6 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 
 namespace speechtest {
 
@@ -52,11 +51,7 @@ struct BarkWorld : ObjectWindowServices {
   void DeleteBark(CObj* o, CBarkGump* b, bool quiet) override { DeleteWorldBark(o, b, quiet); }
   CBarkGump* NextBark(CBarkGump* b) override { return OlderBark(b); }
   bool IsBarkKept(CBarkGump* b) override { return ::IsBarkKept(b); }
-};
-
-// The Unicode texts the world objects make themselves, as the start-up
-// joins them to the bark windows.
-struct BarkManagers : WorldManagerServices {
+  // The Unicode texts the world objects make themselves.
   void AddUnicodeBark(CObj* o, const std::u16string& text, int16_t font, int16_t hue,
                       const std::string& language) override {
     AddWorldUnicodeBark(o, text, font, hue, language);
@@ -104,7 +99,6 @@ class SpeechTest : public ::testing::Test {
     desk.Begin();
     TextManager::startup();
     ObjectWindowServicesSlot::Set(&world);
-    WorldManagerServicesSlot::Set(&managers);
     NetServicesSlot::Set(&net);
     RegisterPacketHandlers();
     g_App.speechKeywords.clear();
@@ -138,7 +132,6 @@ class SpeechTest : public ::testing::Test {
     CBarkGump::systemHead = nullptr;
     ClearPacketHandlers();
     NetServicesSlot::Set(nullptr);
-    WorldManagerServicesSlot::Set(nullptr);
     ObjectWindowServicesSlot::Set(nullptr);
     TextManager::shutdown();
   }
@@ -161,7 +154,6 @@ class SpeechTest : public ::testing::Test {
 
   gumptest::GumpHarness desk;
   BarkWorld world;
-  BarkManagers managers;
   RecordingNet net;
 };
 

@@ -193,6 +193,26 @@ TEST_F(ManagerTest, ASingleClickAsksTheServerForTheName) {
   delete mobile;
 }
 
+// The window list's own start answers what the object manager asks when an
+// object is used: the window that shows it is found and comes to the front.
+// Its shut-down takes the answers back.
+TEST_F(ManagerTest, ItsStartFindsTheWindowOfAnObjectAndBringsItToTheFront) {
+  ASSERT_TRUE(ObjectGumpServicesSlot::Installed());
+  auto* mobile = new CMobile(0x01020305, 400, 0);
+  auto* shows = Add<PlainGump>(nullptr, "shows", 0, 0, 10, 10, 1, &log);
+  shows->object = mobile;
+  Add<PlainGump>(nullptr, "over", 0, 0, 10, 10, 1, &log);
+  ASSERT_NE(CGumpManager::head, shows);
+  EXPECT_EQ(ObjectGumps().FindGumpForObject(mobile), shows);
+  ObjectGumps().BringToFront(shows);
+  EXPECT_EQ(CGumpManager::head, shows);
+  shows->object = nullptr;
+  delete mobile;
+  desk.End();
+  EXPECT_FALSE(ObjectGumpServicesSlot::Installed());
+  desk.Begin();
+}
+
 TEST_F(ManagerTest, TheRedrawAsksTheWindowsWhetherThePointerIsOverTheWorldView) {
   Add<KindGump>(nullptr, std::vector<std::string>{"IsMapGump"}, 0, 0, 640, 480);
   auto* win = Add<PlainGump>(nullptr, "win", 100, 100, 50, 50, 1);

@@ -18,7 +18,6 @@
 #include "render/Effects.h"
 #include "render/Weather.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "tools/shard/ShardEffects.h"
 #include "world/PacketBytes.h"
 #include "windows/ItemWindows.h"
@@ -89,7 +88,7 @@ class EffectPacketsTest : public test::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     test::InstallObjectServices(&effectServices);
-    MovementServicesSlot::Set(&movement);
+    ActionListServicesSlot::Set(&movement);
     CGumpManager::ResetForTests();
     WeatherManager::startup();
     ClearRecordedAudioRequests();
@@ -110,7 +109,7 @@ class EffectPacketsTest : public test::WorldTest {
     while (CGumpManager::head) delete CGumpManager::head;
     CGumpManager::ResetForTests();
     ClearRecordedAudioRequests();
-    MovementServicesSlot::Set(nullptr);
+    ActionListServicesSlot::Set(nullptr);
     WorldTest::TearDown();
   }
   static void Deliver(const Bytes& packet) {
@@ -132,7 +131,7 @@ class EffectPacketsTest : public test::WorldTest {
   }
 
   test::WithEffects<test::RecordingServices> effectServices;
-  test::EffectMovementServices movement;
+  test::EffectActionListServices movement;
   CMobile* mobile = nullptr;
   CDynamicObj* item = nullptr;
 };

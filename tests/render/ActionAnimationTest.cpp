@@ -9,7 +9,6 @@
 #include "support/EffectServices.h"
 #include "world/DeathLinks.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/WorldLists.h"
 #include "world/WorldObjectFixture.h"
 
@@ -21,11 +20,11 @@ class ActionTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    MovementServicesSlot::Set(&services_);
+    ActionListServicesSlot::Set(&services_);
   }
   void TearDown() override {
     AnimatingMobiles::Clear();
-    MovementServicesSlot::Set(nullptr);
+    ActionListServicesSlot::Set(nullptr);
     WorldTest::TearDown();
   }
 

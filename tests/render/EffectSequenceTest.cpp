@@ -13,7 +13,6 @@
 #include "render/EffectSequence.h"
 #include "render/Effects.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "support/EffectServices.h"
 #include "world/WorldObjectFixture.h"
 
@@ -36,7 +35,7 @@ class SequenceTest : public test::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     test::InstallObjectServices(&effectServices);
-    MovementServicesSlot::Set(&movement);
+    ActionListServicesSlot::Set(&movement);
     AudioServicesSlot::Set(&audio);
     audio.log = &log;
     CGumpManager::ResetForTests();
@@ -48,7 +47,7 @@ class SequenceTest : public test::WorldTest {
     while (CGumpManager::head) delete CGumpManager::head;
     CGumpManager::ResetForTests();
     AudioServicesSlot::Set(nullptr);
-    MovementServicesSlot::Set(nullptr);
+    ActionListServicesSlot::Set(nullptr);
     WorldTest::TearDown();
   }
 
@@ -89,7 +88,7 @@ class SequenceTest : public test::WorldTest {
   void Note(const std::string& what) { log.push_back(what); }
 
   test::WithEffects<test::RecordingServices> effectServices;
-  test::EffectMovementServices movement;
+  test::EffectActionListServices movement;
   CountingAudio audio;
   std::vector<std::string> log;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/EntryLinks.h"
@@ -10,6 +11,7 @@
 #include "data/DataTestSupport.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/ObjectRenderServices.h"
 #include "app/KOCfg.h"
 #include "render/RenderServices.h"
 #include "src/ByteReader.h"
@@ -119,6 +121,25 @@ TEST_F(GraphicFilesTest, ConfigurationResetsTheFormat) {
   step->shutdown();
   EXPECT_FALSE(FrameRenderServicesSlot::Installed());
   g_Config.use565 = saved;
+}
+
+// The graphic manager's start alone fills the renderer's answers to the
+// world objects, the walk, the mobiles' actions and the world's view; its
+// shut-down empties them.
+TEST_F(GraphicFilesTest, ItsStartAloneFillsTheRenderersAnswersToTheWorld) {
+  ASSERT_TRUE(Start());
+  const StartupStep* step = GraphicManagerStep();
+  ASSERT_TRUE(step && step->shutdown);
+  const std::pair<const char*, bool (*)()> slots[] = {
+      {"ObjectRenderServices", &ObjectRenderServicesSlot::Installed},
+      {"RenderWalkServices", &RenderWalkServicesSlot::Installed},
+      {"ActionListServices", &ActionListServicesSlot::Installed},
+      {"WorldViewServices", &WorldViewServicesSlot::Installed},
+  };
+  step->start();
+  for (const auto& [name, installed] : slots) EXPECT_TRUE(installed()) << name;
+  step->shutdown();
+  for (const auto& [name, installed] : slots) EXPECT_FALSE(installed()) << name;
 }
 
 TEST_F(GraphicFilesTest, PaletteAndAnimInfoFromTheKit) {

@@ -24,7 +24,6 @@
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/ObjectPools.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
@@ -33,12 +32,12 @@ namespace {
 
 class KeptLayerPictureTest : public picturetest::PictureSuite<true> {
  protected:
-  void SetUp() override { MovementServicesSlot::Set(&actions_); }
+  void SetUp() override { ActionListServicesSlot::Set(&actions_); }
   void TearDown() override {
     AnimatingMobiles::Clear();
     WorldLists::globalLightLevel = 0;
     g_Config.coloredLighting = 0;
-    MovementServicesSlot::Set(nullptr);
+    ActionListServicesSlot::Set(nullptr);
   }
 
   test::AnimationListServices actions_;

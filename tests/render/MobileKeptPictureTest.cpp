@@ -13,18 +13,17 @@
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/WorldKit.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/WorldLists.h"
 
 namespace {
 
 class MobileKeptPictureTest : public picturetest::PictureSuite<true> {
  protected:
-  void SetUp() override { MovementServicesSlot::Set(&actions_); }
+  void SetUp() override { ActionListServicesSlot::Set(&actions_); }
   void TearDown() override {
     AnimatingMobiles::Clear();
     SetAnimFrameKeeping(true);
-    MovementServicesSlot::Set(nullptr);
+    ActionListServicesSlot::Set(nullptr);
   }
 
   // The pictures of each frame: the dirty rectangles' and the full redraw's.

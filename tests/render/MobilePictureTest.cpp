@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/KOCfg.h"
+#include "audio/AudioServices.h"
 #include "data/DataChanges.h"
 #include "net/PacketDispatch.h"
 #include "net/PacketManager.h"
@@ -19,6 +20,7 @@
 #include "render/DrawManager.h"
 #include "render/MobileFrames.h"
 #include "render/ObjectDraw.h"
+#include "render/ObjectRenderServices.h"
 #include "render/RenderTestSupport.h"
 #include "render/WorldPick.h"
 #include "tests/render/WorldPictureSupport.h"
@@ -26,7 +28,6 @@
 #include "tools/datakit/WorldKit.h"
 #include "world/PacketBytes.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
@@ -35,7 +36,7 @@ namespace {
 
 using picturetest::PictureFolder;
 
-struct ListServices : MovementServices {
+struct ListServices : ActionListServices, AudioServices {
   void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
   void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t z, float, int32_t, int32_t, int32_t) override {
@@ -48,14 +49,16 @@ struct ListServices : MovementServices {
 class MobilePictureTest : public picturetest::PictureSuite<true> {
  protected:
   void SetUp() override {
-    MovementServicesSlot::Set(&movement_);
+    ActionListServicesSlot::Set(&movement_);
+    AudioServicesSlot::Set(&movement_);
     RoofCut::cutHeight = RoofCut::floodHeight = RoofCut::kNothingCut;
   }
   void TearDown() override {
     AnimatingMobiles::Clear();
     g_Config.useCircleTrans = 0;
     RoofCut::cutHeight = RoofCut::floodHeight = RoofCut::kNothingCut;
-    MovementServicesSlot::Set(nullptr);
+    AudioServicesSlot::Set(nullptr);
+    ActionListServicesSlot::Set(nullptr);
   }
 
   static const datakit::WorldScene& Scene() { return datakit::kWorldScenes[4]; }

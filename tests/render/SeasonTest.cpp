@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "world/Seasons.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObjectServices.h"
 
 namespace {
@@ -76,8 +75,7 @@ TEST_F(SeasonTest, TheSeasonValueRules) {
 
 TEST_F(SeasonTest, TheWorldAsksTheSeasonsByDefault) {
   Seasons::Set(3);
-  WorldManagerServices managers;
-  EXPECT_EQ(managers.SeasonLandGraphic(196), 282);
+  EXPECT_EQ(Seasons::GetLandGraphic(196), 282);
   Seasons::Set(4);
   WorldObjectServicesSlot::Set(nullptr);
   EXPECT_EQ(World().CurrentSeason(), 4);

@@ -8,7 +8,6 @@
 #include "render/EffectSequence.h"
 #include "render/Effects.h"
 #include "render/ObjectRenderServices.h"
-#include "world/MovementServices.h"
 
 namespace test {
 
@@ -20,12 +19,12 @@ struct WithEffects : Base {
 };
 
 // Actions start and stop on the animation list, as in the client.
-struct AnimationListServices : MovementServices {
+struct AnimationListServices : ActionListServices {
   void AnimationStart(CMobile* m) override { AnimatingMobiles::Start(m); }
   bool AnimationStop(CMobile* m) override { return AnimatingMobiles::Stop(m, 0) != 0; }
 };
 
-struct EffectMovementServices : AnimationListServices {
+struct EffectActionListServices : AnimationListServices {
   bool RecordAction(CMobile* m, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
                     int32_t backwards, int32_t repeat) override {
     return ::RecordAction(m, action, frames, delay, repeatCount, backwards, repeat);

@@ -73,16 +73,15 @@ TEST_F(DeathLinkTest, ADeathHandsItsFacingToTheCorpseWhenTheActionEnds) {
     EXPECT_EQ(FindObjectBySerial(serial | kDead), m);
     EXPECT_EQ(m->dying, 1);
     EXPECT_EQ(GetDeathCorpse(int32_t(serial | kDead)), corpse);
-    ASSERT_FALSE(managers.actions.empty());
-    const test::StartedAction& a = managers.actions.back();
+    // The death's action plays on the mobile: forwards, once, not repeated.
     // Body 50 is of animation type 0.
     ASSERT_EQ(GetBodyAnimType(50), 0);
-    EXPECT_EQ(a.action, c.variant == 1 ? 2 : 3);
-    EXPECT_EQ(a.frames, 5);
-    EXPECT_EQ(a.delay, 0);
-    EXPECT_EQ(a.repeatCount, 1);
-    EXPECT_TRUE(a.forwards);
-    EXPECT_FALSE(a.repeat);
+    EXPECT_EQ(m->actionId, c.variant == 1 ? 2 : 3);
+    EXPECT_EQ(m->actionFrameCount, 5);
+    EXPECT_EQ(m->actionTiming, 0);
+    EXPECT_EQ(m->actionRepeat, 1);
+    EXPECT_EQ(m->actionReverse, 0);
+    EXPECT_EQ(m->actionRepeatFlag, 0);
 
     stopping.StopAction(m);
     EXPECT_EQ(corpse->direction, c.corpseDirection);

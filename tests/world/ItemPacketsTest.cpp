@@ -154,7 +154,7 @@ TEST_F(ItemPacketsTest, ContentsReplaceWhatTheContainerHeldAndTheOpenWindowRedra
   EXPECT_EQ(FindObjectBySerial(0x40000301)->amount, 7);
   EXPECT_EQ(FindObjectBySerial(0x40000301)->hue, 0x22);
 
-  managers.windows[pack] = ContainerWindowKind::kContainer;
+  services.windows[pack] = ContainerWindowKind::kContainer;
   Deliver(Contents({Record(0x40000302, datakit::kKitIngots, 3, 50, 80, pack->serial()),
                     Record(0x40000303, datakit::kKitCandle, 1, 90, 100, pack->serial())}));
   EXPECT_EQ(FindObjectBySerial(0x40000301), nullptr);

@@ -1,5 +1,5 @@
 // The world fixture with the managers' services recorded: packets sent,
-// windows opened, barks described and restored, actions started.
+// windows opened, objects picked on the screen.
 #pragma once
 
 #include <map>
@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "app/App.h"
+#include "gumps/GumpServices.h"
 #include "net/NetServices.h"
+#include "render/ObjectRenderServices.h"
 #include "windows/ObjectWindowServices.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/ObjectManager.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObjectFixture.h"
 
 namespace test {
@@ -25,13 +26,8 @@ struct RecordingNet : NetServices {
   std::vector<ClientPacket> sent;
 };
 
-struct StartedAction {
-  CMobile* mobile;
-  int32_t action, frames, delay, repeatCount;
-  bool forwards, repeat;
-};
-
-struct RecordingManagers : WorldManagerServices {
+// The pick-up's windows and the world's drawing, recorded.
+struct RecordingManagers : ObjectGumpServices, WorldViewServices {
   // Windows.
   bool stackSplitOpens = true;
   std::vector<CDynamicObj*> stackSplits;
@@ -47,8 +43,6 @@ struct RecordingManagers : WorldManagerServices {
     return dragGump;
   }
   void CloseDragGump(CGump* g) override { closedDrags.push_back(g); }
-  int highlightCleared = 0;
-  void ClearHighlightedObject() override { ++highlightCleared; }
   std::map<CDynamicObj*, CGump*> openGumps;
   std::vector<CGump*> broughtToFront;
   CGump* FindGumpForObject(CDynamicObj* o) override {
@@ -56,51 +50,15 @@ struct RecordingManagers : WorldManagerServices {
     return it == openGumps.end() ? nullptr : it->second;
   }
   void BringToFront(CGump* g) override { broughtToFront.push_back(g); }
-  std::map<CContainerObj*, ContainerWindowKind> windows;
-  ContainerWindowKind OpenContainerWindow(CContainerObj* c) override {
-    auto it = windows.find(c);
-    return it == windows.end() ? ContainerWindowKind::kNone : it->second;
-  }
-  std::vector<CContainerObj*> spellbookRefreshes;
-  void RefreshSpellbookWindow(CContainerObj* c) override { spellbookRefreshes.push_back(c); }
+
+  // The world's drawing.
+  int highlightCleared = 0;
+  void ClearHighlightedObject() override { ++highlightCleared; }
   CDrawItem* picked = nullptr;
   CDrawItem* PickDrawItemAtScreenPoint(int32_t, int32_t) override { return picked; }
-
-  // Barks: the contents of each fake bark by its id; restored ones become
-  // fake barks again through the world services.
-  std::map<int, BarkContents> contents;
-  std::vector<BarkContents> restored;
-  std::vector<std::u16string> unicodeBarks;
-  std::vector<std::string> unicodeLanguages;
-  void AddUnicodeBark(CObj* o, const std::u16string& text, int16_t font, int16_t hue,
-                      const std::string& language) override {
-    unicodeBarks.push_back(text);
-    unicodeLanguages.push_back(language);
-    ShownWindows().NewBark(o, text, font, uint16_t(hue));
-  }
-  bool DescribeBark(CBarkGump* b, BarkContents* out) override {
-    auto it = contents.find(reinterpret_cast<FakeBark*>(b)->id);
-    if (it == contents.end()) return false;
-    *out = it->second;
-    return true;
-  }
-  void RestoreBark(CObj* o, const BarkContents& c) override {
-    restored.push_back(c);
-    ShownWindows().NewBark(o, c.unicodeText, c.font, uint16_t(c.hue));
-  }
-
-  std::vector<StartedAction> actions;
-  void StartAction(CMobile* m, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount, bool forwards,
-                   bool repeat) override {
-    actions.push_back(StartedAction{m, action, frames, delay, repeatCount, forwards, repeat});
-  }
-
-  int walkResets = 0, effectsDeleted = 0, rowsCleared = 0, rangeRefreshes = 0, radarRebuilds = 0;
-  void ResetWalkRequests() override { ++walkResets; }
+  int effectsDeleted = 0, rowsCleared = 0;
   void DeleteAllGraphicalEffects() override { ++effectsDeleted; }
   void ClearBackBufferRows() override { ++rowsCleared; }
-  void RefreshRangeColours() override { ++rangeRefreshes; }
-  void RebuildRadar() override { ++radarRebuilds; }
 };
 
 class ManagerTest : public WorldTest {
@@ -108,7 +66,8 @@ class ManagerTest : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     NetServicesSlot::Set(&net);
-    WorldManagerServicesSlot::Set(&managers);
+    ObjectGumpServicesSlot::Set(&managers);
+    WorldViewServicesSlot::Set(&managers);
     ResetObjectManagerState();
     ClearDeathLinks();
     ClearSavedBarks();
@@ -119,7 +78,8 @@ class ManagerTest : public WorldTest {
     ClearSavedBarks();
     WorldTest::TearDown();
     NetServicesSlot::Set(nullptr);
-    WorldManagerServicesSlot::Set(nullptr);
+    WorldViewServicesSlot::Set(nullptr);
+    ObjectGumpServicesSlot::Set(nullptr);
   }
 
   // The player placed at a tile, the view centred on it.

@@ -37,6 +37,9 @@ class MapGumpClick : public test::WalkTest {
   void SetUp() override {
     WalkTest::SetUp();
     desk.Begin(640, 480);
+    // The window list's start fills the pick-up's windows; the recording
+    // ones stand in their place.
+    ObjectGumpServicesSlot::Set(&managers);
     GumpServicesSlot::Get().CreateWorldViewGump();
     view = GraphicManager::pMapGump;
     ASSERT_NE(view, nullptr);

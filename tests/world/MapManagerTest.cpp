@@ -316,6 +316,8 @@ TEST_F(MapManagerTest, FacetSwitches) {
   EXPECT_EQ(MapManager::geometry.facet, 0);
   EXPECT_EQ(MapManager::view.firstBlockX, first);
 
+  g_Walk.sequence = 9;
+  g_Walk.count = 2;
   MapManager::SetFacet(2);
   EXPECT_EQ(MapManager::geometry.facet, 2);
   EXPECT_EQ(g_CurrentFacetId, 2);
@@ -327,7 +329,9 @@ TEST_F(MapManagerTest, FacetSwitches) {
   EXPECT_EQ(LoadedBlocks(), 0);
   EXPECT_TRUE(StaticsOf(kKitWall).empty());
   EXPECT_EQ(WorldLists::player->notInWorld, 1);
-  EXPECT_GE(managers.walkResets, 2);
+  // The walk requests start again.
+  EXPECT_EQ(g_Walk.sequence, 0);
+  EXPECT_EQ(g_Walk.count, 0);
 
   // The application's resets reach the managers through WorldServices.
   InstallWorldServices();
@@ -348,7 +352,7 @@ TEST_F(MapManagerTest, TheCentreAloneAndTheArea) {
   EXPECT_EQ(managers.effectsDeleted, 0);
   Centre(12, 12);
   EXPECT_EQ(managers.effectsDeleted, 1);
-  EXPECT_GE(managers.radarRebuilds, 1);
+  EXPECT_GE(services.radarRebuilds, 1);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
 #include "support/FrameDriver.h"
 
@@ -54,7 +53,7 @@ TEST_F(MobileRun, ActionsPlayPicksFindPixelsAndTheRoofIsComputed) {
       // Every pixel of its rectangle that picks it lies on its figure.
       for (int32_t y = actor->top; y < actor->bottom && !picked; ++y)
         for (int32_t x = actor->left; x < actor->right && !picked; ++x)
-          picked = Managers().PickDrawItemAtScreenPoint(x - DrawView::offsetX, y - DrawView::offsetY) == actor;
+          picked = WorldView().PickDrawItemAtScreenPoint(x - DrawView::offsetX, y - DrawView::offsetY) == actor;
       RoofCut::cutHeight = 5;   // stale: the walk's roof computation puts it right
       RenderWalkServicesSlot::Get().ComputeRoofZ();
       cutAfterStep = RoofCut::cutHeight;

@@ -294,13 +294,13 @@ TEST_F(ObjectManagerTest, DropIntoAndSkillPacketsMatchTheirLayouts) {
 TEST_F(ObjectManagerTest, ANewMessageOnAnOpenBoardAsksForItsSummary) {
   CContainerObj* board = Box(0x40000100, kBag);
   CContainerObj* book = Box(0x40000101, kBag);
-  managers.windows[board] = ContainerWindowKind::kBulletinBoard;
-  managers.windows[book] = ContainerWindowKind::kSpellbook;
+  services.windows[board] = ContainerWindowKind::kBulletinBoard;
+  services.windows[book] = ContainerWindowKind::kSpellbook;
   Add(0x40000b00, kPlain, board->serial(), 0, 0);
   ASSERT_EQ(net.sent.size(), 1u);
   EXPECT_EQ(net.sent[0], Packet({0x71, 0x00, 0x0C, 0x04, 0x40, 0x00, 0x01, 0x00, 0x40, 0x00, 0x0b, 0x00}));
   Add(0x40000b01, kPlain, book->serial(), 0, 0);
-  EXPECT_EQ(managers.spellbookRefreshes, std::vector<CContainerObj*>{book});
+  EXPECT_EQ(services.spellbookRefreshes, std::vector<CContainerObj*>{book});
   EXPECT_EQ(net.sent.size(), 1u);
 }
 
@@ -366,11 +366,11 @@ TEST_F(ObjectManagerTest, LabelsOfStaticsAndTheScreenPick) {
   CObj* statue = NewStaticObj(kPlain);
   statue->PlaceAt(1, 1, 0);
   GetLabelGump(statue);
-  EXPECT_EQ(managers.unicodeBarks.size(), 1u);
+  EXPECT_EQ(services.unicodeBarks.size(), 1u);
   GetLabelGump(statue);   // already labelled
-  EXPECT_EQ(managers.unicodeBarks.size(), 1u);
+  EXPECT_EQ(services.unicodeBarks.size(), 1u);
   GetLabelGump(NewDynamicObj(0x40000f00, kPlain, 0));
-  EXPECT_EQ(managers.unicodeBarks.size(), 1u);
+  EXPECT_EQ(services.unicodeBarks.size(), 1u);
 
   managers.picked = statue;
   EXPECT_EQ(CObjectManager::GetObjAtScreenLoc(3, 4), statue);

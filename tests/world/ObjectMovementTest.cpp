@@ -5,18 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "app/KOCfg.h"
+#include "audio/AudioServices.h"
 #include "data/BodyTypes.h"
 #include "platform/platform.h"
 #include "render/DrawView.h"
+#include "render/ObjectRenderServices.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "net/CombatServices.h"
-#include "world/MovementServices.h"
 #include "world/WalkFixture.h"
 
 namespace {
 
 // The movement's questions and the fighting state's target, recorded.
-struct RecordingMovement : MovementServices, CombatServices {
+struct RecordingMovement : ActionListServices, AudioServices, CombatServices {
   std::vector<int32_t> sounds, positionedSounds;
   int starts = 0, stops = 0;
   uint32_t target = 0;
@@ -38,7 +39,8 @@ class ObjectMovementTest : public test::WalkTest {
     WalkTest::SetUp();
     plat::UseVirtualClock(true);
     plat::SetVirtualClock(50000, 0);
-    MovementServicesSlot::Set(&movement);
+    ActionListServicesSlot::Set(&movement);
+    AudioServicesSlot::Set(&movement);
     CombatServicesSlot::Set(&movement);
     g_Follow = FollowState{};
     GraphicManager::AnimInfo[400] = AnimInfoEntry{8, 4};
@@ -46,7 +48,8 @@ class ObjectMovementTest : public test::WalkTest {
   }
   void TearDown() override {
     CombatServicesSlot::Set(nullptr);
-    MovementServicesSlot::Set(nullptr);
+    AudioServicesSlot::Set(nullptr);
+    ActionListServicesSlot::Set(nullptr);
     plat::UseVirtualClock(false);
     g_Config.footsteps = 0;
     WalkTest::TearDown();
@@ -296,7 +299,7 @@ struct ReleasingMovement : RecordingMovement {
 
 TEST_F(ObjectMovementTest, AMobileReleasedByTheOneBeforeItIsNotSteppedAndTheRestStillMove) {
   ReleasingMovement releasing;
-  MovementServicesSlot::Set(&releasing);
+  ActionListServicesSlot::Set(&releasing);
   // Three walkers whose next frame stops an action.
   for (uint32_t serial : {kMobile, kMobile + 1, kMobile + 2}) {
     MoveRecord r = Move(12, int32_t(8 + serial - kMobile), 0, 2);
@@ -307,7 +310,7 @@ TEST_F(ObjectMovementTest, AMobileReleasedByTheOneBeforeItIsNotSteppedAndTheRest
     static_cast<CMobile*>(CObjectManager::FindObjectBySerial(serial))->actionPlaying = 1;
   }
   CObjectManager::UpdateMovement();
-  MovementServicesSlot::Set(&movement);
+  ActionListServicesSlot::Set(&movement);
   ASSERT_NE(releasing.released, 0u);
   EXPECT_EQ(CObjectManager::FindObjectBySerial(releasing.released), nullptr);
   // Whatever was not stepped this frame steps on the next ones.

@@ -33,7 +33,7 @@ class SavedBarkTest : public ManagerTest {
       c.timing[0] = t;
       c.timing[1] = t + 1;
       t += 1000;
-      managers.contents[id] = c;
+      services.contents[id] = c;
     }
     return o;
   }
@@ -49,16 +49,16 @@ TEST_F(SavedBarkTest, TextsComeBackOldestFirstWithinFourSeconds) {
 
   CDynamicObj* other = NewDynamicObj(0x40000002, kPlain, 0);
   RestoreBarks(other);
-  EXPECT_TRUE(managers.restored.empty());
+  EXPECT_TRUE(services.restored.empty());
 
   CDynamicObj* again = NewDynamicObj(0x40000001, kPlain, 0);
   RestoreBarks(again);
-  ASSERT_EQ(managers.restored.size(), 2u);
-  EXPECT_EQ(managers.restored[0].unicodeText, u"old");
-  EXPECT_EQ(managers.restored[0].timing[0], 1000);
-  EXPECT_EQ(managers.restored[1].unicodeText, u"new");
-  EXPECT_EQ(managers.restored[1].timing[1], 2001);
-  EXPECT_EQ(managers.restored[1].language, "ENU");
+  ASSERT_EQ(services.restored.size(), 2u);
+  EXPECT_EQ(services.restored[0].unicodeText, u"old");
+  EXPECT_EQ(services.restored[0].timing[0], 1000);
+  EXPECT_EQ(services.restored[1].unicodeText, u"new");
+  EXPECT_EQ(services.restored[1].timing[1], 2001);
+  EXPECT_EQ(services.restored[1].language, "ENU");
   EXPECT_EQ(SavedBarkCount(), 0);
   EXPECT_NE(again->barks, nullptr);
 }
@@ -70,7 +70,7 @@ TEST_F(SavedBarkTest, AfterFiveSecondsNothingComesBack) {
   for (int second = 0; second <= kSavedBarkMaxAge; ++second) AgeSavedBarks();
   EXPECT_EQ(SavedBarkCount(), 0);
   RestoreBarks(NewDynamicObj(0x40000001, kPlain, 0));
-  EXPECT_TRUE(managers.restored.empty());
+  EXPECT_TRUE(services.restored.empty());
 }
 
 TEST_F(SavedBarkTest, RestoredTextsPruneLikeNewOnes) {

@@ -86,7 +86,7 @@ TEST_F(SpellsTest, TheContentBitmapGivesTheBooksSpells) {
   EXPECT_EQ(book->GetSpellAt(2), 64);
   EXPECT_EQ(book->GetSpellAt(3), -1);
   EXPECT_EQ(book->GetSpellAt(-1), -1);
-  EXPECT_EQ(managers.spellbookRefreshes.size(), 1u);
+  EXPECT_EQ(services.spellbookRefreshes.size(), 1u);
   // Short records and unknown books change nothing.
   EXPECT_EQ(HandleSpellbookContent(record.data(), record.size() - 1), 0u);
   const std::vector<uint8_t> other = Content(0x40000999, 101, {0xFF, 0, 0, 0, 0, 0, 0, 0});

@@ -84,6 +84,40 @@ struct RecordingServices : ObjectServices {
   }
   bool IsBarkKept(CBarkGump* b) override { return reinterpret_cast<FakeBark*>(b)->keep; }
   void RedrawStatusBars(CMobile* m) override { statusBarsRedrawn.push_back(m); }
+
+  // Container windows by their kind, spellbook refreshes, radar rebuilds.
+  std::map<CContainerObj*, ContainerWindowKind> windows;
+  ContainerWindowKind OpenContainerWindow(CContainerObj* c) override {
+    auto it = windows.find(c);
+    return it == windows.end() ? ContainerWindowKind::kNone : it->second;
+  }
+  std::vector<CContainerObj*> spellbookRefreshes;
+  void RefreshSpellbookWindow(CContainerObj* c) override { spellbookRefreshes.push_back(c); }
+  int radarRebuilds = 0;
+  void RebuildRadar() override { ++radarRebuilds; }
+
+  // The contents of each fake bark by its id; Unicode and restored texts
+  // become fake barks.
+  std::map<int, BarkContents> contents;
+  std::vector<BarkContents> restored;
+  std::vector<std::u16string> unicodeBarks;
+  std::vector<std::string> unicodeLanguages;
+  void AddUnicodeBark(CObj* o, const std::u16string& text, int16_t font, int16_t hue,
+                      const std::string& language) override {
+    unicodeBarks.push_back(text);
+    unicodeLanguages.push_back(language);
+    NewBark(o, text, font, uint16_t(hue));
+  }
+  bool DescribeBark(CBarkGump* b, BarkContents* out) override {
+    auto it = contents.find(reinterpret_cast<FakeBark*>(b)->id);
+    if (it == contents.end()) return false;
+    *out = it->second;
+    return true;
+  }
+  void RestoreBark(CObj* o, const BarkContents& c) override {
+    restored.push_back(c);
+    NewBark(o, c.unicodeText, c.font, uint16_t(c.hue));
+  }
 };
 
 // A plain draw item standing for a missile effect.

@@ -43,7 +43,6 @@
 #include "data/MultiLayouts.h"
 #include "data/Regions.h"
 #include "gumps/DesktopFile.h"
-#include "gumps/DragGump.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "house/HouseComponentsGump.h"
@@ -54,7 +53,6 @@
 #include "login/MainMenuGump.h"
 #include "login/CreationFlow.h"
 #include "menus/BookWindows.h"
-#include "menus/SpellbookGump.h"
 #include "menus/SpellbookWindows.h"
 #include "login/Logout.h"
 #include "menus/HelpTextGump.h"
@@ -83,8 +81,6 @@
 #include "render/MobileFrames.h"
 #include "render/SkipDraw.h"
 #include "render/Weather.h"
-#include "render/WorldPick.h"
-#include "windows/BarkGump.h"
 #include "windows/CharacterWindows.h"
 #include "windows/ContainerGump.h"
 #include "windows/ItemPropManager.h"
@@ -94,7 +90,6 @@
 #include "windows/StatusGump.h"
 #include "windows/PaperdollGump.h"
 #include "windows/PartyInfo.h"
-#include "windows/RadarGump.h"
 #include "windows/SkillValues.h"
 #include "windows/MapGump.h"
 #include "windows/ObjectPropertyServices.h"
@@ -103,16 +98,13 @@
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
 #include "world/SpellData.h"
 #include "world/Spells.h"
-#include "world/UpdateRange.h"
 #include "world/Walking.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldServices.h"
 #include "world/WorldSteps.h"
 
@@ -157,93 +149,14 @@ void FreeLiveObjects() {
   g_LiveObjects = nullptr;
 }
 
-
-// The renderer's answers to the world model: the action list, the roof
-// cut-off and the carried lights after a step, the pick under a point, the
-// back buffer under a land cut-off and the circle of transparency. No mobile
-// plays an idle animation while a placement preview is up; a step the
-// pointer asks for runs when the pointer is far from the centre; a death
-// plays its action.
-class StartedMovementServices : public MovementServices {
- public:
-  void AnimationStart(CMobile* mobile) override { AnimatingMobiles::Start(mobile); }
-  bool AnimationStop(CMobile* mobile) override { return AnimatingMobiles::Stop(mobile, 0) != 0; }
-  bool PreviewShown() override { return g_MultiPreview && g_MultiPreview->Active(); }
-  bool RecordAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
-                    int32_t backwards, int32_t repeat) override {
-    return ::RecordAction(mobile, action, frames, delay, repeatCount, backwards, repeat);
-  }
-  void RestackBarks(CMobile* mobile) override { RestackObjectBarks(mobile); }
-  void PlaySound(int32_t id, int32_t pan, int32_t volume, int32_t loop, int32_t pitch, int32_t force) override {
-    SoundManager::PlaySound(id, pan, volume, loop != 0, pitch, force != 0);
-  }
-  void PlaySoundAt(int32_t id, int32_t x, int32_t y, int32_t, float scale, int32_t loop, int32_t pitch,
-                   int32_t force) override {
-    SoundManager::PlaySoundAt(id, x, y, scale, loop != 0, pitch, force != 0);
-  }
-};
-StartedMovementServices g_movementServices;
-
-class StartedManagerServices : public WorldManagerServices {
- public:
-  CDrawItem* PickDrawItemAtScreenPoint(int32_t x, int32_t y) override {
-    return ::PickDrawItemUnderPointer(x, y, true);
-  }
-  void StartAction(CMobile* mobile, int32_t action, int32_t frames, int32_t delay, int32_t repeatCount,
-                   bool forwards, bool repeat) override {
-    mobile->StartAction(action, frames, delay, repeatCount, forwards ? 0 : 1, repeat ? 1 : 0);
-  }
-  void ClearBackBufferRows() override { ::ClearBackBufferRows(); }
-  void DeleteAllGraphicalEffects() override { CMissileGump::DeleteAll(); }
-  void AddUnicodeBark(CObj* object, const std::u16string& text, int16_t font, int16_t hue,
-                      const std::string& language) override {
-    AddWorldUnicodeBark(object, text, font, hue, language);
-  }
-  bool DescribeBark(CBarkGump* bark, BarkContents* contents) override { return DescribeWorldBark(bark, contents); }
-  void RestoreBark(CObj* object, const BarkContents& contents) override { RestoreWorldBark(object, contents); }
-  // The pick-up's windows: the stack split, the drag window; the windows
-  // that show containers.
-  bool OpenStackSplit(CDynamicObj* stack) override {
-    return CGumpManager::OpenGump(stack, CGumpManager::kStackSplitId, nullptr, false, false) != nullptr;
-  }
-  CGump* CreateDragGump(const HeldObject& held) override { return ::CreateDragGump(held); }
-  void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
-  CGump* FindGumpForObject(CDynamicObj* object) override {
-    return CGumpManager::FindGumpForObject(object, false, false, CGumpManager::head, false);
-  }
-  void BringToFront(CGump* gump) override {
-    if (IsLiveGump(gump)) gump->BringToFront(false);
-  }
-  ContainerWindowKind OpenContainerWindow(CContainerObj* container) override {
-    return OpenContainerWindowKind(container);
-  }
-  void RefreshSpellbookWindow(CContainerObj*) override { RefreshSpellbookWindows(); }
-  // What the map manager asks after a move, a season or a facet: the
-  // world view's lit object, the season's land, the walk state, the
-  // out-of-range colours and the open radar.
-  void ClearHighlightedObject() override {
-    if (CMapGump* view = GraphicManager::pMapGump) view->ClearHighlightedObject();
-  }
-  uint16_t SeasonLandGraphic(uint16_t land) override { return uint16_t(Seasons::GetLandGraphic(land)); }
-  void ResetWalkRequests() override { ::ResetWalkState(); }
-  void RefreshRangeColours() override { ::RefreshRangeColouring(); }
-  void RebuildRadar() override { RebuildOpenRadar(); }
-};
-StartedManagerServices g_managerServices;
-
-
 void StartObjects() {
   CObjectManager::startup();
-  MovementServicesSlot::Set(&g_movementServices);
-  WorldManagerServicesSlot::Set(&g_managerServices);
   InstallObjectSteps();
 }
 
 void StopObjects() {
   RemoveObjectSteps();
   AnimatingMobiles::Clear();
-  WorldManagerServicesSlot::Set(nullptr);
-  MovementServicesSlot::Set(nullptr);
   CObjectManager::shutdown();
   WorldServicesSlot::Set(nullptr);
 }
@@ -490,7 +403,8 @@ const StartupStep kManagerSteps[] = {
     {"MouseManager::startup", MouseManager::startup, nullptr, nullptr, ""},
     // The pixel format, palette, animation information and the frame render.
     {"GraphicManager::startup", GraphicManager::startup, "GraphicManager::shutdown", GraphicManager::shutdown,
-     "FrameRenderServices RenderServices ObjectRenderServices RenderWalkServices"},
+     "FrameRenderServices RenderServices ObjectRenderServices RenderWalkServices ActionListServices "
+     "WorldViewServices"},
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr, ""},
     // The dirty-rectangle list and the ring over the back buffer.
@@ -512,8 +426,7 @@ const StartupStep kManagerSteps[] = {
     {"CDHDCache::Init", CDHDCache::Init, nullptr, nullptr, ""},
     // Tile data, which the world objects and the draw code read.
     {"CObjectManager::startup", StartObjects, "CObjectManager::shutdown", StopObjects,
-     "WorldServices TileDataRewrites MovementServices WorldManagerServices ObjectStepServices "
-     "MovementStepServices"},
+     "WorldServices TileDataRewrites ObjectStepServices MovementStepServices"},
     {"LoadBodyConvTable", LoadBodyConvTable, nullptr, nullptr, ""},
     {"LoadDefTables", StartDefTables, "FreeDefTables", StopDefTables, ""},
     // The window list, the save buffer under the windows and the frame's
@@ -526,7 +439,7 @@ const StartupStep kManagerSteps[] = {
      "AbilityWindowServices SpellbookWindowServices HelpTextServices CourseMapServices "
      "DesktopWindowServices ChatDesktopRecords GMChatDesktopRecords MessengerDesktopRecords "
      "MessengerWebServices WindowServices OptionsWindowServices ObjectWindowServices "
-     "WorldEntryServices ObjectMenuServices ContainerWalkServices"},
+     "WorldEntryServices ObjectMenuServices ContainerWalkServices ObjectGumpServices"},
     // The packet handlers read the art table (the player's graphic); the
     // connections' dispatch and error handling go to them from here on.
     {"PacketManager::startup", StartPacketManager, "PacketManager::shutdown", StopPacketManager,

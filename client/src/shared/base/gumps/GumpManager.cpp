@@ -14,6 +14,7 @@
 #include "app/UniString.h"
 #include "comm/MailStore.h"
 #include "data/LanguageManager.h"
+#include "gumps/DragGump.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MenubarClearance.h"
 #include "windows/ContainerPlaces.h"
@@ -186,6 +187,24 @@ class ManagerWalk : public GumpWalkServices {
 };
 ManagerWalk g_walk;
 
+// The pick-up's windows: the stack split, the drag window; the window that
+// shows an object.
+class ManagerObjectGumps : public ObjectGumpServices {
+ public:
+  bool OpenStackSplit(CDynamicObj* stack) override {
+    return CGumpManager::OpenGump(stack, CGumpManager::kStackSplitId, nullptr, false, false) != nullptr;
+  }
+  CGump* CreateDragGump(const HeldObject& held) override { return ::CreateDragGump(held); }
+  void CloseDragGump(CGump* gump) override { ::CloseDragGump(gump); }
+  CGump* FindGumpForObject(CDynamicObj* object) override {
+    return CGumpManager::FindGumpForObject(object, false, false, CGumpManager::head, false);
+  }
+  void BringToFront(CGump* gump) override {
+    if (IsLiveGump(gump)) gump->BringToFront(false);
+  }
+};
+ManagerObjectGumps g_objectGumps;
+
 
 template <typename Pred>
 void CloseWhere(Pred shouldClose) {
@@ -223,6 +242,7 @@ void CGumpManager::shutdown() {
   WindowListServicesSlot::Set(nullptr);
   MouseServicesSlot::Set(nullptr);
   GumpWalkServicesSlot::Set(nullptr);
+  ObjectGumpServicesSlot::Set(nullptr);
   // A step put in the mouse's place stays with whoever put it there.
   if (&MouseStepServicesSlot::Get() == &MouseManager::OwnFrameStep()) MouseStepServicesSlot::Set(nullptr);
   GumpServicesSlot::Set(nullptr);
@@ -265,6 +285,7 @@ void InstallGumpServices() {
   WindowListServicesSlot::Set(&g_windowList);
   MouseServicesSlot::Set(&g_mouse);
   GumpWalkServicesSlot::Set(&g_walk);
+  ObjectGumpServicesSlot::Set(&g_objectGumps);
   // The mouse's frame step, unless a fuller one is already in place.
   if (!MouseStepServicesSlot::Installed()) MouseStepServicesSlot::Set(&MouseManager::OwnFrameStep());
   if (!DesktopWindowServicesSlot::Installed()) DesktopWindowServicesSlot::Set(&g_desktop);

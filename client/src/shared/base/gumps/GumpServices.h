@@ -6,12 +6,17 @@
 // (DesktopWindowServices); the mouse's buttons and the pointer drawn into the
 // frame (MouseServices) and the mouse's frame step (MouseStepServices);
 // what a step of the player asks of the pointer and the overhead texts
-// (GumpWalkServices).
+// (GumpWalkServices); the windows of an object picked up or used
+// (ObjectGumpServices).
 #pragma once
 
 #include <cstdint>
 
 #include "app/ServiceSlot.h"
+
+class CGump;
+class CDynamicObj;
+struct HeldObject;
 
 class GumpServices {
  public:
@@ -49,6 +54,26 @@ class GumpWalkServices {
 };
 
 using GumpWalkServicesSlot = ServiceSlot<GumpWalkServices>;
+
+// What the object manager asks of the window list when an object is picked
+// up or used.
+class ObjectGumpServices {
+ public:
+  virtual ~ObjectGumpServices() = default;
+  // Opens the stack-split window (kind 49) for the object, grabbed at its
+  // middle with the mouse captured; false when it cannot be made.
+  virtual bool OpenStackSplit(CDynamicObj*) { return false; }
+  // The drag window of a held object, and its closing.
+  virtual CGump* CreateDragGump(const HeldObject&) { return nullptr; }
+  virtual void CloseDragGump(CGump*) {}
+  // The top-level window that shows the object, or null; bringing one to
+  // the front.
+  virtual CGump* FindGumpForObject(CDynamicObj*) { return nullptr; }
+  virtual void BringToFront(CGump*) {}
+};
+
+using ObjectGumpServicesSlot = ServiceSlot<ObjectGumpServices>;
+inline ObjectGumpServices& ObjectGumps() { return ObjectGumpServicesSlot::Get(); }
 
 // The window list: its frame step, its drawing, the focused gump's keys and
 // the simple message box.

@@ -18,19 +18,19 @@
 #include "net/PacketCodec.h"
 #include "render/DrawItem.h"
 #include "render/GraphicManager.h"
+#include "render/ObjectRenderServices.h"
 #include "render/SkipDraw.h"
 #include "render/Weather.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldServices.h"
 #include "platform/platform.h"
 
 uint32_t PointerPickServices::ObjectSerialAt(int32_t x, int32_t y) {
   CDrawItem* item =
-      WorldManagerServicesSlot::Get().PickDrawItemAtScreenPoint(x - g_Screen.viewOffsetX, y - g_Screen.viewOffsetY);
+      WorldView().PickDrawItemAtScreenPoint(x - g_Screen.viewOffsetX, y - g_Screen.viewOffsetY);
   // Only a dynamic object has a serial to ask about.
   auto* object = dynamic_cast<CDynamicObj*>(item);
   return object ? object->serial() : 0;

@@ -1,6 +1,7 @@
 #include "menus/ObjectMenuServices.h"
 
 #include "menus/BookWindows.h"
+#include "menus/SpellbookGump.h"
 #include "menus/TradeWindows.h"
 
 namespace {
@@ -11,6 +12,7 @@ class MenusOfObjects : public ObjectMenuServices {
   void RemoveBulletinLine(CGump* gump) override { RemoveBoardLine(gump); }
   void VendorStockChanged(CContainerObj* stock, uint32_t itemSerial) override { ShopStockChanged(stock, itemSerial); }
   void CancelTrade(CMobile* partner, CGump* window) override { CancelTradeWindow(partner, window); }
+  void RefreshSpellbookWindow(CContainerObj*) override { RefreshSpellbookWindows(); }
 };
 MenusOfObjects g_menusOfObjects;
 

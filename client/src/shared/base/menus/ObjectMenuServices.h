@@ -24,6 +24,8 @@ class ObjectMenuServices {
   virtual void VendorStockChanged(CContainerObj*, uint32_t /*itemSerial*/) {}
   // Sends the trade cancel for the window's trade and closes it.
   virtual void CancelTrade(CMobile*, CGump*) {}
+  // The open spellbook windows show the book's spells again.
+  virtual void RefreshSpellbookWindow(CContainerObj*) {}
 };
 
 using ObjectMenuServicesSlot = ServiceSlot<ObjectMenuServices>;

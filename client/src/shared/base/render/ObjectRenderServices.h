@@ -9,6 +9,7 @@
 
 #include "app/ServiceSlot.h"
 
+class CDrawItem;
 class CMobile;
 
 class ObjectRenderServices {
@@ -23,6 +24,7 @@ class ObjectRenderServices {
 };
 
 using ObjectRenderServicesSlot = ServiceSlot<ObjectRenderServices>;
+inline ObjectRenderServices& ObjectRender() { return ObjectRenderServicesSlot::Get(); }
 
 // What a step asks of the renderer: the roof cut-off height, the light areas
 // of what a mobile carries, and the weather particles and graphical effects
@@ -46,7 +48,47 @@ using RenderWalkServicesSlot = ServiceSlot<RenderWalkServices>;
 // own, from the graphic manager's start to its shut-down; a world run
 // without one (as the packets' tests run it) has no roof to cut.
 void ComputeRoofOverPlacedPlayer();
-inline ObjectRenderServices& ObjectRender() { return ObjectRenderServicesSlot::Get(); }
+
+// What a mobile's actions ask of the animating-mobiles list and of an effect
+// sequence being recorded. Each default does nothing (or answers "none"), so
+// that movement runs and is tested alone; the graphic manager fills the slot
+// at its start.
+class ActionListServices {
+ public:
+  virtual ~ActionListServices() = default;
+  // Start adds the mobile to the list; Stop takes it out and answers true
+  // when that released the mobile.
+  virtual void AnimationStart(CMobile*) {}
+  virtual bool AnimationStop(CMobile*) { return false; }
+  // An effect sequence is being recorded: the action goes into it (event
+  // type 7) instead of playing; answers whether it took it.
+  virtual bool RecordAction(CMobile*, int32_t /*action*/, int32_t /*frames*/, int32_t /*delay*/,
+                            int32_t /*repeatCount*/, int32_t /*backwards*/, int32_t /*repeat*/) {
+    return false;
+  }
+};
+
+using ActionListServicesSlot = ServiceSlot<ActionListServices>;
+inline ActionListServices& ActionList() { return ActionListServicesSlot::Get(); }
+
+// What the object manager and the map manager ask of the world's drawing.
+// Each default does nothing (or answers "none"), so that the world runs and
+// is tested alone; the graphic manager fills the slot at its start.
+class WorldViewServices {
+ public:
+  virtual ~WorldViewServices() = default;
+  // The world hit test: the item under a screen point, land skipped.
+  virtual CDrawItem* PickDrawItemAtScreenPoint(int32_t, int32_t) { return nullptr; }
+  // The world view forgets its highlighted object under the pointer.
+  virtual void ClearHighlightedObject() {}
+  // A land cut-off starts from a cleared back buffer.
+  virtual void ClearBackBufferRows() {}
+  // The view placed anew leaves no graphical effect behind.
+  virtual void DeleteAllGraphicalEffects() {}
+};
+
+using WorldViewServicesSlot = ServiceSlot<WorldViewServices>;
+inline WorldViewServices& WorldView() { return WorldViewServicesSlot::Get(); }
 
 void InstallObjectRender();
 void RemoveObjectRender();

@@ -26,10 +26,10 @@
 #include "render/Spans.h"
 #include "windows/ContainerGump.h"
 #include "windows/MapGump.h"
+#include "windows/ObjectWindowServices.h"
 #include "windows/WorldActions.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 
 CBarkGump* CBarkGump::systemHead = nullptr;

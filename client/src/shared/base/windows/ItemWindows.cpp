@@ -22,7 +22,6 @@
 #include "windows/ObjectWindowServices.h"
 #include "windows/TargetGump.h"
 #include "windows/WorldEntryServices.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 
 namespace {

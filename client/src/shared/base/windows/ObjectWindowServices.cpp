@@ -51,6 +51,9 @@ class WindowsOfObjects : public ObjectWindowServices {
     ObjectWindows::Detach(gump, container);
     ObjectWindows::Close(gump);
   }
+  ContainerWindowKind OpenContainerWindow(CContainerObj* container) override {
+    return OpenContainerWindowKind(container);
+  }
   bool IsPartyMember(uint32_t serial) override { return g_PartyInfo.Find(serial) >= 0; }
   void RebuildRadar() override { RebuildOpenRadar(); }
   CBarkGump* NewBark(CObj* object, const std::u16string& text, int32_t font, uint16_t hue) override {
@@ -59,6 +62,13 @@ class WindowsOfObjects : public ObjectWindowServices {
   void DeleteBark(CObj* object, CBarkGump* bark, bool quiet) override { DeleteWorldBark(object, bark, quiet); }
   CBarkGump* NextBark(CBarkGump* bark) override { return OlderBark(bark); }
   bool IsBarkKept(CBarkGump* bark) override { return ::IsBarkKept(bark); }
+  void AddUnicodeBark(CObj* object, const std::u16string& text, int16_t font, int16_t hue,
+                      const std::string& language) override {
+    AddWorldUnicodeBark(object, text, font, hue, language);
+  }
+  bool DescribeBark(CBarkGump* bark, BarkContents* contents) override { return DescribeWorldBark(bark, contents); }
+  void RestoreBark(CObj* object, const BarkContents& contents) override { RestoreWorldBark(object, contents); }
+  void RestackBarks(CObj* object) override { RestackObjectBarks(object); }
 };
 WindowsOfObjects g_windowsOfObjects;
 

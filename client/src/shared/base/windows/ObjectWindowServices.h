@@ -1,8 +1,10 @@
 // What the world objects ask of the windows that show them: a window
-// closes or forgets its object, the windows of an object redraw, and the
-// overhead texts above an object are made, walked and deleted. Each default
-// does nothing (or answers "none"), so that the world model runs and is
-// tested alone; the item windows fill the slot with the window list's start.
+// closes or forgets its object, the windows of an object redraw, a
+// container's open window tells its kind, and the overhead texts above an
+// object are made, walked, restacked, kept over a death and deleted. Each
+// default does nothing (or answers "none"), so that the world model runs and
+// is tested alone; the item windows fill the slot with the window list's
+// start.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,21 @@ class CObj;
 class CDynamicObj;
 class CContainerObj;
 class CMobile;
+
+// What an overhead text is made of: enough to make it again.
+struct BarkContents {
+  bool ascii = false;           // the 8-bit kind; else Unicode
+  std::string asciiText;
+  std::u16string unicodeText;
+  std::string language;         // the Unicode kind's language code
+  int16_t font = 0;
+  int16_t hue = 0;
+  int32_t timing[2] = {0, 0};   // what is left of its life, as the bark keeps it
+};
+
+// The open window of a container, by the kind that matters when an item
+// goes in.
+enum class ContainerWindowKind { kNone, kContainer, kSpellbook, kBulletinBoard };
 
 // What a container window draws for an item: art or, for the graphics
 // 13700-13729, gump art.
@@ -49,6 +66,8 @@ class ObjectWindowServices {
   // Closes the container's window, clearing its link when it is a drag
   // target.
   virtual void CloseContainerWindow(CContainerObj*, CGump*) {}
+  // The kind of the container's open window.
+  virtual ContainerWindowKind OpenContainerWindow(CContainerObj*) { return ContainerWindowKind::kNone; }
   // The party list holds the serial.
   virtual bool IsPartyMember(uint32_t) { return false; }
   // The open radar map is rebuilt (the light level changed).
@@ -61,6 +80,16 @@ class ObjectWindowServices {
   virtual void DeleteBark(CObj*, CBarkGump*, bool /*quiet*/) {}
   virtual CBarkGump* NextBark(CBarkGump*) { return nullptr; }
   virtual bool IsBarkKept(CBarkGump*) { return false; }
+  // A Unicode text in a language, which the journal records; what a bark
+  // is made of; a bark made again from its contents with the journal
+  // suppressed and its timing copied.
+  virtual void AddUnicodeBark(CObj*, const std::u16string&, int16_t /*font*/, int16_t /*hue*/,
+                              const std::string& /*language*/) {}
+  virtual bool DescribeBark(CBarkGump*, BarkContents*) { return false; }
+  virtual void RestoreBark(CObj*, const BarkContents&) {}
+  // Every overhead text of the object repositions itself and the chain is
+  // restacked (CBarkGump::StackBarks).
+  virtual void RestackBarks(CObj*) {}
 };
 
 using ObjectWindowServicesSlot = ServiceSlot<ObjectWindowServices>;

@@ -14,7 +14,6 @@
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 
 namespace {
 
@@ -126,7 +125,7 @@ void CMobile::Die(uint32_t corpseSerial, int32_t variant) {
   SetSerial(serial() | kDeadSerialBit);
   if (corpseSerial != 0) AddDeathLink(int32_t(corpseSerial), int32_t(serial()), direction, variant);
   const DeathAction a = DeathActionFor(GetBodyAnimType(graphic));
-  Managers().StartAction(this, variant == 1 ? a.variant1 : a.other, a.frames, 0, 1, true, false);
+  StartAction(variant == 1 ? a.variant1 : a.other, a.frames, 0, 1, 0, 0);
   dying = 1;
 }
 
@@ -136,7 +135,7 @@ void SaveBarks(CObj* object) {
   for (CBarkGump* b = object->barks; b; b = ShownWindows().NextBark(b)) {
     SavedBark saved;
     saved.serial = serial;
-    if (Managers().DescribeBark(b, &saved.contents)) Saved().push_back(std::move(saved));
+    if (ShownWindows().DescribeBark(b, &saved.contents)) Saved().push_back(std::move(saved));
   }
 }
 
@@ -149,7 +148,7 @@ void RestoreBarks(CObj* object) {
     if (it->serial != serial) continue;
     // As a new text would: no more than two unkept texts stay on one object.
     object->TrimBarks();
-    Managers().RestoreBark(object, it->contents);
+    ShownWindows().RestoreBark(object, it->contents);
     it = saved.erase(it);
   }
 }

@@ -25,13 +25,17 @@
 #include "render/DrawItem.h"
 #include "render/DrawView.h"
 #include "render/LandTile.h"
+#include "render/ObjectRenderServices.h"
 #include "src/ByteReader.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectPools.h"
+#include "world/Seasons.h"
 #include "world/TileData.h"
+#include "world/UpdateRange.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 
 MapManager::Geometry MapManager::geometry;
@@ -101,7 +105,7 @@ void CheckBlock(uint32_t block, const uint8_t* bytes) {
     NetServicesSlot::Get().SendPacket(BuildMapBlockReportPacket(block, 0, bytes, size_t(MapBlock::kSize)));
 }
 
-uint16_t SeasonLand(uint16_t land) { return Managers().SeasonLandGraphic(land); }
+uint16_t SeasonLand(uint16_t land) { return uint16_t(Seasons::GetLandGraphic(land)); }
 
 // The 4 x 4 square around a tile with equal corners: a cell of another
 // height makes the tile stretched; a cell outside the map ends the scan flat.
@@ -154,7 +158,7 @@ void UpdateLandCutOff() {
   const int32_t limit = MM::view.centreZ + MM::kCutOffAbove;
   if (landZ > limit) {
     if (!MM::view.cutOff) {
-      Managers().ClearBackBufferRows();
+      WorldView().ClearBackBufferRows();
       MM::view.cutOff = 1;
       MM::view.cutOffZ = limit;
       RequestFullRedraw();
@@ -251,7 +255,7 @@ void MapManager::SetFacet(int32_t facet) {
   DrawView::viewColumn = geometry.width;
   ForgetBlockWindow();
   DrawMapThingie::PruneAll();
-  Managers().ResetWalkRequests();
+  ResetWalkState();
   ResetWorld();
 }
 
@@ -269,7 +273,7 @@ void ResetWorld() {
   }
   ForgetBlockWindow();
   DrawMapThingie::PruneAll();
-  Managers().ResetWalkRequests();
+  ResetWalkState();
 }
 
 void MapManager::InvalidateBlocks() {
@@ -288,7 +292,7 @@ void MapManager::SetCenter(int32_t x, int32_t y, int32_t z, int32_t area) {
   if (area != view.area) view.area = area;
   if (x == -1 || !PlayerInWorld()) return;
   RefreshLand();
-  Managers().DeleteAllGraphicalEffects();
+  WorldView().DeleteAllGraphicalEffects();
 }
 
 void MapManager::Scroll(int32_t dx, int32_t dy, int32_t z) {
@@ -318,7 +322,7 @@ void MapManager::Scroll(int32_t dx, int32_t dy, int32_t z) {
   SyncDrawView();
   if (!PlayerInWorld()) return;
   RefreshLand();
-  Managers().RefreshRangeColours();
+  RefreshRangeColouring();
 }
 
 void MapManager::ShiftDrawItems(int32_t dx, int32_t dy) {
@@ -357,7 +361,7 @@ void MapManager::RefreshLand() {
       else
         GetLandTile(x, y);
     }
-  Managers().RebuildRadar();
+  ShownWindows().RebuildRadar();
   UpdateLandCutOff();
 }
 

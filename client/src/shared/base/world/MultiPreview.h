@@ -64,6 +64,8 @@ class MultiPreviewManager {
 // The program-wide preview, made by the start-up and deleted at exit; null
 // outside that time.
 extern MultiPreviewManager* g_MultiPreview;
+// A placement preview is up: no mobile plays an idle animation meanwhile.
+inline bool MultiPreviewShown() { return g_MultiPreview && g_MultiPreview->Active(); }
 void StartMultiPreview();
 void StopMultiPreview();
 

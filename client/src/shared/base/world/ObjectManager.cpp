@@ -16,8 +16,11 @@
 #include "app/MemoryManager.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
+#include "gumps/GumpServices.h"
 #include "net/NetServices.h"
 #include "render/DrawView.h"
+#include "render/ObjectRenderServices.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/MultiComponents.h"
@@ -25,8 +28,8 @@
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
 #include "world/UpdateRange.h"
+#include "world/Walking.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldServices.h"
 
@@ -201,7 +204,7 @@ void CObjectManager::ClearWorld() {
 }
 
 CDrawItem* CObjectManager::GetObjAtScreenLoc(int32_t x, int32_t y) {
-  CDrawItem* item = Managers().PickDrawItemAtScreenPoint(x, y);
+  CDrawItem* item = WorldView().PickDrawItemAtScreenPoint(x, y);
   if (item && !VALIDATE_OBJECT(item)) {
     KOReport::error("CObjectManager::GetObjAtScreenLoc: either pointer 'pItem' is not valid, or the data it points "
                     "to is not valid. setting 'pItem = 0'.\n");
@@ -229,7 +232,7 @@ void CObjectManager::GetObject(CDynamicObj* object, uint16_t amount) {
   if (!CanReach(object)) return;
   const uint32_t flags = object->GetTileFlags();
   if (amount == 0 && object->amount >= 2 && (flags & kTileFlagStackable)) {
-    if (!Managers().OpenStackSplit(object))
+    if (!ObjectGumps().OpenStackSplit(object))
       KOReport::warning("CObjectManager::GetObject: Prevented client crash by testing for return value from "
                         "'(CStackGump*)CGumpManager::OpenGump(pObj, %d, NULL, FALSE);'. It is NULL! Returning from "
                         "function.\n",
@@ -260,11 +263,11 @@ void CObjectManager::GetObject(CDynamicObj* object, uint16_t amount) {
     }
   }
   object->Release();
-  Managers().ClearHighlightedObject();
+  WorldView().ClearHighlightedObject();
   h.liftPending = true;
   held = h;
   Send(BuildPickUpItemPacket(h.serial, h.amount));
-  held.dragGump = Managers().CreateDragGump(held);
+  held.dragGump = ObjectGumps().CreateDragGump(held);
 }
 
 void UseObject(CObj* object) {
@@ -273,8 +276,8 @@ void UseObject(CObj* object) {
   CObjectManager::lastObjectSerial = dyn->serial();
   CObjectManager::lastObjectGraphic = dyn->graphic;
   if (dyn->IsMapItem()) {
-    if (CGump* open = Managers().FindGumpForObject(dyn))
-      Managers().BringToFront(open);
+    if (CGump* open = ObjectGumps().FindGumpForObject(dyn))
+      ObjectGumps().BringToFront(open);
     else
       dyn->RequestUse();
     return;
@@ -309,17 +312,17 @@ void DropSerialInto(uint32_t itemSerial, uint32_t containerSerial) {
   if (!drag || !IsLivePointer(into) || !into->IsContainer()) return;
   Send(BuildDropItemPacket(itemSerial, 0xFFFF, 0xFFFF, 255, containerSerial));
   CObjectManager::held.dragGump = nullptr;
-  Managers().CloseDragGump(drag);
+  ObjectGumps().CloseDragGump(drag);
 }
 
 void CObj::AddUnicodeBark(const std::u16string& text, int16_t font, int16_t barkHue, const std::string& language) {
   TrimBarks();
-  Managers().AddUnicodeBark(this, text, font, barkHue, language);
+  ShownWindows().AddUnicodeBark(this, text, font, barkHue, language);
 }
 
 void CObj::ReplaceUnicodeBarks(const std::u16string& text, int16_t font, int16_t barkHue, const std::string& language) {
   RemoveLooseBarks();
-  Managers().AddUnicodeBark(this, text, font, barkHue, language);
+  ShownWindows().AddUnicodeBark(this, text, font, barkHue, language);
 }
 
 void GetLabelGump(CObj* object) {
@@ -428,7 +431,7 @@ class ManagedWorldServices : public WorldServices {
   void ClearWorld() override { CObjectManager::ClearWorld(); }
   void InvalidateBlocks() override { MapManager::InvalidateBlocks(); }
   void ClearPendingMoves() override { ::ClearPendingMoves(); }
-  void ResetWalkState() override { Managers().ResetWalkRequests(); }
+  void ResetWalkState() override { ::ResetWalkState(); }
   bool ResetMultiPreview() override { return g_MultiPreview && g_MultiPreview->Reset(); }
   void ClearPlacedPreviewObjects() override { ClearMultiPreviewObjects(); }
   void SetRangeColoring(bool on) override { SetRangeColor(on); }

@@ -24,17 +24,19 @@
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
 #include "app/MemoryManager.h"
+#include "audio/AudioServices.h"
 #include "data/AnimData.h"
 #include "data/BodyTypes.h"
 #include "net/CombatServices.h"
 #include "platform/platform.h"
 #include "render/AnimatingMobiles.h"
 #include "render/ObjectRenderServices.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/DeathLinks.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
 #include "world/MultiComponents.h"
-#include "world/MovementServices.h"
+#include "world/MultiPreview.h"
 #include "world/ObjectManager.h"
 #include "world/PathManager.h"
 #include "world/StepTest.h"
@@ -75,7 +77,6 @@ constexpr const char* kBadObject =
 constexpr int32_t kStepPixelX[8] = {22, 44, 22, 0, -22, -44, -22, 0};
 constexpr int32_t kStepPixelY[8] = {-22, 0, 22, 44, 22, 0, -22, -44};
 
-MovementServices& Services() { return MovementServicesSlot::Get(); }
 uint32_t NowMs() { return plat::Ticks(); }
 
 // The mobiles the frame works on, by their place in the mobiles list (the
@@ -274,7 +275,7 @@ bool UpdateMobile(CMobile* m) {
     takeOut();
     if (m->actionPlaying) {
       m->actionPlaying = 0;
-      if (Services().AnimationStop(m)) return false;
+      if (ActionList().AnimationStop(m)) return false;
     }
     ++m->frameCounter;
   } else if (m->idle) {
@@ -302,7 +303,7 @@ bool UpdateMobile(CMobile* m) {
     m->AddToDrawList();
     if (stepped) RenderWalkServicesSlot::Get().DirtyCarriedLights(m);
   }
-  if (stepped && m->barks) Services().RestackBarks(m);
+  if (stepped && m->barks) ShownWindows().RestackBarks(m);
   return true;
 }
 
@@ -451,7 +452,7 @@ void CObjectManager::UpdateMovement() {
 
 void CMobile::StartAction(int32_t action, int32_t frameCount, int32_t delay, int32_t repeatCount, int32_t backwards,
                           int32_t repeat) {
-  if (Services().RecordAction(this, action, frameCount, delay, repeatCount, backwards, repeat)) return;
+  if (ActionList().RecordAction(this, action, frameCount, delay, repeatCount, backwards, repeat)) return;
   // The steps of the action it plays that were skipped come first: the
   // new one starts from where they leave the mobile.
   AnimatingMobiles::Unpark(this);
@@ -467,7 +468,7 @@ void CMobile::StartAction(int32_t action, int32_t frameCount, int32_t delay, int
   actionTiming = delay;
   actionFrameCount = frameCount;
   actionFrameTimer = 0;
-  Services().AnimationStart(this);
+  ActionList().AnimationStart(this);
   if (!linked)
     AddToDrawList();
   else if (!AnimatingMobiles::PutOff(this))
@@ -477,11 +478,11 @@ void CMobile::StartAction(int32_t action, int32_t frameCount, int32_t delay, int
 void CMobile::StopAction() {
   if (!actionPlaying) return;
   actionPlaying = 0;
-  Services().AnimationStop(this);
+  ActionList().AnimationStop(this);
 }
 
 void CMobile::IdleAnimation() {
-  if (GetLayer(kMountLayer) || WorldLists::mobileCount > kIdleAnimationMobileLimit || Services().PreviewShown() ||
+  if (GetLayer(kMountLayer) || WorldLists::mobileCount > kIdleAnimationMobileLimit || MultiPreviewShown() ||
       NowMs() - lastUpdate <= kIdleAnimationAfterMs)
     return;
   const int32_t r = RandomBelow(4 * WorldLists::mobileCount + 120);
@@ -540,8 +541,8 @@ void CMobile::PlayFootsteps() {
   if (GetBodyAnimType(graphic) != 3) return;
   constexpr int32_t kPitch = 14, kForced = 1;
   if (IsPlayer())
-    Services().PlaySound(sound, 0, -1000, 0, kPitch, kForced);
+    Audio().PlaySound(sound, 0, -1000, 0, kPitch, kForced);
   else
-    Services().PlaySoundAt(sound, x, y, z, 1.0f, 0, kPitch, kForced);
+    Audio().PlaySoundAt(sound, x, y, z, 1.0f, 0, kPitch, kForced);
 }
 

@@ -7,11 +7,11 @@
 
 #include "app/KOCfg.h"
 #include "app/ServerFeatures.h"
+#include "menus/ObjectMenuServices.h"
 #include "net/NetServices.h"
 #include "src/ByteReader.h"
 #include "world/ObjectManager.h"
 #include "world/WorldObject.h"
-#include "world/WorldManagerServices.h"
 
 int32_t g_LastSpell = 0;
 int32_t g_LastSkillUsed = -1;
@@ -199,7 +199,7 @@ size_t HandleSpellbookContent(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < kBookBits; ++i)
       for (int32_t j = 0; j < kBookBits; ++j)
         if (bits[i] & (1u << j)) book->spells.push_back(first + kBookBits * i + j);
-    Managers().RefreshSpellbookWindow(book);
+    ObjectMenus().RefreshSpellbookWindow(book);
   }
   return kSpellbookContentBytes;
 }

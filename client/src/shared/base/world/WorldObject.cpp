@@ -30,7 +30,6 @@
 #include "world/ObjectPools.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObjectServices.h"
 
 namespace {
@@ -716,8 +715,8 @@ void CDynamicObj::AddToContainer(CContainerObj* into, int16_t tileX, int16_t til
   picture.id = GetArt();
   if (picture.id >= 0) ShownWindows().RedrawContainerItem(into, x, y, picture);
   if (into->graphic == kVendorStockGraphic) ObjectMenus().VendorStockChanged(into, serial_);
-  const ContainerWindowKind window = Managers().OpenContainerWindow(into);
-  if (window == ContainerWindowKind::kSpellbook) Managers().RefreshSpellbookWindow(into);
+  const ContainerWindowKind window = ShownWindows().OpenContainerWindow(into);
+  if (window == ContainerWindowKind::kSpellbook) ObjectMenus().RefreshSpellbookWindow(into);
   // A new message on an open board: the board asks for its summary.
   if (window == ContainerWindowKind::kBulletinBoard && into->graphic != kVendorStockGraphic &&
       into->graphic != kDescendingYGraphic && !into->IsSpellScrollBook())

@@ -4,6 +4,7 @@
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
+#include "audio/AudioServices.h"
 #include "data/CDHDCache.h"
 #include "data/MultiLayouts.h"
 #include "net/GameSock.h"
@@ -16,7 +17,6 @@
 #include "windows/ObjectWindowServices.h"
 #include "world/MapManager.h"
 #include "world/Mobile.h"
-#include "world/MovementServices.h"
 #include "world/ObjectManager.h"
 #include "world/Seasons.h"
 #include "world/WorldLists.h"
@@ -61,7 +61,7 @@ void RedoWorldForSeason() {
   ComputeRoofOverPlacedPlayer();
   DrawManager::RequestFullRedraw();
   if (player && Seasons::Current() == Seasons::kDesolation && gInWorld)
-    MovementServicesSlot::Get().PlaySoundAt(kDesolationSound, player->x, player->y, player->z, 1.0f, 0, 0, 0);
+    Audio().PlaySoundAt(kDesolationSound, player->x, player->y, player->z, 1.0f, 0, 0, 0);
 }
 
 // Big-endian fields of a tile-data record turned to the file's order.

@@ -4,12 +4,13 @@
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "automation/AutomationServices.h"
+#include "menus/ObjectMenuServices.h"
 #include "net/PacketFields.h"
+#include "windows/ObjectWindowServices.h"
 #include "world/DeathLinks.h"
 #include "world/Mobile.h"
 #include "world/ObjectManager.h"
 #include "world/WorldLists.h"
-#include "world/WorldManagerServices.h"
 #include "world/WorldObject.h"
 
 int32_t g_ContentsLoading = 0;
@@ -176,9 +177,9 @@ void HandleContainerContents(const PacketView& packet) {
   }
   g_ContentsLoading = 0;
   if (CContainerObj* c = ContainerOf(lastContainer)) {
-    const ContainerWindowKind kind = Managers().OpenContainerWindow(c);
+    const ContainerWindowKind kind = ShownWindows().OpenContainerWindow(c);
     if (kind == ContainerWindowKind::kSpellbook)
-      Managers().RefreshSpellbookWindow(c);
+      ObjectMenus().RefreshSpellbookWindow(c);
     else if (kind == ContainerWindowKind::kContainer)
       Windows().RedrawContainerWindow(c);
   }
