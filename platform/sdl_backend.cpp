@@ -1109,7 +1109,9 @@ SDL_Rect ShowArea(const Frame& frame, SDL_Surface* source, SDL_Surface* target, 
 // apart: scaled, each area costs the square of the factor a pixel, and
 // the overlap would be scaled and sent twice. The areas are taken from the
 // top down, and each is compared only with those that start above its
-// bottom: the rain's hundred drops a present met every other drop before.
+// bottom: a world at rest presents a hundred small areas at a time (the
+// rain's drops), and each compared with every other was the scaled
+// present's largest cost of its own.
 void JoinOverlapping(std::vector<SDL_Rect>* areas) {
   std::vector<SDL_Rect>& a = *areas;
   std::sort(a.begin(), a.end(), [](const SDL_Rect& l, const SDL_Rect& r) { return l.y < r.y; });
