@@ -7,11 +7,17 @@
 //
 // On a display (under xvfb-run, for instance), the same presents under SDL
 // in a window: a frame changed whole, as a walking step changes it, one
-// figure stepping on (71 x 58 pixels) and the rain's drops, against the hot
-// copy of the frame's bytes ("vs_memcpy"). Then the same full screen, the
-// frame scaled to the display (run under xvfb-run -s '-screen 0
-// 1920x1080x24', and 3840x2160x24), against the hot copy of the bytes the
-// display shows (its pixels at 4 bytes).
+// figure stepping on (71 x 58 pixels) and the rain's drops; then the same
+// full screen, the frame scaled to the display (run under xvfb-run -s
+// '-screen 0 1920x1080x24', and 3840x2160x24). Both against the hot copy of
+// the bytes the display shows (its pixels at 4 bytes, "vs_memcpy"), and a
+// full screen's present against the same change's in the window
+// ("vs_window", the window's case running just before it). The two share
+// their reference so that their presents meet the same cache: the copy of a
+// 3840x2160 display's 33 MB, timed between presents, leaves the present
+// that follows it nothing in the cache, where the copy of a window's 0.6 MB
+// left the window's present its lines; the full screen then read as four
+// times the window for the cache alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -124,9 +130,7 @@ void BM_PresentOnDisplay(benchmark::State& state) {
   plat::PresentFrame(frames[1].data(), kW, kH, kW, plat::PixelFormat::RGB555);
   size_t shown = 0;
   const plat::DesktopInfo desktop = plat::Desktop();
-  const size_t displayed =
-      fullScreen ? size_t(desktop.width) * size_t(desktop.height) * 4 : size_t(kW) * kH * sizeof(uint16_t);
-  bench::MemcpyReference copy(displayed);
+  bench::MemcpyReference copy(size_t(desktop.width) * size_t(desktop.height) * 4);
   bench::Interleaved run(
       state,
       [&] {
@@ -141,6 +145,10 @@ void BM_PresentOnDisplay(benchmark::State& state) {
   state.counters["vs_memcpy"] = run.Ratio(0);
   state.counters["present_us"] = run.WorkNs() / 1000;
   state.counters["memcpy_us"] = run.ReferenceNs(0) / 1000;
+  // The window's present of each change, for the full screen's after it.
+  static double windowNs[3] = {};
+  if (!fullScreen) windowNs[int(change)] = run.WorkNs();
+  else if (windowNs[int(change)] > 0) state.counters["vs_window"] = run.WorkNs() / windowNs[int(change)];
   const char* changes[] = {"whole frame", "one figure", "rain"};
   state.SetLabel(std::string(changes[int(change)]) +
                  (fullScreen ? ", full screen " + std::to_string(desktop.width) + "x" + std::to_string(desktop.height)

@@ -1107,19 +1107,24 @@ SDL_Rect ShowArea(const Frame& frame, SDL_Surface* source, SDL_Surface* target, 
 // Overlapping areas (a figure's place before and after its step) joined
 // into the rectangle around them where that is no larger than the two
 // apart: scaled, each area costs the square of the factor a pixel, and
-// the overlap would be scaled and sent twice.
+// the overlap would be scaled and sent twice. The areas are taken from the
+// top down, and each is compared only with those that start above its
+// bottom: a world at rest presents a hundred small areas at a time (the
+// rain's drops), and each compared with every other was the scaled
+// present's largest cost of its own.
 void JoinOverlapping(std::vector<SDL_Rect>* areas) {
   std::vector<SDL_Rect>& a = *areas;
+  std::sort(a.begin(), a.end(), [](const SDL_Rect& l, const SDL_Rect& r) { return l.y < r.y; });
   for (size_t i = 0; i < a.size(); ++i)
-    for (size_t j = i + 1; j < a.size(); ++j) {
-      const int left = std::min(a[i].x, a[j].x), top = std::min(a[i].y, a[j].y);
+    for (size_t j = i + 1; j < a.size() && a[j].y < a[i].y + a[i].h; ++j) {
+      const int left = std::min(a[i].x, a[j].x), top = a[i].y;
       const int right = std::max(a[i].x + a[i].w, a[j].x + a[j].w);
       const int bottom = std::max(a[i].y + a[i].h, a[j].y + a[j].h);
-      const bool overlap = a[i].x < a[j].x + a[j].w && a[j].x < a[i].x + a[i].w && a[i].y < a[j].y + a[j].h &&
-                           a[j].y < a[i].y + a[i].h;
+      const bool overlap = a[i].x < a[j].x + a[j].w && a[j].x < a[i].x + a[i].w;
       if (!overlap ||
           int64_t(right - left) * (bottom - top) > int64_t(a[i].w) * a[i].h + int64_t(a[j].w) * a[j].h)
         continue;
+      // The join keeps the top of the upper one: the areas stay in order.
       a[i] = SDL_Rect{left, top, right - left, bottom - top};
       a.erase(a.begin() + long(j));
       // The larger rectangle may now meet one passed over.

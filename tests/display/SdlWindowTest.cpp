@@ -16,6 +16,7 @@
 #include "support/FrameDriver.h"
 #include "gumps/InputControl.h"
 #include "login/AcctLoginGump.h"
+#include "platform/present_areas.h"
 
 // Last: X's headers define names as macros.
 #include <SDL_syswm.h>
@@ -437,6 +438,22 @@ TEST_P(SdlScaled, TheFrameKeepsItsShapeItsChangesShowScaledAndClicksLandOnWhatTh
   EXPECT_LT(plat::LastFrame().shown.size() * plat::kPresentTileWidth * plat::kPresentTileHeight,
             size_t(kFrameW) * kFrameH / 4);
   ExpectWindowShows(p, "rectangles");
+  // Given as the areas that changed, overlapping one another (a figure's
+  // place before and after a short step, and drops that touch in a row):
+  // the areas joined or not, the picture is the frame's.
+  std::vector<plat::PresentRect> areas;
+  auto repaint = [&](int left, int top, int width, int height) {
+    for (int y = top; y < top + height; ++y)
+      for (int x = left; x < left + width; ++x) pixels[size_t(y) * kFrameW + size_t(x)] ^= 0x5555;
+    areas.push_back(plat::PresentRect{left, top, width, height});
+  };
+  repaint(300, 200, 71, 58);
+  repaint(297, 205, 71, 58);
+  for (int i = 0; i < 12; ++i) repaint(40 + i * 5, 400 + (i % 3) * 2, 8, 8);
+  repaint(600, 10, 30, 30);
+  repaint(590, 20, 30, 3);
+  plat::PresentFrameAreas(pixels.data(), kFrameW, kFrameH, kFrameW, plat::PixelFormat::RGB555, areas);
+  ExpectWindowShows(p, "overlapping areas");
   // An unchanged frame is not presented.
   const uint32_t presents = plat::LastFrame().presents;
   plat::PresentFrame(pixels.data(), kFrameW, kFrameH, kFrameW, plat::PixelFormat::RGB555);
