@@ -111,6 +111,13 @@ int32_t SpanStippleFirstPixel();
 // window's picture, the censored-blood recolouring of a held item, and the
 // opaque hue that sends every pixel of an art image through the ramp (a held
 // item; the server windows' item pictures).
+// Whether the span is one known to write exactly the pixels whose source is
+// not 0 (the plain transparent copy and the hueing transparent spans): a
+// drawer may then tell which pixels an image wrote from the image alone.
+// False for every other span (the blood recolouring writes each pixel of a
+// run, 0 included).
+bool SpanLeavesTransparent(SpanRoutine span);
+
 inline constexpr SpanRoutine SpanTranslucent = SpanTranslucent75Transparent;
 inline constexpr SpanRoutine SpanCensorBlood = SpanRecolourBlood;
 inline constexpr SpanRoutine SpanHueRamp = SpanHueOpaque;
