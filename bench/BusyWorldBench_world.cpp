@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,17 +80,25 @@ void Remove(uint32_t first, int32_t count) {
 
 // --- 1: the resting frame with objects off screen
 
+// The tiles of the four corners of the square `outer` tiles about the
+// player, five tiles deep.
+std::vector<std::pair<int32_t, int32_t>> CornerTiles(int32_t outer) {
+  const CPlayerMobile* p = WorldLists::player;
+  const int32_t inner = outer - 4;
+  std::vector<std::pair<int32_t, int32_t>> tiles;
+  for (int sx = -1; sx <= 1; sx += 2)
+    for (int sy = -1; sy <= 1; sy += 2)
+      for (int32_t a = inner; a <= outer; ++a)
+        for (int32_t b = inner; b <= outer; ++b) tiles.emplace_back(p->x + sx * a, p->y + sy * b);
+  return tiles;
+}
+
 // The four corners of the update range: in range, off the screen in every
 // direction (the screen spans about 13 tiles of x + y and of x - y either
 // way).
 void PlaceOffScreen(int32_t count) {
   const CPlayerMobile* p = WorldLists::player;
-  const int32_t range = PlayerUpdateRange(), inner = range - 4;
-  std::vector<std::pair<int32_t, int32_t>> tiles;
-  for (int sx = -1; sx <= 1; sx += 2)
-    for (int sy = -1; sy <= 1; sy += 2)
-      for (int32_t a = inner; a <= range; ++a)
-        for (int32_t b = inner; b <= range; ++b) tiles.emplace_back(p->x + sx * a, p->y + sy * b);
+  const std::vector<std::pair<int32_t, int32_t>> tiles = CornerTiles(PlayerUpdateRange());
   // A quarter are people, the rest items.
   for (int32_t i = 0; i < count; ++i) {
     const auto& [x, y] = tiles[size_t(i) % tiles.size()];
@@ -111,23 +120,32 @@ double RestingFrameNs() {
   return bench::Interleaved::Median(t);
 }
 
-void BM_RestingFrameOffScreen(benchmark::State& state) {
+// The resting frame with what `place` puts in range at each size, against
+// the frame with none; `count` tells how much of it the world holds, under
+// the counter `what`.
+template <class Place, class Take, class Count>
+void RestingFrames(benchmark::State& state, std::initializer_list<int32_t> sizes, Place place, Take take,
+                   const std::string& what, Count count) {
   Settle();
   LetRest();
   for (auto _ : state) {
     const double none = RestingFrameNs();
     state.counters["none_us"] = none / 1000;
-    for (int32_t n : {1024, 16384}) {
-      PlaceOffScreen(n);
+    for (int32_t n : sizes) {
+      place(n);
       LetRest();
-      state.counters["objects_" + std::to_string(n)] = ObjectCount();
+      state.counters[what + "_" + std::to_string(n)] = count();
       const double with = RestingFrameNs();
       state.counters["at_" + std::to_string(n) + "_us"] = with / 1000;
       state.counters["extra_us_" + std::to_string(n)] = (with - none) / 1000;
-      RemoveOffScreen(n);
+      take(n);
       LetRest();
     }
   }
+}
+
+void BM_RestingFrameOffScreen(benchmark::State& state) {
+  RestingFrames(state, {1024, 16384}, PlaceOffScreen, RemoveOffScreen, "objects", ObjectCount);
   state.counters["bound_us"] = 50;
 }
 BENCHMARK(BM_RestingFrameOffScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -232,12 +250,7 @@ BENCHMARK(BM_UnchangedPlayerMove)->Iterations(1)->Unit(benchmark::kMillisecond);
 // leaves every object in range.
 void PlaceInRangeCorners(int32_t count) {
   const CPlayerMobile* p = WorldLists::player;
-  const int32_t outer = PlayerUpdateRange() - 2, inner = outer - 4;
-  std::vector<std::pair<int32_t, int32_t>> tiles;
-  for (int sx = -1; sx <= 1; sx += 2)
-    for (int sy = -1; sy <= 1; sy += 2)
-      for (int32_t a = inner; a <= outer; ++a)
-        for (int32_t b = inner; b <= outer; ++b) tiles.emplace_back(p->x + sx * a, p->y + sy * b);
+  const std::vector<std::pair<int32_t, int32_t>> tiles = CornerTiles(PlayerUpdateRange() - 2);
   for (int32_t i = 0; i < count; ++i) {
     const auto& [x, y] = tiles[size_t(i) % tiles.size()];
     Deliver(shard::BuildWorldItem({kFirstItem + uint32_t(i), kItemGraphic, 1, uint16_t(x), uint16_t(y), int8_t(p->z)}));
@@ -298,24 +311,15 @@ void PlaceHouses(int32_t count) {
   }
 }
 
+double ComponentCount() {
+  double n = 0;
+  for (CObj* o = WorldLists::multi.head; o; o = o->multiNext) ++n;
+  return n;
+}
+
 void BM_RestingFrameWithHouses(benchmark::State& state) {
-  Settle();
-  LetRest();
-  for (auto _ : state) {
-    const double none = RestingFrameNs();
-    state.counters["none_us"] = none / 1000;
-    for (int32_t n : {16, 256}) {
-      PlaceHouses(n);
-      LetRest();
-      double components = 0;
-      for (CObj* o = WorldLists::multi.head; o; o = o->multiNext) ++components;
-      state.counters["components_" + std::to_string(n)] = components;
-      const double with = RestingFrameNs();
-      state.counters["extra_us_" + std::to_string(n)] = (with - none) / 1000;
-      Remove(kFirstHouse, n);
-      LetRest();
-    }
-  }
+  RestingFrames(
+      state, {16, 256}, PlaceHouses, [](int32_t n) { Remove(kFirstHouse, n); }, "components", ComponentCount);
 }
 BENCHMARK(BM_RestingFrameWithHouses)->Iterations(1)->Unit(benchmark::kMillisecond);
 
