@@ -320,7 +320,9 @@ bool CContainerGump::DrawUnderLeaving(uint32_t serial, CDynamicObj* under, const
   for (int32_t row = 0; row < h; ++row)
     for (int32_t col = 0; col < w; ++col)
       if (owners_[frameAt(col, row)] == serial) open.Wait(size_t(row) * size_t(w) + size_t(col));
-  if (open.waiting == 0) return true;
+  // None: it lay hidden, or the window never drew it under that serial;
+  // the place is drawn again whole.
+  if (open.waiting == 0) return false;
   // The items under it, top first: the first to write a waiting pixel is
   // what a whole drawing shows there (a pile's second picture lies over its
   // first).

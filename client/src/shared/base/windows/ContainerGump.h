@@ -62,7 +62,8 @@ class CContainerGump : public CGump {
   // again from what lies under them: the art and the items from `under` on
   // (the item that followed it in the contents, null for none), as a whole
   // drawing shows them. False where the window does not keep which item
-  // drew each pixel (a game board): the place is then drawn again whole.
+  // drew each pixel (a game board) or shows no pixel of the item: the
+  // place is then drawn again whole.
   bool DrawUnderLeaving(uint32_t serial, CDynamicObj* under, const ScreenRect& place);
   // The serial of the item that drew each pixel of frame 0 last (0: the
   // art).
