@@ -6,7 +6,12 @@
 //    16 ("vs_16" at most 2 at 1,024);
 //  - the frame after the player's own 0x77 that changes nothing, with
 //    mobiles in view, against a full redraw of the same scene ("vs_full" at
-//    most 0.25 at 1,024).
+//    most 0.25 at 1,024);
+//  - the frame after the player's step to the next tile, with objects in
+//    range off screen that stay in range, against the same step with few
+//    ("step_x" at 16,384 against 1,024);
+//  - the resting frame with houses in range, against the frame with none
+//    ("extra_us" with their components).
 // Times are the client thread's CPU time (the shard's thread shares the
 // process), medians of many, the two sides of a ratio taken in turn.
 #include <benchmark/benchmark.h>
@@ -15,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,7 @@
 #include "net/GameSock.h"
 #include "render/DrawManager.h"
 #include "render/Weather.h"
+#include "tools/datakit/RecordWriter.h"
 #include "tools/shard/ShardItems.h"
 #include "tools/shard/ShardPackets.h"
 #include "world/Mobile.h"
@@ -73,17 +80,25 @@ void Remove(uint32_t first, int32_t count) {
 
 // --- 1: the resting frame with objects off screen
 
+// The tiles of the four corners of the square `outer` tiles about the
+// player, five tiles deep.
+std::vector<std::pair<int32_t, int32_t>> CornerTiles(int32_t outer) {
+  const CPlayerMobile* p = WorldLists::player;
+  const int32_t inner = outer - 4;
+  std::vector<std::pair<int32_t, int32_t>> tiles;
+  for (int sx = -1; sx <= 1; sx += 2)
+    for (int sy = -1; sy <= 1; sy += 2)
+      for (int32_t a = inner; a <= outer; ++a)
+        for (int32_t b = inner; b <= outer; ++b) tiles.emplace_back(p->x + sx * a, p->y + sy * b);
+  return tiles;
+}
+
 // The four corners of the update range: in range, off the screen in every
 // direction (the screen spans about 13 tiles of x + y and of x - y either
 // way).
 void PlaceOffScreen(int32_t count) {
   const CPlayerMobile* p = WorldLists::player;
-  const int32_t range = PlayerUpdateRange(), inner = range - 4;
-  std::vector<std::pair<int32_t, int32_t>> tiles;
-  for (int sx = -1; sx <= 1; sx += 2)
-    for (int sy = -1; sy <= 1; sy += 2)
-      for (int32_t a = inner; a <= range; ++a)
-        for (int32_t b = inner; b <= range; ++b) tiles.emplace_back(p->x + sx * a, p->y + sy * b);
+  const std::vector<std::pair<int32_t, int32_t>> tiles = CornerTiles(PlayerUpdateRange());
   // A quarter are people, the rest items.
   for (int32_t i = 0; i < count; ++i) {
     const auto& [x, y] = tiles[size_t(i) % tiles.size()];
@@ -105,23 +120,32 @@ double RestingFrameNs() {
   return bench::Interleaved::Median(t);
 }
 
-void BM_RestingFrameOffScreen(benchmark::State& state) {
+// The resting frame with what `place` puts in range at each size, against
+// the frame with none; `count` tells how much of it the world holds, under
+// the counter `what`.
+template <class Place, class Take, class Count>
+void RestingFrames(benchmark::State& state, std::initializer_list<int32_t> sizes, Place place, Take take,
+                   const std::string& what, Count count) {
   Settle();
   LetRest();
   for (auto _ : state) {
     const double none = RestingFrameNs();
     state.counters["none_us"] = none / 1000;
-    for (int32_t n : {1024, 16384}) {
-      PlaceOffScreen(n);
+    for (int32_t n : sizes) {
+      place(n);
       LetRest();
-      state.counters["objects_" + std::to_string(n)] = ObjectCount();
+      state.counters[what + "_" + std::to_string(n)] = count();
       const double with = RestingFrameNs();
       state.counters["at_" + std::to_string(n) + "_us"] = with / 1000;
       state.counters["extra_us_" + std::to_string(n)] = (with - none) / 1000;
-      RemoveOffScreen(n);
+      take(n);
       LetRest();
     }
   }
+}
+
+void BM_RestingFrameOffScreen(benchmark::State& state) {
+  RestingFrames(state, {1024, 16384}, PlaceOffScreen, RemoveOffScreen, "objects", ObjectCount);
   state.counters["bound_us"] = 50;
 }
 BENCHMARK(BM_RestingFrameOffScreen)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -219,5 +243,84 @@ void BM_UnchangedPlayerMove(benchmark::State& state) {
   state.counters["bound"] = 0.25;
 }
 BENCHMARK(BM_UnchangedPlayerMove)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- the player's step to the next tile among objects that stay in range
+
+// The four corners of the range less two tiles, so that a step either way
+// leaves every object in range.
+void PlaceInRangeCorners(int32_t count) {
+  const CPlayerMobile* p = WorldLists::player;
+  const std::vector<std::pair<int32_t, int32_t>> tiles = CornerTiles(PlayerUpdateRange() - 2);
+  for (int32_t i = 0; i < count; ++i) {
+    const auto& [x, y] = tiles[size_t(i) % tiles.size()];
+    Deliver(shard::BuildWorldItem({kFirstItem + uint32_t(i), kItemGraphic, 1, uint16_t(x), uint16_t(y), int8_t(p->z)}));
+  }
+}
+
+// The frame after the server puts the player on the next tile and back.
+double StepFrameNs() {
+  const CPlayerMobile* p = WorldLists::player;
+  const int32_t x = p->x, y = p->y;
+  std::vector<double> t;
+  for (int i = 0; i < 21; ++i)
+    for (int32_t to : {x + 1, x}) {
+      const shard::Mobile self{p->serial(), uint16_t(p->graphic), uint16_t(to),         uint16_t(y),
+                               int8_t(p->z), uint8_t(p->direction), p->hue, p->status, uint8_t(p->notoriety), {}};
+      const shard::Packet step = shard::BuildPlayerUpdate(self, 0);
+      t.push_back(CpuNs([&] {
+        Deliver(step);
+        Frame();
+      }));
+    }
+  return bench::Interleaved::Median(t);
+}
+
+void BM_PlayerStepAmongObjects(benchmark::State& state) {
+  Settle();
+  LetRest();
+  for (auto _ : state) {
+    std::vector<double> at;
+    for (int32_t n : {1024, 16384}) {
+      PlaceInRangeCorners(n);
+      LetRest();
+      state.counters["objects_" + std::to_string(n)] = ObjectCount();
+      at.push_back(StepFrameNs());
+      state.counters["step_us_" + std::to_string(n)] = at.back() / 1000;
+      state.counters["objects_after_" + std::to_string(n)] = ObjectCount();
+      Remove(kFirstItem, n);
+      LetRest();
+    }
+    state.counters["step_x"] = at[1] / at[0];
+  }
+}
+BENCHMARK(BM_PlayerStepAmongObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- the resting frame with houses in range, off screen
+
+constexpr uint32_t kFirstHouse = 0x40400000;
+
+void PlaceHouses(int32_t count) {
+  const CPlayerMobile* p = WorldLists::player;
+  const int32_t range = PlayerUpdateRange() - 6;
+  for (int32_t i = 0; i < count; ++i) {
+    // The four corners, spread over a few tiles each.
+    const int32_t dx = range - i / 4 % 8, dy = range - i / 32 % 8;
+    const int32_t x = p->x + (i % 2 ? dx : -dx), y = p->y + (i / 2 % 2 ? dy : -dy);
+    Deliver(shard::BuildWorldItem({kFirstHouse + uint32_t(i), uint16_t(0x4000 + datakit::kKitHouseMulti), 1,
+                                   uint16_t(x), uint16_t(y), int8_t(p->z)}));
+  }
+}
+
+double ComponentCount() {
+  double n = 0;
+  for (CObj* o = WorldLists::multi.head; o; o = o->multiNext) ++n;
+  return n;
+}
+
+void BM_RestingFrameWithHouses(benchmark::State& state) {
+  RestingFrames(
+      state, {16, 256}, PlaceHouses, [](int32_t n) { Remove(kFirstHouse, n); }, "components", ComponentCount);
+}
+BENCHMARK(BM_RestingFrameWithHouses)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

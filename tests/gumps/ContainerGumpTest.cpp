@@ -178,10 +178,12 @@ TEST_F(ItemWindowsTest, RefillsLiftsAndEmptyingsLeaveTheWindowAsAWholeDrawingOfI
   fill();
   CContainerGump* w = Open(pack, 60);
   ASSERT_NE(w, nullptr);
+  // The picture, and which item drew each of its pixels.
   auto wholeDrawing = [&] {
     const std::vector<uint16_t> shown = w->FrameBitmap(0)->pixels;
+    const std::vector<uint32_t> owners = w->PixelOwners();
     w->DrawAllItems();
-    return shown == w->FrameBitmap(0)->pixels;
+    return shown == w->FrameBitmap(0)->pixels && owners == w->PixelOwners();
   };
   EXPECT_EQ(place(0x40000204), std::make_pair(10, 10));
   EXPECT_EQ(place(0x40000205), std::make_pair(10, 10));
@@ -207,6 +209,66 @@ TEST_F(ItemWindowsTest, RefillsLiftsAndEmptyingsLeaveTheWindowAsAWholeDrawingOfI
 
   Put(0x40000230, datakit::kKitIngots, 120, 100, 2);
   EXPECT_TRUE(wholeDrawing());
+
+  // A crowd over each other, hued and plain, piles among them: a lift draws
+  // again only the pixels the item showed, from the items under it; each
+  // leaves the window as a whole drawing, whatever changed before it.
+  constexpr uint32_t kCrowd = 0x40000300;
+  for (int i = 0; i < 24; ++i)
+    Put(kCrowd + uint32_t(i), i % 5 == 0 ? datakit::kKitIngots : datakit::kKitCandle, int16_t(60 + i * 3),
+        int16_t(75 + i % 4 * 2), i % 5 == 0 ? 3 : 1, uint16_t(i % 3 == 0 ? 33 : 0));
+  EXPECT_TRUE(wholeDrawing());
+  auto lift = [&](uint32_t serial) {
+    CDynamicObj* o = FindObjectBySerial(serial);
+    if (!o) return false;
+    o->Release();
+    return wholeDrawing();
+  };
+  EXPECT_TRUE(lift(kCrowd + 23)) << "the top one";
+  EXPECT_TRUE(lift(kCrowd + 11)) << "one in the middle";
+  EXPECT_TRUE(lift(kCrowd + 0)) << "the lowest of the crowd";
+  EXPECT_TRUE(lift(kCrowd + 10)) << "a pile";
+  EXPECT_TRUE(lift(0x40000230)) << "a pile over nothing but the art";
+  // The hovered item, drawn in the highlight.
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(PointOn(w, FindObjectBySerial(kCrowd + 14), &x, &y));
+  w->OnMouseOver(x, y);
+  ASSERT_EQ(w->hovered.get(), FindObjectBySerial(kCrowd + 14));
+  EXPECT_TRUE(lift(kCrowd + 14)) << "the hovered one";
+  // An item added, one moved, one hued again (as the server sends it: put
+  // in again where it lies), each followed by a lift of what lies near it.
+  Put(0x40000330, datakit::kKitCandle, 70, 77);
+  EXPECT_TRUE(wholeDrawing());
+  EXPECT_TRUE(lift(kCrowd + 4));
+  CDynamicObj* moved = FindObjectBySerial(kCrowd + 6);
+  moved->AddToContainer(pack, 100, 95, 0);
+  EXPECT_TRUE(wholeDrawing());
+  EXPECT_TRUE(lift(kCrowd + 7));
+  CDynamicObj* hued = FindObjectBySerial(kCrowd + 8);
+  hued->hue = hued->effectiveHue = 1150;
+  hued->AddToContainer(pack, hued->x, hued->y, 0);
+  EXPECT_TRUE(wholeDrawing());
+  EXPECT_TRUE(lift(kCrowd + 9));
+  EXPECT_TRUE(lift(kCrowd + 8)) << "the one hued again";
+  // The window moved, then partly covered by another window.
+  w->MoveTo(200, 150, true, nullptr, false);
+  EXPECT_TRUE(lift(kCrowd + 12));
+  auto* inner = dynamic_cast<CContainerObj*>(Put(0x40000331, datakit::kKitBag, 150, 140));
+  ASSERT_NE(inner, nullptr);
+  CContainerGump* over = Open(inner, 60);
+  ASSERT_NE(over, nullptr);
+  over->MoveTo(w->x + 40, w->y + 30, true, nullptr, false);
+  desk.Frame();
+  EXPECT_TRUE(lift(kCrowd + 13));
+  // On a 565 display the items are drawn apart and laid over the art.
+  const int32_t use565 = g_Config.use565;
+  g_Config.use565 = 1;
+  w->DrawAllItems();
+  EXPECT_TRUE(lift(kCrowd + 15));
+  EXPECT_TRUE(lift(kCrowd + 16));
+  g_Config.use565 = use565;
+  w->DrawAllItems();
+  EXPECT_TRUE(lift(kCrowd + 17));
   pack->DeleteContents();
   EXPECT_EQ(pack->contents, nullptr);
   EXPECT_TRUE(wholeDrawing());

@@ -194,4 +194,64 @@ TEST_F(SpanTest, HalfBlendsWriteWhatTheBranchingLoopWrote) {
       }
 }
 
+// A drawer that keeps which image wrote each pixel reads it from the
+// image alone for the spans said to leave the transparent pixels: those
+// write exactly where the source is not 0, whatever they write there (a hue
+// ramp's 0 included). A pixel counts as written when it differs from what
+// lay under it in one of two runs over different destinations.
+TEST_F(SpanTest, TheSpansThatLeaveTransparentWriteExactlyWhereTheSourceIsNotZero) {
+  struct Case {
+    const char* name;
+    SpanRoutine span;
+    int32_t hue;
+    bool leaves;   // writes where the source is not 0 and only there
+  };
+  const Case cases[] = {
+      {"copy transparent", SpanCopyTransparent, 0, true},
+      {"hue", SpanHue, 4, true},
+      {"hue outside the table", SpanHue, 3000, true},
+      {"hue of the highlight entry", SpanHue, 53, true},
+      {"no hue index", SpanHue, -1, true},
+      {"partial hue", SpanPartialHue, 4, true},
+      {"partial hue outside the table", SpanPartialHue, 3000, true},
+      {"blood recoloured", SpanRecolourBlood, 0, false},
+      {"copy", SpanCopy, 0, false},
+      {"opaque hue", SpanHueOpaque, 4, false},
+  };
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return uint16_t(seed >> 8);
+  };
+  constexpr int kLongest = 40;
+  for (uint16_t blood : {uint16_t(0), uint16_t(992)}) {
+    g_Config.censoredBloodColor = blood;
+    for (const Case& c : cases) {
+      EXPECT_EQ(SpanLeavesTransparent(c.span), c.leaves) << c.name;
+      for (int count = 0; count <= kLongest; ++count) {
+        std::vector<uint16_t> source(size_t(count) + 1), first(size_t(count) + 1), second;
+        for (size_t i = 0; i < source.size(); ++i) {
+          source[i] = next() % 3 == 0 ? 0 : uint16_t(next() & 0x7FFF);
+          first[i] = next();
+        }
+        second = first;
+        for (uint16_t& d : second) d = uint16_t(~d);
+        const std::vector<uint16_t> underFirst = first, underSecond = second;
+        CurrentSpanHue = c.hue;
+        c.span(first.data(), source.data(), count);
+        CurrentSpanHue = c.hue;
+        c.span(second.data(), source.data(), count);
+        for (size_t i = 0; i < source.size(); ++i) {
+          const bool written = first[i] != underFirst[i] || second[i] != underSecond[i];
+          const bool inRun = i < size_t(count);
+          // The others of the table, the blood recolouring among them,
+          // write every pixel of their run.
+          const bool expected = inRun && (!c.leaves || source[i] != 0);
+          ASSERT_EQ(written, expected) << c.name << ", blood colour " << blood << ", pixel " << i << " of " << count;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // from a design, and kept at the multi's position.
 #include <algorithm>
 
+#include "render/DrawView.h"
 #include "world/MultiFixture.h"
+#include "world/ObjectManager.h"
 
 namespace {
 
@@ -190,6 +192,57 @@ TEST_F(MultiTest, AKeptListLeavesItsComponentsToTheWorldList) {
   house->Release();
   EXPECT_FALSE(part->onFreeList);
   EXPECT_FALSE(part->notInWorld);
+}
+
+// The components within 18 tiles of the view's centre are in the world and
+// the others out of it after every frame's range pass, whatever moved
+// since: the view, a component, one taken out by something else, one put
+// on the list far away.
+TEST_F(MultiTest, AfterEachRangePassTheComponentsNearTheViewAreInTheWorldAndTheOthersOut) {
+  constexpr int32_t kComponentRange = 18;
+  DrawView::centreX = 100;
+  DrawView::centreY = 100;
+  CDynamicObj* house = NewDynamicObj(0x40000070u, 1, 0);
+  house->PlaceAt(110, 100, 0);
+  UpdateMultiPosition(house, MapPoint{110, 100, 0}, datakit::kKitHouseMulti);
+  std::vector<CObj*> parts = Components(house);
+  ASSERT_GE(parts.size(), 3u);
+  CObj* loose = NewStaticObj(datakit::kKitCandle);
+  auto expectNear = [&](const char* after) {
+    CObjectManager::PruneWhatLeftRange();
+    int32_t in = 0;
+    for (CObj* c : parts) {
+      EXPECT_EQ(c->notInWorld == 0, c->IsInRangeOfPlayer(kComponentRange)) << after;
+      in += c->notInWorld ? 0 : 1;
+    }
+    return in;
+  };
+  const int32_t all = int32_t(parts.size());
+  EXPECT_EQ(expectNear("the first pass"), all);
+  EXPECT_EQ(expectNear("a pass with nothing moved"), all);
+  // The view a few tiles west: the components east of the house leave.
+  DrawView::centreX = 92;
+  const int32_t west = expectNear("the view moved");
+  EXPECT_LT(west, all);
+  EXPECT_GT(west, 0);
+  DrawView::centreX = 100;
+  EXPECT_EQ(expectNear("the view back"), all);
+  // One taken out of the world while near comes back; one placed far
+  // leaves.
+  parts[0]->RemoveFromWorld();
+  EXPECT_EQ(expectNear("one taken out"), all);
+  parts[1]->MoveTo(140, 100, 0);
+  EXPECT_EQ(expectNear("one placed far"), all - 1);
+  parts[1]->MoveTo(111, 100, 0);
+  EXPECT_EQ(expectNear("and near again"), all);
+  // A component put on the list where it lies far from the view.
+  loose->PlaceAt(100, 130, 0);
+  AddMultiComp(loose);
+  parts.push_back(loose);
+  EXPECT_EQ(expectNear("one put on the list far away"), all);
+  EXPECT_TRUE(loose->notInWorld);
+  RemoveMultiComp(loose);
+  loose->Release();
 }
 
 }  // namespace

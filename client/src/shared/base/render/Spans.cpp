@@ -255,6 +255,10 @@ void SpanPartialHueTranslucent75Transparent(uint16_t* destination, const uint16_
   }
 }
 
+bool SpanLeavesTransparent(SpanRoutine span) {
+  return span == SpanCopyTransparent || span == SpanHue || span == SpanPartialHue;
+}
+
 void SpanRecolourBlood(uint16_t* destination, const uint16_t* source, int32_t count) {
   const uint16_t blood = uint16_t(g_Config.censoredBloodColor);
   const uint32_t br = RedOf(blood), bg = GreenOf(blood), bb = BlueOf(blood);

@@ -107,6 +107,13 @@ void SpanStipple(uint16_t* destination, const uint16_t* source, int32_t count);
 // The first pixel (0 or 1) the next SpanStipple call draws.
 int32_t SpanStippleFirstPixel();
 
+// Whether the span is one known to write exactly the pixels whose source is
+// not 0 (the plain transparent copy and the hueing transparent spans): a
+// drawer may then tell which pixels an image wrote from the image alone.
+// False for every other span (the blood recolouring writes each pixel of a
+// run, 0 included).
+bool SpanLeavesTransparent(SpanRoutine span);
+
 // The spans as the window drawers name them: the translucent copy of a
 // window's picture, the censored-blood recolouring of a held item, and the
 // opaque hue that sends every pixel of an art image through the ramp (a held

@@ -80,6 +80,46 @@ class FrameTarget {
   int32_t pitch_;
 };
 
+// The pixels an item that left showed, found again under it: each waits
+// until the first item under it writes it, top first. The items' pixels go
+// to `items`, a picture of the place, the writer to `owner`.
+struct UnderLeaving {
+  enum : uint8_t { kLeft, kWaiting, kWritten };
+  UnderLeaving(int32_t w, int32_t h)
+      : items(w, h), state(size_t(w) * size_t(h), kLeft), owner(size_t(w) * size_t(h), 0) {}
+  void Wait(size_t at) {
+    state[at] = kWaiting;
+    ++waiting;
+  }
+  // The item whose picture is walked next.
+  void Take(SpanRoutine itemSpan, uint32_t itemSerial) {
+    span = itemSpan;
+    leavesTransparent = SpanLeavesTransparent(itemSpan);
+    serial = itemSerial;
+  }
+  static void Receive(void* context, uint16_t* destination, const uint16_t* source, int32_t count, int32_t,
+                      int32_t) {
+    auto& u = *static_cast<UnderLeaving*>(context);
+    const size_t first = size_t(destination - u.items.data());
+    for (int32_t i = 0; i < count; ++i) {
+      const size_t at = first + size_t(i);
+      if (u.state[at] != kWaiting || (u.leavesTransparent && source[i] == 0)) continue;
+      u.span(destination + i, source + i, 1);
+      u.state[at] = kWritten;
+      u.owner[at] = u.serial;
+      --u.waiting;
+    }
+  }
+
+  Image16 items;
+  std::vector<uint8_t> state;
+  std::vector<uint32_t> owner;
+  size_t waiting = 0;
+  SpanRoutine span = nullptr;
+  bool leavesTransparent = true;
+  uint32_t serial = 0;
+};
+
 CPlayerMobile* Player() { return WorldLists::player; }
 bool PlayerDead() { return Player() && Player()->IsGhost(); }
 
@@ -187,6 +227,14 @@ ScreenRect CContainerGump::ItemRect(CDynamicObj* item) {
   return ScreenRect{item->x, item->y, item->x + w, item->y + h};
 }
 
+bool CContainerGump::Reaches(CDynamicObj* item, const ScreenRect& place) {
+  // An item's picture lies in its rectangle, a pile's second one a little
+  // down and right of it.
+  const ScreenRect r = ItemRect(item);
+  return r.left < place.right && r.right + CObj::kPileOffset > place.left && r.top < place.bottom &&
+         r.bottom + CObj::kPileOffset > place.top;
+}
+
 void CContainerGump::DrawAllItems() { DrawItems(ScreenRect{0, 0, width, height}); }
 
 void CContainerGump::DrawItems(const ScreenRect& requested) { DrawItemsIn({requested}); }
@@ -204,10 +252,12 @@ void CContainerGump::DrawItemsIn(std::initializer_list<ScreenRect> requested) {
     if (artOffsetY || (clip.right > clip.left && clip.bottom > clip.top)) clips.push_back(clip);
   }
   if (clips.empty()) return;
+  if (owners_.size() != frame->pixels.size()) {
+    owners_.assign(frame->pixels.size(), 0);
+    clips.assign(1, ScreenRect{0, 0, frame->width, frame->height});
+  }
   CContainerObj* container = Container();
-  // Only the items that reach into a place are drawn there: an item's
-  // picture lies in its rectangle, a pile's second one a little down and
-  // right of it.
+  // Only the items that reach into a place are drawn there.
   std::vector<CDynamicObj*> items;
   if (container) {
     ScreenRect reach = clips[0];
@@ -218,13 +268,7 @@ void CContainerGump::DrawItemsIn(std::initializer_list<ScreenRect> requested) {
                                       reach.bottom >= frame->height);
     for (CObj* o = container->contents; o; o = o->next) {
       auto* item = static_cast<CDynamicObj*>(o);
-      if (!whole) {
-        const ScreenRect r = ItemRect(item);
-        if (r.left >= reach.right || r.right + CObj::kPileOffset <= reach.left || r.top >= reach.bottom ||
-            r.bottom + CObj::kPileOffset <= reach.top)
-          continue;
-      }
-      items.push_back(item);
+      if (whole || Reaches(item, reach)) items.push_back(item);
     }
   }
   for (const ScreenRect& c : clips) DrawItemsAt(*frame, items, c, container != nullptr);
@@ -238,9 +282,11 @@ void CContainerGump::DrawItemsAt(Image16& frame, const std::vector<CDynamicObj*>
     clip = ScreenRect{0, 0, frame.width, frame.height};
   }
   if (clip.right <= clip.left || clip.bottom <= clip.top) return;
-  for (int32_t row = clip.top; row < clip.bottom; ++row)
-    std::fill_n(frame.data() + size_t(row) * size_t(frame.width) + size_t(clip.left), clip.right - clip.left,
-                uint16_t(0));
+  for (int32_t row = clip.top; row < clip.bottom; ++row) {
+    const size_t at = size_t(row) * size_t(frame.width) + size_t(clip.left);
+    std::fill_n(frame.data() + at, clip.right - clip.left, uint16_t(0));
+    std::fill_n(owners_.data() + at, clip.right - clip.left, 0u);
+  }
   DrawGumpArtClipped(SpanCopyTransparent, gumpArtId, clip, 0, artOffsetY, frame.data(), frame.width, frame.height);
   NoteFrameChange();
   if (!withItems) return;
@@ -258,6 +304,104 @@ void CContainerGump::DrawItemsAt(Image16& frame, const std::vector<CDynamicObj*>
   }
 }
 
+bool CContainerGump::DrawUnderLeaving(uint32_t serial, CDynamicObj* under, const ScreenRect& place) {
+  if (g_ContentsLoading) return true;
+  Image16* frame = FrameBitmap(0);
+  if (!frame || IsBoard() || artOffsetY || owners_.size() != frame->pixels.size()) return false;
+  const ScreenRect clip{std::max(place.left, 0), std::max(place.top, 0), std::min(place.right, frame->width),
+                        std::min(place.bottom, frame->height)};
+  if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
+  const int32_t w = clip.right - clip.left, h = clip.bottom - clip.top;
+  auto frameAt = [&](int32_t col, int32_t row) {
+    return size_t(clip.top + row) * size_t(frame->width) + size_t(clip.left + col);
+  };
+  // The place's pixels the item showed, each waiting for what lies under it.
+  UnderLeaving open(w, h);
+  for (int32_t row = 0; row < h; ++row)
+    for (int32_t col = 0; col < w; ++col)
+      if (owners_[frameAt(col, row)] == serial) open.Wait(size_t(row) * size_t(w) + size_t(col));
+  // None: it lay hidden, or the window never drew it under that serial;
+  // the place is drawn again whole.
+  if (open.waiting == 0) return false;
+  // The items under it, top first: the first to write a waiting pixel is
+  // what a whole drawing shows there (a pile's second picture lies over its
+  // first).
+  const ScreenRect local{0, 0, w, h};
+  FrameTarget target(open.items);
+  for (CObj* o = under; o && open.waiting > 0; o = o->next) {
+    auto* item = static_cast<CDynamicObj*>(o);
+    if (IsHairOrBeard(item) || !Reaches(item, clip)) continue;
+    const SpanRoutine span = ItemSpan(item);
+    const CObj::ResolvedLook& look = item->Look();
+    open.Take(span, item->serial());
+    if (look.pile)
+      WalkSkipImageClipped(look.image, local, item->x + CObj::kPileOffset - clip.left,
+                           item->y + CObj::kPileOffset - clip.top, UnderLeaving::Receive, &open);
+    WalkSkipImageClipped(look.image, local, item->x - clip.left, item->y - clip.top, UnderLeaving::Receive, &open);
+  }
+  // What no item wrote shows the window's art; on a 565 display the items'
+  // 555 pixels are converted, and one that turns 0 shows the art too.
+  Image16 art(w, h);
+  DrawGumpArtClipped(SpanCopyTransparent, gumpArtId, ScreenRect{0, 0, w, h}, -clip.left, -clip.top, art.data(), w, h);
+  for (int32_t row = 0; row < h; ++row)
+    for (int32_t col = 0; col < w; ++col) {
+      const size_t at = size_t(row) * size_t(w) + size_t(col);
+      if (open.state[at] == UnderLeaving::kLeft) continue;
+      uint16_t pixel = open.items.pixels[at];
+      const bool written = open.state[at] == UnderLeaving::kWritten;
+      if (written && g_Config.use565) Convert555To565(&pixel, &pixel, 1);
+      const bool shown = written && (pixel != 0 || !g_Config.use565);
+      frame->pixels[frameAt(col, row)] = shown ? pixel : art.pixels[at];
+      owners_[frameAt(col, row)] = written ? open.owner[at] : 0;
+    }
+  NoteFrameChange();
+  return true;
+}
+
+SpanRoutine CContainerGump::ItemSpan(CDynamicObj* item) {
+  const bool isHovered = item == hovered;
+  const uint16_t h = item->effectiveHue;
+  int32_t hueIndex = -1;
+  // The hovered item takes the world's highlight entry as it is, not as a
+  // hue number less one.
+  if (isHovered)
+    hueIndex = kHighlightHueEntry;
+  else if (h != 0)
+    hueIndex = h < 60001 ? h - 1 : 0;
+  SpanRoutine span = SpanCopyTransparent;
+  if (hueIndex >= 0) {
+    CurrentSpanHue = hueIndex;
+    const bool partial = (item->Look().tileFlags & kTileFlagPartialHue) && !isHovered;
+    span = partial ? SpanPartialHue : SpanHue;
+  }
+  if (g_Config.censorBlood && item->IsFilteredGraphic()) span = SpanRecolourBlood;
+  return span;
+}
+
+namespace {
+
+// An item's picture drawn through its span, and each pixel the span wrote
+// given the item's serial in the window's owners.
+struct OwnedDraw {
+  SpanRoutine span;
+  bool leavesTransparent;
+  uint32_t serial;
+  uint32_t* owners;
+  int32_t width;
+  int32_t x, y;
+};
+
+void DrawOwned(void* context, uint16_t* destination, const uint16_t* source, int32_t count, int32_t column,
+               int32_t row) {
+  const auto& d = *static_cast<const OwnedDraw*>(context);
+  d.span(destination, source, count);
+  uint32_t* owner = d.owners + size_t(d.y + row) * size_t(d.width) + size_t(d.x + column);
+  for (int32_t i = 0; i < count; ++i)
+    if (!d.leavesTransparent || source[i]) owner[i] = d.serial;
+}
+
+}  // namespace
+
 void CContainerGump::DrawItemsInto(Image16& image, const std::vector<CDynamicObj*>& items, const ScreenRect& clip) {
   Image16* frame = &image;
   FrameTarget target(image);
@@ -265,31 +409,19 @@ void CContainerGump::DrawItemsInto(Image16& image, const std::vector<CDynamicObj
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     CDynamicObj* item = *it;
     if (IsHairOrBeard(item)) continue;
-    const bool isHovered = item == hovered;
-    const uint16_t h = item->effectiveHue;
-    int32_t hueIndex = -1;
-    // The hovered item takes the world's highlight entry as it is, not as a
-    // hue number less one.
-    if (isHovered)
-      hueIndex = kHighlightHueEntry;
-    else if (h != 0)
-      hueIndex = h < 60001 ? h - 1 : 0;
-    SpanRoutine span = SpanCopyTransparent;
-    if (hueIndex >= 0) {
-      CurrentSpanHue = hueIndex;
-      const bool partial = (item->Look().tileFlags & kTileFlagPartialHue) && !isHovered;
-      span = partial ? SpanPartialHue : SpanHue;
-    }
-    if (g_Config.censorBlood && item->IsFilteredGraphic()) span = SpanRecolourBlood;
+    const SpanRoutine span = ItemSpan(item);
     if (IsBoard()) {
       DrawGumpArtClipped(span, item->remappedGraphic - kBoardPieceBase, clip, item->x, item->y, frame->data(),
                          frame->width, frame->height);
       continue;
     }
     const CObj::ResolvedLook& look = item->Look();
-    DrawSkipImageClipped(span, look.image, clip, item->x, item->y);
-    if (look.pile)
-      DrawSkipImageClipped(span, look.image, clip, item->x + CObj::kPileOffset, item->y + CObj::kPileOffset);
+    OwnedDraw draw{span, SpanLeavesTransparent(span), item->serial(), owners_.data(), image.width, item->x, item->y};
+    WalkSkipImageClipped(look.image, clip, draw.x, draw.y, DrawOwned, &draw);
+    if (!look.pile) continue;
+    draw.x += CObj::kPileOffset;
+    draw.y += CObj::kPileOffset;
+    WalkSkipImageClipped(look.image, clip, draw.x, draw.y, DrawOwned, &draw);
   }
 }
 

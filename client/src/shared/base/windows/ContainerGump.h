@@ -18,6 +18,7 @@
 
 #include "gumps/Gump.h"
 #include "gumps/ClickState.h"
+#include "render/Spans.h"
 
 class CContainerObj;
 class CDynamicObj;
@@ -57,6 +58,16 @@ class CContainerGump : public CGump {
   // The first half of that: the item pulled into the item area; returns
   // the place to draw again (empty for an item not in this container).
   ScreenRect PlaceItem(CDynamicObj* item);
+  // An item that left (`serial`), the pixels it showed in `place` drawn
+  // again from what lies under them: the art and the items from `under` on
+  // (the item that followed it in the contents, null for none), as a whole
+  // drawing shows them. False where the window does not keep which item
+  // drew each pixel (a game board) or shows no pixel of the item: the
+  // place is then drawn again whole.
+  bool DrawUnderLeaving(uint32_t serial, CDynamicObj* under, const ScreenRect& place);
+  // The serial of the item that drew each pixel of frame 0 last (0: the
+  // art).
+  const std::vector<uint32_t>& PixelOwners() const { return owners_; }
 
   void Draw(const ScreenRect& dirty) override;
   bool HitTest(int32_t x, int32_t y) override;
@@ -94,6 +105,8 @@ class CContainerGump : public CGump {
 
  private:
   bool IsBoard() const { return gumpArtId == kBoardArt || gumpArtId == kOtherBoardArt; }
+  // The span an item is drawn with, its hue set.
+  SpanRoutine ItemSpan(CDynamicObj* item);
   // The items, last of the contents first, into an image of the window's
   // size.
   void DrawItemsInto(Image16& image, const std::vector<CDynamicObj*>& items, const ScreenRect& clip);
@@ -104,6 +117,10 @@ class CContainerGump : public CGump {
   void RedrawRect(const ScreenRect& r);
   // Where an item is drawn (and hit): its picture's rectangle.
   ScreenRect ItemRect(CDynamicObj* item);
+  // Whether the item's picture reaches into the place.
+  bool Reaches(CDynamicObj* item, const ScreenRect& place);
+  // Kept by every drawing of the items; a game board's is not read.
+  std::vector<uint32_t> owners_;
 };
 
 // The open window of the player's bank box (a container on layer 29 of the

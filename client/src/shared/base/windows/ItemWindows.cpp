@@ -22,6 +22,7 @@
 #include "windows/ObjectWindowServices.h"
 #include "windows/TargetGump.h"
 #include "windows/WorldEntryServices.h"
+#include "world/WorldLists.h"
 #include "world/WorldObject.h"
 
 namespace {
@@ -148,8 +149,16 @@ void RedrawContainerItemAt(CContainerObj* container, int32_t x, int32_t y, const
   // A pile is drawn twice, the second picture a little down and right.
   const ScreenRect place = w <= 0 || h <= 0 ? ScreenRect{0, 0, window->width, window->height}
                                             : ScreenRect{x, y, x + w + CObj::kPileOffset, y + h + CObj::kPileOffset};
-  if (shared.right > shared.left)
+  if (shared.right > shared.left) {
     window->DrawItemsIn({shared, place});
-  else
-    window->DrawItems(place);
+    return;
+  }
+  // An item that left with none pulled to its place: only the pixels it
+  // showed change.
+  if (picture.leaving) {
+    CDynamicObj* under = picture.under ? FindObjectBySerial(picture.under) : nullptr;
+    if (under && under->container != container) under = nullptr;
+    if ((under || !picture.under) && window->DrawUnderLeaving(picture.leaving, under, place)) return;
+  }
+  window->DrawItems(place);
 }

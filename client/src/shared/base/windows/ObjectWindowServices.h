@@ -39,6 +39,10 @@ enum class ContainerWindowKind { kNone, kContainer, kSpellbook, kBulletinBoard }
 struct ContainerItemPicture {
   bool gumpArt = false;
   int32_t id = -1;   // -1: nothing to draw
+  // An item that left: its serial, and the serial of the item that followed
+  // it in the contents (0 for none), under it in the window.
+  uint32_t leaving = 0;
+  uint32_t under = 0;
 };
 
 class ObjectWindowServices {

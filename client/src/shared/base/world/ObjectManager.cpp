@@ -84,6 +84,8 @@ RangeKey CurrentRangeKey() { return RangeKey{DrawView::centreX, DrawView::centre
 struct RangeChecks {
   std::optional<RangeKey> lookedAtAllFor;
   std::vector<LiveRef<CDynamicObj>> changed;
+  // WorldLists::multiChanges when the multi components were last looked at.
+  std::optional<uint64_t> multisLookedAt;
 };
 // Past this many notes before a frame looks at them (a world filled while
 // no frame runs), every object is looked at once instead.
@@ -359,6 +361,7 @@ void PlaceMultiComponentsInRange() {
       obj->RemoveFromWorld();
     obj = next;
   }
+  Checks().multisLookedAt = WorldLists::multiChanges;
 }
 
 }  // namespace
@@ -377,7 +380,9 @@ void CObjectManager::NoteRangeChange(CDynamicObj* object) {
 void CObjectManager::PruneWhatLeftRange() {
   RangeChecks& checks = Checks();
   if (checks.lookedAtAllFor != CurrentRangeKey()) return PruneOutOfRange();
-  PlaceMultiComponentsInRange();
+  // A component moves only when it is placed or taken out, or put on the
+  // list: the pass is not needed otherwise.
+  if (checks.multisLookedAt != WorldLists::multiChanges) PlaceMultiComponentsInRange();
   // Taken first: a release notes what it takes along.
   static std::vector<LiveRef<CDynamicObj>> changed;
   changed.clear();

@@ -120,8 +120,14 @@ WorldAnimatedList g_animatedList;
 
 }  // namespace
 
-void WorldLists::AppendWorld(CObj* obj) { PushBack<CObj, &CObj::next, &CObj::prev>(world, obj); }
-void WorldLists::UnlinkWorld(CObj* obj) { Unlink<CObj, &CObj::next, &CObj::prev>(world, obj); }
+void WorldLists::AppendWorld(CObj* obj) {
+  if (OnMulti(obj)) ++multiChanges;
+  PushBack<CObj, &CObj::next, &CObj::prev>(world, obj);
+}
+void WorldLists::UnlinkWorld(CObj* obj) {
+  if (OnMulti(obj)) ++multiChanges;
+  Unlink<CObj, &CObj::next, &CObj::prev>(world, obj);
+}
 
 void WorldLists::PushAll(CDynamicObj* obj) {
   if (OnAll(obj)) return;
@@ -162,8 +168,12 @@ void WorldLists::PushFlagged(CObj* obj) { PushFront<CObj, &CObj::flaggedNext, &C
 void WorldLists::UnlinkFlagged(CObj* obj) { Unlink<CObj, &CObj::flaggedNext, &CObj::flaggedPrev>(flagged, obj); }
 bool WorldLists::OnFlagged(const CObj* obj) { return IsOn<CObj, &CObj::flaggedNext, &CObj::flaggedPrev>(flagged, obj); }
 
-void WorldLists::PushMulti(CObj* obj) { PushFront<CObj, &CObj::multiNext, &CObj::multiPrev>(multi, obj); }
+void WorldLists::PushMulti(CObj* obj) {
+  ++multiChanges;
+  PushFront<CObj, &CObj::multiNext, &CObj::multiPrev>(multi, obj);
+}
 void WorldLists::UnlinkMulti(CObj* obj) { Unlink<CObj, &CObj::multiNext, &CObj::multiPrev>(multi, obj); }
+bool WorldLists::OnMulti(const CObj* obj) { return IsOn<CObj, &CObj::multiNext, &CObj::multiPrev>(multi, obj); }
 
 void WorldLists::IndexSerialChange(CDynamicObj* obj, uint32_t oldSerial) {
   if (!OnAll(obj)) return;

@@ -57,6 +57,11 @@ struct WorldLists {
   static bool OnFlagged(const CObj* obj);
   static void PushMulti(CObj* obj);
   static void UnlinkMulti(CObj* obj);
+  static bool OnMulti(const CObj* obj);
+  // Counts a component put on the multi list and one placed in the world
+  // or taken out of it: the range pass over the components looks again
+  // only when it moved (or the player did).
+  static inline uint64_t multiChanges = 0;
 
   // The serial index.
   static void IndexSerialChange(CDynamicObj* obj, uint32_t oldSerial);

@@ -607,6 +607,8 @@ void CDynamicObj::LeaveHolder() {
     RequestFullRedraw();
   }
 
+  // What lay under it in its container's window shows where it was.
+  const uint32_t under = old && old->IsContainer() && next ? static_cast<CDynamicObj*>(next)->serial() : 0;
   if (old && old->IsContainer())
     UnlinkFromContents(static_cast<CContainerObj*>(old), this);
   else if (!old)
@@ -627,6 +629,8 @@ void CDynamicObj::LeaveHolder() {
     } else {
       picture.id = GetArt();
     }
+    picture.leaving = serial_;
+    picture.under = under;
     if (picture.id >= 0) ShownWindows().RedrawContainerItem(static_cast<CContainerObj*>(old), x, y, picture);
   }
   if (vendorStock) ObjectMenus().VendorStockChanged(static_cast<CContainerObj*>(old), serial_);
