@@ -78,9 +78,10 @@ TEST_P(AutomationProgramRoad, TheProgramRunsItsLibraryAloneAndEndsWithTheCodeItA
   plat::SetLocalIPv4(std::nullopt);
   StartShard(std::move(options));
 
-  // The program's own working folder and settings store (a copy of this
-  // test's, which names the demo installation), so that what it saves
-  // stays with it.
+  // The program's own working folder, settings store (a copy of this
+  // test's, which names the demo installation) and folder of lock files, so
+  // that what it saves stays with it and a client another test runs at the
+  // same time on this machine is not taken for another copy of it.
   // The library lies in a folder of its own, apart from the working folder.
   test::TempFolder folder;
   const std::string library =
@@ -89,6 +90,7 @@ TEST_P(AutomationProgramRoad, TheProgramRunsItsLibraryAloneAndEndsWithTheCodeItA
   const std::string log = folder.file("automation.log");
   std::vector<std::pair<std::string, std::string>> environment = {{"KO_BACKEND", "headless"},
                                                                   {"KO_REGISTRY_FILE", folder.file("registry")},
+                                                                  {"KO_RUNTIME_DIR", folder.file("run")},
                                                                   {"HIVE_SCENARIO", run.scenario},
                                                                   {"HIVE_EXIT_CODE", "0"},
                                                                   {"HIVE_LOG", log}};
