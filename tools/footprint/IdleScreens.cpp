@@ -5,9 +5,12 @@
 // second of settling the client's threads are timed over a window of real
 // time (the shard's own thread left out). The goal: under 0.5 % of a core on
 // every screen. The shard plays the demo's effects and weather, as `make
-// run` shows them: the world is measured once more while it rains, and
-// once with the pointer moved onto the world view's ground, whose hover,
-// once it has found what lies there, lets frames be left out.
+// run` shows them: its arrival brings rain, which falls for minutes while
+// it fades, so the world's first rests have it as it comes (each line
+// gives the drops that fell); the world is measured once more while it
+// rains, once with the pointer moved onto the world view's ground, whose
+// hover, once it has found what lies there, lets frames be left out, and
+// last under a clear sky, the player having asked the demo's sky for it.
 //
 //   idle_screens [headless|sdl]      (sdl needs a display, e.g. Xvfb)
 //   KO_IDLE_SECONDS=N                the window on each screen (default 5)
@@ -15,10 +18,10 @@
 //                                    seconds of the monotonic clock, to cut a
 //                                    profile (perf record -k CLOCK_MONOTONIC)
 //                                    down to the client at rest
-//   KO_IDLE_ONLY=rain                only the world, dry then while it
-//                                    rains: the dry rest first lets the
-//                                    effects of arrival end, as in the
-//                                    whole run
+//   KO_IDLE_ONLY=rain                only the world: as it comes, then
+//                                    while it rains (the first rest lets
+//                                    the effects of arrival end, as in the
+//                                    whole run), then under a clear sky
 //   KO_IDLE_FULLSCREEN=1             full screen from the main menu on, as
 //                                    Alt+Enter switches it (the frame
 //                                    scaled to the display)
@@ -101,6 +104,27 @@ ThreadUse ClientThreads() {
 // the world view (away from the player, on the ground).
 enum class PointerRest { AsLeft, OverWorldView };
 
+// The weather a rest waits for: whatever falls (the arrival's rain, as
+// long as it lasts), rain, or a clear sky, which the player asks the
+// demo's sky for (the line said, the rest waits until the drops are gone
+// and the line's text over the player has ended).
+enum class Sky { AsItComes, Rain, Clear };
+
+const char* SkyName(Sky s) {
+  switch (s) {
+    case Sky::Rain: return ", rain";
+    case Sky::Clear: return ", clear sky";
+    case Sky::AsItComes: break;
+  }
+  return "";
+}
+
+bool AnyBark() {
+  for (CGump* g = CGumpManager::head; g; g = g->next)
+    if (g->IsBark()) return true;
+  return false;
+}
+
 const char* PointerRestName(PointerRest p) {
   switch (p) {
     case PointerRest::OverWorldView: return ", pointer over the world view";
@@ -111,9 +135,10 @@ const char* PointerRestName(PointerRest p) {
 
 struct Rest {
   RoadScreen screen;
-  // The rest begins only while it rains.
-  bool rain = false;
+  Sky sky = Sky::AsItComes;
   PointerRest pointer = PointerRest::AsLeft;
+  // The weather's drops as the window began.
+  int drops = 0;
   double cpuPercent = -1;
   double mainPercent = 0, otherPercent = 0;
   int otherThreads = 0;
@@ -152,11 +177,14 @@ int main(int argc, char** argv) {
                              {RoadScreen::ServerList},
                              {RoadScreen::CharacterList},
                              {RoadScreen::World},
-                             {RoadScreen::World, false, PointerRest::OverWorldView},
-                             {RoadScreen::World, true, PointerRest::OverWorldView}};
-  if (getenv("KO_IDLE_ONLY") && std::string(getenv("KO_IDLE_ONLY")) == "rain") rests = {{RoadScreen::World}, {RoadScreen::World, true}};
+                             {RoadScreen::World, Sky::AsItComes, PointerRest::OverWorldView},
+                             {RoadScreen::World, Sky::Rain, PointerRest::OverWorldView},
+                             {RoadScreen::World, Sky::Clear, PointerRest::OverWorldView}};
+  if (getenv("KO_IDLE_ONLY") && std::string(getenv("KO_IDLE_ONLY")) == "rain")
+    rests = {{RoadScreen::World}, {RoadScreen::World, Sky::Rain}, {RoadScreen::World, Sky::Clear}};
   const bool fullScreen = getenv("KO_IDLE_FULLSCREEN") && std::string(getenv("KO_IDLE_FULLSCREEN")) == "1";
   bool fullScreenAsked = false;
+  bool clearAsked = false;
   RoadPlayer player(server.loginPort(), "");
   size_t next = 0;
   bool resting = false;
@@ -188,6 +216,7 @@ int main(int argc, char** argv) {
       presentsBefore = PresentCount();
       changesBefore = FrameChangeCount() + FrameStepCount() + FrameMotionCount();
       leftOutBefore = FramesLeftOut();
+      rests[next].drops = WeatherManager::ParticleCount();
       return;
     }
     if (rested < kSettle + window) return;
@@ -226,7 +255,15 @@ int main(int argc, char** argv) {
     // before it would act on it. The start-up's work put off until the
     // first frame is not rest: the first window waits for it to be done.
     if (PutOffStepsPending() || player.Frame() != rests[next].screen) return;
-    if (rests[next].rain && WeatherManager::ParticleCount() == 0) return;
+    if (rests[next].sky == Sky::Rain && WeatherManager::ParticleCount() == 0) return;
+    if (rests[next].sky == Sky::Clear) {
+      if (!clearAsked) {
+        clearAsked = true;
+        test::road::Say(u"clear");
+        return;
+      }
+      if (WeatherManager::ParticleCount() != 0 || AnyBark()) return;
+    }
     // The world is at rest once the effects of arrival have played out: a
     // missile still flying steps every frame, and that is animation, not rest.
     if (rests[next].screen == RoadScreen::World && !CGumpManager::RestsAt(plat::Ticks())) return;
@@ -267,14 +304,14 @@ int main(int argc, char** argv) {
       ++missed;
       continue;
     }
-    const std::string where = std::string(test::road::RoadScreenName(r.screen)) + (r.rain ? ", rain" : "") +
+    const std::string where = std::string(test::road::RoadScreenName(r.screen)) + SkyName(r.sky) +
                               PointerRestName(r.pointer) + (fullScreen ? ", full screen" : "");
     printf(
         "  %-9s %-15s idle CPU %5.2f %% of a core (goal < 0.5 %%)%s: main thread %5.2f %%, %d other threads %5.2f %%; "
-        "%4.1f frames (%4.1f left out), %4.1f presents, %4.1f changes noted and %5.1f wake-ups a second\n",
+        "%4.1f frames (%4.1f left out), %4.1f presents, %4.1f changes noted and %5.1f wake-ups a second; %d drops\n",
         backend.c_str(), where.c_str(), r.cpuPercent, r.cpuPercent >= 0.5 ? " [OVER GOAL]" : "", r.mainPercent,
         r.otherThreads, r.otherPercent, r.framesPerSecond, r.leftOutPerSecond, r.presentsPerSecond, r.changesPerSecond,
-        r.wakeUpsPerSecond);
+        r.wakeUpsPerSecond, r.drops);
   }
   test::road::ResetRoadState(std::nullopt);
   test::EndWorkFolder();
