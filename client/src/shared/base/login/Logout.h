@@ -72,3 +72,13 @@ class StoredFilesLogout : public LogoutServices {
 // Installs the logout services above.
 void InstallQuitAndLogout();
 void RemoveQuitAndLogout();
+
+// The logout exchange.
+class QuitServices {
+ public:
+  virtual ~QuitServices() = default;
+  // QuitGame: logout and save, from a close in the game; false when no
+  // logout is there to do it.
+  virtual bool QuitGame() { return false; }
+};
+using QuitServicesSlot = ServiceSlot<QuitServices>;
