@@ -20,9 +20,9 @@ void StopMusic();
 // The credits roll's songs through the music manager (the start-up's part).
 void InstallCreditsMusic(bool on);
 
-// The movie windows' place: the intro's subtitles. (The start-up hands
-// them the logo movie, the frame's question whether a movie plays and the
-// closing of an open movie after the loop.)
+// The movie windows' place: the intro's subtitles; from here on they answer
+// the logo movie, the frame's question whether a movie plays and the closing
+// of an open movie after the loop (the slots below).
 void StartMovies();
 // The intro's subtitle for a frame number: the text of the user language's
 // "intro" section whose frame range holds it, or the empty text.
