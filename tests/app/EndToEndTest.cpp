@@ -23,6 +23,7 @@
 #include "app/Metrics.h"
 #include "comm/ContactList.h"
 #include "comm/MailStore.h"
+#include "data/DataServices.h"
 #include "data/DefTables.h"
 #include "data/LanguageManager.h"
 #include "gumps/DesktopFile.h"
@@ -35,6 +36,7 @@
 #include "net/GeneralInfoPackets.h"
 #include "net/ItemPackets.h"
 #include "render/MobileDrawServices.h"
+#include "render/RenderServices.h"
 #include "support/RecordingComm.h"
 #include "windows/MapGump.h"
 #include "menus/ObjectMenuServices.h"
@@ -243,8 +245,8 @@ TEST_F(EndToEnd, TheStartUpFillsEverySeamWhoseOwnerIsBuilt) {
     }
     EXPECT_EQ(GetSpellReagents(2), datakit::KitSpellReagents(2)[0] + "\n" + datakit::KitSpellReagents(2)[1] + "\n" +
                                        datakit::KitSpellReagents(2)[2]);
-    // The world redraw and the frame are the draw managers'.
-    EXPECT_TRUE(RedrawRequestServicesSlot::Installed());
+    // The frame is the graphic manager's (the world redraw the window asks
+    // of the draw manager directly).
     EXPECT_TRUE(FrameRenderServicesSlot::Installed());
     // In the game from world entry until the main menu is built again: at
     // the main menu the start-up opened, not.

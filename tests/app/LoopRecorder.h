@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "app/EntryLinks.h"
+#include "audio/MusicServices.h"
+#include "audio/SoundServices.h"
+#include "automation/AutomationServices.h"
+#include "data/DataServices.h"
 #include "net/NetServices.h"
+#include "options/OptionServices.h"
+#include "render/RenderServices.h"
 #include "windows/ObjectPropertyServices.h"
 #include "world/WorldSteps.h"
 

@@ -16,6 +16,8 @@
 #include "app/Metrics.h"
 #include "app/ServerConfigFiles.h"
 #include "audio/AudioServices.h"
+#include "audio/MusicServices.h"
+#include "audio/SoundServices.h"
 #include "automation/AutomationServices.h"
 #include "comm/CommServices.h"
 #include "comm/ContextHelp.h"
@@ -371,7 +373,6 @@ const SlotSeam kSlotSeams[] = {
     SEAM(AutomationLoopServices, AutomationFrame),
     SEAM(AutomationLoopServices, AutomationLoaded),
     SEAM(FrameRenderServices, RenderFrame),
-    SEAM(RedrawRequestServices, RequestFullRedraw),
     SEAM(MovementStepServices, UpdateMovement),
     SEAM(WalkStepServices, StepAlongPath),
     SEAM(WalkStepServices, WalkStep),

@@ -1,4 +1,7 @@
 #include "app/EntryTestSupport.h"
+#include "audio/MusicServices.h"
+#include "comm/CommServices.h"
+#include "login/Logout.h"
 #include "support/ScopedSlot.h"
 #include "support/SpeechOutStandIn.h"
 #include "comm/ContextHelp.h"

@@ -1,5 +1,7 @@
 #include "app/EntryTestSupport.h"
-#include "support/ScopedSlot.h"
+
+#include "app/Presentation.h"
+#include "render/DrawManager.h"
 
 namespace {
 
@@ -91,21 +93,19 @@ TEST_F(EntryTest, FullScreenSettingSwitchesAtCreation) {
 
 TEST_F(EntryTest, SetFullScreenOnlyActsOnAChange) {
   g_Config.mouseThread = false;
-  struct Redraws : RedrawRequestServices {
-    void RequestFullRedraw() override { ++count; }
-    int count = 0;
-  } requests;
-  test::ScopedSlot<RedrawRequestServices> installed(&requests);
-  int& redraws = requests.count;
+  // A full redraw asked of the draw manager marks the whole game window,
+  // which no frame clears here.
+  bool& redrawn = DrawManager::wholeScreenDirty;
   ASSERT_TRUE(CreateMainWindow(nullptr, nullptr, "", 1));
-  redraws = 0;
+  ASSERT_NE(BackBufferPixels(), nullptr);
+  redrawn = false;
   SetFullScreen(false);
-  EXPECT_EQ(redraws, 0);
+  EXPECT_FALSE(redrawn);
   g_Screen.viewOffsetX = 7;
   SetFullScreen(true);
   EXPECT_TRUE(g_Screen.fullScreen);
   EXPECT_EQ(g_Screen.viewOffsetX, 0);
-  EXPECT_GE(redraws, 1);
+  EXPECT_TRUE(redrawn);
   LeaveFullScreenForExternal();
   EXPECT_FALSE(g_Screen.fullScreen);
 }

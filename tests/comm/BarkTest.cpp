@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SpeechFixture.h"
-#include "app/EntryLinks.h"
+#include "comm/CommServices.h"
 #include "gumps/DrawPass.h"
 #include "menus/TextGump.h"
 #include "world/ObjectPools.h"

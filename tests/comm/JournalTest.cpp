@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "SpeechFixture.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
+#include "comm/CommServices.h"
 #include "menus/TextGump.h"
 #include "options/OptionTables.h"
 #include "support/TestSupport.h"

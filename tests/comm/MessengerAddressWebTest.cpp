@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/EntryLinks.h"
 #include "app/MainWindow.h"
+#include "comm/CommServices.h"
 #include "comm/ContactList.h"
 #include "comm/HTMLGump.h"
 #include "comm/MailStore.h"
@@ -25,6 +25,7 @@
 #include "gumps/DesktopFile.h"
 #include "gumps/GumpManager.h"
 #include "gumps/HTMLBox.h"
+#include "options/OptionServices.h"
 #include "platform/platform.h"
 #include "MessengerDesk.h"
 #include "support/InGameAnswer.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/Presentation.h"
 #include "app/SpeechFlood.h"
+#include "comm/CommServices.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"

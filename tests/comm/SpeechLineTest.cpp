@@ -8,8 +8,8 @@
 #include <string>
 
 #include "SpeechFixture.h"
-#include "app/EntryLinks.h"
 #include "app/MainWindow.h"
+#include "comm/CommServices.h"
 #include "comm/InputWindow.h"
 #include "net/ShardConnections.h"
 #include "platform/platform.h"

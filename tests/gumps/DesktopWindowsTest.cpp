@@ -7,10 +7,10 @@
 #include <cmath>
 #include <functional>
 
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
+#include "comm/CommServices.h"
 #include "comm/ContextHelp.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"

@@ -11,7 +11,7 @@
 #include "app/App.h"
 #include "app/KOReport.h"
 #include "app/KOCfg.h"
-#include "app/EntryLinks.h"
+#include "comm/CommServices.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"

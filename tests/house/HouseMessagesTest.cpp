@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "HouseFixture.h"
-#include "app/EntryLinks.h"
+#include "comm/CommServices.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"

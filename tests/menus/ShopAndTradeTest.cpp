@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/KOCfg.h"
-#include "app/EntryLinks.h"
+#include "comm/CommServices.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"

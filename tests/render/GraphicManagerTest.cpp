@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/EntryLinks.h"
 #include "app/Presentation.h"
 #include "data/DataTestSupport.h"
 #include "render/DrawView.h"

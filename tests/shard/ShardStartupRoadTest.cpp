@@ -12,6 +12,7 @@
 #include "StartupRoadFixture.h"
 #include "ClientRoadPackets.h"
 #include "LandDiamond.h"
+#include "comm/CommServices.h"
 #include "net/AccountPackets.h"
 #include "gumps/GumpManager.h"
 #include "gumps/SimpleGumps.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/EntryLinks.h"
+#include "audio/MusicServices.h"
 
 namespace test {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/EntryLinks.h"
+#include "comm/CommServices.h"
 
 namespace test {
 

@@ -37,11 +37,11 @@
 #include <vector>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "app/WinMain.h"
+#include "automation/AutomationServices.h"
 #include "gumps/GumpManager.h"
 #include "gumps/GumpServices.h"
 #include "gumps/MouseManager.h"

@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "app/Facet.h"
 #include "app/ServerConfigFiles.h"
+#include "comm/CommServices.h"
 #include "login/LoginRoadServices.h"
 #include "comm/MessengerConnection.h"
 #include "net/AccountPackets.h"
@@ -23,6 +23,7 @@
 #include "net/LoginPackets.h"
 #include "net/PacketManager.h"
 #include "net/ShardConnections.h"
+#include "render/RenderServices.h"
 #include "world/Mobile.h"
 #include "world/WorldLists.h"
 #include "world/WorldServices.h"

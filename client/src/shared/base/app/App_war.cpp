@@ -1,11 +1,11 @@
 // War mode, the use-with-target requests and the world resets.
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/Facet.h"
 #include "automation/AutomationServices.h"
 #include "comm/GMTools.h"
 #include "gumps/GumpServices.h"
 #include "net/NetServices.h"
+#include "render/RenderServices.h"
 #include "windows/WindowServices.h"
 #include "world/WorldServices.h"
 

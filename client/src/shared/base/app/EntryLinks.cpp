@@ -1,10 +1,17 @@
 #include "app/EntryLinks.h"
 
+#include "audio/MusicServices.h"
+#include "audio/SoundServices.h"
+#include "automation/AutomationServices.h"
+#include "comm/CommServices.h"
 #include "comm/ContextHelp.h"
+#include "data/DataServices.h"
 #include "gumps/GumpServices.h"
 #include "house/HouseServices.h"
+#include "login/Logout.h"
 #include "net/NetServices.h"
 #include "options/OptionServices.h"
+#include "render/RenderServices.h"
 #include "windows/ObjectPropertyServices.h"
 #include "world/Spells.h"
 #include "world/WorldSteps.h"
@@ -25,7 +32,6 @@ void ResetEntryServices() {
   MovieServicesSlot::Set(nullptr);
   AutomationLoopServicesSlot::Set(nullptr);
   FrameRenderServicesSlot::Set(nullptr);
-  RedrawRequestServicesSlot::Set(nullptr);
   MovementStepServicesSlot::Set(nullptr);
   WalkStepServicesSlot::Set(nullptr);
   MacroServicesSlot::Set(nullptr);

@@ -3,13 +3,16 @@
 // step is the expensive part and the slower rate is what the game's timings
 // (walking, animation) were tuned to.
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
 #include "app/SettingsNotice.h"
 #include "app/SpeechFlood.h"
+#include "audio/MusicServices.h"
+#include "audio/SoundServices.h"
 #include "gumps/GumpServices.h"
 #include "net/NetServices.h"
+#include "options/OptionServices.h"
+#include "render/RenderServices.h"
 #include "windows/ObjectPropertyServices.h"
 #include "world/WorldSteps.h"
 

@@ -17,6 +17,7 @@
 #include "app/SettingsNotice.h"
 #include "app/ServerConfigFiles.h"
 #include "app/TextFilters.h"
+#include "comm/CommServices.h"
 #include "data/DataServices.h"
 #include "data/PlayerFiles.h"
 #include "login/LoginState.h"

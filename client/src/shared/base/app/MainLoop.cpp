@@ -4,6 +4,10 @@
 #include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
+#include "audio/MusicServices.h"
+#include "audio/SoundServices.h"
+#include "automation/AutomationServices.h"
+#include "data/DataServices.h"
 #include "gumps/GumpServices.h"
 #include "net/NetServices.h"
 

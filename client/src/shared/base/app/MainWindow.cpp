@@ -11,10 +11,15 @@
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "app/WideText.h"
+#include "audio/MusicServices.h"
+#include "audio/SoundServices.h"
+#include "comm/CommServices.h"
 #include "comm/ContextHelp.h"
 #include "gumps/GumpServices.h"
 #include "house/HouseServices.h"
+#include "login/Logout.h"
 #include "options/OptionServices.h"
+#include "render/DrawManager.h"
 #include "world/Spells.h"
 #include "world/WorldServices.h"
 #include "world/WorldSteps.h"
@@ -492,7 +497,7 @@ void SetFullScreen(bool on) {
   OnCommand(kCmdToggleFullScreen);
   g_Screen.viewOffsetX = 0;
   g_Screen.viewOffsetY = 0;
-  RedrawRequestServicesSlot::Get().RequestFullRedraw();
+  DrawManager::RequestFullRedraw();
 }
 
 void LeaveFullScreenForExternal() {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
@@ -13,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/present_areas.h"
 #include "render/DirtyRect.h"
+#include "render/DrawManager.h"
 
 ScreenState g_Screen;
 const uint16_t* (*g_HueColours)(uint16_t hue) = nullptr;
@@ -174,7 +174,7 @@ void CreateBackBuffer() {
   g_secondBufferWanted = std::max(g_secondBufferWanted, pixels);
   // The ring restarts with the new buffer; the renderer redraws it whole.
   g_Screen.ringStart = 0;
-  RedrawRequestServicesSlot::Get().RequestFullRedraw();
+  DrawManager::RequestFullRedraw();
 }
 
 void DeleteBackBufferBitmap() {

@@ -6,9 +6,9 @@
 
 #include "app/App.h"
 #include "app/App_local.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
+#include "comm/CommServices.h"
 #include "data/DataServices.h"
 #include "data/PlayerFiles.h"
 #include "net/ConfigFilePackets.h"

@@ -5,8 +5,8 @@
 
 #include "app/App.h"
 #include "app/AsciiString.h"
-#include "app/EntryLinks.h"
 #include "app/UniString.h"
+#include "comm/CommServices.h"
 #include "platform/platform.h"
 
 namespace {

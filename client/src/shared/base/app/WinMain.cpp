@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/LauncherPatch.h"
@@ -33,6 +32,7 @@
 #include "data/AnimData.h"
 #include "data/BodyTypes.h"
 #include "data/CDHDCache.h"
+#include "data/DataServices.h"
 #include "data/DefTables.h"
 #include "data/FileManager.h"
 #include "data/FontManager.h"
@@ -367,18 +367,6 @@ void StopContextHelp() {
   ContextHelpShutdown();
 }
 
-// Speech out and the journal, from the text manager's start to its
-// shut-down.
-void StartSpeech() {
-  InstallSpeech();
-  SpeechOutServicesSlot::Set(&TextManagerSpeechOut());
-}
-
-void StopSpeech() {
-  SpeechOutServicesSlot::Set(nullptr);
-  RemoveSpeech();
-}
-
 // Each line starts a manager; its shut-down, when named, goes on the exit
 // list at once, so that a start-up cut short still stops what had started.
 // The last field names the service slots the step fills, each by its
@@ -408,10 +396,10 @@ const StartupStep kManagerSteps[] = {
     // The draw-list table is empty before anything can be drawn into it.
     {"DrawMapThingie::Clear", DrawMapThingie::Clear, nullptr, nullptr, ""},
     // The dirty-rectangle list and the ring over the back buffer.
-    {"DrawManager::startup", DrawManager::startup, nullptr, nullptr, "RedrawRequestServices"},
+    {"DrawManager::startup", DrawManager::startup, nullptr, nullptr, ""},
     // The journal and the speech it records; system messages reach it from
     // here on.
-    {"TextManager::startup", StartSpeech, "TextManager::shutdown", StopSpeech, "SpeechOutServices"},
+    {"TextManager::startup", InstallSpeech, "TextManager::shutdown", RemoveSpeech, "SpeechOutServices"},
     // The map window of the current facet, empty until a position arrives.
     {"MapManager::startup", MapManager::startup, nullptr, nullptr, ""},
     {"SkipDrawHandler::startup", SkipDrawHandler::startup, nullptr, nullptr, ""},

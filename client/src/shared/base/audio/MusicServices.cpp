@@ -1,6 +1,5 @@
 #include "audio/MusicServices.h"
 
-#include "app/EntryLinks.h"
 #include "app/MainLoop.h"
 #include "audio/MovieGump.h"
 #include "audio/MusicManager.h"

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/ServiceSlot.h"
+
 void StartMusicManager();
 void StopMusicManager();
 
@@ -18,10 +20,43 @@ void StopMusic();
 // The credits roll's songs through the music manager (the start-up's part).
 void InstallCreditsMusic(bool on);
 
-// The movie windows' place: the intro's subtitles. (The start-up hands
-// them the logo movie, the frame's question whether a movie plays and the
-// closing of an open movie after the loop.)
+// The movie windows' place: the intro's subtitles; from here on they answer
+// the logo movie, the frame's question whether a movie plays and the closing
+// of an open movie after the loop (the slots below).
 void StartMovies();
 // The intro's subtitle for a frame number: the text of the user language's
 // "intro" section whose frame range holds it, or the empty text.
 std::u16string IntroSubtitleForFrame(int32_t frame);
+
+// The music manager, from its start to its shut-down.
+class MusicLoopServices {
+ public:
+  virtual ~MusicLoopServices() = default;
+  // MusicManager::Update, in the world step.
+  virtual void MusicUpdate() {}
+  virtual bool MusicEnabled() { return false; }
+  // MusicManager::SetEnabled.
+  virtual void SetMusicEnabled(bool on) { (void)on; }
+  // The end notices of MIDI songs, each passed to MusicManager::OnSongEnded.
+  virtual void MusicNotices() {}
+};
+using MusicLoopServicesSlot = ServiceSlot<MusicLoopServices>;
+
+// The logo movie gump (CMovieGump "hvlogo.bik") with the state that follows
+// it (1: the intro movie, 4: the main menu).
+class LogoMovieServices {
+ public:
+  virtual ~LogoMovieServices() = default;
+  virtual void OpenLogoMovie(int nextState) { (void)nextState; }
+};
+using LogoMovieServicesSlot = ServiceSlot<LogoMovieServices>;
+
+// The movie windows.
+class MovieServices {
+ public:
+  virtual ~MovieServices() = default;
+  virtual bool MoviePlaying() { return false; }
+  // CloseMovie, after the loop.
+  virtual void CloseMovie() {}
+};
+using MovieServicesSlot = ServiceSlot<MovieServices>;

@@ -1,6 +1,5 @@
 #include "audio/SoundServices.h"
 
-#include "app/EntryLinks.h"
 #include "audio/AudioServices.h"
 #include "audio/MusicManager.h"
 #include "audio/SoundManager.h"

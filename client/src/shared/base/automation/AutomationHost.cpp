@@ -7,9 +7,9 @@
 #include <thread>
 #include <utility>
 
-#include "app/EntryLinks.h"
 #include "app/KOReport.h"
 #include "automation/AutomationCommands.h"
+#include "automation/AutomationServices.h"
 #include "automation/xdr/EncodedValue.h"
 #include "automation/xdr/XdrValues.h"
 #include "net/PaperdollPackets.h"

@@ -74,3 +74,15 @@ inline int32_t AutomationHandle(const void* object, HandleKind kind) {
 }
 inline int32_t WindowHandle(const void* window) { return AutomationHandle(window, HandleKind::kWindow); }
 inline int32_t ObjectHandle(const void* object) { return AutomationHandle(object, HandleKind::kWorldObject); }
+
+// The automation interface.
+class AutomationLoopServices {
+ public:
+  virtual ~AutomationLoopServices() = default;
+  // The per-frame operation, first in each pass.
+  virtual void AutomationFrame() {}
+  // A loaded interface is served at every pass: while one is, the loop
+  // leaves no frame out.
+  virtual bool AutomationLoaded() { return false; }
+};
+using AutomationLoopServicesSlot = ServiceSlot<AutomationLoopServices>;

@@ -1,6 +1,7 @@
 // What the application shell asks of the communication subsystem.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/ServiceSlot.h"
@@ -43,3 +44,64 @@ using CommServicesSlot = ServiceSlot<CommServices>;
 inline void SendChatCommand(int command, const std::u16string& text) {
   CommServicesSlot::Get().GMChatSendCommandW(command, text);
 }
+
+// Speech out and the journal (the flood queue speaks its lines again
+// through these).
+class SpeechOutServices {
+ public:
+  virtual ~SpeechOutServices() = default;
+  // SpeakText.
+  virtual void SpeakText(const char* text, uint32_t value, uint32_t type) {
+    (void)text;
+    (void)value;
+    (void)type;
+  }
+  // SpeakUnicode.
+  virtual void SpeakUnicode(const char16_t* text, uint32_t value, uint32_t type) {
+    (void)text;
+    (void)value;
+    (void)type;
+  }
+  // SystemMessage.
+  virtual void SystemMessage(const char* text, int hue, int font) {
+    (void)text;
+    (void)hue;
+    (void)font;
+  }
+  // The journal-save file (SaveJournal), after the loop.
+  virtual void CloseJournal() {}
+};
+using SpeechOutServicesSlot = ServiceSlot<SpeechOutServices>;
+inline SpeechOutServices& SpeechOut() { return SpeechOutServicesSlot::Get(); }
+
+// The speech line (CInputWindow), which takes the keys no window takes.
+class SpeechLineServices {
+ public:
+  virtual ~SpeechLineServices() = default;
+  virtual bool HasSpeechLine() { return false; }
+  // CInputWindow::OnKeyDown.
+  virtual bool SpeechLineKeyDown(uint16_t key, uint32_t flags) {
+    (void)key;
+    (void)flags;
+    return false;
+  }
+  // CInputWindow::OnChar.
+  virtual void SpeechLineChar(char16_t c) { (void)c; }
+  virtual bool PromptPending() { return false; }
+  // With an empty text.
+  virtual void SendPromptResponse() {}
+  // SendHelpRequest.
+  virtual void SendHelpRequest() {}
+  // The player object and the speech line, after the loop.
+  virtual void DeletePlayerAndSpeechLine() {}
+};
+using SpeechLineServicesSlot = ServiceSlot<SpeechLineServices>;
+
+// The messenger's web window.
+class MessengerWebServices {
+ public:
+  virtual ~MessengerWebServices() = default;
+  // CGumpManager::OpenMessengerWeb (Ctrl+Shift+M).
+  virtual void OpenMessengerWeb() {}
+};
+using MessengerWebServicesSlot = ServiceSlot<MessengerWebServices>;

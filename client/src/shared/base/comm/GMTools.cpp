@@ -4,8 +4,8 @@
 #include <strings.h>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/Facet.h"
+#include "comm/CommServices.h"
 #include "comm/EscalateGump.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"

@@ -11,7 +11,6 @@
 #include <climits>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "comm/CommServices.h"
 #include "comm/ContactList.h"

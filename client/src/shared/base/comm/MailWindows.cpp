@@ -1,6 +1,6 @@
 #include "comm/MailWindows.h"
 
-#include "app/EntryLinks.h"
+#include "comm/CommServices.h"
 #include "comm/HTMLGump.h"
 #include "comm/MessengerDesktop.h"
 #include "gumps/GumpManager.h"

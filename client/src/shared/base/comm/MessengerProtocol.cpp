@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/EntryLinks.h"
 #include "app/WideText.h"
+#include "comm/CommServices.h"
 #include "comm/MailStore.h"
 #include "comm/MessengerProtocol_local.h"
 #include "comm/MessengerState.h"

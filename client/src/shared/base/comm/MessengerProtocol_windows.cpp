@@ -1,7 +1,7 @@
 // The incoming commands that open the messenger's boxes, talk to the
 // game-master chat window and fill the mail and contact stores.
-#include "app/EntryLinks.h"
 #include "app/WideText.h"
+#include "comm/CommServices.h"
 #include "comm/ContactList.h"
 #include "comm/GMChatGump.h"
 #include "comm/MailStore.h"

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/SpeechFlood.h"
 #include "app/TextFilters.h"
 #include "app/WideText.h"
 #include "automation/AutomationServices.h"
+#include "comm/CommServices.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "data/LanguageManager.h"
@@ -253,10 +253,14 @@ TextManagerSpeech g_textManagerSpeech;
 
 SpeechOutServices& TextManagerSpeechOut() { return g_textManagerSpeech; }
 
+// Speech out and the journal answer from the text manager's start to its
+// shut-down.
 void InstallSpeech() {
   TextManager::startup();
+  SpeechOutServicesSlot::Set(&g_textManagerSpeech);
 }
 
 void RemoveSpeech() {
+  SpeechOutServicesSlot::Set(nullptr);
   TextManager::shutdown();
 }

@@ -50,9 +50,9 @@ std::string LowerAscii(const std::string& text);
 void DispatchUnicodeSpeech(uint32_t serial, uint16_t graphic, uint8_t type, uint16_t hue, uint16_t font,
                            const char* language, const char* name, std::u16string& text);
 
-// The text manager's start and shut-down. Its speech out joins the
-// application through the start-up: the flood queue speaks through it, and
-// the system messages of other subsystems reach the journal.
+// The text manager's start and shut-down, which fill and empty its speech
+// out (comm/CommServices.h): the flood queue speaks through it, and the
+// system messages of other subsystems reach the journal.
 void InstallSpeech();
 void RemoveSpeech();
 class SpeechOutServices;

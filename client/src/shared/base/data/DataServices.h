@@ -48,3 +48,17 @@ class DataServices {
 };
 
 using DataServicesSlot = ServiceSlot<DataServices>;
+
+// The language manager and the translation client.
+class LanguageServices {
+ public:
+  virtual ~LanguageServices() = default;
+  // LanguageTranslationServer::Packet::update.
+  virtual void TranslationUpdate() {}
+  // LanguageTranslationServer::linked: while the link is up, the loop
+  // leaves no frame out.
+  virtual bool TranslationLinked() { return false; }
+  // The localised-string sections, after the loop.
+  virtual void FreeLanguageSections() {}
+};
+using LanguageServicesSlot = ServiceSlot<LanguageServices>;

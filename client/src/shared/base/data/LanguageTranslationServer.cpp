@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "comm/TextManager.h"
+#include "data/DataServices.h"
 #include "data/LanguageManager.h"
 #include "src/ByteReader.h"
 

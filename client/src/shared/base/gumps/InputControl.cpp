@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
+#include "comm/CommServices.h"
 #include "data/FontManager.h"
 #include "gumps/GumpManager.h"
 #include "net/ClientPackets.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
+#include "comm/CommServices.h"
 #include "house/HousePartLists.h"
 #include "world/TileData.h"
 #include "world/WorldLists.h"

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
+#include "comm/CommServices.h"
 #include "comm/TextManager.h"
 #include "data/MultiCache.h"
 #include "data/MultiLayouts.h"

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/ProductKey.h"
+#include "comm/CommServices.h"
 #include "login/LoginRoadServices.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"

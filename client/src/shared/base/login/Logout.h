@@ -36,6 +36,16 @@ constexpr int kIntroMovie = 3;
 
 using LogoutServicesSlot = ServiceSlot<LogoutServices>;
 
+// The logout exchange.
+class QuitServices {
+ public:
+  virtual ~QuitServices() = default;
+  // QuitGame: logout and save, from a close in the game; false when no
+  // logout is there to do it.
+  virtual bool QuitGame() { return false; }
+};
+using QuitServicesSlot = ServiceSlot<QuitServices>;
+
 class CGump;
 
 void LogoutToMainMenu();

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
+#include "comm/CommServices.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"

@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/UniString.h"
 #include "app/WideText.h"
+#include "comm/CommServices.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "data/LanguageManager.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "automation/AutomationServices.h"
 #include "automation/xdr/XdrStream.h"
 #include "comm/Speech.h"

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/MainWindow.h"
 #include "app/Presentation.h"
 #include "app/ServerFeatures.h"
 #include "comm/ChatGump.h"
 #include "comm/ChatProtocol.h"
+#include "comm/CommServices.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "gumps/ButtonGump.h"

@@ -1,6 +1,8 @@
 // What the application shell asks of the options and macros subsystem.
 #pragma once
 
+#include <cstdint>
+
 #include "app/ServiceSlot.h"
 
 class CGump;
@@ -36,3 +38,23 @@ class OptionsWindowServices {
   virtual bool RawKeyToFocusedEntry() { return false; }
 };
 using OptionsWindowServicesSlot = ServiceSlot<OptionsWindowServices>;
+
+// The macros.
+class MacroServices {
+ public:
+  virtual ~MacroServices() = default;
+  // The first macro with this key and exactly these modifiers; -1 none.
+  virtual int FindMacro(uint16_t key, bool ctrl, bool shift, bool alt) {
+    (void)key;
+    (void)ctrl;
+    (void)shift;
+    (void)alt;
+    return -1;
+  }
+  virtual void RunMacro(int index) { (void)index; }
+  // The macro step, in the world step.
+  virtual void MacroStep() {}
+  // The macro delay counter, when not 0, less one.
+  virtual void MacroDelayStep() {}
+};
+using MacroServicesSlot = ServiceSlot<MacroServices>;

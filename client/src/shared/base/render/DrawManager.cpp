@@ -22,7 +22,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/EntryLinks.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "render/DrawAhead.h"
@@ -325,20 +324,9 @@ void DirtyRect_Internal(const ScreenRect* rect) {
   g_bound = g_bound || PassesTheBound();
 }
 
-namespace {
-// The window and the presentation ask a full redraw of the draw manager
-// from its start to the end of the program.
-class FullRedrawRequests : public RedrawRequestServices {
- public:
-  void RequestFullRedraw() override { DrawManager::RequestFullRedraw(); }
-};
-FullRedrawRequests g_fullRedrawRequests;
-}  // namespace
-
 void DrawManager::startup() {
   KOReport::message("DrawManager::startup: begin.\n");
   roofCutAway = false;
-  RedrawRequestServicesSlot::Set(&g_fullRedrawRequests);
 }
 
 int32_t DrawManager::RingOffset() { return g_Screen.ringStart; }

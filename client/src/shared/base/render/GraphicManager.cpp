@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 
-#include "app/EntryLinks.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"

@@ -15,3 +15,24 @@ class RenderServices {
 };
 
 using RenderServicesSlot = ServiceSlot<RenderServices>;
+
+// The weather manager.
+class WeatherStepServices {
+ public:
+  virtual ~WeatherStepServices() = default;
+  // WeatherManager::Update, in the world step.
+  virtual void WeatherUpdate() {}
+  // WeatherManager::DeleteParticles, when the world is left.
+  virtual void EndWeather() {}
+};
+using WeatherStepServicesSlot = ServiceSlot<WeatherStepServices>;
+
+// The graphic manager's frame.
+class FrameRenderServices {
+ public:
+  virtual ~FrameRenderServices() = default;
+  // RenderFrame; false when nothing renders it, and the back buffer is then
+  // presented as it is.
+  virtual bool RenderFrame() { return false; }
+};
+using FrameRenderServicesSlot = ServiceSlot<FrameRenderServices>;

@@ -4,14 +4,15 @@
 #include <typeinfo>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/Presentation.h"
 #include "audio/AudioServices.h"
+#include "comm/CommServices.h"
 #include "gumps/GumpManager.h"
 #include "render/Effects.h"
 #include "render/GumpArt.h"
+#include "render/RenderServices.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
+#include "comm/CommServices.h"
 #include "comm/ContextHelp.h"
 #include "gumps/ButtonGump.h"
 #include "gumps/GumpManager.h"

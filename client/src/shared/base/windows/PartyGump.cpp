@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
+#include "comm/CommServices.h"
 #include "comm/InputWindow.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/MainWindow.h"
 #include "app/MemoryManager.h"
 #include "app/Presentation.h"
 #include "app/ServerFeatures.h"
+#include "comm/CommServices.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "gumps/DesktopFile.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/EntryLinks.h"
+#include "comm/CommServices.h"
 #include "options/SkillNames.h"
 
 namespace {

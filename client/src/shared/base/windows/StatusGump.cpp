@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
+#include "comm/CommServices.h"
 #include "comm/TextManager.h"
 #include "data/FontManager.h"
 #include "gumps/ButtonGump.h"

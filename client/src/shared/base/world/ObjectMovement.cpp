@@ -19,12 +19,12 @@
 #include <map>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainLoop.h"
 #include "app/MemoryManager.h"
 #include "audio/AudioServices.h"
+#include "comm/CommServices.h"
 #include "data/AnimData.h"
 #include "data/BodyTypes.h"
 #include "net/CombatServices.h"

@@ -9,6 +9,7 @@
 
 #include "app/EntryLinks.h"
 #include "app/Presentation.h"
+#include "comm/CommServices.h"
 #include "net/NetServices.h"
 #include "platform/platform.h"
 #include "render/DrawManager.h"

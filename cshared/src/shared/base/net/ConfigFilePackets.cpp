@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/ServerConfigFiles.h"
+#include "comm/CommServices.h"
 #include "login/Logout.h"
 #include "net/PacketFields.h"
 

@@ -1,9 +1,9 @@
 #include "net/ItemPackets.h"
 
-#include "app/EntryLinks.h"
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "automation/AutomationServices.h"
+#include "comm/CommServices.h"
 #include "menus/ObjectMenuServices.h"
 #include "net/PacketFields.h"
 #include "windows/ObjectWindowServices.h"

@@ -6,12 +6,12 @@
 #include <strings.h>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "app/Metrics.h"
 #include "app/ServerFeatures.h"
+#include "comm/CommServices.h"
 #include "login/LoginRoadServices.h"
 #include "net/AccountPackets.h"
 #include "net/GameSock.h"

@@ -1,7 +1,7 @@
 #include "net/MapPinPackets.h"
 
-#include "app/EntryLinks.h"
 #include "app/MemoryManager.h"
+#include "comm/CommServices.h"
 #include "net/PacketFields.h"
 #include "net/TextPackets.h"
 #include "world/ObjectManager.h"

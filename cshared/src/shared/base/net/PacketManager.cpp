@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MainWindow.h"
 #include "app/Metrics.h"
 #include "app/Presentation.h"
 #include "audio/AudioServices.h"
+#include "audio/MusicServices.h"
+#include "audio/SoundServices.h"
+#include "comm/CommServices.h"
 #include "comm/GMTools.h"
 #include "comm/ChatProtocol.h"
 #include "data/DefTables.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "app/App.h"
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/UniString.h"
 #include "automation/AutomationServices.h"
+#include "comm/CommServices.h"
 #include "comm/Speech.h"
 #include "comm/TextManager.h"
 #include "data/LanguageManager.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/EntryLinks.h"
 #include "app/KOCfg.h"
 #include "app/KOReport.h"
 #include "app/MemoryManager.h"
 #include "automation/AutomationServices.h"
+#include "comm/CommServices.h"
 #include "comm/TextManager.h"
 #include "menus/SpellbookGump.h"
 #include "net/PacketFields.h"
