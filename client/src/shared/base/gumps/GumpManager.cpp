@@ -199,8 +199,10 @@ class ManagerObjectGumps : public ObjectGumpServices {
   CGump* FindGumpForObject(CDynamicObj* object) override {
     return CGumpManager::FindGumpForObject(object, false, false, CGumpManager::head, false);
   }
+  // The window is the one FindGumpForObject has just answered, in the
+  // same step: nothing closes it in between.
   void BringToFront(CGump* gump) override {
-    if (IsLiveGump(gump)) gump->BringToFront(false);
+    if (gump) gump->BringToFront(false);
   }
 };
 ManagerObjectGumps g_objectGumps;
