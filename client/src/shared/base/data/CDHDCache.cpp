@@ -114,7 +114,7 @@ void CDHDCache::Init() {
       if (CanOpen(path)) {
         g.rows[row].found = true;
       } else if (kDataFiles[row].required) {
-        KOReport::error("CDHDCache::Init(): cannot open file '%s'.\n", path.c_str());
+        KOReport::error("CDHDCache::Init(): cannot open file '%s'.\n", FileManager::shownName(path.c_str()).c_str());
         KOReport::fatal(
             "Failed to open '%s' from HD using a maximum install. Either this file is not readable, your system needs "
             "to be rebooted, or the file does not exist and you either need to reinstall or switch to a non-maximum "
@@ -128,14 +128,14 @@ void CDHDCache::Init() {
     KOReport::print("CDHDCache::Init(): memory-mapping CD files...\n");
     for (int32_t row = 0; row < kDataFileRows; ++row) {
       std::string hd = DataHDPath(kDataFiles[row].name);
-      KOReport::print("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", hd.c_str());
+      KOReport::print("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", FileManager::shownName(hd.c_str()).c_str());
       if (CanOpen(hd)) {
         g.rows[row].found = true;
         MapRow(row, hd, true);
         continue;
       }
       std::string cd = DataCDPath(kDataFiles[row].name);
-      KOReport::print("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", cd.c_str());
+      KOReport::print("CDHDCache::Init(): trying to open '%s', with mode 'rb'\n", FileManager::shownName(cd.c_str()).c_str());
       if (CanOpen(cd)) {
         g.rows[row].found = true;
         MapRow(row, cd, false);
@@ -161,7 +161,7 @@ void CDHDCache::shutdown() {
   g.cache.TearDown();
   CloseRows();
   if (GetDataSettings().useVerData) ClearPatches();
-  KOReport::print("CDHDCache::shutdown: removing cache file '%s'\n", g.cacheName.c_str());
+  KOReport::print("CDHDCache::shutdown: removing cache file '%s'\n", FileManager::shownName(g.cacheName.c_str()).c_str());
   if (!g.cacheName.empty()) plat::RemoveFile(g.cacheName);
   g.initialised = false;
   KOReport::print("CDHDCache::shutdown: shut down\n");
