@@ -494,6 +494,47 @@ TEST_F(DirtyRectTest, AScrollsUprightBandIsBlackAfterTheNextRedrawWhereNothingDr
   }
 }
 
+// A picture copied into the window lands at each pixel's place in the
+// ring, whichever row the ring's end falls in: rows before it, the row it
+// cuts in two, rows after it, narrow strips and wide ones.
+TEST_F(DirtyRectTest, ACopyIntoTheWindowFollowsTheRing) {
+  struct Case {
+    const char* name;
+    int32_t offset;  // the ring's start
+    ScreenRect r;
+  };
+  const Case cases[] = {
+      {"no wrap", 0, {630, 0, 640, 480}},
+      {"narrow, the end cuts a row", 640 * 200 + 5, {630, 0, 640, 480}},
+      {"narrow, the end at a row's start", 640 * 200, {630, 0, 640, 480}},
+      {"narrow, all after the end", 640 * 470 + 7, {2, 20, 8, 40}},
+      {"wide, the end cuts a row", 640 * 475 + 100, {0, 0, 640, 6}},
+      {"wide, the end cuts its last row", 640 * 476 + 320, {10, 0, 630, 4}},
+      {"one pixel, the last before the end", 640 * 479 + 1, {638, 0, 639, 1}},
+      {"one row, cut", 640 * 100 + 300, {0, 379, 640, 380}},
+      {"the end at the last pixel", 1, {0, 470, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const_cast<DibSection16*>(BackBufferBitmap())->pixels.assign(640 * 480, 0x7FFF);
+    DrawManager::SetRingOffset(c.offset);
+    const int32_t pitch = 700;
+    std::vector<uint16_t> picture(size_t(pitch) * 480);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint16_t(1 + i % 30000);
+    DrawManager::CopyToRing(c.r, picture.data(), pitch);
+    auto at = [](int x, int y) { return BackBufferPixels()[DrawManager::RingIndex(x, y)]; };
+    int32_t wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const bool inside = x >= c.r.left && x < c.r.right && y >= c.r.top && y < c.r.bottom;
+        const uint16_t want = inside ? picture[size_t(y - c.r.top) * pitch + size_t(x - c.r.left)] : uint16_t(0x7FFF);
+        wrong += at(x, y) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  DrawManager::SetRingOffset(0);
+}
+
 TEST_F(DirtyRectTest, VisibleCells) {
   const int16_t* cells = DrawManager::VisibleCells();
   // (row, column) = (30, 1), (29, 2), ... along diagonal 31 first.

@@ -562,16 +562,51 @@ bool DrawManager::TakeUnclearedBand(ScreenRect* band) {
 
 void DrawManager::ClearRingRect(const ScreenRect& r) { ClearRingBand(r.left, r.top, r.right, r.bottom); }
 
+namespace {
+
+// `rows` rows of `width` pixels from `from` (`fromPitch` pixels a row) to
+// `to` (`toPitch` a row). A walking step's upright strip is hundreds of rows
+// of a few pixels: the width is the same for every row, so the moves a row
+// takes are chosen once, and nothing but the two pointers moves per row.
+void CopyRows(uint16_t* to, int64_t toPitch, const uint16_t* from, int64_t fromPitch, int64_t rows, int32_t width) {
+  if (width <= kShortRowPixels) {
+    for (int64_t y = 0; y < rows; ++y, to += toPitch, from += fromPitch)
+      CopyRunPixels(to, reinterpret_cast<const uint8_t*>(from), width);
+    return;
+  }
+  for (int64_t y = 0; y < rows; ++y, to += toPitch, from += fromPitch) memcpy(to, from, size_t(width) * 2);
+}
+
+}  // namespace
+
 void DrawManager::CopyToRing(const ScreenRect& r, const uint16_t* from, int32_t pitch) {
   uint16_t* buffer = BackBufferPixels();
   if (!buffer || r.right <= r.left || r.bottom <= r.top) return;
-  ForEachRingPiece(r.left, r.top, r.right, r.bottom, [=](int32_t row, int64_t at, int64_t column, int64_t n) {
-    const uint16_t* source = from + int64_t(row) * pitch + column;
-    if (n <= kShortRowPixels)
-      CopyRunPixels(buffer + at, reinterpret_cast<const uint8_t*>(source), int32_t(n));
-    else
-      memcpy(buffer + at, source, size_t(n) * sizeof(uint16_t));
-  });
+  // The rows lie one buffer width apart around the ring: those before the
+  // row that runs past the ring's end are copied as one stretch, that row
+  // in its two parts, and the rows after it (from the ring's start) as
+  // another stretch.
+  const int64_t size = RingSize(), width = BufferWidth();
+  const int32_t columns = r.right - r.left;
+  const int64_t rows = r.bottom - r.top;
+  int64_t at = RingIndex(r.left, r.top);
+  for (int64_t row = 0; row < rows;) {
+    const int64_t whole = at + columns <= size ? std::min((size - at - columns) / width + 1, rows - row) : 0;
+    CopyRows(buffer + at, width, from + row * pitch, pitch, whole, columns);
+    row += whole;
+    at += whole * width;
+    if (row == rows) break;
+    if (at >= size) {
+      at -= size;
+      continue;
+    }
+    // The row that runs past the end goes on at the ring's start.
+    const int64_t first = size - at;
+    CopyRows(buffer + at, 0, from + row * pitch, 0, 1, int32_t(first));
+    CopyRows(buffer, 0, from + row * pitch + first, 0, 1, int32_t(columns - first));
+    ++row;
+    at += width - size;
+  }
 }
 
 void DrawManager::RequestFullRedraw() {
