@@ -21,8 +21,13 @@ struct Band {
 };
 
 constexpr size_t kMostStale = 16;
-// Frames without a Forget before pictures are drawn again.
-constexpr uint32_t kQuietFrames = 4;
+// Frames without a Forget before pictures are drawn again. Until then a
+// walk's strips are drawn from the table, some five times what a full
+// redraw pays a pixel: after four, each walk the redraw benchmark starts
+// from a full redraw drew three of its thirty-two frames so, and measured
+// some 6 % slower than after three; the crowd with the player walking in
+// it, whose frames drawn whole forget the pictures, measured the same.
+constexpr uint32_t kQuietFrames = 3;
 
 struct Pictures {
   std::array<Band, 4> bands;
