@@ -180,7 +180,7 @@ KitPicture ShutSpellbook() {
   KitPicture p = Blank(24, 20);
   Rect(&p, 4, 4, 21, 16, paper, Brighten(paper, -8));                    // the page block under the cover
   Rect(&p, 2, 2, 19, 14, leather, dark);                                  // the cover
-  for (int32_t y = 3; y <= 13; ++y) Rect(&p, 3, y, 4, y, dark, dark);     // the spine
+  Rect(&p, 3, 3, 4, 13, dark, dark);                                      // the spine
   for (int32_t y = 3; y <= 13; ++y)
     for (int32_t x = 5; x <= 18; ++x)
       if (Hash(x, y, 13) % 7 == 0) Put(&p, x, y, Brighten(leather, 1));    // the grain

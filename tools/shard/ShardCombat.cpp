@@ -14,6 +14,8 @@ constexpr uint8_t kStatusRequestMobile = 4;
 constexpr uint8_t kResurrection = 1;
 constexpr uint8_t kLabelSpeech = 6;
 constexpr uint16_t kLabelFont = 3;
+// The hue a server names a murderer in (the one the client highlights him in).
+constexpr uint16_t kMurdererHue = 0x0022;
 constexpr uint16_t kDemoMapArea = 0;
 
 struct Fight {
@@ -106,7 +108,7 @@ void AddCombatDemo(Script& script, const DemoWorld& world) {
   // as a label over him, in his notoriety's colour.
   AddResponder(script, 0x09, [fight](const Packet& p) {
     if (p.size() < 5 || PacketU32(p, 1) != fight->foe.serial) return std::vector<Packet>{};
-    const SpeechLine label{fight->foe.serial, fight->foe.body, kLabelSpeech, kDemoMurdererHue, kLabelFont, kDemoFoeName};
+    const SpeechLine label{fight->foe.serial, fight->foe.body, kLabelSpeech, kMurdererHue, kLabelFont, kDemoFoeName};
     return std::vector<Packet>{BuildAsciiSpeech(label, kDemoFoeName)};
   });
   AddResponder(script, 0x34, [fight](const Packet& p) {

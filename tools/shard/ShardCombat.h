@@ -16,8 +16,6 @@ constexpr uint32_t kDemoTargetCursor = 0x00002101;
 constexpr uint16_t kDemoFoeMaxHits = 60;
 constexpr uint8_t kDemoFoeDamage = 7, kDemoPlayerDamage = 3;
 constexpr char kDemoFoeName[] = "Gorath";
-// The hue a server names a murderer in (the one the client highlights him in).
-constexpr uint16_t kDemoMurdererHue = 0x0022;
 
 // 0x11: the status of a mobile (version 4 with every field for the player,
 // version 1 for the foe); a renamable one lets its owner give it a name.
