@@ -3,19 +3,23 @@
 // right size with their labels, the walking pace of people, and statics
 // drawn as what their tile data names.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
 #include "support/TestSupport.h"
+#include "tools/datakit/BackpackGumpArt.h"
 #include "tools/datakit/FontWriter.h"
 #include "tools/datakit/GlyphRaster.h"
 #include "tools/datakit/GumpArtWriter.h"
 #include "tools/datakit/HueWriter.h"
+#include "tools/datakit/KitPaint.h"
 #include "tools/datakit/MobileAnimWriter.h"
 #include "tools/datakit/PaletteWriter.h"
 #include "tools/datakit/StaticArtStyle.h"
 #include "tools/datakit/UniFontWriter.h"
 #include "tools/datakit/WorldKit.h"
+#include "windows/ContainerGump.h"
 
 namespace {
 
@@ -266,6 +270,69 @@ TEST(DemoLook, StaticsAreDrawnAsWhatTheirTileDataNames) {
   EXPECT_LT(coins.width, 44);
   EXPECT_GT(tree.height, wall.height);
   EXPECT_FALSE(datakit::KitDrawnStatic(0x0002, &none));
+}
+
+// The colour most of a picture's pixels have (transparent ones left out).
+uint16_t MostCommonColour(const datakit::KitPicture& p) {
+  std::map<uint16_t, size_t> counts;
+  for (uint16_t c : p.pixels)
+    if (c) ++counts[c];
+  uint16_t most = 0;
+  size_t best = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > best) most = colour, best = n;
+  return most;
+}
+
+TEST(DemoLook, TheSpellbookIsAShutBookInTheOpenBooksLeather) {
+  // A picture of its own, about as big as the other small items and lying
+  // flat (wider than tall); its cover in the leather of the open book's
+  // window, gold on it, and another book than the almanac.
+  datakit::KitPicture spellbook, almanac;
+  ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitSpellbook, &spellbook));
+  ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitBook, &almanac));
+  EXPECT_GT(spellbook.width, spellbook.height);
+  EXPECT_LE(spellbook.width, 26);
+  EXPECT_LE(spellbook.height, 22);
+  const datakit::KitPicture open = datakit::KitGumpArtPicture(1, 2220, true);
+  const uint16_t leather = open.at(1, open.height / 2);
+  EXPECT_EQ(MostCommonColour(spellbook), leather);
+  EXPECT_NE(MostCommonColour(almanac), leather);
+  const uint16_t gold = datakit::Rgb(28, 22, 6);
+  EXPECT_NE(std::find(spellbook.pixels.begin(), spellbook.pixels.end(), gold), spellbook.pixels.end());
+}
+
+TEST(DemoLook, TheBackpackWindowIsAnOpenPackAroundItsItemArea) {
+  const datakit::KitPicture pack = datakit::KitGumpArtPicture(1, CContainerGump::kBackpackArt, true);
+  const datakit::KitPicture plain = datakit::KitGumpArtPicture(1, CContainerGump::kBackpackArt, false);
+  ASSERT_EQ(pack.width, plain.width);
+  ASSERT_EQ(pack.height, plain.height);
+  // Its hits are pixel-exact: the outline is the frame's, every pixel drawn
+  // but the three outermost ones of each corner.
+  for (int32_t y = 0; y < pack.height; ++y)
+    for (int32_t x = 0; x < pack.width; ++x) {
+      const int32_t dx = std::min(x, pack.width - 1 - x), dy = std::min(y, pack.height - 1 - y);
+      ASSERT_EQ(pack.at(x, y) != 0, dx + dy >= 2) << x << ", " << y;
+    }
+  // The items lie in the opening, darker than the leather round it; the
+  // minimise button is the front strap's brass buckle.
+  const ScreenRect items = ContainerGumpItemRect(CContainerGump::kBackpackArt);
+  const datakit::KitRect& opening = datakit::kKitBackpackOpening;
+  EXPECT_TRUE(opening.Holds(items.left, items.top) && opening.Holds(items.right, items.bottom));
+  auto light = [](uint16_t c) { return datakit::RedOf(c) + datakit::GreenOf(c) + datakit::BlueOf(c); };
+  int32_t inside = 0, leather = 0;
+  for (int32_t y = items.top; y <= items.bottom; ++y)
+    for (int32_t x = items.left; x <= items.right; ++x) inside = std::max(inside, light(pack.at(x, y)));
+  for (int32_t y = 0; y < pack.height; ++y) leather = std::max(leather, light(pack.at(2 + pack.width / 3, y)));
+  EXPECT_LT(inside, leather);
+  const datakit::KitRect& buckle = datakit::kKitBackpackBuckle;
+  EXPECT_TRUE(buckle.Holds(CContainerGump::kMinimiseLeft, CContainerGump::kMinimiseTop) &&
+              buckle.Holds(CContainerGump::kMinimiseRight, CContainerGump::kMinimiseBottom));
+  // Brass: the buckle's top bar, inside its dark outline, all of it.
+  for (int32_t x = buckle.x0 + 1; x < buckle.x1; ++x) {
+    const uint16_t c = pack.at(x, buckle.y0 + 1);
+    EXPECT_TRUE(datakit::RedOf(c) >= 20 && datakit::RedOf(c) > datakit::BlueOf(c) + 10) << x;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A fight in the program a user runs, against the loopback shard, by
 // injected input only: Tab asks for war mode and the shard confirms it (a
-// foe steps up); the foe's status bar is dragged out of the world and fills
+// foe steps up, and his name, asked as he comes into view, stands over him);
+// the foe's status bar is dragged out of the world and fills
 // from the shard's status answer; "target" typed as speech brings a target
 // cursor, and a click on the foe answers it: damage numbers rise over both
 // fighters, the last-target bar hangs under the foe, and the bars follow the
@@ -34,6 +35,7 @@
 #include "tools/shard/ShardCombat.h"
 #include "tools/shard/ShardPaperdoll.h"
 #include "tools/shard/ShardWorld.h"
+#include "windows/BarkGump.h"
 #include "windows/DamageNumbersGump.h"
 #include "windows/PartyInfo.h"
 #include "windows/StatusGump.h"
@@ -105,6 +107,14 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
        [&] {
          return WorldLists::player && WorldLists::player->warMode && FindObjectBySerial(shard::kDemoFoe) != nullptr;
        }},
+      // The client asks his name as he comes into view; the shard's answer
+      // stands over him as a label.
+      {"his name over him",
+       [] { return true; },
+       [] {
+         CDynamicObj* foe = FindObjectBySerial(shard::kDemoFoe);
+         return foe && foe->barks && foe->barks->IsAsciiText() && foe->barks->text == shard::kDemoFoeName;
+       }},
       {"press on the foe", [&] { return pressOnMobile(shard::kDemoFoe); }, [] { return true; }},
       {"drag its bar out of the world", [] { return true; },
        [&] { return pullTo(g_Screen.viewOffsetX + left + 80, g_Screen.viewOffsetY + low, shard::kDemoFoe); }},
@@ -112,7 +122,8 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
        [] { return true; },
        [] {
          CStatusGump* bar = FindStatusGumpBySerial(shard::kDemoFoe);
-         return bar && std::strcmp(bar->record.name, "Gorath") == 0 && bar->record.maxHits == shard::kDemoFoeMaxHits;
+         return bar && std::strcmp(bar->record.name, shard::kDemoFoeName) == 0 &&
+                bar->record.maxHits == shard::kDemoFoeMaxHits;
        }},
       AskForTargetStep(),
       TargetTheFoeStep(*shard_),
@@ -181,6 +192,9 @@ TEST_F(CombatRoad, WarModeABarOutOfTheWorldATargetDamageAndTheFullStatus) {
   const std::vector<shard::Packet> asked = ReceivedOf(*shard_, 0x34);
   EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
                           [](const shard::Packet& p) { return p[5] == 4 && U32At(p, 6) == shard::kDemoFoe; }));
+  const std::vector<shard::Packet> looks = ReceivedOf(*shard_, 0x09);
+  EXPECT_EQ(std::count_if(looks.begin(), looks.end(), [](const shard::Packet& p) { return U32At(p, 1) == shard::kDemoFoe; }),
+            1);
   const std::vector<shard::Packet> replies = ReceivedOf(*shard_, 0x6C);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0][1], 0);

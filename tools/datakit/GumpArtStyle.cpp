@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datakit/BackpackGumpArt.h"
 #include "tools/datakit/DataKit.h"
 #include "tools/datakit/GlyphRaster.h"
 #include "tools/datakit/KitPaint.h"
@@ -382,6 +383,8 @@ KitPicture KitDrawnGumpPicture(int32_t number, int32_t width, int32_t height) {
       return p;
     }
   switch (number) {
+    case kKitBackpackGump:
+      return KitBackpackGumpPicture(width, height);
     case 210:
     case 211:
     case 2510:

@@ -170,6 +170,34 @@ KitPicture Book() {
   return p;
 }
 
+// The spellbook shut, in the open book's leather and gold: a brown cover
+// with gilt corners and a gilt diamond, the spine darker on the left, the
+// page edges showing below and to the right, and the red ribbon hanging out
+// of the foot. Wider and taller than the almanac (red with a gilt spine
+// line), so that the two never read as the same book.
+KitPicture ShutSpellbook() {
+  const uint16_t leather = Rgb(14, 6, 3), dark = Rgb(8, 3, 2), gold = Rgb(28, 22, 6), paper = Rgb(29, 27, 21);
+  KitPicture p = Blank(24, 20);
+  Rect(&p, 4, 4, 21, 16, paper, Brighten(paper, -8));                    // the page block under the cover
+  Rect(&p, 2, 2, 19, 14, leather, dark);                                  // the cover
+  Rect(&p, 3, 3, 4, 13, dark, dark);                                      // the spine
+  for (int32_t y = 3; y <= 13; ++y)
+    for (int32_t x = 5; x <= 18; ++x)
+      if (Hash(x, y, 13) % 7 == 0) Put(&p, x, y, Brighten(leather, 1));    // the grain
+  // The gilt corners: a corner pixel and one along each edge inwards.
+  const int32_t corners[][4] = {{5, 3, 1, 1}, {18, 3, -1, 1}, {5, 13, 1, -1}, {18, 13, -1, -1}};
+  for (const auto& c : corners) {
+    Put(&p, c[0], c[1], gold);
+    Put(&p, c[0] + c[2], c[1], gold);
+    Put(&p, c[0], c[1] + c[3], gold);
+  }
+  for (int32_t dy = -3; dy <= 3; ++dy)                                     // the emblem
+    for (int32_t dx = -3 + std::abs(dy); dx <= 3 - std::abs(dy); ++dx)
+      Put(&p, 11 + dx, 8 + dy, std::abs(dx) + std::abs(dy) == 3 ? Brighten(gold, -8) : gold);
+  Line(&p, 14, 15, 14, 19, 2, Rgb(26, 4, 6));                              // the ribbon
+  return p;
+}
+
 KitPicture Candle(bool flameOnly) {
   KitPicture p = Blank(12, flameOnly ? 20 : 24);
   if (!flameOnly) Rect(&p, 4, 10, 7, 23, Rgb(29, 29, 26), Rgb(20, 20, 17));
@@ -352,6 +380,7 @@ bool KitDrawnStatic(int32_t graphic, KitPicture* out) {
   if (graphic == kKitSeasonTree) return *out = Tree(false, uint32_t(graphic)), true;
   if (graphic == kKitDesolateTree) return *out = Tree(true, uint32_t(graphic)), true;
   if (graphic == kKitChair) return *out = Chair(), true;
+  if (graphic == kKitSpellbook) return *out = ShutSpellbook(), true;
   for (size_t i = 0; i < kKitItemTileCount; ++i)
     if (kKitItemTiles[i].graphic == graphic) return ByName(kKitItemTiles[i].name, uint32_t(graphic), out);
   if (graphic >= 0 && graphic <= 0xFFFF)

@@ -12,6 +12,10 @@ constexpr uint16_t kFoeBody = 400, kGhostBody = 402;
 constexpr uint8_t kMurderer = 6;
 constexpr uint8_t kStatusRequestMobile = 4;
 constexpr uint8_t kResurrection = 1;
+constexpr uint8_t kLabelSpeech = 6;
+constexpr uint16_t kLabelFont = 3;
+// The hue a server names a murderer in (the one the client highlights him in).
+constexpr uint16_t kMurdererHue = 0x0022;
 constexpr uint16_t kDemoMapArea = 0;
 
 struct Fight {
@@ -99,13 +103,21 @@ void AddCombatDemo(Script& script, const DemoWorld& world) {
     }
     return out;
   });
+  // A look at the foe (0x09: u32 serial), which the client sends by itself
+  // when he comes into view, is answered as a server answers it: his name
+  // as a label over him, in his notoriety's colour.
+  AddResponder(script, 0x09, [fight](const Packet& p) {
+    if (p.size() < 5 || PacketU32(p, 1) != fight->foe.serial) return std::vector<Packet>{};
+    const SpeechLine label{fight->foe.serial, fight->foe.body, kLabelSpeech, kMurdererHue, kLabelFont, kDemoFoeName};
+    return std::vector<Packet>{BuildAsciiSpeech(label, kDemoFoeName)};
+  });
   AddResponder(script, 0x34, [fight](const Packet& p) {
     if (p.size() < 10 || p[5] != kStatusRequestMobile) return std::vector<Packet>{};
     const uint32_t serial = PacketU32(p, 6);
     if (serial == fight->player.serial)
       return std::vector<Packet>{BuildStatus(serial, "Aldric", *fight->playerHits, kDemoPlayerMaxHits, 4)};
     if (serial == fight->foe.serial)
-      return std::vector<Packet>{BuildStatus(serial, "Gorath", fight->foeHits, kDemoFoeMaxHits, 1)};
+      return std::vector<Packet>{BuildStatus(serial, kDemoFoeName, fight->foeHits, kDemoFoeMaxHits, 1)};
     return std::vector<Packet>{};
   });
   AddResponder(script, 0xAD, [fight](const Packet& p) {

@@ -1,5 +1,6 @@
 // The demo's fight: war mode confirmed, a foe that steps up when the player
-// goes to war, status answers for the player and the foe, a target request
+// goes to war, his name when the client looks at him, status answers for
+// the player and the foe, a target request
 // on the command "target", damage for a target or an attack, and a death
 // ("die") and a resurrection ("resurrect") by command.
 #pragma once
@@ -14,6 +15,7 @@ constexpr uint32_t kDemoFoe = 0x00002101;
 constexpr uint32_t kDemoTargetCursor = 0x00002101;
 constexpr uint16_t kDemoFoeMaxHits = 60;
 constexpr uint8_t kDemoFoeDamage = 7, kDemoPlayerDamage = 3;
+constexpr char kDemoFoeName[] = "Gorath";
 
 // 0x11: the status of a mobile (version 4 with every field for the player,
 // version 1 for the foe); a renamable one lets its owner give it a name.

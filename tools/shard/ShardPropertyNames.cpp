@@ -28,7 +28,7 @@ struct Named {
 };
 // Mobiles (serials below 0x40000000) first, then the items.
 constexpr Named kNamed[] = {
-    {kDemoFoe, u"a sparring foe", u"temper\thostile"},
+    {kDemoFoe, u"Gorath", u"temper\thostile"},   // his name, as the status and the look give it
     {kDemoVendor, u"Mirelle the merchant", u"trade\tweapons and armour"},
     {kDemoTrader, u"a peddler", u"trade\tcandles"},
     {kDemoVisitor, u"a visitor", u"from\tfar away"},

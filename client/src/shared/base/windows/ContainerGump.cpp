@@ -37,7 +37,6 @@ namespace {
 constexpr int32_t kHairLayer = 11, kBeardLayer = 16;
 constexpr int32_t kAnimationX = 45, kAnimationY = 30;
 constexpr int32_t kTargetCursor = 19;
-constexpr int32_t kMinimiseLeft = 103, kMinimiseTop = 161, kMinimiseRight = 123, kMinimiseBottom = 180;
 constexpr uint16_t kDropAnywhere = 0xFFFF;
 
 struct ArtSound {

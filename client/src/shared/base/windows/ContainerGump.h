@@ -29,6 +29,9 @@ class CContainerGump : public CGump {
   // face 80), the animated art 9, and the two game boards whose items are
   // gump art.
   static constexpr int32_t kBackpackArt = 60, kMinimisedBackpackArt = 80;
+  // Where a click on the backpack's window minimises it (its art shows a
+  // button there).
+  static constexpr int32_t kMinimiseLeft = 103, kMinimiseTop = 161, kMinimiseRight = 123, kMinimiseBottom = 180;
   static constexpr int32_t kAnimatedArt = 9, kAnimationArt = 69;
   static constexpr int32_t kBoardArt = 2330, kOtherBoardArt = 2350;
   static constexpr int32_t kBoardArtOffset = 20;
