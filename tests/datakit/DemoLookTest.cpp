@@ -258,7 +258,8 @@ TEST(DemoLook, HuesAreBrightFromTheirSecondColourOn) {
 
 TEST(DemoLook, StaticsAreDrawnAsWhatTheirTileDataNames) {
   // A wall stands on its tile as a block higher than a floor tile; items
-  // are smaller than a tile; a graphic without a look keeps the plain art.
+  // are smaller than a tile; the notice board stands on posts; a graphic
+  // without a look keeps the plain art.
   datakit::KitPicture wall, floor, coins, tree, none;
   ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitWall, &wall));
   ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitFloor, &floor));
@@ -269,6 +270,11 @@ TEST(DemoLook, StaticsAreDrawnAsWhatTheirTileDataNames) {
   EXPECT_GT(wall.height, floor.height + 40);
   EXPECT_LT(coins.width, 44);
   EXPECT_GT(tree.height, wall.height);
+  // The town's notice board stands on its posts, taller than wide.
+  datakit::KitPicture board;
+  ASSERT_TRUE(datakit::KitDrawnStatic(datakit::kKitBoard, &board));
+  EXPECT_GT(board.height, board.width);
+  EXPECT_LT(board.width, 44);
   EXPECT_FALSE(datakit::KitDrawnStatic(0x0002, &none));
 }
 

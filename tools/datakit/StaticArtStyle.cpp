@@ -242,6 +242,28 @@ KitPicture Post(bool lamp) {
   return p;
 }
 
+// The notice board of the town square: a wooden board framed on two posts,
+// notes of parchment pinned to it, a little roof of planks over the top.
+KitPicture NoticeBoard() {
+  const uint16_t wood = Rgb(15, 9, 4), dark = Rgb(6, 3, 1), paper = Rgb(28, 26, 20);
+  KitPicture p = Blank(40, 64);
+  for (int32_t x : {6, 33}) Line(&p, x, 63, x, 8, 3, dark);               // the posts
+  Rect(&p, 3, 12, 36, 42, Brighten(wood, 3), dark);                       // the board
+  for (int32_t y = 13; y <= 41; ++y)                                      // its planks
+    for (int32_t x = 4; x <= 35; ++x)
+      if ((y - 12) % 6 == 0 || Hash(x, y, 17) % 9 == 0) Put(&p, x, y, wood);
+  Line(&p, 1, 9, 38, 9, 1, dark);                                         // the roof
+  Rect(&p, 2, 6, 37, 10, Rgb(11, 6, 3), dark);
+  // The notes, each with its pin and a few lines of writing.
+  const int32_t notes[][4] = {{7, 16, 16, 27}, {20, 15, 31, 24}, {12, 30, 22, 39}, {25, 28, 33, 38}};
+  for (const auto& n : notes) {
+    Rect(&p, n[0], n[1], n[2], n[3], paper, Brighten(paper, -7));
+    for (int32_t y = n[1] + 3; y < n[3] - 1; y += 2) Line(&p, n[0] + 2, y, n[2] - 2, y, 1, Rgb(9, 8, 7));
+    Put(&p, (n[0] + n[2]) / 2, n[1] + 1, Rgb(26, 4, 4));
+  }
+  return p;
+}
+
 KitPicture Moongate() {
   KitPicture p = Blank(44, 80);
   Ellipse(&p, 22, 40, 18, 36, Rgb(10, 16, 31), Rgb(22, 26, 31));
@@ -331,6 +353,7 @@ bool ByName(const char* name, uint32_t salt, KitPicture* out) {
   else if (is("moongate")) *out = Moongate();
   else if (is("chest")) *out = Chest();
   else if (is("book")) *out = Book();
+  else if (is("bulletin board")) *out = NoticeBoard();
   else if (is("foundation")) *out = Floor(Rgb(14, 12, 10), 28, 0);
   else if (is("door")) *out = Wall(80, Rgb(16, 10, 5));
   else if (is("floor marker")) *out = Floor(Rgb(12, 16, 24), 1, 0);
