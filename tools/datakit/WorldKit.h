@@ -88,13 +88,13 @@ constexpr int32_t kKitCornerX = 12, kKitCornerY = 66;
 
 // The market square, far south of the town (out of the update range of
 // every place near the start): cobblestones over kKitMarket, the arrival
-// place kKitMarketX, kKitMarketY in an open plaza, and stalls in rows east
-// and west of an open avenue (x kKitAvenueX0..kKitAvenueX1). A stall is a
-// stone back wall three tiles long, a counter (foundation, 7 high) in front
-// of it with goods on top and a chair at its end; both rows block a walker.
+// place kKitMarketX, kKitMarketY in an open plaza, and stalls in rows west
+// and east of an open avenue (x 11-20). A stall's counter starts at a
+// column and row of the lists below: a stone back wall three tiles long on
+// the row before, the counter (foundation, 7 high) with goods on top, and a
+// chair at its east end; all of it blocks a walker.
 constexpr KitRect kKitMarket{0, 100, 31, 156};
 constexpr int32_t kKitMarketX = 16, kKitMarketY = 128;
-constexpr int32_t kKitAvenueX0 = 12, kKitAvenueX1 = 19;
 constexpr int32_t kKitStallLength = 3;
 constexpr int32_t kKitStallColumns[] = {2, 7, 21, 26};
 constexpr int32_t kKitStallRows[] = {106, 114, 122, 138, 146, 154};

@@ -36,8 +36,12 @@ constexpr uint16_t kCloakHues[] = {33, 38, 90, 137, 238, 347, 443, 542, 633, 743
 constexpr char16_t kCrowdWord[] = u"square";
 // Of twenty acts after a rest: standing on, a gesture, a turn, a stroll.
 constexpr uint32_t kStandShare = 1, kGestureShare = 14, kTurnShare = 2;
-// The gestures (the kit's acting actions of a person), their frames, and
-// about how long one play lasts at the client's pace.
+// The gestures (the kit's acting actions of a person) and their frames. A
+// gesture is played once for every kGesturePlayMs of the rest it starts, at
+// most kMostGestureRepeats times: a play takes about a second at the
+// client's world pace, so a gesture outlasts its rest and the next act takes
+// over from it, and most of the crowd is seen gesturing at any time (enough
+// steps in sight to bind the client's frames to be drawn whole).
 constexpr uint16_t kGestures[] = {4, 9, 11, 12};
 constexpr uint16_t kGestureFrames = 7;
 constexpr uint32_t kGesturePlayMs = 100;

@@ -45,8 +45,9 @@ enum class CrowdAct : uint8_t { Nothing, Moved, Gestured };
 
 class Crowd {
  public:
-  // The people placed on open tiles of the market (none on the plaza's
-  // arrival place or beside it), the same each time.
+  // The people placed on open tiles of the market around the plaza, in
+  // sight of the arrival place (none on it or beside it), the same each
+  // time.
   explicit Crowd(std::shared_ptr<Mobile> player);
 
   // What the client is to be sent at `nowMs` on `connection` (a new
