@@ -16,6 +16,7 @@
 #include "app/EntryTestSupport.h"
 #include "ClientRoadPackets.h"
 #include "RoadPlayer.h"
+#include "RoadRedraw.h"
 #include "ShardFixture.h"
 #include "app/MainLoop.h"
 #include "app/Presentation.h"
@@ -55,28 +56,6 @@ struct Place {
 };
 
 class MainRoad : public RoadFixture {};
-
-// The world the ring holds, its pixels outside the rectangles waiting for
-// the next frame, against a whole redraw: the pixels that differ.
-int32_t WorldAgainstWholeRedraw() {
-  const int32_t width = GetGameWindowWidth(), height = GetGameWindowHeight();
-  const std::vector<uint16_t> shown = rendertest::RedrawTest::Picture();
-  const std::vector<ScreenRect> waiting = rendertest::RedrawTest::Rects();
-  const bool whole = DrawManager::wholeScreenDirty || DrawManager::CheaperAsFullRedraw();
-  DrawManager::RequestFullRedraw();
-  DrawManager::RedrawDirtyRects();
-  if (whole) return 0;
-  const std::vector<uint16_t> drawn = rendertest::RedrawTest::Picture();
-  int32_t differ = 0;
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      const bool wait = std::any_of(waiting.begin(), waiting.end(), [&](const ScreenRect& r) {
-        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-      });
-      differ += !wait && shown[size_t(y) * size_t(width) + size_t(x)] != drawn[size_t(y) * size_t(width) + size_t(x)];
-    }
-  return differ;
-}
 
 // What walks the player once in the world.
 enum class Walker { ArrowKey, RightButton };
@@ -142,7 +121,7 @@ TEST_F(MainRoad, TypedAndClickedFromTheMainMenuIntoTheWorldStepsAndACleanClose) 
           walked = Place::Now();
           KeepShownFrame(std::string(run.name) + "5-walked");
           copied = DrawAhead::Copies() - copiesAtEntry;
-          differ = WorldAgainstWholeRedraw();
+          differ = WorldAgainstWholeRedraw().differing;
         }
       }
       if (done || player.frames() > 30000) {

@@ -1,7 +1,13 @@
 // The kit's designed world and the block digest table.
 #include "tools/datakit/WorldKit.h"
 
+#include <iterator>
+#include <map>
+#include <utility>
+
 #include "app/Facet.h"
+#include "tools/datakit/HouseKit.h"
+#include "tools/datakit/MobileAnimWriter.h"
 #include "world/MapManager.h"
 
 namespace datakit {
@@ -21,6 +27,34 @@ struct PlacedStatic {
   uint16_t hue;
 };
 
+// A stall of the market whose counter starts at (x, y): its goods, by the
+// stall's number, vary from stall to stall.
+void AddStall(std::vector<PlacedStatic>& s, int32_t x, int32_t y, int32_t number) {
+  constexpr int8_t kCounterHeight = 7;
+  // Hues the goods take in turn (the kit's hue table gives each its own
+  // colour).
+  constexpr uint16_t kGoodsHues[] = {33, 90, 1150, 1710, 2212, 0};
+  const uint16_t goods[] = {uint16_t(kKitCoins + 2), kKitIngots, kKitChest, kKitBook, kKitBag};
+  for (int32_t i = 0; i < kKitStallLength; ++i) {
+    s.push_back({x + i, y - 1, kKitWall, 0, 0});
+    s.push_back({x + i, y, kKitFoundation, 0, 0});
+  }
+  s.push_back({x, y, kKitUrn, kCounterHeight, kGoodsHues[number % std::size(kGoodsHues)]});
+  s.push_back({x + 1, y, goods[number % std::size(goods)], kCounterHeight, 0});
+  s.push_back({x + 2, y, goods[(number + 2) % std::size(goods)], kCounterHeight, 0});
+  s.push_back({x + kKitStallLength, y, kKitChair, 0, 0});
+}
+
+std::vector<PlacedStatic> MarketStatics() {
+  std::vector<PlacedStatic> s;
+  for (int32_t y = kKitMarket.y0; y <= kKitMarket.y1; ++y)
+    for (int32_t x = kKitMarket.x0; x <= kKitMarket.x1; ++x) s.push_back({x, y, kKitFloor, 0, 0});
+  int32_t number = 0;
+  for (int32_t y : kKitStallRows)
+    for (int32_t x : kKitStallColumns) AddStall(s, x, y, number++);
+  return s;
+}
+
 std::vector<PlacedStatic> DesignedStatics() {
   std::vector<PlacedStatic> s;
   for (int32_t y = 10; y <= 14; ++y) s.push_back({kKitWallX, y, kKitWall, 0, 0});
@@ -38,7 +72,21 @@ std::vector<PlacedStatic> DesignedStatics() {
   s.push_back({kKitCornerX, kKitCornerY, kKitWall, 0, 0});
   s.push_back({kKitCornerX + 1, kKitCornerY, kKitWall, 0, 0});
   s.push_back({kKitCornerX + 1, kKitCornerY + 1, kKitWall, 0, 0});
+  for (const PlacedStatic& m : MarketStatics()) s.push_back(m);
   return s;
+}
+
+// The designed statics by block (column, row), made once: the writers ask
+// for every block of every facet.
+using BlockStatics = std::map<std::pair<int32_t, int32_t>, std::vector<StaticEntry>>;
+const BlockStatics& DesignedStaticsByBlock() {
+  static const BlockStatics byBlock = [] {
+    BlockStatics out;
+    for (const PlacedStatic& s : DesignedStatics())
+      out[{s.x / 8, s.y / 8}].push_back(StaticEntry{s.graphic, uint8_t(s.x % 8), uint8_t(s.y % 8), s.z, s.hue});
+    return out;
+  }();
+  return byBlock;
 }
 
 }  // namespace
@@ -72,11 +120,16 @@ MapCell KitLandCell(uint32_t, int32_t facet, uint32_t block, int32_t cell) {
 std::vector<StaticEntry> KitStaticsOfBlock(int32_t facet, uint32_t block) {
   const int32_t blocksDown = kFacetTable[facet].height / 8;
   const int32_t bx = int32_t(block / uint32_t(blocksDown)), by = int32_t(block % uint32_t(blocksDown));
-  std::vector<StaticEntry> out;
-  for (const PlacedStatic& s : DesignedStatics())
-    if (s.x / 8 == bx && s.y / 8 == by)
-      out.push_back(StaticEntry{s.graphic, uint8_t(s.x % 8), uint8_t(s.y % 8), s.z, s.hue});
-  return out;
+  const BlockStatics& byBlock = DesignedStaticsByBlock();
+  const auto found = byBlock.find({bx, by});
+  return found == byBlock.end() ? std::vector<StaticEntry>{} : found->second;
+}
+
+bool KitMarketStallAt(int32_t x, int32_t y) {
+  for (int32_t row : kKitStallRows)
+    for (int32_t column : kKitStallColumns)
+      if (x >= column && x <= column + kKitStallLength && y >= row - 1 && y <= row) return true;
+  return false;
 }
 
 std::vector<StaticEntry> KitStatics(uint32_t, int32_t facet, uint32_t block) { return KitStaticsOfBlock(facet, block); }

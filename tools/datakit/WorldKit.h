@@ -45,6 +45,8 @@ constexpr uint16_t kKitDesolateTree = 7086;
 // A book, and a bulletin board (a container: its messages are items in it).
 constexpr uint16_t kKitBook = 0x0FF0;
 constexpr uint16_t kKitBoard = 0x1E5E;
+// An urn drawn in greys, so that a hue colours it whole.
+constexpr uint16_t kKitUrn = 5;
 
 struct KitRect {
   int32_t x0, y0, x1, y1;   // inclusive
@@ -83,6 +85,21 @@ constexpr int32_t kKitRaised25X = 4, kKitRaised25Y = 66;
 constexpr int32_t kKitRaised21X = 4, kKitRaised21Y = 70;
 constexpr int32_t kKitBeamX = 9, kKitBeam15Y = 66, kKitBeam16Y = 68;
 constexpr int32_t kKitCornerX = 12, kKitCornerY = 66;
+
+// The market square, far south of the town (out of the update range of
+// every place near the start): cobblestones over kKitMarket, the arrival
+// place kKitMarketX, kKitMarketY in an open plaza, and stalls in rows west
+// and east of an open avenue (x 11-20). A stall's counter starts at a
+// column and row of the lists below: a stone back wall three tiles long on
+// the row before, the counter (foundation, 7 high) with goods on top, and a
+// chair at its east end; all of it blocks a walker.
+constexpr KitRect kKitMarket{0, 100, 31, 156};
+constexpr int32_t kKitMarketX = 16, kKitMarketY = 128;
+constexpr int32_t kKitStallLength = 3;
+constexpr int32_t kKitStallColumns[] = {2, 7, 21, 26};
+constexpr int32_t kKitStallRows[] = {106, 114, 122, 138, 146, 154};
+// Whether a stall (its wall, counter or chair) takes the tile.
+bool KitMarketStallAt(int32_t x, int32_t y);
 
 // The wrap edge of facet 0 (map columns 639 and 640, rows 0-7): dirt at z 0
 // up to x 5119 and rock at z 7 in the band from 5120; a sand cell at z 4 at

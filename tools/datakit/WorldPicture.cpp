@@ -32,7 +32,7 @@ namespace {
 constexpr uint32_t kPlayerSerial = 0x77;
 constexpr uint16_t kPlayerBody = 400;
 // Showcase graphics (the kit has art for each).
-constexpr uint16_t kHuedStatic = 5;
+constexpr uint16_t kHuedStatic = kKitUrn;
 constexpr uint16_t kTranslucentStatic = 7;
 constexpr uint16_t kShowcaseHue = 38;
 

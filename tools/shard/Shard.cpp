@@ -11,10 +11,7 @@ namespace shard {
 
 namespace {
 
-uint32_t SteadyMs() {
-  using namespace std::chrono;
-  return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint32_t SteadyMs() { return uint32_t(ShardClockMs()); }
 
 std::string Hex32(uint32_t v) {
   char text[16];
@@ -109,6 +106,8 @@ void Shard::Run() {
     PlayScript();
     if (scriptConnection_)
       for (const Packet& p : options_.script.later->TakeDue()) SendToClient(p);
+    if (scriptConnection_ && options_.script.pulse && step_ >= options_.script.steps.size())
+      for (const Packet& p : options_.script.pulse(scriptConnection_->number())) SendToClient(p);
     EndClosedConnections();
   }
 }

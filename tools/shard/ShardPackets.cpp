@@ -124,6 +124,13 @@ Packet BuildMobileMoving(const Mobile& m) {
   return w.U8(m.statusFlags).U8(m.notoriety).Finish();
 }
 
+Packet BuildMobileAction(uint32_t serial, uint16_t action, uint16_t frames, uint16_t repeatCount, bool back,
+                         uint8_t delay) {
+  PacketWriter w(0x6E, false);
+  w.U32(serial).U16(action).U16(frames).U16(repeatCount).U8(0).U8(back ? 1 : 0).U8(delay);
+  return w.Finish();
+}
+
 Packet BuildPlayerUpdate(const Mobile& player, uint16_t mapArea) {
   PacketWriter w(0x20, false);
   w.U32(player.serial).U16(player.body).U8(0).U16(player.hue).U8(player.statusFlags);

@@ -126,6 +126,11 @@ Packet BuildMobile(const Mobile& m);
 // 0x77: a mobile moved (or turned, or changed its flags).
 Packet BuildMobileMoving(const Mobile& m);
 
+// 0x6E: a mobile plays an action: `frames` frames, `repeatCount` times, then
+// once back when `back` is set, each frame held `delay` steps longer.
+Packet BuildMobileAction(uint32_t serial, uint16_t action, uint16_t frames, uint16_t repeatCount, bool back,
+                         uint8_t delay);
+
 // 0x20: the player placed where the server has it (the answer to the
 // client's walk resynchronisation, 0x22 with zero fields).
 Packet BuildPlayerUpdate(const Mobile& player, uint16_t mapArea);

@@ -11,6 +11,7 @@
 #include "tools/datakit/WorldKit.h"
 #include "tools/shard/ShardCombat.h"
 #include "tools/shard/ShardCreation.h"
+#include "tools/shard/ShardCrowd.h"
 #include "tools/shard/ShardDesktop.h"
 #include "tools/shard/ShardEffects.h"
 #include "tools/shard/ShardEnvironment.h"
@@ -79,18 +80,14 @@ ScriptStep Relay(uint32_t key) {
   return s;
 }
 
-namespace {
-
-uint64_t NowMs() {
+uint64_t ShardClockMs() {
   return uint64_t(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
 }
 
-}  // namespace
-
 void LaterPackets::Add(uint32_t delayMs, Packet packet) {
-  const uint64_t due = NowMs() + delayMs;
+  const uint64_t due = ShardClockMs() + delayMs;
   // Kept in the order of their times; equal times keep their order.
   auto at = std::find_if(waiting_.begin(), waiting_.end(), [due](const Waiting& w) { return w.dueMs > due; });
   waiting_.insert(at, Waiting{due, std::move(packet)});
@@ -98,7 +95,7 @@ void LaterPackets::Add(uint32_t delayMs, Packet packet) {
 
 std::vector<Packet> LaterPackets::TakeDue() {
   std::vector<Packet> due;
-  const uint64_t now = NowMs();
+  const uint64_t now = ShardClockMs();
   size_t n = 0;
   while (n < waiting_.size() && waiting_[n].dueMs <= now) due.push_back(std::move(waiting_[n++].packet));
   waiting_.erase(waiting_.begin(), waiting_.begin() + ptrdiff_t(n));
@@ -287,6 +284,7 @@ Script DemoScript(const DemoOptions& options) {
   AddHelpQueueDemo(s, world);
   AddChatDemo(s);
   AddMessengerDemo(s);
+  AddCrowdDemo(s, world);
   if (options.house) AddHouseDemo(s, world);
   if (options.storedConfigFiles) {
     // The uploads are taken as they come; the logout is confirmed at once.

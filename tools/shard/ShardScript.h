@@ -76,11 +76,21 @@ class LaterPackets {
   std::vector<Waiting> waiting_;
 };
 
+// What the world does on its own (a crowd that strolls about), asked at
+// every pass of the shard's loop, at least every tenth of a second, once the
+// script's steps have all been played; told the number of the connection it
+// sends to (a new one knows nothing of what earlier ones were sent).
+using Pulse = std::function<std::vector<Packet>(int connection)>;
+
+// The shard's clock in milliseconds (steady, from an arbitrary start).
+uint64_t ShardClockMs();
+
 struct Script {
   std::string name;
   std::vector<ScriptStep> steps;
   std::map<uint8_t, Responder> responders;
   std::shared_ptr<LaterPackets> later = std::make_shared<LaterPackets>();
+  Pulse pulse;
 };
 
 // Adds `responder` for packets with `id` in front of any the script already
