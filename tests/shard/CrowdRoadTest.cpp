@@ -81,7 +81,7 @@ TEST_F(CrowdRoad, SaysSquareAndWalksStraightAndDiagonallyAmongTheCrowd) {
   std::chrono::steady_clock::time_point since;
   std::optional<HeldWalk> walk;
   size_t requestsBefore = 0;
-  int64_t layerBuildsBefore = 0;
+  int64_t layerBuildsBefore = 0, layerFramesBefore = 0;
   Places arrived, later;
   // What the player saw at each stage.
   CrowdSeen atArrival, afterStraight, afterDiagonal, atEnd;
@@ -131,6 +131,7 @@ TEST_F(CrowdRoad, SaysSquareAndWalksStraightAndDiagonallyAmongTheCrowd) {
             arrived = PlacesNow();
             end("crowd-square-1-arrival", [&] {
               layerBuildsBefore = KeptLayer::builds;
+              layerFramesBefore = KeptLayer::framesDrawn;
               startWalk(plat::kKeyUp);
               stage = Stage::Straight;
             });
@@ -191,9 +192,11 @@ TEST_F(CrowdRoad, SaysSquareAndWalksStraightAndDiagonallyAmongTheCrowd) {
   EXPECT_GE(stepped, 10);
   EXPECT_GE(turned, 10);
   // The crowd's steps bound the frames to be drawn whole, for which the
-  // kept layer was made as the view scrolled; each picture is the one a
-  // full redraw draws.
+  // kept layer was made as the view scrolled, and the frames were drawn
+  // over it (after the long way to the market the draw table's cells once
+  // refused every layer); each picture is the one a full redraw draws.
   EXPECT_GE(KeptLayer::builds - layerBuildsBefore, 1);
+  EXPECT_GT(KeptLayer::framesDrawn - layerFramesBefore, 100);
   ASSERT_EQ(comparisons.size(), 4u);
   for (size_t i = 0; i < comparisons.size(); ++i) {
     EXPECT_EQ(comparisons[i].differing, 0) << "stage " << i + 1;

@@ -8,8 +8,8 @@
 // and the moves of those in range as they make them, as a server does. Each
 // person stands for a few seconds, gestures (most of the time: haggling
 // and chatting), turns, or strolls a few steps at a walking pace around a
-// place of its own, never onto a stall, another person or the player. Nothing is sent or worked out while the player is
-// away from the market.
+// place of its own, never onto a stall, another person or the player.
+// Nothing is sent or worked out while the player is away from the market.
 #pragma once
 
 #include <cstdint>

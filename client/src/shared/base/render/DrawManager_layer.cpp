@@ -210,15 +210,24 @@ bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known)
          plan.span == SpanRecolourBlood;
 }
 
-// Whether a cell the redraw does not walk holds what meets `world`: the
-// layer would leave it out.
+// Whether a cell the redraw does not walk holds an item of the layer that
+// meets `world`: the layer would leave it out, and show the margin without
+// it once the view has moved and the redraw walks that cell. The items
+// themselves are asked, not the cell's bounds: those only grow while the
+// cell is in use, and after a long move (the player placed a hundred tiles
+// away) a cell's bounds span both places, so that they met every layer's
+// area and refused every layer there. What moves in such a cell (a
+// mobile, its bands) is drawn at each frame from the cells the redraw
+// walks then, as a full redraw draws it.
 bool UnwalkedCellMeets(const ScreenRect& world) {
   const VisibleSlots& slots = Slots();
   for (size_t cell = 0; cell < size_t(kDrawTableCells); ++cell) {
     const DrawMapThingie::TableCell c = CellOfIndex(cell);
-    if (slots.slotOf[cell] == 0 && DrawMapThingie::table[c.row][c.column] &&
-        Meets(DrawMapThingie::cellBounds[c.row][c.column], world))
-      return true;
+    if (slots.slotOf[cell] != 0 || !DrawMapThingie::table[c.row][c.column] ||
+        !Meets(DrawMapThingie::cellBounds[c.row][c.column], world))
+      continue;
+    for (const CellItems::Entry& e : CellItems::Of(c.row, c.column))
+      if (KeptLayer::Holds(e) && Meets(e.Rect(), world)) return true;
   }
   return false;
 }
