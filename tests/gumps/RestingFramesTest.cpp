@@ -70,6 +70,15 @@ struct Case {
 
 class RestingFramesTest : public HarnessTest {
  protected:
+  // A button that shows its flash art 3 steps of every 10.
+  CButtonGump* AddFlashingButton(CGump* parent) {
+    auto* b = Add<CButtonGump>(parent, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);
+    b->flashArt = 1155;
+    b->flashOffPeriod = 6;
+    b->flashOnPeriod = 3;
+    return b;
+  }
+
   // One run of the loop for `ms` on the virtual clock, the windows as the
   // case makes them; `everyFrame` runs every frame (the managers' rest
   // ignored).
@@ -116,10 +125,7 @@ TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWith
        true},
       {"a flashing button",
        [this] {
-         auto* b = Add<CButtonGump>(nullptr, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);
-         b->flashArt = 1155;
-         b->flashOffPeriod = 6;
-         b->flashOnPeriod = 3;
+         auto* b = AddFlashingButton(nullptr);
          return std::function<std::string()>(
              [b] { return std::to_string(b->flashCounter) + " " + std::to_string(b->steppedFlashArt); });
        },
@@ -129,10 +135,7 @@ TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWith
       {"a flashing button in a hidden window",
        [this] {
          auto* w = Add<SteppingScreen>(nullptr, "hidden", 200, 200, 40, 40, 0x2222);
-         auto* b = Add<CButtonGump>(w, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);
-         b->flashArt = 1155;
-         b->flashOffPeriod = 6;
-         b->flashOnPeriod = 3;
+         auto* b = AddFlashingButton(w);
          w->visible = 0;
          return std::function<std::string()>([b] { return std::to_string(b->flashCounter); });
        },
