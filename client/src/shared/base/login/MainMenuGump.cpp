@@ -209,3 +209,5 @@ void CMainMenuGump::OnChildEnter() {
 }
 
 void CMainMenuGump::Update() { StepLoginScreenChildren(this); }
+
+bool CMainMenuGump::StepsOnItsOwn() { return LoginScreenChildrenStepOnTheirOwn(this); }

@@ -15,8 +15,6 @@
 
 class CAcctLoginGump;
 
-bool LoginScreenChildrenStepOnTheirOwn(CGump* window);
-
 class CMainMenuGump : public CGump {
  public:
   static constexpr int32_t kTileArt = 3604;
@@ -35,7 +33,8 @@ class CMainMenuGump : public CGump {
   void OnMouseOver(int32_t px, int32_t py) override;
   void OnChildEnter() override;
   void Update() override;
-  bool StepsOnItsOwn() override { return LoginScreenChildrenStepOnTheirOwn(this); }
+  // Only its children's steps.
+  bool StepsOnItsOwn() override;
   // Its hover sets the plain pointer, which a second time changes nothing.
   bool StepsUnderPointer() override { return false; }
   bool IsInGameArea() override { return true; }
