@@ -18,6 +18,7 @@
 #include "gumps/GumpServices.h"
 #include "gumps/GumpTestSupport.h"
 #include "gumps/MouseManager.h"
+#include "login/MainMenuGump.h"
 #include "platform/platform.h"
 #include "render/GraphicManager.h"
 #include "windows/ContainerGump.h"
@@ -42,6 +43,14 @@ class TimedBark : public PlainGump {
   uint32_t made, life;
 };
 
+// A window that steps its children, as the login screens do.
+class SteppingScreen : public PlainGump {
+ public:
+  using PlainGump::PlainGump;
+  void Update() override { StepLoginScreenChildren(this); }
+  bool StepsOnItsOwn() override { return LoginScreenChildrenStepOnTheirOwn(this); }
+};
+
 // An object the pointer rests over that is none of the world's.
 struct PickOutsideTheWorld : PointerPickServices {
   uint32_t ObjectSerialAt(int32_t, int32_t) override { return 0x4000'0001u; }
@@ -61,6 +70,15 @@ struct Case {
 
 class RestingFramesTest : public HarnessTest {
  protected:
+  // A button that shows its flash art 3 steps of every 10.
+  CButtonGump* AddFlashingButton(CGump* parent) {
+    auto* b = Add<CButtonGump>(parent, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);
+    b->flashArt = 1155;
+    b->flashOffPeriod = 6;
+    b->flashOnPeriod = 3;
+    return b;
+  }
+
   // One run of the loop for `ms` on the virtual clock, the windows as the
   // case makes them; `everyFrame` runs every frame (the managers' rest
   // ignored).
@@ -98,12 +116,30 @@ class RestingFramesTest : public HarnessTest {
 TEST_F(RestingFramesTest, WhatCountsFramesOrWaitsShowsTheSameAtEachWorldStepWithFramesLeftOut) {
   const Case cases[] = {
       {"nothing alive", [] { return [] { return std::to_string(MouseManager::HoverState()); }; }, true},
+      // Its count goes on over the frames left out.
       {"a button of its own, counting for its flash",
        [this] {
          auto* b = Add<CButtonGump>(nullptr, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);
          return std::function<std::string()>([b] { return std::to_string(b->flashCounter); });
        },
+       true},
+      {"a flashing button",
+       [this] {
+         auto* b = AddFlashingButton(nullptr);
+         return std::function<std::string()>(
+             [b] { return std::to_string(b->flashCounter) + " " + std::to_string(b->steppedFlashArt); });
+       },
        false},
+      // Hidden (the account window's arrow behind the server list), it shows
+      // nothing of its flash, and its count goes on as when shown.
+      {"a flashing button in a hidden window",
+       [this] {
+         auto* w = Add<SteppingScreen>(nullptr, "hidden", 200, 200, 40, 40, 0x2222);
+         auto* b = AddFlashingButton(w);
+         w->visible = 0;
+         return std::function<std::string()>([b] { return std::to_string(b->flashCounter); });
+       },
+       true},
       {"a flashing text button",
        [this] {
          auto* b = Add<CTextButtonGump>(nullptr, 10, 10, nullptr, 0, 0, nullptr, 1153, 1155, 0);

@@ -4,6 +4,8 @@
 // thumb on an empty list, the pick one update after the press).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <tuple>
 
@@ -325,6 +327,42 @@ TEST_F(ScrollChoiceTest, PointingBelowTheLastRowRemovesTheHighlight) {
   EXPECT_EQ(list->highlighted, 0);
   list->OnMouseLeave();
   EXPECT_EQ(list->highlighted, -1);
+}
+
+// The pointer resting on the list lets frames be left out only while its
+// hover would light the row lit already and no press or click waits.
+TEST_F(ScrollChoiceTest, ThePointerRestsOnTheListWhileItsHoverWouldChangeNothing) {
+  struct Row {
+    const char* what;
+    int32_t pointedRow;   // of the two rows; 2 is below the last
+    std::function<void(CScrollChoiceGump*)> after;
+    bool steps;
+  };
+  const Row rows[] = {
+      {"the row lit under the pointer", 1, [](CScrollChoiceGump*) {}, false},
+      {"nothing lit below the last row", 2, [](CScrollChoiceGump*) {}, false},
+      {"a row added under the pointer", 2, [](CScrollChoiceGump* l) { l->AddRow(3, "three", 0); }, true},
+      {"the rows emptied under the pointer", 1,
+       [](CScrollChoiceGump* l) {
+         l->ClearRows();
+         l->ResetCount();
+       },
+       true},
+      {"scrolled by a row", 0, [](CScrollChoiceGump* l) { l->firstVisible = 1; }, true},
+      {"a press held", 1, [](CScrollChoiceGump* l) { l->held = 1; }, true},
+      {"a click waiting for a second", 1, [](CScrollChoiceGump* l) { l->click.state = ClickCount::kPending; }, true},
+      {"the pick of a press due", 1, [](CScrollChoiceGump* l) { l->tickCounter = 1; }, true},
+  };
+  for (const Row& r : rows) {
+    auto* list = Add<CScrollChoiceGump>(nullptr, nullptr, 3500, 100, 100, 200, 150, nullptr, false, false);
+    list->AddRow(1, "one", 0);
+    list->AddRow(2, "two", 0);
+    list->OnMouseOver(list->listLeft + 2, list->listTop + r.pointedRow * list->RowHeight() + 1);
+    EXPECT_FALSE(list->StepsUnderPointer()) << r.what;
+    r.after(list);
+    EXPECT_EQ(list->StepsUnderPointer(), r.steps) << r.what;
+    delete list;
+  }
 }
 
 struct Listener : ChoiceListener {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "data/LanguageManager.h"
 #include "data/UniFont.h"
@@ -37,6 +38,7 @@ CButtonGump::CButtonGump(int32_t x0, int32_t y0, CGump*, int32_t mode0, int32_t 
                          int32_t upArt, int32_t down, int32_t drawnMinimised)
     : mode(mode0), downArt(down), drawnWhenMinimised(drawnMinimised), callback(cb) {
   className = "Button gump";
+  leftOutSeen = FramesLeftOut();
   x = x0;
   y = y0;
   gumpArtId = upArt;
@@ -139,17 +141,27 @@ void CButtonGump::CheckClick() {
 }
 
 void CButtonGump::Update() {
-  ++flashCounter;
-  flashOn = 0;
-  if (flashCounter > flashOffPeriod) {
-    flashOn = 1;
-    if (flashCounter > flashOffPeriod + flashOnPeriod) flashCounter = 0;
+  const uint64_t leftOut = FramesLeftOut();
+  // The count goes round every off + on + 1 steps: the frames left out
+  // are counted modulo that.
+  const uint64_t round = uint64_t(std::max(flashOffPeriod + flashOnPeriod + 1, 1));
+  const uint64_t steps = 1 + (leftOut - leftOutSeen) % round;
+  leftOutSeen = leftOut;
+  for (uint64_t i = 0; i < steps; ++i) {
+    ++flashCounter;
+    flashOn = 0;
+    if (flashCounter > flashOffPeriod) {
+      flashOn = 1;
+      if (flashCounter > flashOffPeriod + flashOnPeriod) flashCounter = 0;
+    }
   }
   // Of the flash, only its art coming and going shows.
   const int32_t shown = flashOn && flashArt ? flashArt : 0;
   if (shown == steppedFlashArt) KeptLook();
   steppedFlashArt = shown;
 }
+
+bool CButtonGump::StepsOnItsOwn() { return (flashArt != 0 || steppedFlashArt != 0) && ShownWithParents(); }
 
 bool CButtonGump::ShownIn(const ScreenRect& dirty, ScreenRect* screen) {
   if (!visible) return false;

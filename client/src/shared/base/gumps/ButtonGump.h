@@ -47,9 +47,15 @@ class CButtonGump : public CGump {
   void OnMouseOver(int32_t x, int32_t y) override;
   void OnMouseLeave() override;
   void CheckClick() override;
+  // The flash counts frames at every step, flashing or not; the frames the
+  // loop left out since the last step are counted with it, so the count is
+  // the same whether or not frames were left out.
   void Update() override;
-  // The flash counts frames at every step, flashing or not.
-  bool StepsOnItsOwn() override { return true; }
+  // Only the flash's art coming or going shows, and only on screen.
+  bool StepsOnItsOwn() override;
+  // Once hovered, the hover changes nothing more; the click's check acts
+  // only while the button is held.
+  bool StepsUnderPointer() override { return !hovered || pressed; }
   bool IsButton() override { return true; }
   int32_t DrawnWhenMinimised() override { return drawnWhenMinimised; }
 
@@ -73,6 +79,8 @@ class CButtonGump : public CGump {
   int32_t flashCounter = 0;
   // The flash art shown after the last step, 0 for none.
   int32_t steppedFlashArt = 0;
+  // The loop's count of frames left out at the last step (or the making).
+  uint64_t leftOutSeen = 0;
 
  protected:
   // Sets the parent's command id when the button sends one, then calls the

@@ -77,13 +77,18 @@ bool g_keptLook = false;
 
 void CGump::KeptLook() { g_keptLook = true; }
 
+bool CGump::ShownWithParents() const {
+  for (const CGump* g = this; g; g = g->parent)
+    if (!g->visible) return false;
+  return true;
+}
+
 void CGump::StepUpdate(CGump* gump) {
   // A window that is hidden, or inside a hidden one, shows nothing of its
   // step (the account window's flashing arrow behind the server list): the
   // frame is not composed again for it. Looked at before the step, which
   // may delete the window.
-  bool shown = true;
-  for (const CGump* g = gump; g && shown; g = g->parent) shown = g->visible != 0;
+  const bool shown = gump->ShownWithParents();
   g_keptLook = false;
   gump->Update();
   if (!g_keptLook && shown) NoteFrameStep();

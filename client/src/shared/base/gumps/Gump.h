@@ -130,6 +130,8 @@ class CGump {
   // keep the plain ones says no.
   virtual bool StepsUnderPointer() { return true; }
   static void KeptLook();
+  // Whether the window and every window it is inside are visible.
+  bool ShownWithParents() const;
   // Runs the window's step, noting it unless it kept its look.
   static void StepUpdate(CGump* gump);
   virtual void SpareHookB() {}

@@ -48,6 +48,9 @@ class CInputFieldGump : public CGump {
   void OnMouseOver(int32_t x, int32_t y) override;
   void OnMouseLeave() override;
   void CheckClick() override;
+  // Once hovered, the hover changes nothing more; the click's check acts
+  // only while a click waits to be told from a double click.
+  bool StepsUnderPointer() override { return !hovered || buttonDown || click.state == ClickCount::kPending; }
   void OnKey(uint32_t key) override;
   void OnText(char16_t unit) override;
   // Losing the keyboard focus takes the caret away.

@@ -210,9 +210,16 @@ void CAcctLoginGump::SetFieldsFromAutomation(const char* account, const char* pa
   libraryAccount = AccountText();
 }
 
+int32_t CAcctLoginGump::ArrowFlashArt() const {
+  return accountField->Text()[0] && passwordField->Text()[0] ? kNextHover : 0;
+}
+
 void CAcctLoginGump::Update() {
-  const bool filled = accountField->Text()[0] && passwordField->Text()[0];
   // The arrow's own step tells whether its look changed with this.
-  nextArrow->flashArt = filled ? kNextHover : 0;
+  nextArrow->flashArt = ArrowFlashArt();
   StepLoginScreenChildren(this);
+}
+
+bool CAcctLoginGump::StepsOnItsOwn() {
+  return nextArrow->flashArt != ArrowFlashArt() || LoginScreenChildrenStepOnTheirOwn(this);
 }

@@ -37,7 +37,10 @@ class CAcctLoginGump : public CGump {
   void OnChildEscape() override;
   void OnChildPressed(CGump* child) override;
   void Update() override;
-  bool StepsOnItsOwn() override { return true; }
+  // The arrow's flash starting or ending, or a child's own step.
+  bool StepsOnItsOwn() override;
+  // The plain hover of every window, and no click to check.
+  bool StepsUnderPointer() override { return false; }
   bool IsInGameArea() override { return true; }
   bool IsClosable() override { return false; }
   bool IsAcctLoginGump() override { return true; }
@@ -59,6 +62,10 @@ class CAcctLoginGump : public CGump {
   // Never made by this window: the login reads null as "do not remember".
   CGump* rememberToggle = nullptr;
   std::optional<std::string> libraryAccount;
+
+ private:
+  // The arrow flashes while both fields hold text.
+  int32_t ArrowFlashArt() const;
 };
 
 // The legal notice under the version line.

@@ -124,6 +124,12 @@ void StepLoginScreenChildren(CGump* window) {
   CGump::KeptLook();
 }
 
+bool LoginScreenChildrenStepOnTheirOwn(CGump* window) {
+  for (CGump* c = window->firstChild; c; c = c->next)
+    if (c->StepsOnItsOwn()) return true;
+  return false;
+}
+
 Image16& MakeLoginScreenFrame(CGump* gump) {
   gump->width = 640;
   gump->height = 480;
@@ -203,3 +209,5 @@ void CMainMenuGump::OnChildEnter() {
 }
 
 void CMainMenuGump::Update() { StepLoginScreenChildren(this); }
+
+bool CMainMenuGump::StepsOnItsOwn() { return LoginScreenChildrenStepOnTheirOwn(this); }

@@ -33,7 +33,10 @@ class CMainMenuGump : public CGump {
   void OnMouseOver(int32_t px, int32_t py) override;
   void OnChildEnter() override;
   void Update() override;
-  bool StepsOnItsOwn() override { return true; }
+  // Only its children's steps.
+  bool StepsOnItsOwn() override;
+  // Its hover sets the plain pointer, which a second time changes nothing.
+  bool StepsUnderPointer() override { return false; }
   bool IsInGameArea() override { return true; }
   bool IsClosable() override { return false; }
 
@@ -66,6 +69,9 @@ CButtonGump* AddLoginScreenButton(CGump* parent, int32_t x, int32_t y, GumpComma
 // A login screen's step: each child's own step in turn; the screen's look is
 // kept unless a child's step changed it.
 void StepLoginScreenChildren(CGump* window);
+// Whether any of those steps would change anything while nothing else
+// happens: the screen itself changes nothing.
+bool LoginScreenChildrenStepOnTheirOwn(CGump* window);
 
 // What the buttons run. The quit and web-page commands are here; the intro
 // movie and the credits roll join with their windows.

@@ -176,7 +176,14 @@ void CScrollChoiceGump::OnRButtonUp(int32_t, int32_t) {
 
 void CScrollChoiceGump::OnMouseOver(int32_t px, int32_t py) {
   CGump::OnMouseOver(px, py);
+  hoverX = px;
+  hoverY = py;
   SetHighlight(RowAt(px, py, serverMode ? thirdColumn.right : listRight));
+}
+
+bool CScrollChoiceGump::StepsUnderPointer() {
+  if (held || tickCounter != 0 || click.state == ClickCount::kPending) return true;
+  return RowAt(hoverX, hoverY, serverMode ? thirdColumn.right : listRight) != highlighted;
 }
 
 void CScrollChoiceGump::OnMouseLeave() {

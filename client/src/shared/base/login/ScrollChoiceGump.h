@@ -27,6 +27,9 @@ class CScrollChoiceGump : public CChoiceListGump {
   void OnMouseOver(int32_t px, int32_t py) override;
   void OnMouseLeave() override;
   void OnMouseMove(int32_t px, int32_t py) override;
+  // The pointer resting on the list changes nothing while it lights the
+  // row under it already and no press or click is pending.
+  bool StepsUnderPointer() override;
 
   // One row up or down (the arrows' commands), the thumb following.
   void ScrollBy(int32_t rows);
@@ -37,6 +40,8 @@ class CScrollChoiceGump : public CChoiceListGump {
   int32_t serverMode = 0;
   ScreenRect secondColumn{}, thirdColumn{};
   uint8_t closeOnRightClick = 0;
+  // Where the hover last found the pointer.
+  int32_t hoverX = 0, hoverY = 0;
 
  protected:
   // The plain construction the skill list shares: nothing laid out yet.

@@ -30,9 +30,13 @@ class CServerListGump : public CGump {
 
   void Draw(const ScreenRect& dirty) override;
   // The pinger's news asks for the next frame (its rows are rebuilt as
-  // it is drawn); otherwise the window's look stays.
+  // it is drawn); otherwise the window's look stays. The news comes on the
+  // pinger's thread at most twice a second: a frame left out meanwhile
+  // shows it one frame later.
   void Update() override;
-  bool StepsOnItsOwn() override { return true; }
+  bool StepsOnItsOwn() override { return refreshNeeded.load(); }
+  // The plain hover of every window, and no click to check.
+  bool StepsUnderPointer() override { return false; }
   void OnKey(uint32_t key) override;
   void OnChildEnter() override;
   // A press on the window itself holds the mouse until its release, as in
