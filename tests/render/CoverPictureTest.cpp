@@ -23,6 +23,7 @@
 #include "render/ObjectDraw.h"
 #include "render/RenderTestSupport.h"
 #include "render/SkipDraw.h"
+#include "render/UnderPlayer.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/MobileAnimWriter.h"
@@ -380,9 +381,9 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
       }
       WalkUpdate();
       DrawManager::RedrawDirtyRects();
-      DrawAhead::keptForComparison = true;
+      DrawAhead::keptForComparison = UnderPlayer::keptForComparison = true;
       const std::string difference = picturetest::DifferenceFromWholeRedraw();
-      DrawAhead::keptForComparison = false;
+      DrawAhead::keptForComparison = UnderPlayer::keptForComparison = false;
       ASSERT_EQ(difference, "") << c.name << ", frame " << frame << ", step " << queued;
     }
     EXPECT_EQ(queued, kLeg * kLegs) << c.name;
@@ -390,6 +391,87 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
     EXPECT_EQ(player->y, scene.y) << c.name;
     // Most strips came from what was drawn ahead.
     EXPECT_GT(DrawAhead::Copies() - copies, uint64_t(frame / 2)) << c.name;
+    g_Walk = WalkState{};
+  }
+}
+
+// The player walks through the town crowded with statics, one person near
+// him, so that most frames draw his rectangle over the pixels kept under him
+// (render/UnderPlayer.h): a person behind him steps, an item on the
+// ground beside him moves, statics beside him take another hue, a candle
+// is placed beside him and one static under him is taken out and put back.
+// Every frame must be the one a whole redraw gives; unlit, most frames go
+// over what was kept (lit, the pixels are lit in place and never are).
+TEST_F(CoverPictureTest, TheWalkOverWhatLiesUnderThePlayerMatchesAWholeRedraw) {
+  for (const picturetest::WalkCase& c : picturetest::kWalkCases) {
+    const datakit::WorldScene& scene = datakit::kWorldScenes[0];
+    datakit::DrawWorldPicture(scene, 640, 480);
+    Crowd(scene.x, scene.y);
+    uint32_t serial = 0x3F00;
+    CMobile* beside = PlacePerson(&serial, scene.x - 1, scene.y - 2);
+    CPlayerMobile* player = WorldLists::player;
+    ASSERT_NE(player, nullptr);
+    player->direction = c.there;
+    g_Walk = WalkState{};
+    ResetWalk(-1, -1, -1, -1);
+    auto* item = new CDynamicObj();
+    item->SetIdentity(0x40003F00u, datakit::kKitCoins, 0);
+    item->amount = 2;
+    item->PlaceAt(int16_t(scene.x + 1), int16_t(scene.y - 1), 0);
+    WorldLists::globalLightLevel = c.level;
+    g_Config.coloredLighting = c.coloured;
+    datakit::RedrawWorldPicture(640, 480);
+    plat::SeedRandom(20261218u + uint32_t(c.there + c.level));
+    const int64_t over = UnderPlayer::framesOver;
+    CDrawItem* takenOut = nullptr;
+    int32_t queued = 0, frame = 0;
+    constexpr int32_t kLeg = 5, kLegs = 4;
+    for (; (queued < kLeg * kLegs || g_Walk.count > 0) && frame < 400; ++frame) {
+      if (g_Walk.count == 0) datakit::QueueAgreedStep((queued++ / kLeg) % 2 == 0 ? c.there : c.back);
+      const int32_t px = player->x, py = player->y;
+      if (frame % 9 == 3)
+        beside->MoveTo(int16_t(px - 1 - int32_t(plat::Random() % 2)), int16_t(py - 2), 0);
+      if (frame % 11 == 2) item->MoveTo(int16_t(px + 1 - int32_t(plat::Random() % 3)), int16_t(py + 1), 0);
+      if (frame % 10 == 4) {
+        // Statics a tile or two beside him take another hue, announced.
+        for (int32_t row = 0; row < kDrawTableSize; ++row)
+          for (int32_t column = 0; column < kDrawTableSize; ++column)
+            for (CDrawItem* at = DrawMapThingie::table[row][column]; at; at = at->nextDraw) {
+              const int32_t away = std::abs(at->x - px) + std::abs(at->y - py);
+              if (&typeid(*at) != &typeid(CObj) || away < 1 || away > 2 || plat::Random() % 3 != 0) continue;
+              CObj* obj = static_cast<CObj*>(at);
+              obj->effectiveHue = uint16_t(1 + (obj->effectiveHue + 7) % 40);
+              CDrawItem::InvalidateRect(obj);
+            }
+      }
+      if (frame % 23 == 5)
+        if (CObj* candle = NewStaticObj(datakit::kKitCandle)) candle->PlaceAt(int16_t(px + 1), int16_t(py), 12);
+      if (frame % 17 == 6) {
+        // A static right in front of him taken out, and put back later.
+        if (takenOut) {
+          takenOut->AddToDrawList();
+          takenOut = nullptr;
+        } else {
+          for (int32_t row = 0; row < kDrawTableSize && !takenOut; ++row)
+            for (int32_t column = 0; column < kDrawTableSize && !takenOut; ++column)
+              for (CDrawItem* at = DrawMapThingie::table[row][column]; at && !takenOut; at = at->nextDraw)
+                if (&typeid(*at) == &typeid(CObj) && at->x == px + 1 && at->y == py + 1) takenOut = at;
+          if (takenOut) takenOut->RemoveFromDrawList();
+        }
+      }
+      WalkUpdate();
+      DrawManager::RedrawDirtyRects();
+      DrawAhead::keptForComparison = UnderPlayer::keptForComparison = true;
+      const std::string difference = picturetest::DifferenceFromWholeRedraw();
+      DrawAhead::keptForComparison = UnderPlayer::keptForComparison = false;
+      ASSERT_EQ(difference, "") << c.name << ", frame " << frame << ", step " << queued;
+    }
+    if (takenOut) takenOut->AddToDrawList();
+    EXPECT_EQ(queued, kLeg * kLegs) << c.name;
+    if (c.level == 0)
+      EXPECT_GT(UnderPlayer::framesOver - over, int64_t(frame / 4)) << c.name;
+    else
+      EXPECT_EQ(UnderPlayer::framesOver, over) << c.name;
     g_Walk = WalkState{};
   }
 }

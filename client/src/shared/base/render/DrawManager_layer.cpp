@@ -196,20 +196,6 @@ struct LayerFrameScratch {
 };
 LayerFrameScratch g_layerFrame;
 
-// Whether a layer item's draw writes its pixels plainly (false: it may
-// blend); false with `known` unset for a draw the layer cannot hold.
-bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known) {
-  *known = true;
-  if (!CellItems::DrawsAsObject(item)) return true;
-  CObj* obj = static_cast<CObj*>(item);
-  if (obj->CObj::IsHidden()) return true;
-  const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
-  if (plan.kind == CObj::ArtDraw::kThroughCircle) *known = false;
-  if (plan.kind != CObj::ArtDraw::kArt) return true;
-  return plan.span == SpanCopy || plan.span == SpanHueOpaque || plan.span == SpanPartialHueOpaque ||
-         plan.span == SpanRecolourBlood;
-}
-
 // Whether a cell the redraw does not walk holds what meets `world`: the
 // layer would leave it out.
 bool UnwalkedCellMeets(const ScreenRect& world) {

@@ -699,6 +699,21 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
   obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
 }
 
+// Whether a layer item's draw (render/KeptLayer.h) writes its pixels
+// plainly, whatever lies under them (false: it may blend); false with
+// `known` unset for a draw the layer cannot hold.
+inline bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known) {
+  *known = true;
+  if (!CellItems::DrawsAsObject(item)) return true;
+  CObj* obj = static_cast<CObj*>(item);
+  if (obj->CObj::IsHidden()) return true;
+  const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
+  if (plan.kind == CObj::ArtDraw::kThroughCircle) *known = false;
+  if (plan.kind != CObj::ArtDraw::kArt) return true;
+  return plan.span == SpanCopy || plan.span == SpanHueOpaque || plan.span == SpanPartialHueOpaque ||
+         plan.span == SpanRecolourBlood;
+}
+
 // Draws the one rectangle of a frame straight from the table: collecting
 // first would walk the same items twice. The objects shown, most of the
 // items, are planned against the frame's part of the plan asked once for
@@ -710,6 +725,14 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemOfOnlyRect(item, rect, now); });
 }
+
+// The walking player's rectangle (render/UnderPlayer.h): the frame's one
+// rectangle `rect` drawn over the pixels kept under him; false, having
+// drawn nothing, when it is to be drawn from the table. A frame that does
+// not draw it so forgets the pixels kept.
+bool DrawPlayersRect(const ScreenRect& rect, int32_t gameWidth, int32_t gameHeight);
+void StartUnderPlayerFrame();
+void EndUnderPlayerFrame();
 
 // A global the redraw sets for a stretch of its work, and puts back at the
 // stretch's end to the value it found.
