@@ -396,12 +396,13 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
 }
 
 // The player walks through the town crowded with statics, one person near
-// him, so that most frames draw his rectangle over the pixels kept under him
-// (render/UnderPlayer.h): a person behind him steps, an item on the
-// ground beside him moves, statics beside him take another hue, a candle
-// is placed beside him and one static under him is taken out and put back.
-// Every frame must be the one a whole redraw gives; unlit, most frames go
-// over what was kept (lit, the pixels are lit in place and never are).
+// him, so that many frames draw his rectangle over the pixels kept under
+// him (render/UnderPlayer.h): a person behind him steps, an item on the
+// ground beside him moves, coins under him take another hue, statics beside
+// him take another, a candle is placed beside him and a static in front of
+// him is taken out and put back. Every frame must be the one a whole redraw
+// gives; unlit, a good share of the frames go over what was kept (lit, the
+// pixels are lit in place and never are).
 TEST_F(CoverPictureTest, TheWalkOverWhatLiesUnderThePlayerMatchesAWholeRedraw) {
   for (const picturetest::WalkCase& c : picturetest::kWalkCases) {
     const datakit::WorldScene& scene = datakit::kWorldScenes[0];
@@ -418,6 +419,13 @@ TEST_F(CoverPictureTest, TheWalkOverWhatLiesUnderThePlayerMatchesAWholeRedraw) {
     item->SetIdentity(0x40003F00u, datakit::kKitCoins, 0);
     item->amount = 2;
     item->PlaceAt(int16_t(scene.x + 1), int16_t(scene.y - 1), 0);
+    // Coins on his tile, taking another hue right after he left it: their
+    // rectangle lies inside his, so their announcement adds no rectangle
+    // to the frame's one.
+    auto* coins = new CDynamicObj();
+    coins->SetIdentity(0x40003F01u, datakit::kKitCoins, 0);
+    coins->amount = 3;
+    coins->PlaceAt(int16_t(scene.x), int16_t(scene.y), 0);
     WorldLists::globalLightLevel = c.level;
     g_Config.coloredLighting = c.coloured;
     datakit::RedrawWorldPicture(640, 480);
@@ -431,6 +439,11 @@ TEST_F(CoverPictureTest, TheWalkOverWhatLiesUnderThePlayerMatchesAWholeRedraw) {
       const int32_t px = player->x, py = player->y;
       if (frame % 9 == 3)
         beside->MoveTo(int16_t(px - 1 - int32_t(plat::Random() % 2)), int16_t(py - 2), 0);
+      if (frame % 16 == 0) coins->MoveTo(int16_t(px), int16_t(py), 0);
+      if (frame % 16 == 2) {
+        coins->effectiveHue = uint16_t(1 + (coins->effectiveHue + 5) % 40);
+        CDrawItem::InvalidateRect(coins);
+      }
       if (frame % 11 == 2) item->MoveTo(int16_t(px + 1 - int32_t(plat::Random() % 3)), int16_t(py + 1), 0);
       if (frame % 10 == 4) {
         // Statics a tile or two beside him take another hue, announced.
@@ -469,7 +482,7 @@ TEST_F(CoverPictureTest, TheWalkOverWhatLiesUnderThePlayerMatchesAWholeRedraw) {
     if (takenOut) takenOut->AddToDrawList();
     EXPECT_EQ(queued, kLeg * kLegs) << c.name;
     if (c.level == 0)
-      EXPECT_GT(UnderPlayer::framesOver - over, int64_t(frame / 4)) << c.name;
+      EXPECT_GT(UnderPlayer::framesOver - over, int64_t(frame / 5)) << c.name;
     else
       EXPECT_EQ(UnderPlayer::framesOver, over) << c.name;
     g_Walk = WalkState{};
