@@ -73,6 +73,22 @@ class CoverPictureTest : public picturetest::PictureSuite<true> {
     return m;
   }
 
+  // An item of `graphic` on the ground at (x, y), `amount` of it unless 0.
+  static CDynamicObj* PlaceOnGround(uint32_t serial, uint16_t graphic, uint16_t amount, int32_t x, int32_t y) {
+    auto* item = new CDynamicObj();
+    item->SetIdentity(serial, graphic, 0);
+    if (amount) item->amount = amount;
+    item->PlaceAt(int16_t(x), int16_t(y), 0);
+    return item;
+  }
+
+  // The player facing the way he sets out, no step taken or queued.
+  static void FaceTheWalk(CPlayerMobile* player, uint8_t direction) {
+    player->direction = direction;
+    g_Walk = WalkState{};
+    ResetWalk(-1, -1, -1, -1);
+  }
+
   // The town crowded (Crowd), with people on one tile in `oneIn` around
   // the centre, off the player's ground.
   static std::vector<CMobile*> CrowdedTown(int32_t oneIn, uint32_t* serial) {
@@ -305,20 +321,13 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
     const std::vector<CMobile*> people = CrowdedTown(7, &serial);
     CPlayerMobile* player = WorldLists::player;
     ASSERT_NE(player, nullptr);
-    player->direction = c.there;
-    g_Walk = WalkState{};
-    ResetWalk(-1, -1, -1, -1);
+    FaceTheWalk(player, c.there);
     // An item on the ground two tiles beside the path's start.
-    auto* item = new CDynamicObj();
-    item->SetIdentity(0x40003E00u, datakit::kKitCoins, 0);
-    item->amount = 2;
-    item->PlaceAt(int16_t(scene.x + 2), int16_t(scene.y - 1), 0);
+    CDynamicObj* item = PlaceOnGround(0x40003E00u, datakit::kKitCoins, 2, scene.x + 2, scene.y - 1);
     // A candle on the ground beside the path, taken out of the draw list
     // and linked again elsewhere while it stays a light (as the animated
     // list relinks its items), its light's area announced each time.
-    auto* lantern = new CDynamicObj();
-    lantern->SetIdentity(0x40003E01u, datakit::kKitCandle, 0);
-    lantern->PlaceAt(int16_t(scene.x - 2), int16_t(scene.y + 2), 0);
+    CDynamicObj* lantern = PlaceOnGround(0x40003E01u, datakit::kKitCandle, 0, scene.x - 2, scene.y + 2);
     WorldLists::globalLightLevel = c.level;
     g_Config.coloredLighting = c.coloured;
     datakit::RedrawWorldPicture(640, 480);
@@ -412,20 +421,12 @@ TEST_F(CoverPictureTest, TheWalkOverWhatLiesUnderThePlayerMatchesAWholeRedraw) {
     CMobile* beside = PlacePerson(&serial, scene.x - 1, scene.y - 2);
     CPlayerMobile* player = WorldLists::player;
     ASSERT_NE(player, nullptr);
-    player->direction = c.there;
-    g_Walk = WalkState{};
-    ResetWalk(-1, -1, -1, -1);
-    auto* item = new CDynamicObj();
-    item->SetIdentity(0x40003F00u, datakit::kKitCoins, 0);
-    item->amount = 2;
-    item->PlaceAt(int16_t(scene.x + 1), int16_t(scene.y - 1), 0);
+    FaceTheWalk(player, c.there);
+    CDynamicObj* item = PlaceOnGround(0x40003F00u, datakit::kKitCoins, 2, scene.x + 1, scene.y - 1);
     // Coins on his tile, taking another hue right after he left it: their
     // rectangle lies inside his, so their announcement adds no rectangle
     // to the frame's one.
-    auto* coins = new CDynamicObj();
-    coins->SetIdentity(0x40003F01u, datakit::kKitCoins, 0);
-    coins->amount = 3;
-    coins->PlaceAt(int16_t(scene.x), int16_t(scene.y), 0);
+    CDynamicObj* coins = PlaceOnGround(0x40003F01u, datakit::kKitCoins, 3, scene.x, scene.y);
     WorldLists::globalLightLevel = c.level;
     g_Config.coloredLighting = c.coloured;
     datakit::RedrawWorldPicture(640, 480);

@@ -51,17 +51,9 @@ DrawOptions DrawOptionsNow() {
                      std::to_array(c.highlightColors)};
 }
 
-// What the layer was drawn from besides its items; it is used only while
-// all of this stays the same, and the options the drawing reads, and while
-// it holds the window where the view lies (KeptLayer::Place).
-struct LayerStamp {
-  uint64_t changes = 0, data = 0;
-  uint32_t state = 0, range = 0;
-  int32_t width = 0, height = 0, pitch = 0;
-  bool operator==(const LayerStamp&) const = default;
-};
-
-// A stamp and the options of its frame, when known.
+// What the layer was drawn from besides its items, when known: it is used
+// only while the stamp and the options the drawing reads stay the same,
+// and while it holds the window where the view lies (KeptLayer::Place).
 struct StampedLayer {
   LayerStamp stamp;
   DrawOptions options{};
@@ -364,17 +356,6 @@ bool DrawsMobile(CDrawItem* item) {
   if (!item->IsBigMobComponent()) return false;
   CContainerObj* owner = static_cast<CBigMobComponent*>(item)->owner;
   return owner && owner->IsMobile();
-}
-
-// The stamp of the frame of now.
-LayerStamp StampNow(uint32_t state, int32_t gameWidth, int32_t gameHeight) {
-  return LayerStamp{KeptLayer::Changes(),
-                    DataChanges::Count(),
-                    state,
-                    g_keptState.RangeColour() ? g_keptState.Range() : 0,
-                    gameWidth,
-                    gameHeight,
-                    g_Screen.gameAreaWidth};
 }
 
 // Whether the layer holds for the frame stamped `now`, the window placed

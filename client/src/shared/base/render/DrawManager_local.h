@@ -37,6 +37,7 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/KeptLayer.h"
 #include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
 #include "world/MapManager.h"
@@ -724,6 +725,27 @@ inline bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool*
   const ScreenRect world = StartFrameRect(rect);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemOfOnlyRect(item, rect, now); });
+}
+
+// What pixels kept from frame to frame (the kept layer's, those kept under
+// the walking player) were drawn from besides their items: they are used
+// only while all of it stays the same.
+struct LayerStamp {
+  uint64_t changes = 0, data = 0;
+  uint32_t state = 0, range = 0;
+  int32_t width = 0, height = 0, pitch = 0;
+  bool operator==(const LayerStamp&) const = default;
+};
+
+// The stamp of the frame of now, in the frame state `state` (KeptState).
+inline LayerStamp StampNow(uint32_t state, int32_t gameWidth, int32_t gameHeight) {
+  return LayerStamp{KeptLayer::Changes(),
+                    DataChanges::Count(),
+                    state,
+                    g_keptState.RangeColour() ? g_keptState.Range() : 0,
+                    gameWidth,
+                    gameHeight,
+                    g_Screen.gameAreaWidth};
 }
 
 // The walking player's rectangle (render/UnderPlayer.h): the frame's one

@@ -16,15 +16,6 @@ namespace redraw {
 
 namespace {
 
-// What the kept pixels were drawn in besides the items: they hold only
-// while all of it stays the same.
-struct UnderStamp {
-  uint64_t layerChanges = 0, data = 0;
-  uint32_t state = 0, range = 0;
-  int32_t width = 0, height = 0, pitch = 0;
-  bool operator==(const UnderStamp&) const = default;
-};
-
 // How far from the kept rectangle the frame's rectangle may reach: changes
 // announced that near it forget the pixels, since what the frame does not
 // draw again there is taken to be what the frame before left.
@@ -37,7 +28,7 @@ struct KeptUnder {
   // The player's rectangle when kept (world-screen), and the world's pixels
   // of it without him, rows of its width.
   ScreenRect world{};
-  UnderStamp stamp;
+  LayerStamp stamp;
   std::vector<uint16_t> pixels;
   // The items drawn after him over his rectangle, in draw order.
   std::vector<CDrawItem*> front;
@@ -53,16 +44,6 @@ bool g_own = false;
 bool Within(const ScreenRect& inner, const ScreenRect& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
-}
-
-UnderStamp StampNow(uint32_t state, int32_t gameWidth, int32_t gameHeight) {
-  return UnderStamp{KeptLayer::Changes(),
-                    DataChanges::Count(),
-                    state,
-                    g_keptState.RangeColour() ? g_keptState.Range() : 0,
-                    gameWidth,
-                    gameHeight,
-                    g_Screen.gameAreaWidth};
 }
 
 // Copies the pixels of the game-window rectangle `r` between the ring at
@@ -145,7 +126,7 @@ bool DrawPlayersRect(const ScreenRect& rect, int32_t gameWidth, int32_t gameHeig
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   if (!FindFront(player, mine, now)) return false;
 
-  const UnderStamp stamp = StampNow(state, gameWidth, gameHeight);
+  const LayerStamp stamp = StampNow(state, gameWidth, gameHeight);
   const uint64_t changes = CellItems::ChangeCount(), data = DataChanges::Count();
   const uint32_t growths = CellBuckets::Growths();
   const ScreenRect world = StartFrameRect(rect);
