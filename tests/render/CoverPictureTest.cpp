@@ -89,6 +89,19 @@ class CoverPictureTest : public picturetest::PictureSuite<true> {
     ResetWalk(-1, -1, -1, -1);
   }
 
+  // The player's step goes on a frame and the frame is drawn; then the
+  // bounds of the pixels that differ from a whole redraw's ("" for none).
+  // The whole redraw lets go of nothing kept: what was drawn ahead, what
+  // lies under the player.
+  static std::string WalkingFrameAgainstWholeRedraw() {
+    WalkUpdate();
+    DrawManager::RedrawDirtyRects();
+    DrawAhead::keptForComparison = UnderPlayer::keptForComparison = true;
+    const std::string difference = picturetest::DifferenceFromWholeRedraw();
+    DrawAhead::keptForComparison = UnderPlayer::keptForComparison = false;
+    return difference;
+  }
+
   // The town crowded (Crowd), with people on one tile in `oneIn` around
   // the centre, off the player's ground.
   static std::vector<CMobile*> CrowdedTown(int32_t oneIn, uint32_t* serial) {
@@ -388,12 +401,7 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
               CDrawItem::InvalidateRect(obj);
             }
       }
-      WalkUpdate();
-      DrawManager::RedrawDirtyRects();
-      DrawAhead::keptForComparison = UnderPlayer::keptForComparison = true;
-      const std::string difference = picturetest::DifferenceFromWholeRedraw();
-      DrawAhead::keptForComparison = UnderPlayer::keptForComparison = false;
-      ASSERT_EQ(difference, "") << c.name << ", frame " << frame << ", step " << queued;
+      ASSERT_EQ(WalkingFrameAgainstWholeRedraw(), "") << c.name << ", frame " << frame << ", step " << queued;
     }
     EXPECT_EQ(queued, kLeg * kLegs) << c.name;
     EXPECT_EQ(player->x, scene.x) << c.name;
@@ -473,12 +481,7 @@ TEST_F(CoverPictureTest, TheWalkOverWhatLiesUnderThePlayerMatchesAWholeRedraw) {
           if (takenOut) takenOut->RemoveFromDrawList();
         }
       }
-      WalkUpdate();
-      DrawManager::RedrawDirtyRects();
-      DrawAhead::keptForComparison = UnderPlayer::keptForComparison = true;
-      const std::string difference = picturetest::DifferenceFromWholeRedraw();
-      DrawAhead::keptForComparison = UnderPlayer::keptForComparison = false;
-      ASSERT_EQ(difference, "") << c.name << ", frame " << frame << ", step " << queued;
+      ASSERT_EQ(WalkingFrameAgainstWholeRedraw(), "") << c.name << ", frame " << frame << ", step " << queued;
     }
     if (takenOut) takenOut->AddToDrawList();
     EXPECT_EQ(queued, kLeg * kLegs) << c.name;
