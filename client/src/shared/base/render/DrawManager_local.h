@@ -703,16 +703,19 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
 // Whether a layer item's draw (render/KeptLayer.h) writes its pixels
 // plainly, whatever lies under them (false: it may blend); false with
 // `known` unset for a draw the layer cannot hold.
+// The same of an object's plan.
+inline bool PlanWritesPlainly(const CObj::ArtDraw& plan, bool* known) {
+  *known = plan.kind != CObj::ArtDraw::kThroughCircle;
+  if (plan.kind != CObj::ArtDraw::kArt) return true;
+  return plan.span == SpanCopy || plan.span == SpanHueOpaque || plan.span == SpanPartialHueOpaque ||
+         plan.span == SpanRecolourBlood;
+}
 inline bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known) {
   *known = true;
   if (!CellItems::DrawsAsObject(item)) return true;
   CObj* obj = static_cast<CObj*>(item);
   if (obj->CObj::IsHidden()) return true;
-  const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
-  if (plan.kind == CObj::ArtDraw::kThroughCircle) *known = false;
-  if (plan.kind != CObj::ArtDraw::kArt) return true;
-  return plan.span == SpanCopy || plan.span == SpanHueOpaque || plan.span == SpanPartialHueOpaque ||
-         plan.span == SpanRecolourBlood;
+  return PlanWritesPlainly(obj->PlanArtDraw(obj->Look().tileFlags, now), known);
 }
 
 // Draws the one rectangle of a frame straight from the table: collecting

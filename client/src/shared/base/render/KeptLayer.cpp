@@ -28,25 +28,13 @@ using Lanes = uint16_t __attribute__((vector_size(2 * KeptLayer::kBlock)));
 
 }  // namespace
 
-namespace {
-
-// A plain static (CObj itself) other than foliage.
-bool PlainStatic(CDrawItem* item) {
-  if (&typeid(*item) != &typeid(CObj)) return false;
-  return !(static_cast<CObj*>(item)->Look().tileFlags & kTileFlagFoliage);
-}
-
-}  // namespace
-
 bool KeptLayer::Holds(const CellItems::Entry& entry) {
   const CellItems::Kind kind = entry.KindOf();
   if (kind == CellItems::kLand) return true;
-  return kind == CellItems::kObject && PlainStatic(entry.Item());
-}
-
-bool KeptLayer::HoldsItem(CDrawItem* item) {
-  const std::type_info* kind = &typeid(*item);
-  return kind == &typeid(CLandTile) || kind == &typeid(CStretchedLandTile) || PlainStatic(item);
+  if (kind != CellItems::kObject) return false;
+  CDrawItem* item = entry.Item();
+  if (&typeid(*item) != &typeid(CObj)) return false;
+  return !(static_cast<CObj*>(item)->Look().tileFlags & kTileFlagFoliage);
 }
 
 void KeptLayer::NoteLink(CDrawItem* item) {

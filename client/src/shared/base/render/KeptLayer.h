@@ -67,8 +67,6 @@ class KeptLayer {
   // ground, effects) moves or may change without announcing it, and is
   // drawn at each frame.
   static bool Holds(const CellItems::Entry& entry);
-  // The same asked of an item itself.
-  static bool HoldsItem(CDrawItem* item);
 
   // An item linked into or taken out of a cell; an item announced changed;
   // the table cleared. Each moves the counter when the item may be one of

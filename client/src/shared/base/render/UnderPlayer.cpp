@@ -21,6 +21,14 @@ namespace {
 // draw again there is taken to be what the frame before left.
 constexpr int32_t kReach = 64;
 
+// An item drawn after the player over his rectangle: an object with its
+// plan, or land.
+struct FrontItem {
+  CDrawItem* item;
+  CObj::ArtDraw plan;
+  bool object;
+};
+
 struct KeptUnder {
   bool holds = false;
   // Drawn this way in the frame of now.
@@ -31,7 +39,7 @@ struct KeptUnder {
   LayerStamp stamp;
   std::vector<uint16_t> pixels;
   // The items drawn after him over his rectangle, in draw order.
-  std::vector<CDrawItem*> front;
+  std::vector<FrontItem> front;
 
   ScreenRect Reach() const {
     return ScreenRect{world.left - kReach, world.top - kReach, world.right + kReach, world.bottom + kReach};
@@ -63,22 +71,32 @@ void CopyIn(const std::vector<uint16_t>& kept, const ScreenRect& r) {
 }
 
 // Whether an item behind the player may be kept under him as the frame
-// drew it: one that announces its every change (land, objects, mobiles and
+// drew it: one that announces its every change (objects, land, mobiles and
 // their bands; not an effect or anything else drawn otherwise).
 bool KeptBehind(CDrawItem* item) {
-  return KeptLayer::HoldsItem(item) || CellItems::DrawsAsObject(item) || item->IsMobile() ||
-         item->IsBigMobComponent();
+  const std::type_info* kind = &typeid(*item);
+  return CellItems::DrawsAsObject(item) || kind == &typeid(CLandTile) || kind == &typeid(CStretchedLandTile) ||
+         item->IsMobile() || item->IsBigMobComponent();
 }
 
-// Whether an item in front of the player, drawn again over what it wrote
-// already, writes its pixels plainly: land, or an object drawn as its art
-// copied (not foliage, drawn see-through when hidden).
-bool DrawnAgainPlainly(CDrawItem* item, const CObj::ArtDrawFrame& now) {
+// An item in front of the player, drawn again over what it wrote already,
+// into g_under.front: land, or an object shown whose plan copies its art
+// plainly, planned here (none for one hidden: it draws nothing); false for
+// any other (foliage is drawn see-through when hidden).
+bool TakeFront(CDrawItem* item, const CObj::ArtDrawFrame& now) {
   const std::type_info* kind = &typeid(*item);
-  if (kind == &typeid(CLandTile) || kind == &typeid(CStretchedLandTile)) return true;
+  if (kind == &typeid(CLandTile) || kind == &typeid(CStretchedLandTile)) {
+    g_under.front.push_back(FrontItem{item, {}, false});
+    return true;
+  }
   if (!CellItems::DrawsAsObject(item) || IsTranslucentHidden(item)) return false;
+  CObj* obj = static_cast<CObj*>(item);
+  if (obj->CObj::IsHidden()) return true;
+  const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
   bool known = true;
-  return LayerItemPlain(item, now, &known) && known;
+  if (!PlanWritesPlainly(plan, &known) || !known) return false;
+  g_under.front.push_back(FrontItem{item, plan, true});
+  return true;
 }
 
 // The items over the player's rectangle `mine` (world-screen) that a full
@@ -89,14 +107,10 @@ bool FindFront(CDrawItem* player, const ScreenRect& mine, const CObj::ArtDrawFra
   bool found = false, good = true;
   ForEachItemMeeting(mine, [&](CDrawItem* item, const ScreenRect&) {
     if (!good) return;
-    if (item == player) {
+    if (item == player)
       found = true;
-    } else if (!found) {
-      good = KeptBehind(item);
-    } else {
-      good = DrawnAgainPlainly(item, now);
-      g_under.front.push_back(item);
-    }
+    else
+      good = found ? TakeFront(item, now) : KeptBehind(item);
   });
   return found && good;
 }
@@ -144,11 +158,22 @@ bool DrawPlayersRect(const ScreenRect& rect, int32_t gameWidth, int32_t gameHeig
   g_under.world = mine;
   CopyOut(at, &g_under.pixels);
   DrawItemOfOnlyRect(player, at, now);
-  for (CDrawItem* item : g_under.front) DrawItemOfOnlyRect(item, at, now);
-  // A draw that read frames in (he may have grown) or linked something:
-  // the rectangle is drawn again from the table.
-  if (!(player->Rect() == mine) || CellItems::ChangeCount() != changes || CellBuckets::Growths() != growths ||
-      DataChanges::Count() != data) {
+  // A draw that read frames in (he may have grown, the plans may point at
+  // art moved) or linked something: the rectangle is drawn again from the
+  // table.
+  auto changed = [&] {
+    return !(player->Rect() == mine) || CellItems::ChangeCount() != changes ||
+           CellBuckets::Growths() != growths || DataChanges::Count() != data;
+  };
+  if (!changed()) {
+    for (const FrontItem& f : g_under.front) {
+      if (f.object)
+        static_cast<CObj*>(f.item)->DrawPlanned(f.plan, at);
+      else
+        DrawItemClipped(f.item, at, f.item->IsHidden());
+    }
+  }
+  if (changed()) {
     g_under.holds = false;
     DrawOnlyRect(rect);
     return true;
