@@ -700,16 +700,17 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
   obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
 }
 
-// Whether a layer item's draw (render/KeptLayer.h) writes its pixels
-// plainly, whatever lies under them (false: it may blend); false with
-// `known` unset for a draw the layer cannot hold.
-// The same of an object's plan.
+// Whether an object's plan writes its pixels plainly, whatever lies under
+// them (false: it may blend); false with `known` unset for a plan whose
+// pixels follow the window rather than the world (the circle of
+// transparency).
 inline bool PlanWritesPlainly(const CObj::ArtDraw& plan, bool* known) {
   *known = plan.kind != CObj::ArtDraw::kThroughCircle;
   if (plan.kind != CObj::ArtDraw::kArt) return true;
   return plan.span == SpanCopy || plan.span == SpanHueOpaque || plan.span == SpanPartialHueOpaque ||
          plan.span == SpanRecolourBlood;
 }
+// The same of a layer item's draw (render/KeptLayer.h).
 inline bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known) {
   *known = true;
   if (!CellItems::DrawsAsObject(item)) return true;

@@ -309,13 +309,14 @@ void DrawDirtyRects(const RingFrame& ring, FrameScratch& scratch) {
   CollectForRects(ring, scratch);
   const RingBases bases(ring);
   PairStackedRects(scratch);
+  // The player's rectangle is not drawn over what was kept under him under
+  // the death screen (it darkens the window in place), with a placement
+  // preview (put in the world for this frame alone), or where the band
+  // below meets it.
+  const bool underPlayer = GraphicManager::DeathScreenCounter == 0 && !PreviewActive();
   // A band the scroll left uncleared is cleared by the draw of the
   // rectangle that is the band (a walking step's upright strip), where it
   // draws every pixel anyway; any other way, it is cleared first.
-  // Nor is the player's rectangle drawn over what was kept under him
-  // under the death screen (it darkens the window in place) or with a
-  // placement preview (put in the world for this frame alone).
-  const bool underPlayer = GraphicManager::DeathScreenCounter == 0 && !PreviewActive();
   ScreenRect band;
   int32_t bandAt = -1;
   const bool banded = DrawManager::TakeUnclearedBand(&band);
@@ -333,7 +334,8 @@ void DrawDirtyRects(const RingFrame& ring, FrameScratch& scratch) {
       uncleared = false;
     }
     if (drawn.upper.right <= drawn.upper.left || drawn.upper.bottom <= drawn.upper.top) continue;
-    DrawDirtyRect(ring, bases, drawn, scratch.items, uncleared, underPlayer && (!banded || !Meets(band, drawn.upper)));
+    const bool keptUnder = underPlayer && (!banded || !Meets(band, drawn.upper));
+    DrawDirtyRect(ring, bases, drawn, scratch.items, uncleared, keptUnder);
     if (drawn.InTwoPieces()) scratch.drawnAlready[size_t(scratch.partner[size_t(i)])] = true;
   }
   ForgetFrameLights();

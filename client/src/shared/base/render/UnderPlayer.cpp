@@ -38,7 +38,8 @@ struct KeptUnder {
   ScreenRect world{};
   LayerStamp stamp;
   std::vector<uint16_t> pixels;
-  // The items drawn after him over his rectangle, in draw order.
+  // The items drawn after him over his rectangle, in draw order: filled
+  // and emptied within one frame's draw (FrontOfFrame).
   std::vector<FrontItem> front;
 
   ScreenRect Reach() const {
@@ -48,6 +49,16 @@ struct KeptUnder {
 KeptUnder g_under;
 // Whether the announcement under way is the player's own.
 bool g_own = false;
+
+// The items in front of the player for the stretch of one draw, emptied
+// at its end: none is kept past the frame that found it.
+class FrontOfFrame {
+ public:
+  FrontOfFrame() { g_under.front.clear(); }
+  ~FrontOfFrame() { g_under.front.clear(); }
+  FrontOfFrame(const FrontOfFrame&) = delete;
+  FrontOfFrame& operator=(const FrontOfFrame&) = delete;
+};
 
 bool Within(const ScreenRect& inner, const ScreenRect& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -103,7 +114,6 @@ bool TakeFront(CDrawItem* item, const CObj::ArtDrawFrame& now) {
 // redraw draws after him, into g_under.front; false when he is not among
 // them, or one behind him cannot be kept or one in front may blend.
 bool FindFront(CDrawItem* player, const ScreenRect& mine, const CObj::ArtDrawFrame& now) {
-  g_under.front.clear();
   bool found = false, good = true;
   ForEachItemMeeting(mine, [&](CDrawItem* item, const ScreenRect&) {
     if (!good) return;
@@ -138,6 +148,7 @@ bool DrawPlayersRect(const ScreenRect& rect, int32_t gameWidth, int32_t gameHeig
                                           mine.bottom + kReach}))
     return false;
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
+  const FrontOfFrame front;
   if (!FindFront(player, mine, now)) return false;
 
   const LayerStamp stamp = StampNow(state, gameWidth, gameHeight);
