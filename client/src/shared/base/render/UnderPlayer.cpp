@@ -138,8 +138,6 @@ bool DrawPlayersRect(const ScreenRect& rect, int32_t gameWidth, int32_t gameHeig
   if (!player || !player->inDrawList || DrawManager::DirtyRectCount() != 1 || DrawManager::roofCutAway ||
       Use565() || AmbientLightLevel(g_Config.coloredLighting != 0) != 0)
     return false;
-  const uint32_t state = g_keptState.ForFrame();
-  if (state == 0) return false;
   const ScreenRect mine = player->Rect();
   const ScreenRect at = WindowRect(mine);
   // (A rectangle reaching far beyond his, a whole window, is drawn as one.)
@@ -147,6 +145,8 @@ bool DrawPlayersRect(const ScreenRect& rect, int32_t gameWidth, int32_t gameHeig
       !Within(WorldRect(rect), ScreenRect{mine.left - kReach, mine.top - kReach, mine.right + kReach,
                                           mine.bottom + kReach}))
     return false;
+  const uint32_t state = g_keptState.ForFrame();
+  if (state == 0) return false;
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   const FrontOfFrame front;
   if (!FindFront(player, mine, now)) return false;
