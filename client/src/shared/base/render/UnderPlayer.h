@@ -14,16 +14,18 @@
 // keeps the pixels under his new rectangle; and draws over them, clipped
 // to his rectangle, only himself and the items a full redraw draws after
 // him. Those are drawn again over what they wrote already, so each of them
-// must write its pixels plainly (land, plain statics whose art is copied):
-// a blend would take its own pixels for what lies under them.
+// must write its pixels plainly (land, objects whose art is copied): a
+// blend would take its own pixels for what lies under them, and a mobile
+// or a band in front of him leaves the frame to the table. Behind him lie
+// whatever announces its changes (objects, land, mobiles and their bands);
+// an effect there leaves the frame to the table too.
 //
 // The kept pixels hold while nothing announces a change near them other
 // than the player's own step (every announcement passes NoteChange), the
-// frame state its items are drawn in stays, and every frame draws the
-// player's rectangle this way; the pictures must go unlit (a lit pass
-// changes the pixels in place, and they would be lit twice). Anything
-// else in his rectangle (a mobile, an item on the ground, an effect, a
-// band) leaves the frame to the table. Main thread only.
+// frame state its items are drawn in stays, nothing asks a full redraw,
+// and every frame draws the player's rectangle this way, as the frame's
+// only rectangle; the pictures must go unlit (a lit pass changes the
+// pixels in place, and they would be lit twice). Main thread only.
 #pragma once
 
 #include "render/DirtyRect.h"
