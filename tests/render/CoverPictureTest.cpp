@@ -23,6 +23,7 @@
 #include "render/ObjectDraw.h"
 #include "render/RenderTestSupport.h"
 #include "render/SkipDraw.h"
+#include "render/UnderPlayer.h"
 #include "tests/render/WorldPictureSupport.h"
 #include "tools/datakit/EffectArtWriter.h"
 #include "tools/datakit/MobileAnimWriter.h"
@@ -70,6 +71,35 @@ class CoverPictureTest : public picturetest::PictureSuite<true> {
       datakit::Wear(m, 0x40000001 | (*serial << 1), datakit::kKitMountItem, uint8_t(kMountLayer), 0);
     ++*serial;
     return m;
+  }
+
+  // An item of `graphic` on the ground at (x, y), `amount` of it unless 0.
+  static CDynamicObj* PlaceOnGround(uint32_t serial, uint16_t graphic, uint16_t amount, int32_t x, int32_t y) {
+    auto* item = new CDynamicObj();
+    item->SetIdentity(serial, graphic, 0);
+    if (amount) item->amount = amount;
+    item->PlaceAt(int16_t(x), int16_t(y), 0);
+    return item;
+  }
+
+  // The player facing the way he sets out, no step taken or queued.
+  static void FaceTheWalk(CPlayerMobile* player, uint8_t direction) {
+    player->direction = direction;
+    g_Walk = WalkState{};
+    ResetWalk(-1, -1, -1, -1);
+  }
+
+  // The player's step goes on a frame and the frame is drawn; then the
+  // bounds of the pixels that differ from a whole redraw's ("" for none).
+  // The whole redraw lets go of nothing kept: what was drawn ahead, what
+  // lies under the player.
+  static std::string WalkingFrameAgainstWholeRedraw() {
+    WalkUpdate();
+    DrawManager::RedrawDirtyRects();
+    DrawAhead::keptForComparison = UnderPlayer::keptForComparison = true;
+    const std::string difference = picturetest::DifferenceFromWholeRedraw();
+    DrawAhead::keptForComparison = UnderPlayer::keptForComparison = false;
+    return difference;
   }
 
   // The town crowded (Crowd), with people on one tile in `oneIn` around
@@ -304,20 +334,13 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
     const std::vector<CMobile*> people = CrowdedTown(7, &serial);
     CPlayerMobile* player = WorldLists::player;
     ASSERT_NE(player, nullptr);
-    player->direction = c.there;
-    g_Walk = WalkState{};
-    ResetWalk(-1, -1, -1, -1);
+    FaceTheWalk(player, c.there);
     // An item on the ground two tiles beside the path's start.
-    auto* item = new CDynamicObj();
-    item->SetIdentity(0x40003E00u, datakit::kKitCoins, 0);
-    item->amount = 2;
-    item->PlaceAt(int16_t(scene.x + 2), int16_t(scene.y - 1), 0);
+    CDynamicObj* item = PlaceOnGround(0x40003E00u, datakit::kKitCoins, 2, scene.x + 2, scene.y - 1);
     // A candle on the ground beside the path, taken out of the draw list
     // and linked again elsewhere while it stays a light (as the animated
     // list relinks its items), its light's area announced each time.
-    auto* lantern = new CDynamicObj();
-    lantern->SetIdentity(0x40003E01u, datakit::kKitCandle, 0);
-    lantern->PlaceAt(int16_t(scene.x - 2), int16_t(scene.y + 2), 0);
+    CDynamicObj* lantern = PlaceOnGround(0x40003E01u, datakit::kKitCandle, 0, scene.x - 2, scene.y + 2);
     WorldLists::globalLightLevel = c.level;
     g_Config.coloredLighting = c.coloured;
     datakit::RedrawWorldPicture(640, 480);
@@ -378,18 +401,94 @@ TEST_F(CoverPictureTest, ThePlayersWalkMatchesAWholeRedrawAtEachFrame) {
               CDrawItem::InvalidateRect(obj);
             }
       }
-      WalkUpdate();
-      DrawManager::RedrawDirtyRects();
-      DrawAhead::keptForComparison = true;
-      const std::string difference = picturetest::DifferenceFromWholeRedraw();
-      DrawAhead::keptForComparison = false;
-      ASSERT_EQ(difference, "") << c.name << ", frame " << frame << ", step " << queued;
+      ASSERT_EQ(WalkingFrameAgainstWholeRedraw(), "") << c.name << ", frame " << frame << ", step " << queued;
     }
     EXPECT_EQ(queued, kLeg * kLegs) << c.name;
     EXPECT_EQ(player->x, scene.x) << c.name;
     EXPECT_EQ(player->y, scene.y) << c.name;
     // Most strips came from what was drawn ahead.
     EXPECT_GT(DrawAhead::Copies() - copies, uint64_t(frame / 2)) << c.name;
+    g_Walk = WalkState{};
+  }
+}
+
+// The player walks through the town crowded with statics, one person near
+// him, so that many frames draw his rectangle over the pixels kept under
+// him (render/UnderPlayer.h): a person behind him steps, an item on the
+// ground beside him moves, coins under him take another hue, statics beside
+// him take another, a candle is placed beside him and a static in front of
+// him is taken out and put back. Every frame must be the one a whole redraw
+// gives; unlit, a good share of the frames go over what was kept (lit, the
+// pixels are lit in place and never are).
+TEST_F(CoverPictureTest, TheWalkOverWhatLiesUnderThePlayerMatchesAWholeRedraw) {
+  for (const picturetest::WalkCase& c : picturetest::kWalkCases) {
+    const datakit::WorldScene& scene = datakit::kWorldScenes[0];
+    datakit::DrawWorldPicture(scene, 640, 480);
+    Crowd(scene.x, scene.y);
+    uint32_t serial = 0x3F00;
+    CMobile* beside = PlacePerson(&serial, scene.x - 1, scene.y - 2);
+    CPlayerMobile* player = WorldLists::player;
+    ASSERT_NE(player, nullptr);
+    FaceTheWalk(player, c.there);
+    CDynamicObj* item = PlaceOnGround(0x40003F00u, datakit::kKitCoins, 2, scene.x + 1, scene.y - 1);
+    // Coins on his tile, taking another hue right after he left it: their
+    // rectangle lies inside his, so their announcement adds no rectangle
+    // to the frame's one.
+    CDynamicObj* coins = PlaceOnGround(0x40003F01u, datakit::kKitCoins, 3, scene.x, scene.y);
+    WorldLists::globalLightLevel = c.level;
+    g_Config.coloredLighting = c.coloured;
+    datakit::RedrawWorldPicture(640, 480);
+    plat::SeedRandom(20261218u + uint32_t(c.there + c.level));
+    const int64_t over = UnderPlayer::framesOver;
+    CDrawItem* takenOut = nullptr;
+    int32_t queued = 0, frame = 0;
+    constexpr int32_t kLeg = 5, kLegs = 4;
+    for (; (queued < kLeg * kLegs || g_Walk.count > 0) && frame < 400; ++frame) {
+      if (g_Walk.count == 0) datakit::QueueAgreedStep((queued++ / kLeg) % 2 == 0 ? c.there : c.back);
+      const int32_t px = player->x, py = player->y;
+      if (frame % 9 == 3)
+        beside->MoveTo(int16_t(px - 1 - int32_t(plat::Random() % 2)), int16_t(py - 2), 0);
+      if (frame % 16 == 0) coins->MoveTo(int16_t(px), int16_t(py), 0);
+      if (frame % 16 == 2) {
+        coins->effectiveHue = uint16_t(1 + (coins->effectiveHue + 5) % 40);
+        CDrawItem::InvalidateRect(coins);
+      }
+      if (frame % 11 == 2) item->MoveTo(int16_t(px + 1 - int32_t(plat::Random() % 3)), int16_t(py + 1), 0);
+      if (frame % 10 == 4) {
+        // Statics a tile or two beside him take another hue, announced.
+        for (int32_t row = 0; row < kDrawTableSize; ++row)
+          for (int32_t column = 0; column < kDrawTableSize; ++column)
+            for (CDrawItem* at = DrawMapThingie::table[row][column]; at; at = at->nextDraw) {
+              const int32_t away = std::abs(at->x - px) + std::abs(at->y - py);
+              if (&typeid(*at) != &typeid(CObj) || away < 1 || away > 2 || plat::Random() % 3 != 0) continue;
+              CObj* obj = static_cast<CObj*>(at);
+              obj->effectiveHue = uint16_t(1 + (obj->effectiveHue + 7) % 40);
+              CDrawItem::InvalidateRect(obj);
+            }
+      }
+      if (frame % 23 == 5)
+        if (CObj* candle = NewStaticObj(datakit::kKitCandle)) candle->PlaceAt(int16_t(px + 1), int16_t(py), 12);
+      if (frame % 17 == 6) {
+        // A static right in front of him taken out, and put back later.
+        if (takenOut) {
+          takenOut->AddToDrawList();
+          takenOut = nullptr;
+        } else {
+          for (int32_t row = 0; row < kDrawTableSize && !takenOut; ++row)
+            for (int32_t column = 0; column < kDrawTableSize && !takenOut; ++column)
+              for (CDrawItem* at = DrawMapThingie::table[row][column]; at && !takenOut; at = at->nextDraw)
+                if (&typeid(*at) == &typeid(CObj) && at->x == px + 1 && at->y == py + 1) takenOut = at;
+          if (takenOut) takenOut->RemoveFromDrawList();
+        }
+      }
+      ASSERT_EQ(WalkingFrameAgainstWholeRedraw(), "") << c.name << ", frame " << frame << ", step " << queued;
+    }
+    if (takenOut) takenOut->AddToDrawList();
+    EXPECT_EQ(queued, kLeg * kLegs) << c.name;
+    if (c.level == 0)
+      EXPECT_GT(UnderPlayer::framesOver - over, int64_t(frame / 5)) << c.name;
+    else
+      EXPECT_EQ(UnderPlayer::framesOver, over) << c.name;
     g_Walk = WalkState{};
   }
 }

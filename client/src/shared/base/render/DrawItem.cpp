@@ -29,6 +29,7 @@
 #include "render/LandTile.h"
 #include "render/ObjectDraw.h"
 #include "render/SeatedMobiles.h"
+#include "render/UnderPlayer.h"
 #include "render/WorldPick.h"
 #include "world/TileData.h"
 #include "world/WorldObject.h"
@@ -216,6 +217,7 @@ bool CDrawItem::CanRelease() { return true; }
 void CDrawItem::InvalidateRect(CDrawItem* item) {
   if (!item || IsFreedBlock(item) || !item->inDrawList) return;
   KeptLayer::NoteChanged(item);
+  const UnderPlayer::OwnAnnouncement own(item);
   DirtyRect(ScreenRect{item->left - DrawView::offsetX, item->top - DrawView::offsetY,
                        item->right - DrawView::offsetX, item->bottom - DrawView::offsetY});
 }

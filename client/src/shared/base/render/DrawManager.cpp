@@ -28,6 +28,7 @@
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
 #include "render/RunCopy.h"
+#include "render/UnderPlayer.h"
 #include "render/WorldPick.h"
 
 bool DrawManager::wholeScreenDirty = false;
@@ -260,8 +261,10 @@ void DirtyRect(const ScreenRect* rect) {
   NotePointerPickArea(*rect);
   // Before it is clipped: a change beyond the window's edges is one in a
   // picture drawn ahead.
-  DrawAhead::NoteChange(ScreenRect{rect->left + DrawView::offsetX, rect->top + DrawView::offsetY,
-                                   rect->right + DrawView::offsetX, rect->bottom + DrawView::offsetY});
+  const ScreenRect world{rect->left + DrawView::offsetX, rect->top + DrawView::offsetY,
+                        rect->right + DrawView::offsetX, rect->bottom + DrawView::offsetY};
+  DrawAhead::NoteChange(world);
+  UnderPlayer::NoteChange(world);
   AddToList(*rect);
 }
 
@@ -614,6 +617,7 @@ void DrawManager::RequestFullRedraw() {
   // Whatever made the request may have changed without an announcement in
   // its place.
   DrawAhead::Forget();
+  UnderPlayer::Forget();
   if (wholeScreenDirty || DeathScreenRunning() || !BackBufferPixels()) return;
   SetRingOffset(0);
   EmptyList();

@@ -51,17 +51,9 @@ DrawOptions DrawOptionsNow() {
                      std::to_array(c.highlightColors)};
 }
 
-// What the layer was drawn from besides its items; it is used only while
-// all of this stays the same, and the options the drawing reads, and while
-// it holds the window where the view lies (KeptLayer::Place).
-struct LayerStamp {
-  uint64_t changes = 0, data = 0;
-  uint32_t state = 0, range = 0;
-  int32_t width = 0, height = 0, pitch = 0;
-  bool operator==(const LayerStamp&) const = default;
-};
-
-// A stamp and the options of its frame, when known.
+// What the layer was drawn from besides its items, when known: it is used
+// only while the stamp and the options the drawing reads stay the same,
+// and while it holds the window where the view lies (KeptLayer::Place).
 struct StampedLayer {
   LayerStamp stamp;
   DrawOptions options{};
@@ -195,20 +187,6 @@ struct LayerFrameScratch {
   }
 };
 LayerFrameScratch g_layerFrame;
-
-// Whether a layer item's draw writes its pixels plainly (false: it may
-// blend); false with `known` unset for a draw the layer cannot hold.
-bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known) {
-  *known = true;
-  if (!CellItems::DrawsAsObject(item)) return true;
-  CObj* obj = static_cast<CObj*>(item);
-  if (obj->CObj::IsHidden()) return true;
-  const CObj::ArtDraw plan = obj->PlanArtDraw(obj->Look().tileFlags, now);
-  if (plan.kind == CObj::ArtDraw::kThroughCircle) *known = false;
-  if (plan.kind != CObj::ArtDraw::kArt) return true;
-  return plan.span == SpanCopy || plan.span == SpanHueOpaque || plan.span == SpanPartialHueOpaque ||
-         plan.span == SpanRecolourBlood;
-}
 
 // Whether a cell the redraw does not walk holds an item of the layer that
 // meets `world`: the layer would leave it out, and show the margin without
@@ -387,17 +365,6 @@ bool DrawsMobile(CDrawItem* item) {
   if (!item->IsBigMobComponent()) return false;
   CContainerObj* owner = static_cast<CBigMobComponent*>(item)->owner;
   return owner && owner->IsMobile();
-}
-
-// The stamp of the frame of now.
-LayerStamp StampNow(uint32_t state, int32_t gameWidth, int32_t gameHeight) {
-  return LayerStamp{KeptLayer::Changes(),
-                    DataChanges::Count(),
-                    state,
-                    g_keptState.RangeColour() ? g_keptState.Range() : 0,
-                    gameWidth,
-                    gameHeight,
-                    g_Screen.gameAreaWidth};
 }
 
 // Whether the layer holds for the frame stamped `now`, the window placed

@@ -37,6 +37,7 @@
 #include "render/DrawManager.h"
 #include "render/DrawView.h"
 #include "render/GraphicManager.h"
+#include "render/KeptLayer.h"
 #include "render/ObjectDraw.h"
 #include "render/SkipDraw.h"
 #include "world/MapManager.h"
@@ -699,6 +700,25 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
   obj->DrawPlanned(obj->PlanArtDraw(obj->Look().tileFlags, now), rect);
 }
 
+// Whether an object's plan writes its pixels plainly, whatever lies under
+// them (false: it may blend); false with `known` unset for a plan whose
+// pixels follow the window rather than the world (the circle of
+// transparency).
+inline bool PlanWritesPlainly(const CObj::ArtDraw& plan, bool* known) {
+  *known = plan.kind != CObj::ArtDraw::kThroughCircle;
+  if (plan.kind != CObj::ArtDraw::kArt) return true;
+  return plan.span == SpanCopy || plan.span == SpanHueOpaque || plan.span == SpanPartialHueOpaque ||
+         plan.span == SpanRecolourBlood;
+}
+// The same of a layer item's draw (render/KeptLayer.h).
+inline bool LayerItemPlain(CDrawItem* item, const CObj::ArtDrawFrame& now, bool* known) {
+  *known = true;
+  if (!CellItems::DrawsAsObject(item)) return true;
+  CObj* obj = static_cast<CObj*>(item);
+  if (obj->CObj::IsHidden()) return true;
+  return PlanWritesPlainly(obj->PlanArtDraw(obj->Look().tileFlags, now), known);
+}
+
 // Draws the one rectangle of a frame straight from the table: collecting
 // first would walk the same items twice. The objects shown, most of the
 // items, are planned against the frame's part of the plan asked once for
@@ -710,6 +730,35 @@ void DrawFrameRect(const ScreenRect& rect, FrameItems& frame);
   const CObj::ArtDrawFrame now = CObj::ArtDrawFrame::Now();
   ForEachItemMeeting(world, [&](CDrawItem* item, const ScreenRect&) { DrawItemOfOnlyRect(item, rect, now); });
 }
+
+// What pixels kept from frame to frame (the kept layer's, those kept under
+// the walking player) were drawn from besides their items: they are used
+// only while all of it stays the same.
+struct LayerStamp {
+  uint64_t changes = 0, data = 0;
+  uint32_t state = 0, range = 0;
+  int32_t width = 0, height = 0, pitch = 0;
+  bool operator==(const LayerStamp&) const = default;
+};
+
+// The stamp of the frame of now, in the frame state `state` (KeptState).
+inline LayerStamp StampNow(uint32_t state, int32_t gameWidth, int32_t gameHeight) {
+  return LayerStamp{KeptLayer::Changes(),
+                    DataChanges::Count(),
+                    state,
+                    g_keptState.RangeColour() ? g_keptState.Range() : 0,
+                    gameWidth,
+                    gameHeight,
+                    g_Screen.gameAreaWidth};
+}
+
+// The walking player's rectangle (render/UnderPlayer.h): the frame's one
+// rectangle `rect` drawn over the pixels kept under him; false, having
+// drawn nothing, when it is to be drawn from the table. A frame that does
+// not draw it so forgets the pixels kept.
+bool DrawPlayersRect(const ScreenRect& rect, int32_t gameWidth, int32_t gameHeight);
+void StartUnderPlayerFrame();
+void EndUnderPlayerFrame();
 
 // A global the redraw sets for a stretch of its work, and puts back at the
 // stretch's end to the value it found.

@@ -284,14 +284,17 @@ int32_t BandRectAt(const RingFrame& ring, const FrameScratch& scratch, const Scr
   return -1;
 }
 
-// Draws a rectangle of the list, then lights it piece by piece.
-void DrawDirtyRect(const RingBases& bases, const DrawnRect& drawn, FrameItems& items, bool uncleared) {
+// Draws a rectangle of the list, then lights it piece by piece. One drawn
+// from the table may be the walking player's, over what was kept under him
+// (`underPlayer`: what the frame before left there still shows).
+void DrawDirtyRect(const RingFrame& ring, const RingBases& bases, const DrawnRect& drawn, FrameItems& items,
+                   bool uncleared, bool underPlayer) {
   const RectPiece pieces[2] = {bases.PieceOf(drawn.upper), bases.PieceOf(drawn.lower)};
   {
     const SetForStretch drawing(g_DrawingBase, pieces[0].base);
     if (drawn.fromFrame)
       DrawFrameRect(drawn.Whole(), pieces, drawn.InTwoPieces() ? 2 : 1, items, uncleared);
-    else
+    else if (!underPlayer || !DrawPlayersRect(drawn.upper, ring.gameWidth, ring.gameHeight))
       DrawOnlyRect(drawn.upper);
   }
   LightAt(drawn.upper, pieces[0].base);
@@ -306,12 +309,18 @@ void DrawDirtyRects(const RingFrame& ring, FrameScratch& scratch) {
   CollectForRects(ring, scratch);
   const RingBases bases(ring);
   PairStackedRects(scratch);
+  // The player's rectangle is not drawn over what was kept under him under
+  // the death screen (it darkens the window in place), with a placement
+  // preview (put in the world for this frame alone), or where the band
+  // below meets it.
+  const bool underPlayer = GraphicManager::DeathScreenCounter == 0 && !PreviewActive();
   // A band the scroll left uncleared is cleared by the draw of the
   // rectangle that is the band (a walking step's upright strip), where it
   // draws every pixel anyway; any other way, it is cleared first.
   ScreenRect band;
   int32_t bandAt = -1;
-  if (DrawManager::TakeUnclearedBand(&band)) {
+  const bool banded = DrawManager::TakeUnclearedBand(&band);
+  if (banded) {
     bandAt = BandRectAt(ring, scratch, band);
     if (bandAt < 0) DrawManager::ClearRingRect(band);
   }
@@ -325,7 +334,8 @@ void DrawDirtyRects(const RingFrame& ring, FrameScratch& scratch) {
       uncleared = false;
     }
     if (drawn.upper.right <= drawn.upper.left || drawn.upper.bottom <= drawn.upper.top) continue;
-    DrawDirtyRect(bases, drawn, scratch.items, uncleared);
+    const bool keptUnder = underPlayer && (!banded || !Meets(band, drawn.upper));
+    DrawDirtyRect(ring, bases, drawn, scratch.items, uncleared, keptUnder);
     if (drawn.InTwoPieces()) scratch.drawnAlready[size_t(scratch.partner[size_t(i)])] = true;
   }
   ForgetFrameLights();
@@ -351,6 +361,7 @@ void DropPreview() {
 void DrawManager::RedrawDirtyRects() {
   FrameScratch& scratch = g_scratch;
   scratch.Reset();
+  StartUnderPlayerFrame();
   SettleAndPlacePreview();
   const WholeFrame whole = ListWholeFrameIfDue();
   const RingFrame ring = RingFrame::Now();
@@ -363,6 +374,7 @@ void DrawManager::RedrawDirtyRects() {
   const bool overLayer = whole.bound && DrawBoundFrameOverLayer(ring.gameWidth, ring.gameHeight);
   if (!overLayer) DrawDirtyRects(ring, scratch);
   ClearLeftoverBand(ring);
+  EndUnderPlayerFrame();
   wholeScreenDirty = false;
   ClearDirtyRects();
   DropPreview();
