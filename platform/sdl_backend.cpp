@@ -1104,25 +1104,32 @@ SDL_Rect ShowArea(const Frame& frame, SDL_Surface* source, SDL_Surface* target, 
   return to;
 }
 
-// Overlapping areas (a figure's place before and after its step) joined
-// into the rectangle around them where that is no larger than the two
-// apart: scaled, each area costs the square of the factor a pixel, and
-// the overlap would be scaled and sent twice. The areas are taken from the
-// top down, and each is compared only with those that start above its
-// bottom: a world at rest presents a hundred small areas at a time (the
+// Areas joined into the rectangle around two of them where that is at most
+// `slack` pixels larger than the two apart, until none are left to join.
+// With no slack only overlapping areas join (a figure's place before and
+// after its step): scaled, each area costs the square of the factor a
+// pixel, and the overlap would be scaled and sent twice. The areas are
+// taken from the top down, and each is compared only with those that start
+// near enough below its top for the rectangle around both to be small
+// enough: a world at rest presents a hundred small areas at a time (the
 // rain's drops), and each compared with every other was the scaled
 // present's largest cost of its own.
-void JoinOverlapping(std::vector<SDL_Rect>* areas) {
+void JoinNear(std::vector<SDL_Rect>* areas, int64_t slack) {
   std::vector<SDL_Rect>& a = *areas;
   std::sort(a.begin(), a.end(), [](const SDL_Rect& l, const SDL_Rect& r) { return l.y < r.y; });
+  auto area = [](const SDL_Rect& r) { return int64_t(r.w) * r.h; };
+  // The rectangle around both is at least as wide as the upper one and
+  // reaches from its top to the lower one's bottom.
+  auto reaches = [&](const SDL_Rect& upper, const SDL_Rect& lower) {
+    return int64_t(lower.y - upper.y) * upper.w <= area(upper) + slack;
+  };
   for (size_t i = 0; i < a.size(); ++i)
-    for (size_t j = i + 1; j < a.size() && a[j].y < a[i].y + a[i].h; ++j) {
+    for (size_t j = i + 1; j < a.size() && reaches(a[i], a[j]); ++j) {
       const int left = std::min(a[i].x, a[j].x), top = a[i].y;
       const int right = std::max(a[i].x + a[i].w, a[j].x + a[j].w);
       const int bottom = std::max(a[i].y + a[i].h, a[j].y + a[j].h);
-      const bool overlap = a[i].x < a[j].x + a[j].w && a[j].x < a[i].x + a[i].w;
-      if (!overlap ||
-          int64_t(right - left) * (bottom - top) > int64_t(a[i].w) * a[i].h + int64_t(a[j].w) * a[j].h)
+      const bool overlap = a[i].x < a[j].x + a[j].w && a[j].x < a[i].x + a[i].w && a[j].y < a[i].y + a[i].h;
+      if ((slack == 0 && !overlap) || int64_t(right - left) * (bottom - top) > area(a[i]) + area(a[j]) + slack)
         continue;
       // The join keeps the top of the upper one: the areas stay in order.
       a[i] = SDL_Rect{left, top, right - left, bottom - top};
@@ -1131,6 +1138,15 @@ void JoinOverlapping(std::vector<SDL_Rect>* areas) {
       j = i;
     }
 }
+
+// The pixels of the shared surface a rectangle sent to the window system
+// may hold beyond those that changed: the surface holds the picture shown
+// everywhere, so a larger rectangle shows the same, and each request costs
+// the server (and the client that writes it into one writev with the
+// others) more than copying this many pixels. A drop of the rain, shown
+// at twice its size, is sent once for its place before and after its step
+// instead of twice.
+constexpr int64_t kRequestSlackPixels = 2048;
 
 // Where the picture was placed by the last present shown whole.
 Placement g_placed;
@@ -1205,7 +1221,7 @@ bool Present(const Frame& frame) {
   // rain's drops would otherwise convert most of the window at every step).
   for (const PresentRect& r : frame.taken.empty() ? frame.shown : frame.taken)
     if (const SDL_Rect area = Inside(frame, r); area.w > 0) areas.push_back(area);
-  if (place.Scaled()) JoinOverlapping(&areas);
+  if (place.Scaled()) JoinNear(&areas, 0);
   for (const SDL_Rect& area : areas) {
     const SDL_Rect shown = ShowArea(frame, source, target, colours, place, area);
     if (shown.w <= 0 || shown.h <= 0) continue;
@@ -1215,8 +1231,11 @@ bool Present(const Frame& frame) {
   // Sent from the memory the surface shares with the server where it can
   // be: a short request a rectangle, whatever its size, and no wait. Else
   // small areas go in the requests, larger ones through SDL's update.
+  static std::vector<SDL_Rect> requests;
+  requests = rects;
+  JoinNear(&requests, kRequestSlackPixels);
   const int count = int(rects.size());
-  const bool sentHere = ShareSurfaceRects(target, rects.data(), count) ||
+  const bool sentHere = ShareSurfaceRects(target, requests.data(), int(requests.size())) ||
                         (sent <= kPutPixels && PutSurfaceRects(target, rects.data(), count));
   if (!sentHere && SDL_UpdateWindowSurfaceRects(g_window, rects.data(), count) != 0) {
     g_surfaceLost = true;

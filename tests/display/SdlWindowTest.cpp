@@ -454,6 +454,18 @@ TEST_P(SdlScaled, TheFrameKeepsItsShapeItsChangesShowScaledAndClicksLandOnWhatTh
   repaint(590, 20, 30, 3);
   plat::PresentFrameAreas(pixels.data(), kFrameW, kFrameH, kFrameW, plat::PixelFormat::RGB555, areas);
   ExpectWindowShows(p, "overlapping areas");
+  // The rain: drops three pixels square, each given at its place before and
+  // after a step down and to the left, the two places apart; what goes to
+  // the X server may be sent in larger rectangles than the drops, which
+  // must show the picture as it is around them.
+  areas.clear();
+  for (int i = 0; i < 40; ++i) {
+    const int x = 40 + (i * 97) % 560, y = 20 + (i * 61) % 420;
+    repaint(x, y, 3, 3);
+    repaint(x - 16, y + 16, 3, 3);
+  }
+  plat::PresentFrameAreas(pixels.data(), kFrameW, kFrameH, kFrameW, plat::PixelFormat::RGB555, areas);
+  ExpectWindowShows(p, "the rain's drops");
   // An unchanged frame is not presented.
   const uint32_t presents = plat::LastFrame().presents;
   plat::PresentFrame(pixels.data(), kFrameW, kFrameH, kFrameW, plat::PixelFormat::RGB555);
