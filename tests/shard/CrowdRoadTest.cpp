@@ -169,11 +169,13 @@ TEST_F(CrowdRoad, SaysSquareAndWalksStraightAndDiagonallyAmongTheCrowd) {
   ASSERT_EQ(stage, Stage::Done);
 
   // Most of the crowd is in range of the plaza, and most of those in range
-  // stand in the game window: drawn, many of them gesturing.
+  // stand in the game window: drawn, many of them gesturing (how many are
+  // in the middle of a gesture at one moment of the real clock varies with
+  // the client's pace: seen from a third to a half).
   for (const CrowdSeen& seen : {atArrival, afterStraight, afterDiagonal, atEnd}) {
     EXPECT_GE(seen.known, shard::kDemoCrowdSize * 2 / 3);
     EXPECT_GE(seen.drawn, seen.known / 2);
-    EXPECT_GE(seen.gesturing, seen.known / 2);
+    EXPECT_GE(seen.gesturing, seen.known / 4);
   }
   // Each walk's first request turns the player (he faced east), the other
   // three step: up the screen (north-west), then up and right (north).
