@@ -565,13 +565,11 @@ bool DrawManager::TakeUnclearedBand(ScreenRect* band) {
 
 void DrawManager::ClearRingRect(const ScreenRect& r) { ClearRingBand(r.left, r.top, r.right, r.bottom); }
 
-namespace {
-
-// `rows` rows of `width` pixels from `from` (`fromPitch` pixels a row) to
-// `to` (`toPitch` a row). A walking step's upright strip is hundreds of rows
-// of a few pixels: the width is the same for every row, so the moves a row
-// takes are chosen once, and nothing but the two pointers moves per row.
-void CopyRows(uint16_t* to, int64_t toPitch, const uint16_t* from, int64_t fromPitch, int64_t rows, int32_t width) {
+// A walking step's upright strip is hundreds of rows of a few pixels: the
+// width is the same for every row, so the moves a row takes are chosen
+// once, and nothing but the two pointers moves per row.
+void DrawManager::CopyRows(uint16_t* to, int64_t toPitch, const uint16_t* from, int64_t fromPitch, int64_t rows,
+                           int32_t width) {
   if (width <= kShortRowPixels) {
     for (int64_t y = 0; y < rows; ++y, to += toPitch, from += fromPitch)
       CopyRunPixels(to, reinterpret_cast<const uint8_t*>(from), width);
@@ -579,8 +577,6 @@ void CopyRows(uint16_t* to, int64_t toPitch, const uint16_t* from, int64_t fromP
   }
   for (int64_t y = 0; y < rows; ++y, to += toPitch, from += fromPitch) memcpy(to, from, size_t(width) * 2);
 }
-
-}  // namespace
 
 void DrawManager::CopyToRing(const ScreenRect& r, const uint16_t* from, int32_t pitch) {
   uint16_t* buffer = BackBufferPixels();

@@ -98,6 +98,10 @@ class DrawManager {
   // Copies rows of `pitch` pixels from `from` into a game-window rectangle,
   // following the ring.
   static void CopyToRing(const ScreenRect& r, const uint16_t* from, int32_t pitch);
+  // `rows` rows of `width` pixels from `from` (`fromPitch` pixels a row) to
+  // `to` (`toPitch` a row), outside the ring.
+  static void CopyRows(uint16_t* to, int64_t toPitch, const uint16_t* from, int64_t fromPitch, int64_t rows,
+                       int32_t width);
   // The strips the scrolls since the last call brought in (game window, as
   // the picture lies now), handed over.
   static void TakeIncomingStrips(std::vector<ScreenRect>* strips);

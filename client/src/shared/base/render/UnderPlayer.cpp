@@ -70,15 +70,13 @@ bool Within(const ScreenRect& inner, const ScreenRect& outer) {
 void CopyOut(const ScreenRect& r, std::vector<uint16_t>* kept) {
   const int32_t width = r.right - r.left, pitch = g_Screen.gameAreaWidth;
   kept->resize(size_t(width) * size_t(r.bottom - r.top));
-  uint16_t* to = kept->data();
-  for (int32_t y = r.top; y < r.bottom; ++y, to += width)
-    std::copy_n(g_DrawingBase + int64_t(y) * pitch + r.left, width, to);
+  DrawManager::CopyRows(kept->data(), width, g_DrawingBase + int64_t(r.top) * pitch + r.left, pitch, r.bottom - r.top,
+                        width);
 }
 void CopyIn(const std::vector<uint16_t>& kept, const ScreenRect& r) {
   const int32_t width = r.right - r.left, pitch = g_Screen.gameAreaWidth;
-  const uint16_t* from = kept.data();
-  for (int32_t y = r.top; y < r.bottom; ++y, from += width)
-    std::copy_n(from, width, g_DrawingBase + int64_t(y) * pitch + r.left);
+  DrawManager::CopyRows(g_DrawingBase + int64_t(r.top) * pitch + r.left, pitch, kept.data(), width, r.bottom - r.top,
+                        width);
 }
 
 // Whether an item behind the player may be kept under him as the frame
